@@ -1,0 +1,117 @@
+#include "base/text/message.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+
+namespace {
+
+struct MessageState {
+  int mask = 63;
+  ReportCatcher* catcher = nullptr;
+  ReportSink sink = msg_PrintStderr;
+  ReportCatcher* output_catcher = nullptr;
+};
+
+MessageState& State() {
+  static MessageState state;
+  return state;
+}
+
+std::string VFormat(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  int needed = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (needed <= 0) return {};
+  std::string text(static_cast<size_t>(needed), '\0');
+  std::vsnprintf(text.data(), text.size() + 1, format, args);
+  return text;
+}
+
+}  // namespace
+
+void msg_Report(std::string_view text, int level) {
+  MessageState& s = State();
+  if ((level & s.mask) == 0 || s.sink == nullptr) return;
+  if (s.catcher != nullptr)
+    s.catcher->Catch(text, level);
+  else
+    s.sink(text, level);
+}
+
+void msg_ReportF(int level, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = VFormat(format, args);
+  va_end(args);
+  msg_Report(text, level);
+}
+
+std::string msg_Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = VFormat(format, args);
+  va_end(args);
+  return text;
+}
+
+void msg_Output(std::string_view text) {
+  MessageState& s = State();
+  if (s.output_catcher != nullptr)
+    s.output_catcher->Catch(text, MSG_INFO);
+  else
+    msg_PrintStdout(text, MSG_ERROR);
+}
+
+ReportCatcher* msg_SetCatcher(ReportCatcher* catcher) {
+  ReportCatcher* previous = State().catcher;
+  State().catcher = catcher;
+  return previous;
+}
+
+ReportCatcher* msg_SetOutputCatcher(ReportCatcher* catcher) {
+  ReportCatcher* previous = State().output_catcher;
+  State().output_catcher = catcher;
+  return previous;
+}
+
+ReportSink msg_SetReportSink(ReportSink sink) {
+  ReportSink previous = State().sink;
+  State().sink = sink;
+  return previous;
+}
+
+int msg_SetLevelMask(int mask) {
+  int previous = State().mask;
+  State().mask = mask;
+  return previous;
+}
+
+int msg_LevelMask() { return State().mask; }
+
+void msg_PrintTo(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fputc('\n', stream);
+  std::fflush(stream);
+}
+
+int msg_PrintStderr(std::string_view text, int) {
+  msg_PrintTo(stderr, text);
+  return 0;
+}
+
+int msg_PrintStdout(std::string_view text, int) {
+  msg_PrintTo(stdout, text);
+  return 0;
+}
+
+void msg_SystemError(std::string_view text) {
+  int error = errno;
+  std::string line(text);
+  line += ": ";
+  line += std::strerror(error);
+  msg_PrintTo(stderr, line);
+}
+
+void msg_ResetForTests() { State() = MessageState{}; }

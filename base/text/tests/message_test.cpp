@@ -1,0 +1,100 @@
+#include "base/text/message.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Caught {
+  std::string text;
+  int level;
+  bool operator==(const Caught&) const = default;
+};
+
+class Recorder : public ReportCatcher {
+ public:
+  void Catch(std::string_view text, int level) override { got.push_back({std::string(text), level}); }
+  std::vector<Caught> got;
+};
+
+std::vector<Caught> g_sunk;
+int RecordingSink(std::string_view text, int level) {
+  g_sunk.push_back({std::string(text), level});
+  return 0;
+}
+
+class MessageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    msg_ResetForTests();
+    g_sunk.clear();
+  }
+  void TearDown() override { msg_ResetForTests(); }
+};
+
+TEST_F(MessageTest, MaskFiltersByAnyBit) {
+  msg_SetReportSink(RecordingSink);
+  msg_SetLevelMask(8);
+  struct Case {
+    int level;
+    bool passes;
+  } cases[] = {{4, false}, {8, true}, {12, true}, {16, false}, {2, false}};
+  for (const Case& c : cases) {
+    g_sunk.clear();
+    msg_Report("text", c.level);
+    EXPECT_EQ(g_sunk.size(), c.passes ? 1u : 0u) << "level " << c.level;
+  }
+}
+
+TEST_F(MessageTest, CatcherTakesReportsAndNullSinkSilencesEvenTheCatcher) {
+  Recorder catcher;
+  msg_SetReportSink(RecordingSink);
+  CatcherScope scope(&catcher);
+  msg_Report("copy: unknown product: p", MSG_ERROR);
+  EXPECT_EQ(catcher.got, (std::vector<Caught>{{"copy: unknown product: p", 8}}));
+  EXPECT_TRUE(g_sunk.empty());
+
+  ReportSinkScope silent(nullptr);
+  msg_Report("dropped", MSG_ERROR);
+  EXPECT_EQ(catcher.got.size(), 1u);
+}
+
+TEST_F(MessageTest, OutputGoesToCatcherWithLevel2ElseStdout) {
+  testing::internal::CaptureStdout();
+  msg_Output("line one");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "line one\n");
+
+  Recorder catcher;
+  OutputCatcherScope scope(&catcher);
+  msg_Output("line two");
+  EXPECT_EQ(catcher.got, (std::vector<Caught>{{"line two", 2}}));
+}
+
+TEST_F(MessageTest, NestedInstallsRestoreExactly) {
+  Recorder outer, inner;
+  ReportCatcher* first = msg_SetCatcher(&outer);
+  EXPECT_EQ(first, nullptr);
+  {
+    CatcherScope scope(&inner);
+    LevelMaskScope mask(0);
+    ReportSinkScope sink(nullptr);
+    EXPECT_EQ(msg_LevelMask(), 0);
+  }
+  EXPECT_EQ(msg_LevelMask(), 63);
+  msg_Report("back", MSG_WARNING);
+  EXPECT_EQ(outer.got, (std::vector<Caught>{{"back", 4}}));
+  EXPECT_TRUE(inner.got.empty());
+  EXPECT_EQ(msg_SetCatcher(first), &outer);
+}
+
+TEST_F(MessageTest, FormattedReportIsNeverCut) {
+  msg_SetReportSink(RecordingSink);
+  std::string long_name(1000, 'x');
+  msg_ReportF(MSG_ERROR, "%s: unknown product: %s", "release product", long_name.c_str());
+  ASSERT_EQ(g_sunk.size(), 1u);
+  EXPECT_EQ(g_sunk[0].text, "release product: unknown product: " + long_name);
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+# kv_add_tests(<name> <folder> <libraries...>)
+# Builds one GoogleTest program from <folder>/tests/*.cpp and registers each test
+# case with ctest. Every case has a time-out so that no test waits for ever.
+function(kv_add_tests name folder)
+  file(GLOB _sources CONFIGURE_DEPENDS ${folder}/tests/*.cpp)
+  if(NOT _sources)
+    return()
+  endif()
+  add_executable(${name} ${_sources})
+  kv_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             KV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # Folders whose tests also run under the sanitizers set KV_TEST_LABELS to
+  # "sanitize" before calling this (one label: a list would not survive
+  # the test discovery).
+  set(_labels unit)
+  if(KV_TEST_LABELS)
+    set(_labels ${KV_TEST_LABELS})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS "${_labels}")
+endfunction()
