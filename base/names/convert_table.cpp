@@ -1,0 +1,125 @@
+#include "base/names/convert_table.h"
+
+#include <algorithm>
+
+#include "base/text/message.h"
+
+namespace {
+
+bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+void Warn(std::string_view text, const char* message) {
+  msg_Report(msg_Format("%.*s: %s", static_cast<int>(text.size()), text.data(), message), MSG_WARNING);
+}
+
+size_t SkipWhite(std::string_view s, size_t pos) {
+  while (pos < s.size() && IsWhite(s[pos])) ++pos;
+  return pos;
+}
+
+size_t SkipWord(std::string_view s, size_t pos) {
+  while (pos < s.size() && !IsWhite(s[pos])) ++pos;
+  return pos;
+}
+
+}  // namespace
+
+ConvertTable::ConvertTable(SpecKind root) : root_(filespec_NewRoot(root)) {}
+
+int ConvertTable::ParseLine(std::string_view line, int level) {
+  size_t pos = SkipWhite(line, 0);
+  if (pos == line.size()) return -1;
+  size_t end = SkipWord(line, pos);
+  std::string_view first_text = line.substr(pos, end - pos);
+  if (end == line.size()) {
+    Warn(line.substr(pos), "Wrong format in convert file.");
+    return -1;
+  }
+  std::unique_ptr<FileSpec> first = filespec_New(first_text, true);
+  if (!first) {
+    Warn(first_text, "Illegal first file specification in convert file.");
+    return -1;
+  }
+  pos = SkipWhite(line, end);
+  if (pos == line.size()) {
+    Warn(first_text, "Wrong format in convert file.");
+    return -1;
+  }
+  end = SkipWord(line, pos);
+  std::string_view second_text = line.substr(pos, end - pos);
+  std::unique_ptr<FileSpec> second = filespec_New(second_text, true);
+  if (!second) {
+    Warn(second_text, "Illegal second file specification in convert file.");
+    return -1;
+  }
+  pairs_.push_back({std::move(first), std::move(second), level});
+  return 0;
+}
+
+std::string& ConvertTable::Convert(std::string& name, int direction) const {
+  if (pairs_.empty() || name.empty()) return name;
+  // Specifications already substituted in this call: meeting one again means
+  // the lines refer to each other and the conversion would never end.
+  std::vector<const FileSpec*> visited;
+  for (;;) {
+    const ConvertPair* match = nullptr;
+    size_t length = 0;
+    for (const ConvertPair& pair : pairs_) {
+      const FileSpec& from = direction == 0 ? *pair.first : *pair.second;
+      if (auto len = from.MatchStart(name)) {
+        match = &pair;
+        length = *len;
+        break;
+      }
+    }
+    if (match == nullptr) return name;
+    const FileSpec& from = direction == 0 ? *match->first : *match->second;
+    const FileSpec& to = direction == 0 ? *match->second : *match->first;
+    std::string tail = name.substr(length);
+    if (to.Kind() != root_->Kind()) {
+      name = to.Text() + tail;
+      if (std::find(visited.begin(), visited.end(), &to) != visited.end()) {
+        Warn(name, "Circular references in convert file.");
+        return name;
+      }
+      visited.push_back(&to);
+      continue;
+    }
+    std::string rest = RewriteTail(tail, from, to);
+    std::string out = to.Text();
+    char sep = to.SeparatorChar(false);
+    // Exactly one separator between the new prefix and the rest.
+    if (!rest.empty() && rest.front() != sep && (out.empty() || out.back() != sep)) out += sep;
+    out += rest;
+    if (out.empty() && to.Kind() == SpecKind::Unix) out = "/";
+    name = std::move(out);
+    return name;
+  }
+}
+
+std::string ConvertTable::RewriteTail(std::string_view tail, const FileSpec& from, const FileSpec& to) const {
+  size_t last_sep = std::string_view::npos;
+  for (size_t i = tail.size(); i-- > 0;) {
+    if (from.IsSeparatorAt(tail, i)) {
+      last_sep = i;
+      break;
+    }
+  }
+  std::string out;
+  out.reserve(tail.size() + 8);
+  size_t i = 0;
+  while (i < tail.size()) {
+    if (size_t used = from.StepToPlain(tail, i, out)) {
+      i += used;
+      continue;
+    }
+    if (from.IsSeparatorAt(tail, i)) {
+      bool at_end = i + 1 == tail.size() || IsWhite(tail[i + 1]);
+      if (!at_end) out += to.SeparatorChar(i == last_sep);
+      ++i;
+      continue;
+    }
+    out += tail[i++];
+  }
+  return out;
+}

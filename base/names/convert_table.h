@@ -1,0 +1,47 @@
+// Convert (mount) tables: lines that pair a first file specification with a
+// second one, so that a name starting with the first is rewritten to start
+// with the second, its rest translated into the second's syntax.
+//
+// Life of a table: made empty with its root class (the native syntax), then
+// filled line by line (`ParseLine`, or the three convert files through
+// `LoadAll`); from then on it only converts names. The process-wide table of
+// a program is built on first use from the convert files as they are then and
+// is not reloaded; `convert_ResetForTests` forgets it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/names/file_spec.h"
+
+struct ConvertPair {
+  std::unique_ptr<FileSpec> first;
+  std::unique_ptr<FileSpec> second;
+  int level = 0;  // 1 personal, 2 project, 3 company
+};
+
+class ConvertTable {
+ public:
+  // The root class is the syntax of this system's own paths (Unix here); a
+  // second specification of another class is itself converted again.
+  explicit ConvertTable(SpecKind root = SpecKind::Unix);
+
+  // Adds the pair of one convert-file line: 0 when a pair was added, -1
+  // otherwise (with a level-4 warning for a line that is not empty).
+  int ParseLine(std::string_view line, int level);
+
+  // Converts the name in place and returns it. Direction 0 replaces first
+  // specifications by second ones; direction 1 the reverse.
+  std::string& Convert(std::string& name, int direction = 0) const;
+
+  const std::vector<ConvertPair>& Pairs() const { return pairs_; }
+  void Clear() { pairs_.clear(); }
+
+ private:
+  std::string RewriteTail(std::string_view tail, const FileSpec& from, const FileSpec& to) const;
+
+  std::unique_ptr<FileSpec> root_;
+  std::vector<ConvertPair> pairs_;
+};
