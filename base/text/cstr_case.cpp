@@ -1,0 +1,80 @@
+#include <algorithm>
+
+#include "base/text/cstr.h"
+
+namespace {
+
+unsigned char UpperByte(unsigned char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xF6) || (c >= 0xF8 && c <= 0xFE)) return c - 0x20;
+  return c;
+}
+
+unsigned char LowerByte(unsigned char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xDE)) return c + 0x20;
+  return c;
+}
+
+// Folds to lower case, then swaps a-umlaut and a-ring so that a-ring sorts
+// first, as the Nordic alphabets order them.
+unsigned char FoldByte(unsigned char c) {
+  c = LowerByte(c);
+  if (c == 0xE4) return 0xE5;
+  if (c == 0xE5) return 0xE4;
+  return c;
+}
+
+template <unsigned char (*Map)(unsigned char)>
+void MapInPlace(char* text) {
+  for (; *text != '\0'; ++text) *text = static_cast<char>(Map(static_cast<unsigned char>(*text)));
+}
+
+}  // namespace
+
+char* cstr_ToUpper(char* text) {
+  if (text != nullptr) MapInPlace<UpperByte>(text);
+  return text;
+}
+
+std::string& cstr_ToUpper(std::string& text) {
+  for (char& c : text) c = static_cast<char>(UpperByte(static_cast<unsigned char>(c)));
+  return text;
+}
+
+char* cstr_ToLower(char* text) {
+  if (text != nullptr) MapInPlace<LowerByte>(text);
+  return text;
+}
+
+std::string& cstr_ToLower(std::string& text) {
+  for (char& c : text) c = static_cast<char>(LowerByte(static_cast<unsigned char>(c)));
+  return text;
+}
+
+int cstr_CompareNoCase(std::string_view a, std::string_view b) {
+  for (size_t i = 0;; ++i) {
+    if (i >= a.size()) return i >= b.size() ? 0 : -1;
+    if (i >= b.size()) return 1;
+    int x = FoldByte(static_cast<unsigned char>(a[i]));
+    int y = FoldByte(static_cast<unsigned char>(b[i]));
+    if (x != y) return x - y;
+  }
+}
+
+int cstr_CompareNoCaseN(std::string_view a, std::string_view b, int n) {
+  for (size_t i = 0; static_cast<int>(i) < n; ++i) {
+    if (i >= a.size()) return i >= b.size() ? 0 : -1;
+    if (i >= b.size()) return 1;
+    int x = FoldByte(static_cast<unsigned char>(a[i]));
+    int y = FoldByte(static_cast<unsigned char>(b[i]));
+    if (x != y) return x - y;
+  }
+  return 0;
+}
+
+const char* cstr_FindNoCase(std::string_view text, std::string_view pattern) {
+  if (pattern.empty() || pattern.size() > text.size()) return nullptr;
+  int n = static_cast<int>(pattern.size());
+  for (size_t at = 0; at + pattern.size() <= text.size(); ++at)
+    if (cstr_CompareNoCaseN(text.substr(at), pattern, n) == 0) return text.data() + at;
+  return nullptr;
+}
