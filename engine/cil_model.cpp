@@ -1,0 +1,681 @@
+#include "engine/cil_model.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "base/text/message.h"
+
+namespace {
+
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+// Splits a name at its last '.' into stem and extension ("" without a '.').
+void SplitExtension(std::string_view name, std::string_view& stem, std::string_view& ext) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) {
+    stem = name;
+    ext = {};
+  } else {
+    stem = name.substr(0, dot);
+    ext = name.substr(dot + 1);
+  }
+}
+
+int ToInt(std::string_view text) {
+  // atoi semantics: leading blanks, an optional sign, then digits.
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  long value = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 100000000) {
+    value = value * 10 + (text[i] - '0');
+    ++i;
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+// The stem of an entry as the model compares them: for document versions the
+// name without its last extension, for other entries the whole name.
+std::string_view StemOf(const CilRecord& record) {
+  std::string_view f1 = record.Field1();
+  if (!record.IsDocVersion()) {
+    return f1;
+  }
+  const size_t dot = f1.rfind('.');
+  return dot == std::string_view::npos ? f1 : f1.substr(0, dot);
+}
+
+bool LiesOnLine(std::string_view branch, std::string_view line) {
+  if (line == "w") {
+    return true;
+  }
+  if (branch.empty()) {
+    return false;
+  }
+  const size_t digit = branch.find_last_of("0123456789");
+  // A path without any digit only comes from a hand-edited file: the whole
+  // path then counts as the line's name.
+  std::string_view tail = digit == std::string_view::npos ? branch : branch.substr(digit + 1);
+  return tail == line;
+}
+
+}  // namespace
+
+int EntryCompare(std::string_view a, std::string_view b) {
+  const size_t sa = a.find(';');
+  const size_t sb = b.find(';');
+  if (sa == std::string_view::npos || sb == std::string_view::npos) {
+    return a.compare(b);
+  }
+  std::string_view stem_a, ext_a, stem_b, ext_b;
+  SplitExtension(a.substr(0, sa), stem_a, ext_a);
+  SplitExtension(b.substr(0, sb), stem_b, ext_b);
+  const int by_stem = stem_a.compare(stem_b);
+  return by_stem != 0 ? by_stem : ext_a.compare(ext_b);
+}
+
+CilModel::CilModel() = default;
+
+// --- Split caches -------------------------------------------------------
+
+const CilRecord& CilModel::VersionRecord() {
+  if (!HasVersion()) {
+    version_record_ = CilRecord();
+    version_split_valid_ = false;
+    return version_record_;
+  }
+  const std::string& line = versions_[current_version_].line;
+  if (!version_split_valid_ || version_split_ != line) {
+    version_record_.Parse(line);
+    version_split_ = line;
+    version_split_valid_ = true;
+  }
+  return version_record_;
+}
+
+const CilRecord& CilModel::EntryRecord() {
+  if (!HasEntry()) {
+    entry_record_ = CilRecord();
+    entry_split_valid_ = false;
+    return entry_record_;
+  }
+  const std::string& line = (*Entries())[current_entry_];
+  if (!entry_split_valid_ || entry_split_ != line) {
+    entry_record_.Parse(line);
+    entry_split_ = line;
+    entry_split_valid_ = true;
+  }
+  return entry_record_;
+}
+
+std::vector<std::string>* CilModel::Entries() {
+  return HasVersion() ? &versions_[current_version_].entries : nullptr;
+}
+
+const std::vector<std::string>* CilModel::Entries() const {
+  return HasVersion() ? &versions_[current_version_].entries : nullptr;
+}
+
+// --- Version list -------------------------------------------------------
+
+int CilModel::FirstVersion() {
+  if (versions_.empty()) return -1;
+  current_version_ = 0;
+  current_entry_ = 0;
+  return 0;
+}
+
+int CilModel::NextVersion() {
+  if (!HasVersion() || current_version_ + 1 >= versions_.size()) return -1;
+  ++current_version_;
+  current_entry_ = 0;
+  return 0;
+}
+
+int CilModel::PrevVersion() {
+  if (!HasVersion() || current_version_ == 0) return -1;
+  --current_version_;
+  current_entry_ = 0;
+  return 0;
+}
+
+int CilModel::LastVersion() {
+  if (versions_.empty()) return -1;
+  current_version_ = versions_.size() - 1;
+  current_entry_ = 0;
+  return 0;
+}
+
+int CilModel::FindVersion(std::string_view name) {
+  CilRecord record;
+  for (size_t i = 0; i < versions_.size(); ++i) {
+    record.Parse(versions_[i].line);
+    if (record.MatchesVersion(name)) {
+      current_version_ = i;
+      current_entry_ = 0;
+      return 0;
+    }
+  }
+  return -1;
+}
+
+int CilModel::FindLineVersion(std::string_view line) {
+  CilRecord record;
+  for (size_t i = 0; i < versions_.size(); ++i) {
+    record.Parse(versions_[i].line);
+    if (cil_SameName(record.Field1(), line)) {
+      current_version_ = i;
+      current_entry_ = 0;
+      return 0;
+    }
+  }
+  return -1;
+}
+
+int CilModel::AddVersion(std::string_view line, std::string_view ancestor, std::string_view name,
+                         bool at_head, bool copy) {
+  CilRecord record;
+  if (record.SetVersion(line, ancestor, name, "", "") != 0) {
+    return -1;
+  }
+  size_t ancestor_index = kNone;
+  if (!ancestor.empty() && FindVersion(ancestor) == 0) {
+    ancestor_index = current_version_;
+  }
+  Version version{record.Format(), {}};
+  if (copy && ancestor_index != kNone) {
+    version.entries = versions_[ancestor_index].entries;
+  }
+  const size_t at = (at_head || ancestor_index == kNone) ? 0 : ancestor_index;
+  versions_.insert(versions_.begin() + static_cast<std::ptrdiff_t>(at), std::move(version));
+  current_version_ = at;
+  current_entry_ = 0;
+  return 0;
+}
+
+int CilModel::AppendVersion(std::string_view line, std::string_view ancestor,
+                            std::string_view name) {
+  CilRecord record;
+  if (record.SetVersion(line, ancestor, name, "", "") != 0) {
+    return -1;
+  }
+  versions_.push_back(Version{record.Format(), {}});
+  current_version_ = versions_.size() - 1;
+  current_entry_ = 0;
+  return 0;
+}
+
+void CilModel::AppendVersionLine(std::string_view text) {
+  const size_t at = HasVersion() ? current_version_ + 1 : versions_.size();
+  versions_.insert(versions_.begin() + static_cast<std::ptrdiff_t>(at),
+                   Version{std::string(text), {}});
+  current_version_ = at;
+  current_entry_ = 0;
+}
+
+void CilModel::RemoveVersion() {
+  if (!HasVersion()) return;
+  versions_.erase(versions_.begin() + static_cast<std::ptrdiff_t>(current_version_));
+  if (current_version_ >= versions_.size() && current_version_ > 0) {
+    --current_version_;
+  }
+  current_entry_ = 0;
+}
+
+std::vector<CilModel::Version> CilModel::DetachVersions() {
+  std::vector<Version> out = std::move(versions_);
+  versions_.clear();
+  current_version_ = 0;
+  current_entry_ = 0;
+  return out;
+}
+
+void CilModel::AdoptVersion(Version version, bool insert_before) {
+  size_t at = versions_.size();
+  if (HasVersion()) {
+    at = insert_before ? current_version_ : current_version_ + 1;
+  }
+  versions_.insert(versions_.begin() + static_cast<std::ptrdiff_t>(at), std::move(version));
+  current_version_ = at;
+  current_entry_ = 0;
+}
+
+std::string CilModel::VersionLine() { return std::string(VersionRecord().Field1()); }
+std::string CilModel::VersionAncestor() { return std::string(VersionRecord().Field2()); }
+std::string CilModel::VersionName() { return std::string(VersionRecord().VersionName()); }
+std::string CilModel::VersionAliases() { return std::string(VersionRecord().Field4()); }
+std::string CilModel::VersionText() const {
+  return HasVersion() ? versions_[current_version_].line : std::string();
+}
+bool CilModel::IsWorkVersion() { return HasVersion() && VersionRecord().IsWorkVersion(); }
+bool CilModel::HasNoLine() { return VersionRecord().Field1().empty(); }
+bool CilModel::IsPrerelease() { return VersionRecord().FlagBit1() != 0; }
+bool CilModel::IsArchive() { return VersionRecord().FlagBit2() != 0; }
+
+int CilModel::ReplaceVersionLine(std::string_view f1, std::string_view f2, std::string_view f3,
+                                 std::string_view f4, std::string_view f5) {
+  if (!HasVersion()) return -1;
+  CilRecord record;
+  if (record.SetVersion(f1, f2, f3, f4, f5) != 0) {
+    return -1;
+  }
+  versions_[current_version_].line = record.Format();
+  return 0;
+}
+
+int CilModel::SetVersionLine(std::string_view line) {
+  const CilRecord r = VersionRecord();
+  return ReplaceVersionLine(line, r.Field2(), r.VersionName(), r.Field4(), r.Field5());
+}
+
+int CilModel::SetAncestor(std::string_view name) {
+  const CilRecord r = VersionRecord();
+  return ReplaceVersionLine(r.Field1(), name, r.VersionName(), r.Field4(), r.Field5());
+}
+
+int CilModel::SetVersionName(std::string_view name) {
+  const CilRecord r = VersionRecord();
+  return ReplaceVersionLine(r.Field1(), r.Field2(), name, r.Field4(), r.Field5());
+}
+
+int CilModel::AddAlias(std::string_view alias) {
+  const CilRecord r = VersionRecord();
+  std::string aliases(r.Field4());
+  if (!aliases.empty()) aliases += ',';
+  aliases += alias;
+  return ReplaceVersionLine(r.Field1(), r.Field2(), r.VersionName(), aliases, r.Field5());
+}
+
+int CilModel::RemoveAlias(std::string_view alias) {
+  const CilRecord r = VersionRecord();
+  std::string_view list = r.Field4();
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(',', start);
+    if (end == std::string_view::npos) end = list.size();
+    if (list.substr(start, end - start) == alias) {
+      std::string rest;
+      if (start > 0) {
+        // Drop the comma before the item.
+        rest = std::string(list.substr(0, start - 1)) + std::string(list.substr(end));
+      } else {
+        // The first item takes the comma after it.
+        rest = end < list.size() ? std::string(list.substr(end + 1)) : std::string();
+      }
+      return ReplaceVersionLine(r.Field1(), r.Field2(), r.VersionName(), rest, r.Field5());
+    }
+    start = end + 1;
+  }
+  return 0;
+}
+
+int CilModel::ClearAliases() {
+  const CilRecord r = VersionRecord();
+  return ReplaceVersionLine(r.Field1(), r.Field2(), r.VersionName(), "", r.Field5());
+}
+
+int CilModel::SetVersionFlags(std::string_view flags) {
+  const CilRecord r = VersionRecord();
+  return ReplaceVersionLine(r.Field1(), r.Field2(), r.VersionName(), r.Field4(), flags);
+}
+
+// --- Entries -------------------------------------------------------------
+
+size_t CilModel::EntryCount() const {
+  const auto* entries = Entries();
+  return entries ? entries->size() : 0;
+}
+
+bool CilModel::HasEntry() const { return current_entry_ < EntryCount(); }
+
+int CilModel::FirstEntry() {
+  if (EntryCount() == 0) return -1;
+  current_entry_ = 0;
+  return 0;
+}
+
+int CilModel::NextEntry() {
+  if (!HasEntry() || current_entry_ + 1 >= EntryCount()) {
+    current_entry_ = EntryCount();
+    return -1;
+  }
+  ++current_entry_;
+  return 0;
+}
+
+int CilModel::PrevEntry() {
+  if (!HasEntry() || current_entry_ == 0) return -1;
+  --current_entry_;
+  return 0;
+}
+
+int CilModel::FindEntry(std::string_view name, std::string_view doc_version, bool exact) {
+  const auto* entries = Entries();
+  if (!entries || entries->empty()) return -1;
+  std::string_view stem = name, ext;
+  if (!exact) SplitExtension(name, stem, ext);
+  CilRecord record;
+  const size_t count = entries->size();
+  for (size_t i = 0; i < count; ++i) {
+    record.Parse((*entries)[i]);
+    if (cil_SameName(record.Field1(), name)) {
+      if (doc_version.empty()) {
+        current_entry_ = i;
+        return 0;
+      }
+      const std::string id = std::string(record.Field3()) + std::string(record.Field2());
+      if (record.IsDocVersion() && cil_SameName(id, doc_version)) {
+        current_entry_ = i;
+        return 0;
+      }
+      continue;
+    }
+    if (exact || !cil_SameName(StemOf(record), stem)) continue;
+    if (!ext.empty()) {
+      std::string_view entry_stem, entry_ext;
+      SplitExtension(record.Field1(), entry_stem, entry_ext);
+      if (record.IsDocVersion() && cil_SameName(entry_ext, ext)) {
+        current_entry_ = i;
+        return 0;
+      }
+      continue;
+    }
+    // A name without extension: unique only when no following entry shares
+    // the stem (or one of them is named exactly so).
+    size_t j = i + 1;
+    CilRecord next;
+    for (; j < count; ++j) {
+      next.Parse((*entries)[j]);
+      if (!cil_SameName(StemOf(next), stem)) break;
+      if (cil_SameName(next.Field1(), name)) {
+        current_entry_ = j;
+        return 0;
+      }
+    }
+    current_entry_ = j - 1;
+    return j - 1 > i ? -2 : 0;
+  }
+  current_entry_ = count;
+  return -1;
+}
+
+std::string CilModel::EntryName() { return std::string(EntryRecord().Field1()); }
+std::string CilModel::EntryLocation() { return std::string(EntryRecord().Field2()); }
+std::string CilModel::EntryBranch() { return std::string(EntryRecord().Field3()); }
+int CilModel::EntryNumber() { return ToInt(EntryRecord().Field2()); }
+int CilModel::EntryFileNumber() { return ToInt(EntryRecord().Field4()); }
+std::string CilModel::EntryStem() { return std::string(StemOf(EntryRecord())); }
+std::string CilModel::EntryExtension() {
+  const CilRecord& r = EntryRecord();
+  return r.IsDocVersion() ? r.Extension() : std::string();
+}
+std::string CilModel::EntryText() const {
+  return HasEntry() ? (*Entries())[current_entry_] : std::string();
+}
+std::string CilModel::EntryVersionId() {
+  const CilRecord& r = EntryRecord();
+  return std::string(r.Field3()) + std::to_string(ToInt(r.Field2()));
+}
+std::string CilModel::EntryIdentity() {
+  if (!EntryRecord().IsDocVersion()) return {};
+  const std::string version = VersionName();
+  const CilRecord& r = EntryRecord();
+  return "(" + ProductName() + ";" + version + ")" + std::string(r.Field1()) + ";" +
+         std::string(r.Field3()) + std::to_string(ToInt(r.Field2()));
+}
+int CilModel::EntryKind() {
+  const CilRecord& r = EntryRecord();
+  if (r.IsProductRef()) return 0;
+  if (r.IsProductEntry()) return 1;
+  return 3;
+}
+bool CilModel::IsFlagged() { return EntryRecord().IsEntry() && EntryRecord().IsFlagged(); }
+bool CilModel::IsReleasedEntry() { return !EntryRecord().Field5().empty(); }
+bool CilModel::EntryOnLine(std::string_view line) {
+  return LiesOnLine(EntryRecord().Field3(), line);
+}
+
+size_t CilModel::InsertEntry(std::string line) {
+  auto& entries = *Entries();
+  // Files are read in sorted order, so the common case appends.
+  if (entries.empty() || EntryCompare(entries.back(), line) <= 0) {
+    entries.push_back(std::move(line));
+    return entries.size() - 1;
+  }
+  auto at = std::upper_bound(entries.begin(), entries.end(), line,
+                             [](const std::string& a, const std::string& b) {
+                               return EntryCompare(a, b) < 0;
+                             });
+  at = entries.insert(at, std::move(line));
+  return static_cast<size_t>(at - entries.begin());
+}
+
+int CilModel::AppendLine(std::string_view text) {
+  if (!HasVersion()) return -1;
+  if (text.size() > CilRecord::kMaxLine) {
+    cil_ReportTooLong(text);
+    return -1;
+  }
+  current_entry_ = InsertEntry(std::string(text));
+  return 0;
+}
+
+void CilModel::RemoveEntry() {
+  if (!HasEntry()) return;
+  auto& entries = *Entries();
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(current_entry_));
+  if (current_entry_ >= entries.size() && current_entry_ > 0) --current_entry_;
+}
+
+void CilModel::ClearEntries() {
+  if (auto* entries = Entries()) entries->clear();
+  current_entry_ = 0;
+}
+
+int CilModel::ReplaceEntryLine(const std::string& line) {
+  if (!HasEntry()) return -1;
+  RemoveEntry();
+  current_entry_ = InsertEntry(line);
+  return 0;
+}
+
+int CilModel::SetEntryLocation(std::string_view location) {
+  const CilRecord r = EntryRecord();
+  if (!r.IsEntry()) return -1;
+  CilRecord out;
+  if (out.SetEntry(r.Kind(), r.Field1(), location, r.Field3(), r.IsFlagged() ? '#' : '\0') != 0)
+    return -1;
+  return ReplaceEntryLine(out.Format());
+}
+
+int CilModel::SetEntryVersion(std::string_view text) {
+  const CilRecord r = EntryRecord();
+  if (!r.IsEntry()) return -1;
+  CilRecord out;
+  if (out.SetEntry(r.Kind(), r.Field1(), r.Field2(), text, r.IsFlagged() ? '#' : '\0') != 0)
+    return -1;
+  return ReplaceEntryLine(out.Format());
+}
+
+int CilModel::SetEntryKind(bool product_reference) {
+  const CilRecord r = EntryRecord();
+  if (!r.IsEntry()) return -1;
+  CilRecord out;
+  if (out.SetEntry(product_reference ? '`' : '%', r.Field1(), r.Field2(), r.Field3(),
+                   r.IsFlagged() ? '#' : '\0') != 0)
+    return -1;
+  return ReplaceEntryLine(out.Format());
+}
+
+int CilModel::SetFileNumber(int number) {
+  if (number <= 0) return 0;
+  const CilRecord r = EntryRecord();
+  if (!r.IsDocVersion()) return -1;
+  CilRecord out;
+  if (out.SetDocVersion(r.Field1(), r.Field2(), r.Field3(), std::to_string(number), r.Field5()) !=
+      0)
+    return -1;
+  return ReplaceEntryLine(out.Format());
+}
+
+int CilModel::SetEntryMark(std::string_view mark) {
+  const CilRecord r = EntryRecord();
+  if (!r.IsDocVersion()) return -1;
+  CilRecord out;
+  if (out.SetDocVersion(r.Field1(), r.Field2(), r.Field3(), r.Field4(), mark) != 0) return -1;
+  return ReplaceEntryLine(out.Format());
+}
+
+int CilModel::AddDocumentRecord(std::string_view name, std::string_view location,
+                                std::string_view third, bool flagged) {
+  if (!HasVersion()) return -1;
+  CilRecord out;
+  if (out.SetEntry('%', name, location, third, flagged ? '#' : '\0') != 0) return -1;
+  current_entry_ = InsertEntry(out.Format());
+  return 0;
+}
+
+int CilModel::AddDocumentVersion(std::string_view name, std::string_view line) {
+  if (!HasVersion()) return -1;
+  const std::string branch = line == "w" ? std::string() : "0" + std::string(line);
+  CilRecord out;
+  if (out.SetDocVersion(name, std::to_string(NextDocumentNumber(name, branch)), branch, "", "") !=
+      0)
+    return -1;
+  current_entry_ = InsertEntry(out.Format());
+  return 0;
+}
+
+int CilModel::AddDocumentVersionOnLine(std::string_view name) {
+  return AddDocumentVersion(name, VersionLine());
+}
+
+int CilModel::NewDocumentVersion(std::string_view line) {
+  const CilRecord r = EntryRecord();
+  if (!r.IsDocVersion()) return -1;
+  std::string branch(r.Field3());
+  std::string number;
+  if (!LiesOnLine(branch, line)) {
+    branch += std::string(r.Field2()) + std::string(line);
+    number = "1";
+  } else {
+    number = std::to_string(NextDocumentNumber(r.Field1(), branch));
+  }
+  CilRecord out;
+  if (out.SetDocVersion(r.Field1(), number, branch, "", "") != 0) return -1;
+  return ReplaceEntryLine(out.Format());
+}
+
+int CilModel::NewDocumentVersionOnLine() { return NewDocumentVersion(VersionLine()); }
+
+// --- Value lines ----------------------------------------------------------
+
+int CilModel::FindValue(std::string_view name) {
+  CilRecord record;
+  for (size_t i = 0; i < values_.size(); ++i) {
+    record.Parse(values_[i].line);
+    if (cil_SameName(record.Field1(), name)) {
+      current_value_ = i;
+      return 0;
+    }
+  }
+  return -1;
+}
+
+int CilModel::FirstValue() {
+  current_value_ = 0;
+  return values_.empty() ? -1 : 0;
+}
+
+int CilModel::NextValue() {
+  if (current_value_ + 1 >= values_.size()) {
+    current_value_ = values_.size();
+    return -1;
+  }
+  ++current_value_;
+  return 0;
+}
+
+std::string CilModel::ValueName() {
+  if (current_value_ >= values_.size()) return {};
+  CilRecord record;
+  record.Parse(values_[current_value_].line);
+  return std::string(record.Field1());
+}
+
+std::string CilModel::ValueText() {
+  if (current_value_ >= values_.size()) return {};
+  CilRecord record;
+  record.Parse(values_[current_value_].line);
+  return std::string(record.Field2());
+}
+
+std::string CilModel::ValueLine() const {
+  return current_value_ < values_.size() ? values_[current_value_].line : std::string();
+}
+
+int CilModel::AddValue(std::string_view name, std::string_view value) {
+  CilRecord record;
+  if (record.SetValue(name, value) != 0) return -1;
+  // A new value belongs to the file of the version it is added to.
+  values_.push_back(Value{record.Format(), FileOfCurrentVersion()});
+  current_value_ = values_.size() - 1;
+  return 0;
+}
+
+void CilModel::RemoveValue() {
+  if (current_value_ >= values_.size()) return;
+  values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(current_value_));
+}
+
+// --- Numbers --------------------------------------------------------------
+
+int CilModel::NextDocumentNumber(std::string_view name, std::string_view branch) const {
+  int highest = 0;
+  CilRecord record;
+  for (const Version& version : versions_) {
+    for (const std::string& line : version.entries) {
+      if (line.empty() || line[0] != '$') continue;
+      record.Parse(line);
+      if (cil_SameName(record.Field1(), name) && cil_SameName(record.Field3(), branch)) {
+        highest = std::max(highest, ToInt(record.Field2()));
+      }
+    }
+  }
+  return highest + 1;
+}
+
+int CilModel::AllocateFileNumber(std::string_view name) const {
+  std::string_view stem, ext;
+  SplitExtension(name, stem, ext);
+  std::vector<bool> used;
+  CilRecord record;
+  for (const Version& version : versions_) {
+    for (const std::string& line : version.entries) {
+      record.Parse(line);
+      if (!cil_SameName(StemOf(record), stem)) continue;
+      const int number = ToInt(record.Field4());
+      if (number <= 0) continue;
+      // Numbers beyond the count of entries cannot be the lowest free one.
+      if (static_cast<size_t>(number) > used.size()) {
+        if (static_cast<size_t>(number) > 1000000) continue;
+        used.resize(static_cast<size_t>(number), false);
+      }
+      used[static_cast<size_t>(number) - 1] = true;
+    }
+  }
+  for (size_t i = 0; i < used.size(); ++i) {
+    if (!used[i]) return static_cast<int>(i + 1);
+  }
+  return static_cast<int>(used.size() + 1);
+}
+
+// --- Product record -------------------------------------------------------
+
+int CilModel::SetProductRecord(std::string_view name, std::string_view location) {
+  return product_.SetEntry('%', name, location, "", '\0');
+}

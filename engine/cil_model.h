@@ -1,0 +1,205 @@
+// One product (or the product base) loaded into memory for a command to walk
+// and change.
+//
+// Life of a model: a handler makes it on the stack, loads it (Open, Load, or
+// ReadCilFile for a copied file), positions on a version and an entry, reads
+// and changes them, writes the changed files back (WriteVersionFile for a
+// work version or the product base, WriteProductFile through SaveCil for
+// the main file) and lets it go. Loading, changing and writing never touch
+// a file that the model did not read or is not asked to write.
+//
+// Layout: versions newest first, each with its entry lines kept sorted by
+// EntryCompare; the name-value ('/') lines, each remembering the file it was
+// read from so that it is written back only there; and the product record
+// ('%' or '`', name, location, default version, flag).
+//
+// Positions: one current version and one current entry in it; every search
+// moves them. Accessors re-split the current line when it changed, so their
+// results are plain copies with no lifetime to watch.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/db/cil_record.h"
+
+// <0, 0, >0: the order of entry lines in a version (documents by stem, then
+// extension; '$' before '%' before '`').
+int EntryCompare(std::string_view a, std::string_view b);
+
+class CilModel {
+ public:
+  struct Version {
+    std::string line;                  // the '+' line
+    std::vector<std::string> entries;  // sorted by EntryCompare
+  };
+  struct Value {
+    std::string line;  // the '/' line
+    std::string file;  // the file it belongs to ("" = the product's main file)
+  };
+
+  CilModel();
+
+  // --- Loading ---------------------------------------------------------
+  // Loads a product by name through the product base (the empty name loads
+  // the product base itself). Silent for an unknown product; non-zero then.
+  int Open(std::string_view product, bool flat = false);
+  // Loads the product found at `location`; for an empty product the base file.
+  int Load(std::string_view product, std::string_view location, std::string_view default_version,
+           char flag);
+  // Reads the versions and entries of one main cil file (a product's, or a
+  // copy written by WriteCopy whose first line is the product record).
+  int ReadCilFile(const std::string& path);
+
+  // --- Version list ----------------------------------------------------
+  int FirstVersion();
+  int NextVersion();
+  int PrevVersion();
+  int LastVersion();
+  int FindVersion(std::string_view name);
+  int FindLineVersion(std::string_view line);
+  int AddVersion(std::string_view line, std::string_view ancestor, std::string_view name,
+                 bool at_head, bool copy);
+  int AppendVersion(std::string_view line, std::string_view ancestor, std::string_view name);
+  void AppendVersionLine(std::string_view text);
+  void RemoveVersion();
+  // Hands every version over to another model (this one is left without).
+  std::vector<Version> DetachVersions();
+  // Takes a version from another model: after the current one, or before it
+  // with `insert_before`; it becomes current.
+  void AdoptVersion(Version version, bool insert_before);
+  size_t VersionCount() const { return versions_.size(); }
+  bool HasVersion() const { return current_version_ < versions_.size(); }
+
+  std::string VersionLine();
+  std::string VersionAncestor();
+  std::string VersionName();
+  std::string VersionAliases();
+  std::string VersionText() const;
+  bool IsWorkVersion();
+  bool HasNoLine();
+  bool IsPrerelease();
+  bool IsArchive();
+
+  // Each rewrites the current version line with one field replaced; 0, or
+  // -1 (reported) when the line would be refused by the record rules.
+  int SetVersionLine(std::string_view line);
+  int SetAncestor(std::string_view name);
+  int SetVersionName(std::string_view name);
+  int AddAlias(std::string_view alias);
+  int RemoveAlias(std::string_view alias);
+  int ClearAliases();
+  int SetVersionFlags(std::string_view flags);
+
+  // --- Entries of the current version ----------------------------------
+  int FirstEntry();
+  int NextEntry();
+  int PrevEntry();
+  // 0 found (now current), -1 not found, -2 a stem matched several entries.
+  int FindEntry(std::string_view name, std::string_view doc_version, bool exact);
+  size_t EntryCount() const;
+  bool HasEntry() const;
+
+  std::string EntryName();
+  std::string EntryFirstField() { return EntryName(); }
+  std::string EntryLocation();
+  std::string EntryBranch();
+  int EntryNumber();
+  int EntryFileNumber();
+  std::string EntryStem();
+  std::string EntryExtension();
+  std::string EntryText() const;
+  std::string EntryVersionId();
+  std::string EntryIdentity();
+  // 0 product reference, 1 '%' record, 3 any other entry.
+  int EntryKind();
+  bool IsFlagged();
+  bool IsReleasedEntry();
+  // The document version lies on `line` (every one lies on "w").
+  bool EntryOnLine(std::string_view line);
+
+  // Adds an entry line to the current version in sorted position; it
+  // becomes current. -1 when there is no current version or the line is too
+  // long for a stored file.
+  int AppendLine(std::string_view text);
+  void RemoveEntry();
+  void ClearEntries();
+  int SetEntryLocation(std::string_view location);
+  int SetEntryVersion(std::string_view text);
+  int SetEntryKind(bool product_reference);
+  int SetFileNumber(int number);
+  int SetEntryMark(std::string_view mark);
+  int AddDocumentRecord(std::string_view name, std::string_view location, std::string_view third,
+                        bool flagged);
+  int AddDocumentVersion(std::string_view name, std::string_view line);
+  int AddDocumentVersionOnLine(std::string_view name);
+  int NewDocumentVersion(std::string_view line);
+  int NewDocumentVersionOnLine();
+
+  // --- Value lines -----------------------------------------------------
+  int FindValue(std::string_view name);
+  int FirstValue();
+  int NextValue();
+  std::string ValueName();
+  std::string ValueText();
+  std::string ValueLine() const;
+  int AddValue(std::string_view name, std::string_view value);
+  void RemoveValue();
+  const std::vector<Value>& Values() const { return values_; }
+
+  // --- Numbers ---------------------------------------------------------
+  int NextDocumentNumber(std::string_view name, std::string_view branch) const;
+  int AllocateFileNumber(std::string_view name) const;
+
+  // --- Product record --------------------------------------------------
+  int SetProductRecord(std::string_view name, std::string_view location);
+  const CilRecord& ProductRecord() const { return product_; }
+  std::string ProductName() const { return std::string(product_.Field1()); }
+  // The location as stored in the product base, converted for the disk.
+  std::string ProductLocation() const { return std::string(product_.Field2()); }
+  std::string DefaultVersion() const { return std::string(product_.Field3()); }
+
+  // --- Writers (cil_model_write.cpp) -----------------------------------
+  // The product's main cil file: header, versions, the entries of versions
+  // that are not work versions, and the value lines read from it.
+  int WriteProductFile();
+  // The current work version's own file (or the product base): header, the
+  // value lines read from that file, the version's entries.
+  int WriteVersionFile();
+  // A copy of the whole model, product record included, written directly.
+  int WriteCopy(const std::string& path);
+
+  // Paths of the files the model reads and writes.
+  std::string ProductFilePath() const;
+  std::string VersionFilePath();
+
+  // The current version's node (for callers that move entries in bulk).
+  const std::vector<Version>& Versions() const { return versions_; }
+
+ private:
+  const CilRecord& VersionRecord();
+  const CilRecord& EntryRecord();
+  int ReplaceVersionLine(std::string_view f1, std::string_view f2, std::string_view f3,
+                         std::string_view f4, std::string_view f5);
+  int ReplaceEntryLine(const std::string& line);
+  size_t InsertEntry(std::string line);
+  std::vector<std::string>* Entries();
+  const std::vector<std::string>* Entries() const;
+  std::string FileOfCurrentVersion();
+  int ReadVersionFile(const std::string& path, size_t version, bool missing_is_empty);
+
+  std::vector<Version> versions_;
+  size_t current_version_ = 0;
+  size_t current_entry_ = 0;
+  std::vector<Value> values_;
+  size_t current_value_ = 0;
+  CilRecord product_;
+  CilRecord version_record_;
+  std::string version_split_;  // the line version_record_ was split from
+  CilRecord entry_record_;
+  std::string entry_split_;
+  bool version_split_valid_ = false;
+  bool entry_split_valid_ = false;
+};
