@@ -1,0 +1,51 @@
+#include "script/member_table.h"
+
+const MemberEntry* FindMember(std::string_view name, MemberTable table) {
+  // A linear scan: tables hold a few dozen rows at most.
+  for (const MemberEntry& entry : table) {
+    if (name == entry.name) return &entry;
+  }
+  return nullptr;
+}
+
+int MemberExists(std::string_view name, MemberTable table) {
+  return FindMember(name, table) != nullptr ? 1 : 0;
+}
+
+int MemberArgCountIs(std::string_view name, int n, MemberTable table) {
+  const MemberEntry* entry = FindMember(name, table);
+  return entry != nullptr && entry->arg_count == n ? 1 : 0;
+}
+
+int MemberArgTypeIs(std::string_view name, int position, TypeCode type, MemberTable table) {
+  const MemberEntry* entry = FindMember(name, table);
+  if (entry == nullptr || position < 1 || position > 4) return 0;
+  return entry->args[position - 1] == type ? 1 : 0;
+}
+
+TypeCode MemberResultType(std::string_view name, MemberTable table) {
+  const MemberEntry* entry = FindMember(name, table);
+  return entry != nullptr ? entry->result : 0;
+}
+
+int SplitFirstName(std::string_view name, std::string& head, std::string& rest) {
+  std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) {
+    head.clear();
+    rest.assign(name);
+    return 0;
+  }
+  head.assign(name.substr(0, dot));
+  rest.assign(name.substr(dot + 1));
+  return 1;
+}
+
+int LastNamePart(std::string_view name, std::string& out) {
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) {
+    out.assign(name);
+    return 0;
+  }
+  out.assign(name.substr(dot + 1));
+  return 1;
+}

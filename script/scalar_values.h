@@ -1,0 +1,95 @@
+// The holders of the basic types without a native object: the expression
+// types String, int and float, and the value-less void and Function.
+//
+// An expression-type holder keeps a ScalarValue: the value the expression
+// evaluator computes with (an integer, a float, a text, or a truth value
+// that only the evaluator itself produces).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "script/value_holder.h"
+
+class Symbol;  // a script function's symbol; owned by its scope
+
+struct ScalarValue {
+  enum class Kind { kInt, kFloat, kString, kBool };
+  Kind kind = Kind::kInt;
+  std::int32_t integer = 0;  // kInt, and 0/1 for kBool
+  float real = 0.0F;         // kFloat
+  std::string text;          // kString
+
+  static ScalarValue Int(std::int32_t v) { return {Kind::kInt, v, 0.0F, {}}; }
+  static ScalarValue Float(float v) { return {Kind::kFloat, 0, v, {}}; }
+  static ScalarValue String(std::string v) { return {Kind::kString, 0, 0.0F, std::move(v)}; }
+  static ScalarValue Bool(bool v) { return {Kind::kBool, v ? 1 : 0, 0.0F, {}}; }
+};
+
+// The text of a value as every pop and display shows it: integers "%d",
+// floats "%f", texts as they are, truth values "TRUE"/"FALSE".
+std::string ScalarToText(const ScalarValue& value);
+
+// String (8), int (6) and float (5). They know exactly two members:
+// Constructor (one argument of the holder's own type) and IsNull.
+class ExpressionValueHolder : public ValueHolder {
+ public:
+  explicit ExpressionValueHolder(::TypeCode code) : code_(code) {}
+
+  ::TypeCode TypeCode() const override { return code_; }
+  int IsNull() const override { return value_.has_value() ? 0 : 1; }
+  void ReleaseValue() override { value_.reset(); }
+  std::unique_ptr<ValueHolder> Copy() const override;
+  ::TypeCode MemberResultType(std::string_view member) const override;
+  std::string DisplayText() const override;
+  int CallMember(std::string_view member, ValueStack& stack, int as_value) override;
+  int HasMember(std::string_view member) const override;
+  int MemberArgCountIs(std::string_view member, int n) const override;
+  int MemberArgTypeIs(std::string_view member, int position, ::TypeCode type) const override;
+  int IsExpressionType() const override { return 1; }
+
+  void SetScalar(std::optional<ScalarValue> value) { value_ = std::move(value); }
+  const std::optional<ScalarValue>& Scalar() const { return value_; }
+
+ private:
+  ::TypeCode code_;
+  std::optional<ScalarValue> value_;
+};
+
+// void (10): never a value; nothing can be called on it or copied from it.
+class VoidValueHolder : public ValueHolder {
+ public:
+  ::TypeCode TypeCode() const override { return TC_VOID; }
+  int IsNull() const override { return 1; }
+  std::unique_ptr<ValueHolder> Copy() const override;
+  int CanBeCopied(std::string_view) const override { return 0; }
+  ::TypeCode MemberResultType(std::string_view) const override { return 0; }
+};
+
+// Function (2): the name of a script function and, when the interpreter made
+// it, the function's symbol (not owned). A copy keeps only the name.
+class FunctionValueHolder : public ValueHolder {
+ public:
+  ::TypeCode TypeCode() const override { return TC_FUNCTION; }
+  int IsNull() const override { return name_.has_value() ? 0 : 1; }
+  void ReleaseValue() override {
+    name_.reset();
+    symbol_ = nullptr;
+  }
+  std::unique_ptr<ValueHolder> Copy() const override;
+  int CanBeCopied(std::string_view) const override { return 0; }
+  ::TypeCode MemberResultType(std::string_view) const override { return TC_FUNCTION; }
+
+  void SetFunction(std::string name, Symbol* symbol) {
+    name_ = std::move(name);
+    symbol_ = symbol;
+  }
+  const std::optional<std::string>& Name() const { return name_; }
+  Symbol* FunctionSymbol() const { return symbol_; }
+
+ private:
+  std::optional<std::string> name_;
+  Symbol* symbol_ = nullptr;
+};

@@ -1,0 +1,12 @@
+// The text comparisons of script lists, in one place: lists compare and sort
+// element texts the way every name look-up of the system does.
+#pragma once
+
+#include <string_view>
+
+// Both texts non-empty and equal ignoring case.
+bool ScriptTextEqual(std::string_view a, std::string_view b);
+// Negative, 0 or positive, ignoring case.
+int ScriptTextCompare(std::string_view a, std::string_view b);
+// Whether a text names an attribute file with a version ("*.oaf;*").
+bool IsAttributeFileText(std::string_view text);
