@@ -1,0 +1,186 @@
+#include "base/sys/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "base/sys/file_ops.h"
+#include "base/sys/file_tests.h"
+#include "base/sys/sys_path.h"
+#include "base/text/message.h"
+
+namespace {
+
+constexpr mode_t kNewFileMode = 0666;  // less the umask: readable and writable
+
+void Report(const char* operation, const std::string& name, int error) {
+  msg_ReportF(MSG_ERROR, "%s: %s: %s", operation, name.c_str(), sys_StrError(error).c_str());
+}
+
+// Write protection holds for every account: a file without write bits is not
+// opened for writing even where the kernel would allow it (root).
+bool WriteProtected(const std::string& name) {
+  struct stat st;
+  return sys_Stat(name, st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Makes the backup copy of an existing, readable and writable file.
+int MakeBackup(const std::string& name) {
+  std::string native = sys_NativePath(name);
+  struct stat st;
+  if (::stat(native.c_str(), &st) != 0 || ::access(native.c_str(), R_OK) != 0 || !sys_IsWritable(native, st))
+    return 0;
+  std::string backup = rafcc_BackupName(name);
+  // A read-only backup in the way is replaced: lift its protection so that
+  // it can be deleted.
+  if (rafcc_Exists(backup) && rafcc_NoWriteAccess(0, backup) &&
+      (rafcc_SetProtection(backup, 0, 0) != 0 || rafcc_DeleteFile(backup, 0) != 0))
+    return -1;
+  return rafcc_CopyFile(name, backup) == 1 ? 0 : -1;
+}
+
+int MakeStream(SysFile& out, const std::string& name, int fd, const char* mode) {
+  std::FILE* stream = ::fdopen(fd, mode);
+  if (!stream) {
+    int error = errno;
+    ::close(fd);
+    Report("Open file (dopen)", name, error);
+    return -1;
+  }
+  out = SysFile(stream);
+  return 0;
+}
+
+}  // namespace
+
+int SysFile::Close() {
+  if (!stream_) return 0;
+  int result = std::fclose(std::exchange(stream_, nullptr));
+  return result == 0 ? 0 : -1;
+}
+
+std::string rafcc_BackupName(std::string_view name) {
+  size_t slash = name.find_last_of("\\/");
+  size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+  size_t dot = name.rfind('.');
+  // A dot in a directory name or at the start of the last component is not
+  // an extension.
+  if (dot == std::string_view::npos || dot <= start) return std::string(name) + ".BAK";
+  return std::string(name.substr(0, dot)) + ".BAK";
+}
+
+int rafcc_Open(SysFile& out, std::string_view given, int exclusive, int write, int append, int backup) {
+  std::string name = rafcc_TrimmedName(given);
+  if (exclusive) {
+    int fd = sys_Open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, kNewFileMode);
+    if (fd < 0) return errno == EEXIST ? -2 : -1;
+    return MakeStream(out, name, fd, "wb");
+  }
+  if (append) {
+    int fd = WriteProtected(name) ? (errno = EACCES, -1) : sys_Open(name, O_WRONLY | O_APPEND, 0);
+    if (fd < 0) {
+      Report("Open append", name, errno);
+      return -1;
+    }
+    return MakeStream(out, name, fd, "ab");
+  }
+  if (write) {
+    if (backup && MakeBackup(name) != 0) return -1;
+    int fd = WriteProtected(name) ? (errno = EACCES, -1) : sys_Open(name, O_WRONLY | O_CREAT | O_TRUNC, kNewFileMode);
+    if (fd < 0) {
+      Report("Open create", name, errno);
+      return -1;
+    }
+    return MakeStream(out, name, fd, "wb");
+  }
+  int fd = sys_Open(name, O_RDONLY, 0);
+  if (fd < 0) {
+    Report("Open file", name, errno);
+    return -1;
+  }
+  return MakeStream(out, name, fd, "rb");
+}
+
+int rafcc_OpenRead(SysFile& out, std::string_view given, std::string& message, int& not_found) {
+  std::string name = rafcc_TrimmedName(given);
+  not_found = 0;
+  int fd = sys_Open(name, O_RDONLY, 0);
+  if (fd < 0) {
+    int error = errno;
+    not_found = error == ENOENT || error == ENOTDIR ? 1 : 0;
+    message = msg_Format("Open file: %s: %s", name.c_str(), sys_StrError(error).c_str());
+    return -1;
+  }
+  std::FILE* stream = ::fdopen(fd, "rb");
+  if (!stream) {
+    int error = errno;
+    ::close(fd);
+    message = msg_Format("Open file (dopen): %s: %s", name.c_str(), sys_StrError(error).c_str());
+    return -1;
+  }
+  out = SysFile(stream);
+  return 0;
+}
+
+int rafcc_FdOpen(std::string_view name, int fd, const char* mode, SysFile& out, std::string& message) {
+  std::FILE* stream = ::fdopen(fd, mode);
+  if (!stream) {
+    int error = errno;
+    if (fd >= 0) ::close(fd);
+    message = msg_Format("Open file (dopen): %s: %s", std::string(name).c_str(), sys_StrError(error).c_str());
+    return -1;
+  }
+  out = SysFile(stream);
+  return 0;
+}
+
+int rafcc_Read(SysFile& file, std::string& line) {
+  line.clear();
+  std::FILE* stream = file.get();
+  if (!stream) {
+    msg_ReportF(MSG_ERROR, "rafcc_Read: error in fgets: %s", sys_StrError(EBADF).c_str());
+    return -1;
+  }
+  int c;
+  bool any = false;
+  while ((c = std::getc(stream)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    line += static_cast<char>(c);
+  }
+  if (c == EOF && std::ferror(stream)) {
+    msg_ReportF(MSG_ERROR, "rafcc_Read: error in fgets: %s", sys_StrError(errno).c_str());
+    return -1;
+  }
+  if (!any) return -2;
+  if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
+  return 0;
+}
+
+int rafcc_Write(SysFile& file, std::string_view text) {
+  std::FILE* stream = file.get();
+  if (!stream || std::fwrite(text.data(), 1, text.size(), stream) != text.size() ||
+      std::fwrite("\r\n", 1, 2, stream) != 2) {
+    msg_ReportF(MSG_ERROR, "error in fputs: %s", sys_StrError(stream ? errno : EBADF).c_str());
+    return -1;
+  }
+  return 0;
+}
+
+int rafcc_Close(SysFile& file) {
+  if (file.Close() != 0) {
+    msg_ReportF(MSG_ERROR, "error in fclose: %s", sys_StrError(errno).c_str());
+    return -1;
+  }
+  return 0;
+}
+
+int rafcc_Seek(SysFile& file, std::int64_t offset) {
+  if (!file.get() || ::fseeko(file.get(), static_cast<off_t>(offset), SEEK_SET) != 0) {
+    msg_Report("error in fseek", MSG_ERROR);
+    return -1;
+  }
+  return 0;
+}

@@ -1,0 +1,75 @@
+// Opening, reading and writing files as streams.
+//
+// A SysFile owns one open stdio stream (binary mode). It is made by
+// rafcc_Open, rafcc_OpenRead or rafcc_FdOpen, read with rafcc_Read or
+// written with rafcc_Write, and closed by rafcc_Close, which reports a
+// failing close; a SysFile that goes out of scope still open is closed
+// without a report.
+//
+// Failures are reported at level 8 as the operation, the file name and the
+// system's error text ("Open file: %s: %s"); rafcc_OpenRead and rafcc_FdOpen
+// leave the message to the caller, and an exclusive create of an existing file
+// answers -2 without a report (the lock files rely on that).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <utility>
+
+class SysFile {
+ public:
+  SysFile() = default;
+  explicit SysFile(std::FILE* stream) : stream_(stream) {}
+  SysFile(SysFile&& other) noexcept : stream_(other.release()) {}
+  SysFile& operator=(SysFile&& other) noexcept {
+    if (this != &other) {
+      CloseQuietly();
+      stream_ = other.release();
+    }
+    return *this;
+  }
+  ~SysFile() { CloseQuietly(); }
+  SysFile(const SysFile&) = delete;
+  SysFile& operator=(const SysFile&) = delete;
+
+  std::FILE* get() const { return stream_; }
+  explicit operator bool() const { return stream_ != nullptr; }
+  std::FILE* release() { return std::exchange(stream_, nullptr); }
+  // Closes the stream; 0, or -1 with errno set.
+  int Close();
+
+ private:
+  void CloseQuietly() {
+    if (stream_) std::fclose(stream_);
+    stream_ = nullptr;
+  }
+  std::FILE* stream_ = nullptr;
+};
+
+// The first set flag decides: exclusive (create a new file; -2 when it
+// exists), append (an existing file), write (create or truncate; with backup,
+// an existing file is first copied to its ".BAK" name), else read.
+// 0 ok, -1 error (reported), -2 exists.
+int rafcc_Open(SysFile& out, std::string_view name, int exclusive, int write, int append, int backup);
+inline int rafcc_OpenFile(SysFile& out, std::string_view name, int exclusive, int write, int append, int backup) {
+  return rafcc_Open(out, name, exclusive, write, append, backup);
+}
+// Opens for reading without reporting: the message goes into message, and
+// not_found is 1 when the file does not exist. 0 or -1.
+int rafcc_OpenRead(SysFile& out, std::string_view name, std::string& message, int& not_found);
+// A stream over an open descriptor (owned from then on); 0, or -1 with the
+// message in message (the descriptor is closed).
+int rafcc_FdOpen(std::string_view name, int fd, const char* mode, SysFile& out, std::string& message);
+
+// One line without its LF or CR LF; 0, -2 at the end, -1 on error (reported).
+int rafcc_Read(SysFile& file, std::string& line);
+// The text and CR LF; 0 or -1 (reported).
+int rafcc_Write(SysFile& file, std::string_view text);
+int rafcc_Close(SysFile& file);
+int rafcc_Seek(SysFile& file, std::int64_t offset);
+
+// The backup name of a file: the extension of its last component replaced by
+// ".BAK", or ".BAK" appended when it has none.
+std::string rafcc_BackupName(std::string_view name);

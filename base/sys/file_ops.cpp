@@ -1,0 +1,142 @@
+#include "base/sys/file_ops.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/sys/file_io.h"
+#include "base/sys/file_tests.h"
+#include "base/sys/sys_fd.h"
+#include "base/sys/sys_path.h"
+#include "base/text/message.h"
+
+namespace {
+
+constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+// The copy's messages put the system text first: "%s: %s" (text, name).
+void ReportCopy(int error, const std::string& name) {
+  msg_ReportF(MSG_ERROR, "%s: %s", sys_StrError(error).c_str(), name.c_str());
+}
+
+}  // namespace
+
+int rafcc_RenameFile(std::string_view from_given, std::string_view to_given, int& error) {
+  std::string from = rafcc_TrimmedName(from_given);
+  std::string to = rafcc_TrimmedName(to_given);
+  error = 0;
+  std::string native_from = sys_NativePath(from);
+  std::string native_to = sys_NativePath(to);
+  struct stat target, source;
+  bool carry_mode = ::stat(native_to.c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
+                    ::stat(native_from.c_str(), &source) == 0 && S_ISREG(source.st_mode);
+  // The new file gets the old target's mode before the rename, so the target
+  // never shows a moment with the wrong protection.
+  bool changed = carry_mode && (source.st_mode & 07777) != (target.st_mode & 07777) &&
+                 ::chmod(native_from.c_str(), target.st_mode & 07777) == 0;
+  if (::rename(native_from.c_str(), native_to.c_str()) != 0) {
+    error = errno ? errno : -1;
+    if (changed) ::chmod(native_from.c_str(), source.st_mode & 07777);
+    msg_ReportF(MSG_ERROR, "rafcc_RenameFile: error in rename: %s, %s: %s", from.c_str(), to.c_str(),
+                sys_StrError(error).c_str());
+    return -1;
+  }
+  if (carry_mode && !changed && (source.st_mode & 07777) != (target.st_mode & 07777))
+    ::chmod(native_to.c_str(), target.st_mode & 07777);
+  return 0;
+}
+
+int rafcc_DeleteFile(std::string_view given, int restore) {
+  std::string name = rafcc_TrimmedName(given);
+  std::string native = sys_NativePath(name);
+  struct stat st;
+  int result = 0;
+  if (::lstat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & kWriteBits) == 0) {
+    errno = EACCES;
+    result = -1;
+  } else {
+    result = ::unlink(native.c_str());
+  }
+  if (result != 0) {
+    msg_ReportF(MSG_ERROR, "Delete file: %s: %s", name.c_str(), sys_StrError(errno).c_str());
+    return -1;
+  }
+  if (!restore) return 0;
+  std::string backup = rafcc_BackupName(name);
+  if (!rafcc_Exists(backup)) return 0;
+  if (::rename(sys_NativePath(backup).c_str(), sys_NativePath(name).c_str()) != 0) {
+    msg_ReportF(MSG_ERROR, "Can not rename file: %s: %s", backup.c_str(), sys_StrError(errno).c_str());
+    return -1;
+  }
+  return 0;
+}
+
+int rafcc_CopyFile(std::string_view from_given, std::string_view to_given, bool keep_time) {
+  std::string from = rafcc_TrimmedName(from_given);
+  std::string to = rafcc_TrimmedName(to_given);
+  struct stat source;
+  if (sys_Stat(from, source) != 0) {
+    ReportCopy(errno, from);
+    return 0;
+  }
+  UniqueFd in(sys_Open(from, O_RDONLY, 0));
+  if (!in) {
+    ReportCopy(errno, from);
+    return 0;
+  }
+  struct stat target;
+  if (sys_Stat(to, target) == 0 && S_ISREG(target.st_mode) && (target.st_mode & kWriteBits) == 0) {
+    ReportCopy(EACCES, to);
+    return 0;
+  }
+  UniqueFd out(sys_Open(to, O_WRONLY | O_CREAT | O_TRUNC, (source.st_mode & 07777) | S_IRUSR | S_IWUSR));
+  if (!out) {
+    ReportCopy(errno, to);
+    return 0;
+  }
+  // Any failure from here on leaves no partial copy behind.
+  auto fail = [&](int error, const std::string& name) {
+    ReportCopy(error, name);
+    out.reset();
+    ::unlink(sys_NativePath(to).c_str());
+    return 0;
+  };
+  std::vector<char> block(4096);
+  for (;;) {
+    ssize_t n = sys_ReadFull(in.get(), block.data(), block.size());
+    if (n < 0) return fail(errno, from);
+    if (n == 0) break;
+    if (sys_WriteFull(out.get(), block.data(), static_cast<size_t>(n)) != 0) return fail(errno, to);
+  }
+  if (keep_time) {
+    struct timespec times[2] = {source.st_atim, source.st_mtim};
+    if (::futimens(out.get(), times) != 0) return fail(errno, to);
+  }
+  if (::close(out.release()) != 0) {
+    ReportCopy(errno, to);
+    return 0;
+  }
+  return 1;
+}
+
+int rafcc_MakeDir(std::string_view given) {
+  std::string name = rafcc_StripSeparator(given);
+  std::string native = sys_NativePath(name);
+  if (::mkdir(native.c_str(), 0777) == 0) return 1;
+  int error = errno;
+  struct stat st;
+  if (error == EEXIST && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return -1;
+  msg_ReportF(MSG_ERROR, "Can not create directory: %s: %s", name.c_str(), sys_StrError(error).c_str());
+  return 0;
+}
+
+int rafcc_RemoveDir(std::string_view given) {
+  std::string native = sys_NativePath(rafcc_StripSeparator(given));
+  return ::rmdir(native.c_str()) == 0 ? 1 : 0;
+}
+
+int rafcc_LinkFile(std::string_view, std::string_view) { return 1; }

@@ -1,0 +1,27 @@
+// Renaming, deleting and copying files; making and removing directories.
+//
+// Failures are reported at level 8 with the system's error text, except
+// where a function says otherwise.
+#pragma once
+
+#include <string_view>
+
+// Replaces the target in one rename(2), so that at every moment the target
+// holds either its old or its new content; an existing target's mode is
+// carried over to the new file (a read-only target stays read-only). error is
+// 0, or the system error number. 0 or -1.
+int rafcc_RenameFile(std::string_view from, std::string_view to, int& error);
+// Deletes a file; a file without write bits is refused ("Permission
+// denied"). With restore, the ".BAK" backup (when there is one) then takes
+// the file's name. 0 or -1.
+int rafcc_DeleteFile(std::string_view name, int restore);
+// Copies the bytes; the target is created with the source's mode plus read
+// and write for the owner. With keep_time the target gets the source's
+// modification time. A failure removes the partial target. 1 ok, 0 error.
+int rafcc_CopyFile(std::string_view from, std::string_view to, bool keep_time = false);
+// 1 created, -1 exists (no message), 0 error.
+int rafcc_MakeDir(std::string_view name);
+// 1 removed, 0 error (no message).
+int rafcc_RemoveDir(std::string_view name);
+// Links are not made by this layer; answers 1.
+int rafcc_LinkFile(std::string_view target, std::string_view link);

@@ -1,0 +1,230 @@
+#include "base/sys/file_tests.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "base/sys/sys_fd.h"
+#include "base/sys/sys_path.h"
+#include "base/text/message.h"
+
+namespace {
+
+constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+// The directory part of a name: up to its last separator, that separator
+// dropped unless it is a root; the whole name when it has no separator.
+std::string DirectoryPart(std::string_view name) {
+  size_t last = name.find_last_of("\\/");
+  if (last == std::string_view::npos) return std::string(name);
+  return rafcc_StripSeparator(name.substr(0, last + 1));
+}
+
+mode_t CurrentUmask() {
+  mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+}  // namespace
+
+int sys_Stat(std::string_view name, struct stat& status, bool follow) {
+  std::string native = sys_NativePath(name);
+  if (native.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  return follow ? ::stat(native.c_str(), &status) : ::lstat(native.c_str(), &status);
+}
+
+int sys_IsWritable(std::string_view native, const struct stat& status) {
+  if ((status.st_mode & kWriteBits) == 0) return 0;
+  return ::access(std::string(native).c_str(), W_OK) == 0 ? 1 : 0;
+}
+
+int rafcc_Exists(std::string_view name) {
+  struct stat st;
+  return sys_Stat(rafcc_TrimmedName(name), st) == 0 ? 1 : 0;
+}
+
+int rafcc_DirExists(std::string_view name) {
+  struct stat st;
+  return sys_Stat(DirectoryPart(name), st) == 0 ? 1 : 0;
+}
+
+int rafcc_NoWriteAccess(int directory, std::string_view name) {
+  std::string target = directory ? DirectoryPart(name) : rafcc_TrimmedName(name);
+  std::string native = sys_NativePath(target);
+  struct stat st;
+  if (native.empty() || ::stat(native.c_str(), &st) != 0) return 1;
+  return sys_IsWritable(native, st) ? 0 : 1;
+}
+
+int rafcc_IsDir(std::string_view name, int& error) {
+  struct stat st;
+  if (sys_Stat(rafcc_StripSeparator(name), st) != 0) {
+    error = -1;
+    return 0;
+  }
+  error = 0;
+  return S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
+int rafcc_IsAccessible(std::string_view name) { return rafcc_Exists(name); }
+
+int rafcc_SameFile(std::string_view a, std::string_view b) {
+  std::string first = rafcc_TrimmedName(a);
+  std::string second = rafcc_TrimmedName(b);
+  struct stat sa, sb;
+  if (sys_Stat(first, sa) == 0 && sys_Stat(second, sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
+  // Names that do not exist (yet) are the same when they would resolve to
+  // the same file: equal ignoring case, with either separator.
+  if (first.size() != second.size()) return 0;
+  for (size_t i = 0; i < first.size(); ++i) {
+    char x = first[i], y = second[i];
+    if (sys_IsSeparator(x) && sys_IsSeparator(y)) continue;
+    if (sys_FoldLatin1(static_cast<unsigned char>(x)) != sys_FoldLatin1(static_cast<unsigned char>(y))) return 0;
+  }
+  return 1;
+}
+
+int rafcc_CompareFiles(std::string_view a, std::string_view b) { return sys_CompareFiles(a, b); }
+
+int sys_CompareFiles(std::string_view a, std::string_view b) {
+  std::string first = rafcc_TrimmedName(a);
+  std::string second = rafcc_TrimmedName(b);
+  struct stat sa, sb;
+  if (sys_Stat(first, sa) != 0 || sys_Stat(second, sb) != 0) return -1;
+  if (sa.st_size != sb.st_size) return 1;
+  if (sa.st_size == 0) return 0;
+  UniqueFd fa(sys_Open(first, O_RDONLY, 0));
+  UniqueFd fb(sys_Open(second, O_RDONLY, 0));
+  if (!fa || !fb) return -1;
+  std::vector<char> ba(2048), bb(2048);
+  for (;;) {
+    ssize_t na = sys_ReadFull(fa.get(), ba.data(), ba.size());
+    ssize_t nb = sys_ReadFull(fb.get(), bb.data(), bb.size());
+    if (na < 0 || nb < 0 || na != nb) return -1;
+    if (na == 0) return 0;
+    if (std::memcmp(ba.data(), bb.data(), static_cast<size_t>(na)) != 0) return 1;
+  }
+}
+
+int rafcc_IsRemote(std::string_view name) { return !name.empty() && name.front() == '\\' ? 1 : 0; }
+
+int rafcc_IsLink(std::string_view name) {
+  struct stat st;
+  return sys_Stat(rafcc_TrimmedName(name), st, false) == 0 && S_ISLNK(st.st_mode) ? 1 : 0;
+}
+
+int rafcc_LockTest(std::string_view) { return 0; }
+
+int rafcc_LockFileHook(std::string_view, int) { return 0; }
+
+std::int64_t rafcc_FileSize(std::string_view name, int& error) {
+  struct stat st;
+  if (sys_Stat(rafcc_TrimmedName(name), st) != 0) {
+    error = -1;
+    return 0;
+  }
+  error = 0;
+  return st.st_size;
+}
+
+std::int64_t rafcc_FileTime(std::string_view name, int& error) {
+  struct stat st;
+  if (sys_Stat(rafcc_TrimmedName(name), st) != 0) {
+    error = -1;
+    return 0;
+  }
+  error = 0;
+  return st.st_mtime;
+}
+
+int rafcc_SetFileTime(std::string_view name, std::int64_t time) {
+  std::string native = sys_NativePath(rafcc_TrimmedName(name));
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(time);
+  times[1].tv_nsec = 0;
+  return ::utimensat(AT_FDCWD, native.c_str(), times, 0) == 0 ? 0 : -1;
+}
+
+int rafcc_FileOwner(std::string_view name, std::string& owner) {
+  struct stat st;
+  if (sys_Stat(rafcc_TrimmedName(name), st) != 0) return -1;
+  std::vector<char> buffer(16384);
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(st.st_uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+    owner = sys_FromNative(found->pw_name);
+  else
+    owner = std::to_string(st.st_uid);
+  return 0;
+}
+
+int rafcc_SetProtection(std::string_view name, int mode, int directory) {
+  std::string target = directory ? rafcc_StripSeparator(name) : rafcc_TrimmedName(name);
+  std::string native = sys_NativePath(target);
+  struct stat st;
+  if (::stat(native.c_str(), &st) != 0) {
+    msg_ReportF(MSG_ERROR, "error in stat: %s: %s", target.c_str(), sys_StrError(errno).c_str());
+    return -1;
+  }
+  if (mode < 0 || mode > 3) return -1;
+  mode_t permissions = st.st_mode & 07777;
+  if (mode == 0 || mode == 3) {
+    // Writable again: the owner may write, and group and others where they
+    // may read and the umask lets them.
+    permissions |= S_IWUSR | (((permissions & (S_IRGRP | S_IROTH)) >> 1) & ~CurrentUmask());
+  } else {
+    permissions &= ~kWriteBits;
+  }
+  if (::chmod(native.c_str(), permissions) != 0) {
+    msg_ReportF(MSG_ERROR, "Set protection: error in chmod: %s: %s", target.c_str(), sys_StrError(errno).c_str());
+    return -1;
+  }
+  return 0;
+}
+
+std::string rafcc_GetDrives() { return ""; }
+
+int path_ShortNamesOnly() { return 0; }
+
+std::string sys_StrError(int number) {
+  if (number == 0) return "";
+  char buffer[256];
+  return ::strerror_r(number, buffer, sizeof buffer);
+}
+
+void sys_Exit(int status) { std::exit(status); }
+
+int sys_Open(std::string_view name, int flags, int mode) {
+  std::string native = sys_NativePath(name);
+  if (native.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  int fd;
+  do {
+    fd = ::open(native.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+unsigned sys_FileMode(std::string_view name, int& error) {
+  struct stat st;
+  if (sys_Stat(name, st) != 0) {
+    error = errno;
+    return 0;
+  }
+  error = 0;
+  return st.st_mode & 0xFFFF;
+}

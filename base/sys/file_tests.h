@@ -1,0 +1,65 @@
+// Tests and queries on files and on the platform.
+//
+// Every rafcc_ function normalises its name (rafcc_TrimName) and goes to the
+// kernel through sys_NativePath. Only rafcc_SetProtection reports; the others
+// answer 0 or set their error word and leave the reporting to the caller.
+//
+// Write protection is the mode bits: a file or directory is read-only when no
+// write bit is set, also for root, who the kernel would let write anyway.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Status of a name (stat, or lstat with follow false); 0, or -1 with errno.
+int sys_Stat(std::string_view name, struct stat& status, bool follow = true);
+// 1 when the mode carries a write bit and the kernel grants writing.
+int sys_IsWritable(std::string_view native, const struct stat& status);
+
+int rafcc_Exists(std::string_view name);
+// Tests the directory part of the name (up to its last separator).
+int rafcc_DirExists(std::string_view name);
+// 1 when the file (directory flag 0) or the directory part of the name
+// (flag 1) cannot be written, also when it does not exist.
+int rafcc_NoWriteAccess(int directory, std::string_view name);
+int rafcc_IsDir(std::string_view name, int& error);
+int rafcc_IsAccessible(std::string_view name);
+// 1 when both names are the same file (device and inode); names that cannot
+// be examined are the same when they are equal ignoring case.
+int rafcc_SameFile(std::string_view a, std::string_view b);
+// 0 equal contents, 1 different, -1 when a file cannot be examined or read.
+int rafcc_CompareFiles(std::string_view a, std::string_view b);
+// 1 for a network name (one starting with a backslash, "\\server\share").
+int rafcc_IsRemote(std::string_view name);
+// 1 when the name is a symbolic link.
+int rafcc_IsLink(std::string_view name);
+int rafcc_LockTest(std::string_view name);
+int rafcc_LockFileHook(std::string_view name, int value);
+
+// Size in bytes; 0 with error -1 on failure.
+std::int64_t rafcc_FileSize(std::string_view name, int& error);
+// Modification time in seconds since 1970; 0 with error -1 on failure.
+std::int64_t rafcc_FileTime(std::string_view name, int& error);
+// Sets the modification time and keeps the access time; 0 or -1.
+int rafcc_SetFileTime(std::string_view name, std::int64_t time);
+// The account name of the file's owner (its uid in digits when the account
+// has no name); 0, or -1 when the file cannot be examined.
+int rafcc_FileOwner(std::string_view name, std::string& owner);
+// Modes 0 and 3 make the name writable, 1 and 2 read-only; others answer -1
+// without a message. The directory flag takes the name as a directory.
+int rafcc_SetProtection(std::string_view name, int mode, int directory);
+// No drive letters on this platform: "".
+std::string rafcc_GetDrives();
+int path_ShortNamesOnly();
+
+// The system's text for an error number, "" for 0.
+std::string sys_StrError(int number);
+[[noreturn]] void sys_Exit(int status);
+// open(2) on the native name, close-on-exec; -1 with errno on failure.
+int sys_Open(std::string_view name, int flags, int mode);
+// The file mode (type and permission bits), 0 with errno in error on failure.
+unsigned sys_FileMode(std::string_view name, int& error);
+int sys_CompareFiles(std::string_view a, std::string_view b);

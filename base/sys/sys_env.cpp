@@ -1,0 +1,54 @@
+#include "base/sys/sys_env.h"
+
+#include <cstdlib>
+
+#include "base/sys/sys_path.h"
+#include "base/sys/sys_state.h"
+
+namespace {
+
+// The environment table: replaces the value of a pair of the same name
+// (ignoring case), else appends a new pair.
+void TableSet(std::string_view name, std::string_view value) {
+  for (auto& [key, old] : sys_State().env_table) {
+    if (sys_EqualNoCase(key, name)) {
+      old = value;
+      return;
+    }
+  }
+  sys_State().env_table.emplace_back(name, value);
+}
+
+const std::string* TableGet(std::string_view name) {
+  for (const auto& [key, value] : sys_State().env_table) {
+    if (sys_EqualNoCase(key, name)) return &value;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int sys_GetEnvironment(std::string_view name, std::string& value) {
+  value.clear();
+  const char* raw = std::getenv(sys_ToNativeText(name).c_str());
+  if (!raw) return 0;
+  value = sys_FromNative(raw);
+  return 1;
+}
+
+int env_Set(std::string_view name, std::string_view value) {
+  if (name.empty() || name.find('=') != std::string_view::npos || name.find('\0') != std::string_view::npos)
+    return -1;
+  TableSet(name, value);
+  return ::setenv(sys_ToNativeText(name).c_str(), sys_ToNativeText(value).c_str(), 1) == 0 ? 0 : -1;
+}
+
+int env_Get(std::string_view name, std::string& value) {
+  if (const std::string* known = TableGet(name)) {
+    value = *known;
+    return 1;
+  }
+  if (!sys_GetEnvironment(name, value)) return 0;
+  TableSet(name, value);
+  return 1;
+}

@@ -1,0 +1,38 @@
+// An owned file descriptor and the read/write loops over it.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <utility>
+
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
+  ~UniqueFd() { reset(); }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  int release() { return std::exchange(fd_, -1); }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Reads until the buffer is full or the file ends; retries on EINTR.
+// The bytes read, or -1 with errno set.
+ssize_t sys_ReadFull(int fd, void* buffer, size_t size);
+// Writes every byte; retries on EINTR and short writes. 0, or -1 with errno.
+int sys_WriteFull(int fd, const void* buffer, size_t size);

@@ -1,0 +1,55 @@
+// The path boundary: how the system's names become the names the kernel sees.
+//
+// Inside the system a file name is 8-bit text in the system's Latin-1 form
+// (byte 0x80 is the euro sign) and may use '\' or '/' as separators. On its
+// way to the kernel (sys_NativePath) a name gets '/' separators, loses the
+// trailing dots of its components (such names cannot exist on the system's
+// other platform, so none is ever written), is recoded to UTF-8 when the
+// locale is UTF-8, and, when it does not exist as spelled, is matched
+// component by component against the existing entries ignoring case. Names
+// coming back from the kernel (sys_FromNative) are recoded the other way.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Whether names, environment values and console text are UTF-8 on the
+// kernel side. Read from LC_ALL, LC_CTYPE, LANG (the first that is set) on
+// first use; tests may force it. Returns the previous setting.
+bool sys_NamesAreUtf8();
+bool sys_SetNamesUtf8(bool utf8);
+
+// Latin-1 form <-> the kernel's encoding of texts (no path rules).
+std::string sys_ToNativeText(std::string_view text);
+std::string sys_FromNative(std::string_view text);
+
+// A name as the kernel should see it: separators, trailing dots, encoding
+// and the case-insensitive fallback for parts that exist.
+std::string sys_NativePath(std::string_view name);
+
+// 1 when c is '\' or '/'.
+inline bool sys_IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Latin-1 case folding of one byte (A-Z and the Latin-1 capitals).
+inline unsigned char sys_FoldLatin1(unsigned char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+  return c;
+}
+bool sys_EqualNoCase(std::string_view a, std::string_view b);
+
+// The names in a directory (without "." and ".."), in the system's form and in
+// the kernel's order. 0, or -1 with errno set.
+int sys_ReadDir(std::string_view directory, std::vector<std::string>& names);
+
+// The current directory in the system's form, ending without a separator
+// (except "/"); "" when it cannot be read.
+std::string sys_CurrentDir();
+
+// Drops one trailing "." (never from a last component "." or "..") and then a
+// trailing separator when more than 3 characters remain; returns the name.
+std::string& rafcc_TrimName(std::string& name);
+std::string rafcc_TrimmedName(std::string_view name);
+// Drops a trailing separator unless the name is a root: one separator alone,
+// two characters, or a drive letter, ':' and a separator.
+std::string rafcc_StripSeparator(std::string_view name);

@@ -1,0 +1,93 @@
+#include "base/sys/sys_process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "base/sys/file_tests.h"
+#include "base/sys/sys_fd.h"
+#include "base/sys/sys_path.h"
+#include "base/text/message.h"
+
+extern char** environ;
+
+namespace {
+
+class SpawnActions {
+ public:
+  SpawnActions() { ::posix_spawn_file_actions_init(&actions_); }
+  ~SpawnActions() { ::posix_spawn_file_actions_destroy(&actions_); }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+};
+
+int Spawn(const std::vector<std::string>& argv, posix_spawn_file_actions_t* actions, pid_t& pid) {
+  if (argv.empty() || argv.front().empty()) {
+    msg_Report("Start program: no program given", MSG_ERROR);
+    return -1;
+  }
+  std::vector<std::string> native;
+  native.reserve(argv.size());
+  for (const std::string& arg : argv) native.push_back(sys_ToNativeText(arg));
+  std::vector<char*> pointers;
+  for (std::string& arg : native) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  int error = ::posix_spawnp(&pid, pointers[0], actions, nullptr, pointers.data(), environ);
+  if (error != 0) {
+    msg_ReportF(MSG_ERROR, "Start program: %s: %s", argv.front().c_str(), sys_StrError(error).c_str());
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int sys_StartProgram(const std::vector<std::string>& argv, pid_t& pid) { return Spawn(argv, nullptr, pid); }
+
+int sys_WaitProgram(pid_t pid, int& exit_status) {
+  int status = 0;
+  pid_t done;
+  do {
+    done = ::waitpid(pid, &status, 0);
+  } while (done < 0 && errno == EINTR);
+  if (done < 0) return -1;
+  exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return 0;
+}
+
+int sys_RunProgram(const std::vector<std::string>& argv, int& exit_status, std::string* output) {
+  pid_t pid = 0;
+  if (!output) return Spawn(argv, nullptr, pid) == 0 ? sys_WaitProgram(pid, exit_status) : -1;
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    msg_ReportF(MSG_ERROR, "Start program: %s: %s", argv.empty() ? "" : argv.front().c_str(),
+                sys_StrError(errno).c_str());
+    return -1;
+  }
+  UniqueFd read_end(ends[0]);
+  UniqueFd write_end(ends[1]);
+  SpawnActions actions;
+  ::posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), 1);
+  ::posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), 2);
+  if (Spawn(argv, actions.get(), pid) != 0) return -1;
+  write_end.reset();
+  std::string captured;
+  char block[4096];
+  for (;;) {
+    ssize_t n = ::read(read_end.get(), block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    captured.append(block, static_cast<size_t>(n));
+  }
+  *output = sys_FromNative(captured);
+  return sys_WaitProgram(pid, exit_status);
+}
+
+unsigned sys_ProcessId() { return static_cast<unsigned>(::getpid()); }

@@ -1,0 +1,24 @@
+// Starting programs: always on an argument vector (posix_spawnp, the program
+// looked up on PATH), never through a shell, so no text of an argument can
+// change what is run.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// Starts the program argv[0] with the arguments; pid is its process id.
+// The arguments are recoded for the kernel when the locale is UTF-8.
+// 0, or -1 with a report when it cannot be started.
+int sys_StartProgram(const std::vector<std::string>& argv, pid_t& pid);
+// Waits for a started program; exit_status is its exit code, or 128 plus the
+// signal that ended it. 0 or -1.
+int sys_WaitProgram(pid_t pid, int& exit_status);
+// Starts the program and waits for it. With output, standard output and
+// standard error of the program are captured there (in the system's 8-bit
+// form). 0 when it ran (whatever its exit code), -1 when it could not start.
+int sys_RunProgram(const std::vector<std::string>& argv, int& exit_status, std::string* output = nullptr);
+
+// The process id of this program.
+unsigned sys_ProcessId();

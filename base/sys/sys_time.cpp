@@ -1,0 +1,74 @@
+#include "base/sys/sys_time.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <vector>
+
+#include "base/sys/sys_env.h"
+#include "base/sys/sys_path.h"
+#include "base/sys/sys_state.h"
+#include "base/text/message.h"
+
+namespace {
+
+struct tm LocalNow() {
+  std::time_t now = std::time(nullptr);
+  struct tm broken {};
+  ::localtime_r(&now, &broken);
+  return broken;
+}
+
+std::string FindUserId() {
+  std::vector<char> buffer(16384);
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
+      *found->pw_name)
+    return sys_FromNative(found->pw_name);
+  for (const char* variable : {"USER", "LOGNAME", "USERNAME"}) {
+    std::string value;
+    if (sys_GetEnvironment(variable, value) && !value.empty()) return value;
+  }
+  return "Unknown";
+}
+
+}  // namespace
+
+std::int64_t sys_Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+std::string sys_DateText() {
+  struct tm now = LocalNow();
+  return msg_Format("%04d-%02d-%02d", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
+}
+
+std::string sys_TimeText() {
+  struct tm now = LocalNow();
+  return msg_Format("%02d:%02d", now.tm_hour, now.tm_min);
+}
+
+const std::string& sys_UserId() {
+  SysState& state = sys_State();
+  if (!state.user_known) {
+    state.user_id = FindUserId();
+    state.user_known = true;
+  }
+  return state.user_id;
+}
+
+const std::string& sys_EffectiveUserId() { return sys_UserId(); }
+
+const std::string& sys_SessionUserId() { return sys_UserId(); }
+
+std::string sys_OsName() { return "LINUX"; }
+
+std::string sys_ArchName() { return "pc"; }
+
+std::string sys_MachineName() {
+  std::string domain, computer;
+  bool has_domain = sys_GetEnvironment("USERDOMAIN", domain);
+  bool has_computer = sys_GetEnvironment("COMPUTERNAME", computer);
+  if (!has_domain && !has_computer) return sys_UserId();
+  return domain + "\\" + computer;
+}

@@ -1,0 +1,27 @@
+// Date and time texts, user and machine identity.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Seconds since 1970.
+std::int64_t sys_Now();
+// The local date "%04d-%02d-%02d" and time "%02d:%02d" of now; the clock is
+// read on every call.
+std::string sys_DateText();
+std::string sys_TimeText();
+
+// The account name of the effective uid; USER, LOGNAME or USERNAME only when
+// the account has no name; "Unknown" last. Found on the first call and kept
+// for the run: the environment cannot make the program another user.
+const std::string& sys_UserId();
+const std::string& sys_EffectiveUserId();
+const std::string& sys_SessionUserId();
+
+// "LINUX": the platform word that settings conditions and lock lines see.
+std::string sys_OsName();
+// "pc": the settings-condition variable arch.
+std::string sys_ArchName();
+// USERDOMAIN and COMPUTERNAME joined by a backslash (a missing one counts as
+// ""); the user id when neither is set.
+std::string sys_MachineName();

@@ -1,0 +1,104 @@
+#include "base/sys/temp_names.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "base/sys/file_tests.h"
+#include "base/sys/sys_env.h"
+#include "base/sys/sys_path.h"
+#include "base/sys/sys_state.h"
+#include "base/text/message.h"
+
+namespace {
+
+// Enough tries for a directory full of old temporary files, and a bound for
+// one that answers EEXIST for every name.
+constexpr int kMaxTries = 100000;
+
+}  // namespace
+
+std::string sys_TempDir() {
+  for (const char* variable : {"ORVATMP", "TMPDIR", "TMP", "TEMP"}) {
+    std::string value;
+    if (sys_GetEnvironment(variable, value) && !value.empty()) return value;
+  }
+  return "/tmp";
+}
+
+std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::string_view base,
+                                 std::string_view extension) {
+  std::string dir = directory.empty() ? sys_TempDir() : std::string(directory);
+  if (!dir.empty() && !sys_IsSeparator(dir.back())) dir += '/';
+  if (!extension.empty() && extension.front() == '.') extension.remove_prefix(1);
+  std::string stem = extension.empty() ? msg_Format("%s_%u", std::string(base).c_str(), unsigned(::getpid()))
+                                       : std::string(base.substr(0, 5));
+  SysState& state = sys_State();
+  int error = 0;
+  std::string name;
+  for (int tries = 0; tries < kMaxTries; ++tries) {
+    unsigned number = state.temp_counter++;
+    name = extension.empty()
+               ? msg_Format("%s%s.%u", dir.c_str(), stem.c_str(), number)
+               : msg_Format("%s%s_%u.%s", dir.c_str(), stem.c_str(), number, std::string(extension).c_str());
+    int created = sys_Open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (created >= 0) {
+      fd.reset(created);
+      return name;
+    }
+    error = errno;
+    if (error != EEXIST) break;
+  }
+  msg_ReportF(MSG_ERROR, "Create temporary file: %s: %s", name.c_str(), sys_StrError(error).c_str());
+  return "";
+}
+
+std::string rafcc_TempName(std::string_view directory, std::string_view base, std::string_view extension) {
+  UniqueFd fd;
+  return rafcc_CreateTempFile(fd, directory, base, extension);
+}
+
+std::string rafcc_HomeDir() {
+  SysState& state = sys_State();
+  if (!state.home_known) {
+    std::string home;
+    if (sys_GetEnvironment("HOME", home) && !home.empty()) {
+      state.home = home;
+      state.home_known = true;
+    }
+  }
+  if (!state.home_known) return "/";
+  std::string home = state.home;
+  if (!sys_IsSeparator(home.back())) home += '/';
+  return home;
+}
+
+std::string rafcc_HomeFile(std::string_view name) {
+  std::string value;
+  if (sys_GetEnvironment("ORVA_HOME", value)) return "ORVA_HOME:" + std::string(name);
+  if (sys_GetEnvironment("HOME", value) && !value.empty()) {
+    // The logical-name form, resolved through the environment later.
+    if (value == "/") return "HOME:" + std::string(name);
+    if (!sys_IsSeparator(value.back())) return "HOME:/" + std::string(name);
+    return value + std::string(name);
+  }
+  return std::string(name);
+}
+
+std::string sys_ProgramPath() {
+  std::vector<char> buffer(4096);
+  ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (n <= 0 || static_cast<size_t>(n) >= buffer.size()) return "";
+  return sys_FromNative(std::string_view(buffer.data(), static_cast<size_t>(n)));
+}
+
+std::string rafcc_ProgramFile(std::string_view name) {
+  std::string program = sys_ProgramPath();
+  size_t slash = program.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : program.substr(0, slash);
+  if (dir.empty()) dir = "";
+  return dir + "/" + std::string(name);
+}

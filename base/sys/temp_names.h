@@ -1,0 +1,40 @@
+// Names of temporary files, of files in the home directory and beside the
+// program.
+//
+// Temporary files are created, never only named: a name is taken by creating
+// the file exclusively (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600), so no other
+// process or link planted in a shared directory can take it over; a name that
+// exists already moves on to the next number.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/sys/sys_fd.h"
+
+// The directory for temporary files: the first set of ORVATMP, TMPDIR, TMP
+// and TEMP, else "/tmp".
+std::string sys_TempDir();
+
+// Creates a new empty temporary file in the directory (empty: sys_TempDir)
+// and returns its name: with an extension (a leading "." is dropped) the first
+// five characters of the base, "_", a number, "." and the extension;
+// without one the base, "_", the process id, "." and a number. The number
+// is a process-wide counter that grows with every name tried. "" on failure
+// (reported).
+std::string rafcc_TempName(std::string_view directory, std::string_view base, std::string_view extension);
+// The same, leaving the new file open for writing in fd.
+std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::string_view base,
+                                 std::string_view extension);
+
+// The home directory ending in "/": $HOME (read once and remembered), else
+// "/".
+std::string rafcc_HomeDir();
+// A name in the home directory: "ORVA_HOME:name" when ORVA_HOME is set
+// (resolved later as a logical name); else from HOME; else the name alone.
+std::string rafcc_HomeFile(std::string_view name);
+// The directory of the running program file, "/" and the name.
+std::string rafcc_ProgramFile(std::string_view name);
+inline std::string sys_ProgramFile(std::string_view name) { return rafcc_ProgramFile(name); }
+// The running program file (from /proc/self/exe); "" when unknown.
+std::string sys_ProgramPath();

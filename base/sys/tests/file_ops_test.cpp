@@ -1,0 +1,179 @@
+#include "base/sys/file_ops.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "base/sys/file_tests.h"
+#include "base/sys/temp_names.h"
+#include "base/sys/tests/sys_test_util.h"
+
+namespace {
+
+using systest::Reports;
+using FileOps = systest::TempDirTest;
+
+TEST_F(FileOps, RenameReplacesTheTargetAndKeepsItsMode) {
+  for (unsigned mode : {0444u, 0640u, 0600u}) {
+    SCOPED_TRACE(mode);
+    WriteRaw(Path("cil.cil"), "old");
+    ::chmod(Path("cil.cil").c_str(), mode);
+    WriteRaw(Path("cil.tmp"), "new");
+    ::chmod(Path("cil.tmp").c_str(), 0644);
+    Reports reports;
+    int error = -5;
+    EXPECT_EQ(rafcc_RenameFile(Path("cil.tmp"), Path("cil.cil"), error), 0);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(ReadRaw(Path("cil.cil")), "new");
+    EXPECT_EQ(Mode(Path("cil.cil")), mode);
+    EXPECT_FALSE(RawExists(Path("cil.tmp")));
+    EXPECT_TRUE(reports.texts.empty());
+  }
+}
+
+TEST_F(FileOps, RenameToANewNameKeepsTheSourceMode) {
+  WriteRaw(Path("a"), "x");
+  ::chmod(Path("a").c_str(), 0604);
+  int error;
+  EXPECT_EQ(rafcc_RenameFile(Path("a"), Path("b"), error), 0);
+  EXPECT_EQ(Mode(Path("b")), 0604u);
+}
+
+TEST_F(FileOps, FailedRenameLeavesBothFilesAndReports) {
+  WriteRaw(Path("target"), "old");
+  ::chmod(Path("target").c_str(), 0444);
+  Reports reports;
+  int error = 0;
+  EXPECT_EQ(rafcc_RenameFile(Path("missing"), Path("target"), error), -1);
+  EXPECT_EQ(error, ENOENT);
+  EXPECT_EQ(reports.texts, std::vector<std::string>{"8 rafcc_RenameFile: error in rename: " + Path("missing") + ", " +
+                                                    Path("target") + ": No such file or directory"});
+  EXPECT_EQ(ReadRaw(Path("target")), "old");
+  // A source that cannot move keeps its own mode.
+  std::filesystem::create_directory(Path("dir"));
+  WriteRaw(Path("dir/f"), "f");
+  WriteRaw(Path("src"), "s");
+  ::chmod(Path("src").c_str(), 0600);
+  EXPECT_EQ(rafcc_RenameFile(Path("src"), Path("dir"), error), -1);
+  EXPECT_EQ(Mode(Path("src")), 0600u);
+}
+
+TEST_F(FileOps, CopyKeepsTheTimeWhenAsked) {
+  WriteRaw(Path("src"), std::string(10000, 'q'));
+  ASSERT_EQ(rafcc_SetFileTime(Path("src"), 1000000000), 0);
+  Reports reports;
+  EXPECT_EQ(rafcc_CopyFile(Path("src"), Path("kept"), true), 1);
+  EXPECT_EQ(rafcc_CopyFile(Path("src"), Path("fresh")), 1);
+  int error;
+  EXPECT_EQ(rafcc_FileTime(Path("kept"), error), 1000000000);
+  EXPECT_GT(rafcc_FileTime(Path("fresh"), error), 1000000000);
+  EXPECT_EQ(ReadRaw(Path("kept")), std::string(10000, 'q'));
+  EXPECT_EQ(ReadRaw(Path("fresh")), std::string(10000, 'q'));
+  EXPECT_TRUE(reports.texts.empty());
+}
+
+TEST_F(FileOps, CopyFailuresReportAndLeaveNoPartialTarget) {
+  std::filesystem::create_directory(Path("adir"));
+  WriteRaw(Path("ro"), "keep");
+  ::chmod(Path("ro").c_str(), 0444);
+  WriteRaw(Path("src"), "data");
+  struct Case {
+    std::string from, to, report;
+  };
+  const Case cases[] = {
+      {"missing", "t1", "8 No such file or directory: " + Path("missing")},
+      // Reading a directory fails: the copy must fail, not end early.
+      {"adir", "t2", "8 Is a directory: " + Path("adir")},
+      {"src", "ro", "8 Permission denied: " + Path("ro")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    Reports reports;
+    EXPECT_EQ(rafcc_CopyFile(Path(c.from), Path(c.to)), 0);
+    EXPECT_EQ(reports.texts, std::vector<std::string>{c.report});
+  }
+  EXPECT_FALSE(RawExists(Path("t1")));
+  EXPECT_FALSE(RawExists(Path("t2")));
+  EXPECT_EQ(ReadRaw(Path("ro")), "keep");
+}
+
+TEST_F(FileOps, DeleteWithRestoreBringsTheBackupBack) {
+  WriteRaw(Path("a.txt"), "current");
+  WriteRaw(Path("a.BAK"), "previous");
+  EXPECT_EQ(rafcc_DeleteFile(Path("a.txt"), 1), 0);
+  EXPECT_EQ(ReadRaw(Path("a.txt")), "previous");
+  EXPECT_FALSE(RawExists(Path("a.BAK")));
+  // Without a backup, or without the flag, the file is just gone.
+  EXPECT_EQ(rafcc_DeleteFile(Path("a.txt"), 1), 0);
+  EXPECT_FALSE(RawExists(Path("a.txt")));
+  WriteRaw(Path("b.txt"), "b");
+  WriteRaw(Path("b.BAK"), "old b");
+  EXPECT_EQ(rafcc_DeleteFile(Path("b.txt"), 0), 0);
+  EXPECT_FALSE(RawExists(Path("b.txt")));
+  EXPECT_TRUE(RawExists(Path("b.BAK")));
+}
+
+TEST_F(FileOps, DeleteRefusesMissingAndWriteProtectedFiles) {
+  WriteRaw(Path("ro"), "x");
+  ::chmod(Path("ro").c_str(), 0444);
+  Reports reports;
+  EXPECT_EQ(rafcc_DeleteFile(Path("missing"), 0), -1);
+  EXPECT_EQ(rafcc_DeleteFile(Path("ro"), 0), -1);
+  EXPECT_EQ(reports.texts, (std::vector<std::string>{"8 Delete file: " + Path("missing") + ": No such file or directory",
+                                                     "8 Delete file: " + Path("ro") + ": Permission denied"}));
+  EXPECT_TRUE(RawExists(Path("ro")));
+}
+
+TEST_F(FileOps, MakeDirAnswersCreatedExistsOrError) {
+  Reports reports;
+  EXPECT_EQ(rafcc_MakeDir(Path("d/")), 1);
+  EXPECT_EQ(rafcc_MakeDir(Path("d")), -1);
+  EXPECT_TRUE(reports.texts.empty());
+  EXPECT_EQ(rafcc_MakeDir(Path("no/d")), 0);
+  EXPECT_EQ(reports.texts,
+            std::vector<std::string>{"8 Can not create directory: " + Path("no/d") + ": No such file or directory"});
+  EXPECT_EQ(rafcc_RemoveDir(Path("d\\")), 1);
+  EXPECT_EQ(rafcc_RemoveDir(Path("d")), 0);
+}
+
+TEST_F(FileOps, TempNamesAreCreatedExclusivelyWithTheNextFreeNumber) {
+  WriteRaw(Path("repor_2.tmp"), "taken");
+  ::symlink("/nonexistent-target", Path("repor_3.tmp").c_str());
+  std::vector<std::string> names;
+  for (int i = 0; i < 3; ++i) names.push_back(rafcc_TempName(dir_, "report", ".tmp"));
+  EXPECT_EQ(names, (std::vector<std::string>{Path("repor_0.tmp"), Path("repor_1.tmp"), Path("repor_4.tmp")}));
+  for (const std::string& name : names) {
+    EXPECT_EQ(Mode(name), 0600u) << name;
+    EXPECT_EQ(ReadRaw(name), "");
+  }
+  EXPECT_EQ(ReadRaw(Path("repor_2.tmp")), "taken");
+  std::string plain = rafcc_TempName(dir_ + "/", "ent", "");
+  EXPECT_EQ(plain, Path("ent_" + std::to_string(::getpid()) + ".5"));
+}
+
+TEST_F(FileOps, TempDirectoryComesFromTheEnvironmentElseTmp) {
+  const char* variables[] = {"ORVATMP", "TMPDIR", "TMP", "TEMP"};
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* v : variables) {
+    if (const char* value = std::getenv(v)) saved.emplace_back(v, value);
+    ::unsetenv(v);
+  }
+  EXPECT_EQ(sys_TempDir(), "/tmp");
+  ::setenv("TEMP", "/t4", 1);
+  ::setenv("TMP", "", 1);
+  EXPECT_EQ(sys_TempDir(), "/t4");
+  ::setenv("ORVATMP", dir_.c_str(), 1);
+  EXPECT_EQ(sys_TempDir(), dir_);
+  std::string name = rafcc_TempName("", "bin", "");
+  EXPECT_EQ(name.rfind(dir_ + "/bin_", 0), 0u) << name;
+  for (const char* v : variables) ::unsetenv(v);
+  for (auto& [name_, value] : saved) ::setenv(name_.c_str(), value.c_str(), 1);
+}
+
+TEST_F(FileOps, TempNameInAMissingDirectoryFailsWithAReport) {
+  Reports reports;
+  EXPECT_EQ(rafcc_TempName(Path("none"), "report", "tmp"), "");
+  EXPECT_EQ(reports.texts, std::vector<std::string>{"8 Create temporary file: " + Path("none/repor_0.tmp") +
+                                                    ": No such file or directory"});
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+#include <pwd.h>
+#include <unistd.h>
+
+#include <regex>
+
+#include "base/sys/sys_env.h"
+#include "base/sys/sys_process.h"
+#include "base/sys/sys_time.h"
+#include "base/sys/tests/sys_test_util.h"
+
+namespace {
+
+std::string AccountName(uid_t uid) {
+  struct passwd* entry = ::getpwuid(uid);
+  return entry ? entry->pw_name : "";
+}
+
+class Identity : public ::testing::Test {
+ protected:
+  void SetUp() override { sys_ResetForTests(); }
+  void TearDown() override {
+    ::unsetenv("USERNAME");
+    sys_ResetForTests();
+  }
+};
+
+TEST_F(Identity, IsTheEffectiveAccountNotTheEnvironment) {
+  ::setenv("USERNAME", "impostor", 1);
+  std::string expected = AccountName(::geteuid());
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(sys_UserId(), expected);
+  EXPECT_EQ(sys_EffectiveUserId(), expected);
+  EXPECT_EQ(sys_SessionUserId(), expected);
+}
+
+TEST_F(Identity, ChildrenUnderTwoAccountsSeeTwoIdentities) {
+  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
+  ::setenv("USERNAME", "impostor", 1);
+  std::string own, other;
+  int status = -1;
+  ASSERT_EQ(sys_RunProgram({SYS_PROBE, "userid"}, status, &own), 0);
+  ASSERT_EQ(sys_RunProgram({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", SYS_PROBE, "userid"},
+                           status, &other),
+            0);
+  EXPECT_EQ(own, "user: " + AccountName(::geteuid()) + "\nresult: 0\n");
+  EXPECT_EQ(other, "user: " + AccountName(65534) + "\nresult: 0\n");
+  EXPECT_NE(own, other);
+}
+
+TEST(PlatformWords, NamesOfTheSystem) {
+  EXPECT_EQ(sys_OsName(), "LINUX");
+  EXPECT_EQ(sys_ArchName(), "pc");
+}
+
+TEST(DateAndTime, TextsOfNow) {
+  std::int64_t before = sys_Now();
+  std::string date = sys_DateText();
+  std::string time = sys_TimeText();
+  EXPECT_TRUE(std::regex_match(date, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}"))) << date;
+  EXPECT_TRUE(std::regex_match(time, std::regex("[0-9]{2}:[0-9]{2}"))) << time;
+  std::time_t now = static_cast<std::time_t>(before);
+  struct tm local;
+  ::localtime_r(&now, &local);
+  char expected[16];
+  std::strftime(expected, sizeof expected, "%Y-%m-%d", &local);
+  if (sys_Now() - before < 1) {
+    EXPECT_EQ(date, expected);
+  }
+}
+
+TEST(DateAndTime, TheClockIsReadOnEveryCall) {
+  // Moving the zone by a day between two calls must move the date.
+  const char* old = std::getenv("TZ");
+  std::string saved = old ? old : "";
+  ::setenv("TZ", "UTC-14", 1);
+  ::tzset();
+  std::string east = sys_DateText();
+  ::setenv("TZ", "UTC+12", 1);
+  ::tzset();
+  std::string west = sys_DateText();
+  if (old) {
+    ::setenv("TZ", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
+  EXPECT_NE(east, west);
+}
+
+class Environment : public ::testing::Test {
+ protected:
+  void SetUp() override { sys_ResetForTests(); }
+  void TearDown() override {
+    for (const char* v : {"KV_TEST_VAR", "kv_test_var", "USERDOMAIN", "COMPUTERNAME"}) ::unsetenv(v);
+    sys_ResetForTests();
+  }
+};
+
+TEST_F(Environment, SetValuesAreFoundIgnoringCase) {
+  std::string value = "x";
+  EXPECT_EQ(env_Get("KV_TEST_VAR", value), 0);
+  EXPECT_EQ(value, "");
+  ASSERT_EQ(env_Set("KV_TEST_VAR", "one"), 0);
+  EXPECT_STREQ(std::getenv("KV_TEST_VAR"), "one");
+  EXPECT_EQ(env_Get("kv_test_var", value), 1);
+  EXPECT_EQ(value, "one");
+  EXPECT_EQ(env_Set("Kv_Test_Var", "two"), 0);
+  EXPECT_EQ(env_Get("KV_TEST_VAR", value), 1);
+  EXPECT_EQ(value, "two");
+  EXPECT_EQ(env_Set("A=B", "x"), -1);
+}
+
+TEST_F(Environment, ValuesReadAreRemembered) {
+  ::setenv("KV_TEST_VAR", "first", 1);
+  std::string value;
+  EXPECT_EQ(env_Get("KV_TEST_VAR", value), 1);
+  ::setenv("KV_TEST_VAR", "second", 1);
+  EXPECT_EQ(env_Get("KV_TEST_VAR", value), 1);
+  EXPECT_EQ(value, "first");
+}
+
+TEST_F(Environment, MachineName) {
+  ::setenv("USERDOMAIN", "D", 1);
+  EXPECT_EQ(sys_MachineName(), "D\\");
+  ::setenv("COMPUTERNAME", "PC", 1);
+  EXPECT_EQ(sys_MachineName(), "D\\PC");
+  ::unsetenv("USERDOMAIN");
+  ::unsetenv("COMPUTERNAME");
+  EXPECT_EQ(sys_MachineName(), sys_UserId());
+}
+
+TEST(Programs, ArgumentsReachTheProgramUnchangedWithoutAShell) {
+  std::string output;
+  int status = -1;
+  ASSERT_EQ(sys_RunProgram({"echo", "$(id); ls *", "a b"}, status, &output), 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(output, "$(id); ls * a b\n");
+  ASSERT_EQ(sys_RunProgram({"false"}, status), 0);
+  EXPECT_EQ(status, 1);
+  systest::Reports reports;
+  EXPECT_EQ(sys_RunProgram({"no-such-program-kv"}, status, &output), -1);
+  EXPECT_EQ(reports.texts, std::vector<std::string>{"8 Start program: no-such-program-kv: No such file or directory"});
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// Fixtures of the system-layer tests: a real temporary directory, a catcher
+// of reports, and small file helpers that go around the layer under test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/sys/sys_state.h"
+#include "base/text/message.h"
+
+namespace systest {
+
+class Reports : public ReportCatcher {
+ public:
+  Reports() : scope_(this) {}
+  void Catch(std::string_view text, int level) override { texts.emplace_back(std::to_string(level) + " " + std::string(text)); }
+  std::vector<std::string> texts;
+
+ private:
+  CatcherScope scope_;
+};
+
+// A fresh directory under /tmp, readable by every account, removed at the
+// end with everything in it.
+class TempDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sys_ResetForTests();
+    std::string pattern = "/tmp/kvsys-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    ::chmod(dir_.c_str(), 0755);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+    sys_ResetForTests();
+  }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  static void WriteRaw(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+  }
+  static std::string ReadRaw(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static bool RawExists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+  }
+  static unsigned Mode(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0xFFFF;
+  }
+
+  std::string dir_;
+};
+
+}  // namespace systest
