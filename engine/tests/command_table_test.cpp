@@ -74,3 +74,29 @@ TEST(CommandArgs, GetArgumentAndListHasItem) {
 }
 
 }  // namespace
+
+#include "engine/matrix_list.h"
+
+namespace {
+
+TEST(MatrixList, SortedByNameIgnoringCaseAndTextsStayWithinALine) {
+  MatrixList list;
+  list.Add("beta", "b");
+  list.Add("Alpha", "a");
+  list.Add("gamma");
+  ASSERT_EQ(list.Records().size(), 3u);
+  EXPECT_EQ(list.Records()[0].name, "Alpha");
+  EXPECT_EQ(list.Records()[2].name, "gamma");
+
+  ASSERT_EQ(list.Find("GAMMA"), 0);
+  EXPECT_EQ(list.AppendText("x"), 0);  // empty: set
+  EXPECT_EQ(list.AppendText(",y"), 0);
+  EXPECT_EQ(list.Current()->text, "x,y");
+  EXPECT_EQ(list.AppendText(std::string(298, 'z')), -1);  // 301 would exceed a line
+  EXPECT_EQ(list.Current()->text, "x,y");
+  EXPECT_EQ(list.AppendText(std::string(297, 'z')), 0);   // exactly 300
+  EXPECT_EQ(list.Current()->text.size(), 300u);
+  EXPECT_EQ(list.Find("delta"), -1);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include "engine/execute_command.h"
+
+#include "base/parse/parser.h"
+#include "base/text/message.h"
+#include "engine/command_grammar.h"
+#include "engine/command_table.h"
+
+namespace {
+
+// Walks the items of a successful parse: the last command item names the
+// row, argument items fill the list in order.
+void CollectCommandItems(Parser& parser, int& index, CommandArgs& args) {
+  for (size_t i = 0; !parser.AtEnd(i); ++i) {
+    if (parser.ItemCode(i) == kCommandItem) {
+      index = parser.ItemTag(i);
+    } else if (parser.ItemCode(i) == kArgumentItem) {
+      args.push_back(parser.TakeText(i));
+    }
+  }
+}
+
+}  // namespace
+
+int ParseCommandLine(std::string_view line, int& index, CommandArgs& args) {
+  Parser parser;
+  parser.Init(true, true, CommandGrammarTable());
+  size_t pos = 0;
+  if (parser.Parse(line, pos) != 0) {
+    msg_Report("kivrasto: Invalid command:", MSG_ERROR);
+    parser.ReportError();
+    return -1;
+  }
+  CollectCommandItems(parser, index, args);
+  // Whatever follows the recognised part, quotes and inner blanks included,
+  // is one more argument.
+  while (pos < line.size() && line[pos] == ' ') ++pos;
+  if (pos < line.size()) {
+    args.emplace_back(line.substr(pos));
+  }
+  return 0;
+}
+
+int ExecuteCommand(std::string_view line, bool* ends_session) {
+  if (ends_session) *ends_session = false;
+  CommandArgs args;
+  int index = -1;
+  if (ParseCommandLine(line, index, args) != 0) {
+    return -1;
+  }
+  if (index < 0) {
+    return 0;
+  }
+  if (index >= kCommandCount) {
+    msg_ReportF(MSG_ERROR, "kivrasto: Invalid command: %d", index);
+    return -1;
+  }
+  const CommandRow& row = CommandTable[static_cast<size_t>(index)];
+  for (const std::string& arg : args) {
+    if (arg.size() > kMaxArgument) {
+      // Handlers build store lines and paths from arguments; a cut argument
+      // would silently name something else.
+      msg_ReportF(MSG_ERROR, "%s: argument too long (%zu characters, at most %zu): %.40s...",
+                  row.name, arg.size(), kMaxArgument, arg.c_str());
+      return -1;
+    }
+  }
+  if (ends_session) *ends_session = index == kExitRow || index == kQuitRow;
+  return row.handler(args, row.name);
+}
+

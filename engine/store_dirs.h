@@ -1,0 +1,93 @@
+// Handles on the store's directories and files that keep them read-only
+// except for the moment of a change.
+//
+// Life of a ProductDirectory or StoreFile: made on the stack of one
+// operation, not lifted; LiftProtection makes the directory (file) writable
+// once, RestoreProtection makes it read-only again, and destruction
+// restores whatever is still lifted, so every exit path leaves the store
+// read-only. A handle without a directory (file) answers -1 to everything
+// that needs one and prints nothing.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One file-system action with its message "%s: can not %s: %s":
+// 0 make a file writable, 1 read-only, 2 create a directory (an existing one
+// is no failure), 3 delete a file, 4 make a directory writable,
+// 5 read-only, 6 create a directory and make a new one writable. Other
+// numbers do nothing. 0 or -1.
+int cmd_FileAction(const char* context, std::string_view path, int action);
+
+class ProductDirectory {
+ public:
+  // With `directory` empty, the product's directory is looked up in the
+  // product base ("r" + product under its location).
+  ProductDirectory(std::string_view product, std::string_view directory, const char* context);
+  ~ProductDirectory();
+  ProductDirectory(const ProductDirectory&) = delete;
+  ProductDirectory& operator=(const ProductDirectory&) = delete;
+
+  int LiftProtection();
+  int RestoreProtection();
+  // Removes the directory, only while lifted; 0 when nothing was lifted.
+  int Remove();
+
+  const std::string& Directory() const { return directory_; }
+  const std::string& Location() const { return location_; }
+
+ private:
+  std::string product_;
+  std::string location_;
+  std::string directory_;
+  std::string context_;
+  bool lifted_ = false;
+};
+
+class VersionDirectory {
+ public:
+  VersionDirectory(std::string_view product, std::string_view version,
+                   std::string_view directory, const char* context);
+  // Creates the directory; a new one is made writable. 0 or -1.
+  int Create();
+  int Remove();
+  const std::string& Directory() const { return directory_; }
+
+ private:
+  std::string product_;
+  std::string version_;
+  std::string directory_;
+  std::string location_;
+  std::string context_;
+};
+
+class StoreFile {
+ public:
+  // `path` is a physical file path of the store.
+  StoreFile(std::string_view path, const char* context);
+  ~StoreFile();
+  StoreFile(const StoreFile&) = delete;
+  StoreFile& operator=(const StoreFile&) = delete;
+
+  int Exists() const;
+  int IsAccessible() const;
+  int LiftProtection();
+  int RestoreProtection();
+  // Deletes the file; one that does not exist counts as deleted.
+  int Delete();
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string context_;
+  bool lifted_ = false;
+};
+
+// Deletes every file of the directory (reporting each failure); reports
+// "%s: directory not found: %s" when it cannot be listed. Always 0.
+int cmd_DeleteDirectoryFiles(std::string_view directory, const char* context);
+
+// The names of the products stored under root: entries "r<name>" that are
+// directories holding a write-protected "cil.cil".
+void cmd_ListProductDirectories(std::string_view root, std::vector<std::string>& names);
