@@ -28,6 +28,15 @@ class ConvertTable {
   // second specification of another class is itself converted again.
   explicit ConvertTable(SpecKind root = SpecKind::Unix);
 
+  // The convert file of a level: "mount.cfg" in the home directory,
+  // "ORVA_PROJ:pcmount.cfg", "ORVA_COMPANY:pcmount.cfg"; empty when the
+  // level's variable is not set.
+  static std::string FileName(int level);
+
+  // Loads levels 1, 2 and 3 in that order; a missing file is no error.
+  void LoadAll();
+  // 0 at the end of the level's file, -1 when it cannot be read.
+  int LoadLevel(int level);
   // Adds the pair of one convert-file line: 0 when a pair was added, -1
   // otherwise (with a level-4 warning for a line that is not empty).
   int ParseLine(std::string_view line, int level);
@@ -45,3 +54,8 @@ class ConvertTable {
   std::unique_ptr<FileSpec> root_;
   std::vector<ConvertPair> pairs_;
 };
+
+// The process-wide table, loaded from the convert files on first use.
+ConvertTable& convert_Global();
+// Forgets the process-wide table, so that the next use loads it again.
+void convert_ResetForTests();

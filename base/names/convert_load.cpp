@@ -1,0 +1,65 @@
+// Filling the convert table from the three convert files, and the
+// process-wide table.
+#include <memory>
+
+#include "base/names/convert_table.h"
+#include "base/names/path_names.h"
+#include "base/names/settings_source.h"
+#include "base/sys/sys_env.h"
+#include "base/sys/temp_names.h"
+
+namespace {
+
+struct GlobalTable {
+  std::unique_ptr<ConvertTable> table;
+  bool loading = false;
+};
+
+GlobalTable& Global() {
+  static GlobalTable global;
+  return global;
+}
+
+}  // namespace
+
+std::string ConvertTable::FileName(int level) {
+  std::string value;
+  switch (level) {
+    case 1:
+      return rafcc_HomeFile("mount.cfg");
+    case 2:
+      return env_Get("ORVA_PROJ", value) ? "ORVA_PROJ:pcmount.cfg" : std::string();
+    case 3:
+      return env_Get("ORVA_COMPANY", value) ? "ORVA_COMPANY:pcmount.cfg" : std::string();
+    default:
+      return {};
+  }
+}
+
+void ConvertTable::LoadAll() {
+  for (int level = 1; level <= 3; ++level) LoadLevel(level);
+}
+
+int ConvertTable::LoadLevel(int level) {
+  std::string name = FileName(level);
+  if (name.empty()) return -1;
+  // Only the logical name is resolved: the file that fills the table cannot
+  // itself pass through the table.
+  return names_ReadLines(path_ExpandLogical(name), [&](const std::string& line) {
+    ParseLine(line, level);
+    return 0;
+  });
+}
+
+ConvertTable& convert_Global() {
+  GlobalTable& g = Global();
+  if (!g.table) {
+    g.table = std::make_unique<ConvertTable>();
+    g.loading = true;
+    g.table->LoadAll();
+    g.loading = false;
+  }
+  return *g.table;
+}
+
+void convert_ResetForTests() { Global().table.reset(); }
