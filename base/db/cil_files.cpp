@@ -2,6 +2,13 @@
 
 #include <cctype>
 
+#include "base/db/cil_record.h"
+#include "base/names/path_parts.h"
+#include "base/sys/file_tests.h"
+#include "base/sys/sys_env.h"
+#include "base/sys/temp_names.h"
+#include "base/text/message.h"
+
 namespace {
 
 constexpr std::string_view kHeaderTag = "!Kivrasto=";
@@ -26,4 +33,106 @@ int cil_CheckHeader(std::string_view line) {
   }
   // Formats 1 to 3 are read; anything after the number is not looked at.
   return digits && !negative && number >= 1 && number <= kFormatNumber ? 1 : 0;
+}
+
+int cil_OpenFile(const std::string& name, CilStream& stream, std::string* message, bool* not_found) {
+  std::string text;
+  bool missing = false;
+  int result = stream.OpenRead(name, &text, &missing);
+  if (not_found) *not_found = missing;
+  if (result != 0) {
+    if (message) *message = text;
+    return result;
+  }
+  std::string header;
+  if (stream.ReadLine(header) != 0) {
+    if (message) *message = "Unable to read file " + name;
+    stream.Close();
+    return -1;
+  }
+  if (!cil_CheckHeader(header)) {
+    if (message) *message = "Illegal format in file " + name;
+    stream.Close();
+    return -1;
+  }
+  if (message) message->clear();
+  return 0;
+}
+
+int cil_FileExists(const std::string& name) { return rafcc_Exists(name); }
+
+std::string cil_BaseFileName() {
+  std::string name;
+  if (!env_Get("CILBASE", name) || name.empty()) name = rafcc_HomeFile("cilbase.cil");
+  return name;
+}
+
+std::string cil_ConvertPath(std::string_view path) { return std::string(path); }
+
+int cil_IsSafeName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return 0;
+  return name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos ? 1 : 0;
+}
+
+namespace {
+
+bool CheckName(std::string_view name) {
+  if (cil_IsSafeName(name)) return true;
+  msg_ReportF(MSG_ERROR, "Illegal name in product database: '%.*s'", static_cast<int>(name.size()), name.data());
+  return false;
+}
+
+}  // namespace
+
+int cil_ProductDir(std::string_view name, std::string_view location, std::string& out) {
+  out.clear();
+  if (!CheckName(name)) return -1;
+  out = path_JoinDir(location, "r" + std::string(name));
+  return 0;
+}
+
+int cil_ProductCilFile(std::string_view name, std::string_view location, std::string& out) {
+  if (cil_ProductDir(name, location, out) != 0) return -1;
+  out += "cil.cil";
+  return 0;
+}
+
+int cil_SubDir(std::string_view name, std::string_view location, std::string_view work_name, std::string& out) {
+  out.clear();
+  std::string joined = std::string(work_name) + std::string(name);
+  if (!CheckName(work_name) || !CheckName(name) || !CheckName(joined)) return -1;
+  out = path_JoinDir(location, joined);
+  return 0;
+}
+
+int cil_SubDirFile(std::string_view name, std::string_view location, std::string_view work_name,
+                   std::string& out) {
+  if (cil_SubDir(name, location, work_name, out) != 0) return -1;
+  out += "cil.cil";
+  return 0;
+}
+
+std::string cil_CilDir(std::string_view location) { return path_JoinDir(location, "cil"); }
+
+int cil_DocumentPath(const CilRecord& entry, const CilRecord& version, const CilRecord& document,
+                     std::string& out) {
+  out.clear();
+  std::string location = cil_ConvertPath(entry.Field2());
+  std::string directory;
+  if (!document.Field4().empty()) {
+    // A stored copy: the document's stem with the copy's number as its
+    // extension, in the product store directory.
+    std::string stem = document.BaseName();
+    if (cil_ProductDir(entry.Field1(), location, directory) != 0 || !CheckName(stem) ||
+        !CheckName(document.Field4())) {
+      return -1;
+    }
+    out = directory + stem + "." + std::string(document.Field4());
+    return 0;
+  }
+  if (cil_SubDir(entry.Field1(), location, version.Field1(), directory) != 0 || !CheckName(document.Field1())) {
+    return -1;
+  }
+  out = directory + std::string(document.Field1());
+  return 0;
 }

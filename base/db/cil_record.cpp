@@ -1,5 +1,6 @@
 #include "base/db/cil_record.h"
 
+#include "base/text/cstr.h"
 #include "base/text/message.h"
 
 #include <cstdlib>
@@ -265,13 +266,4 @@ void cil_ReportTooLong(std::string_view line) {
               static_cast<int>(line.size()), line.data());
 }
 
-int cil_SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return 0;
-  auto fold = [](unsigned char c) {
-    return ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) ? c + 0x20 : c;
-  };
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i]))) return 0;
-  }
-  return 1;
-}
+int cil_SameName(std::string_view a, std::string_view b) { return cstr_CompareNoCase(a, b) == 0 ? 1 : 0; }

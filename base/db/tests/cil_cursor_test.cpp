@@ -1,0 +1,303 @@
+#include "base/db/cil_cursor.h"
+
+#include <gtest/gtest.h>
+
+#include "base/db/cil_files.h"
+#include "base/db/tests/db_fixture.h"
+
+namespace {
+
+using dbtest::DbTree;
+using dbtest::Reports;
+
+// Products of the list walk, each with its versions and their entries:
+//   "P name location-suffix version" / "V name" / "E line-kind name version".
+std::string Walk(CilCursor& cursor, const DbTree& db, bool versions = true) {
+  std::string trace;
+  auto local = [&db](std::string_view location) {
+    std::string text(location);
+    if (text.rfind(db.Root(), 0) == 0) text = "~" + text.substr(db.Root().size());
+    return text;
+  };
+  while (cursor.NextProduct() == 0) {
+    const CilRecord& product = cursor.ProductEntry();
+    trace += "P " + std::string(product.Field1()) + " " + local(product.Field2()) + " " +
+             std::string(product.Field3()) + (product.IsFlagged() ? " #" : "") + "\n";
+    if (!versions) continue;
+    CilCursor reader;
+    if (reader.OpenProduct(product.Field1(), product.Field2()) != 0) continue;
+    while (reader.NextVersion() == 0) {
+      trace += " V " + std::string(reader.Version().VersionName()) + "\n";
+      while (reader.NextEntry() == 0) {
+        trace += "  E " + std::string(1, reader.Entry().Kind()) + " " + std::string(reader.Entry().Field1()) + " " +
+                 reader.EntryVersion() + "\n";
+      }
+    }
+  }
+  return trace;
+}
+
+// Overrides, a product of products whose references form a cycle, work
+// versions with and without their own cil file.
+class CursorTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db.Base({"%alpha {root} 1.0 ", "%beta {root} w ", "%beta {root}/other w #", "`grp {root} 1.0 "});
+    db.Product("alpha", {"+w-", "+w--1.0-first", "$a.txt;1-w-1", "$b.txt;1-w-2", "+w--2.0", "$a.txt;2-w-3"});
+    db.Work("alpha", "w", {"$a.txt;3-w-", "$new.txt;1-w-"});
+    db.Product("beta", {"+w-"});  // its work version has no cil file
+    db.Product("beta", {"+w-", "+w--1.0", "$x.txt;1-w-1"}, db.Path("other"));
+    db.Work("beta", "w", {"$never.txt;1-w-"});  // only the override's work file would be read
+    db.Product("grp", {"+w--1.0", "%gamma {root} 1.0 ", "`loop {root} 1.0 "});
+    db.Product("loop", {"+w--1.0", "`grp {root} 1.0 ", "%delta {root} 1.0 "});
+    db.Product("gamma", {"+w--1.0"});
+    db.Product("delta", {"+w--1.0"});
+  }
+  DbTree db;
+};
+
+TEST_F(CursorTree, ModesChooseBetweenOverridesAndTheirOriginals) {
+  const std::string tail = "P grp ~ 1.0\nP gamma ~ 1.0\nP loop ~ 1.0\nP delta ~ 1.0\n";
+  struct Case {
+    int mode;
+    std::string trace;
+  };
+  const Case cases[] = {
+      {0, "P alpha ~ 1.0\nP beta ~/other w #\n" + tail},
+      {1, "P alpha ~ 1.0\nP beta ~ w\n" + tail},
+      {2, "P alpha ~ 1.0\nP beta ~ w\nP beta ~/other w #\n" + tail},
+  };
+  for (const Case& c : cases) {
+    for (int follow : {1, 0}) {
+      SCOPED_TRACE("mode " + std::to_string(c.mode) + " follow " + std::to_string(follow));
+      Reports reports;
+      CilCursor cursor;
+      cursor.SetMode(c.mode);
+      cursor.SetFollowPaths(follow);
+      EXPECT_EQ(Walk(cursor, db, false), c.trace);
+      EXPECT_EQ(cursor.NextProduct(), -2);
+      EXPECT_EQ(reports.All(), "");
+    }
+  }
+}
+
+TEST_F(CursorTree, VersionsAndEntriesIncludingWorkVersions) {
+  Reports reports;
+  CilCursor cursor;
+  std::string trace = Walk(cursor, db);
+  EXPECT_EQ(trace.substr(0, trace.find("P beta")),
+            "P alpha ~ 1.0\n"
+            " V w\n"
+            "  E $ a.txt w3\n"
+            "  E $ new.txt w1\n"
+            " V 1.0\n"
+            "  E $ a.txt w1\n"
+            "  E $ b.txt w1\n"
+            " V 2.0\n"
+            "  E $ a.txt w2\n");
+  EXPECT_NE(trace.find("P beta ~/other w #\n V w\n V 1.0\n  E $ x.txt w1\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("P grp ~ 1.0\n V 1.0\n  E % gamma 1.0\n  E ` loop 1.0\n"), std::string::npos) << trace;
+  EXPECT_EQ(reports.All(), "") << "a work version without its own file has no records and no message";
+}
+
+TEST_F(CursorTree, EntriesEndAtTheNextVersionWithoutLosingIt) {
+  CilCursor cursor;
+  ASSERT_EQ(cursor.OpenProduct("alpha", db.Root()), 0);
+  ASSERT_EQ(cursor.NextNamedVersion(), 0);
+  ASSERT_EQ(cursor.NextVersion(), 0);
+  EXPECT_EQ(cursor.Version().VersionName(), "1.0");
+  ASSERT_EQ(cursor.NextEntry(), 0);
+  ASSERT_EQ(cursor.NextEntry(), 0);
+  EXPECT_EQ(cursor.NextEntry(), -2);
+  EXPECT_EQ(cursor.NextEntry(), -2) << "the next version's records are not this version's";
+  ASSERT_EQ(cursor.NextVersion(), 0);
+  EXPECT_EQ(cursor.Version().VersionName(), "2.0");
+  ASSERT_EQ(cursor.NextEntry(), 0);
+  EXPECT_EQ(cursor.EntryVersion(), "w2");
+  EXPECT_EQ(cursor.NextEntry(), -2);
+  EXPECT_EQ(cursor.NextVersion(), -2);
+}
+
+TEST_F(CursorTree, FindProductUsesTheCacheAndFallsBackToTheWalk) {
+  {
+    CilCursor first;
+    ASSERT_EQ(first.FindProduct("DELTA", false), 0);
+    EXPECT_EQ(first.ProductEntry().Field1(), "delta");
+  }
+  std::string path;
+  std::string directory;
+  ASSERT_EQ(cil_Locations().Lookup("delta", &path, &directory), 0);
+  EXPECT_EQ(path, "/grp/loop");
+  EXPECT_EQ(directory, db.Root());
+
+  CilCursor second;
+  ASSERT_EQ(second.FindProduct("delta", false), 0);
+  ASSERT_EQ(second.NextVersion(), 0);
+  EXPECT_EQ(second.Version().VersionName(), "1.0");
+
+  // The cached path no longer leads there: the full walk still finds it.
+  cil_Locations().Set("delta", std::string_view("/nowhere"), "/nowhere");
+  CilCursor third;
+  ASSERT_EQ(third.FindProduct("delta", false), 0);
+  ASSERT_EQ(cil_Locations().Lookup("delta", &path, &directory), 0);
+  EXPECT_EQ(path, "/grp/loop");
+
+  CilCursor direct;
+  ASSERT_EQ(direct.FindProduct("alpha", true), 0);
+  ASSERT_EQ(direct.FindProduct("alpha", true), 0);
+  ASSERT_EQ(direct.NextVersion(), 0);
+
+  Reports reports;
+  CilCursor missing;
+  EXPECT_EQ(missing.FindProduct("nosuch", false), -1);
+  EXPECT_EQ(reports.All(), "");
+}
+
+TEST_F(CursorTree, ProductExists) {
+  EXPECT_EQ(cil_ProductExists("ALPHA", ""), 1);
+  EXPECT_EQ(cil_ProductExists("alpha", "1.0"), 1);
+  EXPECT_EQ(cil_ProductExists("alpha", "2.0"), 0);
+  EXPECT_EQ(cil_ProductExists("beta", "W"), 1);
+  EXPECT_EQ(cil_ProductExists("gamma", ""), 0) << "only the base file is asked";
+}
+
+TEST(CursorTest, WrongDefaultVersionIsReportedAndTheWalkGoesOn) {
+  DbTree db;
+  db.Base({"`grp {root} 9.9 ", "`other {root} 1.0 "});
+  db.Product("grp", {"+w--1.0", "%lost {root} 1.0 "});
+  db.Product("other", {"+w--1.0-one", "%found {root} 1.0 "});
+  Reports reports;
+  CilCursor cursor;
+  EXPECT_EQ(Walk(cursor, db, false), "P grp ~ 9.9\nP other ~ 1.0\nP found ~ 1.0\n");
+  EXPECT_EQ(reports.All(), "Wrong default version: (grp;9.9)\n");
+}
+
+TEST(CursorTest, ReferencesAreOpenedOnceAndAliasesNameVersions) {
+  DbTree db;
+  db.Base({"`grp {root} one ", "%a {root} 1.0 "});
+  db.Product("grp", {"+w--1.0-one", "`sub {root} 1.0 ", "`sub {root} 1.0 "});
+  db.Product("sub", {"+w--1.0", "`grp {root} 1.0 ", "%leaf {root} 1.0 "});
+  CilCursor cursor;
+  EXPECT_EQ(Walk(cursor, db, false), "P grp ~ one\nP a ~ 1.0\nP sub ~ 1.0\nP leaf ~ 1.0\n");
+}
+
+TEST(CursorTest, WithoutFollowingPathsAVersionLineEndsTheBaseList) {
+  DbTree db;
+  db.Base({"%a {root} 1.0 ", "+w-", "%b {root} 1.0 "});
+  CilCursor cursor;
+  cursor.SetFollowPaths(0);
+  EXPECT_EQ(Walk(cursor, db, false), "P a ~ 1.0\n");
+}
+
+TEST(CursorTest, ProductPathsResolveAndReferenceCyclesEnd) {
+  DbTree db;
+  db.Base({"/products /grp/loop", "%alpha {root} 1.0 ", "`grp {root} 1.0 "});
+  db.Product("grp", {"+w--1.0", "%gamma {root} 1.0 ", "`loop {root} 1.0 "});
+  db.Product("loop", {"+w--1.0", "`grp {root} 1.0 ", "%delta {root} 1.0 "});
+  Reports reports;
+  CilCursor cursor;
+  EXPECT_EQ(Walk(cursor, db, false), "P alpha ~ 1.0\nP gamma ~ 1.0\nP loop ~ 1.0\nP grp ~ 1.0\nP delta ~ 1.0\n");
+  EXPECT_EQ(reports.All(), "");
+  std::string path;
+  std::string directory;
+  ASSERT_EQ(cursor.OwnLocations().Lookup("delta", &path, &directory), 0);
+  EXPECT_EQ(path, "/grp/loop");
+  EXPECT_EQ(cursor.ProductPaths(), std::vector<std::string>{"/grp/loop"});
+}
+
+TEST(CursorTest, BaseRecordsAndAnOwnBaseFile) {
+  DbTree db;
+  db.Base({"%a {root} 1.0 "});
+  db.File(db.Path("mine.cil"), {"/products /x", "; note", "%b {root} 2.0 #"});
+  CilCursor cursor;
+  cursor.SetFollowPaths(0);
+  cursor.SetBaseFile(db.Path("mine.cil"));
+  std::string kinds;
+  while (cursor.NextBaseRecord() == 0) kinds += cursor.Entry().Kind();
+  EXPECT_EQ(kinds, "/?%");
+  EXPECT_EQ(cursor.NextBaseRecord(), -2);
+}
+
+TEST(CursorTest, BadFilesAreReportedAndAMissingBaseFileIsSilent) {
+  DbTree db;
+  {
+    Reports reports;
+    CilCursor cursor;
+    EXPECT_EQ(cursor.NextProduct(), -1);
+    EXPECT_EQ(reports.All(), "");
+  }
+  dbtest::WriteRaw(db.BaseFile(), "!Kivrasto=4\r\n%a x 1 \r\n");
+  {
+    Reports reports;
+    CilCursor cursor;
+    EXPECT_EQ(cursor.NextProduct(), -1);
+    EXPECT_EQ(reports.All(), "Illegal format in file " + db.BaseFile() + "\n");
+  }
+  dbtest::WriteRaw(db.BaseFile(), "");
+  {
+    Reports reports;
+    CilCursor cursor;
+    EXPECT_EQ(cursor.NextProduct(), -1);
+    EXPECT_EQ(reports.All(), "Unable to read file " + db.BaseFile() + "\n");
+  }
+  db.Base({"%a {root} 1.0 "});
+  {
+    Reports reports;
+    CilCursor cursor;
+    ASSERT_EQ(cursor.NextProduct(), 0);
+    EXPECT_EQ(cursor.NextVersion(), -1);
+    EXPECT_EQ(reports.All(), "File not found: " + db.Root() + "/ra/cil.cil\n");
+  }
+  // A line over 300 characters is not cut into records.
+  db.Product("a", {"+w--1.0", "$" + std::string(300, 'x') + ";1-w-1", "$after.txt;1-w-2"});
+  {
+    Reports reports;
+    CilCursor cursor;
+    ASSERT_EQ(cursor.OpenProduct("a", db.Root()), 0);
+    ASSERT_EQ(cursor.NextVersion(), 0);
+    EXPECT_EQ(cursor.NextEntry(), -1);
+    EXPECT_EQ(reports.All(), "Line longer than 300 characters in file " + db.Root() + "/ra/cil.cil\n");
+  }
+}
+
+TEST(CursorTest, NamesFromRecordsNeverLeaveTheirDirectory) {
+  DbTree db;
+  db.Base({"%../etc {root} 1.0 ", "%ok {root} 1.0 "});
+  db.Product("ok", {"+w-", "$../../x;1-w-", "$good.txt;1-w-"});
+  Reports reports;
+  CilCursor cursor;
+  ASSERT_EQ(cursor.NextProduct(), 0);
+  EXPECT_EQ(cursor.NextVersion(), -1);
+  EXPECT_EQ(reports.All(), "Illegal name in product database: '../etc'\n");
+
+  struct Case {
+    const char* name;
+    int safe;
+  };
+  const Case cases[] = {{"doc.txt", 1}, {"a b", 1}, {"", 0},     {".", 0},   {"..", 0},
+                        {"a/b", 0},     {"a\\b", 0}, {"c:x", 0}, {"..x", 1}};
+  for (const Case& c : cases) EXPECT_EQ(cil_IsSafeName(c.name), c.safe) << c.name;
+
+  CilRecord entry;
+  CilRecord version;
+  CilRecord document;
+  entry.Parse("%ok " + db.Root() + " w ");
+  version.Parse("+w-");
+  std::string path;
+  document.Parse("$good.txt;1-w-");
+  ASSERT_EQ(cil_DocumentPath(entry, version, document, path), 0);
+  EXPECT_EQ(path, db.Root() + "/wok/good.txt");
+  document.Parse("$good.txt;1-w-17");
+  ASSERT_EQ(cil_DocumentPath(entry, version, document, path), 0);
+  EXPECT_EQ(path, db.Root() + "/rok/good.17");
+  document.Parse("$../../x;1-w-");
+  EXPECT_EQ(cil_DocumentPath(entry, version, document, path), -1);
+  EXPECT_EQ(path, "");
+  document.Parse("$x.txt;1-w-..");
+  EXPECT_EQ(cil_DocumentPath(entry, version, document, path), -1);
+  version.Parse("+.-");
+  document.Parse("$x.txt;1-w-");
+  EXPECT_EQ(cil_DocumentPath(entry, version, document, path), -1);
+}
+
+}  // namespace
