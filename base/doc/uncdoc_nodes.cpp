@@ -1,0 +1,71 @@
+#include "base/doc/uncdoc_nodes.h"
+
+int UncDocReader::Open() {
+  entries_ = chars_ = 0;
+  if (!file_) return -1;
+  int result = file_->Open();
+  if (result != 0) return result;
+  if (!decoder_) decoder_ = std::make_unique<UncReader>(file_.get());
+  return decoder_->Open();
+}
+
+int UncDocReader::ReadEntry(WString& entry) {
+  if (!decoder_) return -1;
+  int result = decoder_->ReadEntry(entry);
+  if (result == 0) {
+    ++entries_;
+    chars_ += entry.Length();
+  }
+  return result;
+}
+
+int UncDocReader::ReadBlock(char* buffer, size_t size, size_t& count) {
+  if (!decoder_) return -1;
+  int result = decoder_->ReadBlock(buffer, size, count);
+  if (result == 0) chars_ += static_cast<long long>(count);
+  return result;
+}
+
+int UncDocReader::Close() {
+  if (!decoder_) return 0;
+  if (host_) {
+    int encoding = decoder_->encoding();
+    host_->SetEncoding(encoding == ENC_UTF16_SWAPPED ? ENC_UTF16 : encoding == 0 ? ENC_LATIN1 : encoding);
+    if (file_) host_->SetLineEnds(file_->CrLf());
+  }
+  int decoder_result = decoder_->Close();
+  decoder_.reset();
+  int file_result = file_ ? file_->Close() : 0;
+  return file_result != 0 ? file_result : decoder_result;
+}
+
+int UncDocWriter::Open() {
+  entries_ = 0;
+  if (!file_) return -1;
+  int result = file_->Open(append_, backup_);
+  if (result != 0) return result;
+  if (!encoder_) encoder_ = std::make_unique<UncWriter>(file_.get(), encoding_);
+  return encoder_->Open();
+}
+
+int UncDocWriter::WriteEntry(const WString& entry) {
+  if (!encoder_) return -1;
+  int result = encoder_->WriteEntry(entry);
+  if (result == 0) ++entries_;
+  return result;
+}
+
+int UncDocWriter::WriteBlock(const char* data, size_t length) {
+  if (!encoder_) return -1;
+  return encoder_->WriteBlock(data, length);
+}
+
+int UncDocWriter::Close() {
+  if (!encoder_) return 0;
+  int result = encoder_->Close();
+  encoder_.reset();
+  int file_result = file_ ? file_->Close() : 0;
+  if (file_result != 0) result = file_result;
+  if (result == 0 && host_) result = host_->Commit();
+  return result;
+}
