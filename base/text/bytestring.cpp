@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
+#include "base/text/latin1.h"
 #include "base/text/wstring.h"
 
 namespace {
 
-std::string_view ClipAtNul(std::string_view text) {
-  auto nul = text.find('\0');
-  return nul == std::string_view::npos ? text : text.substr(0, nul);
-}
+std::string_view ClipAtNul(std::string_view text) { return text_ClipAtNul(text); }
 
 }  // namespace
 

@@ -16,6 +16,7 @@ class ByteString {
  public:
   ByteString() = default;
   explicit ByteString(std::string_view text);
+  explicit ByteString(const char* text) : ByteString(std::string_view(text == nullptr ? "" : text)) {}
 
   const char* Text() const { return text_.c_str(); }
   const char* c_str() const { return text_.c_str(); }

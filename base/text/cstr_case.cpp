@@ -1,23 +1,14 @@
-#include <algorithm>
+#include <limits>
 
 #include "base/text/cstr.h"
+#include "base/text/latin1.h"
 
 namespace {
-
-unsigned char UpperByte(unsigned char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xF6) || (c >= 0xF8 && c <= 0xFE)) return c - 0x20;
-  return c;
-}
-
-unsigned char LowerByte(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xDE)) return c + 0x20;
-  return c;
-}
 
 // Folds to lower case, then swaps a-umlaut and a-ring so that a-ring sorts
 // first, as the Nordic alphabets order them.
 unsigned char FoldByte(unsigned char c) {
-  c = LowerByte(c);
+  c = latin1_Lower(c);
   if (c == 0xE4) return 0xE5;
   if (c == 0xE5) return 0xE4;
   return c;
@@ -31,33 +22,27 @@ void MapInPlace(char* text) {
 }  // namespace
 
 char* cstr_ToUpper(char* text) {
-  if (text != nullptr) MapInPlace<UpperByte>(text);
+  if (text != nullptr) MapInPlace<latin1_Upper>(text);
   return text;
 }
 
 std::string& cstr_ToUpper(std::string& text) {
-  for (char& c : text) c = static_cast<char>(UpperByte(static_cast<unsigned char>(c)));
+  for (char& c : text) c = static_cast<char>(latin1_Upper(static_cast<unsigned char>(c)));
   return text;
 }
 
 char* cstr_ToLower(char* text) {
-  if (text != nullptr) MapInPlace<LowerByte>(text);
+  if (text != nullptr) MapInPlace<latin1_Lower>(text);
   return text;
 }
 
 std::string& cstr_ToLower(std::string& text) {
-  for (char& c : text) c = static_cast<char>(LowerByte(static_cast<unsigned char>(c)));
+  for (char& c : text) c = static_cast<char>(latin1_Lower(static_cast<unsigned char>(c)));
   return text;
 }
 
 int cstr_CompareNoCase(std::string_view a, std::string_view b) {
-  for (size_t i = 0;; ++i) {
-    if (i >= a.size()) return i >= b.size() ? 0 : -1;
-    if (i >= b.size()) return 1;
-    int x = FoldByte(static_cast<unsigned char>(a[i]));
-    int y = FoldByte(static_cast<unsigned char>(b[i]));
-    if (x != y) return x - y;
-  }
+  return cstr_CompareNoCaseN(a, b, std::numeric_limits<int>::max());
 }
 
 int cstr_CompareNoCaseN(std::string_view a, std::string_view b, int n) {

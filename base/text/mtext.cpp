@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/text/cstr.h"
+#include "base/text/latin1.h"
 
 int MText::PeekByte(const MTextIter& it) {
   if (it.text == nullptr || it.index >= it.text->Length()) return 0;
@@ -154,11 +155,6 @@ void MText::FreeText(VmTextPtr& owner) {
 
 namespace {
 
-unsigned char FoldLower(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xDE)) return c + 0x20;
-  return c;
-}
-
 unsigned char Same(unsigned char c) { return c; }
 
 template <unsigned char (*Fold)(unsigned char)>
@@ -178,8 +174,8 @@ std::string_view Bytes(const VmText* m) { return m == nullptr ? std::string_view
 }  // namespace
 
 int mtext_Compare(const VmText* a, const VmText* b) { return CompareBytes<Same>(Bytes(a), Bytes(b)); }
-int mtext_CompareNoCase(const VmText* a, const VmText* b) { return CompareBytes<FoldLower>(Bytes(a), Bytes(b)); }
+int mtext_CompareNoCase(const VmText* a, const VmText* b) { return CompareBytes<latin1_Lower>(Bytes(a), Bytes(b)); }
 int mtext_CompareStr(std::string_view text, const VmText* m) { return CompareBytes<Same>(text, Bytes(m)); }
 int mtext_CompareStrNoCase(std::string_view text, const VmText* m) {
-  return CompareBytes<FoldLower>(text, Bytes(m));
+  return CompareBytes<latin1_Lower>(text, Bytes(m));
 }

@@ -1,5 +1,6 @@
 #include "base/text/textset.h"
 
+#include "base/text/latin1.h"
 #include "base/text/message.h"
 
 namespace {
@@ -8,10 +9,7 @@ namespace {
 // when their folded forms are equal.
 std::string Fold(std::string_view text) {
   std::string key(text);
-  for (char& ch : key) {
-    auto c = static_cast<unsigned char>(ch);
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xDE)) ch = static_cast<char>(c + 0x20);
-  }
+  for (char& c : key) c = static_cast<char>(latin1_Lower(static_cast<unsigned char>(c)));
   return key;
 }
 

@@ -3,20 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/text/latin1.h"
 #include "base/text/wchar.h"
 
 namespace {
 
-// A view ends at its first NUL: the string cannot hold one.
-std::u16string_view ClipAtNul(std::u16string_view text) {
-  auto nul = text.find(u'\0');
-  return nul == std::u16string_view::npos ? text : text.substr(0, nul);
-}
-
-std::string_view ClipAtNul(std::string_view text) {
-  auto nul = text.find('\0');
-  return nul == std::string_view::npos ? text : text.substr(0, nul);
-}
+// A WString cannot hold a NUL: texts end at their first one.
+std::u16string_view ClipAtNul(std::u16string_view text) { return text_ClipAtNul(text); }
+std::string_view ClipAtNul(std::string_view text) { return text_ClipAtNul(text); }
 
 char16_t Latin1ToChar(unsigned char byte) { return byte == 0x80 ? char16_t{0x20AC} : char16_t{byte}; }
 
@@ -89,6 +83,7 @@ char16_t* WString::Reserve(int n) {
   } else if (Capacity() < n) {
     buf_.resize(static_cast<size_t>(n) + 1, u'\0');
   }
+  length_ = -1;  // the caller may write through the pointer
   return buf_.data();
 }
 
@@ -99,6 +94,7 @@ void WString::GrowTo(int n) {
 void WString::Clear(int n) {
   Reserve(n);
   buf_[0] = u'\0';
+  length_ = 0;
 }
 
 const char16_t* WString::CStr() {
@@ -108,16 +104,19 @@ const char16_t* WString::CStr() {
 
 std::u16string_view WString::View() const {
   if (buf_.empty()) return {};
-  return ClipAtNul(std::u16string_view(buf_.data(), buf_.size()));
+  if (length_ < 0) length_ = static_cast<int>(ClipAtNul(std::u16string_view(buf_.data(), buf_.size())).size());
+  return std::u16string_view(buf_.data(), static_cast<size_t>(length_));
 }
 
 void WString::Attach(std::vector<char16_t> buffer) {
   if (buffer.empty() || std::find(buffer.begin(), buffer.end(), u'\0') == buffer.end()) buffer.push_back(u'\0');
   buf_ = std::move(buffer);
+  length_ = -1;
 }
 
 void WString::Empty() {
   if (!buf_.empty()) buf_[0] = u'\0';
+  length_ = 0;
 }
 
 void WString::Release() {
@@ -130,6 +129,7 @@ void WString::AssignBytes(std::string_view latin1) {
   GrowTo(n);
   for (int i = 0; i < n; ++i) buf_[i] = Latin1ToChar(static_cast<unsigned char>(latin1[i]));
   buf_[n] = u'\0';
+  length_ = n;
 }
 
 void WString::AssignEscaped(const char* escaped) {
@@ -158,6 +158,7 @@ void WString::AssignWide(std::u16string_view text) {
   GrowTo(n);
   std::copy(copy.begin(), copy.end(), buf_.begin());
   buf_[n] = u'\0';
+  length_ = n;
 }
 
 void WString::SetWide(const char16_t* text) {
@@ -238,6 +239,7 @@ void WString::AppendUnits(std::u16string_view units) {
   GrowTo(n);
   std::copy(copy.begin(), copy.end(), buf_.begin() + old);
   buf_[n] = u'\0';
+  length_ = n;
 }
 
 void WString::AppendString(const WString& other) { AppendUnits(other.View()); }
@@ -271,6 +273,7 @@ void WString::Insert(const WString& other, int position) {
   std::vector<char16_t> fresh(joined.begin(), joined.end());
   fresh.push_back(u'\0');
   buf_ = std::move(fresh);
+  length_ = static_cast<int>(joined.size());
 }
 
 void WString::Delete(int position, int count) {
@@ -278,6 +281,7 @@ void WString::Delete(int position, int count) {
   if (position < 0 || position >= length || count <= 0) return;
   int end = std::min(length, position + count);
   std::copy(buf_.begin() + end, buf_.begin() + length + 1, buf_.begin() + position);
+  length_ = length - (end - position);
 }
 
 void WString::Trim() {
@@ -289,6 +293,7 @@ void WString::Trim() {
     length -= start;
   }
   while (length > 1 && buf_[length - 1] == u' ') buf_[--length] = u'\0';
+  length_ = length;
 }
 
 const char16_t* WString::FindChar(char16_t c) const {

@@ -42,7 +42,8 @@ class WString {
   int Capacity() const { return buf_.empty() ? 0 : static_cast<int>(buf_.size()) - 1; }
 
   // Makes room for n characters (at least 9 the first time) and returns the
-  // buffer, which holds Capacity() + 1 units.
+  // buffer, which holds Capacity() + 1 units. Write through it, terminated,
+  // before the next call on the string.
   char16_t* Reserve(int n);
   // Reserve(n), then empty.
   void Clear(int n = 0);
@@ -129,6 +130,9 @@ class WString {
   void AppendUnits(std::u16string_view units);
 
   std::vector<char16_t> buf_;  // empty: no text; else capacity + 1 units
+  // Characters before the terminator; -1 when unknown because a caller may
+  // have written through the pointer Reserve returned. Keeps walks linear.
+  mutable int length_ = -1;
 };
 
 // Case-insensitive order of 16-bit texts (wchar_ToLower on both sides).

@@ -240,3 +240,24 @@ TEST(ByteStringOps, GrowthAndLastChar) {
 }
 
 }  // namespace
+
+namespace {
+
+// A document line is built and walked one character at a time; both must
+// stay linear in its length.
+TEST(WStringScale, AppendAndCursorWalkStayLinear) {
+  constexpr int kLength = 200000;
+  WString line;
+  for (int i = 0; i < kLength; ++i) line.AppendWide(u"x");
+  EXPECT_EQ(line.Length(), kLength);
+  WStrCursor cursor(&line);
+  int steps = 0;
+  while (cursor.Advance()) ++steps;
+  EXPECT_EQ(steps, kLength);
+  // Writing through the reserved buffer is seen by the next call.
+  char16_t* raw = line.Reserve(kLength + 2);
+  raw[0] = u'\0';
+  EXPECT_EQ(line.Length(), 0);
+}
+
+}  // namespace
