@@ -45,10 +45,12 @@ int ConvertTable::LoadLevel(int level) {
   if (name.empty()) return -1;
   // Only the logical name is resolved: the file that fills the table cannot
   // itself pass through the table.
-  return names_ReadLines(path_ExpandLogical(name), [&](const std::string& line) {
-    ParseLine(line, level);
-    return 0;
-  });
+  std::unique_ptr<EntryHandler> source = names_OpenEntries(path_ExpandLogical(name));
+  if (!source) return -1;
+  DocEntry entry;
+  int rc = 0;
+  while ((rc = source->NextEntry(entry)) == 0) ParseLine(entry.text, level);
+  return rc == -2 ? 0 : rc;
 }
 
 ConvertTable& convert_Global() {

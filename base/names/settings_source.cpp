@@ -1,25 +1,29 @@
 #include "base/names/settings_source.h"
 
-#include <vector>
-
+#include "base/doc/line_entry_io.h"
+#include "base/doc/text_file_nodes.h"
+#include "base/doc/uncdoc_nodes.h"
 #include "base/sys/file_io.h"
+#include "base/text/wstring.h"
 
 namespace {
 
-// Each line of a plain text file is one content entry.
-class LinesEntrySource : public EntryHandler {
+// The entries of a document file in any of the line formats: the reader
+// recognises a release-5 or release-6 signature and decodes accordingly; a
+// plain file gives one content entry per line.
+class FileEntrySource : public EntryHandler {
  public:
-  explicit LinesEntrySource(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+  explicit FileEntrySource(std::string_view path)
+      : node_(nullptr, RefPtr<TextFileReader>::Adopt(new TextFileReader(WString(path), 0))), reader_(&node_, 0) {}
+  int Open() { return node_.Open(); }
   int NextEntry(DocEntry& entry) override {
-    if (next_ >= lines_.size()) return -2;
     entry.Reset();
-    entry.text = std::move(lines_[next_++]);
-    return 0;
+    return reader_.Next(entry);
   }
 
  private:
-  std::vector<std::string> lines_;
-  size_t next_ = 0;
+  UncDocReader node_;
+  LineEntryReader reader_;
 };
 
 }  // namespace
@@ -39,11 +43,8 @@ int names_ReadLines(std::string_view path, const std::function<int(const std::st
 }
 
 std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path) {
-  std::vector<std::string> lines;
-  if (names_ReadLines(path, [&](const std::string& line) {
-        lines.push_back(line);
-        return 0;
-      }) != 0)
-    return nullptr;
-  return std::make_unique<LinesEntrySource>(std::move(lines));
+  if (path.empty()) return nullptr;
+  auto source = std::make_unique<FileEntrySource>(path);
+  if (source->Open() != 0) return nullptr;
+  return source;
 }
