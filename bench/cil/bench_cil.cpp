@@ -1,0 +1,97 @@
+// The cost of one changing command on a large product: load the product's
+// cil file, change one entry, save it through the temporary file (flushed to
+// disk) and the rename; measured against copying the same file with cp.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "base/sys/sys_env.h"
+#include "base/text/message.h"
+#include "engine/cil_model.h"
+#include "engine/product_checks.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kEntries = 100000;
+
+struct Store {
+  std::string root;
+  std::string product_file;
+
+  Store() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kvbenchXXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    root = pattern + "/";
+    env_Set("CILBASE", root + "cilbase.cil");
+    std::ofstream(root + "cilbase.cil", std::ios::binary)
+        << "!Kivrasto=3,group\r\n%big " << root << " r1 \r\n";
+    std::filesystem::create_directories(root + "rbig");
+    product_file = root + "rbig/cil.cil";
+    std::ofstream out(product_file, std::ios::binary);
+    out << "!Kivrasto=3,group\r\n+w--r1\r\n";
+    for (int i = 0; i < kEntries; ++i) {
+      // Zero-padded names keep the file in the model's entry order.
+      char name[32];
+      std::snprintf(name, sizeof name, "chapter%06d.txt", i);
+      out << "$" << name << ";" << 1 + i % 7 << "--" << 1 + i % 3 << "\r\n";
+    }
+  }
+  ~Store() {
+    std::error_code ec;
+    std::filesystem::permissions(root + "rbig", std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(root, ec);
+  }
+};
+
+Store& TheStore() {
+  static Store store;
+  return store;
+}
+
+void BM_LoadChangeSave(benchmark::State& state) {
+  Store& store = TheStore();
+  LevelMaskScope quiet(MSG_ERROR | MSG_FATAL);
+  int round = 0;
+  for (auto _ : state) {
+    CilModel model;
+    if (model.Open("big") != 0 || model.FindVersion("r1") != 0 ||
+        model.FindEntry("chapter050000.txt", "", true) != 0 ||
+        model.SetEntryMark(std::to_string(++round % 2)) != 0 || SaveCil(model, "bench") != 0) {
+      state.SkipWithError("load, change or save failed");
+      break;
+    }
+  }
+  state.counters["entries"] = kEntries;
+}
+BENCHMARK(BM_LoadChangeSave)->Unit(benchmark::kMillisecond);
+
+void BM_CopyWithCp(benchmark::State& state) {
+  Store& store = TheStore();
+  const std::string target = store.root + "copy.cil";
+  for (auto _ : state) {
+    const char* argv[] = {"cp", store.product_file.c_str(), target.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "cp", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+      state.SkipWithError("cp could not start");
+      break;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+}
+BENCHMARK(BM_CopyWithCp)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

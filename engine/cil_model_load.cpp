@@ -1,0 +1,201 @@
+// Loading a product (or the product base) into a CilModel.
+#include <string>
+
+#include "base/db/cil_cursor.h"
+#include "base/db/cil_files.h"
+#include "base/text/message.h"
+#include "engine/cil_model.h"
+#include "engine/product_checks.h"
+
+namespace {
+
+// Opens a database file for reading; reports every failure except a
+// missing file that the caller takes as empty.
+int OpenDatabaseFile(const std::string& path, CilStream& stream, bool missing_is_empty,
+                     bool& not_found) {
+  std::string message;
+  not_found = false;
+  const int rc = cil_OpenFile(path, stream, &message, &not_found);
+  if (rc != 0 && !(not_found && missing_is_empty)) {
+    msg_Report(message.empty() ? "Unable to read file " + path : message, MSG_ERROR);
+  }
+  return rc;
+}
+
+}  // namespace
+
+int CilModel::Open(std::string_view product, bool flat) {
+  if (product.empty()) {
+    return Load("", "", "w", '\0');
+  }
+  CilCursor cursor;
+  cursor.SetFollowPaths(flat ? 0 : 1);
+  const int found = cmd_FindProduct("#No mess", product, cursor, flat);
+  if (found != 0) {
+    return found;
+  }
+  const CilRecord& entry = cursor.ProductEntry();
+  const int rc = Load(entry.Field1(), cil_ConvertPath(entry.Field2()), entry.Field3(),
+                      entry.IsFlagged() ? '#' : '\0');
+  if (rc == 0) {
+    FirstVersion();
+  }
+  return rc;
+}
+
+int CilModel::Load(std::string_view product, std::string_view location,
+                   std::string_view default_version, char flag) {
+  versions_.clear();
+  values_.clear();
+  current_version_ = current_entry_ = current_value_ = 0;
+  if (!product.empty()) {
+    std::string path;
+    if (cil_ProductCilFile(product, location, path) != 0) {
+      return -1;
+    }
+    const int rc = ReadCilFile(path);
+    if (rc != 0) {
+      return rc;
+    }
+  } else {
+    versions_.push_back(Version{"+w--", {}});
+  }
+  // The record of the product itself; a kind '`' is decided below.
+  if (product_.SetEntry('%', product, location, default_version, flag) != 0) {
+    return -1;
+  }
+
+  for (size_t i = 0; i < versions_.size(); ++i) {
+    CilRecord version;
+    version.Parse(versions_[i].line);
+    if (!version.IsWorkVersion()) {
+      continue;
+    }
+    std::string path;
+    if (!product.empty()) {
+      if (cil_SubDirFile(product, location, version.Field1(), path) != 0) {
+        return -1;
+      }
+    } else {
+      path = cil_BaseFileName();
+    }
+    const int rc = ReadVersionFile(path, i, product.empty());
+    if (rc == 1) {
+      break;  // an empty product base
+    }
+    if (rc != 0) {
+      return rc;
+    }
+  }
+
+  if (!default_version.empty() && FindVersion(default_version) == 0) {
+    for (const std::string& line : versions_[current_version_].entries) {
+      if (!line.empty() && line[0] != '$') {
+        product_.SetEntry('`', product, location, default_version, flag);
+        break;
+      }
+    }
+  }
+  current_version_ = 0;
+  current_entry_ = 0;
+  return 0;
+}
+
+// Reads one work version's own file (or the base file) into version `index`
+// and the value list. 1 when the file is missing and that counts as empty.
+int CilModel::ReadVersionFile(const std::string& path, size_t index, bool missing_is_empty) {
+  CilStream stream;
+  bool not_found = false;
+  const int opened = OpenDatabaseFile(path, stream, missing_is_empty, not_found);
+  if (opened != 0) {
+    return (not_found && missing_is_empty) ? 1 : opened;
+  }
+  std::string line;
+  int rc;
+  while ((rc = stream.ReadLine(line)) == 0) {
+    if (line.empty()) continue;
+    switch (line[0]) {
+      case '$':
+      case '%':
+      case '`':
+        current_version_ = index;
+        InsertEntry(std::move(line));
+        line.clear();
+        break;
+      case '/':
+        values_.push_back(Value{std::move(line), path});
+        line.clear();
+        break;
+      default:
+        break;
+    }
+  }
+  return rc == -2 ? 0 : rc;
+}
+
+int CilModel::ReadCilFile(const std::string& path) {
+  CilStream stream;
+  bool not_found = false;
+  const int opened = OpenDatabaseFile(path, stream, false, not_found);
+  if (opened != 0) {
+    return opened;
+  }
+  std::string line;
+  int rc;
+  bool first = true;
+  while ((rc = stream.ReadLine(line)) == 0) {
+    if (line.empty()) {
+      first = false;
+      continue;
+    }
+    const char kind = line[0];
+    if (first && (kind == '%' || kind == '`')) {
+      // A copy made by WriteCopy starts with the product record.
+      product_.Parse(line);
+      first = false;
+      continue;
+    }
+    first = false;
+    switch (kind) {
+      case '$':
+      case '%':
+      case '`':
+        // Entries before any version line have no version to belong to;
+        // this system never writes such a file.
+        if (HasVersion()) InsertEntry(std::move(line));
+        break;
+      case '+':
+        AppendVersionLine(line);
+        break;
+      case '/':
+        // Kept with the main file, so that a save writes them back there.
+        values_.push_back(Value{std::move(line), std::string()});
+        break;
+      default:
+        break;
+    }
+    line.clear();
+  }
+  return rc == -2 ? 0 : rc;
+}
+
+std::string CilModel::ProductFilePath() const {
+  std::string path;
+  cil_ProductCilFile(product_.Field1(), product_.Field2(), path);
+  return path;
+}
+
+std::string CilModel::VersionFilePath() {
+  if (product_.Field1().empty()) {
+    return cil_BaseFileName();
+  }
+  std::string path;
+  cil_SubDirFile(product_.Field1(), product_.Field2(), VersionLine(), path);
+  return path;
+}
+
+std::string CilModel::FileOfCurrentVersion() {
+  if (product_.Field1().empty()) return cil_BaseFileName();
+  if (HasVersion() && IsWorkVersion()) return VersionFilePath();
+  return std::string();
+}

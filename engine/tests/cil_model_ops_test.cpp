@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "engine/cil_model.h"
+#include "engine/tests/capture.h"
+
+namespace {
+
+// A model built in memory: versions newest first, each with its entries.
+CilModel Build(const std::vector<std::pair<std::string, std::vector<std::string>>>& versions) {
+  CilModel model;
+  model.SetProductRecord("p", "/store/");
+  for (const auto& [line, entries] : versions) {
+    model.AppendVersionLine(line);
+    for (const std::string& entry : entries) EXPECT_EQ(model.AppendLine(entry), 0);
+  }
+  model.FirstVersion();
+  return model;
+}
+
+TEST(EntryOrder, DocumentsByStemThenExtensionThenOtherKinds) {
+  EXPECT_LT(EntryCompare("$a.txt;1--", "$a-b.txt;1--"), 0);
+  EXPECT_LT(EntryCompare("$doc.htm;1--", "$doc.txt;1--"), 0);
+  EXPECT_LT(EntryCompare("$z.txt;1--", "%a /l w "), 0);
+  EXPECT_LT(EntryCompare("%z /l w ", "`a /l w "), 0);
+  CilModel model = Build({{"+w--", {"`q /l w ", "$b.txt;1--", "%s /l w ", "$a.txt;1--"}}});
+  ASSERT_EQ(model.FirstEntry(), 0);
+  EXPECT_EQ(model.EntryText(), "$a.txt;1--");
+  model.NextEntry();
+  EXPECT_EQ(model.EntryText(), "$b.txt;1--");
+  model.NextEntry();
+  EXPECT_EQ(model.EntryKind(), 1);
+  model.NextEntry();
+  EXPECT_EQ(model.EntryKind(), 0);
+}
+
+TEST(CilModelVersions, NamesAliasesAndPlacement) {
+  ReportCapture capture;
+  CilModel model = Build({{"+w-r1-", {}}, {"+w--r1-y,x", {"$a.txt;1--1"}}, {"+w--X", {}}});
+  ASSERT_EQ(model.FindVersion("x"), 0);  // alias of r1, found before the version named X
+  EXPECT_EQ(model.VersionName(), "r1");
+  ASSERT_EQ(model.FindVersion("W"), 0);
+  EXPECT_TRUE(model.IsWorkVersion());
+
+  // A name equal to the line ignoring case is written empty: a work version.
+  ASSERT_EQ(model.AddVersion("A", "r1", "a", false, true), 0);
+  EXPECT_EQ(model.VersionText(), "+A-r1-");
+  EXPECT_TRUE(model.IsWorkVersion());
+  EXPECT_EQ(model.EntryCount(), 1u);  // copied from the ancestor
+  ASSERT_EQ(model.FirstVersion(), 0);
+  ASSERT_EQ(model.NextVersion(), 0);
+  EXPECT_EQ(model.VersionText(), "+A-r1-");  // placed just before its ancestor
+  ASSERT_EQ(model.AddVersion("C", "nothere", "", false, true), 0);
+  ASSERT_EQ(model.FirstVersion(), 0);
+  EXPECT_EQ(model.VersionText(), "+C-nothere-");
+  EXPECT_EQ(model.EntryCount(), 0u);
+  ASSERT_EQ(model.FindLineVersion("a"), 0);
+  EXPECT_EQ(model.VersionLine(), "A");
+}
+
+TEST(CilModelVersions, RemoveAlias) {
+  struct Case {
+    const char* aliases;
+    const char* remove;
+    const char* left;
+  } cases[] = {
+      {"xab,ab,cd", "ab", "xab,cd"},
+      {"xab,ab,cd", "cd", "xab,ab"},
+      {"ab", "ab", ""},
+      {"ab,cd", "ab", "cd"},
+      {"ab,cd", "zz", "ab,cd"},
+  };
+  for (const Case& c : cases) {
+    CilModel model = Build({{std::string("+w--r1-") + c.aliases, {}}});
+    ASSERT_EQ(model.RemoveAlias(c.remove), 0);
+    EXPECT_EQ(model.VersionAliases(), c.left) << c.aliases << " - " << c.remove;
+  }
+  CilModel model = Build({{"+w--r1", {}}});
+  model.AddAlias("a");
+  model.AddAlias("b");
+  EXPECT_EQ(model.VersionText(), "+w--r1-a,b");
+  model.SetVersionFlags("1");
+  EXPECT_TRUE(model.IsPrerelease());
+  model.ClearAliases();
+  EXPECT_EQ(model.VersionText(), "+w--r1--1");
+}
+
+TEST(CilModelEntries, FindEntryByNameStemAndVersion) {
+  CilModel model = Build({{"+w--", {"$doc.txt;1--", "$doc.htm;2--", "$single.txt;3--"}}});
+  EXPECT_EQ(model.FindEntry("doc", "", false), -2);
+  EXPECT_EQ(model.FindEntry("doc.htm", "", false), 0);
+  EXPECT_EQ(model.EntryName(), "doc.htm");
+  EXPECT_EQ(model.FindEntry("DOC.TXT", "", false), 0);
+  EXPECT_EQ(model.EntryName(), "doc.txt");
+  EXPECT_EQ(model.FindEntry("doc", "", true), -1);
+  EXPECT_EQ(model.FindEntry("single", "", false), 0);
+  EXPECT_EQ(model.EntryName(), "single.txt");
+  EXPECT_EQ(model.FindEntry("doc.htm", "2", false), 0);
+  EXPECT_EQ(model.FindEntry("doc.htm", "7", true), -1);
+  EXPECT_EQ(model.FindEntry("none", "", false), -1);
+}
+
+TEST(CilModelEntries, DocumentVersionNumbersAndLines) {
+  CilModel model = Build({{"+B-r1-", {"$d.txt;5--"}},
+                          {"+w--r1", {"$d.txt;1--1", "$d.txt;2--2"}}});
+  EXPECT_EQ(model.NextDocumentNumber("d.txt", ""), 6);
+  ASSERT_EQ(model.FindEntry("d.txt", "", true), 0);
+  ASSERT_EQ(model.NewDocumentVersion("B"), 0);
+  EXPECT_EQ(model.EntryText(), "$d.txt;1-5B-");
+  EXPECT_EQ(model.EntryVersionId(), "5B1");
+  EXPECT_TRUE(model.EntryOnLine("B"));
+  ASSERT_EQ(model.NewDocumentVersionOnLine(), 0);
+  EXPECT_EQ(model.EntryVersionId(), "5B2");
+  EXPECT_EQ(model.EntryIdentity(), "(p;B)d.txt;5B2");
+
+  ASSERT_EQ(model.AddDocumentVersionOnLine("new.txt"), 0);
+  EXPECT_EQ(model.EntryText(), "$new.txt;1-0B-");
+  ASSERT_EQ(model.FindVersion("r1"), 0);
+  ASSERT_EQ(model.AddDocumentVersion("new.txt", "w"), 0);
+  EXPECT_EQ(model.EntryText(), "$new.txt;1--");
+}
+
+TEST(CilModelEntries, FileNumbersAndEntryChanges) {
+  CilModel model = Build({{"+w--", {"$chap.txt;3--1", "$chap.doc;1--2", "$other.txt;1--3"}},
+                          {"+w--r0", {"$chap.htm;1--4", "%sub /loc w #"}}});
+  EXPECT_EQ(model.AllocateFileNumber("chap.xml"), 3);
+  EXPECT_EQ(model.AllocateFileNumber("fresh.txt"), 1);
+  ASSERT_EQ(model.FindEntry("chap.txt", "", true), 0);
+  ASSERT_EQ(model.SetFileNumber(3), 0);
+  ASSERT_EQ(model.SetEntryMark("1"), 0);
+  EXPECT_EQ(model.EntryText(), "$chap.txt;3--3-1");
+  EXPECT_TRUE(model.IsReleasedEntry());
+  EXPECT_EQ(model.AllocateFileNumber("chap"), 1);
+
+  ASSERT_EQ(model.FindVersion("r0"), 0);
+  ASSERT_EQ(model.FindEntry("sub", "", false), 0);
+  EXPECT_TRUE(model.IsFlagged());
+  ASSERT_EQ(model.SetEntryKind(true), 0);
+  ASSERT_EQ(model.SetEntryVersion("r2"), 0);
+  EXPECT_EQ(model.EntryText(), "`sub /loc r2 #");
+  EXPECT_EQ(model.EntryKind(), 0);
+  model.RemoveEntry();
+  EXPECT_EQ(model.EntryCount(), 1u);
+}
+
+}  // namespace

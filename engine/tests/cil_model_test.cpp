@@ -1,0 +1,150 @@
+#include "engine/cil_model.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/product_checks.h"
+#include "engine/tests/capture.h"
+#include "engine/tests/store_fixture.h"
+
+namespace {
+
+TEST(CilModelLoad, MainWorkAndBaseFilesSaveBackByteIdentical) {
+  StoreFixture store;
+  store.BuildSample();
+  const std::string main_before = StoreFixture::ReadFile(store.ProductFile("p"));
+  const std::string work_before = StoreFixture::ReadFile(store.WorkFile("p", "w"));
+  const std::string base_before = StoreFixture::ReadFile(store.BaseFile());
+
+  ReportCapture capture;
+  CilModel model;
+  ASSERT_EQ(model.Open("p"), 0) << capture.Joined();
+  EXPECT_EQ(model.VersionCount(), 3u);
+  ASSERT_EQ(model.FindVersion("w"), 0);
+  EXPECT_TRUE(model.IsWorkVersion());
+  EXPECT_EQ(model.EntryCount(), 3u);
+  ASSERT_EQ(SaveCil(model, "test"), 0) << capture.Joined();
+  ASSERT_EQ(model.FindVersion("w"), 0);
+  ASSERT_EQ(model.WriteVersionFile(), 0) << capture.Joined();
+
+  EXPECT_EQ(StoreFixture::ReadFile(store.ProductFile("p")), main_before);
+  EXPECT_EQ(StoreFixture::ReadFile(store.WorkFile("p", "w")), work_before);
+  // The main file is read-only again and nothing temporary is left.
+  EXPECT_EQ(StoreFixture::Mode(store.ProductFile("p")) & 0222, 0u);
+  EXPECT_EQ(StoreFixture::Mode(store.ProductDir("p")) & 0222, 0u);
+  EXPECT_FALSE(std::filesystem::exists(store.ProductDir("p") + "cil.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(store.WorkDir("p", "w") + "cil.tmp"));
+
+  CilModel base;
+  ASSERT_EQ(base.Open(""), 0) << capture.Joined();
+  EXPECT_EQ(base.VersionCount(), 1u);
+  ASSERT_EQ(base.FirstVersion(), 0);
+  EXPECT_EQ(base.VersionLine(), "w");
+  EXPECT_EQ(base.EntryCount(), 1u);
+  ASSERT_EQ(base.WriteVersionFile(), 0) << capture.Joined();
+  EXPECT_EQ(StoreFixture::ReadFile(store.BaseFile()), base_before);
+  EXPECT_TRUE(capture.reports.empty()) << capture.Joined();
+}
+
+TEST(CilModelLoad, ValueLinesStayInTheFileTheyCameFrom) {
+  StoreFixture store;
+  store.BuildSample();
+  store.WriteBase({"/sitename north"});
+  ReportCapture capture;
+  for (int round = 0; round < 3; ++round) {
+    CilModel model;
+    ASSERT_EQ(model.Open("p"), 0) << capture.Joined();
+    ASSERT_EQ(model.FindVersion("w"), 0);
+    ASSERT_EQ(model.WriteVersionFile(), 0);
+    ASSERT_EQ(SaveCil(model, "test"), 0);
+    CilModel base;
+    ASSERT_EQ(base.Open(""), 0);
+    ASSERT_EQ(base.FirstVersion(), 0);
+    ASSERT_EQ(base.WriteVersionFile(), 0);
+  }
+  CilModel model;
+  ASSERT_EQ(model.Open("p"), 0);
+  ASSERT_EQ(model.Values().size(), 1u);
+  EXPECT_EQ(model.Values()[0].line, "/reviewer jdoe");
+  EXPECT_EQ(StoreFixture::ReadFile(store.WorkFile("p", "w")),
+            StoreFixture::Text({"/reviewer jdoe", "$a.txt;2--", "$b.doc;1--2", "$c.txt;1--"}));
+  const std::string main = StoreFixture::ReadFile(store.ProductFile("p"));
+  EXPECT_EQ(main.find("/reviewer"), std::string::npos);
+  EXPECT_EQ(main.find("/sitename"), std::string::npos);
+}
+
+TEST(CilModelLoad, AFailingWriteLeavesTheOldFileIntact) {
+  StoreFixture store;
+  store.BuildSample();
+  const std::string before = StoreFixture::ReadFile(store.ProductFile("p"));
+  // A directory in the way of the temporary file makes the write fail.
+  std::filesystem::permissions(store.ProductDir("p"), std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add);
+  std::filesystem::create_directory(store.ProductDir("p") + "cil.tmp");
+  std::filesystem::permissions(store.ProductDir("p"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  ReportCapture capture;
+  CilModel model;
+  ASSERT_EQ(model.Open("p"), 0);
+  ASSERT_EQ(model.FindVersion("r1"), 0);
+  ASSERT_EQ(model.AddAlias("z"), 0);
+  EXPECT_NE(SaveCil(model, "alias"), 0);
+  EXPECT_NE(capture.Joined().find("alias: can not save cil file"), std::string::npos)
+      << capture.Joined();
+  EXPECT_EQ(StoreFixture::ReadFile(store.ProductFile("p")), before);
+  EXPECT_EQ(StoreFixture::Mode(store.ProductDir("p")) & 0222, 0u);
+}
+
+TEST(CilModelLoad, OverLongRecordIsRefusedAndNothingIsWritten) {
+  StoreFixture store;
+  store.BuildSample();
+  const std::string before = StoreFixture::ReadFile(store.WorkFile("p", "w"));
+  ReportCapture capture;
+  CilModel model;
+  ASSERT_EQ(model.Open("p"), 0);
+  ASSERT_EQ(model.FindVersion("w"), 0);
+  EXPECT_EQ(model.AddDocumentVersion(std::string(300, 'd') + ".txt", "w"), -1);
+  EXPECT_EQ(model.AppendLine("$" + std::string(300, 'e') + ";1--"), -1);
+  EXPECT_EQ(model.WriteVersionFile(), 0);
+  EXPECT_EQ(StoreFixture::ReadFile(store.WorkFile("p", "w")), before);
+  ASSERT_GE(capture.reports.size(), 2u);
+  EXPECT_EQ(capture.reports[0].level, MSG_ERROR);
+}
+
+TEST(CilModelLoad, UnknownProductIsSilentAndBadHeaderIsReported) {
+  StoreFixture store;
+  store.BuildSample();
+  ReportCapture capture;
+  CilModel model;
+  EXPECT_NE(model.Open("nothere"), 0);
+  EXPECT_TRUE(capture.reports.empty()) << capture.Joined();
+
+  std::filesystem::permissions(store.ProductFile("p"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  StoreFixture::WriteFile(store.ProductFile("p"), "!Kivrasto=4\r\n+w--\r\n");
+  EXPECT_NE(model.Open("p"), 0);
+  EXPECT_NE(capture.Joined().find("Illegal format in file"), std::string::npos)
+      << capture.Joined();
+}
+
+TEST(CilModelLoad, MissingProductBaseIsEmpty) {
+  StoreFixture store;
+  ReportCapture capture;
+  CilModel base;
+  EXPECT_EQ(base.Open(""), 0);
+  EXPECT_EQ(base.VersionCount(), 1u);
+  EXPECT_EQ(base.EntryCount(), 0u);
+  EXPECT_TRUE(capture.reports.empty()) << capture.Joined();
+}
+
+TEST(CilModelLoad, DefaultVersionWithAProductReferenceMakesAProductOfProducts) {
+  StoreFixture store;
+  store.AddProduct("g", "r1", {"+w--r1", "`p " + store.Root() + " r1 "});
+  ReportCapture capture;
+  CilModel model;
+  ASSERT_EQ(model.Open("g"), 0) << capture.Joined();
+  EXPECT_TRUE(model.ProductRecord().IsProductRef());
+}
+
+}  // namespace
