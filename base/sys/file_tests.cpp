@@ -85,13 +85,10 @@ int rafcc_SameFile(std::string_view a, std::string_view b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
   // Names that do not exist (yet) are the same when they would resolve to
   // the same file: equal ignoring case, with either separator.
-  if (first.size() != second.size()) return 0;
-  for (size_t i = 0; i < first.size(); ++i) {
-    char x = first[i], y = second[i];
-    if (sys_IsSeparator(x) && sys_IsSeparator(y)) continue;
-    if (sys_FoldLatin1(static_cast<unsigned char>(x)) != sys_FoldLatin1(static_cast<unsigned char>(y))) return 0;
+  for (std::string* name : {&first, &second}) {
+    for (char& c : *name) c = c == '\\' ? '/' : c;
   }
-  return 1;
+  return sys_EqualNoCase(first, second) ? 1 : 0;
 }
 
 int rafcc_CompareFiles(std::string_view a, std::string_view b) { return sys_CompareFiles(a, b); }

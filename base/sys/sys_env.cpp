@@ -52,3 +52,12 @@ int env_Get(std::string_view name, std::string& value) {
   TableSet(name, value);
   return 1;
 }
+
+int env_Set(const WString& name, const WString& value) { return env_Set(name.ToEscaped(), value.ToEscaped()); }
+
+int env_Get(const WString& name, WString& value) {
+  std::string text;
+  int found = env_Get(name.ToEscaped(), text);
+  value.AssignBytes(text);
+  return found;
+}

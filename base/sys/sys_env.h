@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text/wstring.h"
+
 // Reads the process environment only (no table); 1 when set, else 0 with "".
 int sys_GetEnvironment(std::string_view name, std::string& value);
 
@@ -20,3 +22,8 @@ int env_Set(std::string_view name, std::string_view value);
 // 1 with the value when the table or the process environment holds the name
 // (a value from the environment is then recorded), else 0 with "".
 int env_Get(std::string_view name, std::string& value);
+
+// The same for 16-bit texts: name and value go to the environment in the
+// escaped 8-bit form; values read are widened from the Latin-1 form.
+int env_Set(const WString& name, const WString& value);
+int env_Get(const WString& name, WString& value);

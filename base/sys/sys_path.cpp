@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "base/sys/sys_state.h"
+#include "base/text/cstr.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ bool LocaleIsUtf8() {
     if (value && *value) break;
   }
   if (!value || !*value) return false;
-  std::string lower;
-  for (const char* p = value; *p; ++p) lower += static_cast<char>(sys_FoldLatin1(static_cast<unsigned char>(*p)));
+  std::string lower = value;
+  cstr_ToLower(lower);
   return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
 }
 
@@ -126,14 +127,7 @@ std::string sys_FromNative(std::string_view text) {
   return out;
 }
 
-bool sys_EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (sys_FoldLatin1(static_cast<unsigned char>(a[i])) != sys_FoldLatin1(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
+bool sys_EqualNoCase(std::string_view a, std::string_view b) { return cstr_CompareNoCase(a, b) == 0; }
 
 std::string sys_NativePath(std::string_view name) {
   // Split into components; '\' and '/' both separate.

@@ -31,11 +31,7 @@ std::string sys_NativePath(std::string_view name);
 // 1 when c is '\' or '/'.
 inline bool sys_IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// Latin-1 case folding of one byte (A-Z and the Latin-1 capitals).
-inline unsigned char sys_FoldLatin1(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
-  return c;
-}
+// Equal ignoring case in the Latin-1 form (cstr_CompareNoCase).
 bool sys_EqualNoCase(std::string_view a, std::string_view b);
 
 // The names in a directory (without "." and ".."), in the system's form and in

@@ -1,0 +1,56 @@
+#include "base/sys/cmd_runner.h"
+#include "base/sys/file_search.h"
+#include "base/sys/sys_env.h"
+#include "base/sys/tests/sys_test_util.h"
+
+namespace {
+
+using FileSearch = systest::TempDirTest;
+
+TEST_F(FileSearch, SearchesTheWholeFileIncludingNulBytes) {
+  WriteRaw(Path("bin"), std::string("head\0\0tail \xC9t\xE9", 15));
+  WriteRaw(Path("empty"), "");
+  struct Case {
+    std::string file, text;
+    int ignore_case, expected;
+  };
+  const Case cases[] = {
+      {"bin", "tail", 0, 1},          {"bin", "TAIL", 0, 0},       {"bin", "TAIL", 1, 1},
+      {"bin", "\xE9T\xC9", 1, 1},     {"bin", "absent", 1, 0},     {"bin", std::string("d\0", 2), 0, 1},
+      {"empty", "x", 0, 0},           {"missing", "x", 0, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(util_FileContainsText(Path(c.file), c.text, c.ignore_case), c.expected) << c.file << " " << c.text;
+  EXPECT_EQ(util_FileContainsText(WString(Path("bin.")), WString("TAIL \xC9"), 1), 1);
+}
+
+TEST(Environment16, WideNamesAndValues) {
+  sys_ResetForTests();
+  ASSERT_EQ(env_Set(WString("KV_WIDE_VAR"), WString("caf\xE9")), 0);
+  WString value;
+  EXPECT_EQ(env_Get(WString("kv_wide_var"), value), 1);
+  EXPECT_EQ(value.View(), u"caf\u00E9");
+  EXPECT_EQ(env_Get(WString("KV_NOT_SET_ANYWHERE"), value), 0);
+  EXPECT_EQ(value.Length(), 0);
+  ::unsetenv("KV_WIDE_VAR");
+  sys_ResetForTests();
+}
+
+class Collect : public LineConsumer {
+ public:
+  int Take(std::string_view line) override {
+    lines.emplace_back(line);
+    return 0;
+  }
+  std::vector<std::string> lines;
+};
+
+TEST(CmdRunnerTest, CommandTextsAreNotRun) {
+  Collect collect;
+  EXPECT_EQ(cmd_Runner().RunCaptured("", collect), 1);
+  EXPECT_EQ(cmd_Runner().RunCaptured("echo hi", collect), -1);
+  EXPECT_EQ(cmd_Runner().Start("echo hi"), -1);
+  EXPECT_TRUE(collect.lines.empty());
+}
+
+}  // namespace
