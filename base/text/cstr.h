@@ -75,7 +75,7 @@ int cstr_HasWildcard(std::string_view text);
 // range: an optional sign, no leading blank, no leading zero (but "0"),
 // nothing after the digits. 0 otherwise, value unchanged.
 int cstr_ToInt(std::string_view text, int& value);
-// value with n decimals (n at least 1): "-" for a negative value, the integer
+// value with n decimals (1 to 9): "-" for a negative value, the integer
 // part, ".", then exactly n digits.
 std::string cstr_FormatFloat(float value, int n);
 
