@@ -54,6 +54,34 @@ std::unique_ptr<ValueHolder> CreateValueHolder(TypeCode code) {
   return factory != nullptr ? factory(code) : nullptr;
 }
 
+namespace {
+
+// Names a KV or SV type for a declaration compiled without the object model.
+class TypeNameHolder : public ObjectValueHolder {
+ public:
+  explicit TypeNameHolder(::TypeCode code) : code_(code) {}
+  ::TypeCode TypeCode() const override { return code_; }
+  std::unique_ptr<ValueHolder> Copy() const override {
+    return std::make_unique<TypeNameHolder>(code_);
+  }
+
+ protected:
+  bool Accepts(const ScriptObject&) const override { return false; }
+
+ private:
+  ::TypeCode code_;
+};
+
+}  // namespace
+
+std::unique_ptr<ValueHolder> CreateDeclaredTypeHolder(TypeCode code) {
+  std::unique_ptr<ValueHolder> holder = CreateValueHolder(code);
+  if (holder == nullptr && (IsKvType(code) || IsSvType(code))) {
+    holder = std::make_unique<TypeNameHolder>(code);
+  }
+  return holder;
+}
+
 HolderFactory SetNativeHolderFactory(TypeCode code, HolderFactory factory) {
   if (!IsNativeCode(code)) return nullptr;
   HolderFactory previous = State().natives[code];

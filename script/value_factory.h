@@ -18,6 +18,10 @@ class MessageSink;      // the application's sink (script application)
 
 // null for a code outside 1 to 42 (and for KV/SV codes without a factory).
 std::unique_ptr<ValueHolder> CreateValueHolder(TypeCode code);
+// The holder a declaration keeps as its type: CreateValueHolder, or, for a
+// KV or SV class whose factory is not installed (a compile without the
+// object model), a holder that only names its type. null outside 1 to 42.
+std::unique_ptr<ValueHolder> CreateDeclaredTypeHolder(TypeCode code);
 // Codes 1 to 23; null for any other code.
 std::unique_ptr<ValueHolder> CreateBasicValueHolder(TypeCode code);
 
