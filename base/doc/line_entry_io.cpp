@@ -76,10 +76,9 @@ int lfmt_WriteBinary(DocEntry& entry, WRITER* node) {
 }
 
 int LineEntryReader::ReadLine() {
-  int result = node_->ReadEntry(raw_);
+  int result = node_->ReadLine8(line_);
   if (result != 0) return result;
   ++line_count_;
-  lfmt_LineBytes(raw_, line_);
   return 0;
 }
 
@@ -138,13 +137,7 @@ int LineEntryReader::Next(DocEntry& entry) {
   return 0;
 }
 
-int LineEntryWriter::WriteLine(std::string_view line) {
-  // The Latin-1 form keeps every byte of the line; the plain-file encoder
-  // writes it back byte for byte.
-  wide_.AssignBytes(line);
-  if (!wide_.HasText()) wide_.SetWide(u"");
-  return node_->WriteEntry(wide_);
-}
+int LineEntryWriter::WriteLine(std::string_view line) { return node_->WriteLine8(line); }
 
 int LineEntryWriter::Put(DocEntry& entry) {
   if (!node_) return -1;

@@ -62,7 +62,6 @@ class LineEntryReader {
   int table_line_ = 0;
   int flat_conversion_ = 0;
   int postscript_ = 0;
-  WString raw_;
   std::string line_;
 };
 
@@ -88,5 +87,4 @@ class LineEntryWriter {
   int table_line_ = 0;
   int postscript_ = 0;
   std::string line_;
-  WString wide_;
 };

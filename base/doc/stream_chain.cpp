@@ -1,5 +1,26 @@
 #include "base/doc/stream_chain.h"
 
+#include "base/doc/line_entry_io.h"
+#include "base/text/wstring.h"
+
+int READER::ReadLine8(std::string& line) {
+  WString entry;
+  int result = ReadEntry(entry);
+  if (result == 0 || result == -1) {
+    lfmt_LineBytes(entry, line);
+  } else {
+    line.clear();
+  }
+  return result;
+}
+
+int WRITER::WriteLine8(std::string_view line) {
+  WString entry;
+  entry.AssignBytes(line);
+  if (!entry.HasText()) entry.SetWide(u"");
+  return WriteEntry(entry);
+}
+
 int StreamLink::Open() {
   if (state_ != -1) return state_;
   int result = node_->Open();

@@ -152,6 +152,11 @@ class READER : public StreamNode {
     count = 0;
     return -2;
   }
+  // The next entry as 8-bit text: characters below U+0100 as their byte,
+  // the euro sign as 0x80, others in the escaped form. A node over an 8-bit
+  // file delivers the file's bytes unchanged, so the line formats read every
+  // byte back as it was written.
+  virtual int ReadLine8(std::string& line);
   int Transfer(WString& item) override { return ReadEntry(item); }
   READER* next_reader() const { return static_cast<READER*>(next()); }
 };
@@ -169,6 +174,9 @@ class WRITER : public StreamNode {
     (void)length;
     return -1;
   }
+  // One entry of 8-bit text (each byte one character); a node over an 8-bit
+  // file writes the bytes unchanged.
+  virtual int WriteLine8(std::string_view line);
   int Transfer(WString& item) override { return WriteEntry(item); }
   WRITER* next_writer() const { return static_cast<WRITER*>(next()); }
 };

@@ -70,3 +70,18 @@ int UncWriter::WriteBlock(const char* data, size_t length) {
   if (!file_) return -1;
   return file_->WriteBlock(data, length);
 }
+
+int UncReader::ReadLine8(std::string& line) {
+  if (!file_) return -1;
+  if (!EightBit()) return READER::ReadLine8(line);
+  int result = file_->ReadLine(line);
+  if ((result == 0 || result == -1) && encoding_ != ENC_ESCAPED && line.find('\x1b') != std::string::npos)
+    encoding_ = ENC_ESCAPED;
+  return result;
+}
+
+int UncWriter::WriteLine8(std::string_view line) {
+  if (!file_) return -1;
+  if (encoding_ == ENC_UNKNOWN || encoding_ == ENC_LATIN1 || encoding_ == ENC_ESCAPED) return file_->WriteLine(line);
+  return WRITER::WriteLine8(line);
+}

@@ -22,9 +22,11 @@ class UncReader : public READER {
   int Close() override { return 0; }
   int ReadEntry(WString& entry) override;
   int ReadBlock(char* buffer, size_t size, size_t& count) override;
+  int ReadLine8(std::string& line) override;
   int encoding() const { return encoding_; }
 
  private:
+  bool EightBit() const { return encoding_ == ENC_UNKNOWN || encoding_ == ENC_LATIN1 || encoding_ == ENC_ESCAPED; }
   TextFileReader* file_;
   int encoding_ = ENC_UNKNOWN;
   std::string line_;
@@ -39,6 +41,7 @@ class UncWriter : public WRITER {
   int Close() override { return 0; }
   int WriteEntry(const WString& entry) override;
   int WriteBlock(const char* data, size_t length) override;
+  int WriteLine8(std::string_view line) override;
   int encoding() const { return encoding_; }
 
  private:

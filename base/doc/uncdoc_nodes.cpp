@@ -19,6 +19,16 @@ int UncDocReader::ReadEntry(WString& entry) {
   return result;
 }
 
+int UncDocReader::ReadLine8(std::string& line) {
+  if (!decoder_) return -1;
+  int result = decoder_->ReadLine8(line);
+  if (result == 0) {
+    ++entries_;
+    chars_ += static_cast<long long>(line.size());
+  }
+  return result;
+}
+
 int UncDocReader::ReadBlock(char* buffer, size_t size, size_t& count) {
   if (!decoder_) return -1;
   int result = decoder_->ReadBlock(buffer, size, count);
@@ -55,6 +65,13 @@ int UncDocWriter::WriteEntry(const WString& entry) {
   return result;
 }
 
+int UncDocWriter::WriteLine8(std::string_view line) {
+  if (!encoder_) return -1;
+  int result = encoder_->WriteLine8(line);
+  if (result == 0) ++entries_;
+  return result;
+}
+
 int UncDocWriter::WriteBlock(const char* data, size_t length) {
   if (!encoder_) return -1;
   return encoder_->WriteBlock(data, length);
@@ -68,4 +85,18 @@ int UncDocWriter::Close() {
   if (file_result != 0) result = file_result;
   if (result == 0 && host_) result = host_->Commit();
   return result;
+}
+
+std::unique_ptr<UncDocReader> doc_NewFileReader(DocNodeHost* host, const WString& path, int encoding) {
+  RefPtr<TextFileReader> file;
+  if (path.Length() > 0) file = RefPtr<TextFileReader>::Adopt(new TextFileReader(path, encoding));
+  return std::make_unique<UncDocReader>(host, std::move(file));
+}
+
+std::unique_ptr<UncDocWriter> doc_NewFileWriter(DocNodeHost* host, const WString& path, int crlf, int append,
+                                                int backup, int kind, int encoding) {
+  RefPtr<TextFileWriter> file;
+  if (path.Length() > 0) file = RefPtr<TextFileWriter>::Adopt(new TextFileWriter(path, crlf));
+  return std::make_unique<UncDocWriter>(host, std::move(file), append, backup, kind,
+                                        encoding == 0 ? ENC_LATIN1 : encoding);
 }

@@ -39,6 +39,7 @@ class UncDocReader : public READER {
   int Close() override;
   int ReadEntry(WString& entry) override;
   int ReadBlock(char* buffer, size_t size, size_t& count) override;
+  int ReadLine8(std::string& line) override;
   long long entry_count() const { return entries_; }
   long long char_count() const { return chars_; }
 
@@ -63,6 +64,7 @@ class UncDocWriter : public WRITER {
   int Close() override;
   int WriteEntry(const WString& entry) override;
   int WriteBlock(const char* data, size_t length) override;
+  int WriteLine8(std::string_view line) override;
   int kind() const { return kind_; }
   long long entry_count() const { return entries_; }
 
@@ -76,3 +78,10 @@ class UncDocWriter : public WRITER {
   std::unique_ptr<UncWriter> encoder_;
   long long entries_ = 0;
 };
+
+// A reader node over a local file (encoding 0 means 8-bit); an empty path
+// gives a node without a file, whose open fails. The caller owns the node.
+std::unique_ptr<UncDocReader> doc_NewFileReader(DocNodeHost* host, const WString& path, int encoding);
+// A writer node over a local file, writing lines with CR LF when `crlf`.
+std::unique_ptr<UncDocWriter> doc_NewFileWriter(DocNodeHost* host, const WString& path, int crlf, int append,
+                                                int backup, int kind, int encoding);

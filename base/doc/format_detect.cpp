@@ -1,0 +1,184 @@
+#include "base/doc/format_detect.h"
+
+#include <utility>
+
+#include "base/text/cstr.h"
+
+namespace {
+
+struct MagicRow {
+  std::string_view line;
+  int kind;
+};
+
+constexpr MagicRow kMagic[] = {
+    {"#ORVAML 1.0", DOC_ORVAML},
+    {"#ORGML 1.0", DOC_ORVAML},
+    {"\x05\x18\x03\x0f 1.0", DOC_ORVAR5},
+    {"\x05\x18\x03\x0f 6.0", DOC_ORVAR6},
+    {"<!DOCTYPE", DOC_SGML},
+    {"<!SGML", DOC_SGML},
+    {"<html>", DOC_HTML},
+    {"<?xml", DOC_XML},
+};
+
+struct ExtensionRow {
+  std::string_view extension;
+  int kind;
+};
+
+constexpr ExtensionRow kExtensions[] = {
+    {".htm", DOC_HTML}, {".html", DOC_HTML}, {".htmls", DOC_HTML}, {".sgm", DOC_SGML},
+    {".sgml", DOC_SGML}, {".xml", DOC_XML},  {".rvtx", DOC_RVTX},
+};
+
+bool Contains(std::string_view text, std::string_view pattern) {
+  return cstr_FindNoCase(text, pattern) != nullptr;
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && cstr_CompareNoCase(text.substr(text.size() - suffix.size()), suffix) == 0;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && cstr_CompareNoCaseN(text, prefix, static_cast<int>(prefix.size())) == 0;
+}
+
+std::string_view Extension(std::string_view name) {
+  size_t slash = name.find_last_of("/\\");
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
+  return name.substr(dot + 1);
+}
+
+struct PluginState {
+  FormatPlugin* plugin = nullptr;
+  bool busy = false;
+};
+
+PluginState& Plugins() {
+  static PluginState state;
+  return state;
+}
+
+}  // namespace
+
+int fmt_MagicKind(std::string_view line) {
+  for (const MagicRow& row : kMagic)
+    if (cstr_CompareNoCase(line, row.line) == 0) return row.kind;
+  int candidate = 0;
+  if (line.size() > 4 && line.starts_with("<?") && Contains(line, "xml")) {
+    candidate = DOC_XML;
+  } else if ((line.size() > 8 && Contains(line, "<!DOCTYPE")) || (line.size() > 5 && Contains(line, "<!SGML"))) {
+    candidate = DOC_SGML;
+  }
+  if (candidate != 0) return Contains(line, "html") ? DOC_HTML : candidate;
+  if (line.starts_with("<")) {
+    std::string_view rest = line.substr(1);
+    for (std::string_view tag : {"html", "head", "body", "title"})
+      if (StartsWithNoCase(rest, tag)) return DOC_HTML;
+  }
+  if (Contains(line, "<FLATORVA>")) return DOC_FLATORVA;
+  return DOC_FLAT;
+}
+
+void fmt_DetectKind(int& kind, std::string_view name, std::string_view local_path, std::string_view first,
+                    std::string_view second) {
+  if (kind != DOC_UNKNOWN) return;
+  if (cstr_CompareNoCase(first, "#ORVAML 1.0") == 0) {
+    kind = DOC_ORVAML;
+    return;
+  }
+  kind = DOC_FLAT;
+  for (const ExtensionRow& row : kExtensions) {
+    if (EndsWithNoCase(name, row.extension)) {
+      kind = row.kind;
+      break;
+    }
+  }
+  if (kind == DOC_FLAT && !local_path.empty()) {
+    kind = fmt_MagicKind(first);
+    if (kind == DOC_FLAT && !second.empty()) kind = fmt_MagicKind(second);
+  }
+  // The default host services call no file an image, so IMAGE is never
+  // found here.
+  if (kind == DOC_FLAT && fmt_PluginName(name)) kind = DOC_ACTIVEXRVTX;
+  if (kind == DOC_FLAT && fmt_PluginKind(nullptr, Extension(name), "", "")) kind = DOC_PLUGIN;
+}
+
+FormatPlugin* fmt_InstallPlugin(FormatPlugin* plugin) { return std::exchange(Plugins().plugin, plugin); }
+
+int fmt_PluginKind(void* context, std::string_view extension, std::string_view a, std::string_view b) {
+  PluginState& state = Plugins();
+  if (!state.plugin || state.busy) return 0;
+  state.busy = true;
+  int answer = state.plugin->KindQuery(context, extension, a, b);
+  state.busy = false;
+  return answer;
+}
+
+int fmt_PluginName(std::string_view name) {
+  PluginState& state = Plugins();
+  if (!state.plugin) return 0;
+  return state.plugin->NameQuery(name);
+}
+
+std::string url_CopyN(std::string_view text, size_t n) { return std::string(text.substr(0, n)); }
+
+int url_SplitServer(std::string_view text, std::string& scheme, std::string& host, int& port,
+                    std::string& directory, std::string& file) {
+  scheme.clear();
+  host.clear();
+  directory.clear();
+  file.clear();
+  port = 80;
+  auto fail = [&]() {
+    scheme.clear();
+    host.clear();
+    directory.clear();
+    file.clear();
+    return 0;
+  };
+  if (text.empty()) return 0;
+  std::string_view rest = text;
+  size_t marker = text.find("://");
+  if (marker != std::string_view::npos && marker >= 1) {
+    scheme.assign(text.substr(0, marker));
+    rest = text.substr(marker + 3);
+    size_t colon = rest.find(':');
+    size_t slash = rest.find('/');
+    if (colon != std::string_view::npos && (slash == std::string_view::npos || colon < slash)) {
+      host.assign(rest.substr(0, colon));
+      std::string_view digits = rest.substr(colon + 1, slash == std::string_view::npos ? std::string_view::npos
+                                                                                     : slash - colon - 1);
+      if (digits.empty() || digits.size() > 5) return fail();
+      long value = 0;
+      for (char c : digits) {
+        if (c < '0' || c > '9') return fail();
+        value = value * 10 + (c - '0');
+      }
+      if (value > 65535) return fail();
+      port = static_cast<int>(value);
+      if (slash == std::string_view::npos) return 1;
+      rest = rest.substr(slash + 1);
+    } else if (slash != std::string_view::npos) {
+      host.assign(rest.substr(0, slash));
+      rest = rest.substr(slash + 1);
+    } else {
+      host.assign(rest);
+      return 1;
+    }
+  }
+  if (rest.empty()) return 1;
+  while (rest.starts_with("./")) rest.remove_prefix(2);
+  if (rest == ".") return 1;
+  if (rest.empty()) return 1;
+  size_t last = rest.rfind('/');
+  if (last != std::string_view::npos) {
+    directory.assign(rest.substr(0, last + 1));
+    file.assign(rest.substr(last + 1));
+  } else {
+    file.assign(rest);
+  }
+  return 1;
+}
