@@ -177,3 +177,46 @@ TEST_F(FileOps, TempNameInAMissingDirectoryFailsWithAReport) {
 }
 
 }  // namespace
+
+namespace {
+
+class HomeNames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* v : {"HOME", "ORVA_HOME"}) {
+      if (const char* value = std::getenv(v)) saved_.emplace_back(v, value);
+      ::unsetenv(v);
+    }
+    sys_ResetForTests();
+  }
+  void TearDown() override {
+    ::unsetenv("HOME");
+    ::unsetenv("ORVA_HOME");
+    for (auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
+    sys_ResetForTests();
+  }
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(HomeNames, HomeDirectoryAndHomeFiles) {
+  EXPECT_EQ(rafcc_HomeDir(), "/");
+  EXPECT_EQ(rafcc_HomeFile("kvr5.cfg"), "kvr5.cfg");
+  ::setenv("HOME", "/home/jdoe", 1);
+  EXPECT_EQ(rafcc_HomeDir(), "/home/jdoe/");
+  EXPECT_EQ(rafcc_HomeFile("kvr5.cfg"), "HOME:/kvr5.cfg");
+  ::setenv("HOME", "/home/jdoe/", 1);
+  EXPECT_EQ(rafcc_HomeFile("kvr5.cfg"), "/home/jdoe/kvr5.cfg");
+  EXPECT_EQ(rafcc_HomeDir(), "/home/jdoe/");  // remembered from the first reading
+  ::setenv("HOME", "/", 1);
+  EXPECT_EQ(rafcc_HomeFile("kvr5.cfg"), "HOME:kvr5.cfg");
+  ::setenv("ORVA_HOME", "/srv/home", 1);
+  EXPECT_EQ(rafcc_HomeFile("kvr5.cfg"), "ORVA_HOME:kvr5.cfg");
+}
+
+TEST(ProgramFiles, BesideTheRunningProgram) {
+  std::string program = sys_ProgramPath();
+  ASSERT_FALSE(program.empty());
+  EXPECT_EQ(rafcc_ProgramFile("x.svx"), program.substr(0, program.rfind('/')) + "/x.svx");
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include "base/sys/file_replace.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "base/sys/file_ops.h"
+#include "base/sys/file_tests.h"
+#include "base/sys/sys_path.h"
+#include "base/sys/temp_names.h"
+#include "base/text/message.h"
+
+FileReplacement::~FileReplacement() { Discard(); }
+
+void FileReplacement::Discard() {
+  file_.Close();
+  if (!temp_.empty()) ::unlink(sys_NativePath(temp_).c_str());
+  temp_.clear();
+}
+
+int FileReplacement::Open(std::string_view target) {
+  Discard();
+  target_ = rafcc_TrimmedName(target);
+  size_t slash = target_.find_last_of("\\/");
+  std::string directory = slash == std::string::npos ? "./" : target_.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+  UniqueFd fd;
+  temp_ = rafcc_CreateTempFile(fd, directory, base, "tmp");
+  if (temp_.empty()) return -1;
+  std::string message;
+  if (rafcc_FdOpen(temp_, fd.release(), "wb", file_, message) != 0) {
+    msg_Report(message, MSG_ERROR);
+    Discard();
+    return -1;
+  }
+  return 0;
+}
+
+int FileReplacement::Commit() {
+  if (!file_) return -1;
+  std::FILE* stream = file_.get();
+  bool written = std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
+  int error = errno;
+  if (written && !rafcc_Exists(target_)) {
+    // A new file gets the mode any new file gets, not the private one of the
+    // temporary file.
+    mode_t mask = ::umask(022);
+    ::umask(mask);
+    written = ::fchmod(::fileno(stream), 0666 & ~mask) == 0;
+    error = errno;
+  }
+  if (file_.Close() != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) {
+    msg_ReportF(MSG_ERROR, "Write file: %s: %s", temp_.c_str(), sys_StrError(error).c_str());
+    Discard();
+    return -1;
+  }
+  int rename_error = 0;
+  if (rafcc_RenameFile(temp_, target_, rename_error) != 0) {
+    Discard();
+    return -1;
+  }
+  temp_.clear();
+  return 0;
+}

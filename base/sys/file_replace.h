@@ -1,0 +1,41 @@
+// Replacing a file's content so that readers, and a crash at any moment, see
+// either the whole old file or the whole new one.
+//
+// Life of a FileReplacement:
+//   Open(target)  creates a sibling temporary file in the target's directory
+//                 (exclusively, mode 0600) and opens it for writing;
+//   File()        is written with rafcc_Write or any stream call;
+//   Commit()      flushes and syncs the temporary file, closes it and renames
+//                 it over the target in one rename(2); an existing target's
+//                 mode is carried over, a new target gets the mode of a new
+//                 file (0666 less the umask);
+//   destruction   without a commit removes the temporary file and leaves the
+//                 target as it was.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/sys/file_io.h"
+
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // 0, or -1 (reported) when the temporary file cannot be made.
+  int Open(std::string_view target);
+  SysFile& File() { return file_; }
+  const std::string& TempName() const { return temp_; }
+  // 0, or -1 (reported; the target is unchanged and the temporary removed).
+  int Commit();
+
+ private:
+  void Discard();
+
+  std::string target_;
+  std::string temp_;
+  SysFile file_;
+};
