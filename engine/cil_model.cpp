@@ -49,6 +49,24 @@ std::string_view StemOf(const CilRecord& record) {
   return dot == std::string_view::npos ? f1 : f1.substr(0, dot);
 }
 
+// Field 1 of an entry line without splitting the whole record: FindEntry
+// runs over every entry of a version, so it compares this first and splits
+// only the lines that may match.
+std::string_view EntryField1(std::string_view line) {
+  if (line.empty()) return line;
+  line.remove_prefix(1);
+  if (line.data()[-1] == '$') return line.substr(0, line.find(';'));
+  const char separator = line.find('\t') != std::string_view::npos ? '\t' : ' ';
+  return line.substr(0, line.find(separator));
+}
+
+std::string_view EntryStemOf(std::string_view line) {
+  std::string_view f1 = EntryField1(line);
+  if (line.empty() || line[0] != '$') return f1;
+  const size_t dot = f1.rfind('.');
+  return dot == std::string_view::npos ? f1 : f1.substr(0, dot);
+}
+
 bool LiesOnLine(std::string_view branch, std::string_view line) {
   if (line == "w") {
     return true;
@@ -361,12 +379,13 @@ int CilModel::FindEntry(std::string_view name, std::string_view doc_version, boo
   CilRecord record;
   const size_t count = entries->size();
   for (size_t i = 0; i < count; ++i) {
-    record.Parse((*entries)[i]);
-    if (cil_SameName(record.Field1(), name)) {
+    const std::string& line = (*entries)[i];
+    if (cil_SameName(EntryField1(line), name)) {
       if (doc_version.empty()) {
         current_entry_ = i;
         return 0;
       }
+      record.Parse(line);
       const std::string id = std::string(record.Field3()) + std::string(record.Field2());
       if (record.IsDocVersion() && cil_SameName(id, doc_version)) {
         current_entry_ = i;
@@ -374,11 +393,11 @@ int CilModel::FindEntry(std::string_view name, std::string_view doc_version, boo
       }
       continue;
     }
-    if (exact || !cil_SameName(StemOf(record), stem)) continue;
+    if (exact || !cil_SameName(EntryStemOf(line), stem)) continue;
     if (!ext.empty()) {
       std::string_view entry_stem, entry_ext;
-      SplitExtension(record.Field1(), entry_stem, entry_ext);
-      if (record.IsDocVersion() && cil_SameName(entry_ext, ext)) {
+      SplitExtension(EntryField1(line), entry_stem, entry_ext);
+      if (line[0] == '$' && cil_SameName(entry_ext, ext)) {
         current_entry_ = i;
         return 0;
       }
@@ -387,11 +406,10 @@ int CilModel::FindEntry(std::string_view name, std::string_view doc_version, boo
     // A name without extension: unique only when no following entry shares
     // the stem (or one of them is named exactly so).
     size_t j = i + 1;
-    CilRecord next;
     for (; j < count; ++j) {
-      next.Parse((*entries)[j]);
-      if (!cil_SameName(StemOf(next), stem)) break;
-      if (cil_SameName(next.Field1(), name)) {
+      const std::string& next = (*entries)[j];
+      if (!cil_SameName(EntryStemOf(next), stem)) break;
+      if (cil_SameName(EntryField1(next), name)) {
         current_entry_ = j;
         return 0;
       }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "base/db/cil_cursor.h"
+#include "engine/store_read.h"
 #include "base/db/cil_files.h"
 #include "base/text/message.h"
 #include "engine/cil_model.h"
@@ -9,15 +10,14 @@
 
 namespace {
 
-// Opens a database file for reading; reports every failure except a
-// missing file that the caller takes as empty.
-int OpenDatabaseFile(const std::string& path, CilStream& stream, bool missing_is_empty,
+// Reads a database file; reports every failure except a missing file that
+// the caller takes as empty.
+int ReadDatabaseFile(const std::string& path, StoreLines& lines, bool missing_is_empty,
                      bool& not_found) {
   std::string message;
-  not_found = false;
-  const int rc = cil_OpenFile(path, stream, &message, &not_found);
+  const int rc = store_ReadLines(path, lines, message, not_found);
   if (rc != 0 && !(not_found && missing_is_empty)) {
-    msg_Report(message.empty() ? "Unable to read file " + path : message, MSG_ERROR);
+    msg_Report(message, MSG_ERROR);
   }
   return rc;
 }
@@ -104,46 +104,40 @@ int CilModel::Load(std::string_view product, std::string_view location,
 // Reads one work version's own file (or the base file) into version `index`
 // and the value list. 1 when the file is missing and that counts as empty.
 int CilModel::ReadVersionFile(const std::string& path, size_t index, bool missing_is_empty) {
-  CilStream stream;
+  StoreLines file;
   bool not_found = false;
-  const int opened = OpenDatabaseFile(path, stream, missing_is_empty, not_found);
+  const int opened = ReadDatabaseFile(path, file, missing_is_empty, not_found);
   if (opened != 0) {
     return (not_found && missing_is_empty) ? 1 : opened;
   }
-  std::string line;
-  int rc;
-  while ((rc = stream.ReadLine(line)) == 0) {
+  current_version_ = index;
+  for (std::string_view line : file.lines) {
     if (line.empty()) continue;
     switch (line[0]) {
       case '$':
       case '%':
       case '`':
-        current_version_ = index;
-        InsertEntry(std::move(line));
-        line.clear();
+        InsertEntry(std::string(line));
         break;
       case '/':
-        values_.push_back(Value{std::move(line), path});
-        line.clear();
+        values_.push_back(Value{std::string(line), path});
         break;
       default:
         break;
     }
   }
-  return rc == -2 ? 0 : rc;
+  return 0;
 }
 
 int CilModel::ReadCilFile(const std::string& path) {
-  CilStream stream;
+  StoreLines file;
   bool not_found = false;
-  const int opened = OpenDatabaseFile(path, stream, false, not_found);
+  const int opened = ReadDatabaseFile(path, file, false, not_found);
   if (opened != 0) {
     return opened;
   }
-  std::string line;
-  int rc;
   bool first = true;
-  while ((rc = stream.ReadLine(line)) == 0) {
+  for (std::string_view line : file.lines) {
     if (line.empty()) {
       first = false;
       continue;
@@ -162,21 +156,20 @@ int CilModel::ReadCilFile(const std::string& path) {
       case '`':
         // Entries before any version line have no version to belong to;
         // this system never writes such a file.
-        if (HasVersion()) InsertEntry(std::move(line));
+        if (HasVersion()) InsertEntry(std::string(line));
         break;
       case '+':
         AppendVersionLine(line);
         break;
       case '/':
         // Kept with the main file, so that a save writes them back there.
-        values_.push_back(Value{std::move(line), std::string()});
+        values_.push_back(Value{std::string(line), std::string()});
         break;
       default:
         break;
     }
-    line.clear();
   }
-  return rc == -2 ? 0 : rc;
+  return 0;
 }
 
 std::string CilModel::ProductFilePath() const {

@@ -60,7 +60,7 @@ Store& TheStore() {
 }
 
 void BM_LoadChangeSave(benchmark::State& state) {
-  Store& store = TheStore();
+  TheStore();  // built once, outside the timing
   LevelMaskScope quiet(MSG_ERROR | MSG_FATAL);
   int round = 0;
   for (auto _ : state) {

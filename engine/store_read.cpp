@@ -1,0 +1,74 @@
+#include "engine/store_read.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "base/db/cil_files.h"
+#include "base/db/cil_record.h"
+#include "base/sys/file_tests.h"
+#include "base/sys/sys_fd.h"
+#include "base/sys/sys_path.h"
+#include "base/text/message.h"
+
+int store_ReadLines(const std::string& path, StoreLines& out, std::string& message,
+                    bool& not_found) {
+  not_found = false;
+  out.bytes.clear();
+  out.lines.clear();
+  const std::string name = rafcc_TrimmedName(path);
+  UniqueFd fd(sys_Open(name, O_RDONLY, 0));
+  if (!fd) {
+    const int error = errno;
+    not_found = error == ENOENT || error == ENOTDIR;
+    message = msg_Format("Open file: %s: %s", name.c_str(), sys_StrError(error).c_str());
+    return -1;
+  }
+  // Read until the end, growing as needed: the size is only a first guess
+  // (another writer renames, never rewrites in place, but be safe).
+  struct stat st {};
+  size_t capacity = sys_Stat(name, st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1
+                                                                : 4096;
+  size_t used = 0;
+  for (;;) {
+    out.bytes.resize(capacity);
+    const ssize_t got = sys_ReadFull(fd.get(), out.bytes.data() + used, capacity - used);
+    if (got < 0) {
+      message = msg_Format("Read file: %s: %s", name.c_str(), sys_StrError(errno).c_str());
+      return -1;
+    }
+    used += static_cast<size_t>(got);
+    if (used < capacity) break;
+    capacity *= 2;
+  }
+  out.bytes.resize(used);
+
+  std::string_view rest(out.bytes);
+  bool header = true;
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (header) {
+      if (!cil_CheckHeader(line)) {
+        message = "Illegal format in file " + path;
+        return -1;
+      }
+      header = false;
+      continue;
+    }
+    if (line.size() > CilRecord::kMaxLine) {
+      message = msg_Format("Line longer than %zu characters in file %s", CilRecord::kMaxLine,
+                           path.c_str());
+      return -1;
+    }
+    out.lines.push_back(line);
+  }
+  if (header) {
+    message = "Unable to read file " + path;
+    return -1;
+  }
+  return 0;
+}
