@@ -49,9 +49,9 @@ int ReferrerCollector::Visit(std::string_view product, std::string_view version,
   if (cil_SameName(entry.Field1(), product_)) {
     std::string used = cursor.EntryVersion();
     if (cil_SameName(used, version_) || cil_NameInList(used, aliases_)) {
+      // A version reached along several references is listed once.
       std::string item = MakeItem(product, version, cursor.Version().IsWorkVersion() ? 'W' : 'R');
-      result_.push_back(item);
-      Notify(item);
+      if (AddOnce(item)) Notify(item);
       return 0;
     }
   }

@@ -1,0 +1,32 @@
+// Lifts the write protection of a directory for one change inside it.
+//
+// The store keeps its directories read-only; the database code still
+// creates and removes its own small files there (lock lists, guard files,
+// owner markers, temporary files). A DirectoryLift made before such a change
+// makes the directory writable when it has no write bit, and its destructor
+// makes it read-only again, so every exit path restores the protection. A
+// directory that was writable is left alone.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class DirectoryLift {
+ public:
+  // The directory that holds the file.
+  explicit DirectoryLift(std::string_view file);
+  ~DirectoryLift();
+  DirectoryLift(const DirectoryLift&) = delete;
+  DirectoryLift& operator=(const DirectoryLift&) = delete;
+
+  // False when the protection had to be lifted and could not be (reported).
+  bool Ok() const { return ok_; }
+
+ private:
+  std::string directory_;
+  bool lifted_ = false;
+  bool ok_ = true;
+};
+
+// The directory part of a file name ("" for a name without one).
+std::string db_DirectoryOf(std::string_view file);

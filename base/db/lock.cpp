@@ -1,0 +1,358 @@
+// Taking, testing and releasing the lock of one file.
+#include "base/db/lock.h"
+
+#include <cerrno>
+#include <chrono>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+#include "base/db/cil_record.h"
+#include "base/db/dir_lift.h"
+#include "base/names/path_parts.h"
+#include "base/sys/file_io.h"
+#include "base/sys/file_ops.h"
+#include "base/sys/file_tests.h"
+#include "base/sys/sys_fd.h"
+#include "base/sys/sys_time.h"
+#include "base/sys/temp_names.h"
+#include "base/text/message.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+// Waiting for a guard or for a transient lock ends two seconds after the
+// operation began; in between the waiter sleeps briefly, so that the holder
+// gets the machine to finish its change.
+constexpr auto kWait = std::chrono::seconds(2);
+constexpr auto kPause = std::chrono::milliseconds(10);
+
+void Pause() { std::this_thread::sleep_for(kPause); }
+
+std::string FullName(std::string_view file) { return std::string(file); }
+
+std::string NameField(const std::string& full) { return path_NameAndExtension(full); }
+
+const std::string& EffectiveUser(std::string_view user, std::string& storage) {
+  if (user.empty()) return sys_UserId();
+  storage.assign(user);
+  return storage;
+}
+
+// A quote or a control character would break the quoted fields of the lock
+// line, and the line would name another file or user when read back.
+bool FitsLockLine(std::string_view what, std::string_view text) {
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"' || u < 0x20 || u == 0x7F) {
+      msg_ReportF(MSG_ERROR, "%.*s cannot be locked: %.*s", static_cast<int>(what.size()), what.data(),
+                  static_cast<int>(text.size()), text.data());
+      return false;
+    }
+  }
+  return true;
+}
+
+bool DirectoryReadOnly(const std::string& file) {
+  std::string directory = db_DirectoryOf(file);
+  int error = 0;
+  unsigned mode = sys_FileMode(directory.empty() ? std::string(".") : directory, error);
+  return mode != 0 && (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+int TakeGuard(const std::string& guard, Clock::time_point deadline) {
+  for (;;) {
+    int result = 0;
+    int error = 0;
+    {
+      DirectoryLift lift(guard);
+      if (!lift.Ok()) return -1;
+      SysFile file;
+      result = rafcc_Open(file, guard, 1, 0, 0, 0);
+      error = errno;
+      if (result == 0) return rafcc_Close(file) == 0 ? 0 : -1;
+    }
+    // Another process may have put the directory's protection back between
+    // our look at it and the create: that is worth another try.
+    bool retry = result == -2 || (error == EACCES && DirectoryReadOnly(guard));
+    if (!retry) {
+      msg_ReportF(MSG_ERROR, "Can not create lock file: %s: %s", guard.c_str(), sys_StrError(error).c_str());
+      return -1;
+    }
+    if (Clock::now() >= deadline) return result == -2 ? -2 : -1;
+    Pause();
+  }
+}
+
+int ReleaseGuard(const std::string& guard) {
+  DirectoryLift lift(guard);
+  return rafcc_DeleteFile(guard, 0);
+}
+
+// Holds the guard of a file from Take to Release or the end of the scope.
+class GuardScope {
+ public:
+  explicit GuardScope(const std::string& full) : guard_(lock_EntryFileName(full, 1)) {}
+  ~GuardScope() { Release(); }
+  GuardScope(const GuardScope&) = delete;
+  GuardScope& operator=(const GuardScope&) = delete;
+
+  int Take(Clock::time_point deadline) {
+    int result = TakeGuard(guard_, deadline);
+    held_ = result == 0;
+    return result;
+  }
+  void Release() {
+    if (held_) ReleaseGuard(guard_);
+    held_ = false;
+  }
+
+ private:
+  std::string guard_;
+  bool held_ = false;
+};
+
+// One look through the lock list for the lines of the name that stand
+// against a lock of the kind by the user; the deciding line stays in line.
+int FindPass(const std::string& lock_list, const std::string& name, char kind, std::string& line,
+             const std::string* stamp, const std::string& user, bool& transient) {
+  SysFile stream;
+  std::string message;
+  int not_found = 0;
+  if (rafcc_OpenRead(stream, lock_list, message, not_found) != 0) {
+    line.clear();
+    return -1;
+  }
+  for (;;) {
+    int result = rafcc_Read(stream, line);
+    if (result == -2) break;
+    if (result != 0) {
+      line.clear();
+      return -1;
+    }
+    if (line.empty()) continue;
+    std::string field_name = lock_Field(line, 2, nullptr, &name);
+    if (field_name.empty()) return -1;
+    if (!cil_SameName(field_name, name)) continue;
+    char line_kind = line[0];
+    if (line_kind == 'd') {
+      transient = true;
+      return -1;
+    }
+    if (lock_Field(line, 0) != user) return -1;
+    if (kind == 'D') return -1;
+    if (line_kind == 'D') continue;
+    if (line_kind != kind) return -1;
+    if (stamp != nullptr && *stamp == lock_Field(line, 3)) return -2;
+    return -1;
+  }
+  line.clear();
+  return 0;
+}
+
+int WriteLine(const std::string& lock_list, const std::string& line) {
+  DirectoryLift lift(lock_list);
+  if (!lift.Ok()) return -1;
+  SysFile file;
+  bool created = !rafcc_Exists(lock_list);
+  if (rafcc_Open(file, lock_list, 0, created ? 1 : 0, created ? 0 : 1, 0) != 0) return -1;
+  if (created) rafcc_LockFileHook(lock_list, 1);
+  int result = rafcc_Write(file, line);
+  if (rafcc_Close(file) != 0) result = -1;
+  return result;
+}
+
+}  // namespace
+
+int lock_Guard(std::string_view file, bool release) {
+  std::string guard = lock_EntryFileName(FullName(file), 1);
+  if (release) return ReleaseGuard(guard);
+  return TakeGuard(guard, Clock::now() + kWait);
+}
+
+int lock_FindEntry(std::string_view lock_list, std::string_view name, char kind, std::string& line,
+                   const std::string* stamp, std::string_view user) {
+  std::string storage;
+  const std::string& who = EffectiveUser(user, storage);
+  std::string list(lock_list);
+  std::string name_text(name);
+  Clock::time_point deadline = Clock::now() + kWait;
+  for (;;) {
+    bool transient = false;
+    int result = FindPass(list, name_text, kind, line, stamp, who, transient);
+    if (!transient || Clock::now() >= deadline) return result;
+    Pause();
+  }
+}
+
+int lock_Lock(std::string_view file, char kind, bool write, std::string* state_text, std::string_view product,
+              std::string_view version, std::string_view location, std::string_view user, std::string* stamp) {
+  std::string full = FullName(file);
+  std::string name = NameField(full);
+  std::string storage;
+  const std::string& who = EffectiveUser(user, storage);
+  if (!FitsLockLine("File", name) || !FitsLockLine("User", who) || (stamp && !FitsLockLine("Stamp", *stamp))) {
+    lock_StateText("", state_text, 0);
+    return -1;
+  }
+  std::string lock_list = lock_EntryFileName(full, 0);
+  Clock::time_point deadline = Clock::now() + kWait;
+  GuardScope guard(full);
+  std::string line;
+  bool replace = false;
+  for (;;) {
+    int taken = guard.Take(deadline);
+    if (taken != 0) {
+      lock_StateText("", state_text, taken == -2 ? 1 : 0);
+      return -1;
+    }
+    if (!rafcc_Exists(lock_list)) break;
+    bool transient = false;
+    int found = FindPass(lock_list, name, kind, line, stamp, who, transient);
+    // The holder of a transient line needs the guard to remove it: give
+    // the guard back while waiting for it.
+    if (found == -1 && transient && Clock::now() < deadline) {
+      guard.Release();
+      Pause();
+      continue;
+    }
+    if (found == -1) {
+      lock_StateText(line, state_text, line.empty() ? 0 : 2);
+      return line.empty() ? -1 : -2;
+    }
+    replace = found == -2;
+    break;
+  }
+
+  // A version locked by another user refuses the lock before anything is
+  // written, so that a refusal never touches this user's own lines.
+  if (!product.empty()) {
+    std::string version_state;
+    if (lock_LockVersion('w', product, version, location, 0, &version_state) == -2) {
+      if (state_text) *state_text = version_state;
+      return -2;
+    }
+  }
+
+  if (write) {
+    if (replace) lock_RemoveEntry(full, lock_list, kind, nullptr, who);
+    line = lock_FormatEntry(name, kind, who, stamp);
+    if (WriteLine(lock_list, line) != 0) {
+      lock_StateText("", state_text, 0);
+      return -1;
+    }
+  }
+  lock_StateText(line, state_text, line.empty() ? 4 : 2);
+  return 0;
+}
+
+int lock_RemoveEntry(std::string_view file, std::string_view lock_list, char kind, std::string* state_text,
+                     std::string_view user) {
+  std::string full = FullName(file);
+  std::string name = NameField(full);
+  std::string list(lock_list);
+  std::string storage;
+  const std::string& who = EffectiveUser(user, storage);
+
+  std::vector<std::string> lines;
+  std::size_t remembered = std::string::npos;
+  {
+    SysFile stream;
+    if (rafcc_Open(stream, list, 0, 0, 0, 0) != 0) return -1;
+    std::string line;
+    for (;;) {
+      int result = rafcc_Read(stream, line);
+      if (result == -2) break;
+      if (result != 0) return -1;
+      if (!line.empty() && cil_SameName(lock_Field(line, 2, nullptr, &name), name)) {
+        if (lock_Field(line, 0) != who) {
+          lock_StateText(line, state_text, 2);
+          return -2;
+        }
+        if (line[0] == kind) remembered = lines.size();
+      }
+      lines.push_back(line);
+    }
+  }
+  if (remembered == std::string::npos) {
+    lock_StateText("", state_text, 4);
+    return -2;
+  }
+
+  DirectoryLift lift(list);
+  if (!lift.Ok()) return -1;
+  if (lines.size() == 1) return rafcc_DeleteFile(list, 0);
+
+  // The other lines go to a new file that replaces the list in one rename,
+  // so that a reader sees either the old list or the new one.
+  UniqueFd fd;
+  std::string temp = rafcc_CreateTempFile(fd, db_DirectoryOf(full), "lck", ".tmp");
+  if (temp.empty()) return -1;
+  SysFile out;
+  std::string message;
+  if (rafcc_FdOpen(temp, fd.release(), "wb", out, message) != 0) {
+    msg_Report(message, MSG_ERROR);
+    rafcc_DeleteFile(temp, 0);
+    return -1;
+  }
+  int result = 0;
+  for (std::size_t i = 0; i < lines.size() && result == 0; ++i) {
+    if (i != remembered) result = rafcc_Write(out, lines[i]);
+  }
+  if (rafcc_Close(out) != 0 && result == 0) result = -1;
+  int error = 0;
+  if (result == 0) result = rafcc_RenameFile(temp, list, error);
+  if (result != 0) rafcc_DeleteFile(temp, 0);
+  return result;
+}
+
+int lock_Unlock(std::string_view file, char kind, std::string* state_text, std::string_view user) {
+  std::string full = FullName(file);
+  std::string lock_list = lock_EntryFileName(full, 0);
+  std::string storage;
+  const std::string& who = EffectiveUser(user, storage);
+  GuardScope guard(full);
+  int taken = guard.Take(Clock::now() + kWait);
+  if (taken != 0) {
+    lock_StateText("", state_text, taken == -2 ? 1 : 0);
+    return -1;
+  }
+  if (!rafcc_Exists(lock_list)) {
+    lock_StateText("", state_text, 4);
+    return -2;
+  }
+  int result = lock_RemoveEntry(full, lock_list, kind, state_text, who);
+  guard.Release();
+  if (result == 0) {
+    lock_StateText("", state_text, 4);
+    // Removing the lock of another user is the engine's privilege; it
+    // leaves a trace.
+    if (who != sys_UserId()) {
+      msg_ReportF(MSG_WARNING, "%s: lock of %s removed by %s", NameField(full).c_str(), who.c_str(),
+                  sys_UserId().c_str());
+    }
+    return 0;
+  }
+  if (result == -2) return -2;
+  lock_StateText("", state_text, 0);
+  return -1;
+}
+
+int lock_Query(std::string_view file, char kind, std::string* owner, std::string* line, std::string* state_text) {
+  std::string full = FullName(file);
+  std::string name = NameField(full);
+  std::string lock_list = lock_EntryFileName(full, 0);
+  SysFile stream;
+  std::string message;
+  int not_found = 0;
+  if (rafcc_OpenRead(stream, lock_list, message, not_found) != 0) return 0;
+  std::string text;
+  while (rafcc_Read(stream, text) == 0) {
+    if (text.empty() || text[0] != kind || !cil_SameName(lock_Field(text, 2, nullptr, &name), name)) continue;
+    if (owner) *owner = lock_Field(text, 0);
+    if (line) *line = text;
+    lock_StateText(text, state_text, 2);
+    return 1;
+  }
+  return 0;
+}

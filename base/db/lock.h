@@ -1,0 +1,93 @@
+// Document and version locks between processes.
+//
+// A lock on a file F is one line in F's lock list, a small file beside F
+// ("doc.txt" -> "doc.tx_", "doc" -> "doc.___"); every change of a lock list
+// happens while F's guard file exists ("doc.tx$", "doc.$$$"), and the guard
+// is taken by exclusive creation, which the file system makes atomic.
+//
+// Life of a lock: lock_Lock with the write flag takes the guard, checks the
+// lock list, appends this user's line and releases the guard; the lock then
+// exists while its line is in the list. lock_Unlock (or lock_RemoveEntry)
+// removes the line under the guard; the list goes with its last line. The
+// guard exists only for the time of one change of the list and is deleted
+// on every path, success or failure. Queries read without the guard.
+//
+// Kinds: 'w' write lock for the time of a change, 'D' a user's lasting lock,
+// 'd' the transient lock of a cil file being rewritten; others wait up to
+// two seconds for a 'd' line to go, giving the guard back between looks so
+// that its holder can remove it.
+//
+// A version is locked through the lock list of "cillock.cil" in its
+// work-version directory.
+//
+// Lock line: kind, then four fields in double quotes separated by one
+// blank: user, "date time", the locked file's name, stamp. Older lists hold
+// kind, user, a blank, date and time, unquoted; readers take both.
+//
+// Results: 0 done; -1 failed (state 0 "not locked" for a file error, state 1
+// "locked by another process, try again" when the guard or a transient lock
+// did not go within two seconds); -2 refused (state 2 "locked by <user>
+// <date> <time>", state 4 "not locked" for an unlock of nothing, state 5
+// "not free from locked documents").
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Field n (0 user, 1 date and time, 2 name, 3 stamp) of a lock line; old is
+// set for an unquoted line, whose field 2 is the default name (the line
+// when default_name is null) and field 3 the whole line.
+std::string lock_Field(std::string_view line, int n, bool* old = nullptr, const std::string* default_name = nullptr);
+// A new lock line for the name: user "" means the current user; with a
+// stamp that is empty, the current time in seconds is used and written
+// back; without one (null) the field stays empty.
+std::string lock_FormatEntry(std::string_view name, char kind, std::string_view user, std::string* stamp);
+// The lock list (which 0) or the guard (which 1) of a file.
+std::string lock_EntryFileName(std::string_view file, int which);
+// The pattern of all lock lists in a directory.
+std::string lock_Pattern(std::string_view directory);
+// 1 when a file name matches lock_Pattern's pattern.
+int lock_MatchesPattern(std::string_view name);
+// The text of a state, with the owner of the line for state 2.
+void lock_StateText(std::string_view line, std::string* out, int state);
+// Splits "locked by <user> <date> <time>" (a user may hold one blank).
+void lock_ParseOwner(std::string_view state_text, std::string* user, std::string* date, std::string* time);
+// 1 when every line of the file is a quoted lock line.
+int lock_IsLockFile(std::string_view file);
+
+// Takes (release false) or deletes (release true) the guard of a file:
+// 0; -2 when another process held it for two seconds; -1 on a file error.
+int lock_Guard(std::string_view file, bool release);
+// Looks for the lines of the name that stand against a lock of the kind by
+// the user ("" the current user), waiting up to two seconds while a
+// transient 'd' line is there: 0 free; -2 this user's line of the kind with
+// the same stamp; -1 taken (the deciding line in line) or unreadable.
+int lock_FindEntry(std::string_view lock_list, std::string_view name, char kind, std::string& line,
+                   const std::string* stamp, std::string_view user = "");
+
+int lock_Lock(std::string_view file, char kind, bool write, std::string* state_text, std::string_view product = "",
+              std::string_view version = "", std::string_view location = "", std::string_view user = "",
+              std::string* stamp = nullptr);
+int lock_Unlock(std::string_view file, char kind, std::string* state_text, std::string_view user = "");
+// Removes the user's line of the kind for file from the lock list; the
+// caller holds the guard. 0, -1, -2, or the file layer's error.
+int lock_RemoveEntry(std::string_view file, std::string_view lock_list, char kind, std::string* state_text,
+                     std::string_view user = "");
+// 1 when the file's lock list holds a line of the kind for it (owner, line
+// and state 2 given back), else 0.
+int lock_Query(std::string_view file, char kind, std::string* owner = nullptr, std::string* line = nullptr,
+               std::string* state_text = nullptr);
+
+// "cillock.cil" in the version's work-version directory ("" for a bad name).
+std::string lock_VersionLockFile(std::string_view product, std::string_view version, std::string_view location);
+int lock_QueryVersion(std::string_view product, std::string_view version, std::string_view location, char kind,
+                      std::string* owner, std::string* line, std::string* state_text);
+// Mode 0 query; 1 lock and check the version's documents; 2 the same
+// ignoring 'D' locks; negative: lock only.
+int lock_LockVersion(char kind, std::string_view product, std::string_view version, std::string_view location,
+                     int mode, std::string* state_text);
+// 0 free; -2 locked documents (each reported); -1 product or version unknown.
+int lock_CheckVersion(std::string_view product, std::string_view version, bool ignore_lasting);
+int lock_UnlockVersion(char kind, std::string_view product, std::string_view version, std::string_view location,
+                       std::string* state_text);
+

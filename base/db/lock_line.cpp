@@ -1,0 +1,148 @@
+// Lock lines and the names of the files beside a locked file.
+#include "base/db/lock.h"
+
+#include <vector>
+
+#include "base/names/path_parts.h"
+#include "base/sys/file_io.h"
+#include "base/sys/sys_time.h"
+
+namespace {
+
+// The last component's extension starts at its last '.', if any.
+std::size_t ExtensionDot(std::string_view file) {
+  std::size_t slash = file.find_last_of("\\/");
+  std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+  std::size_t dot = file.rfind('.');
+  return dot == std::string_view::npos || dot < start ? std::string_view::npos : dot;
+}
+
+}  // namespace
+
+std::string lock_Field(std::string_view line, int n, bool* old, const std::string* default_name) {
+  if (line.find('"') != std::string_view::npos) {
+    if (old) *old = false;
+    std::size_t at = 1;
+    for (int quotes = 0; quotes < 2 * n + 1; ++quotes) {
+      at = line.find('"', at);
+      if (at == std::string_view::npos) return {};
+      ++at;
+    }
+    std::size_t end = line.find('"', at);
+    if (end == std::string_view::npos) return {};
+    return std::string(line.substr(at, end - at));
+  }
+  if (old) *old = true;
+  std::string_view rest = line.empty() ? line : line.substr(1);
+  std::size_t blank = rest.find(' ');
+  switch (n) {
+    case 0:
+      return std::string(rest.substr(0, blank));
+    case 1:
+      return blank == std::string_view::npos ? std::string(line) : std::string(rest.substr(blank + 1));
+    case 2:
+      return default_name ? *default_name : std::string(line);
+    default:
+      return std::string(line);
+  }
+}
+
+std::string lock_FormatEntry(std::string_view name, char kind, std::string_view user, std::string* stamp) {
+  if (stamp && stamp->empty()) *stamp = std::to_string(static_cast<unsigned>(sys_Now()));
+  std::string line(1, kind);
+  line.append("\"").append(user.empty() ? std::string_view(sys_UserId()) : user);
+  line.append("\" \"").append(sys_DateText()).append(" ").append(sys_TimeText());
+  line.append("\" \"").append(name).append("\" \"");
+  if (stamp) line.append(*stamp);
+  line.append("\"");
+  return line;
+}
+
+std::string lock_EntryFileName(std::string_view file, int which) {
+  const char mark = which == 0 ? '_' : '$';
+  std::size_t dot = ExtensionDot(file);
+  if (dot == std::string_view::npos) return std::string(file) + "." + std::string(3, mark);
+  // Extensions that share their first two characters share one list; every
+  // line names its file for that reason.
+  std::string name(file.substr(0, dot + 1));
+  name.append(file.substr(dot + 1, 2)).push_back(mark);
+  return name;
+}
+
+std::string lock_Pattern(std::string_view directory) { return path_Join(directory, "*.??_"); }
+
+int lock_MatchesPattern(std::string_view name) {
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return 0;
+  std::size_t length = name.size() - dot - 1;
+  return length >= 1 && length <= 3 && name.back() == '_' ? 1 : 0;
+}
+
+void lock_StateText(std::string_view line, std::string* out, int state) {
+  if (out == nullptr) return;
+  if (state == 2 && !line.empty() && line[0] == 'd') state = 1;
+  switch (state) {
+    case 0:
+    case 4:
+      *out = "not locked";
+      break;
+    case 1:
+      *out = "locked by another process, try again";
+      break;
+    case 2: {
+      std::string user = lock_Field(line, 0);
+      *out = "locked by " + (user.empty() ? std::string("unknown user") : user) + " " + lock_Field(line, 1);
+      break;
+    }
+    case 5:
+      *out = "not free from locked documents";
+      break;
+    default:
+      out->clear();
+      break;
+  }
+}
+
+void lock_ParseOwner(std::string_view state_text, std::string* user, std::string* date, std::string* time) {
+  std::vector<std::string_view> words;
+  std::size_t start = 0;
+  while (start < state_text.size()) {
+    std::size_t blank = state_text.find(' ', start);
+    if (blank == std::string_view::npos) blank = state_text.size();
+    if (blank > start) words.push_back(state_text.substr(start, blank - start));
+    start = blank + 1;
+  }
+  std::string u, d, t;
+  if (words.size() == 5) {
+    u = words[2];
+    d = words[3];
+    t = words[4];
+  } else if (words.size() == 6) {
+    u = std::string(words[2]) + " " + std::string(words[3]);
+    d = words[4];
+    t = words[5];
+  }
+  if (user) *user = u;
+  if (date) *date = d;
+  if (time) *time = t;
+}
+
+int lock_IsLockFile(std::string_view file) {
+  SysFile stream;
+  std::string message;
+  int not_found = 0;
+  if (rafcc_OpenRead(stream, file, message, not_found) != 0) return 0;
+  std::string line;
+  bool any = false;
+  for (;;) {
+    int result = rafcc_Read(stream, line);
+    if (result == -2) break;
+    if (result != 0) return 0;
+    std::size_t quotes = 0;
+    for (char c : line) quotes += c == '"';
+    // Lines written without the stamp field hold six quotes.
+    if (quotes != 8 && quotes != 6) return 0;
+    any = true;
+  }
+  return any ? 1 : 0;
+}

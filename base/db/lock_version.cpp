@@ -1,0 +1,135 @@
+// Version locks: the lock of "cillock.cil" in a version's work-version
+// directory, and the check that no document of the version is locked.
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "base/db/cil_cursor.h"
+#include "base/db/cil_files.h"
+#include "base/db/cil_location.h"
+#include "base/db/lock.h"
+#include "base/names/path_parts.h"
+#include "base/sys/file_io.h"
+#include "base/sys/file_tests.h"
+#include "base/sys/sys_path.h"
+#include "base/sys/sys_time.h"
+#include "base/text/message.h"
+
+std::string lock_VersionLockFile(std::string_view product, std::string_view version, std::string_view location) {
+  std::string directory;
+  if (cil_SubDir(product, cil_ConvertPath(location), version, directory) != 0) return {};
+  return directory + "cillock.cil";
+}
+
+int lock_QueryVersion(std::string_view product, std::string_view version, std::string_view location, char kind,
+                      std::string* owner, std::string* line, std::string* state_text) {
+  std::string file = lock_VersionLockFile(product, version, location);
+  if (file.empty()) return 0;
+  return lock_Query(file, kind, owner, line, state_text);
+}
+
+int lock_LockVersion(char kind, std::string_view product, std::string_view version, std::string_view location,
+                     int mode, std::string* state_text) {
+  std::string file = lock_VersionLockFile(product, version, location);
+  if (file.empty()) {
+    lock_StateText("", state_text, 0);
+    return -1;
+  }
+  if (mode == 0) {
+    std::string owner;
+    std::string line;
+    if (!lock_Query(file, 'w', &owner, &line) && !lock_Query(file, 'D', &owner, &line)) return 0;
+    if (owner == sys_UserId()) return 0;
+    lock_StateText(line, state_text, 2);
+    return -2;
+  }
+  int result = lock_Lock(file, kind, true, state_text);
+  if (result != 0 || mode < 0) return result;
+  result = lock_CheckVersion(product, version, mode == 2);
+  if (result == 0) return 0;
+  lock_UnlockVersion(kind, product, version, location, nullptr);
+  lock_StateText("", state_text, result == -2 ? 5 : 0);
+  return result;
+}
+
+int lock_UnlockVersion(char kind, std::string_view product, std::string_view version, std::string_view location,
+                       std::string* state_text) {
+  std::string file = lock_VersionLockFile(product, version, location);
+  if (file.empty()) {
+    lock_StateText("", state_text, 0);
+    return -1;
+  }
+  return lock_Unlock(file, kind, state_text);
+}
+
+int lock_CheckVersion(std::string_view product, std::string_view version, bool ignore_lasting) {
+  CilCursor cursor;
+  cursor.SetFollowPaths(0);
+  if (cursor.FindProduct(product, true) != 0) return -1;
+  bool found = false;
+  while (cursor.NextNamedVersion() == 0) {
+    if (cursor.Version().MatchesVersion(version)) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) return -1;
+
+  // Documents without a stored copy (and entries without the override
+  // flag) are the ones a lock in the work directory can hold.
+  std::set<std::string> documents;
+  while (cursor.NextEntry() == 0) {
+    if (cursor.Entry().Field4().empty()) documents.insert(cil_FoldName(cursor.Entry().Field1()));
+  }
+  std::string directory;
+  if (cil_SubDir(cursor.ProductEntry().Field1(), cursor.ProductLocation(), cursor.Version().Field1(), directory) != 0) {
+    return -1;
+  }
+  std::vector<std::string> names;
+  if (sys_ReadDir(directory, names) != 0) return 0;
+  std::sort(names.begin(), names.end());
+
+  bool locked = false;
+  for (const std::string& entry : names) {
+    if (!lock_MatchesPattern(entry)) continue;
+    std::string lock_list = path_Join(directory, entry);
+    int error = 0;
+    if (rafcc_IsDir(lock_list, error)) continue;
+    SysFile stream;
+    std::string message;
+    int not_found = 0;
+    bool readable = rafcc_OpenRead(stream, lock_list, message, not_found) == 0;
+    std::string line;
+    while (readable) {
+      int result = rafcc_Read(stream, line);
+      if (result == -2) break;
+      if (result != 0) {
+        readable = false;
+        break;
+      }
+      if (line.empty()) continue;
+      if (ignore_lasting && line[0] == 'D') continue;
+      bool old = false;
+      std::string name = lock_Field(line, 2, &old, &entry);
+      if (name.empty()) {
+        readable = false;
+        break;
+      }
+      if (!old && documents.count(cil_FoldName(name)) == 0) continue;
+      std::string state;
+      lock_StateText(line, &state, 2);
+      msg_ReportF(MSG_ERROR, "%s: file is %s", name.c_str(), state.c_str());
+      locked = true;
+    }
+    if (!readable) {
+      // A list that cannot be read may hold locks: it counts as one.
+      std::string shown = entry;
+      shown.back() = '?';
+      std::string state;
+      lock_StateText("", &state, 0);
+      msg_ReportF(MSG_ERROR, "%s: file is %s", shown.c_str(), state.c_str());
+      locked = true;
+    }
+  }
+  return locked ? -2 : 0;
+}

@@ -1,0 +1,227 @@
+#include "base/db/lock.h"
+
+#include <gtest/gtest.h>
+
+#include "base/db/tests/db_fixture.h"
+#include "base/sys/sys_time.h"
+
+namespace {
+
+using dbtest::DbTree;
+using dbtest::RawExists;
+using dbtest::ReadRaw;
+using dbtest::Reports;
+using dbtest::WriteRaw;
+
+std::string Now() { return sys_DateText() + " " + sys_TimeText(); }
+
+TEST(LockLineTest, FileNamesBesideTheLockedFile) {
+  struct Case {
+    const char* file;
+    const char* list;
+    const char* guard;
+  };
+  const Case cases[] = {
+      {"/s/doc.txt", "/s/doc.tx_", "/s/doc.tx$"},  {"/s/doc.txx", "/s/doc.tx_", "/s/doc.tx$"},
+      {"/s/doc.c", "/s/doc.c_", "/s/doc.c$"},      {"/s/doc", "/s/doc.___", "/s/doc.$$$"},
+      {"/s.d/doc", "/s.d/doc.___", "/s.d/doc.$$$"}, {"/w/cillock.cil", "/w/cillock.ci_", "/w/cillock.ci$"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(lock_EntryFileName(c.file, 0), c.list);
+    EXPECT_EQ(lock_EntryFileName(c.file, 1), c.guard);
+  }
+  EXPECT_EQ(lock_Pattern("/s/"), "/s/*.??_");
+  for (const char* name : {"doc.tx_", "doc.c_", "doc.___", "cillock.ci_"}) EXPECT_EQ(lock_MatchesPattern(name), 1) << name;
+  for (const char* name : {"doc.txt", "doc.tx$", "doc_", ".tx_", "doc.abcd_"}) EXPECT_EQ(lock_MatchesPattern(name), 0) << name;
+}
+
+TEST(LockLineTest, FieldsOfBothFormsAndStateTexts) {
+  const std::string quoted = "w\"jdoe\" \"2024-05-01 13:45\" \"doc.txt\" \"77\"";
+  bool old = true;
+  EXPECT_EQ(lock_Field(quoted, 0, &old), "jdoe");
+  EXPECT_FALSE(old);
+  EXPECT_EQ(lock_Field(quoted, 1), "2024-05-01 13:45");
+  EXPECT_EQ(lock_Field(quoted, 2), "doc.txt");
+  EXPECT_EQ(lock_Field(quoted, 3), "77");
+  EXPECT_EQ(lock_Field("w\"jdoe\" \"2024", 1), "") << "no closing quote";
+
+  const std::string unquoted = "wjdoe 2024-05-01 13:45";
+  const std::string name = "doc.txt";
+  EXPECT_EQ(lock_Field(unquoted, 0, &old), "jdoe");
+  EXPECT_TRUE(old);
+  EXPECT_EQ(lock_Field(unquoted, 1), "2024-05-01 13:45");
+  EXPECT_EQ(lock_Field(unquoted, 2, nullptr, &name), "doc.txt");
+  EXPECT_EQ(lock_Field(unquoted, 2), unquoted);
+  EXPECT_EQ(lock_Field(unquoted, 3), unquoted);
+
+  std::string text;
+  lock_StateText(quoted, &text, 2);
+  EXPECT_EQ(text, "locked by jdoe 2024-05-01 13:45");
+  lock_StateText(unquoted, &text, 2);
+  EXPECT_EQ(text, "locked by jdoe 2024-05-01 13:45");
+  lock_StateText("d\"x\" \"t\" \"doc.txt\" \"\"", &text, 2);
+  EXPECT_EQ(text, "locked by another process, try again");
+  lock_StateText("w\"\" \"2024-05-01 13:45\" \"doc.txt\" \"\"", &text, 2);
+  EXPECT_EQ(text, "locked by unknown user 2024-05-01 13:45");
+  const std::pair<int, const char*> states[] = {
+      {0, "not locked"}, {1, "locked by another process, try again"}, {4, "not locked"},
+      {5, "not free from locked documents"}};
+  for (const auto& [state, expected] : states) {
+    lock_StateText("", &text, state);
+    EXPECT_EQ(text, expected);
+  }
+  lock_StateText(quoted, nullptr, 2);
+
+  std::string user, date, time;
+  lock_ParseOwner("locked by jdoe 2024-05-01 13:45", &user, &date, &time);
+  EXPECT_EQ(user + "|" + date + "|" + time, "jdoe|2024-05-01|13:45");
+  lock_ParseOwner("locked by unknown user 2024-05-01 13:45", &user, &date, &time);
+  EXPECT_EQ(user + "|" + date + "|" + time, "unknown user|2024-05-01|13:45");
+
+  std::string stamp;
+  std::string line = lock_FormatEntry("doc.txt", 'D', "jdoe", &stamp);
+  EXPECT_FALSE(stamp.empty());
+  EXPECT_EQ(line, "D\"jdoe\" \"" + Now() + "\" \"doc.txt\" \"" + stamp + "\"");
+  EXPECT_EQ(lock_FormatEntry("a", 'w', "", nullptr), "w\"" + sys_UserId() + "\" \"" + Now() + "\" \"a\" \"\"");
+}
+
+class LockFiles : public ::testing::Test {
+ protected:
+  std::string Doc(const std::string& name = "doc.txt") const { return db.Path(name); }
+  std::string List() const { return db.Path("doc.tx_"); }
+  std::string Line(char kind, const std::string& user, const std::string& name, const std::string& stamp) const {
+    return std::string(1, kind) + "\"" + user + "\" \"" + Now() + "\" \"" + name + "\" \"" + stamp + "\"";
+  }
+  DbTree db;
+};
+
+TEST_F(LockFiles, LockWritesOneLineAndLeavesNoGuard) {
+  Reports reports;
+  std::string state;
+  std::string stamp = "s1";
+  ASSERT_EQ(lock_Lock(Doc(), 'w', true, &state, "", "", "", "", &stamp), 0);
+  EXPECT_EQ(ReadRaw(List()), Line('w', sys_UserId(), "doc.txt", "s1") + "\r\n");
+  EXPECT_EQ(state, "locked by " + sys_UserId() + " " + Now());
+  EXPECT_FALSE(RawExists(db.Path("doc.tx$")));
+
+  // The same user, kind and stamp: the line is written anew, once.
+  ASSERT_EQ(lock_Lock(Doc(), 'w', true, &state, "", "", "", "", &stamp), 0);
+  EXPECT_EQ(ReadRaw(List()), Line('w', sys_UserId(), "doc.txt", "s1") + "\r\n");
+  // Another stamp is refused.
+  std::string other = "s2";
+  EXPECT_EQ(lock_Lock(Doc(), 'w', true, &state, "", "", "", "", &other), -2);
+  EXPECT_EQ(state, "locked by " + sys_UserId() + " " + Now());
+  // A file whose extension shares the list gets its own line.
+  ASSERT_EQ(lock_Lock(Doc("doc.txx"), 'D', true, &state), 0);
+  EXPECT_EQ(lock_Query(Doc("doc.txx"), 'D'), 1);
+  EXPECT_EQ(lock_Query(Doc(), 'D'), 0);
+
+  std::string owner, line;
+  EXPECT_EQ(lock_Query(Doc(), 'w', &owner, &line, &state), 1);
+  EXPECT_EQ(owner, sys_UserId());
+
+  // Unlocking one of several rewrites the list; the last one deletes it.
+  ASSERT_EQ(lock_Unlock(Doc(), 'w', &state), 0);
+  EXPECT_EQ(ReadRaw(List()), Line('D', sys_UserId(), "doc.txx", "") + "\r\n");
+  ASSERT_EQ(lock_Unlock(Doc("doc.txx"), 'D', &state), 0);
+  EXPECT_FALSE(RawExists(List()));
+  EXPECT_EQ(lock_Unlock(Doc(), 'w', &state), -2);
+  EXPECT_EQ(state, "not locked");
+  EXPECT_FALSE(RawExists(db.Path("doc.tx$")));
+  EXPECT_EQ(reports.All(), "");
+}
+
+TEST_F(LockFiles, AnotherUsersLockRefuses) {
+  WriteRaw(List(), "wjdoe 2024-05-01 13:45\r\n");
+  std::string state;
+  EXPECT_EQ(lock_Lock(Doc(), 'w', true, &state), -2);
+  EXPECT_EQ(state, "locked by jdoe 2024-05-01 13:45");
+  EXPECT_EQ(lock_Unlock(Doc(), 'w', &state), -2);
+  EXPECT_EQ(state, "locked by jdoe 2024-05-01 13:45");
+  EXPECT_EQ(ReadRaw(List()), "wjdoe 2024-05-01 13:45\r\n");
+
+  // The engine may remove it for that user; that leaves a warning.
+  Reports reports;
+  EXPECT_EQ(lock_Unlock(Doc(), 'w', &state, "jdoe"), 0);
+  EXPECT_FALSE(RawExists(List()));
+  ASSERT_EQ(reports.levels, std::vector<int>{MSG_WARNING});
+  EXPECT_EQ(reports.texts[0], "doc.txt: lock of jdoe removed by " + sys_UserId());
+}
+
+TEST_F(LockFiles, NamesThatWouldBreakTheLineCannotBeLocked) {
+  for (const std::string& name : {std::string("a\"b.txt"), std::string("a\tb.txt"), std::string("a\x7f.txt")}) {
+    Reports reports;
+    std::string state;
+    EXPECT_EQ(lock_Lock(db.Path(name), 'w', true, &state), -1);
+    EXPECT_EQ(state, "not locked");
+    EXPECT_EQ(reports.All(), "File cannot be locked: " + name + "\n");
+  }
+  Reports reports;
+  std::string state;
+  EXPECT_EQ(lock_Lock(Doc(), 'w', true, &state, "", "", "", "evil\" \"x"), -1);
+  EXPECT_EQ(reports.All(), "User cannot be locked: evil\" \"x\n");
+  EXPECT_FALSE(RawExists(List()));
+}
+
+TEST_F(LockFiles, ALockRefusedForItsVersionKeepsTheUsersOwnLine) {
+  db.Base({"%p {root} w "});
+  db.Product("p", {"+w-"});
+  db.Work("p", "w", {"$doc.txt;1-w-"});
+  std::string stamp = "mine";
+  std::string state;
+  ASSERT_EQ(lock_Lock(db.Path("wp/doc.txt"), 'w', true, &state, "", "", "", "", &stamp), 0);
+  std::string before = ReadRaw(db.Path("wp/doc.tx_"));
+  WriteRaw(db.Path("wp/cillock.ci_"), Line('w', "jdoe", "cillock.cil", "") + "\r\n");
+  EXPECT_EQ(lock_Lock(db.Path("wp/doc.txt"), 'w', true, &state, "p", "w", db.Root(), "", &stamp), -2);
+  EXPECT_EQ(state, "locked by jdoe " + Now());
+  EXPECT_EQ(ReadRaw(db.Path("wp/doc.tx_")), before);
+}
+
+TEST_F(LockFiles, VersionLocksCheckTheDocumentsOfTheVersion) {
+  db.Base({"%p {root} w "});
+  db.Product("p", {"+w-"});
+  db.Work("p", "w", {"$doc.txt;1-w-", "$kept.txt;1-w-3", "$other.txt;1-w-"});
+  WriteRaw(db.Path("wp/doc.tx_"), Line('D', "jdoe", "doc.txt", "") + "\r\n");
+  WriteRaw(db.Path("wp/kept.tx_"), Line('D', "jdoe", "kept.txt", "") + "\r\n");
+
+  std::string state;
+  {
+    Reports reports;
+    EXPECT_EQ(lock_LockVersion('w', "p", "w", db.Root(), 1, &state), -2);
+    EXPECT_EQ(state, "not free from locked documents");
+    EXPECT_EQ(reports.All(), "doc.txt: file is locked by jdoe " + Now() + "\n");
+    EXPECT_FALSE(RawExists(db.Path("wp/cillock.ci_"))) << "the version lock is taken back";
+  }
+  {
+    Reports reports;
+    ASSERT_EQ(lock_LockVersion('w', "p", "w", db.Root(), 2, &state), 0);
+    EXPECT_EQ(reports.All(), "");
+    std::string owner, line;
+    EXPECT_EQ(lock_QueryVersion("p", "w", db.Root(), 'w', &owner, &line, &state), 1);
+    EXPECT_EQ(owner, sys_UserId());
+    EXPECT_EQ(lock_LockVersion('w', "p", "w", db.Root(), 0, &state), 0) << "this user's own lock";
+    ASSERT_EQ(lock_UnlockVersion('w', "p", "w", db.Root(), &state), 0);
+  }
+  WriteRaw(db.Path("wp/cillock.ci_"), Line('D', "jdoe", "cillock.cil", "") + "\r\n");
+  EXPECT_EQ(lock_LockVersion('w', "p", "w", db.Root(), 0, &state), -2);
+  EXPECT_EQ(state, "locked by jdoe " + Now());
+  EXPECT_EQ(lock_CheckVersion("p", "nosuch", false), -1);
+  EXPECT_EQ(lock_CheckVersion("nosuch", "w", false), -1);
+
+  Reports reports;
+  WriteRaw(db.Path("wp/bad.tx_"), "w\"x\" \"t\" \"\" \"\"\r\n");
+  EXPECT_EQ(lock_CheckVersion("p", "w", true), -2);
+  EXPECT_EQ(reports.All(), "bad.tx?: file is not locked\n");
+}
+
+TEST_F(LockFiles, LockListsAreRecognised) {
+  WriteRaw(db.Path("a.tx_"), Line('w', "u", "a.txt", "1") + "\r\n" + "w\"u\" \"t\" \"a.txt\"\r\n");
+  WriteRaw(db.Path("b.tx_"), "wjdoe 2024-05-01 13:45\r\n");
+  WriteRaw(db.Path("c.tx_"), "");
+  EXPECT_EQ(lock_IsLockFile(db.Path("a.tx_")), 1);
+  EXPECT_EQ(lock_IsLockFile(db.Path("b.tx_")), 0);
+  EXPECT_EQ(lock_IsLockFile(db.Path("c.tx_")), 0);
+  EXPECT_EQ(lock_IsLockFile(db.Path("none.tx_")), 0);
+}
+
+}  // namespace
