@@ -4,6 +4,8 @@
 # grammars/) into the build tree as <table name>.inc and lets <target>
 # include it: `#include "<table name>.inc"` after base/parse/parser_table.h
 # and after the symbols that the grammar uses for actions and error codes.
+# Every table names its transition arrays trans1, trans2, ..., so a file
+# that includes two tables puts each into a namespace of its own.
 # The state array is named by the grammar's TABBEGIN line; keep it equal to
 # <table name>. A relative grammar path is taken from the calling folder when
 # the file is there, else from the top of the source tree. Any folder may

@@ -67,6 +67,13 @@ ExprPtr expr_NewIndexed(std::string_view name, void* cacheB, ExprList arguments)
   return node;
 }
 
+std::vector<ExprNode*> expr_Arguments(const ExprNode& node) {
+  std::vector<ExprNode*> arguments;
+  arguments.reserve(node.arguments.size());
+  for (const ExprPtr& argument : node.arguments) arguments.push_back(argument.get());
+  return arguments;
+}
+
 ExprPtr expr_Copy(const ExprNode* tree) {
   if (!tree) return nullptr;
   auto copy = std::make_unique<ExprNode>();

@@ -70,6 +70,10 @@ ExprPtr expr_NewName(std::string_view name, void* cacheB);
 ExprPtr expr_NewCall(std::string_view name, void* cacheA, ExprList arguments);
 ExprPtr expr_NewIndexed(std::string_view name, void* cacheB, ExprList arguments);
 
+// The argument expressions of a call or indexed name, in source order, as
+// the evaluator hands them to its callbacks.
+std::vector<ExprNode*> expr_Arguments(const ExprNode& node);
+
 // A deep copy; the binding words are copied as they are. None gives none.
 ExprPtr expr_Copy(const ExprNode* tree);
 

@@ -33,6 +33,7 @@ ExprPtr ExprParser::Parse(std::string_view text, std::size_t& pos) {
   text_ = text;
   pos_ = pos <= text.size() ? pos : text.size();
   depth_ = 0;
+  operators_ = 0;
   Scan();
   ExprPtr tree = Comparison();
   // The position is that of the token after the expression, before its
@@ -191,7 +192,7 @@ ExprPtr ExprParser::Comparison() {
     int op = token_;
     Scan();
     ExprPtr right = Sum();
-    if (!right) return nullptr;
+    if (!right || ++operators_ > kMaxOperators) return nullptr;
     left = expr_NewOperator(std::move(left), std::move(right), op);
   }
   return left;
@@ -203,7 +204,7 @@ ExprPtr ExprParser::Sum() {
     int op = token_;
     Scan();
     ExprPtr right = Term();
-    if (!right) return nullptr;
+    if (!right || ++operators_ > kMaxOperators) return nullptr;
     left = expr_NewOperator(std::move(left), std::move(right), op);
   }
   return left;
@@ -215,7 +216,7 @@ ExprPtr ExprParser::Term() {
     int op = token_;
     Scan();
     ExprPtr right = Factor();
-    if (!right) return nullptr;
+    if (!right || ++operators_ > kMaxOperators) return nullptr;
     left = expr_NewOperator(std::move(left), std::move(right), op);
   }
   return left;

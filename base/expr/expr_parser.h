@@ -39,11 +39,13 @@ class ExprParser {
   // Parses one expression of `text` from `pos`. On success returns the tree
   // (the caller owns it) and sets `pos` just after the expression's last
   // character; otherwise returns none and leaves `pos` alone. Parentheses
-  // and unary operators nest at most kMaxNesting deep, so that hostile
-  // input cannot exhaust the stack.
+  // and unary operators nest at most kMaxNesting deep and an expression
+  // holds at most kMaxOperators binary operators, so that hostile input
+  // cannot exhaust the stack here or in the walks over the tree.
   ExprPtr Parse(std::string_view text, std::size_t& pos);
 
   static constexpr int kMaxNesting = 200;
+  static constexpr int kMaxOperators = 4096;
 
  private:
   void Scan();
@@ -67,4 +69,5 @@ class ExprParser {
   std::string_view tokenText_;  // name or string; may point into stringBuffer_
   std::string stringBuffer_;    // a string whose doubled quotes were made single
   int depth_ = 0;
+  int operators_ = 0;
 };
