@@ -109,10 +109,11 @@ ExprPtr ExprEvaluator::EvaluateOperator(ExprNode* tree, ExprCallbacks& callbacks
   }
   ExprPtr right = Evaluate(tree->right.get(), callbacks);
   if (!right || (tree->left && !left)) return nullptr;
-  if (op <= 0 || op >= 18) return nullptr;
+  Operation operation = op > 0 && op < 18 ? kOperations[op] : nullptr;
+  if (operation == nullptr) return nullptr;
   int type = TypeRule(op, left.get(), right.get());
   ExprPtr result;
-  if (type != 0) result = (this->*kOperations[op])(std::move(left), std::move(right), type);
+  if (type != 0) result = (this->*operation)(std::move(left), std::move(right), type);
   if (!result) msg_Report(kTypeError, MSG_ERROR);
   return result;
 }
