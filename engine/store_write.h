@@ -1,7 +1,7 @@
 // Replacing a file of the store in one step.
 //
-// The new content is written completely to a sibling ".tmp" file (the
-// target's name with the extension ".tmp"), flushed to the disk, and only
+// The new content is written completely to a sibling ".tmp" file (created
+// exclusively in the target's directory), flushed to the disk, and only
 // then renamed over the target, so that a reader, a crash or a kill at any
 // moment finds either the old or the new content, never a mixture. Every
 // line is checked against the 300 characters that the store's readers take
@@ -24,9 +24,6 @@ class StoreText {
   std::string bytes_;
   bool failed_ = false;
 };
-
-// The temporary sibling of a target: same directory and name, ".tmp".
-std::string store_TempName(std::string_view target);
 
 // Writes the text through the temporary file and renames it over the
 // target. The target's mode is carried over by the rename; with

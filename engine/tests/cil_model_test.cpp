@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "engine/product_checks.h"
@@ -33,8 +38,11 @@ TEST(CilModelLoad, MainWorkAndBaseFilesSaveBackByteIdentical) {
   // The main file is read-only again and nothing temporary is left.
   EXPECT_EQ(StoreFixture::Mode(store.ProductFile("p")) & 0222, 0u);
   EXPECT_EQ(StoreFixture::Mode(store.ProductDir("p")) & 0222, 0u);
-  EXPECT_FALSE(std::filesystem::exists(store.ProductDir("p") + "cil.tmp"));
-  EXPECT_FALSE(std::filesystem::exists(store.WorkDir("p", "w") + "cil.tmp"));
+  for (const std::string& dir : {store.ProductDir("p"), store.WorkDir("p", "w")}) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      EXPECT_EQ(entry.path().filename(), "cil.cil") << "left behind: " << entry.path();
+    }
+  }
 
   CilModel base;
   ASSERT_EQ(base.Open(""), 0) << capture.Joined();
@@ -78,22 +86,29 @@ TEST(CilModelLoad, AFailingWriteLeavesTheOldFileIntact) {
   StoreFixture store;
   store.BuildSample();
   const std::string before = StoreFixture::ReadFile(store.ProductFile("p"));
-  // A directory in the way of the temporary file makes the write fail.
-  std::filesystem::permissions(store.ProductDir("p"), std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add);
-  std::filesystem::create_directory(store.ProductDir("p") + "cil.tmp");
-  std::filesystem::permissions(store.ProductDir("p"), std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::remove);
-  ReportCapture capture;
-  CilModel model;
-  ASSERT_EQ(model.Open("p"), 0);
-  ASSERT_EQ(model.FindVersion("r1"), 0);
-  ASSERT_EQ(model.AddAlias("z"), 0);
-  EXPECT_NE(SaveCil(model, "alias"), 0);
-  EXPECT_NE(capture.Joined().find("alias: can not save cil file"), std::string::npos)
-      << capture.Joined();
+  // A child whose files may not grow past 64 bytes: its save fails in the
+  // middle of writing, as on a full disk.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {64, 64};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    LevelMaskScope quiet(0);
+    CilModel model;
+    if (model.Open("p") != 0 || model.FindVersion("r1") != 0 || model.AddAlias("z") != 0) _exit(2);
+    _exit(SaveCil(model, "alias") != 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not report its failure";
   EXPECT_EQ(StoreFixture::ReadFile(store.ProductFile("p")), before);
+  EXPECT_EQ(StoreFixture::Mode(store.ProductFile("p")) & 0222, 0u);
   EXPECT_EQ(StoreFixture::Mode(store.ProductDir("p")) & 0222, 0u);
+  for (const auto& entry : std::filesystem::directory_iterator(store.ProductDir("p"))) {
+    EXPECT_EQ(entry.path().filename(), "cil.cil") << "left behind: " << entry.path();
+  }
 }
 
 TEST(CilModelLoad, OverLongRecordIsRefusedAndNothingIsWritten) {
