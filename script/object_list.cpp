@@ -1,6 +1,7 @@
 #include "script/object_list.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "script/scalar_values.h"
 #include "script/text_compare.h"
@@ -120,14 +121,29 @@ void AppendCopy(ObjectListBinding& to, const ValueHolder& element) {
   }
 }
 
+// The comparison texts of a list as keys, so that a set operation looks each
+// element up once instead of walking the other list for it.
+std::unordered_set<std::string> TextKeys(const ObjectListBinding& list) {
+  std::unordered_set<std::string> keys;
+  for (const auto& element : list.Items()) {
+    std::string text = element->ComparisonText();
+    if (!text.empty()) keys.insert(ScriptTextKey(text));
+  }
+  return keys;
+}
+
+bool HasKey(const std::unordered_set<std::string>& keys, const std::string& text) {
+  return !text.empty() && keys.contains(ScriptTextKey(text));
+}
+
 // And (keep = true) and Minus (keep = false).
 std::unique_ptr<ObjectListBinding> Filter(const ObjectListBinding* list,
                                           const ObjectListBinding* other, bool keep) {
   auto result = std::make_unique<ObjectListBinding>();
   if (list == nullptr || other == nullptr) return result;
+  std::unordered_set<std::string> keys = TextKeys(*other);
   for (const auto& element : list->Items()) {
-    bool found = vlist_ContainsText(other, element->ComparisonText()) != 0;
-    if (found == keep) AppendCopy(*result, *element);
+    if (HasKey(keys, element->ComparisonText()) == keep) AppendCopy(*result, *element);
   }
   return result;
 }
@@ -141,10 +157,12 @@ std::unique_ptr<ObjectListBinding> vlist_Union(const ObjectListBinding* list,
     for (const auto& element : list->Items()) AppendCopy(*result, *element);
   }
   if (other != nullptr) {
+    std::unordered_set<std::string> keys = TextKeys(*result);
     for (const auto& element : other->Items()) {
-      if (vlist_ContainsText(result.get(), element->ComparisonText()) == 0) {
-        AppendCopy(*result, *element);
-      }
+      std::string text = element->ComparisonText();
+      if (HasKey(keys, text)) continue;
+      AppendCopy(*result, *element);
+      if (!text.empty()) keys.insert(ScriptTextKey(text));
     }
   }
   return result;

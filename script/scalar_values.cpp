@@ -17,6 +17,36 @@ std::string ScalarToText(const ScalarValue& value) {
   return {};
 }
 
+std::optional<ScalarValue> ScalarFromExpr(const ExprNode* node) {
+  if (node == nullptr) return std::nullopt;
+  switch (node->kind) {
+    case EXPR_INTEGER:
+      return ScalarValue::Int(node->integer);
+    case EXPR_FLOAT:
+      return ScalarValue::Float(node->real);
+    case EXPR_STRING:
+      return ScalarValue::String(node->text);
+    case EXPR_BOOLEAN:
+      return ScalarValue::Bool(node->integer != 0);
+    default:
+      return std::nullopt;
+  }
+}
+
+ExprPtr ScalarToExpr(const ScalarValue& value) {
+  switch (value.kind) {
+    case ScalarValue::Kind::kInt:
+      return expr_NewInteger(value.integer);
+    case ScalarValue::Kind::kFloat:
+      return expr_NewReal(value.real);
+    case ScalarValue::Kind::kString:
+      return expr_NewString(value.text);
+    case ScalarValue::Kind::kBool:
+      return expr_NewBoolean(value.integer);
+  }
+  return nullptr;
+}
+
 std::unique_ptr<ValueHolder> ExpressionValueHolder::Copy() const {
   auto copy = std::make_unique<ExpressionValueHolder>(code_);
   copy->value_ = value_;

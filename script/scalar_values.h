@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "base/expr/expr_node.h"
 #include "script/value_holder.h"
 
 class Symbol;  // a script function's symbol; owned by its scope
@@ -31,6 +32,11 @@ struct ScalarValue {
 // The text of a value as every pop and display shows it: integers "%d",
 // floats "%f", texts as they are, truth values "TRUE"/"FALSE".
 std::string ScalarToText(const ScalarValue& value);
+
+// Between holders and the expression evaluator: a value node (integer,
+// float, string, boolean) as a scalar, none for any other node; and back.
+std::optional<ScalarValue> ScalarFromExpr(const ExprNode* node);
+ExprPtr ScalarToExpr(const ScalarValue& value);
 
 // String (8), int (6) and float (5). They know exactly two members:
 // Constructor (one argument of the holder's own type) and IsNull.

@@ -95,6 +95,8 @@ TEST(ScriptList, SetOperationsBuildNewListsOfCopies) {
       {"Minus", {"a", "b"}, {"A"}, {"b"}},
       {"Or", {}, {"x", "X"}, {"x"}},
       {"And", {"a", ""}, {""}, {}},  // an empty text never matches
+      {"Minus", {"\xC4x", "b"}, {"\xE4X"}, {"b"}},  // Latin-1 letters fold too
+      {"Or", {""}, {"", "a"}, {"", "", "a"}},
   };
   for (const Case& c : cases) {
     ValueStack stack;

@@ -136,6 +136,20 @@ TEST(ValueStack, PopStringFormatsEveryExpressionValue) {
   }
 }
 
+TEST(ValueHolders, ScalarsTravelToAndFromExpressionValues) {
+  for (const ScalarValue& value : {ScalarValue::Int(-3), ScalarValue::Float(2.5F),
+                                   ScalarValue::String("t"), ScalarValue::Bool(true)}) {
+    ExprPtr node = ScalarToExpr(value);
+    std::optional<ScalarValue> back = ScalarFromExpr(node.get());
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(ScalarToText(*back), ScalarToText(value));
+    EXPECT_EQ(ScalarToText(value), expr_ToText(node.get()));
+  }
+  ExprPtr name = expr_NewName("x", nullptr);
+  EXPECT_FALSE(ScalarFromExpr(name.get()).has_value());
+  EXPECT_FALSE(ScalarFromExpr(nullptr).has_value());
+}
+
 TEST(ValueStack, TypedPopsFailOnEmptyStackAndWrongType) {
   ValueStack stack;
   std::string text;
