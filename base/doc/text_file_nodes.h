@@ -11,16 +11,8 @@
 
 #include "base/doc/stream_node.h"
 #include "base/doc/text_file_stream.h"
+#include "base/sys/encodings.h"
 
-// Text encoding types of files.
-enum : int {
-  ENC_UNKNOWN = 0,
-  ENC_UTF16 = 1,
-  ENC_UTF8 = 2,
-  ENC_ESCAPED = 3,
-  ENC_LATIN1 = 4,
-  ENC_UTF16_SWAPPED = 5,
-};
 
 class TextFileReader : public InStream {
  public:
