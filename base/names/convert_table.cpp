@@ -97,6 +97,12 @@ std::string& ConvertTable::Convert(std::string& name, int direction) const {
   }
 }
 
+WString ConvertTable::ConvertWString(const WString& name) const {
+  std::string text = name.ToLatin1();
+  Convert(text);
+  return WString(std::string_view(text));
+}
+
 std::string ConvertTable::RewriteTail(std::string_view tail, const FileSpec& from, const FileSpec& to) const {
   size_t last_sep = std::string_view::npos;
   for (size_t i = tail.size(); i-- > 0;) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/names/file_spec.h"
+#include "base/text/wstring.h"
 
 struct ConvertPair {
   std::unique_ptr<FileSpec> first;
@@ -44,6 +45,8 @@ class ConvertTable {
   // Converts the name in place and returns it. Direction 0 replaces first
   // specifications by second ones; direction 1 the reverse.
   std::string& Convert(std::string& name, int direction = 0) const;
+  // The same on a 16-bit name, through its Latin-1 form.
+  WString ConvertWString(const WString& name) const;
 
   const std::vector<ConvertPair>& Pairs() const { return pairs_; }
   void Clear() { pairs_.clear(); }

@@ -1,16 +1,10 @@
 #include "base/names/file_spec.h"
 
+#include "base/text/latin1.h"
 
 namespace {
 
-char Upper(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  // Latin-1: the letters of 0xE0-0xFE (but 0xF7) have upper-case forms 0x20
-  // lower.
-  if (u >= 'a' && u <= 'z') return static_cast<char>(u - 32);
-  if (u >= 0xE0 && u <= 0xFE && u != 0xF7) return static_cast<char>(u - 32);
-  return c;
-}
+char Upper(char c) { return static_cast<char>(latin1_Upper(static_cast<unsigned char>(c))); }
 
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 

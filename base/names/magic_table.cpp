@@ -173,6 +173,6 @@ MagicTable& ftype_GlobalMagic() {
   return table;
 }
 
-void ftype_ResetForTests() { ftype_GlobalMagic() = MagicTable(); }
+
 
 std::string ftype_DescribeGlobal(std::string_view path) { return ftype_MagicDescribe(ftype_GlobalMagic(), path); }

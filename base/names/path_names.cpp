@@ -9,13 +9,14 @@
 #include "base/sys/file_tests.h"
 #include "base/sys/temp_names.h"
 #include "base/sys/sys_path.h"
+#include "base/text/latin1.h"
 
 namespace {
 
 bool HasLowerCase(std::string_view text) {
   for (char c : text) {
     unsigned char u = static_cast<unsigned char>(c);
-    if ((u >= 'a' && u <= 'z') || (u >= 0xDF && u != 0xF7)) return true;
+    if (latin1_Upper(u) != u || u == 0xDF || u == 0xFF) return true;
   }
   return false;
 }

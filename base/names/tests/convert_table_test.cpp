@@ -64,6 +64,7 @@ TEST(ConvertTable, UnixRootMapsDrivesAndDirectories) {
   EXPECT_EQ(Convert(table, "P:\\Data\\x.txt"), "/srv/p/Data/x.txt");
   EXPECT_EQ(Convert(table, "p:/Data/x.txt"), "/srv/p/Data/x.txt");
   EXPECT_EQ(Convert(table, "p:x.txt"), "/srv/p/x.txt");
+  EXPECT_EQ(table.ConvertWString(WString("p:\\d\\\xe4.txt")).ToLatin1(), "/srv/p/d/\xe4.txt");
 }
 
 TEST(ConvertTable, RejectsBadLinesWithWarnings) {

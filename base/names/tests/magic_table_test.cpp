@@ -9,17 +9,7 @@
 
 namespace {
 
-class MagicTest : public namestest::NamesTest {
- protected:
-  void SetUp() override {
-    NamesTest::SetUp();
-    ftype_ResetForTests();
-  }
-  void TearDown() override {
-    ftype_ResetForTests();
-    NamesTest::TearDown();
-  }
-};
+using MagicTest = namestest::FileTablesTest;
 
 TEST_F(MagicTest, DescribesFilesByTheirFirstBytes) {
   Write("proj/magic",

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/names/convert_table.h"
+#include "base/names/magic_table.h"
 #include "base/sys/sys_state.h"
 #include "base/text/message.h"
 
@@ -95,6 +96,19 @@ class NamesTest : public ::testing::Test {
 
  private:
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// The same with the process-wide file-type tables emptied around each test.
+class FileTablesTest : public NamesTest {
+ protected:
+  void SetUp() override {
+    NamesTest::SetUp();
+    ftype_ResetForTests();
+  }
+  void TearDown() override {
+    ftype_ResetForTests();
+    NamesTest::TearDown();
+  }
 };
 
 }  // namespace namestest
