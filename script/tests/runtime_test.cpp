@@ -4,6 +4,7 @@
 #include "base/text/message.h"
 #include "script/call_stack.h"
 #include "script/callback_table.h"
+#include "script/command_capture.h"
 
 namespace {
 
@@ -45,6 +46,17 @@ TEST(CallbackTable, IdsArePositionsFromOne) {
   EXPECT_EQ(name, "");
   EXPECT_EQ(table.Reset(), 0);
   EXPECT_EQ(table.Add("Again", nullptr), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandCapture, CommandTextsAreNotRunThroughAShell) {
+  CommandCapture capture;
+  std::vector<std::string> lines{"stale"};
+  EXPECT_EQ(capture.Run("echo hi", lines), -1);
+  EXPECT_TRUE(lines.empty());
 }
 
 }  // namespace
