@@ -40,6 +40,7 @@ const char* ParserMessage(int index) {
 }
 
 void ScriptParser::Begin(ScriptLineSource* source) {
+  depth_ = 0;
   error_token_.reset();
   error_message_ = 0;
   hard_error_ = false;
@@ -70,11 +71,11 @@ void ScriptParser::SetError(std::optional<ScriptTokenStream::Position> token, in
 void ScriptParser::ReportError() {
   if (!error_token_.has_value() || !tokens_.Holds(*error_token_)) return;
   const ScriptToken& token = tokens_.At(*error_token_);
-  msg_PrintStderr(
+  printer_(
       msg_Format("Line %d: %s", token.line, tokens_.ErrorContext(*error_token_).c_str()),
       MSG_ERROR);
   const char* message = ParserMessage(error_message_);
-  msg_PrintStderr(*message != '\0' ? msg_Format("Line %d: %s", token.line, message)
+  printer_(*message != '\0' ? msg_Format("Line %d: %s", token.line, message)
                                    : token.UnexpectedText(),
                   MSG_ERROR);
 }
@@ -90,6 +91,29 @@ int ScriptParser::Fail(ScriptTokenStream::Position mark, int message) {
   tokens_.Restore(mark);
   return 0;
 }
+
+bool ScriptParser::Enter() {
+  if (depth_ < kMaxNesting) return true;
+  SetError(tokens_.PeekPosition(), kUnexpected);
+  hard_error_ = true;
+  return false;
+}
+
+namespace {
+
+// Counts one level of nesting for the life of a rule.
+class NestingLevel {
+ public:
+  explicit NestingLevel(int& depth) : depth_(depth) { ++depth_; }
+  ~NestingLevel() { --depth_; }
+  NestingLevel(const NestingLevel&) = delete;
+  NestingLevel& operator=(const NestingLevel&) = delete;
+
+ private:
+  int& depth_;
+};
+
+}  // namespace
 
 void ScriptParser::CommitHere() {
   error_token_.reset();
@@ -149,7 +173,8 @@ int ScriptParser::ParseConstant(Node& out) {
 }
 
 int ScriptParser::ParseClass(Node& out) {
-  if (hard_error_) return 0;
+  if (hard_error_ || !Enter()) return 0;
+  NestingLevel level(depth_);
   auto mark = tokens_.Mark();
   const ScriptToken& keyword = tokens_.Next();
   if (!keyword.IsReserved(RW_CLASS)) {
@@ -246,7 +271,8 @@ int ScriptParser::ParseBody(NodeList& out) {
 }
 
 int ScriptParser::ParseStatement(Node& out) {
-  if (hard_error_) return 0;
+  if (hard_error_ || !Enter()) return 0;
+  NestingLevel level(depth_);
   return ParseAssignment(out) == 1 || ParseIf(out) == 1 || ParseLoop(out) == 1 ||
                  ParseIterate(out) == 1 || ParseBreak(out) == 1 || ParseReturn(out) == 1 ||
                  ParseThrow(out) == 1 || ParseVariable(out) == 1 || ParseTry(out) == 1 ||

@@ -13,6 +13,9 @@
 // Of the failures seen since the last commit, the one that got furthest into
 // the text is reported: two lines on standard error, "Line %d: " with the
 // line around the token ("??" before it), then "Line %d: " with the message.
+//
+// Statements and classes nest at most kMaxNesting deep; a deeper one fails
+// at its first token, so that no script can exhaust the stack.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +23,7 @@
 #include <optional>
 #include <string>
 
+#include "base/text/message.h"
 #include "script/syntax_tree.h"
 #include "script/token_stream.h"
 
@@ -36,6 +40,10 @@ class ScriptParser {
   // nullopt empties the record.
   void SetError(std::optional<ScriptTokenStream::Position> token, int message);
   void ReportError();
+  // Where ReportError prints (standard error unless set).
+  void SetPrinter(ReportSink printer) { printer_ = printer; }
+
+  static constexpr int kMaxNesting = 256;
 
  private:
   using Node = std::unique_ptr<SyntaxNode>;
@@ -65,12 +73,16 @@ class ScriptParser {
   // mark; answers 0.
   int Fail(ScriptTokenStream::Position mark, int message);
   void CommitHere();
+  // Guards one level of nesting; false (with the error set) when too deep.
+  bool Enter();
 
   ScriptTokenStream tokens_;
   std::optional<ScriptTokenStream::Position> error_token_;
   std::int64_t error_sequence_ = 0;
   int error_message_ = 0;
   bool hard_error_ = false;
+  ReportSink printer_ = msg_PrintStderr;
+  int depth_ = 0;  // statements and classes being parsed inside each other
 };
 
 // The text of a parser message index (0: empty).

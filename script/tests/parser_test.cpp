@@ -123,3 +123,25 @@ TEST(ScriptParser, StructuralAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScriptParser, DeepNestingFailsInsteadOfExhaustingTheStack) {
+  std::string deep = "void F()\n{\n";
+  for (int i = 0; i < 5000; ++i) deep += "loop ";
+  deep += "break;\n}\n";
+  RecordingHost host;
+  TextLineSource source(deep);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(CompileScriptLines(host, source), nullptr);
+  std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_NE(printed.find("Line 3: Unexpected reserved word: loop"), std::string::npos) << printed;
+
+  std::string fine = "void F()\n{\n";
+  for (int i = 0; i < 100; ++i) fine += "if (a) ";
+  fine += "break;\n}\n";
+  TextLineSource fine_source(fine);
+  EXPECT_NE(CompileScriptLines(host, fine_source), nullptr);
+}
+
+}  // namespace
