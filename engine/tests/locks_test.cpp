@@ -1,0 +1,208 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "base/db/lock.h"
+#include "base/db/owner_file.h"
+#include "engine/lock_list.h"
+#include "engine/product_change.h"
+#include "engine/tests/capture.h"
+#include "engine/tests/store_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string MainLockList(const StoreFixture& store) {
+  return lock_EntryFileName(store.ProductFile("p"), 0);
+}
+
+int LockLines(const std::string& lock_list) {
+  const std::string text = StoreFixture::ReadFile(lock_list);
+  int lines = 0;
+  for (char c : text) lines += c == '\n';
+  return lines;
+}
+
+TEST(LockList, WhichFileIsLockedAndOnlyOnce) {
+  StoreFixture store;
+  store.BuildSample();
+  ReportCapture capture;
+  {
+    LockList locks;
+    // No version: the main file, in its protected directory.
+    ASSERT_EQ(locks.LockCil("p", "test", std::nullopt, true), 0) << capture.Joined();
+    ASSERT_EQ(locks.LockCil("p", "test", std::nullopt, true), 0);
+    // A released version lives in the main file too.
+    ASSERT_EQ(locks.LockCil("p", "test", std::string_view("r1"), true), 0);
+    EXPECT_EQ(locks.Keys().size(), 1u);
+    EXPECT_EQ(locks.Keys()[0].back(), '#');
+    EXPECT_EQ(LockLines(MainLockList(store)), 1);
+    EXPECT_EQ(StoreFixture::ReadFile(MainLockList(store))[0], 'd');
+    EXPECT_EQ(StoreFixture::Mode(store.ProductDir("p")) & 0222, 0u);
+
+    // A work version has a file of its own; "#default" is the current one.
+    ASSERT_EQ(locks.LockCil("p", "test", std::string_view("#default"), true), 0);
+    // The product base, without '#'.
+    ASSERT_EQ(locks.LockCil("", "test", std::nullopt, true), 0);
+    ASSERT_EQ(locks.Keys().size(), 3u);
+    EXPECT_TRUE(fs::exists(lock_EntryFileName(store.WorkFile("p", "w"), 0)));
+    EXPECT_TRUE(fs::exists(lock_EntryFileName(store.BaseFile(), 0)));
+
+    EXPECT_EQ(locks.LockCil("p", "test", std::string_view("nothere"), true), -1);
+    EXPECT_NE(capture.Joined().find("test: unknown version: (p;nothere)"), std::string::npos);
+    EXPECT_EQ(locks.LockCil("q", "test", std::nullopt, true), -1);
+    EXPECT_NE(capture.Joined().find("test: unknown product: q"), std::string::npos);
+
+    ASSERT_EQ(locks.UnlockAll("test"), 0);
+    EXPECT_TRUE(locks.Keys().empty());
+    EXPECT_FALSE(fs::exists(MainLockList(store)));
+    EXPECT_EQ(StoreFixture::Mode(store.ProductDir("p")) & 0222, 0u);
+    // Leaving the scope locked: the destructor unlocks.
+    ASSERT_EQ(locks.LockCil("p", "test", std::nullopt, true), 0);
+  }
+  EXPECT_FALSE(fs::exists(MainLockList(store)));
+  EXPECT_FALSE(fs::exists(lock_EntryFileName(store.BaseFile(), 0)));
+}
+
+TEST(LockList, UnlockAllGoesOnPastAFailure) {
+  StoreFixture store;
+  store.BuildSample();
+  ReportCapture capture;
+  LockList locks;
+  ASSERT_EQ(locks.LockCil("", "test", std::nullopt, true), 0);
+  ASSERT_EQ(locks.LockCil("p", "test", std::string_view("w"), true), 0);
+  // A guard that never goes makes the first unlock (the base file, first in
+  // byte order) fail after its wait.
+  const std::string base_guard = lock_EntryFileName(store.BaseFile(), 1);
+  StoreFixture::WriteFile(base_guard, "");
+  EXPECT_EQ(locks.UnlockAll("test"), -1);
+  EXPECT_NE(capture.Joined().find("test: " + store.BaseFile() + ": can not unlock"),
+            std::string::npos)
+      << capture.Joined();
+  // The work version's lock went all the same.
+  EXPECT_FALSE(fs::exists(lock_EntryFileName(store.WorkFile("p", "w"), 0)));
+  fs::remove(base_guard);
+}
+
+TEST(LockList, AnotherProcesssTransientLockRefuses) {
+  StoreFixture store;
+  store.BuildSample();
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    LevelMaskScope quiet(0);
+    LockList locks;
+    char ok = locks.LockCil("p", "child", std::string_view("w"), false) == 0 ? 1 : 0;
+    if (write(ready[1], &ok, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 1);
+  ReportCapture capture;
+  LockList locks;
+  EXPECT_EQ(locks.LockCil("p", "alias", std::string_view("w"), true), -1);
+  EXPECT_NE(capture.Joined().find("alias: " + store.WorkFile("p", "w") + ": File is "),
+            std::string::npos)
+      << capture.Joined();
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+}
+
+TEST(ProductChange, TheWholeOrderAndEveryExitReleases) {
+  StoreFixture store;
+  store.BuildSample();
+  ReportCapture capture;
+  const std::string owner = store.Root() + "p.lck";
+  {
+    ProductChange change("alias", "p");
+    ASSERT_EQ(change.Begin(std::string_view("r1")), 0) << capture.Joined();
+    EXPECT_TRUE(fs::exists(owner));
+    ASSERT_EQ(change.Load(std::string_view("r1")), 0) << capture.Joined();
+    ASSERT_EQ(change.Model().AddAlias("z"), 0);
+    ASSERT_EQ(change.SaveMain(), 0) << capture.Joined();
+    EXPECT_EQ(change.End(), 0);
+    EXPECT_FALSE(fs::exists(owner));
+  }
+  EXPECT_NE(StoreFixture::ReadFile(store.ProductFile("p")).find("+w--r1-x,y,z\r\n"),
+            std::string::npos);
+  {
+    // An early return after the locks: the destructor gives everything back.
+    ProductChange change("alias", "p");
+    ASSERT_EQ(change.Begin(std::string_view("w")), 0);
+    EXPECT_TRUE(fs::exists(lock_EntryFileName(store.WorkFile("p", "w"), 0)));
+  }
+  EXPECT_FALSE(fs::exists(owner));
+  EXPECT_FALSE(fs::exists(lock_EntryFileName(store.WorkFile("p", "w"), 0)));
+  {
+    // A failed check releases as well.
+    ProductChange change("alias", "p");
+    ASSERT_EQ(change.Begin(std::string_view("nothere")), -1);
+  }
+  EXPECT_FALSE(fs::exists(owner));
+  EXPECT_FALSE(fs::exists(MainLockList(store)));
+  EXPECT_EQ(StoreFixture::Mode(store.ProductDir("p")) & 0222, 0u);
+}
+
+TEST(ProductChange, StepsOutOfOrderAreRefused) {
+  StoreFixture store;
+  store.BuildSample();
+  ReportCapture capture;
+  ProductChange change("alias", "p");
+  EXPECT_EQ(change.Load(std::string_view("r1")), -1);  // load before the locks
+  EXPECT_EQ(change.SaveMain(), -1);
+  EXPECT_NE(capture.Joined().find("alias: load out of order"), std::string::npos);
+  ASSERT_EQ(change.Begin(std::string_view("r1")), 0);
+  EXPECT_EQ(change.SaveMain(), -1);  // nothing loaded yet
+  EXPECT_EQ(change.Begin(std::string_view("r1")), -1);
+}
+
+TEST(ProductChange, AnotherProcessHoldingTheOwnerFileRefusesAtOnce) {
+  StoreFixture store;
+  store.BuildSample();
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    OwnerFile owner;
+    char ok = owner.Acquire(store.Root() + "p.lck") == 0 ? 1 : 0;
+    if (write(ready[1], &ok, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 1);
+  const std::string before = StoreFixture::ReadFile(store.ProductFile("p"));
+  ReportCapture capture;
+  {
+    ProductChange change("alias", "p");
+    EXPECT_EQ(change.Begin(std::string_view("r1")), -1);
+    EXPECT_EQ(change.Load(std::string_view("r1")), -1);
+  }
+  ASSERT_FALSE(capture.reports.empty());
+  EXPECT_EQ(capture.reports[0].text, "alias: Lock failed p");
+  EXPECT_EQ(capture.reports[0].level, MSG_ERROR);
+  // The other process's marker stays, no lock entry was made.
+  EXPECT_TRUE(fs::exists(store.Root() + "p.lck"));
+  EXPECT_FALSE(fs::exists(MainLockList(store)));
+  EXPECT_EQ(StoreFixture::ReadFile(store.ProductFile("p")), before);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+}
+
+}  // namespace
