@@ -1,5 +1,6 @@
 #include "base/names/entry_readers.h"
 
+#include "base/doc/line_entry_io.h"
 #include "base/names/entry_directive.h"
 #include "base/names/logical_names.h"
 #include "base/text/cstr.h"
@@ -19,6 +20,16 @@ int entry_SkipBlock(EntryHandler& source, int stop_kind) {
       if (--depth < 0) return 0;
     }
   }
+}
+
+int LineEntrySource::NextEntry(DocEntry& entry) {
+  entry.Reset();
+  return reader_->Next(entry);
+}
+
+int entry_SkipLineBlock(LineEntryReader& reader, int stop_kind) {
+  LineEntrySource source(reader);
+  return entry_SkipBlock(source, stop_kind);
 }
 
 int KeywordBlockReader::Find(EntryHandler& source, std::string_view keyword, std::string& message) {

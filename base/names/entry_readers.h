@@ -23,6 +23,21 @@ class LogicalNames;
 // the same depth. 0, or the source's code (-2 at the end of the document).
 int entry_SkipBlock(EntryHandler& source, int stop_kind);
 
+class LineEntryReader;
+
+// A line-entry reader offered as an entry source.
+class LineEntrySource : public EntryHandler {
+ public:
+  explicit LineEntrySource(LineEntryReader& reader) : reader_(&reader) {}
+  int NextEntry(DocEntry& entry) override;
+
+ private:
+  LineEntryReader* reader_;
+};
+
+// entry_SkipBlock over a line-entry reader.
+int entry_SkipLineBlock(LineEntryReader& reader, int stop_kind);
+
 class KeywordBlockReader : public EntryHandler {
  public:
   // Positions on the block of the first expandable entry whose text holds

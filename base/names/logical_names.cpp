@@ -10,6 +10,7 @@
 #include "base/sys/file_tests.h"
 #include "base/sys/temp_names.h"
 #include "base/sys/sys_env.h"
+#include "base/sys/sys_time.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
 
@@ -31,23 +32,6 @@ bool EnvIsSet(const char* name) {
   std::string value;
   return env_Get(name, value) != 0;
 }
-
-// Puts an environment variable back when the scope ends.
-class EnvRestore {
- public:
-  explicit EnvRestore(const char* name) : name_(name) { set_ = env_Get(name, value_) != 0; }
-  ~EnvRestore() {
-    if (set_) env_Set(name_, value_);
-  }
-  EnvRestore(const EnvRestore&) = delete;
-  EnvRestore& operator=(const EnvRestore&) = delete;
-  bool WasSet() const { return set_; }
-
- private:
-  const char* name_;
-  std::string value_;
-  bool set_ = false;
-};
 
 }  // namespace
 
@@ -192,8 +176,10 @@ void LogicalNames::ResetConditions() {
   condition_error_ = 0;
   conditions_.list1.clear();
   conditions_.list2.clear();
+  // Settings test the platform with os = 'linux' (the operating system's
+  // name for scripts is "LINUX").
   AddVariable("os", expr_NewString("linux"), 0);
-  AddVariable("arch", expr_NewString("pc"), 0);
+  AddVariable("arch", expr_NewString(sys_ArchName()), 0);
   condition_evaluator_.SetIgnoreCase(true);
 }
 
@@ -231,11 +217,10 @@ std::string LogicalNames::HomeName(std::string_view file_name, int no_retry) {
   if (no_retry || rafcc_Exists(path_Prepare(name))) return name;
   // A personal directory named by ORVA_HOME that lacks the file: fall back
   // to the account's home directory.
-  EnvRestore restore("ORVA_HOME");
-  if (!restore.WasSet()) return {};
-  env_Set("ORVA_HOME", "");
-  name = rafcc_HomeFile(file_name);
-  return rafcc_Exists(path_Prepare(name)) ? name : std::string();
+  std::string value;
+  if (!sys_GetEnvironment("ORVA_HOME", value)) return {};
+  name = rafcc_HomeDir() + std::string(file_name);
+  return rafcc_Exists(name) ? name : std::string();
 }
 
 std::string LogicalNames::ProjectName(std::string_view file_name) { return "ORVA_PROJ:" + std::string(file_name); }

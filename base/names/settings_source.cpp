@@ -3,6 +3,7 @@
 #include "base/doc/line_entry_io.h"
 #include "base/doc/text_file_nodes.h"
 #include "base/doc/uncdoc_nodes.h"
+#include "base/names/entry_readers.h"
 #include "base/sys/file_io.h"
 #include "base/text/wstring.h"
 
@@ -16,14 +17,12 @@ class FileEntrySource : public EntryHandler {
   explicit FileEntrySource(std::string_view path)
       : node_(nullptr, RefPtr<TextFileReader>::Adopt(new TextFileReader(WString(path), 0))), reader_(&node_, 0) {}
   int Open() { return node_.Open(); }
-  int NextEntry(DocEntry& entry) override {
-    entry.Reset();
-    return reader_.Next(entry);
-  }
+  int NextEntry(DocEntry& entry) override { return source_.NextEntry(entry); }
 
  private:
   UncDocReader node_;
   LineEntryReader reader_;
+  LineEntrySource source_{reader_};
 };
 
 }  // namespace

@@ -96,6 +96,41 @@ TEST_F(LogicalNamesTest, DirectivesSelectLinesOutsideTheHomeFile) {
   EXPECT_EQ(Value(names, "home_line"), "");
 }
 
+TEST_F(LogicalNamesTest, PersonalDirectoryFallsBackToHome) {
+  Write("home/kvr5.cfg", "where := 'home';\n");
+  std::filesystem::create_directories(Dir("personal"));
+  Set("ORVA_HOME", Dir("personal"));
+  {
+    LogicalNames names;
+    names.Open("kvr5.cfg");
+    EXPECT_EQ(Value(names, "where"), "home");
+  }
+  Write("personal/kvr5.cfg", "where := 'personal';\n");
+  LogicalNames names;
+  names.Open("kvr5.cfg");
+  EXPECT_EQ(Value(names, "where"), "personal");
+}
+
+TEST_F(LogicalNamesTest, FalseConditionSkipsANestedBlock) {
+  SetLevels();
+  const std::string signature("\x05\x18\x03\x0f 1.0", 8);
+  Write("company/kvr5.cfg", signature +
+                                "\r\n\x06\x07%IF os = 'winnt' windows block\r\n"
+                                "\x07win := '1';\r\n"
+                                "\x06\x07nested\r\n\x07" "deep := '1';\r\n\x08\r\n"
+                                "\x08\r\n"
+                                "\x06\x07%IF os = 'linux' linux block\r\n"
+                                "\x07lin := '1';\r\n"
+                                "\x08\r\n"
+                                "\x07" "after := '2';\r\n");
+  LogicalNames names;
+  names.Open("kvr5.cfg");
+  EXPECT_EQ(Value(names, "win"), "");
+  EXPECT_EQ(Value(names, "deep"), "");
+  EXPECT_EQ(Value(names, "lin"), "1");
+  EXPECT_EQ(Value(names, "after"), "2");
+}
+
 TEST_F(LogicalNamesTest, MissingLevelsAreSkippedSilently) {
   namestest::Reports reports;
   LogicalNames names;
