@@ -1,5 +1,7 @@
 #include "script/script_source.h"
 
+#include "base/names/entry_readers.h"
+#include "base/names/logical_names.h"
 #include "base/names/path_names.h"
 #include "base/names/settings_source.h"
 #include "base/text/message.h"
@@ -21,16 +23,46 @@ int TextLineSource::NextLine(std::string& line) {
   return 0;
 }
 
+namespace {
+
+int Quiet(std::string_view, int) { return 0; }
+
+// The line pipeline from the script's entries to the lexer: the whole
+// document as one block, IF and DEFINE carried out against a condition
+// environment that holds only os and arch, comment directives dropped,
+// entries turned into lines, and lines starting with "%" dropped.
+class ScriptFileSource : public ScriptLineSource {
+ public:
+  explicit ScriptFileSource(std::unique_ptr<EntryHandler> entries)
+      : entries_(std::move(entries)),
+        conditional_(block_, conditions_),
+        comments_(conditional_),
+        lines_(comments_),
+        directives_(lines_) {
+    std::string message;
+    ReportSinkScope quiet(Quiet);
+    block_.Find(*entries_, "", message);
+  }
+  int NextLine(std::string& line) override { return directives_.ReadLine(line); }
+
+ private:
+  std::unique_ptr<EntryHandler> entries_;
+  KeywordBlockReader block_;
+  LogicalNames conditions_;  // fresh: only the variables os and arch
+  ConditionalReader conditional_;
+  CommentFilter comments_;
+  EntryLineAdapter lines_;
+  DirectiveLineFilter directives_;
+};
+
+}  // namespace
+
 std::unique_ptr<ScriptLineSource> OpenScriptSource(std::string_view path) {
-  std::vector<std::string> lines;
-  int status = names_ReadLines(path_Prepare(path), [&](const std::string& line) {
-    if (!line.starts_with('%')) lines.push_back(line);
-    return 0;
-  });
-  if (status != 0) {
+  std::unique_ptr<EntryHandler> entries = names_OpenEntries(path_Prepare(path));
+  if (entries == nullptr) {
     msg_PrintStderr(msg_Format("File not found: %.*s", static_cast<int>(path.size()), path.data()),
                     MSG_ERROR);
     return nullptr;
   }
-  return std::make_unique<TextLineSource>(std::move(lines));
+  return std::make_unique<ScriptFileSource>(std::move(entries));
 }

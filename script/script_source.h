@@ -1,9 +1,9 @@
 // Where the lines of a script come from.
 //
 // OpenScriptSource is the one place that knows how a script file is read:
-// the logical name at the start of its path is expanded and the file read
-// line by line; lines that start with "%" (the directives of entry
-// documents) never reach the language. Line numbers in the compiler's
+// the logical name at the start of its path is expanded, the file's entries
+// pass the entry filters (IF and DEFINE conditions on os and arch, comment
+// directives), and lines that start with "%" never reach the language. Line numbers in the compiler's
 // messages count the lines this source delivers.
 #pragma once
 
