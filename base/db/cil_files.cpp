@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "base/db/cil_record.h"
+#include "base/names/convert_table.h"
+#include "base/names/path_names.h"
 #include "base/names/path_parts.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_env.h"
@@ -64,10 +66,14 @@ int cil_FileExists(const std::string& name) { return rafcc_Exists(name); }
 std::string cil_BaseFileName() {
   std::string name;
   if (!env_Get("CILBASE", name) || name.empty()) name = rafcc_HomeFile("cilbase.cil");
-  return name;
+  int error = 0;
+  return path_FullName(name, "", error);
 }
 
-std::string cil_ConvertPath(std::string_view path) { return std::string(path); }
+std::string cil_ConvertPath(std::string_view path) {
+  std::string converted(path);
+  return convert_Global().Convert(converted);
+}
 
 int cil_IsSafeName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return 0;

@@ -9,6 +9,7 @@
 
 #include "base/db/cil_record.h"
 #include "base/db/dir_lift.h"
+#include "base/names/path_names.h"
 #include "base/names/path_parts.h"
 #include "base/sys/file_io.h"
 #include "base/sys/file_ops.h"
@@ -29,7 +30,12 @@ constexpr auto kPause = std::chrono::milliseconds(10);
 
 void Pause() { std::this_thread::sleep_for(kPause); }
 
-std::string FullName(std::string_view file) { return std::string(file); }
+// Lock lists and guards lie beside the file as its full name says; the
+// name never ends in the '.' that marks a name without extension.
+std::string FullName(std::string_view file) {
+  int error = 0;
+  return path_FullShortName(file, "", error);
+}
 
 std::string NameField(const std::string& full) { return path_NameAndExtension(full); }
 

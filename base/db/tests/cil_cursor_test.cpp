@@ -4,6 +4,7 @@
 
 #include "base/db/cil_files.h"
 #include "base/db/tests/db_fixture.h"
+#include "base/names/convert_table.h"
 
 namespace {
 
@@ -298,6 +299,36 @@ TEST(CursorTest, NamesFromRecordsNeverLeaveTheirDirectory) {
   version.Parse("+.-");
   document.Parse("$x.txt;1-w-");
   EXPECT_EQ(cil_DocumentPath(entry, version, document, path), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The base file from the home directory, and locations that the personal
+// convert table maps.
+TEST(CursorTest, DefaultBaseFileAndMountedLocations) {
+  DbTree db;
+  std::string old_home;
+  env_Get("HOME", old_home);
+  env_Set("HOME", db.Root());
+  env_Set("CILBASE", "");
+  sys_ResetForTests();
+  convert_ResetForTests();
+  dbtest::WriteRaw(db.Path("mount.cfg"), "/usr/proj " + db.Path("mounted") + "\n");
+  db.Base({"%p /usr/proj 1.0 "});
+  db.Product("p", {"+w--1.0"}, db.Path("mounted"));
+
+  EXPECT_EQ(cil_BaseFileName(), db.BaseFile());
+  EXPECT_EQ(cil_ConvertPath("/usr/proj/x"), db.Path("mounted/x"));
+  CilCursor cursor;
+  ASSERT_EQ(cursor.FindProduct("p", false), 0);
+  EXPECT_EQ(cursor.ProductLocation(), db.Path("mounted"));
+  ASSERT_EQ(cursor.NextVersion(), 0);
+  EXPECT_EQ(cursor.Version().VersionName(), "1.0");
+
+  env_Set("HOME", old_home);
+  convert_ResetForTests();
 }
 
 }  // namespace
