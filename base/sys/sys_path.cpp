@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include "base/sys/sys_state.h"
@@ -63,6 +64,36 @@ int ReadNativeDir(const std::string& native, std::vector<std::string>& names) {
     errno = 0;
   }
   return errno == 0 ? 0 : -1;
+}
+
+// The sorted entries of a directory, from the cache while the directory is
+// unchanged, so that repeated lookups of missing names do not read it again.
+// A directory changed in the last seconds is read anew every time: its
+// modification time may not yet show a change made in the same clock tick.
+bool SortedEntries(const std::string& native, std::vector<std::string>& entries) {
+  constexpr size_t kCached = 8;
+  constexpr long long kSettledSeconds = 2;
+  struct stat st;
+  if (::stat(native.empty() ? "." : native.c_str(), &st) != 0) return false;
+  std::vector<DirListing>& listings = sys_State().listings;
+  for (const DirListing& listing : listings) {
+    if (listing.native == native && listing.device == st.st_dev && listing.inode == st.st_ino &&
+        listing.mtime_sec == st.st_mtim.tv_sec && listing.mtime_nsec == st.st_mtim.tv_nsec) {
+      entries = listing.entries;
+      return true;
+    }
+  }
+  entries.clear();
+  if (ReadNativeDir(native, entries) != 0) return false;
+  std::sort(entries.begin(), entries.end());
+  if (static_cast<long long>(std::time(nullptr)) - st.st_mtim.tv_sec < kSettledSeconds) return true;
+  auto old = std::find_if(listings.begin(), listings.end(), [&](const DirListing& l) { return l.native == native; });
+  if (old != listings.end()) listings.erase(old);
+  if (listings.size() >= kCached) listings.erase(listings.begin());
+  listings.push_back(DirListing{native, static_cast<unsigned long long>(st.st_dev),
+                                static_cast<unsigned long long>(st.st_ino), st.st_mtim.tv_sec,
+                                st.st_mtim.tv_nsec, entries});
+  return true;
 }
 
 }  // namespace
@@ -169,11 +200,10 @@ std::string sys_NativePath(std::string_view name) {
       native = candidate;
       continue;
     }
-    std::vector<std::string> entries;
     std::string wanted = sys_FromNative(part);
     const std::string* found = nullptr;
-    if (ReadNativeDir(native, entries) == 0) {
-      std::sort(entries.begin(), entries.end());
+    std::vector<std::string> entries;
+    if (SortedEntries(native, entries)) {
       for (const std::string& entry : entries) {
         if (sys_EqualNoCase(sys_FromNative(entry), wanted)) {
           found = &entry;

@@ -9,6 +9,15 @@
 #include <utility>
 #include <vector>
 
+// A directory's sorted entries as last read, valid while the directory's
+// identity and modification time stay the same.
+struct DirListing {
+  std::string native;
+  unsigned long long device = 0, inode = 0;
+  long long mtime_sec = 0, mtime_nsec = 0;
+  std::vector<std::string> entries;
+};
+
 struct SysState {
   int names_utf8 = -1;  // -1 not read yet
   unsigned temp_counter = 0;
@@ -19,6 +28,8 @@ struct SysState {
   // Every environment variable the program has set or read, in the system's
   // 8-bit form; names compare ignoring case.
   std::vector<std::pair<std::string, std::string>> env_table;
+  // The directories the case-insensitive lookup read last (a few).
+  std::vector<DirListing> listings;
 };
 
 SysState& sys_State();

@@ -36,15 +36,24 @@ std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::
   if (!extension.empty() && extension.front() == '.') extension.remove_prefix(1);
   std::string stem = extension.empty() ? msg_Format("%s_%u", std::string(base).c_str(), unsigned(::getpid()))
                                        : std::string(base.substr(0, 5));
+  // The directory is resolved once; the new names are ours and are made in
+  // it as spelled.
+  std::string native_dir = sys_NativePath(dir);
+  if (!native_dir.empty() && native_dir.back() != '/') native_dir += '/';
   SysState& state = sys_State();
   int error = 0;
   std::string name;
   for (int tries = 0; tries < kMaxTries; ++tries) {
     unsigned number = state.temp_counter++;
-    name = extension.empty()
-               ? msg_Format("%s%s.%u", dir.c_str(), stem.c_str(), number)
-               : msg_Format("%s%s_%u.%s", dir.c_str(), stem.c_str(), number, std::string(extension).c_str());
-    int created = sys_Open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    std::string file = extension.empty()
+                           ? msg_Format("%s.%u", stem.c_str(), number)
+                           : msg_Format("%s_%u.%s", stem.c_str(), number, std::string(extension).c_str());
+    name = dir + file;
+    std::string native = native_dir + sys_ToNativeText(file);
+    int created;
+    do {
+      created = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    } while (created < 0 && errno == EINTR);
     if (created >= 0) {
       fd.reset(created);
       return name;

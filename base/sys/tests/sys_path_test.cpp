@@ -1,5 +1,7 @@
 #include "base/sys/sys_path.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 
 #include "base/sys/file_io.h"
@@ -33,6 +35,26 @@ TEST_F(SysPath, ExistingPathsAreFoundIgnoringCase) {
   for (const auto& [in, out] : cases) EXPECT_EQ(sys_NativePath(Path(in)), Path(out)) << in;
   SysFile file;
   ASSERT_EQ(rafcc_Open(file, Path("STORE\\RPROD\\CIL.CIL"), 0, 0, 0, 0), 0);
+}
+
+TEST_F(SysPath, AFileMadeJustNowIsFoundInAnotherCase) {
+  std::filesystem::create_directory(Path("d"));
+  EXPECT_EQ(sys_NativePath(Path("d/NEW.TXT")), Path("d/NEW.TXT"));
+  WriteRaw(Path("d/new.txt"), "x");
+  EXPECT_EQ(sys_NativePath(Path("d/NEW.TXT")), Path("d/new.txt"));
+}
+
+TEST_F(SysPath, ASettledDirectoryIsReadAgainWhenItChanges) {
+  std::filesystem::create_directory(Path("d"));
+  auto age = [&](std::int64_t seconds) {
+    struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, Path("d").c_str(), times, 0), 0);
+  };
+  age(1000000000);
+  EXPECT_EQ(sys_NativePath(Path("d/A.txt")), Path("d/A.txt"));
+  WriteRaw(Path("d/a.txt"), "x");
+  age(1000000100);
+  EXPECT_EQ(sys_NativePath(Path("d/A.txt")), Path("d/a.txt"));
 }
 
 TEST_F(SysPath, NamesAreLatin1InsideAndUtf8OutsideWhenTheLocaleIsUtf8) {
