@@ -2,23 +2,22 @@
 
 #include <algorithm>
 
+#include "base/text/cstr.h"
 #include "base/text/message.h"
 
 namespace {
-
-bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 void Warn(std::string_view text, const char* message) {
   msg_Report(msg_Format("%.*s: %s", static_cast<int>(text.size()), text.data(), message), MSG_WARNING);
 }
 
 size_t SkipWhite(std::string_view s, size_t pos) {
-  while (pos < s.size() && IsWhite(s[pos])) ++pos;
+  while (pos < s.size() && cstr_IsSpace(s[pos])) ++pos;
   return pos;
 }
 
 size_t SkipWord(std::string_view s, size_t pos) {
-  while (pos < s.size() && !IsWhite(s[pos])) ++pos;
+  while (pos < s.size() && !cstr_IsSpace(s[pos])) ++pos;
   return pos;
 }
 
@@ -120,7 +119,7 @@ std::string ConvertTable::RewriteTail(std::string_view tail, const FileSpec& fro
       continue;
     }
     if (from.IsSeparatorAt(tail, i)) {
-      bool at_end = i + 1 == tail.size() || IsWhite(tail[i + 1]);
+      bool at_end = i + 1 == tail.size() || cstr_IsSpace(tail[i + 1]);
       if (!at_end) out += to.SeparatorChar(i == last_sep);
       ++i;
       continue;

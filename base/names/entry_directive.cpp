@@ -6,6 +6,7 @@
 
 #include "base/parse/parser.h"
 #include "base/parse/parser_table.h"
+#include "base/text/cstr.h"
 
 namespace {
 #include "DirectiveGrammar.inc"
@@ -26,8 +27,6 @@ int ToNumber(const std::string& digits) {
   if (value < INT_MIN) return INT_MIN;
   return static_cast<int>(value);
 }
-
-bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 }  // namespace
 
@@ -83,10 +82,10 @@ std::string entry_DirectiveValue(std::string_view text) {
   while (pos < text.size() && text[pos] == ' ') ++pos;
   if (pos == text.size() || text[pos] != '=') return {};
   ++pos;
-  while (pos < text.size() && IsWhite(text[pos])) ++pos;
+  while (pos < text.size() && cstr_IsSpace(text[pos])) ++pos;
   std::string_view value = text.substr(pos);
   size_t comment = value.find("%-");
   if (comment != std::string_view::npos) value = value.substr(0, comment);
-  while (!value.empty() && IsWhite(value.back())) value.remove_suffix(1);
+  while (!value.empty() && cstr_IsSpace(value.back())) value.remove_suffix(1);
   return std::string(value);
 }

@@ -1,32 +1,31 @@
 #include "base/names/file_spec.h"
 
+#include "base/names/path_parts.h"
 #include "base/text/latin1.h"
 
 namespace {
 
 char Upper(char c) { return static_cast<char>(latin1_Upper(static_cast<unsigned char>(c))); }
 
-bool IsSep(char c) { return c == '\\' || c == '/'; }
-
 // Directory specifications (DOS and Unix) match only up to a component
 // boundary, so "/usr/proj" does not take "/usr/projects" over; a drive or
 // device ("c:") is its own boundary.
 bool AtBoundary(std::string_view spec, std::string_view name, size_t len) {
   if (!spec.empty() && spec.back() == ':') return true;
-  return len == name.size() || IsSep(name[len]);
+  return len == name.size() || path_IsSeparator(name[len]);
 }
 
 class DosFileSpec : public FileSpec {
  public:
   SpecKind Kind() const override { return SpecKind::Dos; }
   // Input may use either separator; '\' is what this syntax writes.
-  bool IsSeparatorAt(std::string_view text, size_t pos) const override { return IsSep(text[pos]); }
+  bool IsSeparatorAt(std::string_view text, size_t pos) const override { return path_IsSeparator(text[pos]); }
   char SeparatorChar(bool) const override { return '\\'; }
   std::optional<size_t> MatchStart(std::string_view name) const override {
     if (name.size() < text_.size()) return std::nullopt;
     for (size_t i = 0; i < text_.size(); ++i) {
       char a = text_[i], b = name[i];
-      if (IsSep(a) && IsSep(b)) continue;
+      if (path_IsSeparator(a) && path_IsSeparator(b)) continue;
       if (Upper(a) != Upper(b)) return std::nullopt;
     }
     if (!AtBoundary(text_, name, text_.size())) return std::nullopt;

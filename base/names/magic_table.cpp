@@ -12,14 +12,13 @@
 #include "base/sys/file_io.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_env.h"
+#include "base/text/cstr.h"
 #include "base/text/message.h"
 
 namespace {
 
 // Only the start of a file is compared.
 constexpr size_t kMagicBytes = 512;
-
-bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 bool IsOctal(char c) { return c >= '0' && c <= '7'; }
 
@@ -72,9 +71,9 @@ std::string BigEndian(unsigned long value, int bytes) {
 }
 
 std::string_view NextWord(std::string_view line, size_t& pos) {
-  while (pos < line.size() && IsWhite(line[pos])) ++pos;
+  while (pos < line.size() && cstr_IsSpace(line[pos])) ++pos;
   size_t start = pos;
-  while (pos < line.size() && !IsWhite(line[pos])) ++pos;
+  while (pos < line.size() && !cstr_IsSpace(line[pos])) ++pos;
   return line.substr(start, pos - start);
 }
 
@@ -107,7 +106,7 @@ int ftype_ReadMagicFile(MagicTable& table, std::string_view path) {
     }
     std::string_view type = NextWord(line, pos);
     std::string value_text(NextWord(line, pos));
-    while (pos < line.size() && IsWhite(line[pos])) ++pos;
+    while (pos < line.size() && cstr_IsSpace(line[pos])) ++pos;
     std::string description = line.substr(pos);
     // An entry before the start of the file, or one of a type this table
     // does not know, could never match.
