@@ -89,7 +89,11 @@ int rafcc_CopyFile(std::string_view from_given, std::string_view to_given, bool 
     return 0;
   }
   struct stat target;
-  if (sys_Stat(to, target) == 0 && S_ISREG(target.st_mode) && (target.st_mode & kWriteBits) == 0) {
+  bool target_exists = sys_Stat(to, target) == 0;
+  // Onto itself: truncating the target would destroy the source, and the
+  // target holds the content already.
+  if (target_exists && target.st_dev == source.st_dev && target.st_ino == source.st_ino) return 1;
+  if (target_exists && S_ISREG(target.st_mode) && (target.st_mode & kWriteBits) == 0) {
     ReportCopy(EACCES, to);
     return 0;
   }

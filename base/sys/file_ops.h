@@ -17,7 +17,8 @@ int rafcc_RenameFile(std::string_view from, std::string_view to, int& error);
 int rafcc_DeleteFile(std::string_view name, int restore);
 // Copies the bytes; the target is created with the source's mode plus read
 // and write for the owner. With keep_time the target gets the source's
-// modification time. A failure removes the partial target. 1 ok, 0 error.
+// modification time. A failure removes the partial target; a copy onto the
+// same file changes nothing. 1 ok, 0 error.
 int rafcc_CopyFile(std::string_view from, std::string_view to, bool keep_time = false);
 // 1 created, -1 exists (no message), 0 error.
 int rafcc_MakeDir(std::string_view name);

@@ -71,6 +71,12 @@ TEST_F(FileOps, CopyKeepsTheTimeWhenAsked) {
   EXPECT_TRUE(reports.texts.empty());
 }
 
+TEST_F(FileOps, CopyOntoItselfKeepsTheContent) {
+  WriteRaw(Path("self.txt"), "precious");
+  EXPECT_EQ(rafcc_CopyFile(Path("self.txt"), Path("SELF.TXT")), 1);
+  EXPECT_EQ(ReadRaw(Path("self.txt")), "precious");
+}
+
 TEST_F(FileOps, CopyFailuresReportAndLeaveNoPartialTarget) {
   std::filesystem::create_directory(Path("adir"));
   WriteRaw(Path("ro"), "keep");
