@@ -1,6 +1,8 @@
 #include "base/sys/cmd_runner.h"
 #include "base/sys/file_search.h"
 #include "base/sys/sys_env.h"
+#include "base/sys/sys_path.h"
+#include "base/sys/sys_process.h"
 #include "base/sys/tests/sys_test_util.h"
 
 namespace {
@@ -33,6 +35,21 @@ TEST(Environment16, WideNamesAndValues) {
   EXPECT_EQ(env_Get(WString("KV_NOT_SET_ANYWHERE"), value), 0);
   EXPECT_EQ(value.Length(), 0);
   ::unsetenv("KV_WIDE_VAR");
+  sys_ResetForTests();
+}
+
+TEST(Environment16, ValuesMeetTheProcessInUtf8WhenTheLocaleIsUtf8) {
+  sys_ResetForTests();
+  sys_SetNamesUtf8(true);
+  ASSERT_EQ(env_Set("KV_UTF8_VAR", "caf\xE9 \x80"), 0);
+  EXPECT_STREQ(std::getenv("KV_UTF8_VAR"), "caf\xC3\xA9 \xE2\x82\xAC");
+  std::string output;
+  int status = -1;
+  ASSERT_EQ(sys_RunProgram({"printenv", "KV_UTF8_VAR"}, status, &output), 0);
+  EXPECT_EQ(output, "caf\xE9 \x80\n");
+  ASSERT_EQ(sys_RunProgram({"echo", "na\xEFve"}, status, &output), 0);
+  EXPECT_EQ(output, "na\xEFve\n");
+  ::unsetenv("KV_UTF8_VAR");
   sys_ResetForTests();
 }
 
