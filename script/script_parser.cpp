@@ -86,34 +86,32 @@ bool ScriptParser::Accept(int delimiter) {
   return true;
 }
 
+bool ScriptParser::AcceptReserved(int word, int& line) {
+  const ScriptToken& token = tokens_.Peek();
+  if (!token.IsReserved(word)) return false;
+  line = token.line;
+  tokens_.Next();
+  return true;
+}
+
 int ScriptParser::Fail(ScriptTokenStream::Position mark, int message) {
   SetError(tokens_.PeekPosition(), message);
   tokens_.Restore(mark);
   return 0;
 }
 
-bool ScriptParser::Enter() {
-  if (depth_ < kMaxNesting) return true;
-  SetError(tokens_.PeekPosition(), kUnexpected);
-  hard_error_ = true;
-  return false;
+int ScriptParser::Nested(int (ScriptParser::*rule)(Node&), Node& out) {
+  if (hard_error_) return 0;
+  if (depth_ >= kMaxNesting) {
+    SetError(tokens_.PeekPosition(), kUnexpected);
+    hard_error_ = true;
+    return 0;
+  }
+  ++depth_;
+  int result = (this->*rule)(out);
+  --depth_;
+  return result;
 }
-
-namespace {
-
-// Counts one level of nesting for the life of a rule.
-class NestingLevel {
- public:
-  explicit NestingLevel(int& depth) : depth_(depth) { ++depth_; }
-  ~NestingLevel() { --depth_; }
-  NestingLevel(const NestingLevel&) = delete;
-  NestingLevel& operator=(const NestingLevel&) = delete;
-
- private:
-  int& depth_;
-};
-
-}  // namespace
 
 void ScriptParser::CommitHere() {
   error_token_.reset();
@@ -151,12 +149,9 @@ int ScriptParser::ParseProgram(std::unique_ptr<ProgramNode>& out) {
 int ScriptParser::ParseConstant(Node& out) {
   if (hard_error_) return 0;
   auto mark = tokens_.Mark();
-  const ScriptToken& keyword = tokens_.Next();
-  if (!keyword.IsReserved(RW_CONST)) {
-    tokens_.Restore(mark);
-    return 0;
-  }
-  auto node = std::make_unique<ConstantNode>(keyword.line);
+  int line = 0;
+  if (!AcceptReserved(RW_CONST, line)) return 0;
+  auto node = std::make_unique<ConstantNode>(line);
   int type = 0;
   if (tokens_.Peek().GetDatatype(type) == 0) return Fail(mark, kDatatype);
   tokens_.Next();
@@ -172,16 +167,13 @@ int ScriptParser::ParseConstant(Node& out) {
   return 1;
 }
 
-int ScriptParser::ParseClass(Node& out) {
-  if (hard_error_ || !Enter()) return 0;
-  NestingLevel level(depth_);
+int ScriptParser::ParseClass(Node& out) { return Nested(&ScriptParser::ParseClassBody, out); }
+
+int ScriptParser::ParseClassBody(Node& out) {
   auto mark = tokens_.Mark();
-  const ScriptToken& keyword = tokens_.Next();
-  if (!keyword.IsReserved(RW_CLASS)) {
-    tokens_.Restore(mark);
-    return 0;
-  }
-  auto node = std::make_unique<ClassNode>(keyword.line);
+  int line = 0;
+  if (!AcceptReserved(RW_CLASS, line)) return 0;
+  auto node = std::make_unique<ClassNode>(line);
   if (tokens_.Peek().GetIdentifier(node->name) == 0) return Fail(mark, kIdentifier);
   tokens_.Next();
   if (!Accept(DL_LBRACE)) return Fail(mark, kLeftBrace);
@@ -270,9 +262,18 @@ int ScriptParser::ParseBody(NodeList& out) {
   return 1;
 }
 
+int ScriptParser::ParseBodies(NodeList& first, int word, NodeList& second) {
+  if (ParseBody(first) == 0) return 0;
+  int line = 0;
+  if (AcceptReserved(word, line) && ParseBody(second) == 0) return 0;
+  return 1;
+}
+
 int ScriptParser::ParseStatement(Node& out) {
-  if (hard_error_ || !Enter()) return 0;
-  NestingLevel level(depth_);
+  return Nested(&ScriptParser::ParseStatementAlternatives, out);
+}
+
+int ScriptParser::ParseStatementAlternatives(Node& out) {
   return ParseAssignment(out) == 1 || ParseIf(out) == 1 || ParseLoop(out) == 1 ||
                  ParseIterate(out) == 1 || ParseBreak(out) == 1 || ParseReturn(out) == 1 ||
                  ParseThrow(out) == 1 || ParseVariable(out) == 1 || ParseTry(out) == 1 ||
@@ -304,35 +305,24 @@ int ScriptParser::ParseAssignment(Node& out) {
 int ScriptParser::ParseIf(Node& out) {
   if (hard_error_) return 0;
   auto mark = tokens_.Mark();
-  const ScriptToken& keyword = tokens_.Next();
-  if (!keyword.IsReserved(RW_IF)) {
-    tokens_.Restore(mark);
-    return 0;
-  }
-  auto node = std::make_unique<IfNode>(keyword.line);
+  int line = 0;
+  if (!AcceptReserved(RW_IF, line)) return 0;
+  auto node = std::make_unique<IfNode>(line);
   if (!Accept(DL_LPAREN)) return Fail(mark, kLeftParen);
   node->condition = tokens_.ParseExpression();
   if (node->condition == nullptr) return Fail(mark, kExpression);
   if (!Accept(DL_RPAREN)) return Fail(mark, kRightParen);
   CommitHere();
-  if (ParseBody(node->then_part) == 0) return 0;
-  if (tokens_.Peek().IsReserved(RW_ELSE)) {
-    tokens_.Next();
-    if (ParseBody(node->else_part) == 0) return 0;
-  }
+  if (ParseBodies(node->then_part, RW_ELSE, node->else_part) == 0) return 0;
   out = std::move(node);
   return 1;
 }
 
 int ScriptParser::ParseLoop(Node& out) {
   if (hard_error_) return 0;
-  auto mark = tokens_.Mark();
-  const ScriptToken& keyword = tokens_.Next();
-  if (!keyword.IsReserved(RW_LOOP)) {
-    tokens_.Restore(mark);
-    return 0;
-  }
-  auto node = std::make_unique<LoopNode>(keyword.line);
+  int line = 0;
+  if (!AcceptReserved(RW_LOOP, line)) return 0;
+  auto node = std::make_unique<LoopNode>(line);
   CommitHere();
   if (ParseBody(node->body) == 0) return 0;
   out = std::move(node);
@@ -342,12 +332,9 @@ int ScriptParser::ParseLoop(Node& out) {
 int ScriptParser::ParseIterate(Node& out) {
   if (hard_error_) return 0;
   auto mark = tokens_.Mark();
-  const ScriptToken& keyword = tokens_.Next();
-  if (!keyword.IsReserved(RW_ITERATE)) {
-    tokens_.Restore(mark);
-    return 0;
-  }
-  auto node = std::make_unique<IterateNode>(keyword.line);
+  int line = 0;
+  if (!AcceptReserved(RW_ITERATE, line)) return 0;
+  auto node = std::make_unique<IterateNode>(line);
   if (tokens_.Peek().GetIdentifier(node->variable) == 0) return Fail(mark, kUnexpected);
   tokens_.Next();
   if (!tokens_.Peek().IsReserved(RW_IN)) return Fail(mark, kIn);
@@ -360,30 +347,26 @@ int ScriptParser::ParseIterate(Node& out) {
   return 1;
 }
 
-int ScriptParser::ParseBreak(Node& out) {
+template <typename NodeType>
+int ScriptParser::ParseKeywordStatement(int word, Node& out) {
   if (hard_error_) return 0;
   auto mark = tokens_.Mark();
-  const ScriptToken& keyword = tokens_.Next();
-  if (!keyword.IsReserved(RW_BREAK)) {
-    tokens_.Restore(mark);
-    return 0;
-  }
-  int line = keyword.line;
+  int line = 0;
+  if (!AcceptReserved(word, line)) return 0;
   if (!Accept(DL_SEMICOLON)) return Fail(mark, kSemicolon);
   CommitHere();
-  out = std::make_unique<BreakNode>(line);
+  out = std::make_unique<NodeType>(line);
   return 1;
 }
+
+int ScriptParser::ParseBreak(Node& out) { return ParseKeywordStatement<BreakNode>(RW_BREAK, out); }
 
 int ScriptParser::ParseReturn(Node& out) {
   if (hard_error_) return 0;
   auto mark = tokens_.Mark();
-  const ScriptToken& keyword = tokens_.Next();
-  if (!keyword.IsReserved(RW_RETURN)) {
-    tokens_.Restore(mark);
-    return 0;
-  }
-  auto node = std::make_unique<ReturnNode>(keyword.line);
+  int line = 0;
+  if (!AcceptReserved(RW_RETURN, line)) return 0;
+  auto node = std::make_unique<ReturnNode>(line);
   if (!Accept(DL_SEMICOLON)) {
     node->value = tokens_.ParseExpression();
     if (node->value == nullptr) return Fail(mark, kExpression);
@@ -394,20 +377,7 @@ int ScriptParser::ParseReturn(Node& out) {
   return 1;
 }
 
-int ScriptParser::ParseThrow(Node& out) {
-  if (hard_error_) return 0;
-  auto mark = tokens_.Mark();
-  const ScriptToken& keyword = tokens_.Next();
-  if (!keyword.IsReserved(RW_THROW)) {
-    tokens_.Restore(mark);
-    return 0;
-  }
-  int line = keyword.line;
-  if (!Accept(DL_SEMICOLON)) return Fail(mark, kSemicolon);
-  CommitHere();
-  out = std::make_unique<ThrowNode>(line);
-  return 1;
-}
+int ScriptParser::ParseThrow(Node& out) { return ParseKeywordStatement<ThrowNode>(RW_THROW, out); }
 
 int ScriptParser::ParseVariable(Node& out) {
   if (hard_error_) return 0;
@@ -441,19 +411,11 @@ int ScriptParser::ParseVariable(Node& out) {
 
 int ScriptParser::ParseTry(Node& out) {
   if (hard_error_) return 0;
-  auto mark = tokens_.Mark();
-  const ScriptToken& keyword = tokens_.Next();
-  if (!keyword.IsReserved(RW_TRY)) {
-    tokens_.Restore(mark);
-    return 0;
-  }
-  auto node = std::make_unique<TryNode>(keyword.line);
+  int line = 0;
+  if (!AcceptReserved(RW_TRY, line)) return 0;
+  auto node = std::make_unique<TryNode>(line);
   CommitHere();
-  if (ParseBody(node->try_part) == 0) return 0;
-  if (tokens_.Peek().IsReserved(RW_CATCH)) {
-    tokens_.Next();
-    if (ParseBody(node->catch_part) == 0) return 0;
-  }
+  if (ParseBodies(node->try_part, RW_CATCH, node->catch_part) == 0) return 0;
   out = std::move(node);
   return 1;
 }

@@ -51,11 +51,18 @@ class ScriptParser {
   int ParseProgram(std::unique_ptr<ProgramNode>& out);
   int ParseConstant(Node& out);
   int ParseClass(Node& out);
+  int ParseClassBody(Node& out);
   int ParseFunction(Node& out);
   int ParseParameters(ParameterList& out);
   int ParseBlock(NodeList& out);
   int ParseBody(NodeList& out);
+  // body [ word body ]: the parts of if/else and try/catch.
+  int ParseBodies(NodeList& first, int word, NodeList& second);
   int ParseStatement(Node& out);
+  int ParseStatementAlternatives(Node& out);
+  // break ";" and throw ";".
+  template <typename NodeType>
+  int ParseKeywordStatement(int word, Node& out);
   int ParseAssignment(Node& out);
   int ParseIf(Node& out);
   int ParseLoop(Node& out);
@@ -69,12 +76,15 @@ class ScriptParser {
 
   // Consumes the delimiter when it is next.
   bool Accept(int delimiter);
+  // Consumes the reserved word when it is next, with its line.
+  bool AcceptReserved(int word, int& line);
   // Fails the rule: records the message at the next token, restores the
   // mark; answers 0.
   int Fail(ScriptTokenStream::Position mark, int message);
   void CommitHere();
-  // Guards one level of nesting; false (with the error set) when too deep.
-  bool Enter();
+  // Runs a rule one nesting level deeper; fails (with the error set) when
+  // that is too deep.
+  int Nested(int (ScriptParser::*rule)(Node&), Node& out);
 
   ScriptTokenStream tokens_;
   std::optional<ScriptTokenStream::Position> error_token_;
