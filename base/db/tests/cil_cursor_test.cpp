@@ -5,6 +5,7 @@
 #include "base/db/cil_files.h"
 #include "base/db/tests/db_fixture.h"
 #include "base/names/convert_table.h"
+#include "base/sys/file_io.h"
 
 namespace {
 
@@ -329,6 +330,36 @@ TEST(CursorTest, DefaultBaseFileAndMountedLocations) {
 
   env_Set("HOME", old_home);
   convert_ResetForTests();
+}
+
+}  // namespace
+
+namespace {
+
+// A file of every record kind, read record by record and written back from
+// the records, is the same file byte for byte.
+TEST(CursorTest, FilesRoundTripByteForByte) {
+  DbTree db;
+  const std::vector<std::string> lines = {
+      "+w--",        "+w--1.0-one,first-3", "$doc.txt;1-w-",  "$a-b.txt;2-w-7-R", "%p {root} 1.0 ",
+      "`grp {root} w #", "%my doc\t{root}\tv 1\t", "/products /grp/p", "/name\tvalue with blanks",
+      "; a comment", ""};
+  db.File(db.Path("in.cil"), lines);
+  CilStream in;
+  std::string message;
+  bool not_found = false;
+  ASSERT_EQ(cil_OpenFile(db.Path("in.cil"), in, &message, &not_found), 0) << message;
+  SysFile out;
+  ASSERT_EQ(rafcc_Open(out, db.Path("out.cil"), 0, 1, 0, 0), 0);
+  ASSERT_EQ(rafcc_Write(out, cil_FormatHeader()), 0);
+  std::string line;
+  CilRecord record;
+  while (in.ReadLine(line) == 0) {
+    record.Parse(line);
+    ASSERT_EQ(rafcc_Write(out, record.Format()), 0);
+  }
+  ASSERT_EQ(rafcc_Close(out), 0);
+  EXPECT_EQ(dbtest::ReadRaw(db.Path("out.cil")), dbtest::ReadRaw(db.Path("in.cil")));
 }
 
 }  // namespace

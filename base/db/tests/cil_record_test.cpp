@@ -1,5 +1,6 @@
 #include "base/db/cil_record.h"
 #include "base/db/version_spec.h"
+#include "base/db/tests/db_fixture.h"
 #include "base/text/message.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +10,6 @@
 
 namespace {
 
-class Recorder : public ReportCatcher {
- public:
-  void Catch(std::string_view text, int level) override {
-    texts.emplace_back(text);
-    levels.push_back(level);
-  }
-  std::vector<std::string> texts;
-  std::vector<int> levels;
-};
 
 struct ParseCase {
   std::string line;
@@ -142,8 +134,7 @@ TEST(CilRecordTest, SettersRefuseWhatWouldNotReadBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Recorder recorder;
-    CatcherScope scope(&recorder);
+    dbtest::Reports recorder;
     CilRecord record;
     record.Parse("+keep-me-");
     EXPECT_EQ(c.set(record), -1);
@@ -212,8 +203,7 @@ TEST(VersionSpecTest, ReparseReplacesEveryPartAndFailureKeepsThem) {
   EXPECT_EQ(spec.Parse("no identity"), -1);
   EXPECT_EQ(spec.Format(), "(q;)other;");
 
-  Recorder recorder;
-  CatcherScope scope(&recorder);
+  dbtest::Reports recorder;
   EXPECT_EQ(spec.Parse("(p;v)" + std::string(300, 'd')), -1);
   EXPECT_EQ(recorder.texts.size(), 1u);
   EXPECT_EQ(spec.Format(), "(q;)other;");
