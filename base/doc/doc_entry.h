@@ -45,7 +45,19 @@ struct DocEntry {
 
   // Empty text, content kind, code 27, class 7, no flags, no binary file,
   // binary kind 2.
-  void Reset() { *this = DocEntry(); }
+  // Keeps the capacity of the texts, so that a reader reusing one entry for
+  // a whole document does not allocate per line.
+  void Reset() {
+    text.clear();
+    kind = ENTRY_CONTENT;
+    code = 27;
+    entry_class = ENTRY_CLASS_TEXT;
+    expandable = 0;
+    second_flag = 0;
+    binary_file.clear();
+    binary_kind = 2;
+    binary_follows = 0;
+  }
 
   // 1 for a content entry of class 7 and for any entry of class 4 or 25.
   int IsText() const {

@@ -54,11 +54,28 @@ class TextFileStream {
   void SetCrLf(int crlf) { crlf_ = crlf; }
 
  private:
+  int ReadRawLine(std::string& line);
   // Units up to and including the terminator unit, refilling the buffer;
   // false when nothing was left.
   bool FillWideBuffer(std::u16string& out, char16_t terminator);
 
+  // Reading goes through one buffer of our own, so that lines are found
+  // with one scan and block reads continue exactly after the last line.
+  size_t ReadBytes(char* out, size_t size);
+  bool FillReadBuffer();
+  void DropReadBuffer() { read_pos_ = read_len_ = 0; }
+  void SetBuffering();
+  // Writing goes through one buffer of our own too: a line is one append.
+  bool WriteBytes(const char* data, size_t length);
+  bool Flush();
+
   SysFile file_;
+  std::vector<char> read_buffer_;
+  size_t read_pos_ = 0;
+  size_t read_len_ = 0;
+  bool read_error_ = false;
+  std::string write_buffer_;
+  bool write_error_ = false;
   int crlf_ = 1;
   std::string terminator_;
   std::vector<char16_t> wide_buffer_;
