@@ -5,9 +5,7 @@
 #include "base/doc/text_file_stream.h"
 #include "base/parse/parser.h"
 #include "base/parse/parser_table.h"
-#include "base/sys/file_tests.h"
-#include "base/sys/sys_env.h"
-#include "base/sys/temp_names.h"
+#include "base/names/path_names.h"
 #include "base/text/cstr.h"
 
 namespace r5markup {
@@ -48,27 +46,9 @@ std::vector<std::string> ReadLines(const std::string& path) {
   return lines;
 }
 
-std::string JoinDir(const std::string& directory, std::string_view name) {
-  if (directory.empty()) return std::string(name);
-  std::string path = directory;
-  if (path.back() != '/' && path.back() != '\\') path += '/';
-  path += name;
-  return path;
-}
-
 }  // namespace
 
-std::string r5_FindTableFile(std::string_view name) {
-  std::string candidate = JoinDir(rafcc_HomeDir(), name);
-  if (rafcc_Exists(candidate)) return candidate;
-  for (const char* variable : {"ORVA_PROJ", "ORVA_COMPANY"}) {
-    std::string value;
-    if (!env_Get(variable, value) || value.empty()) continue;
-    candidate = JoinDir(value, name);
-    if (rafcc_Exists(candidate)) return candidate;
-  }
-  return "";
-}
+std::string r5_FindTableFile(std::string_view name) { return path_FindFile(name, "", ""); }
 
 void r5_ParseMarkupLines(const std::vector<std::string>& lines, R5MarkupTable& table) {
   Parser parser;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/names/path_names.h"
 #include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/temp_names.h"
@@ -31,7 +32,15 @@ int TempFile::Create(std::string_view prefix, std::string_view extension) {
   return 0;
 }
 
-void TempFile::SetPath(const WString& name) { path_.Assign(name); }
+void TempFile::SetPath(const WString& name) {
+  int error = 0;
+  std::string full = path_FullShortName(name.ToEscaped(), "", error);
+  if (error != 0 || full.empty()) {
+    path_.Assign(name);
+  } else {
+    path_.AssignEscaped(full);
+  }
+}
 
 void FileCollector::Add(const WString& name) { files_.push_back(std::make_unique<TempFile>(name)); }
 
