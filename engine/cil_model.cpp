@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "base/text/message.h"
+#include "base/text/strlist.h"
 
 namespace {
 
@@ -634,6 +635,18 @@ std::string CilModel::ValueText() {
 
 std::string CilModel::ValueLine() const {
   return current_value_ < values_.size() ? values_[current_value_].line : std::string();
+}
+
+int CilModel::NavigateValue(std::string_view path) {
+  if (current_value_ >= values_.size()) return -1;
+  CilRecord record;
+  record.Parse(values_[current_value_].line);
+  PathList components(record.Field2());
+  components.Navigate(path);
+  CilRecord changed;
+  if (changed.SetValue(record.Field1(), components.Join()) != 0) return -1;
+  values_[current_value_].line = changed.Format();
+  return 0;
 }
 
 int CilModel::AddValue(std::string_view name, std::string_view value) {

@@ -145,6 +145,9 @@ class CilModel {
   std::string ValueName();
   std::string ValueText();
   std::string ValueLine() const;
+  // Takes the current value as a '/'-separated path and applies `path` to
+  // it like a change of directory ("/" from the top, ".." one up).
+  int NavigateValue(std::string_view path);
   int AddValue(std::string_view name, std::string_view value);
   void RemoveValue();
   const std::vector<Value>& Values() const { return values_; }

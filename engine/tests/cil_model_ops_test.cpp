@@ -143,3 +143,57 @@ TEST(CilModelEntries, FileNumbersAndEntryChanges) {
 }
 
 }  // namespace
+
+#include "engine/identity_filter.h"
+
+namespace {
+
+TEST(CilModelValues, NavigateAndAdd) {
+  CilModel model = Build({{"+w--", {}}});
+  ASSERT_EQ(model.AddValue("path", "/a/b"), 0);
+  ASSERT_EQ(model.FindValue("PATH"), 0);
+  ASSERT_EQ(model.NavigateValue("../c"), 0);
+  EXPECT_EQ(model.ValueLine(), "/path /a/c");
+  ASSERT_EQ(model.NavigateValue("/x"), 0);
+  EXPECT_EQ(model.ValueText(), "/x");
+  ASSERT_EQ(model.AddValue("two words", "v"), 0);
+  EXPECT_EQ(model.ValueLine(), "/two words\tv");
+  model.RemoveValue();
+  EXPECT_EQ(model.Values().size(), 1u);
+}
+
+// Serves fixed entries, as a document reader would.
+struct FixedEntries : EntryHandler {
+  std::vector<std::string> texts;
+  size_t next = 0;
+  int NextEntry(DocEntry& entry) override {
+    if (next >= texts.size()) return -2;
+    entry.Reset();
+    entry.text = texts[next++];
+    entry.second_flag = 1;
+    return 0;
+  }
+};
+
+TEST(IdentityFilter, WritesTheNewIdentityIntoLineFormatDocuments) {
+  FixedEntries reader;
+  reader.texts = {"%(%identity)  = (p;w)d.txt;3", "%(%identity)", "text %(%identity) x"};
+  IdentityFilter filter(&reader);
+  filter.Init(5, "(p;r2)d.txt;4");
+  filter.ClearSecondFlag(true);
+  EXPECT_EQ(filter.NeedsEntryCopy(), 1);
+  DocEntry entry;
+  ASSERT_EQ(filter.NextEntry(entry), 0);
+  EXPECT_EQ(entry.text, "%(%identity)  = (p;r2)d.txt;4");
+  EXPECT_EQ(entry.second_flag, 0);
+  ASSERT_EQ(filter.NextEntry(entry), 0);
+  EXPECT_EQ(entry.text, "%(%identity)= (p;r2)d.txt;4");
+  ASSERT_EQ(filter.NextEntry(entry), 0);
+  EXPECT_EQ(entry.text, "text %(%identity) x");
+  EXPECT_EQ(filter.NextEntry(entry), -2);
+  IdentityFilter other(&reader);
+  other.Init(3, "x");
+  EXPECT_EQ(other.NeedsEntryCopy(), 0);
+}
+
+}  // namespace

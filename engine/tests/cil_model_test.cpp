@@ -163,3 +163,25 @@ TEST(CilModelLoad, DefaultVersionWithAProductReferenceMakesAProductOfProducts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CilModelLoad, ACopyCarriesTheProductRecordAndReadsBack) {
+  StoreFixture store;
+  store.BuildSample();
+  ReportCapture capture;
+  CilModel model;
+  ASSERT_EQ(model.Open("p"), 0);
+  const std::string copy = store.Root() + "copy.cil";
+  ASSERT_EQ(model.WriteCopy(copy), 0) << capture.Joined();
+  const std::string text = StoreFixture::ReadFile(copy);
+  EXPECT_EQ(text.rfind("!Kivrasto=3,group\r\n%p " + store.Root() + " w \r\n+w-r1-\r\n", 0), 0u)
+      << text;
+  CilModel back;
+  ASSERT_EQ(back.ReadCilFile(copy), 0) << capture.Joined();
+  EXPECT_EQ(back.ProductName(), "p");
+  EXPECT_EQ(back.ProductLocation(), store.Root());
+  EXPECT_EQ(back.VersionCount(), 3u);
+}
+
+}  // namespace

@@ -206,3 +206,28 @@ TEST(ProductChange, AnotherProcessHoldingTheOwnerFileRefusesAtOnce) {
 }
 
 }  // namespace
+
+#include "engine/product_cil_lock.h"
+
+namespace {
+
+TEST(ProductCilLock, LocksTheMainFileAndKeepsTheDirectoryProtected) {
+  StoreFixture store;
+  store.BuildSample();
+  ReportCapture capture;
+  {
+    ProductCilLock lock("p", "update product");
+    ASSERT_EQ(lock.Lock(), 0) << capture.Joined();
+    EXPECT_TRUE(lock.Held());
+    EXPECT_EQ(lock.CilPath(), store.ProductFile("p"));
+    EXPECT_TRUE(fs::exists(MainLockList(store)));
+    EXPECT_EQ(StoreFixture::Mode(store.ProductDir("p")) & 0222, 0u);
+  }
+  EXPECT_FALSE(fs::exists(MainLockList(store)));
+  EXPECT_EQ(StoreFixture::Mode(store.ProductDir("p")) & 0222, 0u);
+  ProductCilLock unknown("q", "update product");
+  EXPECT_EQ(unknown.Lock(), -1);
+  EXPECT_TRUE(capture.reports.empty()) << capture.Joined();
+}
+
+}  // namespace
