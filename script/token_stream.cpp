@@ -20,8 +20,10 @@ int ScriptTokenStream::Open(ScriptLineSource* source) {
 }
 
 int ScriptTokenStream::Close() {
+  first_ += tokens_.size();
+  cursor_ = first_;
   tokens_.clear();
-  first_ = cursor_;
+  ended_ = true;  // the line source may be gone: never read it again
   return 0;
 }
 
@@ -57,7 +59,10 @@ void ScriptTokenStream::Ensure(std::size_t n) {
 }
 
 const ScriptToken& ScriptTokenStream::At(Position position) const {
-  return tokens_[position - first_];
+  // Outside the buffer (after Close, or a released position) there is
+  // nothing but the end.
+  static const ScriptToken kEnd;
+  return Holds(position) ? tokens_[position - first_] : kEnd;
 }
 
 void ScriptTokenStream::SkipGlue() {

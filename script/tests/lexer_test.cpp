@@ -189,3 +189,16 @@ TEST(ScriptTokenStream, CommitReleasesConsumedTokens) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScriptTokenStream, AfterCloseOnlyTheEndRemains) {
+  Stream s("a b c");
+  s.tokens.Next();
+  EXPECT_EQ(s.tokens.Close(), 0);
+  EXPECT_EQ(s.tokens.Peek().kind, TK_EOF);
+  EXPECT_EQ(s.tokens.Next().kind, TK_EOF);
+  EXPECT_EQ(s.tokens.ParseExpression(), nullptr);
+}
+
+}  // namespace
