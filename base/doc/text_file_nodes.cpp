@@ -14,6 +14,19 @@ class SilentCatcher : public ReportCatcher {
 
 int StreamResult(int result) { return result == 1 ? 0 : result == -1 ? -2 : -1; }
 
+int CloseStream(bool& open, TextFileStream& stream) {
+  if (!open) return 0;
+  open = false;
+  return stream.Close() == 1 ? 0 : -1;
+}
+
+// Counts a moved line and asks the monitor every 500 lines; -1 to stop.
+int CountLine(int& count) {
+  ++count;
+  if (count % kProgressLines == 0 && !progress_Monitor().KeepGoing()) return -1;
+  return 0;
+}
+
 }  // namespace
 
 TextFileReader::TextFileReader(const WString& path, int encoding)
@@ -26,17 +39,12 @@ int TextFileReader::Open() {
   if (open_) return stream_.OpenRead(path_) == 1 ? 0 : -1;
   SilentCatcher silent;
   CatcherScope scope(&silent);
-  LevelMaskScope mask(msg_LevelMask());
   if (stream_.OpenRead(path_) != 1) return -1;
   open_ = true;
   return 0;
 }
 
-int TextFileReader::Close() {
-  if (!open_) return 0;
-  open_ = false;
-  return stream_.Close() == 1 ? 0 : -1;
-}
+int TextFileReader::Close() { return CloseStream(open_, stream_); }
 
 int TextFileReader::DetectEncoding() {
   if (!open_) return encoding_;
@@ -56,16 +64,11 @@ int TextFileReader::DetectEncoding() {
   return encoding_;
 }
 
-int TextFileReader::CountLine() {
-  ++line_count_;
-  if (line_count_ % kProgressLines == 0 && !progress_Monitor().KeepGoing()) return -1;
-  return 0;
-}
 
 int TextFileReader::ReadLine(std::string& line) {
   int result = StreamResult(stream_.ReadLineBuffer(line));
   if (result != 0) return result;
-  return CountLine();
+  return CountLine(line_count_);
 }
 
 int TextFileReader::ReadWideLine(WString& line) {
@@ -76,7 +79,7 @@ int TextFileReader::ReadWideLine(WString& line) {
     for (int i = 0, n = line.Length(); i < n; ++i)
       units[i] = static_cast<char16_t>((units[i] << 8) | (units[i] >> 8));
   }
-  return CountLine();
+  return CountLine(line_count_);
 }
 
 int TextFileReader::ReadBlock(char* buffer, size_t size, size_t& count) {
@@ -93,26 +96,17 @@ int TextFileWriter::Open(int append, int backup) {
   return 0;
 }
 
-int TextFileWriter::Close() {
-  if (!open_) return 0;
-  open_ = false;
-  return stream_.Close() == 1 ? 0 : -1;
-}
+int TextFileWriter::Close() { return CloseStream(open_, stream_); }
 
-int TextFileWriter::CountLine() {
-  ++line_count_;
-  if (line_count_ % kProgressLines == 0 && !progress_Monitor().KeepGoing()) return -1;
-  return 0;
-}
 
 int TextFileWriter::WriteLine(std::string_view line) {
   if (stream_.WriteLineBuffer(line) != 1) return -1;
-  return CountLine();
+  return CountLine(line_count_);
 }
 
 int TextFileWriter::WriteWideLine(const WString& line, int swapped) {
   if (stream_.WriteWideLine(line, swapped) != 1) return -1;
-  return CountLine();
+  return CountLine(line_count_);
 }
 
 int TextFileWriter::WriteBlock(const char* data, size_t length) {

@@ -37,8 +37,6 @@ class TextFileReader : public InStream {
   int line_count() const { return line_count_; }
 
  private:
-  int CountLine();
-
   WString path_;
   TextFileStream stream_;
   int encoding_;
@@ -62,8 +60,6 @@ class TextFileWriter : public OutStream {
   int line_count() const { return line_count_; }
 
  private:
-  int CountLine();
-
   WString path_;
   TextFileStream stream_;
   bool open_ = false;
