@@ -39,6 +39,12 @@ class ObjectListBinding : public ScriptObject {
  public:
   using Elements = std::list<std::unique_ptr<ValueHolder>>;
 
+  ObjectListBinding() = default;
+  // The cursor points into this very list: a list is never copied or moved,
+  // only handed on by its owner.
+  ObjectListBinding(const ObjectListBinding&) = delete;
+  ObjectListBinding& operator=(const ObjectListBinding&) = delete;
+
   // Cursor moves; each answers the new current element, or null (and the
   // cursor is then unset).
   ValueHolder* First();

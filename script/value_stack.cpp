@@ -152,7 +152,9 @@ int vstack_PopStringList(ValueStack& stack, std::vector<std::string>& out) {
   std::unique_ptr<ScriptObject> object;
   if (vstack_PopObject(stack, TC_STRINGLIST, object) == 0) return 0;
   auto* list = static_cast<ObjectListBinding*>(object.get());
-  if (list == nullptr) return 1;  // a null list reads as no texts
+  // A null list is no list of texts: the member that wanted one fails
+  // rather than acting on an empty list.
+  if (list == nullptr) return 0;
   for (const auto& element : list->Items()) {
     auto* scalar = dynamic_cast<const ExpressionValueHolder*>(element.get());
     out.push_back(scalar != nullptr && scalar->Scalar().has_value()

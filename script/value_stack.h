@@ -104,5 +104,5 @@ int vstack_PopInt(ValueStack& stack, std::int32_t& out);
 // The object of a holder of exactly the expected type, detached; out is null
 // for a null value (which is not a failure).
 int vstack_PopObject(ValueStack& stack, TypeCode expected, std::unique_ptr<ScriptObject>& out);
-// A StringList value as texts in list order.
+// A StringList value as texts in list order; a null list fails.
 int vstack_PopStringList(ValueStack& stack, std::vector<std::string>& out);

@@ -174,6 +174,12 @@ TEST(ValueStack, TypedPopsFailOnEmptyStackAndWrongType) {
   EXPECT_EQ(vstack_PopInt(stack, number), 0);
   stack.Push(CreateValueHolder(TC_FUNCTION));
   EXPECT_EQ(vstack_PopString(stack, text), 0);
+  auto null_list = CreateValueHolder(TC_STRINGLIST);
+  null_list->ReleaseValue();
+  stack.Push(std::move(null_list));
+  EXPECT_EQ(vstack_PopStringList(stack, texts), 0);
+  stack.Push(Scalar(TC_FLOAT, ScalarValue::Float(2.0F)));
+  EXPECT_EQ(vstack_PopInt(stack, number), 0);  // no silent truncation
   // Every failing pop still took its value: nothing is left over.
   EXPECT_EQ(stack.Height(), 0U);
   // A null String is the empty text.
