@@ -113,6 +113,10 @@ class CilModel {
   std::string EntryText() const;
   std::string EntryVersionId();
   std::string EntryIdentity();
+  // The file of the current document version: its stored copy in the
+  // product store directory (file number set), else its file in the
+  // work-version directory; "" when a name is not a safe path component.
+  std::string EntryPath();
   // 0 product reference, 1 '%' record, 3 any other entry.
   int EntryKind();
   bool IsFlagged();

@@ -192,3 +192,10 @@ std::string CilModel::FileOfCurrentVersion() {
   if (HasVersion() && IsWorkVersion()) return VersionFilePath();
   return std::string();
 }
+
+std::string CilModel::EntryPath() {
+  std::string path;
+  const CilRecord version = VersionRecord();
+  if (cil_DocumentPath(product_, version, EntryRecord(), path) != 0) return {};
+  return path;
+}

@@ -185,3 +185,21 @@ TEST(CilModelLoad, ACopyCarriesTheProductRecordAndReadsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CilModelLoad, DocumentPathsOfStoredAndWorkingVersions) {
+  StoreFixture store;
+  store.BuildSample();
+  ReportCapture capture;
+  CilModel model;
+  ASSERT_EQ(model.Open("p"), 0);
+  ASSERT_EQ(model.FindVersion("r1"), 0);
+  ASSERT_EQ(model.FindEntry("b.doc", "", true), 0);
+  EXPECT_EQ(model.EntryPath(), store.ProductDir("p") + "b.2");
+  ASSERT_EQ(model.FindVersion("w"), 0);
+  ASSERT_EQ(model.FindEntry("c.txt", "", true), 0);
+  EXPECT_EQ(model.EntryPath(), store.WorkDir("p", "w") + "c.txt");
+}
+
+}  // namespace
