@@ -36,6 +36,17 @@ std::string LookUpLocation(std::string_view product) {
   return cil_ConvertPath(cursor.ProductEntry().Field2());
 }
 
+// Looks the product's location up (into `location`) and builds a directory
+// under it with `build`; "" when the product or the name is not usable.
+template <typename Build>
+std::string DirectoryAtLocation(std::string_view product, std::string& location, Build build) {
+  location = LookUpLocation(product);
+  if (location.empty()) return {};
+  location = WithSeparator(location);
+  std::string dir;
+  return build(dir) == 0 ? WithSeparator(dir) : std::string();
+}
+
 }  // namespace
 
 int cmd_FileAction(const char* context, std::string_view path, int action) {
@@ -83,12 +94,9 @@ ProductDirectory::ProductDirectory(std::string_view product, std::string_view di
     directory_ = WithSeparator(std::string(directory));
     return;
   }
-  location_ = LookUpLocation(product);
-  if (!location_.empty()) {
-    location_ = WithSeparator(location_);
-    std::string dir;
-    if (cil_ProductDir(product, location_, dir) == 0) directory_ = WithSeparator(dir);
-  }
+  directory_ = DirectoryAtLocation(product, location_, [&](std::string& dir) {
+    return cil_ProductDir(product, location_, dir);
+  });
 }
 
 ProductDirectory::~ProductDirectory() { RestoreProtection(); }
@@ -123,12 +131,9 @@ VersionDirectory::VersionDirectory(std::string_view product, std::string_view ve
     directory_ = WithSeparator(std::string(directory));
     return;
   }
-  location_ = LookUpLocation(product);
-  if (!location_.empty()) {
-    location_ = WithSeparator(location_);
-    std::string dir;
-    if (cil_SubDir(product, location_, version, dir) == 0) directory_ = WithSeparator(dir);
-  }
+  directory_ = DirectoryAtLocation(product, location_, [&](std::string& dir) {
+    return cil_SubDir(product, location_, version, dir);
+  });
 }
 
 int VersionDirectory::Create() {

@@ -22,6 +22,40 @@ std::string MainLockList(const StoreFixture& store) {
   return lock_EntryFileName(store.ProductFile("p"), 0);
 }
 
+// A child process that runs `hold` (answering whether it got what it
+// holds) and then waits until it is killed; the destructor kills it.
+class HoldingChild {
+ public:
+  template <typename Hold>
+  explicit HoldingChild(Hold hold) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      LevelMaskScope quiet(0);
+      char ok = hold() ? 1 : 0;
+      if (write(ready[1], &ok, 1) != 1) _exit(1);
+      pause();
+      _exit(0);
+    }
+    char ok = 0;
+    holds_ = pid_ > 0 && read(ready[0], &ok, 1) == 1 && ok == 1;
+    close(ready[0]);
+    close(ready[1]);
+  }
+  ~HoldingChild() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Holds() const { return holds_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool holds_ = false;
+};
+
 int LockLines(const std::string& lock_list) {
   const std::string text = StoreFixture::ReadFile(lock_list);
   int lines = 0;
@@ -93,31 +127,17 @@ TEST(LockList, UnlockAllGoesOnPastAFailure) {
 TEST(LockList, AnotherProcesssTransientLockRefuses) {
   StoreFixture store;
   store.BuildSample();
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    LevelMaskScope quiet(0);
-    LockList locks;
-    char ok = locks.LockCil("p", "child", std::string_view("w"), false) == 0 ? 1 : 0;
-    if (write(ready[1], &ok, 1) != 1) _exit(1);
-    pause();
-    _exit(0);
-  }
-  char ok = 0;
-  ASSERT_EQ(read(ready[0], &ok, 1), 1);
-  ASSERT_EQ(ok, 1);
+  HoldingChild child([] {
+    static LockList locks;
+    return locks.LockCil("p", "child", std::string_view("w"), false) == 0;
+  });
+  ASSERT_TRUE(child.Holds());
   ReportCapture capture;
   LockList locks;
   EXPECT_EQ(locks.LockCil("p", "alias", std::string_view("w"), true), -1);
   EXPECT_NE(capture.Joined().find("alias: " + store.WorkFile("p", "w") + ": File is "),
             std::string::npos)
       << capture.Joined();
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  close(ready[0]);
-  close(ready[1]);
 }
 
 TEST(ProductChange, TheWholeOrderAndEveryExitReleases) {
@@ -171,20 +191,12 @@ TEST(ProductChange, StepsOutOfOrderAreRefused) {
 TEST(ProductChange, AnotherProcessHoldingTheOwnerFileRefusesAtOnce) {
   StoreFixture store;
   store.BuildSample();
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    OwnerFile owner;
-    char ok = owner.Acquire(store.Root() + "p.lck") == 0 ? 1 : 0;
-    if (write(ready[1], &ok, 1) != 1) _exit(1);
-    pause();
-    _exit(0);
-  }
-  char ok = 0;
-  ASSERT_EQ(read(ready[0], &ok, 1), 1);
-  ASSERT_EQ(ok, 1);
+  const std::string marker = store.Root() + "p.lck";
+  HoldingChild child([&marker] {
+    static OwnerFile owner;
+    return owner.Acquire(marker) == 0;
+  });
+  ASSERT_TRUE(child.Holds());
   const std::string before = StoreFixture::ReadFile(store.ProductFile("p"));
   ReportCapture capture;
   {
@@ -199,10 +211,6 @@ TEST(ProductChange, AnotherProcessHoldingTheOwnerFileRefusesAtOnce) {
   EXPECT_TRUE(fs::exists(store.Root() + "p.lck"));
   EXPECT_FALSE(fs::exists(MainLockList(store)));
   EXPECT_EQ(StoreFixture::ReadFile(store.ProductFile("p")), before);
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  close(ready[0]);
-  close(ready[1]);
 }
 
 }  // namespace
