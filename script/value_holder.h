@@ -31,6 +31,8 @@ class ScriptObject {
   virtual ~ScriptObject() = default;
 };
 
+// Inside holder classes the type is written ::TypeCode: the member function
+// TypeCode() hides the type's name there.
 class ValueHolder {
  public:
   virtual ~ValueHolder() = default;

@@ -263,3 +263,63 @@ TEST(ScriptList, PushedListsFromTheObjectModel) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the object model will install: holders of KV classes around bindings.
+class FakeKvHolder : public ObjectValueHolder {
+ public:
+  explicit FakeKvHolder(::TypeCode code) : code_(code) {}
+  ::TypeCode TypeCode() const override { return code_; }
+  std::unique_ptr<ValueHolder> Copy() const override {
+    auto copy = std::make_unique<FakeKvHolder>(code_);
+    if (auto* binding = dynamic_cast<NamedBinding*>(Object())) {
+      copy->SetObject(std::make_unique<NamedBinding>(binding->name));
+    }
+    return copy;
+  }
+  std::string DisplayText() const override {
+    auto* binding = dynamic_cast<NamedBinding*>(Object());
+    return binding != nullptr ? binding->name : std::string();
+  }
+
+ protected:
+  bool Accepts(const ScriptObject& value) const override {
+    return dynamic_cast<const ObjectBinding*>(&value) != nullptr;
+  }
+
+ private:
+  ::TypeCode code_;
+};
+
+TEST(ScriptList, ObjectModelListsThroughAnInstalledFactory) {
+  ValueFactory_ResetForTests();
+  SetKvHolderFactory([](TypeCode code) -> std::unique_ptr<ValueHolder> {
+    return std::make_unique<FakeKvHolder>(code);
+  });
+  ValueStack stack;
+  BindingList versions;
+  versions.push_back(std::make_unique<NamedBinding>("(p;1)"));
+  versions.push_back(std::make_unique<NamedBinding>("(p;2)"));
+  ASSERT_EQ(vstack_PushObjectList(stack, std::move(versions), TC_KVVERSIONLIST, TC_KVVERSION), 2);
+  std::unique_ptr<ValueHolder> list = stack.Pop();
+  ASSERT_EQ(list->TypeCode(), TC_KVVERSIONLIST);
+  ASSERT_EQ(list->CallMember("GetLast", stack, 0), 2);
+  EXPECT_EQ(stack.Top()->TypeCode(), TC_KVVERSION);
+  EXPECT_EQ(stack.Pop()->DisplayText(), "(p;2)");
+  // ReplaceInList leaves other list types alone.
+  stack.Push(Text("(p;1)"));
+  stack.Push(Text("(p;9)"));
+  ASSERT_EQ(list->CallMember("ReplaceInList", stack, 0), 1);
+  EXPECT_EQ(Contents(static_cast<ListValueHolder&>(*list)), (Texts{"(p;1)", "(p;2)"}));
+  // A binding pushed as a version, and a wrong kind of value refused.
+  ASSERT_EQ(vstack_PushKVVersion(stack, std::make_unique<NamedBinding>("(p;3)")), 2);
+  std::unique_ptr<ScriptObject> object;
+  ASSERT_EQ(vstack_PopObject(stack, TC_KVVERSION, object), 1);
+  EXPECT_EQ(static_cast<NamedBinding&>(*object).name, "(p;3)");
+  EXPECT_EQ(vstack_PushKVVersion(stack, std::make_unique<ObjectListBinding>()), 0);
+  EXPECT_EQ(stack.Height(), 0U);
+  ValueFactory_ResetForTests();
+}
+
+}  // namespace
