@@ -1,0 +1,130 @@
+// Copying one document onto another, plainly or entry by entry through a
+// filter.
+
+#include <memory>
+
+#include "base/doc/doc_handle.h"
+#include "base/doc/line_entry_io.h"
+#include "base/doc/plain_source.h"
+#include "base/sys/file_ops.h"
+#include "base/sys/file_replace.h"
+#include "base/sys/file_tests.h"
+#include "base/text/message.h"
+#include "base/text/wstring.h"
+
+namespace {
+
+// The filter reads the source document's entries through this.
+class ReaderEntrySource : public EntryHandler {
+ public:
+  explicit ReaderEntrySource(LineEntryReader& reader) : reader_(reader) {}
+  int NextEntry(DocEntry& entry) override { return reader_.Next(entry); }
+
+ private:
+  LineEntryReader& reader_;
+};
+
+// Takes the filter's source back on every path out of a copy.
+class FilterSourceScope {
+ public:
+  FilterSourceScope(CopyFilter& filter, EntryHandler* source) : filter_(filter) { filter_.SetEntrySource(source); }
+  ~FilterSourceScope() { filter_.SetEntrySource(nullptr); }
+  FilterSourceScope(const FilterSourceScope&) = delete;
+  FilterSourceScope& operator=(const FilterSourceScope&) = delete;
+
+ private:
+  CopyFilter& filter_;
+};
+
+int FilteredCopy(DocHandle& source, DocHandle& target, const std::string& source_path,
+                 const std::string& write_path, CopyFilter& filter) {
+  int format = lfmt_DetectKind(source_path);
+  auto reader = source.OpenRead(0);
+  int result = reader->Open();
+  if (result != 0) return result;
+  LineEntryReader entries(reader.get(), 1);
+  entries.SetConversion(100);
+  ReaderEntrySource entry_source(entries);
+  FilterSourceScope scope(filter, &entry_source);
+
+  WString path;
+  path.AssignEscaped(write_path);
+  // Backup is off: the old document is kept by the caller, who writes beside
+  // it and replaces it only when everything was written.
+  auto writer = doc_NewFileWriter(&target, path, target.line_ends(), 0, 0, 4, target.encoding());
+  result = writer->Open();
+  if (result != 0) {
+    reader->Close();
+    return result;
+  }
+  LineEntryWriter out(writer.get(), 1, format);
+  out.SetConversion(100);
+  DocEntry entry;
+  entry.Reset();
+  int loop = 0;
+  for (;;) {
+    loop = filter.NextEntry(entry);
+    if (loop != 0) break;
+    loop = out.Put(entry);
+    if (loop != 0) break;
+  }
+  if (loop == -2) loop = 0;
+  int closed = writer->Close();
+  reader->Close();
+  if (loop != 0) return loop;
+  return closed;
+}
+
+}  // namespace
+
+int doc_Copy(std::string_view from, std::string_view to, CopyFilter* filter, int keep_time) {
+  auto source = doc_Open(from);
+  auto target = doc_Open(to);
+  if (!source || !target) return -1;
+  std::string target_path = target->PathName();
+  if (!target_path.empty() && rafcc_IsLink(target_path)) {
+    std::string name;
+    target->GetName(name);
+    msg_ReportF(MSG_ERROR, "Can not copy to link: %s", name.c_str());
+    return -1;
+  }
+  int time_status = -1;
+  std::int64_t time = keep_time ? source->GetModTime(time_status) : 0;
+
+  std::string url;
+  bool entry_copy = filter && source->GetUrl(url) == 0 && filter->NeedsEntryCopy(url) != 0;
+  std::string source_path = source->PathName();
+  if (source_path.empty() || target_path.empty()) return -1;
+
+  // A plain file is written beside the target and renamed over it only when
+  // the copy is complete, so a failure leaves the old document as it was.
+  // Other targets have no sibling to write; there only a target that the
+  // copy created is removed again.
+  bool plain = dynamic_cast<PlainFileSource*>(&target->source()) != nullptr;
+  bool existed = !plain && target->Exists() == 1;
+  FileReplacement replacement;
+  std::string write_path = target_path;
+  if (plain) {
+    if (replacement.Open(target_path) != 0) return -1;
+    write_path = replacement.TempName();
+  }
+
+  int result;
+  if (entry_copy) {
+    result = FilteredCopy(*source, *target, source_path, write_path, *filter);
+    // The writer kept a backup of the document it replaced.
+    if (result == 0 && plain && rafcc_Exists(target_path) &&
+        rafcc_CopyFile(target_path, rafcc_BackupName(target_path)) != 1)
+      result = -1;
+  } else {
+    result = rafcc_CopyFile(source_path, write_path) == 1 ? 0 : -1;
+  }
+  if (result == 0 && plain) result = replacement.Commit();
+
+  if (result != 0) {
+    if (!plain && !existed) target->Delete();
+  } else if (keep_time && time_status == 0) {
+    target->SetModTime(time);
+  }
+  return result;
+}

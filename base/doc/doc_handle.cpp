@@ -1,0 +1,255 @@
+#include "base/doc/doc_handle.h"
+
+#include <array>
+
+#include "base/db/version_spec.h"
+#include "base/doc/doc_names.h"
+#include "base/doc/format_detect.h"
+#include "base/doc/link_source.h"
+#include "base/doc/list_sources.h"
+#include "base/doc/plain_source.h"
+#include "base/names/convert_table.h"
+#include "base/names/path_names.h"
+#include "base/sys/file_tests.h"
+#include "base/text/cstr.h"
+#include "base/text/message.h"
+#include "base/text/wstring.h"
+
+namespace {
+
+constexpr std::array<const char*, 15> kKindNames = {
+    "",     "UNKNOWN",  "ORVAML",  "FLAT", "ORVAR5", "ORVAR6",  "SGML",       "HTML",
+    "IMAGE", "WILD", "FLATORVA", "SGMLTEXT", "XML", "PLUGIN", "ACTIVEXRVTX",
+};
+
+WString Wide(const std::string& escaped) {
+  WString text;
+  text.AssignEscaped(escaped);
+  return text;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+
+// A name relative to a managed base identity: what the name leaves out is
+// taken from the base ("doc2.txt" against "(p;v)doc1.txt").
+char ClassifyRelativeIdentity(const std::string& given, const std::string& base, std::string& out) {
+  std::string text = given.starts_with("(") ? given : "()" + given;
+  VersionSpec spec;
+  if (spec.Parse(text) != 0) return NAME_NONE;
+  if (base.starts_with("(")) {
+    VersionSpec base_spec;
+    if (base_spec.Parse(base) != 0) return NAME_NONE;
+    std::string product = spec.product.empty() ? base_spec.product : spec.product;
+    // A version travels with its product: another product keeps the
+    // name's own (maybe empty) version.
+    bool own_version = !spec.version.empty() || !spec.id.empty() ||
+                       (!spec.product.empty() && cstr_CompareNoCase(spec.product, base_spec.product) != 0);
+    std::string version = own_version ? spec.version : base_spec.version;
+    std::string stem = spec.PathStem();
+    if (stem.empty()) stem = base_spec.PathStem();
+    std::string extension = spec.PathExtension();
+    std::string completed = "(" + product + ";" + version + ")" + stem +
+                            (extension.empty() ? std::string() : "." + extension) + ";" + spec.id;
+    if (spec.Parse(completed) != 0) return NAME_NONE;
+  }
+  out = spec.Format();
+  if (HasWildcard(given) || spec.product.empty() || spec.path.empty()) return NAME_MANAGED_LIST;
+  return NAME_MANAGED;
+}
+
+}  // namespace
+
+const char* doc_KindName(int kind) {
+  if (kind < 0 || kind >= static_cast<int>(kKindNames.size())) return "";
+  return kKindNames[kind];
+}
+
+std::string DocHandle::PathName() {
+  std::string path;
+  GetPath(path);
+  return path;
+}
+
+int DocHandle::ExistsOnDisk() {
+  std::string path;
+  if (GetPath(path) != 0) return 0;
+  return rafcc_Exists(path) ? 1 : 0;
+}
+
+void DocHandle::SetEncoding(int encoding) {
+  if (encoding == 5)
+    encoding_ = 1;
+  else if (encoding == 0)
+    encoding_ = 4;
+  else
+    encoding_ = encoding;
+}
+
+std::unique_ptr<UncDocReader> DocHandle::OpenRead(int encoding) {
+  return doc_NewFileReader(this, Wide(PathName()), encoding == 0 ? 4 : encoding);
+}
+
+std::unique_ptr<UncDocWriter> DocHandle::OpenWrite(int append, int backup, int kind) {
+  return doc_NewFileWriter(this, Wide(PathName()), crlf_, append, backup, kind, encoding_);
+}
+
+int DocHandle::DetectKind() {
+  if (kind_ != DOC_UNKNOWN) return kind_;
+  kind_ = DOC_FLAT;
+  if (source_->flags() & DOCSRC_LISTING) return kind_ = DOC_WILD;
+  std::string path;
+  if (GetPath(path) != 0) return kind_;
+  std::string first, second;
+  {
+    auto reader = OpenRead(4);
+    if (reader->Open() == 0) {
+      WString entry;
+      if (reader->ReadEntry(entry) == 0) {
+        first = entry.ToEscaped();
+        WString next;
+        if (reader->ReadEntry(next) == 0) second = next.ToEscaped();
+      }
+      reader->Close();
+    }
+  }
+  std::string file_name;
+  GetFileName(file_name);
+  int kind = DOC_UNKNOWN;
+  fmt_DetectKind(kind, file_name, path, first, second);
+  return kind_ = kind;
+}
+
+void DocHandle::GetNameParts(int flags, std::string& out) {
+  out.clear();
+  std::string text;
+  int got = source_->AsManaged() ? GetUrl(text) : GetPath(text);
+  if (got != 0) return;
+  out = path_SelectParts(text, flags);
+}
+
+void DocHandle::GetParts(int flags, std::string& out) {
+  if (source_->AsManaged()) {
+    GetNameParts(flags, out);
+    return;
+  }
+  out.clear();
+  std::string url;
+  if (GetUrl(url) != 0) return;
+  UrlParts parts;
+  url_Split(parts, url);
+  url_SelectParts(parts, flags, out);
+}
+
+std::int64_t DocHandle::GetModTime(int& status) {
+  status = -1;
+  std::string path;
+  if (GetPath(path) != 0) return 0;
+  int error = 0;
+  std::int64_t time = rafcc_FileTime(path, error);
+  if (error != 0) return 0;
+  status = 0;
+  return time;
+}
+
+int DocHandle::SetModTime(std::int64_t time) {
+  std::string path;
+  if (GetPath(path) != 0) return -1;
+  return rafcc_SetFileTime(path, time) == 0 ? 0 : -1;
+}
+
+char name_Classify(std::string_view name_in, std::string_view base_in, std::string& out) {
+  std::string name(TrimBlanks(name_in));
+  std::string base(TrimBlanks(base_in));
+  if (!name_ExpandLogical(name) || !name_ExpandLogical(base)) return NAME_NONE;
+  if (name.empty()) std::swap(name, base);
+  name_MapToServer(name);
+  name_MapToServer(base);
+
+  if (name.starts_with("(") && base.empty()) {
+    VersionSpec spec;
+    if (spec.Parse(name) != 0) return NAME_NONE;
+    out = spec.Format();
+    if (name == "()" || spec.path.empty() || HasWildcard(name)) return NAME_MANAGED_LIST;
+    return NAME_MANAGED;
+  }
+  if ((name.starts_with("(") && !base.empty()) ||
+      (name.find_first_of("/\\") == std::string::npos && base.starts_with("(")))
+    return ClassifyRelativeIdentity(name, base, out);
+
+  // A file or web name: mounted directories first, then URL form, then the
+  // name resolved against the base (the current directory without one).
+  const ConvertTable& table = convert_Global();
+  table.Convert(name);
+  table.Convert(base);
+  if (base.empty()) {
+    url_Absolute(name);
+    url_CurrentDir(base);
+  } else {
+    if (base.find_first_of("/:") == std::string::npos) {
+      std::string directory;
+      url_CurrentDir(directory);
+      base = directory + base;
+    }
+    if (!name.empty()) url_FileUrl(name);
+    url_Absolute(base);
+  }
+  std::string canonical;
+  url_Resolve(name, base, canonical);
+  char letter = NAME_NONE;
+  if (canonical.starts_with("file:"))
+    letter = NAME_FILE;
+  else if (canonical.starts_with("http:"))
+    letter = NAME_WEB;
+  else if (canonical.starts_with("javascript:"))
+    letter = NAME_LINK;
+  if (letter != NAME_NONE) out = std::move(canonical);
+  return letter;
+}
+
+std::unique_ptr<DocSource> doc_NewSource(std::string_view name, std::string_view base_name,
+                                         std::string_view link_target, bool listing) {
+  std::string canonical;
+  char letter = name_Classify(name, base_name, canonical);
+  std::string base(base_name);
+  switch (letter) {
+    case NAME_MANAGED:
+      msg_ReportF(MSG_ERROR, "%s: managed documents cannot be opened by this program", canonical.c_str());
+      return nullptr;
+    case NAME_WEB:
+      msg_ReportF(MSG_ERROR, "%s: web documents cannot be opened by this program", canonical.c_str());
+      return nullptr;
+    case NAME_MANAGED_LIST: return std::make_unique<ManagedListSource>(canonical, base);
+    case NAME_LINK: return std::make_unique<LinkSource>(canonical, base, std::string(link_target));
+    case NAME_FILE: {
+      UrlParts parts;
+      url_Split(parts, canonical);
+      if (HasWildcard(parts.path) || canonical == "file:///")
+        return std::make_unique<FileListSource>(canonical, base);
+      if (listing) {
+        std::string path = canonical;
+        url_ToPath(path);
+        int error = 0;
+        if (rafcc_IsDir(path, error) == 1) {
+          canonical += canonical.ends_with("/") ? "*" : "/*";
+          return std::make_unique<FileListSource>(canonical, base);
+        }
+      }
+      return std::make_unique<PlainFileSource>(canonical, base);
+    }
+    default: return nullptr;
+  }
+}
+
+std::unique_ptr<DocHandle> doc_Open(std::string_view name, std::string_view base_name, bool listing,
+                                    std::string_view link_target) {
+  auto source = doc_NewSource(name, base_name, link_target, listing);
+  if (!source) return nullptr;
+  return std::make_unique<DocHandle>(std::move(source));
+}

@@ -1,0 +1,237 @@
+#include "base/doc/doc_names.h"
+
+#include "base/sys/sys_env.h"
+#include "base/sys/sys_path.h"
+#include "base/sys/temp_names.h"
+
+namespace {
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// Lower-case letters end the scan for a logical name: a name with one cannot
+// be an environment setting's name as users write them ("c:\x", "http:").
+bool IsLowerLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 0xDF && c != 0xF7); }
+
+bool IsSchemeChar(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '.' ||
+         c == '-';
+}
+
+// Removes "." and ".." segments of a merged relative path.
+void RemoveDotSegments(std::string& path) {
+  // "/./" -> "/" may create a new "/./" from "/././", so look again from the
+  // same place.
+  for (size_t at = path.find("/./"); at != std::string::npos; at = path.find("/./", at)) path.erase(at, 2);
+  if (path.size() >= 2 && path.ends_with("/.")) path.pop_back();
+  for (size_t at = path.find("/../"); at != std::string::npos; at = path.find("/../")) {
+    if (at == 0) {
+      path.erase(0, 3);
+      continue;
+    }
+    size_t previous = path.rfind('/', at - 1);
+    size_t start = previous == std::string::npos ? 0 : previous + 1;
+    path.erase(start, at + 4 - start);
+  }
+  if (path.size() >= 3 && path.ends_with("/..")) {
+    size_t at = path.size() - 3;
+    if (at > 0) {
+      size_t previous = path.rfind('/', at - 1);
+      if (previous != std::string::npos) path.erase(previous + 1);
+    }
+  }
+}
+
+}  // namespace
+
+int name_ExpandLogical(std::string& text) {
+  if (text.empty()) return 1;
+  size_t i = 0;
+  while (i < text.size() && text[i] != ':' && !IsLowerLetter(static_cast<unsigned char>(text[i]))) ++i;
+  // Position 1 is a drive letter's colon. A name with a separator in front of
+  // its colon is a path (Linux names may hold ':'), never a setting's name.
+  if (i < text.size() && text[i] == ':' && i >= 2) {
+    std::string name = text.substr(0, i);
+    if (name.find_first_of("/\\") == std::string::npos) {
+      std::string value;
+      if (!env_Get(name, value)) return 0;
+      text = value + text.substr(i + 1);
+    }
+  }
+  if (StartsWith(text, "~/") || StartsWith(text, "~\\")) text = rafcc_HomeDir() + text.substr(2);
+  return 1;
+}
+
+void name_MapToServer(std::string& text) {
+  if (!StartsWith(text, "(")) return;
+  std::string server;
+  if (!env_Get("KIVRASTO_SERVER", server) || server.empty()) return;
+  text[0] = '/';
+  size_t close = text.find(')');
+  if (close != std::string::npos) text[close] = '/';
+  for (char& c : text)
+    if (c == ';') c = '|';
+  if (server.back() == '/') server.pop_back();
+  text = server + text;
+}
+
+void url_FileUrl(std::string& text) {
+  if (text.size() >= 2) {
+    if (text[1] == ':') {
+      text[1] = '|';
+      text.insert(0, "file:///");
+    } else if (StartsWith(text, "\\\\")) {
+      text.insert(0, "file://");
+    }
+  }
+  for (char& c : text)
+    if (c == '\\') c = '/';
+}
+
+void url_Absolute(std::string& text) {
+  // A name rooted on the current drive; this platform has no drive letters,
+  // so the drive in front is empty and the root is the file system's.
+  url_FileUrl(text);
+  if (StartsWith(text, "/")) text.insert(0, "file://");
+  if (StartsWith(text, "www.")) text.insert(0, "http://");
+}
+
+std::string io_GetCwd() { return sys_CurrentDir(); }
+
+void url_CurrentDir(std::string& out) {
+  std::string directory = sys_CurrentDir();
+  if (directory.empty()) return;
+  if (!sys_IsSeparator(directory.back())) directory += '/';
+  url_Absolute(directory);
+  out = directory;
+}
+
+void url_ToPath(std::string& text) {
+  if (text == "file:///*" || text == "file:///") {
+    text = "?:\\*";
+    return;
+  }
+  if (!StartsWith(text, "file://")) return;
+  text.erase(0, 7);
+  if (text.size() >= 3 && text[0] == '/' && text[2] == '|') {
+    text[2] = ':';
+    text.erase(0, 1);
+  }
+  // Paths this system produces use '/'; the URL already has them.
+}
+
+void url_Split(UrlParts& parts, std::string_view url) {
+  parts = UrlParts{};
+  size_t hash = url.find('#');
+  if (hash != std::string_view::npos) {
+    parts.fragment = url.substr(hash + 1);
+    url = url.substr(0, hash);
+  }
+  size_t i = 1;
+  while (i < url.size() && IsSchemeChar(static_cast<unsigned char>(url[i]))) ++i;
+  if (!url.empty() && i < url.size() && url[i] == ':') {
+    parts.scheme = url.substr(0, i);
+    url = url.substr(i + 1);
+  }
+  if (StartsWith(url, "//")) {
+    size_t slash = url.find('/', 2);
+    if (slash == std::string_view::npos) {
+      parts.netloc = url.substr(2);
+      return;
+    }
+    parts.netloc = url.substr(2, slash - 2);
+    url = url.substr(slash);
+  }
+  size_t question = url.find('?');
+  if (question != std::string_view::npos) {
+    parts.query = url.substr(question + 1);
+    url = url.substr(0, question);
+  }
+  size_t semicolon = url.find(';');
+  if (semicolon != std::string_view::npos) {
+    parts.params = url.substr(semicolon + 1);
+    url = url.substr(0, semicolon);
+  }
+  parts.path = url;
+}
+
+void url_Join(const UrlParts& parts, std::string& out) {
+  out.clear();
+  if (!parts.scheme.empty()) out += parts.scheme + ":";
+  if (!parts.netloc.empty())
+    out += "//" + parts.netloc;
+  else if (parts.path.find('/') != std::string::npos)
+    out += "//";
+  out += parts.path.empty() ? std::string("/") : parts.path;
+  if (!parts.params.empty()) out += ";" + parts.params;
+  if (!parts.query.empty()) out += "?" + parts.query;
+  if (!parts.fragment.empty()) out += "#" + parts.fragment;
+}
+
+void url_SelectParts(const UrlParts& parts, int flags, std::string& out) {
+  out.clear();
+  switch (flags) {
+    case URL_SCHEME: out = parts.scheme; return;
+    case URL_NETLOC: out = parts.netloc; return;
+    case URL_PATH: out = parts.path; return;
+    case URL_PARAMS: out = parts.params; return;
+    case URL_QUERY: out = parts.query; return;
+    case URL_FRAGMENT: out = parts.fragment; return;
+    default: break;
+  }
+  if ((flags & URL_SCHEME) && !parts.scheme.empty()) out += parts.scheme + ":";
+  if (flags & URL_NETLOC) out += "//" + parts.netloc;
+  if (flags & URL_PATH) out += parts.path.empty() ? std::string("/") : parts.path;
+  if ((flags & URL_PARAMS) && !parts.params.empty()) out += ";" + parts.params;
+  if ((flags & URL_QUERY) && !parts.query.empty()) out += "?" + parts.query;
+  if ((flags & URL_FRAGMENT) && !parts.fragment.empty()) out += "#" + parts.fragment;
+  if ((flags & (URL_NAME | URL_EXTENSION)) && !(flags & URL_PATH)) {
+    size_t slash = parts.path.rfind('/');
+    if (slash == std::string::npos) return;
+    std::string segment = parts.path.substr(slash + 1);
+    size_t dot = segment.rfind('.');
+    if ((flags & (URL_NAME | URL_EXTENSION)) == (URL_NAME | URL_EXTENSION))
+      out += segment;
+    else if (flags & URL_NAME)
+      out += dot == std::string::npos ? segment : segment.substr(0, dot);
+    else if (flags == URL_EXTENSION && dot != std::string::npos)
+      out += segment.substr(dot + 1);
+  }
+}
+
+int url_IsRooted(const UrlParts& parts) { return StartsWith(parts.path, "/") ? 1 : 0; }
+
+void url_Resolve(std::string_view name, std::string_view base, std::string& out) {
+  if (name.empty()) {
+    out = base;
+    return;
+  }
+  UrlParts url, base_url;
+  url_Split(url, name);
+  url_Split(base_url, base);
+  if (!url.scheme.empty()) {
+    url_Join(url, out);
+    return;
+  }
+  url.scheme = base_url.scheme;
+  if (url.netloc.empty()) {
+    url.netloc = base_url.netloc;
+    if (url_IsRooted(url)) {
+      // A rooted path still loses its "." and ".." segments, so that no
+      // name climbs out through them after it was checked.
+      RemoveDotSegments(url.path);
+    } else if (url.path.empty()) {
+      url.path = base_url.path;
+      if (url.params.empty()) {
+        url.params = base_url.params;
+        if (url.query.empty()) url.query = base_url.query;
+      }
+    } else {
+      size_t slash = base_url.path.rfind('/');
+      std::string merged = slash == std::string::npos ? std::string() : base_url.path.substr(0, slash + 1);
+      merged += url.path;
+      RemoveDotSegments(merged);
+      url.path = merged;
+    }
+  }
+  url_Join(url, out);
+}
