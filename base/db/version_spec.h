@@ -1,7 +1,7 @@
 // The identity text "(product;version)path;id" split into its four parts.
 //
-// A new spec has all four parts empty. Parse() replaces all four on success
-// and leaves the spec as it was on failure; Format() writes the text back
+// A new VersionSpec has all four parts empty. Parse() replaces all four on success
+// and leaves the VersionSpec as it was on failure; Format() writes the text back
 // with both ';' present.
 #pragma once
 
