@@ -228,9 +228,8 @@ std::unique_ptr<DocSource> doc_NewSource(std::string_view name, std::string_view
     case NAME_MANAGED_LIST: return std::make_unique<ManagedListSource>(canonical, base);
     case NAME_LINK: return std::make_unique<LinkSource>(canonical, base, std::string(link_target));
     case NAME_FILE: {
-      UrlParts parts;
-      url_Split(parts, canonical);
-      if (HasWildcard(parts.path) || canonical == "file:///")
+      // A file URL has no query: a '?' in it is a wildcard of the path.
+      if (HasWildcard(std::string_view(canonical).substr(5)) || canonical == "file:///")
         return std::make_unique<FileListSource>(canonical, base);
       if (listing) {
         std::string path = canonical;
