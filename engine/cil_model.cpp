@@ -68,6 +68,12 @@ std::string_view EntryStemOf(std::string_view line) {
   return dot == std::string_view::npos ? f1 : f1.substr(0, dot);
 }
 
+// Names equal ignoring case have the same length (the fold maps byte to
+// byte); the length test spares the fold for almost every entry of a scan.
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && cil_SameName(a, b);
+}
+
 bool LiesOnLine(std::string_view branch, std::string_view line) {
   if (line == "w") {
     return true;
@@ -381,24 +387,24 @@ int CilModel::FindEntry(std::string_view name, std::string_view doc_version, boo
   const size_t count = entries->size();
   for (size_t i = 0; i < count; ++i) {
     const std::string& line = (*entries)[i];
-    if (cil_SameName(EntryField1(line), name)) {
+    if (SameName(EntryField1(line), name)) {
       if (doc_version.empty()) {
         current_entry_ = i;
         return 0;
       }
       record.Parse(line);
       const std::string id = std::string(record.Field3()) + std::string(record.Field2());
-      if (record.IsDocVersion() && cil_SameName(id, doc_version)) {
+      if (record.IsDocVersion() && SameName(id, doc_version)) {
         current_entry_ = i;
         return 0;
       }
       continue;
     }
-    if (exact || !cil_SameName(EntryStemOf(line), stem)) continue;
+    if (exact || !SameName(EntryStemOf(line), stem)) continue;
     if (!ext.empty()) {
       std::string_view entry_stem, entry_ext;
       SplitExtension(EntryField1(line), entry_stem, entry_ext);
-      if (line[0] == '$' && cil_SameName(entry_ext, ext)) {
+      if (line[0] == '$' && SameName(entry_ext, ext)) {
         current_entry_ = i;
         return 0;
       }
@@ -409,8 +415,8 @@ int CilModel::FindEntry(std::string_view name, std::string_view doc_version, boo
     size_t j = i + 1;
     for (; j < count; ++j) {
       const std::string& next = (*entries)[j];
-      if (!cil_SameName(EntryStemOf(next), stem)) break;
-      if (cil_SameName(EntryField1(next), name)) {
+      if (!SameName(EntryStemOf(next), stem)) break;
+      if (SameName(EntryField1(next), name)) {
         current_entry_ = j;
         return 0;
       }

@@ -111,6 +111,7 @@ int CilModel::ReadVersionFile(const std::string& path, size_t index, bool missin
     return (not_found && missing_is_empty) ? 1 : opened;
   }
   current_version_ = index;
+  versions_[index].entries.reserve(versions_[index].entries.size() + file.lines.size());
   for (std::string_view line : file.lines) {
     if (line.empty()) continue;
     switch (line[0]) {
@@ -137,7 +138,8 @@ int CilModel::ReadCilFile(const std::string& path) {
     return opened;
   }
   bool first = true;
-  for (std::string_view line : file.lines) {
+  for (size_t i = 0; i < file.lines.size(); ++i) {
+    const std::string_view line = file.lines[i];
     if (line.empty()) {
       first = false;
       continue;
@@ -158,9 +160,16 @@ int CilModel::ReadCilFile(const std::string& path) {
         // this system never writes such a file.
         if (HasVersion()) InsertEntry(std::string(line));
         break;
-      case '+':
+      case '+': {
         AppendVersionLine(line);
+        // Room for the version's entries, which follow up to the next '+'.
+        size_t count = 0;
+        for (size_t j = i + 1; j < file.lines.size() && (file.lines[j].empty() || file.lines[j][0] != '+'); ++j) {
+          ++count;
+        }
+        versions_[current_version_].entries.reserve(count);
         break;
+      }
       case '/':
         // Kept with the main file, so that a save writes them back there.
         values_.push_back(Value{std::string(line), std::string()});

@@ -26,12 +26,26 @@ void AddValuesOf(const std::vector<CilModel::Value>& values, const std::string& 
   }
 }
 
+// The bytes of a version's lines, so that a file is built in one piece.
+size_t SizeOf(const CilModel::Version& version) {
+  size_t bytes = version.line.size() + 2;
+  for (const std::string& entry : version.entries) bytes += entry.size() + 2;
+  return bytes;
+}
+
+size_t SizeOf(const std::vector<CilModel::Version>& versions) {
+  size_t bytes = 64;
+  for (const CilModel::Version& version : versions) bytes += SizeOf(version);
+  return bytes;
+}
+
 }  // namespace
 
 int CilModel::WriteProductFile() {
   const std::string target = ProductFilePath();
   if (target.empty()) return -1;
   StoreText text;
+  text.Reserve(SizeOf(versions_));
   text.Line(cil_FormatHeader());
   // Value lines read from the main file go back into it, and only there.
   AddValuesOf(values_, std::string(), text);
@@ -44,6 +58,7 @@ int CilModel::WriteVersionFile() {
   const std::string target = VersionFilePath();
   if (target.empty()) return -1;
   StoreText text;
+  text.Reserve(64 + SizeOf(versions_[current_version_]));
   text.Line(cil_FormatHeader());
   // Only the value lines that were read from this very file (or added to
   // its version): writing all of them would copy the lines of other files

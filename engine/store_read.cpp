@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "base/db/cil_files.h"
@@ -15,7 +16,8 @@
 int store_ReadLines(const std::string& path, StoreLines& out, std::string& message,
                     bool& not_found) {
   not_found = false;
-  out.bytes.clear();
+  out.bytes.reset();
+  out.size = 0;
   out.lines.clear();
   const std::string name = rafcc_TrimmedName(path);
   UniqueFd fd(sys_Open(name, O_RDONLY, 0));
@@ -31,20 +33,25 @@ int store_ReadLines(const std::string& path, StoreLines& out, std::string& messa
   size_t capacity = sys_Stat(name, st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1
                                                                 : 4096;
   size_t used = 0;
+  out.bytes.reset(new char[capacity]);
   for (;;) {
-    out.bytes.resize(capacity);
-    const ssize_t got = sys_ReadFull(fd.get(), out.bytes.data() + used, capacity - used);
+    const ssize_t got = sys_ReadFull(fd.get(), out.bytes.get() + used, capacity - used);
     if (got < 0) {
       message = msg_Format("Read file: %s: %s", name.c_str(), sys_StrError(errno).c_str());
       return -1;
     }
     used += static_cast<size_t>(got);
     if (used < capacity) break;
+    std::unique_ptr<char[]> larger(new char[capacity * 2]);
+    std::copy(out.bytes.get(), out.bytes.get() + used, larger.get());
+    out.bytes = std::move(larger);
     capacity *= 2;
   }
-  out.bytes.resize(used);
+  out.size = used;
+  // Lines are about 30 bytes; one reservation spares the vector's regrowth.
+  out.lines.reserve(used / 24 + 1);
 
-  std::string_view rest(out.bytes);
+  std::string_view rest(out.bytes.get(), used);
   bool header = true;
   while (!rest.empty()) {
     const size_t end = rest.find('\n');

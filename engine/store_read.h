@@ -12,9 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include <memory>
+
 struct StoreLines {
-  std::string bytes;                   // the file's content
-  std::vector<std::string_view> lines; // into bytes, header excluded, no line ends
+  // The file's content, left uninitialised before the read: a large file
+  // would otherwise be written twice.
+  std::unique_ptr<char[]> bytes;
+  size_t size = 0;
+  std::vector<std::string_view> lines;  // into bytes, header excluded, no line ends
 };
 
 // 0; -1 with `message` ("Open file: %s: %s", "Unable to read file %s",

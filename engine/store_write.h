@@ -17,6 +17,7 @@ class StoreText {
  public:
   // Appends one line; false (reported at level 8) when it is too long.
   bool Line(std::string_view text);
+  void Reserve(size_t bytes) { bytes_.reserve(bytes); }
   const std::string& Bytes() const { return bytes_; }
   bool Failed() const { return failed_; }
 
