@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/doc/orvaml_buffer.h"
@@ -83,6 +84,19 @@ class EntityStore {
   // Closes the buffer's writer, reads it back into the sink when one is
   // given, and deletes the buffer.
   virtual void ReplayBuffer(std::unique_ptr<OrvamlBuffer> buffer, OrvamlSink* sink);
+
+  // Names of other documents, for converters that write links between
+  // them. Each leaves out "" when the document cannot be opened.
+  // The local path of a document named relative to a base name.
+  virtual void LocalPath(std::string_view name, std::string_view base, std::string& out) const;
+  // The name resolved against the base name as a path.
+  virtual void RelativeName(std::string_view name, std::string_view base, std::string& out) const;
+  // The base name and extension of a name.
+  virtual void FileName(std::string_view name, std::string& out) const;
+  // The local path when the document exists.
+  virtual void ExistingPath(std::string_view name, std::string_view base, std::string& out) const;
+  // The canonical name (URL) of the document.
+  virtual void CanonicalName(std::string_view name, std::string_view base, std::string& out) const;
 
   size_t size() const { return entities_.size(); }
   std::int64_t time() const { return time_; }

@@ -268,3 +268,28 @@ TEST_F(Orvaml, EntitiesAreReusedOnlyWhenClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EntityStoreNames, OtherDocumentsByName) {
+  doctest::TempDir dir;
+  doctest::WriteBytes(dir.File("there.txt"), "x");
+  EntityStore store;
+  std::string out;
+  store.LocalPath(dir.File("there.txt"), "", out);
+  EXPECT_EQ(out, dir.File("there.txt"));
+  store.ExistingPath(dir.File("there.txt"), "", out);
+  EXPECT_EQ(out, dir.File("there.txt"));
+  store.ExistingPath(dir.File("absent.txt"), "", out);
+  EXPECT_EQ(out, "");
+  store.CanonicalName(dir.File("there.txt"), "", out);
+  EXPECT_EQ(out.substr(0, 5), "file:");
+  store.FileName(dir.File("there.txt"), out);
+  EXPECT_EQ(out, "there.txt");
+  store.RelativeName("b.txt", dir.File("a.txt"), out);
+  EXPECT_EQ(out, dir.File("b.txt"));
+  store.LocalPath("UNSET_LOGICAL_NAME_XYZ:a.txt", "", out);
+  EXPECT_EQ(out, "");
+}
+
+}  // namespace
