@@ -1,6 +1,7 @@
 // Copying one document onto another, plainly or entry by entry through a
 // filter.
 
+#include <cerrno>
 #include <memory>
 
 #include "base/doc/doc_handle.h"
@@ -37,7 +38,7 @@ class FilterSourceScope {
 };
 
 int FilteredCopy(DocHandle& source, DocHandle& target, const std::string& source_path,
-                 const std::string& write_path, CopyFilter& filter) {
+                 const std::string& write_path, int backup, CopyFilter& filter) {
   int format = lfmt_DetectKind(source_path);
   auto reader = source.OpenRead(0);
   int result = reader->Open();
@@ -49,9 +50,7 @@ int FilteredCopy(DocHandle& source, DocHandle& target, const std::string& source
 
   WString path;
   path.AssignEscaped(write_path);
-  // Backup is off: the old document is kept by the caller, who writes beside
-  // it and replaces it only when everything was written.
-  auto writer = doc_NewFileWriter(&target, path, target.line_ends(), 0, 0, 4, target.encoding());
+  auto writer = doc_NewFileWriter(&target, path, target.line_ends(), 0, backup, 4, target.encoding());
   result = writer->Open();
   if (result != 0) {
     reader->Close();
@@ -75,6 +74,16 @@ int FilteredCopy(DocHandle& source, DocHandle& target, const std::string& source
   return closed;
 }
 
+// The ".BAK" copy of a document about to be replaced, as the writer would
+// have made it; a read-only backup in the way is replaced.
+int KeepBackup(const std::string& target) {
+  std::string backup = rafcc_BackupName(target);
+  if (rafcc_Exists(backup) && rafcc_NoWriteAccess(0, backup) &&
+      (rafcc_SetProtection(backup, 0, 0) != 0 || rafcc_DeleteFile(backup, 0) != 0))
+    return -1;
+  return rafcc_CopyFile(target, backup) == 1 ? 0 : -1;
+}
+
 }  // namespace
 
 int doc_Copy(std::string_view from, std::string_view to, CopyFilter* filter, int keep_time) {
@@ -96,33 +105,38 @@ int doc_Copy(std::string_view from, std::string_view to, CopyFilter* filter, int
   std::string source_path = source->PathName();
   if (source_path.empty() || target_path.empty()) return -1;
 
-  // A plain file is written beside the target and renamed over it only when
-  // the copy is complete, so a failure leaves the old document as it was.
-  // Other targets have no sibling to write; there only a target that the
-  // copy created is removed again.
+  // An existing plain file is written beside the target and renamed over it
+  // only when the copy is complete, so a failure leaves the old document as
+  // it was. That needs a writable directory; in a protected one the file is
+  // written in place, as it is for other kinds of target. A target the copy
+  // created is removed again when the copy fails.
   bool plain = dynamic_cast<PlainFileSource*>(&target->source()) != nullptr;
-  bool existed = !plain && target->Exists() == 1;
+  bool existed = plain ? rafcc_Exists(target_path) != 0 : target->Exists() == 1;
+  bool beside = plain && existed && !rafcc_NoWriteAccess(1, target_path);
+  if (beside && rafcc_NoWriteAccess(0, target_path)) {
+    // The rename would replace a write-protected document; writing it in
+    // place is refused for every account.
+    msg_ReportF(MSG_ERROR, "%s: %s", sys_StrError(EACCES).c_str(), target_path.c_str());
+    return -1;
+  }
   FileReplacement replacement;
   std::string write_path = target_path;
-  if (plain) {
+  if (beside) {
     if (replacement.Open(target_path) != 0) return -1;
     write_path = replacement.TempName();
   }
 
   int result;
   if (entry_copy) {
-    result = FilteredCopy(*source, *target, source_path, write_path, *filter);
-    // The writer kept a backup of the document it replaced.
-    if (result == 0 && plain && rafcc_Exists(target_path) &&
-        rafcc_CopyFile(target_path, rafcc_BackupName(target_path)) != 1)
-      result = -1;
+    result = FilteredCopy(*source, *target, source_path, write_path, beside ? 0 : 1, *filter);
+    if (result == 0 && beside) result = KeepBackup(target_path);
   } else {
     result = rafcc_CopyFile(source_path, write_path) == 1 ? 0 : -1;
   }
-  if (result == 0 && plain) result = replacement.Commit();
+  if (result == 0 && beside) result = replacement.Commit();
 
   if (result != 0) {
-    if (!plain && !existed) target->Delete();
+    if (!existed) target->Delete();
   } else if (keep_time && time_status == 0) {
     target->SetModTime(time);
   }

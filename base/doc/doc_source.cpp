@@ -36,14 +36,14 @@ std::uint32_t DocSource::State() {
 }
 
 int DocSource::Exists() {
-  std::string url;
+  // Exists is a question, not an operation: it keeps the last failure's text
+  // for the caller that is about to show it.
   std::string error = last_error_;
-  int got = GetUrl(url);
-  // Exists is a question, not an operation: it keeps the last failure's text.
+  std::string url;
+  int result = 0;
+  if (GetUrl(url) == 0) result = (State() & (DOCSRC_LOCKED | DOCSRC_FOREIGN)) ? 1 : DocumentExists();
   last_error_ = std::move(error);
-  if (got != 0) return 0;
-  if (State() & (DOCSRC_LOCKED | DOCSRC_FOREIGN)) return 1;
-  return DocumentExists();
+  return result;
 }
 
 int DocSource::Delete() {

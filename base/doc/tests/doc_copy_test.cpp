@@ -123,6 +123,27 @@ TEST_F(DocCopy, AFilteredCopyWhoseWriterFailsLeavesTheOldTargetByteIdentical) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"from.r5", "to.r5"}));
 }
 
+TEST_F(DocCopy, WriteProtectionOfTheTargetAndItsDirectoryHolds) {
+  WriteBytes(dir_.File("from.txt"), "new\r\n");
+  WriteBytes(dir_.File("ro.txt"), "old\r\n");
+  ::chmod(dir_.File("ro.txt").c_str(), 0444);
+  Reports reports;
+  EXPECT_EQ(doc_Copy(dir_.File("from.txt"), dir_.File("ro.txt"), nullptr, 0), -1);
+  EXPECT_EQ(ReadBytes(dir_.File("ro.txt")), "old\r\n");
+  ASSERT_EQ(reports.texts.size(), 1u);
+  EXPECT_EQ(reports.texts[0], "Permission denied: " + dir_.File("ro.txt"));
+  ::chmod(dir_.File("ro.txt").c_str(), 0644);
+
+  // A writable document in a protected directory is still written (in place:
+  // there is no room for a file beside it).
+  ::mkdir(dir_.File("rodir").c_str(), 0755);
+  WriteBytes(dir_.File("rodir/t.txt"), "old\r\n");
+  ::chmod(dir_.File("rodir").c_str(), 0555);
+  EXPECT_EQ(doc_Copy(dir_.File("from.txt"), dir_.File("rodir/t.txt"), nullptr, 0), 0);
+  EXPECT_EQ(ReadBytes(dir_.File("rodir/t.txt")), "new\r\n");
+  ::chmod(dir_.File("rodir").c_str(), 0755);
+}
+
 TEST_F(DocCopy, ALinkIsNeverCopiedOnto) {
   WriteBytes(dir_.File("from.txt"), "x\r\n");
   WriteBytes(dir_.File("real.txt"), "real\r\n");

@@ -71,6 +71,9 @@ TEST_F(PlainSource, AForeignLockCountsAsPresentAndRefusesTheLock) {
   EXPECT_EQ(source.Exists(), 1);
   EXPECT_EQ(source.Lock(), -1);
   EXPECT_EQ(source.lastError().rfind("locked by otheruser ", 0), 0u) << source.lastError();
+  // Asking whether it exists keeps the failure's text for the caller.
+  EXPECT_EQ(source.Exists(), 1);
+  EXPECT_EQ(source.lastError().rfind("locked by otheruser ", 0), 0u);
 
   // Locking for a user, and relocking, refuse the same way.
   auto again = Open();
