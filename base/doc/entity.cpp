@@ -1,6 +1,7 @@
 #include "base/doc/entity.h"
 
 #include "base/doc/doc_kinds.h"
+#include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
 
 Entity::Entity(EntityStore* store, const WString& name, const WString& system_name, const WString& file_name,
@@ -9,7 +10,7 @@ Entity::Entity(EntityStore* store, const WString& name, const WString& system_na
   if (file_name.Length() > 0) {
     backing_.SetPath(file_name);
   } else {
-    backing_.Create("ent", "tmp");
+    owns_temp_ = backing_.Create("ent", "tmp") == 0;
   }
 }
 
@@ -18,7 +19,22 @@ Entity::~Entity() { Close(); }
 int Entity::OpenForWriting() {
   Close();
   // Entity texts are 16-bit; UTF-8 keeps every character of them.
-  auto writer = doc_NewFileWriter(nullptr, backing_.path(), 1, 0, 0, DOC_UNKNOWN, ENC_UTF8);
+  std::unique_ptr<UncDocWriter> writer;
+  if (owns_temp_) {
+    // A text of its own goes into a fresh temporary file written through the
+    // descriptor that created it, so that nothing planted under the old name
+    // can redirect the write; the old file goes.
+    std::string path;
+    writer = doc_NewTempWriter("ent", "tmp", 1, DOC_UNKNOWN, ENC_UTF8, path);
+    if (!writer) return -1;
+    std::string old_path = backing_.Path8();
+    if (rafcc_Exists(old_path)) rafcc_DeleteFile(old_path, 0);
+    WString wide;
+    wide.AssignBytes(path);
+    backing_.SetPath(wide);
+  } else {
+    writer = doc_NewFileWriter(nullptr, backing_.path(), 1, 0, 0, DOC_UNKNOWN, ENC_UTF8);
+  }
   int result = writer->Open();
   if (result != 0) return result;
   auto encoder = std::make_unique<OrvamlEncoder>(writer.get());

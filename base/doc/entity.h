@@ -55,6 +55,7 @@ class Entity {
   std::unique_ptr<UncDocWriter> writer_;
   std::unique_ptr<OrvamlEncoder> encoder_;
   int kind_;
+  bool owns_temp_ = false;
 };
 
 class EntityStore {

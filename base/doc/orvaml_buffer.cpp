@@ -46,10 +46,13 @@ OrvamlTextWriter* OrvamlBuffer::OpenWriter(std::string_view temp_base) {
   if (in_memory_) {
     chain->Push(std::make_unique<JBuffWriter>(&jbuff_));
   } else {
-    auto temp = std::make_unique<TempFile>();
-    if (temp->Create(temp_base, "") != 0) return nullptr;
-    chain->Push(doc_NewFileWriter(nullptr, temp->path(), 1, 0, 0, DOC_UNKNOWN, ENC_UTF8));
-    temp_document_ = std::move(temp);
+    std::string path;
+    auto writer = doc_NewTempWriter(temp_base, "", 1, DOC_UNKNOWN, ENC_UTF8, path);
+    if (!writer) return nullptr;
+    WString wide;
+    wide.AssignBytes(path);
+    temp_document_ = std::make_unique<TempFile>(wide);
+    chain->Push(std::move(writer));
   }
   auto encoder = std::make_unique<OrvamlEncoder>();
   OrvamlEncoder* encoder_node = encoder.get();

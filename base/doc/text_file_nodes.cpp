@@ -91,7 +91,8 @@ TextFileWriter::TextFileWriter(const WString& path, int crlf) : path_(path) { st
 int TextFileWriter::Open(int append, int backup) {
   if (open_) return -1;
   line_count_ = 0;
-  if (stream_.OpenWrite(path_, 0, append, backup) != 1) return -1;
+  int opened = adopted_ ? stream_.AdoptForWrite(std::move(adopted_)) : stream_.OpenWrite(path_, 0, append, backup);
+  if (opened != 1) return -1;
   open_ = true;
   return 0;
 }

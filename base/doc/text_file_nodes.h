@@ -48,6 +48,9 @@ class TextFileReader : public InStream {
 class TextFileWriter : public OutStream {
  public:
   TextFileWriter(const WString& path, int crlf);
+  // The first open writes to this file instead of opening the path; later
+  // opens open the path.
+  void AdoptFile(SysFile file) { adopted_ = std::move(file); }
 
   int Open(int append, int backup) override;
   int Close() override;
@@ -60,6 +63,7 @@ class TextFileWriter : public OutStream {
   int line_count() const { return line_count_; }
 
  private:
+  SysFile adopted_;
   WString path_;
   TextFileStream stream_;
   bool open_ = false;

@@ -115,6 +115,18 @@ int TextFileStream::OpenWrite(const WString& name, int exclusive, int append, in
   return 1;
 }
 
+int TextFileStream::AdoptForWrite(SysFile file) {
+  if (file_ || !file) return 0;
+  terminator_ = crlf_ ? "\r\n" : "\n";
+  file_ = std::move(file);
+  SetBuffering();
+  DropReadBuffer();
+  write_buffer_.clear();
+  write_buffer_.reserve(kWriteBuffer);
+  write_error_ = false;
+  return 1;
+}
+
 int TextFileStream::Close() {
   if (!file_) return 0;
   wide_count_ = wide_position_ = 0;

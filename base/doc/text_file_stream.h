@@ -31,6 +31,9 @@ class TextFileStream {
   virtual int OpenRead(const WString& name);
   // 0 when a file is open already.
   virtual int OpenWrite(const WString& name, int exclusive, int append, int backup);
+  // Writes to a file opened elsewhere (a temporary file created
+  // exclusively); 0 when a file is open already.
+  int AdoptForWrite(SysFile file);
   virtual int Close();
   virtual int ReadLine(WString& line);
   virtual int ReadBlock(char* buffer, size_t& count, size_t size);

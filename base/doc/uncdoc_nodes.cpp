@@ -1,5 +1,9 @@
 #include "base/doc/uncdoc_nodes.h"
 
+#include "base/sys/file_ops.h"
+#include "base/sys/temp_names.h"
+#include "base/text/message.h"
+
 int UncDocReader::Open() {
   entries_ = chars_ = 0;
   if (!file_) return -1;
@@ -99,4 +103,24 @@ std::unique_ptr<UncDocWriter> doc_NewFileWriter(DocNodeHost* host, const WString
   if (path.Length() > 0) file = RefPtr<TextFileWriter>::Adopt(new TextFileWriter(path, crlf));
   return std::make_unique<UncDocWriter>(host, std::move(file), append, backup, kind,
                                         encoding == 0 ? ENC_LATIN1 : encoding);
+}
+
+std::unique_ptr<UncDocWriter> doc_NewTempWriter(std::string_view base, std::string_view extension, int crlf,
+                                                int kind, int encoding, std::string& path) {
+  UniqueFd fd;
+  path = rafcc_CreateTempFile(fd, "", base, extension);
+  if (path.empty()) return nullptr;
+  SysFile file;
+  std::string message;
+  if (rafcc_FdOpen(path, fd.release(), "wb", file, message) != 0) {
+    msg_Report(message, MSG_ERROR);
+    rafcc_DeleteFile(path, 0);
+    path.clear();
+    return nullptr;
+  }
+  WString wide;
+  wide.AssignBytes(path);
+  auto writer = RefPtr<TextFileWriter>::Adopt(new TextFileWriter(wide, crlf));
+  writer->AdoptFile(std::move(file));
+  return std::make_unique<UncDocWriter>(nullptr, std::move(writer), 0, 0, kind, encoding == 0 ? ENC_LATIN1 : encoding);
 }

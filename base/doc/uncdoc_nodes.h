@@ -85,3 +85,10 @@ std::unique_ptr<UncDocReader> doc_NewFileReader(DocNodeHost* host, const WString
 // A writer node over a local file, writing lines with CR LF when `crlf`.
 std::unique_ptr<UncDocWriter> doc_NewFileWriter(DocNodeHost* host, const WString& path, int crlf, int append,
                                                 int backup, int kind, int encoding);
+
+// A writer node over a new temporary file, created exclusively (mode 0600,
+// never through a planted link) and written through the descriptor of its
+// creation; `path` receives its name. None when it cannot be created
+// (reported). The caller deletes the file.
+std::unique_ptr<UncDocWriter> doc_NewTempWriter(std::string_view base, std::string_view extension, int crlf,
+                                                int kind, int encoding, std::string& path);

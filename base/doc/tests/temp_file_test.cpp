@@ -1,9 +1,12 @@
 // Temporary files: exclusive creation, mode 0600, planted links, collection.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
+#include "base/doc/entity.h"
+#include "base/doc/orvaml_buffer.h"
 #include "base/doc/temp_file.h"
 #include "base/sys/sys_state.h"
 #include "doc_test_util.h"
@@ -71,6 +74,33 @@ TEST_F(TempFiles, APlantedSymlinkIsNeverFollowed) {
   EXPECT_EQ(Mode(file.name()), 0600u);
   EXPECT_EQ(ReadBytes(victim), "precious");
   EXPECT_EQ(ReadBytes(file.name()), "new");
+}
+
+TEST_F(TempFiles, EntityAndBufferTextsNeverGoThroughAPlantedLink) {
+  std::string victim = dir_.File("victim");
+  WriteBytes(victim, "precious");
+  for (int n = 0; n < 40; ++n) {
+    fs::create_symlink(victim, dir_.File("ent_" + std::to_string(n) + ".tmp"));
+    fs::create_symlink(victim, dir_.File("obuf_" + std::to_string(getpid()) + "." + std::to_string(n)));
+  }
+  std::string backing;
+  {
+    EntityStore store;
+    Entity* entity = store.FindOrAdd(W("e"), W("s"), 0);
+    ASSERT_NE(entity, nullptr);
+    entity->TextWriter()->PutT(0, W("text"));
+    ASSERT_EQ(entity->Close(), 0);
+    backing = entity->GetFileName().ToLatin1();
+    EXPECT_FALSE(fs::is_symlink(backing));
+    EXPECT_EQ(Mode(backing), 0600u);
+    OrvamlBuffer buffer;
+    OrvamlTextWriter* text = buffer.OpenWriter("obuf");
+    ASSERT_NE(text, nullptr);
+    text->Start();
+    EXPECT_EQ(buffer.CloseWriter(), 0);
+  }
+  EXPECT_EQ(ReadBytes(victim), "precious");
+  EXPECT_FALSE(fs::exists(backing));
 }
 
 TEST_F(TempFiles, AFileThatIsNotKeptIsRemoved) {
