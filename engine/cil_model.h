@@ -141,6 +141,10 @@ class CilModel {
   int AddDocumentVersionOnLine(std::string_view name);
   int NewDocumentVersion(std::string_view line);
   int NewDocumentVersionOnLine();
+  // Makes the next version of the current document on the current
+  // version's line and copies the old file to the new one (modification
+  // time kept), writing the new identity into line-format documents.
+  int CopyDocumentVersion();
 
   // --- Value lines -----------------------------------------------------
   int FindValue(std::string_view name);

@@ -2,6 +2,9 @@
 #include <string>
 
 #include "base/db/cil_cursor.h"
+#include "base/doc/doc_handle.h"
+#include "base/doc/line_entry_io.h"
+#include "engine/identity_filter.h"
 #include "engine/store_read.h"
 #include "base/db/cil_files.h"
 #include "base/text/message.h"
@@ -207,4 +210,16 @@ std::string CilModel::EntryPath() {
   const CilRecord version = VersionRecord();
   if (cil_DocumentPath(product_, version, EntryRecord(), path) != 0) return {};
   return path;
+}
+
+int CilModel::CopyDocumentVersion() {
+  const std::string old_path = EntryPath();
+  if (old_path.empty() || NewDocumentVersionOnLine() != 0) return -1;
+  const std::string new_path = EntryPath();
+  if (new_path.empty()) return -1;
+  IdentityFilter filter;
+  filter.Init(lfmt_DetectKind(old_path), EntryIdentity());
+  // The copy is a new document version, not the old one's continuation.
+  filter.ClearSecondFlag(true);
+  return doc_Copy(old_path, new_path, &filter, 1);
 }

@@ -1,6 +1,7 @@
 #include "engine/store_dirs.h"
 
 #include "base/db/cil_cursor.h"
+#include "base/doc/doc_handle.h"
 #include "base/db/cil_files.h"
 #include "base/names/path_parts.h"
 #include "base/sys/file_ops.h"
@@ -151,8 +152,19 @@ int VersionDirectory::Remove() {
 
 // --- StoreFile --------------------------------------------------------------
 
-StoreFile::StoreFile(std::string_view path, const char* context)
-    : path_(path), context_(context ? context : "") {}
+StoreFile::StoreFile(std::string_view name, const char* context)
+    : context_(context ? context : "") {
+  handle_ = doc_Open(name);
+  if (!handle_) {
+    msg_ReportF(MSG_ERROR, "%s: illegal file name: %s", context_.c_str(),
+                std::string(name).c_str());
+    return;
+  }
+  if (handle_->GetPath(path_) != 0) {
+    path_.clear();
+    handle_.reset();
+  }
+}
 
 StoreFile::~StoreFile() { RestoreProtection(); }
 

@@ -9,9 +9,12 @@
 // that needs one and prints nothing.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class DocHandle;
 
 // One file-system action with its message "%s: can not %s: %s":
 // 0 make a file writable, 1 read-only, 2 create a directory (an existing one
@@ -64,8 +67,10 @@ class VersionDirectory {
 
 class StoreFile {
  public:
-  // `path` is a physical file path of the store.
-  StoreFile(std::string_view path, const char* context);
+  // Opens a document name (a file name, or a managed identity
+  // "(product;version)document"); "%s: illegal file name: %s" when no
+  // source takes it. A document without a local file gives no handle.
+  StoreFile(std::string_view name, const char* context);
   ~StoreFile();
   StoreFile(const StoreFile&) = delete;
   StoreFile& operator=(const StoreFile&) = delete;
@@ -82,6 +87,7 @@ class StoreFile {
   std::string path_;
   std::string context_;
   bool lifted_ = false;
+  std::unique_ptr<DocHandle> handle_;
 };
 
 // Deletes every file of the directory (reporting each failure); reports

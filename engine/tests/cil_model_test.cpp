@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <filesystem>
 
@@ -200,6 +202,33 @@ TEST(CilModelLoad, DocumentPathsOfStoredAndWorkingVersions) {
   ASSERT_EQ(model.FindVersion("w"), 0);
   ASSERT_EQ(model.FindEntry("c.txt", "", true), 0);
   EXPECT_EQ(model.EntryPath(), store.WorkDir("p", "w") + "c.txt");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CilModelLoad, CopyDocumentVersionMakesTheNextVersionWithTheOldContent) {
+  StoreFixture store;
+  store.BuildSample();
+  std::filesystem::permissions(store.ProductDir("p"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  StoreFixture::WriteFile(store.ProductDir("p") + "b.2", "released text\r\n");
+  ReportCapture capture;
+  CilModel model;
+  ASSERT_EQ(model.Open("p"), 0);
+  ASSERT_EQ(model.FindVersion("w"), 0);
+  ASSERT_EQ(model.FindEntry("b.doc", "", true), 0);
+  ASSERT_EQ(model.CopyDocumentVersion(), 0) << capture.Joined();
+  EXPECT_EQ(model.EntryText(), "$b.doc;2--");
+  EXPECT_EQ(StoreFixture::ReadFile(store.WorkDir("p", "w") + "b.doc"), "released text\r\n");
+  // The time is kept to the second, the resolution the store records.
+  const auto seconds = [](const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_mtime;
+  };
+  EXPECT_EQ(seconds(store.WorkDir("p", "w") + "b.doc"), seconds(store.ProductDir("p") + "b.2"));
 }
 
 }  // namespace
