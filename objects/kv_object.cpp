@@ -1,0 +1,10 @@
+#include "objects/kv_object.h"
+
+#include "script/message_routing.h"
+
+void KVObject::Trace(std::string_view text) const {
+  MessageSink* sink = GetMessageSink();
+  if (sink != nullptr) sink->Trace(text);
+}
+
+MessageSink* KVObject::GetMessageSink() const { return owner_ != nullptr ? owner_->OwnerSink() : nullptr; }

@@ -1,0 +1,38 @@
+#include "script/console/console_main.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/sys/sys_path.h"
+#include "base/text/message.h"
+#include "objects/default_root.h"
+#include "objects/kv_database_binding.h"
+#include "script/argument_list.h"
+#include "script/console_application.h"
+
+namespace {
+
+// Reports that reach no catcher (before StartUp, and compile messages) are
+// printed in the console's encoding.
+int PrintNative(std::string_view text, int level) { return msg_PrintStderr(sys_ToNativeText(text), level); }
+
+}  // namespace
+
+int ConsoleMain(int argc, char** argv) {
+  env_SetDefaultRoot("KIVRASTO_ROOT");
+  ReportSinkScope native_reports(PrintNative);
+  int flag = 1;
+  KVDatabaseBinding::OpenSession(flag);
+  if (flag != 0) return 1;
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) words.push_back(sys_FromNative(argv[i]));
+  std::string line = util_JoinArguments(words);
+  int result = 0;
+  {
+    ConsoleApplication application(std::make_unique<KVDatabaseBinding>());
+    result = ConsoleRunLoop(application, line);
+    KVDatabaseBinding::CloseSession(flag);
+  }
+  return result != 0 || flag != 0 ? 1 : 0;
+}

@@ -1,0 +1,106 @@
+#include "script/console_application.h"
+
+#include <unistd.h>
+
+#include "base/text/message.h"
+#include "script/console_input.h"
+
+void ConsoleApplication::ReadStdIn(std::vector<std::string>& out) {
+  out.clear();
+  if (interactive_ == 0) return;
+  ConsoleInput input(0);
+  std::string line;
+  for (;;) {
+    ConsoleInput::Result result = input.ReadLine(line, kMaxConsoleLine);
+    if (result == ConsoleInput::Result::End) break;
+    if (result == ConsoleInput::Result::TooLong) line.resize(kMaxConsoleLine);
+    out.push_back(line);
+  }
+}
+
+int ConsoleApplication::StartUp(int interactive) {
+  interactive_ = interactive;
+  int status = StartSession();
+  if (status != 0) return status;
+  EnterApplicationClass();
+  for (ViewProvider& provider : providers_) {
+    status = provider.Start();
+    if (status != 0) return status;
+  }
+  MarkStarted();
+  int found = 0;
+  int result = CallFunction("StartUp", found);
+  return found != 0 && result == 0 ? -1 : 0;
+}
+
+int ConsoleApplication::RunCommand(std::string_view line) {
+  // A line that does not parse has been reported; its fragments must not
+  // run as a command.
+  if (GetArgumentList().Parse(line, false) != 0) return 0;
+  int found = 0;
+  int status = CallFunction("Command", found);
+  if (found != 0 && status == 2) status = 1;
+  vstack_Clear(GetValueStack());
+  return status;
+}
+
+int ConsoleApplication::ShutDown() {
+  int found = 0;
+  CallFunction("ShutDown", found);
+  for (ViewProvider& provider : providers_) provider.Stop();
+  LeaveApplicationClass();
+  EndSession();
+  return 0;
+}
+
+namespace {
+
+int PromptLoop(ConsoleApplication& application, int input_fd) {
+  std::string prompt = "Kivrasto> ";
+  if (application.GetArgumentList().HasOption("xprompt")) {
+    prompt = application.GetArgumentList().GetOptionValue("xprompt");
+  }
+  ConsoleInput input(input_fd);
+  std::string line;
+  for (;;) {
+    if (application.Interactive() != 0) console_Write(prompt);
+    ConsoleInput::Result read = input.ReadLine(line, kMaxConsoleLine);
+    if (read == ConsoleInput::Result::End) break;
+    int status = 0;
+    if (read == ConsoleInput::Result::TooLong) {
+      msg_ReportF(MSG_ERROR, "kivrasto: Line too long: more than %zu characters", kMaxConsoleLine);
+    } else if (line.empty()) {
+      continue;
+    } else {
+      status = application.RunCommand(line);
+    }
+    if (status == 3) break;
+    if (status == 0 && application.Interactive() == 0) return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int ConsoleRunLoop(ConsoleApplication& application, std::string_view command_line, int input_fd) {
+  int interactive = ::isatty(input_fd) ? 1 : 0;
+  std::string command;
+  if (application.ParseProgramArguments(command_line, command) != 0) return -1;
+  int status = application.Initialize(0);
+  if (status == 0) status = application.LoadScripts("KIVRASTO_ROOT:/svx/kivrasto.svx", "kivrasto.svx");
+  if (status == 0) status = application.StartUp(interactive);
+  if (status != 0) {
+    // ShutDown belongs to a started run only; what was built is freed.
+    application.Terminate();
+    return status;
+  }
+  int result = 0;
+  if (!command.empty()) {
+    result = application.RunCommand(command) != 0 ? 0 : -1;
+  } else {
+    result = PromptLoop(application, input_fd);
+  }
+  application.ShutDown();
+  application.Terminate();
+  return result;
+}

@@ -1,0 +1,58 @@
+// ConsoleApplication: the script application of the console program.
+//
+// It answers the user-interface operations with ConsoleGuiHost (every
+// creator succeeds, every query is empty) and its views with providers
+// whose member calls all fail. ConsoleRunLoop drives it: options, compile,
+// StartUp, then one command from the command line or the prompt loop, then
+// ShutDown.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/console_gui_host.h"
+#include "script/script_application.h"
+
+class ConsoleApplication final : public ScriptApplication {
+ public:
+  explicit ConsoleApplication(std::unique_ptr<DatabaseTarget> database)
+      : ScriptApplication(std::move(database)) {}
+  ~ConsoleApplication() override = default;
+
+  GuiHost* GetProductViewHost() override { return &hosts_[0]; }
+  GuiHost* GetVersionViewHost() override { return &hosts_[1]; }
+  GuiHost* GetLogViewHost() override { return &hosts_[2]; }
+  ViewProvider* GetProductViewProvider() override { return &providers_[0]; }
+  ViewProvider* GetVersionViewProvider() override { return &providers_[1]; }
+  ViewProvider* GetLogViewProvider() override { return &providers_[2]; }
+  // Interactive only: the lines of standard input up to its end.
+  void ReadStdIn(std::vector<std::string>& out) override;
+
+  // checking as for ScriptApplication::Initialize.
+  int Initialize(int checking) { return ScriptApplication::Initialize(checking); }
+  // Session, view providers, the application class, then the script's
+  // StartUp: -1 only when StartUp exists and failed.
+  int StartUp(int interactive);
+  // Runs one command line through the script's Command: 0 failure (also
+  // for a line that does not parse and for a script without Command),
+  // 1 done, 3 quit. The value stack is empty afterwards.
+  int RunCommand(std::string_view line);
+  int ShutDown();
+  void Terminate() { Cleanup(); }
+  int Interactive() const { return interactive_; }
+
+ private:
+  ConsoleGuiHost hosts_[3];
+  ConsoleViewProvider providers_[3];
+  int interactive_ = 0;
+};
+
+// The longest command line the prompt loop takes.
+inline constexpr size_t kMaxConsoleLine = 300;
+
+// The whole run of the console program on one application; the command
+// line is the program's joined arguments. 0, a start-up error, or -1.
+// input_fd: where command lines come from (standard input).
+int ConsoleRunLoop(ConsoleApplication& application, std::string_view command_line, int input_fd = 0);

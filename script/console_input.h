@@ -1,0 +1,33 @@
+// Reading command lines from standard input.
+//
+// Whole lines are read, however long: a line longer than the limit is
+// consumed to its end and answered as too long, never split into several
+// commands. Only an interrupted read is retried; any other read error ends
+// the input like its end, so a broken stream cannot keep the loop spinning.
+// Lines arrive in the system's 8-bit form (recoded from UTF-8 when the
+// console is UTF-8).
+#pragma once
+
+#include <string>
+
+class ConsoleInput {
+ public:
+  explicit ConsoleInput(int fd) : fd_(fd) {}
+
+  enum class Result { Line, TooLong, End };
+  // One line without its newline (and a carriage return before it).
+  Result ReadLine(std::string& line, size_t limit);
+
+ private:
+  // The next byte, or -1 at the end of input or on an error.
+  int NextByte();
+
+  int fd_;
+  std::string buffer_;
+  size_t pos_ = 0;
+  bool ended_ = false;
+};
+
+// Writes the text to standard output exactly as given (no format
+// interpretation), in the console's encoding, and flushes it.
+void console_Write(const std::string& text);

@@ -1,0 +1,75 @@
+// Message routing: every report of the program reaches the script.
+//
+// Once the session has started, the database session object hands each
+// report and result line, with its kind (2 error, 1 warning, 0 information),
+// to the application's MessageCatcher, which passes it to the MessageSink.
+// The sink calls the script's MessageHandler.SystemError, .SystemWarning,
+// .SystemInfo or .InternalMessage with the text; a script without a class
+// MessageHandler gets the text printed instead (errors and warnings on
+// standard error, information on standard output). Before the application
+// has started, the sink prints and drops internal messages.
+//
+// While a handler runs, further messages are printed directly by kind: a
+// failing handler (which reports its own failure) must not call itself
+// again without end. Every handler call leaves the value stack at the
+// height it found, whatever the handler did with its argument.
+#pragma once
+
+#include <string_view>
+
+class ScriptApplication;
+
+enum MessageKind : int {
+  MESSAGE_INFO = 0,
+  MESSAGE_WARNING = 1,
+  MESSAGE_ERROR = 2,
+};
+
+class MessageSink {
+ public:
+  virtual ~MessageSink() = default;
+  // Binds the sink to its application; the trace flag is off. 0.
+  int Init(ScriptApplication* application);
+  // Answers the previous flag.
+  int SetTraceFlag(int flag);
+  int TraceFlag() const { return trace_flag_; }
+
+  // Traces of the object model: delivered as internal messages only while
+  // the trace flag is set.
+  virtual int Trace(std::string_view text);
+  virtual int SystemError(std::string_view text);
+  virtual int SystemWarning(std::string_view text);
+  virtual int SystemInfo(std::string_view text);
+  virtual int InternalMessage(std::string_view text);
+
+  // Whether a handler call is running (messages are then printed).
+  bool InHandler() const { return in_handler_; }
+
+ private:
+  // kind: the MessageKind the text is printed by; -1 drops it when it is
+  // not handled (internal messages before the start).
+  int Deliver(std::string_view handler, std::string_view text, int print_kind);
+
+  ScriptApplication* application_ = nullptr;
+  int trace_flag_ = 0;
+  bool in_handler_ = false;
+};
+
+class MessageCatcher {
+ public:
+  virtual ~MessageCatcher() = default;
+  int SetSink(MessageSink* sink) {
+    sink_ = sink;
+    return 0;
+  }
+  // kind 2 -> SystemError, 1 -> SystemWarning, else SystemInfo; without a
+  // sink the text is printed by kind.
+  virtual int Catch(std::string_view text, int kind);
+
+ private:
+  MessageSink* sink_ = nullptr;
+};
+
+// Prints a text by kind: errors and warnings on standard error, everything
+// else on standard output, in the console's encoding.
+void msg_PrintByKind(std::string_view text, int kind);
