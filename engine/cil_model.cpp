@@ -55,8 +55,9 @@ std::string_view StemOf(const CilRecord& record) {
 // only the lines that may match.
 std::string_view EntryField1(std::string_view line) {
   if (line.empty()) return line;
+  const char kind = line[0];
   line.remove_prefix(1);
-  if (line.data()[-1] == '$') return line.substr(0, line.find(';'));
+  if (kind == '$') return line.substr(0, line.find(';'));
   const char separator = line.find('\t') != std::string_view::npos ? '\t' : ' ';
   return line.substr(0, line.find(separator));
 }
