@@ -157,6 +157,18 @@ TEST_F(ConsoleProgramTest, LineThatDoesNotParseIsAFailedLine) {
   EXPECT_EQ(result.out.find("add_global_doc"), std::string::npos);
 }
 
+TEST_F(ConsoleProgramTest, UtfEightConsoleTextCountsAndEchoesAsCharacters) {
+  env_.Set("LC_ALL", "C.UTF-8");
+  std::string letters;
+  for (int i = 0; i < 200; ++i) letters += "\xC3\xA4";  // 200 times a-umlaut: 400 bytes
+  // 201 characters: not too long; the unterminated quote is echoed in the
+  // console's encoding.
+  RunResult result = Run({}, "'" + letters + "\n");
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err.find("Line too long"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("?" "?'" + letters), std::string::npos) << result.err;
+}
+
 TEST_F(ConsoleProgramTest, ReadErrorEndsTheInput) {
   // Reading a directory fails at once and for ever: the loop must end.
   RunResult result = RunProgram(ProgramPath(), {}, env_, tree_.Root(), "", tree_.Root(), 10);
