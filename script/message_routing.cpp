@@ -64,7 +64,7 @@ int MessageSink::Deliver(std::string_view handler, std::string_view text, int pr
   in_handler_ = true;
   vstack_PushString(stack, std::string(text));
   int found = 0;
-  int status = application_->CallFunction(handler, found);
+  int status = application_->CallFunction(handler, found, 1);
   in_handler_ = false;
   // The handler's parameter normally takes the text; whatever it left or
   // took beyond that must not shift the values of the code it interrupted.

@@ -47,9 +47,9 @@ void ScriptApplication::FailCall() {
   calls_.Clear();
 }
 
-int ScriptApplication::CallFunction(std::string_view name, int& found) {
+int ScriptApplication::CallFunction(std::string_view name, int& found, int arg_count) {
   found = 0;
-  return runtime_->CallByName(*this, name, found);
+  return runtime_->CallByName(*this, name, found, arg_count);
 }
 
 std::string ScriptApplication::GetCopyright() const {

@@ -69,10 +69,11 @@ class ScriptApplication : public ScriptCompileHost {
   ViewHolder& GetLogViewHolder() { return log_view_; }
   CommandCapture& GetCommandCapture() { return capture_; }
 
-  // Calls a script function (the name may be dotted) with no arguments.
-  // found = 1 when the name resolved. Call status: 0 failure, 1 done, 2 a
-  // value left on the value stack, 3 quit.
-  int CallFunction(std::string_view name, int& found);
+  // Calls a script function (the name may be dotted) with the arg_count
+  // values the caller pushed for its parameters. found = 1 when the name
+  // resolved. Call status: 0 failure, 1 done, 2 a value left on the value
+  // stack, 3 quit.
+  int CallFunction(std::string_view name, int& found, int arg_count = 0);
 
   std::string GetAppVersion() const { return "R5A2"; }
   const std::string& GetStartScriptPath() const { return start_script_path_; }

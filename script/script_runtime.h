@@ -32,11 +32,12 @@ class ScriptRuntime {
   virtual void EnterApplicationClass(ScriptApplication& application) = 0;
   virtual void LeaveApplicationClass(ScriptApplication& application) = 0;
   // Resolves a possibly dotted name through the scopes and calls the
-  // function with no arguments: found = 1 when the name resolved, and then
+  // function with the arg_count values the caller pushed: found = 1 when the name resolved, and then
   // the call runs between application.EnterCall(name) and LeaveCall (or
   // FailCall when it answered 0). Call status: 0 failure, 1 done, 2 a
   // value left on the value stack, 3 quit.
-  virtual int CallByName(ScriptApplication& application, std::string_view name, int& found) = 0;
+  virtual int CallByName(ScriptApplication& application, std::string_view name, int& found,
+                         int arg_count) = 0;
   // Releases the symbols of the global scope and the scope stack; before
   // the programs are deleted.
   virtual void Cleanup(ScriptApplication& application) = 0;
@@ -51,7 +52,7 @@ class NullScriptRuntime final : public ScriptRuntime {
   int InitializeProgram(ScriptApplication&, ProgramNode&) override { return 1; }
   void EnterApplicationClass(ScriptApplication&) override {}
   void LeaveApplicationClass(ScriptApplication&) override {}
-  int CallByName(ScriptApplication&, std::string_view, int& found) override {
+  int CallByName(ScriptApplication&, std::string_view, int& found, int) override {
     found = 0;
     return 0;
   }

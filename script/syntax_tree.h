@@ -59,6 +59,10 @@ class ProgramNode : public SyntaxNode {
  public:
   ProgramNode() : SyntaxNode(1) {}
   void Dump(std::string& out, int indent) const override;
+  int Declare(ScriptApplication& app, Symbol* owner) override;
+  int Initialize(ScriptApplication& app) override;
+  void Check(ScriptApplication& app) override;
+  void CheckPass2(ScriptApplication& app) override;
   NodeList declarations;
 };
 
@@ -66,6 +70,10 @@ class ClassNode : public SyntaxNode {
  public:
   using SyntaxNode::SyntaxNode;
   void Dump(std::string& out, int indent) const override;
+  int Declare(ScriptApplication& app, Symbol* owner) override;
+  int Initialize(ScriptApplication& app) override;
+  void Check(ScriptApplication& app) override;
+  void CheckPass2(ScriptApplication& app) override;
   std::string name;
   NodeList members;
 };
@@ -74,6 +82,9 @@ class FunctionNode : public SyntaxNode {
  public:
   using SyntaxNode::SyntaxNode;
   void Dump(std::string& out, int indent) const override;
+  int Declare(ScriptApplication& app, Symbol* owner) override;
+  void Check(ScriptApplication& app) override;
+  void CheckPass2(ScriptApplication& app) override;
   std::string name;
   NodeList body;
   std::unique_ptr<ValueHolder> return_type;
@@ -84,6 +95,9 @@ class ConstantNode : public SyntaxNode {
  public:
   using SyntaxNode::SyntaxNode;
   void Dump(std::string& out, int indent) const override;
+  int Declare(ScriptApplication& app, Symbol* owner) override;
+  int Initialize(ScriptApplication& app) override;
+  void Check(ScriptApplication& app) override;
   std::string name;
   std::unique_ptr<ValueHolder> type;
   ExprPtr value;
@@ -93,6 +107,10 @@ class VariableNode : public SyntaxNode {
  public:
   using SyntaxNode::SyntaxNode;
   void Dump(std::string& out, int indent) const override;
+  int Declare(ScriptApplication& app, Symbol* owner) override;
+  int Initialize(ScriptApplication& app) override;
+  int Execute(ScriptApplication& app) override;
+  void Check(ScriptApplication& app) override;
   // Whether the initialiser is the call of name.Constructor.
   bool HasConstructorCall() const { return initializer && initializer->kind == EXPR_CALL; }
   std::string name;
@@ -104,6 +122,8 @@ class AssignmentNode : public SyntaxNode {
  public:
   using SyntaxNode::SyntaxNode;
   void Dump(std::string& out, int indent) const override;
+  int Execute(ScriptApplication& app) override;
+  void Check(ScriptApplication& app) override;
   std::string name;
   ExprPtr value;
 };
@@ -114,6 +134,8 @@ class IfNode : public SyntaxNode {
   int ExitsLoop() const override;
   int ReturnsOnAllPaths() const override;
   void Dump(std::string& out, int indent) const override;
+  int Execute(ScriptApplication& app) override;
+  void Check(ScriptApplication& app) override;
   ExprPtr condition;
   NodeList then_part;
   NodeList else_part;
@@ -125,6 +147,8 @@ class TryNode : public SyntaxNode {
   int ExitsLoop() const override;
   int ReturnsOnAllPaths() const override;
   void Dump(std::string& out, int indent) const override;
+  int Execute(ScriptApplication& app) override;
+  void Check(ScriptApplication& app) override;
   NodeList try_part;
   NodeList catch_part;
 };
@@ -134,6 +158,8 @@ class BreakNode : public SyntaxNode {
   using SyntaxNode::SyntaxNode;
   int ExitsLoop() const override { return 1; }
   void Dump(std::string& out, int indent) const override;
+  int Execute(ScriptApplication& app) override;
+  void Check(ScriptApplication& app) override;
 };
 
 class ReturnNode : public SyntaxNode {
@@ -142,6 +168,8 @@ class ReturnNode : public SyntaxNode {
   int ExitsLoop() const override { return 1; }
   int ReturnsOnAllPaths() const override { return 1; }
   void Dump(std::string& out, int indent) const override;
+  int Execute(ScriptApplication& app) override;
+  void Check(ScriptApplication& app) override;
   ExprPtr value;  // none for a plain return
 };
 
@@ -151,6 +179,7 @@ class ThrowNode : public SyntaxNode {
   int ExitsLoop() const override { return 1; }
   int ReturnsOnAllPaths() const override { return 1; }
   void Dump(std::string& out, int indent) const override;
+  int Execute(ScriptApplication& app) override;
 };
 
 class LoopNode : public SyntaxNode {
@@ -160,6 +189,8 @@ class LoopNode : public SyntaxNode {
   int ExitsLoop() const override { return 0; }
   int ReturnsOnAllPaths() const override { return nodelist_ReturnsOnAllPaths(body); }
   void Dump(std::string& out, int indent) const override;
+  int Execute(ScriptApplication& app) override;
+  void Check(ScriptApplication& app) override;
   NodeList body;
 };
 
@@ -167,6 +198,8 @@ class IterateNode : public SyntaxNode {
  public:
   using SyntaxNode::SyntaxNode;
   void Dump(std::string& out, int indent) const override;
+  int Execute(ScriptApplication& app) override;
+  void Check(ScriptApplication& app) override;
   std::string variable;
   ExprPtr list;
   NodeList body;
@@ -176,6 +209,8 @@ class ExpressionStatementNode : public SyntaxNode {
  public:
   using SyntaxNode::SyntaxNode;
   void Dump(std::string& out, int indent) const override;
+  int Execute(ScriptApplication& app) override;
+  void Check(ScriptApplication& app) override;
   ExprPtr expression;
 };
 

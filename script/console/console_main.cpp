@@ -10,6 +10,7 @@
 #include "objects/kv_database_binding.h"
 #include "script/argument_list.h"
 #include "script/console_application.h"
+#include "script/interpreter.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ int PrintNative(std::string_view text, int level) { return msg_PrintStderr(sys_T
 }  // namespace
 
 int ConsoleMain(int argc, char** argv) {
+  InstallScriptInterpreter();
   env_SetDefaultRoot("KIVRASTO_ROOT");
   ReportSinkScope native_reports(PrintNative);
   int flag = 1;

@@ -1,0 +1,181 @@
+// Execution of the statements of a function body.
+//
+// Each statement answers 0 failure or throw, 1 normal, 2 break, 3 return,
+// 4 quit. A value a statement takes from its expression is checked for the
+// type the statement needs (an int condition, the variable's own type, a
+// list of the variable's type): a value of another type fails the
+// statement instead of being used as something it is not.
+#include <memory>
+
+#include "script/exec_block.h"
+#include "script/list_values.h"
+#include "script/scalar_values.h"
+#include "script/interpreter.h"
+#include "script/script_resolver.h"
+#include "script/symbol.h"
+#include "script/value_factory.h"
+#include "script/value_stack.h"
+
+int nodelist_ExecuteBlock(const NodeList& list, ScriptApplication& app) {
+  ScopeStack& scopes = InterpreterOf(app).Scopes();
+  // An empty scope costs nothing until a local variable is declared in it.
+  Scope scope;
+  scopes.Push(&scope);
+  int status = 1;
+  for (const std::unique_ptr<SyntaxNode>& node : list) {
+    status = node->Execute(app);
+    if (status != 1) break;
+  }
+  scopes.Remove(&scope);
+  return status;
+}
+
+namespace {
+
+// The new empty value of a declared type.
+std::unique_ptr<ValueHolder> NewValueOfType(const ValueHolder* type) {
+  if (type == nullptr) return nullptr;
+  std::unique_ptr<ValueHolder> holder = CreateValueHolder(type->TypeCode());
+  if (holder == nullptr) holder = CreateDeclaredTypeHolder(type->TypeCode());
+  return holder;
+}
+
+// Gives the symbol the result of an evaluation that answered 2: the scalar,
+// or the holder on top of the stack. Fails (0) when the value is not of the
+// symbol's own type.
+int AssignResult(ScriptApplication& app, Symbol& symbol, bool has_scalar, ScalarValue& scalar) {
+  ::TypeCode type = symbol.TypeOf("");
+  if (has_scalar) {
+    if (!ScalarFitsType(scalar, type)) return 0;
+    ValueHolder* holder = symbol.Holder();
+    if (holder != nullptr && holder->IsExpressionType() != 0 && holder->TypeCode() == type) {
+      // The same as handing over a new holder of that type, without making one.
+      static_cast<ExpressionValueHolder*>(holder)->SetScalar(std::move(scalar));
+      symbol.MarkSet();
+      return 1;
+    }
+    return symbol.Assign(MakeScalarHolder(std::move(scalar)));
+  }
+  std::unique_ptr<ValueHolder> value = vstack_Pop(app.GetValueStack());
+  if (value == nullptr || value->TypeCode() != type) return 0;
+  return symbol.Assign(std::move(value));
+}
+
+// The truth of a condition: 1 or 0 in truth, false when the value is not an
+// integer.
+bool TakeTruth(ScriptApplication& app, bool has_scalar, const ScalarValue& scalar, bool& truth) {
+  if (has_scalar) {
+    if (scalar.kind != ScalarValue::Kind::kInt && scalar.kind != ScalarValue::Kind::kBool) return false;
+    truth = scalar.integer != 0;
+    return true;
+  }
+  std::unique_ptr<ValueHolder> value = vstack_Pop(app.GetValueStack());
+  auto* holder = dynamic_cast<ExpressionValueHolder*>(value.get());
+  if (holder == nullptr || holder->TypeCode() != TC_INT || !holder->Scalar().has_value()) return false;
+  truth = holder->Scalar()->integer != 0;
+  return true;
+}
+
+}  // namespace
+
+int VariableNode::Execute(ScriptApplication& app) {
+  std::unique_ptr<ValueHolder> holder = NewValueOfType(type.get());
+  if (holder == nullptr) return 0;
+  Symbol* symbol = InterpreterOf(app).Scopes().InsertInnermost(
+      name, std::make_unique<VariableSymbol>(nullptr, Line(), std::move(holder)));
+  if (symbol == nullptr) return 0;
+  if (!HasConstructorCall()) return 1;
+  symbol->MarkSet();
+  ValueStack& stack = app.GetValueStack();
+  std::size_t height = stack.Height();
+  ScriptResolver resolver(app);
+  if (resolver.EvaluateToStack(initializer.get()) == 1) return 1;
+  // A constructor gives no value; anything it left does not belong here.
+  stack.CutTo(height);
+  return 0;
+}
+
+int AssignmentNode::Execute(ScriptApplication& app) {
+  Symbol* symbol = InterpreterOf(app).Scopes().Lookup(name);
+  if (symbol == nullptr) return 0;
+  ScriptResolver resolver(app);
+  ScalarValue scalar;
+  bool has_scalar = false;
+  if (resolver.Evaluate(value.get(), scalar, has_scalar) != 2) return 0;
+  return AssignResult(app, *symbol, has_scalar, scalar);
+}
+
+int IfNode::Execute(ScriptApplication& app) {
+  ScriptResolver resolver(app);
+  ScalarValue scalar;
+  bool has_scalar = false;
+  if (resolver.Evaluate(condition.get(), scalar, has_scalar) != 2) return 0;
+  bool truth = false;
+  if (!TakeTruth(app, has_scalar, scalar, truth)) return 0;
+  return nodelist_ExecuteBlock(truth ? then_part : else_part, app);
+}
+
+int TryNode::Execute(ScriptApplication& app) {
+  int status = nodelist_ExecuteBlock(try_part, app);
+  if (status != 0) return status;
+  return nodelist_ExecuteBlock(catch_part, app);
+}
+
+int BreakNode::Execute(ScriptApplication&) { return 2; }
+
+int ThrowNode::Execute(ScriptApplication&) { return 0; }
+
+int ReturnNode::Execute(ScriptApplication& app) {
+  if (value == nullptr) return 3;
+  ScriptResolver resolver(app);
+  // The value stays on the stack for the caller; the call checks its type.
+  return resolver.EvaluateToStack(value.get()) == 2 ? 3 : 0;
+}
+
+int LoopNode::Execute(ScriptApplication& app) {
+  for (;;) {
+    int status = nodelist_ExecuteBlock(body, app);
+    if (status == 1) continue;
+    return status == 2 ? 1 : status;
+  }
+}
+
+int IterateNode::Execute(ScriptApplication& app) {
+  Symbol* symbol = InterpreterOf(app).Scopes().Lookup(variable);
+  if (symbol == nullptr) return 0;
+  ScriptResolver resolver(app);
+  ScalarValue scalar;
+  bool has_scalar = false;
+  if (resolver.Evaluate(list.get(), scalar, has_scalar) != 2 || has_scalar) return 0;
+  std::unique_ptr<ValueHolder> value = vstack_Pop(app.GetValueStack());
+  auto* list_holder = dynamic_cast<ListValueHolder*>(value.get());
+  if (list_holder == nullptr || list_holder->ElementTypeCode() != symbol->TypeOf("")) return 0;
+  std::unique_ptr<ScriptObject> object = list_holder->TakeObject();
+  auto* elements_list = static_cast<ObjectListBinding*>(object.get());
+  if (elements_list == nullptr) return 0;
+  std::vector<std::unique_ptr<ValueHolder>> elements = elements_list->RemoveAll();
+  int status = 1;
+  // The elements not handed over die with the vector; the variable keeps
+  // the last one it received.
+  for (std::unique_ptr<ValueHolder>& element : elements) {
+    if (symbol->Assign(std::move(element)) == 0) return 0;
+    status = nodelist_ExecuteBlock(body, app);
+    if (status != 1) break;
+  }
+  return status == 2 ? 1 : status;
+}
+
+int ExpressionStatementNode::Execute(ScriptApplication& app) {
+  ScriptResolver resolver(app);
+  switch (resolver.EvaluateToStack(expression.get())) {
+    case 2:
+      vstack_Pop(app.GetValueStack());
+      return 1;
+    case 1:
+      return 1;
+    case 3:
+      return 4;
+    default:
+      return 0;
+  }
+}

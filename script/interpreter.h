@@ -1,0 +1,67 @@
+// The svx interpreter: the script runtime behind the application frame.
+//
+// It owns the scopes (the global scope with the application class and
+// everything declared), the checker context and the count of nested script
+// calls, and it runs the passes over the syntax tree: declare, check,
+// initialise. The frame reaches it through the ScriptRuntime interface; the
+// node operations, symbols and the resolver reach it through InterpreterOf.
+//
+// Life: made by the frame at construction (InstallScriptInterpreter puts
+// its factory in place) -> Initialize (global scope pushed, checking
+// decided) -> DeclareProgram / CheckProgram per compiled script ->
+// InitializeProgram -> EnterApplicationClass -> CallByName ... ->
+// LeaveApplicationClass -> Cleanup (every symbol released before the
+// programs they point into are deleted).
+#pragma once
+
+#include <cstddef>
+
+#include "script/scope.h"
+#include "script/script_application.h"
+#include "script/script_runtime.h"
+#include "script/semantic_check.h"
+
+class Symbol;
+
+class Interpreter final : public ScriptRuntime {
+ public:
+  // Script function calls nest at most this deep; a deeper call fails with
+  // "Call depth exceeded: %s".
+  static constexpr int kMaxCallDepth = 1000;
+
+  Interpreter() = default;
+  ~Interpreter() override;
+
+  int Initialize(ScriptApplication& application) override;
+  int DeclareProgram(ScriptApplication& application, ProgramNode& program) override;
+  void CheckProgram(ScriptApplication& application, ProgramNode& program) override;
+  int CheckErrorsFound() const override { return checker_.HasErrors(); }
+  int InitializeProgram(ScriptApplication& application, ProgramNode& program) override;
+  void EnterApplicationClass(ScriptApplication& application) override;
+  void LeaveApplicationClass(ScriptApplication& application) override;
+  int CallByName(ScriptApplication& application, std::string_view name, int& found,
+                 int arg_count) override;
+  void Cleanup(ScriptApplication& application) override;
+
+  ScopeStack& Scopes() { return scopes_; }
+  CheckerContext& Checker() { return checker_; }
+  int& CallDepth() { return call_depth_; }
+
+ private:
+  Scope global_scope_;
+  ScopeStack scopes_;
+  CheckerContext checker_;
+  int call_depth_ = 0;
+  Symbol* entered_class_ = nullptr;
+};
+
+// Makes every application constructed from now on run scripts with the
+// interpreter.
+void InstallScriptInterpreter();
+
+// The interpreter of an application. Node operations, symbols and the
+// resolver run only inside the interpreter's own passes and calls, so the
+// application's runtime is always the interpreter there.
+inline Interpreter& InterpreterOf(ScriptApplication& application) {
+  return static_cast<Interpreter&>(application.GetRuntime());
+}

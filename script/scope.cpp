@@ -1,0 +1,136 @@
+#include "script/scope.h"
+
+#include <algorithm>
+
+#include "script/symbol.h"
+
+Scope::~Scope() { Release(); }
+
+int Scope::Bucket(std::string_view name) {
+  if (name.empty()) return 28;
+  unsigned char c = static_cast<unsigned char>(name.front());
+  if (c >= 'a' && c <= 'z') return c - 'a';
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c == '_') return 26;
+  if (c == '$') return 27;
+  return 28;
+}
+
+Symbol* Scope::Lookup(std::string_view name) const {
+  if (buckets_ == nullptr || name.empty()) return nullptr;
+  for (const Entry* entry = (*buckets_)[Bucket(name)].get(); entry != nullptr; entry = entry->next.get()) {
+    if (entry->name == name) return entry->symbol.get();
+  }
+  return nullptr;
+}
+
+Symbol* Scope::Insert(std::string_view name, std::unique_ptr<Symbol> symbol) {
+  if (buckets_ == nullptr) buckets_ = std::make_unique<Buckets>();
+  auto entry = std::make_unique<Entry>();
+  entry->name = std::string(name);
+  entry->symbol = std::move(symbol);
+  std::unique_ptr<Entry>& head = (*buckets_)[Bucket(name)];
+  entry->next = std::move(head);
+  head = std::move(entry);
+  return head->symbol.get();
+}
+
+void Scope::Walk(const std::function<void(const std::string&, Symbol*)>& visitor) const {
+  if (buckets_ == nullptr) return;
+  for (const std::unique_ptr<Entry>& head : *buckets_) {
+    for (const Entry* entry = head.get(); entry != nullptr; entry = entry->next.get()) {
+      visitor(entry->name, entry->symbol.get());
+    }
+  }
+}
+
+void Scope::Release() {
+  if (buckets_ == nullptr) return;
+  // Detach first: releasing a class symbol frees its own scope, and nothing
+  // may reach this one half-freed.
+  std::unique_ptr<Buckets> buckets = std::move(buckets_);
+  for (std::unique_ptr<Entry>& head : *buckets) {
+    // Unlink iteratively so a long chain cannot recurse deeply.
+    std::unique_ptr<Entry> entry = std::move(head);
+    while (entry != nullptr) {
+      if (entry->symbol != nullptr) entry->symbol->Release();
+      entry->symbol.reset();
+      entry = std::move(entry->next);
+    }
+  }
+}
+
+void ScopeStack::Remove(Scope* scope) {
+  for (std::size_t i = scopes_.size(); i > base_; --i) {
+    if (scopes_[i - 1] == scope) {
+      scopes_.erase(scopes_.begin() + static_cast<std::ptrdiff_t>(i - 1));
+      return;
+    }
+  }
+}
+
+Symbol* ScopeStack::Lookup(std::string_view name) const {
+  for (std::size_t i = scopes_.size(); i > base_; --i) {
+    if (Symbol* symbol = scopes_[i - 1]->Lookup(name)) return symbol;
+  }
+  return nullptr;
+}
+
+Symbol* ScopeStack::LookupInnermost(std::string_view name) const {
+  Scope* scope = Innermost();
+  return scope != nullptr ? scope->Lookup(name) : nullptr;
+}
+
+Symbol* ScopeStack::InsertInnermost(std::string_view name, std::unique_ptr<Symbol> symbol) {
+  Scope* scope = Innermost();
+  if (scope == nullptr) return nullptr;
+  return scope->Insert(name, std::move(symbol));
+}
+
+std::size_t ScopeStack::BeginCall() {
+  std::size_t mark = base_;
+  base_ = scopes_.size();
+  return mark;
+}
+
+void ScopeStack::EndCall(std::size_t mark) {
+  // A call leaves its own stack empty on every path; cut anything a failure
+  // left behind so the caller's scopes are exactly as they were.
+  scopes_.resize(base_);
+  base_ = mark;
+}
+
+Symbol* ResolveName(const ScopeStack& stack, std::string_view name, std::string& member) {
+  std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) {
+    Symbol* symbol = stack.Lookup(name);
+    if (symbol == nullptr) {
+      member.assign(name);
+      return nullptr;
+    }
+    member.clear();
+    return symbol;
+  }
+  std::string_view head = name.substr(0, dot);
+  Symbol* current = stack.Lookup(head);
+  if (current == nullptr) {
+    member.assign(head);
+    return nullptr;
+  }
+  std::string_view rest = name.substr(dot + 1);
+  for (;;) {
+    std::size_t next = rest.find('.');
+    std::string_view part = next == std::string_view::npos ? rest : rest.substr(0, next);
+    Symbol* found = current->FindMember(part);
+    if (found == nullptr) {
+      member.assign(part);
+      return current;
+    }
+    current = found;
+    if (next == std::string_view::npos) {
+      member.clear();
+      return current;
+    }
+    rest = rest.substr(next + 1);
+  }
+}

@@ -1,0 +1,96 @@
+// Scopes and the scope stack: where the names of an svx script are bound.
+//
+// A Scope is a table of 30 buckets keyed by the first character of a name:
+// letters (case folded) take buckets 0 to 25, "_" 26, "$" 27, anything else
+// 28. Entries go to the front of their bucket, so a later entry of a name
+// hides an earlier one, and a walk visits the buckets in order and each
+// bucket newest first: the order of the unused-identifier warnings follows
+// from this. Names compare byte for byte.
+//
+// A scope owns the symbols inserted into it; freeing the scope releases and
+// destroys them. The ScopeStack does not own the scopes it holds: block and
+// call scopes belong to the code that pushed them, member scopes to their
+// class symbols.
+//
+// A script function runs on a scope stack of its own. The stack keeps one
+// array for all nested calls: BeginCall starts an empty stack above the
+// caller's scopes (they become invisible) and EndCall gives them back, so a
+// call costs no allocation.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Symbol;
+
+class Scope {
+ public:
+  static constexpr int kBuckets = 30;
+
+  Scope() = default;
+  ~Scope();
+  Scope(const Scope&) = delete;
+  Scope& operator=(const Scope&) = delete;
+
+  static int Bucket(std::string_view name);
+  // null for an empty name or one that is not there.
+  Symbol* Lookup(std::string_view name) const;
+  // The scope takes the symbol over; answers it.
+  Symbol* Insert(std::string_view name, std::unique_ptr<Symbol> symbol);
+  // Every entry in walk order (bucket 0 first, each bucket newest first).
+  void Walk(const std::function<void(const std::string& name, Symbol* symbol)>& visitor) const;
+  // Releases and destroys every symbol; the scope is empty afterwards.
+  void Release();
+  bool Empty() const { return buckets_ == nullptr; }
+
+ private:
+  struct Entry {
+    std::unique_ptr<Entry> next;
+    std::string name;
+    std::unique_ptr<Symbol> symbol;
+  };
+  using Buckets = std::array<std::unique_ptr<Entry>, kBuckets>;
+  // Made on the first insert: most block scopes never hold a name.
+  std::unique_ptr<Buckets> buckets_;
+};
+
+class ScopeStack {
+ public:
+  void Push(Scope* scope) { scopes_.push_back(scope); }
+  // Takes the scope off (the innermost one normally); nothing when it is
+  // not on the current stack.
+  void Remove(Scope* scope);
+  // null when the current stack is empty.
+  Scope* Innermost() const { return scopes_.size() > base_ ? scopes_.back() : nullptr; }
+  std::size_t Depth() const { return scopes_.size() - base_; }
+  // Every scope of the current stack from the innermost outwards.
+  Symbol* Lookup(std::string_view name) const;
+  Symbol* LookupInnermost(std::string_view name) const;
+  // Into the innermost scope; the symbol is destroyed (null answered) when
+  // the stack is empty.
+  Symbol* InsertInnermost(std::string_view name, std::unique_ptr<Symbol> symbol);
+
+  // A new empty current stack for a call; answers what EndCall needs to
+  // give the caller's stack back.
+  std::size_t BeginCall();
+  void EndCall(std::size_t mark);
+  // Forgets every scope (the scopes themselves are not touched).
+  void Clear() {
+    scopes_.clear();
+    base_ = 0;
+  }
+
+ private:
+  std::vector<Scope*> scopes_;  // outermost first
+  std::size_t base_ = 0;        // the first scope of the current stack
+};
+
+// Resolves a dotted name through the stack: the symbol and in member the
+// part that the symbol did not resolve ("" when the name denotes the symbol
+// itself). No symbol: null with the part that was not found in member.
+Symbol* ResolveName(const ScopeStack& stack, std::string_view name, std::string& member);

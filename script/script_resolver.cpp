@@ -1,0 +1,291 @@
+#include "script/script_resolver.h"
+
+#include <cstdint>
+
+#include "script/interpreter.h"
+#include "script/symbol.h"
+#include "script/value_stack.h"
+
+namespace {
+
+constexpr std::size_t kMaxArguments = 25;  // what the evaluator hands a callback
+
+std::int32_t Wrap(std::uint32_t value) { return static_cast<std::int32_t>(value); }
+std::uint32_t Bits(std::int32_t value) { return static_cast<std::uint32_t>(value); }
+
+bool IsNamed(const ExprNode* node) {
+  return node->kind == EXPR_CALL || node->kind == EXPR_NAME || node->kind == EXPR_INDEXED;
+}
+
+// The called name: the part after the last dot (the whole name when there
+// is none or the dot comes first).
+std::string_view CalledName(std::string_view name) {
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return name;
+  return name.substr(dot + 1);
+}
+
+}  // namespace
+
+bool ScalarFitsType(const ScalarValue& value, ::TypeCode type) {
+  switch (value.kind) {
+    case ScalarValue::Kind::kInt:
+    case ScalarValue::Kind::kBool:
+      return type == TC_INT;
+    case ScalarValue::Kind::kFloat:
+      return type == TC_FLOAT;
+    case ScalarValue::Kind::kString:
+      return type == TC_STRING;
+  }
+  return false;
+}
+
+std::unique_ptr<ValueHolder> MakeScalarHolder(ScalarValue value) {
+  ::TypeCode code = TC_INT;
+  if (value.kind == ScalarValue::Kind::kFloat) code = TC_FLOAT;
+  if (value.kind == ScalarValue::Kind::kString) code = TC_STRING;
+  if (value.kind == ScalarValue::Kind::kBool) value = ScalarValue::Int(value.integer);
+  auto holder = std::make_unique<ExpressionValueHolder>(code);
+  holder->SetScalar(std::move(value));
+  return holder;
+}
+
+ScriptResolver::ScriptResolver(ScriptApplication& app) : app_(app) {
+  // Script comparisons are case-sensitive and truth values are integers.
+  evaluator_.SetIgnoreCase(false);
+  evaluator_.SetIntegerTruth(true);
+}
+
+int ScriptResolver::EvaluateToStack(ExprNode* expression) {
+  ScalarValue value;
+  bool has_scalar = false;
+  int status = Evaluate(expression, value, has_scalar);
+  if (status == 2 && has_scalar) vstack_Push(app_.GetValueStack(), MakeScalarHolder(std::move(value)));
+  return status;
+}
+
+int ScriptResolver::Evaluate(ExprNode* expression, ScalarValue& out, bool& has_scalar) {
+  has_scalar = false;
+  status_ = 0;
+  if (expression == nullptr) return 0;
+  ValueStack& stack = app_.GetValueStack();
+  std::size_t height = stack.Height();
+  if (EvalNode(expression, out)) {
+    stack.CutTo(height);
+    if (out.kind == ScalarValue::Kind::kBool) return 0;  // only the evaluator's own truth values
+    has_scalar = true;
+    return 2;
+  }
+  // A value that cannot enter an expression (an object, a null value), a
+  // call without value or a quit passes only when the expression is that
+  // one name or call; inside a larger expression it makes the evaluation
+  // fail, and nothing it left stays behind.
+  if (IsNamed(expression)) {
+    if (status_ == 2 && stack.Height() == height + 1) return 2;
+    if ((status_ == 1 || status_ == 3) && stack.Height() == height) return status_;
+  }
+  stack.CutTo(height);
+  return 0;
+}
+
+bool ScriptResolver::EvalNode(ExprNode* node, ScalarValue& out) {
+  switch (node->kind) {
+    case EXPR_INTEGER:
+      out = ScalarValue::Int(node->integer);
+      return true;
+    case EXPR_FLOAT:
+      out = ScalarValue::Float(node->real);
+      return true;
+    case EXPR_STRING:
+      out = ScalarValue::String(node->text);
+      return true;
+    case EXPR_BOOLEAN:
+      out = ScalarValue::Int(node->integer != 0 ? 1 : 0);
+      return true;
+    case EXPR_OPERATOR:
+      return EvalOperator(node, out);
+    case EXPR_CALL:
+    case EXPR_NAME:
+    case EXPR_INDEXED:
+      return EvalNamed(node, out);
+    default:
+      status_ = 0;
+      return false;
+  }
+}
+
+bool ScriptResolver::EvalNamed(ExprNode* node, ScalarValue& out) {
+  if (node->kind == EXPR_NAME && node->text.find('.') == std::string::npos) {
+    // A plain variable or constant with an expression value: reading it is
+    // exactly taking the copy its holder would push.
+    Symbol* symbol = InterpreterOf(app_).Scopes().Lookup(node->text);
+    if (symbol == nullptr) {
+      status_ = 0;
+      return false;
+    }
+    ValueHolder* holder = symbol->Holder();
+    if (holder != nullptr && holder->IsExpressionType() != 0) {
+      const auto& scalar = static_cast<ExpressionValueHolder*>(holder)->Scalar();
+      if (scalar.has_value()) {
+        out = *scalar;
+        return true;
+      }
+    }
+  }
+  ExprNode* arguments[kMaxArguments];
+  std::size_t count = 0;
+  for (const ExprPtr& argument : node->arguments) {
+    if (count == kMaxArguments) break;
+    arguments[count++] = argument.get();
+  }
+  int status = RunNamed(node->text, node->kind, ExprArguments(arguments, count));
+  if (status == 2) return TakeScalar(out);
+  status_ = status;
+  return false;
+}
+
+int ScriptResolver::RunNamed(std::string_view name, int kind, ExprArguments arguments) {
+  ValueStack& stack = app_.GetValueStack();
+  std::size_t base = stack.Height();
+  int count = 0;
+  if (kind == EXPR_CALL) {
+    // Arguments in source order, the last on top; each must leave exactly
+    // one value.
+    for (ExprNode* argument : arguments) {
+      ScriptResolver resolver(app_);
+      if (resolver.EvaluateToStack(argument) != 2) {
+        stack.CutTo(base);
+        return 0;
+      }
+      ++count;
+    }
+  }
+  std::string member;
+  Symbol* symbol = ResolveName(InterpreterOf(app_).Scopes(), name, member);
+  if (symbol == nullptr) {
+    stack.CutTo(base);
+    return 0;
+  }
+  std::string_view called = CalledName(name);
+  if (kind == EXPR_NAME) {
+    ValueStackFrame frame(stack, 0);
+    return frame.Close(symbol->GetValue(member, app_, called));
+  }
+  // A call that does not match the callee's argument count would make it
+  // take its caller's values or leave some of its own.
+  if (kind == EXPR_CALL && symbol->ArgCountIs(member, count) == 0) {
+    stack.CutTo(base);
+    return 0;
+  }
+  app_.EnterCall(name);
+  ValueStackFrame frame(stack, count);
+  int status = frame.Close(symbol->Invoke(member, app_, called, count));
+  if (status != 0) {
+    app_.LeaveCall();
+  } else {
+    app_.FailCall();
+  }
+  return status;
+}
+
+bool ScriptResolver::TakeScalar(ScalarValue& out) {
+  ValueStack& stack = app_.GetValueStack();
+  ValueHolder* top = stack.Top();
+  if (top != nullptr && top->IsExpressionType() != 0) {
+    auto* holder = static_cast<ExpressionValueHolder*>(top);
+    if (holder->Scalar().has_value()) {
+      out = *holder->Scalar();
+      stack.CutTo(stack.Height() - 1);
+      return true;
+    }
+  }
+  status_ = top != nullptr ? 2 : 0;
+  return false;
+}
+
+bool ScriptResolver::EvalOperator(ExprNode* node, ScalarValue& out) {
+  int op = node->op;
+  ScalarValue left;
+  bool has_left = false;
+  if (node->left != nullptr) {
+    has_left = EvalNode(node->left.get(), left);
+    // A settled AND or OR does not look at its right operand and answers
+    // its left value itself.
+    if (has_left && (op == OP_AND || op == OP_OR) && left.kind == ScalarValue::Kind::kInt) {
+      bool truth = left.integer != 0;
+      if ((op == OP_AND && !truth) || (op == OP_OR && truth)) {
+        out = std::move(left);
+        return true;
+      }
+    }
+  }
+  ScalarValue right;
+  bool has_right = EvalNode(node->right.get(), right);
+  if (!has_right || (node->left != nullptr && !has_left)) {
+    status_ = 0;
+    return false;
+  }
+  using K = ScalarValue::Kind;
+  if (right.kind == K::kInt && (!has_left || left.kind == K::kInt)) {
+    std::int32_t r = right.integer;
+    std::int32_t l = left.integer;
+    switch (op) {
+      case OP_ADD: if (has_left) { out = ScalarValue::Int(Wrap(Bits(l) + Bits(r))); return true; } break;
+      case OP_SUBTRACT: if (has_left) { out = ScalarValue::Int(Wrap(Bits(l) - Bits(r))); return true; } break;
+      case OP_MULTIPLY: if (has_left) { out = ScalarValue::Int(Wrap(Bits(l) * Bits(r))); return true; } break;
+      case OP_EQUAL: if (has_left) { out = ScalarValue::Int(l == r); return true; } break;
+      case OP_NOTEQUAL: if (has_left) { out = ScalarValue::Int(l != r); return true; } break;
+      case OP_GREATER: if (has_left) { out = ScalarValue::Int(l > r); return true; } break;
+      case OP_GREATEREQUAL: if (has_left) { out = ScalarValue::Int(l >= r); return true; } break;
+      case OP_LESS: if (has_left) { out = ScalarValue::Int(l < r); return true; } break;
+      case OP_LESSEQUAL: if (has_left) { out = ScalarValue::Int(l <= r); return true; } break;
+      case OP_AND: if (has_left) { out = ScalarValue::Int(l != 0 && r != 0); return true; } break;
+      case OP_OR: if (has_left) { out = ScalarValue::Int(l != 0 || r != 0); return true; } break;
+      case OP_NEGATE: if (!has_left) { out = ScalarValue::Int(Wrap(0U - Bits(r))); return true; } break;
+      case OP_PLUS: if (!has_left) { out = ScalarValue::Int(r); return true; } break;
+      case OP_NOT: if (!has_left) { out = ScalarValue::Int(r == 0); return true; } break;
+      default: break;
+    }
+  }
+  return Delegate(op, has_left ? &left : nullptr, &right, out);
+}
+
+bool ScriptResolver::Delegate(int op, const ScalarValue* left, const ScalarValue* right, ScalarValue& out) {
+  ExprPtr tree = expr_NewOperator(left != nullptr ? ScalarToExpr(*left) : nullptr, ScalarToExpr(*right), op);
+  ExprPtr result = evaluator_.Evaluate(tree.get(), *this);
+  std::optional<ScalarValue> value = ScalarFromExpr(result.get());
+  if (!value.has_value()) {
+    status_ = 0;
+    return false;
+  }
+  out = std::move(*value);
+  return true;
+}
+
+ExprPtr ScriptResolver::Lookup(std::string_view name, int kind, void*&, void*&, ExprArguments arguments) {
+  int status = RunNamed(name, kind, arguments);
+  if (status == 2) {
+    ScalarValue value;
+    if (TakeScalar(value)) return ScalarToExpr(value);
+    return nullptr;
+  }
+  status_ = status;
+  return nullptr;
+}
+
+int ScriptResolver::CallByName(std::string_view name, int& found, int arg_count) {
+  found = 0;
+  std::string member;
+  Symbol* symbol = ResolveName(InterpreterOf(app_).Scopes(), name, member);
+  if (symbol == nullptr) return 0;
+  found = 1;
+  app_.EnterCall(name);
+  ValueStackFrame frame(app_.GetValueStack(), arg_count);
+  int status = frame.Close(symbol->Invoke(member, app_, CalledName(name), arg_count));
+  if (status != 0) {
+    app_.LeaveCall();
+  } else {
+    app_.FailCall();
+  }
+  return status;
+}

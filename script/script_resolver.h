@@ -1,0 +1,72 @@
+// The run-time meaning of names inside script expressions.
+//
+// A ScriptResolver evaluates one expression of a statement: names read
+// script variables and constants, calls run script functions, built-ins and
+// members. Expression values (String, int, float) combine with the
+// evaluator's rules (case-sensitive string comparison, truth values as the
+// integers 1 and 0); values of other types (objects, lists, null values)
+// cannot enter an operator: they travel on the value stack, and only an
+// expression that is exactly that name or call can leave one there.
+//
+// The stack discipline: an evaluation leaves exactly one new value (status
+// 2) or none; a failing evaluation puts the stack back to the height it
+// found. Every call runs inside a frame over the arguments it was given, so
+// a callee that takes too few or too many values fails instead of touching
+// its caller's values.
+//
+// The arithmetic on two integers, comparisons and the logical operators are
+// computed here directly; every other combination of values (floats,
+// strings, division, type errors) goes to the base evaluator, which owns
+// those rules and their messages.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/expr/expr_eval.h"
+#include "script/scalar_values.h"
+
+class ScriptApplication;
+class ValueHolder;
+
+class ScriptResolver : public ExprCallbacks {
+ public:
+  explicit ScriptResolver(ScriptApplication& app);
+
+  // 2 with the value on the value stack; 1 when the expression was a call
+  // that gave no value; 3 when it asked to quit; 0 on failure.
+  int EvaluateToStack(ExprNode* expression);
+  // As EvaluateToStack, but an expression value comes back in out (answer
+  // 2, has_scalar true) instead of on the stack; a value of another type is
+  // left on the stack (answer 2, has_scalar false).
+  int Evaluate(ExprNode* expression, ScalarValue& out, bool& has_scalar);
+  // Calls the function of the dotted name with the arg_count values the
+  // caller pushed; found is 1 when the name resolved.
+  int CallByName(std::string_view name, int& found, int arg_count);
+
+  ExprPtr Lookup(std::string_view name, int kind, void*& cacheA, void*& cacheB,
+                 ExprArguments arguments) override;
+
+ private:
+  // The value of a node as a scalar; false with status_ set otherwise (2
+  // when a value of another kind was left on the stack).
+  bool EvalNode(ExprNode* node, ScalarValue& out);
+  bool EvalOperator(ExprNode* node, ScalarValue& out);
+  bool EvalNamed(ExprNode* node, ScalarValue& out);
+  // Runs a name or call; its result (status 2) is on the stack.
+  int RunNamed(std::string_view name, int kind, ExprArguments arguments);
+  // Values the base evaluator combines.
+  bool Delegate(int op, const ScalarValue* left, const ScalarValue* right, ScalarValue& out);
+  // Takes an expression value off the top of the stack into out; false
+  // (value left there, status 2) for any other value.
+  bool TakeScalar(ScalarValue& out);
+
+  ScriptApplication& app_;
+  ExprEvaluator evaluator_;
+  int status_ = 0;
+};
+
+// Whether a scalar's kind is the value of a holder of the type code.
+bool ScalarFitsType(const ScalarValue& value, ::TypeCode type);
+// A new holder of the scalar's type around it.
+std::unique_ptr<ValueHolder> MakeScalarHolder(ScalarValue value);
