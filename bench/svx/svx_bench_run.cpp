@@ -1,0 +1,49 @@
+// svx_bench_run SCRIPT: compiles the script, calls its function Main and
+// prints the text Main returns. Exit code 0 when Main returned a value.
+//
+// The general built-ins belong to their own layer; until it is linked here
+// the one built-in the benchmarks need, Str (int to text), is defined below.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "script/builtin_registry.h"
+#include "script/script_application.h"
+#include "script/value_stack.h"
+
+namespace {
+
+class BenchStr : public BuiltinFunction {
+ public:
+  static constexpr ::TypeCode kArgs[] = {TC_INT};
+  BenchStr() : BuiltinFunction("Str", TC_STRING, kArgs) {}
+  int Run(ScriptApplication& app) override {
+    std::int32_t value = 0;
+    if (vstack_PopInt(app.GetValueStack(), value) == 0) return 0;
+    return vstack_PushString(app.GetValueStack(), std::to_string(value));
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: svx_bench_run SCRIPT\n");
+    return 2;
+  }
+  SetGeneralBuiltinMaker("Str", [] { return std::unique_ptr<Symbol>(new BenchStr()); });
+  ScriptApplication app;
+  app.Initialize(0);
+  if (app.CompileStartScript(argv[1]) != 0 || app.InitializeScripts() != 0) return 1;
+  app.EnterApplicationClass();
+  app.MarkStarted();
+  int found = 0;
+  if (app.CallFunction("Main", found) != 2) {
+    std::fprintf(stderr, "svx_bench_run: Main failed\n");
+    return 1;
+  }
+  std::string text;
+  vstack_PopString(app.GetValueStack(), text);
+  std::printf("%s\n", text.c_str());
+  return 0;
+}
