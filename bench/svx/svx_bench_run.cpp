@@ -8,7 +8,9 @@
 #include <string>
 
 #include "script/builtin_registry.h"
-#include "script/script_application.h"
+#include "script/compile_script.h"
+#include "script/console_application.h"
+#include "script/interpreter.h"
 #include "script/value_stack.h"
 
 namespace {
@@ -32,18 +34,24 @@ int main(int argc, char** argv) {
     return 2;
   }
   SetGeneralBuiltinMaker("Str", [] { return std::unique_ptr<Symbol>(new BenchStr()); });
-  ScriptApplication app;
+  InstallScriptInterpreter();
+  // No database: the benchmarks do not touch KVDatabase.
+  ConsoleApplication app(nullptr);
   app.Initialize(0);
-  if (app.CompileStartScript(argv[1]) != 0 || app.InitializeScripts() != 0) return 1;
+  std::unique_ptr<ProgramNode> program = CompileScript(app, argv[1]);
+  if (program == nullptr || app.GetRuntime().InitializeProgram(app, *program) != 1) return 1;
   app.EnterApplicationClass();
   app.MarkStarted();
   int found = 0;
-  if (app.CallFunction("Main", found) != 2) {
+  int status = app.CallFunction("Main", found);
+  std::string text;
+  if (status == 2) vstack_PopString(app.GetValueStack(), text);
+  // The symbols go before the program they point into.
+  app.Cleanup();
+  if (status != 2) {
     std::fprintf(stderr, "svx_bench_run: Main failed\n");
     return 1;
   }
-  std::string text;
-  vstack_PopString(app.GetValueStack(), text);
   std::printf("%s\n", text.c_str());
   return 0;
 }
