@@ -29,7 +29,7 @@ class FakeRuntime final : public ScriptRuntime {
   int InitializeProgram(ScriptApplication&, ProgramNode&) override { return 1; }
   void EnterApplicationClass(ScriptApplication&) override {}
   void LeaveApplicationClass(ScriptApplication&) override {}
-  int CallByName(ScriptApplication& application, std::string_view name, int& found) override {
+  int CallByName(ScriptApplication& application, std::string_view name, int& found, int) override {
     auto it = functions_->find(std::string(name));
     if (it == functions_->end()) return 0;
     found = 1;
