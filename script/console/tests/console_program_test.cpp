@@ -80,11 +80,13 @@ TEST_F(ConsoleProgramTest, PromptOnATerminalIsWrittenLiterally) {
   }
 }
 
-TEST_F(ConsoleProgramTest, MissingStartScriptEndsTheRun) {
-  RunResult result = Run({"-xprog=missing.svx"}, "help\n");
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_NE(result.err.find("File not found: missing.svx"), std::string::npos) << result.err;
-  EXPECT_EQ(result.out, "");
+TEST_F(ConsoleProgramTest, MissingStartOrUserScriptEndsTheRun) {
+  for (const char* option : {"-xprog=missing.svx", "-xuser=missing.svx"}) {
+    RunResult result = Run({option}, "help\n");
+    EXPECT_EQ(result.exit_code, 1) << option;
+    EXPECT_NE(result.err.find("File not found: missing.svx"), std::string::npos) << option << "\n" << result.err;
+    EXPECT_EQ(result.out, "") << option;
+  }
 }
 
 TEST_F(ConsoleProgramTest, StartScriptSearchOrder) {
@@ -123,15 +125,22 @@ TEST_F(ConsoleProgramTest, StartScriptSearchOrder) {
 }
 
 TEST_F(ConsoleProgramTest, InstalledProgramFindsItsScriptWithoutTheRootVariable) {
-  std::filesystem::create_directories(tree_.Path("k/bin"));
-  std::filesystem::copy_file(ProgramPath(), tree_.Path("k/bin/kivrasto"));
-  std::filesystem::permissions(tree_.Path("k/bin/kivrasto"), std::filesystem::perms::owner_all);
   env_.Unset("KIVRASTO_ROOT");
-
-  tree_.Write("k/svx/kivrasto.svx", BrokenScript("installed_script"));
-  RunResult broken = RunProgram(tree_.Path("k/bin/kivrasto"), {}, env_, tree_.Root(), "");
-  EXPECT_EQ(broken.exit_code, 1);
-  EXPECT_NE(broken.err.find("installed_script"), std::string::npos) << broken.err;
+  struct Case {
+    const char* program_dir;  // the root is this less a last "bin" in any case
+    const char* root;
+  };
+  const Case cases[] = {{"k/bin", "k"}, {"k2/BIN", "k2"}, {"k3", "k3"}};
+  for (const Case& c : cases) {
+    std::string program = tree_.Path(std::string(c.program_dir) + "/kivrasto");
+    std::filesystem::create_directories(tree_.Path(c.program_dir));
+    std::filesystem::copy_file(ProgramPath(), program);
+    std::string marker = std::string("installed_in_") + c.root;
+    tree_.Write(std::string(c.root) + "/svx/kivrasto.svx", BrokenScript(marker));
+    RunResult broken = RunProgram(program, {}, env_, tree_.Root(), "");
+    EXPECT_EQ(broken.exit_code, 1) << c.program_dir;
+    EXPECT_NE(broken.err.find(marker), std::string::npos) << c.program_dir << "\n" << broken.err;
+  }
 
   // The shipped script compiles and the run ends cleanly at the end of input.
   std::filesystem::copy_file(ShippedScript(), tree_.Path("k/svx/kivrasto.svx"),
