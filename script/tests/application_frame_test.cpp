@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "base/sys/sys_state.h"
 #include "base/text/message.h"
 #include "script/argument_builtins.h"
 #include "script/console_application.h"
@@ -159,6 +164,23 @@ TEST_F(FrameTest, StartUpFailsOnlyWhenTheFunctionExistsAndFails) {
   }
   functions_["StartUp"] = [](ScriptApplication&) { return 0; };
   EXPECT_EQ(application_->StartUp(0), -1);
+}
+
+TEST_F(FrameTest, SettingsFileIsReadAtStartUpAndFreedAtTheEnd) {
+  std::string dir = std::filesystem::temp_directory_path() / ("kvframe-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/kvr5.cfg") << "Greeting := 'hello';\r\n";
+  ::setenv("ORVA_PROJ", dir.c_str(), 1);
+  sys_ResetForTests();
+  EXPECT_EQ(application_->GetConfigValue("Greeting"), "");
+  ASSERT_EQ(Start(), 0);
+  EXPECT_EQ(application_->GetConfigValue("Greeting"), "hello");
+  EXPECT_EQ(application_->GetConfigValue("Missing"), "");
+  application_->ShutDown();
+  EXPECT_EQ(application_->GetConfigValue("Greeting"), "");
+  ::unsetenv("ORVA_PROJ");
+  sys_ResetForTests();
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(FrameTest, CommandLinesReachCommandWithTheirWords) {
