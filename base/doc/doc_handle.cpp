@@ -7,6 +7,7 @@
 #include "base/doc/format_detect.h"
 #include "base/doc/link_source.h"
 #include "base/doc/list_sources.h"
+#include "base/doc/managed_source.h"
 #include "base/doc/plain_source.h"
 #include "base/names/convert_table.h"
 #include "base/names/path_names.h"
@@ -219,9 +220,7 @@ std::unique_ptr<DocSource> doc_NewSource(std::string_view name, std::string_view
   char letter = name_Classify(name, base_name, canonical);
   std::string base(base_name);
   switch (letter) {
-    case NAME_MANAGED:
-      msg_ReportF(MSG_ERROR, "%s: managed documents cannot be opened by this program", canonical.c_str());
-      return nullptr;
+    case NAME_MANAGED: return std::make_unique<ManagedSource>(canonical, base);
     case NAME_WEB:
       msg_ReportF(MSG_ERROR, "%s: web documents cannot be opened by this program", canonical.c_str());
       return nullptr;

@@ -153,11 +153,12 @@ TEST_F(Classify, OpenBuildsTheSourceOfEachKind) {
 
 TEST_F(Classify, SourcesNotInThisProgramFailWithAMessage) {
   Reports reports;
-  EXPECT_FALSE(doc_Open("(p;v)doc.txt"));
+  auto managed = doc_Open("(p;v)doc.txt");
+  ASSERT_TRUE(managed);
+  EXPECT_NE(managed->source().AsManaged(), nullptr);
   EXPECT_FALSE(doc_Open("http://h/a.txt"));
-  ASSERT_EQ(reports.texts.size(), 2u);
-  EXPECT_EQ(reports.texts[0], "(p;v)doc.txt;: managed documents cannot be opened by this program");
-  EXPECT_EQ(reports.texts[1], "http://h/a.txt: web documents cannot be opened by this program");
+  ASSERT_EQ(reports.texts.size(), 1u);
+  EXPECT_EQ(reports.texts[0], "http://h/a.txt: web documents cannot be opened by this program");
   EXPECT_EQ(reports.levels[0], MSG_ERROR);
 }
 

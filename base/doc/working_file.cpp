@@ -1,0 +1,40 @@
+#include "base/db/lock.h"
+#include "base/doc/managed_source.h"
+#include "base/names/path_names.h"
+#include "base/sys/file_ops.h"
+#include "base/sys/file_tests.h"
+#include "base/sys/temp_names.h"
+#include "base/text/message.h"
+
+int doc_WorkingFile(const char* context, const std::string& file, const std::string& alternative,
+                    const std::string& given, bool write, bool copy, std::string& out, std::string_view product,
+                    std::string_view version, std::string_view location) {
+  bool read_only = rafcc_NoWriteAccess(0, file) != 0;
+  std::string state;
+  int locked = read_only ? 0 : lock_Lock(file, 'w', write, &state, product, version, location);
+  if (read_only || locked == 0) {
+    if (!(read_only && copy)) {
+      out = file;
+      return 1;
+    }
+  } else {
+    // Someone else works on the file: the caller gets a copy to read, not
+    // the file itself.
+    msg_ReportF(MSG_WARNING, "%s: %s: File is %s", context, file.c_str(), state.c_str());
+  }
+  std::string target = given;
+  if (target.empty()) {
+    const std::string& pattern = alternative.empty() ? file : alternative;
+    std::string stem = path_SelectParts(pattern, PATH_NAME);
+    std::string extension = path_SelectParts(pattern, PATH_EXTENSION);
+    target = rafcc_TempName("", stem, extension.empty() ? "tmp" : extension);
+    if (target.empty()) return 0;
+  }
+  int error = 0;
+  std::string full = path_FullName(target, "", error);
+  if (error == 0 && !full.empty()) target = full;
+  if (rafcc_CopyFile(file, target) != 1) return 0;
+  rafcc_SetProtection(target, 1, 0);
+  out = target;
+  return 1;
+}
