@@ -1,6 +1,6 @@
 #include "objects/database_session.h"
 
-#include "base/names/file_type_table.h"
+#include "base/doc/file_type_access.h"
 #include "script/message_routing.h"
 
 namespace {
@@ -34,7 +34,7 @@ void DatabaseSession::Init(int& flag) {
   }
   collector_ = std::make_unique<FileCollector>();
   previous_collector_ = filecollector_Install(collector_.get());
-  ftype_LoadTables("KIVRASTO_ROOT");
+  ftype_InitOnce("KIVRASTO_ROOT");
   open_ = true;
   flag = 0;
 }

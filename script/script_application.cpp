@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/doc/file_type_access.h"
 #include "base/names/path_names.h"
 #include "script/value_factory.h"
 
@@ -67,6 +68,15 @@ std::string ScriptApplication::GetConfigValue(std::string_view name) {
   int level = 0;
   settings_.GetValue(name, out, level, 0);
   return out;
+}
+
+int ScriptApplication::GetFileType(std::string_view file_name, std::string& out) {
+  out.clear();
+  int error = 0;
+  std::string path = path_FullShortName(file_name, "", error);
+  if (error != 0 || path.empty()) return -1;
+  out = ftype_Describe(path);
+  return out.empty() ? -1 : 0;
 }
 
 int ScriptApplication::ParseProgramArguments(std::string_view line, std::string& remaining) {

@@ -89,6 +89,9 @@ class ScriptApplication : public ScriptCompileHost {
   int SetConfigValue(std::string_view name, std::string_view value);
   // The first value of the setting, "" when none.
   std::string GetConfigValue(std::string_view name);
+  // The file-type description of a file into out: 0, or -1 when the name
+  // does not resolve or nothing describes it.
+  int GetFileType(std::string_view file_name, std::string& out);
   // Answers the previous trace flag of the message sink.
   int EnableInternalLog(int flag) { return sink_.SetTraceFlag(flag); }
   virtual void SaveWindowLayout() {}

@@ -183,6 +183,12 @@ TEST_F(FrameTest, SettingsFileIsReadAtStartUpAndFreedAtTheEnd) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(FrameTest, FileTypeOfAMissingFileFails) {
+  std::string out = "old";
+  EXPECT_EQ(application_->GetFileType("/nonexistent/dir/file.txt", out), -1);
+  EXPECT_EQ(out, "");
+}
+
 TEST_F(FrameTest, CommandLinesReachCommandWithTheirWords) {
   std::vector<std::string> seen;
   functions_["Command"] = [&](ScriptApplication& app) {
