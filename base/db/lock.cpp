@@ -2,9 +2,7 @@
 #include "base/db/lock.h"
 
 #include <cerrno>
-#include <chrono>
 #include <sys/stat.h>
-#include <thread>
 #include <vector>
 
 #include "base/db/cil_record.h"
@@ -21,14 +19,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 // Waiting for a guard or for a transient lock ends two seconds after the
 // operation began; in between the waiter sleeps briefly, so that the holder
 // gets the machine to finish its change.
-constexpr auto kWait = std::chrono::seconds(2);
-constexpr auto kPause = std::chrono::milliseconds(10);
+constexpr std::int64_t kWaitMs = 2000;
+constexpr int kPauseMs = 10;
 
-void Pause() { std::this_thread::sleep_for(kPause); }
+void Pause() { sys_SleepMs(kPauseMs); }
 
 // Lock lists and guards lie beside the file as its full name says; the
 // name never ends in the '.' that marks a name without extension.
@@ -66,7 +63,7 @@ bool DirectoryReadOnly(const std::string& file) {
   return mode != 0 && (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-int TakeGuard(const std::string& guard, Clock::time_point deadline) {
+int TakeGuard(const std::string& guard, std::int64_t deadline) {
   for (;;) {
     int result = 0;
     int error = 0;
@@ -85,7 +82,7 @@ int TakeGuard(const std::string& guard, Clock::time_point deadline) {
       msg_ReportF(MSG_ERROR, "Can not create lock file: %s: %s", guard.c_str(), sys_StrError(error).c_str());
       return -1;
     }
-    if (Clock::now() >= deadline) return result == -2 ? -2 : -1;
+    if (sys_MonotonicMs() >= deadline) return result == -2 ? -2 : -1;
     Pause();
   }
 }
@@ -103,7 +100,7 @@ class GuardScope {
   GuardScope(const GuardScope&) = delete;
   GuardScope& operator=(const GuardScope&) = delete;
 
-  int Take(Clock::time_point deadline) {
+  int Take(std::int64_t deadline) {
     int result = TakeGuard(guard_, deadline);
     held_ = result == 0;
     return result;
@@ -173,7 +170,7 @@ int WriteLine(const std::string& lock_list, const std::string& line) {
 int lock_Guard(std::string_view file, bool release) {
   std::string guard = lock_EntryFileName(FullName(file), 1);
   if (release) return ReleaseGuard(guard);
-  return TakeGuard(guard, Clock::now() + kWait);
+  return TakeGuard(guard, sys_MonotonicMs() + kWaitMs);
 }
 
 int lock_FindEntry(std::string_view lock_list, std::string_view name, char kind, std::string& line,
@@ -182,11 +179,11 @@ int lock_FindEntry(std::string_view lock_list, std::string_view name, char kind,
   const std::string& who = EffectiveUser(user, storage);
   std::string list(lock_list);
   std::string name_text(name);
-  Clock::time_point deadline = Clock::now() + kWait;
+  std::int64_t deadline = sys_MonotonicMs() + kWaitMs;
   for (;;) {
     bool transient = false;
     int result = FindPass(list, name_text, kind, line, stamp, who, transient);
-    if (!transient || Clock::now() >= deadline) return result;
+    if (!transient || sys_MonotonicMs() >= deadline) return result;
     Pause();
   }
 }
@@ -202,7 +199,7 @@ int lock_Lock(std::string_view file, char kind, bool write, std::string* state_t
     return -1;
   }
   std::string lock_list = lock_EntryFileName(full, 0);
-  Clock::time_point deadline = Clock::now() + kWait;
+  std::int64_t deadline = sys_MonotonicMs() + kWaitMs;
   GuardScope guard(full);
   std::string line;
   bool replace = false;
@@ -217,7 +214,7 @@ int lock_Lock(std::string_view file, char kind, bool write, std::string* state_t
     int found = FindPass(lock_list, name, kind, line, stamp, who, transient);
     // The holder of a transient line needs the guard to remove it: give
     // the guard back while waiting for it.
-    if (found == -1 && transient && Clock::now() < deadline) {
+    if (found == -1 && transient && sys_MonotonicMs() < deadline) {
       guard.Release();
       Pause();
       continue;
@@ -318,7 +315,7 @@ int lock_Unlock(std::string_view file, char kind, std::string* state_text, std::
   std::string storage;
   const std::string& who = EffectiveUser(user, storage);
   GuardScope guard(full);
-  int taken = guard.Take(Clock::now() + kWait);
+  int taken = guard.Take(sys_MonotonicMs() + kWaitMs);
   if (taken != 0) {
     lock_StateText("", state_text, taken == -2 ? 1 : 0);
     return -1;

@@ -1,7 +1,5 @@
 #include "base/db/owner_file.h"
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "base/db/dir_lift.h"
@@ -12,9 +10,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto kWait = std::chrono::seconds(2);
-constexpr auto kPause = std::chrono::milliseconds(10);
+constexpr std::int64_t kWaitMs = 2000;
+constexpr int kPauseMs = 10;
 
 std::vector<std::string> SplitAtSlash(std::string_view line) {
   std::vector<std::string> parts;
@@ -72,11 +69,11 @@ int OwnerFile::Acquire(std::string_view name) {
   // The creator writes its line right after creating the file: a marker
   // without text yet is someone else's that is still being written.
   std::string line;
-  Clock::time_point deadline = Clock::now() + kWait;
+  std::int64_t deadline = sys_MonotonicMs() + kWaitMs;
   for (;;) {
     if (ReadFirstLine(name_, line) != 0) return 2;
-    if (!line.empty() || Clock::now() >= deadline) break;
-    std::this_thread::sleep_for(kPause);
+    if (!line.empty() || sys_MonotonicMs() >= deadline) break;
+    sys_SleepMs(kPauseMs);
   }
   if (line.empty()) return 1;
   std::vector<std::string> parts = SplitAtSlash(line);

@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <vector>
 
@@ -37,6 +38,22 @@ std::string FindUserId() {
 }  // namespace
 
 std::int64_t sys_Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+std::int64_t sys_MonotonicMs() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void sys_SleepMs(int ms) {
+  if (ms <= 0) return;
+  struct timespec left {};
+  left.tv_sec = ms / 1000;
+  left.tv_nsec = static_cast<long>(ms % 1000) * 1000000;
+  // nanosleep leaves the remaining time in left when a signal interrupts it.
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
 
 std::string sys_DateText() {
   struct tm now = LocalNow();

@@ -6,6 +6,12 @@
 
 // Seconds since 1970.
 std::int64_t sys_Now();
+// Milliseconds of a clock that only moves forward (setting the date does not
+// move it): for deadlines and waits, never for dates.
+std::int64_t sys_MonotonicMs();
+// Sleeps the calling thread for ms milliseconds (none when ms <= 0); a signal
+// does not cut the sleep short.
+void sys_SleepMs(int ms);
 // The local date "%04d-%02d-%02d" and time "%02d:%02d" of now; the clock is
 // read on every call.
 std::string sys_DateText();

@@ -87,6 +87,18 @@ TEST(DateAndTime, TheClockIsReadOnEveryCall) {
   EXPECT_NE(east, west);
 }
 
+TEST(DateAndTime, SleepWaitsOnTheMonotonicClock) {
+  std::int64_t start = sys_MonotonicMs();
+  sys_SleepMs(30);
+  std::int64_t slept = sys_MonotonicMs() - start;
+  EXPECT_GE(slept, 30);
+  EXPECT_LT(slept, 5000);
+  start = sys_MonotonicMs();
+  sys_SleepMs(0);
+  sys_SleepMs(-5);
+  EXPECT_LT(sys_MonotonicMs() - start, 1000);
+}
+
 class Environment : public ::testing::Test {
  protected:
   void SetUp() override { sys_ResetForTests(); }
