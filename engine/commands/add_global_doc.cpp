@@ -1,0 +1,77 @@
+// add_global_doc <product> <docname> <filespec>: one document, number 1 with
+// file number 1, in every version of a product that lacks it.
+#include "base/db/cil_files.h"
+#include "base/sys/file_tests.h"
+#include "base/text/message.h"
+#include "engine/commands/life.h"
+#include "engine/commands/life_handlers.h"
+#include "engine/name_rules.h"
+#include "engine/product_change.h"
+#include "engine/store_dirs.h"
+
+int cmd_AddGlobalDocument(std::string_view product, std::string_view name, std::string_view file,
+                          const char* context) {
+  const std::string doc(name);
+  // The name becomes a file of the store.
+  if (!cmd_IsValidProductName(name, true)) {
+    msg_ReportF(MSG_ERROR, "%s: illegal document name: %s", context, doc.c_str());
+    return -1;
+  }
+  if (cmd_InsertRootVersion(product, context) != 0) return -1;
+
+  // Every change of the product waits for its owner file, so what the load
+  // reads stays as it is until the writes below.
+  ProductChange change(context, product);
+  if (change.Begin(std::nullopt) != 0) return -1;
+  if (change.Load(std::nullopt) != 0) return -1;
+  CilModel& model = change.Model();
+
+  CilRecord entry;
+  if (entry.SetDocVersion(name, "1", "", "1", "") != 0) return -1;
+  if (!file.empty()) {
+    ResolvedDocument source;
+    if (life_ResolveDocument(context, file, source) != 0) return -1;
+    CilRecord version;
+    version.Parse("+w--");
+    std::string stored;
+    if (cil_DocumentPath(model.ProductRecord(), version, entry, stored) != 0) return -1;
+    if (!rafcc_Exists(stored)) {
+      ProductDirectory store(product, "", context);
+      if (store.LiftProtection() != 0) return -1;
+      if (life_CopyFile(source.path, stored) != 0) {
+        msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, std::string(file).c_str());
+        return -1;
+      }
+      cmd_FileAction(context, stored, 1);
+    }
+  }
+
+  bool released_changed = false;
+  if (model.FirstVersion() == 0) {
+    do {
+      if (model.VersionLine().empty() && model.VersionName().empty()) continue;
+      if (model.FindEntry(name, "", true) == 0) continue;
+      const std::string text = model.VersionText();
+      if (model.IsWorkVersion()) {
+        if (change.LockMore(product, std::string_view(model.VersionName())) != 0) return -1;
+        if (model.AppendLine(entry.Format()) != 0) return -1;
+        if (change.SaveVersion() != 0) return -1;
+      } else {
+        if (model.AppendLine(entry.Format()) != 0) return -1;
+        released_changed = true;
+      }
+    } while (model.NextVersion() == 0);
+  }
+  int rc = 0;
+  if (released_changed) {
+    rc = change.LockMore(product, std::nullopt);
+    if (rc == 0) rc = change.SaveMain();
+  }
+  const int released = change.End();
+  return rc != 0 ? rc : released;
+}
+
+int cmd_AddGlobalDocHandler(const CommandArgs& args, const char* name) {
+  return cmd_AddGlobalDocument(ArgumentOr(args, 0), ArgumentOr(args, 1), ArgumentOr(args, 2),
+                               name);
+}

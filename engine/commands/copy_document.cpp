@@ -1,0 +1,43 @@
+// copy document <identity or filespec> <identity or filespec>
+#include "base/names/path_parts.h"
+#include "base/sys/file_tests.h"
+#include "base/text/message.h"
+#include "engine/commands/life.h"
+#include "engine/commands/life_handlers.h"
+#include "engine/lock_list.h"
+
+int cmd_CopyDocument(std::string_view source, std::string_view target, const char* context) {
+  ResolvedDocument from;
+  if (life_ResolveDocument(context, source, from) != 0) return -1;
+  ResolvedDocument to;
+  if (life_ResolveDocument(context, target, to) != 0) return -1;
+  int error = 0;
+  const std::string target_text(target);
+  const bool names_directory = !to.managed && (rafcc_IsDir(to.path, error) == 1 ||
+                                               (!target_text.empty() &&
+                                                path_IsSeparator(target_text.back())));
+  if (names_directory) {
+    // A directory receives the document under the source's file name.
+    const std::string file = from.managed ? from.spec.path : path_NameAndExtension(from.path);
+    if (file.empty()) {
+      msg_ReportF(MSG_ERROR, "%s: not a file: %s", context, from.path.c_str());
+      return -1;
+    }
+    to.path = path_Join(to.path, file);
+  }
+  LockList locks;
+  if (rafcc_Exists(to.path) && !rafcc_NoWriteAccess(0, to.path)) {
+    if (locks.LockFile(context, to.path, true, to.spec.product, to.version, to.location) != 0) {
+      return -1;
+    }
+  }
+  if (life_CopyFile(from.path, to.path) != 0) {
+    msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, from.path.c_str());
+    return -1;
+  }
+  return locks.UnlockAll(context);
+}
+
+int cmd_CopyDocumentHandler(const CommandArgs& args, const char* name) {
+  return cmd_CopyDocument(ArgumentOr(args, 0), ArgumentOr(args, 1), name);
+}

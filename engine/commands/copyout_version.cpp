@@ -1,0 +1,40 @@
+// copyout version <product;version> <directory>, and linkout version, which
+// does the same on this system: every document of a version copied out.
+#include "base/names/path_parts.h"
+#include "base/text/message.h"
+#include "engine/commands/life.h"
+#include "engine/commands/life_handlers.h"
+#include "engine/product_checks.h"
+#include "engine/store_dirs.h"
+
+int cmd_CopyOutVersion(std::string_view product, std::string_view version,
+                       std::string_view directory_arg, const char* context) {
+  CilModel model;
+  const std::string wanted = version.empty() ? std::string("#default") : std::string(version);
+  if (CheckProductVersion(context, model, product, std::string_view(wanted), std::nullopt, "",
+                          CheckFlags{}) != 0) {
+    return -1;
+  }
+  std::string directory(directory_arg);
+  if (cmd_CheckDirectoryName(context, directory) != 0) return -1;
+  if (cmd_FileAction(context, directory, 2) != 0) return -1;
+  int rc = 0;
+  if (model.FirstEntry() == 0) {
+    do {
+      if (model.EntryKind() != 3) continue;
+      std::string from;
+      if (life_EntryPath(model, from) != 0) continue;
+      // A failing copy is reported and the walk goes on.
+      rc = cmd_CopyDocument(from, path_Join(directory, model.EntryName()), context);
+    } while (model.NextEntry() == 0);
+  }
+  return rc;
+}
+
+int cmd_CopyOutVersionHandler(const CommandArgs& args, const char* name) {
+  const std::string spec = ArgumentOr(args, 0);
+  const size_t semicolon = spec.find(';');
+  const std::string product = spec.substr(0, semicolon);
+  const std::string version = semicolon == std::string::npos ? "" : spec.substr(semicolon + 1);
+  return cmd_CopyOutVersion(product, version, ArgumentOr(args, 1), name);
+}

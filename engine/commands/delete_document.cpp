@@ -1,0 +1,70 @@
+// delete document <identity>: removes a document version from a work version
+// (or from the record of single releases).
+#include "base/text/message.h"
+#include "engine/commands/life.h"
+#include "engine/commands/life_handlers.h"
+#include "engine/product_change.h"
+
+int cmd_DeleteDocumentHandler(const CommandArgs& args, const char* name) {
+  const std::string identity = ArgumentOr(args, 0);
+  VersionSpec spec;
+  if (life_ParseIdentity(name, identity, spec) != 0) return -1;
+  const std::string version = life_VersionOr(spec);
+  ProductChange change(name, spec.product);
+  if (change.Begin(std::string_view(version)) != 0) return -1;
+  if (change.Load(std::string_view(version)) != 0) return -1;
+  CilModel& model = change.Model();
+  const bool no_line = model.VersionLine().empty();
+  if (!model.IsWorkVersion() && !no_line) {
+    msg_ReportF(MSG_ERROR, "%s: version is not a work version: (%s;%s)", name,
+                spec.product.c_str(), model.VersionName().c_str());
+    return -1;
+  }
+  const int found = model.FindEntry(spec.path, spec.id, no_line);
+  if (found == -1) {
+    msg_ReportF(MSG_ERROR, "%s: unknown document: %s", name, identity.c_str());
+    return -1;
+  }
+  if (found == -2) {
+    msg_ReportF(MSG_ERROR, "%s: Document identity is not unique: %s", name, identity.c_str());
+    return -1;
+  }
+  const std::string doc = model.EntryName();
+  const std::string id = model.EntryVersionId();
+  const bool worked_on = model.EntryFileNumber() <= 0;
+  if (worked_on) {
+    std::string path;
+    if (life_EntryPath(model, path) != 0) return -1;
+    if (change.Locks().LockFile(name, path, true, spec.product, model.VersionName(),
+                                model.ProductLocation()) != 0) {
+      return -1;
+    }
+  }
+  model.RemoveEntry();
+  int rc = 0;
+  if (no_line) {
+    if (model.EntryCount() == 0) model.RemoveVersion();
+    rc = change.LockMore(spec.product, std::nullopt);
+    if (rc == 0) rc = change.SaveMain();
+  } else {
+    rc = change.SaveVersion();
+  }
+  if (rc == 0) {
+    bool still_held = false;
+    for (const CilModel::Version& other : model.Versions()) {
+      for (const std::string& line : other.entries) {
+        CilRecord record;
+        record.Parse(line);
+        if (record.IsDocVersion() && record.Field1() == doc &&
+            std::string(record.Field3()) + std::string(record.Field2()) == id) {
+          still_held = true;
+        }
+      }
+    }
+    if (worked_on || !still_held) {
+      life_ForgetDocumentAttributes(spec.product, model.VersionName(), doc, id, !worked_on);
+    }
+  }
+  const int released = change.End();
+  return rc != 0 ? rc : released;
+}

@@ -1,0 +1,238 @@
+// delete product <product> [<version> [forced]]
+#include "base/db/cil_cursor.h"
+#include "base/db/cil_files.h"
+#include "base/db/cil_location.h"
+#include "base/db/cil_search.h"
+#include "base/db/collectors.h"
+#include "base/db/lock.h"
+#include "base/db/owner_file.h"
+#include "base/text/message.h"
+#include "base/text/cstr.h"
+#include "engine/commands/life.h"
+#include "engine/commands/life_handlers.h"
+#include "engine/product_change.h"
+#include "engine/product_checks.h"
+#include "engine/store_dirs.h"
+
+namespace {
+
+// Holds a work version's lock for a deletion; given back unless the
+// version's directory (where the lock lives) went with the version.
+class VersionLock {
+ public:
+  VersionLock(std::string product, std::string version, std::string location)
+      : product_(std::move(product)), version_(std::move(version)), location_(std::move(location)) {}
+  ~VersionLock() {
+    if (held_) {
+      std::string state;
+      lock_UnlockVersion('w', product_, version_, location_, &state);
+    }
+  }
+  VersionLock(const VersionLock&) = delete;
+  VersionLock& operator=(const VersionLock&) = delete;
+
+  int Take(int mode, std::string& state) {
+    const int rc = lock_LockVersion('w', product_, version_, location_, mode, &state);
+    held_ = rc == 0;
+    return rc;
+  }
+  void Gone() { held_ = false; }
+
+ private:
+  std::string product_;
+  std::string version_;
+  std::string location_;
+  bool held_ = false;
+};
+
+// The document versions with a file of their own in the current version.
+std::vector<std::pair<std::string, std::string>> StoredDocuments(CilModel& model) {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (model.FirstEntry() != 0) return out;
+  do {
+    if (model.EntryKind() != 3 || model.EntryFileNumber() <= 0) continue;
+    const std::string name = model.EntryName();
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".OAF") == 0) continue;
+    out.emplace_back(name, model.EntryVersionId());
+  } while (model.NextEntry() == 0);
+  return out;
+}
+
+}  // namespace
+
+int cmd_DeleteVersion(std::string_view product, std::string_view version, bool check_referrers,
+                      bool delete_files, bool remove_directory, const char* context) {
+  const std::string product_name(product);
+  CilCursor cursor;
+  cursor.SetFollowPaths(0);
+  if (cmd_FindProduct(context, product, cursor, false) != 0) return -1;
+  const std::string location = cil_ConvertPath(cursor.ProductEntry().Field2());
+  if (cmd_FindVersion(context, version, cursor) != 0) return -1;
+  const bool work = cursor.Version().IsWorkVersion();
+  const std::string line(cursor.Version().Field1());
+  const std::string found_name(cursor.Version().VersionName());
+
+  if (check_referrers) {
+    ReferrerCollector referrers(product, found_name);
+    CilSearch().SearchAll(referrers);
+    for (const std::string& item : referrers.Result()) {
+      std::string referrer, referrer_version, kind;
+      cil_SplitTriple(item, referrer, referrer_version, kind);
+      if (kind == "R") {
+        msg_ReportF(MSG_ERROR, "%s: parent version not a work version: (%s;%s)", context,
+                    referrer.c_str(), referrer_version.c_str());
+        return -1;
+      }
+    }
+  }
+
+  ProductChange change(context, product);
+  if (change.Begin(std::nullopt) != 0) return -1;
+  VersionLock version_lock(product_name, line, location);
+  if (work) {
+    std::string state;
+    if (version_lock.Take(1, state) != 0) {
+      msg_ReportF(MSG_ERROR, "%s: version is %s: %s", context, state.c_str(), line.c_str());
+      return -1;
+    }
+  }
+  if (change.Load(found_name) != 0) return -1;
+  CilModel& model = change.Model();
+
+  // Records of documents that leave the product with this version.
+  for (const auto& [name, id] : StoredDocuments(model)) {
+    const std::string current = model.VersionText();
+    bool elsewhere = false;
+    for (const CilModel::Version& other : model.Versions()) {
+      if (other.line == current) continue;
+      for (const std::string& entry : other.entries) {
+        CilRecord record;
+        record.Parse(entry);
+        if (record.IsDocVersion() && record.Field1() == name &&
+            std::string(record.Field3()) + std::string(record.Field2()) == id) {
+          elsewhere = true;
+          break;
+        }
+      }
+      if (elsewhere) break;
+    }
+    if (!elsewhere) life_ForgetDocumentAttributes(product, found_name, name, id, true);
+  }
+
+  const std::string ancestor = model.VersionAncestor();
+  model.RemoveVersion();
+  // Children of the removed version descend from its ancestor now.
+  if (model.FirstVersion() == 0) {
+    do {
+      if (cil_SameName(model.VersionAncestor(), found_name)) model.SetAncestor(ancestor);
+    } while (model.NextVersion() == 0);
+  }
+  int rc = change.SaveMain();
+  if (rc == 0 && work) {
+    life_DeleteVersionAttributes(product, line);
+    VersionDirectory directory(product, line, "", context);
+    if (delete_files || remove_directory) {
+      // The cil locks go first: the work version's lock entry lies in the
+      // directory about to be emptied.
+      change.Locks().UnlockAll(context);
+      cmd_DeleteDirectoryFiles(directory.Directory(), context);
+    }
+    if (remove_directory) {
+      if (directory.Remove() != 0) {
+        msg_ReportF(MSG_WARNING, "Directory %s was not successfully removed.",
+                    directory.Directory().c_str());
+        rc = -1;
+      } else {
+        version_lock.Gone();
+      }
+    }
+  }
+  const int released = change.End();
+  return rc != 0 ? rc : released;
+}
+
+void cmd_UpdateParentEntryKind(const char* context, std::string_view parent, LockList& locks) {
+  LevelMaskScope quiet(0);
+  CilCursor cursor;
+  if (parent.empty() || cursor.FindProduct(parent, false) != 0) return;
+  std::string grandparent = cursor.GroupPath();
+  const size_t slash = grandparent.rfind('/');
+  if (slash != std::string::npos) grandparent = grandparent.substr(slash + 1);
+  if (locks.LockCil(grandparent, context, std::string_view("#default"), false) != 0) return;
+  CilModel model;
+  if (model.Open(grandparent) != 0) return;
+  const std::string current = model.DefaultVersion();
+  if (!grandparent.empty()) {
+    if (current.empty() || model.FindVersion(current) != 0 || !model.IsWorkVersion()) return;
+  } else {
+    model.FirstVersion();
+  }
+  if (model.FindEntry(parent, "", true) != 0) return;
+  bool has_products = false;
+  cmd_VersionHasProducts(parent, "", has_products);
+  if (model.SetEntryKind(has_products) != 0) return;
+  model.WriteVersionFile();
+}
+
+int cmd_DeleteWholeProduct(std::string_view product, const char* context) {
+  const std::string name(product);
+  CilCursor cursor;
+  cursor.SetFollowPaths(0);
+  if (cmd_FindProduct(context, product, cursor, false) != 0) return -1;
+  if (cursor.NextNamedVersion() == 0) {
+    msg_ReportF(MSG_ERROR, "%s: product is not empty: %s", context, name.c_str());
+    return -1;
+  }
+  // The product is looked for in the product base only, so its entry lies
+  // there.
+  const std::string parent;
+
+  // The product's owner file first, like every change of the product; then
+  // the list that holds its entry.
+  OwnerFile owner;
+  if (cmd_AcquireProductLock(owner, context, product) != 1) {
+    msg_ReportF(MSG_ERROR, "%s: Lock failed %s", context, name.c_str());
+    return -1;
+  }
+  cil_ForgetProduct(product);
+  ProductChange change(context, parent);
+  if (change.Begin(std::string_view("#default")) != 0) return -1;
+  CheckFlags flags;
+  flags.item_is_product = true;
+  flags.exact_name = true;
+  if (change.Load(std::nullopt, product, "", flags) != 0) return -1;
+  CilModel& base = change.Model();
+
+  std::string directory;
+  if (cil_ProductDir(base.EntryName(), cil_ConvertPath(base.EntryLocation()), directory) != 0) {
+    return -1;
+  }
+  life_DeleteProductAttributes(product);
+  int rc = 0;
+  {
+    ProductDirectory store(product, directory, context);
+    store.LiftProtection();
+    cmd_DeleteDirectoryFiles(directory, context);
+    if (store.Remove() != 0) {
+      msg_ReportF(MSG_WARNING, "Directory %s was not successfully removed.", directory.c_str());
+      rc = -1;
+    }
+  }
+  if (base.IsWorkVersion() || parent.empty()) {
+    base.RemoveEntry();
+    if (change.SaveVersion() != 0) rc = -1;
+  }
+  cmd_UpdateParentEntryKind(context, parent, change.Locks());
+  const int released = change.End();
+  return rc != 0 ? rc : released;
+}
+
+int cmd_DeleteProductHandler(const CommandArgs& args, const char* name) {
+  const std::string product = ArgumentOr(args, 0);
+  const std::string version = ArgumentOr(args, 1);
+  if (version.empty()) return cmd_DeleteWholeProduct(product, name);
+  const bool forced = cstr_CompareNoCase(ArgumentOr(args, 2), "forced") == 0;
+  return cmd_DeleteVersion(product, version, !forced, true, true, name);
+}

@@ -1,0 +1,115 @@
+// The life cycle of products and documents: the workers behind the create,
+// delete, copy, restore, release, prerelease and update commands and the
+// document version and document file commands, and the small services they
+// share.
+//
+// Every changing worker follows one order through a ProductChange: the
+// product's owner file, the cil locks, the load, the change, the writes,
+// and the release of everything on every exit. Workers answer 0 or -1 (a
+// few pass a lock's -2 through) and report at level 8 with their context
+// (the command name) as prefix.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/db/version_spec.h"
+#include "engine/cil_model.h"
+#include "engine/lock_list.h"
+
+// --- Products -------------------------------------------------------------
+int cmd_CreateProduct(std::string_view product, std::string_view directory, bool allow_existing,
+                      const char* context);
+int cmd_AddProductToBase(CilModel& base, std::string_view product, std::string_view location,
+                         const char* context);
+int cmd_DeleteVersion(std::string_view product, std::string_view version, bool check_referrers,
+                      bool delete_files, bool remove_directory, const char* context);
+int cmd_DeleteWholeProduct(std::string_view product, const char* context);
+void cmd_UpdateParentEntryKind(const char* context, std::string_view parent, LockList& locks);
+int cmd_InsertRootVersion(std::string_view product, const char* context);
+// Compares the current version of `first` against the current version of
+// `second` by their common documents: newer when one of them has a longer
+// branch path or, at equal length, a higher number; older the other way.
+void cmd_CompareDocumentVersions(CilModel& first, CilModel& second, bool& newer, bool& older);
+int cmd_ReleaseVersion(const char* context, CilModel& model, LockList& locks,
+                       std::string_view product, std::string_view version,
+                       std::string_view release, bool delete_files, bool remove_directory);
+int cmd_UpdateProduct(std::string_view product, std::string_view line, std::string_view ancestor,
+                      const char* context);
+
+// --- Documents ------------------------------------------------------------
+int cmd_UpdateDocument(std::string_view identity, const char* context);
+// Finds the line a document being worked on came from; `line` stays empty
+// when there is none. With `model` null the product is loaded here.
+int cmd_UnupdateDocument(std::string_view identity, const char* context, CilModel* model,
+                         std::string& line);
+int cmd_RestoreDocumentFile(const char* context, std::string_view product,
+                            std::string_view source, std::string_view target,
+                            std::string_view product_directory, bool released, bool read_only);
+int cmd_AddGlobalDocument(std::string_view product, std::string_view name,
+                          std::string_view file, const char* context);
+int cmd_CopyDocument(std::string_view source, std::string_view target, const char* context);
+int cmd_CopyOutVersion(std::string_view product, std::string_view version,
+                       std::string_view directory, const char* context);
+
+// --- Shared services (life_support.cpp) -----------------------------------
+
+// Parses a document identity "(product;version)path;id". Reports
+// "%s: illegal document identity: %s" for a text that is no identity or
+// whose path could leave its directory, "%s: specify product name and
+// document name" for one without product or path. 0 or -1.
+int life_ParseIdentity(const char* context, std::string_view text, VersionSpec& spec);
+
+// The version an identity names, "#default" (the product's current version)
+// when it names none.
+std::string life_VersionOr(const VersionSpec& spec);
+
+// The file of the model's current entry: its stored copy in the product
+// store when it has a file number, else its working file in the
+// work-version directory. 0, or -1 (reported) for a name that may not
+// become a path.
+int life_EntryPath(CilModel& model, std::string& path);
+
+// Positions the model on its version with neither name nor line; 0, or -1
+// when it has none.
+int life_FindNoLineVersion(CilModel& model);
+
+// A document named by an identity or by a file name, resolved to its file.
+struct ResolvedDocument {
+  bool managed = false;
+  VersionSpec spec;        // for a managed document, its id completed
+  std::string path;        // the physical file ("" when none)
+  std::string location;    // the product's location (managed only)
+  std::string version;     // the version's name (managed only)
+  bool released = false;   // a stored copy (managed only)
+};
+// Resolves a name; a managed identity is looked up in its version (the
+// product's current one when it names none). Reports like doc_Open's
+// callers: "%s: illegal file name: %s" for a name that does not resolve.
+// `quiet` leaves the unknown-product and unknown-document cases unreported.
+int life_ResolveDocument(const char* context, std::string_view name, ResolvedDocument& out,
+                         bool quiet = false);
+
+// Copies a file keeping its modification time; 0 or -1 (not reported).
+int life_CopyFile(std::string_view from, std::string_view to);
+
+// Copies a document to a new place in the store; a document of the
+// release-5 or release-6 line formats gets `identity` written into its
+// identity entry ("%(%identity) = <identity>"), others go over byte for
+// byte. 0 or -1 (not reported).
+int life_CopyWithIdentity(std::string_view from, std::string_view to, std::string_view identity);
+
+// Hooks for the attribute files of products, versions and document
+// versions. They keep the attribute records in step with the cil; until the
+// attribute layer is part of the build they have nothing to change and
+// answer 0.
+int life_CreateProductAttributes(std::string_view product, std::string_view directory);
+int life_CreateVersionAttributes(std::string_view product, std::string_view line);
+int life_DeleteVersionAttributes(std::string_view product, std::string_view line);
+int life_DeleteProductAttributes(std::string_view product);
+int life_ForgetDocumentAttributes(std::string_view product, std::string_view version,
+                                  std::string_view name, std::string_view id, bool product_level);
+int life_CopyDocumentAttributes(std::string_view product, std::string_view from_version,
+                                std::string_view from_id, std::string_view to_version,
+                                std::string_view name, std::string_view to_id,
+                                bool to_product_level);

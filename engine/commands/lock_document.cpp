@@ -1,0 +1,69 @@
+// lock document / unlock document <identity> [force]: a user's lasting lock
+// ('D') on a document's file.
+#include "base/db/lock.h"
+#include "base/names/path_names.h"
+#include "base/sys/file_tests.h"
+#include "base/text/cstr.h"
+#include "base/text/message.h"
+#include "engine/commands/life.h"
+#include "engine/commands/life_handlers.h"
+
+namespace {
+
+int LockOrUnlock(const CommandArgs& args, const char* name, bool lock) {
+  const std::string identity = ArgumentOr(args, 0);
+  ResolvedDocument doc;
+  const size_t start = identity.find_first_not_of(' ');
+  if (start == std::string::npos || identity[start] != '(') {
+    if (lock) msg_ReportF(MSG_ERROR, "%s: Specify (product)document", name);
+    return -1;
+  }
+  if (life_ResolveDocument(name, identity, doc) != 0) return -1;
+  const bool force = cstr_CompareNoCase(ArgumentOr(args, 1), "Force") == 0;
+  const std::string directory = path_SelectParts(doc.path, PATH_DRIVE | PATH_DIRECTORY);
+
+  bool lifted = false;
+  if (rafcc_NoWriteAccess(1, doc.path)) {
+    if (!force) {
+      msg_ReportF(MSG_ERROR, "%s: File is write protected: %s", name, doc.path.c_str());
+      return -1;
+    }
+    int set = 0;
+    {
+      LevelMaskScope quiet(0);
+      set = rafcc_SetProtection(directory, 0, 1);
+    }
+    if (set != 0) {
+      msg_ReportF(MSG_ERROR, "%s: can not set protection for: %s", name, directory.c_str());
+      return -1;
+    }
+    lifted = true;
+  }
+  std::string state;
+  const int rc = lock ? lock_Lock(doc.path, 'D', true, &state, doc.spec.product, doc.version,
+                                  doc.location)
+                      : lock_Unlock(doc.path, 'D', &state);
+  if (rc != 0) {
+    msg_ReportF(MSG_ERROR, "%s: %s: File is %s", name, doc.path.c_str(), state.c_str());
+  }
+  if (lifted) {
+    // The directory goes back to read-only whatever the lock answered; a
+    // refused lock stays a refusal.
+    if (rafcc_SetProtection(directory, 1, 1) != 0) {
+      msg_ReportF(MSG_ERROR, "%s: can not set protection for: %s", name, directory.c_str());
+      return rc != 0 ? rc : -1;
+    }
+  }
+  if (lock) return rc != 0 ? -1 : 0;
+  return rc;
+}
+
+}  // namespace
+
+int cmd_LockDocumentHandler(const CommandArgs& args, const char* name) {
+  return LockOrUnlock(args, name, true);
+}
+
+int cmd_UnlockDocumentHandler(const CommandArgs& args, const char* name) {
+  return LockOrUnlock(args, name, false);
+}

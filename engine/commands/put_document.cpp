@@ -1,0 +1,44 @@
+// put document <identity> [<filename>]: gives back what get document handed
+// out: removes a copy, or this user's write lock on the document's file.
+#include "base/db/lock.h"
+#include "base/names/path_names.h"
+#include "base/sys/file_tests.h"
+#include "base/text/message.h"
+#include "engine/commands/life.h"
+#include "engine/commands/life_handlers.h"
+#include "engine/store_dirs.h"
+
+int cmd_PutDocumentHandler(const CommandArgs& args, const char* name) {
+  const std::string identity = ArgumentOr(args, 0);
+  const std::string file_name = ArgumentOr(args, 1);
+  ResolvedDocument doc;
+  if (life_ResolveDocument(name, identity, doc) != 0 || doc.path.empty()) return -1;
+  if (!file_name.empty()) {
+    int error = 0;
+    const std::string copy = path_FullShortName(file_name, "", error);
+    if (error == 0 && !copy.empty() && !rafcc_SameFile(copy, doc.path)) {
+      if (!rafcc_Exists(copy)) {
+        msg_ReportF(MSG_ERROR, "%s: no such file: %s", name, file_name.c_str());
+        return -1;
+      }
+      bool removed = false;
+      {
+        LevelMaskScope quiet(0);
+        removed = (!rafcc_NoWriteAccess(0, copy) || cmd_FileAction(name, copy, 0) == 0) &&
+                  cmd_FileAction(name, copy, 3) == 0;
+      }
+      if (!removed) {
+        msg_ReportF(MSG_ERROR, "%s: could not remove tmp file: %s", name, file_name.c_str());
+        return -1;
+      }
+      return 0;
+    }
+  }
+  if (rafcc_NoWriteAccess(0, doc.path)) return 0;
+  std::string state;
+  if (lock_Unlock(doc.path, 'w', &state) != 0) {
+    msg_ReportF(MSG_ERROR, "%s: file is %s: %s", name, state.c_str(), identity.c_str());
+    return -1;
+  }
+  return 0;
+}

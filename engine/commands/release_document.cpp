@@ -1,0 +1,106 @@
+// release document <identity>: one document of a work version goes into the
+// product store on its own, recorded in the product's single releases (or in
+// the line's prerelease).
+#include "base/text/message.h"
+#include "engine/commands/life.h"
+#include "engine/commands/life_handlers.h"
+#include "engine/product_change.h"
+#include "engine/store_dirs.h"
+
+namespace {
+
+void SelectVersion(CilModel& model, const std::string& line) {
+  if (model.FirstVersion() != 0) return;
+  do {
+    if (model.VersionText() == line) return;
+  } while (model.NextVersion() == 0);
+}
+
+}  // namespace
+
+int cmd_ReleaseDocumentHandler(const CommandArgs& args, const char* name) {
+  const std::string identity = ArgumentOr(args, 0);
+  VersionSpec spec;
+  if (life_ParseIdentity(name, identity, spec) != 0) return -1;
+  const std::string version = life_VersionOr(spec);
+  ProductChange change(name, spec.product);
+  if (change.Begin(std::string_view(version)) != 0) return -1;
+  if (change.LockMore(spec.product, std::nullopt) != 0) return -1;
+  CheckFlags flags;
+  flags.must_be_work = true;
+  flags.item_must_be_document = true;
+  if (change.Load(std::string_view(version), std::string_view(spec.path), spec.id, flags) != 0) {
+    return -1;
+  }
+  CilModel& model = change.Model();
+  if (model.EntryFileNumber() > 0) {
+    msg_ReportF(MSG_ERROR, "%s: document is not updated", name);
+    return -1;
+  }
+  std::string working;
+  if (life_EntryPath(model, working) != 0) return -1;
+  const std::string old_id = model.EntryVersionId();
+  const int number = model.AllocateFileNumber(model.EntryName());
+  if (number <= 0) {
+    msg_ReportF(MSG_ERROR, "%s: could not allocate new file number", name);
+    return -1;
+  }
+  if (model.SetFileNumber(number) != 0) return -1;
+  if (change.Locks().LockFile(name, working, true, spec.product, model.VersionName(),
+                              model.ProductLocation()) != 0) {
+    return -1;
+  }
+  const std::string work_text = model.VersionText();
+  const std::string work_name = model.VersionName();
+  const std::string doc = model.EntryName();
+  const std::string entry_line = model.EntryText();
+  const std::string new_id = model.EntryIdentity();
+  std::string stored;
+  if (life_EntryPath(model, stored) != 0) return -1;
+
+  const std::string ancestor = model.VersionAncestor();
+  if (!ancestor.empty() && model.FindVersion(ancestor) == 0 && model.IsPrerelease()) {
+    const std::string own = model.VersionText();
+    bool more = model.FirstEntry() == 0;
+    while (more) {
+      if (model.EntryKind() == 3 && model.EntryName() == doc) {
+        if (model.IsReleasedEntry()) {
+          msg_ReportF(MSG_ERROR, "%s: document is already released once", name);
+          return -1;
+        }
+        model.RemoveEntry();
+        more = model.HasEntry();
+        continue;
+      }
+      more = model.NextEntry() == 0;
+    }
+    if (model.AppendLine(entry_line) != 0 || model.SetEntryMark("1") != 0) return -1;
+  } else {
+    if (life_FindNoLineVersion(model) != 0) {
+      if (model.AddVersion("", "", "", true, false) != 0) return -1;
+    }
+    if (model.AppendLine(entry_line) != 0) return -1;
+  }
+
+  {
+    ProductDirectory store(spec.product, "", name);
+    if (store.LiftProtection() != 0) return -1;
+    StoreFile target(stored, name);
+    if (target.Delete() != 0) return -1;
+    if (life_CopyWithIdentity(working, stored, new_id) != 0) {
+      msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", name, new_id.c_str());
+      return -1;
+    }
+    cmd_FileAction(name, stored, 1);
+  }
+
+  SelectVersion(model, work_text);
+  int rc = change.SaveVersion();
+  if (rc == 0) rc = change.SaveMain();
+  if (rc == 0) {
+    life_CopyDocumentAttributes(spec.product, work_name, old_id, "", doc, new_id, true);
+    cmd_FileAction(name, working, 3);
+  }
+  const int released = change.End();
+  return rc != 0 ? rc : released;
+}

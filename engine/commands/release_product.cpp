@@ -1,0 +1,72 @@
+// release product <product> <line-of-dev or prerelease> <rel-vers> [keeplock]
+#include "base/db/cil_cursor.h"
+#include "base/db/cil_files.h"
+#include "base/db/lock.h"
+#include "base/text/cstr.h"
+#include "base/text/message.h"
+#include "engine/commands/life.h"
+#include "engine/commands/life_handlers.h"
+#include "engine/name_rules.h"
+#include "engine/product_change.h"
+#include "engine/product_checks.h"
+
+int cmd_ReleaseProductHandler(const CommandArgs& args, const char* name) {
+  const std::string product = ArgumentOr(args, 0);
+  std::string version = ArgumentOr(args, 1);
+  const std::string release = ArgumentOr(args, 2);
+  const bool keep_lock = cstr_CompareNoCase(ArgumentOr(args, 3), "keeplock") == 0;
+  if (cmd_CheckName(name, NameKind::kRelease, release, true) != 0) return -1;
+
+  ProductChange change(name, product);
+  if (change.Begin(std::nullopt) != 0) return -1;
+
+  // The version as the product spells it, and whether it is a work version.
+  CilCursor cursor;
+  cursor.SetFollowPaths(0);
+  if (cmd_FindProduct(name, product, cursor, false) != 0) return -1;
+  const std::string location = cil_ConvertPath(cursor.ProductEntry().Field2());
+  bool work = false;
+  while (cursor.NextNamedVersion() == 0) {
+    const CilRecord& record = cursor.Version();
+    if (cil_SameName(record.VersionName(), version)) {
+      version = std::string(record.VersionName());
+      work = record.IsWorkVersion();
+      break;
+    }
+  }
+  bool version_locked = false;
+  if (work) {
+    std::string state;
+    if (lock_LockVersion('w', product, version, location, keep_lock ? 2 : 1, &state) != 0) {
+      msg_ReportF(MSG_ERROR, "%s: version is %s: %s", name, state.c_str(), version.c_str());
+      return -1;
+    }
+    version_locked = true;
+  }
+
+  int rc = change.Load(std::string_view(version));
+  CilModel& model = change.Model();
+  if (rc == 0 && !model.IsWorkVersion() && !model.IsPrerelease()) {
+    msg_ReportF(MSG_ERROR, "%s: version is not a work version: (%s;%s)", name, product.c_str(),
+                version.c_str());
+    rc = -1;
+  }
+  if (rc == 0) {
+    if (model.FindVersion(release) == 0) {
+      msg_ReportF(MSG_ERROR, "%s: not a unique release version: %s", name, release.c_str());
+      rc = -1;
+    }
+  }
+  if (rc == 0) {
+    rc = cmd_ReleaseVersion(name, model, change.Locks(), product, version, release, !keep_lock,
+                            !keep_lock);
+  }
+  const int released = change.End();
+  // Without keeplock a successful release took the version's directory,
+  // and its lock, with it.
+  if (version_locked && (keep_lock || rc != 0)) {
+    std::string state;
+    lock_UnlockVersion('w', product, version, location, &state);
+  }
+  return rc != 0 ? rc : released;
+}

@@ -1,0 +1,201 @@
+// Releasing a work version or a prerelease under a release name: the worker
+// behind release product.
+#include <algorithm>
+
+#include "base/db/cil_files.h"
+#include "base/text/message.h"
+#include "engine/commands/life.h"
+#include "engine/product_checks.h"
+#include "engine/store_dirs.h"
+
+namespace {
+
+struct ReleasedDocument {
+  std::string name;
+  std::string old_id;
+  std::string old_path;
+  std::string new_path;
+  std::string new_id;
+};
+
+// Checks a bound child product's version and answers whether it lists
+// further products (the entry then becomes a product reference). -1 after a
+// report.
+int CheckChild(const char* context, std::string_view child, std::string_view location,
+               std::string_view child_version, bool& has_products) {
+  has_products = false;
+  const std::string name(child);
+  const std::string version(child_version);
+  CilModel model;
+  int loaded = 0;
+  {
+    LevelMaskScope quiet(0);
+    loaded = model.Load(child, cil_ConvertPath(location), "", '\0');
+  }
+  if (loaded != 0) {
+    msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context, name.c_str());
+    return -1;
+  }
+  if (model.FindVersion(version) != 0) {
+    msg_ReportF(MSG_ERROR, "%s: unknown version: (%s;%s)", context, name.c_str(),
+                version.c_str());
+    return -1;
+  }
+  if (model.IsWorkVersion()) {
+    msg_ReportF(MSG_ERROR, "%s: version is not released: (%s;%s)", context, name.c_str(),
+                version.c_str());
+    return -1;
+  }
+  if (model.IsPrerelease()) {
+    msg_ReportF(MSG_ERROR, "%s: is a prerelease version : (%s;%s)", context, name.c_str(),
+                version.c_str());
+    return -1;
+  }
+  if (!cil_SameName(model.VersionName(), version)) {
+    msg_ReportF(MSG_ERROR, "%s: version is referenced by alias: %s", context, version.c_str());
+    return -1;
+  }
+  if (model.FirstEntry() == 0) {
+    do {
+      if (model.EntryKind() != 3) has_products = true;
+    } while (!has_products && model.NextEntry() == 0);
+  }
+  return 0;
+}
+
+void SelectVersion(CilModel& model, const std::string& line) {
+  if (model.FirstVersion() != 0) return;
+  do {
+    if (model.VersionText() == line) return;
+  } while (model.NextVersion() == 0);
+}
+
+}  // namespace
+
+int cmd_ReleaseVersion(const char* context, CilModel& model, LockList& locks,
+                       std::string_view product, std::string_view version,
+                       std::string_view release, bool delete_files, bool remove_directory) {
+  if (model.FindVersion(version) != 0) return -1;
+  const std::string line = model.VersionLine();
+  const bool prerelease = model.IsPrerelease();
+  const std::string ancestor = model.VersionAncestor();
+  if (model.SetVersionName(release) != 0) return -1;
+
+  if (prerelease) {
+    model.SetVersionFlags("");
+    if (model.FirstEntry() == 0) {
+      do {
+        if (model.EntryKind() == 3 && model.IsReleasedEntry()) model.SetEntryMark("");
+      } while (model.NextEntry() == 0);
+    }
+    const std::string released_line = model.VersionText();
+    if (model.FindVersion(line) == 0 && model.IsWorkVersion()) model.SetAncestor(release);
+    SelectVersion(model, released_line);
+    return SaveCil(model, context);
+  }
+
+  const std::string released_line = model.VersionText();
+  if (!ancestor.empty() && model.FindVersion(ancestor) == 0 && model.IsPrerelease()) {
+    msg_ReportF(MSG_ERROR, "%s: a prerelease version exists: %s", context, ancestor.c_str());
+    return -1;
+  }
+  SelectVersion(model, released_line);
+
+  // Documents changed in the work version get files of their own; the lines
+  // of the others are kept as they are.
+  std::vector<ReleasedDocument> documents;
+  std::vector<std::string> kept;
+  bool more = model.FirstEntry() == 0;
+  while (more) {
+    const int kind = model.EntryKind();
+    if (kind == 3 && model.EntryFileNumber() > 0) {
+      kept.push_back(model.EntryText());
+    } else if (kind == 3) {
+      ReleasedDocument doc;
+      doc.name = model.EntryName();
+      doc.old_id = model.EntryVersionId();
+      if (life_EntryPath(model, doc.old_path) != 0) return -1;
+      const int number = model.AllocateFileNumber(doc.name);
+      if (number <= 0) {
+        msg_ReportF(MSG_ERROR, "%s: could not allocate new file number", context);
+        return -1;
+      }
+      if (model.SetFileNumber(number) != 0) return -1;
+      if (life_EntryPath(model, doc.new_path) != 0) return -1;
+      doc.new_id = model.EntryIdentity();
+      documents.push_back(std::move(doc));
+    } else {
+      bool has_products = false;
+      if (CheckChild(context, model.EntryName(), model.EntryLocation(), model.EntryBranch(),
+                     has_products) != 0) {
+        return -1;
+      }
+      if (model.SetEntryKind(has_products) != 0) return -1;
+    }
+    more = model.NextEntry() == 0;
+  }
+
+  // Single releases of documents now released with the whole version leave
+  // the version that recorded them.
+  if (life_FindNoLineVersion(model) == 0) {
+    std::vector<std::string> remaining;
+    if (model.FirstEntry() == 0) {
+      do {
+        if (std::find(kept.begin(), kept.end(), model.EntryText()) == kept.end()) {
+          remaining.push_back(model.EntryText());
+        }
+      } while (model.NextEntry() == 0);
+    }
+    model.ClearEntries();
+    for (const std::string& entry : remaining) model.AppendLine(entry);
+    if (remaining.empty()) model.RemoveVersion();
+  }
+  if (model.FindVersion(release) != 0) return -1;
+
+  {
+    ProductDirectory store(product, "", context);
+    if (!documents.empty() && store.LiftProtection() != 0) return -1;
+    for (const ReleasedDocument& doc : documents) {
+      StoreFile target(doc.new_path, context);
+      if (target.Delete() != 0) return -1;
+      // Documents of the line formats carry their identity inside: the
+      // stored copy names the released version.
+      if (life_CopyWithIdentity(doc.old_path, doc.new_path, doc.new_id) != 0) {
+        msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, doc.old_path.c_str());
+        return -1;
+      }
+      cmd_FileAction(context, doc.new_path, 1);
+    }
+  }
+
+  const int saved = SaveCil(model, context);
+  if (saved != 0) return saved;
+  locks.UnlockAll(context);
+  // Attribute records follow the cil: a failed save leaves them untouched.
+  for (const ReleasedDocument& doc : documents) {
+    if (doc.name.size() >= 4) {
+      std::string tail = doc.name.substr(doc.name.size() - 4);
+      for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (tail == ".OAF") continue;
+    }
+    life_CopyDocumentAttributes(product, line, doc.old_id, release, doc.name, doc.new_id, true);
+  }
+  int rc = 0;
+  if (delete_files) {
+    for (const ReleasedDocument& doc : documents) {
+      StoreFile old(doc.old_path, context);
+      old.Delete();
+    }
+  }
+  VersionDirectory directory(product, line, "", context);
+  if (delete_files || remove_directory) {
+    life_DeleteVersionAttributes(product, line);
+    cmd_DeleteDirectoryFiles(directory.Directory(), context);
+  }
+  if (remove_directory && directory.Remove() != 0) {
+    msg_ReportF(MSG_WARNING, "Directory %s was not successfully removed.",
+                directory.Directory().c_str());
+    rc = -1;
+  }
+  return rc;
+}

@@ -1,0 +1,44 @@
+// restore document <filespec> <identity>: puts a file back as the file of a
+// document version.
+#include "base/sys/file_tests.h"
+#include "engine/commands/life.h"
+#include "engine/commands/life_handlers.h"
+#include "engine/product_change.h"
+#include "engine/store_dirs.h"
+
+int cmd_RestoreDocumentFile(const char* context, std::string_view product,
+                            std::string_view source, std::string_view target,
+                            std::string_view product_directory, bool released, bool read_only) {
+  ProductDirectory store(product, product_directory, context);
+  if (released) {
+    const int lifted = store.LiftProtection();
+    if (lifted != 0) return lifted;
+  }
+  StoreFile old(target, context);
+  if (old.Delete() != 0) return -1;
+  const int rc = cmd_CopyDocument(source, target, context);
+  if (rc == 0 && (released || read_only)) cmd_FileAction(context, target, 1);
+  return rc;
+}
+
+int cmd_RestoreDocumentHandler(const CommandArgs& args, const char* name) {
+  const std::string source = ArgumentOr(args, 0);
+  const std::string identity = ArgumentOr(args, 1);
+  VersionSpec spec;
+  if (life_ParseIdentity(name, identity, spec) != 0) return -1;
+  const std::string version = life_VersionOr(spec);
+  ProductChange change(name, spec.product);
+  if (change.Begin(std::string_view(version)) != 0) return -1;
+  CheckFlags flags;
+  flags.item_must_be_document = true;
+  if (change.Load(std::string_view(version), std::string_view(spec.path), spec.id, flags) != 0) {
+    return -1;
+  }
+  CilModel& model = change.Model();
+  std::string target;
+  if (life_EntryPath(model, target) != 0) return -1;
+  const bool released = model.EntryFileNumber() > 0;
+  const int rc = cmd_RestoreDocumentFile(name, spec.product, source, target, "", released, false);
+  const int unlocked = change.End();
+  return rc != 0 ? rc : unlocked;
+}

@@ -1,0 +1,309 @@
+// restore product <directory>: puts a version written by copy product back
+// into its product, in the place its documents say it belongs.
+#include "base/db/cil_files.h"
+#include "base/sys/file_tests.h"
+#include "base/text/message.h"
+#include "engine/commands/life.h"
+#include "engine/commands/life_handlers.h"
+#include "engine/product_change.h"
+#include "engine/product_checks.h"
+#include "engine/store_dirs.h"
+
+namespace {
+
+struct DocId {
+  std::string name;
+  std::string branch;
+  int number = 0;
+};
+
+bool ParseDoc(std::string_view line, DocId& out) {
+  CilRecord record;
+  record.Parse(line);
+  if (!record.IsDocVersion()) return false;
+  out.name = std::string(record.Field1());
+  out.branch = std::string(record.Field3());
+  out.number = std::atoi(std::string(record.Field2()).c_str());
+  return true;
+}
+
+// newer: some common document is further on in `first`; older: further on
+// in `second`. Documents are matched by their exact names.
+void CompareVersions(const CilModel::Version& first, const CilModel::Version& second,
+                     bool& newer, bool& older) {
+  newer = older = false;
+  std::vector<DocId> theirs;
+  for (const std::string& line : second.entries) {
+    DocId doc;
+    if (ParseDoc(line, doc)) theirs.push_back(std::move(doc));
+  }
+  for (const std::string& line : first.entries) {
+    DocId mine;
+    if (!ParseDoc(line, mine)) continue;
+    for (const DocId& other : theirs) {
+      if (other.name != mine.name) continue;
+      int order = 0;
+      if (mine.branch.size() != other.branch.size()) {
+        order = mine.branch.size() > other.branch.size() ? 1 : -1;
+      } else if (mine.number != other.number) {
+        order = mine.number > other.number ? 1 : -1;
+      }
+      if (order > 0) newer = true;
+      if (order < 0) older = true;
+      break;
+    }
+  }
+}
+
+std::string LineOf(const CilModel::Version& version) {
+  CilRecord record;
+  record.Parse(version.line);
+  return std::string(record.Field1());
+}
+
+std::string NameOf(const CilModel::Version& version) {
+  CilRecord record;
+  record.Parse(version.line);
+  return std::string(record.VersionName());
+}
+
+// Where the restored version goes: the index of the version it is inserted
+// before (the count of versions for the end), or -1 after a report.
+long Placement(const char* context, const CilModel::Version& restored,
+               const std::vector<CilModel::Version>& target, std::string_view ancestor) {
+  const std::string line = LineOf(restored);
+  const long count = static_cast<long>(target.size());
+  bool newer = false, older = false;
+  bool ancestor_rule = false;
+  for (long i = 0; i < count && !ancestor_rule; ++i) {
+    if (!cil_SameName(LineOf(target[i]), line)) continue;
+    CompareVersions(restored, target[i], newer, older);
+    if (newer && older) {
+      msg_ReportF(MSG_ERROR, "%s: conflicting version: %s", context, NameOf(target[i]).c_str());
+      return -1;
+    }
+    if (newer) return i;
+    if (!older) ancestor_rule = true;
+  }
+  if (!ancestor_rule) {
+    for (long i = 0; i < count; ++i) {
+      if (LineOf(target[i]).empty()) continue;
+      CompareVersions(restored, target[i], newer, older);
+      if (newer && !older) return i;
+      if (!newer && !older) {
+        ancestor_rule = true;
+        break;
+      }
+    }
+    if (!ancestor_rule) return count;
+  }
+  if (!ancestor.empty()) {
+    for (long i = 0; i < count; ++i) {
+      CilRecord record;
+      record.Parse(target[i].line);
+      if (!record.MatchesVersion(ancestor)) continue;
+      CompareVersions(restored, target[i], newer, older);
+      if (!older) return i;
+      break;
+    }
+  }
+  for (long i = 0; i < count; ++i) {
+    if (!cil_SameName(LineOf(target[i]), line)) continue;
+    CompareVersions(restored, target[i], newer, older);
+    if (!newer && !older) return i;
+    if (newer) {
+      if (older) msg_ReportF(MSG_ERROR, "%s: conflicting versions", context);
+      break;
+    }
+  }
+  msg_ReportF(MSG_ERROR, "%s: could not decide where to restore product", context);
+  return -1;
+}
+
+// The line of a document version of the target with the same name, number
+// and branch ("" when there is none).
+std::string SharedLine(const std::vector<CilModel::Version>& versions, const DocId& doc) {
+  for (const CilModel::Version& version : versions) {
+    for (const std::string& line : version.entries) {
+      DocId other;
+      if (ParseDoc(line, other) && other.name == doc.name && other.number == doc.number &&
+          other.branch == doc.branch) {
+        return line;
+      }
+    }
+  }
+  return {};
+}
+
+void SelectIndex(CilModel& model, size_t index) {
+  model.FirstVersion();
+  for (size_t i = 0; i < index; ++i) model.NextVersion();
+}
+
+size_t IndexOf(const CilModel& model, const std::string& line) {
+  const auto& versions = model.Versions();
+  for (size_t i = 0; i < versions.size(); ++i) {
+    if (versions[i].line == line) return i;
+  }
+  return versions.size();
+}
+
+}  // namespace
+
+void cmd_CompareDocumentVersions(CilModel& first, CilModel& second, bool& newer, bool& older) {
+  newer = older = false;
+  if (!first.HasVersion() || !second.HasVersion()) return;
+  const size_t a = IndexOf(first, first.VersionText());
+  const size_t b = IndexOf(second, second.VersionText());
+  CompareVersions(first.Versions()[a], second.Versions()[b], newer, older);
+}
+
+int cmd_RestoreProductHandler(const CommandArgs& args, const char* name) {
+  std::string directory = ArgumentOr(args, 0);
+  if (cmd_CheckDirectoryName(name, directory) != 0) return -1;
+  if (directory.back() != '/') directory += '/';
+  CilModel source;
+  if (source.ReadCilFile(directory + "cil.cil") != 0) return -1;
+  const std::string product = source.ProductName();
+  if (product.empty() || source.FirstVersion() != 0) {
+    msg_ReportF(MSG_ERROR, "%s: illegal format in file %scil.cil", name, directory.c_str());
+    return -1;
+  }
+  CilModel::Version restored = source.Versions()[0];
+  const std::string restored_name = source.VersionName();
+  const std::string source_ancestor = source.VersionAncestor();
+  const std::string aliases = source.VersionAliases();
+  // Names from a copied file become store paths: none may leave its
+  // directory.
+  for (const std::string& line : restored.entries) {
+    CilRecord record;
+    record.Parse(line);
+    if (!cil_IsSafeName(record.Field1())) {
+      msg_ReportF(MSG_ERROR, "%s: illegal document name: %s", name,
+                  std::string(record.Field1()).c_str());
+      return -1;
+    }
+  }
+
+  ProductChange change(name, product);
+  if (change.Begin(std::nullopt) != 0) return -1;
+  if (change.Load(std::nullopt) != 0) return -1;
+  CilModel& target = change.Model();
+
+  long place = -1;
+  if (target.FindVersion(restored_name) == 0) {
+    if (!target.IsArchive()) {
+      msg_ReportF(MSG_ERROR, "%s: release version is not unique: %s", name,
+                  restored_name.c_str());
+      return -1;
+    }
+    place = static_cast<long>(IndexOf(target, target.VersionText()));
+    target.RemoveVersion();
+  } else {
+    place = Placement(name, restored, target.Versions(), source_ancestor);
+    if (place < 0) return -1;
+  }
+
+  ProductDirectory store(product, "", name);
+  if (store.LiftProtection() != 0) return -1;
+  size_t start = 0;
+  while (start <= aliases.size() && !aliases.empty()) {
+    size_t end = aliases.find(',', start);
+    if (end == std::string::npos) end = aliases.size();
+    const std::string alias = aliases.substr(start, end - start);
+    if (!alias.empty() && target.FindVersion(alias) == 0) target.RemoveAlias(alias);
+    start = end + 1;
+  }
+
+  // Documents the product holds already share its files; the others get
+  // file numbers of their own once the version is in place.
+  std::vector<std::string> entries;
+  std::vector<DocId> added;
+  for (const std::string& line : restored.entries) {
+    DocId doc;
+    if (!ParseDoc(line, doc)) {
+      entries.push_back(line);
+      continue;
+    }
+    std::string shared = SharedLine(target.Versions(), doc);
+    if (!shared.empty()) {
+      entries.push_back(std::move(shared));
+      continue;
+    }
+    CilRecord record;
+    record.Parse(line);
+    CilRecord fresh;
+    if (fresh.SetDocVersion(record.Field1(), record.Field2(), record.Field3(), "",
+                            record.Field5()) != 0) {
+      return -1;
+    }
+    entries.push_back(fresh.Format());
+    added.push_back(doc);
+  }
+  restored.entries.clear();
+  const std::string restored_line = restored.line;
+  const size_t count = target.VersionCount();
+  if (static_cast<size_t>(place) >= count) {
+    target.LastVersion();
+    target.AdoptVersion(std::move(restored), false);
+  } else {
+    SelectIndex(target, static_cast<size_t>(place));
+    target.AdoptVersion(std::move(restored), true);
+  }
+  for (const std::string& line : entries) target.AppendLine(line);
+
+  for (const DocId& doc : added) {
+    const std::string id = doc.branch + std::to_string(doc.number);
+    if (target.FindEntry(doc.name, id, true) != 0) return -1;
+    const int number = target.AllocateFileNumber(doc.name);
+    if (number <= 0) {
+      msg_ReportF(MSG_ERROR, "%s: could not allocate new file number", name);
+      return -1;
+    }
+    if (target.SetFileNumber(number) != 0) return -1;
+    std::string path;
+    if (life_EntryPath(target, path) != 0) return -1;
+    std::string from = directory + doc.name;
+    if (!rafcc_Exists(from)) {
+      const size_t dot = doc.name.rfind('.');
+      const std::string stem = doc.name.substr(0, dot).substr(0, 8);
+      const std::string ext = dot == std::string::npos ? "" : doc.name.substr(dot + 1).substr(0, 3);
+      from = directory + stem + "." + ext;
+    }
+    StoreFile old(path, name);
+    if (old.Delete() != 0) return -1;
+    if (life_CopyFile(from, path) != 0) {
+      msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", name, from.c_str());
+      return -1;
+    }
+    cmd_FileAction(name, path, 1);
+  }
+
+  // The restored version descends from the next older one, and takes the
+  // place of that one as the ancestor of its own successors.
+  const size_t at = IndexOf(target, restored_line);
+  SelectIndex(target, at);
+  const std::string ancestor = at + 1 < target.VersionCount() ? NameOf(target.Versions()[at + 1])
+                                                              : std::string();
+  target.SetAncestor(ancestor);
+  const size_t restored_at = IndexOf(target, target.VersionText());
+  const CilModel::Version restored_copy = target.Versions()[restored_at];
+  const std::string restored_line_of = LineOf(restored_copy);
+  for (size_t i = 0; i < target.VersionCount(); ++i) {
+    if (i == restored_at) continue;
+    const CilModel::Version& other = target.Versions()[i];
+    CilRecord record;
+    record.Parse(other.line);
+    if (ancestor.empty() || !cil_SameName(record.Field2(), ancestor)) continue;
+    bool newer = false, older = false;
+    CompareVersions(other, restored_copy, newer, older);
+    if (cil_SameName(record.Field1(), restored_line_of) || (newer && !older)) {
+      SelectIndex(target, i);
+      target.SetAncestor(restored_name);
+    }
+  }
+  const int saved = change.SaveMain();
+  store.RestoreProtection();
+  const int released = change.End();
+  return saved != 0 ? saved : released;
+}

@@ -1,0 +1,114 @@
+// unupdate document <identity>: a document being worked on goes back to the
+// released version it came from.
+#include <algorithm>
+
+#include "base/text/message.h"
+#include "engine/commands/life.h"
+#include "engine/commands/life_handlers.h"
+#include "engine/product_change.h"
+#include "engine/product_checks.h"
+
+int cmd_UnupdateDocument(std::string_view identity, const char* context, CilModel* given,
+                         std::string& line) {
+  line.clear();
+  VersionSpec spec;
+  if (life_ParseIdentity(context, identity, spec) != 0) return -1;
+  CilModel own;
+  CilModel* model = given;
+  if (!model) {
+    CheckFlags flags;
+    flags.must_be_work = true;
+    flags.item_must_be_document = true;
+    if (CheckProductVersion(context, own, spec.product, life_VersionOr(spec),
+                            std::string_view(spec.path), spec.id, flags) != 0) {
+      return -1;
+    }
+    model = &own;
+  }
+  const std::string work_text = model->VersionText();
+  const std::string ancestor = model->VersionAncestor();
+  const std::string doc = model->EntryName();
+  const std::string work_id = model->EntryVersionId();
+
+  std::string candidate_id;
+  if (!ancestor.empty() && model->FindVersion(ancestor) == 0 &&
+      model->FindEntry(doc, "", true) == 0) {
+    line = model->EntryText();
+    candidate_id = model->EntryVersionId();
+  }
+  // Single releases may have come after the ancestor: the closest one at or
+  // below the work id is where the document came from.
+  if (life_FindNoLineVersion(*model) == 0) {
+    std::vector<std::string> ids{work_id};
+    if (!candidate_id.empty()) ids.push_back(candidate_id);
+    if (model->FirstEntry() == 0) {
+      do {
+        if (model->EntryKind() != 3 || model->EntryName() != doc) continue;
+        const std::string branch = model->EntryBranch();
+        if (work_id.compare(0, branch.size(), branch) == 0) ids.push_back(model->EntryVersionId());
+      } while (model->NextEntry() == 0);
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    auto at = std::find(ids.begin(), ids.end(), work_id);
+    std::string chosen;
+    while (at != ids.begin()) {
+      --at;
+      if (at->size() <= work_id.size()) {
+        chosen = *at;
+        break;
+      }
+    }
+    if (!chosen.empty() && chosen != candidate_id && model->FindEntry(doc, chosen, true) == 0) {
+      line = model->EntryText();
+    }
+  }
+  // Back on the work version's entry, as the caller left it.
+  if (model->FirstVersion() == 0) {
+    do {
+      if (model->VersionText() == work_text) break;
+    } while (model->NextVersion() == 0);
+  }
+  model->FindEntry(doc, work_id, true);
+  return 0;
+}
+
+int cmd_UnupdateDocumentHandler(const CommandArgs& args, const char* name) {
+  const std::string identity = ArgumentOr(args, 0);
+  VersionSpec spec;
+  if (life_ParseIdentity(name, identity, spec) != 0) return -1;
+  const std::string version = life_VersionOr(spec);
+  ProductChange change(name, spec.product);
+  if (change.Begin(std::string_view(version)) != 0) return -1;
+  CheckFlags flags;
+  flags.must_be_work = true;
+  flags.item_must_be_document = true;
+  if (change.Load(std::string_view(version), std::string_view(spec.path), spec.id, flags) != 0) {
+    return -1;
+  }
+  CilModel& model = change.Model();
+  if (model.EntryFileNumber() > 0) {
+    msg_ReportF(MSG_ERROR, "%s: document is not updated", name);
+    return -1;
+  }
+  std::string line;
+  if (cmd_UnupdateDocument(identity, name, &model, line) != 0) return -1;
+  if (line.empty()) {
+    msg_ReportF(MSG_ERROR, "%s: cannot find ancestor of document: (%s;%s)%s", name,
+                spec.product.c_str(), model.VersionName().c_str(), spec.path.c_str());
+    return -1;
+  }
+  std::string path;
+  if (life_EntryPath(model, path) != 0) return -1;
+  if (change.Locks().LockFile(name, path, true, spec.product, model.VersionName(),
+                              model.ProductLocation()) != 0) {
+    return -1;
+  }
+  life_ForgetDocumentAttributes(spec.product, model.VersionName(), model.EntryName(),
+                                model.EntryVersionId(), false);
+  model.RemoveEntry();
+  if (model.AppendLine(line) != 0) return -1;
+  const int saved = change.SaveVersion();
+  const int released = change.End();
+  return saved != 0 ? saved : released;
+}

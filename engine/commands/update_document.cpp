@@ -1,0 +1,54 @@
+// update document <identity>: the next document version on the work
+// version's line, its working file a copy of the released one.
+#include "base/text/message.h"
+#include "engine/commands/life.h"
+#include "engine/commands/life_handlers.h"
+#include "engine/product_change.h"
+#include "engine/store_dirs.h"
+
+int cmd_UpdateDocument(std::string_view identity, const char* context) {
+  const std::string typed(identity);
+  VersionSpec spec;
+  if (life_ParseIdentity(context, identity, spec) != 0) return -1;
+  const std::string version = life_VersionOr(spec);
+  ProductChange change(context, spec.product);
+  if (change.Begin(std::string_view(version)) != 0) return -1;
+  CheckFlags flags;
+  flags.must_be_work = true;
+  flags.item_must_be_document = true;
+  if (change.Load(std::string_view(version), std::string_view(spec.path), spec.id, flags) != 0) {
+    return -1;
+  }
+  CilModel& model = change.Model();
+  if (model.EntryFileNumber() <= 0) {
+    msg_ReportF(MSG_ERROR, "%s: document is already updated", context);
+    return -1;
+  }
+  const std::string old_id = model.EntryVersionId();
+  std::string from;
+  if (life_EntryPath(model, from) != 0) return -1;
+  if (model.NewDocumentVersionOnLine() != 0) return -1;
+  std::string to;
+  if (life_EntryPath(model, to) != 0) return -1;
+  if (change.Locks().LockFile(context, to, true, spec.product, model.VersionName(),
+                              model.ProductLocation()) != 0) {
+    return -1;
+  }
+  // The working file must be writable whatever the stored copy's mode.
+  if (life_CopyWithIdentity(from, to, model.EntryIdentity()) != 0 ||
+      cmd_FileAction(context, to, 0) != 0) {
+    msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, typed.c_str());
+    return -1;
+  }
+  const int saved = change.SaveVersion();
+  if (saved == 0) {
+    life_CopyDocumentAttributes(spec.product, "", old_id, model.VersionName(),
+                                model.EntryName(), model.EntryVersionId(), false);
+  }
+  const int released = change.End();
+  return saved != 0 ? saved : released;
+}
+
+int cmd_UpdateDocumentHandler(const CommandArgs& args, const char* name) {
+  return cmd_UpdateDocument(ArgumentOr(args, 0), name);
+}

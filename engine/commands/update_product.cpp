@@ -1,0 +1,69 @@
+// update product <product> [<line-of-dev> [<ancestor-version>]]: opens a work
+// version on a line, with a copy of the entries of the release it comes from.
+#include "base/names/path_parts.h"
+#include "base/text/message.h"
+#include "engine/commands/life.h"
+#include "engine/commands/life_handlers.h"
+#include "engine/name_rules.h"
+#include "engine/product_change.h"
+#include "engine/store_dirs.h"
+
+int cmd_UpdateProduct(std::string_view product, std::string_view line_arg,
+                      std::string_view ancestor_arg, const char* context) {
+  const std::string name(product);
+  ProductChange change(context, product);
+  if (change.Begin(std::nullopt) != 0) return -1;
+  if (change.Load(std::nullopt) != 0) return -1;
+  CilModel& model = change.Model();
+  const std::string line = cmd_LineOrDefault(line_arg);
+  if (cmd_CheckName(context, NameKind::kLine, line_arg, false) != 0) return -1;
+
+  // A line already in update state says so, before its work version is
+  // looked at as an ancestor.
+  if (model.FindVersion(line) == 0) {
+    if (model.IsWorkVersion()) {
+      msg_ReportF(MSG_ERROR, "%s: product is already in update state: %s", context,
+                  name.c_str());
+    } else {
+      msg_ReportF(MSG_ERROR, "%s: version name not unique: %s", context, line.c_str());
+    }
+    return -1;
+  }
+  std::string ancestor(ancestor_arg);
+  if (ancestor.empty() && model.FindLineVersion(line) == 0) ancestor = model.VersionName();
+  if (!ancestor.empty()) {
+    if (model.FindVersion(ancestor) != 0) {
+      msg_ReportF(MSG_ERROR, "%s: unknown version: (%s;%s)", context, name.c_str(),
+                  ancestor.c_str());
+      return -1;
+    }
+    if (model.IsPrerelease()) {
+      msg_ReportF(MSG_ERROR, "%s: is a prerelease version: %s", context, ancestor.c_str());
+      return -1;
+    }
+    if (model.IsWorkVersion()) {
+      msg_ReportF(MSG_ERROR, "%s: Ancestor version is a work version: %s", context,
+                  ancestor.c_str());
+      return -1;
+    }
+    ancestor = model.VersionName();
+  }
+
+  if (model.AddVersion(line, ancestor, "", true, true) != 0) return -1;
+  VersionDirectory directory(product, line, "", context);
+  if (directory.Create() != 0) {
+    msg_ReportF(MSG_ERROR, "%s: can not create directory: %s", context,
+                directory.Directory().c_str());
+    return -1;
+  }
+  life_CreateVersionAttributes(product, line);
+  if (cmd_FileAction(context, path_JoinDir(model.ProductLocation(), "tmp"), 6) != 0) return -1;
+  if (change.SaveVersion() != 0) return -1;
+  const int saved = change.SaveMain();
+  const int released = change.End();
+  return saved != 0 ? saved : released;
+}
+
+int cmd_UpdateProductHandler(const CommandArgs& args, const char* name) {
+  return cmd_UpdateProduct(ArgumentOr(args, 0), ArgumentOr(args, 1), ArgumentOr(args, 2), name);
+}
