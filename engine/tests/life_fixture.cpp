@@ -1,0 +1,57 @@
+#include "engine/tests/life_fixture.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "base/sys/sys_process.h"
+#include "engine/execute_command.h"
+#include "engine/tests/capture.h"
+
+namespace fs = std::filesystem;
+
+std::string LifeStore::Program() { return std::string(KV_BINARY_DIR) + "/engine/kvcmd"; }
+
+CommandRun LifeStore::Run(const std::vector<std::string>& words) const {
+  std::vector<std::string> argv{Program()};
+  argv.insert(argv.end(), words.begin(), words.end());
+  CommandRun run;
+  if (sys_RunProgram(argv, run.exit_code, &run.output) != 0) run.exit_code = -1;
+  return run;
+}
+
+int LifeStore::RunHere(const std::string& line, std::string* output) const {
+  ReportCapture capture;
+  const int rc = ExecuteCommand(line);
+  if (output) {
+    *output = capture.Joined();
+    for (const std::string& result : capture.output.lines) *output += result + "\n";
+  }
+  return rc;
+}
+
+void LifeStore::MakeProductWithWork(const std::string& product,
+                                    const std::vector<std::string>& docs) {
+  ASSERT_EQ(RunHere("create product " + product + " " + Root()), 0);
+  ASSERT_EQ(RunHere("update product " + product), 0);
+  for (const std::string& doc : docs) {
+    ASSERT_EQ(RunHere("create document (" + product + ";w)" + doc), 0) << doc;
+    WriteWorking(product, doc, "text of " + doc + "\r\n");
+  }
+}
+
+void LifeStore::WriteWorking(const std::string& product, const std::string& doc,
+                             const std::string& text) const {
+  WriteFile(WorkDir(product, "w") + doc, text);
+}
+
+void LifeStore::WriteProtected(const std::string& path, const std::string& bytes) {
+  const std::string dir = fs::path(path).parent_path().string();
+  const unsigned mode = Mode(dir);
+  chmod(dir.c_str(), 0755);
+  WriteFile(path, bytes);
+  chmod(dir.c_str(), mode);
+}
+
+bool LifeStore::Exists(const std::string& path) { return fs::exists(path); }

@@ -1,0 +1,36 @@
+// A temporary store on which the life-cycle commands run, as processes of
+// the command program or in this process.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/tests/store_fixture.h"
+
+struct CommandRun {
+  int exit_code = -1;
+  std::string output;  // standard output and standard error, as printed
+};
+
+class LifeStore : public StoreFixture {
+ public:
+  // The program that runs one command line given as its arguments.
+  static std::string Program();
+  // Runs the words as one command of a new process.
+  CommandRun Run(const std::vector<std::string>& words) const;
+  // Runs a line in this process: the handler's result, reports and result
+  // lines joined in `output`.
+  int RunHere(const std::string& line, std::string* output = nullptr) const;
+
+  // "create product p <root>", "update product p", and documents created in
+  // the work version with their working files written.
+  void MakeProductWithWork(const std::string& product, const std::vector<std::string>& docs);
+  // A working file in the work version directory of line "w".
+  void WriteWorking(const std::string& product, const std::string& doc,
+                    const std::string& text) const;
+  // Writes a file into a write-protected store directory.
+  static void WriteProtected(const std::string& path, const std::string& bytes);
+  static bool Exists(const std::string& path);
+};

@@ -1,0 +1,252 @@
+// The product life cycle as users run it: every command a process of the
+// command program on a temporary store.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "base/db/lock.h"
+#include "base/doc/line_format.h"
+#include "engine/cil_model.h"
+#include "engine/tests/life_fixture.h"
+
+namespace {
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// A release-6 document whose identity entry names its work version.
+std::string R6Document(const std::string& identity) {
+  std::string out(lfmt_R6Signature());
+  out += "\r\n";
+  for (const std::string& text : {"%(%identity) " + identity, std::string("Body text")}) {
+    DocEntry entry;
+    entry.Reset();
+    entry.text = text;
+    std::string line;
+    lfmt_EncodeEntry(entry, line, nullptr, 0, 0, LFMT_R6, 0);
+    out += line + "\r\n";
+  }
+  return out;
+}
+
+TEST(LifeProcess, UpdateCreateReleaseAndKeeplock) {
+  LifeStore store;
+  CommandRun run = store.Run({"create", "product", "p", store.Root()});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(LifeStore::Mode(store.ProductDir("p")) & 0222, 0u);
+  ASSERT_EQ(store.Run({"update", "product", "p"}).exit_code, 0);
+  run = store.Run({"update", "product", "p"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(Has(run.output, "update product: product is already in update state: p"))
+      << run.output;
+
+  ASSERT_EQ(store.Run({"create", "document", "(p;w)a.txt"}).exit_code, 0);
+  store.WriteWorking("p", "a.txt", R6Document("(p;w)a.txt;1"));
+  run = store.Run({"release", "product", "p", "w", "r1"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  const std::string stored = store.ProductDir("p") + "a.1";
+  ASSERT_TRUE(LifeStore::Exists(stored));
+  EXPECT_EQ(LifeStore::Mode(stored) & 0222, 0u) << "the stored file is read-only";
+  EXPECT_TRUE(Has(LifeStore::ReadFile(stored), "%(%identity) = (p;r1)a.txt;1"))
+      << LifeStore::ReadFile(stored);
+  EXPECT_FALSE(LifeStore::Exists(store.WorkDir("p", "w"))) << "the work directory is gone";
+  const std::string main = LifeStore::ReadFile(store.ProductFile("p"));
+  EXPECT_TRUE(Has(main, "+w--r1\r\n$a.txt;1--1\r\n")) << main;
+
+  // keeplock: the work version's directory and its files stay.
+  ASSERT_EQ(store.Run({"update", "product", "p"}).exit_code, 0);
+  ASSERT_EQ(store.Run({"create", "document", "(p;w)b.txt"}).exit_code, 0);
+  store.WriteWorking("p", "b.txt", "plain\r\n");
+  run = store.Run({"release", "product", "p", "w", "r2", "keeplock"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_TRUE(LifeStore::Exists(store.WorkDir("p", "w") + "b.txt"));
+  EXPECT_TRUE(LifeStore::Exists(store.ProductDir("p") + "b.1"));
+  EXPECT_EQ(LifeStore::ReadFile(store.ProductDir("p") + "b.1"), "plain\r\n");
+}
+
+TEST(LifeProcess, RefusedReleaseNamesChangeNothing) {
+  LifeStore store;
+  store.MakeProductWithWork("p", {"a.txt"});
+  ASSERT_EQ(store.Run({"release", "product", "p", "w", "r1"}).exit_code, 0);
+  ASSERT_EQ(store.Run({"update", "product", "p"}).exit_code, 0);
+  const std::string main = LifeStore::ReadFile(store.ProductFile("p"));
+  const std::string work = LifeStore::ReadFile(store.WorkFile("p", "w"));
+  struct Case {
+    std::vector<std::string> words;
+    const char* message;
+  } cases[] = {
+      {{"release", "product", "p", "w", "''"}, "release product: illegal release version: "},
+      {{"release", "product", "p", "w", "'r 1'"}, "release product: illegal release version: r 1"},
+      {{"prerelease", "product", "p", "w", "r-1"}, "prerelease product: illegal release version: r-1"},
+      {{"release", "product", "p", "r1", "r9"}, "release product: version is not a work version: (p;r1)"},
+      {{"release", "product", "p", "w", "r1"}, "release product: not a unique release version: r1"},
+  };
+  for (const Case& c : cases) {
+    const CommandRun run = store.Run(c.words);
+    EXPECT_EQ(run.exit_code, 1) << c.words.back();
+    EXPECT_TRUE(Has(run.output, c.message)) << run.output;
+    EXPECT_EQ(LifeStore::ReadFile(store.ProductFile("p")), main);
+    EXPECT_EQ(LifeStore::ReadFile(store.WorkFile("p", "w")), work);
+  }
+}
+
+TEST(LifeProcess, CopyDeleteRestoreAndClean) {
+  LifeStore store;
+  store.MakeProductWithWork("p", {"a.txt", "b.doc"});
+  ASSERT_EQ(store.Run({"release", "product", "p", "w", "r1"}).exit_code, 0);
+  const std::string before = LifeStore::ReadFile(store.ProductFile("p"));
+  const std::string out = store.Root() + "out";
+  CommandRun run = store.Run({"copy", "product", "p", "r1", out});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(LifeStore::ReadFile(out + "/a.txt"), "text of a.txt\r\n");
+  ASSERT_EQ(store.Run({"delete", "product", "p", "r1"}).exit_code, 0);
+  EXPECT_FALSE(Has(LifeStore::ReadFile(store.ProductFile("p")), "r1"));
+  run = store.Run({"restore", "product", out});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(LifeStore::ReadFile(store.ProductFile("p")), before);
+  run = store.Run({"restore", "product", out});
+  EXPECT_TRUE(Has(run.output, "restore product: release version is not unique: r1"))
+      << run.output;
+
+  // An orphan goes; lock lists, guard files and every used name stay, in
+  // every case variant.
+  const std::string dir = store.ProductDir("p");
+  LifeStore::WriteProtected(dir + "orphan.7", "x");
+  LifeStore::WriteProtected(dir + "A.1", "variant");
+  LifeStore::WriteProtected(dir + "a.1_", "D\"u\" \"d t\" \"a.1\" \"1\"\r\n");
+  LifeStore::WriteProtected(dir + "b.1$", "");
+  run = store.Run({"clean", "product", "p"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_FALSE(LifeStore::Exists(dir + "orphan.7"));
+  for (const char* kept : {"a.1", "A.1", "b.1", "a.1_", "b.1$", "cil.cil"}) {
+    EXPECT_TRUE(LifeStore::Exists(dir + kept)) << kept;
+  }
+  EXPECT_EQ(LifeStore::Mode(dir) & 0222, 0u);
+}
+
+TEST(LifeProcess, ForeignLocksAndWriteProtection) {
+  LifeStore store;
+  store.MakeProductWithWork("p", {"a.txt", "c.txt"});
+  ASSERT_EQ(store.Run({"release", "product", "p", "w", "r1", "keeplock"}).exit_code, 0);
+  ASSERT_EQ(store.Run({"update", "product", "p"}).exit_code, 0);
+  ASSERT_EQ(store.Run({"update", "document", "(p;w)c.txt"}).exit_code, 0);
+
+  // Another user works on c.txt.
+  const std::string working = store.WorkDir("p", "w") + "c.txt";
+  std::string state;
+  ASSERT_EQ(lock_Lock(working, 'w', true, &state, "p", "w", "", "intruder"), 0) << state;
+  CommandRun run = store.Run({"get", "document", "(p;w)c.txt"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_TRUE(Has(run.output, "get document: " + working + ": File is locked by intruder"))
+      << run.output;
+  std::string copy = run.output.substr(run.output.rfind('\n', run.output.size() - 2) + 1);
+  copy.pop_back();
+  EXPECT_NE(copy, working);
+  EXPECT_EQ(LifeStore::ReadFile(copy), "text of c.txt\r\n");
+  EXPECT_EQ(LifeStore::Mode(copy) & 0222, 0u) << copy;
+  EXPECT_EQ(store.Run({"put", "document", "(p;w)c.txt", copy}).exit_code, 0);
+  EXPECT_FALSE(LifeStore::Exists(copy));
+
+  // A released version's file lies in the write-protected store.
+  run = store.Run({"lock", "document", "(p;r1)a.txt"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(Has(run.output, "lock document: File is write protected: ")) << run.output;
+  run = store.Run({"lock", "document", "(p;r1)a.txt", "force"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(lock_Query(store.ProductDir("p") + "a.1", 'D'), 1);
+  EXPECT_EQ(LifeStore::Mode(store.ProductDir("p")) & 0222, 0u);
+  run = store.Run({"unlock", "document", "(p;r1)a.txt", "force"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(lock_Query(store.ProductDir("p") + "a.1", 'D'), 0);
+}
+
+// Eight processes create and release fifty documents each in one work
+// version. A command that meets another's lock fails and says so; what
+// succeeded is in the cil exactly once.
+TEST(LifeProcess, EightProcessesCreateAndReleaseDocuments) {
+  LifeStore store;
+  store.MakeProductWithWork("p", {});
+  constexpr int kProcesses = 8;
+  constexpr int kPairs = 50;
+  struct Outcome {
+    bool created = false;
+    bool released = false;
+  };
+  std::vector<std::vector<Outcome>> outcomes(kProcesses, std::vector<Outcome>(kPairs));
+  std::vector<std::string> problems(kProcesses);
+  auto lost_race = [](const CommandRun& run) {
+    return Has(run.output, ": Lock failed p") || Has(run.output, ": File is locked");
+  };
+  std::vector<int> lost(kProcesses, 0);
+  // Runs a command until it gets through; every failure must be a lost race.
+  auto run_until_done = [&](int w, const std::vector<std::string>& words) {
+    for (int attempt = 0; attempt < 40; ++attempt) {
+      const CommandRun run = store.Run(words);
+      if (run.exit_code == 0) return true;
+      if (!lost_race(run)) {
+        problems[w] += words[0] + " " + words[2] + ": " + run.output;
+        return false;
+      }
+      ++lost[w];
+      std::this_thread::sleep_for(std::chrono::milliseconds(1 + attempt % 5));
+    }
+    return false;
+  };
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kProcesses; ++w) {
+    workers.emplace_back([&, w] {
+      for (int i = 0; i < kPairs; ++i) {
+        const std::string doc = "d" + std::to_string(w) + "_" + std::to_string(i) + ".txt";
+        const std::string id = "(p;w)" + doc;
+        if (!run_until_done(w, {"create", "document", id})) continue;
+        outcomes[w][i].created = true;
+        store.WriteWorking("p", doc, doc + "\r\n");
+        outcomes[w][i].released = run_until_done(w, {"release", "document", id});
+      }
+    });
+  }
+  for (std::thread& t : workers) t.join();
+  for (const std::string& problem : problems) EXPECT_EQ(problem, "");
+
+  CilModel model;
+  ASSERT_EQ(model.Open("p"), 0) << "the cil files parse";
+  std::map<std::string, int> in_work, in_releases;
+  for (const CilModel::Version& version : model.Versions()) {
+    CilRecord record;
+    record.Parse(version.line);
+    auto& counts = record.Field1().empty() ? in_releases : in_work;
+    for (const std::string& line : version.entries) {
+      CilRecord entry;
+      entry.Parse(line);
+      ++counts[std::string(entry.Field1())];
+    }
+  }
+  int created = 0, released = 0;
+  for (int w = 0; w < kProcesses; ++w) {
+    for (int i = 0; i < kPairs; ++i) {
+      const std::string doc = "d" + std::to_string(w) + "_" + std::to_string(i) + ".txt";
+      const Outcome& o = outcomes[w][i];
+      created += o.created;
+      released += o.released;
+      EXPECT_EQ(in_work[doc], o.created ? 1 : 0) << doc;
+      EXPECT_EQ(in_releases[doc], o.released ? 1 : 0) << doc;
+      if (o.released) {
+        EXPECT_TRUE(LifeStore::Exists(store.ProductDir("p") + doc.substr(0, doc.size() - 4) + ".1"))
+            << doc;
+      }
+    }
+  }
+  EXPECT_GT(created, 0);
+  EXPECT_GT(released, 0);
+  int lost_races = 0;
+  for (int n : lost) lost_races += n;
+  RecordProperty("lost_races", lost_races);
+  RecordProperty("created", created);
+  RecordProperty("released", released);
+}
+
+}  // namespace
