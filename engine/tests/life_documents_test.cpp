@@ -1,0 +1,167 @@
+// Document version and document file commands run in this process.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "base/db/lock.h"
+#include "engine/tests/life_fixture.h"
+
+namespace {
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+void ReleasedAndUpdated(LifeStore& store) {
+  store.MakeProductWithWork("p", {"a.txt"});
+  ASSERT_EQ(store.RunHere("release product p w r1"), 0);
+  ASSERT_EQ(store.RunHere("update product p"), 0);
+}
+
+std::string WorkCil(const LifeStore& store) {
+  return LifeStore::ReadFile(store.WorkFile("p", "w"));
+}
+
+TEST(LifeDocuments, CreateRefusals) {
+  LifeStore store;
+  ReleasedAndUpdated(store);
+  // A bound product in the work version.
+  LifeStore::WriteFile(store.WorkFile("p", "w"),
+                       WorkCil(store) + "%sub " + store.Root() + " w \r\n");
+  struct Case {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"create document (p;w)a.", "create document: last character in name may not be a period: (p;w)a."},
+      {"create document (p;w)cil.cil", "create document: reserved document identity: (p;w)cil.cil"},
+      {"create document (p;w)..", "create document: reserved document identity: (p;w).."},
+      {"create document (p;w)x/y", "create document: illegal document identity: (p;w)x/y"},
+      {"create document (p;w)a.txt;3", "create document: specify product name and document name"},
+      {"create document (p;r1)n.txt", "create document: version is not a work version: (p;r1)"},
+      {"create document (p;w)a.txt", "create document: document exists: a.txt"},
+      {"create document (p;w)sub.txt", "create document: name conflicts with product: sub"},
+      {"create document (p)n.txt", "create document: unknown version: (p;)"},
+  };
+  for (const Case& c : cases) {
+    std::string output;
+    EXPECT_EQ(store.RunHere(c.line, &output), -1) << c.line;
+    EXPECT_TRUE(Has(output, c.message)) << c.line << "\n" << output;
+  }
+}
+
+TEST(LifeDocuments, UpdateUnupdateAndReleaseOne) {
+  LifeStore store;
+  ReleasedAndUpdated(store);
+  std::string output;
+  EXPECT_EQ(store.RunHere("unupdate document (p;w)a.txt", &output), -1);
+  EXPECT_TRUE(Has(output, "unupdate document: document is not updated")) << output;
+  EXPECT_EQ(store.RunHere("release document (p;w)a.txt", &output), -1);
+  EXPECT_TRUE(Has(output, "release document: document is not updated")) << output;
+
+  ASSERT_EQ(store.RunHere("update document (p;w)a.txt", &output), 0) << output;
+  EXPECT_TRUE(Has(WorkCil(store), "$a.txt;2--\r\n")) << WorkCil(store);
+  const std::string working = store.WorkDir("p", "w") + "a.txt";
+  EXPECT_EQ(LifeStore::ReadFile(working), "text of a.txt\r\n");
+  EXPECT_NE(LifeStore::Mode(working) & 0200, 0u) << "the working file is writable";
+  EXPECT_EQ(store.RunHere("update document (p;w)a.txt", &output), -1);
+  EXPECT_TRUE(Has(output, "update document: document is already updated")) << output;
+
+  ASSERT_EQ(store.RunHere("unupdate document (p;w)a.txt", &output), 0) << output;
+  EXPECT_TRUE(Has(WorkCil(store), "$a.txt;1--1\r\n")) << WorkCil(store);
+
+  ASSERT_EQ(store.RunHere("update document (p;w)a.txt"), 0);
+  LifeStore::WriteFile(working, "second\r\n");
+  ASSERT_EQ(store.RunHere("release document (p;w)a.txt", &output), 0) << output;
+  EXPECT_TRUE(Has(WorkCil(store), "$a.txt;2--2\r\n")) << WorkCil(store);
+  const std::string main = LifeStore::ReadFile(store.ProductFile("p"));
+  EXPECT_TRUE(Has(main, "!Kivrasto=3,group\r\n+--\r\n$a.txt;2--2\r\n")) << main;
+  EXPECT_EQ(LifeStore::ReadFile(store.ProductDir("p") + "a.2"), "second\r\n");
+  EXPECT_FALSE(LifeStore::Exists(working));
+
+  // Releasing the whole version takes the single release's record back.
+  ASSERT_EQ(store.RunHere("release product p w r2", &output), 0) << output;
+  EXPECT_FALSE(Has(LifeStore::ReadFile(store.ProductFile("p")), "+--\r\n"));
+}
+
+TEST(LifeDocuments, SingleReleaseIntoAPrerelease) {
+  LifeStore store;
+  ReleasedAndUpdated(store);
+  ASSERT_EQ(store.RunHere("prerelease product p w pre"), 0);
+  ASSERT_EQ(store.RunHere("update document (p;w)a.txt"), 0);
+  std::string output;
+  ASSERT_EQ(store.RunHere("release document (p;w)a.txt", &output), 0) << output;
+  const std::string main = LifeStore::ReadFile(store.ProductFile("p"));
+  EXPECT_TRUE(Has(main, "+w-r1-pre--1\r\n$a.txt;2--2-1\r\n")) << main;
+  ASSERT_EQ(store.RunHere("update document (p;w)a.txt"), 0);
+  EXPECT_EQ(store.RunHere("release document (p;w)a.txt", &output), -1);
+  EXPECT_TRUE(Has(output, "release document: document is already released once")) << output;
+}
+
+TEST(LifeDocuments, DeleteRestoreBaptizeAndCopies) {
+  LifeStore store;
+  ReleasedAndUpdated(store);
+  std::string output;
+  ASSERT_EQ(store.RunHere("create document (p;w)b.txt"), 0);
+  ASSERT_EQ(store.RunHere("delete document (p;w)b.txt", &output), 0) << output;
+  EXPECT_FALSE(Has(WorkCil(store), "b.txt"));
+  EXPECT_EQ(store.RunHere("delete document (p;w)b.txt", &output), -1);
+  EXPECT_TRUE(Has(output, "delete document: unknown document: (p;w)b.txt")) << output;
+
+  ASSERT_EQ(store.RunHere("baptize document a.txt (p;r1)x", &output), 0);
+  EXPECT_EQ(output, "(p;r1)a.txt;1\n");
+
+  ASSERT_EQ(store.RunHere("update document (p;w)a.txt"), 0);
+  const std::string source = store.Root() + "new.txt";
+  LifeStore::WriteFile(source, "restored\r\n");
+  ASSERT_EQ(store.RunHere("restore document " + source + " (p;w)a.txt", &output), 0) << output;
+  EXPECT_EQ(LifeStore::ReadFile(store.WorkDir("p", "w") + "a.txt"), "restored\r\n");
+
+  const std::string copied = store.Root() + "copies/";
+  std::filesystem::create_directories(copied);
+  ASSERT_EQ(store.RunHere("copy document (p;r1)a.txt " + copied, &output), 0) << output;
+  EXPECT_EQ(LifeStore::ReadFile(copied + "a.txt"), "text of a.txt\r\n");
+  ASSERT_EQ(store.RunHere("copyout version p;r1 " + store.Root() + "c1"), 0);
+  ASSERT_EQ(store.RunHere("linkout version p;r1 " + store.Root() + "c2"), 0);
+  EXPECT_EQ(LifeStore::ReadFile(store.Root() + "c1/a.txt"), "text of a.txt\r\n");
+  EXPECT_EQ(LifeStore::ReadFile(store.Root() + "c2/a.txt"), "text of a.txt\r\n");
+
+  EXPECT_EQ(store.RunHere("put document (p;w)a.txt " + store.Root() + "none.txt", &output), -1);
+  EXPECT_TRUE(Has(output, "put document: no such file: ")) << output;
+}
+
+TEST(LifeDocuments, LocksOnDocumentFiles) {
+  LifeStore store;
+  ReleasedAndUpdated(store);
+  std::string output;
+  // No lock list at all: the unlock's own answer.
+  EXPECT_EQ(store.RunHere("unlock document (p;r1)a.txt force", &output), -2);
+  EXPECT_TRUE(Has(output, "unlock document: ")) << output;
+
+  // Another user's lasting lock: forced or not, the lock is refused and the
+  // store directory is read-only again.
+  const std::string stored = store.ProductDir("p") + "a.1";
+  {
+    const std::string dir = store.ProductDir("p");
+    chmod(dir.c_str(), 0755);
+    std::string state;
+    ASSERT_EQ(lock_Lock(stored, 'D', true, &state, "p", "r1", "", "intruder"), 0) << state;
+    chmod(dir.c_str(), 0555);
+  }
+  EXPECT_EQ(store.RunHere("lock document (p;r1)a.txt force", &output), -1);
+  EXPECT_TRUE(Has(output, "lock document: " + stored + ": File is locked by intruder")) << output;
+  EXPECT_EQ(LifeStore::Mode(store.ProductDir("p")) & 0222, 0u);
+
+  // Work files: get locks the file itself, put gives the lock back.
+  ASSERT_EQ(store.RunHere("update document (p;w)a.txt"), 0);
+  const std::string working = store.WorkDir("p", "w") + "a.txt";
+  ASSERT_EQ(store.RunHere("get document (p;w)a.txt", &output), 0) << output;
+  EXPECT_EQ(output, working + "\n");
+  EXPECT_EQ(lock_Query(working, 'w'), 1);
+  ASSERT_EQ(store.RunHere("put document (p;w)a.txt", &output), 0) << output;
+  EXPECT_EQ(lock_Query(working, 'w'), 0);
+  EXPECT_EQ(store.RunHere("get document a.txt", &output), -1);
+  EXPECT_TRUE(Has(output, "get document: Specify (product)document")) << output;
+}
+
+}  // namespace

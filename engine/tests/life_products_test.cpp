@@ -1,0 +1,164 @@
+// Product commands run in this process (so the sanitizers see them): their
+// refusals, archive versions, references, root versions and global
+// documents.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/tests/life_fixture.h"
+
+namespace {
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Product p with r1 (a.txt) released and a work version on top of it.
+void ReleasedAndUpdated(LifeStore& store) {
+  store.MakeProductWithWork("p", {"a.txt"});
+  ASSERT_EQ(store.RunHere("release product p w r1"), 0);
+  ASSERT_EQ(store.RunHere("update product p"), 0);
+}
+
+TEST(LifeProducts, Refusals) {
+  LifeStore store;
+  ReleasedAndUpdated(store);
+  ASSERT_EQ(store.RunHere("prerelease product p w pre"), 0);
+  LifeStore::WriteFile(store.Root() + "rq", "");
+  struct Case {
+    std::string line;
+    std::string message;
+  } cases[] = {
+      {"create product p " + store.Root(), "create product: product already exists: p"},
+      {"create product p-1 " + store.Root(), "create product: illegal product name: p-1"},
+      {"delete product p", "delete product: product is not empty: p"},
+      {"delete product x r1", "delete product: unknown product: x"},
+      {"delete2 product p w", "delete2 product: version is not released: (p;w)"},
+      {"copy product p pre " + store.Root() + "out", "copy product: is a prerelease version: pre"},
+      {"update product p main2 r1", "update product: illegal name for line of development: main2"},
+      {"update product p q nothere", "update product: unknown version: (p;nothere)"},
+      {"update product p q pre", "update product: is a prerelease version: pre"},
+      {"prerelease product p w pre2", "prerelease product: a prerelease version already exists: pre"},
+      {"prerelease product p x pre3", "prerelease product: line of development does not exist: x"},
+      {"prerelease product p w r1", "prerelease product: release version already exists: r1"},
+      {"release product p w r2", "release product: a prerelease version exists: pre"},
+  };
+  for (const Case& c : cases) {
+    std::string output;
+    EXPECT_EQ(store.RunHere(c.line, &output), -1) << c.line;
+    EXPECT_TRUE(Has(output, c.message)) << c.line << "\n" << output;
+  }
+  // A directory that holds anything under the product's name is refused.
+  const std::string other = store.Root() + "other/";
+  LifeStore::WriteFile(other + "placeholder", "");
+  std::filesystem::create_directories(other + "rq");
+  LifeStore::WriteFile(other + "rq/x", "");
+  std::string output;
+  EXPECT_EQ(store.RunHere("create product q " + other, &output), -1);
+  EXPECT_TRUE(Has(output, "create product: directory is not empty: " + other)) << output;
+}
+
+TEST(LifeProducts, PrereleaseThenReleaseOfThePrerelease) {
+  LifeStore store;
+  ReleasedAndUpdated(store);
+  ASSERT_EQ(store.RunHere("prerelease product p w pre"), 0);
+  std::string main = LifeStore::ReadFile(store.ProductFile("p"));
+  EXPECT_TRUE(Has(main, "+w-r1-pre--1\r\n$a.txt;1--1\r\n+w--r1\r\n")) << main;
+  EXPECT_TRUE(Has(main, "+w-pre-\r\n")) << main;
+  ASSERT_EQ(store.RunHere("release product p pre r2"), 0);
+  main = LifeStore::ReadFile(store.ProductFile("p"));
+  EXPECT_TRUE(Has(main, "+w-r1-r2\r\n$a.txt;1--1\r\n")) << main;
+  EXPECT_TRUE(Has(main, "+w-r2-\r\n")) << main;
+  EXPECT_TRUE(LifeStore::Exists(store.WorkDir("p", "w"))) << "the work version goes on";
+}
+
+TEST(LifeProducts, DeleteVersionsArchiveAndWholeProduct) {
+  LifeStore store;
+  ReleasedAndUpdated(store);
+  ASSERT_EQ(store.RunHere("create document (p;w)b.txt"), 0);
+  store.WriteWorking("p", "b.txt", "b\r\n");
+  ASSERT_EQ(store.RunHere("release product p w r2"), 0);
+  // r2 descends from r1; deleting r1 makes r2 descend from r1's ancestor.
+  ASSERT_EQ(store.RunHere("delete2 product p r1"), 0);
+  std::string main = LifeStore::ReadFile(store.ProductFile("p"));
+  EXPECT_TRUE(Has(main, "+w--r1--2\r\n")) << main;
+  ASSERT_EQ(store.RunHere("update product p"), 0);
+  ASSERT_EQ(store.RunHere("delete product p w"), 0);
+  EXPECT_FALSE(LifeStore::Exists(store.WorkDir("p", "w")));
+  ASSERT_EQ(store.RunHere("delete product p r1"), 0);
+  main = LifeStore::ReadFile(store.ProductFile("p"));
+  EXPECT_TRUE(Has(main, "+w--r2\r\n")) << main;
+  ASSERT_EQ(store.RunHere("delete product p r2"), 0);
+  ASSERT_EQ(store.RunHere("delete product p"), 0);
+  EXPECT_FALSE(LifeStore::Exists(store.ProductDir("p")));
+  EXPECT_FALSE(Has(LifeStore::ReadFile(store.BaseFile()), "%p "));
+}
+
+TEST(LifeProducts, ReleasedReferrerStopsDeletionUnlessForced) {
+  LifeStore store;
+  store.AddProduct("p", "", {"+w--r1", "$a.txt;1--1"});
+  store.AddProduct("q", "", {"+w--q1", "%p " + store.Root() + " r1 "});
+  std::string output;
+  EXPECT_EQ(store.RunHere("delete product p r1", &output), -1);
+  EXPECT_TRUE(Has(output, "delete product: parent version not a work version: (q;q1)"))
+      << output;
+  EXPECT_EQ(store.RunHere("delete product p r1 forced", &output), 0) << output;
+  EXPECT_FALSE(Has(LifeStore::ReadFile(store.ProductFile("p")), "r1"));
+}
+
+TEST(LifeProducts, ArchiveIsReplacedByARestoredCopy) {
+  LifeStore store;
+  ReleasedAndUpdated(store);
+  const std::string out = store.Root() + "copy";
+  ASSERT_EQ(store.RunHere("copy product p r1 " + out), 0);
+  ASSERT_EQ(store.RunHere("delete2 product p r1"), 0);
+  std::string output;
+  ASSERT_EQ(store.RunHere("restore product " + out, &output), 0) << output;
+  const std::string main = LifeStore::ReadFile(store.ProductFile("p"));
+  EXPECT_TRUE(Has(main, "+w-r1-\r\n+w--r1\r\n$a.txt;1--1\r\n")) << main;
+}
+
+TEST(LifeProducts, NamesFromOutsideNeverBecomePaths) {
+  LifeStore store;
+  ReleasedAndUpdated(store);
+  const std::string out = store.Root() + "copy";
+  ASSERT_EQ(store.RunHere("copy product p r1 " + out), 0);
+  // A copied cil file naming a document outside the store directory.
+  std::string cil = LifeStore::ReadFile(out + "/cil.cil");
+  const size_t at = cil.find("$a.txt");
+  ASSERT_NE(at, std::string::npos);
+  cil.replace(at, 6, "$../evil.txt");
+  LifeStore::WriteFile(out + "/cil.cil", cil);
+  ASSERT_EQ(store.RunHere("delete2 product p r1"), 0);
+  std::string output;
+  EXPECT_EQ(store.RunHere("restore product " + out, &output), -1);
+  EXPECT_TRUE(Has(output, "restore product: illegal document name: ../evil.txt")) << output;
+  EXPECT_EQ(store.RunHere("add_global_doc p ../evil.txt ''", &output), -1);
+  EXPECT_TRUE(Has(output, "add_global_doc: illegal document name: ../evil.txt")) << output;
+  EXPECT_EQ(store.RunHere("delete document (p;w)../a.txt", &output), -1);
+  EXPECT_TRUE(Has(output, "delete document: illegal document identity: (p;w)../a.txt"))
+      << output;
+}
+
+TEST(LifeProducts, GlobalDocumentInEveryVersion) {
+  LifeStore store;
+  ReleasedAndUpdated(store);
+  const std::string file = store.Root() + "global.txt";
+  LifeStore::WriteFile(file, "global\r\n");
+  std::string output;
+  ASSERT_EQ(store.RunHere("add_global_doc p g.txt " + file, &output), 0) << output;
+  const std::string stored = store.ProductDir("p") + "g.1";
+  EXPECT_EQ(LifeStore::ReadFile(stored), "global\r\n");
+  EXPECT_EQ(LifeStore::Mode(stored) & 0222, 0u);
+  const std::string main = LifeStore::ReadFile(store.ProductFile("p"));
+  EXPECT_TRUE(Has(main, "+w-Root-r1\r\n$a.txt;1--1\r\n$g.txt;1--1\r\n")) << main;
+  EXPECT_TRUE(Has(main, "+w--Root\r\n$g.txt;1--1\r\n")) << main;
+  EXPECT_TRUE(Has(LifeStore::ReadFile(store.WorkFile("p", "w")), "$g.txt;1--1\r\n"));
+  // Already stored: not copied again; already listed: not added again.
+  LifeStore::WriteFile(file, "changed\r\n");
+  ASSERT_EQ(store.RunHere("add_global_doc p g.txt " + file), 0);
+  EXPECT_EQ(LifeStore::ReadFile(stored), "global\r\n");
+  EXPECT_EQ(LifeStore::ReadFile(store.ProductFile("p")), main);
+}
+
+}  // namespace
