@@ -25,17 +25,9 @@ int cmd_UpdateDocument(std::string_view identity, const char* context) {
     return -1;
   }
   const std::string old_id = model.EntryVersionId();
-  std::string from;
-  if (life_EntryPath(model, from) != 0) return -1;
-  if (model.NewDocumentVersionOnLine() != 0) return -1;
-  std::string to;
-  if (life_EntryPath(model, to) != 0) return -1;
-  if (change.Locks().LockFile(context, to, true, spec.product, model.VersionName(),
-                              model.ProductLocation()) != 0) {
-    return -1;
-  }
   // The working file must be writable whatever the stored copy's mode.
-  if (life_CopyWithIdentity(from, to, model.EntryIdentity()) != 0 ||
+  std::string to;
+  if (model.CopyDocumentVersion() != 0 || life_EntryPath(model, to) != 0 ||
       cmd_FileAction(context, to, 0) != 0) {
     msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, typed.c_str());
     return -1;

@@ -5,13 +5,32 @@
 
 #include <filesystem>
 
+#include "base/sys/sys_env.h"
 #include "base/sys/sys_process.h"
 #include "engine/execute_command.h"
 #include "engine/tests/capture.h"
 
 namespace fs = std::filesystem;
 
-std::string LifeStore::Program() { return std::string(KV_BINARY_DIR) + "/engine/kvcmd"; }
+std::string LifeStore::Program() {
+  // The console program once it runs command lines given as arguments
+  // (its start script is found under KIVRASTO_ROOT); until then the small
+  // command program around the same engine.
+  static const std::string program = [] {
+    const std::string console = std::string(KV_BINARY_DIR) + "/script/kivrasto";
+    if (LifeStore::Exists(console)) {
+      env_Set("KIVRASTO_ROOT", KV_SOURCE_DIR);
+      int exit_code = -1;
+      std::string output;
+      if (sys_RunProgram({console, "help"}, exit_code, &output) == 0 && exit_code == 0 &&
+          output.find("create product <product> <directory>") != std::string::npos) {
+        return console;
+      }
+    }
+    return std::string(KV_BINARY_DIR) + "/engine/kvcmd";
+  }();
+  return program;
+}
 
 CommandRun LifeStore::Run(const std::vector<std::string>& words) const {
   std::vector<std::string> argv{Program()};

@@ -34,6 +34,7 @@ std::string R6Document(const std::string& identity) {
 }
 
 TEST(LifeProcess, UpdateCreateReleaseAndKeeplock) {
+  RecordProperty("program", LifeStore::Program());
   LifeStore store;
   CommandRun run = store.Run({"create", "product", "p", store.Root()});
   ASSERT_EQ(run.exit_code, 0) << run.output;
