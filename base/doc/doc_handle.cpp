@@ -11,6 +11,7 @@
 #include "base/doc/plain_source.h"
 #include "base/names/convert_table.h"
 #include "base/names/path_names.h"
+#include "base/sys/encodings.h"
 #include "base/sys/file_tests.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
@@ -85,16 +86,16 @@ int DocHandle::ExistsOnDisk() {
 }
 
 void DocHandle::SetEncoding(int encoding) {
-  if (encoding == 5)
-    encoding_ = 1;
-  else if (encoding == 0)
-    encoding_ = 4;
+  if (encoding == ENC_UTF16_SWAPPED)
+    encoding_ = ENC_UTF16;
+  else if (encoding == ENC_UNKNOWN)
+    encoding_ = ENC_LATIN1;
   else
     encoding_ = encoding;
 }
 
 std::unique_ptr<UncDocReader> DocHandle::OpenRead(int encoding) {
-  return doc_NewFileReader(this, Wide(PathName()), encoding == 0 ? 4 : encoding);
+  return doc_NewFileReader(this, Wide(PathName()), encoding == ENC_UNKNOWN ? ENC_LATIN1 : encoding);
 }
 
 std::unique_ptr<UncDocWriter> DocHandle::OpenWrite(int append, int backup, int kind) {

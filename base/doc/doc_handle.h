@@ -27,6 +27,7 @@
 #include "base/doc/entity.h"
 #include "base/doc/entry_handler.h"
 #include "base/doc/uncdoc_nodes.h"
+#include "base/sys/encodings.h"
 
 // The name of a document kind ("ORVAML", "WILD", ...); "" for 0 and for
 // codes without a name (15, a ".rvtx" file that is not ORVAML, has none).
@@ -86,7 +87,7 @@ class DocHandle : public DocNodeHost {
 
  private:
   std::unique_ptr<DocSource> source_;
-  int encoding_ = 4;
+  int encoding_ = ENC_LATIN1;
   int crlf_ = 1;
   int kind_ = DOC_UNKNOWN;
   EntityStore entities_;

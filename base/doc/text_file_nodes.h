@@ -13,7 +13,6 @@
 #include "base/doc/text_file_stream.h"
 #include "base/sys/encodings.h"
 
-
 class TextFileReader : public InStream {
  public:
   // Encoding 0 means 8-bit text (4); 5 reads UTF-16 in the other byte order

@@ -11,6 +11,7 @@
 
 #include "base/doc/stream_node.h"
 #include "base/doc/text_file_nodes.h"
+#include "base/sys/encodings.h"
 
 class UncReader : public READER {
  public:
