@@ -1,0 +1,220 @@
+#include "engine/attribute_file_access.h"
+
+#include "base/db/cil_files.h"
+#include "base/doc/doc_handle.h"
+#include "base/doc/managed_source.h"
+#include "base/sys/file_ops.h"
+#include "base/sys/file_tests.h"
+#include "base/text/message.h"
+
+std::string AttributeFileAccess_JoinKey(std::string_view a, std::string_view b, std::string_view c) {
+  std::string key = std::string(a) + "/" + std::string(b);
+  if (!c.starts_with("/")) key += "/";
+  key += c;
+  return key;
+}
+
+std::string AttributeFileAccess_DbaPath(std::string_view cil_directory) {
+  return std::string(cil_directory) + "dba.oaf";
+}
+
+AttributeFileAccess::~AttributeFileAccess() = default;
+
+void AttributeFileAccess::Report(int level, const char* message, std::string_view text) const {
+  if (!(levels_ & level)) return;
+  msg_Report(context_ + ": " + message + ": " + std::string(text), level);
+}
+
+std::string AttributeFileAccess::Path() const { return document_ ? document_->PathName() : std::string(); }
+
+int AttributeFileAccess::OpenForDocument(const char* context, DocHandle* document, int levels) {
+  context_ = context ? context : "";
+  levels_ = levels;
+  document_ = document;
+  plain_directory_ = false;
+  if (!document_) return -1;
+  if (ManagedSource* managed = document_->source().AsManaged()) {
+    if (managed->ResolveResult() != MANAGED_RESOLVED) return -1;
+    if (cil_ProductDir(managed->spec().product, managed->location(), protected_directory_) != 0) return -1;
+  }
+  table_ = std::make_unique<AttrFile>();
+  return 0;
+}
+
+int AttributeFileAccess::OpenForFile(const char* context, std::string_view directory, std::string_view,
+                                     int levels) {
+  context_ = context ? context : "";
+  levels_ = levels;
+  plain_directory_ = true;
+  protected_directory_ = cil_ConvertPath(directory);
+  if (!protected_directory_.empty() && protected_directory_.back() != '/') protected_directory_ += '/';
+  cil_directory_ = cil_CilDir(protected_directory_);
+  owned_document_ = doc_Open(AttributeFileAccess_DbaPath(cil_directory_));
+  document_ = owned_document_.get();
+  owns_handle_ = document_ != nullptr;
+  if (!document_) return -1;
+  if (ManagedSource* managed = document_->source().AsManaged())
+    if (managed->ResolveResult() != MANAGED_RESOLVED) return -1;
+  table_ = std::make_unique<AttrFile>();
+  return 0;
+}
+
+int AttributeFileAccess::Read(bool create) {
+  if (!table_) return -1;
+  int result = table_->Load(document_, create);
+  if (result != 0) {
+    Report(MSG_ERROR, "unable to read attribute file", Path());
+    table_ = std::make_unique<AttrFile>();
+    return -1;
+  }
+  if (!table_->IsValid()) {
+    Report(MSG_ERROR, "not an attribute file", Path());
+    return -1;
+  }
+  return 0;
+}
+
+bool AttributeFileAccess::LiftsProtection() {
+  if (plain_directory_) return true;
+  ManagedSource* managed = document_ ? document_->source().AsManaged() : nullptr;
+  return managed && managed->IsAbsent() && !protected_directory_.empty();
+}
+
+namespace {
+
+bool IsWritableDir(const std::string& directory) {
+  int error = 0;
+  unsigned mode = sys_FileMode(directory, error);
+  return error == 0 && (mode & 0222) != 0;
+}
+
+}  // namespace
+
+int AttributeFileAccess::Protected(const std::function<int()>& step) {
+  std::vector<std::string> lifted;
+  auto restore = [&]() {
+    int failed = 0;
+    for (auto it = lifted.rbegin(); it != lifted.rend(); ++it) {
+      if (rafcc_SetProtection(*it, 1, 1) != 0) {
+        Report(MSG_ERROR, "can not set protection for", *it);
+        failed = -1;
+      }
+    }
+    lifted.clear();
+    return failed;
+  };
+  auto lift = [&](const std::string& directory) {
+    if (!rafcc_Exists(directory) && rafcc_MakeDir(directory) == 0) {
+      Report(MSG_ERROR, "can not create directory", directory);
+      return -1;
+    }
+    if (IsWritableDir(directory)) return 0;
+    if (rafcc_SetProtection(directory, 0, 1) != 0) {
+      Report(MSG_ERROR, "can not set protection for", directory);
+      return -1;
+    }
+    lifted.push_back(directory);
+    return 0;
+  };
+  if (LiftsProtection()) {
+    if (lift(protected_directory_) != 0) return -1;
+    if (plain_directory_ && lift(cil_directory_) != 0) {
+      restore();
+      return -1;
+    }
+  }
+  int result = step();
+  int restored = restore();
+  return result != 0 ? result : restored;
+}
+
+int AttributeFileAccess::Save() {
+  if (!table_) return -1;
+  const std::string path = Path();
+  return Protected([&]() {
+    bool lifted_file = false;
+    if (LiftsProtection() && rafcc_Exists(path) && rafcc_NoWriteAccess(0, path)) {
+      if (rafcc_SetProtection(path, 0, 0) != 0) {
+        Report(MSG_ERROR, "can not set protection for", path);
+        return -1;
+      }
+      lifted_file = true;
+    }
+    int result = table_->Save(document_);
+    if (result != 0) Report(MSG_ERROR, "unable to save attribute file", path);
+    if (lifted_file && rafcc_SetProtection(path, 1, 0) != 0) {
+      Report(MSG_ERROR, "can not set protection for", path);
+      if (result == 0) result = -1;
+    }
+    return result;
+  });
+}
+
+int AttributeFileAccess::Lock() {
+  locks_ = std::make_unique<LockList>();
+  const std::string path = Path();
+  return Protected([&]() { return locks_->LockFile(context_.c_str(), path, (levels_ & 24) != 0); });
+}
+
+int AttributeFileAccess::Unlock() {
+  if (!locks_) return 0;
+  return Protected([&]() { return locks_->UnlockAll(context_.c_str()); });
+}
+
+int AttributeFileAccess::Exists(std::string_view key) { return table_ && table_->Select(key) == 0 ? 1 : 0; }
+
+int AttributeFileAccess::Remove(std::string_view key) {
+  int result = table_ ? table_->Remove(key) : -1;
+  if (result != 0) Report(MSG_WARNING, "unknown attribute", key);
+  return result;
+}
+
+int AttributeFileAccess::GetSingle(std::string_view key, std::string* buffer) {
+  int result = table_ ? table_->Select(key) : -1;
+  if (result != 0) {
+    Report(MSG_WARNING, "unknown attribute", key);
+    return result;
+  }
+  std::string value;
+  if (buffer) {
+    if (table_->Next(value) == 0) *buffer = value;
+    return 0;
+  }
+  while (table_->Next(value) == 0) msg_Output(value);
+  return 0;
+}
+
+int AttributeFileAccess::GetMulti(std::string_view key, EntryHandler& sink) {
+  int result = table_ ? table_->Select(key) : -1;
+  if (result != 0) {
+    Report(MSG_WARNING, "unknown attribute", key);
+    return result;
+  }
+  std::string value;
+  while (table_->Next(value) == 0) {
+    int answer = sink.WriteLine(value);
+    if (answer == -2) return 0;
+    if (answer != 0) return answer;
+  }
+  return 0;
+}
+
+int AttributeFileAccess::SetSingle(std::string_view key, std::string_view value) {
+  if (!table_) return -1;
+  table_->NewSection(key);
+  return table_->Add(value);
+}
+
+int AttributeFileAccess::SetMulti(std::string_view key, EntryHandler& source) {
+  if (!table_) return -1;
+  table_->NewSection(key);
+  std::string line;
+  for (;;) {
+    int answer = source.ReadLine(line);
+    if (answer == -2) return 0;
+    if (answer != 0) return answer;
+    table_->Add(line);
+  }
+}
+
+int AttributeFileAccess::WriteEntries(DocHandle& document) { return table_ ? table_->WriteEntries(document) : -1; }

@@ -1,0 +1,185 @@
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base/db/lock.h"
+#include "base/doc/line_format.h"
+#include "base/doc/managed_source.h"
+#include "engine/command_link.h"
+#include "engine/commands/handlers.h"
+#include "engine/execute_command.h"
+#include "engine/tests/capture.h"
+#include "engine/tests/store_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The sample store with attribute files as documents: "vba.oaf" in the
+// work version w and, as a stored copy, in the released version r1.
+class AttributeStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store_.AddProduct("p", "w",
+                      {"+w-r1-", "+w--r1-x,y", "$a.txt;1--1", "$vba.oaf;1--3", "+B-r1-r0--1", "$a.txt;1--1"});
+    store_.AddWorkVersion("p", "w", {"$a.txt;2--", "$vba.oaf;2--", "$c.txt;1--"});
+  }
+  int Run(const std::string& line) { return ExecuteCommand(line); }
+  StoreFixture store_;
+};
+
+std::vector<std::string> Levels(const ReportCapture& capture, int level) {
+  std::vector<std::string> texts;
+  for (const auto& r : capture.reports)
+    if (r.level == level) texts.push_back(r.text);
+  return texts;
+}
+
+TEST_F(AttributeStore, PutThenGetAndTheFileStartsWithTheHeader) {
+  ReportCapture capture;
+  const std::string file = store_.Root() + "a.oaf";
+  EXPECT_EQ(Run("put attribute " + file + " documents/a.txt/ignored 1"), 0) << capture.Joined();
+  EXPECT_EQ(Run("get attribute " + file + " documents/a.txt/ignored"), 0) << capture.Joined();
+  EXPECT_EQ(capture.output.lines, std::vector<std::string>{"1"});
+  std::string bytes = StoreFixture::ReadFile(file);
+  std::string expected_start = std::string(lfmt_R6Signature()) + "\r\n,ORVA ATTRIBUTE FILE\r\n";
+  EXPECT_EQ(bytes.substr(0, expected_start.size()), expected_start);
+
+  capture.output.lines.clear();
+  // The command line needs a value (an empty one in quotes); a caller that
+  // gives none gets one empty value too.
+  EXPECT_EQ(Run("put attribute " + file + " documents/a.txt/empty ''"), 0);
+  EXPECT_EQ(cmd_PutAttributeHandler({file, "documents/a.txt/none"}, "put attribute"), 0);
+  EXPECT_EQ(Run("get attribute " + file + " documents/a.txt/empty"), 0);
+  EXPECT_EQ(Run("get attribute " + file + " documents/a.txt/none"), 0);
+  EXPECT_EQ(capture.output.lines, (std::vector<std::string>{"", ""})) << "one empty value each";
+  EXPECT_EQ(Run("delete attribute " + file + " documents/a.txt"), 0);
+  EXPECT_EQ(Run("get attribute " + file + " documents/a.txt/ignored"), -1);
+  EXPECT_EQ(Levels(capture, MSG_WARNING),
+            std::vector<std::string>{"get attribute: unknown attribute: documents/a.txt/ignored"});
+  for (const auto& entry : fs::directory_iterator(store_.Root()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("oaf_")) << entry.path();
+}
+
+TEST_F(AttributeStore, WriteThenReadRoundTripsThreeLines) {
+  ReportCapture capture;
+  const std::string file = store_.Root() + "lines.oaf";
+  const std::string source = store_.Root() + "in.txt";
+  const std::string target = store_.Root() + "out.txt";
+  StoreFixture::WriteFile(source, "first line\r\nsecond  with blanks\r\nthird\r\n");
+  EXPECT_EQ(Run("write attribute " + file + " notes " + source), 0) << capture.Joined();
+  EXPECT_EQ(Run("read attribute " + file + " notes " + target), 0) << capture.Joined();
+  EXPECT_EQ(StoreFixture::ReadFile(target), "first line\r\nsecond  with blanks\r\nthird\r\n");
+  EXPECT_EQ(Run("get attribute " + file + " notes"), 0);
+  EXPECT_EQ(capture.output.lines, (std::vector<std::string>{"first line", "second  with blanks", "third"}));
+
+  StoreFixture::WriteFile(target, "kept\r\n");
+  EXPECT_EQ(Run("read attribute " + file + " missing " + target), -1);
+  EXPECT_EQ(StoreFixture::ReadFile(target), "kept\r\n") << "a failed read leaves the target as it was";
+}
+
+TEST_F(AttributeStore, RefusalsAndTheirMessages) {
+  const std::string plain = store_.Root() + "plain.oaf";
+  StoreFixture::WriteFile(plain, "not an attribute file\r\n");
+  struct Case {
+    std::string line;
+    std::string message;
+  } cases[] = {
+      {"get attribute " + plain + " k", "get attribute: not an attribute file: " + plain},
+      {"put attribute " + plain + " k v", "put attribute: not an attribute file: " + plain},
+      {"put attribute (p;w)none.oaf k v", "put attribute: illegal document identity: (p;w)none.oaf"},
+      {"get attribute (q;w)vba.oaf k", "get attribute: illegal document identity: (q;w)vba.oaf"},
+  };
+  for (const Case& c : cases) {
+    ReportCapture capture;
+    EXPECT_EQ(Run(c.line), -1) << c.line;
+    EXPECT_EQ(Levels(capture, MSG_ERROR), std::vector<std::string>{c.message}) << c.line;
+  }
+  EXPECT_EQ(StoreFixture::ReadFile(plain), "not an attribute file\r\n");
+}
+
+TEST_F(AttributeStore, ForeignTransientLockRefusesTheChange) {
+  ReportCapture capture;
+  const std::string file = store_.Root() + "busy.oaf";
+  ASSERT_EQ(Run("put attribute " + file + " k old"), 0);
+  const std::string before = StoreFixture::ReadFile(file);
+  std::string stamp = "1";
+  StoreFixture::WriteFile(lock_EntryFileName(file, 0), lock_FormatEntry("busy.oaf", 'd', "someone", &stamp) + "\r\n");
+  EXPECT_EQ(Run("put attribute " + file + " k new"), -1);
+  EXPECT_EQ(StoreFixture::ReadFile(file), before);
+  std::vector<std::string> errors = Levels(capture, MSG_ERROR);
+  ASSERT_EQ(errors.size(), 1u) << capture.Joined();
+  EXPECT_TRUE(errors[0].starts_with("put attribute: " + file + ": File is locked by another process, try again")) << errors[0];
+}
+
+TEST_F(AttributeStore, ManagedAttributeFilesInWorkAndStoredVersions) {
+  ReportCapture capture;
+  EXPECT_EQ(Run("put attribute (p;w)vba.oaf documents/a.txt/ignored 1"), 0) << capture.Joined();
+  EXPECT_EQ(Run("get attribute (p;w)vba.oaf documents/a.txt/ignored"), 0) << capture.Joined();
+  EXPECT_EQ(capture.output.lines, std::vector<std::string>{"1"});
+  EXPECT_TRUE(fs::exists(store_.WorkDir("p", "w") + "vba.oaf"));
+
+  // A stored copy in the write-protected store directory: lifted for the
+  // write only.
+  EXPECT_EQ(Run("put attribute (p;r1)vba.oaf documents/a.txt/ignored 2"), 0) << capture.Joined();
+  EXPECT_EQ(StoreFixture::Mode(store_.ProductDir("p")) & 0222, 0u);
+  EXPECT_TRUE(fs::exists(store_.ProductDir("p") + "vba.3"));
+  EXPECT_EQ(Run("put attribute (p;r1)vba.oaf documents/a.txt/ignored 3"), 0) << capture.Joined();
+  EXPECT_EQ(StoreFixture::Mode(store_.ProductDir("p")) & 0222, 0u);
+  for (const auto& entry : fs::directory_iterator(store_.ProductDir("p"))) {
+    std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "cil.cil" || name == "vba.3") << "left behind: " << name;
+  }
+}
+
+TEST_F(AttributeStore, FileAttributesOfWorkingAndStoredVersions) {
+  ReportCapture capture;
+  EXPECT_EQ(Run("put fileattribute (p;w)a.txt author jdoe"), 0) << capture.Joined();
+  EXPECT_EQ(Run("get fileattribute (p;w)a.txt author"), 0) << capture.Joined();
+  EXPECT_EQ(capture.output.lines, std::vector<std::string>{"jdoe"});
+  const std::string work_dba = store_.WorkDir("p", "w") + "cil/dba.oaf";
+  ASSERT_TRUE(fs::exists(work_dba));
+  EXPECT_NE(StoreFixture::ReadFile(work_dba).find("a.txt"), std::string::npos);
+
+  EXPECT_EQ(Run("put fileattribute (p;r1)a.txt author ann"), 0) << capture.Joined();
+  const std::string product_dba = store_.ProductDir("p") + "cil/dba.oaf";
+  ASSERT_TRUE(fs::exists(product_dba));
+  EXPECT_EQ(StoreFixture::Mode(store_.ProductDir("p")) & 0222, 0u);
+  EXPECT_EQ(StoreFixture::Mode(store_.ProductDir("p") + "cil") & 0222, 0u);
+  EXPECT_EQ(StoreFixture::Mode(product_dba) & 0222, 0u);
+  capture.output.lines.clear();
+  EXPECT_EQ(Run("get fileattribute (p;r1)a.txt author"), 0);
+  EXPECT_EQ(capture.output.lines, std::vector<std::string>{"ann"});
+
+  const std::string before = capture.Joined();
+  capture.output.lines.clear();
+  EXPECT_NE(Run("get fileattribute (p;w)a.txt unset"), 0);
+  EXPECT_TRUE(capture.output.lines.empty());
+  EXPECT_EQ(capture.Joined(), before) << "an unset file attribute prints nothing";
+
+  EXPECT_EQ(Run("delete fileattribute (p;w)a.txt author"), 0);
+  EXPECT_NE(Run("get fileattribute (p;w)a.txt author"), 0);
+  capture.reports.clear();
+  EXPECT_EQ(Run("get fileattribute (p;w)zz.txt author"), -1);
+  EXPECT_EQ(Levels(capture, MSG_ERROR),
+            std::vector<std::string>{"get fileattribute: illegal document identity: (p;w)zz.txt"});
+}
+
+TEST_F(AttributeStore, ManagedChangesReachTheEngineWithTheIdentityQuoted) {
+  ReportCapture capture;
+  CommandInterfaceScope link(&cmd_EngineCommandInterface());
+  ManagedSource source("(p;w)my doc.txt", "");
+  EXPECT_EQ(source.CreateDocument(), -1);
+  EXPECT_EQ(source.lastError(), "create document: command not available in this build");
+  int index = -1;
+  CommandArgs args;
+  ASSERT_EQ(ParseCommandLine("create document " + doc_QuoteArgument("(p;w)my \"odd\" doc.txt;"), index, args), 0);
+  EXPECT_EQ(args, CommandArgs{"(p;w)my \"odd\" doc.txt;"});
+}
+
+}  // namespace
