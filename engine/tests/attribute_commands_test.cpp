@@ -175,7 +175,11 @@ TEST_F(AttributeStore, ManagedChangesReachTheEngineWithTheIdentityQuoted) {
   CommandInterfaceScope link(&cmd_EngineCommandInterface());
   ManagedSource source("(p;w)my doc.txt", "");
   EXPECT_EQ(source.CreateDocument(), -1);
-  EXPECT_EQ(source.lastError(), "create document: command not available in this build");
+  EXPECT_EQ(source.lastError(), "create document: illegal document identity: (p;w)my doc.txt;")
+      << "the identity arrives as one argument";
+  ManagedSource fresh("(p;w)new.txt", "");
+  EXPECT_EQ(fresh.CreateDocument(), 0) << capture.Joined();
+  EXPECT_EQ(fresh.identity(), "(p;w)new.txt;1");
   int index = -1;
   CommandArgs args;
   ASSERT_EQ(ParseCommandLine("create document " + doc_QuoteArgument("(p;w)my \"odd\" doc.txt;"), index, args), 0);
