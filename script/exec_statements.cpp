@@ -5,6 +5,7 @@
 // type the statement needs (an int condition, the variable's own type, a
 // list of the variable's type): a value of another type fails the
 // statement instead of being used as something it is not.
+#include <cstdint>
 #include <memory>
 
 #include "script/exec_block.h"
@@ -18,15 +19,22 @@
 
 int nodelist_ExecuteBlock(const NodeList& list, ScriptApplication& app) {
   ScopeStack& scopes = InterpreterOf(app).Scopes();
-  // An empty scope costs nothing until a local variable is declared in it.
+  // The block's scope goes on the stack just before the first declaration
+  // in it: until then it would be empty, and an empty scope changes no
+  // lookup. Blocks without declarations (most loop and if bodies) so cost
+  // nothing.
   Scope scope;
-  scopes.Push(&scope);
+  bool pushed = false;
   int status = 1;
   for (const std::unique_ptr<SyntaxNode>& node : list) {
+    if (!pushed && node->DeclaresLocal() != 0) {
+      scopes.Push(&scope);
+      pushed = true;
+    }
     status = node->Execute(app);
     if (status != 1) break;
   }
-  scopes.Remove(&scope);
+  if (pushed) scopes.Remove(&scope);
   return status;
 }
 
@@ -96,9 +104,25 @@ int VariableNode::Execute(ScriptApplication& app) {
 }
 
 int AssignmentNode::Execute(ScriptApplication& app) {
-  Symbol* symbol = InterpreterOf(app).Scopes().Lookup(name);
-  if (symbol == nullptr) return 0;
+  Symbol* symbol;
+  if (bound_epoch == ScopeEpoch()) {
+    symbol = static_cast<Symbol*>(bound_symbol);
+  } else {
+    symbol = InterpreterOf(app).Scopes().Lookup(name);
+    if (symbol == nullptr) return 0;
+    bound_symbol = symbol;
+    bound_epoch = ScopeEpoch();
+  }
   ScriptResolver resolver(app);
+  std::int32_t integer = 0;
+  if (resolver.EvaluateInt(value.get(), integer)) {
+    ValueHolder* holder = symbol->Holder();
+    if (holder != nullptr && holder->IsExpressionType() != 0 && holder->TypeCode() == TC_INT) {
+      static_cast<ExpressionValueHolder*>(holder)->SetInt(integer);
+      symbol->MarkSet();
+      return 1;
+    }
+  }
   ScalarValue scalar;
   bool has_scalar = false;
   if (resolver.Evaluate(value.get(), scalar, has_scalar) != 2) return 0;
@@ -107,6 +131,10 @@ int AssignmentNode::Execute(ScriptApplication& app) {
 
 int IfNode::Execute(ScriptApplication& app) {
   ScriptResolver resolver(app);
+  std::int32_t integer = 0;
+  if (resolver.EvaluateInt(condition.get(), integer)) {
+    return nodelist_ExecuteBlock(integer != 0 ? then_part : else_part, app);
+  }
   ScalarValue scalar;
   bool has_scalar = false;
   if (resolver.Evaluate(condition.get(), scalar, has_scalar) != 2) return 0;

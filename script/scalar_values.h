@@ -58,6 +58,14 @@ class ExpressionValueHolder : public ValueHolder {
 
   void SetScalar(std::optional<ScalarValue> value) { value_ = std::move(value); }
   const std::optional<ScalarValue>& Scalar() const { return value_; }
+  // Sets an integer value in place (the interpreter's loop counters).
+  void SetInt(std::int32_t value) {
+    if (value_.has_value() && value_->kind == ScalarValue::Kind::kInt) {
+      value_->integer = value;
+    } else {
+      value_ = ScalarValue::Int(value);
+    }
+  }
 
  private:
   ::TypeCode code_;

@@ -4,32 +4,16 @@
 
 #include "script/symbol.h"
 
-Scope::~Scope() { Release(); }
-
-int Scope::Bucket(std::string_view name) {
-  if (name.empty()) return 28;
-  unsigned char c = static_cast<unsigned char>(name.front());
-  if (c >= 'a' && c <= 'z') return c - 'a';
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c == '_') return 26;
-  if (c == '$') return 27;
-  return 28;
-}
-
-Symbol* Scope::Lookup(std::string_view name) const {
-  if (buckets_ == nullptr || name.empty()) return nullptr;
-  for (const Entry* entry = (*buckets_)[Bucket(name)].get(); entry != nullptr; entry = entry->next.get()) {
-    if (entry->name == name) return entry->symbol.get();
-  }
-  return nullptr;
-}
 
 Symbol* Scope::Insert(std::string_view name, std::unique_ptr<Symbol> symbol) {
+  ScopeEpoch_Advance();
   if (buckets_ == nullptr) buckets_ = std::make_unique<Buckets>();
   auto entry = std::make_unique<Entry>();
   entry->name = std::string(name);
   entry->symbol = std::move(symbol);
-  std::unique_ptr<Entry>& head = (*buckets_)[Bucket(name)];
+  int bucket = Bucket(name);
+  used_ |= 1U << bucket;
+  std::unique_ptr<Entry>& head = (*buckets_)[bucket];
   entry->next = std::move(head);
   head = std::move(entry);
   return head->symbol.get();
@@ -37,8 +21,9 @@ Symbol* Scope::Insert(std::string_view name, std::unique_ptr<Symbol> symbol) {
 
 void Scope::Walk(const std::function<void(const std::string&, Symbol*)>& visitor) const {
   if (buckets_ == nullptr) return;
-  for (const std::unique_ptr<Entry>& head : *buckets_) {
-    for (const Entry* entry = head.get(); entry != nullptr; entry = entry->next.get()) {
+  for (int bucket = 0; bucket < kBuckets; ++bucket) {
+    if ((used_ & (1U << bucket)) == 0) continue;
+    for (const Entry* entry = (*buckets_)[bucket].get(); entry != nullptr; entry = entry->next.get()) {
       visitor(entry->name, entry->symbol.get());
     }
   }
@@ -46,12 +31,16 @@ void Scope::Walk(const std::function<void(const std::string&, Symbol*)>& visitor
 
 void Scope::Release() {
   if (buckets_ == nullptr) return;
+  ScopeEpoch_Advance();
   // Detach first: releasing a class symbol frees its own scope, and nothing
   // may reach this one half-freed.
   std::unique_ptr<Buckets> buckets = std::move(buckets_);
-  for (std::unique_ptr<Entry>& head : *buckets) {
+  std::uint32_t used = used_;
+  used_ = 0;
+  for (int bucket = 0; bucket < kBuckets; ++bucket) {
+    if ((used & (1U << bucket)) == 0) continue;
     // Unlink iteratively so a long chain cannot recurse deeply.
-    std::unique_ptr<Entry> entry = std::move(head);
+    std::unique_ptr<Entry> entry = std::move((*buckets)[bucket]);
     while (entry != nullptr) {
       if (entry->symbol != nullptr) entry->symbol->Release();
       entry->symbol.reset();
@@ -61,19 +50,19 @@ void Scope::Release() {
 }
 
 void ScopeStack::Remove(Scope* scope) {
+  // Scopes nearly always leave in the reverse order of their coming.
+  if (scopes_.size() > base_ && scopes_.back() == scope) {
+    if (!scope->Empty()) ScopeEpoch_Advance();
+    scopes_.pop_back();
+    return;
+  }
   for (std::size_t i = scopes_.size(); i > base_; --i) {
     if (scopes_[i - 1] == scope) {
+      ScopeEpoch_Advance();
       scopes_.erase(scopes_.begin() + static_cast<std::ptrdiff_t>(i - 1));
       return;
     }
   }
-}
-
-Symbol* ScopeStack::Lookup(std::string_view name) const {
-  for (std::size_t i = scopes_.size(); i > base_; --i) {
-    if (Symbol* symbol = scopes_[i - 1]->Lookup(name)) return symbol;
-  }
-  return nullptr;
 }
 
 Symbol* ScopeStack::LookupInnermost(std::string_view name) const {
@@ -88,12 +77,14 @@ Symbol* ScopeStack::InsertInnermost(std::string_view name, std::unique_ptr<Symbo
 }
 
 std::size_t ScopeStack::BeginCall() {
+  ScopeEpoch_Advance();
   std::size_t mark = base_;
   base_ = scopes_.size();
   return mark;
 }
 
 void ScopeStack::EndCall(std::size_t mark) {
+  ScopeEpoch_Advance();
   // A call leaves its own stack empty on every path; cut anything a failure
   // left behind so the caller's scopes are exactly as they were.
   scopes_.resize(base_);

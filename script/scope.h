@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,18 +29,48 @@
 
 class Symbol;
 
+// The resolution epoch: it moves on whenever what a name resolves to may
+// have changed (a symbol inserted, a scope holding names pushed or taken
+// off, a scope's symbols destroyed, a call hiding its caller's scopes).
+// Entering and leaving scopes that hold no names does not move it, so a
+// loop body reads its variables through a memo of the symbol kept with the
+// epoch it was found in. The counter only grows, so a memo from any earlier
+// state, even of another application, never matches again.
+inline std::uint64_t& ScopeEpoch() {
+  static std::uint64_t epoch = 1;
+  return epoch;
+}
+inline void ScopeEpoch_Advance() { ++ScopeEpoch(); }
+
 class Scope {
  public:
   static constexpr int kBuckets = 30;
 
   Scope() = default;
-  ~Scope();
+  ~Scope() {
+    if (buckets_ != nullptr) Release();
+  }
   Scope(const Scope&) = delete;
   Scope& operator=(const Scope&) = delete;
 
-  static int Bucket(std::string_view name);
-  // null for an empty name or one that is not there.
-  Symbol* Lookup(std::string_view name) const;
+  static int Bucket(std::string_view name) {
+    if (name.empty()) return 28;
+    unsigned char c = static_cast<unsigned char>(name.front());
+    if (c >= 'a' && c <= 'z') return c - 'a';
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c == '_') return 26;
+    if (c == '$') return 27;
+    return 28;
+  }
+  // null for an empty name or one that is not there. Inline: every name a
+  // script reads passes here once per scope of the stack.
+  Symbol* Lookup(std::string_view name) const {
+    if (buckets_ == nullptr || name.empty()) return nullptr;
+    for (const Entry* entry = (*buckets_)[Bucket(name)].get(); entry != nullptr; entry = entry->next.get()) {
+      if (SameName(entry->name, name)) return entry->symbol.get();
+    }
+    return nullptr;
+  }
   // The scope takes the symbol over; answers it.
   Symbol* Insert(std::string_view name, std::unique_ptr<Symbol> symbol);
   // Every entry in walk order (bucket 0 first, each bucket newest first).
@@ -49,6 +80,14 @@ class Scope {
   bool Empty() const { return buckets_ == nullptr; }
 
  private:
+  // Names are short and a bucket's names mostly differ in length or in
+  // their last character: both are tested before the bytes are compared.
+  static bool SameName(const std::string& entry, std::string_view name) {
+    std::size_t size = name.size();
+    return entry.size() == size && entry[size - 1] == name[size - 1] &&
+           std::char_traits<char>::compare(entry.data(), name.data(), size - 1) == 0;
+  }
+
   struct Entry {
     std::unique_ptr<Entry> next;
     std::string name;
@@ -57,11 +96,17 @@ class Scope {
   using Buckets = std::array<std::unique_ptr<Entry>, kBuckets>;
   // Made on the first insert: most block scopes never hold a name.
   std::unique_ptr<Buckets> buckets_;
+  // Bit b set: bucket b holds an entry. Freeing a call's scope of one
+  // parameter then touches one bucket, not thirty.
+  std::uint32_t used_ = 0;
 };
 
 class ScopeStack {
  public:
-  void Push(Scope* scope) { scopes_.push_back(scope); }
+  void Push(Scope* scope) {
+    if (!scope->Empty()) ScopeEpoch_Advance();
+    scopes_.push_back(scope);
+  }
   // Takes the scope off (the innermost one normally); nothing when it is
   // not on the current stack.
   void Remove(Scope* scope);
@@ -69,7 +114,12 @@ class ScopeStack {
   Scope* Innermost() const { return scopes_.size() > base_ ? scopes_.back() : nullptr; }
   std::size_t Depth() const { return scopes_.size() - base_; }
   // Every scope of the current stack from the innermost outwards.
-  Symbol* Lookup(std::string_view name) const;
+  Symbol* Lookup(std::string_view name) const {
+    for (std::size_t i = scopes_.size(); i > base_; --i) {
+      if (Symbol* symbol = scopes_[i - 1]->Lookup(name)) return symbol;
+    }
+    return nullptr;
+  }
   Symbol* LookupInnermost(std::string_view name) const;
   // Into the innermost scope; the symbol is destroyed (null answered) when
   // the stack is empty.
@@ -81,6 +131,7 @@ class ScopeStack {
   void EndCall(std::size_t mark);
   // Forgets every scope (the scopes themselves are not touched).
   void Clear() {
+    ScopeEpoch_Advance();
     scopes_.clear();
     base_ = 0;
   }

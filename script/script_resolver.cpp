@@ -13,6 +13,14 @@ constexpr std::size_t kMaxArguments = 25;  // what the evaluator hands a callbac
 std::int32_t Wrap(std::uint32_t value) { return static_cast<std::int32_t>(value); }
 std::uint32_t Bits(std::int32_t value) { return static_cast<std::uint32_t>(value); }
 
+// Makes the value an integer without a temporary: the hot path of every
+// loop counter.
+void SetInt(ScalarValue& value, std::int32_t integer) {
+  value.kind = ScalarValue::Kind::kInt;
+  value.integer = integer;
+  if (!value.text.empty()) value.text.clear();
+}
+
 bool IsNamed(const ExprNode* node) {
   return node->kind == EXPR_CALL || node->kind == EXPR_NAME || node->kind == EXPR_INDEXED;
 }
@@ -26,19 +34,6 @@ std::string_view CalledName(std::string_view name) {
 }
 
 }  // namespace
-
-bool ScalarFitsType(const ScalarValue& value, ::TypeCode type) {
-  switch (value.kind) {
-    case ScalarValue::Kind::kInt:
-    case ScalarValue::Kind::kBool:
-      return type == TC_INT;
-    case ScalarValue::Kind::kFloat:
-      return type == TC_FLOAT;
-    case ScalarValue::Kind::kString:
-      return type == TC_STRING;
-  }
-  return false;
-}
 
 std::unique_ptr<ValueHolder> MakeScalarHolder(ScalarValue value) {
   ::TypeCode code = TC_INT;
@@ -64,10 +59,98 @@ int ScriptResolver::EvaluateToStack(ExprNode* expression) {
   return status;
 }
 
+namespace {
+
+// The integer held by a plain variable or constant of the name, through the
+// memo in the node's binding words; false for anything else.
+bool ReadIntName(ScriptApplication& app, ExprNode* node, std::int32_t& out) {
+  Symbol* symbol;
+  auto epoch = reinterpret_cast<void*>(static_cast<std::uintptr_t>(ScopeEpoch()));
+  if (node->cacheA == epoch) {
+    symbol = static_cast<Symbol*>(node->cacheB);
+  } else {
+    if (node->text.find('.') != std::string::npos) return false;
+    symbol = InterpreterOf(app).Scopes().Lookup(node->text);
+    if (symbol == nullptr) return false;
+    node->cacheA = epoch;
+    node->cacheB = symbol;
+  }
+  ValueHolder* holder = symbol->Holder();
+  if (holder == nullptr || holder->IsExpressionType() == 0) return false;
+  const auto& scalar = static_cast<ExpressionValueHolder*>(holder)->Scalar();
+  if (!scalar.has_value() || scalar->kind != ScalarValue::Kind::kInt) return false;
+  out = scalar->integer;
+  return true;
+}
+
+}  // namespace
+
+// The same results as the general path for these trees; it exists because
+// counting loops and conditions are what scripts spend their time on.
+bool ScriptResolver::EvaluateInt(const ExprNode* node, std::int32_t& out) {
+  switch (node->kind) {
+    case EXPR_INTEGER:
+      out = node->integer;
+      return true;
+    case EXPR_NAME:
+      return ReadIntName(app_, const_cast<ExprNode*>(node), out);
+    case EXPR_OPERATOR:
+      break;
+    default:
+      return false;
+  }
+  int op = node->op;
+  std::int32_t l = 0;
+  std::int32_t r = 0;
+  if (node->left == nullptr) {
+    if (!EvaluateInt(node->right.get(), r)) return false;
+    switch (op) {
+      case OP_NEGATE: out = Wrap(0U - Bits(r)); return true;
+      case OP_PLUS: out = r; return true;
+      case OP_NOT: out = r == 0 ? 1 : 0; return true;
+      default: return false;
+    }
+  }
+  switch (op) {
+    case OP_ADD: case OP_SUBTRACT: case OP_MULTIPLY: case OP_EQUAL: case OP_NOTEQUAL:
+    case OP_GREATER: case OP_GREATEREQUAL: case OP_LESS: case OP_LESSEQUAL: case OP_AND: case OP_OR:
+      break;
+    default:
+      return false;
+  }
+  if (!EvaluateInt(node->left.get(), l)) return false;
+  // A settled AND or OR answers its left value without the right operand.
+  if ((op == OP_AND && l == 0) || (op == OP_OR && l != 0)) {
+    out = l;
+    return true;
+  }
+  if (!EvaluateInt(node->right.get(), r)) return false;
+  switch (op) {
+    case OP_ADD: out = Wrap(Bits(l) + Bits(r)); return true;
+    case OP_SUBTRACT: out = Wrap(Bits(l) - Bits(r)); return true;
+    case OP_MULTIPLY: out = Wrap(Bits(l) * Bits(r)); return true;
+    case OP_EQUAL: out = l == r; return true;
+    case OP_NOTEQUAL: out = l != r; return true;
+    case OP_GREATER: out = l > r; return true;
+    case OP_GREATEREQUAL: out = l >= r; return true;
+    case OP_LESS: out = l < r; return true;
+    case OP_LESSEQUAL: out = l <= r; return true;
+    case OP_AND: out = l != 0 && r != 0; return true;
+    case OP_OR: out = l != 0 || r != 0; return true;
+    default: return false;
+  }
+}
+
 int ScriptResolver::Evaluate(ExprNode* expression, ScalarValue& out, bool& has_scalar) {
   has_scalar = false;
   status_ = 0;
   if (expression == nullptr) return 0;
+  std::int32_t integer = 0;
+  if (EvaluateInt(expression, integer)) {
+    SetInt(out, integer);
+    has_scalar = true;
+    return 2;
+  }
   ValueStack& stack = app_.GetValueStack();
   std::size_t height = stack.Height();
   if (EvalNode(expression, out)) {
@@ -91,7 +174,7 @@ int ScriptResolver::Evaluate(ExprNode* expression, ScalarValue& out, bool& has_s
 bool ScriptResolver::EvalNode(ExprNode* node, ScalarValue& out) {
   switch (node->kind) {
     case EXPR_INTEGER:
-      out = ScalarValue::Int(node->integer);
+      SetInt(out, node->integer);
       return true;
     case EXPR_FLOAT:
       out = ScalarValue::Float(node->real);
@@ -100,7 +183,7 @@ bool ScriptResolver::EvalNode(ExprNode* node, ScalarValue& out) {
       out = ScalarValue::String(node->text);
       return true;
     case EXPR_BOOLEAN:
-      out = ScalarValue::Int(node->integer != 0 ? 1 : 0);
+      SetInt(out, node->integer != 0 ? 1 : 0);
       return true;
     case EXPR_OPERATOR:
       return EvalOperator(node, out);
@@ -115,19 +198,32 @@ bool ScriptResolver::EvalNode(ExprNode* node, ScalarValue& out) {
 }
 
 bool ScriptResolver::EvalNamed(ExprNode* node, ScalarValue& out) {
-  if (node->kind == EXPR_NAME && node->text.find('.') == std::string::npos) {
+  if (node->kind == EXPR_NAME) {
     // A plain variable or constant with an expression value: reading it is
-    // exactly taking the copy its holder would push.
-    Symbol* symbol = InterpreterOf(app_).Scopes().Lookup(node->text);
-    if (symbol == nullptr) {
-      status_ = 0;
-      return false;
+    // exactly taking the copy its holder would push. The binding words
+    // memo the symbol with the scope epoch it was found in.
+    Symbol* symbol = nullptr;
+    auto epoch = reinterpret_cast<void*>(static_cast<std::uintptr_t>(ScopeEpoch()));
+    if (node->cacheA == epoch) {
+      symbol = static_cast<Symbol*>(node->cacheB);
+    } else if (node->text.find('.') == std::string::npos) {
+      symbol = InterpreterOf(app_).Scopes().Lookup(node->text);
+      if (symbol == nullptr) {
+        status_ = 0;
+        return false;
+      }
+      node->cacheA = epoch;
+      node->cacheB = symbol;
     }
-    ValueHolder* holder = symbol->Holder();
+    ValueHolder* holder = symbol != nullptr ? symbol->Holder() : nullptr;
     if (holder != nullptr && holder->IsExpressionType() != 0) {
       const auto& scalar = static_cast<ExpressionValueHolder*>(holder)->Scalar();
       if (scalar.has_value()) {
-        out = *scalar;
+        if (scalar->kind == ScalarValue::Kind::kInt) {
+          SetInt(out, scalar->integer);
+        } else {
+          out = *scalar;
+        }
         return true;
       }
     }
@@ -230,20 +326,33 @@ bool ScriptResolver::EvalOperator(ExprNode* node, ScalarValue& out) {
     std::int32_t r = right.integer;
     std::int32_t l = left.integer;
     switch (op) {
-      case OP_ADD: if (has_left) { out = ScalarValue::Int(Wrap(Bits(l) + Bits(r))); return true; } break;
-      case OP_SUBTRACT: if (has_left) { out = ScalarValue::Int(Wrap(Bits(l) - Bits(r))); return true; } break;
-      case OP_MULTIPLY: if (has_left) { out = ScalarValue::Int(Wrap(Bits(l) * Bits(r))); return true; } break;
-      case OP_EQUAL: if (has_left) { out = ScalarValue::Int(l == r); return true; } break;
-      case OP_NOTEQUAL: if (has_left) { out = ScalarValue::Int(l != r); return true; } break;
-      case OP_GREATER: if (has_left) { out = ScalarValue::Int(l > r); return true; } break;
-      case OP_GREATEREQUAL: if (has_left) { out = ScalarValue::Int(l >= r); return true; } break;
-      case OP_LESS: if (has_left) { out = ScalarValue::Int(l < r); return true; } break;
-      case OP_LESSEQUAL: if (has_left) { out = ScalarValue::Int(l <= r); return true; } break;
-      case OP_AND: if (has_left) { out = ScalarValue::Int(l != 0 && r != 0); return true; } break;
-      case OP_OR: if (has_left) { out = ScalarValue::Int(l != 0 || r != 0); return true; } break;
-      case OP_NEGATE: if (!has_left) { out = ScalarValue::Int(Wrap(0U - Bits(r))); return true; } break;
-      case OP_PLUS: if (!has_left) { out = ScalarValue::Int(r); return true; } break;
-      case OP_NOT: if (!has_left) { out = ScalarValue::Int(r == 0); return true; } break;
+      case OP_ADD: if (has_left) { SetInt(out, Wrap(Bits(l) + Bits(r))); return true; } break;
+      case OP_SUBTRACT: if (has_left) { SetInt(out, Wrap(Bits(l) - Bits(r))); return true; } break;
+      case OP_MULTIPLY: if (has_left) { SetInt(out, Wrap(Bits(l) * Bits(r))); return true; } break;
+      case OP_EQUAL: if (has_left) { SetInt(out, l == r); return true; } break;
+      case OP_NOTEQUAL: if (has_left) { SetInt(out, l != r); return true; } break;
+      case OP_GREATER: if (has_left) { SetInt(out, l > r); return true; } break;
+      case OP_GREATEREQUAL: if (has_left) { SetInt(out, l >= r); return true; } break;
+      case OP_LESS: if (has_left) { SetInt(out, l < r); return true; } break;
+      case OP_LESSEQUAL: if (has_left) { SetInt(out, l <= r); return true; } break;
+      case OP_AND: if (has_left) { SetInt(out, l != 0 && r != 0); return true; } break;
+      case OP_OR: if (has_left) { SetInt(out, l != 0 || r != 0); return true; } break;
+      case OP_NEGATE: if (!has_left) { SetInt(out, Wrap(0U - Bits(r))); return true; } break;
+      case OP_PLUS: if (!has_left) { SetInt(out, r); return true; } break;
+      case OP_NOT: if (!has_left) { SetInt(out, r == 0); return true; } break;
+      default: break;
+    }
+  }
+  // Two texts: concatenation and the case-sensitive comparisons, as the
+  // evaluator gives them with case not ignored.
+  if (has_left && left.kind == K::kString && right.kind == K::kString) {
+    switch (op) {
+      case OP_ADD:
+        left.text += right.text;
+        out = std::move(left);
+        return true;
+      case OP_EQUAL: SetInt(out, left.text == right.text); return true;
+      case OP_NOTEQUAL: SetInt(out, left.text != right.text); return true;
       default: break;
     }
   }

@@ -20,6 +20,7 @@
 // those rules and their messages.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,10 @@ class ScriptResolver : public ExprCallbacks {
   // Calls the function of the dotted name with the arg_count values the
   // caller pushed; found is 1 when the name resolved.
   int CallByName(std::string_view name, int& found, int arg_count);
+  // The integer value of an expression made only of integer literals,
+  // variables holding integers and the integer operators; false (nothing
+  // evaluated that could have an effect) for any other expression.
+  bool EvaluateInt(const ExprNode* expression, std::int32_t& out);
 
   ExprPtr Lookup(std::string_view name, int kind, void*& cacheA, void*& cacheB,
                  ExprArguments arguments) override;
@@ -67,6 +72,17 @@ class ScriptResolver : public ExprCallbacks {
 };
 
 // Whether a scalar's kind is the value of a holder of the type code.
-bool ScalarFitsType(const ScalarValue& value, ::TypeCode type);
+inline bool ScalarFitsType(const ScalarValue& value, ::TypeCode type) {
+  switch (value.kind) {
+    case ScalarValue::Kind::kInt:
+    case ScalarValue::Kind::kBool:
+      return type == TC_INT;
+    case ScalarValue::Kind::kFloat:
+      return type == TC_FLOAT;
+    case ScalarValue::Kind::kString:
+      return type == TC_STRING;
+  }
+  return false;
+}
 // A new holder of the scalar's type around it.
 std::unique_ptr<ValueHolder> MakeScalarHolder(ScalarValue value);

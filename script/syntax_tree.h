@@ -11,6 +11,7 @@
 // defaults here answer "nothing to do" (1).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ class SyntaxNode {
   virtual void Check(ScriptApplication&) {}
   virtual void CheckPass2(ScriptApplication&) {}
   virtual void Release() {}
+  // 1 for a declaration of a local variable: a block needs a scope of its
+  // own only from its first declaration on.
+  virtual int DeclaresLocal() const { return 0; }
   // One readable line per node, nested nodes indented below it; for tests
   // and diagnostics.
   virtual void Dump(std::string& out, int indent) const = 0;
@@ -113,6 +117,7 @@ class VariableNode : public SyntaxNode {
   void Check(ScriptApplication& app) override;
   // Whether the initialiser is the call of name.Constructor.
   bool HasConstructorCall() const { return initializer && initializer->kind == EXPR_CALL; }
+  int DeclaresLocal() const override { return 1; }
   std::string name;
   ExprPtr initializer;  // the bare name, or the call of name.Constructor
   std::unique_ptr<ValueHolder> type;
@@ -126,6 +131,10 @@ class AssignmentNode : public SyntaxNode {
   void Check(ScriptApplication& app) override;
   std::string name;
   ExprPtr value;
+  // The interpreter's memo of what the name resolved to, valid while the
+  // scopes stay as they were (its epoch).
+  void* bound_symbol = nullptr;
+  std::uint64_t bound_epoch = 0;
 };
 
 class IfNode : public SyntaxNode {

@@ -12,15 +12,13 @@ if [ ! -x "$build/bench/svx/svx_bench_run" ]; then
 fi
 runner=$build/bench/svx/svx_bench_run
 
-# Best of three wall-clock runs, in seconds.
+# Best of five runs, in seconds of processor time (user + system): steadier
+# than wall-clock time on a machine that is busy with other work.
 best_time() {
   local best=""
-  for _ in 1 2 3; do
-    local start end t
-    start=$(date +%s.%N)
-    "$@" >/dev/null
-    end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
+  for _ in 1 2 3 4 5; do
+    local t
+    t=$( { TIMEFORMAT='%3U + %3S'; time "$@" >/dev/null; } 2>&1 | tail -1 | bc -l)
     if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
   done
   echo "$best"
