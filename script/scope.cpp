@@ -5,6 +5,10 @@
 #include "script/symbol.h"
 
 
+Scope::~Scope() {
+  if (buckets_ != nullptr) Release();
+}
+
 Symbol* Scope::Insert(std::string_view name, std::unique_ptr<Symbol> symbol) {
   ScopeEpoch_Advance();
   if (buckets_ == nullptr) buckets_ = std::make_unique<Buckets>();

@@ -47,9 +47,7 @@ class Scope {
   static constexpr int kBuckets = 30;
 
   Scope() = default;
-  ~Scope() {
-    if (buckets_ != nullptr) Release();
-  }
+  ~Scope();
   Scope(const Scope&) = delete;
   Scope& operator=(const Scope&) = delete;
 
