@@ -1,6 +1,7 @@
 #include "script/script_parser.h"
 
 #include "base/text/message.h"
+#include "base/text/nesting_level.h"
 #include "script/lex_tables.h"
 #include "script/value_factory.h"
 
@@ -107,10 +108,8 @@ int ScriptParser::Nested(int (ScriptParser::*rule)(Node&), Node& out) {
     hard_error_ = true;
     return 0;
   }
-  ++depth_;
-  int result = (this->*rule)(out);
-  --depth_;
-  return result;
+  NestingLevel level(depth_);
+  return (this->*rule)(out);
 }
 
 void ScriptParser::CommitHere() {

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <limits>
 
+#include "base/text/nesting_level.h"
+
 namespace {
 
 bool IsBlank(char c) {
@@ -221,22 +223,6 @@ ExprPtr ExprParser::Term() {
   }
   return left;
 }
-
-namespace {
-
-// Counts one level of nesting for as long as it lives.
-class NestingLevel {
- public:
-  explicit NestingLevel(int& depth) : depth_(depth) { ++depth_; }
-  ~NestingLevel() { --depth_; }
-  NestingLevel(const NestingLevel&) = delete;
-  NestingLevel& operator=(const NestingLevel&) = delete;
-
- private:
-  int& depth_;
-};
-
-}  // namespace
 
 ExprPtr ExprParser::Factor() {
   NestingLevel level(depth_);
