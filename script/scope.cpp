@@ -11,7 +11,15 @@ Scope::~Scope() {
 
 Symbol* Scope::Insert(std::string_view name, std::unique_ptr<Symbol> symbol) {
   ScopeEpoch_Advance();
-  if (buckets_ == nullptr) buckets_ = std::make_unique<Buckets>();
+  if (buckets_ == nullptr) {
+    std::vector<std::unique_ptr<Buckets>>& pool = BucketPool();
+    if (pool.empty()) {
+      buckets_ = std::make_unique<Buckets>();
+    } else {
+      buckets_ = std::move(pool.back());
+      pool.pop_back();
+    }
+  }
   auto entry = std::make_unique<Entry>();
   entry->name = std::string(name);
   entry->symbol = std::move(symbol);
@@ -51,6 +59,17 @@ void Scope::Release() {
       entry = std::move(entry->next);
     }
   }
+  // Every bucket is empty again: the array serves the next scope.
+  std::vector<std::unique_ptr<Buckets>>& pool = BucketPool();
+  if (pool.size() < kPooledBuckets) pool.push_back(std::move(buckets));
+}
+
+std::vector<std::unique_ptr<Scope::Buckets>>& Scope::BucketPool() {
+  // Bucket arrays of freed scopes: a script call makes and frees a
+  // parameter scope every time. Only empty arrays are kept, so the pool
+  // holds no state a test could see.
+  static std::vector<std::unique_ptr<Buckets>> pool;
+  return pool;
 }
 
 void ScopeStack::Remove(Scope* scope) {

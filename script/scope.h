@@ -92,6 +92,8 @@ class Scope {
     std::unique_ptr<Symbol> symbol;
   };
   using Buckets = std::array<std::unique_ptr<Entry>, kBuckets>;
+  static constexpr std::size_t kPooledBuckets = 64;
+  static std::vector<std::unique_ptr<Buckets>>& BucketPool();
   // Made on the first insert: most block scopes never hold a name.
   std::unique_ptr<Buckets> buckets_;
   // Bit b set: bucket b holds an entry. Freeing a call's scope of one

@@ -69,7 +69,7 @@ bool ReadIntName(ScriptApplication& app, ExprNode* node, std::int32_t& out) {
   if (node->cacheA == epoch) {
     symbol = static_cast<Symbol*>(node->cacheB);
   } else {
-    if (node->text.find('.') != std::string::npos) return false;
+    // A dotted name is never found whole: scopes hold plain identifiers.
     symbol = InterpreterOf(app).Scopes().Lookup(node->text);
     if (symbol == nullptr) return false;
     node->cacheA = epoch;
@@ -206,14 +206,18 @@ bool ScriptResolver::EvalNamed(ExprNode* node, ScalarValue& out) {
     auto epoch = reinterpret_cast<void*>(static_cast<std::uintptr_t>(ScopeEpoch()));
     if (node->cacheA == epoch) {
       symbol = static_cast<Symbol*>(node->cacheB);
-    } else if (node->text.find('.') == std::string::npos) {
+    } else {
+      // A dotted name is never found whole (scopes hold plain
+      // identifiers); it goes the general way below.
       symbol = InterpreterOf(app_).Scopes().Lookup(node->text);
-      if (symbol == nullptr) {
+      if (symbol == nullptr && node->text.find('.') == std::string::npos) {
         status_ = 0;
         return false;
       }
-      node->cacheA = epoch;
-      node->cacheB = symbol;
+      if (symbol != nullptr) {
+        node->cacheA = epoch;
+        node->cacheB = symbol;
+      }
     }
     ValueHolder* holder = symbol != nullptr ? symbol->Holder() : nullptr;
     if (holder != nullptr && holder->IsExpressionType() != 0) {
