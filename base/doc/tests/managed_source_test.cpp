@@ -164,3 +164,29 @@ TEST_F(ManagedStore, LockShowsInASecondProcessAsHeldByThisUser) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ManagedStore, WorkingFileIsTheFileOrAReadOnlyCopy) {
+  const std::string file = tree_.Path("wp/doc.txt");
+  std::string out;
+  ASSERT_EQ(doc_WorkingFile("get document", file, "", "", false, false, out, "", "", ""), 1);
+  EXPECT_EQ(out, file) << "free and writable: the file itself";
+
+  std::string state, stamp;
+  ASSERT_EQ(lock_Lock(file, 'w', true, &state, "", "", "", "someone-else", &stamp), 0);
+  Reports reports;
+  CatcherScope scope(&reports);
+  const std::string given = tree_.Path("copy.txt");
+  ASSERT_EQ(doc_WorkingFile("get document", file, "", given, true, false, out, "", "", ""), 1);
+  EXPECT_EQ(out, given);
+  EXPECT_EQ(dbtest::ReadRaw(given), "text\r\n");
+  struct stat status {};
+  ASSERT_EQ(stat(given.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0222, 0u);
+  ASSERT_EQ(reports.texts.size(), 1u);
+  EXPECT_TRUE(reports.texts[0].starts_with("get document: " + file + ": File is locked by someone-else"))
+      << reports.texts[0];
+}
+
+}  // namespace
