@@ -102,28 +102,27 @@ int TextFileStream::OpenRead(const WString& name) {
   return 1;
 }
 
-int TextFileStream::OpenWrite(const WString& name, int exclusive, int append, int backup) {
-  if (file_) return 0;
+void TextFileStream::StartWriting() {
   terminator_ = crlf_ ? "\r\n" : "\n";
-  int write = (!exclusive && !append) ? 1 : 0;
-  if (rafcc_Open(file_, name.ToEscaped(), exclusive, write, append, backup) != 0) return 0;
   SetBuffering();
   DropReadBuffer();
   write_buffer_.clear();
   write_buffer_.reserve(kWriteBuffer);
   write_error_ = false;
+}
+
+int TextFileStream::OpenWrite(const WString& name, int exclusive, int append, int backup) {
+  if (file_) return 0;
+  int write = (!exclusive && !append) ? 1 : 0;
+  if (rafcc_Open(file_, name.ToEscaped(), exclusive, write, append, backup) != 0) return 0;
+  StartWriting();
   return 1;
 }
 
 int TextFileStream::AdoptForWrite(SysFile file) {
   if (file_ || !file) return 0;
-  terminator_ = crlf_ ? "\r\n" : "\n";
   file_ = std::move(file);
-  SetBuffering();
-  DropReadBuffer();
-  write_buffer_.clear();
-  write_buffer_.reserve(kWriteBuffer);
-  write_error_ = false;
+  StartWriting();
   return 1;
 }
 

@@ -69,6 +69,8 @@ class TextFileStream {
   void DropReadBuffer() { read_pos_ = read_len_ = 0; }
   void SetBuffering();
   // Writing goes through one buffer of our own too: a line is one append.
+  // StartWriting readies it on a file just opened or adopted for writing.
+  void StartWriting();
   bool WriteBytes(const char* data, size_t length);
   bool Flush();
 
