@@ -229,3 +229,12 @@ AttributeRecord* cmd_DocumentRecordFor(AttributeSet& set, CilCursor& cursor, boo
   if (record) set.SelectDocument(*record, entry.Field1(), cursor.EntryVersion());
   return record;
 }
+
+int DocumentAttributes::Open(const std::string& identity, const char* context, bool write) {
+  cursor = std::make_unique<CilCursor>();
+  int result = cmd_FindDocumentRecord(identity, *cursor, context);
+  if (result != 0) return result;
+  set = std::make_unique<AttributeSet>(std::string(cursor->ProductEntry().Field1()), context);
+  record = cmd_DocumentRecordFor(*set, *cursor, write, context);
+  return record ? 0 : -1;
+}

@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/db/cil_cursor.h"
 #include "engine/attribute_records.h"
 
-class CilCursor;
 class CilModel;
 
 using DocVersionPair = std::pair<std::string, std::string>;
@@ -82,3 +82,13 @@ int cmd_FindDocumentRecord(const std::string& identity, CilCursor& cursor, const
 // product level for a stored copy, the work version's otherwise), its key
 // prefix set to "name/id"; none when it cannot be had.
 AttributeRecord* cmd_DocumentRecordFor(AttributeSet& set, CilCursor& cursor, bool write, const char* context);
+
+// The attributes of one document version named by an identity: the cursor
+// on its record, the set of the operation and the record that holds them.
+struct DocumentAttributes {
+  // 0, or the failure of the look-up (reported), or -1 without a record.
+  int Open(const std::string& identity, const char* context, bool write);
+  std::unique_ptr<CilCursor> cursor;
+  std::unique_ptr<AttributeSet> set;
+  AttributeRecord* record = nullptr;
+};

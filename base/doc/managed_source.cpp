@@ -265,20 +265,10 @@ int ManagedSource::LockDocument(std::string& user) {
     SetError("No multisite access");
     return -1;
   }
-  if (Resolve() != MANAGED_RESOLVED || path_.empty()) return -1;
-  std::string state;
   std::string stamp;  // empty: the lock makes a new one
-  int result = LockFile(true, true, state, stamp, user);
-  if (result != 0) {
-    if (result == -2) {
-      AddFlags(DOCSRC_FOREIGN);
-      SetOwnerFrom(state);
-    }
-    SetError(state);
-    return -1;
-  }
-  stamp_ = stamp;
-  AddFlags(DOCSRC_LOCKED);
+  if (LockDocumentAs(user, stamp) != 0) return -1;
+  // The lock may have been taken on a record that changed meanwhile: the
+  // source answers for what is there now.
   if (Reset() != 0) {
     UnlockFile(true, user);
     ClearFlags(DOCSRC_LOCKED);

@@ -1,15 +1,11 @@
-#include "base/db/cil_cursor.h"
 #include "engine/attribute_set.h"
 #include "engine/commands/handlers.h"
 
 // "delete fileattribute <identity> <atr>"
 int cmd_DeleteFileAttributeHandler(const CommandArgs& args, const char* name) {
-  CilCursor cursor;
-  int result = cmd_FindDocumentRecord(ArgumentOr(args, 0), cursor, name);
+  DocumentAttributes document;
+  int result = document.Open(ArgumentOr(args, 0), name, true);
   if (result != 0) return result;
-  AttributeSet set(std::string(cursor.ProductEntry().Field1()), name);
-  AttributeRecord* record = cmd_DocumentRecordFor(set, cursor, true, name);
-  if (!record) return -1;
-  record->Remove(ArgumentOr(args, 1));
-  return set.SaveAll();
+  document.record->Remove(ArgumentOr(args, 1));
+  return document.set->SaveAll();
 }
