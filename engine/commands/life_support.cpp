@@ -3,6 +3,7 @@
 #include "base/db/cil_files.h"
 #include "base/doc/doc_handle.h"
 #include "base/doc/line_entry_io.h"
+#include "base/doc/managed_source.h"
 #include "base/names/path_names.h"
 #include "base/sys/file_ops.h"
 #include "base/text/message.h"
@@ -51,36 +52,43 @@ int life_FindNoLineVersion(CilModel& model) {
 int life_ResolveDocument(const char* context, std::string_view name, ResolvedDocument& out,
                          bool quiet) {
   out = ResolvedDocument();
-  size_t start = 0;
-  while (start < name.size() && name[start] == ' ') ++start;
-  if (start < name.size() && name[start] == '(') {
-    if (life_ParseIdentity(context, name, out.spec) != 0) return -1;
-    out.managed = true;
-    CilModel model;
-    CheckFlags flags;
-    flags.item_must_be_document = true;
-    int found = 0;
-    {
-      LevelMaskScope silent(quiet ? 0 : msg_LevelMask());
-      found = CheckProductVersion(context, model, out.spec.product, life_VersionOr(out.spec),
-                                  out.spec.path, out.spec.id, flags);
-    }
-    if (found != 0) return -1;
-    out.spec.path = model.EntryName();
-    out.spec.id = model.EntryVersionId();
-    out.version = model.VersionName();
-    out.spec.version = out.version;
-    out.location = model.ProductLocation();
-    out.released = model.EntryFileNumber() > 0;
-    return life_EntryPath(model, out.path);
+  const size_t start = name.find_first_not_of(' ');
+  const bool identity = start != std::string_view::npos && name[start] == '(';
+  if (identity && life_ParseIdentity(context, name, out.spec) != 0) return -1;
+  std::unique_ptr<DocHandle> handle;
+  {
+    LevelMaskScope silent(quiet ? 0 : msg_LevelMask());
+    handle = doc_Open(name);
   }
-  int error = 0;
-  out.path = name.empty() ? std::string() : path_FullShortName(name, "", error);
-  if (out.path.empty() || error != 0) {
-    msg_ReportF(MSG_ERROR, "%s: illegal file name: %s", context, std::string(name).c_str());
+  if (!handle) {
+    msg_ReportF(MSG_ERROR, identity ? "%s: illegal document identity: %s" : "%s: illegal file name: %s",
+                context, std::string(name).c_str());
     return -1;
   }
-  return 0;
+  ManagedSource* managed = handle->source().AsManaged();
+  if (!managed) {
+    if (identity || handle->GetPath(out.path) != 0 || out.path.empty()) {
+      msg_ReportF(MSG_ERROR, "%s: illegal file name: %s", context, std::string(name).c_str());
+      return -1;
+    }
+    return 0;
+  }
+  out.managed = true;
+  std::string url;
+  {
+    LevelMaskScope silent(quiet ? 0 : msg_LevelMask());
+    if (managed->ResolveResult() != MANAGED_RESOLVED || handle->GetUrl(url) != 0) return -1;
+  }
+  // The canonical identity names the version and the document version.
+  if (out.spec.Parse(url) != 0) {
+    msg_ReportF(MSG_ERROR, "%s: specify product name and document name", context);
+    return -1;
+  }
+  out.version = out.spec.version;
+  out.location = managed->location();
+  out.path = managed->document_path();
+  out.released = !managed->writable();
+  return out.path.empty() ? -1 : 0;
 }
 
 int life_CopyFile(std::string_view from, std::string_view to) {
