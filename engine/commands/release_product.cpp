@@ -61,12 +61,14 @@ int cmd_ReleaseProductHandler(const CommandArgs& args, const char* name) {
     rc = cmd_ReleaseVersion(name, model, change.Locks(), product, version, release, !keep_lock,
                             !keep_lock);
   }
-  const int released = change.End();
+  // The cil locks, then the version lock, and the owner file last.
+  int released = change.Locks().UnlockAll(name);
   // Without keeplock a successful release took the version's directory,
   // and its lock, with it.
   if (version_locked && (keep_lock || rc != 0)) {
     std::string state;
     lock_UnlockVersion('w', product, version, location, &state);
   }
+  if (change.End() != 0) released = -1;
   return rc != 0 ? rc : released;
 }

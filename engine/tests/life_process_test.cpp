@@ -165,6 +165,33 @@ TEST(LifeProcess, ForeignLocksAndWriteProtection) {
   EXPECT_EQ(lock_Query(store.ProductDir("p") + "a.1", 'D'), 0);
 }
 
+// Creators of one product racing each other: one wins, the others are told
+// why, and the product base lists the product once.
+TEST(LifeProcess, ConcurrentCreatorsOfOneProduct) {
+  LifeStore store;
+  constexpr int kCreators = 8;
+  std::vector<CommandRun> runs(kCreators);
+  std::vector<std::thread> creators;
+  for (int i = 0; i < kCreators; ++i) {
+    creators.emplace_back([&, i] { runs[i] = store.Run({"create", "product", "same", store.Root()}); });
+  }
+  for (std::thread& t : creators) t.join();
+  int won = 0;
+  for (const CommandRun& run : runs) {
+    if (run.exit_code == 0) {
+      ++won;
+      continue;
+    }
+    EXPECT_TRUE(Has(run.output, "create product: product already exists: same") ||
+                Has(run.output, ": File is locked") || Has(run.output, "directory is not empty"))
+        << run.output;
+  }
+  EXPECT_EQ(won, 1);
+  const std::string base = LifeStore::ReadFile(store.BaseFile());
+  EXPECT_EQ(base.find("%same "), base.rfind("%same ")) << base;
+  EXPECT_NE(base.find("%same "), std::string::npos) << base;
+}
+
 // Eight processes create and release fifty documents each in one work
 // version. A command that meets another's lock fails and says so; what
 // succeeded is in the cil exactly once.
