@@ -75,7 +75,7 @@ int cmd_CreateProduct(std::string_view product, std::string_view directory, bool
   if (model.SetProductRecord(product, location) != 0) return -1;
   if (cmd_FileAction(context, product_dir, 2) != 0) return -1;
   if (SaveCil(model, context) != 0) return -1;
-  life_CreateProductAttributes(product, product_dir);
+  life_CreateProductAttributes(context, product, product_dir);
 
   base.FirstVersion();
   const int added = cmd_AddProductToBase(base, product, location, context);

@@ -32,6 +32,7 @@ int cmd_DeleteDocumentHandler(const CommandArgs& args, const char* name) {
   const std::string doc = model.EntryName();
   const std::string id = model.EntryVersionId();
   const bool worked_on = model.EntryFileNumber() <= 0;
+  const std::string line = model.VersionLine();
   if (worked_on) {
     std::string path;
     if (life_EntryPath(model, path) != 0) return -1;
@@ -61,8 +62,10 @@ int cmd_DeleteDocumentHandler(const CommandArgs& args, const char* name) {
         }
       }
     }
-    if (worked_on || !still_held) {
-      life_ForgetDocumentAttributes(spec.product, model.VersionName(), doc, id, !worked_on);
+    if (worked_on) {
+      life_ForgetWorkingAttributes(name, spec.product, line, doc, id);
+    } else if (!still_held) {
+      life_ForgetStoredAttributes(name, spec.product, {{doc, id}});
     }
   }
   const int released = change.End();

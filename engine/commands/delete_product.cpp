@@ -102,6 +102,7 @@ int cmd_DeleteVersion(std::string_view product, std::string_view version, bool c
   CilModel& model = change.Model();
 
   // Records of documents that leave the product with this version.
+  DocumentPairs leaving;
   for (const auto& [name, id] : StoredDocuments(model)) {
     const std::string current = model.VersionText();
     bool elsewhere = false;
@@ -118,7 +119,7 @@ int cmd_DeleteVersion(std::string_view product, std::string_view version, bool c
       }
       if (elsewhere) break;
     }
-    if (!elsewhere) life_ForgetDocumentAttributes(product, found_name, name, id, true);
+    if (!elsewhere) leaving.emplace_back(name, id);
   }
 
   const std::string ancestor = model.VersionAncestor();
@@ -130,8 +131,9 @@ int cmd_DeleteVersion(std::string_view product, std::string_view version, bool c
     } while (model.NextVersion() == 0);
   }
   int rc = change.SaveMain();
+  if (rc == 0) life_ForgetStoredAttributes(context, product, leaving);
   if (rc == 0 && work) {
-    life_DeleteVersionAttributes(product, line);
+    life_DeleteVersionAttributes(context, product, line);
     VersionDirectory directory(product, line, "", context);
     if (delete_files || remove_directory) {
       // The cil locks go first: the work version's lock entry lies in the
@@ -209,7 +211,7 @@ int cmd_DeleteWholeProduct(std::string_view product, const char* context) {
   if (cil_ProductDir(base.EntryName(), cil_ConvertPath(base.EntryLocation()), directory) != 0) {
     return -1;
   }
-  life_DeleteProductAttributes(product);
+  life_DeleteProductAttributes(context, product, directory);
   int rc = 0;
   {
     ProductDirectory store(product, directory, context);

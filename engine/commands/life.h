@@ -12,6 +12,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/db/version_spec.h"
 #include "engine/cil_model.h"
@@ -99,17 +101,31 @@ int life_CopyFile(std::string_view from, std::string_view to);
 // byte. 0 or -1 (not reported).
 int life_CopyWithIdentity(std::string_view from, std::string_view to, std::string_view identity);
 
-// Hooks for the attribute files of products, versions and document
-// versions. They keep the attribute records in step with the cil; until the
-// attribute layer is part of the build they have nothing to change and
-// answer 0.
-int life_CreateProductAttributes(std::string_view product, std::string_view directory);
-int life_CreateVersionAttributes(std::string_view product, std::string_view line);
-int life_DeleteVersionAttributes(std::string_view product, std::string_view line);
-int life_DeleteProductAttributes(std::string_view product);
-int life_ForgetDocumentAttributes(std::string_view product, std::string_view version,
-                                  std::string_view name, std::string_view id, bool product_level);
-int life_CopyDocumentAttributes(std::string_view product, std::string_view from_version,
-                                std::string_view from_id, std::string_view to_version,
-                                std::string_view name, std::string_view to_id,
-                                bool to_product_level);
+// The attribute files that follow the cil: each answers 0 or -1 (reported
+// by the attribute layer). They run after the cil was saved, so a failed
+// save never leaves attributes changed; their failures do not undo it.
+using DocumentPairs = std::vector<std::pair<std::string, std::string>>;  // {name, id}
+int life_CreateProductAttributes(const char* context, std::string_view product,
+                                 std::string_view product_directory);
+int life_CreateVersionAttributes(const char* context, std::string_view product,
+                                 std::string_view line);
+int life_DeleteVersionAttributes(const char* context, std::string_view product,
+                                 std::string_view line);
+int life_DeleteProductAttributes(const char* context, std::string_view product,
+                                 std::string_view product_directory);
+// Removes the documents' records from the product level.
+int life_ForgetStoredAttributes(const char* context, std::string_view product,
+                                const DocumentPairs& documents);
+// Removes one document version's records from a work version.
+int life_ForgetWorkingAttributes(const char* context, std::string_view product,
+                                 std::string_view line, std::string_view name,
+                                 std::string_view id);
+// Released documents take their records from the work version to the
+// product level.
+int life_MoveAttributesToProduct(const char* context, std::string_view product,
+                                 std::string_view line, const DocumentPairs& documents);
+// A document updated in a work version starts with the records of the
+// version it came from.
+int life_CopyAttributesToVersion(const char* context, std::string_view product,
+                                 std::string_view line, const std::pair<std::string, std::string>& from,
+                                 const std::pair<std::string, std::string>& to);

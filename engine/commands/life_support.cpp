@@ -7,9 +7,11 @@
 #include "base/names/path_names.h"
 #include "base/sys/file_ops.h"
 #include "base/text/message.h"
+#include "engine/attribute_set.h"
 #include "engine/commands/life.h"
 #include "engine/identity_filter.h"
 #include "engine/product_checks.h"
+#include "engine/store_dirs.h"
 
 int life_ParseIdentity(const char* context, std::string_view text, VersionSpec& spec) {
   size_t start = 0;
@@ -103,17 +105,68 @@ int life_CopyWithIdentity(std::string_view from, std::string_view to, std::strin
   return doc_Copy(from, to, &filter, 1) == 0 ? 0 : -1;
 }
 
-// The attribute hooks: nothing to keep in step while no attribute files are
-// written by this build.
-int life_CreateProductAttributes(std::string_view, std::string_view) { return 0; }
-int life_CreateVersionAttributes(std::string_view, std::string_view) { return 0; }
-int life_DeleteVersionAttributes(std::string_view, std::string_view) { return 0; }
-int life_DeleteProductAttributes(std::string_view) { return 0; }
-int life_ForgetDocumentAttributes(std::string_view, std::string_view, std::string_view,
-                                  std::string_view, bool) {
-  return 0;
+namespace {
+
+std::string ProductDirectoryOf(std::string_view product, const char* context) {
+  return ProductDirectory(product, "", context).Directory();
 }
-int life_CopyDocumentAttributes(std::string_view, std::string_view, std::string_view,
-                                std::string_view, std::string_view, std::string_view, bool) {
-  return 0;
+
+std::string VersionDirectoryOf(std::string_view product, std::string_view line,
+                               const char* context) {
+  return VersionDirectory(product, line, "", context).Directory();
+}
+
+}  // namespace
+
+int life_CreateProductAttributes(const char* context, std::string_view product,
+                                 std::string_view product_directory) {
+  return AttributeSet(std::string(product), context).CreateProductFile(product_directory);
+}
+
+int life_CreateVersionAttributes(const char* context, std::string_view product,
+                                 std::string_view line) {
+  return AttributeSet(std::string(product), context)
+      .CreateVersionFile(line, VersionDirectoryOf(product, line, context));
+}
+
+int life_DeleteVersionAttributes(const char* context, std::string_view product,
+                                 std::string_view line) {
+  return AttributeSet(std::string(product), context)
+      .DeleteVersionFile(line, VersionDirectoryOf(product, line, context));
+}
+
+int life_DeleteProductAttributes(const char* context, std::string_view product,
+                                 std::string_view product_directory) {
+  return AttributeSet(std::string(product), context).DeleteProductFile(product_directory);
+}
+
+int life_ForgetStoredAttributes(const char* context, std::string_view product,
+                                const DocumentPairs& documents) {
+  if (documents.empty()) return 0;
+  return AttributeSet(std::string(product), context)
+      .RemoveDocumentsFromProduct(ProductDirectoryOf(product, context), documents);
+}
+
+int life_ForgetWorkingAttributes(const char* context, std::string_view product,
+                                 std::string_view line, std::string_view name,
+                                 std::string_view id) {
+  return AttributeSet(std::string(product), context)
+      .RemoveDocumentFromVersion(line, VersionDirectoryOf(product, line, context), name, id);
+}
+
+int life_MoveAttributesToProduct(const char* context, std::string_view product,
+                                 std::string_view line, const DocumentPairs& documents) {
+  if (documents.empty()) return 0;
+  return AttributeSet(std::string(product), context)
+      .MoveDocumentsToProduct(ProductDirectoryOf(product, context), line,
+                              VersionDirectoryOf(product, line, context), documents);
+}
+
+int life_CopyAttributesToVersion(const char* context, std::string_view product,
+                                 std::string_view line,
+                                 const std::pair<std::string, std::string>& from,
+                                 const std::pair<std::string, std::string>& to) {
+  return AttributeSet(std::string(product), context)
+      .CopyProductToVersion(ProductDirectoryOf(product, context), line,
+                            VersionDirectoryOf(product, line, context), from, to);
 }

@@ -51,7 +51,7 @@ int cmd_ReleaseDocumentHandler(const CommandArgs& args, const char* name) {
     return -1;
   }
   const std::string work_text = model.VersionText();
-  const std::string work_name = model.VersionName();
+  const std::string work_line = model.VersionLine();
   const std::string doc = model.EntryName();
   const std::string entry_line = model.EntryText();
   const std::string new_id = model.EntryIdentity();
@@ -98,7 +98,7 @@ int cmd_ReleaseDocumentHandler(const CommandArgs& args, const char* name) {
   int rc = change.SaveVersion();
   if (rc == 0) rc = change.SaveMain();
   if (rc == 0) {
-    life_CopyDocumentAttributes(spec.product, work_name, old_id, "", doc, new_id, true);
+    life_MoveAttributesToProduct(name, spec.product, work_line, {{doc, old_id}});
     cmd_FileAction(name, working, 3);
   }
   const int released = change.End();

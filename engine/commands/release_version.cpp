@@ -172,14 +172,13 @@ int cmd_ReleaseVersion(const char* context, CilModel& model, LockList& locks,
   if (saved != 0) return saved;
   locks.UnlockAll(context);
   // Attribute records follow the cil: a failed save leaves them untouched.
+  DocumentPairs moved;
   for (const ReleasedDocument& doc : documents) {
-    if (doc.name.size() >= 4) {
-      std::string tail = doc.name.substr(doc.name.size() - 4);
-      for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      if (tail == ".OAF") continue;
-    }
-    life_CopyDocumentAttributes(product, line, doc.old_id, release, doc.name, doc.new_id, true);
+    std::string tail = doc.name.size() >= 4 ? doc.name.substr(doc.name.size() - 4) : "";
+    for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (tail != ".OAF") moved.emplace_back(doc.name, doc.old_id);
   }
+  life_MoveAttributesToProduct(context, product, line, moved);
   int rc = 0;
   if (delete_files) {
     for (const ReleasedDocument& doc : documents) {
@@ -189,7 +188,7 @@ int cmd_ReleaseVersion(const char* context, CilModel& model, LockList& locks,
   }
   VersionDirectory directory(product, line, "", context);
   if (delete_files || remove_directory) {
-    life_DeleteVersionAttributes(product, line);
+    life_DeleteVersionAttributes(context, product, line);
     cmd_DeleteDirectoryFiles(directory.Directory(), context);
   }
   if (remove_directory && directory.Remove() != 0) {

@@ -104,11 +104,14 @@ int cmd_UnupdateDocumentHandler(const CommandArgs& args, const char* name) {
                               model.ProductLocation()) != 0) {
     return -1;
   }
-  life_ForgetDocumentAttributes(spec.product, model.VersionName(), model.EntryName(),
-                                model.EntryVersionId(), false);
+  const std::pair<std::string, std::string> undone(model.EntryName(), model.EntryVersionId());
   model.RemoveEntry();
   if (model.AppendLine(line) != 0) return -1;
   const int saved = change.SaveVersion();
+  if (saved == 0) {
+    life_ForgetWorkingAttributes(name, spec.product, model.VersionLine(), undone.first,
+                                 undone.second);
+  }
   const int released = change.End();
   return saved != 0 ? saved : released;
 }

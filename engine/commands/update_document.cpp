@@ -34,8 +34,9 @@ int cmd_UpdateDocument(std::string_view identity, const char* context) {
   }
   const int saved = change.SaveVersion();
   if (saved == 0) {
-    life_CopyDocumentAttributes(spec.product, "", old_id, model.VersionName(),
-                                model.EntryName(), model.EntryVersionId(), false);
+    life_CopyAttributesToVersion(context, spec.product, model.VersionLine(),
+                                 {model.EntryName(), old_id},
+                                 {model.EntryName(), model.EntryVersionId()});
   }
   const int released = change.End();
   return saved != 0 ? saved : released;

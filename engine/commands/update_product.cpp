@@ -56,7 +56,7 @@ int cmd_UpdateProduct(std::string_view product, std::string_view line_arg,
                 directory.Directory().c_str());
     return -1;
   }
-  life_CreateVersionAttributes(product, line);
+  life_CreateVersionAttributes(context, product, line);
   if (cmd_FileAction(context, path_JoinDir(model.ProductLocation(), "tmp"), 6) != 0) return -1;
   if (change.SaveVersion() != 0) return -1;
   const int saved = change.SaveMain();

@@ -47,8 +47,13 @@ TEST(LifeProcess, UpdateCreateReleaseAndKeeplock) {
 
   ASSERT_EQ(store.Run({"create", "document", "(p;w)a.txt"}).exit_code, 0);
   store.WriteWorking("p", "a.txt", R6Document("(p;w)a.txt;1"));
+  ASSERT_EQ(store.Run({"put", "fileattribute", "(p;w)a.txt", "Author", "jdoe"}).exit_code, 0);
   run = store.Run({"release", "product", "p", "w", "r1"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
+  // The document's attributes went with it to the product level.
+  run = store.Run({"get", "fileattribute", "(p;r1)a.txt", "Author"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.output, "jdoe\n");
   const std::string stored = store.ProductDir("p") + "a.1";
   ASSERT_TRUE(LifeStore::Exists(stored));
   EXPECT_EQ(LifeStore::Mode(stored) & 0222, 0u) << "the stored file is read-only";
@@ -212,7 +217,7 @@ TEST(LifeProcess, EightProcessesCreateAndReleaseDocuments) {
   std::vector<int> lost(kProcesses, 0);
   // Runs a command until it gets through; every failure must be a lost race.
   auto run_until_done = [&](int w, const std::vector<std::string>& words) {
-    for (int attempt = 0; attempt < 40; ++attempt) {
+    for (int attempt = 0; attempt < 60; ++attempt) {
       const CommandRun run = store.Run(words);
       if (run.exit_code == 0) return true;
       if (!lost_race(run)) {
@@ -220,7 +225,9 @@ TEST(LifeProcess, EightProcessesCreateAndReleaseDocuments) {
         return false;
       }
       ++lost[w];
-      std::this_thread::sleep_for(std::chrono::milliseconds(1 + attempt % 5));
+      // Back off a little longer each time, differently in each worker, so
+      // that the losers do not meet again at once.
+      std::this_thread::sleep_for(std::chrono::milliseconds(5 + (attempt * 7 + w * 3) % 25));
     }
     return false;
   };
