@@ -181,3 +181,26 @@ TEST(AttributesAsUser, OwnerWritesStoredAttributesAndAStrangerIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecordStore, AttributesFollowReleaseAndUpdate) {
+  ReportCapture capture;
+  for (const char* name : {"a.txt", "b.doc", "c.txt"}) StoreFixture::WriteFile(WorkDir() + name, "text\r\n");
+  ASSERT_EQ(ExecuteCommand("put fileattribute (p;w)a.txt author jdoe"), 0) << capture.Joined();
+  ASSERT_EQ(ExecuteCommand("release product p w r2"), 0) << capture.Joined();
+  capture.output.lines.clear();
+  EXPECT_EQ(ExecuteCommand("get fileattribute (p;r2)a.txt author"), 0) << capture.Joined();
+  EXPECT_EQ(capture.output.lines, std::vector<std::string>{"jdoe"}) << "moved to the product level";
+  EXPECT_EQ(StoreFixture::Mode(ProductDir() + "cil/dba.oaf") & 0222, 0u);
+
+  ASSERT_EQ(ExecuteCommand("update product p w"), 0) << capture.Joined();
+  ASSERT_EQ(ExecuteCommand("update document (p;w)a.txt"), 0) << capture.Joined();
+  {
+    capture.output.lines.clear();
+    EXPECT_EQ(ExecuteCommand("get fileattribute (p;w)a.txt author"), 0) << capture.Joined();
+    EXPECT_EQ(capture.output.lines, std::vector<std::string>{"jdoe"}) << "copied to the new working version";
+  }
+}
+
+}  // namespace
