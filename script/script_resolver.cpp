@@ -61,23 +61,26 @@ int ScriptResolver::EvaluateToStack(ExprNode* expression) {
 
 namespace {
 
-// The integer held by a plain variable or constant of the name, through the
-// memo in the node's binding words; false for anything else.
+// The integer held by a plain variable or constant of the name; false for
+// anything else. The node's binding words memo the value holder of the
+// name with the scope epoch it was found in (a holder is replaced only
+// through Assign, which moves the epoch on).
 bool ReadIntName(ScriptApplication& app, ExprNode* node, std::int32_t& out) {
-  Symbol* symbol;
+  ExpressionValueHolder* holder;
   auto epoch = reinterpret_cast<void*>(static_cast<std::uintptr_t>(ScopeEpoch()));
   if (node->cacheA == epoch) {
-    symbol = static_cast<Symbol*>(node->cacheB);
+    holder = static_cast<ExpressionValueHolder*>(node->cacheB);
   } else {
     // A dotted name is never found whole: scopes hold plain identifiers.
-    symbol = InterpreterOf(app).Scopes().Lookup(node->text);
+    Symbol* symbol = InterpreterOf(app).Scopes().Lookup(node->text);
     if (symbol == nullptr) return false;
+    ValueHolder* found = symbol->Holder();
+    if (found == nullptr || found->IsExpressionType() == 0) return false;
+    holder = static_cast<ExpressionValueHolder*>(found);
     node->cacheA = epoch;
-    node->cacheB = symbol;
+    node->cacheB = holder;
   }
-  ValueHolder* holder = symbol->Holder();
-  if (holder == nullptr || holder->IsExpressionType() == 0) return false;
-  const auto& scalar = static_cast<ExpressionValueHolder*>(holder)->Scalar();
+  const auto& scalar = holder->Scalar();
   if (!scalar.has_value() || scalar->kind != ScalarValue::Kind::kInt) return false;
   out = scalar->integer;
   return true;
@@ -200,28 +203,27 @@ bool ScriptResolver::EvalNode(ExprNode* node, ScalarValue& out) {
 bool ScriptResolver::EvalNamed(ExprNode* node, ScalarValue& out) {
   if (node->kind == EXPR_NAME) {
     // A plain variable or constant with an expression value: reading it is
-    // exactly taking the copy its holder would push. The binding words
-    // memo the symbol with the scope epoch it was found in.
-    Symbol* symbol = nullptr;
+    // exactly taking the copy its holder would push. The memo is the one
+    // ReadIntName keeps.
+    ExpressionValueHolder* holder = nullptr;
     auto epoch = reinterpret_cast<void*>(static_cast<std::uintptr_t>(ScopeEpoch()));
     if (node->cacheA == epoch) {
-      symbol = static_cast<Symbol*>(node->cacheB);
+      holder = static_cast<ExpressionValueHolder*>(node->cacheB);
     } else {
-      // A dotted name is never found whole (scopes hold plain
-      // identifiers); it goes the general way below.
-      symbol = InterpreterOf(app_).Scopes().Lookup(node->text);
+      Symbol* symbol = InterpreterOf(app_).Scopes().Lookup(node->text);
       if (symbol == nullptr && node->text.find('.') == std::string::npos) {
         status_ = 0;
         return false;
       }
-      if (symbol != nullptr) {
+      ValueHolder* found = symbol != nullptr ? symbol->Holder() : nullptr;
+      if (found != nullptr && found->IsExpressionType() != 0) {
+        holder = static_cast<ExpressionValueHolder*>(found);
         node->cacheA = epoch;
-        node->cacheB = symbol;
+        node->cacheB = holder;
       }
     }
-    ValueHolder* holder = symbol != nullptr ? symbol->Holder() : nullptr;
-    if (holder != nullptr && holder->IsExpressionType() != 0) {
-      const auto& scalar = static_cast<ExpressionValueHolder*>(holder)->Scalar();
+    if (holder != nullptr) {
+      const auto& scalar = holder->Scalar();
       if (scalar.has_value()) {
         if (scalar->kind == ScalarValue::Kind::kInt) {
           SetInt(out, scalar->integer);

@@ -26,6 +26,8 @@ int VariableSymbol::CanBeCopied(std::string_view member) const {
 
 int VariableSymbol::Assign(std::unique_ptr<ValueHolder> value) {
   if (value == nullptr) return 0;
+  // The resolver keeps memos of holders by scope epoch; this one goes.
+  ScopeEpoch_Advance();
   holder_ = std::move(value);
   set_ = true;
   return 1;

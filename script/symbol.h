@@ -102,7 +102,10 @@ class VariableSymbol : public Symbol {
   VariableSymbol(Symbol* owner, int line, std::unique_ptr<ValueHolder> holder)
       : Symbol(owner, line), holder_(std::move(holder)) {}
 
-  void Release() override { holder_.reset(); }
+  void Release() override {
+    ScopeEpoch_Advance();
+    holder_.reset();
+  }
   int IsVariable() const override { return 1; }
   int IsValue() const override { return 1; }
   int HasMembers() const override { return 1; }

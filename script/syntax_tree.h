@@ -42,13 +42,17 @@ class SyntaxNode {
   virtual void CheckPass2(ScriptApplication&) {}
   virtual void Release() {}
   // 1 for a declaration of a local variable: a block needs a scope of its
-  // own only from its first declaration on.
-  virtual int DeclaresLocal() const { return 0; }
+  // own only from its first declaration on. A field, not a virtual: every
+  // statement of every block run asks it.
+  int DeclaresLocal() const { return declares_local_ ? 1 : 0; }
   // One readable line per node, nested nodes indented below it; for tests
   // and diagnostics.
   virtual void Dump(std::string& out, int indent) const = 0;
 
   int Line() const { return line_; }
+
+ protected:
+  bool declares_local_ = false;
 
  private:
   int line_;
@@ -109,7 +113,7 @@ class ConstantNode : public SyntaxNode {
 
 class VariableNode : public SyntaxNode {
  public:
-  using SyntaxNode::SyntaxNode;
+  explicit VariableNode(int line) : SyntaxNode(line) { declares_local_ = true; }
   void Dump(std::string& out, int indent) const override;
   int Declare(ScriptApplication& app, Symbol* owner) override;
   int Initialize(ScriptApplication& app) override;
@@ -117,7 +121,6 @@ class VariableNode : public SyntaxNode {
   void Check(ScriptApplication& app) override;
   // Whether the initialiser is the call of name.Constructor.
   bool HasConstructorCall() const { return initializer && initializer->kind == EXPR_CALL; }
-  int DeclaresLocal() const override { return 1; }
   std::string name;
   ExprPtr initializer;  // the bare name, or the call of name.Constructor
   std::unique_ptr<ValueHolder> type;
