@@ -18,6 +18,7 @@ std::string AttributeFileAccess_DbaPath(std::string_view cil_directory) {
   return std::string(cil_directory) + "dba.oaf";
 }
 
+AttributeFileAccess::AttributeFileAccess() = default;
 AttributeFileAccess::~AttributeFileAccess() = default;
 
 void AttributeFileAccess::Report(int level, const char* message, std::string_view text) const {
@@ -104,9 +105,15 @@ int AttributeFileAccess::Protected(const std::function<int()>& step) {
     return failed;
   };
   auto lift = [&](const std::string& directory) {
-    if (!rafcc_Exists(directory) && rafcc_MakeDir(directory) == 0) {
-      Report(MSG_ERROR, "can not create directory", directory);
-      return -1;
+    if (!rafcc_Exists(directory)) {
+      if (rafcc_MakeDir(directory) == 0) {
+        Report(MSG_ERROR, "can not create directory", directory);
+        return -1;
+      }
+      // A directory made here is protected like the rest once the step is
+      // done.
+      lifted.push_back(directory);
+      return 0;
     }
     if (IsWritableDir(directory)) return 0;
     if (rafcc_SetProtection(directory, 0, 1) != 0) {

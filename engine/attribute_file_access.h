@@ -35,7 +35,7 @@ std::string AttributeFileAccess_DbaPath(std::string_view cil_directory);
 
 class AttributeFileAccess {
  public:
-  AttributeFileAccess() = default;
+  AttributeFileAccess();
   ~AttributeFileAccess();
   AttributeFileAccess(const AttributeFileAccess&) = delete;
   AttributeFileAccess& operator=(const AttributeFileAccess&) = delete;

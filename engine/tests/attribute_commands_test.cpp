@@ -10,6 +10,7 @@
 #include "base/db/lock.h"
 #include "base/doc/line_format.h"
 #include "base/doc/managed_source.h"
+#include "engine/attribute_file_access.h"
 #include "engine/command_link.h"
 #include "engine/commands/handlers.h"
 #include "engine/execute_command.h"
@@ -184,6 +185,41 @@ TEST_F(AttributeStore, ManagedChangesReachTheEngineWithTheIdentityQuoted) {
   CommandArgs args;
   ASSERT_EQ(ParseCommandLine("create document " + doc_QuoteArgument("(p;w)my \"odd\" doc.txt;"), index, args), 0);
   EXPECT_EQ(args, CommandArgs{"(p;w)my \"odd\" doc.txt;"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AttributeFileAccessTest, DirectoryAttributesLiftAndRestoreProtection) {
+  StoreFixture store;
+  ReportCapture capture;
+  const std::string directory = store.Root() + "plain";
+  fs::create_directory(directory);
+  chmod(directory.c_str(), 0555);
+  {
+    AttributeFileAccess access;
+    ASSERT_EQ(access.OpenForFile("compare", directory, "ignored.txt", 63), 0);
+    EXPECT_EQ(access.Path(), directory + "/cil/dba.oaf");
+    ASSERT_EQ(access.Lock(), 0) << capture.Joined();
+    ASSERT_EQ(access.Read(true), 0) << capture.Joined();
+    EXPECT_EQ(access.SetSingle(AttributeFileAccess_JoinKey("a.txt", "3", "/author"), "ann"), 0);
+    EXPECT_EQ(access.Save(), 0) << capture.Joined();
+    EXPECT_EQ(access.Unlock(), 0) << capture.Joined();
+  }
+  EXPECT_EQ(StoreFixture::Mode(directory) & 0222, 0u);
+  EXPECT_EQ(StoreFixture::Mode(directory + "/cil") & 0222, 0u);
+  for (const auto& entry : fs::directory_iterator(directory + "/cil"))
+    EXPECT_EQ(entry.path().filename(), "dba.oaf") << "left behind: " << entry.path();
+  AttributeFileAccess again;
+  ASSERT_EQ(again.OpenForFile("compare", directory, "", 24), 0);
+  ASSERT_EQ(again.Read(false), 0);
+  std::string value;
+  EXPECT_EQ(again.GetSingle("a.txt/3/author", &value), 0);
+  EXPECT_EQ(value, "ann");
+  capture.reports.clear();
+  EXPECT_NE(again.Remove("a.txt/9"), 0);
+  EXPECT_TRUE(capture.reports.empty()) << "level 4 is outside the report levels 24";
 }
 
 }  // namespace
