@@ -3,19 +3,10 @@
 #include <charconv>
 #include <limits>
 
+#include "base/parse/parse_chars.h"
 #include "base/text/nesting_level.h"
 
 namespace {
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool IsNameChar(char c) { return IsLetter(c) || IsDigit(c) || c == '_' || c == '$'; }
 
 struct Keyword {
   const char* text;
@@ -46,11 +37,11 @@ ExprPtr ExprParser::Parse(std::string_view text, std::size_t& pos) {
 
 void ExprParser::Scan() {
   tokenStart_ = pos_;
-  while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
+  while (pos_ < text_.size() && parse_IsBlank(text_[pos_])) ++pos_;
   token_ = TOK_END;
   if (pos_ >= text_.size()) return;
   char c = text_[pos_];
-  if (IsDigit(c)) {
+  if (parse_IsDigit(c)) {
     ScanNumber();
     return;
   }
@@ -100,13 +91,13 @@ void ExprParser::Scan() {
     token_ = keyword;
     return;
   }
-  if (!IsLetter(c) && c != '_' && c != '$') return;
+  if (!parse_IsLetter(c) && c != '_' && c != '$') return;
   std::size_t start = pos_;
-  while (pos_ < text_.size() && IsNameChar(text_[pos_])) ++pos_;
+  while (pos_ < text_.size() && parse_IsNameChar(text_[pos_])) ++pos_;
   if (dottedNames_) {
     while (pos_ < text_.size() && text_[pos_] == '.') {
       ++pos_;
-      while (pos_ < text_.size() && IsNameChar(text_[pos_])) ++pos_;
+      while (pos_ < text_.size() && parse_IsNameChar(text_[pos_])) ++pos_;
     }
   }
   tokenText_ = text_.substr(start, pos_ - start);
@@ -118,13 +109,13 @@ void ExprParser::Scan() {
 bool ExprParser::ScanNumber() {
   std::size_t start = pos_;
   std::uint32_t value = 0;
-  while (pos_ < text_.size() && IsDigit(text_[pos_])) {
+  while (pos_ < text_.size() && parse_IsDigit(text_[pos_])) {
     value = value * 10u + static_cast<std::uint32_t>(text_[pos_] - '0');
     ++pos_;
   }
   if (pos_ < text_.size() && text_[pos_] == '.') {
     ++pos_;
-    while (pos_ < text_.size() && IsDigit(text_[pos_])) ++pos_;
+    while (pos_ < text_.size() && parse_IsDigit(text_[pos_])) ++pos_;
     float real = 0;
     auto result = std::from_chars(text_.data() + start, text_.data() + pos_, real,
                                   std::chars_format::fixed);
@@ -181,7 +172,7 @@ int ExprParser::ScanKeyword() {
     }
     if (keyword.text[i] != '\0') continue;
     std::size_t after = pos_ + i;
-    if (after < text_.size() && IsNameChar(text_[after])) continue;
+    if (after < text_.size() && parse_IsNameChar(text_[after])) continue;
     pos_ = after;
     return keyword.token;
   }

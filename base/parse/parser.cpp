@@ -1,14 +1,7 @@
 #include "base/parse/parser.h"
 
+#include "base/parse/parse_chars.h"
 #include "base/text/message.h"
-
-namespace {
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-}  // namespace
 
 const Parser::Matcher Parser::kMatchers[16] = {
     &Parser::MatchNever,     &Parser::MatchAny,     &Parser::MatchAscii,    &Parser::MatchChar,
@@ -54,7 +47,7 @@ bool Parser::RunChain(std::int32_t state) {
     }
     const ParserStateRow& row = table_[static_cast<std::size_t>(state)];
     if (skipBlanks_) {
-      while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
+      while (pos_ < text_.size() && parse_IsBlank(text_[pos_])) ++pos_;
     }
     const ParserTransRow* taken = nullptr;
     for (std::int32_t i = 0; i < row.count; ++i) {

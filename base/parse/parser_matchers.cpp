@@ -6,20 +6,7 @@
 #include <limits>
 
 #include "base/parse/parser.h"
-
-namespace {
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool IsIdentChar(char c) { return IsLetter(c) || IsDigit(c) || c == '_' || c == '$'; }
-
-}  // namespace
+#include "base/parse/parse_chars.h"
 
 bool Parser::MatchNever(const ParserTransRow&) { return false; }
 
@@ -80,7 +67,7 @@ bool Parser::MatchDecimal(const ParserTransRow& trans) {
   std::size_t at = pos_;
   if (at < text_.size() && (text_[at] == '+' || text_[at] == '-')) ++at;
   std::size_t digits = at;
-  while (at < text_.size() && IsDigit(text_[at])) ++at;
+  while (at < text_.size() && parse_IsDigit(text_[at])) ++at;
   if (at == digits) return false;
   if (ParserItem* item = Record(trans, DECIMAL_TOK_C)) {
     item->hasText = true;
@@ -113,7 +100,7 @@ bool Parser::MatchFilename(const ParserTransRow& trans) {
     value = expr_NewString(scratch_);
   } else {
     std::size_t end = pos_;
-    while (end < text_.size() && !IsBlank(text_[end]) && text_[end] != ',') ++end;
+    while (end < text_.size() && !parse_IsBlank(text_[end]) && text_[end] != ',') ++end;
     if (end == pos_) return false;
     std::string_view word = text_.substr(pos_, end - pos_);
     // A word that is an expression as a whole (a name, a sum of settings)
@@ -142,7 +129,7 @@ bool Parser::MatchKeyword(const ParserTransRow& trans) {
     return false;
   }
   std::size_t after = pos_ + matched;
-  if (after < text_.size() && IsIdentChar(text_[after])) return false;
+  if (after < text_.size() && parse_IsNameChar(text_[after])) return false;
   Record(trans, KEYWORD_TOK_C);
   pos_ = after;
   return true;
@@ -174,10 +161,10 @@ bool Parser::MatchReal(const ParserTransRow& trans) {
   if (text_[at] == '+' || text_[at] == '-') negative = text_[at++] == '-';
   std::size_t number = at;
   std::size_t digits = 0;
-  while (at < text_.size() && IsDigit(text_[at])) ++at, ++digits;
+  while (at < text_.size() && parse_IsDigit(text_[at])) ++at, ++digits;
   if (at < text_.size() && text_[at] == '.') {
     ++at;
-    while (at < text_.size() && IsDigit(text_[at])) ++at, ++digits;
+    while (at < text_.size() && parse_IsDigit(text_[at])) ++at, ++digits;
   }
   if (digits == 0) return false;
   // Rounded once to the nearest float; no exponent is part of the token.
@@ -207,9 +194,9 @@ bool Parser::MatchSubexpr(const ParserTransRow& trans) {
 bool Parser::MatchSymbol(const ParserTransRow& trans) {
   if (AtInputEnd()) return false;
   char first = text_[pos_];
-  if (!IsLetter(first) && first != '_' && first != '$') return false;
+  if (!parse_IsLetter(first) && first != '_' && first != '$') return false;
   std::size_t at = pos_ + 1;
-  while (at < text_.size() && IsIdentChar(text_[at])) ++at;
+  while (at < text_.size() && parse_IsNameChar(text_[at])) ++at;
   if (ParserItem* item = Record(trans, SYMBOL_TOK_C)) {
     item->hasText = true;
     item->text.assign(text_.substr(pos_, at - pos_));
