@@ -125,7 +125,7 @@ int AssignmentNode::Execute(ScriptApplication& app) {
   }
   ScalarValue scalar;
   bool has_scalar = false;
-  if (resolver.Evaluate(value.get(), scalar, has_scalar) != 2) return 0;
+  if (resolver.Evaluate(value.get(), scalar, has_scalar, false) != 2) return 0;
   return AssignResult(app, *symbol, has_scalar, scalar);
 }
 
@@ -137,7 +137,7 @@ int IfNode::Execute(ScriptApplication& app) {
   }
   ScalarValue scalar;
   bool has_scalar = false;
-  if (resolver.Evaluate(condition.get(), scalar, has_scalar) != 2) return 0;
+  if (resolver.Evaluate(condition.get(), scalar, has_scalar, false) != 2) return 0;
   bool truth = false;
   if (!TakeTruth(app, has_scalar, scalar, truth)) return 0;
   return nodelist_ExecuteBlock(truth ? then_part : else_part, app);
@@ -181,11 +181,11 @@ int IterateNode::Execute(ScriptApplication& app) {
   std::unique_ptr<ScriptObject> object = list_holder->TakeObject();
   auto* elements_list = static_cast<ObjectListBinding*>(object.get());
   if (elements_list == nullptr) return 0;
-  std::vector<std::unique_ptr<ValueHolder>> elements = elements_list->RemoveAll();
   int status = 1;
-  // The elements not handed over die with the vector; the variable keeps
+  // The list is this statement's own copy: its elements are handed over
+  // one by one, those not handed over die with it, and the variable keeps
   // the last one it received.
-  for (std::unique_ptr<ValueHolder>& element : elements) {
+  for (std::unique_ptr<ValueHolder>& element : elements_list->Items()) {
     if (symbol->Assign(std::move(element)) == 0) return 0;
     status = nodelist_ExecuteBlock(body, app);
     if (status != 1) break;

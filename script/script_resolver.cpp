@@ -144,12 +144,12 @@ bool ScriptResolver::EvaluateInt(const ExprNode* node, std::int32_t& out) {
   }
 }
 
-int ScriptResolver::Evaluate(ExprNode* expression, ScalarValue& out, bool& has_scalar) {
+int ScriptResolver::Evaluate(ExprNode* expression, ScalarValue& out, bool& has_scalar, bool try_int) {
   has_scalar = false;
   status_ = 0;
   if (expression == nullptr) return 0;
   std::int32_t integer = 0;
-  if (EvaluateInt(expression, integer)) {
+  if (try_int && EvaluateInt(expression, integer)) {
     SetInt(out, integer);
     has_scalar = true;
     return 2;
@@ -240,13 +240,14 @@ bool ScriptResolver::EvalNamed(ExprNode* node, ScalarValue& out) {
     if (count == kMaxArguments) break;
     arguments[count++] = argument.get();
   }
-  int status = RunNamed(node->text, node->kind, ExprArguments(arguments, count));
+  int status = RunNamed(node->text, node->kind, ExprArguments(arguments, count),
+                        node->kind == EXPR_CALL ? node : nullptr);
   if (status == 2) return TakeScalar(out);
   status_ = status;
   return false;
 }
 
-int ScriptResolver::RunNamed(std::string_view name, int kind, ExprArguments arguments) {
+int ScriptResolver::RunNamed(std::string_view name, int kind, ExprArguments arguments, ExprNode* memo) {
   ValueStack& stack = app_.GetValueStack();
   std::size_t base = stack.Height();
   int count = 0;
@@ -263,10 +264,22 @@ int ScriptResolver::RunNamed(std::string_view name, int kind, ExprArguments argu
     }
   }
   std::string member;
-  Symbol* symbol = ResolveName(InterpreterOf(app_).Scopes(), name, member);
-  if (symbol == nullptr) {
-    stack.CutTo(base);
-    return 0;
+  Symbol* symbol;
+  auto epoch = reinterpret_cast<void*>(static_cast<std::uintptr_t>(ScopeEpoch()));
+  if (memo != nullptr && memo->cacheA == epoch) {
+    symbol = static_cast<Symbol*>(memo->cacheB);
+  } else {
+    symbol = ResolveName(InterpreterOf(app_).Scopes(), name, member);
+    if (symbol == nullptr) {
+      stack.CutTo(base);
+      return 0;
+    }
+    // Only a name that is the symbol itself is kept: a member text would
+    // need keeping too.
+    if (memo != nullptr && member.empty()) {
+      memo->cacheA = epoch;
+      memo->cacheB = symbol;
+    }
   }
   std::string_view called = CalledName(name);
   if (kind == EXPR_NAME) {

@@ -40,7 +40,9 @@ class ScriptResolver : public ExprCallbacks {
   // As EvaluateToStack, but an expression value comes back in out (answer
   // 2, has_scalar true) instead of on the stack; a value of another type is
   // left on the stack (answer 2, has_scalar false).
-  int Evaluate(ExprNode* expression, ScalarValue& out, bool& has_scalar);
+  // try_int false: the caller has already found that EvaluateInt does not
+  // apply.
+  int Evaluate(ExprNode* expression, ScalarValue& out, bool& has_scalar, bool try_int = true);
   // Calls the function of the dotted name with the arg_count values the
   // caller pushed; found is 1 when the name resolved.
   int CallByName(std::string_view name, int& found, int arg_count);
@@ -59,7 +61,9 @@ class ScriptResolver : public ExprCallbacks {
   bool EvalOperator(ExprNode* node, ScalarValue& out);
   bool EvalNamed(ExprNode* node, ScalarValue& out);
   // Runs a name or call; its result (status 2) is on the stack.
-  int RunNamed(std::string_view name, int kind, ExprArguments arguments);
+  // memo: the call's node, whose binding words then keep the resolved
+  // function by scope epoch.
+  int RunNamed(std::string_view name, int kind, ExprArguments arguments, ExprNode* memo = nullptr);
   // Values the base evaluator combines.
   bool Delegate(int op, const ScalarValue* left, const ScalarValue* right, ScalarValue& out);
   // Takes an expression value off the top of the stack into out; false
