@@ -204,7 +204,13 @@ TEST(LifeProcess, EightProcessesCreateAndReleaseDocuments) {
   LifeStore store;
   store.MakeProductWithWork("p", {});
   constexpr int kProcesses = 8;
+#if defined(__SANITIZE_ADDRESS__)
+  // Every process of the sanitizer build starts many times slower; fewer
+  // pairs keep the run within its time-out and still race eight processes.
+  constexpr int kPairs = 15;
+#else
   constexpr int kPairs = 50;
+#endif
   struct Outcome {
     bool created = false;
     bool released = false;
