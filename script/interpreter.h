@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "script/scope.h"
 #include "script/script_application.h"
@@ -28,6 +29,11 @@ class Interpreter final : public ScriptRuntime {
   // Script function calls nest at most this deep; a deeper call fails with
   // "Call depth exceeded: %s".
   static constexpr int kMaxCallDepth = 1000;
+  // Nested calls of scripts whose expressions nest deeply use more machine
+  // stack per level; past this many bytes below the outermost script call
+  // a call fails the same way instead of overflowing the stack (8 MB by
+  // default on Linux, part of it already used by the program below).
+  static constexpr std::uintptr_t kMaxStackBytes = 6U << 20;
 
   Interpreter() = default;
   ~Interpreter() override;
@@ -46,12 +52,15 @@ class Interpreter final : public ScriptRuntime {
   ScopeStack& Scopes() { return scopes_; }
   CheckerContext& Checker() { return checker_; }
   int& CallDepth() { return call_depth_; }
+  // The stack address of the outermost script call in progress.
+  std::uintptr_t& StackBase() { return stack_base_; }
 
  private:
   Scope global_scope_;
   ScopeStack scopes_;
   CheckerContext checker_;
   int call_depth_ = 0;
+  std::uintptr_t stack_base_ = 0;
   Symbol* entered_class_ = nullptr;
 };
 

@@ -154,8 +154,15 @@ int FunctionSymbol::Invoke(std::string_view member, ScriptApplication& app, std:
   // A call with another number of values than parameters would take its
   // caller's values or leave some behind.
   if (static_cast<std::size_t>(arg_count) != parameters_->size()) return frame.Close(0);
-  DepthGuard depth(InterpreterOf(app).CallDepth());
-  if (InterpreterOf(app).CallDepth() > Interpreter::kMaxCallDepth) {
+  Interpreter& interpreter = InterpreterOf(app);
+  DepthGuard depth(interpreter.CallDepth());
+  // The stack grows downwards: the distance from the outermost call's
+  // frame is what the nested calls use.
+  char marker = 0;
+  auto here = reinterpret_cast<std::uintptr_t>(&marker);
+  if (interpreter.CallDepth() == 1) interpreter.StackBase() = here;
+  std::uintptr_t used = interpreter.StackBase() > here ? interpreter.StackBase() - here : 0;
+  if (interpreter.CallDepth() > Interpreter::kMaxCallDepth || used > Interpreter::kMaxStackBytes) {
     msg_Report(msg_Format("Call depth exceeded: %s", FullName("").c_str()), MSG_ERROR);
     return frame.Close(0);
   }

@@ -206,6 +206,32 @@ void Main()
   EXPECT_TRUE(app().GetCallStack().Empty());
 }
 
+// Calls nested inside the arguments of each level use far more machine
+// stack per script level; the limit on stack use ends the run the same way.
+TEST_F(Exec, RunawayRecursionThroughNestedArgumentsEndsWithTheMessage) {
+  ASSERT_TRUE(Load(R"(
+int Id(int n)
+{
+  return n;
+}
+int Down(int n)
+{
+  return Id(Id(Id(Down(Id(Id(n + 1)))) + 1));
+}
+)")) << errors_;
+  app().GetValueStack().Push(MakeScalarHolder(ScalarValue::Int(0)));
+  int found = 0;
+  {
+    CatcherScope catcher(&reports_);
+    EXPECT_EQ(app().CallFunction("Down", found, 1), 0);
+  }
+  // The innermost call is Down or one of the Id calls around it.
+  EXPECT_TRUE(reports_.texts == "Call depth exceeded: Down|8\n" || reports_.texts == "Call depth exceeded: Id|8\n")
+      << reports_.texts;
+  EXPECT_EQ(app().GetValueStack().Height(), 0u);
+  EXPECT_EQ(CallDepth(), 0);
+}
+
 TEST_F(Exec, DeepButBoundedRecursionWorks) {
   ASSERT_TRUE(Load(R"(
 int Depth(int n)
