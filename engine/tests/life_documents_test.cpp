@@ -84,6 +84,18 @@ TEST(LifeDocuments, UpdateUnupdateAndReleaseOne) {
   EXPECT_FALSE(Has(LifeStore::ReadFile(store.ProductFile("p")), "+--\r\n"));
 }
 
+TEST(LifeDocuments, UnupdateReturnsToTheLatestSingleRelease) {
+  LifeStore store;
+  ReleasedAndUpdated(store);
+  ASSERT_EQ(store.RunHere("update document (p;w)a.txt"), 0);
+  ASSERT_EQ(store.RunHere("release document (p;w)a.txt"), 0);
+  ASSERT_EQ(store.RunHere("update document (p;w)a.txt"), 0);
+  EXPECT_TRUE(Has(WorkCil(store), "$a.txt;3--\r\n")) << WorkCil(store);
+  std::string output;
+  ASSERT_EQ(store.RunHere("unupdate document (p;w)a.txt", &output), 0) << output;
+  EXPECT_TRUE(Has(WorkCil(store), "$a.txt;2--2\r\n")) << WorkCil(store);
+}
+
 TEST(LifeDocuments, SingleReleaseIntoAPrerelease) {
   LifeStore store;
   ReleasedAndUpdated(store);

@@ -118,6 +118,25 @@ TEST(LifeProducts, ArchiveIsReplacedByARestoredCopy) {
   EXPECT_TRUE(Has(main, "+w-r1-\r\n+w--r1\r\n$a.txt;1--1\r\n")) << main;
 }
 
+TEST(LifeProducts, RestoredVersionFindsItsPlaceByItsDocuments) {
+  LifeStore store;
+  ReleasedAndUpdated(store);
+  ASSERT_EQ(store.RunHere("update document (p;w)a.txt"), 0);
+  ASSERT_EQ(store.RunHere("release product p w r2"), 0);
+  ASSERT_EQ(store.RunHere("update product p"), 0);
+  ASSERT_EQ(store.RunHere("update document (p;w)a.txt"), 0);
+  ASSERT_EQ(store.RunHere("release product p w r3"), 0);
+  const std::string before = LifeStore::ReadFile(store.ProductFile("p"));
+  const std::string out = store.Root() + "copy";
+  ASSERT_EQ(store.RunHere("copy product p r2 " + out), 0);
+  ASSERT_EQ(store.RunHere("delete product p r2"), 0);
+  EXPECT_TRUE(Has(LifeStore::ReadFile(store.ProductFile("p")), "+w-r1-r3\r\n"));
+  std::string output;
+  ASSERT_EQ(store.RunHere("restore product " + out, &output), 0) << output;
+  // Between r1 and r3 again, r3 descending from it, with its own file.
+  EXPECT_EQ(LifeStore::ReadFile(store.ProductFile("p")), before);
+}
+
 TEST(LifeProducts, NamesFromOutsideNeverBecomePaths) {
   LifeStore store;
   ReleasedAndUpdated(store);
