@@ -1,6 +1,7 @@
 #include "script/symbol.h"
 
 #include "base/text/message.h"
+#include "script/gui_host.h"
 #include "script/exec_block.h"
 #include "script/scalar_values.h"
 #include "script/interpreter.h"
@@ -177,6 +178,8 @@ int FunctionSymbol::Invoke(std::string_view member, ScriptApplication& app, std:
       scopes.Parameters().Insert(parameter.name,
                                  std::make_unique<VariableSymbol>(nullptr, Line(), std::move(value)));
     }
+    // A function bound to a user-interface object works relative to it.
+    if (callback_host_ != nullptr && !callback_path_.empty()) callback_host_->CD(callback_path_);
     status = nodelist_ExecuteBlock(*body_, app);
   }
 

@@ -1,6 +1,7 @@
 // Scripts run end to end: statements, calls, classes, try/throw, iterate,
 // the call-depth limit and the value-stack discipline of calls and
 // expressions.
+#include "script/gui_host.h"
 #include "script/script_resolver.h"
 #include "script/tests/exec_test_support.h"
 
@@ -403,6 +404,66 @@ int Twice(int n)
   ASSERT_NE(value, nullptr);
   EXPECT_EQ(value->kind, EXPR_INTEGER);
   EXPECT_EQ(value->integer, 21);
+  EXPECT_EQ(app().GetValueStack().Height(), 0u);
+}
+
+}  // namespace
+}  // namespace exec_test
+
+namespace exec_test {
+namespace {
+
+// A UI built-in for the test: answers 1 when it was made for the product
+// view's host.
+GuiHost* g_expected_host = nullptr;
+
+class TestMenu : public BuiltinFunction {
+ public:
+  explicit TestMenu(GuiHost* host) : BuiltinFunction("Menu", TC_INT, {}), host_(host) {}
+  int Run(ScriptApplication& app) override {
+    return vstack_PushInt(app.GetValueStack(), host_ == g_expected_host && host_ != nullptr ? 1 : 0);
+  }
+
+ private:
+  GuiHost* host_;
+};
+
+TEST_F(Exec, BuiltinsAreRegisteredWhereTheyBelong) {
+  SetGuiBuiltinMaker("Menu", [](GuiHost* host) { return std::unique_ptr<Symbol>(new TestMenu(host)); });
+  EXPECT_EQ(SetGuiBuiltinMaker("NoSuchBuiltin", nullptr), nullptr);
+  ASSERT_TRUE(Load(R"(
+int Styles()
+{
+  NULL();
+  return BS_NORMAL + BS_STAY * 10 + BS_DESTRUCTIVE * 100 + BS_DEFAULT * 1000;
+}
+class ProductView
+{
+  int InView()
+  {
+    return Menu();
+  }
+}
+class Productview
+{
+  int NotAView()
+  {
+    return Menu();
+  }
+}
+)")) << errors_;
+  g_expected_host = app().GetProductViewHost();
+  int found = 0;
+  EXPECT_EQ(app().CallFunction("Styles", found), 2);
+  std::int32_t value = 0;
+  ASSERT_EQ(vstack_PopInt(app().GetValueStack(), value), 1);
+  EXPECT_EQ(value, 4210);
+  EXPECT_EQ(app().CallFunction("ProductView.InView", found), 2);
+  ASSERT_EQ(vstack_PopInt(app().GetValueStack(), value), 1);
+  EXPECT_EQ(value, 1);
+  // Outside the view classes the UI built-ins do not exist.
+  EXPECT_EQ(app().CallFunction("Productview.NotAView", found), 0);
+  EXPECT_EQ(found, 1);
   EXPECT_EQ(app().GetValueStack().Height(), 0u);
 }
 
