@@ -88,9 +88,7 @@ struct ResolvedDocument {
 // Resolves a name; a managed identity is looked up in its version (the
 // product's current one when it names none). Reports like doc_Open's
 // callers: "%s: illegal file name: %s" for a name that does not resolve.
-// `quiet` leaves the unknown-product and unknown-document cases unreported.
-int life_ResolveDocument(const char* context, std::string_view name, ResolvedDocument& out,
-                         bool quiet = false);
+int life_ResolveDocument(const char* context, std::string_view name, ResolvedDocument& out);
 
 // Copies a file keeping its modification time; 0 or -1 (not reported).
 int life_CopyFile(std::string_view from, std::string_view to);

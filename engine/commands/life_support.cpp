@@ -51,17 +51,12 @@ int life_FindNoLineVersion(CilModel& model) {
   return -1;
 }
 
-int life_ResolveDocument(const char* context, std::string_view name, ResolvedDocument& out,
-                         bool quiet) {
+int life_ResolveDocument(const char* context, std::string_view name, ResolvedDocument& out) {
   out = ResolvedDocument();
   const size_t start = name.find_first_not_of(' ');
   const bool identity = start != std::string_view::npos && name[start] == '(';
   if (identity && life_ParseIdentity(context, name, out.spec) != 0) return -1;
-  std::unique_ptr<DocHandle> handle;
-  {
-    LevelMaskScope silent(quiet ? 0 : msg_LevelMask());
-    handle = doc_Open(name);
-  }
+  const std::unique_ptr<DocHandle> handle = doc_Open(name);
   if (!handle) {
     msg_ReportF(MSG_ERROR, identity ? "%s: illegal document identity: %s" : "%s: illegal file name: %s",
                 context, std::string(name).c_str());
@@ -77,10 +72,7 @@ int life_ResolveDocument(const char* context, std::string_view name, ResolvedDoc
   }
   out.managed = true;
   std::string url;
-  {
-    LevelMaskScope silent(quiet ? 0 : msg_LevelMask());
-    if (managed->ResolveResult() != MANAGED_RESOLVED || handle->GetUrl(url) != 0) return -1;
-  }
+  if (managed->ResolveResult() != MANAGED_RESOLVED || handle->GetUrl(url) != 0) return -1;
   // The canonical identity names the version and the document version.
   if (out.spec.Parse(url) != 0) {
     msg_ReportF(MSG_ERROR, "%s: specify product name and document name", context);
