@@ -40,6 +40,16 @@ CommandRun LifeStore::Run(const std::vector<std::string>& words) const {
   return run;
 }
 
+CommandRun LifeStore::RunAs(unsigned uid, const std::vector<std::string>& words) const {
+  const std::string id = std::to_string(uid);
+  std::vector<std::string> argv{"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups",
+                                Program()};
+  argv.insert(argv.end(), words.begin(), words.end());
+  CommandRun run;
+  if (sys_RunProgram(argv, run.exit_code, &run.output) != 0) run.exit_code = -1;
+  return run;
+}
+
 int LifeStore::RunHere(const std::string& line, std::string* output) const {
   ReportCapture capture;
   const int rc = ExecuteCommand(line);

@@ -20,6 +20,9 @@ class LifeStore : public StoreFixture {
   static std::string Program();
   // Runs the words as one command of a new process.
   CommandRun Run(const std::vector<std::string>& words) const;
+  // The same as the account `uid` (through setpriv; the caller checks that
+  // it can be used).
+  CommandRun RunAs(unsigned uid, const std::vector<std::string>& words) const;
   // Runs a line in this process: the handler's result, reports and result
   // lines joined in `output`.
   int RunHere(const std::string& line, std::string* output = nullptr) const;

@@ -1,6 +1,8 @@
 // The product life cycle as users run it: every command a process of the
 // command program on a temporary store.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -168,6 +170,40 @@ TEST(LifeProcess, ForeignLocksAndWriteProtection) {
   run = store.Run({"unlock", "document", "(p;r1)a.txt", "force"});
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(lock_Query(store.ProductDir("p") + "a.1", 'D'), 0);
+}
+
+// Root ignores mode bits: the store's owner and a stranger are real accounts
+// here. The owner runs the whole cycle and the store stays read-only; a
+// stranger changes nothing.
+TEST(LifeProcess, TheStoresOwnerAndAStranger) {
+  if (access("/usr/bin/setpriv", X_OK) != 0 || geteuid() != 0) GTEST_SKIP() << "needs setpriv and root";
+  LifeStore store;
+  constexpr unsigned kOwner = 65534, kStranger = 65533;
+  ASSERT_EQ(chown(store.Root().c_str(), kOwner, kOwner), 0);
+  chmod(store.Root().c_str(), 0755);
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"create", "product", "p", store.Root()},
+        {"update", "product", "p"}, {"create", "document", "(p;w)a.txt"}}) {
+    const CommandRun run = store.RunAs(kOwner, words);
+    ASSERT_EQ(run.exit_code, 0) << words[0] << ": " << run.output;
+  }
+  const std::string working = store.WorkDir("p", "w") + "a.txt";
+  store.WriteWorking("p", "a.txt", "owned\r\n");
+  ASSERT_EQ(chown(working.c_str(), kOwner, kOwner), 0);
+  CommandRun run = store.RunAs(kOwner, {"release", "product", "p", "w", "r1"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(LifeStore::Mode(store.ProductDir("p")) & 0222, 0u);
+  EXPECT_EQ(LifeStore::Mode(store.ProductDir("p") + "a.1") & 0222, 0u);
+
+  const std::string main = LifeStore::ReadFile(store.ProductFile("p"));
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"update", "product", "p"}, {"delete", "product", "p", "r1"},
+        {"clean", "product", "p"}}) {
+    run = store.RunAs(kStranger, words);
+    EXPECT_EQ(run.exit_code, 1) << words[0] << ": " << run.output;
+    EXPECT_EQ(LifeStore::ReadFile(store.ProductFile("p")), main);
+  }
+  EXPECT_EQ(LifeStore::Mode(store.ProductDir("p")) & 0222, 0u);
 }
 
 // Creators of one product racing each other: one wins, the others are told
