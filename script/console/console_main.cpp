@@ -10,6 +10,7 @@
 #include "objects/kv_database_binding.h"
 #include "script/argument_list.h"
 #include "script/console_application.h"
+#include "script/console_builtins.h"
 #include "script/interpreter.h"
 
 namespace {
@@ -22,6 +23,7 @@ int PrintNative(std::string_view text, int level) { return msg_PrintStderr(sys_T
 
 int ConsoleMain(int argc, char** argv) {
   InstallScriptInterpreter();
+  InstallConsoleBuiltins();
   env_SetDefaultRoot("KIVRASTO_ROOT");
   ReportSinkScope native_reports(PrintNative);
   int flag = 1;

@@ -32,29 +32,9 @@ class ConsoleProgramTest : public ::testing::Test {
     return result;
   }
 
-  // Whether the shipped script runs here: it needs the interpreter and the
-  // built-ins ArgGetArgv, ToLower and Quit. "quit" then ends the run with 0;
-  // without them every line fails.
-  static bool ScriptsRun() {
-    static int answer = -1;
-    if (answer < 0) {
-      TempTree tree;
-      Environment env;
-      env.Set("HOME", tree.Dir("home"));
-      RunResult result = RunProgram(ProgramPath(), {"-xprog=" + ShippedScript()}, env, tree.Root(), "quit\n");
-      answer = result.exit_code == 0 ? 1 : 0;
-    }
-    return answer == 1;
-  }
-
   TempTree tree_;
   Environment env_;
 };
-
-#define REQUIRE_SCRIPTS_RUN()                                          \
-  do {                                                                 \
-    if (!ScriptsRun()) GTEST_SKIP() << "svx functions do not run yet"; \
-  } while (false)
 
 TEST_F(ConsoleProgramTest, NoPromptWhenInputIsNotATerminal) {
   RunResult result = Run({}, "");
@@ -78,6 +58,20 @@ TEST_F(ConsoleProgramTest, PromptOnATerminalIsWrittenLiterally) {
       EXPECT_EQ(result.out.find("Kivrasto> "), std::string::npos) << result.out;
     }
   }
+}
+
+TEST_F(ConsoleProgramTest, InteractiveFailuresGoOnAndQuitEnds) {
+  RunResult result = RunOnTerminal(ProgramPath(), {}, env_, tree_.Root(), "Kivrasto> ", "bogus\nhelp\nquit\n");
+  EXPECT_FALSE(result.timed_out) << result.out;
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_NE(result.out.find("kivrasto: Invalid command:"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("add_global_doc <product> <docname> <filespec>"), std::string::npos) << result.out;
+  // One prompt before each of the three lines.
+  size_t prompts = 0;
+  for (size_t at = result.out.find("Kivrasto> "); at != std::string::npos; at = result.out.find("Kivrasto> ", at + 1)) {
+    ++prompts;
+  }
+  EXPECT_EQ(prompts, 3u) << result.out;
 }
 
 TEST_F(ConsoleProgramTest, MissingStartOrUserScriptEndsTheRun) {
@@ -186,7 +180,6 @@ TEST_F(ConsoleProgramTest, ReadErrorEndsTheInput) {
 }
 
 TEST_F(ConsoleProgramTest, HelpRunsAndABogusLineFails) {
-  REQUIRE_SCRIPTS_RUN();
   RunResult failing = Run({}, "help\nbogus\n");
   EXPECT_EQ(failing.exit_code, 1);
   EXPECT_EQ(failing.out.rfind("add_global_doc <product> <docname> <filespec>\n", 0), 0u) << failing.out;
@@ -199,7 +192,6 @@ TEST_F(ConsoleProgramTest, HelpRunsAndABogusLineFails) {
 }
 
 TEST_F(ConsoleProgramTest, CommandFromTheCommandLineRunsOnce) {
-  REQUIRE_SCRIPTS_RUN();
   RunResult once = Run({"-xprompt=P", "help"}, "bogus\n");
   EXPECT_EQ(once.exit_code, 0) << once.err;
   EXPECT_NE(once.out.find("add_global_doc"), std::string::npos);
@@ -212,7 +204,6 @@ TEST_F(ConsoleProgramTest, CommandFromTheCommandLineRunsOnce) {
 }
 
 TEST_F(ConsoleProgramTest, MessageHandlerReceivesTheEngineError) {
-  REQUIRE_SCRIPTS_RUN();
   std::string script = tree_.Write("handler.svx",
                                    "class MessageHandler\n"
                                    "{\n"
@@ -232,7 +223,6 @@ TEST_F(ConsoleProgramTest, MessageHandlerReceivesTheEngineError) {
 }
 
 TEST_F(ConsoleProgramTest, FailingMessageHandlerDoesNotCallItselfAgain) {
-  REQUIRE_SCRIPTS_RUN();
   std::string script = tree_.Write("failing.svx",
                                    "class MessageHandler\n"
                                    "{\n"
