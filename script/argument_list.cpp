@@ -180,10 +180,40 @@ std::string ArgPairList::Get(std::string_view name) const {
   return value != nullptr ? *value : std::string();
 }
 
+namespace {
+
+// A word as the command-line grammar reads it back: quoted when it is
+// empty, holds a blank or starts with a quote (single quotes unless it holds
+// one, else double quotes with inner ones doubled).
+std::string WordText(std::string_view word) {
+  bool plain = !word.empty() && word.find_first_of(" \t") == std::string_view::npos && word[0] != '\'' &&
+               word[0] != '"';
+  if (plain) return std::string(word);
+  char quote = word.find('\'') == std::string_view::npos ? '\'' : '"';
+  std::string out(1, quote);
+  for (char c : word) {
+    out += c;
+    if (c == quote) out += quote;
+  }
+  out += quote;
+  return out;
+}
+
+// Whether the whole word reads as one quoted value.
+bool IsOneQuotedWord(std::string_view word) {
+  if (word.empty() || (word[0] != '\'' && word[0] != '"')) return false;
+  WordScanner scan(word);
+  std::string value;
+  return scan.Value(value) && scan.pos() == word.size();
+}
+
+}  // namespace
+
 std::string ArgumentItem::TextForm() const {
-  if (kind != ArgumentKind::Qualifier) return text;
+  if (kind == ArgumentKind::Placeholder) return text;
+  if (kind == ArgumentKind::Value) return WordText(text);
   std::string out = "-" + text;
-  if (has_value && !value.empty()) out += "=" + value;
+  if (has_value && !value.empty()) out += "=" + WordText(value);
   return out;
 }
 
@@ -407,25 +437,12 @@ int ProgramArgumentList::MatchOption(std::string_view keyword, std::string& full
 }
 
 std::string util_JoinArguments(const std::vector<std::string>& words) {
-  auto needs_quotes = [](std::string_view word) {
-    return word.find_first_of(" \t\"'") != std::string_view::npos;
-  };
-  auto quoted = [](std::string_view word) {
-    std::string out = "\"";
-    for (char c : word) {
-      out += c;
-      if (c == '"') out += '"';
-    }
-    return out + "\"";
-  };
   std::string line;
   for (const std::string& word : words) {
     if (!line.empty()) line += ' ';
-    if (word.empty()) {
-      line += "\"\"";
-      continue;
-    }
-    if (!needs_quotes(word)) {
+    // A word the user quoted for the command language itself stays as it
+    // is; any other word goes in as one word, whatever it holds.
+    if (IsOneQuotedWord(word)) {
       line += word;
       continue;
     }
@@ -434,9 +451,10 @@ std::string util_JoinArguments(const std::vector<std::string>& words) {
     size_t sep = std::string_view(word).find_first_of("=:");
     if (word.size() > 1 && word[0] == '-' && IsSymbolStart(word[1]) && sep != std::string::npos &&
         std::all_of(word.begin() + 1, word.begin() + static_cast<long>(sep), IsSymbolChar)) {
-      line += word.substr(0, sep + 1) + quoted(std::string_view(word).substr(sep + 1));
+      std::string_view value = std::string_view(word).substr(sep + 1);
+      line += word.substr(0, sep + 1) + (IsOneQuotedWord(value) ? std::string(value) : WordText(value));
     } else {
-      line += quoted(word);
+      line += WordText(word);
     }
   }
   return line;

@@ -51,7 +51,9 @@ struct ArgumentItem {
   int flag = 0;  // command-line qualifier: 1; pattern: 1 when optional
   bool matched = false;
 
-  // The word as text: "-name=value" for a qualifier, else the text.
+  // The word as text that reads back as the same word: "-name=value" for a
+  // qualifier; a value that is empty, holds a blank or starts with a quote
+  // is quoted.
   std::string TextForm() const;
 };
 
@@ -87,8 +89,10 @@ class ArgumentList {
   int HasOption(std::string_view name) const { return options_.Contains(name); }
   std::string GetOptionValue(std::string_view name) const { return options_.Get(name); }
 
-  // The words separated by blanks; with the marker, "??" directly before the
-  // word at the error index (or at the end).
+  // The words separated by blanks, each in its TextForm, so the text parses
+  // back into the same words (a script passing it on to a command keeps a
+  // quoted argument whole); with the marker, "??" directly before the word at
+  // the error index (or at the end).
   std::string ToText(bool with_marker) const;
 
   // Forgets options, matches and items; for a new run.
@@ -117,7 +121,8 @@ class ProgramArgumentList : public ArgumentList {
 // after reporting a pattern that does not parse.
 bool ParseArgumentPattern(std::string_view pattern, std::vector<ArgumentItem>& out);
 
-// Joins program arguments with single blanks into one command line. A word
-// holding a blank or a quote is quoted (for "-name=value", the value) so
-// that it reads back as one word.
+// Joins program arguments with single blanks into one command line. Every
+// word reads back as one word: one that is empty, holds a blank or starts
+// with a quote is quoted (for "-name=value", the value), unless the whole
+// word is already one quoted value of the command language.
 std::string util_JoinArguments(const std::vector<std::string>& words);

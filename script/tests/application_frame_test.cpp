@@ -203,7 +203,7 @@ TEST_F(FrameTest, CommandLinesReachCommandWithTheirWords) {
     LevelMaskScope quiet(0);
     EXPECT_EQ(application_->RunCommand("show 'open"), 0);  // does not parse: Command is not called
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"show a b"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"show 'a b'"}));
   functions_.erase("Command");
   EXPECT_EQ(application_->RunCommand("show"), 0);
   functions_["Command"] = [](ScriptApplication&) { return 3; };

@@ -24,11 +24,17 @@ class Captured : public ReportCatcher {
   OutputCatcherScope output_;
 };
 
+// The words as parsed, unquoted.
 std::string Words(const ArgumentList& list) {
   std::string out;
   for (const ArgumentItem& item : list.Items()) {
     if (!out.empty()) out += '|';
-    out += item.TextForm();
+    if (item.kind == ArgumentKind::Qualifier) {
+      out += "-" + item.text;
+      if (!item.value.empty()) out += "=" + item.value;
+    } else {
+      out += item.text;
+    }
   }
   return out;
 }
@@ -169,6 +175,28 @@ TEST(ArgumentListTest, ErrorIndexKeepsTheFurthestFailure) {
   EXPECT_EQ(list.ErrorIndex(), -1);
 }
 
+TEST(ArgumentListTest, TextOfTheWordsReadsBackAsTheSameWords) {
+  struct Case {
+    const char* line;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"-a=1 'b c'", "-a=1 'b c'"},
+      {"x '' \"it's here\" -q='v w'", "x '' \"it's here\" -q='v w'"},
+      {"'\"quoted\"'", "'\"quoted\"'"},
+      {"plain it's", "plain it's"},
+  };
+  for (const Case& c : cases) {
+    ArgumentList list;
+    ASSERT_EQ(list.Parse(c.line, false), 0) << c.line;
+    std::string text = list.ToText(false);
+    EXPECT_EQ(text, c.text) << c.line;
+    std::string words = Words(list);
+    ASSERT_EQ(list.Parse(text, false), 0) << text;
+    EXPECT_EQ(Words(list), words) << text;
+  }
+}
+
 TEST(ArgumentListTest, JoinedArgumentsReadBackAsTheSameWords) {
   std::vector<std::string> words = {"create", "product", "my prod", "it's", "-xprompt=K% >", "say \"x\"", ""};
   std::string line = util_JoinArguments(words);
@@ -176,6 +204,10 @@ TEST(ArgumentListTest, JoinedArgumentsReadBackAsTheSameWords) {
   ASSERT_EQ(list.Parse(line, true), 0) << line;
   EXPECT_EQ(Words(list), "create|product|my prod|it's|say \"x\"|") << line;
   EXPECT_EQ(list.GetOptionValue("xprompt"), "K% >");
+  // A word quoted for the command language itself keeps its quoting.
+  ASSERT_EQ(list.Parse(util_JoinArguments({"w", "'r 1'", "''", "-xprompt='a b'"}), true), 0);
+  EXPECT_EQ(Words(list), "w|r 1|");
+  EXPECT_EQ(list.GetOptionValue("xprompt"), "a b");
   // No limit but the system's own: a long joined line arrives whole.
   std::vector<std::string> many(2000, "word");
   ASSERT_EQ(list.Parse(util_JoinArguments(many), false), 0);

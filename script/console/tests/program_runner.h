@@ -109,7 +109,9 @@ inline RunResult RunProgram(const std::string& program, std::vector<std::string>
   ::close(in_pipe[0]);
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
-  // Inputs of the tests are small: they fit the pipe.
+  // Inputs of the tests are small: they fit the pipe. A program that ends
+  // without reading them must not take the test down with SIGPIPE.
+  ::signal(SIGPIPE, SIG_IGN);
   if (!stdin_text.empty()) {
     ssize_t ignored = ::write(in_pipe[1], stdin_text.data(), stdin_text.size());
     (void)ignored;
@@ -172,6 +174,7 @@ inline RunResult RunOnTerminal(const std::string& program, std::vector<std::stri
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
   for (;;) {
     if (!sent && result.out.find(wait_for) != std::string::npos) {
+      ::signal(SIGPIPE, SIG_IGN);
       ssize_t ignored = ::write(master, input.data(), input.size());
       (void)ignored;
       sent = true;
