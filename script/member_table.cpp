@@ -1,9 +1,33 @@
 #include "script/member_table.h"
 
+namespace {
+
+// Whether the row's name is exactly the size bytes of name; the row's
+// terminating zero ends the walk, so no row is read past its end.
+bool SameRowName(const char* row, const char* name, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (row[i] != name[i] || row[i] == '\0') return false;
+  }
+  return row[size] == '\0';
+}
+
+}  // namespace
+
 const MemberEntry* FindMember(std::string_view name, MemberTable table) {
   // A linear scan: tables hold a few dozen rows at most.
+  // The first character is tested before the whole name: most rows differ
+  // there, and the rows' names need not be measured first.
+  if (name.empty()) {
+    for (const MemberEntry& entry : table) {
+      if (entry.name[0] == '\0') return &entry;
+    }
+    return nullptr;
+  }
+  const char first = name.front();
+  const std::size_t size = name.size();
   for (const MemberEntry& entry : table) {
-    if (name == entry.name) return &entry;
+    if (entry.name[0] != first) continue;
+    if (SameRowName(entry.name, name.data(), size)) return &entry;
   }
   return nullptr;
 }

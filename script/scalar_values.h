@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/expr/expr_node.h"
+#include "script/block_pool.h"
 #include "script/value_holder.h"
 
 class Symbol;  // a script function's symbol; owned by its scope
@@ -40,7 +41,7 @@ ExprPtr ScalarToExpr(const ScalarValue& value);
 
 // String (8), int (6) and float (5). They know exactly two members:
 // Constructor (one argument of the holder's own type) and IsNull.
-class ExpressionValueHolder : public ValueHolder {
+class ExpressionValueHolder : public ValueHolder, public PooledObject<ExpressionValueHolder> {
  public:
   explicit ExpressionValueHolder(::TypeCode code) : code_(code) {}
 

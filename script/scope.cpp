@@ -1,6 +1,7 @@
 #include "script/scope.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "script/symbol.h"
 
@@ -49,8 +50,9 @@ void Scope::Release() {
   std::unique_ptr<Buckets> buckets = std::move(buckets_);
   std::uint32_t used = used_;
   used_ = 0;
-  for (int bucket = 0; bucket < kBuckets; ++bucket) {
-    if ((used & (1U << bucket)) == 0) continue;
+  // Only the buckets in use: a call's scope mostly holds one or two names.
+  for (std::uint32_t rest = used; rest != 0; rest &= rest - 1) {
+    int bucket = std::countr_zero(rest);
     // Unlink iteratively so a long chain cannot recurse deeply.
     std::unique_ptr<Entry> entry = std::move((*buckets)[bucket]);
     while (entry != nullptr) {

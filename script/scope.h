@@ -27,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "script/block_pool.h"
+
 class Symbol;
 
 // The resolution epoch: it moves on whenever what a name resolves to may
@@ -86,7 +88,7 @@ class Scope {
            std::char_traits<char>::compare(entry.data(), name.data(), size - 1) == 0;
   }
 
-  struct Entry {
+  struct Entry : PooledObject<Entry> {
     std::unique_ptr<Entry> next;
     std::string name;
     std::unique_ptr<Symbol> symbol;

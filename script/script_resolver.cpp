@@ -263,25 +263,35 @@ int ScriptResolver::RunNamed(std::string_view name, int kind, ExprArguments argu
       ++count;
     }
   }
-  std::string member;
+  std::string resolved_member;
+  std::string_view member;
+  std::string_view called = CalledName(name);
   Symbol* symbol;
-  auto epoch = reinterpret_cast<void*>(static_cast<std::uintptr_t>(ScopeEpoch()));
-  if (memo != nullptr && memo->cacheA == epoch) {
+  // The memo word tells the symbol itself from a member call whose member
+  // is the last part of the name (l.InsLast): that text needs no keeping.
+  const std::uintptr_t epoch = static_cast<std::uintptr_t>(ScopeEpoch()) << 1;
+  auto itself = reinterpret_cast<void*>(epoch);
+  auto tail_member = reinterpret_cast<void*>(epoch | 1U);
+  if (memo != nullptr && memo->cacheA == itself) {
     symbol = static_cast<Symbol*>(memo->cacheB);
+  } else if (memo != nullptr && memo->cacheA == tail_member) {
+    symbol = static_cast<Symbol*>(memo->cacheB);
+    member = called;
   } else {
-    symbol = ResolveName(InterpreterOf(app_).Scopes(), name, member);
+    symbol = ResolveName(InterpreterOf(app_).Scopes(), name, resolved_member);
     if (symbol == nullptr) {
       stack.CutTo(base);
       return 0;
     }
-    // Only a name that is the symbol itself is kept: a member text would
-    // need keeping too.
+    member = resolved_member;
     if (memo != nullptr && member.empty()) {
-      memo->cacheA = epoch;
+      memo->cacheA = itself;
+      memo->cacheB = symbol;
+    } else if (memo != nullptr && member == called && called.size() != name.size()) {
+      memo->cacheA = tail_member;
       memo->cacheB = symbol;
     }
   }
-  std::string_view called = CalledName(name);
   if (kind == EXPR_NAME) {
     ValueStackFrame frame(stack, 0);
     return frame.Close(symbol->GetValue(member, app_, called));

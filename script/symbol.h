@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "script/block_pool.h"
 #include "script/parameter_decl.h"
 #include "script/scope.h"
 #include "script/syntax_tree.h"
@@ -97,7 +98,7 @@ class Symbol {
 };
 
 // Variables, parameters and class members; constants share the behaviour.
-class VariableSymbol : public Symbol {
+class VariableSymbol : public Symbol, public PooledObject<VariableSymbol> {
  public:
   VariableSymbol(Symbol* owner, int line, std::unique_ptr<ValueHolder> holder)
       : Symbol(owner, line), holder_(std::move(holder)) {}
