@@ -133,7 +133,9 @@ int IfNode::Execute(ScriptApplication& app) {
   ScriptResolver resolver(app);
   std::int32_t integer = 0;
   if (resolver.EvaluateInt(condition.get(), integer)) {
-    return nodelist_ExecuteBlock(integer != 0 ? then_part : else_part, app);
+    const NodeList& part = integer != 0 ? then_part : else_part;
+    // An empty part (the missing else of most conditions) has nothing to run.
+    return part.empty() ? 1 : nodelist_ExecuteBlock(part, app);
   }
   ScalarValue scalar;
   bool has_scalar = false;

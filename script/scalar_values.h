@@ -58,7 +58,12 @@ class ExpressionValueHolder : public ValueHolder, public PooledObject<Expression
   int IsExpressionType() const override { return 1; }
 
   void SetScalar(std::optional<ScalarValue> value) { value_ = std::move(value); }
+  // As SetScalar with a value, built in place: no temporaries on the way.
+  void EmplaceScalar(ScalarValue&& value) { value_.emplace(std::move(value)); }
   const std::optional<ScalarValue>& Scalar() const { return value_; }
+  // The value for a reader that destroys the holder next and may move
+  // the text out; null for a null value.
+  ScalarValue* MutableScalar() { return value_.has_value() ? &*value_ : nullptr; }
   // Sets an integer value in place (the interpreter's loop counters).
   void SetInt(std::int32_t value) {
     if (value_.has_value() && value_->kind == ScalarValue::Kind::kInt) {

@@ -39,9 +39,13 @@ std::unique_ptr<ValueHolder> MakeScalarHolder(ScalarValue value) {
   ::TypeCode code = TC_INT;
   if (value.kind == ScalarValue::Kind::kFloat) code = TC_FLOAT;
   if (value.kind == ScalarValue::Kind::kString) code = TC_STRING;
-  if (value.kind == ScalarValue::Kind::kBool) value = ScalarValue::Int(value.integer);
   auto holder = std::make_unique<ExpressionValueHolder>(code);
-  holder->SetScalar(std::move(value));
+  if (code == TC_INT) {
+    // A truth value becomes the integer it stands for.
+    holder->SetInt(value.integer);
+  } else {
+    holder->EmplaceScalar(std::move(value));
+  }
   return holder;
 }
 
@@ -61,24 +65,34 @@ int ScriptResolver::EvaluateToStack(ExprNode* expression) {
 
 namespace {
 
+// The holder a plain variable or constant of the name reads from, looked up
+// in the scopes; null for anything but an expression value. Out of line:
+// the memo in ReadIntName answers nearly every read.
+[[gnu::noinline]] ExpressionValueHolder* FindIntHolder(ScriptApplication& app, ExprNode* node,
+                                                      void* epoch) {
+  // A dotted name is never found whole: scopes hold plain identifiers.
+  Symbol* symbol = InterpreterOf(app).Scopes().Lookup(node->text);
+  if (symbol == nullptr) return nullptr;
+  ValueHolder* found = symbol->Holder();
+  if (found == nullptr || found->IsExpressionType() == 0) return nullptr;
+  auto* holder = static_cast<ExpressionValueHolder*>(found);
+  node->cacheA = epoch;
+  node->cacheB = holder;
+  return holder;
+}
+
 // The integer held by a plain variable or constant of the name; false for
 // anything else. The node's binding words memo the value holder of the
 // name with the scope epoch it was found in (a holder is replaced only
 // through Assign, which moves the epoch on).
-bool ReadIntName(ScriptApplication& app, ExprNode* node, std::int32_t& out) {
+inline bool ReadIntName(ScriptApplication& app, ExprNode* node, std::int32_t& out) {
   ExpressionValueHolder* holder;
   auto epoch = reinterpret_cast<void*>(static_cast<std::uintptr_t>(ScopeEpoch()));
   if (node->cacheA == epoch) {
     holder = static_cast<ExpressionValueHolder*>(node->cacheB);
   } else {
-    // A dotted name is never found whole: scopes hold plain identifiers.
-    Symbol* symbol = InterpreterOf(app).Scopes().Lookup(node->text);
-    if (symbol == nullptr) return false;
-    ValueHolder* found = symbol->Holder();
-    if (found == nullptr || found->IsExpressionType() == 0) return false;
-    holder = static_cast<ExpressionValueHolder*>(found);
-    node->cacheA = epoch;
-    node->cacheB = holder;
+    holder = FindIntHolder(app, node, epoch);
+    if (holder == nullptr) return false;
   }
   const auto& scalar = holder->Scalar();
   if (!scalar.has_value() || scalar->kind != ScalarValue::Kind::kInt) return false;
@@ -87,6 +101,18 @@ bool ReadIntName(ScriptApplication& app, ExprNode* node, std::int32_t& out) {
 }
 
 }  // namespace
+
+// An operand: literals and names are read here, without a call of
+// EvaluateInt for each (the operands of a loop's arithmetic nearly always
+// are such leaves).
+inline bool ScriptResolver::EvaluateIntOperand(const ExprNode* node, std::int32_t& out) {
+  if (node->kind == EXPR_INTEGER) {
+    out = node->integer;
+    return true;
+  }
+  if (node->kind == EXPR_NAME) return ReadIntName(app_, const_cast<ExprNode*>(node), out);
+  return EvaluateInt(node, out);
+}
 
 // The same results as the general path for these trees; it exists because
 // counting loops and conditions are what scripts spend their time on.
@@ -106,7 +132,7 @@ bool ScriptResolver::EvaluateInt(const ExprNode* node, std::int32_t& out) {
   std::int32_t l = 0;
   std::int32_t r = 0;
   if (node->left == nullptr) {
-    if (!EvaluateInt(node->right.get(), r)) return false;
+    if (!EvaluateIntOperand(node->right.get(), r)) return false;
     switch (op) {
       case OP_NEGATE: out = Wrap(0U - Bits(r)); return true;
       case OP_PLUS: out = r; return true;
@@ -121,13 +147,13 @@ bool ScriptResolver::EvaluateInt(const ExprNode* node, std::int32_t& out) {
     default:
       return false;
   }
-  if (!EvaluateInt(node->left.get(), l)) return false;
+  if (!EvaluateIntOperand(node->left.get(), l)) return false;
   // A settled AND or OR answers its left value without the right operand.
   if ((op == OP_AND && l == 0) || (op == OP_OR && l != 0)) {
     out = l;
     return true;
   }
-  if (!EvaluateInt(node->right.get(), r)) return false;
+  if (!EvaluateIntOperand(node->right.get(), r)) return false;
   switch (op) {
     case OP_ADD: out = Wrap(Bits(l) + Bits(r)); return true;
     case OP_SUBTRACT: out = Wrap(Bits(l) - Bits(r)); return true;
@@ -318,8 +344,9 @@ bool ScriptResolver::TakeScalar(ScalarValue& out) {
   ValueHolder* top = stack.Top();
   if (top != nullptr && top->IsExpressionType() != 0) {
     auto* holder = static_cast<ExpressionValueHolder*>(top);
-    if (holder->Scalar().has_value()) {
-      out = *holder->Scalar();
+    if (ScalarValue* scalar = holder->MutableScalar(); scalar != nullptr) {
+      // The holder goes right after: its text may move.
+      out = std::move(*scalar);
       stack.CutTo(stack.Height() - 1);
       return true;
     }

@@ -57,6 +57,8 @@ class ScriptResolver : public ExprCallbacks {
  private:
   // The value of a node as a scalar; false with status_ set otherwise (2
   // when a value of another kind was left on the stack).
+  // EvaluateInt for an operator's operand.
+  bool EvaluateIntOperand(const ExprNode* node, std::int32_t& out);
   bool EvalNode(ExprNode* node, ScalarValue& out);
   bool EvalOperator(ExprNode* node, ScalarValue& out);
   bool EvalNamed(ExprNode* node, ScalarValue& out);

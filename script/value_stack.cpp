@@ -5,56 +5,9 @@
 #include "script/text_compare.h"
 #include "script/value_factory.h"
 
-void ValueStack::Push(std::unique_ptr<ValueHolder> holder) {
-  if (holder != nullptr) holders_.push_back(std::move(holder));
-}
-
-std::unique_ptr<ValueHolder> ValueStack::Pop() {
-  if (holders_.empty()) return nullptr;
-  std::unique_ptr<ValueHolder> top = std::move(holders_.back());
-  holders_.pop_back();
-  return top;
-}
-
-void ValueStack::CutTo(std::size_t height) {
-  // Newest first, so holders die in the reverse order of their making.
-  while (holders_.size() > height) holders_.pop_back();
-}
-
 int ValueStack::Reset() {
   CutTo(0);
   return 0;
-}
-
-ValueStackFrame::ValueStackFrame(ValueStack& stack, int arg_count) : stack_(stack) {
-  std::size_t args = arg_count > 0 ? static_cast<std::size_t>(arg_count) : 0;
-  present_ = stack.Height() >= args;
-  // Without all its arguments the callee must fail, and it takes nothing:
-  // the values there belong to the caller, whose own frame cleans up.
-  base_ = present_ ? stack.Height() - args : stack.Height();
-}
-
-ValueStackFrame::~ValueStackFrame() {
-  if (!closed_) stack_.CutTo(base_);
-}
-
-int ValueStackFrame::Close(int status) {
-  closed_ = true;
-  if (status == 2) {
-    if (stack_.Height() == base_ + 1) return 2;
-    stack_.CutTo(base_);
-    return 0;
-  }
-  stack_.CutTo(base_);
-  return status;
-}
-
-std::unique_ptr<ValueHolder> vstack_Pop(ValueStack& stack) { return stack.Pop(); }
-
-int vstack_Push(ValueStack& stack, std::unique_ptr<ValueHolder> holder) {
-  if (holder == nullptr) return 0;
-  stack.Push(std::move(holder));
-  return 2;
 }
 
 int vstack_PushString(ValueStack& stack, std::string text) {

@@ -33,13 +33,24 @@ class ValueStack {
   ValueStack(const ValueStack&) = delete;
   ValueStack& operator=(const ValueStack&) = delete;
 
-  void Push(std::unique_ptr<ValueHolder> holder);
+  void Push(std::unique_ptr<ValueHolder> holder) {
+    if (holder != nullptr) holders_.push_back(std::move(holder));
+  }
   // The top holder, taken off; null when the stack is empty.
-  std::unique_ptr<ValueHolder> Pop();
+  std::unique_ptr<ValueHolder> Pop() {
+    if (holders_.empty()) return nullptr;
+    std::unique_ptr<ValueHolder> top = std::move(holders_.back());
+    holders_.pop_back();
+    return top;
+  }
   ValueHolder* Top() const { return holders_.empty() ? nullptr : holders_.back().get(); }
   std::size_t Height() const { return holders_.size(); }
-  // Destroys the holders above the given height.
-  void CutTo(std::size_t height);
+  // Destroys the holders above the given height, newest first, so holders
+  // die in the reverse order of their making. Inline with the pushes and
+  // pops: every call and expression passes here.
+  void CutTo(std::size_t height) {
+    while (holders_.size() > height) holders_.pop_back();
+  }
   // Empties the stack (destroying what it holds); 0.
   int Reset();
 
@@ -50,8 +61,16 @@ class ValueStack {
 class ValueStackFrame {
  public:
   // arg_count: how many values the callee takes from the stack.
-  ValueStackFrame(ValueStack& stack, int arg_count);
-  ~ValueStackFrame();
+  ValueStackFrame(ValueStack& stack, int arg_count) : stack_(stack) {
+    std::size_t args = arg_count > 0 ? static_cast<std::size_t>(arg_count) : 0;
+    present_ = stack.Height() >= args;
+    // Without all its arguments the callee must fail, and it takes nothing:
+    // the values there belong to the caller, whose own frame cleans up.
+    base_ = present_ ? stack.Height() - args : stack.Height();
+  }
+  ~ValueStackFrame() {
+    if (!closed_) stack_.CutTo(base_);
+  }
   ValueStackFrame(const ValueStackFrame&) = delete;
   ValueStackFrame& operator=(const ValueStackFrame&) = delete;
 
@@ -60,7 +79,16 @@ class ValueStackFrame {
   std::size_t Base() const { return base_; }
   // Puts the stack in the shape the status promises; answers the status, or
   // 0 when the callee broke the protocol.
-  int Close(int status);
+  int Close(int status) {
+    closed_ = true;
+    if (status == 2) {
+      if (stack_.Height() == base_ + 1) return 2;
+      stack_.CutTo(base_);
+      return 0;
+    }
+    stack_.CutTo(base_);
+    return status;
+  }
 
  private:
   ValueStack& stack_;
@@ -71,8 +99,12 @@ class ValueStackFrame {
 
 // Pops and pushes. Pushes answer 2 (one value pushed), or 0 when no value
 // could be made (nothing is pushed then).
-std::unique_ptr<ValueHolder> vstack_Pop(ValueStack& stack);
-int vstack_Push(ValueStack& stack, std::unique_ptr<ValueHolder> holder);
+inline std::unique_ptr<ValueHolder> vstack_Pop(ValueStack& stack) { return stack.Pop(); }
+inline int vstack_Push(ValueStack& stack, std::unique_ptr<ValueHolder> holder) {
+  if (holder == nullptr) return 0;
+  stack.Push(std::move(holder));
+  return 2;
+}
 int vstack_PushString(ValueStack& stack, std::string text);
 int vstack_PushInt(ValueStack& stack, std::int32_t value);
 // A holder of the type code around the object (which it takes over).
