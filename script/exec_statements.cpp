@@ -7,6 +7,7 @@
 // statement instead of being used as something it is not.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "script/exec_block.h"
 #include "script/list_values.h"
@@ -78,7 +79,7 @@ bool TakeTruth(ScriptApplication& app, bool has_scalar, const ScalarValue& scala
     return true;
   }
   std::unique_ptr<ValueHolder> value = vstack_Pop(app.GetValueStack());
-  auto* holder = dynamic_cast<ExpressionValueHolder*>(value.get());
+  auto* holder = AsExpressionHolder(value.get());
   if (holder == nullptr || holder->TypeCode() != TC_INT || !holder->Scalar().has_value()) return false;
   truth = holder->Scalar()->integer != 0;
   return true;
@@ -170,9 +171,60 @@ int LoopNode::Execute(ScriptApplication& app) {
   }
 }
 
+namespace {
+
+// Iterate over a list variable whose elements are expression values (a
+// StringList), into a variable of that type: the values are what a copy of
+// the list would hold, taken before the body runs, so the body may change
+// the list freely; each is moved into the variable's own holder, as an
+// assignment of that value would. Without a list copy of holders and
+// without a new holder per element. -1 (nothing done) when the list is
+// anything else; the general path then decides.
+int IterateValues(ScriptApplication& app, Symbol& symbol, const ExprNode* list_name, const NodeList& body) {
+  if (list_name == nullptr || list_name->kind != EXPR_NAME || list_name->text.find('.') != std::string::npos) {
+    return -1;
+  }
+  Symbol* list_symbol = InterpreterOf(app).Scopes().Lookup(list_name->text);
+  if (list_symbol == nullptr) return -1;
+  auto* list_holder = dynamic_cast<ListValueHolder*>(list_symbol->Holder());
+  if (list_holder == nullptr) return -1;
+  const ::TypeCode type = list_holder->ElementTypeCode();
+  auto* target = AsExpressionHolder(symbol.Holder());
+  if (target == nullptr || target->TypeCode() != type) return -1;
+  std::vector<ScalarValue> values;
+  if (const ObjectListBinding* list = list_holder->List(); list != nullptr) {
+    values.reserve(list->Count());
+    for (const std::unique_ptr<ValueHolder>& element : list->Items()) {
+      const auto* value = AsExpressionHolder(element.get());
+      if (value == nullptr || value->TypeCode() != type || !value->Scalar().has_value() ||
+          !ScalarFitsType(*value->Scalar(), type)) {
+        return -1;
+      }
+      values.push_back(*value->Scalar());
+    }
+  }
+  int status = 1;
+  for (ScalarValue& value : values) {
+    // The body may have given the variable another holder.
+    auto* holder = AsExpressionHolder(symbol.Holder());
+    if (holder != nullptr && holder->TypeCode() == type) {
+      holder->EmplaceScalar(std::move(value));
+      symbol.MarkSet();
+    } else if (symbol.Assign(MakeScalarHolder(std::move(value))) == 0) {
+      return 0;
+    }
+    status = nodelist_ExecuteBlock(body, app);
+    if (status != 1) break;
+  }
+  return status == 2 ? 1 : status;
+}
+
+}  // namespace
+
 int IterateNode::Execute(ScriptApplication& app) {
   Symbol* symbol = InterpreterOf(app).Scopes().Lookup(variable);
   if (symbol == nullptr) return 0;
+  if (int status = IterateValues(app, *symbol, list.get(), body); status >= 0) return status;
   ScriptResolver resolver(app);
   ScalarValue scalar;
   bool has_scalar = false;

@@ -78,6 +78,19 @@ class ExpressionValueHolder : public ValueHolder, public PooledObject<Expression
   std::optional<ScalarValue> value_;
 };
 
+// The holder as an expression-type holder, or null: what a dynamic_cast
+// answers, without its cost on the paths every pop and iteration takes
+// (only ExpressionValueHolder says it is of an expression type).
+inline ExpressionValueHolder* AsExpressionHolder(ValueHolder* holder) {
+  return holder != nullptr && holder->IsExpressionType() != 0 ? static_cast<ExpressionValueHolder*>(holder)
+                                                              : nullptr;
+}
+inline const ExpressionValueHolder* AsExpressionHolder(const ValueHolder* holder) {
+  return holder != nullptr && holder->IsExpressionType() != 0
+             ? static_cast<const ExpressionValueHolder*>(holder)
+             : nullptr;
+}
+
 // void (10): never a value; nothing can be called on it or copied from it.
 class VoidValueHolder : public ValueHolder {
  public:

@@ -74,7 +74,7 @@ void vstack_Clear(ValueStack& stack) { stack.Reset(); }
 int vstack_PopString(ValueStack& stack, std::string& out) {
   out.clear();
   std::unique_ptr<ValueHolder> holder = stack.Pop();
-  auto* scalar = dynamic_cast<ExpressionValueHolder*>(holder.get());
+  auto* scalar = AsExpressionHolder(holder.get());
   if (scalar == nullptr) return 0;
   if (scalar->Scalar().has_value()) out = ScalarToText(*scalar->Scalar());
   return 1;
@@ -83,7 +83,7 @@ int vstack_PopString(ValueStack& stack, std::string& out) {
 int vstack_PopInt(ValueStack& stack, std::int32_t& out) {
   out = 0;
   std::unique_ptr<ValueHolder> holder = stack.Pop();
-  auto* scalar = dynamic_cast<ExpressionValueHolder*>(holder.get());
+  auto* scalar = AsExpressionHolder(holder.get());
   if (scalar == nullptr || !scalar->Scalar().has_value()) return 0;
   const ScalarValue& value = *scalar->Scalar();
   if (value.kind != ScalarValue::Kind::kInt && value.kind != ScalarValue::Kind::kBool) return 0;
@@ -109,7 +109,7 @@ int vstack_PopStringList(ValueStack& stack, std::vector<std::string>& out) {
   // rather than acting on an empty list.
   if (list == nullptr) return 0;
   for (const auto& element : list->Items()) {
-    auto* scalar = dynamic_cast<const ExpressionValueHolder*>(element.get());
+    auto* scalar = AsExpressionHolder(element.get());
     out.push_back(scalar != nullptr && scalar->Scalar().has_value()
                       ? ScalarToText(*scalar->Scalar())
                       : std::string());

@@ -151,6 +151,43 @@ int WrongElementType()
   EXPECT_EQ(app().GetValueStack().Height(), 0u);
 }
 
+TEST_F(Exec, IterateWalksTheListAsItWasWhenTheBodyChangesIt) {
+  ASSERT_TRUE(Load(R"(
+String Grow()
+{
+  StringList l;
+  String s;
+  String out;
+  l.InsLast("a");
+  l.InsLast("b");
+  out = "";
+  iterate s in l {
+    l.InsLast(s + s);
+    out = out + s + ",";
+  }
+  return out + Str(l.Len());
+}
+String Cleared()
+{
+  StringList l;
+  String s;
+  String out;
+  l.InsLast("a");
+  l.InsLast("b");
+  out = "";
+  iterate s in l {
+    l.Clear();
+    s = s + "!";
+    out = out + s + ",";
+  }
+  return out + Str(l.Len()) + " " + s;
+}
+)")) << errors_ << reports_.texts;
+  EXPECT_EQ(CallForText("Grow"), "a,b,4") << errors_;
+  EXPECT_EQ(CallForText("Cleared"), "a!,b!,0 b!") << errors_;
+  EXPECT_EQ(app().GetValueStack().Height(), 0u);
+}
+
 TEST_F(Exec, ClassesKeepMembersAndNestedClassesResolveInnerFirst) {
   ASSERT_TRUE(Load(R"(
 const int Base = 100;
