@@ -1,6 +1,17 @@
 #include "script/member_table.h"
 
+#include <array>
+#include <cstdint>
+
 namespace {
+
+constexpr std::size_t kCacheSlots = 64;
+
+struct CachedRow {
+  const MemberEntry* table = nullptr;
+  std::size_t size = 0;
+  const MemberEntry* row = nullptr;
+};
 
 // Whether the row's name is exactly the size bytes of name; the row's
 // terminating zero ends the walk, so no row is read past its end.
@@ -25,9 +36,25 @@ const MemberEntry* FindMember(std::string_view name, MemberTable table) {
   }
   const char first = name.front();
   const std::size_t size = name.size();
+  // The answers of recent lookups, by table and name: a member call asks
+  // for the same row of the same table again and again. A slot is only
+  // trusted for the very table it was found in and when its row has exactly
+  // this name, so a slot another lookup overwrote can only miss.
+  thread_local std::array<CachedRow, kCacheSlots> cache{};
+  const std::size_t key = (reinterpret_cast<std::uintptr_t>(table.data()) >> 4) ^ (size * 31U) ^
+                          (static_cast<unsigned char>(first) * 7U) ^
+                          static_cast<unsigned char>(name.back());
+  CachedRow& slot = cache[key % kCacheSlots];
+  if (slot.row != nullptr && slot.table == table.data() && slot.size == table.size() &&
+      SameRowName(slot.row->name, name.data(), size)) {
+    return slot.row;
+  }
   for (const MemberEntry& entry : table) {
     if (entry.name[0] != first) continue;
-    if (SameRowName(entry.name, name.data(), size)) return &entry;
+    if (SameRowName(entry.name, name.data(), size)) {
+      slot = {table.data(), table.size(), &entry};
+      return &entry;
+    }
   }
   return nullptr;
 }

@@ -67,8 +67,8 @@ namespace {
 
 // The holder a plain variable or constant of the name reads from, looked up
 // in the scopes; null for anything but an expression value. Out of line:
-// the memo in ReadIntName answers nearly every read.
-[[gnu::noinline]] ExpressionValueHolder* FindIntHolder(ScriptApplication& app, ExprNode* node,
+// the memo in NameHolder answers nearly every read.
+[[gnu::noinline]] ExpressionValueHolder* FindExpressionHolder(ScriptApplication& app, ExprNode* node,
                                                       void* epoch) {
   // A dotted name is never found whole: scopes hold plain identifiers.
   Symbol* symbol = InterpreterOf(app).Scopes().Lookup(node->text);
@@ -85,19 +85,32 @@ namespace {
 // anything else. The node's binding words memo the value holder of the
 // name with the scope epoch it was found in (a holder is replaced only
 // through Assign, which moves the epoch on).
-inline bool ReadIntName(ScriptApplication& app, ExprNode* node, std::int32_t& out) {
-  ExpressionValueHolder* holder;
+inline ExpressionValueHolder* NameHolder(ScriptApplication& app, ExprNode* node) {
   auto epoch = reinterpret_cast<void*>(static_cast<std::uintptr_t>(ScopeEpoch()));
-  if (node->cacheA == epoch) {
-    holder = static_cast<ExpressionValueHolder*>(node->cacheB);
-  } else {
-    holder = FindIntHolder(app, node, epoch);
-    if (holder == nullptr) return false;
-  }
+  if (node->cacheA == epoch) return static_cast<ExpressionValueHolder*>(node->cacheB);
+  return FindExpressionHolder(app, node, epoch);
+}
+
+inline bool ReadIntName(ScriptApplication& app, ExprNode* node, std::int32_t& out) {
+  ExpressionValueHolder* holder = NameHolder(app, node);
+  if (holder == nullptr) return false;
   const auto& scalar = holder->Scalar();
   if (!scalar.has_value() || scalar->kind != ScalarValue::Kind::kInt) return false;
   out = scalar->integer;
   return true;
+}
+
+// The text of a string literal or of a plain variable or constant holding a
+// String value, read in place; null for anything else (the general path
+// then evaluates the node).
+inline const std::string* LeafText(ScriptApplication& app, ExprNode* node) {
+  if (node->kind == EXPR_STRING) return &node->text;
+  if (node->kind != EXPR_NAME) return nullptr;
+  ExpressionValueHolder* holder = NameHolder(app, node);
+  if (holder == nullptr) return nullptr;
+  const auto& scalar = holder->Scalar();
+  if (!scalar.has_value() || scalar->kind != ScalarValue::Kind::kString) return nullptr;
+  return &scalar->text;
 }
 
 }  // namespace
@@ -357,6 +370,17 @@ bool ScriptResolver::TakeScalar(ScalarValue& out) {
 
 bool ScriptResolver::EvalOperator(ExprNode* node, ScalarValue& out) {
   int op = node->op;
+  // Two texts compared where they are: a condition like s == "x" copies
+  // neither.
+  if ((op == OP_EQUAL || op == OP_NOTEQUAL) && node->left != nullptr) {
+    const std::string* left_text = LeafText(app_, node->left.get());
+    const std::string* right_text = left_text != nullptr ? LeafText(app_, node->right.get()) : nullptr;
+    if (right_text != nullptr) {
+      bool equal = *left_text == *right_text;
+      SetInt(out, op == OP_EQUAL ? equal : !equal);
+      return true;
+    }
+  }
   ScalarValue left;
   bool has_left = false;
   if (node->left != nullptr) {
