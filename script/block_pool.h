@@ -37,7 +37,7 @@ class BlockPool {
   static void Give(void* memory) {
     Lists& lists = Free();
     if (lists.count >= kMaxFree) {
-      ::operator delete(memory, kSize);
+      ::operator delete(memory);
       return;
     }
     auto* block = static_cast<Block*>(memory);
@@ -72,7 +72,7 @@ class PooledObject {
   static void operator delete(void* memory, std::size_t size) {
     if (memory == nullptr) return;
     if (size != sizeof(Self)) {
-      ::operator delete(memory, size);
+      ::operator delete(memory);
       return;
     }
     BlockPool<sizeof(Self)>::Give(memory);
