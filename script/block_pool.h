@@ -1,12 +1,17 @@
 // Recycled memory for the small objects the interpreter makes and frees on
-// every call and expression: expression value holders, variable symbols and
-// scope entries. A class derives from PooledObject<Self> and its new and
-// delete take blocks of exactly its size from a per-thread free list instead
-// of the general allocator; objects of other sizes (derived classes) pass
-// through to it. The list keeps at most kMaxFree blocks, so a burst (a long
-// list freed at once) gives its memory back. The lists are never torn down:
-// a holder freed by a static destructor late in the exit must still find
-// its list, and what the lists keep is returned with the process.
+// every call, expression and list element: expression value holders,
+// variable symbols, scope entries and the nodes of list values. A class
+// derives from PooledObject<Self> (a container takes PoolAllocator) and its
+// objects take blocks of exactly their size from a per-thread free list
+// instead of the general allocator; objects of other sizes (derived
+// classes, arrays) pass through to it.
+//
+// An empty list is refilled with a chunk of kChunkBlocks blocks at once, so
+// a long list costs one allocation per chunk, not one per element. Blocks
+// go back to their list, never to the general allocator: a list holds at
+// most what was alive at once at the peak, and reuses it. The lists are
+// never torn down: a holder freed by a static destructor late in the exit
+// must still find its list, and the chunks are returned with the process.
 //
 // Under AddressSanitizer the pool is off: every object gets its own block,
 // so a use after free is still caught.
@@ -24,40 +29,42 @@
 template <std::size_t kSize>
 class BlockPool {
  public:
-  static constexpr std::size_t kMaxFree = 1024;
+  static constexpr std::size_t kChunkBlocks = 128;
 
   static void* Take() {
-    Lists& lists = Free();
-    if (lists.head == nullptr) return ::operator new(kSize);
-    Block* block = lists.head;
-    lists.head = block->next;
-    --lists.count;
+    Block*& head = Free();
+    if (head == nullptr) Refill(head);
+    Block* block = head;
+    head = block->next;
     return block;
   }
   static void Give(void* memory) {
-    Lists& lists = Free();
-    if (lists.count >= kMaxFree) {
-      ::operator delete(memory);
-      return;
-    }
+    Block*& head = Free();
     auto* block = static_cast<Block*>(memory);
-    block->next = lists.head;
-    lists.head = block;
-    ++lists.count;
+    block->next = head;
+    head = block;
   }
 
  private:
   struct Block {
     Block* next;
   };
+  // Blocks keep the alignment of anything the general allocator gives.
+  static constexpr std::size_t kBlockSize =
+      (kSize + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
   static_assert(kSize >= sizeof(Block), "a pooled object holds at least a pointer");
-  struct Lists {
-    Block* head = nullptr;
-    std::size_t count = 0;
-  };
-  static Lists& Free() {
-    thread_local Lists lists;
-    return lists;
+
+  [[gnu::noinline]] static void Refill(Block*& head) {
+    auto* chunk = static_cast<unsigned char*>(::operator new(kBlockSize * kChunkBlocks));
+    for (std::size_t i = kChunkBlocks; i > 0; --i) {
+      auto* block = reinterpret_cast<Block*>(chunk + (i - 1) * kBlockSize);
+      block->next = head;
+      head = block;
+    }
+  }
+  static Block*& Free() {
+    thread_local Block* head = nullptr;
+    return head;
   }
 };
 
@@ -78,4 +85,33 @@ class PooledObject {
     BlockPool<sizeof(Self)>::Give(memory);
   }
 #endif
+};
+
+// The same blocks for the nodes of a node-based container: single objects
+// come from the pool, anything else from the general allocator.
+template <typename T>
+class PoolAllocator {
+ public:
+  using value_type = T;
+  PoolAllocator() = default;
+  template <typename U>
+  explicit(false) PoolAllocator(const PoolAllocator<U>&) {}
+
+  static_assert(alignof(T) <= alignof(std::max_align_t), "pool blocks have the usual alignment");
+
+  T* allocate(std::size_t n) {
+    if (KV_BLOCK_POOL_ENABLED != 0 && n == 1) return static_cast<T*>(BlockPool<sizeof(T)>::Take());
+    return static_cast<T*>(::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* memory, std::size_t n) {
+    if (KV_BLOCK_POOL_ENABLED != 0 && n == 1) {
+      BlockPool<sizeof(T)>::Give(memory);
+      return;
+    }
+    ::operator delete(memory);
+  }
+  template <typename U>
+  bool operator==(const PoolAllocator<U>&) const {
+    return true;
+  }
 };

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "script/block_pool.h"
 #include "script/value_holder.h"
 
 class ObjectBinding : public ScriptObject {
@@ -37,7 +38,9 @@ using BindingList = std::vector<std::unique_ptr<ObjectBinding>>;
 
 class ObjectListBinding : public ScriptObject {
  public:
-  using Elements = std::list<std::unique_ptr<ValueHolder>>;
+  // The nodes come from the interpreter's block pool: a list of many
+  // elements is built and freed without a general allocation per node.
+  using Elements = std::list<std::unique_ptr<ValueHolder>, PoolAllocator<std::unique_ptr<ValueHolder>>>;
 
   ObjectListBinding() = default;
   // The cursor points into this very list: a list is never copied or moved,

@@ -64,6 +64,12 @@ class ExpressionValueHolder : public ValueHolder, public PooledObject<Expression
   // The value for a reader that destroys the holder next and may move
   // the text out; null for a null value.
   ScalarValue* MutableScalar() { return value_.has_value() ? &*value_ : nullptr; }
+  // Sets a text value, built in place (every built-in that answers a text).
+  void SetText(std::string text) {
+    value_.emplace();
+    value_->kind = ScalarValue::Kind::kString;
+    value_->text = std::move(text);
+  }
   // Sets an integer value in place (the interpreter's loop counters).
   void SetInt(std::int32_t value) {
     if (value_.has_value() && value_->kind == ScalarValue::Kind::kInt) {

@@ -12,13 +12,13 @@ int ValueStack::Reset() {
 
 int vstack_PushString(ValueStack& stack, std::string text) {
   auto holder = std::make_unique<ExpressionValueHolder>(TC_STRING);
-  holder->SetScalar(ScalarValue::String(std::move(text)));
+  holder->SetText(std::move(text));
   return vstack_Push(stack, std::move(holder));
 }
 
 int vstack_PushInt(ValueStack& stack, std::int32_t value) {
   auto holder = std::make_unique<ExpressionValueHolder>(TC_INT);
-  holder->SetScalar(ScalarValue::Int(value));
+  holder->SetInt(value);
   return vstack_Push(stack, std::move(holder));
 }
 
