@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/db/version_spec.h"
+#include "base/db/identity_text.h"
 #include "base/doc/doc_source.h"
 
 // What the document layer asks of a host that can run commands.

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/names/file_spec.h"
+#include "base/names/path_syntax.h"
 #include "base/text/wstring.h"
 
 struct ConvertPair {

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/db/version_spec.h"
+#include "base/db/identity_text.h"
 #include "engine/cil_model.h"
 #include "engine/lock_list.h"
 

@@ -1,4 +1,4 @@
-#include "base/names/file_spec.h"
+#include "base/names/path_syntax.h"
 
 #include "base/names/path_parts.h"
 #include "base/text/latin1.h"
