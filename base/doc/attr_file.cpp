@@ -96,6 +96,9 @@ int AttrFile::SaveFile(const std::string& target) {
     int closed = writer->Close();
     if (result == 0) result = closed;
   }
+  // A new attribute file must be readable like every other file of the
+  // store, not private like the temporary file it starts as.
+  if (result == 0 && !rafcc_Exists(target) && rafcc_GiveNewFileMode(temp) != 0) result = -1;
   if (result == 0) {
     int error = 0;
     result = rafcc_RenameFile(temp, target, error);

@@ -45,9 +45,7 @@ int FileReplacement::Commit() {
   if (written && !rafcc_Exists(target_)) {
     // A new file gets the mode any new file gets, not the private one of the
     // temporary file.
-    mode_t mask = ::umask(022);
-    ::umask(mask);
-    written = ::fchmod(::fileno(stream), 0666 & ~mask) == 0;
+    written = ::fchmod(::fileno(stream), static_cast<mode_t>(sys_NewFileMode())) == 0;
     error = errno;
   }
   if (file_.Close() != 0 && written) {

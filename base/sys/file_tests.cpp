@@ -225,3 +225,15 @@ unsigned sys_FileMode(std::string_view name, int& error) {
   error = 0;
   return st.st_mode & 0xFFFF;
 }
+
+unsigned sys_NewFileMode() {
+  // umask can only be read by setting it; put the old value straight back.
+  mode_t mask = ::umask(022);
+  ::umask(mask);
+  return 0666u & ~static_cast<unsigned>(mask);
+}
+
+int rafcc_GiveNewFileMode(std::string_view name) {
+  std::string native = sys_NativePath(rafcc_TrimmedName(name));
+  return ::chmod(native.c_str(), static_cast<mode_t>(sys_NewFileMode())) == 0 ? 0 : -1;
+}

@@ -51,6 +51,11 @@ int rafcc_FileOwner(std::string_view name, std::string& owner);
 // Modes 0 and 3 make the name writable, 1 and 2 read-only; others answer -1
 // without a message. The directory flag takes the name as a directory.
 int rafcc_SetProtection(std::string_view name, int mode, int directory);
+// The mode bits a newly created file gets here: 0666 less the umask.
+unsigned sys_NewFileMode();
+// Gives a file (usually a private temporary file about to become a new
+// target) the mode of a newly created file. 0, or -1 with errno set.
+int rafcc_GiveNewFileMode(std::string_view name);
 // No drive letters on this platform: "".
 std::string rafcc_GetDrives();
 int path_ShortNamesOnly();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "base/doc/tests/doc_test_util.h"
@@ -68,6 +70,25 @@ TEST(AttrFile, SavedTreeReadsBackTheSameAtEveryDepth) {
   EXPECT_EQ(Dump(again.root()),
             "ORVA ATTRIBUTE FILE[documents[a.txt[ignored[1]],b.txt[conflict[x[deeper[z]],y]]],versions]");
   EXPECT_EQ(Values(again, "DOCUMENTS/B.TXT/Conflict"), (std::vector<std::string>{"x", "y"}));
+}
+
+TEST(AttrFile, NewFileGetsTheModeOfANewFileAndAnOldOneKeepsItsMode) {
+  TempDir dir;
+  mode_t old_mask = ::umask(022);
+  AttrFile file;
+  file.InitEmpty();
+  file.NewSection("versions");
+  const std::string path = dir.File("new.oaf");
+  ASSERT_EQ(file.SaveFile(path), 0);
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms(0644))
+      << "a new attribute file must be readable by the store's other users, not 0600";
+
+  std::filesystem::permissions(path, std::filesystem::perms(0444));
+  ASSERT_EQ(file.SaveFile(path), 0);
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms(0444));
+  ::umask(old_mask);
 }
 
 TEST(AttrFile, SectionsCursorAndRemoval) {
