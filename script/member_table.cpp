@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -11,6 +12,7 @@ struct CachedRow {
   const MemberEntry* table = nullptr;
   std::size_t size = 0;
   const MemberEntry* row = nullptr;
+  std::size_t name_size = 0;  // the length of the row's name
 };
 
 // Whether the row's name is exactly the size bytes of name; the row's
@@ -45,14 +47,16 @@ const MemberEntry* FindMember(std::string_view name, MemberTable table) {
                           (static_cast<unsigned char>(first) * 7U) ^
                           static_cast<unsigned char>(name.back());
   CachedRow& slot = cache[key % kCacheSlots];
+  // The row's name length is kept with it, so a hit is one length test and
+  // one block compare instead of a walk over both names.
   if (slot.row != nullptr && slot.table == table.data() && slot.size == table.size() &&
-      SameRowName(slot.row->name, name.data(), size)) {
+      slot.name_size == size && std::memcmp(slot.row->name, name.data(), size) == 0) {
     return slot.row;
   }
   for (const MemberEntry& entry : table) {
     if (entry.name[0] != first) continue;
     if (SameRowName(entry.name, name.data(), size)) {
-      slot = {table.data(), table.size(), &entry};
+      slot = {table.data(), table.size(), &entry, size};
       return &entry;
     }
   }
