@@ -28,9 +28,12 @@ bool IsNamed(const ExprNode* node) {
 // The called name: the part after the last dot (the whole name when there
 // is none or the dot comes first).
 std::string_view CalledName(std::string_view name) {
-  std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return name;
-  return name.substr(dot + 1);
+  // Walked from the end by hand: names are short, and every call asks.
+  for (std::size_t i = name.size(); i > 1;) {
+    --i;
+    if (name[i] == '.') return name.substr(i + 1);
+  }
+  return name;
 }
 
 }  // namespace
