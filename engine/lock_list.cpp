@@ -94,27 +94,31 @@ int LockList::LockCil(std::string_view product, const char* context,
   return 0;
 }
 
-int LockList::Unlock(const char* context, const std::string& key) {
-  int rc = 0;
-  if (IsMainFileKey(key)) {
-    const std::string file = key.substr(0, key.size() - 1);
-    ProductDirectory directory("", path_SelectParts(file, PATH_DRIVE | PATH_DIRECTORY), context);
-    // A directory that stays protected is reported; the unlock is still
-    // tried, since a lock entry left behind blocks every user.
-    if (directory.LiftProtection() != 0) rc = -1;
-    std::string state;
-    if (lock_Unlock(file, 'd', &state, {}) == -1) {
-      msg_ReportF(MSG_ERROR, "%s: %s: can not unlock: %s", context, file.c_str(), state.c_str());
-      rc = -1;
-    }
-    if (directory.RestoreProtection() != 0) rc = -1;
-    return rc;
-  }
+namespace {
+
+// Removes our transient line; false (reported) when it could not be. A
+// refusal counts only while a transient line for the file is still there:
+// a line already gone (its list went with a removed version directory)
+// blocks nobody.
+bool UnlockEntry(const char* context, const std::string& file) {
   std::string state;
-  if (lock_Unlock(key, 'd', &state, {}) == -1) {
-    msg_ReportF(MSG_ERROR, "%s: %s: can not unlock: %s", context, key.c_str(), state.c_str());
-    rc = -1;
-  }
+  if (lock_Unlock(file, 'd', &state, {}) != -1 || lock_Query(file, 'd') == 0) return true;
+  msg_ReportF(MSG_ERROR, "%s: %s: can not unlock: %s", context, file.c_str(), state.c_str());
+  return false;
+}
+
+}  // namespace
+
+int LockList::Unlock(const char* context, const std::string& key) {
+  if (!IsMainFileKey(key)) return UnlockEntry(context, key) ? 0 : -1;
+  int rc = 0;
+  const std::string file = key.substr(0, key.size() - 1);
+  ProductDirectory directory("", path_SelectParts(file, PATH_DRIVE | PATH_DIRECTORY), context);
+  // A directory that stays protected is reported; the unlock is still
+  // tried, since a lock entry left behind blocks every user.
+  if (directory.LiftProtection() != 0) rc = -1;
+  if (!UnlockEntry(context, file)) rc = -1;
+  if (directory.RestoreProtection() != 0) rc = -1;
   return rc;
 }
 

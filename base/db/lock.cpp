@@ -122,7 +122,8 @@ int FindPass(const std::string& lock_list, const std::string& name, char kind, s
   SysFile stream;
   std::string message;
   int not_found = 0;
-  if (rafcc_OpenRead(stream, lock_list, message, not_found) != 0) {
+  if (rafcc_OpenReadNoLink(stream, lock_list, message, not_found) != 0) {
+    if (!not_found) msg_Report(message, MSG_ERROR);
     line.clear();
     return -1;
   }
@@ -157,8 +158,8 @@ int WriteLine(const std::string& lock_list, const std::string& line) {
   DirectoryLift lift(lock_list);
   if (!lift.Ok()) return -1;
   SysFile file;
-  bool created = !rafcc_Exists(lock_list);
-  if (rafcc_Open(file, lock_list, 0, created ? 1 : 0, created ? 0 : 1, 0) != 0) return -1;
+  bool created = false;
+  if (rafcc_OpenAppendNoLink(file, lock_list, created) != 0) return -1;
   if (created) rafcc_LockFileHook(lock_list, 1);
   int result = rafcc_Write(file, line);
   if (rafcc_Close(file) != 0) result = -1;
@@ -261,7 +262,12 @@ int lock_RemoveEntry(std::string_view file, std::string_view lock_list, char kin
   std::size_t remembered = std::string::npos;
   {
     SysFile stream;
-    if (rafcc_Open(stream, list, 0, 0, 0, 0) != 0) return -1;
+    std::string message;
+    int not_found = 0;
+    if (rafcc_OpenReadNoLink(stream, list, message, not_found) != 0) {
+      msg_Report(message, MSG_ERROR);
+      return -1;
+    }
     std::string line;
     for (;;) {
       int result = rafcc_Read(stream, line);
@@ -336,8 +342,9 @@ int lock_Unlock(std::string_view file, char kind, std::string* state_text, std::
     }
     return 0;
   }
-  if (result == -2) return -2;
-  lock_StateText("", state_text, 0);
+  // A list without a line of this user refuses the unlock: the state says
+  // whose lock is there, or that there is none of ours.
+  if (result != -2) lock_StateText("", state_text, 0);
   return -1;
 }
 
@@ -348,7 +355,7 @@ int lock_Query(std::string_view file, char kind, std::string* owner, std::string
   SysFile stream;
   std::string message;
   int not_found = 0;
-  if (rafcc_OpenRead(stream, lock_list, message, not_found) != 0) return 0;
+  if (rafcc_OpenReadNoLink(stream, lock_list, message, not_found) != 0) return 0;
   std::string text;
   while (rafcc_Read(stream, text) == 0) {
     if (text.empty() || text[0] != kind || !cil_SameName(lock_Field(text, 2, nullptr, &name), name)) continue;

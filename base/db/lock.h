@@ -27,8 +27,10 @@
 // Results: 0 done; -1 failed (state 0 "not locked" for a file error, state 1
 // "locked by another process, try again" when the guard or a transient lock
 // did not go within two seconds); -2 refused (state 2 "locked by <user>
-// <date> <time>", state 4 "not locked" for an unlock of nothing, state 5
-// "not free from locked documents").
+// <date> <time>", state 5 "not free from locked documents"). An unlock
+// answers -2 only when the file has no lock list (state 4 "not locked"); a
+// list without this user's line refuses it with -1 (state 2, or state 4
+// when the list holds no line of the name).
 #pragma once
 
 #include <string>

@@ -98,7 +98,7 @@ int lock_CheckVersion(std::string_view product, std::string_view version, bool i
     SysFile stream;
     std::string message;
     int not_found = 0;
-    bool readable = rafcc_OpenRead(stream, lock_list, message, not_found) == 0;
+    bool readable = rafcc_OpenReadNoLink(stream, lock_list, message, not_found) == 0;
     std::string line;
     while (readable) {
       int result = rafcc_Read(stream, line);

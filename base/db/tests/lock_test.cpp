@@ -136,7 +136,7 @@ TEST_F(LockFiles, AnotherUsersLockRefuses) {
   std::string state;
   EXPECT_EQ(lock_Lock(Doc(), 'w', true, &state), -2);
   EXPECT_EQ(state, "locked by jdoe 2024-05-01 13:45");
-  EXPECT_EQ(lock_Unlock(Doc(), 'w', &state), -2);
+  EXPECT_EQ(lock_Unlock(Doc(), 'w', &state), -1);
   EXPECT_EQ(state, "locked by jdoe 2024-05-01 13:45");
   EXPECT_EQ(ReadRaw(List()), "wjdoe 2024-05-01 13:45\r\n");
 
