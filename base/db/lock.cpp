@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/db/cil_record.h"
-#include "base/db/dir_lift.h"
+#include "base/sys/dir_lift.h"
 #include "base/names/path_names.h"
 #include "base/names/path_parts.h"
 #include "base/sys/file_io.h"
@@ -57,7 +57,7 @@ bool FitsLockLine(std::string_view what, std::string_view text) {
 }
 
 bool DirectoryReadOnly(const std::string& file) {
-  std::string directory = db_DirectoryOf(file);
+  std::string directory = sys_DirectoryOf(file);
   int error = 0;
   unsigned mode = sys_FileMode(directory.empty() ? std::string(".") : directory, error);
   return mode != 0 && (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
@@ -295,7 +295,7 @@ int lock_RemoveEntry(std::string_view file, std::string_view lock_list, char kin
   // The other lines go to a new file that replaces the list in one rename,
   // so that a reader sees either the old list or the new one.
   UniqueFd fd;
-  std::string temp = rafcc_CreateTempFile(fd, db_DirectoryOf(full), "lck", ".tmp");
+  std::string temp = rafcc_CreateTempFile(fd, sys_DirectoryOf(full), "lck", ".tmp");
   if (temp.empty()) return -1;
   SysFile out;
   std::string message;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "base/db/dir_lift.h"
+#include "base/sys/dir_lift.h"
 #include "base/sys/file_io.h"
 #include "base/sys/file_ops.h"
 #include "base/sys/sys_process.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/sys/file_io.h"
+#include "base/sys/file_replace.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_fd.h"
 #include "base/sys/sys_path.h"
@@ -75,6 +76,54 @@ int rafcc_DeleteFile(std::string_view given, int restore) {
   return 0;
 }
 
+namespace {
+
+// Copies the bytes of in to out; 0, or the error number with the name of the
+// file it concerns.
+int CopyBytes(int in, int out, const std::string& from, const std::string& to, const std::string*& failed) {
+  std::vector<char> block(64 * 1024);
+  for (;;) {
+    ssize_t n = sys_ReadFull(in, block.data(), block.size());
+    if (n < 0) {
+      failed = &from;
+      return errno ? errno : EIO;
+    }
+    if (n == 0) return 0;
+    if (sys_WriteFull(out, block.data(), static_cast<size_t>(n)) != 0) {
+      failed = &to;
+      return errno ? errno : EIO;
+    }
+  }
+}
+
+int KeepTime(int out, const struct stat& source) {
+  struct timespec times[2] = {source.st_atim, source.st_mtim};
+  return ::futimens(out, times) == 0 ? 0 : errno;
+}
+
+// An existing target is replaced in one rename by a complete copy, so that
+// a failed copy (a source that cannot be read, a full disk, a size limit)
+// leaves the old file as it was.
+int ReplaceByCopy(int in, const struct stat& source, const std::string& from, const std::string& to,
+                  bool keep_time) {
+  FileReplacement replacement;
+  if (replacement.Open(to) != 0) return 0;
+  int out = ::fileno(replacement.File().get());
+  const std::string* failed = nullptr;
+  int error = CopyBytes(in, out, from, replacement.TempName(), failed);
+  if (error == 0 && keep_time) {
+    error = KeepTime(out, source);
+    failed = &to;
+  }
+  if (error != 0) {
+    ReportCopy(error, *failed);
+    return 0;
+  }
+  return replacement.Commit() == 0 ? 1 : 0;
+}
+
+}  // namespace
+
 int rafcc_CopyFile(std::string_view from_given, std::string_view to_given, bool keep_time) {
   std::string from = rafcc_TrimmedName(from_given);
   std::string to = rafcc_TrimmedName(to_given);
@@ -90,38 +139,34 @@ int rafcc_CopyFile(std::string_view from_given, std::string_view to_given, bool 
   }
   struct stat target;
   bool target_exists = sys_Stat(to, target) == 0;
-  // Onto itself: truncating the target would destroy the source, and the
-  // target holds the content already.
+  // Onto itself: the target holds the content already.
   if (target_exists && target.st_dev == source.st_dev && target.st_ino == source.st_ino) return 1;
   if (target_exists && S_ISREG(target.st_mode) && (target.st_mode & kWriteBits) == 0) {
     ReportCopy(EACCES, to);
     return 0;
   }
-  UniqueFd out(sys_Open(to, O_WRONLY | O_CREAT | O_TRUNC, (source.st_mode & 07777) | S_IRUSR | S_IWUSR));
+  if (target_exists && S_ISREG(target.st_mode)) return ReplaceByCopy(in.get(), source, from, to, keep_time);
+
+  UniqueFd out(sys_Open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, (source.st_mode & 07777) | S_IRUSR | S_IWUSR));
   if (!out) {
     ReportCopy(errno, to);
     return 0;
   }
-  // Any failure from here on leaves no partial copy behind.
-  auto fail = [&](int error, const std::string& name) {
-    ReportCopy(error, name);
+  // The file is ours from here: any failure removes the partial copy.
+  const std::string* failed = nullptr;
+  int error = CopyBytes(in.get(), out.get(), from, to, failed);
+  if (error == 0 && keep_time) {
+    error = KeepTime(out.get(), source);
+    failed = &to;
+  }
+  if (error == 0 && ::close(out.release()) != 0) {
+    error = errno;
+    failed = &to;
+  }
+  if (error != 0) {
+    ReportCopy(error, *failed);
     out.reset();
     ::unlink(sys_NativePath(to).c_str());
-    return 0;
-  };
-  std::vector<char> block(4096);
-  for (;;) {
-    ssize_t n = sys_ReadFull(in.get(), block.data(), block.size());
-    if (n < 0) return fail(errno, from);
-    if (n == 0) break;
-    if (sys_WriteFull(out.get(), block.data(), static_cast<size_t>(n)) != 0) return fail(errno, to);
-  }
-  if (keep_time) {
-    struct timespec times[2] = {source.st_atim, source.st_mtim};
-    if (::futimens(out.get(), times) != 0) return fail(errno, to);
-  }
-  if (::close(out.release()) != 0) {
-    ReportCopy(errno, to);
     return 0;
   }
   return 1;

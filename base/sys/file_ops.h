@@ -15,10 +15,14 @@ int rafcc_RenameFile(std::string_view from, std::string_view to, int& error);
 // denied"). With restore, the ".BAK" backup (when there is one) then takes
 // the file's name. 0 or -1.
 int rafcc_DeleteFile(std::string_view name, int restore);
-// Copies the bytes; the target is created with the source's mode plus read
-// and write for the owner. With keep_time the target gets the source's
-// modification time. A failure removes the partial target; a copy onto the
-// same file changes nothing. 1 ok, 0 error.
+// Copies the bytes. A new target is created with the source's mode plus
+// read and write for the owner, and removed again when the copy fails. An
+// existing target is replaced in one rename by a complete copy written
+// beside it (its mode kept, a protected directory lifted for the time), so
+// that a failed copy leaves it byte for byte as it was; a write-protected
+// target is refused. With keep_time the target gets the source's
+// modification time. A copy onto the same file changes nothing. 1 ok, 0
+// error.
 int rafcc_CopyFile(std::string_view from, std::string_view to, bool keep_time = false);
 // 1 created, -1 exists (no message), 0 error.
 int rafcc_MakeDir(std::string_view name);

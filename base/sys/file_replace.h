@@ -3,19 +3,23 @@
 //
 // Life of a FileReplacement:
 //   Open(target)  creates a sibling temporary file in the target's directory
-//                 (exclusively, mode 0600) and opens it for writing;
+//                 (exclusively, mode 0600) and opens it for writing; a
+//                 write-protected directory is made writable until the
+//                 commit or the discard;
 //   File()        is written with rafcc_Write or any stream call;
 //   Commit()      flushes and syncs the temporary file, closes it and renames
 //                 it over the target in one rename(2); an existing target's
-//                 mode is carried over, a new target gets the mode of a new
-//                 file (0666 less the umask);
+//                 mode (and, for root, its owner) is carried over, a new
+//                 target gets the mode of a new file (0666 less the umask);
 //   destruction   without a commit removes the temporary file and leaves the
 //                 target as it was.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/sys/dir_lift.h"
 #include "base/sys/file_io.h"
 
 class FileReplacement {
@@ -38,4 +42,6 @@ class FileReplacement {
   std::string target_;
   std::string temp_;
   SysFile file_;
+  // Reset by Discard and Commit once the temporary file is gone.
+  std::optional<DirectoryLift> lift_;
 };
