@@ -10,6 +10,7 @@
 
 #include "base/sys/file_io.h"
 #include "base/sys/file_replace.h"
+#include "base/sys/sys_interrupt.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_fd.h"
 #include "base/sys/sys_path.h"
@@ -83,6 +84,11 @@ namespace {
 int CopyBytes(int in, int out, const std::string& from, const std::string& to, const std::string*& failed) {
   std::vector<char> block(64 * 1024);
   for (;;) {
+    // A copy can take long: between two blocks is a safe point to stop at.
+    if (sys_StopRequested()) {
+      failed = &to;
+      return EINTR;
+    }
     ssize_t n = sys_ReadFull(in, block.data(), block.size());
     if (n < 0) {
       failed = &from;

@@ -26,15 +26,20 @@ int FileReplacement::Open(std::string_view target) {
   size_t slash = target_.find_last_of("\\/");
   std::string directory = slash == std::string::npos ? "./" : target_.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  // The temporary file and the rename change the directory, which the store
-  // may keep read-only.
-  lift_.emplace(target_);
-  if (!lift_->Ok()) {
-    lift_.reset();
-    return -1;
+  // Replacing a file changes its directory (a temporary file, a rename),
+  // which the store may keep read-only; a new file in a protected directory
+  // stays refused.
+  if (rafcc_Exists(target_)) {
+    lift_.emplace(target_);
+    if (!lift_->Ok()) {
+      lift_.reset();
+      return -1;
+    }
   }
+  // Without an extension the name carries the process id, so that the
+  // temporary files of a process that was killed can be told apart.
   UniqueFd fd;
-  temp_ = rafcc_CreateTempFile(fd, directory, base, "tmp");
+  temp_ = rafcc_CreateTempFile(fd, directory, base, "");
   if (temp_.empty()) return -1;
   std::string message;
   if (rafcc_FdOpen(temp_, fd.release(), "wb", file_, message) != 0) {

@@ -2,10 +2,10 @@
 // either the whole old file or the whole new one.
 //
 // Life of a FileReplacement:
-//   Open(target)  creates a sibling temporary file in the target's directory
-//                 (exclusively, mode 0600) and opens it for writing; a
-//                 write-protected directory is made writable until the
-//                 commit or the discard;
+//   Open(target)  creates a sibling temporary file "<name>_<pid>.<n>" in the
+//                 target's directory (exclusively, mode 0600) and opens it
+//                 for writing; the write-protected directory of an existing
+//                 target is made writable until the commit or the discard;
 //   File()        is written with rafcc_Write or any stream call;
 //   Commit()      flushes and syncs the temporary file, closes it and renames
 //                 it over the target in one rename(2); an existing target's
