@@ -14,6 +14,16 @@ namespace {
 
 bool IsMainFileKey(const std::string& key) { return !key.empty() && key.back() == '#'; }
 
+// A refused lock names the file and who holds it, so that the user knows
+// whom to ask or which process to look for.
+void ReportRefusal(const char* context, const std::string& file, const std::string& state) {
+  msg_ReportF(MSG_ERROR, "%s: %s: File is %s", context, file.c_str(), state.c_str());
+  std::string line;
+  if (lock_Query(file, 'd', nullptr, &line) == 1) {
+    msg_ReportF(MSG_ERROR, "%s: %s: held by %s", context, file.c_str(), lock_HolderText(line).c_str());
+  }
+}
+
 }  // namespace
 
 LockList::~LockList() {
@@ -26,7 +36,7 @@ int LockList::LockFile(const char* context, const std::string& file, bool report
   if (std::binary_search(keys_.begin(), keys_.end(), file)) return 0;
   std::string state;
   if (lock_Lock(file, 'd', 1, &state, product, version, location, {}, nullptr) != 0) {
-    if (report) msg_ReportF(MSG_ERROR, "%s: %s: File is %s", context, file.c_str(), state.c_str());
+    if (report) ReportRefusal(context, file, state);
     return -1;
   }
   keys_.insert(std::upper_bound(keys_.begin(), keys_.end(), file), file);
@@ -87,7 +97,7 @@ int LockList::LockCil(std::string_view product, const char* context,
                                        nullptr)
                            : lock_Lock(full, 'd', 1, &state, {}, {}, {}, {}, nullptr);
   if (rc != 0) {
-    if (report) msg_ReportF(MSG_ERROR, "%s: %s: File is %s", context, full.c_str(), state.c_str());
+    if (report) ReportRefusal(context, full, state);
     return -1;
   }
   keys_.insert(std::upper_bound(keys_.begin(), keys_.end(), key), key);

@@ -199,6 +199,13 @@ int lock_Lock(std::string_view file, char kind, bool write, std::string* state_t
     lock_StateText("", state_text, 0);
     return -1;
   }
+  // A transient line names its process, so that it can be told stale
+  // once that process is gone.
+  std::string process_stamp;
+  if (kind == 'd' && stamp == nullptr) {
+    process_stamp = lock_ProcessStamp();
+    stamp = &process_stamp;
+  }
   std::string lock_list = lock_EntryFileName(full, 0);
   std::int64_t deadline = sys_MonotonicMs() + kWaitMs;
   GuardScope guard(full);
@@ -218,6 +225,12 @@ int lock_Lock(std::string_view file, char kind, bool write, std::string* state_t
     if (found == -1 && transient && sys_MonotonicMs() < deadline) {
       guard.Release();
       Pause();
+      continue;
+    }
+    // A line left by a process that no longer runs here is taken over.
+    if (found == -1 && !line.empty() && lock_StampIsStale(lock_Field(line, 3)) &&
+        lock_RemoveStaleLines(lock_list, true) > 0) {
+      guard.Release();
       continue;
     }
     if (found == -1) {
@@ -288,14 +301,41 @@ int lock_RemoveEntry(std::string_view file, std::string_view lock_list, char kin
     return -2;
   }
 
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(remembered));
+  return lock_RewriteList(list, lines);
+}
+
+int lock_ReadList(std::string_view lock_list, std::vector<std::string>& lines) {
+  lines.clear();
+  SysFile stream;
+  std::string message;
+  int not_found = 0;
+  if (rafcc_OpenReadNoLink(stream, lock_list, message, not_found) != 0) {
+    msg_Report(message, MSG_ERROR);
+    return -1;
+  }
+  std::string line;
+  for (;;) {
+    int result = rafcc_Read(stream, line);
+    if (result == -2) return 0;
+    if (result != 0) return -1;
+    lines.push_back(line);
+  }
+}
+
+int lock_RewriteList(std::string_view lock_list, const std::vector<std::string>& lines) {
+  std::string list(lock_list);
   DirectoryLift lift(list);
   if (!lift.Ok()) return -1;
-  if (lines.size() == 1) return rafcc_DeleteFile(list, 0);
+  bool any = false;
+  for (const std::string& line : lines) any = any || !line.empty();
+  if (!any) return rafcc_DeleteFile(list, 0);
 
-  // The other lines go to a new file that replaces the list in one rename,
-  // so that a reader sees either the old list or the new one.
+  // The lines go to a new file that replaces the list in one rename, so that
+  // a reader sees either the old list or the new one.
   UniqueFd fd;
-  std::string temp = rafcc_CreateTempFile(fd, sys_DirectoryOf(full), "lck", ".tmp");
+  std::string directory = sys_DirectoryOf(list);
+  std::string temp = rafcc_CreateTempFile(fd, directory.empty() ? "." : directory, "lck", "");
   if (temp.empty()) return -1;
   SysFile out;
   std::string message;
@@ -305,9 +345,7 @@ int lock_RemoveEntry(std::string_view file, std::string_view lock_list, char kin
     return -1;
   }
   int result = 0;
-  for (std::size_t i = 0; i < lines.size() && result == 0; ++i) {
-    if (i != remembered) result = rafcc_Write(out, lines[i]);
-  }
+  for (std::size_t i = 0; i < lines.size() && result == 0; ++i) result = rafcc_Write(out, lines[i]);
   if (rafcc_Close(out) != 0 && result == 0) result = -1;
   int error = 0;
   if (result == 0) result = rafcc_RenameFile(temp, list, error);
