@@ -105,14 +105,16 @@ int doc_Copy(std::string_view from, std::string_view to, CopyFilter* filter, int
   std::string source_path = source->PathName();
   if (source_path.empty() || target_path.empty()) return -1;
 
-  // An existing file is written beside the target and renamed over it only
-  // when the copy is complete, so a failure leaves the old document as it
-  // was; a protected directory is lifted for that time. A target the copy
-  // created is removed again when the copy fails.
+  // A file is written beside the target and renamed over it only when the
+  // copy is complete, so a failure leaves an old document as it was (a
+  // protected directory is lifted for that time) and a killed copy leaves
+  // no cut document. A target written in place is removed again when the
+  // copy fails.
   bool plain = dynamic_cast<PlainFileSource*>(&target->source()) != nullptr;
   bool existed = plain ? rafcc_Exists(target_path) != 0 : target->Exists() == 1;
-  bool beside = existed && rafcc_Exists(target_path) != 0;
-  if (beside && rafcc_NoWriteAccess(0, target_path)) {
+  bool on_disk = rafcc_Exists(target_path) != 0;
+  bool beside = plain || (existed && on_disk);
+  if (on_disk && rafcc_NoWriteAccess(0, target_path)) {
     // The rename would replace a write-protected document; writing it in
     // place is refused for every account.
     msg_ReportF(MSG_ERROR, "%s: %s", sys_StrError(EACCES).c_str(), target_path.c_str());
@@ -128,7 +130,7 @@ int doc_Copy(std::string_view from, std::string_view to, CopyFilter* filter, int
       write_path = replacement.TempName();
     }
     result = FilteredCopy(*source, *target, source_path, write_path, beside ? 0 : 1, *filter);
-    if (result == 0 && beside) result = KeepBackup(target_path);
+    if (result == 0 && beside && on_disk) result = KeepBackup(target_path);
     if (result == 0 && beside) result = replacement.Commit();
   } else {
     // The file layer's copy replaces an existing target in one rename.
@@ -136,7 +138,7 @@ int doc_Copy(std::string_view from, std::string_view to, CopyFilter* filter, int
   }
 
   if (result != 0) {
-    if (!existed) target->Delete();
+    if (!existed && !beside) target->Delete();
   } else if (keep_time && time_status == 0) {
     target->SetModTime(time);
   }

@@ -1,6 +1,7 @@
 #include "base/sys/file_ops.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/sys/dir_lift.h"
 #include "base/sys/file_io.h"
 #include "base/sys/file_replace.h"
 #include "base/sys/sys_interrupt.h"
@@ -107,12 +109,17 @@ int KeepTime(int out, const struct stat& source) {
   return ::futimens(out, times) == 0 ? 0 : errno;
 }
 
-// An existing target is replaced in one rename by a complete copy, so that
+// The copy is written beside the target and renamed over it when complete:
 // a failed copy (a source that cannot be read, a full disk, a size limit)
-// leaves the old file as it was.
-int ReplaceByCopy(int in, const struct stat& source, const std::string& from, const std::string& to,
-                  bool keep_time) {
+// leaves an existing target as it was, and a killed one leaves only a
+// temporary file that names its process, never a cut target.
+int CopyBeside(int in, const struct stat& source, const std::string& from, const std::string& to,
+               bool keep_time) {
   FileReplacement replacement;
+  // A new target: the source's mode, readable and writable for the owner,
+  // less what the umask takes from a new file.
+  const unsigned umask_bits = 0666u & ~sys_NewFileMode();
+  replacement.SetNewFileMode(((source.st_mode & 07777) | S_IRUSR | S_IWUSR) & ~umask_bits);
   if (replacement.Open(to) != 0) return 0;
   int out = ::fileno(replacement.File().get());
   const std::string* failed = nullptr;
@@ -151,31 +158,20 @@ int rafcc_CopyFile(std::string_view from_given, std::string_view to_given, bool 
     ReportCopy(EACCES, to);
     return 0;
   }
-  if (target_exists && S_ISREG(target.st_mode)) return ReplaceByCopy(in.get(), source, from, to, keep_time);
-
-  UniqueFd out(sys_Open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, (source.st_mode & 07777) | S_IRUSR | S_IWUSR));
-  if (!out) {
-    ReportCopy(errno, to);
+  if (target_exists && !S_ISREG(target.st_mode)) {
+    ReportCopy(S_ISDIR(target.st_mode) ? EISDIR : EINVAL, to);
     return 0;
   }
-  // The file is ours from here: any failure removes the partial copy.
-  const std::string* failed = nullptr;
-  int error = CopyBytes(in.get(), out.get(), from, to, failed);
-  if (error == 0 && keep_time) {
-    error = KeepTime(out.get(), source);
-    failed = &to;
+  // A new file in a directory this account may not change is refused under
+  // the target's name, before any temporary file is tried.
+  if (!target_exists) {
+    std::string directory = sys_DirectoryOf(to);
+    if (::access(sys_NativePath(directory.empty() ? std::string(".") : directory).c_str(), W_OK) != 0) {
+      ReportCopy(errno, to);
+      return 0;
+    }
   }
-  if (error == 0 && ::close(out.release()) != 0) {
-    error = errno;
-    failed = &to;
-  }
-  if (error != 0) {
-    ReportCopy(error, *failed);
-    out.reset();
-    ::unlink(sys_NativePath(to).c_str());
-    return 0;
-  }
-  return 1;
+  return CopyBeside(in.get(), source, from, to, keep_time);
 }
 
 int rafcc_MakeDir(std::string_view given) {

@@ -60,7 +60,7 @@ int FileReplacement::Commit() {
   if (written && !replacing) {
     // A new file gets the mode any new file gets, not the private one of the
     // temporary file.
-    written = ::fchmod(::fileno(stream), static_cast<mode_t>(sys_NewFileMode())) == 0;
+    written = ::fchmod(::fileno(stream), static_cast<mode_t>(new_mode_.value_or(sys_NewFileMode()))) == 0;
     error = errno;
   } else if (written && ::geteuid() == 0 &&
              (old_target.st_uid != ::geteuid() || old_target.st_gid != ::getegid())) {

@@ -33,6 +33,8 @@ class FileReplacement {
   int Open(std::string_view target);
   SysFile& File() { return file_; }
   const std::string& TempName() const { return temp_; }
+  // The mode a new target gets instead of that of a new file.
+  void SetNewFileMode(unsigned mode) { new_mode_ = mode; }
   // 0, or -1 (reported; the target is unchanged and the temporary removed).
   int Commit();
 
@@ -42,6 +44,7 @@ class FileReplacement {
   std::string target_;
   std::string temp_;
   SysFile file_;
+  std::optional<unsigned> new_mode_;
   // Reset by Discard and Commit once the temporary file is gone.
   std::optional<DirectoryLift> lift_;
 };
