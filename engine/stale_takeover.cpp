@@ -1,5 +1,6 @@
 #include "engine/stale_takeover.h"
 
+#include <set>
 #include <vector>
 
 #include "base/db/cil_cursor.h"
@@ -39,13 +40,18 @@ std::vector<std::string> ProductDirectories(std::string_view product, const std:
   cursor.SetFollowPaths(0);
   LevelMaskScope quiet(0);
   if (cursor.FindProduct(product, true) != 0) return directories;
+  // Every line's directory: a release killed after its cil was written
+  // leaves its version lock in the directory of a line that has no work
+  // version any more.
+  std::set<std::string> lines;
   while (cursor.NextNamedVersion() == 0) {
-    if (!cursor.Version().IsWorkVersion()) continue;
     std::string work;
-    if (cil_SubDir(product, location, cursor.Version().Field1(), work) == 0) {
-      directories.push_back(WithSlash(work));
-      directories.push_back(WithSlash(work) + "cil/");
+    if (cursor.Version().Field1().empty() ||
+        cil_SubDir(product, location, cursor.Version().Field1(), work) != 0 || !lines.insert(work).second) {
+      continue;
     }
+    directories.push_back(WithSlash(work));
+    directories.push_back(WithSlash(work) + "cil/");
   }
   return directories;
 }
@@ -66,6 +72,10 @@ void CleanDirectory(const char* context, const std::string& directory, const std
       }
       continue;
     }
+    if (name.back() == '$') {
+      lock_RemoveStaleGuard(path);
+      continue;
+    }
     if (!lock_MatchesPattern(name)) continue;
     // The version lock lies in "cillock.ci_"; elsewhere a write lock is a
     // user's, not a change's.
@@ -78,6 +88,18 @@ void CleanDirectory(const char* context, const std::string& directory, const std
 
 void cmd_CleanAfterProcess(const char* context, std::string_view product, const std::string& location,
                            const std::string& user, unsigned pid) {
+  // The owner file's own temporary file lies beside it.
+  std::vector<std::string> names;
+  const std::string owner_temp = std::string(product) + ".lck_" + std::to_string(pid) + ".";
+  if (sys_ReadDir(location, names) == 0) {
+    for (const std::string& name : names) {
+      if (name.starts_with(owner_temp)) {
+        const std::string path = WithSlash(location) + name;
+        DirectoryLift lift(path);
+        rafcc_DeleteFile(path, 0);
+      }
+    }
+  }
   std::vector<std::string> directories = ProductDirectories(product, location);
   for (const std::string& directory : directories) {
     if (rafcc_Exists(directory)) CleanDirectory(context, directory, user, pid);

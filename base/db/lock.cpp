@@ -13,6 +13,7 @@
 #include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_fd.h"
+#include "base/sys/sys_process.h"
 #include "base/sys/sys_time.h"
 #include "base/sys/temp_names.h"
 #include "base/text/message.h"
@@ -63,6 +64,43 @@ bool DirectoryReadOnly(const std::string& file) {
   return mode != 0 && (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+std::string FirstLine(const std::string& file) {
+  SysFile stream;
+  std::string message;
+  int not_found = 0;
+  std::string line;
+  if (rafcc_OpenReadNoLink(stream, file, message, not_found) == 0 && rafcc_Read(stream, line) != 0) line.clear();
+  return line;
+}
+
+// A guard names the process that holds it; one whose process no longer runs
+// here is removed. It is moved aside first: of two processes that found it
+// stale only one moves it, and neither removes a guard taken anew in between
+// (that one is put back).
+}  // namespace
+
+bool lock_RemoveStaleGuard(const std::string& guard) {
+  const std::string stamp = FirstLine(guard);
+  if (!lock_StampIsStale(stamp)) return false;
+  const std::string aside = guard + "_" + std::to_string(sys_ProcessId()) + ".stale";
+  DirectoryLift lift(guard);
+  int error = 0;
+  {
+    LevelMaskScope quiet(0);
+    if (rafcc_RenameFile(guard, aside, error) != 0) return false;
+  }
+  bool removed = FirstLine(aside) == stamp;
+  if (removed) {
+    msg_ReportF(MSG_WARNING, "%s: taken over from process %s, which no longer runs", guard.c_str(), stamp.c_str());
+  } else {
+    rafcc_PublishNew(aside, guard);
+  }
+  rafcc_DeleteFile(aside, 0);
+  return removed;
+}
+
+namespace {
+
 int TakeGuard(const std::string& guard, std::int64_t deadline) {
   for (;;) {
     int result = 0;
@@ -70,11 +108,10 @@ int TakeGuard(const std::string& guard, std::int64_t deadline) {
     {
       DirectoryLift lift(guard);
       if (!lift.Ok()) return -1;
-      SysFile file;
-      result = rafcc_Open(file, guard, 1, 0, 0, 0);
-      error = errno;
-      if (result == 0) return rafcc_Close(file) == 0 ? 0 : -1;
+      result = rafcc_CreateWithLine(guard, lock_ProcessStamp(), error);
+      if (result == 0) return 0;
     }
+    if (result == -2 && lock_RemoveStaleGuard(guard)) continue;
     // Another process may have put the directory's protection back between
     // our look at it and the create: that is worth another try.
     bool retry = result == -2 || (error == EACCES && DirectoryReadOnly(guard));

@@ -116,6 +116,9 @@ int lock_StampIsStale(std::string_view stamp);
 // Who holds a line: "<user> on <host>, process <pid>, since <date time>"
 // (host and process only when the line names them).
 std::string lock_HolderText(std::string_view line);
+// Removes a guard whose process no longer runs on this host (a warning);
+// false when it is not stale or could not be removed.
+bool lock_RemoveStaleGuard(const std::string& guard);
 // Removes the stale lines of a list (taking its guard unless the caller
 // holds it), each reported at level 4. The number removed, or -1.
 int lock_RemoveStaleLines(std::string_view lock_list, bool guard_held);

@@ -78,19 +78,13 @@ int OwnerFile::Create() {
     problem_ = sys_StrError(EACCES);
     return 2;
   }
-  SysFile file;
-  int created = rafcc_Open(file, name_, 1, 0, 0, 0);
-  if (created == -2) return 1;
-  if (created != 0) {
-    problem_ = sys_StrError(errno);
-    return 2;
-  }
-  int written = rafcc_Write(file, OwnerLine());
-  int closed = rafcc_Close(file);
-  if (written != 0 || closed != 0) {
-    problem_ = sys_StrError(errno);
-    // An empty or cut marker would hold the product for ever.
-    rafcc_DeleteFile(name_, 0);
+  // Created whole: a process killed at any moment never leaves an empty or
+  // cut marker, which nobody could tell from one being written.
+  int error = 0;
+  int result = rafcc_CreateWithLine(name_, OwnerLine(), error);
+  if (result == -2) return 1;
+  if (result != 0) {
+    problem_ = sys_StrError(error);
     return 2;
   }
   created_ = true;

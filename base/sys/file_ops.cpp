@@ -190,4 +190,39 @@ int rafcc_RemoveDir(std::string_view given) {
   return ::rmdir(native.c_str()) == 0 ? 1 : 0;
 }
 
+int rafcc_PublishNew(std::string_view from_given, std::string_view to_given) {
+  std::string from = rafcc_TrimmedName(from_given);
+  std::string to = rafcc_TrimmedName(to_given);
+  if (::link(sys_NativePath(from).c_str(), sys_NativePath(to).c_str()) == 0) return 0;
+  if (errno == EEXIST) return -2;
+  msg_ReportF(MSG_ERROR, "Can not create file: %s: %s", to.c_str(), sys_StrError(errno).c_str());
+  return -1;
+}
+
+int rafcc_CreateWithLine(std::string_view given, std::string_view line, int& error) {
+  error = 0;
+  std::string native = sys_NativePath(rafcc_TrimmedName(given));
+  std::string content = std::string(line) + "\r\n";
+  std::string temp;
+  UniqueFd fd;
+  for (unsigned n = 0; !fd && n < 1000; ++n) {
+    temp = native + "_" + std::to_string(::getpid()) + "." + std::to_string(n);
+    fd.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd && errno != EEXIST) break;
+  }
+  if (!fd) {
+    error = errno;
+    return -1;
+  }
+  int result = sys_WriteFull(fd.get(), content.data(), content.size()) == 0 &&
+                       ::fchmod(fd.get(), static_cast<mode_t>(sys_NewFileMode())) == 0 && ::close(fd.release()) == 0
+                   ? 0
+                   : -1;
+  if (result == 0 && ::link(temp.c_str(), native.c_str()) != 0) result = errno == EEXIST ? -2 : -1;
+  if (result == -1) error = errno;
+  fd.reset();
+  ::unlink(temp.c_str());
+  return result;
+}
+
 int rafcc_LinkFile(std::string_view, std::string_view) { return 1; }
