@@ -124,6 +124,8 @@ class CutRelease : public ::testing::Test {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     std::uniform_int_distribution<long long> moment(0, span);
+    int stopped = 0;
+    int taken_over = 0;
     for (int round = 0; round < rounds && !HasFailure(); ++round) {
       const int signal_number = signals[static_cast<std::size_t>(round) % signals.size()];
       const std::string release = "r" + std::to_string(round);
@@ -137,8 +139,13 @@ class CutRelease : public ::testing::Test {
         EXPECT_TRUE(status == 0 || status == 128 + SIGKILL) << status;
       } else {
         // Before the command begins the signal ends the program as usual;
-        // during it the command fails and the program ends with status 1.
+        // during it the command fails and the program ends with status 1,
+        // having removed its partial files and released its locks itself.
         EXPECT_TRUE(status == 0 || status == 1 || status == 128 + signal_number) << status;
+        if (status == 1) {
+          ++stopped;
+          ExpectCleanStore();
+        }
       }
 
       // The next command on the product, whatever the cut one got done;
@@ -147,19 +154,27 @@ class CutRelease : public ::testing::Test {
         CommandRun next = store_.Run({"update", "product", "p"});
         ASSERT_EQ(next.exit_code, 0) << next.output;
         ExpectNoTakeover(signal_number, next.output);
+        taken_over += Has(next.output, "taken over");
         next = store_.Run({"update", "document", "(p;w)big.txt"});
         ASSERT_EQ(next.exit_code, 0) << next.output;
       } else {
         CommandRun next = store_.Run({"release", "product", "p", "w", release});
         ASSERT_EQ(next.exit_code, 0) << next.output;
         ExpectNoTakeover(signal_number, next.output);
+        taken_over += Has(next.output, "taken over");
         StartAgain();
       }
       ExpectCleanStore();
     }
+    // The signals met commands at work, not only before or after them.
+    if (signals[0] == SIGKILL) {
+      EXPECT_GT(taken_over, 0);
+    } else {
+      EXPECT_GT(stopped, 0);
+    }
   }
 
-  static constexpr std::size_t kBigBytes = 4 << 20;
+  static constexpr std::size_t kBigBytes = 2 << 20;
   LifeStore store_;
 };
 
