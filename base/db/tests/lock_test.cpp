@@ -36,6 +36,7 @@ TEST(LockLineTest, FileNamesBesideTheLockedFile) {
 }
 
 TEST(LockLineTest, FieldsOfBothFormsAndStateTexts) {
+  dbtest::StartEarlyInAMinute();
   const std::string quoted = "w\"jdoe\" \"2024-05-01 13:45\" \"doc.txt\" \"77\"";
   bool old = true;
   EXPECT_EQ(lock_Field(quoted, 0, &old), "jdoe");
@@ -87,6 +88,7 @@ TEST(LockLineTest, FieldsOfBothFormsAndStateTexts) {
 
 class LockFiles : public ::testing::Test {
  protected:
+  void SetUp() override { dbtest::StartEarlyInAMinute(); }
   std::string Doc(const std::string& name = "doc.txt") const { return db.Path(name); }
   std::string List() const { return db.Path("doc.tx_"); }
   std::string Line(char kind, const std::string& user, const std::string& name, const std::string& stamp) const {
