@@ -26,13 +26,6 @@ bool WouldCycle(std::string_view parent, std::string_view product) {
   return true;
 }
 
-CheckFlags ProductItem() {
-  CheckFlags flags;
-  flags.item_is_product = true;
-  flags.exact_name = true;
-  return flags;
-}
-
 }  // namespace
 
 int cmd_AssignProductHandler(const CommandArgs& args, const char* name) {
@@ -41,7 +34,7 @@ int cmd_AssignProductHandler(const CommandArgs& args, const char* name) {
 
   ProductChange base_change(name, "");
   if (base_change.Begin(std::nullopt) != 0) return -1;
-  if (base_change.Load(std::nullopt, product, "", ProductItem()) != 0) return -1;
+  if (base_change.Load(std::nullopt, product, "", hier_ProductItem(false)) != 0) return -1;
   CilModel& base = base_change.Model();
   if (base.IsFlagged()) {
     msg_ReportF(MSG_ERROR, "%s: source product is overridden: %s", name, product.c_str());
@@ -53,8 +46,7 @@ int cmd_AssignProductHandler(const CommandArgs& args, const char* name) {
   // version that does not list the product yet.
   ProductChange parent_change(name, parent);
   if (parent_change.Begin(std::string_view("#default")) != 0) return -1;
-  CheckFlags into = ProductItem();
-  into.must_be_work = true;
+  CheckFlags into = hier_ProductItem(true);
   into.item_must_not_exist = true;
   if (parent_change.Load(std::string_view("#default"), product, "", into) != 0) return -1;
   CilModel& target = parent_change.Model();
@@ -69,9 +61,9 @@ int cmd_AssignProductHandler(const CommandArgs& args, const char* name) {
   if (!grandparent.empty()) {
     above = std::make_unique<ProductChange>(name, grandparent);
     if (above->Begin(std::string_view("#default")) != 0) return -1;
-    CheckFlags flags = ProductItem();
-    flags.must_be_work = true;
-    if (above->Load(std::string_view("#default"), parent, "", flags) != 0) return -1;
+    if (above->Load(std::string_view("#default"), parent, "", hier_ProductItem(true)) != 0) {
+      return -1;
+    }
     holder = &above->Model();
   } else {
     if (base.FindEntry(parent, "", true) != 0 || base.EntryKind() == 3) {

@@ -14,14 +14,6 @@ namespace {
 
 std::string Str(std::string_view text) { return std::string(text); }
 
-CheckFlags ProductInWork() {
-  CheckFlags flags;
-  flags.item_is_product = true;
-  flags.exact_name = true;
-  flags.must_be_work = true;
-  return flags;
-}
-
 }  // namespace
 
 int cmd_CheckBindCycle(std::string_view parent, std::string_view parent_version,
@@ -62,7 +54,7 @@ int cmd_AddBinding(std::string_view parent, std::string_view parent_version,
   // another process before this write and that change would be lost.
   ProductChange change(context, parent);
   if (change.Begin(parent_version) != 0) return -1;
-  CheckFlags flags = ProductInWork();
+  CheckFlags flags = hier_ProductItem(true);
   flags.item_must_not_exist = true;
   if (change.Load(parent_version, child, "", flags) != 0) return -1;
   CilModel& model = change.Model();
@@ -75,17 +67,8 @@ int cmd_AddBinding(std::string_view parent, std::string_view parent_version,
 
 int cmd_MarkParentAsReference(std::string_view referrer, std::string_view referrer_version,
                               std::string_view parent, const char* context) {
-  ProductChange change(context, referrer);
-  const std::optional<std::string_view> version =
-      referrer.empty() ? std::nullopt : std::optional<std::string_view>(referrer_version);
-  if (change.Begin(version) != 0) return -1;
-  if (change.Load(version, parent, "", ProductInWork()) != 0) return -1;
-  CilModel& model = change.Model();
-  if (model.EntryKind() != 1) return change.End();
-  if (model.SetEntryKind(true) != 0) return -1;
-  const int saved = change.SaveVersion();
-  const int released = change.End();
-  return saved != 0 ? saved : released;
+  return hier_SetReferrerEntryKind(referrer, referrer_version, parent, context,
+                                   [](CilModel& model) { return model.EntryKind() == 1 ? 1 : -1; });
 }
 
 int cmd_BindVersion(std::string_view parent, std::string_view parent_version,
@@ -115,16 +98,10 @@ int cmd_BindVersion(std::string_view parent, std::string_view parent_version,
   // The versions that use the parent version list the parent by a '%'
   // entry while it had no sub-product: the hierarchy is only followed
   // through product references.
-  ReferrerCollector referrers(parent, parent_version);
-  CilSearch().SearchAll(referrers);
-  for (const std::string& item : referrers.TakeResult()) {
-    std::string product, version, kind;
-    cil_SplitTriple(item, product, version, kind);
-    if (product.empty()) version = "#default";
-    const int marked = cmd_MarkParentAsReference(product, version, parent, context);
-    if (marked != 0) return marked;
-  }
-  return 0;
+  return hier_ForEachReferrer(parent, parent_version,
+                              [&](const std::string& product, const std::string& version) {
+                                return cmd_MarkParentAsReference(product, version, parent, context);
+                              });
 }
 
 int cmd_BindVersionHandler(const CommandArgs& args, const char* name) {

@@ -15,8 +15,14 @@
 // with their context (the command name) as prefix.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "engine/product_checks.h"
+
+class CilModel;
+class ProductChange;
 
 // --- Hierarchy ------------------------------------------------------------
 
@@ -83,6 +89,27 @@ bool hier_OverriddenInBase(std::string_view name);
 // Whether an entry for a product bound at `version` should be a product
 // reference: the version holds child products, or it cannot be found.
 bool hier_BindsAsReference(std::string_view product, std::string_view version);
+
+// The checks of a child product named in a version: the whole name, a
+// product entry or reference, and with `in_work` a work version.
+CheckFlags hier_ProductItem(bool in_work);
+
+// Begins the change of the product base and loads it; "%s: error in
+// cilbase." when it cannot be read.
+int hier_LoadBase(ProductChange& change, const char* context);
+
+// Calls `step` for each version that uses the parent version, as the
+// referring product ("" for the product base) and its version ("#default"
+// for the product base), until a step fails; that step's result, else 0.
+int hier_ForEachReferrer(std::string_view parent, std::string_view parent_version,
+                         const std::function<int(const std::string&, const std::string&)>& step);
+
+// Rewrites the kind of the parent's entry in a referring version (an empty
+// referrer: the product base): `kind` looks at the loaded entry and answers
+// 1 for a product reference, 0 for a '%' entry, -1 to leave it as it is.
+int hier_SetReferrerEntryKind(std::string_view referrer, std::string_view referrer_version,
+                              std::string_view parent, const char* context,
+                              const std::function<int(CilModel&)>& kind);
 
 // Locks (`lock`) or unlocks a work version for the user: the handlers of
 // lock version and unlock version.

@@ -19,7 +19,7 @@ int cmd_IntroduceProduct(std::string_view product, std::string_view directory,
   if (cmd_CheckDirectoryName(context, location) != 0) return -1;
 
   ProductChange change(context, "");
-  if (change.Begin(std::nullopt) != 0) return -1;
+  if (hier_LoadBase(change, context) != 0) return -1;
   const std::string name(product);
   if (cil_ProductExists(product, "")) {
     msg_ReportF(MSG_ERROR, "product already introduced: %s", name.c_str());
@@ -28,10 +28,6 @@ int cmd_IntroduceProduct(std::string_view product, std::string_view directory,
   CilModel introduced;
   if (introduced.Load(product, location, "", '\0') != 0) {
     msg_ReportF(MSG_ERROR, "%s: error in product: %s", context, name.c_str());
-    return -1;
-  }
-  if (change.Load(std::nullopt) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: error in cilbase.", context);
     return -1;
   }
   const int added = cmd_AddProductToBase(change.Model(), product, cil_ConvertPath(location), context);

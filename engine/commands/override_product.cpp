@@ -10,11 +10,10 @@
 int cmd_OverrideProductHandler(const CommandArgs& args, const char* name) {
   const std::string product = ArgumentOr(args, 0);
   ProductChange change(name, "");
-  if (change.Begin(std::nullopt) != 0) return -1;
+  if (hier_LoadBase(change, name) != 0) return -1;
   CilCursor cursor;
   if (cmd_FindProduct(name, product, cursor, false) != 0) return -1;
   const CilRecord found = cursor.ProductEntry();
-  if (change.Load(std::nullopt) != 0) return -1;
   CilModel& base = change.Model();
   const std::string found_name(found.Field1());
   if (base.FindEntry(found_name, "", true) == 0 && base.EntryKind() != 3) {

@@ -12,11 +12,7 @@ int cmd_SetChildVersion(std::string_view parent, std::string_view parent_version
       parent_version.empty() ? std::nullopt : std::optional<std::string_view>(parent_version);
   ProductChange change(context, parent);
   if (change.Begin(version) != 0) return -1;
-  CheckFlags flags;
-  flags.item_is_product = true;
-  flags.exact_name = true;
-  flags.must_be_work = true;
-  if (change.Load(version, child, "", flags) != 0) return -1;
+  if (change.Load(version, child, "", hier_ProductItem(true)) != 0) return -1;
   CilModel& model = change.Model();
   if (model.SetEntryVersion(child_version) != 0) return -1;
   if (model.SetEntryKind(hier_BindsAsReference(child, child_version)) != 0) return -1;

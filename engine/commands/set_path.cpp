@@ -1,6 +1,5 @@
 // set path <pathname> <path>: sets a named path value of the product base,
 // moves it like a change of directory, or removes it with "/".
-#include "base/text/message.h"
 #include "engine/commands/hierarchy.h"
 #include "engine/commands/hierarchy_handlers.h"
 #include "engine/product_change.h"
@@ -10,11 +9,7 @@ int cmd_SetPath(std::string_view name, std::string_view path, const char* contex
   // command rewrites: without its lock a concurrent change of the base
   // would be lost, or would lose this one.
   ProductChange change(context, "");
-  if (change.Begin(std::nullopt) != 0) return -1;
-  if (change.Load(std::nullopt) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: error in cilbase.", context);
-    return -1;
-  }
+  if (hier_LoadBase(change, context) != 0) return -1;
   CilModel& base = change.Model();
   base.FirstVersion();
   const bool present = base.FindValue(name) == 0;

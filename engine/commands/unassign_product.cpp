@@ -17,19 +17,13 @@ int cmd_UnassignProductHandler(const CommandArgs& args, const char* name) {
   }
 
   ProductChange base_change(name, "");
-  if (base_change.Begin(std::nullopt) != 0) return -1;
-  if (base_change.Load(std::nullopt) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: error in cilbase.", name);
-    return -1;
-  }
+  if (hier_LoadBase(base_change, name) != 0) return -1;
   CilModel& base = base_change.Model();
   ProductChange parent_change(name, parent);
   if (parent_change.Begin(std::string_view("#default")) != 0) return -1;
-  CheckFlags flags;
-  flags.item_is_product = true;
-  flags.exact_name = true;
-  flags.must_be_work = true;
-  if (parent_change.Load(std::string_view("#default"), product, "", flags) != 0) return -1;
+  if (parent_change.Load(std::string_view("#default"), product, "", hier_ProductItem(true)) != 0) {
+    return -1;
+  }
   CilModel& source = parent_change.Model();
   if (source.ProductRecord().IsFlagged()) {
     msg_ReportF(MSG_ERROR, "%s: parent product is overridden: %s", name, parent.c_str());

@@ -1,23 +1,10 @@
 // unbind product <parentproduct> <parentversion> <childproduct>: the parent
 // work version no longer uses the child product.
-#include "base/db/collectors.h"
 #include "base/text/message.h"
 #include "engine/commands/hierarchy.h"
 #include "engine/commands/hierarchy_handlers.h"
 #include "engine/product_change.h"
 #include "engine/product_checks.h"
-
-namespace {
-
-CheckFlags ProductInWork() {
-  CheckFlags flags;
-  flags.item_is_product = true;
-  flags.exact_name = true;
-  flags.must_be_work = true;
-  return flags;
-}
-
-}  // namespace
 
 int cmd_RemoveBinding(std::string_view parent, std::string_view parent_version,
                       std::string_view child, const char* context) {
@@ -25,7 +12,7 @@ int cmd_RemoveBinding(std::string_view parent, std::string_view parent_version,
   // in between is lost.
   ProductChange change(context, parent);
   if (change.Begin(parent_version) != 0) return -1;
-  if (change.Load(parent_version, child, "", ProductInWork()) != 0) return -1;
+  if (change.Load(parent_version, child, "", hier_ProductItem(true)) != 0) return -1;
   change.Model().RemoveEntry();
   const int saved = change.SaveVersion();
   const int released = change.End();
@@ -34,20 +21,13 @@ int cmd_RemoveBinding(std::string_view parent, std::string_view parent_version,
 
 int cmd_UpdateReferrerEntryKind(std::string_view referrer, std::string_view referrer_version,
                                 std::string_view parent, const char* context) {
-  ProductChange change(context, referrer);
-  const std::optional<std::string_view> version =
-      referrer.empty() ? std::nullopt : std::optional<std::string_view>(referrer_version);
-  if (change.Begin(version) != 0) return -1;
-  if (change.Load(version, parent, "", ProductInWork()) != 0) return -1;
-  CilModel& model = change.Model();
-  // The entry names the parent version this referrer uses.
-  bool has_products = false;
-  const bool found = cmd_VersionHasProducts(parent, model.EntryBranch(), has_products) == 1;
-  if (!found || has_products || model.EntryKind() != 0) return change.End();
-  if (model.SetEntryKind(false) != 0) return -1;
-  const int saved = change.SaveVersion();
-  const int released = change.End();
-  return saved != 0 ? saved : released;
+  return hier_SetReferrerEntryKind(referrer, referrer_version, parent, context, [&](CilModel& model) {
+    if (model.EntryKind() != 0) return -1;
+    // The entry names the parent version this referrer uses.
+    bool has_products = false;
+    if (cmd_VersionHasProducts(parent, model.EntryBranch(), has_products) != 1) return -1;
+    return has_products ? -1 : 0;
+  });
 }
 
 int cmd_UnbindProduct(std::string_view parent, std::string_view parent_version,
@@ -59,16 +39,10 @@ int cmd_UnbindProduct(std::string_view parent, std::string_view parent_version,
   }
   const int removed = cmd_RemoveBinding(parent, parent_version, child, context);
   if (removed != 0) return removed;
-  ReferrerCollector referrers(parent, parent_version);
-  CilSearch().SearchAll(referrers);
-  for (const std::string& item : referrers.TakeResult()) {
-    std::string product, version, kind;
-    cil_SplitTriple(item, product, version, kind);
-    if (product.empty()) version = "#default";
-    const int updated = cmd_UpdateReferrerEntryKind(product, version, parent, context);
-    if (updated != 0) return updated;
-  }
-  return 0;
+  return hier_ForEachReferrer(parent, parent_version,
+                              [&](const std::string& product, const std::string& version) {
+                                return cmd_UpdateReferrerEntryKind(product, version, parent, context);
+                              });
 }
 
 int cmd_UnbindProductHandler(const CommandArgs& args, const char* name) {

@@ -11,10 +11,7 @@
 int cmd_RemoveFromBase(std::string_view product, const char* context) {
   ProductChange change(context, "");
   if (change.Begin(std::nullopt) != 0) return -1;
-  CheckFlags flags;
-  flags.item_is_product = true;
-  flags.exact_name = true;
-  if (change.Load(std::nullopt, product, "", flags) != 0) return -1;
+  if (change.Load(std::nullopt, product, "", hier_ProductItem(false)) != 0) return -1;
   CilModel& base = change.Model();
   const std::string name(product);
   // Both commands share the worker: unoverride takes back only what

@@ -132,7 +132,7 @@ TEST(Hierarchy, RootPathEverywhereTheProductIsListed) {
   // a's released version r1 lists b;r1, and the work version on top of it
   // too: b's location changes in the main file and in the work file.
   ASSERT_EQ(store.RunHere("release product b w r1"), 0);
-  ASSERT_EQ(store.RunHere("set childversion a w b r1"), 0);
+  ASSERT_EQ(store.RunHere("set version b r1"), 0);
   ASSERT_EQ(store.RunHere("release product a w r1"), 0);
   ASSERT_EQ(store.RunHere("update product a"), 0);
   const std::string moved = store.Root() + "moved";
