@@ -1,3 +1,4 @@
+// The small services that the hierarchy and binding workers share.
 #include <string>
 
 #include "base/db/cil_cursor.h"
