@@ -19,34 +19,6 @@ class Silence : public ReportCatcher {
   void Catch(std::string_view, int) override {}
 };
 
-struct MountLine {
-  std::string text;  // without its line end
-  std::string end;   // "\n", "\r\n" or "" for a last line without one
-  bool entry = false;  // the line made a pair of the level
-};
-
-// One level's file as lines, with the pairs its entry lines make.
-class MountFile {
- public:
-  explicit MountFile(int level) : level_(level) {}
-
-  // 0, or -1 when the level has no file or its file cannot be read.
-  int Load();
-  // Drops the line of the level's `index`-th pair.
-  void RemoveEntryLine(int index);
-  void Append(std::string_view text);
-  // Replaces the file through a sibling temporary file; 0 or -1.
-  int Write() const;
-
-  ConvertTable& table() { return table_; }
-
- private:
-  int level_;
-  std::string path_;
-  std::vector<MountLine> lines_;
-  ConvertTable table_;
-};
-
 int ReadBytes(const std::string& path, std::string& bytes) {
   SysFile file;
   if (rafcc_Open(file, path, 0, 0, 0, 0) != 0) return -1;
@@ -59,6 +31,8 @@ int ReadBytes(const std::string& path, std::string& bytes) {
   }
   return rafcc_Close(file);
 }
+
+}  // namespace
 
 int MountFile::Load() {
   std::string name = ConvertTable::FileName(level_);
@@ -119,10 +93,10 @@ void MountFile::Append(std::string_view text) {
   lines_.push_back({std::string(text), end, true});
 }
 
-int MountFile::Write() const {
+int mount_write_level(const MountFile& file) {
   FileReplacement replacement;
-  if (replacement.Open(path_) != 0) return -1;
-  for (const MountLine& line : lines_) {
+  if (replacement.Open(file.path()) != 0) return -1;
+  for (const MountLine& line : file.lines()) {
     std::FILE* stream = replacement.File().get();
     if (std::fwrite(line.text.data(), 1, line.text.size(), stream) != line.text.size() ||
         std::fwrite(line.end.data(), 1, line.end.size(), stream) != line.end.size()) {
@@ -132,8 +106,6 @@ int MountFile::Write() const {
   }
   return replacement.Commit();
 }
-
-}  // namespace
 
 const char* mount_level_name(int level) {
   switch (level) {
@@ -182,7 +154,7 @@ int mount_add(std::string_view line, int level) {
   MountFile file(level);
   if (file.Load() != 0) return -1;
   file.Append(line);
-  return file.Write();
+  return mount_write_level(file);
 }
 
 int mount_delete(std::string_view from, std::string_view to, int level) {
@@ -191,5 +163,5 @@ int mount_delete(std::string_view from, std::string_view to, int level) {
   int removed = -1;
   if (mount_delete_entry(file.table(), from, to, level, removed) != 0) return -1;
   if (removed >= 0) file.RemoveEntryLine(removed);
-  return file.Write();
+  return mount_write_level(file);
 }

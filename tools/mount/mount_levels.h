@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/names/convert_table.h"
 
@@ -37,6 +38,37 @@ bool mount_same_spec(const FileSpec& spec, std::string_view text);
 // empty from, else 0; `removed` gets the pair's index among the level's
 // pairs, or stays -1.
 int mount_delete_entry(ConvertTable& table, std::string_view from, std::string_view to, int level, int& removed);
+
+struct MountLine {
+  std::string text;  // without its line end
+  std::string end;   // "\n", "\r\n" or "" for a last line without one
+  bool entry = false;  // the line made a pair of the level
+};
+
+// One level's file as lines, with the pairs its entry lines make.
+class MountFile {
+ public:
+  explicit MountFile(int level) : level_(level) {}
+
+  // 0, or -1 when the level has no file or its file cannot be read.
+  int Load();
+  // Drops the line of the level's `index`-th pair.
+  void RemoveEntryLine(int index);
+  void Append(std::string_view text);
+  ConvertTable& table() { return table_; }
+  const std::string& path() const { return path_; }
+  const std::vector<MountLine>& lines() const { return lines_; }
+
+ private:
+  int level_;
+  std::string path_;
+  std::vector<MountLine> lines_;
+  ConvertTable table_;
+};
+
+// Replaces the level's file with the file's lines, through a sibling
+// temporary file renamed over it (its mode kept); 0 or -1.
+int mount_write_level(const MountFile& file);
 
 // Appends the entry of `line` ("from to") to the level's file; the line is
 // checked as a convert-table line first (its warnings are reported there).
