@@ -88,16 +88,21 @@ int StreamBuffer::WriteBlock(const void* data, int length) {
 char* StreamBuffer::ReadLine(char* buffer, int size) {
   if (size < 1) return nullptr;
   int stored = 0;
-  // Whole runs of the input buffer are copied at once; a CR inside a run
-  // is squeezed out afterwards.
+  // Whole runs of the input buffer up to the LF are copied at once; only a
+  // run that holds a CR is copied byte by byte.
   while (stored < size - 1) {
     if (in_avail_ == 0 && Fill() != 0) return nullptr;
     const char* start = in_.data() + in_pos_;
     int scan = std::min(in_avail_, size - 1 - stored);
     const void* lf = std::memchr(start, '\n', static_cast<size_t>(scan));
     int run = lf ? static_cast<int>(static_cast<const char*>(lf) - start) : scan;
-    for (int i = 0; i < run; ++i)
-      if (start[i] != '\r') buffer[stored++] = start[i];
+    if (std::memchr(start, '\r', static_cast<size_t>(run))) {
+      for (int i = 0; i < run; ++i)
+        if (start[i] != '\r') buffer[stored++] = start[i];
+    } else {
+      std::memcpy(buffer + stored, start, static_cast<size_t>(run));
+      stored += run;
+    }
     in_pos_ += run;
     in_avail_ -= run;
     if (lf) {

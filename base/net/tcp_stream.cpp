@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr size_t kReadAhead = 16384;
+constexpr size_t kReadAhead = 65536;
 
 struct GuardState {
   bool started = false;
@@ -156,9 +156,16 @@ int TcpStream::ReadLine(std::string& text, int& length) {
     size_t scan = std::min(ahead_end_ - ahead_pos_, room + 1);
     const void* lf = std::memchr(start, '\n', scan);
     size_t run = lf ? static_cast<size_t>(static_cast<const char*>(lf) - start) : scan;
-    for (size_t i = 0; i < run && text.size() < kMaxLine; ++i) {
-      if (start[i] != '\r') text.push_back(start[i]);
-      ++ahead_pos_;
+    // A run without CR is appended whole; CRs cost a byte-wise copy only in
+    // the runs that hold one.
+    if (!std::memchr(start, '\r', run) && run <= room) {
+      text.append(start, run);
+      ahead_pos_ += run;
+    } else {
+      for (size_t i = 0; i < run && text.size() < kMaxLine; ++i) {
+        if (start[i] != '\r') text.push_back(start[i]);
+        ++ahead_pos_;
+      }
     }
     if (lf && ahead_pos_ == static_cast<size_t>(static_cast<const char*>(lf) - ahead_.data())) {
       ++ahead_pos_;
