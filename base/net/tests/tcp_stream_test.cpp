@@ -117,13 +117,15 @@ TEST_F(TcpStreamTest, FiftyMegabytesReachASlowReaderWhole) {
 }
 
 TEST_F(TcpStreamTest, PeerClosingWhileWeWriteLeavesTheProcessAlive) {
-  // The default action of SIGPIPE would end the test program here.
+  // The default action of SIGPIPE would end the test program here. The
+  // peer resets the connection once our first bytes arrive.
   struct sigaction current {};
   ASSERT_EQ(sigaction(SIGPIPE, nullptr, &current), 0);
   ASSERT_EQ(current.sa_handler, SIG_DFL);
   PythonPeer peer(std::string(kServe) +
                   "import struct\n"
                   "c.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack('ii', 1, 0))\n"
+                  "c.recv(1)\n"
                   "c.close()\n"
                   "time.sleep(30)\n");
   Connect(peer);
