@@ -33,16 +33,8 @@ class CopyOntoExisting : public systest::TempDirTest {
     ::chmod(Path(directory).c_str(), mode);
   }
 
-  std::string Probe(bool as_owner, const std::vector<std::string>& args) {
-    std::vector<std::string> argv;
-    if (as_owner) argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    argv.push_back(SYS_PROBE);
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::string output;
-    int status = -1;
-    EXPECT_EQ(sys_RunProgram(argv, status, &output), 0);
-    EXPECT_EQ(status, 0) << output;
-    return output;
+  static std::string Probe(bool as_owner, const std::vector<std::string>& args) {
+    return systest::RunProbe(as_owner, args);
   }
 
   std::vector<std::string> Names(const std::string& directory) {
