@@ -309,29 +309,16 @@ int lock_RemoveEntry(std::string_view file, std::string_view lock_list, char kin
   const std::string& who = EffectiveUser(user, storage);
 
   std::vector<std::string> lines;
+  if (lock_ReadList(list, lines) != 0) return -1;
   std::size_t remembered = std::string::npos;
-  {
-    SysFile stream;
-    std::string message;
-    int not_found = 0;
-    if (rafcc_OpenReadNoLink(stream, list, message, not_found) != 0) {
-      msg_Report(message, MSG_ERROR);
-      return -1;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.empty() || !cil_SameName(lock_Field(line, 2, nullptr, &name), name)) continue;
+    if (lock_Field(line, 0) != who) {
+      lock_StateText(line, state_text, 2);
+      return -2;
     }
-    std::string line;
-    for (;;) {
-      int result = rafcc_Read(stream, line);
-      if (result == -2) break;
-      if (result != 0) return -1;
-      if (!line.empty() && cil_SameName(lock_Field(line, 2, nullptr, &name), name)) {
-        if (lock_Field(line, 0) != who) {
-          lock_StateText(line, state_text, 2);
-          return -2;
-        }
-        if (line[0] == kind) remembered = lines.size();
-      }
-      lines.push_back(line);
-    }
+    if (line[0] == kind) remembered = i;
   }
   if (remembered == std::string::npos) {
     lock_StateText("", state_text, 4);
