@@ -73,12 +73,12 @@ std::string FirstLine(const std::string& file) {
   return line;
 }
 
+}  // namespace
+
 // A guard names the process that holds it; one whose process no longer runs
 // here is removed. It is moved aside first: of two processes that found it
 // stale only one moves it, and neither removes a guard taken anew in between
 // (that one is put back).
-}  // namespace
-
 bool lock_RemoveStaleGuard(const std::string& guard) {
   const std::string stamp = FirstLine(guard);
   if (!lock_StampIsStale(stamp)) return false;
@@ -257,17 +257,17 @@ int lock_Lock(std::string_view file, char kind, bool write, std::string* state_t
     if (!rafcc_Exists(lock_list)) break;
     bool transient = false;
     int found = FindPass(lock_list, name, kind, line, stamp, who, transient);
+    // A line left by a process that no longer runs here is taken over.
+    if (found == -1 && !line.empty() && lock_StampIsStale(lock_Field(line, 3)) &&
+        lock_RemoveStaleLines(lock_list, true) > 0) {
+      guard.Release();
+      continue;
+    }
     // The holder of a transient line needs the guard to remove it: give
     // the guard back while waiting for it.
     if (found == -1 && transient && sys_MonotonicMs() < deadline) {
       guard.Release();
       Pause();
-      continue;
-    }
-    // A line left by a process that no longer runs here is taken over.
-    if (found == -1 && !line.empty() && lock_StampIsStale(lock_Field(line, 3)) &&
-        lock_RemoveStaleLines(lock_list, true) > 0) {
-      guard.Release();
       continue;
     }
     if (found == -1) {
