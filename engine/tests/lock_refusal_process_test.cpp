@@ -87,6 +87,13 @@ TEST(LockRefusals, ARefusalFailsSaysWhyAndChangesNothing) {
        [&] { fs::create_symlink(nowhere, work + "a.tx_"); },
        [&] { return store.Run({"lock", "document", "(p;w)a.txt"}); },
        "Refused to follow a symbolic link: " + work + "a.tx_"},
+      {"a version lock of a process on another host",
+       [&] {
+         LifeStore::WriteFile(work + "cillock.ci_",
+                              "w\"jdoe\" \"2024-05-01 13:45\" \"cillock.cil\" \"4242/elsewhere\"\r\n");
+       },
+       [&] { return store.Run({"release", "product", "p", "w", "r1"}); },
+       "release product: " + work + "cillock.cil: held by jdoe on elsewhere, process 4242, since 2024-05-01 13:45"},
       {"an account without a name that the environment calls nobody",
        [&] {
          LifeStore::WriteFile(work + "a.tx_", LockLine('D', "nobody", "a.txt"));
@@ -112,7 +119,7 @@ TEST(LockRefusals, ARefusalFailsSaysWhyAndChangesNothing) {
     EXPECT_FALSE(fs::exists(nowhere)) << "created through a link";
     EXPECT_EQ(LifeStore::ReadFile(outside), "outside\r\n");
     chmod(work.c_str(), 0755);
-    for (const char* list : {"a.tx_", "cil.ci_"}) fs::remove(work + list);
+    for (const char* list : {"a.tx_", "cil.ci_", "cillock.ci_"}) fs::remove(work + list);
   }
 }
 
