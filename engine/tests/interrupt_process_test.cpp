@@ -182,8 +182,11 @@ TEST_F(CutRelease, AfterSigintOrSigtermTheNextCommandSucceedsAtOnce) {
   CutReleases(50, {SIGINT, SIGTERM});
 }
 
-TEST_F(CutRelease, AfterSigkillTheNextCommandTakesTheProductOver) {
-  CutReleases(200, {SIGKILL});
-}
+// Two hundred kills, in four runs of fifty that can go side by side.
+class KilledRelease : public CutRelease, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KilledRelease, TheNextCommandTakesTheProductOver) { CutReleases(50, {SIGKILL}); }
+
+INSTANTIATE_TEST_SUITE_P(FiftyKills, KilledRelease, ::testing::Range(0, 4));
 
 }  // namespace
