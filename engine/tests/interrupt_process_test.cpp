@@ -178,15 +178,18 @@ class CutRelease : public ::testing::Test {
   LifeStore store_;
 };
 
-TEST_F(CutRelease, AfterSigintOrSigtermTheNextCommandSucceedsAtOnce) {
-  CutReleases(50, {SIGINT, SIGTERM});
-}
+// Fifty releases cut by SIGINT or SIGTERM and two hundred killed, in runs
+// of twenty-five that can go side by side (each run on a store of its own).
+class InterruptedRelease : public CutRelease, public ::testing::WithParamInterface<int> {};
 
-// Two hundred kills, in four runs of fifty that can go side by side.
+TEST_P(InterruptedRelease, TheNextCommandSucceedsAtOnce) { CutReleases(25, {SIGINT, SIGTERM}); }
+
+INSTANTIATE_TEST_SUITE_P(TwentyFiveSignals, InterruptedRelease, ::testing::Range(0, 2));
+
 class KilledRelease : public CutRelease, public ::testing::WithParamInterface<int> {};
 
-TEST_P(KilledRelease, TheNextCommandTakesTheProductOver) { CutReleases(50, {SIGKILL}); }
+TEST_P(KilledRelease, TheNextCommandTakesTheProductOver) { CutReleases(25, {SIGKILL}); }
 
-INSTANTIATE_TEST_SUITE_P(FiftyKills, KilledRelease, ::testing::Range(0, 4));
+INSTANTIATE_TEST_SUITE_P(TwentyFiveKills, KilledRelease, ::testing::Range(0, 8));
 
 }  // namespace
