@@ -161,7 +161,8 @@ void ResolveKey(const RawInput& in, bool press) {
     target = Find(s.active) != nullptr ? s.active : nullptr;
     sys = true;
   }
-  if (target == nullptr) return;
+  // A disabled window (the owner of a modal box) hears no keys.
+  if (target == nullptr || !IsWindowEnabled(target) || !IsWindowEnabled(TopLevelOf(target))) return;
   LPARAM l = 1;
   if (in.extended) l |= KF_EXTENDED_BIT;
   if (alt) l |= LPARAM{1} << 29;
