@@ -162,20 +162,16 @@ BOOL PeekMessageW(MSG* out, HWND hwnd, UINT minMsg, UINT maxMsg, UINT flags) {
 }
 
 BOOL GetMessageW(MSG* out, HWND hwnd, UINT minMsg, UINT maxMsg) {
-  State& s = St();
   for (;;) {
     if (PeekMessageW(out, hwnd, minMsg, maxMsg, PM_REMOVE)) return out->message == WM_QUIT ? FALSE : TRUE;
-    // What is queued does not match the filter: wait for something new.
-    std::int64_t until = NextMatchingTimer(hwnd, minMsg, maxMsg);
-    if (until <= Now()) continue;
-    WaitResult r;
-    if (!s.raw.empty()) {
-      r = WaitResult::kInput;
-    } else {
-      r = s.backend->WaitUntil(until, ToUtf8(ClassAndTitle(GetActiveWindow() ? GetActiveWindow() : hwnd)));
-    }
+    // Something may be queued that the filter leaves where it is: then wait
+    // for something new instead of looking at the same queue again.
+    State& s = St();
+    HWND paint = nullptr;
+    bool queued = !s.posted.empty() || !s.input.empty() || s.quitPosted || NextPaintWindow(nullptr, &paint);
+    WaitResult r = queued ? WaitPastQueues(kForever, NextMatchingTimer(hwnd, minMsg, maxMsg)) : WaitForInput(kForever);
     if (r == WaitResult::kFailed) {
-      if (++St().failedWaits > 1000) std::abort();
+      // Loops written as "while (GetMessage(...))" also end: WM_QUIT follows.
       PostQuitMessage(0);
       if (out != nullptr) *out = MSG{};
       return -1;

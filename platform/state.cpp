@@ -171,9 +171,15 @@ WaitResult WaitForInput(std::int64_t deadline) {
       NextPaintWindow(nullptr, &paint)) {
     return WaitResult::kInput;
   }
-  std::int64_t timer = NextTimerDue();
-  std::int64_t until = std::min(deadline, timer);
-  if (until <= Now()) return timer <= deadline ? WaitResult::kInput : WaitResult::kTimeout;
+  return WaitPastQueues(deadline, NextTimerDue());
+}
+
+namespace detail {
+
+WaitResult WaitPastQueues(std::int64_t deadline, std::int64_t timerDue) {
+  State& s = St();
+  std::int64_t until = std::min(deadline, timerDue);
+  if (until <= Now()) return timerDue <= deadline ? WaitResult::kInput : WaitResult::kTimeout;
   WaitResult r = s.backend->WaitUntil(until, ToUtf8(ClassAndTitle(WaitingWindow())));
   if (r == WaitResult::kFailed) {
     // A loop that ignores the failure and waits again would spin for ever;
@@ -184,8 +190,10 @@ WaitResult WaitForInput(std::int64_t deadline) {
     }
     return r;
   }
-  if (r == WaitResult::kTimeout && timer <= until) return WaitResult::kInput;
+  if (r == WaitResult::kTimeout && timerDue <= until) return WaitResult::kInput;
   return r;
 }
+
+}  // namespace detail
 
 }  // namespace pw

@@ -191,6 +191,11 @@ void WindowGoing(HWND hwnd);  // drops focus, activation and capture held by a h
 HWND ActivateWindow(HWND top, WORD how);
 void SetAppActive(bool active);
 
+// The wait behind WaitForInput, for loops whose filter leaves queued
+// messages where they are: only the backend's input, a scripted step or the
+// timer due at timerDue can end it.
+WaitResult WaitPastQueues(std::int64_t deadline, std::int64_t timerDue);
+
 // Timers (timers.cpp).
 std::int64_t NextTimerDue();
 bool TakeDueTimer(HWND filter, UINT minMsg, UINT maxMsg, bool remove, MSG* out);

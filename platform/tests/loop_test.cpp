@@ -189,6 +189,11 @@ TEST_F(LoopTest, RegisteredMessagesAndFilters) {
   EXPECT_EQ(m.hwnd, nullptr);
   ASSERT_TRUE(GetMessageW(&m, a, 0, 0));
   EXPECT_EQ(m.wParam, 1u);
+  // Waiting for a's messages while only b's are queued can never end.
+  PostMessageW(b, WM_USER, 0, 0);
+  EXPECT_EQ(GetMessageW(&m, a, 0, 0), -1);
+  EXPECT_EQ(failures_.size(), 1u);
+  failures_.clear();  // expected here
 }
 
 }  // namespace
