@@ -22,6 +22,22 @@ void Feed(RawInput in) {
   St().raw.push_back(in);
 }
 
+void FeedMouse(RawInput::Kind kind, int x, int y, int button) {
+  RawInput in;
+  in.kind = kind;
+  in.pt = POINT{x, y};
+  in.button = button;
+  Feed(in);
+}
+
+void FeedKey(RawInput::Kind kind, int vk, bool extended) {
+  RawInput in;
+  in.kind = kind;
+  in.vk = vk;
+  in.extended = extended;
+  Feed(in);
+}
+
 int ButtonVk(int button) { return button == 0 ? VK_LBUTTON : button == 1 ? VK_RBUTTON : VK_MBUTTON; }
 
 bool Down(int vk) { return (St().keys[static_cast<size_t>(vk)] & 0x80) != 0; }
@@ -196,28 +212,9 @@ bool ResolveRawInput() {
 
 namespace input {
 
-void MoveMouse(int x, int y) {
-  RawInput in;
-  in.kind = RawInput::kMove;
-  in.pt = POINT{x, y};
-  Feed(in);
-}
-
-void Press(Button b, int x, int y) {
-  RawInput in;
-  in.kind = RawInput::kButtonDown;
-  in.pt = POINT{x, y};
-  in.button = b;
-  Feed(in);
-}
-
-void Release(Button b, int x, int y) {
-  RawInput in;
-  in.kind = RawInput::kButtonUp;
-  in.pt = POINT{x, y};
-  in.button = b;
-  Feed(in);
-}
+void MoveMouse(int x, int y) { FeedMouse(RawInput::kMove, x, y, 0); }
+void Press(Button b, int x, int y) { FeedMouse(RawInput::kButtonDown, x, y, b); }
+void Release(Button b, int x, int y) { FeedMouse(RawInput::kButtonUp, x, y, b); }
 
 void Click(Button b, int x, int y) {
   Press(b, x, y);
@@ -232,21 +229,8 @@ void Wheel(int delta, int x, int y) {
   Feed(in);
 }
 
-void KeyDown(int vk, bool extended) {
-  RawInput in;
-  in.kind = RawInput::kKeyDown;
-  in.vk = vk;
-  in.extended = extended;
-  Feed(in);
-}
-
-void KeyUp(int vk, bool extended) {
-  RawInput in;
-  in.kind = RawInput::kKeyUp;
-  in.vk = vk;
-  in.extended = extended;
-  Feed(in);
-}
+void KeyDown(int vk, bool extended) { FeedKey(RawInput::kKeyDown, vk, extended); }
+void KeyUp(int vk, bool extended) { FeedKey(RawInput::kKeyUp, vk, extended); }
 
 void Key(int vk, bool extended) {
   KeyDown(vk, extended);

@@ -73,8 +73,11 @@ struct MSG {
   POINT pt;
 };
 
-struct WNDCLASSEXW {
-  UINT cbSize = sizeof(WNDCLASSEXW);
+// The class record; the W form names its class in char16_t, the A form in
+// bytes.
+template <class Char>
+struct WindowClassRecord {
+  UINT cbSize = sizeof(WindowClassRecord);
   UINT style = 0;
   WNDPROC lpfnWndProc = nullptr;
   int cbClsExtra = 0;
@@ -83,24 +86,12 @@ struct WNDCLASSEXW {
   HICON hIcon = nullptr;
   HCURSOR hCursor = nullptr;
   HBRUSH hbrBackground = nullptr;
-  const char16_t* lpszMenuName = nullptr;
-  const char16_t* lpszClassName = nullptr;
+  const Char* lpszMenuName = nullptr;
+  const Char* lpszClassName = nullptr;
   HICON hIconSm = nullptr;
 };
-struct WNDCLASSEXA {
-  UINT cbSize = sizeof(WNDCLASSEXA);
-  UINT style = 0;
-  WNDPROC lpfnWndProc = nullptr;
-  int cbClsExtra = 0;
-  int cbWndExtra = 0;
-  HINSTANCE hInstance = nullptr;
-  HICON hIcon = nullptr;
-  HCURSOR hCursor = nullptr;
-  HBRUSH hbrBackground = nullptr;
-  const char* lpszMenuName = nullptr;
-  const char* lpszClassName = nullptr;
-  HICON hIconSm = nullptr;
-};
+using WNDCLASSEXW = WindowClassRecord<char16_t>;
+using WNDCLASSEXA = WindowClassRecord<char>;
 
 struct CREATESTRUCTW {
   void* lpCreateParams = nullptr;

@@ -70,11 +70,8 @@ LRESULT KillsOwnTimer(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
 }
 
 TEST_F(LoopTest, KillingATimerInItsOwnTickIsSafe) {
-  WNDCLASSEXW wc;
-  wc.lpfnWndProc = KillsOwnTimer;
-  wc.lpszClassName = u"killer";
-  ASSERT_NE(RegisterClassExW(&wc), 0);
-  HWND h = CreateWindowExW(0, u"killer", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  RegisterProc(u"killer", KillsOwnTimer);
+  HWND h = Plain(u"killer");
   selfKills = 0;
   SetTimer(h, 1, 50, nullptr);
   SetTimer(nullptr, 0, 50, KillsItself);
@@ -101,11 +98,8 @@ LRESULT NestedLoopOwner(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
 }
 
 TEST_F(LoopTest, NestedLoopEndsOnQuitAndTheOuterGoesOn) {
-  WNDCLASSEXW wc;
-  wc.lpfnWndProc = NestedLoopOwner;
-  wc.lpszClassName = u"nested";
-  ASSERT_NE(RegisterClassExW(&wc), 0);
-  HWND h = CreateWindowExW(0, u"nested", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  RegisterProc(u"nested", NestedLoopOwner);
+  HWND h = Plain(u"nested");
   outerAfterNested = 0;
   PostMessageW(h, WM_USER, 0, 0);
   MSG m;

@@ -101,10 +101,7 @@ TEST_F(PaintTest, UpdateRectanglesEraseAndPaintOnce) {
   EXPECT_EQ(order, expected) << "the parent paints over the child, so the child paints again after it";
   EXPECT_FALSE(GetUpdateRect(h, &got, FALSE));
 
-  WNDCLASSEXW wc;
-  wc.lpfnWndProc = LazyPainter;
-  wc.lpszClassName = u"lazy";
-  ASSERT_NE(RegisterClassExW(&wc), 0);
+  RegisterProc(u"lazy", LazyPainter);
   HWND lazy = CreateWindowExW(0, u"lazy", u"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   paints = 0;
   Pump();

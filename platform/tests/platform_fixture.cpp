@@ -7,7 +7,7 @@ std::vector<Seen>& Log() {
   return log;
 }
 
-LRESULT CALLBACK_Recording(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+LRESULT RecordingProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   Log().push_back(Seen{hwnd, msg, w, l});
   return DefWindowProcW(hwnd, msg, w, l);
 }
@@ -32,10 +32,22 @@ void PlatformTest::TearDown() {
   UseHeadless();  // drops every window of the test
 }
 
+void PlatformTest::RegisterProc(const char16_t* name, WNDPROC proc, int windowExtra) {
+  WNDCLASSEXW wc;
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = name;
+  wc.cbWndExtra = windowExtra;
+  ASSERT_NE(RegisterClassExW(&wc), 0);
+}
+
+HWND PlatformTest::Plain(const char16_t* cls) {
+  return CreateWindowExW(0, cls, u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+}
+
 void PlatformTest::RegisterRecording(const char16_t* name, UINT style, HBRUSH background) {
   WNDCLASSEXW wc;
   wc.style = style;
-  wc.lpfnWndProc = CALLBACK_Recording;
+  wc.lpfnWndProc = RecordingProc;
   wc.lpszClassName = name;
   wc.hbrBackground = background;
   wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW));

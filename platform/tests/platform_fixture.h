@@ -26,7 +26,7 @@ struct Seen {
 
 // Every window of the recording class appends what it gets here.
 std::vector<Seen>& Log();
-LRESULT CALLBACK_Recording(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+LRESULT RecordingProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 // Messages of one kind that a window got, in order.
 std::vector<Seen> Of(UINT msg, HWND hwnd = nullptr);
 
@@ -35,6 +35,10 @@ class PlatformTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // Registers a class of the given procedure.
+  void RegisterProc(const char16_t* name, WNDPROC proc, int windowExtra = 0);
+  // A window of that class with no frame, hidden.
+  HWND Plain(const char16_t* cls);
   // Registers the recording class under `name` with `style`.
   void RegisterRecording(const char16_t* name, UINT style = 0, HBRUSH background = nullptr);
   HWND Top(int x, int y, int w, int h, DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, const char16_t* cls = u"rec");

@@ -25,7 +25,7 @@ TEST_F(WindowTest, SubclassedTwiceSeesNewestProcedureFirst) {
   chain.clear();
   firstSaved = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FirstSubclass)));
   secondSaved = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SecondSubclass)));
-  EXPECT_EQ(firstSaved, CALLBACK_Recording);
+  EXPECT_EQ(firstSaved, RecordingProc);
   EXPECT_EQ(secondSaved, FirstSubclass);
   Log().clear();
   SendMessageW(h, WM_USER + 1, 7, 9);
@@ -54,7 +54,7 @@ TEST_F(WindowTest, PropertyAndClassNamesIgnoreCase) {
   HWND viaOtherCase = CreateWindowExW(0, u"REC", u"x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   EXPECT_NE(viaOtherCase, nullptr);
   WNDCLASSEXW again;
-  again.lpfnWndProc = CALLBACK_Recording;
+  again.lpfnWndProc = RecordingProc;
   again.lpszClassName = u"Rec";
   EXPECT_EQ(RegisterClassExW(&again), 0) << "a class name taken in another case";
 }
@@ -68,10 +68,7 @@ LRESULT DestroyRecorder(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
 }
 
 TEST_F(WindowTest, DestroyingParentReachesChildrenAndOwnedFirstAndUnbindsBeforePropertiesGo) {
-  WNDCLASSEXW wc;
-  wc.lpfnWndProc = DestroyRecorder;
-  wc.lpszClassName = u"dr";
-  ASSERT_NE(RegisterClassExW(&wc), 0);
+  RegisterProc(u"dr", DestroyRecorder);
   destroyOrder.clear();
   hookSawProps.clear();
   HWND parent = Top(0, 0, 300, 200, WS_OVERLAPPEDWINDOW | WS_VISIBLE, u"dr");
@@ -111,10 +108,7 @@ LRESULT SelfDestroying(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
 }
 
 TEST_F(WindowTest, WindowDestroyedInsideItsOwnMessageEndsItSafely) {
-  WNDCLASSEXW wc;
-  wc.lpfnWndProc = SelfDestroying;
-  wc.lpszClassName = u"selfdestroy";
-  ASSERT_NE(RegisterClassExW(&wc), 0);
+  RegisterProc(u"selfdestroy", SelfDestroying);
   HWND h = CreateWindowExW(0, u"selfdestroy", u"t", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
                            nullptr, nullptr);
   ASSERT_TRUE(PostMessageW(h, WM_USER + 2, 0, 0));
@@ -158,11 +152,8 @@ LRESULT RefuseCreate(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
 }
 
 TEST_F(WindowTest, CreateAnsweredMinusOneGivesNoWindow) {
-  WNDCLASSEXW wc;
-  wc.lpfnWndProc = RefuseCreate;
-  wc.lpszClassName = u"refuse";
-  ASSERT_NE(RegisterClassExW(&wc), 0);
-  EXPECT_EQ(CreateWindowExW(0, u"refuse", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+  RegisterProc(u"refuse", RefuseCreate);
+  EXPECT_EQ(Plain(u"refuse"), nullptr);
   EXPECT_TRUE(UnregisterClassW(u"refuse", nullptr)) << "no window of the class is left";
   Top(0, 0, 10, 10);
   EXPECT_FALSE(UnregisterClassW(u"rec", nullptr)) << "a window of the class still lives";
@@ -185,11 +176,7 @@ TEST_F(WindowTest, NarrowTextReadsLatin1WithEuroAndWritesQuestionMarks) {
 }
 
 TEST_F(WindowTest, WindowLongsAndRelations) {
-  WNDCLASSEXW wc;
-  wc.lpfnWndProc = CALLBACK_Recording;
-  wc.lpszClassName = u"extra";
-  wc.cbWndExtra = 16;
-  ASSERT_NE(RegisterClassExW(&wc), 0);
+  RegisterProc(u"extra", RecordingProc, 16);
   HWND top = Top(0, 0, 300, 300);
   HWND a = Child(top, 0, 0, 10, 10, 11, WS_CHILD | WS_VISIBLE, u"extra");
   HWND b = Child(top, 0, 0, 10, 10, 12);
