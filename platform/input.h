@@ -38,8 +38,11 @@ bool Pending();  // input fed and not yet taken
 
 }  // namespace input
 
-SHORT GetKeyState(int vk);       // as of the message being handled: 0x8000 down, 1 toggled
-SHORT GetAsyncKeyState(int vk);  // as fed so far
+// 0x8000 down, 1 toggled: as of the input a loop has taken so far (the
+// message being handled, as loops take one at a time); input still waiting
+// in the queue does not count yet.
+SHORT GetKeyState(int vk);
+SHORT GetAsyncKeyState(int vk);  // the same: there is no other thread to be ahead of
 BOOL GetKeyboardState(BYTE* state256);
 BOOL SetKeyboardState(const BYTE* state256);
 
