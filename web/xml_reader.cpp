@@ -186,6 +186,12 @@ bool ReadStartTag(CharStream& in, XmlBuilder& builder) {
     WString text;
     text.AssignEscaped(file);
     element->AddText(text);
+    return true;
+  }
+  // The rest of a broken document is data, not text: read as text, a data
+  // line would stand where the file's name belongs.
+  std::string rest;
+  while (in.NextLine(rest) == 0 && !rest.empty()) {
   }
   return true;
 }
@@ -244,13 +250,12 @@ std::unique_ptr<XmlElement> XmlBuilder::TakeRoot() {
 
 int xml_ParseLoop(CharStream& in, XmlBuilder& builder) {
   std::string& text = builder.text();
-  while (in.Peek() == ' ') {
-    if (in.Next() == 0) break;
-  }
+  bool ended = false;
+  while (!ended && in.Peek() == ' ') ended = in.Next() == 0;
   // Set when an embedded document took the rest of a line, so that its
   // end gives no text.
   bool line_taken = false;
-  for (;;) {
+  while (!ended) {
     if (in.Peek() == 0) break;
     if (in.AtLineEnd()) {
       // A line of text between tags becomes one text node; an empty line
