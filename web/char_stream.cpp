@@ -59,16 +59,18 @@ int CharStream::AtLineEnd() {
 }
 
 int CharStream::Peek() {
-  if (!Start()) return 0;
+  if (at_end_ || !Start()) return 0;
   const std::string& line = Line();
   return column_ < line.size() ? Map(static_cast<unsigned char>(line[column_])) : ' ';
 }
 
 int CharStream::Next() {
-  if (!Start()) return 0;
+  if (at_end_ || !Start()) return 0;
   const std::string& line = Line();
   if (column_ < line.size()) return Map(static_cast<unsigned char>(line[column_++]));
-  return Fetch() ? ' ' : 0;
+  if (Fetch()) return ' ';
+  at_end_ = true;
+  return 0;
 }
 
 void CharStream::Mark() {
@@ -82,6 +84,7 @@ int CharStream::Reset() {
   marks_.pop_back();
   line_ = mark.line;
   column_ = mark.column;
+  at_end_ = false;
   if (marks_.empty()) Trim();
   return 0;
 }
@@ -96,7 +99,10 @@ int CharStream::Commit() {
 int CharStream::NextLine(std::string& line) {
   line.clear();
   started_ = true;
-  if (!Fetch()) return error_ != 0 ? error_ : -2;
+  if (!Fetch()) {
+    at_end_ = true;
+    return error_ != 0 ? error_ : -2;
+  }
   line = Line();
   column_ = line.size();
   return 0;

@@ -26,8 +26,8 @@ class CharStream {
   explicit CharStream(InStream* source, bool blank_controls = true)
       : source_(source), blank_controls_(blank_controls) {}
 
-  // The character at the cursor: a blank at the end of a line, 0 when the
-  // input has no line left.
+  // The character at the cursor: a blank at the end of a line, 0 once the
+  // cursor went past the end of the last line.
   int Peek();
   // The character at the cursor, moving past it. At the end of a line the
   // next line is fetched and a blank answered; 0 at the end of the input
@@ -67,7 +67,8 @@ class CharStream {
   InStream* source_;
   bool blank_controls_;
   bool started_ = false;
-  bool ended_ = false;
+  bool ended_ = false;   // the source has no line left
+  bool at_end_ = false;  // the cursor went past the last line's end
   int error_ = 0;
   std::deque<std::string> lines_;
   long first_ = 0;  // line number of lines_.front()
