@@ -59,23 +59,26 @@ int LineReader::Fill() {
   return 0;
 }
 
+int LineReader::Ready() {
+  for (;;) {
+    if (start_ == end_) {
+      int result = Fill();
+      if (result != 0) return result;
+    }
+    if (!skip_lf_) return 0;
+    skip_lf_ = false;
+    if (buffer_[start_] == '\n') ++start_;
+  }
+}
+
 int LineReader::ReadLine(std::string& line) {
   line.clear();
   if (!open_) return -1;
   bool any = false;
   for (;;) {
-    if (start_ == end_) {
-      int result = Fill();
-      if (result == -2) return any ? 0 : -2;
-      if (result != 0) return result;
-    }
-    if (skip_lf_) {
-      skip_lf_ = false;
-      if (buffer_[start_] == '\n') {
-        ++start_;
-        continue;
-      }
-    }
+    int result = Ready();
+    if (result == -2) return any ? 0 : -2;
+    if (result != 0) return result;
     const char* from = buffer_ + start_;
     size_t available = end_ - start_;
     const char* stop = nullptr;
@@ -113,18 +116,9 @@ int LineReader::ReadBlock(char* buffer, size_t size, size_t& count) {
   count = 0;
   if (!open_) return -1;
   while (count < size) {
-    if (start_ == end_) {
-      int result = Fill();
-      if (result == -2) break;
-      if (result != 0) return result;
-    }
-    if (skip_lf_) {
-      skip_lf_ = false;
-      if (buffer_[start_] == '\n') {
-        ++start_;
-        continue;
-      }
-    }
+    int result = Ready();
+    if (result == -2) break;
+    if (result != 0) return result;
     size_t n = std::min(size - count, end_ - start_);
     std::memcpy(buffer + count, buffer_ + start_, n);
     start_ += n;

@@ -59,6 +59,8 @@ class LineReader : public InStream {
  private:
   // Refills the buffer; 0, -2 at the end of the inner stream, -1 on error.
   int Fill();
+  // Bytes stand in the buffer, an LF owed to a CR skipped; as Fill.
+  int Ready();
 
   RefPtr<InStream> inner_;
   bool open_ = false;

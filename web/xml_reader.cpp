@@ -19,24 +19,6 @@ WString FromUtf8(std::string_view text) {
   return wide;
 }
 
-void AppendUtf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -76,7 +58,14 @@ bool DecodeEntity(std::string_view name, std::string& out) {
     if (value > 0x10FFFF) return false;
   }
   if (value == 0 || (value >= 0xD800 && value <= 0xDFFF)) return false;
-  AppendUtf8(out, value);
+  std::u16string units;
+  if (value < 0x10000) {
+    units += static_cast<char16_t>(value);
+  } else {
+    units += static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10));
+    units += static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
+  }
+  out += wstr_ToUtf8(WString::FromWide(units));
   return true;
 }
 
