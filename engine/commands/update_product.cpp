@@ -15,10 +15,12 @@ namespace {
 // in the way of the next update of the line.
 class NewWorkDirectory {
  public:
-  NewWorkDirectory(VersionDirectory& directory, const char* context)
-      : directory_(directory), context_(context) {}
+  NewWorkDirectory(VersionDirectory& directory, std::string_view product, std::string_view line,
+                   const char* context)
+      : directory_(directory), product_(product), line_(line), context_(context) {}
   ~NewWorkDirectory() {
     if (kept_ || !directory_.Made()) return;
+    life_DeleteVersionAttributes(context_, product_, line_);
     cmd_DeleteDirectoryFiles(directory_.Directory(), context_);
     directory_.Remove();
   }
@@ -28,6 +30,8 @@ class NewWorkDirectory {
 
  private:
   VersionDirectory& directory_;
+  std::string product_;
+  std::string line_;
   const char* context_;
   bool kept_ = false;
 };
@@ -82,7 +86,7 @@ int cmd_UpdateProduct(std::string_view product, std::string_view line_arg,
                 directory.Directory().c_str());
     return -1;
   }
-  NewWorkDirectory made(directory, context);
+  NewWorkDirectory made(directory, product, line, context);
   life_CreateVersionAttributes(context, product, line);
   if (cmd_FileAction(context, path_JoinDir(model.ProductLocation(), "tmp"), 6) != 0) return -1;
   if (change.SaveVersion() != 0) return -1;
