@@ -268,6 +268,7 @@ int cmd_RestoreProductHandler(const CommandArgs& args, const char* name) {
   }
   for (const std::string& line : entries) target.AppendLine(line);
 
+  NewStoreFiles made(product, name);
   for (const DocId& doc : added) {
     const std::string id = doc.branch + std::to_string(doc.number);
     if (target.FindEntry(doc.name, id, true) != 0) return -1;
@@ -288,6 +289,7 @@ int cmd_RestoreProductHandler(const CommandArgs& args, const char* name) {
     }
     StoreFile old(path, name);
     if (old.Delete() != 0) return -1;
+    made.Add(path);
     if (life_CopyFile(from, path) != 0) {
       msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", name, from.c_str());
       return -1;
@@ -322,6 +324,7 @@ int cmd_RestoreProductHandler(const CommandArgs& args, const char* name) {
     }
   }
   const int saved = change.SaveMain();
+  if (saved == 0) made.Keep();
   store.RestoreProtection();
   const int released = change.End();
   return saved != 0 ? saved : released;

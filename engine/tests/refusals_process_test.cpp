@@ -62,6 +62,15 @@ TEST(Refusals, EachSaysWhyAndTheStoreStaysAsItWas) {
   ASSERT_EQ(store.RunHere("update product p"), 0);
   store.MakeProductWithWork("m", {"a.txt", "c.txt"});
   ASSERT_EQ(store.RunHere("create document (m;w)z.txt"), 0);
+  // n: its r1 copied out without c.txt's file, then deleted and cleaned, so
+  // restoring the copy fails after storing a.txt.
+  store.MakeProductWithWork("n", {"a.txt", "c.txt"});
+  const std::string copy = store.Root() + "copy/";
+  ASSERT_EQ(store.RunHere("release product n w r1"), 0);
+  ASSERT_EQ(store.RunHere("copy product n r1 " + copy), 0);
+  ASSERT_EQ(store.RunHere("delete product n r1"), 0);
+  ASSERT_EQ(store.RunHere("clean product n"), 0);
+  fs::remove(copy + "c.txt");
   const std::string elsewhere = store.Root() + "elsewhere/";
   fs::create_directories(elsewhere);
   ASSERT_EQ(store.RunHere("create product e " + elsewhere), 0);
@@ -84,6 +93,7 @@ TEST(Refusals, EachSaysWhyAndTheStoreStaysAsItWas) {
       // A failed release takes back the stored copies it made.
       {{"release", "product", "m", "w", "r1"},
        "release product: could not copy file: " + store.WorkDir("m", "w") + "z.txt"},
+      {{"restore", "product", copy}, "restore product: could not copy file: " + copy + "c.txt"},
       // A failed update takes back the work directory it made.
       {{"update", "product", "e"}, "update product: can not "},
       // Control characters are part of the name the rules refuse; a quote
