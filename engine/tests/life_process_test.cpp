@@ -249,9 +249,9 @@ TEST(LifeProcess, EightProcessesCreateAndReleaseDocuments) {
 #else
   constexpr int kPairs = 50;
 #endif
-  // No new pair starts after this, so a slow or loaded machine ends the
-  // race early instead of running into the test's time-out; what did run is
-  // checked all the same.
+  // No command starts after this, so a slow or loaded machine ends the race
+  // early, one command later, instead of running into the test's time-out;
+  // what did run is checked all the same.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   constexpr int kAttempts = 40;
 
@@ -263,13 +263,14 @@ TEST(LifeProcess, EightProcessesCreateAndReleaseDocuments) {
   };
   std::vector<std::vector<Attempt>> attempts(kProcesses);
   auto doc_name = [](int w, int i) { return "d" + std::to_string(w) + "_" + std::to_string(i) + ".txt"; };
-  // Runs a command until it gets through or its attempts are spent; the
-  // losers back off for a random time that grows with each loss, so that
-  // they do not meet again at once nor keep the processors from the winner.
+  // Runs a command until it gets through, its attempts are spent or the
+  // time is up; the losers back off for a random time that grows with each
+  // loss, so that they do not meet again at once nor keep the processors
+  // from the winner.
   auto run_until_done = [&](int w, int i, bool release) {
     std::minstd_rand random(static_cast<unsigned>(w * 1000 + i * 2 + release));
     const std::string id = "(p;w)" + doc_name(w, i);
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    for (int attempt = 0; attempt < kAttempts && std::chrono::steady_clock::now() < deadline; ++attempt) {
       Attempt a{w, i, release, store.Run({release ? "release" : "create", "document", id})};
       const bool done = a.run.exit_code == 0;
       attempts[w].push_back(std::move(a));
