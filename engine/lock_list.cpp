@@ -16,8 +16,12 @@ bool IsMainFileKey(const std::string& key) { return !key.empty() && key.back() =
 
 // A refused lock names the file and who holds it, so that the user knows
 // whom to ask or which process to look for.
-void ReportRefusal(const char* context, const std::string& file, const std::string& state) {
-  msg_ReportF(MSG_ERROR, "%s: %s: File is %s", context, file.c_str(), state.c_str());
+void ReportRefusal(const char* context, const std::string& file, const std::string& state, bool state_first) {
+  if (state_first) {
+    msg_ReportF(MSG_ERROR, "%s: file is %s: %s", context, state.c_str(), file.c_str());
+  } else {
+    msg_ReportF(MSG_ERROR, "%s: %s: File is %s", context, file.c_str(), state.c_str());
+  }
   std::string line;
   if (lock_Query(file, 'd', nullptr, &line) == 1) {
     msg_ReportF(MSG_ERROR, "%s: %s: held by %s", context, file.c_str(), lock_HolderText(line).c_str());
@@ -36,7 +40,7 @@ int LockList::LockFile(const char* context, const std::string& file, bool report
   if (std::binary_search(keys_.begin(), keys_.end(), file)) return 0;
   std::string state;
   if (lock_Lock(file, 'd', 1, &state, product, version, location, {}, nullptr) != 0) {
-    if (report) ReportRefusal(context, file, state);
+    if (report) ReportRefusal(context, file, state, state_first_);
     return -1;
   }
   keys_.insert(std::upper_bound(keys_.begin(), keys_.end(), file), file);
@@ -97,7 +101,7 @@ int LockList::LockCil(std::string_view product, const char* context,
                                        nullptr)
                            : lock_Lock(full, 'd', 1, &state, {}, {}, {}, {}, nullptr);
   if (rc != 0) {
-    if (report) ReportRefusal(context, full, state);
+    if (report) ReportRefusal(context, full, state, state_first_);
     return -1;
   }
   keys_.insert(std::upper_bound(keys_.begin(), keys_.end(), key), key);

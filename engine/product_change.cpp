@@ -10,7 +10,7 @@
 int cmd_AcquireProductLock(OwnerFile& owner, const char* context, std::string_view product) {
   CilCursor cursor;
   cursor.SetFollowPaths(0);
-  if (cmd_FindProduct(context, product, cursor, false) != 0) return 0;
+  if (cmd_FindProduct(context, product, cursor, false) != 0) return -1;
   const std::string location = cil_ConvertPath(cursor.ProductEntry().Field2());
   const std::string path = path_Join(location, std::string(product) + ".lck");
   int result = owner.Acquire(path);

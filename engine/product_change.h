@@ -26,9 +26,10 @@
 class OwnerFile;
 
 // Takes the product's owner file "<product>.lck" beside its store: 1 when it
-// is now this process's, else 0 after a report: "%s: unknown product: %s"
-// (unless the context begins with '#'), "%s: Lock failed %s: %s is held by
-// %s" naming the file and its holder, or the file error. An owner file left
+// is now this process's; -1 for an unknown product (reported "%s: unknown
+// product: %s" unless the context begins with '#'); 0 when refused, after
+// "%s: Lock failed %s: %s is held by %s" naming the file and its holder, or
+// the file error. An owner file left
 // by a process that no longer runs on this machine is taken over with a
 // warning, and what that process left in the product's directories goes.
 int cmd_AcquireProductLock(OwnerFile& owner, const char* context, std::string_view product);
