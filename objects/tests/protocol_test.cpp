@@ -169,8 +169,11 @@ TEST_F(WireTest, RefusedRequestsSendNothingAndLeaveTheConnectionUsable) {
   Put("0 1 5001 OK\n");
   EXPECT_EQ(client->LocalKVCommand(longest), 0);
   EXPECT_EQ(Taken(), "0 1 0020 LocalKVCommand\n1012 " + longest + "\n");
+  Reports reports;
   EXPECT_EQ(client->GetDocuments("p", std::string(130, 'd'), "x"), -2);
   EXPECT_EQ(Taken(), "");
+  EXPECT_EQ(reports.lines, (std::vector<std::string>{
+                               "8:CGetKVDocs: a line is longer than 127 characters, the request was not sent"}));
 }
 
 TEST_F(WireTest, ABrokenReplyBreaksTheConnectionAndLaterCallsDoNoIo) {
