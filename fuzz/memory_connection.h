@@ -1,0 +1,38 @@
+// A protocol connection whose input is a fuzz input: the bytes arrive in
+// receives of varying size (the first input byte chooses the size), then
+// the stream ends; output is taken and dropped.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "base/net/stream_buffer.h"
+
+class MemoryTransport : public NetTransport {
+ public:
+  explicit MemoryTransport(std::string_view input, int chunk) : input_(input), chunk_(chunk < 1 ? 1 : chunk) {}
+  int Receive(void* buffer, int size) override {
+    int take = std::min({size, chunk_, static_cast<int>(input_.size())});
+    std::memcpy(buffer, input_.data(), static_cast<size_t>(take));
+    input_.remove_prefix(static_cast<size_t>(take));
+    return take;
+  }
+  int Send(const void*, int length) override { return length; }
+
+ private:
+  std::string_view input_;
+  int chunk_;
+};
+
+// The connection over a fuzz input; the transport must outlive it.
+inline std::string_view FuzzInput(const std::uint8_t* data, std::size_t size, int& chunk) {
+  chunk = size > 0 ? 1 + data[0] * 4 : 1;
+  if (size > 0) {
+    ++data;
+    --size;
+  }
+  return std::string_view(reinterpret_cast<const char*>(data), size);
+}
