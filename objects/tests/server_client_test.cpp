@@ -93,6 +93,18 @@ TEST_F(ServerClientTest, ListsOverTheLimitAreRefusedAndTheLimitIsSentWhole) {
   EXPECT_EQ(log[2], expected);
 }
 
+TEST(ServerLinkTest, TheBaseLinkFailsEveryOperation) {
+  ServerLink link;
+  const std::vector<std::string> list = {"a,b,"};
+  const int results[] = {link.Connect(), link.Login("u"), link.Import("s", "p", "d"), link.GetStructure("p"),
+                         link.GetDocuments("p", "a", "b"), link.GetDocumentsList("p", list),
+                         link.GetDocVersOne("p", "v", "d", "1"), link.GetDocVersions("p", list),
+                         link.GetFile("s", "r", "l"), link.Ping("t"), link.RemoteMSCommand("s", "t"),
+                         link.LocalKVCommand("l"), link.LocalCFGCommand("t"), link.LocalMSCommand("t"), link.Kill(),
+                         link.Introduce("p", "d"), link.Unintroduce("p")};
+  for (int result : results) EXPECT_EQ(result, -1);
+}
+
 TEST_F(ServerClientTest, AClosedPortCannotBeConnected) {
   auto client = ServerClient::Create("127.0.0.1:" + std::to_string(fakeserver::ClosedPort()));
   EXPECT_EQ(client->Connect(), -2);
