@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/net/stream_buffer.h"
+#include "base/text/message.h"
 
 class MemoryTransport : public NetTransport {
  public:
@@ -27,12 +28,25 @@ class MemoryTransport : public NetTransport {
   int chunk_;
 };
 
-// The connection over a fuzz input; the transport must outlive it.
-inline std::string_view FuzzInput(const std::uint8_t* data, std::size_t size, int& chunk) {
-  chunk = size > 0 ? 1 + data[0] * 4 : 1;
-  if (size > 0) {
-    ++data;
-    --size;
+// A buffered protocol connection reading a fuzz input (in mode -1); the
+// first input byte sets the receive size.
+class FuzzConnection {
+ public:
+  FuzzConnection(const std::uint8_t* data, std::size_t size)
+      : transport_(size > 0 ? std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1) : std::string_view(),
+                   size > 0 ? 1 + data[0] * 4 : 1) {
+    connection_.SetTransport(&transport_);
   }
-  return std::string_view(reinterpret_cast<const char*>(data), size);
+  ~FuzzConnection() { connection_.SetTransport(nullptr); }
+  BufferedSocket& get() { return connection_; }
+
+ private:
+  MemoryTransport transport_;
+  BufferedSocket connection_;
+};
+
+// Fuzz runs report nothing.
+inline void QuietReports() {
+  static const int quiet = msg_SetLevelMask(0);
+  (void)quiet;
 }

@@ -4,18 +4,13 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "base/text/message.h"
 #include "fuzz/memory_connection.h"
 #include "objects/protocol_request.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const int quiet = msg_SetLevelMask(0);
-  (void)quiet;
-  int chunk = 1;
-  std::string_view input = FuzzInput(data, size, chunk);
-  MemoryTransport transport(input, chunk);
-  BufferedSocket connection;
-  connection.SetTransport(&transport);
+  QuietReports();
+  FuzzConnection wire(data, size);
+  BufferedSocket& connection = wire.get();
   // Two replies in a row, as a client reads them on one connection.
   for (int i = 0; i < 2; ++i) {
     CPingPong request(connection, "hi");
@@ -24,6 +19,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (connection.mode() != 0 && connection.mode() != 1) std::abort();
     if (result == PROTO_SERVER_ERROR && request.error_text().size() > kProtoMaxLine) std::abort();
   }
-  connection.SetTransport(nullptr);
   return 0;
 }

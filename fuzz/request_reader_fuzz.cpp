@@ -5,18 +5,13 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "base/text/message.h"
 #include "fuzz/memory_connection.h"
 #include "objects/protocol_request.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const int quiet = msg_SetLevelMask(0);
-  (void)quiet;
-  int chunk = 1;
-  std::string_view input = FuzzInput(data, size, chunk);
-  MemoryTransport transport(input, chunk);
-  BufferedSocket connection;
-  connection.SetTransport(&transport);
+  QuietReports();
+  FuzzConnection wire(data, size);
+  BufferedSocket& connection = wire.get();
   for (int i = 0; i < 4; ++i) {
     ProtocolStatus header(connection, 0, "");
     int number = 0;
@@ -32,6 +27,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int written = request->WriteRequest();
     if (written != PROTO_OK && written != PROTO_FAILED) std::abort();
   }
-  connection.SetTransport(nullptr);
   return 0;
 }

@@ -13,7 +13,8 @@ using S = RequestSlot;
 
 // The request kinds in the order of their numbers, with the field lines
 // each one writes.
-constexpr RequestKind kSesamOpen{1, "SesamOpen", {{{FIELD_LOGIN_IDENTITY, S::kText2}, {FIELD_LOGIN_NAME, S::kText1}}}, 2, 0};
+constexpr RequestKind kSesamOpen{
+    1, "SesamOpen", {{{FIELD_LOGIN_IDENTITY, S::kText2}, {FIELD_LOGIN_NAME, S::kText1}}}, 2, 0};
 constexpr RequestKind kPingPong{2, "CPingPong", {{{FIELD_PING, S::kText1}}}, 1, 0};
 constexpr RequestKind kImport{
     3, "Import", {{{FIELD_SITE, S::kText1}, {FIELD_PRODUCT, S::kText2}, {FIELD_DIRECTORY, S::kText3}}}, 3, 0};
@@ -189,8 +190,7 @@ CPingPong::CPingPong(BufferedSocket& connection, std::string_view text) : Protoc
   SetText(S::kText1, text);
 }
 
-Import::Import(BufferedSocket& connection, std::string_view site, std::string_view product,
-               std::string_view directory)
+Import::Import(BufferedSocket& connection, std::string_view site, std::string_view product, std::string_view directory)
     : ProtocolRequest(connection, kImport) {
   SetText(S::kText1, site);
   SetText(S::kText2, product);
@@ -213,8 +213,7 @@ CGetKVDocVers::CGetKVDocVers(BufferedSocket& connection, std::string_view produc
   SetList(std::move(triples));
 }
 
-CGetFile::CGetFile(BufferedSocket& connection, std::string_view site, std::string_view remote,
-                   std::string_view local)
+CGetFile::CGetFile(BufferedSocket& connection, std::string_view site, std::string_view remote, std::string_view local)
     : ProtocolRequest(connection, kGetFile) {
   SetText(S::kText1, site);
   SetText(S::kText2, remote);

@@ -136,8 +136,7 @@ class CGetStruc final : public ProtocolRequest {
 
 class CGetKVDocs final : public ProtocolRequest {
  public:
-  explicit CGetKVDocs(BufferedSocket& connection, std::string_view product = {},
-                      std::vector<std::string> pairs = {});
+  explicit CGetKVDocs(BufferedSocket& connection, std::string_view product = {}, std::vector<std::string> pairs = {});
 };
 
 class CGetKVDocVers final : public ProtocolRequest {

@@ -45,6 +45,13 @@ int ServerClient::Run(ProtocolRequest& request, bool read_reply) {
   return result;
 }
 
+template <class Request, class... Args>
+int ServerClient::Ask(Args&&... args) {
+  if (int ready = Ready()) return ready;
+  Request request(*connection_, std::forward<Args>(args)...);
+  return Run(request);
+}
+
 int ServerClient::Login(std::string_view name) {
   SesamOpen request(*connection_, name);
   int result = Run(request);
@@ -53,27 +60,19 @@ int ServerClient::Login(std::string_view name) {
 }
 
 int ServerClient::Import(std::string_view site, std::string_view product, std::string_view directory) {
-  if (int ready = Ready()) return ready;
-  ::Import request(*connection_, site, product, directory);
-  return Run(request);
+  return Ask<::Import>(site, product, directory);
 }
 
-int ServerClient::GetStructure(std::string_view product) {
-  if (int ready = Ready()) return ready;
-  CGetStruc request(*connection_, product);
-  return Run(request);
-}
+int ServerClient::GetStructure(std::string_view product) { return Ask<CGetStruc>(product); }
 
 int ServerClient::GetDocuments(std::string_view product, std::string_view first, std::string_view second) {
   return GetDocumentsList(product, {proto_JoinPair(first, second)});
 }
 
 int ServerClient::GetDocumentsList(std::string_view product, const std::vector<std::string>& pairs) {
-  if (!logged_in_) return -1;
-  if (pairs.size() > kMaxElements) return -1;
-  if (int ready = Ready()) return ready;
-  CGetKVDocs request(*connection_, product, pairs);
-  return Run(request);
+  // A long list is refused like a client that is not logged in: -1.
+  if (logged_in_ && pairs.size() > kMaxElements) return -1;
+  return Ask<CGetKVDocs>(product, pairs);
 }
 
 int ServerClient::GetDocVersOne(std::string_view product, std::string_view version, std::string_view document,
@@ -84,48 +83,25 @@ int ServerClient::GetDocVersOne(std::string_view product, std::string_view versi
 }
 
 int ServerClient::GetDocVersions(std::string_view product, const std::vector<std::string>& triples) {
-  if (!logged_in_) return -1;
-  if (triples.size() > kMaxElements) return -1;
-  if (int ready = Ready()) return ready;
-  CGetKVDocVers request(*connection_, product, triples);
-  return Run(request);
+  if (logged_in_ && triples.size() > kMaxElements) return -1;
+  return Ask<CGetKVDocVers>(product, triples);
 }
 
 int ServerClient::GetFile(std::string_view site, std::string_view remote, std::string_view local) {
-  if (int ready = Ready()) return ready;
-  CGetFile request(*connection_, site, remote, local);
-  return Run(request);
+  return Ask<CGetFile>(site, remote, local);
 }
 
-int ServerClient::Ping(std::string_view text) {
-  if (int ready = Ready()) return ready;
-  CPingPong request(*connection_, text);
-  return Run(request);
-}
+int ServerClient::Ping(std::string_view text) { return Ask<CPingPong>(text); }
 
 int ServerClient::RemoteMSCommand(std::string_view site, std::string_view text) {
-  if (int ready = Ready()) return ready;
-  CRemoteMSCommand request(*connection_, site, text);
-  return Run(request);
+  return Ask<CRemoteMSCommand>(site, text);
 }
 
-int ServerClient::LocalKVCommand(std::string_view line) {
-  if (int ready = Ready()) return ready;
-  ::LocalKVCommand request(*connection_, line);
-  return Run(request);
-}
+int ServerClient::LocalKVCommand(std::string_view line) { return Ask<::LocalKVCommand>(line); }
 
-int ServerClient::LocalCFGCommand(std::string_view text) {
-  if (int ready = Ready()) return ready;
-  ::LocalCFGCommand request(*connection_, text);
-  return Run(request);
-}
+int ServerClient::LocalCFGCommand(std::string_view text) { return Ask<::LocalCFGCommand>(text); }
 
-int ServerClient::LocalMSCommand(std::string_view text) {
-  if (int ready = Ready()) return ready;
-  ::LocalMSCommand request(*connection_, text);
-  return Run(request);
-}
+int ServerClient::LocalMSCommand(std::string_view text) { return Ask<::LocalMSCommand>(text); }
 
 int ServerClient::Kill() {
   if (int ready = Ready()) return ready;
@@ -134,13 +110,7 @@ int ServerClient::Kill() {
 }
 
 int ServerClient::Introduce(std::string_view product, std::string_view directory) {
-  if (int ready = Ready()) return ready;
-  ::Introduce request(*connection_, product, directory);
-  return Run(request);
+  return Ask<::Introduce>(product, directory);
 }
 
-int ServerClient::Unintroduce(std::string_view product) {
-  if (int ready = Ready()) return ready;
-  ::Unintroduce request(*connection_, product);
-  return Run(request);
-}
+int ServerClient::Unintroduce(std::string_view product) { return Ask<::Unintroduce>(product); }

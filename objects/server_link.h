@@ -37,19 +37,13 @@ class ServerLink {
   virtual int GetDocuments(std::string_view /*product*/, std::string_view /*first*/, std::string_view /*second*/) {
     return -1;
   }
-  virtual int GetDocumentsList(std::string_view /*product*/, const std::vector<std::string>& /*pairs*/) {
+  virtual int GetDocumentsList(std::string_view /*product*/, const std::vector<std::string>& /*pairs*/) { return -1; }
+  virtual int GetDocVersOne(std::string_view /*product*/, std::string_view /*version*/, std::string_view /*document*/,
+                            std::string_view /*doc_version*/) {
     return -1;
   }
-  virtual int GetDocVersOne(std::string_view /*product*/, std::string_view /*version*/,
-                            std::string_view /*document*/, std::string_view /*doc_version*/) {
-    return -1;
-  }
-  virtual int GetDocVersions(std::string_view /*product*/, const std::vector<std::string>& /*triples*/) {
-    return -1;
-  }
-  virtual int GetFile(std::string_view /*site*/, std::string_view /*remote*/, std::string_view /*local*/) {
-    return -1;
-  }
+  virtual int GetDocVersions(std::string_view /*product*/, const std::vector<std::string>& /*triples*/) { return -1; }
+  virtual int GetFile(std::string_view /*site*/, std::string_view /*remote*/, std::string_view /*local*/) { return -1; }
   virtual int Ping(std::string_view /*text*/) { return -1; }
   virtual int RemoteMSCommand(std::string_view /*site*/, std::string_view /*text*/) { return -1; }
   virtual int LocalKVCommand(std::string_view /*line*/) { return -1; }
@@ -106,6 +100,9 @@ class ServerClient final : public ServerLink {
   int Run(ProtocolRequest& request, bool read_reply = true);
   // -1 when not logged in, -2 when broken, else 0.
   int Ready() const;
+  // A request of the class on the arguments, when the client is ready.
+  template <class Request, class... Args>
+  int Ask(Args&&... args);
 
   std::string address_;
   std::unique_ptr<BufferedSocket> connection_;

@@ -170,18 +170,23 @@ int scrambler_SetKeys(std::string_view entry) {
 
 void scrambler_ResetForTests() { ProcessKeys() = Keys(); }
 
-std::string scrambler_Scramble(ScramblerUse use, std::string_view text) {
+namespace {
+
+std::string WithFreshState(ScramblerUse use, std::string_view text,
+                           void (Scrambler::*operation)(std::string_view, std::string&)) {
   Scrambler scrambler;
   scrambler.Init(scrambler_Key(use));
   std::string out;
-  scrambler.Scramble(text, out);
+  (scrambler.*operation)(text, out);
   return out;
 }
 
+}  // namespace
+
+std::string scrambler_Scramble(ScramblerUse use, std::string_view text) {
+  return WithFreshState(use, text, &Scrambler::Scramble);
+}
+
 std::string scrambler_Unscramble(ScramblerUse use, std::string_view text) {
-  Scrambler scrambler;
-  scrambler.Init(scrambler_Key(use));
-  std::string out;
-  scrambler.Unscramble(text, out);
-  return out;
+  return WithFreshState(use, text, &Scrambler::Unscramble);
 }

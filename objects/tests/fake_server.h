@@ -42,8 +42,15 @@ class FakeServer {
     if (::mkdtemp(pattern.data()) == nullptr) return;
     dir_ = pattern;
     std::ofstream(dir_ + "/rules") << rules;
-    std::vector<std::string> args = {KV_BINARY_DIR "/objects/kvfakeserver", "--port-file", dir_ + "/port",
-                                      "--log", dir_ + "/log", "--rules", dir_ + "/rules", "--idle", "60"};
+    std::vector<std::string> args = {KV_BINARY_DIR "/objects/kvfakeserver",
+                                     "--port-file",
+                                     dir_ + "/port",
+                                     "--log",
+                                     dir_ + "/log",
+                                     "--rules",
+                                     dir_ + "/rules",
+                                     "--idle",
+                                     "60"};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);

@@ -16,18 +16,9 @@
 #include "base/text/scrambler.h"
 #include "objects/protocol_request.h"
 #include "objects/server_link.h"
+#include "objects/tests/report_capture.h"
 
 namespace {
-
-class Reports : public ReportCatcher {
- public:
-  Reports() : scope_(this) {}
-  void Catch(std::string_view text, int level) override { lines.push_back(std::to_string(level) + ":" + std::string(text)); }
-  std::vector<std::string> lines;
-
- private:
-  CatcherScope scope_;
-};
 
 // A scrambled protocol line with its LF.
 std::string Scrambled(const std::string& text) { return scrambler_Scramble(ScramblerUse::kLineProtocol, text) + "\n"; }
@@ -110,8 +101,7 @@ TEST_F(WireTest, RepliesGiveTheirResults) {
       {"two data lines", "0 1 5001 2\n1000 a\n1000 b\n", PROTO_OK, nullptr},
       {"a status text that is no number", "0 1 5001 OK\n", PROTO_OK, nullptr},
       {"an unexpected field code", "0 1 5001 2\n1000 a\n1007 b\n", PROTO_UNEXPECTED, nullptr},
-      {"ERROR with a text", "0 1 5009 ERROR\n1000 17\n1000 no such product\n", PROTO_SERVER_ERROR,
-       "8:no such product"},
+      {"ERROR with a text", "0 1 5009 ERROR\n1000 17\n1000 no such product\n", PROTO_SERVER_ERROR, "8:no such product"},
       {"ERROR with an empty text", "0 1 5009 ERROR\n1000 17\n1000 \n", PROTO_SERVER_ERROR, nullptr},
       {"ERROR without its number", "0 1 5009 ERROR\n1001 x\n", PROTO_UNEXPECTED, nullptr},
       {"control bytes in the text", "0 1 5009 ERROR\n1000 1\n1000 a\x1b[2Jb\tc\x7f\n", PROTO_SERVER_ERROR,
@@ -122,11 +112,11 @@ TEST_F(WireTest, RepliesGiveTheirResults) {
       {"nothing at all", "", PROTO_FAILED, nullptr},
       {"a header word without end", "0 1234567890123456789 5001 OK\n", PROTO_FAILED, nullptr},
       {"the connection ends in the data", "0 1 5001 3\n1000 a\n", PROTO_FAILED, nullptr},
-      {"a scrambled ERROR of 120 characters", "1 1 " + Scrambled("5009 ERROR") + Scrambled("1000 4") +
-                                                  Scrambled("1000 " + std::string(120, 'e')),
+      {"a scrambled ERROR of 120 characters",
+       "1 1 " + Scrambled("5009 ERROR") + Scrambled("1000 4") + Scrambled("1000 " + std::string(120, 'e')),
        PROTO_SERVER_ERROR, nullptr},
-      {"a scrambled line over 127 characters", "1 1 " + Scrambled("5001 1") + Scrambled("1000 " + std::string(123, 'x')),
-       PROTO_FAILED, nullptr},
+      {"a scrambled line over 127 characters",
+       "1 1 " + Scrambled("5001 1") + Scrambled("1000 " + std::string(123, 'x')), PROTO_FAILED, nullptr},
       {"a wire line over 1024 bytes", "1 1 " + Scrambled("5001 1") + std::string(1100, 'x') + "\n", PROTO_FAILED,
        nullptr},
   };
@@ -172,8 +162,8 @@ TEST_F(WireTest, RefusedRequestsSendNothingAndLeaveTheConnectionUsable) {
   Reports reports;
   EXPECT_EQ(client->GetDocuments("p", std::string(130, 'd'), "x"), -2);
   EXPECT_EQ(Taken(), "");
-  EXPECT_EQ(reports.lines, (std::vector<std::string>{
-                               "8:CGetKVDocs: a line is longer than 127 characters, the request was not sent"}));
+  EXPECT_EQ(reports.lines,
+            (std::vector<std::string>{"8:CGetKVDocs: a line is longer than 127 characters, the request was not sent"}));
 }
 
 TEST_F(WireTest, ABrokenReplyBreaksTheConnectionAndLaterCallsDoNoIo) {

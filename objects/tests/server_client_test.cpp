@@ -13,21 +13,12 @@
 #include "objects/protocol_request.h"
 #include "objects/server_link.h"
 #include "objects/tests/fake_server.h"
+#include "objects/tests/report_capture.h"
 
 namespace {
 
 using fakeserver::FakeServer;
 using Lines = std::vector<std::string>;
-
-class Reports : public ReportCatcher {
- public:
-  Reports() : scope_(this) {}
-  void Catch(std::string_view text, int level) override { lines.push_back(std::to_string(level) + ":" + std::string(text)); }
-  Lines lines;
-
- private:
-  CatcherScope scope_;
-};
 
 std::string Identity() { return "g:" + sys_SessionUserId() + ",u:" + sys_UserId() + ","; }
 std::string LoginLine() { return "1\tSesamOpen\t" + Identity() + "\tsomeone"; }
@@ -96,12 +87,23 @@ TEST_F(ServerClientTest, ListsOverTheLimitAreRefusedAndTheLimitIsSentWhole) {
 TEST(ServerLinkTest, TheBaseLinkFailsEveryOperation) {
   ServerLink link;
   const std::vector<std::string> list = {"a,b,"};
-  const int results[] = {link.Connect(), link.Login("u"), link.Import("s", "p", "d"), link.GetStructure("p"),
-                         link.GetDocuments("p", "a", "b"), link.GetDocumentsList("p", list),
-                         link.GetDocVersOne("p", "v", "d", "1"), link.GetDocVersions("p", list),
-                         link.GetFile("s", "r", "l"), link.Ping("t"), link.RemoteMSCommand("s", "t"),
-                         link.LocalKVCommand("l"), link.LocalCFGCommand("t"), link.LocalMSCommand("t"), link.Kill(),
-                         link.Introduce("p", "d"), link.Unintroduce("p")};
+  const int results[] = {link.Connect(),
+                         link.Login("u"),
+                         link.Import("s", "p", "d"),
+                         link.GetStructure("p"),
+                         link.GetDocuments("p", "a", "b"),
+                         link.GetDocumentsList("p", list),
+                         link.GetDocVersOne("p", "v", "d", "1"),
+                         link.GetDocVersions("p", list),
+                         link.GetFile("s", "r", "l"),
+                         link.Ping("t"),
+                         link.RemoteMSCommand("s", "t"),
+                         link.LocalKVCommand("l"),
+                         link.LocalCFGCommand("t"),
+                         link.LocalMSCommand("t"),
+                         link.Kill(),
+                         link.Introduce("p", "d"),
+                         link.Unintroduce("p")};
   for (int result : results) EXPECT_EQ(result, -1);
 }
 
@@ -128,14 +130,16 @@ TEST_F(ServerClientTest, AServerThatNeverAnswersTimesOutAndBreaksTheConnection) 
     EXPECT_EQ(client->GetStructure("p1"), -2);
   }
   net_ResetForTests();
-  EXPECT_EQ(FinalLog(fake), (Lines{"connect", LoginLine(), "2\tCPingPong\thi", "connect", LoginLine(),
-                                   "99\tKill\tlocalserver kill"}));
+  EXPECT_EQ(FinalLog(fake),
+            (Lines{"connect", LoginLine(), "2\tCPingPong\thi", "connect", LoginLine(), "99\tKill\tlocalserver kill"}));
 }
 
 TEST_F(ServerClientTest, RulesGiveTheirResults) {
   FakeServer fake(
       "CPingPong plain raw 0 1 5001 1\\n1007 unexpected\\n\n"
-      "CGetStruc error 4 " + std::string(120, 'e') + "\n"
+      "CGetStruc error 4 " +
+      std::string(120, 'e') +
+      "\n"
       "Unintroduce delay=200 plain ok 2\n"
       "Introduce close\n");
   ASSERT_GT(fake.port(), 0);
@@ -152,9 +156,9 @@ TEST_F(ServerClientTest, RulesGiveTheirResults) {
     auto client = LoggedIn(fake);
     EXPECT_EQ(client->Introduce("p1", "/srv/p1"), -2) << "closed without a reply";
   }
-  EXPECT_EQ(FinalLog(fake), (Lines{"connect", LoginLine(), "4\tCGetStruc\tp1", "81\tUnintroduce\tp1",
-                                   "2\tCPingPong\thi", "connect", LoginLine(), "80\tIntroduce\tp1\t/srv/p1", "connect",
-                                   LoginLine(), "99\tKill\tlocalserver kill"}));
+  EXPECT_EQ(FinalLog(fake),
+            (Lines{"connect", LoginLine(), "4\tCGetStruc\tp1", "81\tUnintroduce\tp1", "2\tCPingPong\thi", "connect",
+                   LoginLine(), "80\tIntroduce\tp1\t/srv/p1", "connect", LoginLine(), "99\tKill\tlocalserver kill"}));
 }
 
 TEST_F(ServerClientTest, CommandLinesThatCannotTravelAreRefusedUnsent) {
@@ -178,8 +182,8 @@ TEST_F(ServerClientTest, RoutedLinesGoToTheServerAsTheUser) {
   Reports reports;
   SetCommandServerAddress(fake.address());
   EXPECT_EQ(RouteCommand("p1", "release product p1"), -1);
-  EXPECT_EQ(reports.lines, (Lines{"8:no such product",
-                                  "8:release product p1: command was not successful : " + fake.address()}));
+  EXPECT_EQ(reports.lines,
+            (Lines{"8:no such product", "8:release product p1: command was not successful : " + fake.address()}));
   Lines log = FinalLog(fake);
   ASSERT_EQ(log.size(), 6u);
   EXPECT_EQ(log[1], "1\tSesamOpen\t" + Identity() + "\t" + sys_UserId());

@@ -1,10 +1,10 @@
 // The string scrambler: its output alphabet, the round trip, golden bytes of
 // the line protocol's key, and keys from the settings entry.
+#include "base/text/scrambler.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "base/text/scrambler.h"
 
 namespace {
 
@@ -86,8 +86,15 @@ TEST_F(ScramblerTest, SettingsEntryReplacesKeysOrChangesNothing) {
   const std::string text = "0002 CPingPong";
   const std::string built_in = scrambler_Scramble(ScramblerUse::kLineProtocol, text);
   const std::string crypt_built_in = scrambler_Scramble(ScramblerUse::kCrypt, text);
-  const char* refused[] = {"", "protocol", "protocol=1,2", "protocol=1,2,3,4", "protocol=1,2,x",
-                           "protocol=1,2,5000", "protocol=4294967296,1,1", "other=1,2,3", "protocol=1,2,3;crypt=1"};
+  const char* refused[] = {"",
+                           "protocol",
+                           "protocol=1,2",
+                           "protocol=1,2,3,4",
+                           "protocol=1,2,x",
+                           "protocol=1,2,5000",
+                           "protocol=4294967296,1,1",
+                           "other=1,2,3",
+                           "protocol=1,2,3;crypt=1"};
   for (const char* entry : refused) {
     EXPECT_EQ(scrambler_SetKeys(entry), -1) << entry;
     EXPECT_EQ(scrambler_Scramble(ScramblerUse::kLineProtocol, text), built_in) << entry;

@@ -110,8 +110,7 @@ Served Serve(BufferedSocket& connection, const std::vector<FakeRule>& rules, Log
     int number = 0;
     int result = header.ReadHeader(number);
     if (result == PROTO_OK && number == 0) return Served::kNext;
-    std::unique_ptr<ProtocolRequest> request =
-        result == PROTO_OK ? proto_NewRequest(number, connection) : nullptr;
+    std::unique_ptr<ProtocolRequest> request = result == PROTO_OK ? proto_NewRequest(number, connection) : nullptr;
     if (request != nullptr) result = request->ReadFields();
     if (request == nullptr || result != PROTO_OK) {
       log.Line("bad request " + std::to_string(number) + ": " + std::to_string(result));
