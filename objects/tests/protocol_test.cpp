@@ -61,6 +61,17 @@ class WireTest : public ::testing::Test {
     return lines;
   }
 
+  // A client on the connection, logged in (the login's bytes taken) after
+  // a plain OK, so that its requests go out in plain lines.
+  std::unique_ptr<ServerClient> LoggedInClient() {
+    auto client = ServerClient::Create("localhost");
+    client->AttachConnected(client_fd_);
+    Put("0 1 5001 OK\n");
+    EXPECT_EQ(client->Login("someone"), 0);
+    Taken();
+    return client;
+  }
+
   int client_fd_ = -1;
   int peer_ = -1;
 };
@@ -141,11 +152,7 @@ TEST_F(WireTest, RepliesGiveTheirResults) {
 }
 
 TEST_F(WireTest, RefusedRequestsSendNothingAndLeaveTheConnectionUsable) {
-  auto client = ServerClient::Create("localhost:7000");
-  client->AttachConnected(client_fd_);
-  Put("0 1 5001 OK\n");
-  ASSERT_EQ(client->Login("someone"), 0);
-  Taken();
+  auto client = LoggedInClient();
   const std::string refused[] = {std::string(200, 'c'), "set path a+b", "line\nbreak", std::string("nul\0x", 5)};
   for (const std::string& line : refused) {
     Reports reports;
@@ -185,11 +192,7 @@ TEST_F(WireTest, ABrokenReplyBreaksTheConnectionAndLaterCallsDoNoIo) {
 }
 
 TEST_F(WireTest, ListsUpToTheLimitAreSentWholeAndKillReadsNoReply) {
-  auto client = ServerClient::Create("localhost");
-  client->AttachConnected(client_fd_);
-  Put("0 1 5001 OK\n");
-  ASSERT_EQ(client->Login("someone"), 0);
-  Taken();
+  auto client = LoggedInClient();
   std::vector<std::string> triples(ServerClient::kMaxElements + 1, proto_JoinTriple("v1", "doc", "1"));
   EXPECT_EQ(client->GetDocVersions("p1", triples), -1);
   EXPECT_EQ(Taken(), "");
