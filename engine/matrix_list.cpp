@@ -17,6 +17,15 @@ void MatrixList::Add(std::string name, std::string text) {
 }
 
 int MatrixList::Find(std::string_view name) {
+  // Callers mostly look names up in their sorted order: the current record
+  // and the one after it are tried first, each taken only when it is the
+  // first record of its name.
+  for (size_t at = current_; at < records_.size() && at <= current_ + 1; ++at) {
+    if (cstr_CompareNoCase(records_[at].name, name) != 0) continue;
+    if (at > 0 && cstr_CompareNoCase(records_[at - 1].name, name) == 0) break;
+    current_ = at;
+    return 0;
+  }
   // The records are in the order of their names, so the first of a name is
   // found by halving: a matrix of thousands of rows is filled in n log n.
   const auto at = std::lower_bound(records_.begin(), records_.end(), name,

@@ -28,10 +28,11 @@ class CompareList {
   // <0, 0, >0 as a's name sorts before, with or after b's.
   static int Compare(const CilRecord& a, const CilRecord& b);
 
-  void Add(std::string_view line);
+  void Add(const CilRecord& entry) { records_.push_back(entry); }
   // Orders the records; records of an equal name keep their order.
   void Sort();
   void Clear() { records_.clear(); }
+  void Reserve(std::size_t size) { records_.reserve(size); }
   const std::vector<CilRecord>& Records() const { return records_; }
   std::size_t Size() const { return records_.size(); }
 

@@ -18,11 +18,10 @@ constexpr std::size_t kCellWidth = 6;
 constexpr std::size_t kLastColumnStart = 294;
 constexpr std::size_t kLineLimit = 300;
 
-// Attribute files of the documents are no rows of their own.
+// Attribute files of the documents are no rows of their own: names that
+// match "*.oaf" in any case.
 bool IsAttributeFile(std::string_view name) {
-  std::string lower(name);
-  cstr_ToLower(lower);
-  return cstr_Match(lower, "*.oaf") != 0;
+  return name.size() >= 4 && cstr_CompareNoCase(name.substr(name.size() - 4), ".oaf") == 0;
 }
 
 void Put(std::string& line, std::size_t at, std::string_view text) {
@@ -41,19 +40,23 @@ int cmd_ShowMatrixHandler(const CommandArgs& args, const char* name) {
   std::string header(kNameWidth, ' ');
   MatrixList rows;
   std::size_t columns = 0;
+  std::string cell;
   while (header.size() <= kLastColumnStart && cursor.NextNamedVersion() == 0) {
-    std::string cell(cursor.Version().VersionName().substr(0, kCellWidth));
-    cell.resize(kCellWidth, ' ');
-    header += cell;
+    const std::string_view name = cursor.Version().VersionName().substr(0, kCellWidth);
+    header += name;
+    header.append(kCellWidth - name.size(), ' ');
     // Columns are tagged by letters counted from "A".
     const char tag = static_cast<char>('A' + columns++);
     while (cursor.NextEntry() == 0) {
       const CilRecord& entry = cursor.Entry();
       if (entry.IsDocVersion() && IsAttributeFile(entry.Field1())) continue;
       if (rows.Find(entry.Field1()) != 0) rows.Add(std::string(entry.Field1()));
-      std::string text = "/" + std::string(1, tag) + cursor.EntryVersion();
-      if (text.size() > 2 + kCellWidth) text.resize(2 + kCellWidth);
-      rows.AppendText(text);
+      // The cell "/<tag><version text>", at most 8 characters.
+      cell.assign(1, '/');
+      cell += tag;
+      cell += cursor.EntryVersion();
+      if (cell.size() > 2 + kCellWidth) cell.resize(2 + kCellWidth);
+      rows.AppendText(cell);
     }
   }
 

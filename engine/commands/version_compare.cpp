@@ -17,19 +17,17 @@ int CompareList::Compare(const CilRecord& a, const CilRecord& b) {
   return cstr_CompareNoCase(a.Field1(), b.Field1());
 }
 
-void CompareList::Add(std::string_view line) {
-  records_.emplace_back();
-  records_.back().Parse(line);
-}
-
 void CompareList::Sort() {
-  std::stable_sort(records_.begin(), records_.end(),
-                   [](const CilRecord& a, const CilRecord& b) { return Compare(a, b) < 0; });
+  // A version's entries are stored sorted by stem and extension, which is
+  // nearly always the order of the whole names too: one pass confirms it.
+  const auto before = [](const CilRecord& a, const CilRecord& b) { return Compare(a, b) < 0; };
+  if (std::is_sorted(records_.begin(), records_.end(), before)) return;
+  std::stable_sort(records_.begin(), records_.end(), before);
 }
 
 int cmd_LoadVersionEntries(CilCursor& cursor, CompareList& list) {
   int rc = 0;
-  while ((rc = cursor.NextEntry()) == 0) list.Add(cursor.Line());
+  while ((rc = cursor.NextEntry()) == 0) list.Add(cursor.Entry());
   list.Sort();
   return rc == -2 ? 0 : -1;
 }
@@ -86,7 +84,10 @@ int cmd_LoadJunctionEntries(const char* context, std::string_view product, std::
     const bool to_junction =
         junction && walk.known && !walk.loaded && version.MatchesVersion(walk.junction);
     if (to1 || to2 || to_junction) {
+      // Versions of one product are mostly of a size: the list of the last
+      // one loaded tells how much room the next will take.
       CompareList entries;
+      entries.Reserve(std::max(list1.Size(), list2.Size()));
       if (cmd_LoadVersionEntries(cursor, entries) != 0) return -1;
       if (to_junction) {
         *junction = entries;
