@@ -11,7 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "engine/command_args.h"
+#include "engine/commands/compare.h"
+
 class CilCursor;
+class VersionSpec;
 
 // check all (`view` 0) and check [view] (1): every name that two or more
 // products use, reported with its users. 0.
@@ -41,3 +45,14 @@ std::string& cmd_ResolveDocumentFile(const char* context, std::string_view argum
 // 0, or the look-up's failure after its message.
 int show_FindVersion(const char* context, CilCursor& cursor, std::string_view product,
                      std::string_view version, bool hierarchy, bool direct);
+
+// Positions the cursor on the document version record that the identity
+// names (its document name and id), in any version of its product; the
+// look-up is silent. 0, or -1 when no version holds it.
+int show_FindDocumentVersion(const VersionSpec& spec, CilCursor& cursor);
+
+// The handlers of show changed, show conflicts and show resolved: the
+// three-way comparison of the arguments' versions, one set printed.
+int show_PrintComparison(const CommandArgs& args, const char* name, CompareSet set);
+// The handlers of show difference (`only_first` false) and show new (true).
+int show_PrintDifference(const CommandArgs& args, const char* name, bool only_first);

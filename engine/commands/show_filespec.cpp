@@ -5,7 +5,6 @@
 
 #include "base/db/cil_cursor.h"
 #include "base/db/cil_files.h"
-#include "base/db/cil_location.h"
 #include "base/db/cil_search.h"
 #include "base/db/collectors.h"
 #include "base/db/identity_text.h"
@@ -14,7 +13,6 @@
 #include "engine/commands/hierarchy.h"
 #include "engine/commands/show.h"
 #include "engine/commands/show_handlers.h"
-#include "engine/product_checks.h"
 
 namespace {
 
@@ -35,20 +33,12 @@ class TemporaryIntroduction {
 // any of its versions; "" when none holds it.
 std::string FindDocumentFile(const VersionSpec& spec) {
   CilCursor cursor;
-  cursor.SetFollowPaths(0);
-  if (cmd_FindProduct("#show filespec", spec.product, cursor, true) != 0) return {};
-  while (cursor.NextVersion() == 0) {
-    while (cursor.NextEntry() == 0) {
-      const CilRecord& entry = cursor.Entry();
-      if (!entry.IsDocVersion() || !cil_SameName(entry.Field1(), spec.path) ||
-          !cil_SameName(cursor.EntryVersion(), spec.id)) {
-        continue;
-      }
-      std::string path;
-      if (cil_DocumentPath(cursor.ProductEntry(), cursor.Version(), entry, path) == 0) return path;
-    }
+  std::string path;
+  if (show_FindDocumentVersion(spec, cursor) != 0 ||
+      cil_DocumentPath(cursor.ProductEntry(), cursor.Version(), cursor.Entry(), path) != 0) {
+    return {};
   }
-  return {};
+  return path;
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 // show filestatus <identity>: Release for a document version that has a
 // stored copy, Update for one that is being worked on.
 #include "base/db/cil_cursor.h"
-#include "base/db/cil_location.h"
 #include "base/db/identity_text.h"
 #include "base/doc/doc_handle.h"
 #include "base/doc/managed_source.h"
 #include "base/text/message.h"
+#include "engine/commands/show.h"
 #include "engine/commands/show_handlers.h"
-#include "engine/product_checks.h"
 
 int cmd_ShowFileStatusHandler(const CommandArgs& args, const char* name) {
   const std::string identity = ArgumentOr(args, 0);
@@ -27,19 +26,9 @@ int cmd_ShowFileStatusHandler(const CommandArgs& args, const char* name) {
     return -1;
   }
   CilCursor cursor;
-  cursor.SetFollowPaths(0);
-  if (cmd_FindProduct("#show filestatus", spec.product, cursor, true) == 0) {
-    while (cursor.NextVersion() == 0) {
-      while (cursor.NextEntry() == 0) {
-        const CilRecord& entry = cursor.Entry();
-        if (!entry.IsDocVersion() || !cil_SameName(entry.Field1(), spec.path) ||
-            !cil_SameName(cursor.EntryVersion(), spec.id)) {
-          continue;
-        }
-        msg_Output(entry.Field4().empty() ? "Update" : "Release");
-        return 0;
-      }
-    }
+  if (show_FindDocumentVersion(spec, cursor) == 0) {
+    msg_Output(cursor.Entry().Field4().empty() ? "Update" : "Release");
+    return 0;
   }
   msg_ReportF(MSG_ERROR, "%s: unknown document version: %s", name, identity.c_str());
   return -1;
