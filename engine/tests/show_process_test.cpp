@@ -87,6 +87,7 @@ TEST_F(ShowStore, ListingsOfProductsVersionsAndPaths) {
       {{"show", "cil", "p", "r2"}, "0|~/rp/cil.cil\n"},
       {{"show", "cil", "q"}, "1|show cil: unknown product: q\n"},
             {{"show", "rootpath", "m"}, "0|/kvmount/\n"},
+      {{"show", "rootpath", "m", "all"}, "0|/kvmount/\n"},
       {{"show", "rootpath", "h"}, "1|show rootpath: unknown product: h\n"},
       {{"show", "rootpath", "h", "ALL"}, "0|~/\n"},
       {{"show", "rootpath", "nowhere", "all"}, "1|show rootpath: unknown product: nowhere\n"},
