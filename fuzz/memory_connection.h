@@ -17,7 +17,7 @@ class MemoryTransport : public NetTransport {
   explicit MemoryTransport(std::string_view input, int chunk) : input_(input), chunk_(chunk < 1 ? 1 : chunk) {}
   int Receive(void* buffer, int size) override {
     int take = std::min({size, chunk_, static_cast<int>(input_.size())});
-    std::memcpy(buffer, input_.data(), static_cast<size_t>(take));
+    if (take > 0) std::memcpy(buffer, input_.data(), static_cast<size_t>(take));
     input_.remove_prefix(static_cast<size_t>(take));
     return take;
   }
