@@ -42,7 +42,11 @@ int FileReplacement::Commit() {
   std::FILE* stream = file_.get();
   bool written = std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
   int error = errno;
-  if (written && !rafcc_Exists(target_)) {
+  if (written && private_) {
+    // The rename carries an existing target's mode over: make that 0600
+    // first, so the new content is never readable by others.
+    if (rafcc_Exists(target_)) ::chmod(sys_NativePath(target_).c_str(), 0600);
+  } else if (written && !rafcc_Exists(target_)) {
     // A new file gets the mode any new file gets, not the private one of the
     // temporary file.
     written = ::fchmod(::fileno(stream), static_cast<mode_t>(sys_NewFileMode())) == 0;

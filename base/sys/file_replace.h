@@ -27,6 +27,9 @@ class FileReplacement {
 
   // 0, or -1 (reported) when the temporary file cannot be made.
   int Open(std::string_view target);
+  // The target ends with mode 0600 whether it existed or not (a file that
+  // holds credentials).
+  void KeepPrivate() { private_ = true; }
   SysFile& File() { return file_; }
   const std::string& TempName() const { return temp_; }
   // 0, or -1 (reported; the target is unchanged and the temporary removed).
@@ -38,4 +41,5 @@ class FileReplacement {
   std::string target_;
   std::string temp_;
   SysFile file_;
+  bool private_ = false;
 };

@@ -1,6 +1,7 @@
 #include "base/sys/sys_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,3 +92,15 @@ int sys_RunProgram(const std::vector<std::string>& argv, int& exit_status, std::
 }
 
 unsigned sys_ProcessId() { return static_cast<unsigned>(::getpid()); }
+
+int sys_ProcessExists(long pid) {
+  if (pid <= 0) return 0;
+  // EPERM: the process is there but belongs to someone else.
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM ? 1 : 0;
+}
+
+std::string sys_HostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return "";
+  return name;
+}

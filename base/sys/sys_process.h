@@ -22,3 +22,8 @@ int sys_RunProgram(const std::vector<std::string>& argv, int& exit_status, std::
 
 // The process id of this program.
 unsigned sys_ProcessId();
+// 1 when a process with the id runs on this machine (whoever owns it), else
+// 0.
+int sys_ProcessExists(long pid);
+// The machine's host name ("" when the system gives none).
+std::string sys_HostName();
