@@ -47,6 +47,10 @@ bool PathMatches(std::string_view cookie_path, std::string_view path) {
   return path.size() == cookie_path.size() || cookie_path.back() == '/' || path[cookie_path.size()] == '/';
 }
 
+bool HasControl(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
 std::string_view Item(std::string_view line, size_t index) {
   for (size_t i = 0; i < index; ++i) {
     size_t tab = line.find('\t');
@@ -92,6 +96,9 @@ void CookieStore::Reset() {
 }
 
 int CookieStore::SetCookie(std::string_view host, std::string_view path, std::string_view text) {
+  // A control character (a TAB above all) would break the file's line into
+  // other items; no cookie holds one.
+  if (HasControl(host) || HasControl(path) || HasControl(text)) return 0;
   Cookie cookie;
   cookie.text = std::string(text);
   cookie.host = std::string(host);
