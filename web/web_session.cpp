@@ -77,16 +77,13 @@ int WebSession::Exchange(HttpRequest& request, std::initializer_list<std::string
     Drop();
     failed_ = end_of_body_ = false;
     if (CreateSocket() < 0 || Connect() != 1) return 0;
-    if (!http_write_request(*this, request) || (send_body && !send_body()) || !http_read_response(*this, response_)) {
+    if (!http_write_request(*this, request) || (send_body && !send_body()) || !ReadResponse()) {
       Drop();
       return 0;
     }
     std::string_view code = std::string_view(response_.status).substr(0, 3);
     for (std::string_view wanted : success) {
-      if (code == wanted) {
-        StartBody();
-        return 1;
-      }
+      if (code == wanted) return 1;
     }
     Drop();
     if (code != "401") return 0;
@@ -107,6 +104,12 @@ int WebSession::OpenGet() {
   return Exchange(request, {"200"});
 }
 
+int WebSession::ReadResponse() {
+  if (!http_read_response(*this, response_)) return 0;
+  StartBody();
+  return 1;
+}
+
 void WebSession::StartBody() {
   chunked_ = http_StartsNoCase(response_.transfer_encoding, "chunked") && response_.transfer_encoding.size() == 7;
   in_chunk_ = false;
@@ -120,7 +123,7 @@ void WebSession::StartBody() {
 int WebSession::Fill() {
   position_ = buffered_ = 0;
   int count = 0;
-  int got = TcpStream::Receive(buffer_.data(), kBufferSize, count);
+  int got = Receive(buffer_.data(), kBufferSize, count);
   if (got == 1) buffered_ = count;
   return got;
 }

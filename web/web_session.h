@@ -69,6 +69,9 @@ class WebSession : public TcpStream {
   // (the response is in response(), its body ready for Read), else 0.
   int Exchange(HttpRequest& request, std::initializer_list<std::string_view> success,
                const std::function<int()>& send_body = {});
+  // Reads the response header into response() and makes its body ready for
+  // Read; 1, or 0 as http_read_response.
+  int ReadResponse();
   // Drops the buffered bytes and shuts the connection down.
   void Drop();
 
@@ -85,7 +88,8 @@ class WebSession : public TcpStream {
   void set_lock_token(std::string_view token) { lock_token_ = std::string(token); }
 
  private:
-  // Makes buffered bytes ready: 1, -1 when the peer closed, 0 on an error.
+  // Makes buffered bytes ready through Receive: 1, -1 when the peer
+  // closed, 0 on an error.
   int Fill();
   // Prepares reading the body the response header announced.
   void StartBody();
