@@ -138,12 +138,17 @@ int IfNode::Execute(ScriptApplication& app) {
     // An empty part (the missing else of most conditions) has nothing to run.
     return part.empty() ? 1 : nodelist_ExecuteBlock(part, app);
   }
+  bool truth = false;
+  if (!ConditionTruth(app, truth)) return 0;
+  return nodelist_ExecuteBlock(truth ? then_part : else_part, app);
+}
+
+bool IfNode::ConditionTruth(ScriptApplication& app, bool& truth) {
+  ScriptResolver resolver(app);
   ScalarValue scalar;
   bool has_scalar = false;
-  if (resolver.Evaluate(condition.get(), scalar, has_scalar, false) != 2) return 0;
-  bool truth = false;
-  if (!TakeTruth(app, has_scalar, scalar, truth)) return 0;
-  return nodelist_ExecuteBlock(truth ? then_part : else_part, app);
+  if (resolver.Evaluate(condition.get(), scalar, has_scalar, false) != 2) return false;
+  return TakeTruth(app, has_scalar, scalar, truth);
 }
 
 int TryNode::Execute(ScriptApplication& app) {
@@ -180,7 +185,7 @@ namespace {
 // assignment of that value would. Without a list copy of holders and
 // without a new holder per element. -1 (nothing done) when the list is
 // anything else; the general path then decides.
-int IterateValues(ScriptApplication& app, Symbol& symbol, const ExprNode* list_name, const NodeList& body) {
+int IterateValues(ScriptApplication& app, Symbol& symbol, const ExprNode* list_name, LoopBody& body) {
   if (list_name == nullptr || list_name->kind != EXPR_NAME || list_name->text.find('.') != std::string::npos) {
     return -1;
   }
@@ -213,18 +218,33 @@ int IterateValues(ScriptApplication& app, Symbol& symbol, const ExprNode* list_n
     } else if (symbol.Assign(MakeScalarHolder(std::move(value))) == 0) {
       return 0;
     }
-    status = nodelist_ExecuteBlock(body, app);
+    status = body.Run(app);
     if (status != 1) break;
   }
   return status == 2 ? 1 : status;
 }
 
+// The tree walk of a loop body.
+class WalkedBody final : public LoopBody {
+ public:
+  explicit WalkedBody(const NodeList& body) : body_(body) {}
+  int Run(ScriptApplication& app) override { return nodelist_ExecuteBlock(body_, app); }
+
+ private:
+  const NodeList& body_;
+};
+
 }  // namespace
 
 int IterateNode::Execute(ScriptApplication& app) {
+  WalkedBody runner(body);
+  return ExecuteWith(app, runner);
+}
+
+int IterateNode::ExecuteWith(ScriptApplication& app, LoopBody& runner) {
   Symbol* symbol = InterpreterOf(app).Scopes().Lookup(variable);
   if (symbol == nullptr) return 0;
-  if (int status = IterateValues(app, *symbol, list.get(), body); status >= 0) return status;
+  if (int status = IterateValues(app, *symbol, list.get(), runner); status >= 0) return status;
   ScriptResolver resolver(app);
   ScalarValue scalar;
   bool has_scalar = false;
@@ -241,7 +261,7 @@ int IterateNode::Execute(ScriptApplication& app) {
   // the last one it received.
   for (std::unique_ptr<ValueHolder>& element : elements_list->Items()) {
     if (symbol->Assign(std::move(element)) == 0) return 0;
-    status = nodelist_ExecuteBlock(body, app);
+    status = runner.Run(app);
     if (status != 1) break;
   }
   return status == 2 ? 1 : status;
