@@ -15,16 +15,19 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "script/parameter_decl.h"
 #include "script/syntax_tree.h"
 
 class ScriptApplication;
 class CompiledStatement;
+class CallSites;
 
 class CompiledBody {
  public:
-  CompiledBody(const NodeList& body, const ParameterList& parameters);
+  // Compiled inside the function's first call (its scopes on the stack).
+  CompiledBody(ScriptApplication& app, const NodeList& body, const ParameterList& parameters);
   ~CompiledBody();
   CompiledBody(const CompiledBody&) = delete;
   CompiledBody& operator=(const CompiledBody&) = delete;
@@ -36,8 +39,11 @@ class CompiledBody {
   int Run(ScriptApplication& app) const;
 
  private:
+  const NodeList& body_;
+  std::unique_ptr<CallSites> sites_;
   std::unique_ptr<CompiledStatement> block_;
   std::size_t slot_count_ = 0;
+  std::vector<std::size_t> int_parameters_;  // slots of the named int parameters
 };
 
 // Whether function bodies run in their compiled form (the default) or by

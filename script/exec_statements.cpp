@@ -25,6 +25,7 @@ int nodelist_ExecuteBlock(const NodeList& list, ScriptApplication& app) {
   // lookup. Blocks without declarations (most loop and if bodies) so cost
   // nothing.
   Scope scope;
+  scope.MarkTransient();
   bool pushed = false;
   int status = 1;
   for (const std::unique_ptr<SyntaxNode>& node : list) {

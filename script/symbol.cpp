@@ -114,6 +114,7 @@ class CallScopes {
  public:
   CallScopes(ScriptApplication& app, Symbol* owner)
       : app_(app), owner_(owner), mark_(InterpreterOf(app).Scopes().BeginCall()) {
+    parameters_.MarkTransient();
     if (owner_ != nullptr) owner_->EnterForCall(app_);
     InterpreterOf(app_).Scopes().Push(&parameters_);
   }
@@ -184,10 +185,12 @@ int FunctionSymbol::Invoke(std::string_view member, ScriptApplication& app, std:
     return frame.Close(0);
   }
 
-  if (compiled_ == nullptr && CompiledBodiesOn()) compiled_ = std::make_unique<CompiledBody>(*body_, *parameters_);
   int status;
   {
     CallScopes scopes(app, Owner());
+    if (compiled_ == nullptr && CompiledBodiesOn()) {
+      compiled_ = std::make_unique<CompiledBody>(app, *body_, *parameters_);
+    }
     // A body run by the tree walk alone has no slots.
     FrameGuard frame_slots(interpreter.Frames(), compiled_ != nullptr ? compiled_->SlotCount() : 0);
     for (std::size_t i = parameters_->size(); i > 0; --i) {
