@@ -5,45 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "script/builtin_registry.h"
+#include "script/compiled_statements.h"
 #include "script/exec_block.h"
-#include "script/int_code.h"
-#include "script/interpreter.h"
-#include "script/local_slots.h"
-#include "script/scalar_values.h"
-#include "script/script_resolver.h"
-#include "script/symbol.h"
-#include "script/value_stack.h"
 
-class CompiledStatement {
- public:
-  virtual ~CompiledStatement() = default;
-  // The statuses of SyntaxNode::Execute.
-  virtual int Run(ScriptApplication& app) = 0;
-};
-
-// The calls of a body's integer expressions. Each callee was found when
-// the body was compiled; when declarations have changed since, every call
-// site is looked up again and, if any name now means something else, the
-// statements with calls run by the tree walk.
-class CallSites {
- public:
-  void Add(const IntCode& call) { calls_.push_back(&call); }
-  bool Current(ScriptApplication& app) {
-    if (epoch_ == DeclarationEpoch()) return true;
-    std::string member;
-    for (const IntCode* call : calls_) {
-      if (ResolveName(InterpreterOf(app).Scopes(), call->name, member) != call->callee || !member.empty()) {
-        return false;
-      }
-    }
-    epoch_ = DeclarationEpoch();
-    return true;
-  }
-
- private:
-  std::vector<const IntCode*> calls_;
-  std::uint64_t epoch_ = DeclarationEpoch();
-};
+using namespace compiled;
 
 namespace {
 
@@ -52,250 +18,25 @@ bool& CompiledBodiesSwitch() {
   return on;
 }
 
-// A statement's integer expression and what became of its evaluation.
-class IntExpression {
- public:
-  enum class Outcome { kValue, kWalk, kFailed };
-  IntExpression(std::unique_ptr<IntCode> code, CallSites& sites) : code_(std::move(code)), sites_(sites) {}
 
-  // kWalk: nothing happened, the statement runs by the tree walk; kFailed:
-  // the evaluation failed as the tree walk's would have.
-  Outcome Evaluate(ScriptApplication& app, std::int32_t& out) const {
-    LocalFrames& frames = InterpreterOf(app).Frames();
-    if (!code_->has_call) return intcode_Eval(*code_, app, frames, out) ? Outcome::kValue : Outcome::kWalk;
-    if (!sites_.Current(app)) return Outcome::kWalk;
-    return intcode_Eval(*code_, app, frames, out) ? Outcome::kValue : Outcome::kFailed;
-  }
-
- private:
-  std::unique_ptr<IntCode> code_;
-  CallSites& sites_;
-};
-
-// --- Statements -----------------------------------------------------------------
-
-// A statement the compiled form leaves to the tree walk.
-class Walked final : public CompiledStatement {
- public:
-  explicit Walked(SyntaxNode& node) : node_(node) {}
-  int Run(ScriptApplication& app) override { return node_.Execute(app); }
-
- private:
-  SyntaxNode& node_;
-};
-
-// A block, as nodelist_ExecuteBlock runs it: its scope goes on the stack
-// just before its first declaration.
-class Block final : public CompiledStatement {
- public:
-  Block(std::vector<std::unique_ptr<CompiledStatement>> statements, std::size_t first_declaration)
-      : statements_(std::move(statements)), first_declaration_(first_declaration) {}
-
-  int Run(ScriptApplication& app) override {
-    const std::size_t count = statements_.size();
-    int status = 1;
-    if (first_declaration_ >= count) {
-      for (const auto& statement : statements_) {
-        status = statement->Run(app);
-        if (status != 1) break;
-      }
-      return status;
-    }
-    ScopeStack& scopes = InterpreterOf(app).Scopes();
-    Scope scope;
-    scope.MarkTransient();
-    bool pushed = false;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (i == first_declaration_) {
-        scopes.Push(&scope);
-        pushed = true;
-      }
-      status = statements_[i]->Run(app);
-      if (status != 1) break;
-    }
-    if (pushed) scopes.Remove(&scope);
-    return status;
-  }
-
- private:
-  std::vector<std::unique_ptr<CompiledStatement>> statements_;
-  std::size_t first_declaration_;  // the count when none declares
-};
-
-// A local variable's declaration: the tree walk declares it, the slot then
-// points at the new symbol.
-class Declare final : public CompiledStatement {
- public:
-  Declare(VariableNode& node, std::size_t slot) : node_(node), slot_(slot) {}
-  int Run(ScriptApplication& app) override {
-    int status = node_.Execute(app);
-    if (status == 0) return 0;
-    Interpreter& interpreter = InterpreterOf(app);
-    // Only variable declarations insert into a block's scope.
-    Symbol* symbol = interpreter.Scopes().LookupInnermost(node_.name);
-    interpreter.Frames().Slot(slot_) = LocalSlot{static_cast<VariableSymbol*>(symbol), nullptr, 0};
-    return status;
-  }
-
- private:
-  VariableNode& node_;
-  std::size_t slot_;
-};
-
-// An integer expression stored into an int local.
-class AssignInt final : public CompiledStatement {
- public:
-  AssignInt(AssignmentNode& node, std::size_t slot, IntExpression value)
-      : node_(node), slot_(slot), value_(std::move(value)) {}
-  int Run(ScriptApplication& app) override {
-    std::int32_t integer = 0;
-    switch (value_.Evaluate(app, integer)) {
-      case IntExpression::Outcome::kValue: {
-        LocalSlot& slot = InterpreterOf(app).Frames().Slot(slot_);
-        ExpressionValueHolder* holder = LocalSlotHolder(slot);
-        if (holder == nullptr || holder->Code() != TC_INT) break;
-        holder->SetInt(integer);
-        slot.symbol->VariableSymbol::MarkSet();
-        return 1;
-      }
-      case IntExpression::Outcome::kWalk:
-        break;
-      case IntExpression::Outcome::kFailed:
-        return 0;
-    }
-    // Only an expression without calls gets here (the target of one with
-    // calls is an int local): evaluating it again changes nothing.
-    return node_.Execute(app);
-  }
-
- private:
-  AssignmentNode& node_;
-  std::size_t slot_;
-  IntExpression value_;
-};
-
-class ReturnInt final : public CompiledStatement {
- public:
-  ReturnInt(ReturnNode& node, IntExpression value) : node_(node), value_(std::move(value)) {}
-  int Run(ScriptApplication& app) override {
-    std::int32_t integer = 0;
-    switch (value_.Evaluate(app, integer)) {
-      case IntExpression::Outcome::kValue:
-        // The value stays on the stack for the caller, as the tree walk
-        // leaves it.
-        return vstack_Push(app.GetValueStack(), MakeScalarHolder(ScalarValue::Int(integer))) == 2 ? 3 : 0;
-      case IntExpression::Outcome::kWalk:
-        return node_.Execute(app);
-      case IntExpression::Outcome::kFailed:
-        break;
-    }
-    return 0;
-  }
-
- private:
-  ReturnNode& node_;
-  IntExpression value_;
-};
-
-class If final : public CompiledStatement {
- public:
-  If(IfNode& node, std::unique_ptr<IntExpression> condition, std::unique_ptr<CompiledStatement> then_part,
-     std::unique_ptr<CompiledStatement> else_part)
-      : node_(node),
-        condition_(std::move(condition)),
-        then_part_(std::move(then_part)),
-        else_part_(std::move(else_part)) {}
-  int Run(ScriptApplication& app) override {
-    std::int32_t integer = 0;
-    auto outcome = IntExpression::Outcome::kWalk;
-    if (condition_ != nullptr) outcome = condition_->Evaluate(app, integer);
-    bool truth = integer != 0;
-    if (outcome == IntExpression::Outcome::kFailed) return 0;
-    if (outcome == IntExpression::Outcome::kWalk) {
-      if (ScriptResolver resolver(app); resolver.EvaluateInt(node_.condition.get(), integer)) {
-        truth = integer != 0;
-      } else if (!node_.ConditionTruth(app, truth)) {
-        return 0;
-      }
-    }
-    CompiledStatement* part = truth ? then_part_.get() : else_part_.get();
-    // An empty part (the missing else of most conditions) has nothing to run.
-    return part != nullptr ? part->Run(app) : 1;
-  }
-
- private:
-  IfNode& node_;
-  std::unique_ptr<IntExpression> condition_;  // null when not an integer expression
-  std::unique_ptr<CompiledStatement> then_part_;
-  std::unique_ptr<CompiledStatement> else_part_;
-};
-
-class Loop final : public CompiledStatement {
- public:
-  explicit Loop(std::unique_ptr<CompiledStatement> body) : body_(std::move(body)) {}
-  int Run(ScriptApplication& app) override {
-    for (;;) {
-      int status = body_->Run(app);
-      if (status == 1) continue;
-      return status == 2 ? 1 : status;
-    }
-  }
-
- private:
-  std::unique_ptr<CompiledStatement> body_;
-};
-
-class Try final : public CompiledStatement {
- public:
-  Try(std::unique_ptr<CompiledStatement> try_part, std::unique_ptr<CompiledStatement> catch_part)
-      : try_part_(std::move(try_part)), catch_part_(std::move(catch_part)) {}
-  int Run(ScriptApplication& app) override {
-    int status = try_part_->Run(app);
-    if (status != 0) return status;
-    return catch_part_->Run(app);
-  }
-
- private:
-  std::unique_ptr<CompiledStatement> try_part_;
-  std::unique_ptr<CompiledStatement> catch_part_;
-};
-
-// A compiled block as the body of a loop that the tree walk drives.
-class CompiledLoopBody final : public LoopBody {
- public:
-  explicit CompiledLoopBody(CompiledStatement& body) : body_(body) {}
-  int Run(ScriptApplication& app) override { return body_.Run(app); }
-
- private:
-  CompiledStatement& body_;
-};
-
-// Iterate: the statement's own walk over the values, the body compiled.
-class Iterate final : public CompiledStatement {
- public:
-  Iterate(IterateNode& node, std::unique_ptr<CompiledStatement> body) : node_(node), body_(std::move(body)) {}
-  int Run(ScriptApplication& app) override {
-    CompiledLoopBody runner(*body_);
-    return node_.ExecuteWith(app, runner);
-  }
-
- private:
-  IterateNode& node_;
-  std::unique_ptr<CompiledStatement> body_;
-};
-
-// --- The compiler -----------------------------------------------------------------
+// The called name: the part after the last dot (the whole name when there
+// is none or the dot comes first), as a call by name gives it the callee.
+std::string CalledName(const std::string& name) {
+  std::size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(dot + 1);
+}
 
 // Resolves names as the scopes will at run time: the parameters, then each
 // block's variables from their declaration to the block's end, a later
 // declaration hiding an earlier one. A name not found here is left to the
 // scopes (class members, globals, functions, built-ins); the callees of
-// integer expressions are looked up there now, in the first call's scopes,
-// which every call of the function sees the same.
+// compiled calls are looked up there now, in the first call's scopes, which
+// every call of the function sees the same.
 class BodyCompiler {
  public:
-  BodyCompiler(ScriptApplication& app, const ParameterList& parameters, CallSites& sites)
-      : app_(app), sites_(sites), slot_count_(parameters.size()) {
+  BodyCompiler(ScriptApplication& app, const ParameterList& parameters, ::TypeCode return_type,
+               CallSites& sites)
+      : app_(app), sites_(sites), return_type_(return_type), slot_count_(parameters.size()) {
     // The call inserts the last parameter first: of two parameters of the
     // same name the first one is found.
     for (std::size_t i = parameters.size(); i > 0; --i) {
@@ -340,23 +81,11 @@ class BodyCompiler {
       Tag(variable->initializer.get());
       return std::make_unique<Declare>(*variable, slot);
     }
-    if (auto* assignment = dynamic_cast<AssignmentNode*>(&node)) {
-      Tag(assignment->value.get());
-      const Local* target = Find(assignment->name);
-      if (target != nullptr) {
-        std::unique_ptr<IntCode> value = CompileExpression(assignment->value.get());
-        // An expression with calls goes only into an int: there is no tree
-        // walk to turn to after its calls ran.
-        if (value != nullptr && (!value->has_call || target->type == TC_INT)) {
-          return std::make_unique<AssignInt>(*assignment, target->slot, IntExpression(std::move(value), sites_));
-        }
-      }
-      return std::make_unique<Walked>(node);
-    }
+    if (auto* assignment = dynamic_cast<AssignmentNode*>(&node)) return CompileAssignment(*assignment);
     if (auto* condition = dynamic_cast<IfNode*>(&node)) {
       Tag(condition->condition.get());
       std::unique_ptr<IntExpression> code;
-      if (std::unique_ptr<IntCode> value = CompileExpression(condition->condition.get())) {
+      if (std::unique_ptr<IntCode> value = CompileIntExpression(condition->condition.get())) {
         code = std::make_unique<IntExpression>(std::move(value), sites_);
       }
       std::unique_ptr<CompiledStatement> then_part = CompilePart(condition->then_part);
@@ -372,16 +101,49 @@ class BodyCompiler {
       Tag(iterate->list.get());
       return std::make_unique<Iterate>(*iterate, CompileBlock(iterate->body));
     }
-    if (auto* result = dynamic_cast<ReturnNode*>(&node)) {
-      Tag(result->value.get());
-      if (std::unique_ptr<IntCode> value = CompileExpression(result->value.get())) {
-        return std::make_unique<ReturnInt>(*result, IntExpression(std::move(value), sites_));
+    if (auto* result = dynamic_cast<ReturnNode*>(&node)) return CompileReturn(*result);
+    if (auto* expression = dynamic_cast<ExpressionStatementNode*>(&node)) {
+      Tag(expression->expression.get());
+      const ExprNode* call = expression->expression.get();
+      if (call != nullptr && call->kind == EXPR_CALL) {
+        if (std::unique_ptr<CallCode> code = CompileCall(call, 0)) {
+          return std::make_unique<CallStatement>(*expression, std::move(code), sites_);
+        }
       }
-      return std::make_unique<Walked>(node);
     }
-    if (auto* expression = dynamic_cast<ExpressionStatementNode*>(&node)) Tag(expression->expression.get());
-    // break, throw, expression statements and anything else: the tree walk,
-    // with the locals of their expressions read through the slots.
+    // break, throw and anything else: the tree walk, with the locals of
+    // their expressions read through the slots.
+    return std::make_unique<Walked>(node);
+  }
+
+  std::unique_ptr<CompiledStatement> CompileAssignment(AssignmentNode& node) {
+    Tag(node.value.get());
+    const Local* target = Find(node.name);
+    if (target != nullptr && target->type == TC_INT) {
+      if (std::unique_ptr<IntCode> value = CompileIntExpression(node.value.get())) {
+        return std::make_unique<AssignInt>(node, target->slot, IntExpression(std::move(value), sites_));
+      }
+    }
+    if (target != nullptr && target->type == TC_STRING) {
+      if (std::unique_ptr<TextCode> value = CompileTextExpression(node.value.get())) {
+        return std::make_unique<AssignText>(node, target->slot, TextExpression(std::move(value), sites_));
+      }
+    }
+    return std::make_unique<Walked>(node);
+  }
+
+  std::unique_ptr<CompiledStatement> CompileReturn(ReturnNode& node) {
+    Tag(node.value.get());
+    if (return_type_ == TC_INT) {
+      if (std::unique_ptr<IntCode> value = CompileIntExpression(node.value.get())) {
+        return std::make_unique<ReturnInt>(node, IntExpression(std::move(value), sites_));
+      }
+    }
+    if (return_type_ == TC_STRING) {
+      if (std::unique_ptr<TextCode> value = CompileTextExpression(node.value.get())) {
+        return std::make_unique<ReturnText>(node, TextExpression(std::move(value), sites_));
+      }
+    }
     return std::make_unique<Walked>(node);
   }
 
@@ -405,30 +167,29 @@ class BodyCompiler {
     for (const ExprPtr& argument : node->arguments) Tag(argument.get());
   }
 
-  // A statement's whole expression as an IntCode; null when it is none.
-  // A call alone is not compiled: when it gives a null value the tree walk
-  // uses that value as it is.
-  std::unique_ptr<IntCode> CompileExpression(const ExprNode* node) {
-    bool int_locals = true;
-    std::unique_ptr<IntCode> code = CompileInt(node, int_locals);
-    if (code == nullptr || code->kind == IntCode::Kind::kCall) return nullptr;
-    // With a call inside, a local of another type could make the tree walk
-    // combine values in ways only it knows, after the calls ran.
-    if (code->has_call && !int_locals) return nullptr;
-    if (code->has_call) RegisterCalls(*code);
+  // A statement's whole expression; null when it is none the compiled form
+  // expresses. A call alone is left to the tree walk: a null value it gives
+  // is used there as it is. With a call inside, a local of another type
+  // could make the tree walk combine values in ways only it knows, after
+  // the calls ran: every local must have the type its place needs.
+  std::unique_ptr<IntCode> CompileIntExpression(const ExprNode* node) {
+    bool typed = true;
+    std::unique_ptr<IntCode> code = CompileInt(node, typed);
+    if (code == nullptr || code->kind == IntCode::Kind::kCall || (code->has_call && !typed)) return nullptr;
     return code;
   }
 
-  void RegisterCalls(const IntCode& code) {
-    if (code.kind == IntCode::Kind::kCall) sites_.Add(code);
-    if (code.left != nullptr) RegisterCalls(*code.left);
-    if (code.right != nullptr) RegisterCalls(*code.right);
-    for (const std::unique_ptr<IntCode>& argument : code.arguments) RegisterCalls(*argument);
+  std::unique_ptr<TextCode> CompileTextExpression(const ExprNode* node) {
+    bool typed = true;
+    std::unique_ptr<TextCode> code = CompileText(node, typed);
+    if (code == nullptr || code->kind == TextCode::Kind::kCall || (code->has_call && !typed)) return nullptr;
+    return code;
   }
 
   // null when the expression is not made of integer literals, locals, the
-  // integer operators and calls of script functions answering an int.
-  std::unique_ptr<IntCode> CompileInt(const ExprNode* node, bool& int_locals) {
+  // integer operators, text comparisons and calls answering an int. typed
+  // turns false at a local that is not an int.
+  std::unique_ptr<IntCode> CompileInt(const ExprNode* node, bool& typed) {
     if (node == nullptr) return nullptr;
     auto code = std::make_unique<IntCode>();
     switch (node->kind) {
@@ -438,13 +199,17 @@ class BodyCompiler {
       case EXPR_NAME: {
         const Local* local = Find(node->text);
         if (local == nullptr) return nullptr;
-        if (local->type != TC_INT) int_locals = false;
+        if (local->type != TC_INT) typed = false;
         code->kind = IntCode::Kind::kLocal;
         code->slot = local->slot;
         return code;
       }
       case EXPR_CALL:
-        return CompileCall(node, int_locals);
+        code->call = CompileCall(node, TC_INT);
+        if (code->call == nullptr) return nullptr;
+        code->kind = IntCode::Kind::kCall;
+        code->has_call = true;
+        return code;
       case EXPR_OPERATOR:
         break;
       default:
@@ -454,65 +219,166 @@ class BodyCompiler {
     if (node->left == nullptr) {
       if (node->op != OP_NEGATE && node->op != OP_PLUS && node->op != OP_NOT) return nullptr;
       code->kind = IntCode::Kind::kUnary;
-      code->right = CompileInt(node->right.get(), int_locals);
+      code->right = CompileInt(node->right.get(), typed);
       if (code->right == nullptr) return nullptr;
       code->has_call = code->right->has_call;
       return code;
     }
     switch (node->op) {
-      case OP_ADD: case OP_SUBTRACT: case OP_MULTIPLY: case OP_EQUAL: case OP_NOTEQUAL:
-      case OP_GREATER: case OP_GREATEREQUAL: case OP_LESS: case OP_LESSEQUAL: case OP_AND: case OP_OR:
+      case OP_EQUAL: case OP_NOTEQUAL:
+        return CompileEquality(node, typed);
+      case OP_ADD: case OP_SUBTRACT: case OP_MULTIPLY: case OP_GREATER: case OP_GREATEREQUAL:
+      case OP_LESS: case OP_LESSEQUAL: case OP_AND: case OP_OR:
         break;
       default:
         return nullptr;
     }
     code->kind = IntCode::Kind::kBinary;
-    code->left = CompileInt(node->left.get(), int_locals);
-    code->right = CompileInt(node->right.get(), int_locals);
+    code->left = CompileInt(node->left.get(), typed);
+    code->right = CompileInt(node->right.get(), typed);
     if (code->left == nullptr || code->right == nullptr) return nullptr;
     code->has_call = code->left->has_call || code->right->has_call;
     return code;
   }
 
-  // A call of a plain name that is no local and denotes a script function
-  // answering an int, with as many arguments as it has parameters, each an
-  // integer expression that is not itself a call.
-  std::unique_ptr<IntCode> CompileCall(const ExprNode* node, bool& int_locals) {
-    constexpr std::size_t kMaxArguments = 25;  // what a call by name passes on
-    if (node->text.find('.') != std::string::npos || Find(node->text) != nullptr ||
-        node->arguments.size() > kMaxArguments) {
-      return nullptr;
-    }
-    std::string member;
-    auto* callee = dynamic_cast<FunctionSymbol*>(ResolveName(InterpreterOf(app_).Scopes(), node->text, member));
-    if (callee == nullptr || !member.empty() || callee->ReturnType() != TC_INT ||
-        callee->Parameters().size() != node->arguments.size()) {
-      return nullptr;
-    }
+  // == and != of two integers or of two texts, whichever the operands'
+  // types are.
+  std::unique_ptr<IntCode> CompileEquality(const ExprNode* node, bool& typed) {
     auto code = std::make_unique<IntCode>();
-    code->kind = IntCode::Kind::kCall;
-    code->has_call = true;
-    code->callee = callee;
-    code->name = node->text;
-    for (const ExprPtr& argument : node->arguments) {
-      std::unique_ptr<IntCode> value = CompileInt(argument.get(), int_locals);
-      if (value == nullptr || value->kind == IntCode::Kind::kCall) return nullptr;
-      code->arguments.push_back(std::move(value));
+    code->op = node->op;
+    bool int_typed = true;
+    code->left = CompileInt(node->left.get(), int_typed);
+    code->right = code->left != nullptr ? CompileInt(node->right.get(), int_typed) : nullptr;
+    bool text_typed = true;
+    std::unique_ptr<TextCode> text_left;
+    std::unique_ptr<TextCode> text_right;
+    if (code->right == nullptr || !int_typed) {
+      text_left = CompileText(node->left.get(), text_typed);
+      text_right = text_left != nullptr ? CompileText(node->right.get(), text_typed) : nullptr;
     }
+    if (text_right != nullptr && (text_typed || code->right == nullptr)) {
+      code->kind = IntCode::Kind::kTextCompare;
+      code->left.reset();
+      code->right.reset();
+      code->text_left = std::move(text_left);
+      code->text_right = std::move(text_right);
+      code->has_call = code->text_left->has_call || code->text_right->has_call;
+      typed = typed && text_typed;
+      return code;
+    }
+    if (code->right == nullptr) return nullptr;
+    code->kind = IntCode::Kind::kBinary;
+    code->has_call = code->left->has_call || code->right->has_call;
+    typed = typed && int_typed;
     return code;
+  }
+
+  // null when the expression is not made of string literals, locals,
+  // concatenation and calls answering a String. typed turns false at a
+  // local that is not a String.
+  std::unique_ptr<TextCode> CompileText(const ExprNode* node, bool& typed) {
+    if (node == nullptr) return nullptr;
+    auto code = std::make_unique<TextCode>();
+    switch (node->kind) {
+      case EXPR_STRING:
+        code->text = node->text;
+        return code;
+      case EXPR_NAME: {
+        const Local* local = Find(node->text);
+        if (local == nullptr) return nullptr;
+        if (local->type != TC_STRING) typed = false;
+        code->kind = TextCode::Kind::kLocal;
+        code->slot = local->slot;
+        return code;
+      }
+      case EXPR_CALL:
+        code->call = CompileCall(node, TC_STRING);
+        if (code->call == nullptr) return nullptr;
+        code->kind = TextCode::Kind::kCall;
+        code->has_call = true;
+        return code;
+      case EXPR_OPERATOR:
+        if (node->op == OP_ADD && node->left != nullptr) break;
+        return nullptr;
+      default:
+        return nullptr;
+    }
+    code->kind = TextCode::Kind::kConcat;
+    code->left = CompileText(node->left.get(), typed);
+    code->right = CompileText(node->right.get(), typed);
+    if (code->left == nullptr || code->right == nullptr) return nullptr;
+    code->has_call = code->left->has_call || code->right->has_call;
+    return code;
+  }
+
+  // A call of a script function or a built-in by a name that is no local
+  // (result: the type wanted, any for 0), or at statement level of a member
+  // of a local; each argument a bare local or an expression of the type its
+  // locals have, not itself a call.
+  std::unique_ptr<CallCode> CompileCall(const ExprNode* node, ::TypeCode wanted) {
+    constexpr std::size_t kMaxArguments = 25;  // what a call by name passes on
+    if (node->arguments.size() > kMaxArguments) return nullptr;
+    auto code = std::make_unique<CallCode>();
+    code->name = node->text;
+    code->called = CalledName(node->text);
+    const std::size_t dot = node->text.find('.');
+    const Local* head = Find(std::string_view(node->text).substr(0, dot));
+    if (head != nullptr) {
+      // A member of a local: its result type depends on the value.
+      if (wanted != 0 || dot == std::string::npos || dot == 0 || node->text.find('.', dot + 1) != std::string::npos) {
+        return nullptr;
+      }
+      code->slot = head->slot;
+      code->member = node->text.substr(dot + 1);
+    } else {
+      std::string member;
+      Symbol* callee = ResolveName(InterpreterOf(app_).Scopes(), node->text, member);
+      if (callee == nullptr || !member.empty() ||
+          (dynamic_cast<FunctionSymbol*>(callee) == nullptr && dynamic_cast<BuiltinFunction*>(callee) == nullptr) ||
+          callee->ArgCountIs("", static_cast<int>(node->arguments.size())) == 0 ||
+          (wanted != 0 && callee->TypeOf("") != wanted)) {
+        return nullptr;
+      }
+      code->callee = callee;
+    }
+    for (const ExprPtr& argument : node->arguments) {
+      ArgumentCode compiled;
+      if (!CompileArgument(argument.get(), compiled)) return nullptr;
+      code->arguments.push_back(std::move(compiled));
+    }
+    if (code->callee != nullptr) sites_.Add(*code);
+    return code;
+  }
+
+  bool CompileArgument(const ExprNode* node, ArgumentCode& out) {
+    if (node == nullptr || node->kind == EXPR_CALL) return false;
+    if (const Local* local = node->kind == EXPR_NAME ? Find(node->text) : nullptr) {
+      out.is_local = true;
+      out.slot = local->slot;
+      return true;
+    }
+    bool int_typed = true;
+    out.integer = CompileInt(node, int_typed);
+    if (out.integer != nullptr && int_typed) return true;
+    out.integer.reset();
+    bool text_typed = true;
+    out.text = CompileText(node, text_typed);
+    return out.text != nullptr && text_typed;
   }
 
   ScriptApplication& app_;
   CallSites& sites_;
+  ::TypeCode return_type_;
   std::vector<Local> visible_;  // innermost last
   std::size_t slot_count_;
 };
 
 }  // namespace
 
-CompiledBody::CompiledBody(ScriptApplication& app, const NodeList& body, const ParameterList& parameters)
+CompiledBody::CompiledBody(ScriptApplication& app, const NodeList& body, const ParameterList& parameters,
+                           ::TypeCode return_type)
     : body_(body), sites_(std::make_unique<CallSites>()) {
-  BodyCompiler compiler(app, parameters, *sites_);
+  BodyCompiler compiler(app, parameters, return_type, *sites_);
   block_ = compiler.CompileBlock(body);
   slot_count_ = compiler.SlotCount();
   for (std::size_t i = 0; i < parameters.size(); ++i) {

@@ -22,12 +22,15 @@
 
 class ScriptApplication;
 class CompiledStatement;
+namespace compiled {
 class CallSites;
+}
 
 class CompiledBody {
  public:
   // Compiled inside the function's first call (its scopes on the stack).
-  CompiledBody(ScriptApplication& app, const NodeList& body, const ParameterList& parameters);
+  CompiledBody(ScriptApplication& app, const NodeList& body, const ParameterList& parameters,
+               ::TypeCode return_type);
   ~CompiledBody();
   CompiledBody(const CompiledBody&) = delete;
   CompiledBody& operator=(const CompiledBody&) = delete;
@@ -40,7 +43,7 @@ class CompiledBody {
 
  private:
   const NodeList& body_;
-  std::unique_ptr<CallSites> sites_;
+  std::unique_ptr<compiled::CallSites> sites_;
   std::unique_ptr<CompiledStatement> block_;
   std::size_t slot_count_ = 0;
   std::vector<std::size_t> int_parameters_;  // slots of the named int parameters

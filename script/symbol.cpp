@@ -189,7 +189,7 @@ int FunctionSymbol::Invoke(std::string_view member, ScriptApplication& app, std:
   {
     CallScopes scopes(app, Owner());
     if (compiled_ == nullptr && CompiledBodiesOn()) {
-      compiled_ = std::make_unique<CompiledBody>(app, *body_, *parameters_);
+      compiled_ = std::make_unique<CompiledBody>(app, *body_, *parameters_, ReturnType());
     }
     // A body run by the tree walk alone has no slots.
     FrameGuard frame_slots(interpreter.Frames(), compiled_ != nullptr ? compiled_->SlotCount() : 0);

@@ -1,0 +1,86 @@
+// The expressions of a compiled function body (compiled_body.h): integer
+// expressions computed on unboxed integers, text expressions on texts, and
+// calls of script functions, built-ins and members of locals.
+//
+// They are made of literals, locals (frame slots), the operators the
+// resolver computes itself (integer arithmetic and comparisons, text
+// concatenation and equality) and calls; the results are the resolver's
+// for the same tree.
+//
+// Without a call inside, evaluating one has no effect: when it meets a value
+// of a kind it does not expect, the statement runs by the tree walk from
+// its start instead. With a call inside, the compiler has made sure that
+// every local in it has the declared type its place needs, so the only way
+// to fail is the resolver's own (a null value, a failing call): the
+// statement then fails as the tree walk's would, having evaluated the same
+// operands and made the same calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "script/local_slots.h"
+
+class ScriptApplication;
+class Symbol;
+struct IntCode;
+struct TextCode;
+
+// One argument of a call: a bare local (its value as it is, whatever its
+// type), or an integer or text expression.
+struct ArgumentCode {
+  bool is_local = false;
+  std::size_t slot = 0;
+  std::unique_ptr<IntCode> integer;
+  std::unique_ptr<TextCode> text;
+};
+
+// A call by name. callee: the function or built-in the name resolved to
+// when the body was compiled (the call sites recheck it when declarations
+// change); null for a member of a local, called on the slot's variable.
+struct CallCode {
+  Symbol* callee = nullptr;
+  std::size_t slot = 0;
+  std::string member;
+  std::string name;    // as written
+  std::string called;  // its last part
+  std::vector<ArgumentCode> arguments;
+};
+
+struct IntCode {
+  enum class Kind { kConstant, kLocal, kUnary, kBinary, kCall, kTextCompare };
+  Kind kind = Kind::kConstant;
+  int op = 0;
+  std::int32_t value = 0;
+  std::size_t slot = 0;
+  bool has_call = false;  // a call in this code or below
+  std::unique_ptr<IntCode> left;
+  std::unique_ptr<IntCode> right;
+  std::unique_ptr<CallCode> call;
+  std::unique_ptr<TextCode> text_left;  // kTextCompare
+  std::unique_ptr<TextCode> text_right;
+};
+
+struct TextCode {
+  enum class Kind { kLiteral, kLocal, kConcat, kCall };
+  Kind kind = Kind::kLiteral;
+  std::string text;
+  std::size_t slot = 0;
+  bool has_call = false;
+  std::unique_ptr<TextCode> left;
+  std::unique_ptr<TextCode> right;
+  std::unique_ptr<CallCode> call;
+};
+
+// false when the value is not of the expected kind or, with a call inside,
+// the evaluation failed.
+bool intcode_Eval(const IntCode& code, ScriptApplication& app, LocalFrames& frames, std::int32_t& out);
+bool textcode_Eval(const TextCode& code, ScriptApplication& app, LocalFrames& frames, std::string& out);
+// Runs the call as the resolver runs a call by name: the status of the call
+// (2: its value on the value stack), 0 when an argument failed.
+int callcode_Run(const CallCode& code, ScriptApplication& app, LocalFrames& frames);
+// The text held by a local, read in place; null when it holds none.
+const std::string* LocalText(LocalFrames& frames, std::size_t slot);
