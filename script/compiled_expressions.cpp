@@ -11,14 +11,7 @@ namespace {
 std::int32_t Wrap(std::uint32_t value) { return static_cast<std::int32_t>(value); }
 std::uint32_t Bits(std::int32_t value) { return static_cast<std::uint32_t>(value); }
 
-inline bool ReadLocal(LocalFrames& frames, std::size_t slot, std::int32_t& out) {
-  ExpressionValueHolder* holder = LocalSlotHolder(frames.Slot(slot));
-  if (holder == nullptr) return false;
-  const auto& scalar = holder->Scalar();
-  if (!scalar.has_value() || scalar->kind != ScalarValue::Kind::kInt) return false;
-  out = scalar->integer;
-  return true;
-}
+using compiled_detail::ReadLocal;
 
 // The text of a literal or of a local holding a text, read in place; null
 // for anything else.
@@ -122,6 +115,10 @@ bool intcode_Eval(const IntCode& code, ScriptApplication& app, LocalFrames& fram
     case IntCode::Kind::kBinary:
       break;
   }
+  return intcode_EvalBinary(code, app, frames, out);
+}
+
+bool intcode_EvalBinary(const IntCode& code, ScriptApplication& app, LocalFrames& frames, std::int32_t& out) {
   std::int32_t l = 0;
   std::int32_t r = 0;
   const bool has_left = Operand(*code.left, app, frames, l);

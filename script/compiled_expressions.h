@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "base/expr/expr_node.h"
 #include "script/local_slots.h"
 
 class ScriptApplication;
@@ -78,6 +79,49 @@ struct TextCode {
 // false when the value is not of the expected kind or, with a call inside,
 // the evaluation failed.
 bool intcode_Eval(const IntCode& code, ScriptApplication& app, LocalFrames& frames, std::int32_t& out);
+// intcode_Eval of a kBinary code.
+bool intcode_EvalBinary(const IntCode& code, ScriptApplication& app, LocalFrames& frames, std::int32_t& out);
+
+namespace compiled_detail {
+
+inline bool ReadLocal(LocalFrames& frames, std::size_t slot, std::int32_t& out) {
+  ExpressionValueHolder* holder = LocalSlotHolder(frames.Slot(slot));
+  if (holder == nullptr) return false;
+  const auto& scalar = holder->Scalar();
+  if (!scalar.has_value() || scalar->kind != ScalarValue::Kind::kInt) return false;
+  out = scalar->integer;
+  return true;
+}
+
+}  // namespace compiled_detail
+
+// intcode_Eval with the statements' commonest shapes in line: a local, and
+// an addition, subtraction or comparison of a local and a literal or
+// another local (a loop's counter and condition).
+inline bool intcode_EvalInline(const IntCode& code, ScriptApplication& app, LocalFrames& frames,
+                               std::int32_t& out) {
+  if (code.kind == IntCode::Kind::kLocal) return compiled_detail::ReadLocal(frames, code.slot, out);
+  if (code.kind != IntCode::Kind::kBinary || code.left->kind != IntCode::Kind::kLocal ||
+      code.right->kind == IntCode::Kind::kBinary || code.right->kind == IntCode::Kind::kUnary ||
+      code.right->kind == IntCode::Kind::kCall || code.right->kind == IntCode::Kind::kTextCompare) {
+    return intcode_Eval(code, app, frames, out);
+  }
+  std::int32_t l = 0;
+  std::int32_t r = code.right->value;
+  if (!compiled_detail::ReadLocal(frames, code.left->slot, l)) return false;
+  if (code.right->kind == IntCode::Kind::kLocal && !compiled_detail::ReadLocal(frames, code.right->slot, r)) {
+    return false;
+  }
+  switch (code.op) {
+    case OP_ADD: out = static_cast<std::int32_t>(static_cast<std::uint32_t>(l) + static_cast<std::uint32_t>(r)); return true;
+    case OP_SUBTRACT: out = static_cast<std::int32_t>(static_cast<std::uint32_t>(l) - static_cast<std::uint32_t>(r)); return true;
+    case OP_LESS: out = l < r; return true;
+    case OP_LESSEQUAL: out = l <= r; return true;
+    case OP_GREATER: out = l > r; return true;
+    case OP_GREATEREQUAL: out = l >= r; return true;
+    default: return intcode_EvalBinary(code, app, frames, out);
+  }
+}
 bool textcode_Eval(const TextCode& code, ScriptApplication& app, LocalFrames& frames, std::string& out);
 // Runs the call as the resolver runs a call by name: the status of the call
 // (2: its value on the value stack), 0 when an argument failed.

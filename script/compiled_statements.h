@@ -75,7 +75,7 @@ class CompiledExpression {
   std::unique_ptr<Code> code_;
   CallSites& sites_;
 };
-using IntExpression = CompiledExpression<IntCode, std::int32_t, intcode_Eval>;
+using IntExpression = CompiledExpression<IntCode, std::int32_t, intcode_EvalInline>;
 using TextExpression = CompiledExpression<TextCode, std::string, textcode_Eval>;
 
 // --- Statements -----------------------------------------------------------------

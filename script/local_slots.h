@@ -46,21 +46,23 @@ inline ExpressionValueHolder* LocalSlotHolder(LocalSlot& slot) {
 // The slots of every compiled call in progress, one frame above the other.
 class LocalFrames {
  public:
-  LocalSlot& Slot(std::size_t index) { return slots_[base_ + index]; }
-  std::size_t Base() const { return base_; }
+  LocalSlot& Slot(std::size_t index) { return frame_[index]; }
   // Starts a frame of count empty slots; answers what Leave needs.
   std::size_t Enter(std::size_t count) {
     std::size_t previous = base_;
     base_ = slots_.size();
     slots_.resize(base_ + count);
+    frame_ = slots_.data() + base_;
     return previous;
   }
   void Leave(std::size_t previous) {
     slots_.resize(base_);
     base_ = previous;
+    frame_ = slots_.data() + base_;
   }
 
  private:
   std::vector<LocalSlot> slots_;
   std::size_t base_ = 0;
+  LocalSlot* frame_ = nullptr;  // the current frame's first slot
 };
