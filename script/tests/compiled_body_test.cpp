@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "script/compiled_body.h"
 #include "script/tests/exec_test_support.h"
@@ -92,10 +95,27 @@ std::string ReadBenchmark(const std::string& name) {
   return text.str();
 }
 
+// Each benchmark program as it is but for its sizes, made smaller so that
+// the tree walk finishes soon under the sanitizers too.
 TEST_F(CompiledBodies, BenchmarkProgramsGiveTheTreeWalksResults) {
-  for (const char* name : {"fib", "sum", "list", "member", "string"}) {
-    Case c{name, ReadBenchmark(name), "Main"};
-    ASSERT_FALSE(c.script.empty()) << name;
+  struct Program {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> sizes;  // text in the program, smaller text
+  };
+  const Program programs[] = {
+      {"fib", {{"Fib(27)", "Fib(16)"}}},
+      {"sum", {{"10000000", "20000"}}},
+      {"list", {{"100000", "2000"}, {"item99999", "item1999"}}},
+      {"member", {{"1000000", "20000"}}},
+      {"string", {{"300000", "3000"}, {"item299999", "item2999"}}},
+  };
+  for (const Program& program : programs) {
+    Case c{program.name, ReadBenchmark(program.name), "Main"};
+    for (const auto& [from, to] : program.sizes) {
+      std::size_t at = c.script.find(from);
+      ASSERT_NE(at, std::string::npos) << program.name << ": " << from;
+      c.script.replace(at, from.size(), to);
+    }
     ExpectSame(c);
   }
 }
