@@ -107,6 +107,7 @@ class BodyCompiler {
       const ExprNode* call = expression->expression.get();
       if (call != nullptr && call->kind == EXPR_CALL) {
         if (std::unique_ptr<CallCode> code = CompileCall(call, 0)) {
+          Register(*code);
           return std::make_unique<CallStatement>(*expression, std::move(code), sites_);
         }
       }
@@ -121,12 +122,12 @@ class BodyCompiler {
     const Local* target = Find(node.name);
     if (target != nullptr && target->type == TC_INT) {
       if (std::unique_ptr<IntCode> value = CompileIntExpression(node.value.get())) {
-        return std::make_unique<AssignInt>(node, target->slot, IntExpression(std::move(value), sites_));
+        return std::make_unique<AssignLocal<IntKind>>(node, target->slot, IntExpression(std::move(value), sites_));
       }
     }
     if (target != nullptr && target->type == TC_STRING) {
       if (std::unique_ptr<TextCode> value = CompileTextExpression(node.value.get())) {
-        return std::make_unique<AssignText>(node, target->slot, TextExpression(std::move(value), sites_));
+        return std::make_unique<AssignLocal<TextKind>>(node, target->slot, TextExpression(std::move(value), sites_));
       }
     }
     return std::make_unique<Walked>(node);
@@ -136,12 +137,12 @@ class BodyCompiler {
     Tag(node.value.get());
     if (return_type_ == TC_INT) {
       if (std::unique_ptr<IntCode> value = CompileIntExpression(node.value.get())) {
-        return std::make_unique<ReturnInt>(node, IntExpression(std::move(value), sites_));
+        return std::make_unique<ReturnValue<IntKind>>(node, IntExpression(std::move(value), sites_));
       }
     }
     if (return_type_ == TC_STRING) {
       if (std::unique_ptr<TextCode> value = CompileTextExpression(node.value.get())) {
-        return std::make_unique<ReturnText>(node, TextExpression(std::move(value), sites_));
+        return std::make_unique<ReturnValue<TextKind>>(node, TextExpression(std::move(value), sites_));
       }
     }
     return std::make_unique<Walked>(node);
@@ -176,6 +177,7 @@ class BodyCompiler {
     bool typed = true;
     std::unique_ptr<IntCode> code = CompileInt(node, typed);
     if (code == nullptr || code->kind == IntCode::Kind::kCall || (code->has_call && !typed)) return nullptr;
+    Register(*code);
     return code;
   }
 
@@ -183,6 +185,7 @@ class BodyCompiler {
     bool typed = true;
     std::unique_ptr<TextCode> code = CompileText(node, typed);
     if (code == nullptr || code->kind == TextCode::Kind::kCall || (code->has_call && !typed)) return nullptr;
+    Register(*code);
     return code;
   }
 
@@ -346,8 +349,32 @@ class BodyCompiler {
       if (!CompileArgument(argument.get(), compiled)) return nullptr;
       code->arguments.push_back(std::move(compiled));
     }
-    if (code->callee != nullptr) sites_.Add(*code);
     return code;
+  }
+
+  // The call sites of an expression the statement keeps (an expression
+  // tried and dropped leaves none behind).
+  void Register(const CallCode& call) {
+    if (call.callee != nullptr) sites_.Add(call);
+    for (const ArgumentCode& argument : call.arguments) {
+      if (argument.integer != nullptr) Register(*argument.integer);
+      if (argument.text != nullptr) Register(*argument.text);
+    }
+  }
+  void Register(const IntCode& code) {
+    if (code.call != nullptr) Register(*code.call);
+    for (const IntCode* part : {code.left.get(), code.right.get()}) {
+      if (part != nullptr) Register(*part);
+    }
+    for (const TextCode* part : {code.text_left.get(), code.text_right.get()}) {
+      if (part != nullptr) Register(*part);
+    }
+  }
+  void Register(const TextCode& code) {
+    if (code.call != nullptr) Register(*code.call);
+    for (const TextCode* part : {code.left.get(), code.right.get()}) {
+      if (part != nullptr) Register(*part);
+    }
   }
 
   bool CompileArgument(const ExprNode* node, ArgumentCode& out) {

@@ -133,19 +133,7 @@ bool intcode_EvalBinary(const IntCode& code, ScriptApplication& app, LocalFrames
   if (!has_left && !code.right->has_call) return false;
   const bool has_right = Operand(*code.right, app, frames, r);
   if (!has_left || !has_right) return false;
-  switch (op) {
-    case OP_ADD: out = Wrap(Bits(l) + Bits(r)); return true;
-    case OP_SUBTRACT: out = Wrap(Bits(l) - Bits(r)); return true;
-    case OP_MULTIPLY: out = Wrap(Bits(l) * Bits(r)); return true;
-    case OP_EQUAL: out = l == r; return true;
-    case OP_NOTEQUAL: out = l != r; return true;
-    case OP_GREATER: out = l > r; return true;
-    case OP_GREATEREQUAL: out = l >= r; return true;
-    case OP_LESS: out = l < r; return true;
-    case OP_LESSEQUAL: out = l <= r; return true;
-    case OP_AND: out = l != 0 && r != 0; return true;
-    default: out = l != 0 || r != 0; return true;  // OP_OR
-  }
+  return IntegerOperation(op, l, r, out);
 }
 
 const std::string* LocalText(LocalFrames& frames, std::size_t slot) {

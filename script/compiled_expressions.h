@@ -24,6 +24,7 @@
 
 #include "base/expr/expr_node.h"
 #include "script/local_slots.h"
+#include "script/script_resolver.h"
 
 class ScriptApplication;
 class Symbol;
@@ -96,14 +97,16 @@ inline bool ReadLocal(LocalFrames& frames, std::size_t slot, std::int32_t& out) 
 }  // namespace compiled_detail
 
 // intcode_Eval with the statements' commonest shapes in line: a local, and
-// an addition, subtraction or comparison of a local and a literal or
-// another local (a loop's counter and condition).
+// an operator on a local and a literal or another local (a loop's counter
+// and condition).
 inline bool intcode_EvalInline(const IntCode& code, ScriptApplication& app, LocalFrames& frames,
                                std::int32_t& out) {
   if (code.kind == IntCode::Kind::kLocal) return compiled_detail::ReadLocal(frames, code.slot, out);
   if (code.kind != IntCode::Kind::kBinary || code.left->kind != IntCode::Kind::kLocal ||
       code.right->kind == IntCode::Kind::kBinary || code.right->kind == IntCode::Kind::kUnary ||
-      code.right->kind == IntCode::Kind::kCall || code.right->kind == IntCode::Kind::kTextCompare) {
+      code.right->kind == IntCode::Kind::kCall || code.right->kind == IntCode::Kind::kTextCompare ||
+      code.op == OP_AND || code.op == OP_OR) {
+    // AND and OR look at the left operand alone first.
     return intcode_Eval(code, app, frames, out);
   }
   std::int32_t l = 0;
@@ -112,15 +115,7 @@ inline bool intcode_EvalInline(const IntCode& code, ScriptApplication& app, Loca
   if (code.right->kind == IntCode::Kind::kLocal && !compiled_detail::ReadLocal(frames, code.right->slot, r)) {
     return false;
   }
-  switch (code.op) {
-    case OP_ADD: out = static_cast<std::int32_t>(static_cast<std::uint32_t>(l) + static_cast<std::uint32_t>(r)); return true;
-    case OP_SUBTRACT: out = static_cast<std::int32_t>(static_cast<std::uint32_t>(l) - static_cast<std::uint32_t>(r)); return true;
-    case OP_LESS: out = l < r; return true;
-    case OP_LESSEQUAL: out = l <= r; return true;
-    case OP_GREATER: out = l > r; return true;
-    case OP_GREATEREQUAL: out = l >= r; return true;
-    default: return intcode_EvalBinary(code, app, frames, out);
-  }
+  return IntegerOperation(code.op, l, r, out);
 }
 bool textcode_Eval(const TextCode& code, ScriptApplication& app, LocalFrames& frames, std::string& out);
 // Runs the call as the resolver runs a call by name: the status of the call

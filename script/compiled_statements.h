@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "script/compiled_expressions.h"
+#include "script/exec_block.h"
 #include "script/interpreter.h"
 #include "script/scalar_values.h"
 #include "script/script_resolver.h"
@@ -25,10 +26,10 @@ class CompiledStatement {
 
 namespace compiled {
 
-// The calls of a body's integer expressions. Each callee was found when
-// the body was compiled; when declarations have changed since, every call
-// site is looked up again and, if any name now means something else, the
-// statements with calls run by the tree walk.
+// The compiled calls of a body. Each callee was found when the body was
+// compiled; when declarations have changed since, every call site is looked
+// up again and, if any name now means something else, the statements with
+// calls run by the tree walk.
 class CallSites {
  public:
   void Add(const CallCode& call) { calls_.push_back(&call); }
@@ -69,7 +70,6 @@ class CompiledExpression {
     if (!sites_.Current(app)) return Outcome::kWalk;
     return Eval(*code_, app, frames, out) ? Outcome::kValue : Outcome::kFailed;
   }
-  bool HasCall() const { return code_->has_call; }
 
  private:
   std::unique_ptr<Code> code_;
@@ -148,19 +148,41 @@ class Declare final : public CompiledStatement {
   std::size_t slot_;
 };
 
-// An integer expression stored into an int local.
-class AssignInt final : public CompiledStatement {
+// The two kinds of value a compiled expression computes: how one is stored
+// into a local's holder and how it becomes a new holder.
+struct IntKind {
+  using Expression = IntExpression;
+  using Value = std::int32_t;
+  static constexpr ::TypeCode kType = TC_INT;
+  static void Store(ExpressionValueHolder& holder, Value value) { holder.SetInt(value); }
+  static std::unique_ptr<ValueHolder> NewHolder(Value value) { return MakeScalarHolder(ScalarValue::Int(value)); }
+};
+struct TextKind {
+  using Expression = TextExpression;
+  using Value = std::string;
+  static constexpr ::TypeCode kType = TC_STRING;
+  static void Store(ExpressionValueHolder& holder, Value&& value) { holder.SetText(std::move(value)); }
+  static std::unique_ptr<ValueHolder> NewHolder(Value&& value) {
+    auto holder = std::make_unique<ExpressionValueHolder>(TC_STRING);
+    holder->SetText(std::move(value));
+    return holder;
+  }
+};
+
+// An expression stored into a local of its kind's type.
+template <typename Kind>
+class AssignLocal final : public CompiledStatement {
  public:
-  AssignInt(AssignmentNode& node, std::size_t slot, IntExpression value)
+  AssignLocal(AssignmentNode& node, std::size_t slot, typename Kind::Expression value)
       : node_(node), slot_(slot), value_(std::move(value)) {}
   int Run(ScriptApplication& app) override {
-    std::int32_t integer = 0;
-    switch (value_.Evaluate(app, integer)) {
+    typename Kind::Value value{};
+    switch (value_.Evaluate(app, value)) {
       case Outcome::kValue: {
         LocalSlot& slot = InterpreterOf(app).Frames().Slot(slot_);
         ExpressionValueHolder* holder = LocalSlotHolder(slot);
-        if (holder == nullptr || holder->Code() != TC_INT) break;
-        holder->SetInt(integer);
+        if (holder == nullptr || holder->Code() != Kind::kType) break;
+        Kind::Store(*holder, std::move(value));
         slot.symbol->VariableSymbol::MarkSet();
         return 1;
       }
@@ -170,26 +192,27 @@ class AssignInt final : public CompiledStatement {
         return 0;
     }
     // Only an expression without calls gets here (the target of one with
-    // calls is an int local): evaluating it again changes nothing.
+    // calls has the expression's type): evaluating it again changes nothing.
     return node_.Execute(app);
   }
 
  private:
   AssignmentNode& node_;
   std::size_t slot_;
-  IntExpression value_;
+  typename Kind::Expression value_;
 };
 
-class ReturnInt final : public CompiledStatement {
+template <typename Kind>
+class ReturnValue final : public CompiledStatement {
  public:
-  ReturnInt(ReturnNode& node, IntExpression value) : node_(node), value_(std::move(value)) {}
+  ReturnValue(ReturnNode& node, typename Kind::Expression value) : node_(node), value_(std::move(value)) {}
   int Run(ScriptApplication& app) override {
-    std::int32_t integer = 0;
-    switch (value_.Evaluate(app, integer)) {
+    typename Kind::Value value{};
+    switch (value_.Evaluate(app, value)) {
       case Outcome::kValue:
         // The value stays on the stack for the caller, as the tree walk
         // leaves it.
-        return vstack_Push(app.GetValueStack(), MakeScalarHolder(ScalarValue::Int(integer))) == 2 ? 3 : 0;
+        return vstack_Push(app.GetValueStack(), Kind::NewHolder(std::move(value))) == 2 ? 3 : 0;
       case Outcome::kWalk:
         return node_.Execute(app);
       case Outcome::kFailed:
@@ -200,63 +223,7 @@ class ReturnInt final : public CompiledStatement {
 
  private:
   ReturnNode& node_;
-  IntExpression value_;
-};
-
-// A text expression stored into a String local.
-class AssignText final : public CompiledStatement {
- public:
-  AssignText(AssignmentNode& node, std::size_t slot, TextExpression value)
-      : node_(node), slot_(slot), value_(std::move(value)) {}
-  int Run(ScriptApplication& app) override {
-    std::string text;
-    switch (value_.Evaluate(app, text)) {
-      case Outcome::kValue: {
-        LocalSlot& slot = InterpreterOf(app).Frames().Slot(slot_);
-        ExpressionValueHolder* holder = LocalSlotHolder(slot);
-        if (holder == nullptr || holder->Code() != TC_STRING) break;
-        holder->SetText(std::move(text));
-        slot.symbol->VariableSymbol::MarkSet();
-        return 1;
-      }
-      case Outcome::kWalk:
-        break;
-      case Outcome::kFailed:
-        return 0;
-    }
-    // Only an expression without calls gets here (the target of one with
-    // calls is a String local): evaluating it again changes nothing.
-    return node_.Execute(app);
-  }
-
- private:
-  AssignmentNode& node_;
-  std::size_t slot_;
-  TextExpression value_;
-};
-
-class ReturnText final : public CompiledStatement {
- public:
-  ReturnText(ReturnNode& node, TextExpression value) : node_(node), value_(std::move(value)) {}
-  int Run(ScriptApplication& app) override {
-    std::string text;
-    switch (value_.Evaluate(app, text)) {
-      case Outcome::kValue: {
-        auto holder = std::make_unique<ExpressionValueHolder>(TC_STRING);
-        holder->SetText(std::move(text));
-        return vstack_Push(app.GetValueStack(), std::move(holder)) == 2 ? 3 : 0;
-      }
-      case Outcome::kWalk:
-        return node_.Execute(app);
-      case Outcome::kFailed:
-        break;
-    }
-    return 0;
-  }
-
- private:
-  ReturnNode& node_;
-  TextExpression value_;
+  typename Kind::Expression value_;
 };
 
 // An expression statement that is one call: its value, if any, is dropped.
@@ -268,17 +235,9 @@ class CallStatement final : public CompiledStatement {
     if (!sites_.Current(app)) return node_.Execute(app);
     ValueStack& stack = app.GetValueStack();
     const std::size_t base = stack.Height();
-    switch (callcode_Run(*call_, app, InterpreterOf(app).Frames())) {
-      case 2:
-        stack.CutTo(base);
-        return 1;
-      case 1:
-        return 1;
-      case 3:
-        return 4;
-      default:
-        return 0;
-    }
+    int status = callcode_Run(*call_, app, InterpreterOf(app).Frames());
+    if (status == 2) stack.CutTo(base);
+    return nodelist_ExpressionStatementStatus(status);
   }
 
  private:

@@ -270,15 +270,7 @@ int IterateNode::ExecuteWith(ScriptApplication& app, LoopBody& runner) {
 
 int ExpressionStatementNode::Execute(ScriptApplication& app) {
   ScriptResolver resolver(app);
-  switch (resolver.EvaluateToStack(expression.get())) {
-    case 2:
-      vstack_Pop(app.GetValueStack());
-      return 1;
-    case 1:
-      return 1;
-    case 3:
-      return 4;
-    default:
-      return 0;
-  }
+  int status = resolver.EvaluateToStack(expression.get());
+  if (status == 2) vstack_Pop(app.GetValueStack());
+  return nodelist_ExpressionStatementStatus(status);
 }

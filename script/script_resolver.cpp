@@ -177,20 +177,7 @@ bool ScriptResolver::EvaluateInt(const ExprNode* node, std::int32_t& out) {
     return true;
   }
   if (!EvaluateIntOperand(node->right.get(), r)) return false;
-  switch (op) {
-    case OP_ADD: out = Wrap(Bits(l) + Bits(r)); return true;
-    case OP_SUBTRACT: out = Wrap(Bits(l) - Bits(r)); return true;
-    case OP_MULTIPLY: out = Wrap(Bits(l) * Bits(r)); return true;
-    case OP_EQUAL: out = l == r; return true;
-    case OP_NOTEQUAL: out = l != r; return true;
-    case OP_GREATER: out = l > r; return true;
-    case OP_GREATEREQUAL: out = l >= r; return true;
-    case OP_LESS: out = l < r; return true;
-    case OP_LESSEQUAL: out = l <= r; return true;
-    case OP_AND: out = l != 0 && r != 0; return true;
-    case OP_OR: out = l != 0 || r != 0; return true;
-    default: return false;
-  }
+  return IntegerOperation(op, l, r, out);
 }
 
 int ScriptResolver::Evaluate(ExprNode* expression, ScalarValue& out, bool& has_scalar, bool try_int) {

@@ -309,6 +309,7 @@ String Main()
   try r = r + Str(Twice(unset)); catch r = r + "null argument;";
   try r = r + Echo("x" + Str(Twice(2))); catch r = r + "no echo;";
   try { f = f + 1; if (f > 2) r = r + "float;"; } catch r = r + "no float;";
+  try { if (Twice(1) + 0 == "2") r = r + "mixed;"; } catch r = r + "no mixed;";
   if (r == "") r = "empty";
   try { if (none == r) r = r + "equal"; else r = r + "unequal"; } catch r = r + "null compared";
   return r;
