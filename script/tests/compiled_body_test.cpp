@@ -315,6 +315,27 @@ String Main()
   return r;
 }
 )", "Main"},
+      {"operands and calls in order", R"(
+int Count(int n)
+{
+  StdOut("count " + Str(n));
+  return n;
+}
+String Main()
+{
+  int unset;
+  int x;
+  String r;
+  r = "";
+  x = 0;
+  try x = unset + Count(1); catch r = r + "a;";
+  x = (Count(0) && Count(2)) + (Count(3) || Count(4)) + (Count(7) && Count(8));
+  r = r + Str(x) + ";";
+  if (Count(5) - 5 == 0 && Count(6) > 1) r = r + "c;";
+  try r = r + Str(Count(unset) + 1); catch r = r + "d;";
+  return r;
+}
+)", "Main"},
       {"a list and its members", R"(
 String Main()
 {
