@@ -99,7 +99,9 @@ class BodyCompiler {
     }
     if (auto* iterate = dynamic_cast<IterateNode*>(&node)) {
       Tag(iterate->list.get());
-      return std::make_unique<Iterate>(*iterate, CompileBlock(iterate->body));
+      const ExprNode* list = iterate->list.get();
+      bool list_is_local = list != nullptr && list->kind == EXPR_NAME && Find(list->text) != nullptr;
+      return std::make_unique<Iterate>(*iterate, CompileBlock(iterate->body), list_is_local);
     }
     if (auto* result = dynamic_cast<ReturnNode*>(&node)) return CompileReturn(*result);
     if (auto* expression = dynamic_cast<ExpressionStatementNode*>(&node)) {

@@ -197,20 +197,29 @@ int IterateValues(ScriptApplication& app, Symbol& symbol, const ExprNode* list_n
   const ::TypeCode type = list_holder->ElementTypeCode();
   auto* target = AsExpressionHolder(symbol.Holder());
   if (target == nullptr || target->TypeCode() != type) return -1;
-  std::vector<ScalarValue> values;
-  if (const ObjectListBinding* list = list_holder->List(); list != nullptr) {
-    values.reserve(list->Count());
-    for (const std::unique_ptr<ValueHolder>& element : list->Items()) {
-      const auto* value = AsExpressionHolder(element.get());
-      if (value == nullptr || value->TypeCode() != type || !value->Scalar().has_value() ||
-          !ScalarFitsType(*value->Scalar(), type)) {
-        return -1;
-      }
-      values.push_back(*value->Scalar());
+  const ObjectListBinding* list = list_holder->List();
+  if (list == nullptr) return 1;  // no values: the body never runs
+  for (const std::unique_ptr<ValueHolder>& element : list->Items()) {
+    const auto* value = AsExpressionHolder(element.get());
+    if (value == nullptr || value->TypeCode() != type || !value->Scalar().has_value() ||
+        !ScalarFitsType(*value->Scalar(), type)) {
+      return -1;
     }
   }
+  // A body that cannot change the list reads each value where it is.
+  std::vector<ScalarValue> values;
+  const bool in_place = body.LeavesListAlone();
+  if (!in_place) {
+    values.reserve(list->Count());
+    for (const std::unique_ptr<ValueHolder>& element : list->Items()) {
+      values.push_back(*AsExpressionHolder(element.get())->Scalar());
+    }
+  }
+  const std::size_t count = in_place ? list->Count() : values.size();
+  auto element = list->Items().begin();
   int status = 1;
-  for (ScalarValue& value : values) {
+  for (std::size_t i = 0; i < count; ++i, ++element) {
+    ScalarValue value = in_place ? *AsExpressionHolder(element->get())->Scalar() : std::move(values[i]);
     // The body may have given the variable another holder.
     auto* holder = AsExpressionHolder(symbol.Holder());
     if (holder != nullptr && holder->TypeCode() == type) {

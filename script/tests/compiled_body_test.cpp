@@ -353,6 +353,11 @@ String Main()
   iterate e in l {
     if (e != "e4") r = r + e + ",";
   }
+  // A body that adds to the list walks the values the list had before.
+  iterate e in l {
+    l.InsLast(e + "+");
+    r = r + e;
+  }
   return r + Str(l.Len());
 }
 )", "Main"},
