@@ -216,10 +216,11 @@ int IterateValues(ScriptApplication& app, Symbol& symbol, const ExprNode* list_n
     }
   }
   const std::size_t count = in_place ? list->Count() : values.size();
+  // Walked only in place: otherwise the body may free the elements.
   auto element = list->Items().begin();
   int status = 1;
-  for (std::size_t i = 0; i < count; ++i, ++element) {
-    ScalarValue value = in_place ? *AsExpressionHolder(element->get())->Scalar() : std::move(values[i]);
+  for (std::size_t i = 0; i < count; ++i) {
+    ScalarValue value = in_place ? *AsExpressionHolder((element++)->get())->Scalar() : std::move(values[i]);
     // The body may have given the variable another holder.
     auto* holder = AsExpressionHolder(symbol.Holder());
     if (holder != nullptr && holder->TypeCode() == type) {
