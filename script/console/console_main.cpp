@@ -12,6 +12,7 @@
 #include "script/argument_list.h"
 #include "script/console_application.h"
 #include "script/console_builtins.h"
+#include "script/general_builtins.h"
 #include "script/interpreter.h"
 
 namespace {
@@ -24,6 +25,7 @@ int PrintNative(std::string_view text, int level) { return msg_PrintStderr(sys_T
 
 int ConsoleMain(int argc, char** argv) {
   InstallScriptInterpreter();
+  InstallGeneralBuiltins();
   InstallConsoleBuiltins();
   env_SetDefaultRoot("KIVRASTO_ROOT");
   ReportSinkScope native_reports(PrintNative);
