@@ -14,6 +14,7 @@
 #include "script/console_builtins.h"
 #include "script/general_builtins.h"
 #include "script/interpreter.h"
+#include "script/ui_builtins.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ int PrintNative(std::string_view text, int level) { return msg_PrintStderr(sys_T
 int ConsoleMain(int argc, char** argv) {
   InstallScriptInterpreter();
   InstallGeneralBuiltins();
+  InstallUiBuiltins();
   InstallConsoleBuiltins();
   env_SetDefaultRoot("KIVRASTO_ROOT");
   ReportSinkScope native_reports(PrintNative);

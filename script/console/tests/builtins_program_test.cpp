@@ -55,6 +55,15 @@ TEST_F(BuiltinsProgramTest, TextNumberAndRevisionBuiltinsPrintTheGoldenOutput) {
   EXPECT_EQ(result.out, ReadAll(DataFile("general_builtins.expected")));
 }
 
+// The console's host builds nothing: creators succeed, Confirm says no, and
+// every panel counts as laid out.
+TEST_F(BuiltinsProgramTest, ViewScriptRunsAgainstTheConsoleHost) {
+  RunResult result =
+      RunProgram(ProgramPath(), {"-xprogram=" + DataFile("ui_builtins.svx")}, env_, tree_.Root(), "", "/dev/null");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "Confirm 0 GetString [] IsAdjusted 1\n") << result.err;
+}
+
 TEST_F(BuiltinsProgramTest, ConsoleRunsNoProgramsAndSystemFails) {
   RunResult result = RunScript(R"(
 void StartUp()
