@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/dc.h"
+#include "platform/gdi_objects.h"
 #include "platform/message.h"
 #include "platform/window.h"
 
@@ -114,6 +115,12 @@ void PresentWhole(HWND top) {
 DeviceContext* FindDc(HDC dc, Surface** surface) {
   for (auto& d : St().dcs) {
     if (d->handle != dc) continue;
+    if (d->memory) {
+      Surface* bits = BitmapSurface(d->bitmap, nullptr);
+      if (bits == nullptr) return nullptr;
+      if (surface != nullptr) *surface = bits;
+      return d.get();
+    }
     Window* top = Find(d->top);
     if (Find(d->hwnd) == nullptr || top == nullptr || !top->surface) return nullptr;
     if (surface != nullptr) *surface = top->surface.get();
@@ -138,8 +145,10 @@ HDC OpenDc(HWND hwnd, bool wholeWindow, const Region* limit) {
     o.y += in.top;
   }
   dc->origin = o;
-  dc->clip = VisibleRegion(*w, !wholeWindow);
-  if (limit != nullptr) dc->clip.Intersect(limit->Bounds());
+  dc->visible = VisibleRegion(*w, !wholeWindow);
+  if (limit != nullptr) dc->visible.Intersect(limit->Bounds());
+  dc->clip = dc->visible;
+  InitDrawingState(*dc);
   HDC h = dc->handle;
   s.dcs.push_back(std::move(dc));
   return h;
@@ -150,7 +159,7 @@ void CloseDc(HDC dc) {
   for (auto it = s.dcs.begin(); it != s.dcs.end(); ++it) {
     if ((*it)->handle != dc) continue;
     Surface* surface = nullptr;
-    if (FindDc(dc, &surface) != nullptr && !IsRectEmpty(&(*it)->dirty)) {
+    if (!(*it)->memory && FindDc(dc, &surface) != nullptr && !IsRectEmpty(&(*it)->dirty)) {
       s.backend->Present((*it)->top, *surface, (*it)->dirty);
     }
     s.dcs.erase(it);

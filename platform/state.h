@@ -104,6 +104,7 @@ struct Slot {
 };
 
 struct DeviceContext;
+struct GdiTable;
 
 struct State {
   std::unique_ptr<Backend> backend;
@@ -147,6 +148,7 @@ struct State {
   std::vector<COLORREF> brushes;  // made by CreateSolidBrush; kDeletedBrush once deleted
   HWND activeBeforeSwitch = nullptr;
   std::vector<std::unique_ptr<DeviceContext>> dcs;
+  std::unique_ptr<GdiTable> gdi;  // pens, fonts, bitmaps, palettes, regions
   std::uint64_t nextDc = 1;
   int defaultPositionCount = 0;
   int failedWaits = 0;
