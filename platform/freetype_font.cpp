@@ -114,8 +114,14 @@ class FreeTypeFace final : public FontFace {
     int pixels = std::max(1, static_cast<int>(std::lround(ppem)));
     FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(pixels));
     double scale = pixels / units;
-    metrics_.ascent = static_cast<int>(std::ceil(up * scale - 0.01));
-    metrics_.descent = static_cast<int>(std::ceil(down * scale - 0.01));
+    if (height > 0) {
+      // The cell is exactly what was asked, shared in the face's proportion.
+      metrics_.ascent = static_cast<int>(std::lround(height * up / (up + down)));
+      metrics_.descent = height - metrics_.ascent;
+    } else {
+      metrics_.ascent = static_cast<int>(std::ceil(up * scale - 0.01));
+      metrics_.descent = static_cast<int>(std::ceil(down * scale - 0.01));
+    }
     metrics_.internalLeading = std::max(0, metrics_.ascent + metrics_.descent - pixels);
     metrics_.fixedPitch = FT_IS_FIXED_WIDTH(face) != 0;
     metrics_.maxWidth = static_cast<int>(std::lround(face->max_advance_width * scale));
