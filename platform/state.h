@@ -89,12 +89,13 @@ struct Timer {
 // message loop takes it, so that hit testing sees the windows as they are
 // by then.
 struct RawInput {
-  enum Kind { kMove, kButtonDown, kButtonUp, kWheel, kKeyDown, kKeyUp } kind = kMove;
+  enum Kind { kMove, kButtonDown, kButtonUp, kWheel, kKeyDown, kKeyUp, kText } kind = kMove;
   POINT pt;
   int button = 0;  // 0 left, 1 right, 2 middle
   int vk = 0;
   bool extended = false;
   int wheel = 0;
+  char16_t text = 0;  // kText: a character typed that no virtual key gives
   std::int64_t time = 0;
 };
 
