@@ -91,16 +91,19 @@ struct LibraryHolder {
   }
 };
 
-FT_Library Library() {
-  static LibraryHolder holder;
-  return holder.lib;
+// Faces keep the library alive: the provider holding them may be
+// destroyed after any other static at exit.
+std::shared_ptr<LibraryHolder> Library() {
+  static auto holder = std::make_shared<LibraryHolder>();
+  return holder;
 }
 
 int Round26(FT_Pos v) { return static_cast<int>((v + 32) >> 6); }
 
 class FreeTypeFace final : public FontFace {
  public:
-  FreeTypeFace(FT_Face face, const FontRequest& r) : face_(face) {
+  FreeTypeFace(std::shared_ptr<LibraryHolder> lib, FT_Face face, const FontRequest& r)
+      : lib_(std::move(lib)), face_(face) {
     wantBold_ = r.weight >= 600 && !(face->style_flags & FT_STYLE_FLAG_BOLD);
     wantItalic_ = r.italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
     const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
@@ -179,6 +182,7 @@ class FreeTypeFace final : public FontFace {
     return g;
   }
 
+  std::shared_ptr<LibraryHolder> lib_;
   FT_Face face_;
   bool wantBold_ = false;
   bool wantItalic_ = false;
@@ -192,14 +196,14 @@ class FreeTypeProvider final : public FontProvider {
  public:
   std::shared_ptr<FontFace> Open(const FontRequest& request) override {
     auto m = Resolve(request);
-    FT_Library lib = Library();
-    if (!m || lib == nullptr) return Fallback();
+    std::shared_ptr<LibraryHolder> lib = Library();
+    if (!m || lib->lib == nullptr) return Fallback();
     auto key = std::make_tuple(m->file, m->index, request.height, request.weight >= 600, request.italic);
     auto it = faces_.find(key);
     if (it != faces_.end()) return it->second;
     FT_Face face = nullptr;
-    if (FT_New_Face(lib, m->file.c_str(), m->index, &face) != 0) return Fallback();
-    auto made = std::make_shared<FreeTypeFace>(face, request);
+    if (FT_New_Face(lib->lib, m->file.c_str(), m->index, &face) != 0) return Fallback();
+    auto made = std::make_shared<FreeTypeFace>(lib, face, request);
     faces_.emplace(key, made);
     return made;
   }

@@ -65,6 +65,19 @@ void InvalidateClient(HWND hwnd, const RECT* rect, bool erase, bool withChildren
   }
 }
 
+void InvalidateWhole(HWND hwnd) {
+  Window* w = Find(hwnd);
+  if (w == nullptr || !IsShownOnScreen(*w)) return;
+  InvalidateFrame(hwnd);
+  InvalidateClient(hwnd, nullptr, true, true);
+  // A window that clips its children leaves them out of the line above;
+  // newly shown, moved or sized, they have to paint all the same.
+  w = Find(hwnd);
+  if (w == nullptr || !(w->style & WS_CLIPCHILDREN)) return;
+  std::vector<HWND> kids = w->children;
+  for (HWND c : kids) InvalidateWhole(c);
+}
+
 void InvalidateFrame(HWND hwnd) {
   Window* w = Find(hwnd);
   if (w == nullptr || !IsShownOnScreen(*w)) return;

@@ -183,6 +183,9 @@ HWND DeepestAt(POINT screen, bool* blocked);
 // Painting helpers (paint.cpp).
 void InvalidateClient(HWND hwnd, const RECT* rect, bool erase, bool withChildren);
 void InvalidateFrame(HWND hwnd);
+// The frame and client of a window and (through clip-children windows
+// too) of every visible window inside it.
+void InvalidateWhole(HWND hwnd);
 void EnsureSurface(Window& top);
 void PlaceTopLevel(Window& top);
 bool NextPaintWindow(HWND filter, HWND* out);
