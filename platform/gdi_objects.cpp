@@ -195,23 +195,6 @@ bool Painter::Visible(int x, int y) const {
   return false;
 }
 
-void Painter::Blend(int x, int y, std::uint32_t color, std::uint8_t alpha) {
-  if (alpha == 0 || !Visible(x, y)) return;
-  std::uint32_t& d = At(x, y);
-  if (alpha == 255 || mono_) {
-    d = mono_ ? (alpha >= 128 ? color : d) : color;
-  } else {
-    std::uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-      int dc = static_cast<int>((d >> shift) & 0xFF);
-      int sc = static_cast<int>((color >> shift) & 0xFF);
-      out |= static_cast<std::uint32_t>(dc + ((sc - dc) * alpha + 127) / 255) << shift;
-    }
-    d = out;
-  }
-  Touch(RECT{x, y, x + 1, y + 1});
-}
-
 std::uint32_t ApplyRop2(int mode, std::uint32_t pen, std::uint32_t dst) {
   // Mode - 1 is the truth table: bit (pen << 1 | destination).
   unsigned table = static_cast<unsigned>(mode - 1) & 0xF;

@@ -81,7 +81,6 @@ class Painter {
   // Surface coordinates from here on.
   void Span(int y, int x0, int x1, std::uint32_t pen, int rop2);
   void Dot(int x, int y, std::uint32_t pen, int rop2);
-  void Blend(int x, int y, std::uint32_t color, std::uint8_t alpha);
   bool Visible(int x, int y) const;
   // The clip rectangles, each already cut to the surface.
   const std::vector<RECT>& Clip() const { return clip_; }

@@ -50,25 +50,32 @@ void DrawGlyph(Painter& p, const Glyph& g, int penX, int baseline, std::uint32_t
   for (const RECT& c : p.Clip()) {
     RECT part;
     if (!IntersectRect(&part, &box, &c)) continue;
+    int gx0 = penX + g.left;
+    int gy0 = baseline - g.top;
+    std::uint32_t inkRb = ink & 0xFF00FF;
+    std::uint32_t inkG = ink & 0x00FF00;
     for (int y = part.top; y < part.bottom; ++y) {
-      const std::uint8_t* cov = &g.coverage[static_cast<size_t>(y - (baseline - g.top)) * g.width];
-      int gx0 = penX + g.left;
-      std::uint32_t* row = &p.At(0, y);
-      for (int x = part.left; x < part.right; ++x) {
-        std::uint8_t a = cov[x - gx0];
+      const std::uint8_t* cov = &g.coverage[static_cast<size_t>(y - gy0) * g.width + (part.left - gx0)];
+      std::uint32_t* row = &p.At(part.left, y);
+      int n = part.right - part.left;
+      for (int i = 0; i < n; ++i) {
+        std::uint32_t a = cov[i];
         if (a == 0) continue;
-        if (a == 255 || (p.mono() && a >= 128)) {
-          row[x] = ink;
-        } else if (!p.mono()) {
-          std::uint32_t d = row[x];
-          std::uint32_t out = 0;
-          for (int shift = 0; shift <= 16; shift += 8) {
-            int dc = static_cast<int>((d >> shift) & 0xFF);
-            int sc = static_cast<int>((ink >> shift) & 0xFF);
-            out |= static_cast<std::uint32_t>(dc + ((sc - dc) * a + 127) / 255) << shift;
-          }
-          row[x] = out;
+        if (p.mono()) {
+          if (a >= 128) row[i] = ink;
+          continue;
         }
+        if (a == 255) {
+          row[i] = ink;
+          continue;
+        }
+        // Red and blue blend in one word, green in another: coverage
+        // 0..255 taken as 0..256 so that full coverage is the ink exactly.
+        a += a >> 7;
+        std::uint32_t d = row[i];
+        std::uint32_t rb = ((inkRb * a + (d & 0xFF00FF) * (256 - a)) >> 8) & 0xFF00FF;
+        std::uint32_t gr = ((inkG * a + (d & 0x00FF00) * (256 - a)) >> 8) & 0x00FF00;
+        row[i] = rb | gr;
       }
     }
     p.Touch(part);
