@@ -145,15 +145,20 @@ BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN
   IntersectRect(&area, &area, &bounds);
   RECT uncovered{};
   if (!IsRectEmpty(&area)) {
-    Surface& s = p.surface();
-    std::vector<std::uint32_t> old(s.pixels);
+    // The area as it was, so that moved pixels are read before any is
+    // overwritten whatever the direction.
+    int aw = area.right - area.left;
+    std::vector<std::uint32_t> old(static_cast<size_t>(aw) * (area.bottom - area.top));
+    for (int y = area.top; y < area.bottom; ++y) {
+      std::copy_n(&p.At(area.left, y), aw, &old[static_cast<size_t>(y - area.top) * aw]);
+    }
     for (int y = area.top; y < area.bottom; ++y) {
       int fy = y - dy;
       if (fy < area.top || fy >= area.bottom) continue;
       for (int x = area.left; x < area.right; ++x) {
         int fx = x - dx;
         if (fx < area.left || fx >= area.right || !p.Visible(x, y) || !p.Visible(fx, fy)) continue;
-        s.pixels[static_cast<size_t>(y) * s.width + x] = old[static_cast<size_t>(fy) * s.width + fx];
+        p.At(x, y) = old[static_cast<size_t>(fy - area.top) * aw + (fx - area.left)];
       }
     }
     p.Touch(area);

@@ -125,10 +125,15 @@ TEST_F(DemoTest, TheScreenShowsTheHeadlessPicture) {
   EXPECT_EQ(differ, 0) << "pixels of the client area that differ from the headless picture, the first at " << first;
 }
 
-TEST_F(DemoTest, AClickInTheChildArrivesAtItsPoint) {
+TEST_F(DemoTest, ClicksAndTheWheelArriveInTheChild) {
   ASSERT_EQ(RunTool({"xdotool", "mousemove", std::to_string(x_ + 30), std::to_string(y_ + 40), "click", "1"}), 0);
   EXPECT_TRUE(WaitForLine("WM_LBUTTONDOWN 30 40")) << ReadAll(log_);
   EXPECT_TRUE(WaitForLine("WM_LBUTTONUP 30 40")) << ReadAll(log_);
+  // Buttons 4 and 5 are the wheel, away from and towards the user.
+  ASSERT_EQ(RunTool({"xdotool", "click", "4"}), 0);
+  EXPECT_TRUE(WaitForLine("WM_MOUSEWHEEL 120")) << ReadAll(log_);
+  ASSERT_EQ(RunTool({"xdotool", "click", "5"}), 0);
+  EXPECT_TRUE(WaitForLine("WM_MOUSEWHEEL -120")) << ReadAll(log_);
 }
 
 TEST_F(DemoTest, KeypadEnterWithThePointerOutsideIsAnExtendedReturn) {
