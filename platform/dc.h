@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/gdi.h"
 #include "platform/region.h"
@@ -45,6 +46,8 @@ void InitDrawingState(DeviceContext& dc);
 // The context and its top-level surface, or null when either is gone.
 DeviceContext* FindDc(HDC dc, Surface** surface);
 HDC OpenDc(HWND hwnd, bool wholeWindow, const Region* limit);
+// Gives the context its handle and keeps it with the layer's contexts.
+HDC AddDc(std::unique_ptr<DeviceContext> dc);
 void CloseDc(HDC dc);
 void FillSurface(DeviceContext& dc, Surface& s, const RECT& logical, COLORREF color);
 

@@ -146,6 +146,15 @@ void FillBox(Painter& p, const RECT& r, std::uint32_t ink, int rop2) {
   for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, p.surface().height); ++y) p.Span(y, r.left, r.right, ink, rop2);
 }
 
+// A frame `w` thick inside `r`, each pixel touched once (so that an
+// inverting raster mode inverts each once).
+void FrameBox(Painter& p, const RECT& r, int w, std::uint32_t ink, int rop2) {
+  FillBox(p, RECT{r.left, r.top, r.right, r.top + w}, ink, rop2);
+  FillBox(p, RECT{r.left, std::max(r.top + w, r.bottom - w), r.right, r.bottom}, ink, rop2);
+  FillBox(p, RECT{r.left, r.top + w, r.left + w, r.bottom - w}, ink, rop2);
+  FillBox(p, RECT{std::max(r.left + w, r.right - w), r.top + w, r.right, r.bottom - w}, ink, rop2);
+}
+
 }  // namespace
 
 BOOL LineTo(HDC dc, int x, int y) {
@@ -199,10 +208,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
   if (BrushInk(p, &fill)) FillBox(p, RECT{r.left + w, r.top + w, r.right - w, r.bottom - w}, fill, rop2);
   if (r.right - r.left < 1 || r.bottom - r.top < 1) return TRUE;
   if (pen.style == PS_SOLID) {
-    FillBox(p, RECT{r.left, r.top, r.right, r.top + w}, pen.ink, rop2);
-    FillBox(p, RECT{r.left, std::max(r.top + w, r.bottom - w), r.right, r.bottom}, pen.ink, rop2);
-    FillBox(p, RECT{r.left, r.top + w, r.left + w, r.bottom - w}, pen.ink, rop2);
-    FillBox(p, RECT{std::max(r.left + w, r.right - w), r.top + w, r.right, r.bottom - w}, pen.ink, rop2);
+    FrameBox(p, r, w, pen.ink, rop2);
     return TRUE;
   }
   std::vector<POINT> corners{{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
@@ -261,11 +267,7 @@ int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
   if (!t || rect == nullptr || !BrushColor(brush, &c)) return 0;
   RECT r = Ordered(*t.dc, rect->left, rect->top, rect->right, rect->bottom);
   if (IsRectEmpty(&r)) return 1;
-  std::uint32_t ink = t.paint->Ink(c);
-  FillBox(*t.paint, RECT{r.left, r.top, r.right, r.top + 1}, ink, R2_COPYPEN);
-  FillBox(*t.paint, RECT{r.left, std::max(r.top + 1, r.bottom - 1), r.right, r.bottom}, ink, R2_COPYPEN);
-  FillBox(*t.paint, RECT{r.left, r.top + 1, r.left + 1, r.bottom - 1}, ink, R2_COPYPEN);
-  FillBox(*t.paint, RECT{std::max(r.left + 1, r.right - 1), r.top + 1, r.right, r.bottom - 1}, ink, R2_COPYPEN);
+  FrameBox(*t.paint, r, 1, t.paint->Ink(c), R2_COPYPEN);
   return 1;
 }
 

@@ -444,14 +444,10 @@ HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL) {
 UINT RealizePalette(HDC dc) { return Dc(dc) != nullptr ? 0 : static_cast<UINT>(-1); }
 
 HDC CreateCompatibleDC(HDC) {
-  State& s = St();
   auto dc = std::make_unique<DeviceContext>();
-  dc->handle = reinterpret_cast<HDC>(static_cast<std::uintptr_t>(s.nextDc++));
   dc->memory = true;
   InitDrawingState(*dc);
-  HDC h = dc->handle;
-  s.dcs.push_back(std::move(dc));
-  return h;
+  return AddDc(std::move(dc));
 }
 
 BOOL DeleteDC(HDC dc) {
@@ -492,48 +488,38 @@ int GetDeviceCaps(HDC, int index) {
 int SetMapMode(HDC dc, int mode) { return Dc(dc) != nullptr && mode == MM_TEXT ? MM_TEXT : 0; }
 int GetMapMode(HDC dc) { return Dc(dc) != nullptr ? MM_TEXT : 0; }
 
+// A context's drawing attribute: `failed` for a dead context.
+template <class T>
+T SetField(HDC dc, T DeviceContext::*field, T value, T failed) {
+  DeviceContext* d = Dc(dc);
+  return d != nullptr ? std::exchange(d->*field, value) : failed;
+}
+template <class T>
+T GetField(HDC dc, T DeviceContext::*field, T failed) {
+  DeviceContext* d = Dc(dc);
+  return d != nullptr ? d->*field : failed;
+}
+
 int SetROP2(HDC dc, int mode) {
-  DeviceContext* d = Dc(dc);
-  if (d == nullptr || mode < R2_BLACK || mode > R2_WHITE) return 0;
-  return std::exchange(d->rop2, mode);
+  return mode < R2_BLACK || mode > R2_WHITE ? 0 : SetField(dc, &DeviceContext::rop2, mode, 0);
 }
-int GetROP2(HDC dc) {
-  DeviceContext* d = Dc(dc);
-  return d != nullptr ? d->rop2 : 0;
-}
+int GetROP2(HDC dc) { return GetField(dc, &DeviceContext::rop2, 0); }
 int SetBkMode(HDC dc, int mode) {
-  DeviceContext* d = Dc(dc);
-  if (d == nullptr || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
-  return std::exchange(d->bkMode, mode);
+  return mode != OPAQUE && mode != TRANSPARENT ? 0 : SetField(dc, &DeviceContext::bkMode, mode, 0);
 }
-int GetBkMode(HDC dc) {
-  DeviceContext* d = Dc(dc);
-  return d != nullptr ? d->bkMode : 0;
-}
+int GetBkMode(HDC dc) { return GetField(dc, &DeviceContext::bkMode, 0); }
 COLORREF SetBkColor(HDC dc, COLORREF color) {
-  DeviceContext* d = Dc(dc);
-  return d != nullptr ? std::exchange(d->bkColor, color & 0x00FFFFFF) : CLR_INVALID;
+  return SetField(dc, &DeviceContext::bkColor, color & 0x00FFFFFF, CLR_INVALID);
 }
-COLORREF GetBkColor(HDC dc) {
-  DeviceContext* d = Dc(dc);
-  return d != nullptr ? d->bkColor : CLR_INVALID;
-}
+COLORREF GetBkColor(HDC dc) { return GetField(dc, &DeviceContext::bkColor, CLR_INVALID); }
 COLORREF SetTextColor(HDC dc, COLORREF color) {
-  DeviceContext* d = Dc(dc);
-  return d != nullptr ? std::exchange(d->textColor, color & 0x00FFFFFF) : CLR_INVALID;
+  return SetField(dc, &DeviceContext::textColor, color & 0x00FFFFFF, CLR_INVALID);
 }
-COLORREF GetTextColor(HDC dc) {
-  DeviceContext* d = Dc(dc);
-  return d != nullptr ? d->textColor : CLR_INVALID;
-}
+COLORREF GetTextColor(HDC dc) { return GetField(dc, &DeviceContext::textColor, CLR_INVALID); }
 UINT SetTextAlign(HDC dc, UINT align) {
-  DeviceContext* d = Dc(dc);
-  return d != nullptr ? std::exchange(d->textAlign, align) : static_cast<UINT>(-1);
+  return SetField(dc, &DeviceContext::textAlign, align, static_cast<UINT>(-1));
 }
-UINT GetTextAlign(HDC dc) {
-  DeviceContext* d = Dc(dc);
-  return d != nullptr ? d->textAlign : static_cast<UINT>(-1);
-}
+UINT GetTextAlign(HDC dc) { return GetField(dc, &DeviceContext::textAlign, static_cast<UINT>(-1)); }
 
 BOOL MoveToEx(HDC dc, int x, int y, POINT* old) {
   DeviceContext* d = Dc(dc);

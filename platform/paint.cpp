@@ -145,9 +145,7 @@ DeviceContext* FindDc(HDC dc, Surface** surface) {
 HDC OpenDc(HWND hwnd, bool wholeWindow, const Region* limit) {
   Window* w = Find(hwnd);
   if (w == nullptr) return nullptr;
-  State& s = St();
   auto dc = std::make_unique<DeviceContext>();
-  dc->handle = reinterpret_cast<HDC>(static_cast<std::uintptr_t>(s.nextDc++));
   dc->hwnd = hwnd;
   dc->top = TopLevelOf(hwnd);
   dc->wholeWindow = wholeWindow;
@@ -162,6 +160,12 @@ HDC OpenDc(HWND hwnd, bool wholeWindow, const Region* limit) {
   if (limit != nullptr) dc->visible.Intersect(limit->Bounds());
   dc->clip = dc->visible;
   InitDrawingState(*dc);
+  return AddDc(std::move(dc));
+}
+
+HDC AddDc(std::unique_ptr<DeviceContext> dc) {
+  State& s = St();
+  dc->handle = reinterpret_cast<HDC>(static_cast<std::uintptr_t>(s.nextDc++));
   HDC h = dc->handle;
   s.dcs.push_back(std::move(dc));
   return h;
