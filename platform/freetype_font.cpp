@@ -48,8 +48,17 @@ struct Match {
 
 // Asks fontconfig for the family; the answer counts only when it is that
 // family (fontconfig always answers something).
+// fontconfig's configuration, loaded once and given back at exit.
+struct FontconfigHolder {
+  bool ready = FcInit() != 0;
+  ~FontconfigHolder() {
+    if (ready) FcFini();
+  }
+};
+
 std::optional<Match> FindFile(const std::string& family, int weight, bool italic) {
-  if (!FcInit()) return std::nullopt;
+  static FontconfigHolder fontconfig;
+  if (!fontconfig.ready) return std::nullopt;
   FcPattern* pat = FcPatternCreate();
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddInteger(pat, FC_WEIGHT, weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
