@@ -7,6 +7,7 @@
 #include "platform/message.h"
 #include "platform/region.h"
 #include "platform/window.h"
+#include "platform/x11/x11_display.h"
 #include "platform/x11/x11_keys.h"
 
 #include <X11/Xatom.h>
@@ -106,7 +107,7 @@ bool OverrideRedirect(HWND top) {
 }  // namespace
 
 std::unique_ptr<X11Backend> X11Backend::Open(std::string* error) {
-  Display* dpy = XOpenDisplay(nullptr);
+  Display* dpy = OpenDisplay();
   if (dpy == nullptr) {
     if (error != nullptr) *error = "cannot open the X display";
     return nullptr;

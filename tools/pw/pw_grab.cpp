@@ -1,4 +1,6 @@
 // pw_grab FILE: writes what the X screen shows (the root window) as a PNG.
+#include "platform/x11/x11_display.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -11,7 +13,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: pw_grab FILE\n");
     return 2;
   }
-  Display* dpy = XOpenDisplay(nullptr);
+  Display* dpy = pw::x11::OpenDisplay();
   if (dpy == nullptr) {
     std::fprintf(stderr, "pw_grab: cannot open the X display\n");
     return 1;

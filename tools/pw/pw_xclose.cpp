@@ -1,5 +1,7 @@
 // pw_xclose WID: asks an X window to close as a window manager would
 // (WM_DELETE_WINDOW), where destroying it would give its program no say.
+#include "platform/x11/x11_display.h"
+
 #include <X11/Xlib.h>
 
 #include <cstdio>
@@ -16,7 +18,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pw_xclose: not a window id: %s\n", argv[1]);
     return 2;
   }
-  Display* dpy = XOpenDisplay(nullptr);
+  Display* dpy = pw::x11::OpenDisplay();
   if (dpy == nullptr) {
     std::fprintf(stderr, "pw_xclose: cannot open the X display\n");
     return 1;

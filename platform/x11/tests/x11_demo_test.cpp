@@ -48,9 +48,16 @@ bool ReadPng(const std::string& path, pw::Surface* out) {
   return true;
 }
 
+// A tool's exit status. xdotool is asked again when the server turned its
+// connection away for a moment (pw's own tools wait for it themselves).
 int RunTool(const std::vector<std::string>& argv) {
   int status = -1;
-  if (sys_RunProgram(argv, status) != 0) return -1;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    std::string output;
+    if (sys_RunProgram(argv, status, &output) != 0) return -1;
+    if (status == 0 || output.find("Can't open display") == std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   return status;
 }
 
