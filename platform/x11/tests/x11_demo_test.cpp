@@ -21,10 +21,19 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int kWaitMs = 10000;
 
-fs::path OutDir() {
-  fs::path dir = fs::path(KV_BINARY_DIR) / "platform" / "x11-snapshots";
+// Working files of this run (runs on other servers may go on at the same
+// time); the pictures are copied for a person to the build tree.
+fs::path WorkDir() {
+  fs::path dir = fs::temp_directory_path() / ("pw-x11-test-" + std::to_string(sys_ProcessId()));
   fs::create_directories(dir);
   return dir;
+}
+
+void KeepForAPerson(const fs::path& picture) {
+  fs::path dir = fs::path(KV_BINARY_DIR) / "platform" / "x11-snapshots";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  fs::copy_file(picture, dir / picture.filename(), fs::copy_options::overwrite_existing, ec);
 }
 
 std::string ReadAll(const fs::path& p) {
@@ -65,8 +74,7 @@ int RunTool(const std::vector<std::string>& argv) {
 class DemoTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    log_ = OutDir() / "pwdemo.log";
-    fs::remove(log_);
+    log_ = WorkDir() / "pwdemo.log";
     ASSERT_EQ(sys_StartProgram({PWDEMO, "--log", log_.string()}, pid_), 0);
     std::string ready;
     ASSERT_TRUE(WaitForLine("ready ", &ready)) << "pwdemo did not show its window within 10 s:\n" << ReadAll(log_);
@@ -77,6 +85,8 @@ class DemoTest : public ::testing::Test {
   static void TearDownTestSuite() {
     if (pid_ > 0) sys_StopProgram(pid_);
     pid_ = 0;
+    std::error_code ec;
+    fs::remove_all(WorkDir(), ec);
   }
 
   // Waits (10 s at most) until the log holds a line starting with
@@ -109,10 +119,12 @@ class DemoTest : public ::testing::Test {
 };
 
 TEST_F(DemoTest, TheScreenShowsTheHeadlessPicture) {
-  fs::path headless = OutDir() / "pwdemo-headless.png";
-  fs::path screen = OutDir() / "pwdemo-screen.png";
+  fs::path headless = WorkDir() / "pwdemo-headless.png";
+  fs::path screen = WorkDir() / "pwdemo-screen.png";
   ASSERT_EQ(RunTool({PWDEMO, "--snapshot", headless.string()}), 0);
   ASSERT_EQ(RunTool({PW_GRAB, screen.string()}), 0);
+  KeepForAPerson(headless);
+  KeepForAPerson(screen);
   pw::Surface want, got;
   ASSERT_TRUE(ReadPng(headless.string(), &want));
   ASSERT_TRUE(ReadPng(screen.string(), &got));
