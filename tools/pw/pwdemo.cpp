@@ -5,6 +5,7 @@
 //   WM_LBUTTONDOWN X Y  (and the other buttons) in the child's coordinates
 //   WM_KEYDOWN VK ext=E (and WM_KEYUP) E: bit 24 of lParam
 //   WM_CHAR 'c' / WM_CHAR U+XXXX
+//   WM_ACTIVATEAPP 1/0  the program becomes active or inactive
 //   WM_CLOSE            then the program ends with 0
 // Options: --log FILE (else standard output); --snapshot FILE draws on the
 // headless backend, writes the child's picture and ends.
@@ -164,6 +165,9 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
           std::to_string(p.y));
       return 0;
     }
+    case WM_ACTIVATEAPP:
+      Say(std::string("WM_ACTIVATEAPP ") + (w ? "1" : "0"));
+      return 0;
     case WM_CLOSE:
       Say("WM_CLOSE");
       DestroyWindow(hwnd);

@@ -59,14 +59,16 @@ bool ReadPng(const std::string& path, pw::Surface* out) {
 
 // A tool's exit status. xdotool is asked again when the server turned its
 // connection away for a moment (pw's own tools wait for it themselves).
-int RunTool(const std::vector<std::string>& argv) {
+int RunTool(const std::vector<std::string>& argv, std::string* printed = nullptr) {
   int status = -1;
+  std::string output;
   for (int attempt = 0; attempt < 20; ++attempt) {
-    std::string output;
+    output.clear();
     if (sys_RunProgram(argv, status, &output) != 0) return -1;
     if (status == 0 || output.find("Can't open display") == std::string::npos) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  if (printed != nullptr) *printed = output;
   return status;
 }
 
@@ -165,6 +167,23 @@ TEST_F(DemoTest, TypedTextArrivesAsCharacters) {
   ASSERT_EQ(RunTool({"xdotool", "type", "aB"}), 0);
   EXPECT_TRUE(WaitForLine("WM_CHAR 'a'")) << ReadAll(log_);
   EXPECT_TRUE(WaitForLine("WM_CHAR 'B'")) << ReadAll(log_);
+}
+
+TEST_F(DemoTest, FocusLeavingAndComingBackIsActivation) {
+  std::string root;
+  ASSERT_EQ(RunTool({"xdotool", "search", "--maxdepth", "0", ""}, &root), 0);
+  std::istringstream lines(root);
+  std::string id;
+  while (std::getline(lines, id) && (id.empty() || id.find_first_not_of("0123456789") != std::string::npos)) {
+  }
+  ASSERT_FALSE(id.empty()) << "no root window id in: " << root;
+  ASSERT_EQ(RunTool({"xdotool", "windowfocus", id}), 0);
+  EXPECT_TRUE(WaitForLine("WM_ACTIVATEAPP 0")) << ReadAll(log_);
+  ASSERT_EQ(RunTool({"xdotool", "windowfocus", wid_}), 0);
+  EXPECT_TRUE(WaitForLine("WM_ACTIVATEAPP 1")) << ReadAll(log_);
+  // Keys reach the window again.
+  ASSERT_EQ(RunTool({"xdotool", "key", "z"}), 0);
+  EXPECT_TRUE(WaitForLine("WM_CHAR 'z'")) << ReadAll(log_);
 }
 
 TEST_F(DemoTest, DeleteWindowIsCloseAndTheDemoEndsWell) {
