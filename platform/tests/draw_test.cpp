@@ -277,6 +277,40 @@ TEST_F(DrawTest, PolygonsFillAlternately) {
   EXPECT_EQ(d.At(2, 12), kBlack);
 }
 
+TEST_F(DrawTest, EllipsesStayInTheirBox) {
+  Canvas c(20, 20);
+  HBRUSH red = CreateSolidBrush(kRed);
+  SelectObject(c.dc, red);
+  Ellipse(c.dc, 2, 2, 13, 13);
+  EXPECT_EQ(c.At(7, 7), kRed) << "the centre is the brush";
+  EXPECT_EQ(c.At(2, 7), kBlack) << "the outline touches the box's left";
+  EXPECT_EQ(c.At(12, 7), kBlack) << "and its right, inside";
+  EXPECT_EQ(c.At(2, 2), kWhite) << "corners stay";
+  EXPECT_EQ(c.Row(7, 0, 19), "2..12");
+  EXPECT_EQ(c.Column(7, 0, 19), "2..12");
+  SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(red);
+}
+
+TEST_F(DrawTest, TextAndShapesOffTheSurfaceAreCut) {
+  Canvas c(20, 20);
+  SetBkMode(c.dc, OPAQUE);
+  EXPECT_TRUE(TextOutA(c.dc, -3, -5, "xyz", 3));
+  EXPECT_TRUE(TextOutA(c.dc, 15, 15, "xyz", 3));
+  const int dx[2] = {-40, 90};
+  RECT box{-50, -50, 100, 100};
+  EXPECT_TRUE(ExtTextOutA(c.dc, 5, 5, ETO_OPAQUE | ETO_CLIPPED, &box, "ab", 2, dx));
+  EXPECT_TRUE(Rectangle(c.dc, -100, -100, 300, 300));
+  const POINT far[] = {{-1000, -1000}, {1000, 5}, {5, 1000}};
+  EXPECT_TRUE(Polygon(c.dc, far, 3));
+  MoveToEx(c.dc, -500, 10, nullptr);
+  EXPECT_TRUE(LineTo(c.dc, 500, 10));
+  RECT all{0, 0, 20, 20};
+  RECT update;
+  EXPECT_TRUE(ScrollDC(c.dc, 300, -300, &all, nullptr, nullptr, &update));
+  EXPECT_EQ(update.right, 20) << "moved wholly out: everything is uncovered";
+}
+
 TEST_F(DrawTest, ClipRectanglesHold) {
   Canvas c(20, 20);
   EXPECT_EQ(IntersectClipRect(c.dc, 5, 5, 10, 10), SIMPLEREGION);
