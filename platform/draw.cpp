@@ -127,6 +127,12 @@ void Segment(Painter& p, const Pen& pen, POINT a, POINT b, int* step) {
   }
 }
 
+// A closed figure's outline: every corner drawn once.
+void ClosedOutline(Painter& p, const Pen& pen, const std::vector<POINT>& pts) {
+  int step = 0;
+  for (size_t i = 0; i < pts.size(); ++i) Segment(p, pen, pts[i], pts[(i + 1) % pts.size()], &step);
+}
+
 std::vector<POINT> ToSurface(const DeviceContext& d, const POINT* pts, int count) {
   std::vector<POINT> out(pts, pts + count);
   for (POINT& q : out) {
@@ -184,9 +190,7 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
   std::vector<POINT> pts = ToSurface(*t.dc, points, count);
   std::uint32_t fill = 0;
   if (BrushInk(*t.paint, &fill)) FillPolygon(*t.paint, pts, fill, t.dc->rop2);
-  Pen pen = PenOf(*t.paint);
-  int step = 0;
-  for (size_t i = 0; i < pts.size(); ++i) Segment(*t.paint, pen, pts[i], pts[(i + 1) % pts.size()], &step);
+  ClosedOutline(*t.paint, PenOf(*t.paint), pts);
   return TRUE;
 }
 
@@ -211,9 +215,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
     FrameBox(p, r, w, pen.ink, rop2);
     return TRUE;
   }
-  std::vector<POINT> corners{{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
-  int step = 0;
-  for (size_t i = 0; i < 4; ++i) Segment(p, pen, corners[i], corners[(i + 1) % 4], &step);
+  ClosedOutline(p, pen, {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}});
   return TRUE;
 }
 
