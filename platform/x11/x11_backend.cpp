@@ -104,6 +104,28 @@ bool OverrideRedirect(HWND top) {
   return (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION;
 }
 
+// Num Lock and Caps Lock are the server's: the layer's toggles follow
+// them before a key is fed, so that the keypad and letters translate as
+// the person sees them (a lock key itself toggles when it is fed).
+void SyncLocks(unsigned int state, int pressedVk) {
+  struct Lock {
+    int vk;
+    unsigned int mask;
+  };
+  const Lock locks[] = {{VK_NUMLOCK, Mod2Mask}, {VK_CAPITAL, LockMask}};
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  bool changed = false;
+  for (const Lock& l : locks) {
+    bool on = (state & l.mask) != 0;
+    if (l.vk != pressedVk && ((keys[l.vk] & 1) != 0) != on) {
+      keys[l.vk] ^= 1;
+      changed = true;
+    }
+  }
+  if (changed) SetKeyboardState(keys);
+}
+
 }  // namespace
 
 std::unique_ptr<X11Backend> X11Backend::Open(std::string* error) {
@@ -385,6 +407,7 @@ bool X11Backend::Handle(void* raw) {
         if (k.vk != 0) input::KeyUp(k.vk, k.extended);
         return k.vk != 0;
       }
+      SyncLocks(e.xkey.state, k.vk);
       if (k.vk != 0) input::KeyDown(k.vk, k.extended);
       // Keys the layer translates itself give their characters through
       // TranslateMessage; what no virtual key names (composed and

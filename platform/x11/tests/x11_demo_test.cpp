@@ -157,10 +157,15 @@ TEST_F(DemoTest, ClicksAndTheWheelArriveInTheChild) {
   EXPECT_TRUE(WaitForLine("WM_MOUSEWHEEL -120")) << ReadAll(log_);
 }
 
-TEST_F(DemoTest, KeypadEnterWithThePointerOutsideIsAnExtendedReturn) {
+TEST_F(DemoTest, TheKeypadWithThePointerOutside) {
   ASSERT_EQ(RunTool({"xdotool", "mousemove", "1000", "740"}), 0);
   ASSERT_EQ(RunTool({"xdotool", "key", "KP_Enter"}), 0);
   EXPECT_TRUE(WaitForLine("WM_KEYDOWN 0x0D ext=1")) << ReadAll(log_);
+  // With Num Lock (xdotool switches it on for KP_7, and leaves it on) the
+  // keypad types digits: the layer's Num Lock follows the server's.
+  ASSERT_EQ(RunTool({"xdotool", "key", "KP_7"}), 0);
+  EXPECT_TRUE(WaitForLine("WM_KEYDOWN 0x67 ext=0")) << ReadAll(log_);
+  EXPECT_TRUE(WaitForLine("WM_CHAR '7'")) << ReadAll(log_);
 }
 
 TEST_F(DemoTest, TypedTextArrivesAsCharacters) {
