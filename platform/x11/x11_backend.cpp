@@ -106,8 +106,11 @@ bool OverrideRedirect(HWND top) {
 
 // Num Lock and Caps Lock are the server's: the layer's toggles follow
 // them before a key is fed, so that the keypad and letters translate as
-// the person sees them (a lock key itself toggles when it is fed).
+// the person sees them (a lock key itself toggles when it is fed). Only
+// with nothing queued: a lock key still waiting in the queue will toggle
+// the layer's state itself when it is taken.
 void SyncLocks(unsigned int state, int pressedVk) {
+  if (input::Pending()) return;
   struct Lock {
     int vk;
     unsigned int mask;
