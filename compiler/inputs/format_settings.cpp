@@ -1,7 +1,5 @@
 #include "compiler/inputs/format_settings.h"
 
-#include <climits>
-#include <cstdlib>
 
 #include "base/parse/parser_table.h"
 #include "base/text/cstr.h"
@@ -125,15 +123,6 @@ constexpr FormatKeyword kKeywords[] = {
 constexpr std::string_view kTypes =
     "-isiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiipssiissisiiiiiiiissiiisiisssssssiiissi?";
 static_assert(kTypes.size() == FORMAT_SLOTS);
-
-// A directive's decimal; values beyond an int are held at the limits.
-int ToNumber(const std::string& digits) {
-  long value = std::strtol(digits.c_str(), nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
-
 }  // namespace
 
 std::span<const FormatKeyword> format_Keywords() { return kKeywords; }
@@ -172,7 +161,7 @@ int FormatSettings::ParseDirective(std::string_view text, std::size_t& position,
         has_text = true;
         break;
       case FD_NUMBER:
-        number = ToNumber(parser_.TakeText(i));
+        number = parser_DecimalValue(parser_.TakeText(i));
         has_number = true;
         break;
       case FD_YESNO:
@@ -180,10 +169,10 @@ int FormatSettings::ParseDirective(std::string_view text, std::size_t& position,
         has_number = true;
         break;
       case FD_X:
-        pos_x = ToNumber(parser_.TakeText(i));
+        pos_x = parser_DecimalValue(parser_.TakeText(i));
         break;
       case FD_Y:
-        pos_y = ToNumber(parser_.TakeText(i));
+        pos_y = parser_DecimalValue(parser_.TakeText(i));
         break;
     }
   }
@@ -216,12 +205,17 @@ int FormatSettings::ParseDirective(std::string_view text, std::size_t& position,
   return index;
 }
 
-FormatUserEntry& FormatSettings::UserEntry(std::string_view name) {
-  for (FormatUserEntry& entry : users_) {
-    if (cstr_CompareNoCase(entry.name, name) == 0) return entry;
+std::size_t FormatSettings::UserSlot(std::string_view name) const {
+  for (std::size_t i = 0; i < users_.size(); ++i) {
+    if (cstr_CompareNoCase(users_[i].name, name) == 0) return i;
   }
-  users_.push_back(FormatUserEntry{std::string(name), 'i', 0, {}});
-  return users_.back();
+  return users_.size();
+}
+
+FormatUserEntry& FormatSettings::UserEntry(std::string_view name) {
+  std::size_t slot = UserSlot(name);
+  if (slot == users_.size()) users_.push_back(FormatUserEntry{std::string(name), 'i', 0, {}});
+  return users_[slot];
 }
 
 void FormatSettings::GetValue(int index, std::string& buffer) const {
@@ -239,8 +233,6 @@ void FormatSettings::GetValue(int index, std::string& buffer) const {
 }
 
 const FormatUserEntry* FormatSettings::FindUser(std::string_view name) const {
-  for (const FormatUserEntry& entry : users_) {
-    if (cstr_CompareNoCase(entry.name, name) == 0) return &entry;
-  }
-  return nullptr;
+  std::size_t slot = UserSlot(name);
+  return slot < users_.size() ? &users_[slot] : nullptr;
 }

@@ -93,6 +93,9 @@ class FormatSettings {
   const std::vector<FormatUserEntry>& users() const { return users_; }
 
  private:
+  // The entry's place in the list; the list's size when there is none.
+  std::size_t UserSlot(std::string_view name) const;
+  // The entry of that name, appended when there is none.
   FormatUserEntry& UserEntry(std::string_view name);
 
   std::array<int, FORMAT_SLOTS> numbers_{};

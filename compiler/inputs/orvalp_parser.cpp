@@ -84,6 +84,8 @@ class OrvalpParser {
   void SwallowLineEnd() {
     if (in_.AtLineEnd()) in_.Next();
   }
+  // Skips blanks; true at the end of the input or after the tag's '>'.
+  bool TagEnds();
   // The words up to '>' joined by single blanks; the '>' is consumed.
   std::string ReadWords();
 
@@ -149,15 +151,17 @@ std::string OrvalpParser::ReadWord(std::string_view stops) {
   return word;
 }
 
+bool OrvalpParser::TagEnds() {
+  int c = SkipBlanks();
+  if (c == 0) return true;
+  if (c != '>') return false;
+  in_.Next();
+  return true;
+}
+
 std::string OrvalpParser::ReadWords() {
   std::string words;
-  for (;;) {
-    int c = SkipBlanks();
-    if (c == 0) break;
-    if (c == '>') {
-      in_.Next();
-      break;
-    }
+  while (!TagEnds()) {
     if (!words.empty()) words += ' ';
     words += ReadWord(">");
   }
@@ -263,12 +267,7 @@ void OrvalpParser::Instruction() {
 void OrvalpParser::EndTag() {
   std::string name = ReadWord(">");
   // Anything after a blank up to the '>' is ignored.
-  for (;;) {
-    int c = SkipBlanks();
-    if (c == 0) break;
-    in_.Next();
-    if (c == '>') break;
-  }
+  while (!TagEnds()) in_.Next();
   std::size_t open = elements_.size();
   while (open > 0 && elements_[open - 1] != name) --open;
   if (open > 0) {
@@ -300,13 +299,7 @@ void OrvalpParser::StartTag() {
   std::string name = ReadWord(">");
   std::vector<std::pair<std::string, std::string>> attributes;
   bool hidden = false;
-  for (;;) {
-    int c = SkipBlanks();
-    if (c == 0) break;
-    if (c == '>') {
-      in_.Next();
-      break;
-    }
+  while (!TagEnds()) {
     std::string attribute = ReadWord("=>");
     std::string value;
     if (SkipBlanks() == '=') {

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/inputs/format_settings.h"
@@ -23,12 +24,20 @@ std::string ValueFor(const FormatKeyword& keyword) {
   return "";
 }
 
-int Parse(FormatSettings& settings, const std::string& text, int apply = 0) {
+// Directives of one text, parsed one after the other.
+struct DirectiveText {
+  DirectiveText(FormatSettings& on, std::string of) : settings(on), text(std::move(of)) {}
+  FormatSettings& settings;
+  std::string text;
   std::size_t position = 0;
   std::string position_text;
   int x = 0;
   int y = 0;
-  return settings.ParseDirective(text, position, apply, position_text, x, y);
+  int Next(int apply = 1) { return settings.ParseDirective(text, position, apply, position_text, x, y); }
+};
+
+int Parse(FormatSettings& settings, const std::string& text, int apply = 0) {
+  return DirectiveText(settings, text).Next(apply);
 }
 
 std::string Value(const FormatSettings& settings, int index) {
@@ -132,15 +141,14 @@ TEST(FormatDirective, StoresEachValueForm) {
   };
   for (const StoreCase& c : cases) {
     FormatSettings settings;
-    std::size_t position = 0;
-    std::string position_text = "untouched";
-    int x = -5;
-    int y = -5;
-    EXPECT_EQ(settings.ParseDirective(c.text, position, 1, position_text, x, y), c.index) << c.text;
+    DirectiveText directive(settings, c.text);
+    directive.position_text = "untouched";
+    directive.x = -5;
+    EXPECT_EQ(directive.Next(), c.index) << c.text;
     EXPECT_EQ(Value(settings, c.index), c.value) << c.text;
-    EXPECT_EQ(position, c.end) << c.text;
-    EXPECT_EQ(position_text, "untouched") << c.text;
-    EXPECT_EQ(x, -5);
+    EXPECT_EQ(directive.position, c.end) << c.text;
+    EXPECT_EQ(directive.position_text, "untouched") << c.text;
+    EXPECT_EQ(directive.x, -5);
     EXPECT_TRUE(settings.users().empty()) << c.text;
   }
 }
@@ -152,12 +160,9 @@ TEST(FormatDirective, NoDirectiveLeavesEverythingAsItWas) {
   };
   for (const char* text : texts) {
     FormatSettings settings;
-    std::size_t position = 0;
-    std::string position_text;
-    int x = 0;
-    int y = 0;
-    EXPECT_EQ(settings.ParseDirective(text, position, 1, position_text, x, y), 0) << text;
-    EXPECT_EQ(position, 0u) << text;
+    DirectiveText directive(settings, text);
+    EXPECT_EQ(directive.Next(), 0) << text;
+    EXPECT_EQ(directive.position, 0u) << text;
     EXPECT_TRUE(settings.users().empty()) << text;
     EXPECT_EQ(Value(settings, 3), "0") << text;
   }
@@ -175,18 +180,14 @@ TEST(FormatDirective, ApplyZeroOnlyRecognises) {
 
 TEST(FormatDirective, PositionGoesToTheCallerOnly) {
   FormatSettings settings;
-  std::string text = "%POSI (top left))) = 3 , -4 %R=9";
-  std::size_t position = 0;
-  std::string position_text;
-  int x = 0;
-  int y = 0;
-  EXPECT_EQ(settings.ParseDirective(text, position, 1, position_text, x, y), FORMAT_POSITION);
-  EXPECT_EQ(position_text, "top left)");
-  EXPECT_EQ(x, 3);
-  EXPECT_EQ(y, -4);
+  DirectiveText directive(settings, "%POSI (top left))) = 3 , -4 %R=9");
+  EXPECT_EQ(directive.Next(), FORMAT_POSITION);
+  EXPECT_EQ(directive.position_text, "top left)");
+  EXPECT_EQ(directive.x, 3);
+  EXPECT_EQ(directive.y, -4);
   EXPECT_EQ(Value(settings, FORMAT_POSITION), "");
-  EXPECT_EQ(settings.ParseDirective(text, position, 1, position_text, x, y), 45);
-  EXPECT_EQ(position, text.size());
+  EXPECT_EQ(directive.Next(), 45);
+  EXPECT_EQ(directive.position, directive.text.size());
 }
 
 TEST(FormatDirective, UserDefinedSettings) {
@@ -219,21 +220,17 @@ TEST(FormatDirective, UserDefinedSettings) {
 
 TEST(FormatDirective, OneTextHoldsDirectivesOneAfterTheOther) {
   FormatSettings settings;
-  std::string text = "%PAGE_COL=80 %PAGE_LINE=2 and then words %R=1";
-  std::size_t position = 0;
-  std::string position_text;
-  int x = 0;
-  int y = 0;
-  EXPECT_EQ(settings.ParseDirective(text, position, 1, position_text, x, y), 37);
-  EXPECT_EQ(settings.ParseDirective(text, position, 1, position_text, x, y), 38);
-  std::size_t before = position;
-  EXPECT_EQ(settings.ParseDirective(text, position, 1, position_text, x, y), 0);
-  EXPECT_EQ(position, before);
+  DirectiveText directive(settings, "%PAGE_COL=80 %PAGE_LINE=2 and then words %R=1");
+  EXPECT_EQ(directive.Next(), 37);
+  EXPECT_EQ(directive.Next(), 38);
+  std::size_t before = directive.position;
+  EXPECT_EQ(directive.Next(), 0);
+  EXPECT_EQ(directive.position, before);
   EXPECT_EQ(Value(settings, 37), "80");
   EXPECT_EQ(Value(settings, 38), "2");
   EXPECT_EQ(Value(settings, 45), "100");
-  position = text.size() + 1;
-  EXPECT_EQ(settings.ParseDirective(text, position, 1, position_text, x, y), 0);
+  directive.position = directive.text.size() + 1;
+  EXPECT_EQ(directive.Next(), 0);
 }
 
 TEST(TextAttributes, StripsTwoByteCodesAndKeepsEscapeSequences) {
