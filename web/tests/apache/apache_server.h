@@ -12,9 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,7 +92,20 @@ class ApacheServer {
   std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   // One line a request: "path [Cookie] [Authorization] status", "-" for a
   // header not sent.
-  std::string RequestLog() const { return doctest::ReadBytes((root_ / "requests.log").string()); }
+  // The request log in the order the requests began. Apache writes a line
+  // when its request ends, from whichever worker served it, so two requests
+  // made one after the other can be written the other way round.
+  std::string RequestLog() const {
+    std::istringstream in(doctest::ReadBytes((root_ / "requests.log").string()));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+      return a.substr(0, a.find(' ')) < b.substr(0, b.find(' '));
+    });
+    std::string log;
+    for (const std::string& line : lines) log += line.substr(line.find(' ') + 1) + "\n";
+    return log;
+  }
   std::string ErrorLog() const { return doctest::ReadBytes((root_ / "error.log").string()); }
 
   static std::string StaticBody() {
@@ -139,7 +154,7 @@ class ApacheServer {
             "DefaultRuntimeDir " + root + "/run\n"
             "ErrorLog " + root + "/error.log\n"
             "LogLevel warn\n"
-            "CustomLog " + root + "/requests.log \"%U [%{Cookie}i] [%{Authorization}i] %>s\"\n"
+            "CustomLog " + root + "/requests.log \"%{begin:sec}t.%{begin:usec_frac}t %U [%{Cookie}i] [%{Authorization}i] %>s\"\n"
             "TypesConfig /dev/null\n"
             "StartServers 1\n"
             "ServerLimit 1\n"
