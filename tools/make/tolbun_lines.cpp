@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "base/text/cstr.h"
+#include "base/text/message.h"
 #include "engine/commands/show.h"
 #include "tools/make/tolbun.h"
 
@@ -113,7 +114,13 @@ void tolbun_resolve_reference(std::string& line, std::string& file, std::string&
       file = path;
       extension = path.empty() ? std::string() : "." + document_extension;
     }
-    if (path.empty()) continue;
+    if (path.empty()) {
+      // The services say why when they know (an unknown product, no
+      // default version); a document the version does not hold they pass
+      // over in silence, and the make file would name it as written.
+      msg_ReportF(MSG_WARNING, "%s: reference not resolved: %s", kTolbunContext, reference.c_str());
+      continue;
+    }
     out.append(text.substr(copied, at - copied));
     out += path;
     copied = *end;

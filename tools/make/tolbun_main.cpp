@@ -9,6 +9,7 @@
 #include "base/sys/file_ops.h"
 #include "base/sys/file_replace.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/sys_path.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "tools/make/tolbun.h"
@@ -61,14 +62,17 @@ int tolbun_convert(DocHandle& output, const std::vector<std::string>& lines, con
 
   // The old output is kept as its backup, and the new one takes its place
   // only once it is written whole.
-  const std::string path = output.PathName();
+  const std::string path = rafcc_TrimmedName(output.PathName());
+  // A write-protected make file stays as it is, as it would if it were
+  // written in place.
+  const bool exists = rafcc_Exists(path) != 0;
   FileReplacement replacement;
-  bool written = replacement.Open(path) == 0;
+  bool written = !(exists && rafcc_NoWriteAccess(0, path)) && replacement.Open(path) == 0;
   if (written) {
     const std::string& text = writer.Text();
     written = std::fwrite(text.data(), 1, text.size(), replacement.File().get()) == text.size();
   }
-  if (written && rafcc_Exists(path)) written = rafcc_CopyFile(path, rafcc_BackupName(path)) != 0;
+  if (written && exists) written = rafcc_CopyFile(path, rafcc_BackupName(path)) != 0;
   if (written) written = replacement.Commit() == 0;
   if (!written) {
     msg_ReportF(MSG_ERROR, "%s: cannot write %s", kTolbunContext, path.c_str());
