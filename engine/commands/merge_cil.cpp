@@ -1,0 +1,282 @@
+// merge cil <product> <cilname path>: the product's versions brought in line
+// with another site's copy of its cil file (THERE) in the local one (HERE).
+// Versions HERE that THERE lacks or records on another ancestor go;
+// released versions only THERE come in, their document versions reusing
+// HERE's file numbers where HERE has them; aliases and states of released
+// versions follow THERE. The document files are not copied.
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/sys/file_tests.h"
+#include "base/text/cstr.h"
+#include "base/text/message.h"
+#include "base/text/textset.h"
+#include "engine/cil_model.h"
+#include "engine/commands/merge.h"
+#include "engine/commands/merge_handlers.h"
+#include "engine/name_rules.h"
+#include "engine/product_change.h"
+#include "engine/store_dirs.h"
+
+namespace {
+
+std::string Folded(std::string_view text) {
+  std::string out(text);
+  cstr_ToLower(out);
+  return out;
+}
+
+// What identifies a released document version across sites: its name,
+// number and branch, whatever file number each site gave it.
+std::string ReleasedKey(const CilRecord& entry) {
+  std::string key(entry.Field1());
+  key += ';';
+  key += entry.Field2();
+  key += '-';
+  key += entry.Field3();
+  return key;
+}
+
+std::string_view StemOf(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? name : name.substr(0, dot);
+}
+
+// HERE's released document version lines by key, and the file numbers in
+// use by stem: gathered once, so that each of THERE's entries costs one
+// look-up instead of a walk over every version.
+class ReleasedLines {
+ public:
+  void Gather(const CilModel& here) {
+    CilRecord record;
+    for (const CilModel::Version& version : here.Versions()) {
+      for (const std::string& line : version.entries) {
+        record.Parse(line);
+        const int number = std::atoi(std::string(record.Field4()).c_str());
+        if (number <= 0) continue;
+        used_[Folded(record.IsDocVersion() ? StemOf(record.Field1()) : record.Field1())].insert(number);
+        if (record.IsDocVersion()) Remember(record, line);
+      }
+    }
+  }
+  void Remember(const CilRecord& record, const std::string& line) { lines_.emplace(ReleasedKey(record), line); }
+  const std::string* Find(const CilRecord& there) const {
+    const auto found = lines_.find(ReleasedKey(there));
+    return found == lines_.end() ? nullptr : &found->second;
+  }
+  // The lowest number no entry of the document's stem uses, now taken.
+  int Allocate(std::string_view name) {
+    std::unordered_set<int>& used = used_[Folded(StemOf(name))];
+    int number = 1;
+    while (used.count(number) != 0) ++number;
+    used.insert(number);
+    return number;
+  }
+
+ private:
+  std::unordered_map<std::string, std::string> lines_;
+  std::unordered_map<std::string, std::unordered_set<int>> used_;
+};
+
+// The locations HERE gives its child products, the first one per name:
+// a product coming in from THERE is looked for where HERE keeps it.
+using LocationMap = std::unordered_map<std::string, std::string>;
+
+LocationMap GatherLocations(const CilModel& here) {
+  LocationMap locations;
+  CilRecord record;
+  for (const CilModel::Version& version : here.Versions()) {
+    for (const std::string& line : version.entries) {
+      if (line.empty() || (line[0] != '%' && line[0] != '`')) continue;
+      record.Parse(line);
+      locations.emplace(Folded(record.Field1()), std::string(record.Field2()));
+    }
+  }
+  return locations;
+}
+
+// THERE's names become store paths HERE: every one is checked before
+// anything on disk changes.
+int CheckThereNames(const char* context, CilModel& there) {
+  for (const CilModel::Version& version : there.Versions()) {
+    CilRecord record;
+    for (const std::string& line : version.entries) {
+      record.Parse(line);
+      if (!record.IsDocVersion()) continue;
+      const std::string name(record.Field1());
+      if (cmd_IsValidProductName(name, true) != 1) {
+        msg_ReportF(MSG_ERROR, "%s: illegal document name: %s", context, name.c_str());
+        return -1;
+      }
+    }
+  }
+  return 0;
+}
+
+// The HERE version of a THERE version: by name, or the one without a line.
+int FindHereVersion(CilModel& here, const CilRecord& there) {
+  if (there.Field1().empty()) {
+    if (here.FirstVersion() != 0) return -1;
+    do {
+      if (here.VersionLine().empty()) return 0;
+    } while (here.NextVersion() == 0);
+    return -1;
+  }
+  if (here.FirstVersion() != 0) return -1;
+  do {
+    if (cil_SameName(here.VersionName(), there.VersionName())) return 0;
+  } while (here.NextVersion() == 0);
+  return -1;
+}
+
+int DeleteVersions(CilModel& here, CilModel& there, const TextSet& skip_lines) {
+  std::unordered_map<std::string, std::string> ancestors;  // THERE's, by folded name
+  CilRecord record;
+  for (const CilModel::Version& version : there.Versions()) {
+    record.Parse(version.line);
+    ancestors.emplace(Folded(record.VersionName()), Folded(record.Field2()));
+  }
+  std::vector<std::string> doomed;
+  for (const CilModel::Version& version : here.Versions()) {
+    record.Parse(version.line);
+    // A work version is this site's own work in progress: THERE never
+    // sends one, so its absence there says nothing.
+    if (record.Field1().empty() || record.IsWorkVersion() || skip_lines.Contains(record.Field1())) continue;
+    const std::string name(record.VersionName());
+    const auto found = ancestors.find(Folded(name));
+    if (found == ancestors.end()) {
+      doomed.push_back(name);
+    } else if (found->second != Folded(record.Field2())) {
+      msg_Output("Version " + name + ": Ancestor conflict.");
+      doomed.push_back(name);
+    }
+  }
+  for (const std::string& name : doomed) {
+    msg_Output("Delete Version " + name + " HERE.");
+    if (here.FirstVersion() != 0) break;
+    do {
+      if (!here.VersionLine().empty() && !here.IsWorkVersion() && here.VersionName() == name) {
+        here.RemoveVersion();
+        break;
+      }
+    } while (here.NextVersion() == 0);
+  }
+  return 0;
+}
+
+struct Import {
+  const char* context;
+  CilModel& here;
+  ReleasedLines& released;
+  const LocationMap& locations;
+  std::vector<std::string>& stale_files;
+
+  int Entry(const std::string& line, bool here_has_line) {
+    CilRecord entry;
+    entry.Parse(line);
+    if (entry.IsDocVersion()) return Document(entry, here_has_line);
+    if (!entry.IsEntry()) return 0;
+    const auto known = locations.find(Folded(entry.Field1()));
+    const std::string location = known != locations.end() ? known->second : here.ProductLocation();
+    CilRecord out;
+    if (out.SetEntry(entry.Kind(), entry.Field1(), location, entry.Field3(), '\0') != 0) return -1;
+    return here.AppendLine(out.Format());
+  }
+
+  int Document(const CilRecord& entry, bool here_has_line) {
+    if (const std::string* line = released.Find(entry)) {
+      return here_has_line ? here.AppendLine(*line) : 0;
+    }
+    const std::string name(entry.Field1());
+    const int number = released.Allocate(name);
+    CilRecord out;
+    if (out.SetDocVersion(entry.Field1(), entry.Field2(), entry.Field3(), std::to_string(number),
+                          entry.Field5()) != 0) {
+      msg_ReportF(MSG_ERROR, "%s: could not allocate new file number", context);
+      return -1;
+    }
+    const std::string line = out.Format();
+    if (here.AppendLine(line) != 0) return -1;
+    released.Remember(out, line);
+    // A file left at the new entry's store path (from a version deleted
+    // above) belongs to no entry any more; it goes once the cil is saved.
+    const std::string path = here.EntryPath();
+    if (!path.empty() && rafcc_Exists(path)) stale_files.push_back(path);
+    return 0;
+  }
+};
+
+int CopyVersions(const char* context, CilModel& here, CilModel& there, const TextSet& skip_lines,
+                 std::vector<std::string>& stale_files) {
+  ReleasedLines released;
+  released.Gather(here);
+  const LocationMap locations = GatherLocations(here);
+  Import import{context, here, released, locations, stale_files};
+  CilRecord record;
+  for (auto version = there.Versions().rbegin(); version != there.Versions().rend(); ++version) {
+    record.Parse(version->line);
+    if (record.IsWorkVersion()) continue;
+    if (!record.Field1().empty() && skip_lines.Contains(record.Field1())) continue;
+    bool added = false;
+    if (FindHereVersion(here, record) != 0) {
+      const std::string name(record.VersionName());
+      msg_Output("Copy Version " + name + " from THERE to HERE.");
+      // Before its ancestor when HERE has it, else (and always without a
+      // line) at the head.
+      if (here.AddVersion(record.Field1(), record.Field2(), record.Field3(), record.Field1().empty(),
+                          false) != 0) {
+        return -1;
+      }
+      added = true;
+    }
+    if (here.ClearAliases() != 0) return -1;
+    if (!record.Field4().empty()) {
+      for (std::string_view list = record.Field4(); !list.empty();) {
+        const size_t comma = list.find(',');
+        if (here.AddAlias(list.substr(0, comma)) != 0) return -1;
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+      }
+    }
+    if (!record.Field5().empty() && here.SetVersionFlags(record.Field5()) != 0) return -1;
+    const bool has_line = !record.Field1().empty();
+    if (!added && has_line) continue;
+    // HERE's version stays current while its entries come in.
+    for (const std::string& line : version->entries) {
+      if (import.Entry(line, has_line) != 0) return -1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int cmd_MergeCil(std::string_view product, const std::string& cil_path, const TextSet& skip_lines,
+                 const char* context) {
+  CilModel there;
+  const int read = there.ReadCilFile(cil_path);
+  if (read != 0) return read;
+  if (CheckThereNames(context, there) != 0) return -1;
+  ProductChange change(context, product);
+  if (change.Begin(std::nullopt) != 0) return -1;
+  if (change.Load(std::nullopt) != 0) return -1;
+  CilModel& here = change.Model();
+  ProductDirectory directory(product, "", context);
+  const int lifted = directory.LiftProtection();
+  if (lifted != 0) return lifted;
+
+  if (DeleteVersions(here, there, skip_lines) != 0) return -1;
+  std::vector<std::string> stale_files;
+  if (CopyVersions(context, here, there, skip_lines, stale_files) != 0) return -1;
+  const int saved = change.SaveMain();
+  if (saved != 0) return saved;
+  // Only now does no entry name the old files at those paths any more.
+  for (const std::string& path : stale_files) {
+    if (cmd_FileAction(context, path, 0) != 0 || cmd_FileAction(context, path, 3) != 0) return -1;
+  }
+  return change.End();
+}
+
+int cmd_MergeCilHandler(const CommandArgs& args, const char* name) {
+  return cmd_MergeCil(ArgumentOr(args, 0), ArgumentOr(args, 1), TextSet(), name);
+}
