@@ -4,12 +4,13 @@
 // released versions only THERE come in, their document versions reusing
 // HERE's file numbers where HERE has them; aliases and states of released
 // versions follow THERE. The document files are not copied.
-#include <map>
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "base/sys/file_tests.h"
 #include "base/text/cstr.h"
+#include "base/text/latin1.h"
 #include "base/text/message.h"
 #include "base/text/textset.h"
 #include "engine/cil_model.h"
@@ -28,7 +29,8 @@ std::string Folded(std::string_view text) {
 }
 
 // What identifies a released document version across sites: its name,
-// number and branch, whatever file number each site gave it.
+// number and branch ("name;number-branch"), whatever file number each site
+// gave it.
 std::string ReleasedKey(const CilRecord& entry) {
   std::string key(entry.Field1());
   key += ';';
@@ -38,50 +40,124 @@ std::string ReleasedKey(const CilRecord& entry) {
   return key;
 }
 
+// A document version line split only as far as the released-line index
+// needs: the key (a view into the line) and the file number.
+struct LineKey {
+  std::string_view key;
+  long file_number = 0;
+};
+
+bool SplitLine(std::string_view line, LineKey& out) {
+  if (line.size() < 2 || line[0] != '$') return false;
+  const size_t semicolon = line.find(';', 1);
+  if (semicolon == std::string_view::npos) return false;
+  const size_t first = line.find('-', semicolon + 1);
+  if (first == std::string_view::npos) return false;
+  const size_t second = line.find('-', first + 1);
+  if (second == std::string_view::npos) return false;
+  out.key = line.substr(1, second - 1);
+  out.file_number = 0;
+  for (size_t i = second + 1; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+    out.file_number = out.file_number * 10 + (line[i] - '0');
+    if (out.file_number > 1000000000) return false;
+  }
+  return true;
+}
+
+std::string_view KeyOfLine(std::string_view line) {
+  LineKey split;
+  return SplitLine(line, split) ? split.key : line;
+}
+
+// Lines stored whole, looked up by their key: one copy a line, none a
+// look-up.
+struct Key {
+  std::string_view text;
+};
+struct KeyHash {
+  using is_transparent = void;
+  size_t operator()(const std::string& line) const { return std::hash<std::string_view>{}(KeyOfLine(line)); }
+  size_t operator()(Key key) const { return std::hash<std::string_view>{}(key.text); }
+};
+struct KeyEqual {
+  using is_transparent = void;
+  static std::string_view Of(const std::string& line) { return KeyOfLine(line); }
+  static std::string_view Of(Key key) { return key.text; }
+  template <typename A, typename B>
+  bool operator()(const A& a, const B& b) const { return Of(a) == Of(b); }
+};
+
+// Names as every name look-up compares them: ignoring case.
+struct FoldHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const {
+    size_t hash = 1469598103934665603ull;
+    for (const char c : text) {
+      hash ^= latin1_Lower(static_cast<unsigned char>(c));
+      hash *= 1099511628211ull;
+    }
+    return hash;
+  }
+};
+struct FoldEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return cil_SameName(a, b) != 0; }
+};
+
 std::string_view StemOf(std::string_view name) {
   const size_t dot = name.rfind('.');
   return dot == std::string_view::npos ? name : name.substr(0, dot);
 }
 
 // HERE's released document version lines by key, and the file numbers in
-// use by stem: gathered once, so that each of THERE's entries costs one
-// look-up instead of a walk over every version.
+// use by stem: gathered in one pass, so that each of THERE's entries costs
+// one look-up instead of a walk over every version.
 class ReleasedLines {
  public:
   void Gather(const CilModel& here) {
-    CilRecord record;
+    size_t count = 0;
+    for (const CilModel::Version& version : here.Versions()) count += version.entries.size();
+    lines_.reserve(count);
+    LineKey split;
     for (const CilModel::Version& version : here.Versions()) {
       for (const std::string& line : version.entries) {
-        record.Parse(line);
-        const int number = std::atoi(std::string(record.Field4()).c_str());
-        if (number <= 0) continue;
-        used_[Folded(record.IsDocVersion() ? StemOf(record.Field1()) : record.Field1())].insert(number);
-        if (record.IsDocVersion()) Remember(record, line);
+        if (!SplitLine(line, split) || split.file_number <= 0) continue;
+        const std::string_view name = split.key.substr(0, split.key.find(';'));
+        Used(StemOf(name)).push_back(static_cast<int>(split.file_number));
+        lines_.insert(line);
       }
     }
   }
-  void Remember(const CilRecord& record, const std::string& line) { lines_.emplace(ReleasedKey(record), line); }
+  void Remember(const std::string& line) { lines_.insert(line); }
   const std::string* Find(const CilRecord& there) const {
-    const auto found = lines_.find(ReleasedKey(there));
-    return found == lines_.end() ? nullptr : &found->second;
+    const std::string key = ReleasedKey(there);
+    const auto found = lines_.find(Key{key});
+    return found == lines_.end() ? nullptr : &*found;
   }
   // The lowest number no entry of the document's stem uses, now taken.
   int Allocate(std::string_view name) {
-    std::unordered_set<int>& used = used_[Folded(StemOf(name))];
+    std::vector<int>& used = Used(StemOf(name));
     int number = 1;
-    while (used.count(number) != 0) ++number;
-    used.insert(number);
+    while (std::find(used.begin(), used.end(), number) != used.end()) ++number;
+    used.push_back(number);
     return number;
   }
 
  private:
-  std::unordered_map<std::string, std::string> lines_;
-  std::unordered_map<std::string, std::unordered_set<int>> used_;
+  std::vector<int>& Used(std::string_view stem) {
+    auto found = used_.find(stem);
+    if (found == used_.end()) found = used_.emplace(std::string(stem), std::vector<int>()).first;
+    return found->second;
+  }
+
+  std::unordered_set<std::string, KeyHash, KeyEqual> lines_;
+  std::unordered_map<std::string, std::vector<int>, FoldHash, FoldEqual> used_;
 };
 
-// The locations HERE gives its child products, the first one per name:
-// a product coming in from THERE is looked for where HERE keeps it.
-using LocationMap = std::unordered_map<std::string, std::string>;
+// The locations HERE gives its child products, the first one per name
+// (ignoring case): a product coming in from THERE is looked for where HERE
+// keeps it.
+using LocationMap = std::unordered_map<std::string, std::string, FoldHash, FoldEqual>;
 
 LocationMap GatherLocations(const CilModel& here) {
   LocationMap locations;
@@ -90,7 +166,7 @@ LocationMap GatherLocations(const CilModel& here) {
     for (const std::string& line : version.entries) {
       if (line.empty() || (line[0] != '%' && line[0] != '`')) continue;
       record.Parse(line);
-      locations.emplace(Folded(record.Field1()), std::string(record.Field2()));
+      locations.emplace(std::string(record.Field1()), std::string(record.Field2()));
     }
   }
   return locations;
@@ -100,13 +176,11 @@ LocationMap GatherLocations(const CilModel& here) {
 // anything on disk changes.
 int CheckThereNames(const char* context, CilModel& there) {
   for (const CilModel::Version& version : there.Versions()) {
-    CilRecord record;
     for (const std::string& line : version.entries) {
-      record.Parse(line);
-      if (!record.IsDocVersion()) continue;
-      const std::string name(record.Field1());
+      if (line.empty() || line[0] != '$') continue;
+      const std::string_view name = std::string_view(line).substr(1, line.find(';') - 1);
       if (cmd_IsValidProductName(name, true) != 1) {
-        msg_ReportF(MSG_ERROR, "%s: illegal document name: %s", context, name.c_str());
+        msg_ReportF(MSG_ERROR, "%s: illegal document name: %s", context, std::string(name).c_str());
         return -1;
       }
     }
@@ -177,7 +251,7 @@ struct Import {
     entry.Parse(line);
     if (entry.IsDocVersion()) return Document(entry, here_has_line);
     if (!entry.IsEntry()) return 0;
-    const auto known = locations.find(Folded(entry.Field1()));
+    const auto known = locations.find(entry.Field1());
     const std::string location = known != locations.end() ? known->second : here.ProductLocation();
     CilRecord out;
     if (out.SetEntry(entry.Kind(), entry.Field1(), location, entry.Field3(), '\0') != 0) return -1;
@@ -198,7 +272,7 @@ struct Import {
     }
     const std::string line = out.Format();
     if (here.AppendLine(line) != 0) return -1;
-    released.Remember(out, line);
+    released.Remember(line);
     // A file left at the new entry's store path (from a version deleted
     // above) belongs to no entry any more; it goes once the cil is saved.
     const std::string path = here.EntryPath();
