@@ -9,7 +9,6 @@
 #include <unordered_set>
 
 #include "base/sys/file_tests.h"
-#include "base/text/cstr.h"
 #include "base/text/latin1.h"
 #include "base/text/message.h"
 #include "base/text/textset.h"
@@ -21,12 +20,6 @@
 #include "engine/store_dirs.h"
 
 namespace {
-
-std::string Folded(std::string_view text) {
-  std::string out(text);
-  cstr_ToLower(out);
-  return out;
-}
 
 // What identifies a released document version across sites: its name,
 // number and branch ("name;number-branch"), whatever file number each site
@@ -64,27 +57,10 @@ bool SplitLine(std::string_view line, LineKey& out) {
   return true;
 }
 
-std::string_view KeyOfLine(std::string_view line) {
-  LineKey split;
-  return SplitLine(line, split) ? split.key : line;
-}
-
-// Lines stored whole, looked up by their key: one copy a line, none a
-// look-up.
-struct Key {
-  std::string_view text;
-};
-struct KeyHash {
+// Keys stored as strings and looked up by views into lines.
+struct ViewHash {
   using is_transparent = void;
-  size_t operator()(const std::string& line) const { return std::hash<std::string_view>{}(KeyOfLine(line)); }
-  size_t operator()(Key key) const { return std::hash<std::string_view>{}(key.text); }
-};
-struct KeyEqual {
-  using is_transparent = void;
-  static std::string_view Of(const std::string& line) { return KeyOfLine(line); }
-  static std::string_view Of(Key key) { return key.text; }
-  template <typename A, typename B>
-  bool operator()(const A& a, const B& b) const { return Of(a) == Of(b); }
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
 // Names as every name look-up compares them: ignoring case.
@@ -109,34 +85,66 @@ std::string_view StemOf(std::string_view name) {
   return dot == std::string_view::npos ? name : name.substr(0, dot);
 }
 
-// HERE's released document version lines by key, and the file numbers in
-// use by stem: gathered in one pass, so that each of THERE's entries costs
-// one look-up instead of a walk over every version.
+std::string_view StemOfKey(std::string_view key) { return StemOf(key.substr(0, key.find(';'))); }
+
+// The released document version lines that THERE's incoming versions may
+// reuse, by key, and the file numbers in use for the stems that get new
+// ones. Only the keys THERE brings are kept, so HERE's lines are read in
+// one pass without a copy of each.
 class ReleasedLines {
  public:
-  void Gather(const CilModel& here) {
-    size_t count = 0;
-    for (const CilModel::Version& version : here.Versions()) count += version.entries.size();
-    lines_.reserve(count);
+  explicit ReleasedLines(const CilModel& here) : here_(here) {}
+
+  void Want(const CilRecord& there) { lines_.try_emplace(ReleasedKey(there)); }
+
+  void Gather() {
     LineKey split;
-    for (const CilModel::Version& version : here.Versions()) {
+    for (const CilModel::Version& version : here_.Versions()) {
       for (const std::string& line : version.entries) {
         if (!SplitLine(line, split) || split.file_number <= 0) continue;
-        const std::string_view name = split.key.substr(0, split.key.find(';'));
-        Used(StemOf(name)).push_back(static_cast<int>(split.file_number));
-        lines_.insert(line);
+        const auto wanted = lines_.find(split.key);
+        if (wanted != lines_.end() && wanted->second.empty()) wanted->second = line;
+      }
+    }
+    // The stems of keys HERE lacks will need numbers: their numbers in use
+    // are gathered in a second pass, and only when there are such stems.
+    for (const auto& [key, line] : lines_) {
+      if (line.empty()) used_.try_emplace(std::string(StemOfKey(key)));
+    }
+    if (!used_.empty()) {
+      for (const CilModel::Version& version : here_.Versions()) {
+        for (const std::string& line : version.entries) {
+          if (!SplitLine(line, split) || split.file_number <= 0) continue;
+          const auto stem = used_.find(StemOfKey(split.key));
+          if (stem != used_.end()) stem->second.push_back(static_cast<int>(split.file_number));
+        }
       }
     }
   }
-  void Remember(const std::string& line) { lines_.insert(line); }
+
+  void Remember(const CilRecord& entry, const std::string& line) { lines_[ReleasedKey(entry)] = line; }
   const std::string* Find(const CilRecord& there) const {
-    const std::string key = ReleasedKey(there);
-    const auto found = lines_.find(Key{key});
-    return found == lines_.end() ? nullptr : &*found;
+    const auto found = lines_.find(ReleasedKey(there));
+    return found == lines_.end() || found->second.empty() ? nullptr : &found->second;
   }
   // The lowest number no entry of the document's stem uses, now taken.
   int Allocate(std::string_view name) {
-    std::vector<int>& used = Used(StemOf(name));
+    const std::string_view stem = StemOf(name);
+    auto found = used_.find(stem);
+    if (found == used_.end()) {
+      // A stem no wanted key named: its numbers as the whole model has them.
+      found = used_.try_emplace(std::string(stem)).first;
+      LineKey split;
+      for (const CilModel::Version& version : here_.Versions()) {
+        for (const std::string& line : version.entries) {
+          if (!SplitLine(line, split) || split.file_number <= 0) continue;
+          if (cil_SameName(StemOfKey(split.key), stem)) {
+            found->second.push_back(static_cast<int>(split.file_number));
+          }
+        }
+      }
+    }
+    std::vector<int>& used = found->second;
     int number = 1;
     while (std::find(used.begin(), used.end(), number) != used.end()) ++number;
     used.push_back(number);
@@ -144,13 +152,8 @@ class ReleasedLines {
   }
 
  private:
-  std::vector<int>& Used(std::string_view stem) {
-    auto found = used_.find(stem);
-    if (found == used_.end()) found = used_.emplace(std::string(stem), std::vector<int>()).first;
-    return found->second;
-  }
-
-  std::unordered_set<std::string, KeyHash, KeyEqual> lines_;
+  const CilModel& here_;
+  std::unordered_map<std::string, std::string, ViewHash, std::equal_to<>> lines_;
   std::unordered_map<std::string, std::vector<int>, FoldHash, FoldEqual> used_;
 };
 
@@ -205,11 +208,11 @@ int FindHereVersion(CilModel& here, const CilRecord& there) {
 }
 
 int DeleteVersions(CilModel& here, CilModel& there, const TextSet& skip_lines) {
-  std::unordered_map<std::string, std::string> ancestors;  // THERE's, by folded name
+  std::unordered_map<std::string, std::string, FoldHash, FoldEqual> ancestors;  // THERE's, by name
   CilRecord record;
   for (const CilModel::Version& version : there.Versions()) {
     record.Parse(version.line);
-    ancestors.emplace(Folded(record.VersionName()), Folded(record.Field2()));
+    ancestors.emplace(std::string(record.VersionName()), std::string(record.Field2()));
   }
   std::vector<std::string> doomed;
   for (const CilModel::Version& version : here.Versions()) {
@@ -218,10 +221,10 @@ int DeleteVersions(CilModel& here, CilModel& there, const TextSet& skip_lines) {
     // sends one, so its absence there says nothing.
     if (record.Field1().empty() || record.IsWorkVersion() || skip_lines.Contains(record.Field1())) continue;
     const std::string name(record.VersionName());
-    const auto found = ancestors.find(Folded(name));
+    const auto found = ancestors.find(name);
     if (found == ancestors.end()) {
       doomed.push_back(name);
-    } else if (found->second != Folded(record.Field2())) {
+    } else if (!cil_SameName(found->second, record.Field2())) {
       msg_Output("Version " + name + ": Ancestor conflict.");
       doomed.push_back(name);
     }
@@ -272,7 +275,7 @@ struct Import {
     }
     const std::string line = out.Format();
     if (here.AppendLine(line) != 0) return -1;
-    released.Remember(line);
+    released.Remember(out, line);
     // A file left at the new entry's store path (from a version deleted
     // above) belongs to no entry any more; it goes once the cil is saved.
     const std::string path = here.EntryPath();
@@ -283,11 +286,28 @@ struct Import {
 
 int CopyVersions(const char* context, CilModel& here, CilModel& there, const TextSet& skip_lines,
                  std::vector<std::string>& stale_files) {
-  ReleasedLines released;
-  released.Gather(here);
+  ReleasedLines released(here);
+  // The versions HERE will take from THERE: every line of theirs may reuse
+  // one of HERE's.
+  std::unordered_set<std::string, FoldHash, FoldEqual> here_names;
+  CilRecord record;
+  for (const CilModel::Version& version : here.Versions()) {
+    record.Parse(version.line);
+    if (!record.Field1().empty()) here_names.emplace(record.VersionName());
+  }
+  for (const CilModel::Version& version : there.Versions()) {
+    record.Parse(version.line);
+    if (record.IsWorkVersion() || here_names.count(record.VersionName()) != 0) continue;
+    CilRecord entry;
+    for (const std::string& line : version.entries) {
+      if (line.empty() || line[0] != '$') continue;
+      entry.Parse(line);
+      released.Want(entry);
+    }
+  }
+  released.Gather();
   const LocationMap locations = GatherLocations(here);
   Import import{context, here, released, locations, stale_files};
-  CilRecord record;
   for (auto version = there.Versions().rbegin(); version != there.Versions().rend(); ++version) {
     record.Parse(version->line);
     if (record.IsWorkVersion()) continue;
