@@ -98,26 +98,17 @@ class ReleasedLines {
   void Want(const CilRecord& there) { lines_.try_emplace(ReleasedKey(there)); }
 
   void Gather() {
+    // Every stem of a wanted key may need a new number: the numbers in use
+    // for them are gathered in the same pass.
+    for (const auto& entry : lines_) used_.try_emplace(std::string(StemOfKey(entry.first)));
     LineKey split;
     for (const CilModel::Version& version : here_.Versions()) {
       for (const std::string& line : version.entries) {
         if (!SplitLine(line, split) || split.file_number <= 0) continue;
         const auto wanted = lines_.find(split.key);
         if (wanted != lines_.end() && wanted->second.empty()) wanted->second = line;
-      }
-    }
-    // The stems of keys HERE lacks will need numbers: their numbers in use
-    // are gathered in a second pass, and only when there are such stems.
-    for (const auto& [key, line] : lines_) {
-      if (line.empty()) used_.try_emplace(std::string(StemOfKey(key)));
-    }
-    if (!used_.empty()) {
-      for (const CilModel::Version& version : here_.Versions()) {
-        for (const std::string& line : version.entries) {
-          if (!SplitLine(line, split) || split.file_number <= 0) continue;
-          const auto stem = used_.find(StemOfKey(split.key));
-          if (stem != used_.end()) stem->second.push_back(static_cast<int>(split.file_number));
-        }
+        const auto stem = used_.find(StemOfKey(split.key));
+        if (stem != used_.end()) stem->second.push_back(static_cast<int>(split.file_number));
       }
     }
   }
