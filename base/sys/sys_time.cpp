@@ -28,11 +28,9 @@ std::string FindUserId() {
   if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
       *found->pw_name)
     return sys_FromNative(found->pw_name);
-  for (const char* variable : {"USER", "LOGNAME", "USERNAME"}) {
-    std::string value;
-    if (sys_GetEnvironment(variable, value) && !value.empty()) return value;
-  }
-  return "Unknown";
+  // The environment is the caller's to set: a name taken from it would let
+  // an account without a passwd entry act as any user.
+  return "uid" + std::to_string(static_cast<unsigned long>(::geteuid()));
 }
 
 }  // namespace
@@ -43,6 +41,32 @@ std::int64_t sys_MonotonicMs() {
   struct timespec now {};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+std::int64_t sys_UtcSeconds(const UtcFields& fields) {
+  struct tm broken {};
+  broken.tm_year = fields.year - 1900;
+  broken.tm_mon = fields.month - 1;
+  broken.tm_mday = fields.day;
+  broken.tm_hour = fields.hour;
+  broken.tm_min = fields.minute;
+  broken.tm_sec = fields.second;
+  return static_cast<std::int64_t>(::timegm(&broken));
+}
+
+UtcFields sys_UtcFields(std::int64_t seconds) {
+  time_t value = static_cast<time_t>(seconds);
+  struct tm broken {};
+  UtcFields fields;
+  if (::gmtime_r(&value, &broken) == nullptr) return fields;
+  fields.year = broken.tm_year + 1900;
+  fields.month = broken.tm_mon + 1;
+  fields.day = broken.tm_mday;
+  fields.hour = broken.tm_hour;
+  fields.minute = broken.tm_min;
+  fields.second = broken.tm_sec;
+  fields.weekday = broken.tm_wday;
+  return fields;
 }
 
 void sys_SleepMs(int ms) {
@@ -83,9 +107,7 @@ std::string sys_OsName() { return "LINUX"; }
 std::string sys_ArchName() { return "pc"; }
 
 std::string sys_MachineName() {
-  std::string domain, computer;
-  bool has_domain = sys_GetEnvironment("USERDOMAIN", domain);
-  bool has_computer = sys_GetEnvironment("COMPUTERNAME", computer);
-  if (!has_domain && !has_computer) return sys_UserId();
-  return domain + "\\" + computer;
+  std::vector<char> name(256, '\0');
+  if (::gethostname(name.data(), name.size() - 1) != 0 || name[0] == '\0') return "localhost";
+  return sys_FromNative(name.data());
 }

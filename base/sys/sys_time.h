@@ -12,14 +12,24 @@ std::int64_t sys_MonotonicMs();
 // Sleeps the calling thread for ms milliseconds (none when ms <= 0); a signal
 // does not cut the sleep short.
 void sys_SleepMs(int ms);
+// Broken-down UTC time: year (e.g. 2026), month 1-12, day 1-31, hour,
+// minute, second.
+struct UtcFields {
+  int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  int weekday = 4;  // 0 Sunday; 1 January 1970 was a Thursday
+};
+// Seconds since 1970 of the fields read as UTC (no time zone, no locale).
+std::int64_t sys_UtcSeconds(const UtcFields& fields);
+// The UTC fields of seconds since 1970.
+UtcFields sys_UtcFields(std::int64_t seconds);
 // The local date "%04d-%02d-%02d" and time "%02d:%02d" of now; the clock is
 // read on every call.
 std::string sys_DateText();
 std::string sys_TimeText();
 
-// The account name of the effective uid; USER, LOGNAME or USERNAME only when
-// the account has no name; "Unknown" last. Found on the first call and kept
-// for the run: the environment cannot make the program another user.
+// The account name of the effective uid; "uid<N>" for an account without a
+// name. Found on the first call and kept for the run; the environment never
+// names the user, so it cannot make the program another user.
 const std::string& sys_UserId();
 const std::string& sys_EffectiveUserId();
 const std::string& sys_SessionUserId();
@@ -28,6 +38,5 @@ const std::string& sys_SessionUserId();
 std::string sys_OsName();
 // "pc": the settings-condition variable arch.
 std::string sys_ArchName();
-// USERDOMAIN and COMPUTERNAME joined by a backslash (a missing one counts as
-// ""); the user id when neither is set.
+// The host name: lock holders are told apart by machine and process id.
 std::string sys_MachineName();
