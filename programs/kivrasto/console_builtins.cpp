@@ -1,4 +1,4 @@
-#include "script/console_builtins.h"
+#include "programs/kivrasto/console_builtins.h"
 
 #include <memory>
 #include <string>

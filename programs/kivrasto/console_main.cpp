@@ -1,4 +1,4 @@
-#include "script/console/console_main.h"
+#include "programs/kivrasto/console_main.h"
 
 #include <memory>
 #include <string>
@@ -10,7 +10,7 @@
 #include "objects/kv_database_binding.h"
 #include "script/argument_list.h"
 #include "script/console_application.h"
-#include "script/console_builtins.h"
+#include "programs/kivrasto/console_builtins.h"
 #include "script/interpreter.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "script/console/tests/program_runner.h"
+#include "programs/kivrasto/tests/program_runner.h"
 
 namespace consoletest {
 namespace {
