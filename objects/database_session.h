@@ -12,7 +12,7 @@
 #include <memory>
 #include <string_view>
 
-#include "base/doc/temp_file.h"
+#include "base/names/temp_file.h"
 #include "base/text/message.h"
 
 class MessageCatcher;

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "base/db/identity_text.h"
+#include "base/names/identity_text.h"
 #include "base/doc/doc_names.h"
 #include "base/doc/format_detect.h"
 #include "base/doc/link_source.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/db/identity_text.h"
+#include "base/names/identity_text.h"
 #include "base/doc/doc_source.h"
 
 // What the document layer asks of a host that can run commands.

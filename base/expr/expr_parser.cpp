@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-#include "base/parse/parse_chars.h"
+#include "base/text/parse_chars.h"
 #include "base/text/nesting_level.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "base/parse/parser.h"
 
-#include "base/parse/parse_chars.h"
+#include "base/text/parse_chars.h"
 #include "base/text/message.h"
 
 const Parser::Matcher Parser::kMatchers[16] = {

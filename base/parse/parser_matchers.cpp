@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "base/parse/parser.h"
-#include "base/parse/parse_chars.h"
+#include "base/text/parse_chars.h"
 
 bool Parser::MatchNever(const ParserTransRow&) { return false; }
 

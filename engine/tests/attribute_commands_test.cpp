@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/db/lock.h"
-#include "base/doc/line_format.h"
+#include "base/names/line_format.h"
 #include "base/doc/managed_source.h"
 #include "engine/attribute_file_access.h"
 #include "engine/command_link.h"

@@ -1,5 +1,5 @@
 #include "base/db/cil_record.h"
-#include "base/db/identity_text.h"
+#include "base/names/identity_text.h"
 #include "base/db/tests/db_fixture.h"
 #include "base/text/message.h"
 

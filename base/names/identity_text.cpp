@@ -1,4 +1,4 @@
-#include "base/db/identity_text.h"
+#include "base/names/identity_text.h"
 
 #include "base/db/cil_record.h"
 #include "base/text/message.h"

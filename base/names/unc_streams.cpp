@@ -1,4 +1,4 @@
-#include "base/doc/unc_streams.h"
+#include "base/names/unc_streams.h"
 
 #include <cstring>
 

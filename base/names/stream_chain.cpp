@@ -1,6 +1,6 @@
-#include "base/doc/stream_chain.h"
+#include "base/names/stream_chain.h"
 
-#include "base/doc/line_entry_io.h"
+#include "base/names/line_entry_io.h"
 #include "base/text/wstring.h"
 
 int READER::ReadLine8(std::string& line) {

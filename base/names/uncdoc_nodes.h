@@ -13,9 +13,9 @@
 
 #include <memory>
 
-#include "base/doc/stream_node.h"
-#include "base/doc/text_file_nodes.h"
-#include "base/doc/unc_streams.h"
+#include "base/names/stream_node.h"
+#include "base/names/text_file_nodes.h"
+#include "base/names/unc_streams.h"
 
 // What the nodes tell the document that opened them. The default does
 // nothing and commits successfully.

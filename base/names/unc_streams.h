@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "base/doc/stream_node.h"
-#include "base/doc/text_file_nodes.h"
+#include "base/names/stream_node.h"
+#include "base/names/text_file_nodes.h"
 #include "base/sys/encodings.h"
 
 class UncReader : public READER {

@@ -1,4 +1,4 @@
-#include "base/doc/r5_converter.h"
+#include "base/names/r5_converter.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "base/doc/uncdoc_nodes.h"
+#include "base/names/uncdoc_nodes.h"
 
 #include "base/sys/file_ops.h"
 #include "base/sys/temp_names.h"

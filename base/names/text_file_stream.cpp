@@ -1,4 +1,4 @@
-#include "base/doc/text_file_stream.h"
+#include "base/names/text_file_stream.h"
 
 #include <cstdio>
 #include <cstring>

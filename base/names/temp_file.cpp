@@ -1,4 +1,4 @@
-#include "base/doc/temp_file.h"
+#include "base/names/temp_file.h"
 
 #include <cstdio>
 

@@ -15,10 +15,10 @@
 
 #include <string>
 
-#include "base/doc/doc_entry.h"
-#include "base/doc/line_format.h"
-#include "base/doc/r5_converter.h"
-#include "base/doc/stream_node.h"
+#include "base/names/doc_entry.h"
+#include "base/names/line_format.h"
+#include "base/names/r5_converter.h"
+#include "base/names/stream_node.h"
 #include "base/text/wstring.h"
 
 // The 8-bit form of a line as a line format sees it: characters below U+0100

@@ -1,4 +1,4 @@
-#include "base/doc/progress_monitor.h"
+#include "base/names/progress_monitor.h"
 
 namespace {
 

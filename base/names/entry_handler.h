@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/doc/doc_entry.h"
+#include "base/names/doc_entry.h"
 
 class WString;
 class EntryNode;

@@ -1,6 +1,6 @@
-#include "base/doc/text_file_nodes.h"
+#include "base/names/text_file_nodes.h"
 
-#include "base/doc/progress_monitor.h"
+#include "base/names/progress_monitor.h"
 #include "base/text/message.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/doc/stream_node.h"
+#include "base/names/stream_node.h"
 
 class StreamLink {
  public:

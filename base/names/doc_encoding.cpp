@@ -1,5 +1,5 @@
 // Line conversions between a file's encoding and WString.
-#include "base/doc/unc_streams.h"
+#include "base/names/unc_streams.h"
 #include "base/sys/encodings.h"
 
 void doc_DecodeLine(int encoding, std::string_view bytes, WString& out) {

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/doc/text_file_stream.h"
+#include "base/names/text_file_stream.h"
 #include "base/sys/file_io.h"
 #include "base/text/wstring.h"
 

@@ -1,8 +1,8 @@
 // The release-5 mapping tables "r5markup.anp" and "r5format.anp".
 #include <cstdlib>
 
-#include "base/doc/r5_converter.h"
-#include "base/doc/text_file_stream.h"
+#include "base/names/r5_converter.h"
+#include "base/names/text_file_stream.h"
 #include "base/parse/parser.h"
 #include "base/parse/parser_table.h"
 #include "base/names/path_names.h"

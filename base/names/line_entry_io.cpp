@@ -1,8 +1,8 @@
-#include "base/doc/line_entry_io.h"
+#include "base/names/line_entry_io.h"
 
 #include <cstdio>
 
-#include "base/doc/temp_file.h"
+#include "base/names/temp_file.h"
 #include "base/sys/file_io.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"

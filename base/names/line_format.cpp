@@ -1,8 +1,8 @@
-#include "base/doc/line_format.h"
+#include "base/names/line_format.h"
 
 #include <cstdio>
 
-#include "base/doc/r5_converter.h"
+#include "base/names/r5_converter.h"
 #include "base/text/message.h"
 
 namespace {
