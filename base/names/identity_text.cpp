@@ -1,6 +1,5 @@
 #include "base/names/identity_text.h"
 
-#include "base/db/cil_record.h"
 #include "base/text/message.h"
 
 #include <cctype>
@@ -14,8 +13,8 @@ int VersionSpec::Parse(std::string_view text) {
   if (close == std::string_view::npos) return -1;
   // Identities end up in database lines and lock lines that hold at most
   // 300 characters; a longer one cannot name anything stored.
-  if (text.size() > CilRecord::kMaxLine) {
-    msg_ReportF(MSG_ERROR, "Identity longer than %zu characters: %.*s", CilRecord::kMaxLine,
+  if (text.size() > kDatabaseLineMax) {
+    msg_ReportF(MSG_ERROR, "Identity longer than %zu characters: %.*s", kDatabaseLineMax,
                 static_cast<int>(text.size()), text.data());
     return -1;
   }

@@ -5,8 +5,13 @@
 // with both ';' present.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+// The longest line of the product database, and so the longest identity text
+// it can hold.
+inline constexpr std::size_t kDatabaseLineMax = 300;
 
 class VersionSpec {
  public:
