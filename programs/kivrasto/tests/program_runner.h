@@ -25,7 +25,7 @@ extern char** environ;
 
 namespace consoletest {
 
-inline std::string ProgramPath() { return std::string(KV_BINARY_DIR) + "/script/kivrasto"; }
+inline std::string ProgramPath() { return std::string(KV_BINARY_DIR) + "/programs/kivrasto/kivrasto"; }
 
 struct RunResult {
   int exit_code = -1;
