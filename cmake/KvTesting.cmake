@@ -1,3 +1,10 @@
+# `sanitize_tests` builds every test program whose tests carry the sanitize
+# label, and what they run; the sanitizer build of scripts/test builds only
+# that.
+if(NOT TARGET sanitize_tests)
+  add_custom_target(sanitize_tests)
+endif()
+
 # kv_add_tests(<name> <folder> <libraries...>)
 # Builds one GoogleTest program from <folder>/tests/*.cpp and registers each test
 # case with ctest. Every case has a time-out so that no test waits for ever.
@@ -17,6 +24,9 @@ function(kv_add_tests name folder)
   set(_labels unit)
   if(KV_TEST_LABELS)
     set(_labels ${KV_TEST_LABELS})
+  endif()
+  if(_labels STREQUAL "sanitize")
+    add_dependencies(sanitize_tests ${name})
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS "${_labels}")
 endfunction()
