@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "base/names/identity_text.h"
 #include "base/doc/doc_names.h"
 #include "base/doc/format_detect.h"
 #include "base/doc/link_source.h"
@@ -10,6 +9,7 @@
 #include "base/doc/managed_source.h"
 #include "base/doc/plain_source.h"
 #include "base/names/convert_table.h"
+#include "base/names/identity_text.h"
 #include "base/names/path_names.h"
 #include "base/sys/encodings.h"
 #include "base/sys/file_tests.h"

@@ -8,9 +8,9 @@
 #include "base/text/message.h"
 #include "objects/default_root.h"
 #include "objects/kv_database_binding.h"
+#include "programs/kivrasto/console_builtins.h"
 #include "script/argument_list.h"
 #include "script/console_application.h"
-#include "programs/kivrasto/console_builtins.h"
 #include "script/interpreter.h"
 
 namespace {
