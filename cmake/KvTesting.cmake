@@ -15,6 +15,9 @@ function(kv_add_tests name folder)
   endif()
   add_executable(${name} ${_sources})
   kv_target_defaults(${name})
+  # The code under test keeps the build's optimisation; the test programs'
+  # own code is compiled without it, which takes less than half the time.
+  target_compile_options(${name} PRIVATE -O0)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              KV_BINARY_DIR="${PROJECT_BINARY_DIR}")
