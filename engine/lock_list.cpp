@@ -87,7 +87,11 @@ int LockList::LockCil(std::string_view product, const char* context,
                                        nullptr)
                            : lock_Lock(full, 'd', 1, &state, {}, {}, {}, {}, nullptr);
   if (rc != 0) {
-    if (report) msg_ReportF(MSG_ERROR, "%s: %s: File is %s", context, full.c_str(), state.c_str());
+    if (report && state_first_) {
+      msg_ReportF(MSG_ERROR, "%s: file is %s: %s", context, state.c_str(), full.c_str());
+    } else if (report) {
+      msg_ReportF(MSG_ERROR, "%s: %s: File is %s", context, full.c_str(), state.c_str());
+    }
     return -1;
   }
   keys_.insert(std::upper_bound(keys_.begin(), keys_.end(), key), key);

@@ -34,6 +34,10 @@ class LockList {
   // rewrites. 0 or -1 (reported).
   int LockCil(std::string_view product, const char* context,
               std::optional<std::string_view> version, bool report);
+  // From now on a refused cil lock reads "%s: file is %s: %s" (context,
+  // lock state, file), the wording of the commands that name the state
+  // first.
+  void ReportStateFirst() { state_first_ = true; }
   // Unlocks every entry; 0, or -1 when any failed (each reported).
   int UnlockAll(const char* context);
 
@@ -43,4 +47,5 @@ class LockList {
   int Unlock(const char* context, const std::string& key);
 
   std::vector<std::string> keys_;  // sorted byte-wise
+  bool state_first_ = false;
 };

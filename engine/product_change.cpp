@@ -9,7 +9,7 @@
 int cmd_AcquireProductLock(OwnerFile& owner, const char* context, std::string_view product) {
   CilCursor cursor;
   cursor.SetFollowPaths(0);
-  if (cmd_FindProduct(context, product, cursor, false) != 0) return 0;
+  if (cmd_FindProduct(context, product, cursor, false) != 0) return -1;
   const std::string location = cil_ConvertPath(cursor.ProductEntry().Field2());
   const std::string path = path_Join(location, std::string(product) + ".lck");
   return owner.Acquire(path) == 0 ? 1 : 0;
@@ -31,8 +31,10 @@ int ProductChange::Begin(std::optional<std::string_view> version) {
   // processes changing one product part at once instead of queueing on
   // each other's cil locks.
   if (!product_.empty()) {
-    if (cmd_AcquireProductLock(*owner_, context_.c_str(), product_) != 1) {
-      msg_ReportF(MSG_ERROR, "%s: Lock failed %s", context_.c_str(), product_.c_str());
+    const int owned = cmd_AcquireProductLock(*owner_, context_.c_str(), product_);
+    if (owned != 1) {
+      // An unknown product was reported as such; only a refusal is one.
+      if (owned == 0) msg_ReportF(MSG_ERROR, "%s: Lock failed %s", context_.c_str(), product_.c_str());
       End();
       return -1;
     }

@@ -26,8 +26,8 @@
 class OwnerFile;
 
 // Takes the product's owner file "<product>.lck" beside its store: 1 when it
-// is now this process's, else 0. Reports "%s: unknown product: %s" (unless
-// the context begins with '#').
+// is now this process's, 0 when another holds it, -1 for an unknown product
+// (reported "%s: unknown product: %s" unless the context begins with '#').
 int cmd_AcquireProductLock(OwnerFile& owner, const char* context, std::string_view product);
 
 class ProductChange {

@@ -141,6 +141,7 @@ int VersionDirectory::Create() {
   if (directory_.empty()) return -1;
   const int made = rafcc_MakeDir(directory_);
   if (made == 0) return -1;
+  made_ = made == 1;
   if (made == 1) return rafcc_SetProtection(directory_, 3, 1);
   return 0;
 }
@@ -148,6 +149,21 @@ int VersionDirectory::Create() {
 int VersionDirectory::Remove() {
   if (directory_.empty()) return -1;
   return rafcc_RemoveDir(directory_) == 1 ? 0 : -1;
+}
+
+// --- NewStoreFiles ----------------------------------------------------------
+
+NewStoreFiles::NewStoreFiles(std::string_view product, const char* context)
+    : product_(product), context_(context ? context : "") {}
+
+NewStoreFiles::~NewStoreFiles() {
+  if (kept_ || paths_.empty()) return;
+  ProductDirectory store(product_, "", context_.c_str());
+  store.LiftProtection();
+  for (const std::string& path : paths_) {
+    StoreFile file(path, context_.c_str());
+    file.Delete();
+  }
 }
 
 // --- StoreFile --------------------------------------------------------------

@@ -56,6 +56,8 @@ class VersionDirectory {
   int Create();
   int Remove();
   const std::string& Directory() const { return directory_; }
+  // Whether Create made the directory (it did not exist before).
+  bool Made() const { return made_; }
 
  private:
   std::string product_;
@@ -63,6 +65,7 @@ class VersionDirectory {
   std::string directory_;
   std::string location_;
   std::string context_;
+  bool made_ = false;
 };
 
 class StoreFile {
@@ -88,6 +91,27 @@ class StoreFile {
   std::string context_;
   bool lifted_ = false;
   std::unique_ptr<DocHandle> handle_;
+};
+
+// Files a command puts into a product's store: removed again (the
+// directory's protection lifted for it) unless Keep() is called once the
+// cil that names them is saved, so a failed change leaves nothing in the
+// store that no version refers to. A file is added before it is written:
+// a partial copy goes as well.
+class NewStoreFiles {
+ public:
+  NewStoreFiles(std::string_view product, const char* context);
+  ~NewStoreFiles();
+  NewStoreFiles(const NewStoreFiles&) = delete;
+  NewStoreFiles& operator=(const NewStoreFiles&) = delete;
+  void Add(const std::string& path) { paths_.push_back(path); }
+  void Keep() { kept_ = true; }
+
+ private:
+  std::string product_;
+  std::string context_;
+  std::vector<std::string> paths_;
+  bool kept_ = false;
 };
 
 // Deletes every file of the directory (reporting each failure); reports

@@ -1,6 +1,7 @@
 #include "objects/database_session.h"
 
 #include "base/doc/file_type_access.h"
+#include "base/net/sockets.h"
 #include "script/message_routing.h"
 
 namespace {
@@ -35,6 +36,9 @@ void DatabaseSession::Init(int& flag) {
   collector_ = std::make_unique<FileCollector>();
   previous_collector_ = filecollector_Install(collector_.get());
   ftype_InitOnce("KIVRASTO_ROOT");
+  // The session's own socket use: the local-server link can come and go
+  // while the session lasts.
+  sock_Startup();
   open_ = true;
   flag = 0;
 }
@@ -50,6 +54,7 @@ int DatabaseSession::Exit(int& flag) {
   catcher_ = nullptr;
   filecollector_Install(previous_collector_);
   collector_.reset();  // deletes the collected temporary files
+  sock_Cleanup();
   open_ = false;
   return 0;
 }

@@ -1,11 +1,12 @@
 // The process-wide database session.
 //
 // Life: Init once before the application is built (file collector
-// installed, file-type tables prepared for KIVRASTO_ROOT) -> InstallCatcher
+// installed, file-type tables prepared for KIVRASTO_ROOT, one socket use
+// taken) -> InstallCatcher
 // once from the application's StartUp (from then on every report and result
 // line of the program passes through Catch to the application's
-// MessageCatcher) -> Exit once after the run, which takes the catchers and
-// the collector down again. Temporary files handed to the collector are
+// MessageCatcher) -> Exit once after the run, which takes the catchers,
+// the collector and the socket use down again. Temporary files handed to the collector are
 // deleted when the session ends.
 #pragma once
 

@@ -43,7 +43,6 @@ class WordScanner {
   char Peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
   size_t pos() const { return pos_; }
   void set_pos(size_t pos) { pos_ = pos; }
-  size_t error_pos() const { return error_pos_; }
 
   // "-" and a symbol; false (position unchanged) when not there.
   bool Keyword(std::string& name) {
@@ -55,13 +54,13 @@ class WordScanner {
     return true;
   }
 
-  // A quoted text or the text up to the next blank; false with the error
-  // position set on an unterminated quote.
-  bool Value(std::string& out) {
+  // A quoted text or the text up to the next blank. A quote that is never
+  // closed begins no quoted text: the word up to the next blank is read as
+  // it stands, quote and all, as any other bare word.
+  void Value(std::string& out) {
     out.clear();
     char quote = Peek();
     if (quote == '\'' || quote == '"') {
-      size_t start = pos_;
       size_t i = pos_ + 1;
       while (i < text_.size()) {
         if (text_[i] == quote) {
@@ -71,18 +70,16 @@ class WordScanner {
             continue;
           }
           pos_ = i + 1;
-          return true;
+          return;
         }
         out += text_[i++];
       }
-      error_pos_ = start;
-      return false;
+      out.clear();
     }
     size_t end = pos_;
     while (end < text_.size() && !IsBlank(text_[end])) ++end;
     out.assign(text_.substr(pos_, end - pos_));
     pos_ = end;
-    return true;
   }
 
   // "<name>"; false (position unchanged) when not there.
@@ -100,7 +97,6 @@ class WordScanner {
  private:
   std::string_view text_;
   size_t pos_ = 0;
-  size_t error_pos_ = 0;
 };
 
 struct OptionRow {
@@ -186,9 +182,15 @@ namespace {
 // empty, holds a blank or starts with a quote (single quotes unless it holds
 // one, else double quotes with inner ones doubled).
 std::string WordText(std::string_view word) {
-  bool plain = !word.empty() && word.find_first_of(" \t") == std::string_view::npos && word[0] != '\'' &&
-               word[0] != '"';
-  if (plain) return std::string(word);
+  // A word goes out bare only when it reads back bare as the same word.
+  // Every character the scanner splits at is quoted, CR and LF included: a
+  // word cut there would name something else without a word of warning.
+  if (!word.empty() && std::none_of(word.begin(), word.end(), IsBlank)) {
+    WordScanner scan(word);
+    std::string read;
+    scan.Value(read);
+    if (scan.pos() == word.size() && read == word) return std::string(word);
+  }
   char quote = word.find('\'') == std::string_view::npos ? '\'' : '"';
   std::string out(1, quote);
   for (char c : word) {
@@ -204,7 +206,8 @@ bool IsOneQuotedWord(std::string_view word) {
   if (word.empty() || (word[0] != '\'' && word[0] != '"')) return false;
   WordScanner scan(word);
   std::string value;
-  return scan.Value(value) && scan.pos() == word.size();
+  scan.Value(value);
+  return scan.pos() == word.size();
 }
 
 }  // namespace
@@ -238,17 +241,11 @@ int ArgumentList::Parse(std::string_view text, bool recognise_options) {
         scan.set_pos(after_name);
         if (scan.Peek() == '=' || scan.Peek() == ':') scan.set_pos(scan.pos() + 1);
         scan.SkipBlanks();
-        if (scan.pos() < text.size()) {
-          if (!scan.Value(value)) {
-            ReportAt(text, scan.error_pos());
-            return -1;
-          }
-        }
+        if (scan.pos() < text.size()) scan.Value(value);
         has_value = true;
       }
-    } else if (!scan.Value(value)) {
-      ReportAt(text, scan.error_pos());
-      return -1;
+    } else {
+      scan.Value(value);
     }
     ArgumentItem item;
     if (keyword.empty()) {
@@ -309,11 +306,7 @@ bool ParseArgumentPattern(std::string_view pattern, std::vector<ArgumentItem>& o
       continue;
     }
     std::string word;
-    if (!scan.Value(word)) {
-      ReportAt(pattern, scan.error_pos());
-      out.clear();
-      return false;
-    }
+    scan.Value(word);
     ArgumentItem item;
     item.text = std::move(word);
     out.push_back(std::move(item));

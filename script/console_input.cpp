@@ -44,7 +44,7 @@ ConsoleInput::Result ConsoleInput::ReadLine(std::string& line, size_t limit) {
     }
   }
   if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-  line = sys_FromNative(raw);
+  line = sys_FromNativeText(raw);
   if (too_long || line.size() > limit) return Result::TooLong;
   return Result::Line;
 }

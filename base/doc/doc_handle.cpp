@@ -8,6 +8,7 @@
 #include "base/doc/list_sources.h"
 #include "base/doc/managed_source.h"
 #include "base/doc/plain_source.h"
+#include "base/doc/web_source.h"
 #include "base/names/convert_table.h"
 #include "base/names/identity_text.h"
 #include "base/names/path_names.h"
@@ -221,10 +222,13 @@ std::unique_ptr<DocSource> doc_NewSource(std::string_view name, std::string_view
   char letter = name_Classify(name, base_name, canonical);
   std::string base(base_name);
   switch (letter) {
-    case NAME_MANAGED: return std::make_unique<ManagedSource>(canonical, base);
-    case NAME_WEB:
-      msg_ReportF(MSG_ERROR, "%s: web documents cannot be opened by this program", canonical.c_str());
-      return nullptr;
+    case NAME_MANAGED: {
+      // A host that cannot serve managed documents now says so by its state.
+      CommandInterface* host = doc_CommandInterface();
+      if (host && host->State() != 0) return nullptr;
+      return std::make_unique<ManagedSource>(canonical, base);
+    }
+    case NAME_WEB: return std::make_unique<WebSource>(canonical, base);
     case NAME_MANAGED_LIST: return std::make_unique<ManagedListSource>(canonical, base);
     case NAME_LINK: return std::make_unique<LinkSource>(canonical, base, std::string(link_target));
     case NAME_FILE: {

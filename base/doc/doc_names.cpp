@@ -1,5 +1,6 @@
 #include "base/doc/doc_names.h"
 
+#include "base/names/path_names.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_path.h"
 #include "base/sys/temp_names.h"
@@ -54,7 +55,7 @@ int name_ExpandLogical(std::string& text) {
     if (name.find_first_of("/\\") == std::string::npos) {
       std::string value;
       if (!env_Get(name, value)) return 0;
-      text = value + text.substr(i + 1);
+      text = path_JoinLogical(std::move(value), std::string_view(text).substr(i + 1));
     }
   }
   if (StartsWith(text, "~/") || StartsWith(text, "~\\")) text = rafcc_HomeDir() + text.substr(2);

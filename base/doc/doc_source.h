@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // State flags.
@@ -52,7 +53,7 @@ class DocSource {
   virtual ManagedListSource* AsManagedList() { return nullptr; }
   virtual LinkSource* AsLink() { return nullptr; }
   // A new source for the checked-out working copy; none when refused.
-  virtual DocSource* CheckOut(const std::string& stamp) {
+  virtual std::unique_ptr<DocSource> CheckOut(const std::string& stamp) {
     (void)stamp;
     return nullptr;
   }
@@ -120,6 +121,9 @@ class DocSource {
   void AddFlags(std::uint32_t bits) { flags_ |= bits; }
   void ClearFlags(std::uint32_t bits) { flags_ &= ~bits; }
   void SetError(std::string text) { last_error_ = std::move(text); }
+  // The cached URL and local path (empty until worked out).
+  const std::string& cached_url() const { return url_; }
+  const std::string& cached_path() const { return path_; }
   // Fills the owner fields from a lock state text "locked by <user> <date> <time>".
   void SetOwnerFrom(const std::string& state_text);
 

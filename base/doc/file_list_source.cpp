@@ -14,14 +14,14 @@ namespace {
 // A name that would break its listing line (or make two of it).
 bool FitsListingLine(const std::string& name) { return name.find_first_of("\r\n\"") == std::string::npos; }
 
-std::string Printable(const std::string& name) {
+}  // namespace
+
+std::string listing_Printable(const std::string& name) {
   std::string out = name;
   for (char& c : out)
     if (static_cast<unsigned char>(c) < 0x20) c = '?';
   return out;
 }
-
-}  // namespace
 
 void listing_Sort(std::vector<std::string>& lines) {
   std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
@@ -65,7 +65,7 @@ int FileListSource::ResolvePath(std::string& out) {
     while ((result = lister.Next(entry, is_directory)) == 0) {
       if (!FitsListingLine(entry)) {
         msg_ReportF(MSG_WARNING, "Warning: name left out of the listing of %s: %s", path.c_str(),
-                    Printable(entry).c_str());
+                    listing_Printable(entry).c_str());
         continue;
       }
       (is_directory ? directories : files).push_back((is_directory ? "d" : "f") + entry);

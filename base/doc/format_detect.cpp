@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/doc/host_services.h"
+#include "base/sys/file_tests.h"
 #include "base/text/cstr.h"
 
 namespace {
@@ -100,8 +102,11 @@ void fmt_DetectKind(int& kind, std::string_view name, std::string_view local_pat
     kind = fmt_MagicKind(first);
     if (kind == DOC_FLAT && !second.empty()) kind = fmt_MagicKind(second);
   }
-  // The default host services call no file an image, so IMAGE is never
-  // found here.
+  if (kind == DOC_FLAT && !local_path.empty() && rafcc_Exists(local_path)) {
+    // Asked of a default instance: no program of the system has a host
+    // that knows images, so the answer is no.
+    if (HostServices_NewDefault()->IsImage(local_path)) kind = DOC_IMAGE;
+  }
   if (kind == DOC_FLAT && fmt_PluginName(name)) kind = DOC_ACTIVEXRVTX;
   if (kind == DOC_FLAT && fmt_PluginKind(nullptr, Extension(name), "", "")) kind = DOC_PLUGIN;
 }

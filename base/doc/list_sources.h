@@ -91,6 +91,9 @@ class ManagedListSource : public DocSource {
   ListObserver* observer_ = nullptr;
 };
 
+// A name as a warning may show it: control characters become '?'.
+std::string listing_Printable(const std::string& name);
+
 // Sorts the lines of a listing group: ignoring case, then by bytes.
 void listing_Sort(std::vector<std::string>& lines);
 // Writes the groups, in order, into the temporary listing file (made with

@@ -229,9 +229,9 @@ int ManagedSource::RunSpecCommand(const char* verb) {
   return result;
 }
 
-DocSource* ManagedSource::CheckOut(const std::string&) {
+std::unique_ptr<DocSource> ManagedSource::CheckOut(const std::string&) {
   if (RunSpecCommand("update document") != 0) return nullptr;
-  auto* working = new ManagedSource("(" + spec_.product + ";" + spec_.version + ")" + spec_.path, base_name());
+  auto working = std::make_unique<ManagedSource>("(" + spec_.product + ";" + spec_.version + ")" + spec_.path, base_name());
   working->SetBaseFile(base_file_);
   return working;
 }

@@ -86,7 +86,7 @@ class ManagedSource : public DocSource {
   ManagedSource* AsManaged() override { return this; }
   // "update document <identity>"; a source for the working copy
   // "(p;v)path" (the caller owns it), or none with the failure as lastError.
-  DocSource* CheckOut(const std::string& stamp) override;
+  std::unique_ptr<DocSource> CheckOut(const std::string& stamp) override;
   int CreateDocument() override;
   int DeleteDocument() override;
   int DocumentExists() override { return 1; }

@@ -6,7 +6,7 @@
 #include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
 
-DocSource* PlainFileSource::CheckOut(const std::string& stamp) {
+std::unique_ptr<DocSource> PlainFileSource::CheckOut(const std::string& stamp) {
   (void)stamp;
   SetError("CheckOut not supported in file archive");
   return nullptr;

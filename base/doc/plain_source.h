@@ -15,7 +15,7 @@ class PlainFileSource : public DocSource {
   using DocSource::DocSource;
 
   // Refused: "CheckOut not supported in file archive".
-  DocSource* CheckOut(const std::string& stamp) override;
+  std::unique_ptr<DocSource> CheckOut(const std::string& stamp) override;
   int CreateDocument() override;
   int DeleteDocument() override;
   int DocumentExists() override;

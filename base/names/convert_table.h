@@ -9,6 +9,7 @@
 // is not reloaded; `convert_ResetForTests` forgets it.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +50,10 @@ class ConvertTable {
   WString ConvertWString(const WString& name) const;
 
   const std::vector<ConvertPair>& Pairs() const { return pairs_; }
+  // Removes the pair at `index` in table order; the others keep their order.
+  void RemovePair(size_t index) {
+    if (index < pairs_.size()) pairs_.erase(pairs_.begin() + static_cast<std::ptrdiff_t>(index));
+  }
   void Clear() { pairs_.clear(); }
 
  private:

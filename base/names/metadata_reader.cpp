@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "base/doc/doc_handle.h"
 #include "base/names/entry_directive.h"
 #include "base/names/entry_readers.h"
-#include "base/names/path_names.h"
 #include "base/names/settings_source.h"
 #include "base/text/cstr.h"
 
@@ -18,9 +18,11 @@ void NamePairList::Add(std::string_view name, std::string_view value) {
 int entry_ReadMetadata(std::string_view document, std::string_view keyword, std::string_view second_name,
                        NamePairList& out) {
   out.FreeAll();
-  int error = 0;
-  std::string path = path_FullShortName(document, second_name, error);
-  std::unique_ptr<EntryHandler> source = error == 0 ? names_OpenEntries(path) : nullptr;
+  // Opened as every document is, so a managed identity or a URL names the
+  // same file here as anywhere else.
+  std::unique_ptr<DocHandle> handle = doc_Open(document, second_name);
+  if (!handle) return -1;
+  std::unique_ptr<EntryHandler> source = names_OpenEntries(handle->PathName());
   if (!source) return -1;
   KeywordBlockReader block;
   std::string message;

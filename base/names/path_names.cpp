@@ -124,8 +124,11 @@ std::string path_ExpandLogical(std::string_view name) {
     return std::string(name);
   std::string value;
   if (!env_Get(logical, value) || value.empty()) return std::string(name);
-  std::string_view rest = name.substr(colon + 1);
-  if (rest.empty()) return value;
+  return path_JoinLogical(std::move(value), name.substr(colon + 1));
+}
+
+std::string path_JoinLogical(std::string value, std::string_view rest) {
+  if (rest.empty() || value.empty()) return value + std::string(rest);
   // A value ending in ':' is a drive or another logical name, which the
   // rest follows directly; any other value names a directory.
   if (value.back() == ':') return value + std::string(rest);

@@ -18,6 +18,11 @@
 // which the rest follows directly. A name without a value stays as it is.
 std::string path_ExpandLogical(std::string_view name);
 
+// The join of path_ExpandLogical: a logical name's value and the rest of the
+// name after its colon. Every layer that expands logical names joins
+// through it, so one name never means two paths.
+std::string path_JoinLogical(std::string value, std::string_view rest);
+
 // In place: "~/" becomes the home directory, "./" the current drive and
 // directory, and every "/./" is reduced to its first separator.
 std::string& path_Expand(std::string& path, std::string_view drive);

@@ -33,11 +33,116 @@ void AppendUtf8(std::string& out, unsigned code) {
   } else if (code < 0x800) {
     out += static_cast<char>(0xC0 | (code >> 6));
     out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
+  } else if (code < 0x10000) {
     out += static_cast<char>(0xE0 | (code >> 12));
     out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
   }
+}
+
+constexpr char kEsc = 27;
+
+// The escape code of a 16-bit character in the 8-bit form. The system's own
+// codes (U+00xx, and U+E0xx, U+E1xx, U+E2xx as 0x62xx, 0x73xx, 0x78xx) are
+// kept; every other character takes the code of its own value with those
+// three high bytes swapped the other way (U+62xx as 0xE0xx), so that each
+// character has a code of its own and a name comes back as it went out.
+unsigned SwapHigh(unsigned code) {
+  const unsigned high = code >> 8;
+  unsigned swapped = high;
+  switch (high) {
+    case 0x62: swapped = 0xE0; break;
+    case 0x73: swapped = 0xE1; break;
+    case 0x78: swapped = 0xE2; break;
+    case 0xE0: swapped = 0x62; break;
+    case 0xE1: swapped = 0x73; break;
+    case 0xE2: swapped = 0x78; break;
+    default: break;
+  }
+  return (swapped << 8) | (code & 0xFF);
+}
+
+void AppendEscape(std::string& out, unsigned unit) {
+  const unsigned code = SwapHigh(unit);
+  out += kEsc;
+  out += static_cast<char>(code >> 8);
+  out += static_cast<char>(code & 0xFF);
+}
+
+// A byte that is not UTF-8 travels as a lone low surrogate U+DC00 + byte, a
+// code no UTF-8 text produces on its own (surrogates are not UTF-8).
+constexpr unsigned kRawByte = 0xDC00;
+
+// One UTF-8 character at text[i]: its code and length, or 0 for a byte that
+// does not start a well-formed sequence (overlong forms and surrogates
+// included, so that every character has one spelling).
+size_t DecodeUtf8(std::string_view text, size_t i, unsigned& code) {
+  const unsigned char c = static_cast<unsigned char>(text[i]);
+  size_t extra = 0;
+  unsigned min = 0;
+  if (c >= 0xC2 && c < 0xE0) {
+    extra = 1, min = 0x80;
+  } else if (c >= 0xE0 && c < 0xF0) {
+    extra = 2, min = 0x800;
+  } else if (c >= 0xF0 && c < 0xF5) {
+    extra = 3, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + extra >= text.size()) return 0;
+  code = c & (0x3F >> extra);
+  for (size_t k = 1; k <= extra; ++k) {
+    const unsigned char next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (next & 0x3F);
+  }
+  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return 0;
+  return extra + 1;
+}
+
+// The kernel's text in the Latin-1 form. Characters without a Latin-1 byte
+// become escapes; ESC itself and U+0080 (whose byte is the euro sign's) are
+// escaped too. A byte that is not UTF-8 is kept as that byte for console
+// text, and escaped for names, where it must come back as the same byte.
+std::string FromUtf8(std::string_view text, bool keep_raw_bytes) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    unsigned code = 0;
+    const size_t length = c < 0x80 ? 1 : DecodeUtf8(text, i, code);
+    if (c < 0x80) code = c;
+    if (length == 0) {
+      if (keep_raw_bytes) {
+        out += static_cast<char>(c);
+      } else {
+        AppendEscape(out, kRawByte + c);
+      }
+      ++i;
+      continue;
+    }
+    i += length;
+    if (code == 0x20AC) {
+      out += '\x80';
+    } else if (code == static_cast<unsigned>(kEsc) || code == 0x80) {
+      AppendEscape(out, code);
+    } else if (code <= 0xFF) {
+      out += static_cast<char>(code);
+    } else if (code < 0x10000) {
+      AppendEscape(out, code);
+    } else {
+      code -= 0x10000;
+      AppendEscape(out, 0xD800 + (code >> 10));
+      AppendEscape(out, 0xDC00 + (code & 0x3FF));
+    }
+  }
+  return out;
 }
 
 bool IsDotsOnly(std::string_view part) {
@@ -114,51 +219,66 @@ std::string sys_ToNativeText(std::string_view text) {
   if (!sys_NamesAreUtf8()) return std::string(text);
   std::string out;
   out.reserve(text.size());
-  for (char ch : text) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    AppendUtf8(out, c == 0x80 ? 0x20AC : c);
+  // The code unit of the escape at text[i], or -1 when there is none.
+  auto escape_at = [&](size_t i) -> long {
+    if (i + 2 >= text.size()) return -1;
+    if (text[i] != kEsc) return -1;
+    const unsigned code = (static_cast<unsigned char>(text[i + 1]) << 8) |
+                          static_cast<unsigned char>(text[i + 2]);
+    return static_cast<long>(SwapHigh(code));
+  };
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const long unit = c == kEsc ? escape_at(i) : -1;
+    if (unit < 0) {
+      AppendUtf8(out, c == 0x80 ? 0x20AC : c);
+      ++i;
+      continue;
+    }
+    i += 3;
+    if (unit >= 0xD800 && unit < 0xDC00) {
+      const long low = escape_at(i);
+      if (low >= 0xDC00 && low < 0xE000) {
+        AppendUtf8(out, 0x10000 + ((static_cast<unsigned>(unit) - 0xD800) << 10) +
+                            (static_cast<unsigned>(low) - 0xDC00));
+        i += 3;
+        continue;
+      }
+    }
+    if (unit >= static_cast<long>(kRawByte) + 0x80 && unit <= static_cast<long>(kRawByte) + 0xFF) {
+      out += static_cast<char>(unit - kRawByte);
+    } else {
+      AppendUtf8(out, static_cast<unsigned>(unit));
+    }
   }
   return out;
 }
 
 std::string sys_FromNative(std::string_view text) {
   if (!sys_NamesAreUtf8()) return std::string(text);
-  std::string out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t extra = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 && c < 0xF0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : 0;
-    bool valid = c >= 0x80 && extra > 0;
-    unsigned code = c & (0x3F >> extra);
-    for (size_t k = 1; valid && k <= extra; ++k) {
-      if (i + k >= text.size()) {
-        valid = false;
-        break;
-      }
-      unsigned char next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) valid = false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (c < 0x80 || !valid) {
-      // ASCII, or a byte that is not UTF-8: kept as the byte it is.
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    if (code == 0x20AC) {
-      out += '\x80';
-    } else if (code <= 0xFF) {
-      out += static_cast<char>(code);
-    } else {
-      out += '?';  // The Latin-1 form cannot hold it.
-    }
-    i += extra + 1;
-  }
-  return out;
+  return FromUtf8(text, false);
 }
 
-bool sys_EqualNoCase(std::string_view a, std::string_view b) { return cstr_CompareNoCase(a, b) == 0; }
+std::string sys_FromNativeText(std::string_view text) {
+  if (!sys_NamesAreUtf8()) return std::string(text);
+  return FromUtf8(text, true);
+}
+
+bool sys_EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  // An escape's two code bytes are a character's number, not letters: they
+  // compare exactly, or two different characters could pass for one.
+  size_t plain = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != kEsc && b[i] != kEsc) continue;
+    if (cstr_CompareNoCase(a.substr(plain, i - plain), b.substr(plain, i - plain)) != 0) return false;
+    if (a.substr(i, 3) != b.substr(i, 3)) return false;
+    i += 2;
+    plain = i + 1;
+  }
+  return plain >= a.size() || cstr_CompareNoCase(a.substr(plain), b.substr(plain)) == 0;
+}
 
 std::string sys_NativePath(std::string_view name) {
   // Split into components; '\' and '/' both separate.

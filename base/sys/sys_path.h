@@ -20,9 +20,16 @@
 bool sys_NamesAreUtf8();
 bool sys_SetNamesUtf8(bool utf8);
 
-// Latin-1 form <-> the kernel's encoding of texts (no path rules).
+// Latin-1 form <-> the kernel's encoding of texts (no path rules). A
+// character outside Latin-1 travels as an escape of the 8-bit form (ESC and
+// a two-byte code), so a name comes back from the kernel and goes out again
+// as the same bytes: never as '?', never as another file's name. Names keep
+// even bytes that are not UTF-8 (as escapes); console text and the output
+// of programs (sys_FromNativeText) keep such a byte as the Latin-1
+// character it is.
 std::string sys_ToNativeText(std::string_view text);
 std::string sys_FromNative(std::string_view text);
+std::string sys_FromNativeText(std::string_view text);
 
 // A name as the kernel should see it: separators, trailing dots, encoding
 // and the case-insensitive fallback for parts that exist.
@@ -31,7 +38,8 @@ std::string sys_NativePath(std::string_view name);
 // 1 when c is '\' or '/'.
 inline bool sys_IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// Equal ignoring case in the Latin-1 form (cstr_CompareNoCase).
+// Equal ignoring case in the Latin-1 form (cstr_CompareNoCase); escapes
+// compare exactly.
 bool sys_EqualNoCase(std::string_view a, std::string_view b);
 
 // The names in a directory (without "." and ".."), in the system's form and in

@@ -86,7 +86,7 @@ int sys_RunProgram(const std::vector<std::string>& argv, int& exit_status, std::
     if (n <= 0) break;
     captured.append(block, static_cast<size_t>(n));
   }
-  *output = sys_FromNative(captured);
+  *output = sys_FromNativeText(captured);
   return sys_WaitProgram(pid, exit_status);
 }
 

@@ -413,6 +413,55 @@ int WStrCursor::Advance() {
   return 1;
 }
 
+int WStrCursor::Back() {
+  if (NoText() || index_ <= 0) return 0;
+  --index_;
+  return 1;
+}
+
+int WStrCursor::AtLastChar() const { return !NoText() && index_ == string_->Length() - 1; }
+
+int WStrCursor::Seek(int index) {
+  if (index < 0 || index > (NoText() ? 0 : string_->Length())) return 0;
+  index_ = index;
+  return 1;
+}
+
+void WStrCursor::Assign(WString* string) {
+  string_ = string;
+  index_ = 0;
+}
+
+std::u16string_view WStrCursor::Rest() const {
+  if (NoText()) return {};
+  std::u16string_view text = string_->View();
+  return index_ < static_cast<int>(text.size()) ? text.substr(static_cast<size_t>(index_)) : std::u16string_view();
+}
+
+std::u16string_view WStrCursor::Before() const {
+  if (NoText()) return {};
+  std::u16string_view text = string_->View();
+  return text.substr(0, std::min(text.size(), static_cast<size_t>(index_)));
+}
+
+int WStrCursor::FindAny(std::u16string_view set) {
+  std::u16string_view rest = Rest();
+  size_t found = rest.find_first_of(set);
+  if (found == std::u16string_view::npos) return 0;
+  index_ += static_cast<int>(found);
+  return 1;
+}
+
+int WStrCursor::FindAnyBack(std::u16string_view set) {
+  if (NoText()) return 0;
+  std::u16string_view text = string_->View();
+  size_t from = std::min(static_cast<size_t>(index_), text.size() - 1);
+  size_t found = text.find_last_of(set, from);
+  if (found == std::u16string_view::npos) return 0;
+  index_ = static_cast<int>(found);
+  return 1;
+}
+
 int WStrCursor::SeekEnd() {
   if (NoText()) return 0;
   index_ = string_->Length();

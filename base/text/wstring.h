@@ -152,8 +152,25 @@ class WStrCursor {
   // The character at the index; 0xFFFF when empty or at the end.
   char16_t Peek() const;
   int Advance();
+  // index - 1 and 1; 0 (index unchanged) at the start or without text.
+  int Back();
   int SeekEnd();
+  // 1 when the index is on the last character of the text.
+  int AtLastChar() const;
+  // Moves to an index from 0 to the length; 0 (index unchanged) outside.
+  int Seek(int index);
+  // Starts over at index 0 on another string (not owned).
+  void Assign(WString* string);
   int Index() const { return index_; }
+  // The text from the index to the end, and the text before the index.
+  std::u16string_view Rest() const;
+  std::u16string_view Before() const;
+  // Moves forward to the first character at or after the index that is in
+  // the set; 1, or 0 (index unchanged) when there is none.
+  int FindAny(std::u16string_view set);
+  // Moves back to the last character at or before the index (the last one of
+  // the text when at the end) that is in the set; 1, or 0 when there is none.
+  int FindAnyBack(std::u16string_view set);
   // Inserts at the index, which stays.
   void InsertChar(char16_t c);
   // Writes the escaped form of the rest into n bytes as WString::ToEscaped

@@ -9,6 +9,32 @@
 #include "engine/product_change.h"
 #include "engine/store_dirs.h"
 
+namespace {
+
+// The file number of the global document (number 1 on no branch) where some
+// version holds it already, else the lowest one free for its stem.
+int GlobalFileNumber(const CilModel& model, std::string_view name, bool& held) {
+  held = false;
+  CilRecord record;
+  for (const CilModel::Version& version : model.Versions()) {
+    for (const std::string& line : version.entries) {
+      record.Parse(line);
+      if (!record.IsDocVersion() || record.Field1() != name || record.Field2() != "1" ||
+          !record.Field3().empty()) {
+        continue;
+      }
+      const int number = std::atoi(std::string(record.Field4()).c_str());
+      if (number > 0) {
+        held = true;
+        return number;
+      }
+    }
+  }
+  return model.AllocateFileNumber(name);
+}
+
+}  // namespace
+
 int cmd_AddGlobalDocument(std::string_view product, std::string_view name, std::string_view file,
                           const char* context) {
   const std::string doc(name);
@@ -26,8 +52,17 @@ int cmd_AddGlobalDocument(std::string_view product, std::string_view name, std::
   if (change.Load(std::nullopt) != 0) return -1;
   CilModel& model = change.Model();
 
+  // The stored file is the global document's own: the one its entries
+  // already name, else the lowest file number no document of the same stem
+  // uses (a.htm beside a.txt's a.1 is stored as a.2).
+  bool stored_before = false;
+  const int number = GlobalFileNumber(model, name, stored_before);
+  if (number <= 0) {
+    msg_ReportF(MSG_ERROR, "%s: could not allocate new file number", context);
+    return -1;
+  }
   CilRecord entry;
-  if (entry.SetDocVersion(name, "1", "", "1", "") != 0) return -1;
+  if (entry.SetDocVersion(name, "1", "", std::to_string(number), "") != 0) return -1;
   if (!file.empty()) {
     ResolvedDocument source;
     if (life_ResolveDocument(context, file, source) != 0) return -1;
@@ -35,9 +70,13 @@ int cmd_AddGlobalDocument(std::string_view product, std::string_view name, std::
     version.Parse("+w--");
     std::string stored;
     if (cil_DocumentPath(model.ProductRecord(), version, entry, stored) != 0) return -1;
-    if (!rafcc_Exists(stored)) {
+    // A file at a newly taken number is a left-over that no version names:
+    // the copy replaces it.
+    if (!stored_before || !rafcc_Exists(stored)) {
       ProductDirectory store(product, "", context);
       if (store.LiftProtection() != 0) return -1;
+      StoreFile old(stored, context);
+      if (old.Delete() != 0) return -1;
       if (life_CopyFile(source.path, stored) != 0) {
         msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, std::string(file).c_str());
         return -1;

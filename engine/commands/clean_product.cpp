@@ -31,6 +31,7 @@ bool IsLockFile(std::string_view name) {
 int cmd_CleanProductHandler(const CommandArgs& args, const char* name) {
   const std::string product = ArgumentOr(args, 0);
   ProductChange change(name, product);
+  change.Locks().ReportStateFirst();
   if (change.Begin(std::nullopt) != 0) return -1;
   if (change.Load(std::nullopt) != 0) return -1;
   CilModel& model = change.Model();

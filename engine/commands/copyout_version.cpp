@@ -10,9 +10,15 @@
 int cmd_CopyOutVersion(std::string_view product, std::string_view version,
                        std::string_view directory_arg, const char* context) {
   CilModel model;
-  const std::string wanted = version.empty() ? std::string("#default") : std::string(version);
-  if (CheckProductVersion(context, model, product, std::string_view(wanted), std::nullopt, "",
-                          CheckFlags{}) != 0) {
+  if (CheckProductVersion(context, model, product, std::nullopt, std::nullopt, "", CheckFlags{}) != 0) {
+    return -1;
+  }
+  // Without a version part the product's current version is copied, and a
+  // product without one has no version of that name.
+  const std::string wanted = version.empty() ? model.DefaultVersion() : std::string(version);
+  if (wanted.empty() || model.FindVersion(wanted) != 0) {
+    msg_ReportF(MSG_ERROR, "%s: unknown version: (%s;%s)", context, std::string(product).c_str(),
+                wanted.c_str());
     return -1;
   }
   std::string directory(directory_arg);

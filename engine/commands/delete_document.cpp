@@ -8,7 +8,7 @@
 int cmd_DeleteDocumentHandler(const CommandArgs& args, const char* name) {
   const std::string identity = ArgumentOr(args, 0);
   VersionSpec spec;
-  if (life_ParseIdentity(name, identity, spec) != 0) return -1;
+  if (life_OpenIdentity(name, identity, spec) != 0) return -1;
   const std::string version = life_VersionOr(spec);
   ProductChange change(name, spec.product);
   if (change.Begin(std::string_view(version)) != 0) return -1;

@@ -194,8 +194,9 @@ int cmd_DeleteWholeProduct(std::string_view product, const char* context) {
   // The product's owner file first, like every change of the product; then
   // the list that holds its entry.
   OwnerFile owner;
-  if (cmd_AcquireProductLock(owner, context, product) != 1) {
-    msg_ReportF(MSG_ERROR, "%s: Lock failed %s", context, name.c_str());
+  const int owned = cmd_AcquireProductLock(owner, context, product);
+  if (owned != 1) {
+    if (owned == 0) msg_ReportF(MSG_ERROR, "%s: Lock failed %s", context, name.c_str());
     return -1;
   }
   cil_ForgetProduct(product);

@@ -62,6 +62,15 @@ int cmd_CopyOutVersion(std::string_view product, std::string_view version,
 // document name" for one without product or path. 0 or -1.
 int life_ParseIdentity(const char* context, std::string_view text, VersionSpec& spec);
 
+// Opens an identity as a document through its managed source and gives its
+// canonical identity (version and document version id completed). Reports
+// "%s: illegal document identity: %s" for a name that is no managed
+// document or whose path could leave its directory, "%s: unknown document:
+// %s" for a document its version does not hold (the source reports the
+// other failures of the resolution), and "%s: specify product name and
+// document name" when the canonical identity lacks either. 0 or -1.
+int life_OpenIdentity(const char* context, std::string_view text, VersionSpec& spec);
+
 // The version an identity names, "#default" (the product's current version)
 // when it names none.
 std::string life_VersionOr(const VersionSpec& spec);

@@ -34,6 +34,51 @@ int life_ParseIdentity(const char* context, std::string_view text, VersionSpec& 
   return 0;
 }
 
+namespace {
+
+// The canonical identity of an opened managed document. The source reports
+// every failed resolution but a missing document; that one is named here,
+// so that no refusal goes without a word.
+int CanonicalIdentity(const char* context, std::string_view typed, DocHandle& handle,
+                      ManagedSource& managed, std::string& url) {
+  const int resolved = managed.ResolveResult();
+  if (resolved == MANAGED_NO_DOCUMENT) {
+    msg_ReportF(MSG_ERROR, "%s: unknown document: %s", context, std::string(typed).c_str());
+  }
+  if (resolved != MANAGED_RESOLVED || handle.GetUrl(url) != 0) return -1;
+  return 0;
+}
+
+}  // namespace
+
+int life_OpenIdentity(const char* context, std::string_view text, VersionSpec& spec) {
+  const std::string typed(text);
+  // The path becomes a file name in the store: a name that could climb out
+  // of it is refused before anything is looked up under it.
+  VersionSpec given;
+  if (given.Parse(text) == 0 && (!cil_IsSafeName(given.path) || !cil_IsSafeName(given.product))) {
+    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", context, typed.c_str());
+    return -1;
+  }
+  const std::unique_ptr<DocHandle> handle = doc_Open(text);
+  ManagedSource* managed = handle ? handle->source().AsManaged() : nullptr;
+  if (!managed) {
+    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", context, typed.c_str());
+    return -1;
+  }
+  std::string url;
+  if (CanonicalIdentity(context, text, *handle, *managed, url) != 0) return -1;
+  if (spec.Parse(url) != 0 || spec.product.empty() || spec.path.empty()) {
+    msg_ReportF(MSG_ERROR, "%s: specify product name and document name", context);
+    return -1;
+  }
+  if (!cil_IsSafeName(spec.path) || !cil_IsSafeName(spec.product)) {
+    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", context, typed.c_str());
+    return -1;
+  }
+  return 0;
+}
+
 std::string life_VersionOr(const VersionSpec& spec) {
   return spec.version.empty() ? std::string("#default") : spec.version;
 }
@@ -72,7 +117,7 @@ int life_ResolveDocument(const char* context, std::string_view name, ResolvedDoc
   }
   out.managed = true;
   std::string url;
-  if (managed->ResolveResult() != MANAGED_RESOLVED || handle->GetUrl(url) != 0) return -1;
+  if (CanonicalIdentity(context, name, *handle, *managed, url) != 0) return -1;
   // The canonical identity names the version and the document version.
   if (out.spec.Parse(url) != 0) {
     msg_ReportF(MSG_ERROR, "%s: specify product name and document name", context);

@@ -21,7 +21,7 @@ void SelectVersion(CilModel& model, const std::string& line) {
 int cmd_ReleaseDocumentHandler(const CommandArgs& args, const char* name) {
   const std::string identity = ArgumentOr(args, 0);
   VersionSpec spec;
-  if (life_ParseIdentity(name, identity, spec) != 0) return -1;
+  if (life_OpenIdentity(name, identity, spec) != 0) return -1;
   const std::string version = life_VersionOr(spec);
   ProductChange change(name, spec.product);
   if (change.Begin(std::string_view(version)) != 0) return -1;
@@ -82,11 +82,13 @@ int cmd_ReleaseDocumentHandler(const CommandArgs& args, const char* name) {
     if (model.AppendLine(entry_line) != 0) return -1;
   }
 
+  NewStoreFiles made(spec.product, name);
   {
     ProductDirectory store(spec.product, "", name);
     if (store.LiftProtection() != 0) return -1;
     StoreFile target(stored, name);
     if (target.Delete() != 0) return -1;
+    made.Add(stored);
     if (life_CopyWithIdentity(working, stored, new_id) != 0) {
       msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", name, new_id.c_str());
       return -1;
@@ -96,6 +98,8 @@ int cmd_ReleaseDocumentHandler(const CommandArgs& args, const char* name) {
 
   SelectVersion(model, work_text);
   int rc = change.SaveVersion();
+  // Once the work version names the stored copy, the copy stays.
+  if (rc == 0) made.Keep();
   if (rc == 0) rc = change.SaveMain();
   if (rc == 0) {
     life_MoveAttributesToProduct(name, spec.product, work_line, {{doc, old_id}});

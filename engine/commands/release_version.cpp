@@ -152,12 +152,15 @@ int cmd_ReleaseVersion(const char* context, CilModel& model, LockList& locks,
   }
   if (model.FindVersion(release) != 0) return -1;
 
+  NewStoreFiles made(product, context);
   {
     ProductDirectory store(product, "", context);
     if (!documents.empty() && store.LiftProtection() != 0) return -1;
     for (const ReleasedDocument& doc : documents) {
       StoreFile target(doc.new_path, context);
       if (target.Delete() != 0) return -1;
+      // A partial copy is ours as much as a whole one.
+      made.Add(doc.new_path);
       // Documents of the line formats carry their identity inside: the
       // stored copy names the released version.
       if (life_CopyWithIdentity(doc.old_path, doc.new_path, doc.new_id) != 0) {
@@ -170,6 +173,7 @@ int cmd_ReleaseVersion(const char* context, CilModel& model, LockList& locks,
 
   const int saved = SaveCil(model, context);
   if (saved != 0) return saved;
+  made.Keep();
   locks.UnlockAll(context);
   // Attribute records follow the cil: a failed save leaves them untouched.
   DocumentPairs moved;

@@ -120,6 +120,16 @@ long Placement(const char* context, const CilModel::Version& restored,
   return -1;
 }
 
+// The index of the work version on `line`, or -1.
+long WorkVersionOf(const std::vector<CilModel::Version>& versions, const std::string& line) {
+  for (size_t i = 0; i < versions.size(); ++i) {
+    CilRecord record;
+    record.Parse(versions[i].line);
+    if (record.IsWorkVersion() && cil_SameName(record.Field1(), line)) return static_cast<long>(i);
+  }
+  return -1;
+}
+
 // The line of a document version of the target with the same name, number
 // and branch ("" when there is none).
 std::string SharedLine(const std::vector<CilModel::Version>& versions, const DocId& doc) {
@@ -203,6 +213,12 @@ int cmd_RestoreProductHandler(const CommandArgs& args, const char* name) {
     place = Placement(name, restored, target.Versions(), source_ancestor);
     if (place < 0) return -1;
   }
+  // A release is never newer than the work version of its line: the work
+  // version is where the line goes on, so the release goes below it and
+  // becomes its ancestor.
+  const long work = WorkVersionOf(target.Versions(), LineOf(restored));
+  const bool below_work = work >= 0 && place <= work;
+  if (below_work) place = work + 1;
 
   ProductDirectory store(product, "", name);
   if (store.LiftProtection() != 0) return -1;
@@ -252,6 +268,7 @@ int cmd_RestoreProductHandler(const CommandArgs& args, const char* name) {
   }
   for (const std::string& line : entries) target.AppendLine(line);
 
+  NewStoreFiles made(product, name);
   for (const DocId& doc : added) {
     const std::string id = doc.branch + std::to_string(doc.number);
     if (target.FindEntry(doc.name, id, true) != 0) return -1;
@@ -272,6 +289,7 @@ int cmd_RestoreProductHandler(const CommandArgs& args, const char* name) {
     }
     StoreFile old(path, name);
     if (old.Delete() != 0) return -1;
+    made.Add(path);
     if (life_CopyFile(from, path) != 0) {
       msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", name, from.c_str());
       return -1;
@@ -280,7 +298,9 @@ int cmd_RestoreProductHandler(const CommandArgs& args, const char* name) {
   }
 
   // The restored version descends from the next older one, and takes the
-  // place of that one as the ancestor of its own successors.
+  // place of that one as the ancestor of its own successors; an empty
+  // ancestor is no exception: the versions of the line that had none now
+  // descend from the restored one.
   const size_t at = IndexOf(target, restored_line);
   SelectIndex(target, at);
   const std::string ancestor = at + 1 < target.VersionCount() ? NameOf(target.Versions()[at + 1])
@@ -294,15 +314,17 @@ int cmd_RestoreProductHandler(const CommandArgs& args, const char* name) {
     const CilModel::Version& other = target.Versions()[i];
     CilRecord record;
     record.Parse(other.line);
-    if (ancestor.empty() || !cil_SameName(record.Field2(), ancestor)) continue;
+    const bool its_work = below_work && static_cast<long>(i) == work;
+    if (!its_work && !cil_SameName(record.Field2(), ancestor)) continue;
     bool newer = false, older = false;
     CompareVersions(other, restored_copy, newer, older);
-    if (cil_SameName(record.Field1(), restored_line_of) || (newer && !older)) {
+    if (its_work || cil_SameName(record.Field1(), restored_line_of) || (newer && !older)) {
       SelectIndex(target, i);
       target.SetAncestor(restored_name);
     }
   }
   const int saved = change.SaveMain();
+  if (saved == 0) made.Keep();
   store.RestoreProtection();
   const int released = change.End();
   return saved != 0 ? saved : released;

@@ -9,7 +9,7 @@
 int cmd_UpdateDocument(std::string_view identity, const char* context) {
   const std::string typed(identity);
   VersionSpec spec;
-  if (life_ParseIdentity(context, identity, spec) != 0) return -1;
+  if (life_OpenIdentity(context, identity, spec) != 0) return -1;
   const std::string version = life_VersionOr(spec);
   ProductChange change(context, spec.product);
   if (change.Begin(std::string_view(version)) != 0) return -1;

@@ -8,6 +8,36 @@
 #include "engine/product_change.h"
 #include "engine/store_dirs.h"
 
+namespace {
+
+// A work directory this update made goes again, with what was written into
+// it, unless the update is kept: nothing would name it, and it would stand
+// in the way of the next update of the line.
+class NewWorkDirectory {
+ public:
+  NewWorkDirectory(VersionDirectory& directory, std::string_view product, std::string_view line,
+                   const char* context)
+      : directory_(directory), product_(product), line_(line), context_(context) {}
+  ~NewWorkDirectory() {
+    if (kept_ || !directory_.Made()) return;
+    life_DeleteVersionAttributes(context_, product_, line_);
+    cmd_DeleteDirectoryFiles(directory_.Directory(), context_);
+    directory_.Remove();
+  }
+  NewWorkDirectory(const NewWorkDirectory&) = delete;
+  NewWorkDirectory& operator=(const NewWorkDirectory&) = delete;
+  void Keep() { kept_ = true; }
+
+ private:
+  VersionDirectory& directory_;
+  std::string product_;
+  std::string line_;
+  const char* context_;
+  bool kept_ = false;
+};
+
+}  // namespace
+
 int cmd_UpdateProduct(std::string_view product, std::string_view line_arg,
                       std::string_view ancestor_arg, const char* context) {
   const std::string name(product);
@@ -56,10 +86,12 @@ int cmd_UpdateProduct(std::string_view product, std::string_view line_arg,
                 directory.Directory().c_str());
     return -1;
   }
+  NewWorkDirectory made(directory, product, line, context);
   life_CreateVersionAttributes(context, product, line);
   if (cmd_FileAction(context, path_JoinDir(model.ProductLocation(), "tmp"), 6) != 0) return -1;
   if (change.SaveVersion() != 0) return -1;
   const int saved = change.SaveMain();
+  if (saved == 0) made.Keep();
   const int released = change.End();
   return saved != 0 ? saved : released;
 }

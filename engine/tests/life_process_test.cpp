@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <random>
 #include <thread>
 
 #include "base/db/lock.h"
@@ -234,8 +235,9 @@ TEST(LifeProcess, ConcurrentCreatorsOfOneProduct) {
 }
 
 // Eight processes create and release fifty documents each in one work
-// version. A command that meets another's lock fails and says so; what
-// succeeded is in the cil exactly once.
+// version. Every command either succeeded, and then what it did is in the
+// cil exactly once, or it failed because another process held the product,
+// and says so; nothing else may happen.
 TEST(LifeProcess, EightProcessesCreateAndReleaseDocuments) {
   LifeStore store;
   store.MakeProductWithWork("p", {});
@@ -247,47 +249,48 @@ TEST(LifeProcess, EightProcessesCreateAndReleaseDocuments) {
 #else
   constexpr int kPairs = 50;
 #endif
-  struct Outcome {
-    bool created = false;
-    bool released = false;
+  // No command starts after this, so a slow or loaded machine ends the race
+  // early, one command later, instead of running into the test's time-out;
+  // what did run is checked all the same.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  constexpr int kAttempts = 40;
+
+  struct Attempt {
+    int worker = 0;
+    int pair = 0;
+    bool release = false;
+    CommandRun run;
   };
-  std::vector<std::vector<Outcome>> outcomes(kProcesses, std::vector<Outcome>(kPairs));
-  std::vector<std::string> problems(kProcesses);
-  auto lost_race = [](const CommandRun& run) {
-    return Has(run.output, ": Lock failed p") || Has(run.output, ": File is locked");
-  };
-  std::vector<int> lost(kProcesses, 0);
-  // Runs a command until it gets through; every failure must be a lost race.
-  auto run_until_done = [&](int w, const std::vector<std::string>& words) {
-    for (int attempt = 0; attempt < 60; ++attempt) {
-      const CommandRun run = store.Run(words);
-      if (run.exit_code == 0) return true;
-      if (!lost_race(run)) {
-        problems[w] += words[0] + " " + words[2] + ": " + run.output;
-        return false;
-      }
-      ++lost[w];
-      // Back off a little longer each time, differently in each worker, so
-      // that the losers do not meet again at once.
-      std::this_thread::sleep_for(std::chrono::milliseconds(5 + (attempt * 7 + w * 3) % 25));
+  std::vector<std::vector<Attempt>> attempts(kProcesses);
+  auto doc_name = [](int w, int i) { return "d" + std::to_string(w) + "_" + std::to_string(i) + ".txt"; };
+  // Runs a command until it gets through, its attempts are spent or the
+  // time is up; the losers back off for a random time that grows with each
+  // loss, so that they do not meet again at once nor keep the processors
+  // from the winner.
+  auto run_until_done = [&](int w, int i, bool release) {
+    std::minstd_rand random(static_cast<unsigned>(w * 1000 + i * 2 + release));
+    const std::string id = "(p;w)" + doc_name(w, i);
+    for (int attempt = 0; attempt < kAttempts && std::chrono::steady_clock::now() < deadline; ++attempt) {
+      Attempt a{w, i, release, store.Run({release ? "release" : "create", "document", id})};
+      const bool done = a.run.exit_code == 0;
+      attempts[w].push_back(std::move(a));
+      if (done) return true;
+      const int cap = std::min(200, 10 << std::min(attempt, 5));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2 + random() % cap));
     }
     return false;
   };
   std::vector<std::thread> workers;
   for (int w = 0; w < kProcesses; ++w) {
     workers.emplace_back([&, w] {
-      for (int i = 0; i < kPairs; ++i) {
-        const std::string doc = "d" + std::to_string(w) + "_" + std::to_string(i) + ".txt";
-        const std::string id = "(p;w)" + doc;
-        if (!run_until_done(w, {"create", "document", id})) continue;
-        outcomes[w][i].created = true;
-        store.WriteWorking("p", doc, doc + "\r\n");
-        outcomes[w][i].released = run_until_done(w, {"release", "document", id});
+      for (int i = 0; i < kPairs && std::chrono::steady_clock::now() < deadline; ++i) {
+        if (!run_until_done(w, i, false)) continue;
+        store.WriteWorking("p", doc_name(w, i), doc_name(w, i) + "\r\n");
+        run_until_done(w, i, true);
       }
     });
   }
   for (std::thread& t : workers) t.join();
-  for (const std::string& problem : problems) EXPECT_EQ(problem, "");
 
   CilModel model;
   ASSERT_EQ(model.Open("p"), 0) << "the cil files parse";
@@ -302,26 +305,40 @@ TEST(LifeProcess, EightProcessesCreateAndReleaseDocuments) {
       ++counts[std::string(entry.Field1())];
     }
   }
-  int created = 0, released = 0;
-  for (int w = 0; w < kProcesses; ++w) {
-    for (int i = 0; i < kPairs; ++i) {
-      const std::string doc = "d" + std::to_string(w) + "_" + std::to_string(i) + ".txt";
-      const Outcome& o = outcomes[w][i];
-      created += o.created;
-      released += o.released;
-      EXPECT_EQ(in_work[doc], o.created ? 1 : 0) << doc;
-      EXPECT_EQ(in_releases[doc], o.released ? 1 : 0) << doc;
-      if (o.released) {
+  auto lost_race = [](const std::string& output) {
+    return Has(output, "create document: Lock failed p") || Has(output, "release document: Lock failed p") ||
+           Has(output, ": File is locked");
+  };
+  int created = 0, released = 0, lost = 0;
+  std::map<std::string, bool> was_created, was_released;
+  for (const std::vector<Attempt>& list : attempts) {
+    for (const Attempt& a : list) {
+      const std::string doc = doc_name(a.worker, a.pair);
+      const std::string shown = (a.release ? "release " : "create ") + doc;
+      if (a.run.exit_code != 0) {
+        ++lost;
+        EXPECT_EQ(a.run.exit_code, 1) << shown;
+        EXPECT_TRUE(lost_race(a.run.output)) << shown << " failed otherwise than on a lock:\n"
+                                            << a.run.output;
+        continue;
+      }
+      (a.release ? was_released : was_created)[doc] = true;
+      a.release ? ++released : ++created;
+      if (a.release) {
+        EXPECT_EQ(in_releases[doc], 1) << shown << " succeeded: once among the releases";
         EXPECT_TRUE(LifeStore::Exists(store.ProductDir("p") + doc.substr(0, doc.size() - 4) + ".1"))
-            << doc;
+            << shown << " succeeded: its stored copy";
+      } else {
+        EXPECT_EQ(in_work[doc], 1) << shown << " succeeded: once in the work version";
       }
     }
   }
+  // What never succeeded left nothing behind.
+  for (const auto& [doc, count] : in_work) EXPECT_TRUE(was_created[doc]) << doc << " in the work version";
+  for (const auto& [doc, count] : in_releases) EXPECT_TRUE(was_released[doc]) << doc << " released";
   EXPECT_GT(created, 0);
   EXPECT_GT(released, 0);
-  int lost_races = 0;
-  for (int n : lost) lost_races += n;
-  RecordProperty("lost_races", lost_races);
+  RecordProperty("lost_races", lost);
   RecordProperty("created", created);
   RecordProperty("released", released);
 }

@@ -137,6 +137,32 @@ TEST(LifeProducts, RestoredVersionFindsItsPlaceByItsDocuments) {
   EXPECT_EQ(LifeStore::ReadFile(store.ProductFile("p")), before);
 }
 
+// The work version goes on from what is restored: it lies above the
+// restored release and descends from it, also when it had no ancestor.
+TEST(LifeProducts, RestoredReleaseGoesBelowItsWorkVersion) {
+  LifeStore store;
+  ReleasedAndUpdated(store);
+  const std::string before = LifeStore::ReadFile(store.ProductFile("p"));
+  const std::string out = store.Root() + "copy";
+  ASSERT_EQ(store.RunHere("copy product p r1 " + out), 0);
+  ASSERT_EQ(store.RunHere("delete product p r1"), 0);
+  std::string output;
+  ASSERT_EQ(store.RunHere("restore product " + out, &output), 0) << output;
+  EXPECT_EQ(LifeStore::ReadFile(store.ProductFile("p")), before);
+
+  // r2 is newer than the work version made on r1 after r2 went away.
+  ASSERT_EQ(store.RunHere("update document (p;w)a.txt"), 0);
+  ASSERT_EQ(store.RunHere("release product p w r2"), 0);
+  const std::string out2 = store.Root() + "copy2";
+  ASSERT_EQ(store.RunHere("copy product p r2 " + out2), 0);
+  ASSERT_EQ(store.RunHere("delete product p r2"), 0);
+  ASSERT_EQ(store.RunHere("update product p"), 0);
+  ASSERT_TRUE(Has(LifeStore::ReadFile(store.ProductFile("p")), "+w-r1-\r\n")) << "work on r1";
+  ASSERT_EQ(store.RunHere("restore product " + out2, &output), 0) << output;
+  const std::string main = LifeStore::ReadFile(store.ProductFile("p"));
+  EXPECT_TRUE(Has(main, "+w-r2-\r\n+w-r1-r2\r\n$a.txt;2--2\r\n+w--r1\r\n")) << main;
+}
+
 TEST(LifeProducts, NamesFromOutsideNeverBecomePaths) {
   LifeStore store;
   ReleasedAndUpdated(store);
@@ -178,6 +204,19 @@ TEST(LifeProducts, GlobalDocumentInEveryVersion) {
   ASSERT_EQ(store.RunHere("add_global_doc p g.txt " + file), 0);
   EXPECT_EQ(LifeStore::ReadFile(stored), "global\r\n");
   EXPECT_EQ(LifeStore::ReadFile(store.ProductFile("p")), main);
+
+  // a.txt holds a.1: a global a.htm takes the next number free for "a", and
+  // a left-over file there is no part of it.
+  const std::string a1 = LifeStore::ReadFile(store.ProductDir("p") + "a.1");
+  LifeStore::WriteProtected(store.ProductDir("p") + "a.2", "left over\r\n");
+  LifeStore::WriteFile(file, "page\r\n");
+  ASSERT_EQ(store.RunHere("add_global_doc p a.htm " + file, &output), 0) << output;
+  EXPECT_EQ(LifeStore::ReadFile(store.ProductDir("p") + "a.1"), a1);
+  EXPECT_EQ(LifeStore::ReadFile(store.ProductDir("p") + "a.2"), "page\r\n");
+  EXPECT_TRUE(Has(LifeStore::ReadFile(store.WorkFile("p", "w")), "$a.htm;1--2\r\n"));
+  output.clear();
+  ASSERT_EQ(store.RunHere("get document (p;r1)a.htm", &output), 0) << output;
+  EXPECT_TRUE(Has(output, store.ProductDir("p") + "a.2")) << output;
 }
 
 }  // namespace

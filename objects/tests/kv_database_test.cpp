@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/db/tests/db_fixture.h"
+#include "base/net/sockets.h"
 #include "base/text/message.h"
 #include "objects/command_routing.h"
 #include "objects/database_session.h"
@@ -86,9 +87,11 @@ TEST(ResultLineCollectorTest, KeepsNonEmptyLinesAndPutsThePreviousCatcherBack) {
 
 TEST(DatabaseSessionTest, ReportLevelsArriveAsKinds) {
   db_ResetSessionForTests();
+  const int socket_uses = sock_UseCount();
   int flag = 1;
   KVDatabaseBinding::OpenSession(flag);
   ASSERT_EQ(flag, 0);
+  EXPECT_EQ(sock_UseCount(), socket_uses + 1) << "the session holds a socket use";
   KindCatcher catcher;
   KVDatabaseBinding binding;
   binding.InstallMessageSink(&catcher);
@@ -101,6 +104,7 @@ TEST(DatabaseSessionTest, ReportLevelsArriveAsKinds) {
             (std::vector<std::string>{"2:bad", "2:worse", "1:careful", "0:note", "0:result"}));
   EXPECT_EQ(KVDatabaseBinding::CloseSession(flag), 0);
   EXPECT_EQ(flag, 0);
+  EXPECT_EQ(sock_UseCount(), socket_uses);
   // Closed: the catchers are gone again.
   Captured after;
   msg_Report("later", MSG_ERROR);

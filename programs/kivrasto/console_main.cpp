@@ -6,6 +6,7 @@
 
 #include "base/sys/sys_path.h"
 #include "base/text/message.h"
+#include "base/text/wide_trie.h"
 #include "objects/default_root.h"
 #include "objects/kv_database_binding.h"
 #include "programs/kivrasto/console_builtins.h"
@@ -26,6 +27,10 @@ int ConsoleMain(int argc, char** argv) {
   InstallConsoleBuiltins();
   env_SetDefaultRoot("KIVRASTO_ROOT");
   ReportSinkScope native_reports(PrintNative);
+  // The program's two tries, kept for its whole run (nothing here fills
+  // them; the window toolkit's programs do).
+  WideTrie first_trie(2);
+  WideTrie second_trie(2);
   int flag = 1;
   KVDatabaseBinding::OpenSession(flag);
   if (flag != 0) return 1;

@@ -199,11 +199,9 @@ TEST_F(FrameTest, CommandLinesReachCommandWithTheirWords) {
   ASSERT_EQ(Start(), 0);
   EXPECT_EQ(application_->RunCommand("show  'a b'"), 1);  // a value left counts as done
   EXPECT_EQ(Stack().Height(), 0u);
-  {
-    LevelMaskScope quiet(0);
-    EXPECT_EQ(application_->RunCommand("show 'open"), 0);  // does not parse: Command is not called
-  }
-  EXPECT_EQ(seen, (std::vector<std::string>{"show 'a b'"}));
+  // A quote never closed is part of its word: Command sees the line.
+  EXPECT_EQ(application_->RunCommand("show 'open"), 1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"show 'a b'", "show 'open"}));
   functions_.erase("Command");
   EXPECT_EQ(application_->RunCommand("show"), 0);
   functions_["Command"] = [](ScriptApplication&) { return 3; };

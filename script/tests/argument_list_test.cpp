@@ -61,13 +61,14 @@ TEST(ArgumentListTest, CommandLineWords) {
   }
 }
 
-TEST(ArgumentListTest, UnterminatedQuoteIsReportedAndFails) {
+// A quote that is never closed opens no quoted text: the word is read up to
+// the next blank as it stands, so the line reaches whoever runs it.
+TEST(ArgumentListTest, UnclosedQuoteIsPartOfABareWord) {
   Captured captured;
   ArgumentList list;
-  EXPECT_NE(list.Parse("show 'abc", false), 0);
-  ASSERT_EQ(captured.lines.size(), 1u);
-  EXPECT_EQ(captured.lines[0], "8:show ?" "?'abc");
-  EXPECT_EQ(Words(list), "show");
+  EXPECT_EQ(list.Parse("alias 'x p r -q=\"v", false), 0);
+  EXPECT_TRUE(captured.lines.empty());
+  EXPECT_EQ(Words(list), "alias|'x|p|r|-q=\"v");
 }
 
 TEST(ArgumentListTest, ProgramOptionsAndTheirMinimumAbbreviations) {
@@ -185,6 +186,9 @@ TEST(ArgumentListTest, TextOfTheWordsReadsBackAsTheSameWords) {
       {"x '' \"it's here\" -q='v w'", "x '' \"it's here\" -q='v w'"},
       {"'\"quoted\"'", "'\"quoted\"'"},
       {"plain it's", "plain it's"},
+      // A quote never closed is part of a bare word.
+      {"alias 'x p r", "alias 'x p r"},
+      {"show \"a b", "show \"a b"},
   };
   for (const Case& c : cases) {
     ArgumentList list;
@@ -198,11 +202,12 @@ TEST(ArgumentListTest, TextOfTheWordsReadsBackAsTheSameWords) {
 }
 
 TEST(ArgumentListTest, JoinedArgumentsReadBackAsTheSameWords) {
-  std::vector<std::string> words = {"create", "product", "my prod", "it's", "-xprompt=K% >", "say \"x\"", ""};
+  std::vector<std::string> words = {"create", "product", "my prod", "it's", "-xprompt=K% >", "say \"x\"", "",
+                                    "x\ny.txt", "a\rb", "'q"};
   std::string line = util_JoinArguments(words);
   ProgramArgumentList list;
   ASSERT_EQ(list.Parse(line, true), 0) << line;
-  EXPECT_EQ(Words(list), "create|product|my prod|it's|say \"x\"|") << line;
+  EXPECT_EQ(Words(list), "create|product|my prod|it's|say \"x\"||x\ny.txt|a\rb|'q") << line;
   EXPECT_EQ(list.GetOptionValue("xprompt"), "K% >");
   // A word quoted for the command language itself keeps its quoting.
   ASSERT_EQ(list.Parse(util_JoinArguments({"w", "'r 1'", "''", "-xprompt='a b'"}), true), 0);

@@ -151,15 +151,15 @@ TEST_F(Classify, OpenBuildsTheSourceOfEachKind) {
   EXPECT_FALSE(doc_Open("KVDOC_UNSET_NAME:x"));
 }
 
-TEST_F(Classify, SourcesNotInThisProgramFailWithAMessage) {
+TEST_F(Classify, ManagedAndWebNamesOpenTheirSources) {
   Reports reports;
   auto managed = doc_Open("(p;v)doc.txt");
   ASSERT_TRUE(managed);
   EXPECT_NE(managed->source().AsManaged(), nullptr);
-  EXPECT_FALSE(doc_Open("http://h/a.txt"));
-  ASSERT_EQ(reports.texts.size(), 1u);
-  EXPECT_EQ(reports.texts[0], "http://h/a.txt: web documents cannot be opened by this program");
-  EXPECT_EQ(reports.levels[0], MSG_ERROR);
+  auto web = doc_Open("http://h/a.txt");
+  ASSERT_TRUE(web);
+  EXPECT_NE(web->source().AsWeb(), nullptr);
+  EXPECT_TRUE(reports.texts.empty());
 }
 
 TEST_F(Classify, HandleSettingsAndNameParts) {

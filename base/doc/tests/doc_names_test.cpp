@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/doc/doc_handle.h"
+#include "base/names/path_names.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_path.h"
 #include "base/sys/sys_state.h"
@@ -153,6 +155,7 @@ TEST_F(DocNames, ResolveRelativeNames) {
 TEST_F(DocNames, ExpandLogicalNames) {
   env_Set("KVDOC_PROJ", "/p/");
   env_Set("KVDOC_DRIVE", "D:\\p\\");
+  env_Set("KVDOC_BARE", "/srv/p");
   struct Case {
     const char* in;
     int result;
@@ -160,6 +163,8 @@ TEST_F(DocNames, ExpandLogicalNames) {
   } cases[] = {
       {"KVDOC_PROJ:mount.cfg", 1, "/p/mount.cfg"},
       {"KVDOC_DRIVE:mount.cfg", 1, "D:\\p\\mount.cfg"},
+      {"KVDOC_BARE:x.cfg", 1, "/srv/p/x.cfg"},
+      {"KVDOC_BARE:/x.cfg", 1, "/srv/p/x.cfg"},
       {"c:\\x", 1, "c:\\x"},
       {"C:\\x", 1, "C:\\x"},
       {"http://h/a", 1, "http://h/a"},
@@ -178,6 +183,22 @@ TEST_F(DocNames, ExpandLogicalNames) {
   std::string home = "~/notes.txt";
   name_ExpandLogical(home);
   EXPECT_EQ(home, rafcc_HomeDir() + "notes.txt");
+}
+
+// A logical name whose value lacks a final separator names one file,
+// whether the path layer or the document layer expands it.
+TEST_F(DocNames, OneLogicalNameOnePath) {
+  env_Set("KVDOC_BARE", "/srv/p");
+  for (const char* name : {"KVDOC_BARE:x.cfg", "KVDOC_BARE:sub/x.cfg"}) {
+    int error = 0;
+    const std::string full = path_FullName(name, "", error);
+    ASSERT_EQ(error, 0) << name;
+    auto handle = doc_Open(name);
+    ASSERT_TRUE(handle) << name;
+    EXPECT_EQ(handle->PathName(), full) << name;
+  }
+  int error = 0;
+  EXPECT_EQ(path_FullName("KVDOC_BARE:x.cfg", "", error), "/srv/p/x.cfg");
 }
 
 TEST_F(DocNames, ManagedIdentitiesMapOntoTheServer) {

@@ -121,6 +121,21 @@ TEST_F(ManagedStore, CommandsCarryTheIdentityAsOneArgument) {
   EXPECT_EQ(doc_QuoteArgument("a'b"), "\"a'b\"");
 }
 
+// A host whose state is not 0 cannot serve managed documents: no source is
+// made for them, while other names still open.
+TEST_F(ManagedStore, AHostInAnotherStateRefusesManagedNames) {
+  struct Busy : CommandInterface {
+    int state = 1;
+    int RunCommand(std::string_view) override { return -1; }
+    int State() override { return state; }
+  } busy;
+  CommandInterfaceScope scope(&busy);
+  EXPECT_EQ(doc_Open("(p;w)doc.txt"), nullptr);
+  EXPECT_NE(doc_Open("/tmp/plain.txt"), nullptr);
+  busy.state = 0;
+  EXPECT_NE(doc_Open("(p;w)doc.txt"), nullptr);
+}
+
 TEST_F(ManagedStore, LockShowsInASecondProcessAsHeldByThisUser) {
   auto handle = doc_Open("(p;w)doc.txt");
   ASSERT_TRUE(handle);

@@ -67,6 +67,18 @@ TEST(ConvertTable, UnixRootMapsDrivesAndDirectories) {
   EXPECT_EQ(table.ConvertWString(WString("p:\\d\\\xe4.txt")).ToLatin1(), "/srv/p/d/\xe4.txt");
 }
 
+TEST(ConvertTable, ARemovedPairNoLongerConverts) {
+  ConvertTable table;
+  ASSERT_EQ(table.ParseLine("/usr/proj /srv/first", 1), 0);
+  ASSERT_EQ(table.ParseLine("/usr/proj /srv/second", 1), 0);
+  ASSERT_EQ(table.ParseLine("q: /srv/q", 2), 0);
+  table.RemovePair(0);
+  EXPECT_EQ(Convert(table, "/usr/proj/a"), "/srv/second/a");
+  table.RemovePair(7);  // no such pair: nothing changes
+  ASSERT_EQ(table.Pairs().size(), 2u);
+  EXPECT_EQ(table.Pairs()[1].level, 2);
+}
+
 TEST(ConvertTable, RejectsBadLinesWithWarnings) {
   Recorder recorder;
   CatcherScope scope(&recorder);

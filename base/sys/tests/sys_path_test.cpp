@@ -61,7 +61,9 @@ TEST_F(SysPath, NamesAreLatin1InsideAndUtf8OutsideWhenTheLocaleIsUtf8) {
   sys_SetNamesUtf8(true);
   EXPECT_EQ(sys_ToNativeText("caf\xE9 \x80"), "caf\xC3\xA9 \xE2\x82\xAC");
   EXPECT_EQ(sys_FromNative("caf\xC3\xA9 \xE2\x82\xAC"), "caf\xE9 \x80");
-  EXPECT_EQ(sys_FromNative("\xCE\x94 \xFF"), "? \xFF");  // no Latin-1 form; not UTF-8
+  // No Latin-1 form: an escape of the 8-bit form. Not UTF-8: the byte, in
+  // console text.
+  EXPECT_EQ(sys_FromNativeText("\xCE\x94 \xFF"), "\x1B\x03\x94 \xFF");
   SysFile file;
   ASSERT_EQ(rafcc_Open(file, Path("caf\xE9.txt"), 0, 1, 0, 0), 0);
   ASSERT_EQ(rafcc_Close(file), 0);
@@ -74,6 +76,51 @@ TEST_F(SysPath, NamesAreLatin1InsideAndUtf8OutsideWhenTheLocaleIsUtf8) {
   sys_SetNamesUtf8(false);
   EXPECT_EQ(sys_ToNativeText("caf\xE9"), "caf\xE9");
   EXPECT_EQ(sys_FromNative("caf\xC3\xA9"), "caf\xC3\xA9");
+}
+
+// Every name the kernel gives comes back out as the same bytes, and two
+// names never meet in one: Cyrillic, a character of the system's own
+// escape range and one that swaps with it, one beyond 16 bits, ESC, U+0080
+// beside the euro sign, and bytes that are not UTF-8.
+TEST_F(SysPath, NamesOutsideLatin1TravelLosslessly) {
+  sys_SetNamesUtf8(true);
+  const std::string names[] = {
+      "\xD0\xB6.txt",          // U+0436
+      "\xD0\xB7.txt",          // U+0437
+      "\xD1\x81.txt",          // U+0441: escape code bytes 0x04 'A'
+      "\xD1\xA1.txt",          // U+0461: escape code bytes 0x04 'a'
+      "\xEE\x81\x81.txt",      // U+E041
+      "\xE6\x89\x81.txt",      // U+6241
+      "\xF0\x9F\x98\x80.txt",  // U+1F600
+      "esc\x1B.txt",
+      "\xC2\x80.txt",          // U+0080
+      "\xE2\x82\xAC.txt",      // the euro sign
+      "raw\xE9\xFF.txt",       // not UTF-8
+      "\xED\xA0\x80.txt",      // a surrogate: not UTF-8 either
+      "\xEF\xBF\xBD.txt",      // U+FFFD itself
+  };
+  for (const std::string& name : names) {
+    const std::string inside = sys_FromNative(name);
+    EXPECT_EQ(inside.find('?'), std::string::npos) << name;
+    EXPECT_EQ(sys_ToNativeText(inside), name) << name;
+    WriteRaw(Path(name), name);
+  }
+  std::vector<std::string> listed;
+  ASSERT_EQ(sys_ReadDir(dir_, listed), 0);
+  ASSERT_EQ(listed.size(), std::size(names));
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(std::adjacent_find(listed.begin(), listed.end()), listed.end()) << "two names met";
+  for (const std::string& inside : listed) {
+    // The listed name opens its own file.
+    const std::string native = sys_NativePath(sys_FromNative(dir_) + "/" + inside);
+    EXPECT_EQ(ReadRaw(native), native.substr(dir_.size() + 1)) << native;
+  }
+  // A name that does not exist is never matched to another by the letters
+  // inside its escape: U+0441 exists, U+0461 asked for in upper case is new.
+  std::filesystem::create_directory(Path("d"));
+  WriteRaw(Path("d/\xD1\x81.txt"), "x");
+  EXPECT_EQ(sys_NativePath(Path("D/") + sys_FromNative("\xD1\xA1.TXT")), Path("d/\xD1\xA1.TXT"));
+  EXPECT_EQ(sys_NativePath(Path("D/") + sys_FromNative("\xD1\x81.TXT")), Path("d/\xD1\x81.txt"));
 }
 
 TEST_F(SysPath, CurrentDirectory) {

@@ -243,6 +243,39 @@ TEST(ByteStringOps, GrowthAndLastChar) {
 
 namespace {
 
+// Moves are refused outside the text; searches for a set go either way and
+// leave the cursor where it was when nothing matches.
+TEST(WStrCursorMoves, BackSeekSubTextsAndSetSearches) {
+  WString path = WString::FromWide(u"a/b\\c.d");
+  WStrCursor cursor(&path);
+  EXPECT_EQ(cursor.Back(), 0) << "at the start";
+  EXPECT_EQ(cursor.Seek(-1), 0);
+  EXPECT_EQ(cursor.Seek(path.Length() + 1), 0);
+  EXPECT_EQ(cursor.Index(), 0);
+  ASSERT_EQ(cursor.FindAny(u"\\/"), 1);
+  EXPECT_EQ(cursor.Index(), 1);
+  EXPECT_EQ(cursor.Before(), u"a");
+  EXPECT_EQ(cursor.Rest(), u"/b\\c.d");
+  EXPECT_EQ(cursor.FindAny(u"xyz"), 0);
+  EXPECT_EQ(cursor.Index(), 1);
+  ASSERT_EQ(cursor.SeekEnd(), 1);
+  EXPECT_EQ(cursor.Rest(), u"");
+  ASSERT_EQ(cursor.FindAnyBack(u"\\/"), 1) << "from the end, the last character is looked at first";
+  EXPECT_EQ(cursor.Index(), 3);
+  ASSERT_EQ(cursor.Back(), 1);
+  ASSERT_EQ(cursor.FindAnyBack(u"\\/"), 1);
+  EXPECT_EQ(cursor.Index(), 1);
+  EXPECT_EQ(cursor.Seek(path.Length() - 1), 1);
+  EXPECT_EQ(cursor.AtLastChar(), 1);
+  WString other;
+  cursor.Assign(&other);
+  EXPECT_EQ(cursor.Index(), 0);
+  EXPECT_EQ(cursor.Back(), 0);
+  EXPECT_EQ(cursor.FindAnyBack(u"a"), 0);
+  EXPECT_EQ(cursor.AtLastChar(), 0);
+  EXPECT_EQ(cursor.Rest(), u"");
+}
+
 // A document line is built and walked one character at a time; both must
 // stay linear in its length.
 TEST(WStringScale, AppendAndCursorWalkStayLinear) {

@@ -1,0 +1,131 @@
+// The connection a web document source (WebSource) drives, and the hook
+// that chooses its class.
+//
+// A WebSource never speaks HTTP itself. For every operation it asks the
+// installed factory for a new connection to one URL, sets the lock token it
+// holds, asks one question, and deletes the connection again; no connection
+// outlives the operation.
+//
+// What a connection class must meet (the web client's WebSession, which
+// also derives from TcpStream, implements it for the document tools):
+// - results: non-zero for success, 0 for failure, unless stated below;
+// - `lock_token` travels with every request that needs it (LOCK, UNLOCK,
+//   PUT, DELETE under a lock);
+// - Get leaves the path of a local copy of the document in its out text;
+//   Put stores the bytes of the named local file ("" for an empty body);
+// - GetDisplayName answers the resource's display name, which must be the
+//   resource's server path ("/dir/name"): the source builds the document's
+//   canonical URL from it, and refuses one that does not begin with '/';
+// - PropFind fills the list with the URL itself (depth 0) or it and its
+//   members (depth 1). Each record's href is an absolute URL or an absolute
+//   server path, percent-decoded; the source compares it with its own URL as
+//   absolute URLs (scheme and host ignoring case, port 80 when none is
+//   given, one trailing '/' ignored). A collection flag of -1 (the server
+//   did not say) counts as a collection;
+// - Lock takes an exclusive write lock with Timeout infinity and writes the
+//   new token into its argument (the request is the one dav_lock names);
+// - GetLockStatus answers one of the WEBLOCK_ values.
+//
+// The default factory makes a WebConnection: every operation fails and no
+// connection is ever opened, so programs without a web client (the console
+// program) cannot fetch, store or lock web documents.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Answers of DavConnection::GetLockStatus.
+enum : int {
+  WEBLOCK_FAILED = 0,
+  WEBLOCK_NOT_LOCKED = 1,
+  WEBLOCK_MINE = 2,
+  WEBLOCK_OTHERS = 3,
+  WEBLOCK_WRITE_PROTECTED = 4,
+  WEBLOCK_PARENT_PROTECTED = 5,
+  WEBLOCK_NOT_LOCKABLE = 6,
+};
+
+// One resource of a PROPFIND answer.
+struct ResourceRecord {
+  std::string href;
+  std::string display_name;
+  int read_only = -1;   // -1: the server did not say
+  int collection = -1;  // -1: the server did not say
+  std::string lock_token;
+};
+
+class ResourceList {
+ public:
+  // The first record whose href names the same resource as the URL
+  // (compared as absolute URLs, see above); null when none does.
+  const ResourceRecord* Find(std::string_view url) const;
+  void Clear() { records.clear(); }
+
+  std::vector<ResourceRecord> records;
+};
+
+class DavConnection {
+ public:
+  virtual ~DavConnection() = default;
+
+  virtual int Get(std::string& local_path) = 0;
+  virtual int Put(const std::string& local_path) = 0;
+  virtual int Head() = 0;
+  virtual int GetDisplayName(std::string& name) = 0;
+  virtual int PropFind(int depth, ResourceList& list) = 0;
+  virtual int Lock(std::string& token) = 0;
+  virtual int Unlock() = 0;
+  virtual int GetLockStatus() = 0;
+  virtual int CheckOut() = 0;
+  virtual int Delete() = 0;
+
+  // Set by the source before each request.
+  std::string lock_token;
+};
+
+// The LOCK request: an exclusive write lock, its token into `token`.
+inline int dav_lock(DavConnection& connection, std::string& token) { return connection.Lock(token); }
+
+// The connection of programs without a web client: every operation fails.
+class WebConnection final : public DavConnection {
+ public:
+  int Get(std::string& local_path) override;
+  int Put(const std::string&) override { return 0; }
+  int Head() override { return 0; }
+  int GetDisplayName(std::string& name) override;
+  int PropFind(int, ResourceList&) override { return 0; }
+  int Lock(std::string&) override { return 0; }
+  int Unlock() override { return 0; }
+  int GetLockStatus() override { return WEBLOCK_FAILED; }
+  int CheckOut() override { return 0; }
+  int Delete() override { return 0; }
+};
+
+// Makes a connection for a URL.
+using WebConnectionFactory = std::function<std::unique_ptr<DavConnection>(std::string_view url)>;
+
+// Installs the process-wide factory (an empty one restores the default);
+// answers the previous one.
+WebConnectionFactory web_SetConnectionFactory(WebConnectionFactory factory);
+// A new connection for the URL from the installed factory (never null).
+std::unique_ptr<DavConnection> web_NewConnection(std::string_view url);
+
+// Installs a factory for the life of the scope.
+class WebConnectionFactoryScope {
+ public:
+  explicit WebConnectionFactoryScope(WebConnectionFactory factory)
+      : previous_(web_SetConnectionFactory(std::move(factory))) {}
+  ~WebConnectionFactoryScope() { web_SetConnectionFactory(std::move(previous_)); }
+  WebConnectionFactoryScope(const WebConnectionFactoryScope&) = delete;
+  WebConnectionFactoryScope& operator=(const WebConnectionFactoryScope&) = delete;
+
+ private:
+  WebConnectionFactory previous_;
+};
+
+// 1 when the two name the same resource as absolute URLs; `href` may be an
+// absolute server path, taken on the server of `url`.
+int web_SameResource(std::string_view href, std::string_view url);

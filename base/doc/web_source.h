@@ -1,0 +1,55 @@
+// WebSource: a document kept on a WebDAV server ("http:" names).
+//
+// Every operation makes a connection for the source's URL through the
+// installed factory (base/doc/web_connection.h), hands it the lock token the
+// source holds, asks one question and deletes it. Between operations the
+// source keeps only the token: it survives until UnlockDocument succeeds,
+// and deleting the source does not release the server's lock.
+//
+// A name ending in '*' is a collection listing: its local file is a
+// temporary "wild" listing of "d" lines (member collections, ending in "/*")
+// and "f" lines (other members), made on the first GetPath and deleted with
+// the source. With the default connection every operation fails: the path
+// cannot be had (-1), the URL is the name itself, locking fails with "File
+// is locked by others!" and checking out with "Checkout failed!".
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "base/doc/doc_source.h"
+#include "base/names/temp_file.h"
+
+class DavConnection;
+
+class WebSource : public DocSource {
+ public:
+  WebSource(std::string name, std::string base_name) : DocSource(std::move(name), std::move(base_name)) {}
+
+  WebSource* AsWeb() override { return this; }
+  std::unique_ptr<DocSource> CheckOut(const std::string& stamp) override;
+  int CreateDocument() override;
+  int DeleteDocument() override;
+  int DocumentExists() override;
+  void GetLockStamp(std::string& out) override { out = token_; }
+  int CanCreate() override { return (flags() & DOCSRC_READ_ONLY) ? 1 : 0; }
+  int LockDocument(std::string& stamp) override;
+  int RelockWithStamp(int flag, std::string& stamp) override;
+  int ResolvePath(std::string& out) override;
+  int ResolveUrl(std::string& out) override;
+  int ReadState() override;
+  int CommitDocument() override;
+  int UnlockDocument(const std::string& stamp) override;
+
+  const std::string& lock_token() const { return token_; }
+
+ private:
+  // The URL the requests go to: the resolved URL once there is one, else
+  // the name without a trailing '*'.
+  std::string RequestUrl() const;
+  std::unique_ptr<DavConnection> Connect() const;
+  int WriteListing(std::string& out);
+
+  std::string token_;
+  std::unique_ptr<TempFile> listing_;
+};

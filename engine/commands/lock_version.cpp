@@ -1,0 +1,38 @@
+// lock version <product> <version>: the user's lasting lock on a work
+// version, which keeps everybody else's changes out of it.
+#include "base/db/cil_cursor.h"
+#include "base/db/lock.h"
+#include "base/text/message.h"
+#include "engine/commands/hierarchy.h"
+#include "engine/commands/hierarchy_handlers.h"
+#include "engine/product_checks.h"
+
+int hier_LockVersion(std::string_view product, std::string_view version, bool lock,
+                     const char* context) {
+  CilCursor cursor;
+  cursor.SetFollowPaths(0);
+  if (cmd_FindProduct(context, product, cursor, true) != 0) return -1;
+  if (cmd_FindVersion(context, version, cursor) != 0) return -1;
+  const CilRecord& found = cursor.Version();
+  // Only a work version has the directory that holds the version lock.
+  if (!found.Field3().empty() || found.Field1().empty()) {
+    const std::string shown(found.Field3().empty() ? found.Field1() : found.Field3());
+    msg_ReportF(MSG_ERROR, "%s: version is not a work version: (%s;%s)", context,
+                std::string(product).c_str(), shown.c_str());
+    return -1;
+  }
+  const std::string line(found.Field1());
+  const std::string location(cursor.ProductEntry().Field2());
+  std::string state;
+  const int rc = lock ? lock_LockVersion('D', product, line, location, 1, &state)
+                      : lock_UnlockVersion('D', product, line, location, &state);
+  if (rc != 0) {
+    msg_ReportF(MSG_ERROR, "%s: version is %s: %s", context, state.c_str(), line.c_str());
+    return -1;
+  }
+  return 0;
+}
+
+int cmd_LockVersionHandler(const CommandArgs& args, const char* name) {
+  return hier_LockVersion(ArgumentOr(args, 0), ArgumentOr(args, 1), true, name);
+}

@@ -1,0 +1,32 @@
+// show childversion <parentproduct> <parentversion> <childproduct>: prints
+// the version of the child that the parent version uses.
+#include "base/db/cil_cursor.h"
+#include "base/text/message.h"
+#include "engine/commands/hierarchy.h"
+#include "engine/commands/hierarchy_handlers.h"
+#include "engine/product_checks.h"
+
+int cmd_ShowChildVersion(std::string_view parent, std::string_view parent_version,
+                         std::string_view child, std::string& out, const char* context) {
+  out.clear();
+  CilCursor cursor;
+  cursor.SetFollowPaths(0);
+  if (cmd_FindProduct(context, parent, cursor, true) != 0) return -1;
+  if (cmd_FindVersion(context, parent_version, cursor) != 0) return -1;
+  while (cursor.NextEntry() == 0) {
+    const CilRecord& entry = cursor.Entry();
+    if (entry.IsEntry() && cil_SameName(entry.Field1(), child)) {
+      out = std::string(entry.Field3());
+      return 0;
+    }
+  }
+  return -1;
+}
+
+int cmd_ShowChildVersionHandler(const CommandArgs& args, const char* name) {
+  std::string version;
+  const int rc = cmd_ShowChildVersion(ArgumentOr(args, 0), ArgumentOr(args, 1),
+                                      ArgumentOr(args, 2), version, name);
+  if (rc == 0) msg_Output(version);
+  return rc;
+}

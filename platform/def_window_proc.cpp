@@ -1,0 +1,190 @@
+// The default handling of window messages: text, closing, activation,
+// cursors, hit testing, background erasing and the classic frame.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/input.h"
+#include "platform/message.h"
+#include "platform/paint.h"
+#include "platform/state.h"
+#include "platform/window.h"
+
+namespace pw {
+
+using namespace detail;
+
+namespace {
+
+constexpr WPARAM SC_CLOSE = 0xF060;
+constexpr LRESULT MA_ACTIVATE = 1;
+
+LRESULT HitTest(HWND hwnd, POINT screen) {
+  Window* w = Find(hwnd);
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  if (!PtInRect(&wr, screen)) return HTNOWHERE;
+  if (w->placement == Placement::kMinimized && w->parent == nullptr) return HTCAPTION;
+  RECT in = NonClientInsets(*w);
+  RECT client{wr.left + in.left, wr.top + in.top, wr.right - in.right, wr.bottom - in.bottom};
+  if (PtInRect(&client, screen)) return HTCLIENT;
+  if ((w->style & WS_VSCROLL) && screen.x >= client.right && screen.x < client.right + 16 && screen.y >= client.top &&
+      screen.y < client.bottom)
+    return HTVSCROLL;
+  if ((w->style & WS_HSCROLL) && screen.y >= client.bottom && screen.y < client.bottom + 16 &&
+      screen.x >= client.left && screen.x < client.right)
+    return HTHSCROLL;
+  int frame = (w->style & WS_THICKFRAME) ? 4 : 0;
+  if (frame > 0) {
+    bool left = screen.x < wr.left + frame;
+    bool right = screen.x >= wr.right - frame;
+    bool top = screen.y < wr.top + frame;
+    bool bottom = screen.y >= wr.bottom - frame;
+    if (top) return left ? HTTOPLEFT : right ? HTTOPRIGHT : HTTOP;
+    if (bottom) return left ? HTBOTTOMLEFT : right ? HTBOTTOMRIGHT : HTBOTTOM;
+    if (left) return HTLEFT;
+    if (right) return HTRIGHT;
+  }
+  int captionTop = wr.top + (in.left - ((w->exStyle & WS_EX_CLIENTEDGE) ? 2 : 0) - ((w->exStyle & WS_EX_STATICEDGE) ? 1 : 0));
+  if ((w->style & WS_CAPTION) == WS_CAPTION && screen.y >= captionTop && screen.y < captionTop + 18) return HTCAPTION;
+  if (w->parent == nullptr && w->id != 0 && screen.y >= captionTop + 18 && screen.y < client.top) return HTMENU;
+  return HTBORDER;
+}
+
+int CursorForHit(LRESULT hit) {
+  switch (hit) {
+    case HTLEFT:
+    case HTRIGHT: return IDC_SIZEWE;
+    case HTTOP:
+    case HTBOTTOM: return IDC_SIZENS;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT: return IDC_SIZENWSE;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT: return IDC_SIZENESW;
+    default: return IDC_ARROW;
+  }
+}
+
+// The classic frame: a dark outer line, the frame in the border colour,
+// the caption bar in the (in)active caption colour, scroll-bar areas in
+// the face colour. Text on the caption belongs to the drawing layer.
+void PaintFrame(HWND hwnd) {
+  Window* w = Find(hwnd);
+  RECT in = NonClientInsets(*w);
+  if (in.left == 0 && in.top == 0 && in.right == 0 && in.bottom == 0) return;
+  bool active = St().active == TopLevelOf(hwnd) && St().appActive;
+  HDC dc = GetWindowDC(hwnd);
+  int width = w->rect.right - w->rect.left;
+  int height = w->rect.bottom - w->rect.top;
+  RECT client{in.left, in.top, width - in.right, height - in.bottom};
+  auto fill = [&](RECT r, int color) {
+    if (!IsRectEmpty(&r)) FillRect(dc, &r, GetSysColorBrush(color));
+  };
+  // Frame bands around the client area.
+  fill(RECT{0, 0, width, client.top}, active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
+  fill(RECT{0, client.bottom, width, height}, active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
+  fill(RECT{0, client.top, client.left, client.bottom}, active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
+  fill(RECT{client.right, client.top, width, client.bottom}, active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
+  // The outer line.
+  fill(RECT{0, 0, width, 1}, COLOR_WINDOWFRAME);
+  fill(RECT{0, height - 1, width, height}, COLOR_WINDOWFRAME);
+  fill(RECT{0, 0, 1, height}, COLOR_WINDOWFRAME);
+  fill(RECT{width - 1, 0, width, height}, COLOR_WINDOWFRAME);
+  int frame = (w->style & WS_THICKFRAME) ? 4 : ((w->style & WS_DLGFRAME) || (w->exStyle & WS_EX_DLGMODALFRAME)) ? 3 : 0;
+  if ((w->style & WS_CAPTION) == WS_CAPTION) {
+    fill(RECT{frame, frame, width - frame, frame + 18}, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+  }
+  if (w->parent == nullptr && w->id != 0) {
+    int top = frame + (((w->style & WS_CAPTION) == WS_CAPTION) ? 18 : 0);
+    fill(RECT{frame, top, width - frame, top + 19}, COLOR_MENU);
+  }
+  if (w->style & WS_VSCROLL) {
+    int left = width - in.right;
+    fill(RECT{left, client.top, left + 16, client.bottom}, COLOR_SCROLLBAR);
+  }
+  if (w->style & WS_HSCROLL) {
+    int top = height - in.bottom;
+    fill(RECT{client.left, top, client.right, top + 16}, COLOR_SCROLLBAR);
+  }
+  ReleaseDC(hwnd, dc);
+}
+
+}  // namespace
+
+LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Window* w = Find(hwnd);
+  if (w == nullptr) return 0;
+  switch (msg) {
+    case WM_NCCREATE: return TRUE;
+    case WM_NCHITTEST: return HitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCPAINT: PaintFrame(hwnd); return 0;
+    case WM_NCACTIVATE: InvalidateFrame(hwnd); return TRUE;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND: {
+      COLORREF color;
+      if (!BrushColor(w->cls->background, &color)) return 0;
+      RECT client;
+      GetClientRect(hwnd, &client);
+      FillRect(reinterpret_cast<HDC>(wParam), &client, w->cls->background);
+      return 1;
+    }
+    case WM_SETTEXT: {
+      const auto* text = reinterpret_cast<const char16_t*>(lParam);
+      w->text = text != nullptr ? std::u16string(text) : std::u16string();
+      if ((w->style & WS_CAPTION) == WS_CAPTION) InvalidateFrame(hwnd);
+      return TRUE;
+    }
+    case WM_GETTEXT: {
+      auto* buffer = reinterpret_cast<char16_t*>(lParam);
+      if (buffer == nullptr || wParam == 0) return 0;
+      size_t n = std::min(w->text.size(), static_cast<size_t>(wParam) - 1);
+      std::copy_n(w->text.data(), n, buffer);
+      buffer[n] = 0;
+      return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_QUERYENDSESSION: return TRUE;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) SetFocus(hwnd);
+      return 0;
+    case WM_MOUSEACTIVATE:
+      if (w->parent != nullptr) {
+        LRESULT r = Send(w->parent, WM_MOUSEACTIVATE, wParam, lParam);
+        if (r != 0) return r;
+      }
+      return MA_ACTIVATE;
+    case WM_SETCURSOR: {
+      // A parent may decide for its children first.
+      if (w->parent != nullptr && Send(w->parent, WM_SETCURSOR, wParam, lParam) != 0) return TRUE;
+      w = Find(hwnd);
+      if (w == nullptr) return TRUE;
+      auto hit = static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam)));
+      if (hit == HTCLIENT) {
+        if (w->cls->cursor == nullptr) return FALSE;
+        SetCursor(w->cls->cursor);
+        return TRUE;
+      }
+      if (hit == HTERROR) return TRUE;
+      SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(CursorForHit(hit))));
+      return TRUE;
+    }
+    case WM_MOUSEWHEEL:
+      if (w->parent != nullptr) return Send(w->parent, msg, wParam, lParam);
+      return 0;
+    case WM_SYSKEYDOWN:
+      if (wParam == VK_F4 && (lParam & (LPARAM{1} << 29))) PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) Send(TopLevelOf(hwnd), WM_CLOSE, 0, 0);
+      return 0;
+    case WM_GETMINMAXINFO: return 0;
+    default: return 0;
+  }
+}
+
+}  // namespace pw

@@ -1,0 +1,167 @@
+#include "tools/mount/mount_levels.h"
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "base/names/path_names.h"
+#include "base/sys/file_io.h"
+#include "base/sys/file_replace.h"
+#include "base/sys/file_tests.h"
+#include "base/text/message.h"
+
+namespace {
+
+// Drops what is reported while a file's existing lines are parsed again:
+// the listing's load has reported those lines once already.
+class Silence : public ReportCatcher {
+ public:
+  void Catch(std::string_view, int) override {}
+};
+
+int ReadBytes(const std::string& path, std::string& bytes) {
+  SysFile file;
+  if (rafcc_Open(file, path, 0, 0, 0, 0) != 0) return -1;
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, got);
+  if (std::ferror(file.get())) {
+    msg_ReportF(MSG_ERROR, "Read file: %s", path.c_str());
+    return -1;
+  }
+  return rafcc_Close(file);
+}
+
+}  // namespace
+
+int MountFile::Load() {
+  std::string name = ConvertTable::FileName(level_);
+  if (name.empty()) {
+    msg_PrintStderr(msg_Format("Cannot get mount file at %s level. Check if logical name/environment variable set!",
+                               mount_level_name(level_)),
+                    MSG_ERROR);
+    return -1;
+  }
+  // The file is named exactly as the table's own load names it (only the
+  // logical name resolved), so that the edit changes the file the listing
+  // and every program read.
+  path_ = path_ExpandLogical(name);
+  std::string bytes;
+  if (rafcc_Exists(path_) && ReadBytes(path_, bytes) != 0) return -1;
+
+  Silence silence;
+  CatcherScope quiet(&silence);
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t newline = bytes.find('\n', start);
+    MountLine line;
+    if (newline == std::string::npos) {
+      line.text = bytes.substr(start);
+      start = bytes.size();
+    } else {
+      line.text = bytes.substr(start, newline - start);
+      line.end = "\n";
+      start = newline + 1;
+    }
+    if (!line.end.empty() && !line.text.empty() && line.text.back() == '\r') {
+      line.text.pop_back();
+      line.end = "\r\n";
+    }
+    line.entry = table_.ParseLine(line.text, level_) == 0;
+    lines_.push_back(std::move(line));
+  }
+  return 0;
+}
+
+void MountFile::RemoveEntryLine(int index) {
+  for (auto line = lines_.begin(); line != lines_.end(); ++line) {
+    if (line->entry && index-- == 0) {
+      lines_.erase(line);
+      return;
+    }
+  }
+}
+
+void MountFile::Append(std::string_view text) {
+  // A new line ends like the file's lines do.
+  std::string end = "\n";
+  if (!lines_.empty()) {
+    MountLine& last = lines_.back();
+    if (last.end.empty()) last.end = "\n";
+    if (last.end == "\r\n") end = last.end;
+  }
+  lines_.push_back({std::string(text), end, true});
+}
+
+int mount_write_level(const MountFile& file) {
+  FileReplacement replacement;
+  if (replacement.Open(file.path()) != 0) return -1;
+  for (const MountLine& line : file.lines()) {
+    std::FILE* stream = replacement.File().get();
+    if (std::fwrite(line.text.data(), 1, line.text.size(), stream) != line.text.size() ||
+        std::fwrite(line.end.data(), 1, line.end.size(), stream) != line.end.size()) {
+      msg_ReportF(MSG_ERROR, "Write file: %s", replacement.TempName().c_str());
+      return -1;
+    }
+  }
+  return replacement.Commit();
+}
+
+const char* mount_level_name(int level) {
+  switch (level) {
+    case 2: return "PROJECT";
+    case 3: return "COMPANY";
+    default: return "PERSONAL";
+  }
+}
+
+int mount_visit_level(const ConvertTable& table, const MountVisitor& visit, int level) {
+  for (const ConvertPair& pair : table.Pairs()) {
+    if (pair.level != level) continue;
+    if (visit(*pair.first, *pair.second) != 0) return -1;
+  }
+  return 0;
+}
+
+bool mount_same_spec(const FileSpec& spec, std::string_view text) {
+  if (spec.Text().size() != text.size()) return false;
+  std::optional<std::size_t> length = spec.MatchStart(text);
+  return length && *length == text.size();
+}
+
+int mount_delete_entry(ConvertTable& table, std::string_view from, std::string_view to, int level, int& removed) {
+  removed = -1;
+  if (from.empty()) return -1;
+  int index = 0;
+  const std::vector<ConvertPair>& pairs = table.Pairs();
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i].level != level) continue;
+    if (mount_same_spec(*pairs[i].first, from) && (to.empty() || mount_same_spec(*pairs[i].second, to))) {
+      table.RemovePair(i);
+      removed = index;
+      return 0;
+    }
+    ++index;
+  }
+  return 0;
+}
+
+int mount_add(std::string_view line, int level) {
+  // The new line must be an entry before anything else happens; the table
+  // reports why it is not.
+  ConvertTable check;
+  if (check.ParseLine(line, level) != 0) return -1;
+  MountFile file(level);
+  if (file.Load() != 0) return -1;
+  file.Append(line);
+  return mount_write_level(file);
+}
+
+int mount_delete(std::string_view from, std::string_view to, int level) {
+  MountFile file(level);
+  if (file.Load() != 0) return -1;
+  int removed = -1;
+  if (mount_delete_entry(file.table(), from, to, level, removed) != 0) return -1;
+  if (removed >= 0) file.RemoveEntryLine(removed);
+  return mount_write_level(file);
+}

@@ -1,0 +1,78 @@
+// The levels of the mount tables and the edits of one level's file.
+//
+// Three levels, each in its own file (ConvertTable::FileName): 1 PERSONAL
+// ("mount.cfg" at home), 2 PROJECT ("ORVA_PROJ:pcmount.cfg"), 3 COMPANY
+// ("ORVA_COMPANY:pcmount.cfg"); a level whose variable is not set has no
+// file.
+//
+// An edit reads the level's file as lines, changes it line by line and
+// replaces the file in one rename (its mode kept): every line the user wrote
+// stays as it was, blank lines, rejected lines and trailing comments too;
+// -add appends one "from to" line, -delete drops the one line that made
+// the entry.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/names/convert_table.h"
+
+// "PERSONAL", "PROJECT" or "COMPANY"; any level other than 2 or 3 is
+// PERSONAL.
+const char* mount_level_name(int level);
+
+// Calls `visit` with (from, to) for each pair of the level in table order; a
+// non-zero answer stops the walk with -1. Else 0.
+using MountVisitor = std::function<int(const FileSpec& from, const FileSpec& to)>;
+int mount_visit_level(const ConvertTable& table, const MountVisitor& visit, int level);
+
+// 1 when the specification's text is the text: the same length and equal by
+// the specification's own comparison.
+bool mount_same_spec(const FileSpec& spec, std::string_view text);
+
+// Removes the first pair of the level whose from equals `from` and, when
+// `to` is not empty, whose to equals `to`. No match is no error. -1 for an
+// empty from, else 0; `removed` gets the pair's index among the level's
+// pairs, or stays -1.
+int mount_delete_entry(ConvertTable& table, std::string_view from, std::string_view to, int level, int& removed);
+
+struct MountLine {
+  std::string text;  // without its line end
+  std::string end;   // "\n", "\r\n" or "" for a last line without one
+  bool entry = false;  // the line made a pair of the level
+};
+
+// One level's file as lines, with the pairs its entry lines make.
+class MountFile {
+ public:
+  explicit MountFile(int level) : level_(level) {}
+
+  // 0, or -1 when the level has no file or its file cannot be read.
+  int Load();
+  // Drops the line of the level's `index`-th pair.
+  void RemoveEntryLine(int index);
+  void Append(std::string_view text);
+  ConvertTable& table() { return table_; }
+  const std::string& path() const { return path_; }
+  const std::vector<MountLine>& lines() const { return lines_; }
+
+ private:
+  int level_;
+  std::string path_;
+  std::vector<MountLine> lines_;
+  ConvertTable table_;
+};
+
+// Replaces the level's file with the file's lines, through a sibling
+// temporary file renamed over it (its mode kept); 0 or -1.
+int mount_write_level(const MountFile& file);
+
+// Appends the entry of `line` ("from to") to the level's file; the line is
+// checked as a convert-table line first (its warnings are reported there).
+// 0 or -1.
+int mount_add(std::string_view line, int level);
+// Removes the first matching entry from the level's file. 0 or -1.
+int mount_delete(std::string_view from, std::string_view to, int level);

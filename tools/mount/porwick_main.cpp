@@ -1,0 +1,101 @@
+// The mount tool: porwick [-level=level] [-add from to] [-delete from [to]].
+// Lists the mount tables of the three levels, or of one, on standard error,
+// and adds or deletes an entry of one level's file. The listing shows the
+// tables as they were when the program started.
+#include <string>
+
+#include "base/names/convert_table.h"
+#include "base/text/cstr.h"
+#include "base/text/message.h"
+#include "tools/mount/mount_levels.h"
+#include "tools/mount/porwick_options.h"
+
+namespace {
+#include "porwick_options.inc"
+
+// The listing goes to standard error whatever the message mask.
+void ListLine(const std::string& text) { msg_PrintStderr(text, MSG_INFO); }
+
+void ListLevel(const ConvertTable& table, int level) {
+  ListLine(msg_Format("%s (%s):", mount_level_name(level), ConvertTable::FileName(level).c_str()));
+  mount_visit_level(
+      table,
+      [](const FileSpec& from, const FileSpec& to) {
+        // Short names get a second TAB so that the column lines up.
+        ListLine("\t\t\t" + from.Text() + (from.Text().size() <= 7 ? "\t" : "") + "\t" + to.Text());
+        return 0;
+      },
+      level);
+}
+
+}  // namespace
+
+void porwick_usage() { msg_Report("Usage: porwick [-level=level] [-add from to] [-delete from [to]]", MSG_ERROR); }
+
+int PorwickOptions::HandleOption(int id, int value, const std::string&, int, const std::string& text) {
+  return porwick_option_handler(*this, id, value, text);
+}
+
+int porwick_option_handler(PorwickOptions& options, int id, int value, const std::string& text) {
+  switch (id) {
+    case PORWICK_OPT_FROM:
+      if (!options.Slot(PORWICK_OPT_FROM).given) {
+        options.SetOptionString(PORWICK_OPT_FROM, text);
+      } else if (!options.Slot(PORWICK_OPT_TO).given) {
+        options.SetOptionString(PORWICK_OPT_TO, text);
+      } else {
+        porwick_usage();
+        return -1;
+      }
+      return 0;
+    case PORWICK_OPT_LEVEL:
+      options.Slot(id).value = value;
+      return 0;
+    case PORWICK_OPT_ADD:
+    case PORWICK_OPT_DELETE:
+      if (options.Slot(PORWICK_OPT_ADD).flag || options.Slot(PORWICK_OPT_DELETE).flag) {
+        porwick_usage();
+        return -1;
+      }
+      options.Slot(id).flag = 1;
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+int porwick_main(int argc, const char* const* argv) {
+  PorwickOptions options;
+  if (int parsed = options.Parse(util_JoinArguments(argc, argv), porwick_options); parsed != 0) return -1;
+  bool add = options.Slot(PORWICK_OPT_ADD).flag != 0;
+  bool remove = options.Slot(PORWICK_OPT_DELETE).flag != 0;
+  bool has_from = options.Slot(PORWICK_OPT_FROM).given;
+  bool has_to = options.Slot(PORWICK_OPT_TO).given;
+  if ((add && !(has_from && has_to)) || (remove && !has_from) || (!add && !remove && has_from)) {
+    porwick_usage();
+    return -1;
+  }
+  msg_Report("Porwick R6F4 - mount tool", MSG_INFO);
+
+  ConvertTable listed;
+  listed.LoadAll();
+  int level = options.Slot(PORWICK_OPT_LEVEL).value;
+  if (add || remove) {
+    if (level == 0) level = 1;
+    std::string from = options.GetOptionString(PORWICK_OPT_FROM);
+    std::string to = options.GetOptionString(PORWICK_OPT_TO);
+    int changed = add ? mount_add(from + " " + to, level) : mount_delete(from, to, level);
+    if (changed != 0) return -1;
+  }
+
+  const std::string rule(52, '-');
+  ListLine(rule);
+  ListLine("Level\t\t\tMounted\t\tMounted over");
+  ListLine(rule);
+  for (int listed_level = 1; listed_level <= 3; ++listed_level) {
+    if (level == 0 || listed_level == level) ListLevel(listed, listed_level);
+  }
+  return 0;
+}
+
+int main(int argc, char** argv) { return porwick_main(argc, argv) == 0 ? 0 : 1; }

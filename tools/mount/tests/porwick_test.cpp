@@ -1,0 +1,134 @@
+// The mount tool run as a process on temporary home, project and company
+// directories: the listing's bytes, the edits of a level's file and the
+// refusals.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/testing/tool_run.h"
+
+namespace {
+
+using tooltest::RunTool;
+using tooltest::TempTree;
+using tooltest::ToolRun;
+
+const std::string kBanner = "Porwick R6F4 - mount tool\n";
+const std::string kUsage = "Usage: porwick [-level=level] [-add from to] [-delete from [to]]\n";
+const std::string kRule(52, '-');
+const std::string kHeader = kRule + "\nLevel\t\t\tMounted\t\tMounted over\n" + kRule + "\n";
+
+class Porwick : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.Dir("home");
+    tree_.Dir("proj");
+    tree_.Dir("comp");
+  }
+  ToolRun Run(const std::vector<std::string>& args, bool with_company = true) {
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Path("home"),
+                                    "ORVA_PROJ=" + tree_.Path("proj")};
+    if (with_company) env.push_back("ORVA_COMPANY=" + tree_.Path("comp"));
+    return RunTool(KV_PORWICK, args, env, tree_.Root());
+  }
+  std::string Personal() const { return "PERSONAL (HOME:/mount.cfg):\n"; }
+
+  TempTree tree_;
+};
+
+TEST_F(Porwick, ListsAllLevelsOrTheOneAskedFor) {
+  tree_.Write("home/mount.cfg", "abcdef: /srv/seven\nabcdefg: /srv/eight\n");
+  tree_.Write("proj/pcmount.cfg", "p: /srv/p\r\n");
+  tree_.Write("comp/pcmount.cfg", "/usr/comp /srv/comp\n");
+  const std::string project = "PROJECT (ORVA_PROJ:pcmount.cfg):\n\t\t\tp:\t\t/srv/p\n";
+  ToolRun run = Run({});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, kBanner + kHeader + Personal() + "\t\t\tabcdef:\t\t/srv/seven\n\t\t\tabcdefg:\t/srv/eight\n" +
+                         project + "COMPANY (ORVA_COMPANY:pcmount.cfg):\n\t\t\t/usr/comp\t/srv/comp\n");
+
+  run = Run({"-level=proj"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, kBanner + kHeader + project);
+
+  // The listing goes to standard error even when messages are silenced
+  // elsewhere; a level without its variable has an empty file name.
+  run = Run({"-LEV=comp"}, false);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, kBanner + kHeader + "COMPANY ():\n");
+}
+
+TEST_F(Porwick, AddListsTheLevelAsItWasAndWritesItAfter) {
+  tree_.Write("home/mount.cfg", "abcdefgh: /srv/x\n");
+  ToolRun run = Run({"-add", "a:", "b:"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, kBanner + kHeader + Personal() + "\t\t\tabcdefgh:\t/srv/x\n");
+  EXPECT_EQ(tree_.Read("home/mount.cfg"), "abcdefgh: /srv/x\na: b:\n");
+
+  // A file of CR LF lines gets its new line the same way; a project file
+  // that does not exist yet is made.
+  tree_.Write("comp/pcmount.cfg", "c: /srv/c\r\nd: /srv/d");
+  EXPECT_EQ(Run({"-add", "e:", "/srv/e", "-level=comp"}).exit_code, 0);
+  EXPECT_EQ(tree_.Read("comp/pcmount.cfg"), "c: /srv/c\r\nd: /srv/d\ne: /srv/e\n");
+  EXPECT_EQ(Run({"-add", "p:", "/srv/p", "-level=project"}).exit_code, 0);
+  EXPECT_EQ(tree_.Read("proj/pcmount.cfg"), "p: /srv/p\n");
+}
+
+TEST_F(Porwick, DeleteRemovesOnlyTheFirstMatchingLine) {
+  const std::string before = "-- my mounts\n\na: b:\nbogus\nx: /srv/x   trailing words\na: c:\n";
+  tree_.Write("home/mount.cfg", before);
+  ToolRun run = Run({"-delete", "a:"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(tree_.Read("home/mount.cfg"), "-- my mounts\n\nbogus\nx: /srv/x   trailing words\na: c:\n");
+
+  tree_.Write("home/mount.cfg", before);
+  EXPECT_EQ(Run({"-delete", "A:", "c:"}).exit_code, 0);
+  EXPECT_EQ(tree_.Read("home/mount.cfg"), "-- my mounts\n\na: b:\nbogus\nx: /srv/x   trailing words\n");
+
+  // No such entry: the file is written unchanged and the run succeeds.
+  tree_.Write("home/mount.cfg", before);
+  EXPECT_EQ(Run({"-delete", "q:"}).exit_code, 0);
+  EXPECT_EQ(tree_.Read("home/mount.cfg"), before);
+}
+
+TEST_F(Porwick, AReadOnlyMountFileIsReplacedAndStaysReadOnly) {
+  std::string path = tree_.Write("home/mount.cfg", "a: b:\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  EXPECT_EQ(Run({"-add", "c:", "d:"}).exit_code, 0);
+  EXPECT_EQ(tree_.Read("home/mount.cfg"), "a: b:\nc: d:\n");
+  struct stat status {};
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0444u);
+}
+
+TEST_F(Porwick, RefusalsEndWithExitCodeOne) {
+  tree_.Write("home/mount.cfg", "a: b:\n");
+  const struct {
+    std::vector<std::string> args;
+    bool with_company;
+    std::string err;
+  } cases[] = {
+      {{"-add", "x:", "y:", "-delete", "x:"}, true, kUsage},
+      {{"-add", "x:"}, true, kUsage},
+      {{"x:"}, true, kUsage},
+      {{"-delete"}, true, kUsage},
+      {{"-delete", "x:", "y:", "z:"}, true, kUsage},
+      {{"-level", "proj"}, true, "'=' expected\n-level ??proj\n"},
+      {{"-levels=proj"}, true, "Invalid option\n-??levels=proj\n"},
+      {{"-level=pro"}, true, "Invalid option\n-level=??pro\n"},
+      {{"-add", "a:", "b:", "-level=comp"}, false,
+       kBanner + "Cannot get mount file at COMPANY level. Check if logical name/environment variable set!\n"},
+      {{"-add", "plain", "b:"}, true, kBanner + "plain: Illegal first file specification in convert file.\n"},
+      {{"-add", "a:", "plain"}, true, kBanner + "plain: Illegal second file specification in convert file.\n"},
+  };
+  for (const auto& c : cases) {
+    ToolRun run = Run(c.args, c.with_company);
+    EXPECT_EQ(run.exit_code, 1) << c.err;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(tree_.Read("home/mount.cfg"), "a: b:\n");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The parser-table generator as a program: quismo [options] grammar-file.
+// The grammar is read through the document layer, checked, and written as
+// C tables; a grammar with an error writes nothing.
+#include <memory>
+#include <span>
+
+#include "base/doc/doc_handle.h"
+#include "base/names/path_names.h"
+#include "base/text/cstr.h"
+#include "base/text/message.h"
+#include "tools/tables/quismo.h"
+#include "tools/tables/quismo/quismo_options.h"
+
+namespace {
+#include "quismo_options.inc"
+}
+
+int QuismoOptions::HandleOption(int id, int value, const std::string&, int, const std::string& text) {
+  return quismo_option_handler(*this, id, value, text);
+}
+
+int quismo_option_handler(QuismoOptions& options, int id, int value, const std::string& text) {
+  switch (id) {
+    case QUISMO_OPT_INPUT:
+      if (options.Slot(id).given) {
+        msg_Report("More than one input file.", MSG_ERROR);
+        return -1;
+      }
+      options.SetOptionString(id, text);
+      return 0;
+    case QUISMO_OPT_OUTPUT:
+    case QUISMO_OPT_VERBOSE:
+      options.SetOptionString(id, text);
+      return 0;
+    case QUISMO_OPT_TYPE:
+      options.Slot(id).value = value;
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+int quismo_make_names(const QuismoOptions& options, std::string& input_path, std::string& output_path) {
+  std::unique_ptr<DocHandle> input = doc_Open(options.GetOptionString(QUISMO_OPT_INPUT));
+  if (!input) return -1;
+  input_path = input->PathName();
+  if (input_path.empty()) return -1;
+  std::string default_name;
+  input->GetNameParts(PATH_NAME | PATH_EXTENSION, default_name);
+
+  std::string output = options.GetOptionString(QUISMO_OPT_OUTPUT);
+  if (output.empty()) output = ".cc";
+  int error = 0;
+  std::string full = path_FullName(output, default_name, error);
+  if (error != 0 || full.empty()) return -1;
+  std::unique_ptr<DocHandle> output_doc = doc_Open(full);
+  if (!output_doc) return -1;
+  output_path = output_doc->PathName();
+  return output_path.empty() ? -1 : 0;
+}
+
+namespace {
+
+// The grammar document's text, its lines joined by LF; 0 or the failure of
+// opening or reading it.
+int ReadDocument(const std::string& path, std::string& text) {
+  std::unique_ptr<DocHandle> document = doc_Open(path);
+  if (!document) return -1;
+  std::unique_ptr<UncDocReader> reader = document->OpenRead(0);
+  if (int opened = reader->Open(); opened != 0) return opened;
+  std::string line;
+  int result = 0;
+  while ((result = reader->ReadLine8(line)) == 0) {
+    text += line;
+    text += '\n';
+  }
+  reader->Close();
+  return result == -2 ? 0 : result;
+}
+
+}  // namespace
+
+int quismo_main(int argc, const char* const* argv) {
+  QuismoOptions options;
+  std::string command = util_JoinArguments(argc, argv);
+  if (int parsed = options.Parse(command, quismo_options); parsed != 0) return parsed;
+  if (!options.Slot(QUISMO_OPT_INPUT).given) {
+    msg_Report("Supply filename", MSG_ERROR);
+    return -1;
+  }
+  if (options.Slot(QUISMO_OPT_VERBOSE).given) {
+    msg_SetLevelMask(genpcqual_VerboseMask(options.GetOptionString(QUISMO_OPT_VERBOSE)));
+  }
+  msg_Report("Quismo R3B - parser-table generator", MSG_INFO);
+
+  std::string input_path;
+  std::string output_path;
+  if (quismo_make_names(options, input_path, output_path) != 0) return -1;
+  // An output named without an extension takes the grammar's, so
+  // "-output=g" for g.grm names the grammar itself: writing the table there
+  // would destroy the grammar.
+  if (output_path == input_path) {
+    msg_Report("Error: input and outputfile are identical", MSG_ERROR);
+    return -1;
+  }
+  std::string document;
+  if (int read = ReadDocument(input_path, document); read != 0) return read;
+  QuismoGrammar grammar;
+  if (quismo_read_grammar(grammar, document) != 0) return -1;
+  if (quismo_check(grammar) != 0) return -1;
+  if (options.Slot(QUISMO_OPT_TYPE).value != kQuismoTypeCxx) return 0;
+  return quismo_write_tables(output_path, grammar);
+}
+
+int main(int argc, char** argv) { return quismo_main(argc, argv) == 0 ? 0 : 1; }

@@ -1,0 +1,35 @@
+// The option store of the parser-table generator: the input file, OUTPUT,
+// TYPE and VERBOSE, filled by the tool option adapter from the command line.
+#pragma once
+
+#include <string>
+
+#include "compiler/options/genpcqual.h"
+
+enum : int {
+  QUISMO_OPT_INPUT = 1,
+  QUISMO_OPT_OUTPUT = 2,
+  QUISMO_OPT_TYPE = 3,
+  QUISMO_OPT_VERBOSE = 4,
+};
+
+// The only table type there is: C++ source.
+constexpr int kQuismoTypeCxx = 1;
+
+class QuismoOptions : public genpcqual {
+ public:
+  QuismoOptions() : genpcqual(4) { Slot(QUISMO_OPT_TYPE).value = kQuismoTypeCxx; }
+  int HandleOption(int id, int value, const std::string& name, int kind, const std::string& text) override;
+};
+
+// The handler behind QuismoOptions: a second input file reports "More than
+// one input file." and stops the parse with -1.
+int quismo_option_handler(QuismoOptions& options, int id, int value, const std::string& text);
+
+// The local paths of the input document and of the output: OUTPUT, or
+// ".cc", completed from the input's name and then the current directory.
+// 0, or -1 (nothing reported) when either has no local file.
+int quismo_make_names(const QuismoOptions& options, std::string& input_path, std::string& output_path);
+
+// The program: 0 or non-zero (the exit code is 0 or 1).
+int quismo_main(int argc, const char* const* argv);

@@ -1,0 +1,112 @@
+// The program quismo run as a process: its tables are the build driver's
+// bytes, its command line and its failures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/testing/tool_run.h"
+
+namespace {
+
+using tooltest::RunTool;
+using tooltest::TempTree;
+using tooltest::ToolRun;
+
+const std::string kBanner = "Quismo R3B - parser-table generator\n";
+
+std::vector<std::string> Environment(const TempTree& tree) {
+  return {"HOME=" + tree.Root(), "PATH=/usr/bin:/bin"};
+}
+
+ToolRun Quismo(const TempTree& tree, const std::vector<std::string>& args) {
+  return RunTool(KV_QUISMO, args, Environment(tree), tree.Root());
+}
+
+TEST(QuismoProgram, EveryGrammarGivesTheBuildDriversBytes) {
+  TempTree tree;
+  int grammars = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(KV_SOURCE_DIR "/grammars")) {
+    if (entry.path().extension() != ".grm") continue;
+    ++grammars;
+    std::string grammar = entry.path().string();
+    std::string stem = entry.path().stem().string();
+    ToolRun run = Quismo(tree, {grammar, "-output=" + stem + ".cc"});
+    EXPECT_EQ(run.exit_code, 0) << grammar << "\n" << run.err;
+    EXPECT_EQ(run.err, kBanner) << grammar;
+    ToolRun driver = RunTool(KV_QUISMO_GEN, {grammar, tree.Path(stem + ".gen")}, Environment(tree), tree.Root());
+    ASSERT_EQ(driver.exit_code, 0) << grammar;
+    std::string table = tree.Read(stem + ".cc");
+    EXPECT_FALSE(table.empty()) << grammar;
+    EXPECT_EQ(table, tree.Read(stem + ".gen")) << grammar;
+  }
+  EXPECT_GE(grammars, 8);
+}
+
+TEST(QuismoProgram, WithoutOutputTheTableIsNamedAfterTheGrammarHere) {
+  TempTree tree;
+  tree.Dir("work");
+  std::string grammar = tree.Write("src/settings.grm", tooltest::ReadFile(KV_SOURCE_DIR "/grammars/settings.grm"));
+  ToolRun run = RunTool(KV_QUISMO, {grammar, "-type=cxx"}, Environment(tree), tree.Path("work"));
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(tree.Path("work/settings.cc")));
+  EXPECT_FALSE(std::filesystem::exists(tree.Path("src/settings.cc")));
+
+  // An output name without an extension takes the grammar's; one that then
+  // names the grammar itself is refused before anything is written.
+  run = RunTool(KV_QUISMO, {grammar, "-out=other"}, Environment(tree), tree.Path("work"));
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(tree.Read("work/other.grm"), tree.Read("work/settings.cc"));
+  std::string before = tree.Read("src/settings.grm");
+  run = RunTool(KV_QUISMO, {grammar, "-out=" + tree.Path("src/settings")}, Environment(tree), tree.Path("work"));
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, kBanner + "Error: input and outputfile are identical\n");
+  EXPECT_EQ(tree.Read("src/settings.grm"), before);
+}
+
+TEST(QuismoProgram, CommandLineFailures) {
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{}, "Supply filename\n"},
+      {{"-verbose=fe"}, "Supply filename\n"},
+      {{"a.grm", "b.grm"}, "More than one input file.\n"},
+      {{"a.grm", "-output:a.cc"}, "'=' expected\na.grm -output??:a.cc\n"},
+      {{"a.grm", "-type=c"}, "Invalid option\na.grm -type=??c\n"},
+      {{"-output="}, "Invalid file specification\n-output= ??\n"},
+  };
+  TempTree tree;
+  for (const auto& c : cases) {
+    ToolRun run = Quismo(tree, c.args);
+    EXPECT_EQ(run.exit_code, 1) << c.err;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree.Root()), {}), 0);
+}
+
+TEST(QuismoProgram, ABrokenGrammarWritesNothing) {
+  TempTree tree;
+  tree.Write("bad.grm", "TABBEGIN t\nSTATE A 20\nTRANS EOS nowhere 0 0\n");
+  tree.Write("none.grm", "STATE A 20\nTRANS EOS PARSEEXIT 0 0\n");
+  const std::string rule(39, '=');
+  ToolRun run = Quismo(tree, {"bad.grm", "-verbose=e"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, rule + "\n \nNOWHERE\n \nE - Referenced nextstate is missing\n \n" + rule + "\n \n");
+  run = Quismo(tree, {"none.grm"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, kBanner + rule + "\n \nE - TABBEGIN is missing\n \n" + rule + "\n \n");
+  run = Quismo(tree, {"missing.grm"});
+  EXPECT_EQ(run.exit_code, 1);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(tree.Root())) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"bad.grm", "none.grm"}));
+}
+
+}  // namespace

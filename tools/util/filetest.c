@@ -1,0 +1,71 @@
+/* filetest first-file second-file [list-file]
+ *
+ * Tells by its exit code alone whether the first file is out of date: 1
+ * when the second file, or a file named on a line of the list file, was
+ * modified later than the first; 0 when none was; 2 when an argument is
+ * missing, a time cannot be read or the list cannot be opened. Equal times
+ * count as up to date. The tests run in a fixed order: the second file
+ * before the list, and the list's lines in order, so the first later file
+ * ends the run before anything behind it is looked at.
+ *
+ * Built on the C library alone, so that it runs where nothing else of the
+ * system is installed. */
+#define _POSIX_C_SOURCE 200809L
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+static int modification_time(const char *name, time_t *time) {
+  struct stat status;
+  if (stat(name, &status) != 0) return -1;
+  *time = status.st_mtime;
+  return 0;
+}
+
+static int fail(const char *message) {
+  fputs(message, stderr);
+  return 2;
+}
+
+/* Each line of the list names one file, whatever its length; only its line
+ * end (LF or CR LF) is removed. */
+static int check_list(const char *list_name, time_t first) {
+  FILE *list = fopen(list_name, "r");
+  if (list == NULL) return fail("Test: Error in fopen!\n");
+  char *line = NULL;
+  size_t capacity = 0;
+  ssize_t length;
+  int result = 0;
+  while ((length = getline(&line, &capacity, list)) >= 0) {
+    if (length > 0 && line[length - 1] == '\n') {
+      line[--length] = '\0';
+      if (length > 0 && line[length - 1] == '\r') line[--length] = '\0';
+    }
+    time_t time;
+    if (modification_time(line, &time) != 0) {
+      result = fail("Test: Error in stat for line in file!\n");
+      break;
+    }
+    if (time > first) {
+      result = 1;
+      break;
+    }
+  }
+  free(line);
+  fclose(list);
+  return result;
+}
+
+int main(int argc, char **argv) {
+  if (argc < 3) return fail("Test:Should be at least 2 arguments!\n");
+  time_t first;
+  if (modification_time(argv[1], &first) != 0) return fail("Test: Error in stat for first arg!\n");
+  time_t second;
+  if (modification_time(argv[2], &second) != 0) return fail("Test: Error in stat for second arg!\n");
+  if (second > first) return 1;
+  if (argc < 4) return 0;
+  return check_list(argv[3], first);
+}

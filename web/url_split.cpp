@@ -1,0 +1,55 @@
+#include "web/url_split.h"
+
+#include "base/doc/format_detect.h"
+#include "base/sys/encodings.h"
+
+int web_SplitUrl(std::string_view url, std::string& scheme, std::string& host, int& port, std::string& directory,
+                 std::string& name) {
+  if (url_SplitServer(url, scheme, host, port, directory, name) == 0) return 0;
+  if (!scheme.empty() && host.empty()) {
+    scheme.clear();
+    directory.clear();
+    name.clear();
+    port = 80;
+    return 0;
+  }
+  if (directory.empty() || directory.front() != '/') directory.insert(0, "/");
+  return 1;
+}
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string url_PercentDecode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+WString web_HrefPath(std::string_view href) {
+  std::string_view path = href;
+  size_t marker = href.find("://");
+  if (marker != std::string_view::npos && marker >= 1) {
+    size_t slash = href.find('/', marker + 3);
+    path = slash == std::string_view::npos ? std::string_view("/") : href.substr(slash);
+  }
+  WString decoded;
+  wstr_AssignUtf8(decoded, url_PercentDecode(path));
+  return decoded;
+}

@@ -1,0 +1,26 @@
+// Splitting a web URL into what a session needs, and reading the hrefs of a
+// server's answers.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/text/wstring.h"
+
+// Splits "scheme://host:port/dir/name". 1 with the parts: the port is 80
+// unless given; the directory begins and ends with '/' ("/" when the URL
+// has none); leading "./" pairs are dropped. A URL without "://" has no
+// scheme and no host and is a path. 0 (all parts empty) for an empty URL, a
+// scheme without a host, or a port that is not 1 to 5 digits up to 65535
+// followed by the end or '/'.
+int web_SplitUrl(std::string_view url, std::string& scheme, std::string& host, int& port, std::string& directory,
+                 std::string& name);
+
+// The text with every "%XX" (two hexadecimal digits) turned into its byte;
+// a '%' without two digits stays.
+std::string url_PercentDecode(std::string_view text);
+
+// The path an href of an answer names: an absolute URL gives its path
+// (from the first '/' after the host, "/" without one), a path stays; then
+// percent-decoded and read as UTF-8.
+WString web_HrefPath(std::string_view href);

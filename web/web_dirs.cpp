@@ -1,0 +1,14 @@
+#include "web/web_dirs.h"
+
+#include "base/sys/sys_env.h"
+#include "base/sys/temp_names.h"
+
+int web_GetHomeDir(std::string& directory) { return env_Get("ORVA_HOME", directory); }
+
+void web_SetDefaultHome() {
+  std::string value;
+  if (env_Get("ORVA_HOME", value)) return;
+  env_Set("ORVA_HOME", rafcc_HomeDir() + "orva/home/");
+}
+
+int web_GetCacheDir(std::string& directory) { return env_Get("ORVA_CACHE", directory); }
