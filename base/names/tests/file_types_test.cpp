@@ -4,7 +4,7 @@
 
 #include "base/db/tests/db_fixture.h"
 #include "base/names/magic_table.h"
-#include "base/names/metadata_reader.h"
+#include "base/doc/metadata_reader.h"
 #include "names_fixture.h"
 
 namespace {

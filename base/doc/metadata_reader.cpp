@@ -1,4 +1,4 @@
-#include "base/names/metadata_reader.h"
+#include "base/doc/metadata_reader.h"
 
 #include <memory>
 
