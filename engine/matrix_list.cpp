@@ -17,13 +17,24 @@ void MatrixList::Add(std::string name, std::string text) {
 }
 
 int MatrixList::Find(std::string_view name) {
-  for (size_t i = 0; i < records_.size(); ++i) {
-    if (cstr_CompareNoCase(records_[i].name, name) == 0) {
-      current_ = i;
-      return 0;
-    }
+  // Callers mostly look names up in their sorted order: the current record
+  // and the one after it are tried first, each taken only when it is the
+  // first record of its name.
+  for (size_t at = current_; at < records_.size() && at <= current_ + 1; ++at) {
+    if (cstr_CompareNoCase(records_[at].name, name) != 0) continue;
+    if (at > 0 && cstr_CompareNoCase(records_[at - 1].name, name) == 0) break;
+    current_ = at;
+    return 0;
   }
-  return -1;
+  // The records are in the order of their names, so the first of a name is
+  // found by halving: a matrix of thousands of rows is filled in n log n.
+  const auto at = std::lower_bound(records_.begin(), records_.end(), name,
+                                   [](const Record& x, std::string_view y) {
+                                     return cstr_CompareNoCase(x.name, y) < 0;
+                                   });
+  if (at == records_.end() || cstr_CompareNoCase(at->name, name) != 0) return -1;
+  current_ = static_cast<size_t>(at - records_.begin());
+  return 0;
 }
 
 int MatrixList::AppendText(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
@@ -143,19 +144,28 @@ int rafcc_Read(SysFile& file, std::string& line) {
     msg_ReportF(MSG_ERROR, "rafcc_Read: error in fgets: %s", sys_StrError(EBADF).c_str());
     return -1;
   }
-  int c;
-  bool any = false;
-  while ((c = std::getc(stream)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    line += static_cast<char>(c);
+  // One buffer per thread, kept between calls: getline finds the line end
+  // in the stream's buffer instead of taking the bytes one by one.
+  struct LineBuffer {
+    char* data = nullptr;
+    size_t capacity = 0;
+    ~LineBuffer() { std::free(data); }
+  };
+  thread_local LineBuffer buffer;
+  const ssize_t got = getline(&buffer.data, &buffer.capacity, stream);
+  if (got < 0) {
+    if (std::ferror(stream)) {
+      msg_ReportF(MSG_ERROR, "rafcc_Read: error in fgets: %s", sys_StrError(errno).c_str());
+      return -1;
+    }
+    return -2;
   }
-  if (c == EOF && std::ferror(stream)) {
-    msg_ReportF(MSG_ERROR, "rafcc_Read: error in fgets: %s", sys_StrError(errno).c_str());
-    return -1;
+  size_t size = static_cast<size_t>(got);
+  if (size > 0 && buffer.data[size - 1] == '\n') {
+    --size;
+    if (size > 0 && buffer.data[size - 1] == '\r') --size;
   }
-  if (!any) return -2;
-  if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
+  line.assign(buffer.data, size);
   return 0;
 }
 

@@ -49,6 +49,9 @@ int cstr_CompareNoCaseN(std::string_view a, std::string_view b, int n) {
   for (size_t i = 0; static_cast<int>(i) < n; ++i) {
     if (i >= a.size()) return i >= b.size() ? 0 : -1;
     if (i >= b.size()) return 1;
+    // Equal bytes fold alike; names compared while sorting share long
+    // prefixes, so only the bytes that differ are folded.
+    if (a[i] == b[i]) continue;
     int x = FoldByte(static_cast<unsigned char>(a[i]));
     int y = FoldByte(static_cast<unsigned char>(b[i]));
     if (x != y) return x - y;

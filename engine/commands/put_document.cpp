@@ -6,17 +6,18 @@
 #include "base/text/message.h"
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
+#include "engine/commands/show.h"
 #include "engine/store_dirs.h"
 
 int cmd_PutDocumentHandler(const CommandArgs& args, const char* name) {
   const std::string identity = ArgumentOr(args, 0);
   const std::string file_name = ArgumentOr(args, 1);
-  ResolvedDocument doc;
-  if (life_ResolveDocument(name, identity, doc) != 0 || doc.path.empty()) return -1;
+  std::string path;
+  if (cmd_ResolveDocumentFile(name, identity, path).empty()) return -1;
   if (!file_name.empty()) {
     int error = 0;
     const std::string copy = path_FullShortName(file_name, "", error);
-    if (error == 0 && !copy.empty() && !rafcc_SameFile(copy, doc.path)) {
+    if (error == 0 && !copy.empty() && !rafcc_SameFile(copy, path)) {
       if (!rafcc_Exists(copy)) {
         msg_ReportF(MSG_ERROR, "%s: no such file: %s", name, file_name.c_str());
         return -1;
@@ -34,9 +35,9 @@ int cmd_PutDocumentHandler(const CommandArgs& args, const char* name) {
       return 0;
     }
   }
-  if (rafcc_NoWriteAccess(0, doc.path)) return 0;
+  if (rafcc_NoWriteAccess(0, path)) return 0;
   std::string state;
-  if (lock_Unlock(doc.path, 'w', &state) != 0) {
+  if (lock_Unlock(path, 'w', &state) != 0) {
     msg_ReportF(MSG_ERROR, "%s: file is %s: %s", name, state.c_str(), identity.c_str());
     return -1;
   }

@@ -1,0 +1,71 @@
+// A search over the document versions whose identities match a pattern
+// "(product;version)path;id", each part of which may hold "*" and "?".
+//
+// Life of a search: made with the cancel check of its creator, started once
+// with a pattern (Start), stepped with Next or NextContaining until they
+// answer non-zero, and destroyed, which closes the cursor's files. A search
+// whose Start failed yields nothing.
+//
+// The walk chooses a product, then its versions, then their document
+// version records, in file order. Patterns are compared in lower case: a
+// version is taken when no version part is given, when its name equals the
+// part, when the part is one of its aliases, or when its name matches the
+// part as a wildcard. With neither a version part nor an id part the
+// product's current version is searched.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "base/db/cil_cursor.h"
+#include "base/db/identity_text.h"
+
+class IdentitySearch {
+ public:
+  // Answers true when the search is to end; asked before every step.
+  using CancelCheck = std::function<bool()>;
+  // Answers whether the conditions of a search hold for a product (index 0,
+  // version empty) or one of its versions (index 1). Without one they hold.
+  using ConditionCheck = std::function<bool(int index, std::string_view product, std::string_view version)>;
+
+  explicit IdentitySearch(CancelCheck cancel = {});
+  ~IdentitySearch();
+  IdentitySearch(const IdentitySearch&) = delete;
+  IdentitySearch& operator=(const IdentitySearch&) = delete;
+
+  void SetConditions(ConditionCheck conditions) { conditions_ = std::move(conditions); }
+
+  // 0; -1 after "%s: illegal document number: %s" (context, pattern) for a
+  // pattern that does not parse; the product look-up's failure when the
+  // pattern names one product without a wildcard.
+  int Start(const char* context, std::string_view pattern);
+  // The identity of the next matching document version: 0; -1 at the end
+  // (and on a read error); -2 when the cancel check ended the search.
+  int Next(std::string& out);
+  // The same for document versions whose stored file holds the text
+  // (`ignore_case` passed on to the file search).
+  int NextContaining(std::string_view text, std::string& out, int ignore_case = 0);
+
+ private:
+  enum class Step { kProduct, kVersions, kDocuments, kEnd };
+
+  bool Cancelled() const { return cancel_ && cancel_(); }
+  bool ConditionsHold(int index, std::string_view version) const;
+  // Positions on the next product to search; false at the end.
+  bool ChooseProduct();
+  bool VersionTaken() const;
+  bool DocumentTaken() const;
+
+  CancelCheck cancel_;
+  ConditionCheck conditions_;
+  CilCursor cursor_;
+  VersionSpec pattern_;
+  std::string stem_;
+  std::string extension_;
+  std::string version_pattern_;
+  std::string product_;
+  bool single_product_ = false;
+  bool product_used_ = false;
+  Step step_ = Step::kEnd;
+};

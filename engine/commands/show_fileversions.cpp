@@ -1,0 +1,38 @@
+// show fileversions <identity>: the document versions that the versions of
+// the document's product hold of it, each once.
+#include <unordered_set>
+
+#include "base/db/cil_cursor.h"
+#include "base/db/cil_location.h"
+#include "base/doc/doc_handle.h"
+#include "base/doc/managed_source.h"
+#include "base/text/message.h"
+#include "engine/commands/show_handlers.h"
+#include "engine/product_checks.h"
+
+int cmd_ShowFileVersionsHandler(const CommandArgs& args, const char* name) {
+  const std::string identity = ArgumentOr(args, 0);
+  const std::unique_ptr<DocHandle> document = doc_Open(identity);
+  ManagedSource* managed = document ? document->source().AsManaged() : nullptr;
+  if (!managed) {
+    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", name, identity.c_str());
+    return -1;
+  }
+  // Every identity that opens is listed, whether or not it names one
+  // document version: the listing is what a user asks for when it does not.
+  const std::string product = managed->spec().product;
+  const std::string document_name = managed->spec().path;
+  CilCursor cursor;
+  cursor.SetFollowPaths(0);
+  const int found = cmd_FindProduct(name, product, cursor, true);
+  if (found != 0) return found;
+  std::unordered_set<std::string> listed;
+  while (cursor.NextNamedVersion() == 0) {
+    while (cursor.NextEntry() == 0) {
+      if (!cil_SameName(cursor.Entry().Field1(), document_name)) continue;
+      const std::string version = cursor.EntryVersion();
+      if (listed.insert(cil_FoldName(version)).second) msg_Output(version);
+    }
+  }
+  return 0;
+}
