@@ -1,6 +1,7 @@
 #include "engine/execute_command.h"
 
 #include "base/parse/parser.h"
+#include "base/sys/sys_interrupt.h"
 #include "base/text/message.h"
 #include "engine/command_grammar.h"
 #include "engine/command_table.h"
@@ -65,6 +66,11 @@ int ExecuteCommand(std::string_view line, bool* ends_session) {
     }
   }
   if (ends_session) *ends_session = index == kExitRow || index == kQuitRow;
-  return row.handler(args, row.name);
+  // A signal during the command stops it at a safe point and unwinds it
+  // like a failure; the program then ends, as the user asked.
+  InterruptScope interrupts;
+  const int rc = row.handler(args, row.name);
+  interrupts.EndIfInterrupted();
+  return rc;
 }
 

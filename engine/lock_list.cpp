@@ -14,6 +14,20 @@ namespace {
 
 bool IsMainFileKey(const std::string& key) { return !key.empty() && key.back() == '#'; }
 
+// A refused lock names the file and who holds it, so that the user knows
+// whom to ask or which process to look for.
+void ReportRefusal(const char* context, const std::string& file, const std::string& state, bool state_first) {
+  if (state_first) {
+    msg_ReportF(MSG_ERROR, "%s: file is %s: %s", context, state.c_str(), file.c_str());
+  } else {
+    msg_ReportF(MSG_ERROR, "%s: %s: File is %s", context, file.c_str(), state.c_str());
+  }
+  std::string line;
+  if (lock_Query(file, 'd', nullptr, &line) == 1) {
+    msg_ReportF(MSG_ERROR, "%s: %s: held by %s", context, file.c_str(), lock_HolderText(line).c_str());
+  }
+}
+
 }  // namespace
 
 LockList::~LockList() {
@@ -26,7 +40,7 @@ int LockList::LockFile(const char* context, const std::string& file, bool report
   if (std::binary_search(keys_.begin(), keys_.end(), file)) return 0;
   std::string state;
   if (lock_Lock(file, 'd', 1, &state, product, version, location, {}, nullptr) != 0) {
-    if (report) msg_ReportF(MSG_ERROR, "%s: %s: File is %s", context, file.c_str(), state.c_str());
+    if (report) ReportRefusal(context, file, state, state_first_);
     return -1;
   }
   keys_.insert(std::upper_bound(keys_.begin(), keys_.end(), file), file);
@@ -87,38 +101,38 @@ int LockList::LockCil(std::string_view product, const char* context,
                                        nullptr)
                            : lock_Lock(full, 'd', 1, &state, {}, {}, {}, {}, nullptr);
   if (rc != 0) {
-    if (report && state_first_) {
-      msg_ReportF(MSG_ERROR, "%s: file is %s: %s", context, state.c_str(), full.c_str());
-    } else if (report) {
-      msg_ReportF(MSG_ERROR, "%s: %s: File is %s", context, full.c_str(), state.c_str());
-    }
+    if (report) ReportRefusal(context, full, state, state_first_);
     return -1;
   }
   keys_.insert(std::upper_bound(keys_.begin(), keys_.end(), key), key);
   return 0;
 }
 
-int LockList::Unlock(const char* context, const std::string& key) {
-  int rc = 0;
-  if (IsMainFileKey(key)) {
-    const std::string file = key.substr(0, key.size() - 1);
-    ProductDirectory directory("", path_SelectParts(file, PATH_DRIVE | PATH_DIRECTORY), context);
-    // A directory that stays protected is reported; the unlock is still
-    // tried, since a lock entry left behind blocks every user.
-    if (directory.LiftProtection() != 0) rc = -1;
-    std::string state;
-    if (lock_Unlock(file, 'd', &state, {}) == -1) {
-      msg_ReportF(MSG_ERROR, "%s: %s: can not unlock: %s", context, file.c_str(), state.c_str());
-      rc = -1;
-    }
-    if (directory.RestoreProtection() != 0) rc = -1;
-    return rc;
-  }
+namespace {
+
+// Removes our transient line; false (reported) when it could not be. A
+// refusal counts only while a transient line for the file is still there:
+// a line already gone (its list went with a removed version directory)
+// blocks nobody.
+bool UnlockEntry(const char* context, const std::string& file) {
   std::string state;
-  if (lock_Unlock(key, 'd', &state, {}) == -1) {
-    msg_ReportF(MSG_ERROR, "%s: %s: can not unlock: %s", context, key.c_str(), state.c_str());
-    rc = -1;
-  }
+  if (lock_Unlock(file, 'd', &state, {}) != -1 || lock_Query(file, 'd') == 0) return true;
+  msg_ReportF(MSG_ERROR, "%s: %s: can not unlock: %s", context, file.c_str(), state.c_str());
+  return false;
+}
+
+}  // namespace
+
+int LockList::Unlock(const char* context, const std::string& key) {
+  if (!IsMainFileKey(key)) return UnlockEntry(context, key) ? 0 : -1;
+  int rc = 0;
+  const std::string file = key.substr(0, key.size() - 1);
+  ProductDirectory directory("", path_SelectParts(file, PATH_DRIVE | PATH_DIRECTORY), context);
+  // A directory that stays protected is reported; the unlock is still
+  // tried, since a lock entry left behind blocks every user.
+  if (directory.LiftProtection() != 0) rc = -1;
+  if (!UnlockEntry(context, file)) rc = -1;
+  if (directory.RestoreProtection() != 0) rc = -1;
   return rc;
 }
 

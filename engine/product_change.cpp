@@ -5,6 +5,7 @@
 #include "base/db/owner_file.h"
 #include "base/names/path_parts.h"
 #include "base/text/message.h"
+#include "engine/stale_takeover.h"
 
 int cmd_AcquireProductLock(OwnerFile& owner, const char* context, std::string_view product) {
   CilCursor cursor;
@@ -12,7 +13,32 @@ int cmd_AcquireProductLock(OwnerFile& owner, const char* context, std::string_vi
   if (cmd_FindProduct(context, product, cursor, false) != 0) return -1;
   const std::string location = cil_ConvertPath(cursor.ProductEntry().Field2());
   const std::string path = path_Join(location, std::string(product) + ".lck");
-  return owner.Acquire(path) == 0 ? 1 : 0;
+  int result = owner.Acquire(path);
+  if (result == 3) {
+    // The process that held the product is gone: what it left blocks
+    // every later change unless it is taken over here.
+    const std::string holder = owner.Holder();
+    const std::string user = owner.HolderUser();
+    const unsigned pid = owner.HolderProcess();
+    result = owner.TakeOver();
+    if (result == 0) {
+      msg_ReportF(MSG_WARNING, "%s: %s: taken over from %s, which no longer runs", context, path.c_str(),
+                  holder.c_str());
+      cmd_CleanAfterProcess(context, product, location, user, pid);
+    }
+  }
+  switch (result) {
+    case 0:
+      return 1;
+    case 2:
+      msg_ReportF(MSG_ERROR, "%s: can not take the lock of %s: %s: %s", context, std::string(product).c_str(),
+                  path.c_str(), owner.Problem().c_str());
+      return 0;
+    default:
+      msg_ReportF(MSG_ERROR, "%s: Lock failed %s: %s is held by %s", context, std::string(product).c_str(),
+                  path.c_str(), owner.Holder().c_str());
+      return 0;
+  }
 }
 
 ProductChange::ProductChange(const char* context, std::string_view product)
@@ -31,10 +57,7 @@ int ProductChange::Begin(std::optional<std::string_view> version) {
   // processes changing one product part at once instead of queueing on
   // each other's cil locks.
   if (!product_.empty()) {
-    const int owned = cmd_AcquireProductLock(*owner_, context_.c_str(), product_);
-    if (owned != 1) {
-      // An unknown product was reported as such; only a refusal is one.
-      if (owned == 0) msg_ReportF(MSG_ERROR, "%s: Lock failed %s", context_.c_str(), product_.c_str());
+    if (cmd_AcquireProductLock(*owner_, context_.c_str(), product_) != 1) {
       End();
       return -1;
     }

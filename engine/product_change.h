@@ -26,8 +26,12 @@
 class OwnerFile;
 
 // Takes the product's owner file "<product>.lck" beside its store: 1 when it
-// is now this process's, 0 when another holds it, -1 for an unknown product
-// (reported "%s: unknown product: %s" unless the context begins with '#').
+// is now this process's; -1 for an unknown product (reported "%s: unknown
+// product: %s" unless the context begins with '#'); 0 when refused, after
+// "%s: Lock failed %s: %s is held by %s" naming the file and its holder, or
+// the file error. An owner file left
+// by a process that no longer runs on this machine is taken over with a
+// warning, and what that process left in the product's directories goes.
 int cmd_AcquireProductLock(OwnerFile& owner, const char* context, std::string_view product);
 
 class ProductChange {
@@ -37,8 +41,8 @@ class ProductChange {
   ProductChange(const ProductChange&) = delete;
   ProductChange& operator=(const ProductChange&) = delete;
 
-  // Owner file (no waiting: "%s: Lock failed %s" when another process holds
-  // it), then the cil lock for `version` (none: the main file).
+  // Owner file (no waiting: refused when another process holds it), then
+  // the cil lock for `version` (none: the main file).
   int Begin(std::optional<std::string_view> version);
   // A further cil lock (another version, a parent product) after Begin.
   int LockMore(std::string_view product, std::optional<std::string_view> version);

@@ -6,6 +6,7 @@
 #include "base/db/cil_record.h"
 #include "base/sys/file_replace.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/sys_interrupt.h"
 #include "base/text/message.h"
 
 bool StoreText::Line(std::string_view text) {
@@ -23,6 +24,13 @@ int store_ReplaceFile(const std::string& target, const StoreText& text, bool rea
   if (text.Failed()) {
     return -1;
   }
+  // The first store file written is the point from which a signal no longer
+  // stops the command: the files written after it complete the change.
+  if (sys_StopRequested()) {
+    msg_ReportF(MSG_ERROR, "Write file: %s: %s", target.c_str(), sys_StrError(EINTR).c_str());
+    return -1;
+  }
+  sys_CommitBegins();
   FileReplacement replacement;
   if (replacement.Open(target) != 0) {
     return -1;

@@ -1,20 +1,22 @@
 #include "objects/command_routing.h"
 
+#include "base/sys/sys_time.h"
 #include "base/text/message.h"
 #include "engine/execute_command.h"
 #include "objects/kv_object.h"
+#include "objects/server_link.h"
 
 namespace {
 
-std::string& ServerAddress() {
+std::string& AddressSlot() {
   static std::string address;
   return address;
 }
 
 }  // namespace
 
-const std::string& CommandServerAddress() { return ServerAddress(); }
-void SetCommandServerAddress(std::string_view address) { ServerAddress().assign(address); }
+const std::string& CommandServerAddress() { return AddressSlot(); }
+void SetCommandServerAddress(std::string_view address) { AddressSlot().assign(address); }
 
 int RouteCommand(std::string_view product, std::string_view line, const KVObject* tracer) {
   std::string server = CommandServerAddress();
@@ -25,12 +27,18 @@ int RouteCommand(std::string_view product, std::string_view line, const KVObject
 
 int RunRemoteCommand(std::string_view server, std::string_view line) {
   if (server.empty()) return -1;
-  // This program links no server client: a configured server can never be
-  // reached, which is reported like a refused connection.
-  msg_Report(msg_Format("%.*s: can not connect to : %.*s", static_cast<int>(line.size()), line.data(),
-                        static_cast<int>(server.size()), server.data()),
-             MSG_ERROR);
-  return -1;
+  auto fail = [&](const char* what) {
+    msg_Report(msg_Format("%.*s: %s : %.*s", static_cast<int>(line.size()), line.data(), what,
+                          static_cast<int>(server.size()), server.data()),
+               MSG_ERROR);
+    return -1;
+  };
+  // One connection per line: the server keeps no session between commands.
+  auto client = ServerClient::Create(server);
+  if (client->Connect() != 0) return fail("can not connect to");
+  if (client->Login(sys_UserId()) != 0) return fail("can not login to");
+  if (client->LocalKVCommand(line) != 0) return fail("command was not successful");
+  return 0;
 }
 
 int FailureFromResult(int result, int& flag) {

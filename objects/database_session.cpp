@@ -54,9 +54,9 @@ int DatabaseSession::Exit(int& flag) {
   catcher_ = nullptr;
   filecollector_Install(previous_collector_);
   collector_.reset();  // deletes the collected temporary files
-  sock_Cleanup();
+  int result = sock_Cleanup();
   open_ = false;
-  return 0;
+  return result;
 }
 
 void DatabaseSession::InstallCatcher(MessageCatcher* catcher) {

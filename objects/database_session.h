@@ -22,7 +22,7 @@ class DatabaseSession final : public ReportCatcher {
  public:
   // flag = 0 on success.
   void Init(int& flag);
-  // flag = 0; answers the clean-up result (0).
+  // flag = 0; answers the result of giving the socket use back.
   int Exit(int& flag);
   void InstallCatcher(MessageCatcher* catcher);
   // Level 8 and 16 are errors (kind 2), 4 warnings (1), anything else

@@ -4,6 +4,8 @@
 
 #include "base/doc/file_type_access.h"
 #include "base/names/path_names.h"
+#include "base/text/message.h"
+#include "base/text/scrambler.h"
 #include "script/value_factory.h"
 
 namespace {
@@ -136,6 +138,7 @@ void ScriptApplication::FreeConfigFile() {
 int ScriptApplication::StartSession() {
   if (arguments_.HasOption("xstackdump")) stack_dump_ = 1;
   LoadConfigFile("kvr5.cfg");
+  ApplyScramblerKeys();
   sink_.Init(this);
   SetMessageSink(&sink_);
   database_->SetOwner(&sink_);
@@ -144,6 +147,13 @@ int ScriptApplication::StartSession() {
   if (start_program_ != nullptr && runtime_->InitializeProgram(*this, *start_program_) != 1) return -1;
   if (user_program_ != nullptr && runtime_->InitializeProgram(*this, *user_program_) != 1) return -1;
   return 0;
+}
+
+void ScriptApplication::ApplyScramblerKeys() {
+  std::string keys = GetConfigValue("ScramblerKeys");
+  // The value itself is never shown: it is the key of a peer's protocol.
+  if (!keys.empty() && scrambler_SetKeys(keys) != 0)
+    msg_Report("ScramblerKeys: the setting is not understood, the built-in keys stay", MSG_WARNING);
 }
 
 int ScriptApplication::EndSession() {

@@ -137,6 +137,9 @@ class ScriptApplication : public ScriptCompileHost {
  private:
   int LoadConfigFile(std::string_view file_name);
   void FreeConfigFile();
+  // The setting "ScramblerKeys" replaces the built-in scrambler keys; a
+  // value that does not read is warned about and changes nothing.
+  void ApplyScramblerKeys();
 
   std::unique_ptr<DatabaseTarget> database_;
   std::unique_ptr<ScriptRuntime> runtime_;

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "base/db/cil_record.h"
-#include "base/db/dir_lift.h"
+#include "base/sys/dir_lift.h"
 #include "base/names/path_names.h"
 #include "base/names/path_parts.h"
 #include "base/sys/file_io.h"
 #include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_fd.h"
+#include "base/sys/sys_process.h"
 #include "base/sys/sys_time.h"
 #include "base/sys/temp_names.h"
 #include "base/text/message.h"
@@ -57,11 +58,48 @@ bool FitsLockLine(std::string_view what, std::string_view text) {
 }
 
 bool DirectoryReadOnly(const std::string& file) {
-  std::string directory = db_DirectoryOf(file);
+  std::string directory = sys_DirectoryOf(file);
   int error = 0;
   unsigned mode = sys_FileMode(directory.empty() ? std::string(".") : directory, error);
   return mode != 0 && (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
+
+std::string FirstLine(const std::string& file) {
+  SysFile stream;
+  std::string message;
+  int not_found = 0;
+  std::string line;
+  if (rafcc_OpenReadNoLink(stream, file, message, not_found) == 0 && rafcc_Read(stream, line) != 0) line.clear();
+  return line;
+}
+
+}  // namespace
+
+// A guard names the process that holds it; one whose process no longer runs
+// here is removed. It is moved aside first: of two processes that found it
+// stale only one moves it, and neither removes a guard taken anew in between
+// (that one is put back).
+bool lock_RemoveStaleGuard(const std::string& guard) {
+  const std::string stamp = FirstLine(guard);
+  if (!lock_StampIsStale(stamp)) return false;
+  const std::string aside = guard + "_" + std::to_string(sys_ProcessId()) + ".stale";
+  DirectoryLift lift(guard);
+  int error = 0;
+  {
+    LevelMaskScope quiet(0);
+    if (rafcc_RenameFile(guard, aside, error) != 0) return false;
+  }
+  bool removed = FirstLine(aside) == stamp;
+  if (removed) {
+    msg_ReportF(MSG_WARNING, "%s: taken over from process %s, which no longer runs", guard.c_str(), stamp.c_str());
+  } else {
+    rafcc_PublishNew(aside, guard);
+  }
+  rafcc_DeleteFile(aside, 0);
+  return removed;
+}
+
+namespace {
 
 int TakeGuard(const std::string& guard, std::int64_t deadline) {
   for (;;) {
@@ -70,11 +108,10 @@ int TakeGuard(const std::string& guard, std::int64_t deadline) {
     {
       DirectoryLift lift(guard);
       if (!lift.Ok()) return -1;
-      SysFile file;
-      result = rafcc_Open(file, guard, 1, 0, 0, 0);
-      error = errno;
-      if (result == 0) return rafcc_Close(file) == 0 ? 0 : -1;
+      result = rafcc_CreateWithLine(guard, lock_ProcessStamp(), error);
+      if (result == 0) return 0;
     }
+    if (result == -2 && lock_RemoveStaleGuard(guard)) continue;
     // Another process may have put the directory's protection back between
     // our look at it and the create: that is worth another try.
     bool retry = result == -2 || (error == EACCES && DirectoryReadOnly(guard));
@@ -122,7 +159,8 @@ int FindPass(const std::string& lock_list, const std::string& name, char kind, s
   SysFile stream;
   std::string message;
   int not_found = 0;
-  if (rafcc_OpenRead(stream, lock_list, message, not_found) != 0) {
+  if (rafcc_OpenReadNoLink(stream, lock_list, message, not_found) != 0) {
+    if (!not_found) msg_Report(message, MSG_ERROR);
     line.clear();
     return -1;
   }
@@ -157,8 +195,8 @@ int WriteLine(const std::string& lock_list, const std::string& line) {
   DirectoryLift lift(lock_list);
   if (!lift.Ok()) return -1;
   SysFile file;
-  bool created = !rafcc_Exists(lock_list);
-  if (rafcc_Open(file, lock_list, 0, created ? 1 : 0, created ? 0 : 1, 0) != 0) return -1;
+  bool created = false;
+  if (rafcc_OpenAppendNoLink(file, lock_list, created) != 0) return -1;
   if (created) rafcc_LockFileHook(lock_list, 1);
   int result = rafcc_Write(file, line);
   if (rafcc_Close(file) != 0) result = -1;
@@ -198,6 +236,13 @@ int lock_Lock(std::string_view file, char kind, bool write, std::string* state_t
     lock_StateText("", state_text, 0);
     return -1;
   }
+  // A transient line names its process, so that it can be told stale
+  // once that process is gone.
+  std::string process_stamp;
+  if (kind == 'd' && stamp == nullptr) {
+    process_stamp = lock_ProcessStamp();
+    stamp = &process_stamp;
+  }
   std::string lock_list = lock_EntryFileName(full, 0);
   std::int64_t deadline = sys_MonotonicMs() + kWaitMs;
   GuardScope guard(full);
@@ -212,6 +257,12 @@ int lock_Lock(std::string_view file, char kind, bool write, std::string* state_t
     if (!rafcc_Exists(lock_list)) break;
     bool transient = false;
     int found = FindPass(lock_list, name, kind, line, stamp, who, transient);
+    // A line left by a process that no longer runs here is taken over.
+    if (found == -1 && !line.empty() && lock_StampIsStale(lock_Field(line, 3)) &&
+        lock_RemoveStaleLines(lock_list, true) > 0) {
+      guard.Release();
+      continue;
+    }
     // The holder of a transient line needs the guard to remove it: give
     // the guard back while waiting for it.
     if (found == -1 && transient && sys_MonotonicMs() < deadline) {
@@ -258,38 +309,57 @@ int lock_RemoveEntry(std::string_view file, std::string_view lock_list, char kin
   const std::string& who = EffectiveUser(user, storage);
 
   std::vector<std::string> lines;
+  if (lock_ReadList(list, lines) != 0) return -1;
   std::size_t remembered = std::string::npos;
-  {
-    SysFile stream;
-    if (rafcc_Open(stream, list, 0, 0, 0, 0) != 0) return -1;
-    std::string line;
-    for (;;) {
-      int result = rafcc_Read(stream, line);
-      if (result == -2) break;
-      if (result != 0) return -1;
-      if (!line.empty() && cil_SameName(lock_Field(line, 2, nullptr, &name), name)) {
-        if (lock_Field(line, 0) != who) {
-          lock_StateText(line, state_text, 2);
-          return -2;
-        }
-        if (line[0] == kind) remembered = lines.size();
-      }
-      lines.push_back(line);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.empty() || !cil_SameName(lock_Field(line, 2, nullptr, &name), name)) continue;
+    if (lock_Field(line, 0) != who) {
+      lock_StateText(line, state_text, 2);
+      return -2;
     }
+    if (line[0] == kind) remembered = i;
   }
   if (remembered == std::string::npos) {
     lock_StateText("", state_text, 4);
     return -2;
   }
 
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(remembered));
+  return lock_RewriteList(list, lines);
+}
+
+int lock_ReadList(std::string_view lock_list, std::vector<std::string>& lines) {
+  lines.clear();
+  SysFile stream;
+  std::string message;
+  int not_found = 0;
+  if (rafcc_OpenReadNoLink(stream, lock_list, message, not_found) != 0) {
+    msg_Report(message, MSG_ERROR);
+    return -1;
+  }
+  std::string line;
+  for (;;) {
+    int result = rafcc_Read(stream, line);
+    if (result == -2) return 0;
+    if (result != 0) return -1;
+    lines.push_back(line);
+  }
+}
+
+int lock_RewriteList(std::string_view lock_list, const std::vector<std::string>& lines) {
+  std::string list(lock_list);
   DirectoryLift lift(list);
   if (!lift.Ok()) return -1;
-  if (lines.size() == 1) return rafcc_DeleteFile(list, 0);
+  bool any = false;
+  for (const std::string& line : lines) any = any || !line.empty();
+  if (!any) return rafcc_DeleteFile(list, 0);
 
-  // The other lines go to a new file that replaces the list in one rename,
-  // so that a reader sees either the old list or the new one.
+  // The lines go to a new file that replaces the list in one rename, so that
+  // a reader sees either the old list or the new one.
   UniqueFd fd;
-  std::string temp = rafcc_CreateTempFile(fd, db_DirectoryOf(full), "lck", ".tmp");
+  std::string directory = sys_DirectoryOf(list);
+  std::string temp = rafcc_CreateTempFile(fd, directory.empty() ? "." : directory, "lck", "");
   if (temp.empty()) return -1;
   SysFile out;
   std::string message;
@@ -299,9 +369,7 @@ int lock_RemoveEntry(std::string_view file, std::string_view lock_list, char kin
     return -1;
   }
   int result = 0;
-  for (std::size_t i = 0; i < lines.size() && result == 0; ++i) {
-    if (i != remembered) result = rafcc_Write(out, lines[i]);
-  }
+  for (std::size_t i = 0; i < lines.size() && result == 0; ++i) result = rafcc_Write(out, lines[i]);
   if (rafcc_Close(out) != 0 && result == 0) result = -1;
   int error = 0;
   if (result == 0) result = rafcc_RenameFile(temp, list, error);
@@ -336,8 +404,9 @@ int lock_Unlock(std::string_view file, char kind, std::string* state_text, std::
     }
     return 0;
   }
-  if (result == -2) return -2;
-  lock_StateText("", state_text, 0);
+  // A list without a line of this user refuses the unlock: the state says
+  // whose lock is there, or that there is none of ours.
+  if (result != -2) lock_StateText("", state_text, 0);
   return -1;
 }
 
@@ -348,7 +417,7 @@ int lock_Query(std::string_view file, char kind, std::string* owner, std::string
   SysFile stream;
   std::string message;
   int not_found = 0;
-  if (rafcc_OpenRead(stream, lock_list, message, not_found) != 0) return 0;
+  if (rafcc_OpenReadNoLink(stream, lock_list, message, not_found) != 0) return 0;
   std::string text;
   while (rafcc_Read(stream, text) == 0) {
     if (text.empty() || text[0] != kind || !cil_SameName(lock_Field(text, 2, nullptr, &name), name)) continue;

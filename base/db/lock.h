@@ -24,15 +24,24 @@
 // blank: user, "date time", the locked file's name, stamp. Older lists hold
 // kind, user, a blank, date and time, unquoted; readers take both.
 //
+// Stale locks: a transient line and a version lock taken for a change name
+// their process in the stamp field ("<pid>/<host>"). Such a line whose
+// process no longer runs on this host (killed, crashed) is stale: the next
+// lock of the file removes it with a warning instead of waiting for it.
+// Lines of a live process, or of another host, hold as they are.
+//
 // Results: 0 done; -1 failed (state 0 "not locked" for a file error, state 1
 // "locked by another process, try again" when the guard or a transient lock
 // did not go within two seconds); -2 refused (state 2 "locked by <user>
-// <date> <time>", state 4 "not locked" for an unlock of nothing, state 5
-// "not free from locked documents").
+// <date> <time>", state 5 "not free from locked documents"). An unlock
+// answers -2 only when the file has no lock list (state 4 "not locked"); a
+// list without this user's line refuses it with -1 (state 2, or state 4
+// when the list holds no line of the name).
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Field n (0 user, 1 date and time, 2 name, 3 stamp) of a lock line; old is
 // set for an unquoted line, whose field 2 is the default name (the line
@@ -91,3 +100,31 @@ int lock_CheckVersion(std::string_view product, std::string_view version, bool i
 int lock_UnlockVersion(char kind, std::string_view product, std::string_view version, std::string_view location,
                        std::string* state_text);
 
+
+// Reads every line of a lock list (never through a link); 0 or -1 (reported).
+int lock_ReadList(std::string_view lock_list, std::vector<std::string>& lines);
+// Replaces the lines of a lock list in one rename; a list left without a
+// line is deleted. The caller holds the guard. 0 or -1 (reported).
+int lock_RewriteList(std::string_view lock_list, const std::vector<std::string>& lines);
+// The guard that covers a lock list ("a.tx_" -> "a.tx$", "a.___" -> "a.$$$").
+std::string lock_GuardOfList(std::string_view lock_list);
+
+// The stamp that names this process: "<pid>/<host>".
+std::string lock_ProcessStamp();
+// 1 when the stamp names a process of this host that no longer runs.
+int lock_StampIsStale(std::string_view stamp);
+// Who holds a line: "<user> on <host>, process <pid>, since <date time>"
+// (host and process only when the line names them).
+std::string lock_HolderText(std::string_view line);
+// Removes a guard whose process no longer runs on this host (a warning);
+// false when it is not stale or could not be removed.
+bool lock_RemoveStaleGuard(const std::string& guard);
+// Removes the stale lines of a list (taking its guard unless the caller
+// holds it), each reported at level 4. The number removed, or -1.
+int lock_RemoveStaleLines(std::string_view lock_list, bool guard_held);
+// Under the list's guard, removes the lines of `user` of the given kinds
+// that name no process or the process `stamp` names, and deletes the list
+// when no line is left; each removal is reported at level 4. The number of
+// lines removed, or -1 (reported).
+int lock_RemoveLeftLines(std::string_view lock_list, std::string_view user, std::string_view kinds,
+                         std::string_view stamp);

@@ -131,7 +131,7 @@ int lock_IsLockFile(std::string_view file) {
   SysFile stream;
   std::string message;
   int not_found = 0;
-  if (rafcc_OpenRead(stream, file, message, not_found) != 0) return 0;
+  if (rafcc_OpenReadNoLink(stream, file, message, not_found) != 0) return 0;
   std::string line;
   bool any = false;
   for (;;) {

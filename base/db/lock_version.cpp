@@ -40,10 +40,18 @@ int lock_LockVersion(char kind, std::string_view product, std::string_view versi
     std::string line;
     if (!lock_Query(file, 'w', &owner, &line) && !lock_Query(file, 'D', &owner, &line)) return 0;
     if (owner == sys_UserId()) return 0;
+    // The version lock of a release that was killed holds nothing.
+    if (lock_StampIsStale(lock_Field(line, 3)) &&
+        lock_RemoveStaleLines(lock_EntryFileName(file, 0), false) > 0) {
+      return lock_LockVersion(kind, product, version, location, 0, state_text);
+    }
     lock_StateText(line, state_text, 2);
     return -2;
   }
-  int result = lock_Lock(file, kind, true, state_text);
+  // The write lock of a change names its process, like a transient line; a
+  // lasting lock outlives its process.
+  std::string stamp = lock_ProcessStamp();
+  int result = lock_Lock(file, kind, true, state_text, "", "", "", "", kind == 'w' ? &stamp : nullptr);
   if (result != 0 || mode < 0) return result;
   result = lock_CheckVersion(product, version, mode == 2);
   if (result == 0) return 0;
@@ -98,7 +106,7 @@ int lock_CheckVersion(std::string_view product, std::string_view version, bool i
     SysFile stream;
     std::string message;
     int not_found = 0;
-    bool readable = rafcc_OpenRead(stream, lock_list, message, not_found) == 0;
+    bool readable = rafcc_OpenReadNoLink(stream, lock_list, message, not_found) == 0;
     std::string line;
     while (readable) {
       int result = rafcc_Read(stream, line);

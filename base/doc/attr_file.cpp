@@ -84,9 +84,10 @@ int AttrFile::WriteInto(WRITER& node) {
 int AttrFile::SaveFile(const std::string& target) {
   if (target.empty() || !root_) return -1;
   // The temporary file lies beside the target so that the rename stays on
-  // one file system and replaces the target in one step.
+  // one file system and replaces the target in one step; its name carries
+  // the process id, so that the file of a killed process can be told apart.
   std::string directory = path_SelectParts(target, PATH_DRIVE | PATH_DIRECTORY);
-  std::string temp = rafcc_TempName(directory, "oaf", ".tmp");
+  std::string temp = rafcc_TempName(directory, "oaf", "");
   if (temp.empty()) return -1;
   int result = 0;
   {

@@ -105,38 +105,40 @@ int doc_Copy(std::string_view from, std::string_view to, CopyFilter* filter, int
   std::string source_path = source->PathName();
   if (source_path.empty() || target_path.empty()) return -1;
 
-  // An existing plain file is written beside the target and renamed over it
-  // only when the copy is complete, so a failure leaves the old document as
-  // it was. That needs a writable directory; in a protected one the file is
-  // written in place, as it is for other kinds of target. A target the copy
-  // created is removed again when the copy fails.
+  // A file is written beside the target and renamed over it only when the
+  // copy is complete, so a failure leaves an old document as it was (a
+  // protected directory is lifted for that time) and a killed copy leaves
+  // no cut document. A target written in place is removed again when the
+  // copy fails.
   bool plain = dynamic_cast<PlainFileSource*>(&target->source()) != nullptr;
   bool existed = plain ? rafcc_Exists(target_path) != 0 : target->Exists() == 1;
-  bool beside = plain && existed && !rafcc_NoWriteAccess(1, target_path);
-  if (beside && rafcc_NoWriteAccess(0, target_path)) {
+  bool on_disk = rafcc_Exists(target_path) != 0;
+  bool beside = plain || (existed && on_disk);
+  if (on_disk && rafcc_NoWriteAccess(0, target_path)) {
     // The rename would replace a write-protected document; writing it in
     // place is refused for every account.
     msg_ReportF(MSG_ERROR, "%s: %s", sys_StrError(EACCES).c_str(), target_path.c_str());
     return -1;
   }
-  FileReplacement replacement;
-  std::string write_path = target_path;
-  if (beside) {
-    if (replacement.Open(target_path) != 0) return -1;
-    write_path = replacement.TempName();
-  }
 
   int result;
   if (entry_copy) {
+    FileReplacement replacement;
+    std::string write_path = target_path;
+    if (beside) {
+      if (replacement.Open(target_path) != 0) return -1;
+      write_path = replacement.TempName();
+    }
     result = FilteredCopy(*source, *target, source_path, write_path, beside ? 0 : 1, *filter);
-    if (result == 0 && beside) result = KeepBackup(target_path);
+    if (result == 0 && beside && on_disk) result = KeepBackup(target_path);
+    if (result == 0 && beside) result = replacement.Commit();
   } else {
-    result = rafcc_CopyFile(source_path, write_path) == 1 ? 0 : -1;
+    // The file layer's copy replaces an existing target in one rename.
+    result = rafcc_CopyFile(source_path, target_path) == 1 ? 0 : -1;
   }
-  if (result == 0 && beside) result = replacement.Commit();
 
   if (result != 0) {
-    if (!existed) target->Delete();
+    if (!existed && !beside) target->Delete();
   } else if (keep_time && time_status == 0) {
     target->SetModTime(time);
   }

@@ -44,6 +44,11 @@ class StreamBuffer {
     }
     return Fill() == 0 ? GetByte() : -1;
   }
+  // The next input byte, left in the buffer; -1 at the end or on error.
+  int PeekByte() {
+    if (in_avail_ > 0) return static_cast<unsigned char>(in_[in_pos_]);
+    return Fill() == 0 ? PeekByte() : -1;
+  }
   // The byte, or -1 when the full buffer could not be written out.
   int PutByte(int byte);
   // One receive of up to the buffer size; 0, or -1 at the end (bit 1) or on

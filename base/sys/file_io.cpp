@@ -125,6 +125,60 @@ int rafcc_OpenRead(SysFile& out, std::string_view given, std::string& message, i
   return 0;
 }
 
+namespace {
+
+std::string LinkRefused(const std::string& name) {
+  return msg_Format("Refused to follow a symbolic link: %s", name.c_str());
+}
+
+}  // namespace
+
+int rafcc_OpenReadNoLink(SysFile& out, std::string_view given, std::string& message, int& not_found) {
+  std::string name = rafcc_TrimmedName(given);
+  not_found = 0;
+  int fd = sys_Open(name, O_RDONLY | O_NOFOLLOW, 0);
+  if (fd < 0) {
+    int error = errno;
+    not_found = error == ENOENT || error == ENOTDIR ? 1 : 0;
+    message = error == ELOOP ? LinkRefused(name)
+                             : msg_Format("Open file: %s: %s", name.c_str(), sys_StrError(error).c_str());
+    return -1;
+  }
+  return rafcc_FdOpen(name, fd, "rb", out, message);
+}
+
+int rafcc_OpenAppendNoLink(SysFile& out, std::string_view given, bool& created) {
+  std::string name = rafcc_TrimmedName(given);
+  // Another process may create or remove the file between the two opens:
+  // a few rounds settle it.
+  for (int round = 0; round < 8; ++round) {
+    int fd = sys_Open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, kNewFileMode);
+    created = fd >= 0;
+    if (fd < 0 && errno == EEXIST) {
+      if (WriteProtected(name)) {
+        Report("Open append", name, EACCES);
+        return -1;
+      }
+      fd = sys_Open(name, O_WRONLY | O_APPEND | O_NOFOLLOW, 0);
+      if (fd < 0 && errno == ENOENT) continue;
+    }
+    if (fd < 0) {
+      int error = errno;
+      // O_EXCL gives EEXIST for a link, dangling or not; O_NOFOLLOW then
+      // gives ELOOP.
+      if (error == ELOOP) {
+        msg_Report(LinkRefused(name), MSG_ERROR);
+      } else {
+        Report(created ? "Open create" : "Open append", name, error);
+      }
+      return -1;
+    }
+    return MakeStream(out, name, fd, "ab");
+  }
+  Report("Open append", name, ENOENT);
+  return -1;
+}
+
 int rafcc_FdOpen(std::string_view name, int fd, const char* mode, SysFile& out, std::string& message) {
   std::FILE* stream = ::fdopen(fd, mode);
   if (!stream) {

@@ -59,6 +59,15 @@ inline int rafcc_OpenFile(SysFile& out, std::string_view name, int exclusive, in
 // Opens for reading without reporting: the message goes into message, and
 // not_found is 1 when the file does not exist. 0 or -1.
 int rafcc_OpenRead(SysFile& out, std::string_view name, std::string& message, int& not_found);
+// The system's own small files beside a store file (lock lists) are never
+// opened through a symbolic link: a link planted there would make the
+// program read or write a file outside the store, as root too. A link is
+// reported as "Refused to follow a symbolic link: %s".
+// Reading: like rafcc_OpenRead (a link gives -1 with the message there).
+int rafcc_OpenReadNoLink(SysFile& out, std::string_view name, std::string& message, int& not_found);
+// Appending, the file created exclusively when there is none (created says
+// which). A write-protected file is refused. 0 or -1 (reported).
+int rafcc_OpenAppendNoLink(SysFile& out, std::string_view name, bool& created);
 // A stream over an open descriptor (owned from then on); 0, or -1 with the
 // message in message (the descriptor is closed).
 int rafcc_FdOpen(std::string_view name, int fd, const char* mode, SysFile& out, std::string& message);

@@ -1,6 +1,7 @@
 #include "base/sys/file_ops.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -8,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/sys/dir_lift.h"
 #include "base/sys/file_io.h"
+#include "base/sys/file_replace.h"
+#include "base/sys/sys_interrupt.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_fd.h"
 #include "base/sys/sys_path.h"
@@ -75,6 +79,64 @@ int rafcc_DeleteFile(std::string_view given, int restore) {
   return 0;
 }
 
+namespace {
+
+// Copies the bytes of in to out; 0, or the error number with the name of the
+// file it concerns.
+int CopyBytes(int in, int out, const std::string& from, const std::string& to, const std::string*& failed) {
+  std::vector<char> block(64 * 1024);
+  for (;;) {
+    // A copy can take long: between two blocks is a safe point to stop at.
+    if (sys_StopRequested()) {
+      failed = &to;
+      return EINTR;
+    }
+    ssize_t n = sys_ReadFull(in, block.data(), block.size());
+    if (n < 0) {
+      failed = &from;
+      return errno ? errno : EIO;
+    }
+    if (n == 0) return 0;
+    if (sys_WriteFull(out, block.data(), static_cast<size_t>(n)) != 0) {
+      failed = &to;
+      return errno ? errno : EIO;
+    }
+  }
+}
+
+int KeepTime(int out, const struct stat& source) {
+  struct timespec times[2] = {source.st_atim, source.st_mtim};
+  return ::futimens(out, times) == 0 ? 0 : errno;
+}
+
+// The copy is written beside the target and renamed over it when complete:
+// a failed copy (a source that cannot be read, a full disk, a size limit)
+// leaves an existing target as it was, and a killed one leaves only a
+// temporary file that names its process, never a cut target.
+int CopyBeside(int in, const struct stat& source, const std::string& from, const std::string& to,
+               bool keep_time) {
+  FileReplacement replacement;
+  // A new target: the source's mode, readable and writable for the owner,
+  // less what the umask takes from a new file.
+  const unsigned umask_bits = 0666u & ~sys_NewFileMode();
+  replacement.SetNewFileMode(((source.st_mode & 07777) | S_IRUSR | S_IWUSR) & ~umask_bits);
+  if (replacement.Open(to) != 0) return 0;
+  int out = ::fileno(replacement.File().get());
+  const std::string* failed = nullptr;
+  int error = CopyBytes(in, out, from, replacement.TempName(), failed);
+  if (error == 0 && keep_time) {
+    error = KeepTime(out, source);
+    failed = &to;
+  }
+  if (error != 0) {
+    ReportCopy(error, *failed);
+    return 0;
+  }
+  return replacement.Commit() == 0 ? 1 : 0;
+}
+
+}  // namespace
+
 int rafcc_CopyFile(std::string_view from_given, std::string_view to_given, bool keep_time) {
   std::string from = rafcc_TrimmedName(from_given);
   std::string to = rafcc_TrimmedName(to_given);
@@ -90,41 +152,26 @@ int rafcc_CopyFile(std::string_view from_given, std::string_view to_given, bool 
   }
   struct stat target;
   bool target_exists = sys_Stat(to, target) == 0;
-  // Onto itself: truncating the target would destroy the source, and the
-  // target holds the content already.
+  // Onto itself: the target holds the content already.
   if (target_exists && target.st_dev == source.st_dev && target.st_ino == source.st_ino) return 1;
   if (target_exists && S_ISREG(target.st_mode) && (target.st_mode & kWriteBits) == 0) {
     ReportCopy(EACCES, to);
     return 0;
   }
-  UniqueFd out(sys_Open(to, O_WRONLY | O_CREAT | O_TRUNC, (source.st_mode & 07777) | S_IRUSR | S_IWUSR));
-  if (!out) {
-    ReportCopy(errno, to);
+  if (target_exists && !S_ISREG(target.st_mode)) {
+    ReportCopy(S_ISDIR(target.st_mode) ? EISDIR : EINVAL, to);
     return 0;
   }
-  // Any failure from here on leaves no partial copy behind.
-  auto fail = [&](int error, const std::string& name) {
-    ReportCopy(error, name);
-    out.reset();
-    ::unlink(sys_NativePath(to).c_str());
-    return 0;
-  };
-  std::vector<char> block(4096);
-  for (;;) {
-    ssize_t n = sys_ReadFull(in.get(), block.data(), block.size());
-    if (n < 0) return fail(errno, from);
-    if (n == 0) break;
-    if (sys_WriteFull(out.get(), block.data(), static_cast<size_t>(n)) != 0) return fail(errno, to);
+  // A new file in a directory this account may not change is refused under
+  // the target's name, before any temporary file is tried.
+  if (!target_exists) {
+    std::string directory = sys_DirectoryOf(to);
+    if (::access(sys_NativePath(directory.empty() ? std::string(".") : directory).c_str(), W_OK) != 0) {
+      ReportCopy(errno, to);
+      return 0;
+    }
   }
-  if (keep_time) {
-    struct timespec times[2] = {source.st_atim, source.st_mtim};
-    if (::futimens(out.get(), times) != 0) return fail(errno, to);
-  }
-  if (::close(out.release()) != 0) {
-    ReportCopy(errno, to);
-    return 0;
-  }
-  return 1;
+  return CopyBeside(in.get(), source, from, to, keep_time);
 }
 
 int rafcc_MakeDir(std::string_view given) {
@@ -141,6 +188,41 @@ int rafcc_MakeDir(std::string_view given) {
 int rafcc_RemoveDir(std::string_view given) {
   std::string native = sys_NativePath(rafcc_StripSeparator(given));
   return ::rmdir(native.c_str()) == 0 ? 1 : 0;
+}
+
+int rafcc_PublishNew(std::string_view from_given, std::string_view to_given) {
+  std::string from = rafcc_TrimmedName(from_given);
+  std::string to = rafcc_TrimmedName(to_given);
+  if (::link(sys_NativePath(from).c_str(), sys_NativePath(to).c_str()) == 0) return 0;
+  if (errno == EEXIST) return -2;
+  msg_ReportF(MSG_ERROR, "Can not create file: %s: %s", to.c_str(), sys_StrError(errno).c_str());
+  return -1;
+}
+
+int rafcc_CreateWithLine(std::string_view given, std::string_view line, int& error) {
+  error = 0;
+  std::string native = sys_NativePath(rafcc_TrimmedName(given));
+  std::string content = std::string(line) + "\r\n";
+  std::string temp;
+  UniqueFd fd;
+  for (unsigned n = 0; !fd && n < 1000; ++n) {
+    temp = native + "_" + std::to_string(::getpid()) + "." + std::to_string(n);
+    fd.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd && errno != EEXIST) break;
+  }
+  if (!fd) {
+    error = errno;
+    return -1;
+  }
+  int result = sys_WriteFull(fd.get(), content.data(), content.size()) == 0 &&
+                       ::fchmod(fd.get(), static_cast<mode_t>(sys_NewFileMode())) == 0 && ::close(fd.release()) == 0
+                   ? 0
+                   : -1;
+  if (result == 0 && ::link(temp.c_str(), native.c_str()) != 0) result = errno == EEXIST ? -2 : -1;
+  if (result == -1) error = errno;
+  fd.reset();
+  ::unlink(temp.c_str());
+  return result;
 }
 
 int rafcc_LinkFile(std::string_view, std::string_view) { return 1; }

@@ -15,14 +15,28 @@ int rafcc_RenameFile(std::string_view from, std::string_view to, int& error);
 // denied"). With restore, the ".BAK" backup (when there is one) then takes
 // the file's name. 0 or -1.
 int rafcc_DeleteFile(std::string_view name, int restore);
-// Copies the bytes; the target is created with the source's mode plus read
-// and write for the owner. With keep_time the target gets the source's
-// modification time. A failure removes the partial target; a copy onto the
-// same file changes nothing. 1 ok, 0 error.
+// Copies the bytes. A new target is created with the source's mode plus
+// read and write for the owner, and removed again when the copy fails. An
+// existing target is replaced in one rename by a complete copy written
+// beside it (its mode kept, a protected directory lifted for the time), so
+// that a failed copy leaves it byte for byte as it was; a write-protected
+// target is refused. With keep_time the target gets the source's
+// modification time. A copy onto the same file changes nothing. 1 ok, 0
+// error.
 int rafcc_CopyFile(std::string_view from, std::string_view to, bool keep_time = false);
 // 1 created, -1 exists (no message), 0 error.
 int rafcc_MakeDir(std::string_view name);
 // 1 removed, 0 error (no message).
 int rafcc_RemoveDir(std::string_view name);
+// Gives the complete file `from` the new name `to` as well (link(2)), which
+// fails when `to` exists: a file that appears under its name only whole.
+// 0; -2 when `to` exists (no message); -1 otherwise (reported).
+int rafcc_PublishNew(std::string_view from, std::string_view to);
+// Creates `name` holding the line and CR LF, exclusively and whole: the
+// line is written into "<name>_<pid>.<n>" first, which then gets the name
+// by rafcc_PublishNew, so that a process killed at any moment never leaves
+// an empty or cut file under the name. The file gets the mode of a new
+// file. 0; -2 when the name exists; -1 with error set (no message).
+int rafcc_CreateWithLine(std::string_view name, std::string_view line, int& error);
 // Links are not made by this layer; answers 1.
 int rafcc_LinkFile(std::string_view target, std::string_view link);

@@ -17,6 +17,7 @@ void FileReplacement::Discard() {
   file_.Close();
   if (!temp_.empty()) ::unlink(sys_NativePath(temp_).c_str());
   temp_.clear();
+  lift_.reset();
 }
 
 int FileReplacement::Open(std::string_view target) {
@@ -25,8 +26,20 @@ int FileReplacement::Open(std::string_view target) {
   size_t slash = target_.find_last_of("\\/");
   std::string directory = slash == std::string::npos ? "./" : target_.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+  // Replacing a file changes its directory (a temporary file, a rename),
+  // which the store may keep read-only; a new file in a protected directory
+  // stays refused.
+  if (rafcc_Exists(target_)) {
+    lift_.emplace(target_);
+    if (!lift_->Ok()) {
+      lift_.reset();
+      return -1;
+    }
+  }
+  // Without an extension the name carries the process id, so that the
+  // temporary files of a process that was killed can be told apart.
   UniqueFd fd;
-  temp_ = rafcc_CreateTempFile(fd, directory, base, "tmp");
+  temp_ = rafcc_CreateTempFile(fd, directory, base, "");
   if (temp_.empty()) return -1;
   std::string message;
   if (rafcc_FdOpen(temp_, fd.release(), "wb", file_, message) != 0) {
@@ -42,11 +55,21 @@ int FileReplacement::Commit() {
   std::FILE* stream = file_.get();
   bool written = std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
   int error = errno;
-  if (written && !rafcc_Exists(target_)) {
+  struct stat old_target;
+  bool replacing = sys_Stat(target_, old_target) == 0;
+  if (written && !replacing) {
     // A new file gets the mode any new file gets, not the private one of the
     // temporary file.
-    written = ::fchmod(::fileno(stream), static_cast<mode_t>(sys_NewFileMode())) == 0;
+    written = ::fchmod(::fileno(stream), static_cast<mode_t>(new_mode_.value_or(sys_NewFileMode()))) == 0;
     error = errno;
+  } else if (written && ::geteuid() == 0 &&
+             (old_target.st_uid != ::geteuid() || old_target.st_gid != ::getegid())) {
+    // Root replacing a user's file leaves it that user's; the rename alone
+    // would hand it to root.
+    if (::fchown(::fileno(stream), old_target.st_uid, old_target.st_gid) != 0) {
+      written = false;
+      error = errno;
+    }
   }
   if (file_.Close() != 0 && written) {
     written = false;
@@ -63,5 +86,6 @@ int FileReplacement::Commit() {
     return -1;
   }
   temp_.clear();
+  lift_.reset();
   return 0;
 }

@@ -2,20 +2,24 @@
 // either the whole old file or the whole new one.
 //
 // Life of a FileReplacement:
-//   Open(target)  creates a sibling temporary file in the target's directory
-//                 (exclusively, mode 0600) and opens it for writing;
+//   Open(target)  creates a sibling temporary file "<name>_<pid>.<n>" in the
+//                 target's directory (exclusively, mode 0600) and opens it
+//                 for writing; the write-protected directory of an existing
+//                 target is made writable until the commit or the discard;
 //   File()        is written with rafcc_Write or any stream call;
 //   Commit()      flushes and syncs the temporary file, closes it and renames
 //                 it over the target in one rename(2); an existing target's
-//                 mode is carried over, a new target gets the mode of a new
-//                 file (0666 less the umask);
+//                 mode (and, for root, its owner) is carried over, a new
+//                 target gets the mode of a new file (0666 less the umask);
 //   destruction   without a commit removes the temporary file and leaves the
 //                 target as it was.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/sys/dir_lift.h"
 #include "base/sys/file_io.h"
 
 class FileReplacement {
@@ -29,6 +33,8 @@ class FileReplacement {
   int Open(std::string_view target);
   SysFile& File() { return file_; }
   const std::string& TempName() const { return temp_; }
+  // The mode a new target gets instead of that of a new file.
+  void SetNewFileMode(unsigned mode) { new_mode_ = mode; }
   // 0, or -1 (reported; the target is unchanged and the temporary removed).
   int Commit();
 
@@ -38,4 +44,7 @@ class FileReplacement {
   std::string target_;
   std::string temp_;
   SysFile file_;
+  std::optional<unsigned> new_mode_;
+  // Reset by Discard and Commit once the temporary file is gone.
+  std::optional<DirectoryLift> lift_;
 };

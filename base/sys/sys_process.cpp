@@ -1,11 +1,14 @@
 #include "base/sys/sys_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <limits>
 
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_fd.h"
@@ -91,3 +94,16 @@ int sys_RunProgram(const std::vector<std::string>& argv, int& exit_status, std::
 }
 
 unsigned sys_ProcessId() { return static_cast<unsigned>(::getpid()); }
+
+bool sys_ProcessRuns(unsigned pid) {
+  if (pid == 0 || pid > static_cast<unsigned>(std::numeric_limits<pid_t>::max())) return false;
+  // Signal 0 only asks: EPERM means the process is there under another
+  // account. A zombie counts as gone: it holds nothing any more.
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
+  std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (!status) return true;
+  char state = 0;
+  int matched = std::fscanf(status, "%*d (%*[^)]) %c", &state);
+  std::fclose(status);
+  return !(matched == 1 && state == 'Z');
+}

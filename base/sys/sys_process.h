@@ -22,3 +22,6 @@ int sys_RunProgram(const std::vector<std::string>& argv, int& exit_status, std::
 
 // The process id of this program.
 unsigned sys_ProcessId();
+// Whether a process with the id runs on this machine (one of another
+// account counts).
+bool sys_ProcessRuns(unsigned pid);

@@ -28,11 +28,9 @@ std::string FindUserId() {
   if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
       *found->pw_name)
     return sys_FromNative(found->pw_name);
-  for (const char* variable : {"USER", "LOGNAME", "USERNAME"}) {
-    std::string value;
-    if (sys_GetEnvironment(variable, value) && !value.empty()) return value;
-  }
-  return "Unknown";
+  // The environment is the caller's to set: a name taken from it would let
+  // an account without a passwd entry act as any user.
+  return "uid" + std::to_string(static_cast<unsigned long>(::geteuid()));
 }
 
 }  // namespace
@@ -83,9 +81,7 @@ std::string sys_OsName() { return "LINUX"; }
 std::string sys_ArchName() { return "pc"; }
 
 std::string sys_MachineName() {
-  std::string domain, computer;
-  bool has_domain = sys_GetEnvironment("USERDOMAIN", domain);
-  bool has_computer = sys_GetEnvironment("COMPUTERNAME", computer);
-  if (!has_domain && !has_computer) return sys_UserId();
-  return domain + "\\" + computer;
+  std::vector<char> name(256, '\0');
+  if (::gethostname(name.data(), name.size() - 1) != 0 || name[0] == '\0') return "localhost";
+  return sys_FromNative(name.data());
 }

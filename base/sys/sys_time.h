@@ -17,9 +17,9 @@ void sys_SleepMs(int ms);
 std::string sys_DateText();
 std::string sys_TimeText();
 
-// The account name of the effective uid; USER, LOGNAME or USERNAME only when
-// the account has no name; "Unknown" last. Found on the first call and kept
-// for the run: the environment cannot make the program another user.
+// The account name of the effective uid; "uid<N>" for an account without a
+// name. Found on the first call and kept for the run; the environment never
+// names the user, so it cannot make the program another user.
 const std::string& sys_UserId();
 const std::string& sys_EffectiveUserId();
 const std::string& sys_SessionUserId();
@@ -28,6 +28,5 @@ const std::string& sys_SessionUserId();
 std::string sys_OsName();
 // "pc": the settings-condition variable arch.
 std::string sys_ArchName();
-// USERDOMAIN and COMPUTERNAME joined by a backslash (a missing one counts as
-// ""); the user id when neither is set.
+// The host name: lock holders are told apart by machine and process id.
 std::string sys_MachineName();

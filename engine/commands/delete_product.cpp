@@ -194,11 +194,7 @@ int cmd_DeleteWholeProduct(std::string_view product, const char* context) {
   // The product's owner file first, like every change of the product; then
   // the list that holds its entry.
   OwnerFile owner;
-  const int owned = cmd_AcquireProductLock(owner, context, product);
-  if (owned != 1) {
-    if (owned == 0) msg_ReportF(MSG_ERROR, "%s: Lock failed %s", context, name.c_str());
-    return -1;
-  }
+  if (cmd_AcquireProductLock(owner, context, product) != 1) return -1;
   cil_ForgetProduct(product);
   ProductChange change(context, parent);
   if (change.Begin(std::string_view("#default")) != 0) return -1;

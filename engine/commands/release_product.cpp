@@ -39,6 +39,12 @@ int cmd_ReleaseProductHandler(const CommandArgs& args, const char* name) {
     std::string state;
     if (lock_LockVersion('w', product, version, location, keep_lock ? 2 : 1, &state) != 0) {
       msg_ReportF(MSG_ERROR, "%s: version is %s: %s", name, state.c_str(), version.c_str());
+      // Whose version lock it is, and where, so that it can be asked about.
+      std::string line;
+      if (lock_QueryVersion(product, version, location, 'w', nullptr, &line, nullptr) == 1) {
+        msg_ReportF(MSG_ERROR, "%s: %s: held by %s", name,
+                    lock_VersionLockFile(product, version, location).c_str(), lock_HolderText(line).c_str());
+      }
       return -1;
     }
     version_locked = true;

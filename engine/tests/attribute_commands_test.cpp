@@ -114,8 +114,10 @@ TEST_F(AttributeStore, ForeignTransientLockRefusesTheChange) {
   EXPECT_EQ(Run("put attribute " + file + " k new"), -1);
   EXPECT_EQ(StoreFixture::ReadFile(file), before);
   std::vector<std::string> errors = Levels(capture, MSG_ERROR);
-  ASSERT_EQ(errors.size(), 1u) << capture.Joined();
+  ASSERT_EQ(errors.size(), 2u) << capture.Joined();
   EXPECT_TRUE(errors[0].starts_with("put attribute: " + file + ": File is locked by another process, try again")) << errors[0];
+  // The holder is named; a stamp that names no process gives none.
+  EXPECT_TRUE(errors[1].starts_with("put attribute: " + file + ": held by someone, since ")) << errors[1];
 }
 
 TEST_F(AttributeStore, ManagedAttributeFilesInWorkAndStoredVersions) {

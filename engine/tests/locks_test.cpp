@@ -9,6 +9,7 @@
 
 #include "base/db/lock.h"
 #include "base/db/owner_file.h"
+#include "base/sys/sys_time.h"
 #include "engine/lock_list.h"
 #include "engine/product_change.h"
 #include "engine/tests/capture.h"
@@ -50,6 +51,7 @@ class HoldingChild {
     }
   }
   bool Holds() const { return holds_; }
+  pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
@@ -205,7 +207,15 @@ TEST(ProductChange, AnotherProcessHoldingTheOwnerFileRefusesAtOnce) {
     EXPECT_EQ(change.Load(std::string_view("r1")), -1);
   }
   ASSERT_FALSE(capture.reports.empty());
-  EXPECT_EQ(capture.reports[0].text, "alias: Lock failed p");
+  // The refusal names the marker and its holder, as the marker says: the
+  // child's user, this host, its process and the time it took the product.
+  std::string line = StoreFixture::ReadFile(marker);
+  line = line.substr(0, line.find('\r'));
+  const std::string prefix = sys_UserId() + "/" + std::to_string(child.Pid()) + "/" + sys_MachineName() + "/";
+  ASSERT_TRUE(line.starts_with(prefix)) << line;
+  EXPECT_EQ(capture.reports[0].text, "alias: Lock failed p: " + marker + " is held by " + sys_UserId() + " on " +
+                                         sys_MachineName() + ", process " + std::to_string(child.Pid()) +
+                                         ", since " + line.substr(prefix.size()));
   EXPECT_EQ(capture.reports[0].level, MSG_ERROR);
   // The other process's marker stays, no lock entry was made.
   EXPECT_TRUE(fs::exists(store.Root() + "p.lck"));

@@ -59,11 +59,16 @@ TEST(CommandRoutingTest, LinesRunInProcessUnlessAServerAndAProductAreGiven) {
   Captured captured;
   SetCommandServerAddress("");
   EXPECT_EQ(RouteCommand("p1", "exit"), -2);
-  SetCommandServerAddress("host:7000");
+  // A server nobody listens at: the line goes there all the same.
+  Socket probe;
+  ASSERT_EQ(probe.Create(), 0);
+  ASSERT_EQ(probe.Bind("127.0.0.1", 0), 0);
+  const std::string server = "127.0.0.1:" + std::to_string(probe.LocalPort());
+  SetCommandServerAddress(server);
   EXPECT_EQ(RouteCommand("", "quit"), -2);
   EXPECT_FALSE(captured.Holds("can not connect"));
   EXPECT_EQ(RouteCommand("p1", "exit"), -1);
-  EXPECT_TRUE(captured.Holds("8:exit: can not connect to : host:7000"));
+  EXPECT_TRUE(captured.Holds("8:exit: can not connect to : " + server));
   SetCommandServerAddress("");
   EXPECT_EQ(RunRemoteCommand("", "exit"), -1);
 }

@@ -15,6 +15,7 @@
 
 #include "base/sys/sys_state.h"
 #include "base/text/message.h"
+#include "base/text/scrambler.h"
 #include "script/argument_builtins.h"
 #include "script/console_application.h"
 #include "script/value_stack.h"
@@ -180,6 +181,35 @@ TEST_F(FrameTest, SettingsFileIsReadAtStartUpAndFreedAtTheEnd) {
   EXPECT_EQ(application_->GetConfigValue("Greeting"), "");
   ::unsetenv("ORVA_PROJ");
   sys_ResetForTests();
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(FrameTest, ScramblerKeysComeFromTheSettingsAndAreNeverShown) {
+  struct Reports : ReportCatcher {
+    void Catch(std::string_view text, int level) override { lines.push_back(std::to_string(level) + ":" + std::string(text)); }
+    std::vector<std::string> lines;
+  } reports;
+  CatcherScope catching(&reports);
+  std::string dir = std::filesystem::temp_directory_path() / ("kvkeys-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  ::setenv("ORVA_PROJ", dir.c_str(), 1);
+  sys_ResetForTests();
+  const ScramblerKey built_in = scrambler_Key(ScramblerUse::kLineProtocol);
+  std::ofstream(dir + "/kvr5.cfg") << "ScramblerKeys := 'protocol=98765,x';\r\n";
+  ASSERT_EQ(Start(), 0);
+  application_->ShutDown();
+  EXPECT_EQ(scrambler_Key(ScramblerUse::kLineProtocol).seed_a, built_in.seed_a);
+  ASSERT_EQ(reports.lines.size(), 1u);
+  EXPECT_EQ(reports.lines[0], "4:ScramblerKeys: the setting is not understood, the built-in keys stay")
+      << "the value is never shown";
+
+  std::ofstream(dir + "/kvr5.cfg", std::ios::trunc) << "ScramblerKeys := 'protocol=11,22,3';\r\n";
+  ASSERT_EQ(Start(), 0);
+  EXPECT_EQ(scrambler_Key(ScramblerUse::kLineProtocol).seed_b, 22u);
+  application_->ShutDown();
+  ::unsetenv("ORVA_PROJ");
+  sys_ResetForTests();
+  scrambler_ResetForTests();
   std::filesystem::remove_all(dir);
 }
 

@@ -10,6 +10,9 @@
 // made the process's CILBASE; the location cache and the system layer's
 // state start fresh for every fixture.
 #pragma once
+#include <thread>
+#include <ctime>
+#include <chrono>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -47,6 +50,16 @@ class Reports : public ReportCatcher {
  private:
   CatcherScope scope_;
 };
+
+// Lock lines and markers carry the minute they were written in. A test that
+// compares them with the clock starts early enough in a minute that its
+// few seconds never cross into the next one.
+inline void StartEarlyInAMinute() {
+  std::time_t now = std::time(nullptr);
+  struct tm broken {};
+  ::localtime_r(&now, &broken);
+  if (broken.tm_sec >= 45) std::this_thread::sleep_for(std::chrono::seconds(61 - broken.tm_sec));
+}
 
 inline std::string ReadRaw(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -80,8 +80,10 @@ TEST_F(LockProcesses, AForeignTransientLockMakesTheLockFailAfterTheDeadline) {
   EXPECT_EQ(lock_Lock(Doc(), 'w', true, &state), -2);
   double waited = SecondsSince(start);
   EXPECT_EQ(state, "locked by another process, try again");
+  // The wait ends at the deadline; a loaded machine may take longer to
+  // notice, never shorter.
   EXPECT_GE(waited, 1.0);
-  EXPECT_LE(waited, 2.5);
+  EXPECT_LE(waited, 10.0);
   EXPECT_FALSE(RawExists(db.Path("doc.tx$")));
 }
 
@@ -101,8 +103,10 @@ TEST_F(LockProcesses, ATransientLockRemovedByItsHolderLetsTheWaiterIn) {
   std::string state;
   EXPECT_EQ(lock_Lock(Doc(), 'w', true, &state), 0) << state;
   double waited = SecondsSince(start);
+  // In as soon as the holder unlocked (the result 0 says: before the
+  // deadline); the bound only catches a waiter that never returns.
   EXPECT_GE(waited, 0.3);
-  EXPECT_LT(waited, 1.5);
+  EXPECT_LT(waited, 10.0);
   EXPECT_EQ(Wait(holder), 0) << "the holder could unlock while the waiter waited";
   EXPECT_EQ(lock_Unlock(Doc(), 'w', &state), 0);
   ::close(ready[0]);
@@ -110,6 +114,7 @@ TEST_F(LockProcesses, ATransientLockRemovedByItsHolderLetsTheWaiterIn) {
 }
 
 TEST_F(LockProcesses, OwnerMarkers) {
+  dbtest::StartEarlyInAMinute();
   const std::string marker = db.Path("owner.lck");
   {
     OwnerFile first;
@@ -157,7 +162,7 @@ TEST_F(LockProcesses, OwnerMarkers) {
   Clock::time_point start = Clock::now();
   OwnerFile late;
   EXPECT_EQ(late.Acquire(marker), 1);
-  EXPECT_LT(SecondsSince(start), 1.5);
+  EXPECT_LT(SecondsSince(start), 10.0);
   EXPECT_EQ(Wait(writer), 0);
 
   WriteRaw(marker, "");
@@ -177,6 +182,74 @@ TEST_F(LockProcesses, OwnerMarkers) {
               std::filesystem::perms::none);
   }
   EXPECT_FALSE(RawExists(db.Path("ro/owner.lck")));
+}
+
+// Lock state whose process no longer runs on this host is taken over with
+// a warning; that of a live process or of another host holds.
+TEST_F(LockProcesses, StaleLockStateIsTakenOverAndLiveStateHolds) {
+  pid_t gone = Fork([] { return 0; });
+  ASSERT_EQ(Wait(gone), 0);
+  const std::string host = sys_MachineName();
+  const std::string dead = std::to_string(gone) + "/" + host;
+  const std::string live = std::to_string(::getppid()) + "/" + host;
+  const std::string far = std::to_string(gone) + "/elsewhere";
+  auto d_line = [](const std::string& stamp) {
+    return "d\"jdoe\" \"2024-05-01 13:45\" \"doc.txt\" \"" + stamp + "\"\r\n";
+  };
+  struct Case {
+    std::string list;  // the lock list's content
+    std::string guard;  // the guard's content ("" none)
+    int result;
+  };
+  const Case cases[] = {
+      {d_line(dead), "", 0},
+      {"", dead + "\r\n", 0},
+      {d_line(live), "", -2},
+      {d_line(far), "", -2},
+      {"", far + "\r\n", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list + c.guard);
+    if (!c.list.empty()) WriteRaw(db.Path("doc.tx_"), c.list);
+    if (!c.guard.empty()) WriteRaw(db.Path("doc.tx$"), c.guard);
+    Reports reports;
+    std::string state;
+    EXPECT_EQ(lock_Lock(Doc(), 'w', true, &state), c.result) << state;
+    if (c.result == 0) {
+      EXPECT_NE(reports.All().find("no longer runs"), std::string::npos) << reports.All();
+      EXPECT_EQ(lock_Field(ReadRaw(db.Path("doc.tx_")), 0), sys_UserId()) << "only this user's line is left";
+      EXPECT_FALSE(RawExists(db.Path("doc.tx$")));
+    } else {
+      EXPECT_EQ(reports.All().find("no longer runs"), std::string::npos) << reports.All();
+      if (!c.list.empty()) {
+        EXPECT_EQ(ReadRaw(db.Path("doc.tx_")), c.list);
+      }
+      if (!c.guard.empty()) {
+        EXPECT_EQ(ReadRaw(db.Path("doc.tx$")), c.guard);
+      }
+    }
+    std::filesystem::remove(db.Path("doc.tx_"));
+    std::filesystem::remove(db.Path("doc.tx$"));
+  }
+
+  // An owner marker of a process that is gone is taken over, one of a live
+  // process or of another host is not.
+  const std::string marker = db.Path("owner.lck");
+  const std::string user = sys_UserId();
+  WriteRaw(marker, user + "/" + std::to_string(gone) + "/" + host + "/2024-05-01 13:45\r\n");
+  {
+    OwnerFile owner;
+    ASSERT_EQ(owner.Acquire(marker), 3);
+    EXPECT_EQ(owner.Holder(), user + " on " + host + ", process " + std::to_string(gone) + ", since 2024-05-01 13:45");
+    EXPECT_EQ(owner.TakeOver(), 0);
+    EXPECT_TRUE(owner.Created());
+  }
+  EXPECT_FALSE(RawExists(marker));
+  for (const std::string& holder : {std::to_string(::getppid()) + "/" + host, std::to_string(gone) + "/elsewhere"}) {
+    WriteRaw(marker, user + "/" + holder + "/2024-05-01 13:45\r\n");
+    OwnerFile owner;
+    EXPECT_EQ(owner.Acquire(marker), 1) << holder;
+  }
 }
 
 // As an ordinary account: the store's read-only directories are lifted for

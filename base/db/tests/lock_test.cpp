@@ -36,6 +36,7 @@ TEST(LockLineTest, FileNamesBesideTheLockedFile) {
 }
 
 TEST(LockLineTest, FieldsOfBothFormsAndStateTexts) {
+  dbtest::StartEarlyInAMinute();
   const std::string quoted = "w\"jdoe\" \"2024-05-01 13:45\" \"doc.txt\" \"77\"";
   bool old = true;
   EXPECT_EQ(lock_Field(quoted, 0, &old), "jdoe");
@@ -87,6 +88,7 @@ TEST(LockLineTest, FieldsOfBothFormsAndStateTexts) {
 
 class LockFiles : public ::testing::Test {
  protected:
+  void SetUp() override { dbtest::StartEarlyInAMinute(); }
   std::string Doc(const std::string& name = "doc.txt") const { return db.Path(name); }
   std::string List() const { return db.Path("doc.tx_"); }
   std::string Line(char kind, const std::string& user, const std::string& name, const std::string& stamp) const {
@@ -136,7 +138,7 @@ TEST_F(LockFiles, AnotherUsersLockRefuses) {
   std::string state;
   EXPECT_EQ(lock_Lock(Doc(), 'w', true, &state), -2);
   EXPECT_EQ(state, "locked by jdoe 2024-05-01 13:45");
-  EXPECT_EQ(lock_Unlock(Doc(), 'w', &state), -2);
+  EXPECT_EQ(lock_Unlock(Doc(), 'w', &state), -1);
   EXPECT_EQ(state, "locked by jdoe 2024-05-01 13:45");
   EXPECT_EQ(ReadRaw(List()), "wjdoe 2024-05-01 13:45\r\n");
 

@@ -134,13 +134,19 @@ TEST_F(DocCopy, WriteProtectionOfTheTargetAndItsDirectoryHolds) {
   EXPECT_EQ(reports.texts[0], "Permission denied: " + dir_.File("ro.txt"));
   ::chmod(dir_.File("ro.txt").c_str(), 0644);
 
-  // A writable document in a protected directory is still written (in place:
-  // there is no room for a file beside it).
+  // A writable document in a protected directory is still replaced: the
+  // directory is lifted for the file beside it and protected again.
   ::mkdir(dir_.File("rodir").c_str(), 0755);
   WriteBytes(dir_.File("rodir/t.txt"), "old\r\n");
   ::chmod(dir_.File("rodir").c_str(), 0555);
   EXPECT_EQ(doc_Copy(dir_.File("from.txt"), dir_.File("rodir/t.txt"), nullptr, 0), 0);
   EXPECT_EQ(ReadBytes(dir_.File("rodir/t.txt")), "new\r\n");
+  struct stat status;
+  ASSERT_EQ(::stat(dir_.File("rodir").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0555u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.File("rodir")),
+                          std::filesystem::directory_iterator()),
+            1);
   ::chmod(dir_.File("rodir").c_str(), 0755);
 }
 

@@ -21,7 +21,8 @@ TEST_F(Replacement, CommitPutsTheNewContentInPlaceWithTheOldMode) {
   ASSERT_EQ(rafcc_Write(replacement.File(), "new"), 0);
   // Until the commit the target is untouched.
   EXPECT_EQ(ReadRaw(Path("cil.cil")), "old\r\n");
-  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"cil.c_0.tmp", "cil.cil"}));
+  // The temporary file's name carries the process id.
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"cil.cil", "cil.cil_" + std::to_string(::getpid()) + ".0"}));
   ASSERT_EQ(replacement.Commit(), 0);
   EXPECT_EQ(ReadRaw(Path("cil.cil")), "new\r\n");
   EXPECT_EQ(Mode(Path("cil.cil")), 0444u);
@@ -54,7 +55,7 @@ TEST_F(Replacement, AMissingDirectoryIsReported) {
   systest::Reports reports;
   FileReplacement replacement;
   EXPECT_EQ(replacement.Open(Path("none/x")), -1);
-  EXPECT_EQ(reports.texts, std::vector<std::string>{"8 Create temporary file: " + Path("none/x_0.tmp") +
+  EXPECT_EQ(reports.texts, std::vector<std::string>{"8 Create temporary file: " + Path("none/x_" + std::to_string(::getpid()) + ".0") +
                                                     ": No such file or directory"});
 }
 

@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <regex>
+#include <utility>
+#include <vector>
 
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_process.h"
@@ -45,6 +47,24 @@ TEST_F(Identity, ChildrenUnderTwoAccountsSeeTwoIdentities) {
   EXPECT_EQ(own, "user: " + AccountName(::geteuid()) + "\nresult: 0\n");
   EXPECT_EQ(other, "user: " + AccountName(65534) + "\nresult: 0\n");
   EXPECT_NE(own, other);
+}
+
+TEST_F(Identity, AnAccountWithoutANameIsItsUidWhateverTheEnvironmentSays) {
+  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
+  ASSERT_EQ(::getpwuid(4242), nullptr) << "uid 4242 has a passwd entry here";
+  std::vector<std::pair<const char*, std::string>> saved;
+  for (const char* variable : {"USER", "LOGNAME"}) {
+    if (const char* value = std::getenv(variable)) saved.emplace_back(variable, value);
+  }
+  for (const char* variable : {"USER", "LOGNAME", "USERNAME"}) ::setenv(variable, "nobody", 1);
+  std::string output;
+  int status = -1;
+  ASSERT_EQ(sys_RunProgram({"setpriv", "--reuid=4242", "--regid=4242", "--clear-groups", SYS_PROBE, "userid"},
+                           status, &output),
+            0);
+  for (const char* variable : {"USER", "LOGNAME"}) ::unsetenv(variable);
+  for (const auto& [variable, value] : saved) ::setenv(variable, value.c_str(), 1);
+  EXPECT_EQ(output, "user: uid4242\nresult: 0\n");
 }
 
 TEST(PlatformWords, NamesOfTheSystem) {
@@ -131,14 +151,12 @@ TEST_F(Environment, ValuesReadAreRemembered) {
   EXPECT_EQ(value, "first");
 }
 
-TEST_F(Environment, MachineName) {
+TEST_F(Environment, MachineNameIsTheHostNameWhateverTheEnvironmentSays) {
+  char host[256] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
   ::setenv("USERDOMAIN", "D", 1);
-  EXPECT_EQ(sys_MachineName(), "D\\");
   ::setenv("COMPUTERNAME", "PC", 1);
-  EXPECT_EQ(sys_MachineName(), "D\\PC");
-  ::unsetenv("USERDOMAIN");
-  ::unsetenv("COMPUTERNAME");
-  EXPECT_EQ(sys_MachineName(), sys_UserId());
+  EXPECT_EQ(sys_MachineName(), host);
 }
 
 TEST(Programs, ArgumentsReachTheProgramUnchangedWithoutAShell) {

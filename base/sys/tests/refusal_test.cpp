@@ -28,15 +28,7 @@ class Refusals : public systest::TempDirTest {
   }
 
   // Runs the probe as the unprivileged user; its report and result lines.
-  std::string RunAsNobody(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", SYS_PROBE};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::string output;
-    int status = -1;
-    EXPECT_EQ(sys_RunProgram(argv, status, &output), 0);
-    EXPECT_EQ(status, 0) << output;
-    return output;
-  }
+  static std::string RunAsNobody(const std::vector<std::string>& args) { return systest::RunProbe(true, args); }
 };
 
 TEST_F(Refusals, AnOrdinaryAccountIsToldPermissionDenied) {

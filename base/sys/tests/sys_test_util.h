@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/sys/sys_process.h"
 #include "base/sys/sys_state.h"
 #include "base/text/message.h"
 
@@ -64,5 +65,21 @@ class TempDirTest : public ::testing::Test {
 
   std::string dir_;
 };
+
+#ifdef SYS_PROBE
+// Runs the probe program, as the unprivileged user 65534 when asked; its
+// report and result lines.
+inline std::string RunProbe(bool as_nobody, const std::vector<std::string>& args) {
+  std::vector<std::string> argv;
+  if (as_nobody) argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  argv.push_back(SYS_PROBE);
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::string output;
+  int status = -1;
+  EXPECT_EQ(sys_RunProgram(argv, status, &output), 0);
+  EXPECT_EQ(status, 0) << output;
+  return output;
+}
+#endif
 
 }  // namespace systest

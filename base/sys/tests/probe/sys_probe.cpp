@@ -7,11 +7,15 @@
 //   sys_probe delete NAME            rafcc_DeleteFile
 //   sys_probe mkdir NAME             rafcc_MakeDir
 //   sys_probe rename FROM TO         rafcc_RenameFile
-//   sys_probe copy FROM TO           rafcc_CopyFile
+//   sys_probe copy FROM TO [BYTES]   rafcc_CopyFile, with files limited to
+//                                    BYTES when given
 //   sys_probe temp DIR               rafcc_TempName
 //   sys_probe protect NAME MODE      rafcc_SetProtection
 //
 // Every report is printed as "report: TEXT", the answer as "result: N".
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -48,7 +52,17 @@ int Run(int argc, char** argv) {
   }
   if (op == "delete") return rafcc_DeleteFile(arg(2), 0);
   if (op == "mkdir") return rafcc_MakeDir(arg(2));
-  if (op == "copy") return rafcc_CopyFile(arg(2), arg(3));
+  if (op == "copy") {
+    if (!arg(4).empty()) {
+      // A write past the limit then fails with EFBIG instead of ending the
+      // program.
+      std::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit {};
+      limit.rlim_cur = limit.rlim_max = std::strtoul(std::string(arg(4)).c_str(), nullptr, 10);
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return -100;
+    }
+    return rafcc_CopyFile(arg(2), arg(3));
+  }
   if (op == "rename") {
     int error = 0;
     return rafcc_RenameFile(arg(2), arg(3), error);

@@ -1,16 +1,16 @@
-#include "base/db/dir_lift.h"
+#include "base/sys/dir_lift.h"
 
 #include <sys/stat.h>
 
 #include "base/sys/file_tests.h"
 
-std::string db_DirectoryOf(std::string_view file) {
+std::string sys_DirectoryOf(std::string_view file) {
   std::size_t slash = file.find_last_of("\\/");
   if (slash == std::string_view::npos) return {};
   return std::string(file.substr(0, slash == 0 ? 1 : slash));
 }
 
-DirectoryLift::DirectoryLift(std::string_view file) : directory_(db_DirectoryOf(file)) {
+DirectoryLift::DirectoryLift(std::string_view file) : directory_(sys_DirectoryOf(file)) {
   std::string directory = directory_.empty() ? std::string(".") : directory_;
   int error = 0;
   unsigned mode = sys_FileMode(directory, error);

@@ -1,11 +1,11 @@
 // Lifts the write protection of a directory for one change inside it.
 //
-// The store keeps its directories read-only; the database code still
-// creates and removes its own small files there (lock lists, guard files,
-// owner markers, temporary files). A DirectoryLift made before such a change
-// makes the directory writable when it has no write bit, and its destructor
-// makes it read-only again, so every exit path restores the protection. A
-// directory that was writable is left alone.
+// The store keeps its directories read-only; the system still creates and
+// removes its own files there (lock lists, guard files, owner markers,
+// temporary files of a replaced file). A DirectoryLift made before such a
+// change makes the directory writable when it has no write bit, and its
+// destructor makes it read-only again, so every exit path restores the
+// protection. A directory that was writable is left alone.
 #pragma once
 
 #include <string>
@@ -29,4 +29,4 @@ class DirectoryLift {
 };
 
 // The directory part of a file name ("" for a name without one).
-std::string db_DirectoryOf(std::string_view file);
+std::string sys_DirectoryOf(std::string_view file);

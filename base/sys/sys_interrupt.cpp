@@ -1,0 +1,77 @@
+#include "base/sys/sys_interrupt.h"
+
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/text/message.h"
+
+namespace {
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+
+// Written by the handler, read by the program: nothing else may be touched
+// from a signal handler.
+volatile sig_atomic_t caught_signal = 0;
+
+struct ScopeState {
+  int depth = 0;
+  bool committing = false;
+  struct sigaction previous[kSignalCount] = {};
+  bool installed[kSignalCount] = {};
+};
+
+ScopeState& State() {
+  static ScopeState state;
+  return state;
+}
+
+extern "C" void NoteSignal(int signal_number) { caught_signal = signal_number; }
+
+}  // namespace
+
+InterruptScope::InterruptScope() {
+  ScopeState& state = State();
+  if (state.depth++ > 0) return;
+  outermost_ = true;
+  caught_signal = 0;
+  state.committing = false;
+  for (int i = 0; i < kSignalCount; ++i) {
+    struct sigaction current {};
+    state.installed[i] = false;
+    if (::sigaction(kSignals[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = NoteSignal;
+    sigemptyset(&action.sa_mask);
+    // Calls interrupted by the signal go on: the command stops at its own
+    // safe points, not wherever a call happened to fail with EINTR.
+    action.sa_flags = SA_RESTART;
+    state.installed[i] = ::sigaction(kSignals[i], &action, &state.previous[i]) == 0;
+  }
+}
+
+InterruptScope::~InterruptScope() {
+  ScopeState& state = State();
+  --state.depth;
+  if (!outermost_) return;
+  for (int i = 0; i < kSignalCount; ++i) {
+    if (state.installed[i]) ::sigaction(kSignals[i], &state.previous[i], nullptr);
+    state.installed[i] = false;
+  }
+  state.committing = false;
+}
+
+void InterruptScope::EndIfInterrupted() {
+  if (!outermost_ || caught_signal == 0) return;
+  msg_ReportF(MSG_ERROR, "interrupted by signal %d", static_cast<int>(caught_signal));
+  std::fflush(nullptr);
+  std::exit(1);
+}
+
+bool sys_StopRequested() { return caught_signal != 0 && !State().committing; }
+
+void sys_CommitBegins() {
+  if (State().depth > 0) State().committing = true;
+}

@@ -1,0 +1,35 @@
+// Ending a changing command on SIGINT, SIGTERM or SIGHUP the way a failure
+// ends it.
+//
+// Life of an InterruptScope: made around one command; while the outermost
+// scope lives, the three signals only note that they came (the handler does
+// nothing else, so it is async-signal-safe). The command asks at its safe
+// points (a block of a copy, the first write of a store file) whether to
+// stop, fails there like any failure, and its guards unwind: partial files
+// go, locks are released, protection comes back. Once the command has begun
+// to write its store files it runs to the end, since stopping between two of
+// them would leave the store half changed. When the outermost scope ends
+// after a signal, EndIfInterrupted ends the program with exit status 1.
+// Signals the program ignored when the scope began stay ignored.
+#pragma once
+
+class InterruptScope {
+ public:
+  InterruptScope();
+  ~InterruptScope();
+  InterruptScope(const InterruptScope&) = delete;
+  InterruptScope& operator=(const InterruptScope&) = delete;
+
+  // After the command: ends the program with status 1 when a signal came
+  // during the outermost scope (reported "interrupted by signal N").
+  void EndIfInterrupted();
+
+ private:
+  bool outermost_ = false;
+};
+
+// True at a safe point when a signal asks the command to stop: a signal came
+// and the command has not begun to write its store files.
+bool sys_StopRequested();
+// The command begins writing its store files: from here it runs to the end.
+void sys_CommitBegins();

@@ -1,0 +1,69 @@
+// The signals that end a changing command: noted during a command, acted on
+// at its safe points, and the program ended with status 1 afterwards.
+#include "base/sys/sys_interrupt.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "base/text/message.h"
+
+namespace {
+
+// Runs body in a child; its exit code, or 128 plus the signal that ended it.
+template <typename Body>
+int InChild(Body body) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    LevelMaskScope quiet(0);
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(Interrupts, ASignalDuringACommandStopsItAtSafePointsUntilItCommits) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    EXPECT_EQ(InChild([signal_number] {
+                InterruptScope command;
+                if (sys_StopRequested()) return 10;
+                ::raise(signal_number);
+                if (!sys_StopRequested()) return 11;
+                {
+                  InterruptScope nested;  // a command run by the command
+                  nested.EndIfInterrupted();
+                }
+                sys_CommitBegins();
+                if (sys_StopRequested()) return 12;
+                command.EndIfInterrupted();
+                return 13;
+              }),
+              1);
+  }
+}
+
+TEST(Interrupts, OutsideACommandTheSignalsActAsBefore) {
+  EXPECT_EQ(InChild([] {
+              {
+                InterruptScope command;
+                command.EndIfInterrupted();
+              }
+              ::raise(SIGTERM);
+              return 0;
+            }),
+            128 + SIGTERM);
+  // A signal the program ignores stays ignored during a command.
+  EXPECT_EQ(InChild([] {
+              ::signal(SIGHUP, SIG_IGN);
+              InterruptScope command;
+              ::raise(SIGHUP);
+              command.EndIfInterrupted();
+              return sys_StopRequested() ? 2 : 0;
+            }),
+            0);
+}
+
+}  // namespace

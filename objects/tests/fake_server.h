@@ -1,0 +1,121 @@
+// Starts kvfakeserver for a test: rules in, a loopback port out, its log
+// read back. Every wait is bounded; the destructor stops the process and
+// removes its directory.
+#pragma once
+
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/net/sockets.h"
+
+namespace fakeserver {
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A loopback port that nobody listens on (bound once, then let go).
+inline int ClosedPort() {
+  Socket probe;
+  if (probe.Create() != 0 || probe.Bind("127.0.0.1", 0) != 0) return -1;
+  return probe.LocalPort();
+}
+
+class FakeServer {
+ public:
+  explicit FakeServer(const std::string& rules = "") {
+    std::string pattern = "/tmp/kvfake-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return;
+    dir_ = pattern;
+    std::ofstream(dir_ + "/rules") << rules;
+    std::vector<std::string> args = {KV_BINARY_DIR "/objects/kvfakeserver",
+                                     "--port-file",
+                                     dir_ + "/port",
+                                     "--log",
+                                     dir_ + "/log",
+                                     "--rules",
+                                     dir_ + "/rules",
+                                     "--idle",
+                                     "60"};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+      pid_ = -1;
+      return;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::string text = ReadFile(dir_ + "/port");
+      if (!text.empty()) {
+        port_ = std::stoi(text);
+        return;
+      }
+      if (Exited(0)) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~FakeServer() {
+    if (pid_ > 0 && !Exited(0)) {
+      ::kill(pid_, SIGTERM);
+      if (!Exited(5)) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+      }
+    }
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+  FakeServer(const FakeServer&) = delete;
+  FakeServer& operator=(const FakeServer&) = delete;
+
+  int port() const { return port_; }
+  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+  // True once the process has ended (waiting up to the seconds given).
+  bool Exited(int seconds) {
+    if (exited_) return true;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return true;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  int exit_code() const { return exit_code_; }
+
+  std::vector<std::string> Log() const {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFile(dir_ + "/log"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+ private:
+  std::string dir_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+  bool exited_ = false;
+  int exit_code_ = -1;
+};
+
+}  // namespace fakeserver
