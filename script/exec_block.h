@@ -15,3 +15,16 @@ int nodelist_Declare(const NodeList& list, ScriptApplication& app, Symbol* owner
 int nodelist_Initialize(const NodeList& list, ScriptApplication& app);
 void nodelist_Check(const NodeList& list, ScriptApplication& app);
 void nodelist_CheckPass2(const NodeList& list, ScriptApplication& app);
+// The status of an expression statement whose evaluation answered
+// evaluation (0 failure, 1 no value, 2 a value, dropped by then, 3 quit).
+inline int nodelist_ExpressionStatementStatus(int evaluation) {
+  switch (evaluation) {
+    case 1:
+    case 2:
+      return 1;
+    case 3:
+      return 4;
+    default:
+      return 0;
+  }
+}

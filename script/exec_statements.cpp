@@ -25,6 +25,7 @@ int nodelist_ExecuteBlock(const NodeList& list, ScriptApplication& app) {
   // lookup. Blocks without declarations (most loop and if bodies) so cost
   // nothing.
   Scope scope;
+  scope.MarkTransient();
   bool pushed = false;
   int status = 1;
   for (const std::unique_ptr<SyntaxNode>& node : list) {
@@ -138,12 +139,17 @@ int IfNode::Execute(ScriptApplication& app) {
     // An empty part (the missing else of most conditions) has nothing to run.
     return part.empty() ? 1 : nodelist_ExecuteBlock(part, app);
   }
+  bool truth = false;
+  if (!ConditionTruth(app, truth)) return 0;
+  return nodelist_ExecuteBlock(truth ? then_part : else_part, app);
+}
+
+bool IfNode::ConditionTruth(ScriptApplication& app, bool& truth) {
+  ScriptResolver resolver(app);
   ScalarValue scalar;
   bool has_scalar = false;
-  if (resolver.Evaluate(condition.get(), scalar, has_scalar, false) != 2) return 0;
-  bool truth = false;
-  if (!TakeTruth(app, has_scalar, scalar, truth)) return 0;
-  return nodelist_ExecuteBlock(truth ? then_part : else_part, app);
+  if (resolver.Evaluate(condition.get(), scalar, has_scalar, false) != 2) return false;
+  return TakeTruth(app, has_scalar, scalar, truth);
 }
 
 int TryNode::Execute(ScriptApplication& app) {
@@ -180,7 +186,7 @@ namespace {
 // assignment of that value would. Without a list copy of holders and
 // without a new holder per element. -1 (nothing done) when the list is
 // anything else; the general path then decides.
-int IterateValues(ScriptApplication& app, Symbol& symbol, const ExprNode* list_name, const NodeList& body) {
+int IterateValues(ScriptApplication& app, Symbol& symbol, const ExprNode* list_name, LoopBody& body) {
   if (list_name == nullptr || list_name->kind != EXPR_NAME || list_name->text.find('.') != std::string::npos) {
     return -1;
   }
@@ -191,20 +197,30 @@ int IterateValues(ScriptApplication& app, Symbol& symbol, const ExprNode* list_n
   const ::TypeCode type = list_holder->ElementTypeCode();
   auto* target = AsExpressionHolder(symbol.Holder());
   if (target == nullptr || target->TypeCode() != type) return -1;
-  std::vector<ScalarValue> values;
-  if (const ObjectListBinding* list = list_holder->List(); list != nullptr) {
-    values.reserve(list->Count());
-    for (const std::unique_ptr<ValueHolder>& element : list->Items()) {
-      const auto* value = AsExpressionHolder(element.get());
-      if (value == nullptr || value->TypeCode() != type || !value->Scalar().has_value() ||
-          !ScalarFitsType(*value->Scalar(), type)) {
-        return -1;
-      }
-      values.push_back(*value->Scalar());
+  const ObjectListBinding* list = list_holder->List();
+  if (list == nullptr) return 1;  // no values: the body never runs
+  for (const std::unique_ptr<ValueHolder>& element : list->Items()) {
+    const auto* value = AsExpressionHolder(element.get());
+    if (value == nullptr || value->TypeCode() != type || !value->Scalar().has_value() ||
+        !ScalarFitsType(*value->Scalar(), type)) {
+      return -1;
     }
   }
+  // A body that cannot change the list reads each value where it is.
+  std::vector<ScalarValue> values;
+  const bool in_place = body.LeavesListAlone();
+  if (!in_place) {
+    values.reserve(list->Count());
+    for (const std::unique_ptr<ValueHolder>& element : list->Items()) {
+      values.push_back(*AsExpressionHolder(element.get())->Scalar());
+    }
+  }
+  const std::size_t count = in_place ? list->Count() : values.size();
+  // Walked only in place: otherwise the body may free the elements.
+  auto element = list->Items().begin();
   int status = 1;
-  for (ScalarValue& value : values) {
+  for (std::size_t i = 0; i < count; ++i) {
+    ScalarValue value = in_place ? *AsExpressionHolder((element++)->get())->Scalar() : std::move(values[i]);
     // The body may have given the variable another holder.
     auto* holder = AsExpressionHolder(symbol.Holder());
     if (holder != nullptr && holder->TypeCode() == type) {
@@ -213,18 +229,33 @@ int IterateValues(ScriptApplication& app, Symbol& symbol, const ExprNode* list_n
     } else if (symbol.Assign(MakeScalarHolder(std::move(value))) == 0) {
       return 0;
     }
-    status = nodelist_ExecuteBlock(body, app);
+    status = body.Run(app);
     if (status != 1) break;
   }
   return status == 2 ? 1 : status;
 }
 
+// The tree walk of a loop body.
+class WalkedBody final : public LoopBody {
+ public:
+  explicit WalkedBody(const NodeList& body) : body_(body) {}
+  int Run(ScriptApplication& app) override { return nodelist_ExecuteBlock(body_, app); }
+
+ private:
+  const NodeList& body_;
+};
+
 }  // namespace
 
 int IterateNode::Execute(ScriptApplication& app) {
+  WalkedBody runner(body);
+  return ExecuteWith(app, runner);
+}
+
+int IterateNode::ExecuteWith(ScriptApplication& app, LoopBody& runner) {
   Symbol* symbol = InterpreterOf(app).Scopes().Lookup(variable);
   if (symbol == nullptr) return 0;
-  if (int status = IterateValues(app, *symbol, list.get(), body); status >= 0) return status;
+  if (int status = IterateValues(app, *symbol, list.get(), runner); status >= 0) return status;
   ScriptResolver resolver(app);
   ScalarValue scalar;
   bool has_scalar = false;
@@ -241,7 +272,7 @@ int IterateNode::Execute(ScriptApplication& app) {
   // the last one it received.
   for (std::unique_ptr<ValueHolder>& element : elements_list->Items()) {
     if (symbol->Assign(std::move(element)) == 0) return 0;
-    status = nodelist_ExecuteBlock(body, app);
+    status = runner.Run(app);
     if (status != 1) break;
   }
   return status == 2 ? 1 : status;
@@ -249,15 +280,7 @@ int IterateNode::Execute(ScriptApplication& app) {
 
 int ExpressionStatementNode::Execute(ScriptApplication& app) {
   ScriptResolver resolver(app);
-  switch (resolver.EvaluateToStack(expression.get())) {
-    case 2:
-      vstack_Pop(app.GetValueStack());
-      return 1;
-    case 1:
-      return 1;
-    case 3:
-      return 4;
-    default:
-      return 0;
-  }
+  int status = resolver.EvaluateToStack(expression.get());
+  if (status == 2) vstack_Pop(app.GetValueStack());
+  return nodelist_ExpressionStatementStatus(status);
 }

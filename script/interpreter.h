@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "script/local_slots.h"
 #include "script/scope.h"
 #include "script/script_application.h"
 #include "script/script_runtime.h"
@@ -54,6 +55,8 @@ class Interpreter final : public ScriptRuntime {
   int& CallDepth() { return call_depth_; }
   // The stack address of the outermost script call in progress.
   std::uintptr_t& StackBase() { return stack_base_; }
+  // The slots of the compiled calls in progress.
+  LocalFrames& Frames() { return frames_; }
 
  private:
   Scope global_scope_;
@@ -62,6 +65,7 @@ class Interpreter final : public ScriptRuntime {
   int call_depth_ = 0;
   std::uintptr_t stack_base_ = 0;
   Symbol* entered_class_ = nullptr;
+  LocalFrames frames_;
 };
 
 // Makes every application constructed from now on run scripts with the

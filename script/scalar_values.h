@@ -46,6 +46,8 @@ class ExpressionValueHolder : public ValueHolder, public PooledObject<Expression
   explicit ExpressionValueHolder(::TypeCode code) : code_(code) {}
 
   ::TypeCode TypeCode() const override { return code_; }
+  // TypeCode without the virtual call, for the compiled statements' stores.
+  ::TypeCode Code() const { return code_; }
   int IsNull() const override { return value_.has_value() ? 0 : 1; }
   void ReleaseValue() override { value_.reset(); }
   std::unique_ptr<ValueHolder> Copy() const override;

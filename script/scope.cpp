@@ -12,6 +12,7 @@ Scope::~Scope() {
 
 Symbol* Scope::Insert(std::string_view name, std::unique_ptr<Symbol> symbol) {
   ScopeEpoch_Advance();
+  if (!transient_) ++DeclarationEpoch();
   if (buckets_ == nullptr) {
     std::vector<std::unique_ptr<Buckets>>& pool = BucketPool();
     if (pool.empty()) {
@@ -45,6 +46,7 @@ void Scope::Walk(const std::function<void(const std::string&, Symbol*)>& visitor
 void Scope::Release() {
   if (buckets_ == nullptr) return;
   ScopeEpoch_Advance();
+  if (!transient_) ++DeclarationEpoch();
   // Detach first: releasing a class symbol frees its own scope, and nothing
   // may reach this one half-freed.
   std::unique_ptr<Buckets> buckets = std::move(buckets_);

@@ -44,6 +44,16 @@ inline std::uint64_t& ScopeEpoch() {
 }
 inline void ScopeEpoch_Advance() { ++ScopeEpoch(); }
 
+// The declaration epoch: it moves on whenever a scope that outlives a call
+// (a class's members, the built-ins, the global scope) gains or loses a
+// symbol. Within one function's calls the scopes it sees besides its own
+// locals are always the same ones, so a name that is not a local resolves
+// to the same symbol while this epoch stays.
+inline std::uint64_t& DeclarationEpoch() {
+  static std::uint64_t epoch = 1;
+  return epoch;
+}
+
 class Scope {
  public:
   static constexpr int kBuckets = 30;
@@ -78,6 +88,9 @@ class Scope {
   // Releases and destroys every symbol; the scope is empty afterwards.
   void Release();
   bool Empty() const { return buckets_ == nullptr; }
+  // A scope of a call's parameters or of a block: its changes do not move
+  // the declaration epoch.
+  void MarkTransient() { transient_ = true; }
 
  private:
   // Names are short and a bucket's names mostly differ in length or in
@@ -101,6 +114,7 @@ class Scope {
   // Bit b set: bucket b holds an entry. Freeing a call's scope of one
   // parameter then touches one bucket, not thirty.
   std::uint32_t used_ = 0;
+  bool transient_ = false;
 };
 
 class ScopeStack {

@@ -71,6 +71,10 @@ namespace {
 // The holder a plain variable or constant of the name reads from, looked up
 // in the scopes; null for anything but an expression value. Out of line:
 // the memo in NameHolder answers nearly every read.
+LocalSlot& LocalSlotOf(ScriptApplication& app, const ExprNode* node) {
+  return InterpreterOf(app).Frames().Slot(reinterpret_cast<std::uintptr_t>(node->cacheB));
+}
+
 [[gnu::noinline]] ExpressionValueHolder* FindExpressionHolder(ScriptApplication& app, ExprNode* node,
                                                       void* epoch) {
   // A dotted name is never found whole: scopes hold plain identifiers.
@@ -91,6 +95,9 @@ namespace {
 inline ExpressionValueHolder* NameHolder(ScriptApplication& app, ExprNode* node) {
   auto epoch = reinterpret_cast<void*>(static_cast<std::uintptr_t>(ScopeEpoch()));
   if (node->cacheA == epoch) return static_cast<ExpressionValueHolder*>(node->cacheB);
+  // A local of a compiled body: its frame slot, never the scopes (the tag
+  // must stay in the node).
+  if (node->cacheA == LocalSlotTag()) return LocalSlotHolder(LocalSlotOf(app, node));
   return FindExpressionHolder(app, node, epoch);
 }
 
@@ -170,20 +177,7 @@ bool ScriptResolver::EvaluateInt(const ExprNode* node, std::int32_t& out) {
     return true;
   }
   if (!EvaluateIntOperand(node->right.get(), r)) return false;
-  switch (op) {
-    case OP_ADD: out = Wrap(Bits(l) + Bits(r)); return true;
-    case OP_SUBTRACT: out = Wrap(Bits(l) - Bits(r)); return true;
-    case OP_MULTIPLY: out = Wrap(Bits(l) * Bits(r)); return true;
-    case OP_EQUAL: out = l == r; return true;
-    case OP_NOTEQUAL: out = l != r; return true;
-    case OP_GREATER: out = l > r; return true;
-    case OP_GREATEREQUAL: out = l >= r; return true;
-    case OP_LESS: out = l < r; return true;
-    case OP_LESSEQUAL: out = l <= r; return true;
-    case OP_AND: out = l != 0 && r != 0; return true;
-    case OP_OR: out = l != 0 || r != 0; return true;
-    default: return false;
-  }
+  return IntegerOperation(op, l, r, out);
 }
 
 int ScriptResolver::Evaluate(ExprNode* expression, ScalarValue& out, bool& has_scalar, bool try_int) {
@@ -251,6 +245,10 @@ bool ScriptResolver::EvalNamed(ExprNode* node, ScalarValue& out) {
     auto epoch = reinterpret_cast<void*>(static_cast<std::uintptr_t>(ScopeEpoch()));
     if (node->cacheA == epoch) {
       holder = static_cast<ExpressionValueHolder*>(node->cacheB);
+    } else if (node->cacheA == LocalSlotTag()) {
+      // Any other value of the local (an object, a null value) is read
+      // below as the name's value, found through the scopes.
+      holder = LocalSlotHolder(LocalSlotOf(app_, node));
     } else {
       Symbol* symbol = InterpreterOf(app_).Scopes().Lookup(node->text);
       if (symbol == nullptr && node->text.find('.') == std::string::npos) {

@@ -77,6 +77,28 @@ class ScriptResolver : public ExprCallbacks {
   int status_ = 0;
 };
 
+// The binary operators the resolver computes itself on two integers:
+// wrapping 32-bit arithmetic, comparisons and the logical operators giving
+// 1 or 0. false for any other operator.
+inline bool IntegerOperation(int op, std::int32_t l, std::int32_t r, std::int32_t& out) {
+  auto wrap = [](std::uint32_t value) { return static_cast<std::int32_t>(value); };
+  auto bits = [](std::int32_t value) { return static_cast<std::uint32_t>(value); };
+  switch (op) {
+    case OP_ADD: out = wrap(bits(l) + bits(r)); return true;
+    case OP_SUBTRACT: out = wrap(bits(l) - bits(r)); return true;
+    case OP_MULTIPLY: out = wrap(bits(l) * bits(r)); return true;
+    case OP_EQUAL: out = l == r; return true;
+    case OP_NOTEQUAL: out = l != r; return true;
+    case OP_GREATER: out = l > r; return true;
+    case OP_GREATEREQUAL: out = l >= r; return true;
+    case OP_LESS: out = l < r; return true;
+    case OP_LESSEQUAL: out = l <= r; return true;
+    case OP_AND: out = l != 0 && r != 0; return true;
+    case OP_OR: out = l != 0 || r != 0; return true;
+    default: return false;
+  }
+}
+
 // Whether a scalar's kind is the value of a holder of the type code.
 inline bool ScalarFitsType(const ScalarValue& value, ::TypeCode type) {
   switch (value.kind) {

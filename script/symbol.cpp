@@ -1,6 +1,7 @@
 #include "script/symbol.h"
 
 #include "base/text/message.h"
+#include "script/compiled_body.h"
 #include "script/gui_host.h"
 #include "script/exec_block.h"
 #include "script/scalar_values.h"
@@ -60,6 +61,8 @@ int VariableSymbol::HasMember(std::string_view member) const {
 
 // --- Functions ----------------------------------------------------------------
 
+FunctionSymbol::~FunctionSymbol() = default;
+
 int FunctionSymbol::CanBeCopied(std::string_view) const {
   return ReturnType() == TC_VOID && parameters_->empty() ? 1 : 0;
 }
@@ -111,6 +114,7 @@ class CallScopes {
  public:
   CallScopes(ScriptApplication& app, Symbol* owner)
       : app_(app), owner_(owner), mark_(InterpreterOf(app).Scopes().BeginCall()) {
+    parameters_.MarkTransient();
     if (owner_ != nullptr) owner_->EnterForCall(app_);
     InterpreterOf(app_).Scopes().Push(&parameters_);
   }
@@ -130,6 +134,19 @@ class CallScopes {
   Symbol* owner_;
   std::size_t mark_;
   Scope parameters_;
+};
+
+// A compiled call's frame of local slots, current while the call runs.
+class FrameGuard {
+ public:
+  FrameGuard(LocalFrames& frames, std::size_t count) : frames_(frames), previous_(frames.Enter(count)) {}
+  ~FrameGuard() { frames_.Leave(previous_); }
+  FrameGuard(const FrameGuard&) = delete;
+  FrameGuard& operator=(const FrameGuard&) = delete;
+
+ private:
+  LocalFrames& frames_;
+  std::size_t previous_;
 };
 
 class DepthGuard {
@@ -171,16 +188,22 @@ int FunctionSymbol::Invoke(std::string_view member, ScriptApplication& app, std:
   int status;
   {
     CallScopes scopes(app, Owner());
+    if (compiled_ == nullptr && CompiledBodiesOn()) {
+      compiled_ = std::make_unique<CompiledBody>(app, *body_, *parameters_, ReturnType());
+    }
+    // A body run by the tree walk alone has no slots.
+    FrameGuard frame_slots(interpreter.Frames(), compiled_ != nullptr ? compiled_->SlotCount() : 0);
     for (std::size_t i = parameters_->size(); i > 0; --i) {
       const ParameterDecl& parameter = (*parameters_)[i - 1];
       std::unique_ptr<ValueHolder> value = vstack_Pop(stack);
       if (parameter.name.empty()) continue;  // an unnamed parameter drops its value
-      scopes.Parameters().Insert(parameter.name,
-                                 std::make_unique<VariableSymbol>(nullptr, Line(), std::move(value)));
+      Symbol* symbol = scopes.Parameters().Insert(
+          parameter.name, std::make_unique<VariableSymbol>(nullptr, Line(), std::move(value)));
+      if (compiled_ != nullptr) interpreter.Frames().Slot(i - 1).symbol = static_cast<VariableSymbol*>(symbol);
     }
     // A function bound to a user-interface object works relative to it.
     if (callback_host_ != nullptr && !callback_path_.empty()) callback_host_->CD(callback_path_);
-    status = nodelist_ExecuteBlock(*body_, app);
+    status = compiled_ != nullptr ? compiled_->Run(app) : nodelist_ExecuteBlock(*body_, app);
   }
 
   switch (status) {

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "script/block_pool.h"
+#include "script/compiled_body.h"
 #include "script/parameter_decl.h"
 #include "script/scope.h"
 #include "script/syntax_tree.h"
@@ -148,6 +149,7 @@ class FunctionSymbol : public Symbol {
         body_(body),
         parameters_(parameters),
         return_type_(return_type) {}
+  ~FunctionSymbol() override;
 
   int IsFunction() const override { return 1; }
   int IsSet(std::string_view) override { return 1; }
@@ -175,6 +177,8 @@ class FunctionSymbol : public Symbol {
   const ValueHolder* return_type_;
   GuiHost* callback_host_ = nullptr;
   std::string callback_path_;
+  // Made at the first call that runs compiled; then every call runs it.
+  std::unique_ptr<CompiledBody> compiled_;
 };
 
 // A class: a name and a member scope it owns. The predefined classes and

@@ -148,6 +148,8 @@ class IfNode : public SyntaxNode {
   void Dump(std::string& out, int indent) const override;
   int Execute(ScriptApplication& app) override;
   void Check(ScriptApplication& app) override;
+  // The condition's truth; false when it fails or is not an integer.
+  bool ConditionTruth(ScriptApplication& app, bool& truth);
   ExprPtr condition;
   NodeList then_part;
   NodeList else_part;
@@ -206,11 +208,24 @@ class LoopNode : public SyntaxNode {
   NodeList body;
 };
 
+// What runs a loop's body once: the tree walk of its statements, or their
+// compiled form.
+class LoopBody {
+ public:
+  virtual ~LoopBody() = default;
+  virtual int Run(ScriptApplication& app) = 0;
+  // true when the body cannot change the list an iterate walks over: the
+  // values need no copy taken before the body runs.
+  virtual bool LeavesListAlone() const { return false; }
+};
+
 class IterateNode : public SyntaxNode {
  public:
   using SyntaxNode::SyntaxNode;
   void Dump(std::string& out, int indent) const override;
   int Execute(ScriptApplication& app) override;
+  // Execute with the body run by the given runner.
+  int ExecuteWith(ScriptApplication& app, LoopBody& runner);
   void Check(ScriptApplication& app) override;
   std::string variable;
   ExprPtr list;

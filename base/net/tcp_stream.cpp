@@ -91,6 +91,10 @@ int TcpStream::Create(std::optional<std::string_view> host, int port) {
   port_ = port;
   if (WinsockGuard::Start() == 0) return -1;
   Shutdown();
+  // A new connection: nothing of the last one's end or read-ahead carries
+  // over (a client repeats a request on the same stream).
+  end_ = false;
+  ahead_pos_ = ahead_end_ = 0;
   handle_ = sys_SocketOpen(AF_INET, SOCK_STREAM, 0);
   return handle_;
 }

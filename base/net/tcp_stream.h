@@ -5,8 +5,8 @@
 // ReadLine/WriteLine; server: Create (no host, port) -> Listen -> Accept,
 // which gives a new stream per connection. The stream loses its handle when
 // the peer closes (Receive answers -1 once and sets the end flag, which
-// never clears), on any send or receive error, and in its destructor; from
-// then on reads and writes answer 0.
+// only a new Create clears), on any send or receive error, and in its
+// destructor; from then on reads and writes answer 0.
 //
 // Results: Connect and Listen 1 or -1; Receive, Read and ReadLine 1 with
 // data, 0 on an error or without a handle, -1 once at the peer's close;

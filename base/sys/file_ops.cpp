@@ -199,10 +199,49 @@ int rafcc_PublishNew(std::string_view from_given, std::string_view to_given) {
   return -1;
 }
 
+namespace {
+
+// Writes the line into an open descriptor and gives it the mode of a new file.
+bool FillWithLine(int fd, const std::string& content) {
+  return sys_WriteFull(fd, content.data(), content.size()) == 0 &&
+         ::fchmod(fd, static_cast<mode_t>(sys_NewFileMode())) == 0;
+}
+
+// The file is written as an unnamed inode of the target's directory and
+// linked under its name only once whole, so no reader ever sees it empty and a
+// process killed at any moment leaves nothing behind: the inode has no name
+// until the link, and the kernel frees it with the descriptor.  Answers 1
+// when the file system has no unnamed files, so the caller falls back.
+int CreateUnnamedThenLink(const std::string& native, const std::string& content, int& error) {
+  std::string::size_type slash = native.rfind('/');
+  std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+  UniqueFd fd(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  if (!fd) {
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return 1;
+    error = errno;
+    return -1;
+  }
+  if (!FillWithLine(fd.get(), content)) {
+    error = errno;
+    return -1;
+  }
+  // Linking through /proc needs no privilege, unlike AT_EMPTY_PATH.
+  std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, native.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno == EEXIST) return -2;
+  error = errno;
+  return -1;
+}
+
+}  // namespace
+
 int rafcc_CreateWithLine(std::string_view given, std::string_view line, int& error) {
   error = 0;
   std::string native = sys_NativePath(rafcc_TrimmedName(given));
   std::string content = std::string(line) + "\r\n";
+  int unnamed = CreateUnnamedThenLink(native, content, error);
+  if (unnamed != 1) return unnamed;
+  // Without unnamed files: a named sibling, linked, then removed.
   std::string temp;
   UniqueFd fd;
   for (unsigned n = 0; !fd && n < 1000; ++n) {
@@ -214,10 +253,7 @@ int rafcc_CreateWithLine(std::string_view given, std::string_view line, int& err
     error = errno;
     return -1;
   }
-  int result = sys_WriteFull(fd.get(), content.data(), content.size()) == 0 &&
-                       ::fchmod(fd.get(), static_cast<mode_t>(sys_NewFileMode())) == 0 && ::close(fd.release()) == 0
-                   ? 0
-                   : -1;
+  int result = FillWithLine(fd.get(), content) && ::close(fd.release()) == 0 ? 0 : -1;
   if (result == 0 && ::link(temp.c_str(), native.c_str()) != 0) result = errno == EEXIST ? -2 : -1;
   if (result == -1) error = errno;
   fd.reset();

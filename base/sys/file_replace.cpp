@@ -57,7 +57,11 @@ int FileReplacement::Commit() {
   int error = errno;
   struct stat old_target;
   bool replacing = sys_Stat(target_, old_target) == 0;
-  if (written && !replacing) {
+  if (written && private_) {
+    // The rename carries an existing target's mode over: make that 0600
+    // first, so the new content is never readable by others.
+    if (replacing) ::chmod(sys_NativePath(target_).c_str(), 0600);
+  } else if (written && !replacing) {
     // A new file gets the mode any new file gets, not the private one of the
     // temporary file.
     written = ::fchmod(::fileno(stream), static_cast<mode_t>(new_mode_.value_or(sys_NewFileMode()))) == 0;

@@ -31,6 +31,9 @@ class FileReplacement {
 
   // 0, or -1 (reported) when the temporary file cannot be made.
   int Open(std::string_view target);
+  // The target ends with mode 0600 whether it existed or not (a file that
+  // holds credentials).
+  void KeepPrivate() { private_ = true; }
   SysFile& File() { return file_; }
   const std::string& TempName() const { return temp_; }
   // The mode a new target gets instead of that of a new file.
@@ -47,4 +50,5 @@ class FileReplacement {
   std::optional<unsigned> new_mode_;
   // Reset by Discard and Commit once the temporary file is gone.
   std::optional<DirectoryLift> lift_;
+  bool private_ = false;
 };

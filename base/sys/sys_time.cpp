@@ -43,6 +43,32 @@ std::int64_t sys_MonotonicMs() {
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+std::int64_t sys_UtcSeconds(const UtcFields& fields) {
+  struct tm broken {};
+  broken.tm_year = fields.year - 1900;
+  broken.tm_mon = fields.month - 1;
+  broken.tm_mday = fields.day;
+  broken.tm_hour = fields.hour;
+  broken.tm_min = fields.minute;
+  broken.tm_sec = fields.second;
+  return static_cast<std::int64_t>(::timegm(&broken));
+}
+
+UtcFields sys_UtcFields(std::int64_t seconds) {
+  time_t value = static_cast<time_t>(seconds);
+  struct tm broken {};
+  UtcFields fields;
+  if (::gmtime_r(&value, &broken) == nullptr) return fields;
+  fields.year = broken.tm_year + 1900;
+  fields.month = broken.tm_mon + 1;
+  fields.day = broken.tm_mday;
+  fields.hour = broken.tm_hour;
+  fields.minute = broken.tm_min;
+  fields.second = broken.tm_sec;
+  fields.weekday = broken.tm_wday;
+  return fields;
+}
+
 void sys_SleepMs(int ms) {
   if (ms <= 0) return;
   struct timespec left {};

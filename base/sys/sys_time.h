@@ -12,6 +12,16 @@ std::int64_t sys_MonotonicMs();
 // Sleeps the calling thread for ms milliseconds (none when ms <= 0); a signal
 // does not cut the sleep short.
 void sys_SleepMs(int ms);
+// Broken-down UTC time: year (e.g. 2026), month 1-12, day 1-31, hour,
+// minute, second.
+struct UtcFields {
+  int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  int weekday = 4;  // 0 Sunday; 1 January 1970 was a Thursday
+};
+// Seconds since 1970 of the fields read as UTC (no time zone, no locale).
+std::int64_t sys_UtcSeconds(const UtcFields& fields);
+// The UTC fields of seconds since 1970.
+UtcFields sys_UtcFields(std::int64_t seconds);
 // The local date "%04d-%02d-%02d" and time "%02d:%02d" of now; the clock is
 // read on every call.
 std::string sys_DateText();

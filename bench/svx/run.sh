@@ -1,39 +1,58 @@
 #!/usr/bin/env bash
-# Times the three benchmark programs in svx and in tclsh and prints the
-# ratio svx time / tclsh time for each (below 1: svx is faster).
-# Usage: bench/svx/run.sh [build-dir]   (default: build-bench, made when missing)
+# Times the benchmark programs in svx, in tclsh and in lua5.4 and prints the
+# ratios svx time / tclsh time and svx time / lua time for each (below 1:
+# svx is faster).
+# Usage: bench/svx/run.sh [build-dir] [runs]   (default: build-bench, made
+# when missing; 7 runs)
+#
+# The three interpreters run side by side, one after the other in each
+# round, so a change in the machine's load hits all three alike; each time
+# is the median of the rounds, in seconds of processor time (user +
+# system), steadier than wall-clock time on a busy machine. The load
+# average is printed before and after.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build-bench}
+runs=${2:-7}
 if [ ! -x "$build/bench/svx/svx_bench_run" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BENCH=ON >/dev/null
   cmake --build "$build" -j3 --target svx_bench_run >/dev/null
 fi
 runner=$build/bench/svx/svx_bench_run
+for tool in tclsh lua5.4 bc; do
+  command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing" >&2; exit 1; }
+done
 
-# Best of five runs, in seconds of processor time (user + system): steadier
-# than wall-clock time on a machine that is busy with other work.
-best_time() {
-  local best=""
-  for _ in 1 2 3 4 5; do
-    local t
-    t=$( { TIMEFORMAT='%3U + %3S'; time "$@" >/dev/null; } 2>&1 | tail -1 | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
+cpu_time() {
+  { TIMEFORMAT='%3U + %3S'; time "$@" >/dev/null; } 2>&1 | tail -1 | bc -l
 }
 
-printf '%-6s %-22s %10s %10s %8s\n' program result svx tclsh ratio
-for name in fib sum list; do
+median() {
+  sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); $runs rounds, medians of user + system time"
+printf '%-7s %-20s %9s %9s %9s %9s %9s\n' program result svx tclsh lua5.4 svx/tcl svx/lua
+for name in fib sum list member string; do
   svx_result=$("$runner" "$here/$name.svx")
   tcl_result=$(tclsh "$here/$name.tcl")
-  if [ "$svx_result" != "$tcl_result" ]; then
-    echo "$name: results differ: svx '$svx_result', tclsh '$tcl_result'" >&2
+  lua_result=$(lua5.4 "$here/$name.lua")
+  if [ "$svx_result" != "$tcl_result" ] || [ "$svx_result" != "$lua_result" ]; then
+    echo "$name: results differ: svx '$svx_result', tclsh '$tcl_result', lua '$lua_result'" >&2
     exit 1
   fi
-  svx_time=$(best_time "$runner" "$here/$name.svx")
-  tcl_time=$(best_time tclsh "$here/$name.tcl")
-  ratio=$(echo "$svx_time / $tcl_time" | bc -l)
-  printf '%-6s %-22s %9.3fs %9.3fs %8.2f\n' "$name" "$svx_result" "$svx_time" "$tcl_time" "$ratio"
+  svx_times=() tcl_times=() lua_times=()
+  for _ in $(seq "$runs"); do
+    svx_times+=("$(cpu_time "$runner" "$here/$name.svx")")
+    tcl_times+=("$(cpu_time tclsh "$here/$name.tcl")")
+    lua_times+=("$(cpu_time lua5.4 "$here/$name.lua")")
+  done
+  svx_time=$(printf '%s\n' "${svx_times[@]}" | median)
+  tcl_time=$(printf '%s\n' "${tcl_times[@]}" | median)
+  lua_time=$(printf '%s\n' "${lua_times[@]}" | median)
+  ratio() { if [ "$(echo "$2 > 0" | bc -l)" = 1 ]; then echo "$1 / $2" | bc -l; else echo 0; fi; }
+  printf '%-7s %-20s %8.3fs %8.3fs %8.3fs %9.2f %9.2f\n' "$name" "$svx_result" "$svx_time" "$tcl_time" \
+    "$lua_time" "$(ratio "$svx_time" "$tcl_time")" "$(ratio "$svx_time" "$lua_time")"
 done
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,0 +1,92 @@
+#include "base/sys/lock_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "base/sys/sys_fd.h"
+#include "base/sys/sys_path.h"
+#include "base/sys/sys_process.h"
+#include "base/sys/sys_time.h"
+
+namespace {
+
+// 1 created, -2 exists, -1 other error.
+int CreateExclusive(const std::string& native, const std::string& text) {
+  UniqueFd fd(::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd) return errno == EEXIST ? -2 : -1;
+  if (sys_WriteFull(fd.get(), text.data(), text.size()) != 0) {
+    fd.reset();
+    ::unlink(native.c_str());
+    return -1;
+  }
+  return 1;
+}
+
+// The first bytes of a small file; false when it cannot be read.
+bool ReadSmall(const std::string& native, std::string& text) {
+  UniqueFd fd(::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) return false;
+  char buffer[512];
+  ssize_t got = sys_ReadFull(fd.get(), buffer, sizeof buffer);
+  if (got < 0) return false;
+  text.assign(buffer, static_cast<size_t>(got));
+  return true;
+}
+
+// 1 when the text names a process of this host that no longer runs.
+bool OwnerGone(const std::string& text) {
+  size_t blank = text.find(' ');
+  if (blank == std::string::npos || blank == 0) return false;
+  char* end = nullptr;
+  long pid = std::strtol(text.c_str(), &end, 10);
+  if (end != text.c_str() + blank || pid <= 0) return false;
+  std::string host = text.substr(blank + 1);
+  while (!host.empty() && (host.back() == '\n' || host.back() == '\r')) host.pop_back();
+  return host == sys_MachineName() && !sys_ProcessRuns(static_cast<unsigned>(pid));
+}
+
+// Moves a crashed owner's lock file aside and deletes it. The rename is
+// atomic, so of several processes taking over at once only one moves it;
+// when what was moved is no longer the crashed owner's file (another
+// process took it over in between), it is put back.
+void TakeOver(const std::string& native, const std::string& seen) {
+  std::string aside = native + ".stale." + std::to_string(sys_ProcessId());
+  if (::rename(native.c_str(), aside.c_str()) != 0) return;
+  std::string moved;
+  if (ReadSmall(aside, moved) && moved != seen) (void)::link(aside.c_str(), native.c_str());
+  ::unlink(aside.c_str());
+}
+
+}  // namespace
+
+std::string lock_OwnerText() { return std::to_string(sys_ProcessId()) + " " + sys_MachineName() + "\n"; }
+
+int LockFile::Take(std::string_view path) {
+  Release();
+  std::string native = sys_NativePath(path);
+  std::string owner = lock_OwnerText();
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    int made = CreateExclusive(native, owner);
+    if (made == 1) {
+      path_ = native;
+      return 1;
+    }
+    if (made == -1) return 0;
+    std::string seen;
+    if (ReadSmall(native, seen) && OwnerGone(seen)) {
+      TakeOver(native, seen);
+      continue;
+    }
+    if (attempt + 1 < kTries) sys_SleepMs(kPauseMs);
+  }
+  return 0;
+}
+
+void LockFile::Release() {
+  if (path_.empty()) return;
+  ::unlink(path_.c_str());
+  path_.clear();
+}

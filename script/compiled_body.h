@@ -1,0 +1,56 @@
+// The compiled form of a script function's body.
+//
+// Made once per function, at its first call (after the declare, check and
+// initialise passes): every statement becomes an object that runs it
+// directly, with the plain names of parameters and local variables
+// resolved to frame slots (local_slots.h) and integer expressions computed
+// on unboxed integers. A statement the compiled form cannot express, or a
+// value it does not expect at run time, runs through the tree walk of that
+// statement (SyntaxNode::Execute), which stays the meaning of every
+// statement: statuses, messages and effects are the tree walk's.
+//
+// The locals stay symbols in the scopes as before; the frame slots only
+// point at them, so a statement run by the tree walk finds them as always.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "script/parameter_decl.h"
+#include "script/syntax_tree.h"
+
+class ScriptApplication;
+class CompiledStatement;
+namespace compiled {
+class CallSites;
+}
+
+class CompiledBody {
+ public:
+  // Compiled inside the function's first call (its scopes on the stack).
+  CompiledBody(ScriptApplication& app, const NodeList& body, const ParameterList& parameters,
+               ::TypeCode return_type);
+  ~CompiledBody();
+  CompiledBody(const CompiledBody&) = delete;
+  CompiledBody& operator=(const CompiledBody&) = delete;
+
+  // Slots of a call's frame; parameter i has slot i.
+  std::size_t SlotCount() const { return slot_count_; }
+  // Runs the body as nodelist_ExecuteBlock runs it; the call's frame is
+  // current and holds the parameters.
+  int Run(ScriptApplication& app) const;
+
+ private:
+  const NodeList& body_;
+  std::unique_ptr<compiled::CallSites> sites_;
+  std::unique_ptr<CompiledStatement> block_;
+  std::size_t slot_count_ = 0;
+  std::vector<std::size_t> int_parameters_;  // slots of the named int parameters
+};
+
+// Whether function bodies run in their compiled form (the default) or by
+// the tree walk alone; for the tests that compare the two. A body compiled
+// before a switch keeps running compiled.
+void SetCompiledBodies(bool on);
+bool CompiledBodiesOn();

@@ -1,0 +1,217 @@
+#include "script/compiled_expressions.h"
+
+#include "base/expr/expr_node.h"
+#include "script/script_application.h"
+#include "script/script_resolver.h"
+#include "script/symbol.h"
+#include "script/value_stack.h"
+
+namespace {
+
+std::int32_t Wrap(std::uint32_t value) { return static_cast<std::int32_t>(value); }
+std::uint32_t Bits(std::int32_t value) { return static_cast<std::uint32_t>(value); }
+
+using compiled_detail::ReadLocal;
+
+// The text of a literal or of a local holding a text, read in place; null
+// for anything else.
+const std::string* TextLeaf(const TextCode& code, LocalFrames& frames) {
+  if (code.kind == TextCode::Kind::kLiteral) return &code.text;
+  if (code.kind == TextCode::Kind::kLocal) return LocalText(frames, code.slot);
+  return nullptr;
+}
+
+// Leaves are read here without a call: the operands of a loop's arithmetic
+// nearly always are leaves.
+inline bool Operand(const IntCode& code, ScriptApplication& app, LocalFrames& frames, std::int32_t& out) {
+  if (code.kind == IntCode::Kind::kConstant) {
+    out = code.value;
+    return true;
+  }
+  if (code.kind == IntCode::Kind::kLocal) return ReadLocal(frames, code.slot, out);
+  return intcode_Eval(code, app, frames, out);
+}
+
+// One argument, pushed as the resolver's evaluation of it would leave it:
+// a value in a new holder, or for a local without an expression value (a
+// null value, an object) the value the name gives.
+bool PushArgument(const ArgumentCode& argument, ScriptApplication& app, LocalFrames& frames) {
+  ValueStack& stack = app.GetValueStack();
+  if (argument.is_local) {
+    ExpressionValueHolder* holder = LocalSlotHolder(frames.Slot(argument.slot));
+    if (holder != nullptr && holder->Scalar().has_value()) {
+      return vstack_Push(stack, MakeScalarHolder(*holder->Scalar())) == 2;
+    }
+    VariableSymbol* symbol = frames.Slot(argument.slot).symbol;
+    if (symbol == nullptr) return false;
+    ValueStackFrame frame(stack, 0);
+    return frame.Close(symbol->GetValue("", app, "")) == 2;
+  }
+  if (argument.integer != nullptr) {
+    std::int32_t integer = 0;
+    if (!Operand(*argument.integer, app, frames, integer)) return false;
+    return vstack_Push(stack, MakeScalarHolder(ScalarValue::Int(integer))) == 2;
+  }
+  std::string text;
+  if (!textcode_Eval(*argument.text, app, frames, text)) return false;
+  auto holder = std::make_unique<ExpressionValueHolder>(TC_STRING);
+  holder->SetText(std::move(text));
+  return vstack_Push(stack, std::move(holder)) == 2;
+}
+
+// The scalar a call left on the stack, taken off; false (the value cut)
+// when it left none of the kind.
+template <typename Take>
+bool TakeResult(ScriptApplication& app, std::size_t base, ScalarValue::Kind kind, Take take) {
+  ValueStack& stack = app.GetValueStack();
+  auto* holder = AsExpressionHolder(stack.Top());
+  ScalarValue* scalar = holder != nullptr ? holder->MutableScalar() : nullptr;
+  bool fits = scalar != nullptr && scalar->kind == kind;
+  if (fits) take(*scalar);
+  stack.CutTo(base);
+  return fits;
+}
+
+}  // namespace
+
+bool intcode_Eval(const IntCode& code, ScriptApplication& app, LocalFrames& frames, std::int32_t& out) {
+  switch (code.kind) {
+    case IntCode::Kind::kConstant:
+    case IntCode::Kind::kLocal:
+      return Operand(code, app, frames, out);
+    case IntCode::Kind::kCall: {
+      const std::size_t base = app.GetValueStack().Height();
+      if (callcode_Run(*code.call, app, frames) != 2) return false;
+      return TakeResult(app, base, ScalarValue::Kind::kInt, [&out](ScalarValue& v) { out = v.integer; });
+    }
+    case IntCode::Kind::kTextCompare: {
+      // Two texts where they are: a condition like s == "x" copies neither.
+      const std::string* left = TextLeaf(*code.text_left, frames);
+      const std::string* right = left != nullptr ? TextLeaf(*code.text_right, frames) : nullptr;
+      if (right == nullptr) {
+        std::string left_text;
+        std::string right_text;
+        bool has_left = textcode_Eval(*code.text_left, app, frames, left_text);
+        if (!has_left && !code.text_right->has_call) return false;
+        bool has_right = textcode_Eval(*code.text_right, app, frames, right_text);
+        if (!has_left || !has_right) return false;
+        bool equal = left_text == right_text;
+        out = code.op == OP_EQUAL ? equal : !equal;
+        return true;
+      }
+      bool equal = *left == *right;
+      out = code.op == OP_EQUAL ? equal : !equal;
+      return true;
+    }
+    case IntCode::Kind::kUnary: {
+      std::int32_t r = 0;
+      if (!Operand(*code.right, app, frames, r)) return false;
+      switch (code.op) {
+        case OP_NEGATE: out = Wrap(0U - Bits(r)); return true;
+        case OP_PLUS: out = r; return true;
+        default: out = r == 0 ? 1 : 0; return true;  // OP_NOT
+      }
+    }
+    case IntCode::Kind::kBinary:
+      break;
+  }
+  return intcode_EvalBinary(code, app, frames, out);
+}
+
+bool intcode_EvalBinary(const IntCode& code, ScriptApplication& app, LocalFrames& frames, std::int32_t& out) {
+  std::int32_t l = 0;
+  std::int32_t r = 0;
+  const bool has_left = Operand(*code.left, app, frames, l);
+  const int op = code.op;
+  // A settled AND or OR answers its left value without the right operand.
+  if (has_left && ((op == OP_AND && l == 0) || (op == OP_OR && l != 0))) {
+    out = l;
+    return true;
+  }
+  // The resolver evaluates the right operand even after the left one
+  // failed: its calls happen all the same.
+  if (!has_left && !code.right->has_call) return false;
+  const bool has_right = Operand(*code.right, app, frames, r);
+  if (!has_left || !has_right) return false;
+  return IntegerOperation(op, l, r, out);
+}
+
+const std::string* LocalText(LocalFrames& frames, std::size_t slot) {
+  ExpressionValueHolder* holder = LocalSlotHolder(frames.Slot(slot));
+  if (holder == nullptr) return nullptr;
+  const auto& scalar = holder->Scalar();
+  if (!scalar.has_value() || scalar->kind != ScalarValue::Kind::kString) return nullptr;
+  return &scalar->text;
+}
+
+bool textcode_Eval(const TextCode& code, ScriptApplication& app, LocalFrames& frames, std::string& out) {
+  switch (code.kind) {
+    case TextCode::Kind::kLiteral:
+      out = code.text;
+      return true;
+    case TextCode::Kind::kLocal: {
+      const std::string* text = LocalText(frames, code.slot);
+      if (text == nullptr) return false;
+      out = *text;
+      return true;
+    }
+    case TextCode::Kind::kCall: {
+      const std::size_t base = app.GetValueStack().Height();
+      if (callcode_Run(*code.call, app, frames) != 2) return false;
+      return TakeResult(app, base, ScalarValue::Kind::kString,
+                        [&out](ScalarValue& v) { out = std::move(v.text); });
+    }
+    case TextCode::Kind::kConcat:
+      break;
+  }
+  // The resolver evaluates the right operand even after the left one
+  // failed: its calls happen all the same.
+  bool has_left = textcode_Eval(*code.left, app, frames, out);
+  if (!has_left && !code.right->has_call) return false;
+  // The right operand is appended where it is when it can be read in place.
+  if (const std::string* right = TextLeaf(*code.right, frames); right != nullptr) {
+    if (has_left) out += *right;
+    return has_left;
+  }
+  std::string right_text;
+  bool has_right = textcode_Eval(*code.right, app, frames, right_text);
+  if (!has_left || !has_right) return false;
+  out += right_text;
+  return true;
+}
+
+int callcode_Run(const CallCode& code, ScriptApplication& app, LocalFrames& frames) {
+  ValueStack& stack = app.GetValueStack();
+  const std::size_t base = stack.Height();
+  // Arguments in source order, the last on top; the first that fails ends
+  // the call before it starts.
+  for (const ArgumentCode& argument : code.arguments) {
+    if (!PushArgument(argument, app, frames)) {
+      stack.CutTo(base);
+      return 0;
+    }
+  }
+  const int count = static_cast<int>(code.arguments.size());
+  Symbol* callee = code.callee;
+  if (callee == nullptr) {
+    callee = frames.Slot(code.slot).symbol;
+    // A call that does not match the member's argument count would make it
+    // take its caller's values or leave some of its own.
+    if (callee == nullptr || callee->ArgCountIs(code.member, count) == 0) {
+      stack.CutTo(base);
+      return 0;
+    }
+  }
+  app.EnterCall(code.name);
+  int status;
+  {
+    ValueStackFrame frame(stack, count);
+    status = frame.Close(callee->Invoke(code.member, app, code.called, count));
+  }
+  if (status != 0) {
+    app.LeaveCall();
+  } else {
+    app.FailCall();
+  }
+  return status;
+}

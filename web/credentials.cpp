@@ -1,0 +1,76 @@
+#include "web/credentials.h"
+
+#include "base/sys/sys_console.h"
+
+namespace {
+
+constexpr size_t kMaxAnswer = 255;
+
+void Wipe(std::string& text) {
+  // volatile: the zeros must really be written, not optimised away as dead.
+  volatile char* bytes = text.data();
+  for (size_t i = 0; i < text.size(); ++i) bytes[i] = 0;
+  text.clear();
+}
+
+}  // namespace
+
+int read_credentials(std::string_view, std::string& user, std::string& password) {
+  user.clear();
+  password.clear();
+  sys_WriteConsole("username: ");
+  if (!sys_ReadConsoleLine(user, kMaxAnswer)) return 0;
+  sys_WriteConsole("password: ");
+  // The password must not stand on the screen.
+  ConsoleEchoOff hidden;
+  sys_ReadConsoleLine(password, kMaxAnswer);
+  return 1;
+}
+
+int ConsoleCredentialSource::Ask(std::string& user, std::string& password) {
+  return read_credentials("", user, password);
+}
+
+Credentials& Credentials::Get() {
+  static Credentials credentials;
+  return credentials;
+}
+
+std::unique_ptr<CredentialSource> Credentials::SetSource(std::unique_ptr<CredentialSource> source) {
+  std::unique_ptr<CredentialSource> previous = std::move(Get().source_);
+  Get().source_ = std::move(source);
+  return previous;
+}
+
+int Credentials::Ask() {
+  Clear();
+  if (!source_) source_ = std::make_unique<ConsoleCredentialSource>();
+  return source_->Ask(user_, password_);
+}
+
+void Credentials::Clear() {
+  Wipe(user_);
+  Wipe(password_);
+}
+
+std::string base64_encode(std::string_view bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  text.reserve((bytes.size() + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    unsigned group = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                     static_cast<unsigned char>(bytes[i + 2]);
+    for (int shift = 18; shift >= 0; shift -= 6) text.push_back(kAlphabet[(group >> shift) & 63]);
+  }
+  size_t left = bytes.size() - i;
+  if (left > 0) {
+    unsigned group = static_cast<unsigned char>(bytes[i]) << 16;
+    if (left == 2) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    text.push_back(kAlphabet[(group >> 18) & 63]);
+    text.push_back(kAlphabet[(group >> 12) & 63]);
+    text.push_back(left == 2 ? kAlphabet[(group >> 6) & 63] : '=');
+    text.push_back('=');
+  }
+  return text;
+}

@@ -1,0 +1,54 @@
+// Credentials asked for on demand: a request goes out without them; when a
+// server answers "401", the process-wide Credentials ask their source (the
+// console unless a host program installs another) and the request is
+// repeated with "Authorization: Basic".
+//
+// The kept user name and password stay in memory only: they are never
+// written to a file or a report, and Clear wipes them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+// Where user name and password come from.
+class CredentialSource {
+ public:
+  virtual ~CredentialSource() = default;
+  // 1 with the two texts, 0 when none can be had.
+  virtual int Ask(std::string& user, std::string& password) = 0;
+};
+
+// Asks on the console: "username: " then "password: " (not echoed on a
+// terminal); each answer a line of at most 255 characters.
+class ConsoleCredentialSource final : public CredentialSource {
+ public:
+  int Ask(std::string& user, std::string& password) override;
+};
+
+// read_credentials on the console; the prompt is not shown. 1, or 0 when
+// standard input ended before the user name.
+int read_credentials(std::string_view prompt, std::string& user, std::string& password);
+
+class Credentials {
+ public:
+  // The process-wide record.
+  static Credentials& Get();
+  // Installs the source (null: the console); answers the previous one.
+  static std::unique_ptr<CredentialSource> SetSource(std::unique_ptr<CredentialSource> source);
+
+  // Asks the source and keeps its answer; 1, or 0 when it gave none.
+  int Ask();
+  const std::string& GetUser() const { return user_; }
+  const std::string& GetPassword() const { return password_; }
+  // Wipes the kept texts (also for tests).
+  void Clear();
+
+ private:
+  std::string user_;
+  std::string password_;
+  std::unique_ptr<CredentialSource> source_;
+};
+
+// The Base64 form of the bytes (RFC 4648 alphabet, '=' padding).
+std::string base64_encode(std::string_view bytes);

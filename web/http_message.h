@@ -1,0 +1,68 @@
+// What the web client puts on the wire for a request header and what it
+// takes from a response header.
+//
+// A request is an HttpRequest filled by the session (InitRequest) and the
+// method, written in one piece by http_write_request. A response header is
+// read by http_read_response into the session's HttpResponse, which holds
+// the fields of that response only: every read starts from a cleared
+// record, so a Content-Length or Location of an earlier answer (a "401"
+// before) never applies to the next. Interim "1xx" answers are skipped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class WebSession;
+class StringListWriter;
+
+struct HttpRequest {
+  std::string method;
+  std::string uri;
+  std::string protocol;  // "HTTP/1.1" or "HTTP/1.0"
+  std::string host;      // with ":port" when the port is not 80
+  std::string date;
+  std::string connection;
+  std::string content_type;
+  std::int64_t content_length = 0;
+  std::string user;
+  std::string password;
+  std::string if_modified_since;
+  std::string lock_token;
+  std::string user_agent;
+  std::string depth;
+  std::string timeout;
+};
+
+struct HttpResponse {
+  std::string protocol;
+  std::string status;  // "200"; "" when the status line had none
+  std::string last_modified;
+  std::string connection;
+  std::int64_t content_length = -1;  // -1: none given
+  std::string transfer_encoding;
+  std::string location;
+  std::string lock_token;
+};
+
+// The longest header line and the most header bytes of one response; a
+// peer sending more fails the request instead of filling memory.
+inline constexpr std::size_t kHttpMaxHeaderLine = 64 * 1024;
+inline constexpr std::size_t kHttpMaxHeader = 1024 * 1024;
+
+// The request header's bytes, the session's cookie line included.
+std::string http_RequestText(WebSession& session, const HttpRequest& request);
+// Sends the request header; 1, or 0 when the connection failed.
+int http_write_request(WebSession& session, const HttpRequest& request);
+// Reads a response header into `response` (cleared first); Set-Cookie
+// values go to the session. 1 with a status line and a whole header, else 0
+// (closed or failed connection, a line or header over its limit, a
+// Content-Length that is not a number).
+int http_read_response(WebSession& session, HttpResponse& response);
+// Sends each piece of the writer in order; 1, or 0 when one failed.
+int http_SendLines(WebSession& session, const StringListWriter& writer);
+// The value of the leading hexadecimal digits; false without any, or when
+// the value exceeds `limit`.
+bool http_ParseHex(std::string_view text, std::int64_t limit, std::int64_t& value);
+// 1 when the text begins with the prefix, ignoring ASCII case.
+bool http_StartsNoCase(std::string_view text, std::string_view prefix);

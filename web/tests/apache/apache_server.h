@@ -1,0 +1,182 @@
+// Apache httpd as the web client's real peer: started in the foreground from
+// a configuration in a temporary folder, on a free loopback port, and
+// stopped with SIGTERM. It serves static files under "/", a Basic-auth area
+// "/auth/" (user "u", password "p"), and "/cookies/", which sets a session
+// cookie and a persistent one. Every wait is bounded.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/net/sockets.h"
+#include "base/net/tcp_stream.h"
+#include "base/doc/tests/doc_test_util.h"
+
+extern char** environ;
+
+namespace webtest {
+
+class ApacheServer {
+ public:
+  static constexpr char kModules[] = "/usr/lib/apache2/modules/";
+
+  // Writes the configuration and the served files, starts the server and
+  // waits up to 15 s for its port. ok() tells whether it answers.
+  explicit ApacheServer(const std::string& extra_config = "") {
+    root_ = dir_.path();
+    port_ = FreePort();
+    std::filesystem::create_directories(root_ / "htdocs/auth");
+    std::filesystem::create_directories(root_ / "htdocs/cookies/in");
+    std::filesystem::create_directories(root_ / "run");
+    Write("htdocs/static.txt", StaticBody());
+    Write("htdocs/auth/secret.txt", "the secret\n");
+    Write("htdocs/cookies/in/page.txt", "inside\n");
+    Write("htdocs/cookies/out.txt", "outside\n");
+    if (!Run({"htpasswd", "-cb", (root_ / "htpasswd").string(), "u", "p"})) return;
+    Write("httpd.conf", Config(extra_config));
+    bool root_user = ::geteuid() == 0;
+    // The server's children run as nobody: the tree must be theirs to read
+    // (and, for later areas, to write).
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
+      if (root_user) (void)::chown(entry.path().c_str(), 65534, 65534);
+      ::chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
+    }
+    if (root_user) (void)::chown(root_.c_str(), 65534, 65534);
+    ::chmod(root_.c_str(), 0755);
+    std::string conf = (root_ / "httpd.conf").string();
+    const char* argv[] = {"apache2", "-f", conf.c_str(), "-DFOREGROUND", nullptr};
+    if (posix_spawnp(&pid_, "/usr/sbin/apache2", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+      pid_ = -1;
+      return;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < deadline) {
+      TcpStream probe;
+      if (probe.Create(std::string("127.0.0.1"), port_) >= 0 && probe.Connect() == 1) {
+        ok_ = true;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ~ApacheServer() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    // Bounded: a server that does not stop in 10 s is killed.
+    for (int i = 0; i < 200; ++i) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  ApacheServer(const ApacheServer&) = delete;
+  ApacheServer& operator=(const ApacheServer&) = delete;
+
+  bool ok() const { return ok_; }
+  int port() const { return port_; }
+  const std::filesystem::path& root() const { return root_; }
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  // One line a request: "path [Cookie] [Authorization] status", "-" for a
+  // header not sent.
+  // The request log in the order the requests began. Apache writes a line
+  // when its request ends, from whichever worker served it, so two requests
+  // made one after the other can be written the other way round.
+  std::string RequestLog() const {
+    std::istringstream in(doctest::ReadBytes((root_ / "requests.log").string()));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+      return a.substr(0, a.find(' ')) < b.substr(0, b.find(' '));
+    });
+    std::string log;
+    for (const std::string& line : lines) log += line.substr(line.find(' ') + 1) + "\n";
+    return log;
+  }
+  std::string ErrorLog() const { return doctest::ReadBytes((root_ / "error.log").string()); }
+
+  static std::string StaticBody() {
+    std::string body;
+    for (int i = 0; i < 3000; ++i) body += "line " + std::to_string(i) + " of the static file\n";
+    return body;
+  }
+
+ private:
+  static int FreePort() {
+    Socket probe;
+    if (probe.Create() != 0 || probe.Bind("127.0.0.1", 0) != 0) return -1;
+    return probe.LocalPort();
+  }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream out(root_ / name, std::ios::binary);
+    out << bytes;
+  }
+
+  static bool Run(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return false;
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+  std::string Config(const std::string& extra) const {
+    std::string root = root_.string();
+    std::string text;
+    for (const char* module : {"mpm_event", "authz_core", "authn_core", "authn_file", "auth_basic", "authz_user",
+                               "headers", "mime"})
+      text += std::string("LoadModule ") + module + "_module " + kModules + "mod_" + module + ".so\n";
+    text += "ServerRoot " + root + "\n"
+            "ServerName 127.0.0.1\n"
+            "Listen 127.0.0.1:" + std::to_string(port_) + "\n"
+            "PidFile " + root + "/run/httpd.pid\n"
+            "DefaultRuntimeDir " + root + "/run\n"
+            "ErrorLog " + root + "/error.log\n"
+            "LogLevel warn\n"
+            "CustomLog " + root + "/requests.log \"%{begin:sec}t.%{begin:usec_frac}t %U [%{Cookie}i] [%{Authorization}i] %>s\"\n"
+            "TypesConfig /dev/null\n"
+            "StartServers 1\n"
+            "ServerLimit 1\n"
+            "ThreadsPerChild 8\n"
+            "MaxRequestWorkers 8\n"
+            "DocumentRoot " + root + "/htdocs\n"
+            "<Directory />\n  Require all granted\n</Directory>\n"
+            "<Location /auth>\n  AuthType Basic\n  AuthName \"area\"\n  AuthUserFile " + root + "/htpasswd\n"
+            "  Require valid-user\n</Location>\n"
+            "<Location /cookies>\n"
+            "  Header always add Set-Cookie \"session=s1; path=/cookies\"\n"
+            "  Header always add Set-Cookie \"persist=p1; Path=/cookies/in; Expires=Wed, 01 Jan 2070 00:00:00 GMT\"\n"
+            "</Location>\n";
+    if (::geteuid() == 0) text += "User nobody\nGroup nogroup\n";
+    return text + extra;
+  }
+
+  doctest::TempDir dir_;
+  std::filesystem::path root_;
+  int port_ = -1;
+  pid_t pid_ = -1;
+  bool ok_ = false;
+};
+
+}  // namespace webtest

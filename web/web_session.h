@@ -1,0 +1,118 @@
+// WebSession: one client connection to a web server for one document URL.
+//
+// Life of a session: made for a URL (split at once; the proxy and protocol
+// version come from HttpSettings) -> one method (OpenGet here; the WebDAV
+// methods run the same Exchange) -> Read of the body -> deleted. Every
+// attempt of a request opens its own TCP connection and asks the server to
+// close it afterwards ("Connection: close"); between attempts the buffered
+// bytes are dropped and the connection shut down.
+//
+// Running a request (Exchange): connect, write the header (and the body the
+// method sends), read the response header; a status among the method's
+// success codes is success. "401" asks the process-wide Credentials and
+// repeats the request with them, at most three times in all; any other
+// status fails.
+//
+// A body is read with Read: by its Content-Length, in chunks ("Transfer-
+// Encoding: chunked"), or until the server closes. Read answers 1 with
+// bytes, -1 once the body is complete, 0 when it failed: a connection that
+// ends before the Content-Length or the last chunk, a receive error or
+// time-out (net_Timeout), or a chunk-size line that is not one. A failed or
+// cut body never passes for a whole document.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/net/tcp_stream.h"
+#include "web/http_message.h"
+
+class WebSession : public TcpStream {
+ public:
+  static constexpr int kBufferSize = 8192;
+  static constexpr int kMaxAttempts = 3;
+
+  explicit WebSession(std::string_view url, int version = 11, int mode = 0);
+  // A server-side session on an accepted handle.
+  explicit WebSession(int handle);
+  ~WebSession() override;
+
+  std::unique_ptr<TcpStream> Spawn(int handle) override { return std::make_unique<WebSession>(handle); }
+  // Body bytes; see above.
+  int Read(void* buffer, int size, int& count) override;
+  // Header lines come through the session's own buffer, which the body is
+  // then read from: 1 with a line (CR dropped), 0 when the connection ended
+  // or failed first or the line grew past kHttpMaxHeaderLine.
+  int ReadLine(std::string& text, int& length) override;
+
+  // The cookie line for this session's host and path ("" for none).
+  virtual std::string AddCookies();
+  // Keeps a received cookie and saves the cookie store.
+  virtual void StoreCookie(std::string_view value);
+  // Creates the socket for the proxy when one is set, else for the URL's
+  // host and port; its handle, or -1.
+  virtual int CreateSocket();
+  // GET of the URL; 1 on "200", after which Read gives the body.
+  virtual int OpenGet();
+
+  // Sets the URL: the parts, the proxy and the version are taken anew.
+  void SetUrl(std::string_view url);
+  // A request of this session's URL with the common fields.
+  void InitRequest(HttpRequest& request) const;
+  // Runs a request (see above). `send_body`, when given, writes the body
+  // after the header and answers 1 when it went out. 1 on a success code
+  // (the response is in response(), its body ready for Read), else 0.
+  int Exchange(HttpRequest& request, std::initializer_list<std::string_view> success,
+               const std::function<int()>& send_body = {});
+  // Reads the response header into response() and makes its body ready for
+  // Read; 1, or 0 as http_read_response.
+  int ReadResponse();
+  // Drops the buffered bytes and shuts the connection down.
+  void Drop();
+
+  const std::string& url() const { return url_; }
+  const std::string& url_host() const { return host_; }
+  int url_port() const { return port_; }
+  const std::string& url_directory() const { return directory_; }
+  const std::string& url_name() const { return name_; }
+  const std::string& proxy_host() const { return proxy_host_; }
+  int version() const { return version_; }
+  const HttpResponse& response() const { return response_; }
+  HttpResponse& response() { return response_; }
+  const std::string& lock_token() const { return lock_token_; }
+  void set_lock_token(std::string_view token) { lock_token_ = std::string(token); }
+
+ private:
+  // Makes buffered bytes ready through Receive: 1, -1 when the peer
+  // closed, 0 on an error.
+  int Fill();
+  // Prepares reading the body the response header announced.
+  void StartBody();
+  int ReadChunked(char* out, int size, int& count);
+
+  std::string url_;
+  int version_ = 11;
+  int mode_ = 0;
+  std::string scheme_, host_, directory_, name_;
+  int port_ = 0;
+  std::string proxy_host_;
+  int proxy_port_ = 0;
+  std::string lock_token_;
+  HttpResponse response_;
+
+  std::vector<char> buffer_;
+  int buffered_ = 0;
+  int position_ = 0;
+  bool chunked_ = false;
+  bool in_chunk_ = false;
+  std::int64_t chunk_left_ = 0;
+  std::string size_line_;
+  std::int64_t body_left_ = -1;  // -1: until the server closes
+  bool end_of_body_ = false;
+  bool failed_ = false;
+};
