@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/doc/line_format.h"
+#include "base/names/line_format.h"
 #include "base/names/path_names.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_time.h"

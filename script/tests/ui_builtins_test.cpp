@@ -197,7 +197,7 @@ class UiBuiltins : public testing::TestWithParam<bool> {
 };
 
 TEST_P(UiBuiltins, ViewScriptGivesHostCallsIdsAndBindingsInScriptOrder) {
-  ASSERT_TRUE(Load(ReadAll(std::string(KV_SOURCE_DIR) + "/script/console/tests/data/ui_builtins.svx"))) << errors_;
+  ASSERT_TRUE(Load(ReadAll(std::string(KV_SOURCE_DIR) + "/script/tests/data/ui_builtins.svx"))) << errors_;
   ASSERT_EQ(Call("StartUp"), 1) << errors_;
   EXPECT_EQ(app_->host.log,
             "Menu /pv/File 1\n"
