@@ -149,7 +149,7 @@ void WebCache::Add(std::string_view url, std::string_view date, std::string& loc
 int WebCache::Remove(std::string_view url, bool listed) {
   auto found = entries_.find(url);
   if (found == entries_.end() || found->second.listed != listed || found->second.local_file.empty()) return 0;
-  rafcc_DeleteFile(found->second.local_file, 0);
+  if (rafcc_Exists(found->second.local_file)) rafcc_DeleteFile(found->second.local_file, 0);
   entries_.erase(found);
   SaveIndex();
   return 1;
