@@ -9,6 +9,7 @@
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_process.h"
 #include "base/sys/sys_time.h"
+#include "base/sys/temp_names.h"
 #include "base/text/message.h"
 #include "web/cookie_store.h"
 #include "web/path_split.h"
@@ -120,6 +121,7 @@ int WebCache::SaveIndex() {
 int WebCache::Lookup(std::string_view url, std::string& date, std::string& local_file) const {
   date.clear();
   local_file.clear();
+  if (directory_.empty()) return 0;
   auto found = entries_.find(url);
   if (found == entries_.end() || !found->second.time.valid() || found->second.local_file.empty()) return 0;
   // A copy deleted behind the cache's back is no copy: the server must send
@@ -131,6 +133,8 @@ int WebCache::Lookup(std::string_view url, std::string& date, std::string& local
 }
 
 std::string WebCache::NewName(std::string_view url) {
+  // A program that set up no cache fetches into temporary files.
+  if (directory_.empty()) return rafcc_TempName("", "web", Extension(url));
   char head[64];
   std::snprintf(head, sizeof head, "%llX%X%03u", static_cast<unsigned long long>(sys_Now()), sys_ProcessId(),
                 ++counter_);

@@ -11,6 +11,9 @@
 // without Last-Modified, or an index line whose date cannot be read, is
 // dropped from the index at its next save.
 //
+// Without Init (a program that sets up no cache) documents are fetched into
+// new temporary files and never revalidated.
+//
 // Life: empty -> Init (directory; creates it, loads the index) -> Lookup /
 // Add / Remove for each fetch -> program end (Reset for tests).
 #pragma once

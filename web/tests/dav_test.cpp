@@ -221,6 +221,23 @@ TEST_F(DavPeerTest, CutBodyLeavesNoCacheFileAndADeletedCopyIsFetchedAgain) {
   EXPECT_EQ(CachedFiles().size(), 1u);
 }
 
+TEST_F(DavPeerTest, WithoutACacheDocumentsGoToTemporaryFiles) {
+  WebCache::Get().Reset();
+  webtest::TempDir temp;
+  const std::string dated = "HTTP/1.1 200 OK\r\nLast-Modified: Mon, 14 Dec 2026 09:12:40 GMT\r\n";
+  ScriptedPeer peer({PeerAnswer{{dated + "Content-Length: 3\r\n\r\none"}},
+                     PeerAnswer{{dated + "Content-Length: 3\r\n\r\ntwo"}}});
+  std::string first, second;
+  ASSERT_EQ(WebSession(peer.Url("/m.txt")).Get(first), 1);
+  ASSERT_EQ(WebSession(peer.Url("/m.txt")).Get(second), 1);
+  EXPECT_EQ(peer.Request().find("If-Modified-Since"), std::string::npos);
+  EXPECT_EQ(peer.Request().find("If-Modified-Since"), std::string::npos);
+  EXPECT_EQ(std::filesystem::path(second).parent_path(), temp.path());
+  EXPECT_EQ(webtest::ReadBytes(second), "two");
+  EXPECT_FALSE(std::filesystem::exists(first)) << "the earlier copy went with its entry";
+  EXPECT_EQ(temp.Entries().size(), 1u);
+}
+
 TEST(WebCacheFiles, NamesIndexAndDroppedLines) {
   webtest::TempDir home;
   WebCache cache;
