@@ -28,9 +28,10 @@ std::string_view Item(std::string_view line, size_t index) {
 
 // Creates the directory and its missing parents; 1 when it exists after.
 int MakeDirectories(const std::string& directory) {
-  if (directory.empty() || rafcc_DirExists(directory)) return 1;
   std::string path = directory;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
+  int error = 0;
+  if (path.empty() || rafcc_IsDir(path, error) == 1) return 1;
   size_t slash = path.rfind('/');
   if (slash != std::string::npos && slash > 0 && !MakeDirectories(path.substr(0, slash))) return 0;
   return rafcc_MakeDir(path) != 0 ? 1 : 0;

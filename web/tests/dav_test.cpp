@@ -275,6 +275,14 @@ TEST(WebCacheFiles, NamesIndexAndDroppedLines) {
   WebCache nested;
   ASSERT_EQ(nested.Init(home.path().string(), 1), 1);
   EXPECT_EQ(nested.directory(), home.path().string() + "/cache/");
+
+  // Both stores from one directory: cookies in it, the cache below it.
+  EXPECT_EQ(web_InitStores(home.path().string() + "/stores/", 1), 0);
+  EXPECT_EQ(CookieStore::Get().directory(), home.path().string() + "/stores/");
+  EXPECT_EQ(WebCache::Get().directory(), home.path().string() + "/stores/cache/");
+  EXPECT_TRUE(std::filesystem::is_directory(home.path() / "stores/cache"));
+  CookieStore::Get().Reset();
+  WebCache::Get().Reset();
 }
 
 }  // namespace
