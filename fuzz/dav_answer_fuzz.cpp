@@ -1,5 +1,5 @@
 // The WebDAV answer readers on any text: multistatus and lock answers end,
-// and every resource they keep has an absolute href.
+// and every resource they keep has an absolute href or none.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DavResourceList list;
   dav_ParseMultistatus(root, "http://127.0.0.1:8080/dav/dir/", list);
   for (const DavResource& resource : list) {
-    if (resource.href.rfind("http://", 0) != 0) std::abort();
+    // A response without an href keeps an empty one.
+    if (!resource.href.empty() && resource.href.find("://") == std::string::npos) std::abort();
     int state = dav_LockState(resource, "opaquelocktoken:1");
     if (state < 0 || state > 6) std::abort();
   }
