@@ -16,16 +16,6 @@
 
 namespace {
 
-// The TAB-separated item of an index line; "" when the line has fewer.
-std::string_view Item(std::string_view line, size_t index) {
-  for (size_t i = 0; i < index; ++i) {
-    size_t tab = line.find('\t');
-    if (tab == std::string_view::npos) return {};
-    line.remove_prefix(tab + 1);
-  }
-  return line.substr(0, line.find('\t'));
-}
-
 // Creates the directory and its missing parents; 1 when it exists after.
 int MakeDirectories(const std::string& directory) {
   std::string path = directory;
@@ -94,9 +84,9 @@ int WebCache::LoadIndex() {
   while (rafcc_Read(file, line) == 0) {
     if (line.empty()) continue;
     CacheEntry entry;
-    entry.local_file = std::string(Item(line, 1));
-    entry.time.Parse(Item(line, 2));
-    entries_[std::string(Item(line, 0))] = std::move(entry);
+    entry.local_file = std::string(web_LineItem(line, 1));
+    entry.time.Parse(web_LineItem(line, 2));
+    entries_[std::string(web_LineItem(line, 0))] = std::move(entry);
   }
   return 1;
 }

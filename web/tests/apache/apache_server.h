@@ -14,10 +14,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -183,6 +186,27 @@ class ApacheServer {
   int port_ = -1;
   pid_t pid_ = -1;
   bool ok_ = false;
+};
+
+// Starts one server for the test program (each ctest case is a process of
+// its own) and stops it at the end; `*slot` points at it meanwhile.
+class ApacheEnvironment : public ::testing::Environment {
+ public:
+  ApacheEnvironment(std::string config, ApacheServer** slot) : config_(std::move(config)), slot_(slot) {}
+  void SetUp() override {
+    instance_ = std::make_unique<ApacheServer>(config_);
+    ASSERT_TRUE(instance_->ok()) << "apache2 did not start:\n" << instance_->ErrorLog();
+    *slot_ = instance_.get();
+  }
+  void TearDown() override {
+    *slot_ = nullptr;
+    instance_.reset();
+  }
+
+ private:
+  std::string config_;
+  ApacheServer** slot_;
+  std::unique_ptr<ApacheServer> instance_;
 };
 
 }  // namespace webtest

@@ -33,23 +33,8 @@ const char kDavConfig[] =
     "<Location /dav>\n  Dav On\n</Location>\n"
     "Redirect 302 /moved /dav\n";
 
-class DavEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    instance_ = std::make_unique<webtest::ApacheServer>(kDavConfig);
-    ASSERT_TRUE(instance_->ok()) << "apache2 did not start:\n" << instance_->ErrorLog();
-    server = instance_.get();
-  }
-  void TearDown() override {
-    server = nullptr;
-    instance_.reset();
-  }
-
- private:
-  std::unique_ptr<webtest::ApacheServer> instance_;
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new DavEnvironment);
+const auto* const environment =
+    ::testing::AddGlobalTestEnvironment(new webtest::ApacheEnvironment(kDavConfig, &server));
 
 class DavApacheTest : public ::testing::Test {
  protected:
