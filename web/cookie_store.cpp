@@ -51,15 +51,6 @@ bool HasControl(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
-std::string_view Item(std::string_view line, size_t index) {
-  for (size_t i = 0; i < index; ++i) {
-    size_t tab = line.find('\t');
-    if (tab == std::string_view::npos) return {};
-    line.remove_prefix(tab + 1);
-  }
-  return line.substr(0, line.find('\t'));
-}
-
 }  // namespace
 
 std::string web_SplitHost(std::string_view host) {
@@ -81,6 +72,15 @@ bool Cookie::Matches(std::string_view request_host, std::string_view request_pat
   if (domain != WithoutPort(request_host) && domain != request_host && !DomainSuffix(domain, request_host))
     return false;
   return PathMatches(path_attr, request_path);
+}
+
+std::string_view web_LineItem(std::string_view line, size_t index) {
+  for (size_t i = 0; i < index; ++i) {
+    size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) return {};
+    line.remove_prefix(tab + 1);
+  }
+  return line.substr(0, line.find('\t'));
 }
 
 std::string Cookie::Save() const { return host + '\t' + path + '\t' + text + '\t'; }
@@ -163,7 +163,7 @@ int CookieStore::Load(std::string_view directory, int flag) {
   std::string line;
   while (rafcc_Read(file, line) == 0) {
     if (line.empty()) continue;
-    SetCookie(Item(line, 0), Item(line, 1), Item(line, 2));
+    SetCookie(web_LineItem(line, 0), web_LineItem(line, 1), web_LineItem(line, 2));
   }
   return 1;
 }

@@ -74,6 +74,9 @@ class CookieStore {
   std::string directory_;
 };
 
+// The TAB-separated item of a store file's line; "" when the line has
+// fewer.
+std::string_view web_LineItem(std::string_view line, size_t index);
 // The host from its first '.' on, a ":port" removed ("" without a dot).
 std::string web_SplitHost(std::string_view host);
 // 1 when a cookie's domain may be set by, and sent to, the host.

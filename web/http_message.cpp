@@ -65,6 +65,11 @@ bool ParseField(WebSession& session, std::string_view line, HttpResponse& respon
   return true;
 }
 
+std::string Bracketed(std::string_view token) {
+  if (token.empty() || token.front() == '<') return std::string(token);
+  return "<" + std::string(token) + ">";
+}
+
 }  // namespace
 
 bool http_StartsNoCase(std::string_view text, std::string_view prefix) {
@@ -98,7 +103,9 @@ std::string http_RequestText(WebSession& session, const HttpRequest& request) {
   std::string cookies = session.AddCookies();
   if (!cookies.empty()) text += cookies + "\r\n";
   AddLine(text, "If-Modified-Since: ", request.if_modified_since);
-  AddLine(text, "Lock-Token: ", request.lock_token);
+  // Tokens go out in angle brackets, whether held bare or as received.
+  AddLine(text, "Lock-Token: ", Bracketed(request.lock_token));
+  if (!request.if_lock.empty()) AddLine(text, "If: ", "(" + Bracketed(request.if_lock) + ")");
   AddLine(text, "User-Agent: ", request.user_agent);
   AddLine(text, "Depth: ", request.depth);
   AddLine(text, "Timeout: ", request.timeout);

@@ -28,7 +28,8 @@ struct HttpRequest {
   std::string user;
   std::string password;
   std::string if_modified_since;
-  std::string lock_token;
+  std::string lock_token;  // sent as "Lock-Token: <token>"
+  std::string if_lock;     // a held lock's token, sent as "If: (<token>)"
   std::string user_agent;
   std::string depth;
   std::string timeout;

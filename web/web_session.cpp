@@ -15,6 +15,24 @@ constexpr size_t kMaxSizeLine = 1024;
 // The largest chunk taken: anything above is a broken or hostile peer.
 constexpr std::int64_t kMaxChunk = std::int64_t{1} << 40;
 
+// The request URI as it goes on the wire: blanks, controls and bytes
+// above ASCII percent-encoded, everything else (an escape already there
+// too) as given.
+std::string EncodeUri(std::string_view uri) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : uri) {
+    if (c <= 0x20 || c >= 0x7F) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 WebSession::WebSession(std::string_view url, int version, int mode) : url_(url), version_(version), mode_(mode) {
@@ -52,7 +70,7 @@ void WebSession::InitRequest(HttpRequest& request) const {
   request = HttpRequest();
   request.protocol = version_ == 10 ? "HTTP/1.0" : "HTTP/1.1";
   if (version_ != 10) request.host = port_ == 80 ? host_ : host_ + ":" + std::to_string(port_);
-  request.uri = proxy_host_.empty() ? directory_ + name_ : url_;
+  request.uri = EncodeUri(proxy_host_.empty() ? directory_ + name_ : url_);
   request.connection = "close";
   request.user_agent = HttpSettings::Get().user_agent;
   request.lock_token = lock_token_;

@@ -30,7 +30,10 @@
 #include <vector>
 
 #include "base/net/tcp_stream.h"
+#include "web/dav_answer.h"
 #include "web/http_message.h"
+
+class XmlDocument;
 
 class WebSession : public TcpStream {
  public:
@@ -59,6 +62,24 @@ class WebSession : public TcpStream {
   virtual int CreateSocket();
   // GET of the URL; 1 on "200", after which Read gives the body.
   virtual int OpenGet();
+
+  // The WebDAV methods, each one request of the session's URL (see
+  // web_dav.cpp). 1 on success, 0 on failure, GetLockStatus a DAVLOCK_
+  // state or 0.
+  // GET into the page cache; the local file's name into `local_file`.
+  virtual int Get(std::string& local_file);
+  // PUT of the named local file ("" for an empty body).
+  virtual int Put(const std::string& local_file);
+  // The PUT header for a body of `length` bytes, which the caller writes.
+  virtual int BeginRequest(std::int64_t length);
+  virtual int Head();
+  virtual int GetDisplayName(std::string& name);
+  virtual int ListCollection(int depth, DavResourceList& list);
+  virtual int GetLockStatus();
+  virtual int Lock(std::string& token);
+  virtual int Unlock();
+  virtual int CheckOut();
+  virtual int Delete();
 
   // Sets the URL: the parts, the proxy and the version are taken anew.
   void SetUrl(std::string_view url);
@@ -94,6 +115,14 @@ class WebSession : public TcpStream {
   // Prepares reading the body the response header announced.
   void StartBody();
   int ReadChunked(char* out, int size, int& count);
+  // A PROPFIND of the DAV: properties named; the answer's resources.
+  int PropFind(int depth, std::initializer_list<const char*> properties, DavResourceList& list);
+  // The whole answer body parsed; null when it is not a tree.
+  std::unique_ptr<XmlDocument> ReadAnswer();
+  // Runs a request whose answer carries no body the method reads.
+  int Simple(const char* method, std::initializer_list<std::string_view> success, bool if_lock);
+  // Writes the fetched body into a new cache entry; see Get.
+  int StoreBody(const std::string& cached_date, std::string& local_file);
 
   std::string url_;
   int version_ = 11;

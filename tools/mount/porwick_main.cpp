@@ -9,6 +9,7 @@
 #include "base/text/message.h"
 #include "tools/mount/mount_levels.h"
 #include "tools/mount/porwick_options.h"
+#include "web/dav_connection.h"
 
 namespace {
 #include "porwick_options.inc"
@@ -98,4 +99,9 @@ int porwick_main(int argc, const char* const* argv) {
   return 0;
 }
 
-int main(int argc, char** argv) { return porwick_main(argc, argv) == 0 ? 0 : 1; }
+int main(int argc, char** argv) {
+  // Mount files named by URL are reached through the web client, with
+  // neither the stored cookies nor the page cache.
+  web_InstallSession();
+  return porwick_main(argc, argv) == 0 ? 0 : 1;
+}

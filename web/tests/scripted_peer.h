@@ -1,7 +1,9 @@
 // A scripted HTTP peer on loopback: for each connection in turn it reads the
 // request header, reports it, and sends the given pieces of answer (50 ms
 // apart, so that each arrives in a receive of its own), then closes, or
-// stays silent when told to. Every wait is bounded.
+// stays silent when told to. "@PORT" in a piece becomes the peer's own port
+// (five digits, as the system's ephemeral ports are), so that an answer can
+// name the peer's URL. Every wait is bounded.
 #pragma once
 
 #include <cstdio>
@@ -29,10 +31,13 @@ inline std::string PythonBytes(const std::string& bytes) {
 
 class ScriptedPeer {
  public:
-  explicit ScriptedPeer(const std::vector<PeerAnswer>& answers) : peer_(Script(answers)) { port_ = peer_.Port(); }
+  explicit ScriptedPeer(const std::vector<PeerAnswer>& answers, const std::string& host = "127.0.0.1")
+      : peer_(Script(answers, host)), host_(host) {
+    port_ = peer_.Port();
+  }
 
   int port() const { return port_; }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string Url(const std::string& path) const { return "http://" + host_ + ":" + std::to_string(port_) + path; }
   // The next request header the peer received; "" when none came in time.
   std::string Request() {
     std::string hex = peer_.Line(10000);
@@ -42,7 +47,7 @@ class ScriptedPeer {
   }
 
  private:
-  static std::string Script(const std::vector<PeerAnswer>& answers) {
+  static std::string Script(const std::vector<PeerAnswer>& answers, const std::string& host) {
     std::string list = "[";
     for (const PeerAnswer& answer : answers) {
       list += "([";
@@ -52,7 +57,7 @@ class ScriptedPeer {
     list += "]";
     return "import socket, time\n"
            "s = socket.socket()\n"
-           "s.bind(('127.0.0.1', 0))\n"
+           "s.bind(('" + host + "', 0))\n"
            "s.listen(4)\n"
            "print(s.getsockname()[1], flush=True)\n"
            "s.settimeout(20)\n"
@@ -67,7 +72,7 @@ class ScriptedPeer {
            "    print(req.hex(), flush=True)\n"
            "    try:\n"
            "        for piece in pieces:\n"
-           "            c.sendall(piece)\n"
+           "            c.sendall(piece.replace(b'@PORT', str(s.getsockname()[1]).encode()))\n"
            "            time.sleep(0.05)\n"
            "        if silent: time.sleep(15)\n"
            "    except OSError:\n"
@@ -76,6 +81,7 @@ class ScriptedPeer {
   }
 
   nettest::PythonPeer peer_;
+  std::string host_;
   int port_ = -1;
 };
 

@@ -2,7 +2,9 @@
 // a configuration in a temporary folder, on a free loopback port, and
 // stopped with SIGTERM. It serves static files under "/", a Basic-auth area
 // "/auth/" (user "u", password "p"), and "/cookies/", which sets a session
-// cookie and a persistent one. Every wait is bounded.
+// cookie and a persistent one. "/dav/" is an empty folder the server may
+// write to; extra configuration (a DAV area) names the server's folder as
+// "@ROOT@". Every wait is bounded.
 #pragma once
 
 #include <fcntl.h>
@@ -12,10 +14,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -41,6 +46,7 @@ class ApacheServer {
     std::filesystem::create_directories(root_ / "htdocs/auth");
     std::filesystem::create_directories(root_ / "htdocs/cookies/in");
     std::filesystem::create_directories(root_ / "run");
+    std::filesystem::create_directories(root_ / "htdocs/dav");
     Write("htdocs/static.txt", StaticBody());
     Write("htdocs/auth/secret.txt", "the secret\n");
     Write("htdocs/cookies/in/page.txt", "inside\n");
@@ -169,7 +175,10 @@ class ApacheServer {
             "  Header always add Set-Cookie \"persist=p1; Path=/cookies/in; Expires=Wed, 01 Jan 2070 00:00:00 GMT\"\n"
             "</Location>\n";
     if (::geteuid() == 0) text += "User nobody\nGroup nogroup\n";
-    return text + extra;
+    std::string added = extra;
+    for (size_t at = added.find("@ROOT@"); at != std::string::npos; at = added.find("@ROOT@", at))
+      added.replace(at, 6, root);
+    return text + added;
   }
 
   doctest::TempDir dir_;
@@ -177,6 +186,27 @@ class ApacheServer {
   int port_ = -1;
   pid_t pid_ = -1;
   bool ok_ = false;
+};
+
+// Starts one server for the test program (each ctest case is a process of
+// its own) and stops it at the end; `*slot` points at it meanwhile.
+class ApacheEnvironment : public ::testing::Environment {
+ public:
+  ApacheEnvironment(std::string config, ApacheServer** slot) : config_(std::move(config)), slot_(slot) {}
+  void SetUp() override {
+    instance_ = std::make_unique<ApacheServer>(config_);
+    ASSERT_TRUE(instance_->ok()) << "apache2 did not start:\n" << instance_->ErrorLog();
+    *slot_ = instance_.get();
+  }
+  void TearDown() override {
+    *slot_ = nullptr;
+    instance_.reset();
+  }
+
+ private:
+  std::string config_;
+  ApacheServer** slot_;
+  std::unique_ptr<ApacheServer> instance_;
 };
 
 }  // namespace webtest

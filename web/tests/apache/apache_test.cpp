@@ -18,25 +18,8 @@ namespace {
 
 webtest::ApacheServer* server = nullptr;
 
-// Starts the server once for the program (each ctest case is a process of
-// its own) and stops it at the end.
-class ApacheEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    instance_ = std::make_unique<webtest::ApacheServer>();
-    ASSERT_TRUE(instance_->ok()) << "apache2 did not start:\n" << instance_->ErrorLog();
-    server = instance_.get();
-  }
-  void TearDown() override {
-    server = nullptr;
-    instance_.reset();
-  }
-
- private:
-  std::unique_ptr<webtest::ApacheServer> instance_;
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new ApacheEnvironment);
+const auto* const environment =
+    ::testing::AddGlobalTestEnvironment(new webtest::ApacheEnvironment("", &server));
 
 struct DriverRun {
   int exit_code = -1;

@@ -1,0 +1,55 @@
+// Reading the answers of WebDAV servers: PROPFIND multistatus and LOCK.
+//
+// Elements are matched by namespace URI and local name ("DAV:" "response"),
+// so any prefix a server chooses reads alike; the literal names of older
+// answers ("a:response", "a:iscollection" with "b:dt") still read. A
+// response counts only when one of its propstat elements has the status
+// "HTTP/1.1 200"; a response whose properties were all missing is dropped.
+//
+// Hrefs are made absolute against the URL the request went to and percent-
+// decoded (as UTF-8): "http://host:port/dir/a b&c.txt".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class XmlElement;
+
+// One resource of a PROPFIND answer.
+struct DavResource {
+  std::string name;
+  std::string href;          // absolute and decoded
+  std::string lock_info;     // the lockinfo text of older servers
+  std::string display_name;  // the href's decoded path when none was sent
+  int read_only = -1;        // -1: not reported
+  int collection = -1;       // -1: not reported
+  std::string lock_token;    // of the active lock, "" when none
+  int lock_exclusive_write = 0;  // 1 when an exclusive write lock is offered
+};
+
+using DavResourceList = std::vector<DavResource>;
+
+// Answers of GetLockStatus.
+enum : int {
+  DAVLOCK_NOT_LOCKED = 1,
+  DAVLOCK_MINE = 2,
+  DAVLOCK_OTHERS = 3,
+  DAVLOCK_WRITE_PROTECTED = 4,
+  DAVLOCK_PARENT_PROTECTED = 5,
+  DAVLOCK_NOT_LOCKABLE = 6,
+};
+
+// Appends the found resources of every multistatus under the root.
+void dav_ParseMultistatus(const XmlElement* root, std::string_view request_url, DavResourceList& out);
+// The lock token of a LOCK answer's lockdiscovery; 1 when one was found.
+int dav_ParseLockAnswer(const XmlElement* root, std::string& token);
+// The href made absolute against the URL and decoded.
+std::string dav_ResolveHref(std::string_view href, std::string_view request_url);
+// The first resource naming the same resource as the URL (decoded, a
+// trailing '/' ignored); null when none does.
+const DavResource* dav_FindResource(const DavResourceList& list, std::string_view url);
+// The lock state of a resource for a session holding `token`.
+int dav_LockState(const DavResource& resource, std::string_view token);
+// A lock token without the angle brackets a header puts around it.
+std::string dav_BareToken(std::string_view token);

@@ -1,0 +1,54 @@
+#include "web/dav_connection.h"
+
+#include "web/web_session.h"
+
+namespace {
+
+class SessionConnection final : public DavConnection {
+ public:
+  explicit SessionConnection(std::string_view url) : url_(url) {}
+
+  int Get(std::string& local_path) override { return Session().Get(local_path); }
+  int Put(const std::string& local_path) override { return Session().Put(local_path); }
+  int Head() override { return Session().Head(); }
+  int GetDisplayName(std::string& name) override { return Session().GetDisplayName(name); }
+  int PropFind(int depth, ResourceList& list) override {
+    DavResourceList found;
+    list.Clear();
+    if (!Session().ListCollection(depth, found)) return 0;
+    for (DavResource& resource : found) {
+      ResourceRecord record;
+      record.href = std::move(resource.href);
+      record.display_name = std::move(resource.display_name);
+      record.read_only = resource.read_only;
+      record.collection = resource.collection;
+      record.lock_token = std::move(resource.lock_token);
+      list.records.push_back(std::move(record));
+    }
+    return 1;
+  }
+  int Lock(std::string& token) override { return Session().Lock(token); }
+  int Unlock() override { return Session().Unlock(); }
+  int GetLockStatus() override { return Session().GetLockStatus(); }
+  int CheckOut() override { return Session().CheckOut(); }
+  int Delete() override { return Session().Delete(); }
+
+ private:
+  // A fresh session for each operation, carrying the token the source set.
+  WebSession& Session() {
+    session_ = std::make_unique<WebSession>(url_);
+    session_->set_lock_token(lock_token);
+    return *session_;
+  }
+
+  std::string url_;
+  std::unique_ptr<WebSession> session_;
+};
+
+}  // namespace
+
+std::unique_ptr<DavConnection> web_NewSessionConnection(std::string_view url) {
+  return std::make_unique<SessionConnection>(url);
+}
+
+void web_InstallSession() { web_SetConnectionFactory(web_NewSessionConnection); }

@@ -1,0 +1,288 @@
+// The WebDAV answers, the methods against a scripted peer (older servers'
+// answers, status codes, redirects, cut bodies) and the page cache.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/net/sockets.h"
+#include "web/cookie_store.h"
+#include "web/credentials.h"
+#include "web/dav_answer.h"
+#include "web/http_settings.h"
+#include "web/tests/scripted_peer.h"
+#include "web/tests/web_test_util.h"
+#include "web/web_cache.h"
+#include "web/web_session.h"
+#include "web/xml_document.h"
+
+namespace {
+
+using webtest::PeerAnswer;
+using webtest::ScriptedPeer;
+
+std::string Hex(size_t value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%zx", value);
+  return text;
+}
+
+DavResourceList Parse(const std::string& text, const std::string& url) {
+  XmlDocument document;
+  DavResourceList list;
+  dav_ParseMultistatus(document.ParseText(text), url, list);
+  return list;
+}
+
+std::string Multistatus(const std::string& href, const std::string& status, const std::string& props) {
+  return "<?xml version=\"1.0\"?>\n<a:multistatus xmlns:b=\"urn:uuid:c2f41010-65b3-11d1-a29f-00aa00c14882/\" "
+         "xmlns:a=\"DAV:\"><a:response><a:href>" + href + "</a:href><a:propstat><a:status>" + status +
+         "</a:status><a:prop>" + props + "</a:prop></a:propstat></a:response></a:multistatus>\n";
+}
+
+TEST(DavAnswer, OlderAndCurrentAnswersReadAlike) {
+  DavResourceList older = Parse(webtest::Fixture("multistatus_legacy.xml"), "http://server/docs/");
+  ASSERT_EQ(older.size(), 1u);
+  EXPECT_EQ(older[0].href, "http://server/docs/a&b.txt");
+  EXPECT_EQ(older[0].display_name, "a&b.txt");
+  EXPECT_EQ(older[0].name, "a&b.txt");
+  EXPECT_EQ(older[0].collection, 0);
+  EXPECT_EQ(older[0].read_only, 1);
+  EXPECT_EQ(older[0].lock_token, "opaquelocktoken:e71d4fae-5dec-22d6-fea5-00a0c91e6be4");
+
+  DavResourceList current = Parse(webtest::Fixture("multistatus_moddav.xml"), "http://h:8080/dav/");
+  ASSERT_GE(current.size(), 1u);
+  EXPECT_EQ(current[0].href, "http://h:8080/dav/a b&c.txt");
+  EXPECT_EQ(current[0].display_name, "/dav/a b&c.txt") << "no displayname: the decoded path";
+  EXPECT_EQ(current[0].collection, 0) << "from resourcetype";
+  EXPECT_EQ(dav_LockState(current[0], ""), DAVLOCK_NOT_LOCKED);
+  EXPECT_EQ(dav_FindResource(current, "http://h:8080/dav/a%20b&c.txt"), &current[0]);
+
+  EXPECT_TRUE(Parse(Multistatus("/x", "HTTP/1.1 404 Not Found", "<a:displayname>x</a:displayname>"), "http://h/")
+                  .empty());
+  EXPECT_TRUE(Parse(Multistatus("/x", "HTTP/1.0 200 OK", "<a:displayname>x</a:displayname>"), "http://h/").empty());
+  DavResourceList relative = Parse(Multistatus("b%C3%A4r/", "HTTP/1.1 200 OK", "<a:resourcetype><a:collection/></a:resourcetype>"),
+                                   "http://h/dir/x");
+  ASSERT_EQ(relative.size(), 1u);
+  EXPECT_EQ(relative[0].href, "http://h/dir/b\xC3\xA4r/");
+  EXPECT_EQ(relative[0].collection, 1);
+}
+
+TEST(DavAnswer, LockInfoTextsAndDiscoveryGiveTheLockState) {
+  const std::vector<std::pair<std::string, int>> texts = {
+      {"Not Locked", 1},       {"Locked by you", 2},    {"Locked by others", 3}, {"Write protected", 4},
+      {"Parent protected", 5}, {"Not lockable", 6},     {"locked", 0},
+  };
+  for (const auto& [text, state] : texts) {
+    DavResourceList list =
+        Parse(Multistatus("http://h/d.txt", "HTTP/1.1 200 OK", "<supportedlock><lockinfo>" + text + "</lockinfo></supportedlock>"),
+              "http://h/d.txt");
+    ASSERT_EQ(list.size(), 1u) << text;
+    EXPECT_EQ(dav_LockState(list[0], ""), state) << text;
+  }
+  DavResourceList locked = Parse(
+      Multistatus("/d.txt", "HTTP/1.1 200 OK",
+                  "<a:lockdiscovery><a:activelock><a:locktoken><a:href>opaquelocktoken:7</a:href></a:locktoken>"
+                  "</a:activelock></a:lockdiscovery>"),
+      "http://h/d.txt");
+  ASSERT_EQ(locked.size(), 1u);
+  EXPECT_EQ(dav_LockState(locked[0], "<opaquelocktoken:7>"), DAVLOCK_MINE);
+  EXPECT_EQ(dav_LockState(locked[0], "opaquelocktoken:8"), DAVLOCK_OTHERS);
+  EXPECT_EQ(dav_LockState(DavResource(), ""), DAVLOCK_NOT_LOCKABLE);
+
+  XmlDocument answer;
+  std::string token = "<from-header>";
+  EXPECT_EQ(dav_ParseLockAnswer(answer.ParseText("<D:prop xmlns:D=\"DAV:\"><D:lockdiscovery><D:activelock><D:locktoken>"
+                                                 "<D:href>opaquelocktoken:9</D:href></D:locktoken></D:activelock>"
+                                                 "</D:lockdiscovery></D:prop>"),
+                                token),
+            1);
+  EXPECT_EQ(token, "opaquelocktoken:9");
+}
+
+class DavPeerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HttpSettings::Init();
+    CookieStore::Get().Reset();
+    Credentials::Get().Clear();
+    WebCache::Get().Reset();
+    ASSERT_EQ(WebCache::Get().Init(home_.path().string(), 1), 1);
+  }
+  void TearDown() override {
+    WebCache::Get().Reset();
+    net_ResetForTests();
+    Credentials::SetSource(nullptr);
+    Credentials::Get().Clear();
+  }
+  // The cached documents (no index, no lock files).
+  std::vector<std::string> CachedFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(WebCache::Get().directory())) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind("index.dat", 0) != 0) names.push_back(name);
+    }
+    return names;
+  }
+
+  webtest::TempDir home_;
+};
+
+class FixedSource : public CredentialSource {
+ public:
+  int Ask(std::string& user, std::string& password) override {
+    user = "u";
+    password = "p";
+    return 1;
+  }
+};
+
+TEST_F(DavPeerTest, OlderServerAnswersWithLockInfoTexts) {
+  // Full-URL hrefs, the answer in two chunks without a Content-Length.
+  std::string body = Multistatus("http://127.0.0.1:@PORT/d%20e.txt", "HTTP/1.1 200 OK",
+                                 "<supportedlock><lockinfo>Locked by others</lockinfo></supportedlock>");
+  ScriptedPeer chunked({PeerAnswer{{"HTTP/1.1 207 Multi-Status\r\nTransfer-Encoding: chunked\r\n\r\n",
+                                    "10\r\n" + body.substr(0, 16) + "\r\n",
+                                    Hex(body.size() - 16) + "\r\n" + body.substr(16) + "\r\n0\r\n\r\n"}}});
+  EXPECT_EQ(WebSession(chunked.Url("/d e.txt")).GetLockStatus(), DAVLOCK_OTHERS);
+  std::string request = chunked.Request();
+  EXPECT_EQ(request.rfind("PROPFIND /d%20e.txt HTTP/1.1\r\n", 0), 0u) << request;
+  EXPECT_NE(request.find("\r\nDepth: 0\r\n"), std::string::npos) << request;
+
+  ScriptedPeer empty({PeerAnswer{{"HTTP/1.1 207 Multi-Status\r\nContent-Length: 0\r\n\r\n"}}});
+  EXPECT_EQ(WebSession(empty.Url("/d.txt")).GetLockStatus(), DAVLOCK_NOT_LOCKABLE) << "no tree";
+}
+
+TEST_F(DavPeerTest, StatusCodesOfCheckoutAndUnlock) {
+  ScriptedPeer peer({PeerAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}},
+                     PeerAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}},
+                     PeerAnswer{{"HTTP/1.1 204 No Content\r\n\r\n"}}});
+  WebSession session(peer.Url("/a b.txt"));
+  session.set_lock_token("opaquelocktoken:5");
+  EXPECT_EQ(session.CheckOut(), 1);
+  EXPECT_EQ(peer.Request().rfind("CHECKOUT /a%20b.txt HTTP/1.1\r\n", 0), 0u);
+  EXPECT_EQ(session.Unlock(), 0) << "UNLOCK answered 200";
+  std::string request = peer.Request();
+  EXPECT_NE(request.find("\r\nLock-Token: <opaquelocktoken:5>\r\n"), std::string::npos) << request;
+  EXPECT_EQ(session.Unlock(), 1);
+}
+
+TEST_F(DavPeerTest, RedirectsEndAndDropCredentialsForAnotherHost) {
+  std::vector<PeerAnswer> loop(11, PeerAnswer{{"HTTP/1.1 302 Found\r\nLocation: again\r\nContent-Length: 0\r\n\r\n"}});
+  ScriptedPeer looping(loop);
+  std::string local;
+  EXPECT_EQ(WebSession(looping.Url("/d/again")).Get(local), 0);
+  EXPECT_EQ(local, "");
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(looping.Request().rfind("GET /d/again HTTP/1.1\r\n", 0), 0u) << i;
+
+  ScriptedPeer other({PeerAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody"}}}, "127.0.0.2");
+  ASSERT_GT(other.port(), 0);
+  ScriptedPeer first({PeerAnswer{{"HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n\r\n"}},
+                      PeerAnswer{{"HTTP/1.1 302 Found\r\nLocation: " + other.Url("/x.txt") + "\r\n\r\n"}}});
+  Credentials::SetSource(std::make_unique<FixedSource>());
+  WebSession session(first.Url("/x.txt"));
+  session.set_lock_token("opaquelocktoken:1");
+  ASSERT_EQ(session.Get(local), 1);
+  EXPECT_EQ(webtest::ReadBytes(local), "body");
+  first.Request();
+  EXPECT_NE(first.Request().find("\r\nAuthorization: Basic "), std::string::npos);
+  std::string moved = other.Request();
+  EXPECT_EQ(moved.find("Authorization"), std::string::npos) << moved;
+  EXPECT_EQ(moved.find("opaquelocktoken"), std::string::npos) << moved;
+  EXPECT_NE(moved.find("\r\nHost: 127.0.0.2:" + std::to_string(other.port()) + "\r\n"), std::string::npos) << moved;
+
+  ScriptedPeer elsewhere({PeerAnswer{{"HTTP/1.1 301 Moved\r\nLocation: ftp://127.0.0.1/x\r\n\r\n"}}});
+  EXPECT_EQ(WebSession(elsewhere.Url("/x")).Get(local), 0);
+}
+
+TEST_F(DavPeerTest, CutBodyLeavesNoCacheFileAndADeletedCopyIsFetchedAgain) {
+  const std::string dated = "HTTP/1.1 200 OK\r\nLast-Modified: Mon, 14 Dec 2026 09:12:40 GMT\r\n";
+  ScriptedPeer peer({PeerAnswer{{dated + "Content-Length: 100\r\n\r\nonly ten b"}},
+                     PeerAnswer{{dated + "Content-Length: 4\r\n\r\nwhole"}},
+                     PeerAnswer{{dated + "Content-Length: 5\r\n\r\nagain"}}});
+  std::string local;
+  EXPECT_EQ(WebSession(peer.Url("/doc.xml")).Get(local), 0);
+  EXPECT_EQ(local, "");
+  EXPECT_TRUE(CachedFiles().empty());
+  EXPECT_EQ(webtest::ReadBytes(WebCache::Get().directory() + "index.dat").find("doc.xml"), std::string::npos);
+
+  ASSERT_EQ(WebSession(peer.Url("/doc.xml")).Get(local), 1);
+  EXPECT_EQ(webtest::ReadBytes(local), "whol");
+  EXPECT_EQ(local.substr(local.size() - 4), ".xml");
+  std::filesystem::remove(local);
+  ASSERT_EQ(WebSession(peer.Url("/doc.xml")).Get(local), 1);
+  EXPECT_EQ(webtest::ReadBytes(local), "again");
+  peer.Request();
+  peer.Request();
+  EXPECT_EQ(peer.Request().find("If-Modified-Since"), std::string::npos) << "the copy is gone";
+  EXPECT_EQ(CachedFiles().size(), 1u);
+}
+
+TEST_F(DavPeerTest, WithoutACacheDocumentsGoToTemporaryFiles) {
+  WebCache::Get().Reset();
+  webtest::TempDir temp;
+  const std::string dated = "HTTP/1.1 200 OK\r\nLast-Modified: Mon, 14 Dec 2026 09:12:40 GMT\r\n";
+  ScriptedPeer peer({PeerAnswer{{dated + "Content-Length: 3\r\n\r\none"}},
+                     PeerAnswer{{dated + "Content-Length: 3\r\n\r\ntwo"}}});
+  std::string first, second;
+  ASSERT_EQ(WebSession(peer.Url("/m.txt")).Get(first), 1);
+  ASSERT_EQ(WebSession(peer.Url("/m.txt")).Get(second), 1);
+  EXPECT_EQ(peer.Request().find("If-Modified-Since"), std::string::npos);
+  EXPECT_EQ(peer.Request().find("If-Modified-Since"), std::string::npos);
+  EXPECT_EQ(std::filesystem::path(second).parent_path(), temp.path());
+  EXPECT_EQ(webtest::ReadBytes(second), "two");
+  EXPECT_FALSE(std::filesystem::exists(first)) << "the earlier copy went with its entry";
+  EXPECT_EQ(temp.Entries().size(), 1u);
+}
+
+TEST(WebCacheFiles, NamesIndexAndDroppedLines) {
+  webtest::TempDir home;
+  WebCache cache;
+  std::string dir = home.path().string() + "/deep/er/";
+  webtest::WriteBytes(home.path().string() + "/index.dat", "");
+  std::filesystem::create_directories(dir);
+  std::string kept = dir + "KEPT.txt";
+  webtest::WriteBytes(kept, "kept");
+  webtest::WriteBytes(dir + "index.dat", "http://h/good.txt\t" + kept + "\tMon, 14 Dec 2026 09:12:40 GMT\n"
+                                         "http://h/bad.txt\t" + dir + "BAD.txt\tnot a date\n\n");
+  ASSERT_EQ(cache.Init(dir, 0), 1);
+  std::string date, local;
+  EXPECT_EQ(cache.Lookup("http://h/good.txt", date, local), 1);
+  EXPECT_EQ(date, "Mon, 14 Dec 2026 09:12:40 GMT");
+  EXPECT_EQ(local, kept);
+  EXPECT_EQ(cache.Lookup("http://h/bad.txt", date, local), 0);
+
+  std::string a = cache.NewName("http://h/a/doc.xml");
+  std::string b = cache.NewName("http://h/a/doc.xml");
+  EXPECT_NE(a, b) << "same second, the counter differs";
+  EXPECT_EQ(a.substr(a.size() - 4), ".xml");
+  EXPECT_EQ(a.rfind(dir, 0), 0u);
+  for (const char* url : {"http://h/a.b/c", "http://h/x.", "http://h/x.a/..%2Fevil", "http://h/x.a b"}) {
+    std::string name = cache.NewName(url).substr(dir.size());
+    EXPECT_EQ(name.find_first_of("/. "), std::string::npos) << url << " gave " << name;
+  }
+
+  cache.Add("http://h/new.txt", "Tue, 15 Dec 2026 10:00:00 GMT", local, true);
+  std::string index = webtest::ReadBytes(dir + "index.dat");
+  EXPECT_EQ(index, "http://h/good.txt\t" + kept + "\tMon, 14 Dec 2026 09:12:40 GMT\n"
+                   "http://h/new.txt\t" + local + "\tTue, 15 Dec 2026 10:00:00 GMT\n");
+  EXPECT_EQ(cache.Remove("http://h/good.txt"), 1);
+  EXPECT_FALSE(std::filesystem::exists(kept));
+
+  WebCache nested;
+  ASSERT_EQ(nested.Init(home.path().string(), 1), 1);
+  EXPECT_EQ(nested.directory(), home.path().string() + "/cache/");
+
+  // Both stores from one directory: cookies in it, the cache below it.
+  EXPECT_EQ(web_InitStores(home.path().string() + "/stores/", 1), 0);
+  EXPECT_EQ(CookieStore::Get().directory(), home.path().string() + "/stores/");
+  EXPECT_EQ(WebCache::Get().directory(), home.path().string() + "/stores/cache/");
+  EXPECT_TRUE(std::filesystem::is_directory(home.path() / "stores/cache"));
+  CookieStore::Get().Reset();
+  WebCache::Get().Reset();
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+#include "web/web_cache.h"
+
+#include <cstdio>
+
+#include "base/sys/encodings.h"
+#include "base/sys/file_io.h"
+#include "base/sys/file_ops.h"
+#include "base/sys/file_replace.h"
+#include "base/sys/file_tests.h"
+#include "base/sys/sys_process.h"
+#include "base/sys/sys_time.h"
+#include "base/sys/temp_names.h"
+#include "base/text/message.h"
+#include "web/cookie_store.h"
+#include "web/path_split.h"
+
+namespace {
+
+// Creates the directory and its missing parents; 1 when it exists after.
+int MakeDirectories(const std::string& directory) {
+  std::string path = directory;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  int error = 0;
+  if (path.empty() || rafcc_IsDir(path, error) == 1) return 1;
+  size_t slash = path.rfind('/');
+  if (slash != std::string::npos && slash > 0 && !MakeDirectories(path.substr(0, slash))) return 0;
+  return rafcc_MakeDir(path) != 0 ? 1 : 0;
+}
+
+// The extension a cached copy keeps ("" when the URL's name has none). Only
+// letters, digits, '_' and '-' follow the dot: the text comes from a server
+// and becomes part of a local file name.
+std::string Extension(std::string_view url) {
+  WString extension;
+  path_SplitParts(WString(url), PART_EXTENSION, extension);
+  std::string text = wstr_ToUtf8(extension);
+  text = text.substr(0, text.find('|'));
+  if (text.size() < 2) return {};
+  for (size_t i = 1; i < text.size(); ++i) {
+    char c = text[i];
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (!plain) return {};
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string CacheEntry::Save(std::string_view url) const {
+  return std::string(url) + "\t" + local_file + "\t" + time.Format();
+}
+
+WebCache& WebCache::Get() {
+  static WebCache cache;
+  return cache;
+}
+
+void WebCache::Reset() {
+  entries_.clear();
+  directory_.clear();
+}
+
+int WebCache::Init(std::string_view directory, int flag) {
+  directory_ = std::string(directory);
+  if (!directory_.empty() && directory_.back() != '/') directory_ += '/';
+  if (flag) directory_ += "cache/";
+  if (!MakeDirectories(directory_)) {
+    msg_ReportF(MSG_WARNING, "Cannot create the page cache directory %s", directory_.c_str());
+    return 0;
+  }
+  LoadIndex();
+  return 1;
+}
+
+int WebCache::LoadIndex() {
+  std::string name = directory_ + kIndexName;
+  LockFile lock;
+  if (!lock.Take(LockName(name))) return 0;
+  SysFile file;
+  std::string message;
+  int not_found = 0;
+  if (rafcc_OpenRead(file, name, message, not_found) != 0) return not_found ? 1 : 0;
+  std::string line;
+  while (rafcc_Read(file, line) == 0) {
+    if (line.empty()) continue;
+    CacheEntry entry;
+    entry.local_file = std::string(web_LineItem(line, 1));
+    entry.time.Parse(web_LineItem(line, 2));
+    entries_[std::string(web_LineItem(line, 0))] = std::move(entry);
+  }
+  return 1;
+}
+
+int WebCache::SaveIndex() {
+  if (directory_.empty()) return 0;
+  std::string name = directory_ + kIndexName;
+  LockFile lock;
+  if (!lock.Take(LockName(name))) {
+    msg_ReportF(MSG_WARNING, "Page cache index %s is locked; not saved", name.c_str());
+    return 0;
+  }
+  std::string content;
+  for (const auto& [url, entry] : entries_) {
+    if (entry.listed && entry.time.valid()) content += entry.Save(url) + "\n";
+  }
+  FileReplacement replacement;
+  if (replacement.Open(name) != 0) return 0;
+  if (std::fwrite(content.data(), 1, content.size(), replacement.File().get()) != content.size()) return 0;
+  return replacement.Commit() == 0 ? 1 : 0;
+}
+
+int WebCache::Lookup(std::string_view url, std::string& date, std::string& local_file) const {
+  date.clear();
+  local_file.clear();
+  if (directory_.empty()) return 0;
+  auto found = entries_.find(url);
+  if (found == entries_.end() || !found->second.time.valid() || found->second.local_file.empty()) return 0;
+  // A copy deleted behind the cache's back is no copy: the server must send
+  // the document again.
+  if (!rafcc_Exists(found->second.local_file)) return 0;
+  date = found->second.time.Format();
+  local_file = found->second.local_file;
+  return 1;
+}
+
+std::string WebCache::NewName(std::string_view url) {
+  // A program that set up no cache fetches into temporary files.
+  if (directory_.empty()) return rafcc_TempName("", "web", Extension(url));
+  char head[64];
+  std::snprintf(head, sizeof head, "%llX%X%03u", static_cast<unsigned long long>(sys_Now()), sys_ProcessId(),
+                ++counter_);
+  return directory_ + head + Extension(url);
+}
+
+void WebCache::Add(std::string_view url, std::string_view date, std::string& local_file, bool save) {
+  CacheEntry entry;
+  entry.local_file = NewName(url);
+  entry.time.Parse(date);
+  local_file = entry.local_file;
+  entries_.insert_or_assign(std::string(url), std::move(entry));
+  if (save) SaveIndex();
+}
+
+int WebCache::Remove(std::string_view url, bool listed) {
+  auto found = entries_.find(url);
+  if (found == entries_.end() || found->second.listed != listed || found->second.local_file.empty()) return 0;
+  if (rafcc_Exists(found->second.local_file)) rafcc_DeleteFile(found->second.local_file, 0);
+  entries_.erase(found);
+  SaveIndex();
+  return 1;
+}
+
+int web_InitStores(std::string_view directory, int flag) {
+  CookieStore::Get().Load(directory, flag);
+  WebCache::Get().Init(directory, flag);
+  return 0;
+}

@@ -1,0 +1,87 @@
+// The local page cache: documents fetched with GET stay as files in the
+// cache directory, listed in its "index.dat" so that the next GET of the
+// same URL asks the server only whether the document changed
+// (If-Modified-Since) and reuses the file on "304".
+//
+// One process-wide WebCache serves every session. The index holds one line
+// an entry, "URL TAB local file TAB Last-Modified date", and is shared by
+// every program with the web client: the lock file "index.dat_lock" guards
+// its rewrite, and "<local file>_lock" guards a document while it is being
+// written. Only entries with a valid date are written, so a document sent
+// without Last-Modified, or an index line whose date cannot be read, is
+// dropped from the index at its next save.
+//
+// Without Init (a program that sets up no cache) documents are fetched into
+// new temporary files and never revalidated.
+//
+// Life: empty -> Init (directory; creates it, loads the index) -> Lookup /
+// Add / Remove for each fetch -> program end (Reset for tests).
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "base/sys/lock_file.h"
+#include "web/http_time.h"
+
+struct CacheEntry {
+  std::string local_file;
+  HttpTime time;
+  bool listed = true;
+
+  // The index line of the entry for the URL, without the line end.
+  std::string Save(std::string_view url) const;
+};
+
+class WebCache {
+ public:
+  static constexpr char kIndexName[] = "index.dat";
+
+  // The process-wide cache.
+  static WebCache& Get();
+  // Forgets every entry and the directory (tests).
+  void Reset();
+
+  // With the flag the cache directory is the directory's subdirectory
+  // "cache"; without it the directory itself. It is created when missing
+  // (with its parents) and the index is loaded. 1, or 0 when the directory
+  // cannot be made.
+  int Init(std::string_view directory, int flag);
+  // Reads "index.dat" (under its lock) when it exists; 1, or 0 when the
+  // lock stayed taken or the file could not be read.
+  int LoadIndex();
+  // Rewrites "index.dat" under its lock; 1, or 0 when the lock stayed taken
+  // or the file could not be written (the old one then stays).
+  int SaveIndex();
+
+  // 1 with the formatted date and the local file when the URL has an entry
+  // with a valid date whose file still exists.
+  int Lookup(std::string_view url, std::string& date, std::string& local_file) const;
+  // A listed entry for the URL with a new local file name and the date (an
+  // unreadable one leaves it invalid); replaces the URL's entry and, with
+  // `save`, rewrites the index. The new local file name goes to `local_file`.
+  void Add(std::string_view url, std::string_view date, std::string& local_file, bool save);
+  // Removes the URL's entry with that listed flag, deletes its file and
+  // rewrites the index. 1 when there was one.
+  int Remove(std::string_view url, bool listed = true);
+  // A new local file name in the cache directory: time and process id in
+  // hexadecimal, a counter of at least three digits, and the URL's
+  // extension.
+  std::string NewName(std::string_view url);
+
+  // The lock file of a path.
+  static std::string LockName(std::string_view path) { return std::string(path) + "_lock"; }
+
+  const std::string& directory() const { return directory_; }
+  const std::map<std::string, CacheEntry, std::less<>>& entries() const { return entries_; }
+
+ private:
+  std::map<std::string, CacheEntry, std::less<>> entries_;
+  std::string directory_;
+  unsigned counter_ = 0;
+};
+
+// Sets up the process's stores from the directory: the cookie store and the
+// page cache (see WebCache::Init for the flag). Answers 0.
+int web_InitStores(std::string_view directory, int flag);

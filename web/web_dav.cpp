@@ -1,0 +1,278 @@
+// The WebDAV methods of a WebSession and the GET through the page cache.
+#include <memory>
+#include <string>
+
+#include "base/sys/file_io.h"
+#include "base/sys/file_ops.h"
+#include "base/sys/file_tests.h"
+#include "base/sys/lock_file.h"
+#include "web/url_split.h"
+#include "web/web_cache.h"
+#include "web/web_session.h"
+#include "web/xml_document.h"
+
+namespace {
+
+constexpr const char* kBrowserAgent = "Mozilla/4.0 (compatible; Lustrafenn 2.1)";
+// A server whose answers keep redirecting does not keep a GET going.
+constexpr int kMaxRedirects = 10;
+// The largest PROPFIND or LOCK answer read: a collection of thousands of
+// members fits many times over.
+constexpr size_t kMaxAnswer = 16 * 1024 * 1024;
+
+std::string_view Code(const HttpResponse& response) { return std::string_view(response.status).substr(0, 3); }
+
+// "scheme://host[:port]" of a URL.
+std::string_view Origin(std::string_view url) {
+  size_t marker = url.find("://");
+  if (marker == std::string_view::npos) return {};
+  return url.substr(0, url.find('/', marker + 3));
+}
+
+// The Location of a redirect as an absolute http URL; "" when it is none.
+std::string Redirected(std::string_view location, std::string_view url, std::string_view directory) {
+  if (location.empty()) return {};
+  size_t marker = location.find("://");
+  if (marker != std::string_view::npos) {
+    return http_StartsNoCase(location, "http://") ? std::string(location) : std::string();
+  }
+  if (location.starts_with("//")) return "http:" + std::string(location);
+  if (location.starts_with("/")) return std::string(Origin(url)) + std::string(location);
+  return std::string(Origin(url)) + std::string(directory) + std::string(location);
+}
+
+XmlRequest* PropFindBody(XmlRequest& body, std::initializer_list<const char*> properties) {
+  XmlElement* propfind = body.root()->AddElement(WString("propfind"));
+  propfind->AddAttribute(WString("xmlns"), WString("\"DAV:\""));
+  XmlElement* prop = propfind->AddElement(WString("prop"));
+  for (const char* name : properties) prop->AddElement(WString(name));
+  return &body;
+}
+
+}  // namespace
+
+std::unique_ptr<XmlDocument> WebSession::ReadAnswer() {
+  // Read to the body's end however it is framed: a long listing comes
+  // chunked, without a Content-Length.
+  std::string text;
+  std::vector<char> piece(kBufferSize);
+  for (;;) {
+    int count = 0;
+    int got = Read(piece.data(), kBufferSize, count);
+    if (got == 0) return nullptr;
+    text.append(piece.data(), static_cast<size_t>(count));
+    if (text.size() > kMaxAnswer) return nullptr;
+    if (got == -1) break;
+  }
+  if (text.empty()) return nullptr;
+  auto document = std::make_unique<XmlDocument>();
+  if (document->ParseText(std::move(text)) == nullptr) return nullptr;
+  return document;
+}
+
+int WebSession::PropFind(int depth, std::initializer_list<const char*> properties, DavResourceList& list) {
+  XmlRequest body;
+  PropFindBody(body, properties);
+  if (body.Write() != 0) return 0;
+  HttpRequest request;
+  InitRequest(request);
+  request.method = "PROPFIND";
+  request.depth = std::to_string(depth);
+  request.content_type = "text/xml";
+  request.content_length = static_cast<std::int64_t>(body.output().total());
+  if (!Exchange(request, {"207"}, [&] { return http_SendLines(*this, body.output()); })) return 0;
+  std::unique_ptr<XmlDocument> answer = ReadAnswer();
+  Drop();
+  if (answer == nullptr) return -1;
+  dav_ParseMultistatus(answer->root(), url_, list);
+  return 1;
+}
+
+int WebSession::GetDisplayName(std::string& name) {
+  name.clear();
+  DavResourceList list;
+  if (PropFind(0, {"displayname", "resourcetype"}, list) != 1) return 0;
+  const DavResource* resource = dav_FindResource(list, url_);
+  if (resource == nullptr || resource->display_name.empty()) return 0;
+  name = resource->display_name;
+  return 1;
+}
+
+int WebSession::ListCollection(int depth, DavResourceList& list) {
+  list.clear();
+  return PropFind(depth, {"displayname", "href", "name", "iscollection", "resourcetype"}, list) == 1 ? 1 : 0;
+}
+
+int WebSession::GetLockStatus() {
+  DavResourceList list;
+  int found = PropFind(0, {"supportedlock", "lockdiscovery"}, list);
+  if (found == 0) return 0;
+  if (found < 0) return DAVLOCK_NOT_LOCKABLE;
+  const DavResource* resource = dav_FindResource(list, url_);
+  return resource == nullptr ? 0 : dav_LockState(*resource, lock_token_);
+}
+
+int WebSession::Lock(std::string& token) {
+  token.clear();
+  XmlRequest body;
+  XmlElement* info = body.root()->AddElement(WString("lockinfo"));
+  info->AddAttribute(WString("xmlns"), WString("\"DAV:\""));
+  info->AddElement(WString("locktype"))->AddElement(WString("write"));
+  info->AddElement(WString("lockscope"))->AddElement(WString("exclusive"));
+  if (body.Write() != 0) return 0;
+  HttpRequest request;
+  InitRequest(request);
+  request.method = "LOCK";
+  request.timeout = "infinity";
+  request.content_type = "text/xml";
+  request.content_length = static_cast<std::int64_t>(body.output().total());
+  if (!Exchange(request, {"200", "201"}, [&] { return http_SendLines(*this, body.output()); })) return 0;
+  token = dav_BareToken(response_.lock_token);
+  std::unique_ptr<XmlDocument> answer = ReadAnswer();
+  Drop();
+  if (answer != nullptr) dav_ParseLockAnswer(answer->root(), token);
+  if (token.empty()) return 0;
+  lock_token_ = token;
+  return 1;
+}
+
+int WebSession::Simple(const char* method, std::initializer_list<std::string_view> success, bool if_lock) {
+  HttpRequest request;
+  InitRequest(request);
+  request.method = method;
+  if (if_lock) request.if_lock = lock_token_;
+  int done = Exchange(request, success);
+  Drop();
+  return done;
+}
+
+int WebSession::Unlock() { return lock_token_.empty() ? 0 : Simple("UNLOCK", {"204"}, false); }
+int WebSession::CheckOut() { return Simple("CHECKOUT", {"200"}, false); }
+int WebSession::Delete() { return Simple("DELETE", {"200", "204"}, true); }
+int WebSession::Head() { return Simple("HEAD", {"200"}, false); }
+
+int WebSession::BeginRequest(std::int64_t length) {
+  HttpRequest request;
+  InitRequest(request);
+  request.method = "PUT";
+  request.user_agent = kBrowserAgent;
+  request.if_lock = lock_token_;
+  request.content_length = length;
+  Drop();
+  if (CreateSocket() < 0 || Connect() != 1) return 0;
+  return http_write_request(*this, request);
+}
+
+int WebSession::Put(const std::string& local_file) {
+  std::int64_t size = 0;
+  if (!local_file.empty()) {
+    int error = 0;
+    SysFile probe;
+    std::string message;
+    int not_found = 0;
+    if (rafcc_OpenRead(probe, local_file, message, not_found) != 0) return 0;
+    size = rafcc_FileSize(local_file, error);
+    if (error) return 0;
+  }
+  HttpRequest request;
+  InitRequest(request);
+  request.method = "PUT";
+  request.user_agent = kBrowserAgent;
+  request.if_lock = lock_token_;
+  request.content_length = size;
+  // Each attempt sends the file from its start.
+  auto send = [&]() -> int {
+    if (local_file.empty()) return 1;
+    SysFile file;
+    std::string message;
+    int not_found = 0;
+    if (rafcc_OpenRead(file, local_file, message, not_found) != 0) return 0;
+    std::vector<char> block(kBufferSize);
+    std::int64_t sent = 0;
+    while (sent < size) {
+      size_t got = std::fread(block.data(), 1, block.size(), file.get());
+      if (got == 0) return 0;
+      if (!Write(block.data(), static_cast<int>(got))) return 0;
+      sent += static_cast<std::int64_t>(got);
+    }
+    return 1;
+  };
+  int done = Exchange(request, {"200", "201", "204"}, send);
+  Drop();
+  return done;
+}
+
+int WebSession::Get(std::string& local_file) {
+  local_file.clear();
+  WebCache& cache = WebCache::Get();
+  HttpRequest request;
+  std::string user, password;
+  for (int redirect = 0; redirect <= kMaxRedirects; ++redirect) {
+    InitRequest(request);
+    request.method = "GET";
+    request.user = user;
+    request.password = password;
+    std::string date, cached;
+    if (cache.Lookup(url_, date, cached)) request.if_modified_since = date;
+    if (!Exchange(request, {"200", "304", "301", "302"})) return 0;
+    user = request.user;
+    password = request.password;
+    std::string_view code = Code(response_);
+    if (code == "200") return StoreBody(date, local_file);
+    if (code == "304") {
+      Drop();
+      if (cached.empty()) return 0;
+      local_file = cached;
+      return 1;
+    }
+    std::string target = Redirected(response_.location, url_, directory_);
+    Drop();
+    if (target.empty()) return 0;
+    std::string old_host = host_;
+    int old_port = port_;
+    SetUrl(target);
+    if (host_.empty()) return 0;
+    if (host_ != old_host || port_ != old_port) {
+      // Credentials and a lock were given for the first server only.
+      user.clear();
+      password.clear();
+      lock_token_.clear();
+    }
+  }
+  return 0;
+}
+
+int WebSession::StoreBody(const std::string& cached_date, std::string& local_file) {
+  WebCache& cache = WebCache::Get();
+  HttpTime before, now;
+  bool had = before.Parse(cached_date) != 0;
+  bool changed = now.Parse(response_.last_modified) != 0 && (!had || !now.Equals(before));
+  cache.Remove(url_, true);
+  cache.Add(url_, response_.last_modified, local_file, changed);
+  bool whole = false;
+  {
+    LockFile lock;
+    SysFile file;
+    if (lock.Take(WebCache::LockName(local_file)) && rafcc_Open(file, local_file, 0, 1, 0, 0) == 0) {
+      std::vector<char> piece(kBufferSize);
+      for (;;) {
+        int count = 0;
+        int got = Read(piece.data(), kBufferSize, count);
+        if (got == 0) break;
+        if (count > 0 && std::fwrite(piece.data(), 1, static_cast<size_t>(count), file.get()) != static_cast<size_t>(count))
+          break;
+        if (got == -1) {
+          whole = true;
+          break;
+        }
+      }
+      if (file.Close() != 0) whole = false;
+    }
+  }
+  Drop();
+  if (whole) return 1;
+  // A cut body or a failed write is no copy of the document.
+  if (!cache.Remove(url_, true) && rafcc_Exists(local_file)) rafcc_DeleteFile(local_file, 0);
+  local_file.clear();
+  return 0;
+}
