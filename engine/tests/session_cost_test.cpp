@@ -31,6 +31,8 @@ TEST(SessionCost, DirectoryReadsDoNotGrowWithDocuments) {
   // A read per new name would give `late` reads of directories holding ten
   // times the names; a flat cost gives as many as at the start.
   EXPECT_LE(late, early) << "early " << early << ", late " << late;
+  RecordProperty("early_reads", std::to_string(early));
+  RecordProperty("late_reads", std::to_string(late));
   EXPECT_LT(late, static_cast<unsigned long long>(kWindow)) << "a directory read per command";
 }
 
