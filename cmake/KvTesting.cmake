@@ -32,3 +32,22 @@ function(kv_add_library name)
   kv_target_defaults(${name})
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
+
+# kv_add_x11_tests(<name> <folder> <libraries...>)
+# Builds one GoogleTest program from <folder>/tests/*.cpp that needs an X
+# server, and registers it as one ctest run by scripts/with-xvfb: one Xvfb
+# for the whole program, not one per case. Label x11; not part of the
+# sanitizer pass.
+function(kv_add_x11_tests name folder)
+  file(GLOB _sources CONFIGURE_DEPENDS ${folder}/tests/*.cpp)
+  if(NOT _sources)
+    return()
+  endif()
+  add_executable(${name} ${_sources})
+  kv_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             KV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS x11)
+endfunction()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gdi.h"
 #include "platform/input.h"
 #include "platform/message.h"
 #include "platform/paint.h"
@@ -66,7 +67,7 @@ int CursorForHit(LRESULT hit) {
 
 // The classic frame: a dark outer line, the frame in the border colour,
 // the caption bar in the (in)active caption colour, scroll-bar areas in
-// the face colour. Text on the caption belongs to the drawing layer.
+// the face colour, the title on the caption in bold.
 void PaintFrame(HWND hwnd) {
   Window* w = Find(hwnd);
   RECT in = NonClientInsets(*w);
@@ -91,7 +92,20 @@ void PaintFrame(HWND hwnd) {
   fill(RECT{width - 1, 0, width, height}, COLOR_WINDOWFRAME);
   int frame = (w->style & WS_THICKFRAME) ? 4 : ((w->style & WS_DLGFRAME) || (w->exStyle & WS_EX_DLGMODALFRAME)) ? 3 : 0;
   if ((w->style & WS_CAPTION) == WS_CAPTION) {
-    fill(RECT{frame, frame, width - frame, frame + 18}, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+    RECT bar{frame, frame, width - frame, frame + 18};
+    fill(bar, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+    if (!w->text.empty()) {
+      HFONT bold = CreateFontW(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"MS Sans Serif");
+      HGDIOBJ old = SelectObject(dc, bold);
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+      SetTextAlign(dc, TA_LEFT | TA_BASELINE);
+      RECT room{bar.left + 4, bar.top, bar.right - 2, bar.bottom};
+      ExtTextOutW(dc, room.left, bar.top + 13, ETO_CLIPPED, &room, w->text.c_str(), static_cast<UINT>(w->text.size()),
+                  nullptr);
+      SelectObject(dc, old);
+      DeleteObject(bold);
+    }
   }
   if (w->parent == nullptr && w->id != 0) {
     int top = frame + (((w->style & WS_CAPTION) == WS_CAPTION) ? 18 : 0);

@@ -62,8 +62,7 @@ void Place(HWND hwnd, RECT r, bool redraw, WPARAM sizeKind) {
     PlaceTopLevel(*w);
   }
   if (shown && redraw && (sized || w->parent != nullptr)) {
-    InvalidateFrame(hwnd);
-    InvalidateClient(hwnd, nullptr, true, true);
+    InvalidateWhole(hwnd);
   }
   if (moved) {
     POINT origin{0, 0};
@@ -106,8 +105,7 @@ void Restack(HWND hwnd, HWND after) {
     }
   }
   if ((w->style & WS_VISIBLE) && w->parent != nullptr) {
-    InvalidateFrame(hwnd);
-    InvalidateClient(hwnd, nullptr, true, true);
+    InvalidateWhole(hwnd);
   }
 }
 
@@ -254,8 +252,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int width, int height, UI
     r.bottom = r.top + std::max(0, height);
   }
   if (flags & SWP_FRAMECHANGED) {
-    InvalidateFrame(hwnd);
-    InvalidateClient(hwnd, nullptr, true, true);
+    InvalidateWhole(hwnd);
   }
   WPARAM kind = w->placement == Placement::kMaximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
   Place(hwnd, r, !(flags & SWP_NOREDRAW), kind);
@@ -350,8 +347,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     if (w == nullptr) return FALSE;
     w->style |= WS_VISIBLE;
     if (topLevel) PlaceTopLevel(*w);
-    InvalidateFrame(hwnd);
-    InvalidateClient(hwnd, nullptr, true, true);
+    InvalidateWhole(hwnd);
   }
   if (activate && Find(hwnd) != nullptr) SetActiveWindow(hwnd);
   return wasVisible;

@@ -188,6 +188,14 @@ void ResolveKey(const RawInput& in, bool press) {
   Queue(target, msg, static_cast<WPARAM>(in.vk), l, in);
 }
 
+// Text that no key translates into goes to where keys go, as a character.
+void ResolveText(const RawInput& in) {
+  State& s = St();
+  HWND target = Find(s.focus) != nullptr ? s.focus : nullptr;
+  if (target == nullptr || !IsWindowEnabled(target) || !IsWindowEnabled(TopLevelOf(target))) return;
+  Queue(target, WM_CHAR, in.text, 1, in);
+}
+
 }  // namespace
 
 namespace detail {
@@ -204,6 +212,7 @@ bool ResolveRawInput() {
     case RawInput::kWheel: ResolveWheel(in); break;
     case RawInput::kKeyDown: ResolveKey(in, true); break;
     case RawInput::kKeyUp: ResolveKey(in, false); break;
+    case RawInput::kText: ResolveText(in); break;
   }
   return true;
 }
@@ -235,6 +244,13 @@ void KeyUp(int vk, bool extended) { FeedKey(RawInput::kKeyUp, vk, extended); }
 void Key(int vk, bool extended) {
   KeyDown(vk, extended);
   KeyUp(vk, extended);
+}
+
+void Text(char16_t c) {
+  RawInput in;
+  in.kind = RawInput::kText;
+  in.text = c;
+  Feed(in);
 }
 
 void SwitchAway() {

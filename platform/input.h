@@ -31,6 +31,9 @@ void Wheel(int delta, int x, int y);  // +120 away from the user, -120 towards
 void KeyDown(int vk, bool extended = false);
 void KeyUp(int vk, bool extended = false);
 void Key(int vk, bool extended = false);  // down and up
+// A character typed that no virtual key translates into (a composed or
+// non-US character): WM_CHAR to the focus window.
+void Text(char16_t c);
 // The application loses or regains the active state to another program.
 void SwitchAway();
 void SwitchBack();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/dc.h"
+#include "platform/gdi_objects.h"
 #include "platform/message.h"
 #include "platform/window.h"
 
@@ -64,6 +65,19 @@ void InvalidateClient(HWND hwnd, const RECT* rect, bool erase, bool withChildren
   }
 }
 
+void InvalidateWhole(HWND hwnd) {
+  Window* w = Find(hwnd);
+  if (w == nullptr || !IsShownOnScreen(*w)) return;
+  InvalidateFrame(hwnd);
+  InvalidateClient(hwnd, nullptr, true, true);
+  // A window that clips its children leaves them out of the line above;
+  // newly shown, moved or sized, they have to paint all the same.
+  w = Find(hwnd);
+  if (w == nullptr || !(w->style & WS_CLIPCHILDREN)) return;
+  std::vector<HWND> kids = w->children;
+  for (HWND c : kids) InvalidateWhole(c);
+}
+
 void InvalidateFrame(HWND hwnd) {
   Window* w = Find(hwnd);
   if (w == nullptr || !IsShownOnScreen(*w)) return;
@@ -114,6 +128,12 @@ void PresentWhole(HWND top) {
 DeviceContext* FindDc(HDC dc, Surface** surface) {
   for (auto& d : St().dcs) {
     if (d->handle != dc) continue;
+    if (d->memory) {
+      Surface* bits = BitmapSurface(d->bitmap, nullptr);
+      if (bits == nullptr) return nullptr;
+      if (surface != nullptr) *surface = bits;
+      return d.get();
+    }
     Window* top = Find(d->top);
     if (Find(d->hwnd) == nullptr || top == nullptr || !top->surface) return nullptr;
     if (surface != nullptr) *surface = top->surface.get();
@@ -125,9 +145,7 @@ DeviceContext* FindDc(HDC dc, Surface** surface) {
 HDC OpenDc(HWND hwnd, bool wholeWindow, const Region* limit) {
   Window* w = Find(hwnd);
   if (w == nullptr) return nullptr;
-  State& s = St();
   auto dc = std::make_unique<DeviceContext>();
-  dc->handle = reinterpret_cast<HDC>(static_cast<std::uintptr_t>(s.nextDc++));
   dc->hwnd = hwnd;
   dc->top = TopLevelOf(hwnd);
   dc->wholeWindow = wholeWindow;
@@ -138,8 +156,16 @@ HDC OpenDc(HWND hwnd, bool wholeWindow, const Region* limit) {
     o.y += in.top;
   }
   dc->origin = o;
-  dc->clip = VisibleRegion(*w, !wholeWindow);
-  if (limit != nullptr) dc->clip.Intersect(limit->Bounds());
+  dc->visible = VisibleRegion(*w, !wholeWindow);
+  if (limit != nullptr) dc->visible.Intersect(limit->Bounds());
+  dc->clip = dc->visible;
+  InitDrawingState(*dc);
+  return AddDc(std::move(dc));
+}
+
+HDC AddDc(std::unique_ptr<DeviceContext> dc) {
+  State& s = St();
+  dc->handle = reinterpret_cast<HDC>(static_cast<std::uintptr_t>(s.nextDc++));
   HDC h = dc->handle;
   s.dcs.push_back(std::move(dc));
   return h;
@@ -150,7 +176,7 @@ void CloseDc(HDC dc) {
   for (auto it = s.dcs.begin(); it != s.dcs.end(); ++it) {
     if ((*it)->handle != dc) continue;
     Surface* surface = nullptr;
-    if (FindDc(dc, &surface) != nullptr && !IsRectEmpty(&(*it)->dirty)) {
+    if (!(*it)->memory && FindDc(dc, &surface) != nullptr && !IsRectEmpty(&(*it)->dirty)) {
       s.backend->Present((*it)->top, *surface, (*it)->dirty);
     }
     s.dcs.erase(it);

@@ -17,6 +17,7 @@
 
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/pw_types.h"
 
 namespace pw {
@@ -57,5 +58,7 @@ constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 // top-level's surface), or with a null window of the whole screen with the
 // visible top-level windows in their Z order. 0 on success, -1 on failure.
 int Snapshot(HWND hwnd, const std::string& path);
+// Writes a surface as an RGB PNG. 0 on success, -1 on failure.
+int WritePng(const Surface& surface, const std::string& path);
 
 }  // namespace pw

@@ -17,6 +17,8 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+}  // namespace
+
 int WritePng(const Surface& s, const std::string& path) {
   if (s.width <= 0 || s.height <= 0) return -1;
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
@@ -48,6 +50,8 @@ int WritePng(const Surface& s, const std::string& path) {
   png_destroy_write_struct(&png, &info);
   return std::fflush(file.get()) == 0 ? 0 : -1;
 }
+
+namespace {
 
 // Copies `from` (a rectangle of the source) to `at` in the target, cut to both.
 void Blit(const Surface& src, RECT from, Surface& dst, POINT at) {

@@ -7,6 +7,7 @@
 
 #include "base/sys/sys_time.h"
 #include "platform/dc.h"
+#include "platform/gdi_objects.h"
 #include "platform/headless.h"
 
 namespace pw::detail {

@@ -89,12 +89,13 @@ struct Timer {
 // message loop takes it, so that hit testing sees the windows as they are
 // by then.
 struct RawInput {
-  enum Kind { kMove, kButtonDown, kButtonUp, kWheel, kKeyDown, kKeyUp } kind = kMove;
+  enum Kind { kMove, kButtonDown, kButtonUp, kWheel, kKeyDown, kKeyUp, kText } kind = kMove;
   POINT pt;
   int button = 0;  // 0 left, 1 right, 2 middle
   int vk = 0;
   bool extended = false;
   int wheel = 0;
+  char16_t text = 0;  // kText: a character typed that no virtual key gives
   std::int64_t time = 0;
 };
 
@@ -104,6 +105,7 @@ struct Slot {
 };
 
 struct DeviceContext;
+struct GdiTable;
 
 struct State {
   std::unique_ptr<Backend> backend;
@@ -147,6 +149,7 @@ struct State {
   std::vector<COLORREF> brushes;  // made by CreateSolidBrush; kDeletedBrush once deleted
   HWND activeBeforeSwitch = nullptr;
   std::vector<std::unique_ptr<DeviceContext>> dcs;
+  std::unique_ptr<GdiTable> gdi;  // pens, fonts, bitmaps, palettes, regions
   std::uint64_t nextDc = 1;
   int defaultPositionCount = 0;
   int failedWaits = 0;
@@ -180,6 +183,9 @@ HWND DeepestAt(POINT screen, bool* blocked);
 // Painting helpers (paint.cpp).
 void InvalidateClient(HWND hwnd, const RECT* rect, bool erase, bool withChildren);
 void InvalidateFrame(HWND hwnd);
+// The frame and client of a window and (through clip-children windows
+// too) of every visible window inside it.
+void InvalidateWhole(HWND hwnd);
 void EnsureSurface(Window& top);
 void PlaceTopLevel(Window& top);
 bool NextPaintWindow(HWND filter, HWND* out);

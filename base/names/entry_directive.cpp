@@ -1,7 +1,5 @@
 #include "base/names/entry_directive.h"
 
-#include <climits>
-#include <cstdlib>
 #include <span>
 
 #include "base/parse/parser.h"
@@ -19,15 +17,6 @@ enum : int {
   ACTION_EXPRESSION = 5,
   ACTION_NAME = 6,
 };
-
-// The decimal of a directive; out-of-range values are held at the limits.
-int ToNumber(const std::string& digits) {
-  long value = std::strtol(digits.c_str(), nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
-
 }  // namespace
 
 void EntryDirective::Clear() {
@@ -53,7 +42,7 @@ int EntryDirective::Parse(std::string_view text) {
         kind = parser.ItemTag(i);
         break;
       case ACTION_NUMBER:
-        number = ToNumber(parser.TakeText(i));
+        number = parser_DecimalValue(parser.TakeText(i));
         break;
       case ACTION_FLAG:
         flag = 1;

@@ -25,6 +25,10 @@
 #include "base/expr/expr_parser.h"
 #include "base/parse/parser_table.h"
 
+// The value of a DECIMAL item's text (an optional sign and digits); values
+// beyond an int are held at its limits.
+int parser_DecimalValue(std::string_view digits);
+
 // One recorded match.
 struct ParserItem {
   int action = 0;

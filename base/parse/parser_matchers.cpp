@@ -2,11 +2,21 @@
 // the position or records its item (when the transition has an action),
 // moves past what it matched and succeeds.
 #include <charconv>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
 #include "base/parse/parser.h"
 #include "base/parse/parse_chars.h"
+
+int parser_DecimalValue(std::string_view digits) {
+  std::string text(digits);
+  long long value = std::strtoll(text.c_str(), nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
 
 bool Parser::MatchNever(const ParserTransRow&) { return false; }
 

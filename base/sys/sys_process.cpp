@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <limits>
 
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_fd.h"
 #include "base/sys/sys_path.h"
+#include "base/sys/sys_time.h"
 #include "base/text/message.h"
 
 extern char** environ;
@@ -63,6 +65,28 @@ int sys_WaitProgram(pid_t pid, int& exit_status) {
   if (done < 0) return -1;
   exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return 0;
+}
+
+int sys_WaitProgramFor(pid_t pid, std::int64_t timeoutMs, int& exit_status) {
+  std::int64_t deadline = sys_MonotonicMs() + timeoutMs;
+  for (;;) {
+    int status = 0;
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0) return -1;
+    if (done == pid) {
+      exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return 0;
+    }
+    if (sys_MonotonicMs() >= deadline) return 1;
+    ::usleep(10 * 1000);
+  }
+}
+
+int sys_StopProgram(pid_t pid) {
+  if (::kill(pid, SIGKILL) != 0 && errno != ESRCH) return -1;
+  int status = 0;
+  return sys_WaitProgram(pid, status);
 }
 
 int sys_RunProgram(const std::vector<std::string>& argv, int& exit_status, std::string* output) {

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ int sys_StartProgram(const std::vector<std::string>& argv, pid_t& pid);
 // Waits for a started program; exit_status is its exit code, or 128 plus the
 // signal that ended it. 0 or -1.
 int sys_WaitProgram(pid_t pid, int& exit_status);
+// The same, giving up after timeoutMs: 0 when it ended, 1 when it still
+// runs, -1 on failure.
+int sys_WaitProgramFor(pid_t pid, std::int64_t timeoutMs, int& exit_status);
+// Ends a started program at once (SIGKILL) and reaps it. 0 or -1.
+int sys_StopProgram(pid_t pid);
 // Starts the program and waits for it. With output, standard output and
 // standard error of the program are captured there (in the system's 8-bit
 // form). 0 when it ran (whatever its exit code), -1 when it could not start.

@@ -1,0 +1,203 @@
+// The X11 backend against a real X server (run under scripts/with-xvfb):
+// pwdemo's picture on the screen is the headless one, and xdotool's input
+// reaches it as the messages a person's would.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/sys/sys_process.h"
+#include "platform/backend.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kWaitMs = 10000;
+
+// Working files of this run (runs on other servers may go on at the same
+// time); the pictures are copied for a person to the build tree.
+fs::path WorkDir() {
+  fs::path dir = fs::temp_directory_path() / ("pw-x11-test-" + std::to_string(sys_ProcessId()));
+  fs::create_directories(dir);
+  return dir;
+}
+
+void KeepForAPerson(const fs::path& picture) {
+  fs::path dir = fs::path(KV_BINARY_DIR) / "platform" / "x11-snapshots";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  fs::copy_file(picture, dir / picture.filename(), fs::copy_options::overwrite_existing, ec);
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool ReadPng(const std::string& path, pw::Surface* out) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_BGRA;
+  std::vector<std::uint32_t> pixels(static_cast<size_t>(image.width) * image.height);
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return false;
+  out->width = static_cast<int>(image.width);
+  out->height = static_cast<int>(image.height);
+  for (auto& p : pixels) p &= 0xFFFFFF;
+  out->pixels = std::move(pixels);
+  return true;
+}
+
+// A tool's exit status. xdotool is asked again when the server turned its
+// connection away for a moment (pw's own tools wait for it themselves).
+int RunTool(const std::vector<std::string>& argv, std::string* printed = nullptr) {
+  int status = -1;
+  std::string output;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    output.clear();
+    if (sys_RunProgram(argv, status, &output) != 0) return -1;
+    if (status == 0 || output.find("Can't open display") == std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (printed != nullptr) *printed = output;
+  return status;
+}
+
+// pwdemo running on the server, its report read from a log file.
+class DemoTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    log_ = WorkDir() / "pwdemo.log";
+    ASSERT_EQ(sys_StartProgram({PWDEMO, "--log", log_.string()}, pid_), 0);
+    std::string ready;
+    ASSERT_TRUE(WaitForLine("ready ", &ready)) << "pwdemo did not show its window within 10 s:\n" << ReadAll(log_);
+    std::istringstream in(ready);
+    std::string word;
+    in >> word >> wid_ >> x_ >> y_;
+  }
+  static void TearDownTestSuite() {
+    if (pid_ > 0) sys_StopProgram(pid_);
+    pid_ = 0;
+    std::error_code ec;
+    fs::remove_all(WorkDir(), ec);
+  }
+
+  // Waits (10 s at most) until the log holds a line starting with
+  // `prefix` after the lines already taken; `line` gets it.
+  static bool WaitForLine(const std::string& prefix, std::string* line = nullptr) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (std::chrono::steady_clock::now() < until) {
+      std::istringstream in(ReadAll(log_));
+      std::string l;
+      size_t n = 0;
+      while (std::getline(in, l)) {
+        if (n++ < taken_) continue;
+        if (l.rfind(prefix, 0) == 0) {
+          taken_ = n;
+          if (line != nullptr) *line = l;
+          return true;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  static inline fs::path log_;
+  static inline pid_t pid_ = 0;
+  static inline size_t taken_ = 0;
+  static inline std::string wid_;
+  static inline int x_ = 0;
+  static inline int y_ = 0;
+};
+
+TEST_F(DemoTest, TheScreenShowsTheHeadlessPicture) {
+  fs::path headless = WorkDir() / "pwdemo-headless.png";
+  fs::path screen = WorkDir() / "pwdemo-screen.png";
+  ASSERT_EQ(RunTool({PWDEMO, "--snapshot", headless.string()}), 0);
+  ASSERT_EQ(RunTool({PW_GRAB, screen.string()}), 0);
+  KeepForAPerson(headless);
+  KeepForAPerson(screen);
+  pw::Surface want, got;
+  ASSERT_TRUE(ReadPng(headless.string(), &want));
+  ASSERT_TRUE(ReadPng(screen.string(), &got));
+  ASSERT_EQ(got.width, 1024);
+  ASSERT_EQ(got.height, 768);
+  ASSERT_LE(x_ + want.width, got.width);
+  ASSERT_LE(y_ + want.height, got.height);
+  int differ = 0;
+  std::string first;
+  for (int y = 0; y < want.height; ++y) {
+    for (int x = 0; x < want.width; ++x) {
+      if (want.At(x, y) != got.At(x_ + x, y_ + y)) {
+        if (differ++ == 0) first = std::to_string(x) + "," + std::to_string(y);
+      }
+    }
+  }
+  EXPECT_EQ(differ, 0) << "pixels of the client area that differ from the headless picture, the first at " << first;
+}
+
+TEST_F(DemoTest, ClicksAndTheWheelArriveInTheChild) {
+  ASSERT_EQ(RunTool({"xdotool", "mousemove", std::to_string(x_ + 30), std::to_string(y_ + 40), "click", "1"}), 0);
+  EXPECT_TRUE(WaitForLine("WM_LBUTTONDOWN 30 40")) << ReadAll(log_);
+  EXPECT_TRUE(WaitForLine("WM_LBUTTONUP 30 40")) << ReadAll(log_);
+  // Buttons 4 and 5 are the wheel, away from and towards the user.
+  ASSERT_EQ(RunTool({"xdotool", "click", "4"}), 0);
+  EXPECT_TRUE(WaitForLine("WM_MOUSEWHEEL 120")) << ReadAll(log_);
+  ASSERT_EQ(RunTool({"xdotool", "click", "5"}), 0);
+  EXPECT_TRUE(WaitForLine("WM_MOUSEWHEEL -120")) << ReadAll(log_);
+}
+
+TEST_F(DemoTest, TheKeypadWithThePointerOutside) {
+  ASSERT_EQ(RunTool({"xdotool", "mousemove", "1000", "740"}), 0);
+  ASSERT_EQ(RunTool({"xdotool", "key", "KP_Enter"}), 0);
+  EXPECT_TRUE(WaitForLine("WM_KEYDOWN 0x0D ext=1")) << ReadAll(log_);
+  // With Num Lock (xdotool switches it on for KP_7, and leaves it on) the
+  // keypad types digits: the layer's Num Lock follows the server's.
+  ASSERT_EQ(RunTool({"xdotool", "key", "KP_7"}), 0);
+  EXPECT_TRUE(WaitForLine("WM_KEYDOWN 0x67 ext=0")) << ReadAll(log_);
+  EXPECT_TRUE(WaitForLine("WM_CHAR '7'")) << ReadAll(log_);
+}
+
+TEST_F(DemoTest, TypedTextArrivesAsCharacters) {
+  ASSERT_EQ(RunTool({"xdotool", "type", "aB"}), 0);
+  EXPECT_TRUE(WaitForLine("WM_CHAR 'a'")) << ReadAll(log_);
+  EXPECT_TRUE(WaitForLine("WM_CHAR 'B'")) << ReadAll(log_);
+}
+
+TEST_F(DemoTest, FocusLeavingAndComingBackIsActivation) {
+  std::string root;
+  ASSERT_EQ(RunTool({"xdotool", "search", "--maxdepth", "0", ""}, &root), 0);
+  std::istringstream lines(root);
+  std::string id;
+  while (std::getline(lines, id) && (id.empty() || id.find_first_not_of("0123456789") != std::string::npos)) {
+  }
+  ASSERT_FALSE(id.empty()) << "no root window id in: " << root;
+  ASSERT_EQ(RunTool({"xdotool", "windowfocus", id}), 0);
+  EXPECT_TRUE(WaitForLine("WM_ACTIVATEAPP 0")) << ReadAll(log_);
+  ASSERT_EQ(RunTool({"xdotool", "windowfocus", wid_}), 0);
+  EXPECT_TRUE(WaitForLine("WM_ACTIVATEAPP 1")) << ReadAll(log_);
+  // Keys reach the window again.
+  ASSERT_EQ(RunTool({"xdotool", "key", "z"}), 0);
+  EXPECT_TRUE(WaitForLine("WM_CHAR 'z'")) << ReadAll(log_);
+}
+
+TEST_F(DemoTest, DeleteWindowIsCloseAndTheDemoEndsWell) {
+  ASSERT_EQ(RunTool({PW_XCLOSE, wid_}), 0);
+  EXPECT_TRUE(WaitForLine("WM_CLOSE")) << ReadAll(log_);
+  int status = -1;
+  ASSERT_EQ(sys_WaitProgramFor(pid_, kWaitMs, status), 0) << "pwdemo still runs 10 s after WM_CLOSE";
+  pid_ = 0;
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace

@@ -1,0 +1,470 @@
+#include "platform/x11/x11_backend.h"
+
+// The layer's headers come before Xlib's: Xlib defines macros (None, Bool,
+// Status) that must not reach them.
+#include "base/sys/sys_wait.h"
+#include "platform/input.h"
+#include "platform/message.h"
+#include "platform/region.h"
+#include "platform/window.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_keys.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace pw::x11 {
+
+namespace {
+
+enum AtomIndex { kProtocols, kDeleteWindow, kNetWmName, kUtf8String, kSupportingCheck, kNetActive };
+
+// Xlib's default error handler ends the process; a request about a window
+// that just went away is not worth that.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+// Xlib ends the program when this returns: say why first.
+int LostServer(Display*) {
+  std::fputs("X server connection lost\n", stderr);
+  return 0;
+}
+
+std::string Utf8Of(std::u16string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::u16string Utf16Of(const char* s, int n) {
+  std::u16string out;
+  for (int i = 0; i < n;) {
+    auto b = static_cast<unsigned char>(s[i]);
+    char32_t c;
+    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
+    c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k < len && i + k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    i += len;
+    if (c >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+  }
+  return out;
+}
+
+unsigned int CursorGlyph(int id) {
+  switch (id) {
+    case IDC_IBEAM: return XC_xterm;
+    case IDC_WAIT: return XC_watch;
+    case IDC_APPSTARTING: return XC_watch;
+    case IDC_CROSS: return XC_crosshair;
+    case IDC_UPARROW: return XC_center_ptr;
+    case IDC_SIZENWSE: return XC_bottom_right_corner;
+    case IDC_SIZENESW: return XC_bottom_left_corner;
+    case IDC_SIZEWE: return XC_sb_h_double_arrow;
+    case IDC_SIZENS: return XC_sb_v_double_arrow;
+    case IDC_SIZEALL: return XC_fleur;
+    case IDC_NO: return XC_X_cursor;
+    case IDC_HELP: return XC_question_arrow;
+    default: return XC_left_ptr;
+  }
+}
+
+// A popup without a caption is a menu, a bubble or a drop-down list: no
+// window manager may frame or move it.
+bool OverrideRedirect(HWND top) {
+  auto style = static_cast<DWORD>(GetWindowLongW(top, GWL_STYLE));
+  return (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION;
+}
+
+// Num Lock and Caps Lock are the server's: the layer's toggles follow
+// them before a key is fed, so that the keypad and letters translate as
+// the person sees them (a lock key itself toggles when it is fed). Only
+// with nothing queued: a lock key still waiting in the queue will toggle
+// the layer's state itself when it is taken.
+void SyncLocks(unsigned int state, int pressedVk) {
+  if (input::Pending()) return;
+  struct Lock {
+    int vk;
+    unsigned int mask;
+  };
+  const Lock locks[] = {{VK_NUMLOCK, Mod2Mask}, {VK_CAPITAL, LockMask}};
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  bool changed = false;
+  for (const Lock& l : locks) {
+    bool on = (state & l.mask) != 0;
+    if (l.vk != pressedVk && ((keys[l.vk] & 1) != 0) != on) {
+      keys[l.vk] ^= 1;
+      changed = true;
+    }
+  }
+  if (changed) SetKeyboardState(keys);
+}
+
+}  // namespace
+
+std::unique_ptr<X11Backend> X11Backend::Open(std::string* error) {
+  Display* dpy = OpenDisplay();
+  if (dpy == nullptr) {
+    if (error != nullptr) *error = "cannot open the X display";
+    return nullptr;
+  }
+  std::unique_ptr<X11Backend> b(new X11Backend());
+  b->dpy_ = dpy;
+  XSetErrorHandler(IgnoreErrors);
+  XSetIOErrorHandler(LostServer);
+  int screen = DefaultScreen(dpy);
+  b->root_ = RootWindow(dpy, screen);
+  b->visual_ = DefaultVisual(dpy, screen);
+  b->depth_ = DefaultDepth(dpy, screen);
+  b->gc_ = DefaultGC(dpy, screen);
+  const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING", "_NET_SUPPORTING_WM_CHECK",
+                         "_NET_ACTIVE_WINDOW"};
+  Atom atoms[6];
+  XInternAtoms(dpy, const_cast<char**>(names), 6, False, atoms);
+  std::copy(atoms, atoms + 6, b->atoms_);
+  // A window manager announces itself on the root window.
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy, b->root_, atoms[kSupportingCheck], 0, 1, False, XA_WINDOW, &type, &format, &count,
+                         &after, &data) == Success) {
+    b->windowManager_ = count == 1;
+    if (data != nullptr) XFree(data);
+  }
+  b->im_ = XOpenIM(dpy, nullptr, nullptr, nullptr);
+  if (sys_MakeWakePipe(b->wakeRead_, b->wakeWrite_) != 0) {
+    if (error != nullptr) *error = "cannot make the wake pipe";
+    return nullptr;
+  }
+  return b;
+}
+
+X11Backend::~X11Backend() {
+  if (dpy_ == nullptr) return;
+  for (auto& [h, t] : tops_) {
+    if (t.ic != nullptr) XDestroyIC(t.ic);
+    XDestroyWindow(dpy_, t.xid);
+  }
+  for (auto& [id, c] : cursors_) XFreeCursor(dpy_, c);
+  if (im_ != nullptr) XCloseIM(im_);
+  XCloseDisplay(dpy_);
+}
+
+SIZE X11Backend::ScreenSize() {
+  int screen = DefaultScreen(dpy_);
+  return SIZE{DisplayWidth(dpy_, screen), DisplayHeight(dpy_, screen)};
+}
+
+bool X11Backend::Shows(HWND top) const {
+  auto it = tops_.find(top);
+  return it != tops_.end() && it->second.viewable;
+}
+
+unsigned long X11Backend::XWindowOf(HWND top) const {
+  auto it = tops_.find(top);
+  return it != tops_.end() ? it->second.xid : 0;
+}
+
+HWND X11Backend::Owner(unsigned long xid) const {
+  for (const auto& [h, t] : tops_) {
+    if (t.xid == xid) return h;
+  }
+  return nullptr;
+}
+
+void X11Backend::NameWindow(HWND top, Top& t) {
+  int n = GetWindowTextLengthW(top);
+  std::u16string title(static_cast<size_t>(n) + 1, u'\0');
+  GetWindowTextW(top, title.data(), n + 1);
+  title.resize(static_cast<size_t>(n));
+  std::string utf8 = Utf8Of(title);
+  XChangeProperty(dpy_, t.xid, atoms_[kNetWmName], atoms_[kUtf8String], 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+  XStoreName(dpy_, t.xid, utf8.c_str());
+  HWND owner = GetWindow(top, GW_OWNER);
+  if (unsigned long o = XWindowOf(owner)) XSetTransientForHint(dpy_, t.xid, o);
+}
+
+void X11Backend::PlaceSurface(HWND top, const RECT& screen, bool shown) {
+  if (lost_) return;
+  int w = std::max<int>(1, screen.right - screen.left);
+  int h = std::max<int>(1, screen.bottom - screen.top);
+  auto it = tops_.find(top);
+  if (it == tops_.end()) {
+    XSetWindowAttributes a;
+    a.override_redirect = OverrideRedirect(top) ? True : False;
+    a.background_pixmap = None;
+    a.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                   PointerMotionMask | FocusChangeMask | StructureNotifyMask | EnterWindowMask | LeaveWindowMask;
+    Top t;
+    t.xid = XCreateWindow(dpy_, root_, screen.left, screen.top, static_cast<unsigned>(w), static_cast<unsigned>(h), 0,
+                          depth_, InputOutput, static_cast<Visual*>(visual_),
+                          CWOverrideRedirect | CWBackPixmap | CWEventMask, &a);
+    Atom del = atoms_[kDeleteWindow];
+    XSetWMProtocols(dpy_, t.xid, &del, 1);
+    // Without this hint a window manager may place the window where it likes.
+    XSizeHints hints{};
+    hints.flags = PPosition | USPosition;
+    hints.x = screen.left;
+    hints.y = screen.top;
+    XSetWMNormalHints(dpy_, t.xid, &hints);
+    if (cursor_ != 0) XDefineCursor(dpy_, t.xid, cursor_);
+    if (im_ != nullptr) {
+      t.ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, t.xid, XNFocusWindow,
+                       t.xid, nullptr);
+    }
+    t.placed = screen;
+    it = tops_.emplace(top, t).first;
+  }
+  Top& t = it->second;
+  NameWindow(top, t);
+  if (!EqualRect(&t.placed, &screen)) {
+    XMoveResizeWindow(dpy_, t.xid, screen.left, screen.top, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    t.placed = screen;
+  }
+  if (shown && !t.shown) XMapRaised(dpy_, t.xid);
+  if (!shown && t.shown) {
+    XUnmapWindow(dpy_, t.xid);
+    t.viewable = false;
+  }
+  t.shown = shown;
+  XFlush(dpy_);
+}
+
+void X11Backend::DropSurface(HWND top) {
+  auto it = tops_.find(top);
+  if (it == tops_.end()) return;
+  if (!lost_) {
+    if (it->second.ic != nullptr) XDestroyIC(it->second.ic);
+    XDestroyWindow(dpy_, it->second.xid);
+    XFlush(dpy_);
+  }
+  if (focused_ == it->second.xid) focused_ = 0;
+  tops_.erase(it);
+}
+
+void X11Backend::PutImage(const Top& t, const RECT& r) {
+  const Surface* s = t.surface;
+  if (s == nullptr || s->width <= 0 || s->height <= 0 || lost_) return;
+  RECT all{0, 0, s->width, s->height};
+  RECT part;
+  if (!IntersectRect(&part, &r, &all)) return;
+  // The surface's 0x00RRGGBB words are the server's 24-bit TrueColor
+  // pixels as they are; the image borrows them for the one request.
+  XImage* image = XCreateImage(dpy_, static_cast<Visual*>(visual_), static_cast<unsigned>(depth_), ZPixmap, 0,
+                               reinterpret_cast<char*>(const_cast<std::uint32_t*>(s->pixels.data())),
+                               static_cast<unsigned>(s->width), static_cast<unsigned>(s->height), 32, s->width * 4);
+  if (image == nullptr) return;
+  XPutImage(dpy_, t.xid, static_cast<GC>(gc_), image, part.left, part.top, part.left, part.top,
+            static_cast<unsigned>(part.right - part.left), static_cast<unsigned>(part.bottom - part.top));
+  image->data = nullptr;  // not ours to free
+  XDestroyImage(image);
+}
+
+void X11Backend::Present(HWND top, const Surface& surface, const RECT& changed) {
+  auto it = tops_.find(top);
+  if (it == tops_.end()) return;
+  it->second.surface = &surface;
+  PutImage(it->second, changed);
+  XFlush(dpy_);
+}
+
+void X11Backend::SetCursor(int cursorId) {
+  if (lost_) return;
+  auto it = cursors_.find(cursorId);
+  if (it == cursors_.end()) it = cursors_.emplace(cursorId, XCreateFontCursor(dpy_, CursorGlyph(cursorId))).first;
+  if (it->second == cursor_) return;
+  cursor_ = it->second;
+  for (auto& [h, t] : tops_) XDefineCursor(dpy_, t.xid, cursor_);
+  XFlush(dpy_);
+}
+
+void X11Backend::Wake() {
+  if (wakeWrite_) sys_Wake(wakeWrite_.get());
+}
+
+void X11Backend::SyncFocus() {
+  if (windowManager_ || lost_) return;
+  HWND active = GetActiveWindow();
+  auto it = tops_.find(active);
+  if (it == tops_.end() || !it->second.viewable || it->second.xid == focused_) return;
+  XSetInputFocus(dpy_, it->second.xid, RevertToPointerRoot, CurrentTime);
+  focused_ = it->second.xid;
+}
+
+void X11Backend::CheckFocusLeft() {
+  if (!focusLeft_) return;
+  focusLeft_ = false;
+  Window focus;
+  int revert;
+  XGetInputFocus(dpy_, &focus, &revert);
+  if (Owner(focus) == nullptr && GetActiveWindow() != nullptr) {
+    focused_ = 0;
+    input::SwitchAway();
+  }
+}
+
+bool X11Backend::Handle(void* raw) {
+  XEvent& e = *static_cast<XEvent*>(raw);
+  if (XFilterEvent(&e, None)) return false;
+  HWND hwnd = Owner(e.xany.window);
+  if (hwnd == nullptr) return false;
+  Top& t = tops_[hwnd];
+  switch (e.type) {
+    case Expose:
+      PutImage(t, RECT{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height});
+      return false;
+    case MapNotify: t.viewable = true; return false;
+    case UnmapNotify: t.viewable = false; return false;
+    case ConfigureNotify: {
+      if (!windowManager_) return false;
+      // The manager moved or sized the window: the layer follows.
+      int x, y;
+      Window child;
+      XTranslateCoordinates(dpy_, t.xid, root_, 0, 0, &x, &y, &child);
+      RECT now{x, y, x + e.xconfigure.width, y + e.xconfigure.height};
+      if (EqualRect(&now, &t.placed)) return false;
+      t.placed = now;
+      SetWindowPos(hwnd, nullptr, now.left, now.top, now.right - now.left, now.bottom - now.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return true;
+    }
+    case FocusIn:
+      if (e.xfocus.mode != NotifyNormal && e.xfocus.mode != NotifyWhileGrabbed) return false;
+      if (e.xfocus.detail == NotifyPointer || e.xfocus.detail == NotifyInferior) return false;
+      if (t.ic != nullptr) XSetICFocus(t.ic);
+      focused_ = t.xid;
+      if (GetActiveWindow() == nullptr) input::SwitchBack();
+      if (GetActiveWindow() != hwnd && !OverrideRedirect(hwnd)) SetActiveWindow(hwnd);
+      return true;
+    case FocusOut:
+      if (e.xfocus.mode != NotifyNormal || e.xfocus.detail == NotifyInferior || e.xfocus.detail == NotifyPointer) {
+        return false;
+      }
+      if (t.ic != nullptr) XUnsetICFocus(t.ic);
+      focusLeft_ = true;
+      return false;
+    case ClientMessage:
+      if (static_cast<Atom>(e.xclient.message_type) == atoms_[kProtocols] &&
+          static_cast<Atom>(e.xclient.data.l[0]) == atoms_[kDeleteWindow]) {
+        PostMessageW(hwnd, WM_CLOSE, 0, 0);
+        return true;
+      }
+      return false;
+    case MotionNotify: input::MoveMouse(e.xmotion.x_root, e.xmotion.y_root); return true;
+    case ButtonPress:
+    case ButtonRelease: {
+      bool down = e.type == ButtonPress;
+      int x = e.xbutton.x_root;
+      int y = e.xbutton.y_root;
+      switch (e.xbutton.button) {
+        case Button1: down ? input::Press(input::kLeft, x, y) : input::Release(input::kLeft, x, y); return true;
+        case Button2: down ? input::Press(input::kMiddle, x, y) : input::Release(input::kMiddle, x, y); return true;
+        case Button3: down ? input::Press(input::kRight, x, y) : input::Release(input::kRight, x, y); return true;
+        case Button4:
+          if (down) input::Wheel(120, x, y);
+          return down;
+        case Button5:
+          if (down) input::Wheel(-120, x, y);
+          return down;
+        default: return false;
+      }
+    }
+    case KeyPress:
+    case KeyRelease: {
+      bool numLock = (e.xkey.state & Mod2Mask) != 0;
+      KeySym plain = XLookupKeysym(&e.xkey, 0);
+      KeySym withNumLock = XLookupKeysym(&e.xkey, 1);
+      VirtualKey k = KeyOf(plain, withNumLock, numLock);
+      if (e.type == KeyRelease) {
+        if (k.vk != 0) input::KeyUp(k.vk, k.extended);
+        return k.vk != 0;
+      }
+      SyncLocks(e.xkey.state, k.vk);
+      if (k.vk != 0) input::KeyDown(k.vk, k.extended);
+      // Keys the layer translates itself give their characters through
+      // TranslateMessage; what no virtual key names (composed and
+      // non-US characters) comes as text.
+      if (k.vk == 0 && (e.xkey.state & ControlMask) == 0) {
+        char buffer[64];
+        KeySym sym;
+        int n = 0;
+        if (t.ic != nullptr) {
+          Status status;
+          n = Xutf8LookupString(t.ic, &e.xkey, buffer, sizeof buffer, &sym, &status);
+          if (status != XLookupChars && status != XLookupBoth) n = 0;
+        } else {
+          n = XLookupString(&e.xkey, buffer, sizeof buffer, &sym, nullptr);
+        }
+        for (char16_t c : Utf16Of(buffer, n)) {
+          if (c >= 0x20) input::Text(c);
+        }
+      }
+      return true;
+    }
+    default: return false;
+  }
+}
+
+WaitResult X11Backend::WaitUntil(std::int64_t until, const std::string&) {
+  if (lost_) return WaitResult::kFailed;
+  for (;;) {
+    SyncFocus();
+    XFlush(dpy_);
+    bool fed = false;
+    while (XPending(dpy_) > 0) {
+      XEvent e;
+      XNextEvent(dpy_, &e);
+      fed = Handle(&e) || fed;
+    }
+    CheckFocusLeft();
+    if (fed || input::Pending()) return WaitResult::kInput;
+    std::int64_t now = clock_.NowMs();
+    if (until != kForever && now >= until) return WaitResult::kTimeout;
+    std::vector<bool> ready;
+    int r = sys_WaitReadable({ConnectionNumber(dpy_), wakeRead_.get()}, until == kForever ? -1 : until - now, ready);
+    if (r < 0) {
+      lost_ = true;
+      return WaitResult::kFailed;
+    }
+    // A readable connection is read at the top of the loop; a server that
+    // has gone makes Xlib's connection-loss handler end the program.
+    if (r == 0) return WaitResult::kTimeout;
+    if (ready[1]) {
+      sys_DrainWake(wakeRead_.get());
+      return WaitResult::kInput;
+    }
+  }
+}
+
+}  // namespace pw::x11

@@ -1,0 +1,100 @@
+// The X11 backend: top-level windows as X windows, their surfaces shown
+// with XPutImage, X input turned into the layer's input.
+//
+// Only top-level windows are X windows; children live in their top-level's
+// surface. A popup without a caption (menus, bubbles, drop-down lists) is
+// override-redirect, so no window manager frames or moves it. Surfaces are
+// put on Expose and after each paint (the changed rectangle only).
+//
+// With no window manager (a bare server such as Xvfb) the layer's own
+// frame and caption are all there is, and the backend gives the active
+// window the X focus itself, since the server's focus otherwise follows
+// the pointer. With one, it names windows (_NET_WM_NAME) and their owners
+// (WM_TRANSIENT_FOR) and lets the manager move them; a move it makes comes
+// back as the window's new position.
+//
+// Waiting: poll() on the connection and a wake pipe until the next timer.
+// A wait that cannot poll answers kFailed from then on; a lost server
+// ends the program through Xlib's connection-loss handler (Xlib cannot go
+// on after it), with a message saying so.
+//
+// Life: Open connects (null with the reason when the display cannot be
+// opened); the destructor closes every X window and the connection.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "base/sys/sys_fd.h"
+#include "platform/backend.h"
+
+struct _XDisplay;
+struct _XIM;
+struct _XIC;
+
+namespace pw::x11 {
+
+class X11Backend final : public Backend {
+ public:
+  static std::unique_ptr<X11Backend> Open(std::string* error);
+  ~X11Backend() override;
+  X11Backend(const X11Backend&) = delete;
+  X11Backend& operator=(const X11Backend&) = delete;
+
+  Clock& GetClock() override { return clock_; }
+  SIZE ScreenSize() override;
+  int Dpi() override { return 96; }
+  void PlaceSurface(HWND top, const RECT& screen, bool shown) override;
+  void DropSurface(HWND top) override;
+  void Present(HWND top, const Surface& surface, const RECT& changed) override;
+  void SetCursor(int cursorId) override;
+  WaitResult WaitUntil(std::int64_t until, const std::string& waitingFor) override;
+
+  // The X window of a top-level window, 0 when it has none.
+  unsigned long XWindowOf(HWND top) const;
+  // Whether the server shows the window (mapped, not just asked to be).
+  bool Shows(HWND top) const;
+  bool HasWindowManager() const { return windowManager_; }
+  // Ends a wait early (safe from a signal handler).
+  void Wake();
+
+ private:
+  struct Top {
+    unsigned long xid = 0;
+    RECT placed;
+    bool shown = false;
+    bool viewable = false;
+    const Surface* surface = nullptr;
+    _XIC* ic = nullptr;
+  };
+
+  X11Backend() = default;
+  bool Handle(void* event);  // true when it fed input
+  void PutImage(const Top& t, const RECT& r);
+  void NameWindow(HWND top, Top& t);
+  void SyncFocus();
+  void CheckFocusLeft();
+  HWND Owner(unsigned long xid) const;
+
+  LiveClock clock_;
+  _XDisplay* dpy_ = nullptr;
+  _XIM* im_ = nullptr;
+  unsigned long root_ = 0;
+  void* visual_ = nullptr;
+  int depth_ = 24;
+  void* gc_ = nullptr;
+  bool windowManager_ = false;
+  bool lost_ = false;
+  bool focusLeft_ = false;
+  unsigned long focused_ = 0;
+  std::map<HWND, Top> tops_;
+  std::map<int, unsigned long> cursors_;
+  unsigned long cursor_ = 0;
+  UniqueFd wakeRead_;
+  UniqueFd wakeWrite_;
+  unsigned long atoms_[6] = {};
+};
+
+}  // namespace pw::x11
