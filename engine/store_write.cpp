@@ -6,6 +6,7 @@
 #include "base/db/cil_record.h"
 #include "base/sys/file_replace.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/sys_fd.h"
 #include "base/sys/sys_interrupt.h"
 #include "base/text/message.h"
 
@@ -36,7 +37,9 @@ int store_ReplaceFile(const std::string& target, const StoreText& text, bool rea
     return -1;
   }
   const std::string& bytes = text.Bytes();
-  if (std::fwrite(bytes.data(), 1, bytes.size(), replacement.File().get()) != bytes.size()) {
+  // The whole file in one write(2) on the descriptor rather than through the
+  // stream's small buffer: a version file grows with its product.
+  if (sys_WriteFull(::fileno(replacement.File().get()), bytes.data(), bytes.size()) != 0) {
     msg_ReportF(MSG_ERROR, "Write file: %s: %s", replacement.TempName().c_str(),
                 sys_StrError(errno).c_str());
     return -1;  // the replacement removes its temporary file

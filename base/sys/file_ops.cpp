@@ -1,3 +1,4 @@
+#include "base/sys/dir_index.h"
 #include "base/sys/file_ops.h"
 
 #include <fcntl.h>
@@ -42,6 +43,7 @@ int rafcc_RenameFile(std::string_view from_given, std::string_view to_given, int
   // never shows a moment with the wrong protection.
   bool changed = carry_mode && (source.st_mode & 07777) != (target.st_mode & 07777) &&
                  ::chmod(native_from.c_str(), target.st_mode & 07777) == 0;
+  DirIndexChange leaving(native_from), arriving(native_to);
   if (::rename(native_from.c_str(), native_to.c_str()) != 0) {
     error = errno ? errno : -1;
     if (changed) ::chmod(native_from.c_str(), source.st_mode & 07777);
@@ -59,6 +61,7 @@ int rafcc_DeleteFile(std::string_view given, int restore) {
   std::string native = sys_NativePath(name);
   struct stat st;
   int result = 0;
+  DirIndexChange removing(native);
   if (::lstat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & kWriteBits) == 0) {
     errno = EACCES;
     result = -1;
@@ -72,7 +75,9 @@ int rafcc_DeleteFile(std::string_view given, int restore) {
   if (!restore) return 0;
   std::string backup = rafcc_BackupName(name);
   if (!rafcc_Exists(backup)) return 0;
-  if (::rename(sys_NativePath(backup).c_str(), sys_NativePath(name).c_str()) != 0) {
+  std::string native_backup = sys_NativePath(backup);
+  DirIndexChange leaving(native_backup), arriving(native);
+  if (::rename(native_backup.c_str(), native.c_str()) != 0) {
     msg_ReportF(MSG_ERROR, "Can not rename file: %s: %s", backup.c_str(), sys_StrError(errno).c_str());
     return -1;
   }
@@ -177,6 +182,7 @@ int rafcc_CopyFile(std::string_view from_given, std::string_view to_given, bool 
 int rafcc_MakeDir(std::string_view given) {
   std::string name = rafcc_StripSeparator(given);
   std::string native = sys_NativePath(name);
+  DirIndexChange making(native);
   if (::mkdir(native.c_str(), 0777) == 0) return 1;
   int error = errno;
   struct stat st;
@@ -187,13 +193,16 @@ int rafcc_MakeDir(std::string_view given) {
 
 int rafcc_RemoveDir(std::string_view given) {
   std::string native = sys_NativePath(rafcc_StripSeparator(given));
+  DirIndexChange removing(native);
   return ::rmdir(native.c_str()) == 0 ? 1 : 0;
 }
 
 int rafcc_PublishNew(std::string_view from_given, std::string_view to_given) {
   std::string from = rafcc_TrimmedName(from_given);
   std::string to = rafcc_TrimmedName(to_given);
-  if (::link(sys_NativePath(from).c_str(), sys_NativePath(to).c_str()) == 0) return 0;
+  std::string native_to = sys_NativePath(to);
+  DirIndexChange arriving(native_to);
+  if (::link(sys_NativePath(from).c_str(), native_to.c_str()) == 0) return 0;
   if (errno == EEXIST) return -2;
   msg_ReportF(MSG_ERROR, "Can not create file: %s: %s", to.c_str(), sys_StrError(errno).c_str());
   return -1;
@@ -239,6 +248,7 @@ int rafcc_CreateWithLine(std::string_view given, std::string_view line, int& err
   error = 0;
   std::string native = sys_NativePath(rafcc_TrimmedName(given));
   std::string content = std::string(line) + "\r\n";
+  DirIndexChange arriving(native);
   int unnamed = CreateUnnamedThenLink(native, content, error);
   if (unnamed != 1) return unnamed;
   // Without unnamed files: a named sibling, linked, then removed.

@@ -1,3 +1,4 @@
+#include "base/sys/dir_index.h"
 #include "base/sys/file_replace.h"
 
 #include <sys/stat.h>
@@ -15,7 +16,11 @@ FileReplacement::~FileReplacement() { Discard(); }
 
 void FileReplacement::Discard() {
   file_.Close();
-  if (!temp_.empty()) ::unlink(sys_NativePath(temp_).c_str());
+  if (!temp_.empty()) {
+    std::string native = sys_NativePath(temp_);
+    DirIndexChange leaving(native);
+    ::unlink(native.c_str());
+  }
   temp_.clear();
   lift_.reset();
 }

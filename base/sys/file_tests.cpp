@@ -1,3 +1,4 @@
+#include "base/sys/dir_index.h"
 #include "base/sys/file_tests.h"
 
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "base/sys/sys_fd.h"
@@ -210,6 +212,8 @@ int sys_Open(std::string_view name, int flags, int mode) {
     return -1;
   }
   int fd;
+  std::optional<DirIndexChange> arriving;
+  if (flags & O_CREAT) arriving.emplace(native);
   do {
     fd = ::open(native.c_str(), flags | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);

@@ -1,3 +1,4 @@
+#include "base/sys/dir_index.h"
 #include "base/sys/lock_file.h"
 
 #include <fcntl.h>
@@ -15,6 +16,7 @@ namespace {
 
 // 1 created, -2 exists, -1 other error.
 int CreateExclusive(const std::string& native, const std::string& text) {
+  DirIndexChange arriving(native);
   UniqueFd fd(::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd) return errno == EEXIST ? -2 : -1;
   if (sys_WriteFull(fd.get(), text.data(), text.size()) != 0) {
@@ -54,6 +56,7 @@ bool OwnerGone(const std::string& text) {
 // process took it over in between), it is put back.
 void TakeOver(const std::string& native, const std::string& seen) {
   std::string aside = native + ".stale." + std::to_string(sys_ProcessId());
+  DirIndexChange taken(native), moved_aside(aside);
   if (::rename(native.c_str(), aside.c_str()) != 0) return;
   std::string moved;
   if (ReadSmall(aside, moved) && moved != seen) (void)::link(aside.c_str(), native.c_str());
@@ -87,6 +90,7 @@ int LockFile::Take(std::string_view path) {
 
 void LockFile::Release() {
   if (path_.empty()) return;
+  DirIndexChange released(path_);
   ::unlink(path_.c_str());
   path_.clear();
 }

@@ -1,15 +1,14 @@
 #include "base/sys/sys_path.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 
+#include "base/sys/dir_index.h"
 #include "base/sys/sys_state.h"
 #include "base/text/cstr.h"
 
@@ -154,53 +153,6 @@ bool Exists(const std::string& native) {
   return ::lstat(native.empty() ? "." : native.c_str(), &st) == 0;
 }
 
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
-
-// The kernel's names in a directory, without "." and "..".
-int ReadNativeDir(const std::string& native, std::vector<std::string>& names) {
-  std::unique_ptr<DIR, DirCloser> dir(::opendir(native.empty() ? "." : native.c_str()));
-  if (!dir) return -1;
-  errno = 0;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-    errno = 0;
-  }
-  return errno == 0 ? 0 : -1;
-}
-
-// The sorted entries of a directory, from the cache while the directory is
-// unchanged, so that repeated lookups of missing names do not read it again.
-// A directory changed in the last seconds is read anew every time: its
-// modification time may not yet show a change made in the same clock tick.
-bool SortedEntries(const std::string& native, std::vector<std::string>& entries) {
-  constexpr size_t kCached = 8;
-  constexpr long long kSettledSeconds = 2;
-  struct stat st;
-  if (::stat(native.empty() ? "." : native.c_str(), &st) != 0) return false;
-  std::vector<DirListing>& listings = sys_State().listings;
-  for (const DirListing& listing : listings) {
-    if (listing.native == native && listing.device == st.st_dev && listing.inode == st.st_ino &&
-        listing.mtime_sec == st.st_mtim.tv_sec && listing.mtime_nsec == st.st_mtim.tv_nsec) {
-      entries = listing.entries;
-      return true;
-    }
-  }
-  entries.clear();
-  if (ReadNativeDir(native, entries) != 0) return false;
-  std::sort(entries.begin(), entries.end());
-  if (static_cast<long long>(std::time(nullptr)) - st.st_mtim.tv_sec < kSettledSeconds) return true;
-  auto old = std::find_if(listings.begin(), listings.end(), [&](const DirListing& l) { return l.native == native; });
-  if (old != listings.end()) listings.erase(old);
-  if (listings.size() >= kCached) listings.erase(listings.begin());
-  listings.push_back(DirListing{native, static_cast<unsigned long long>(st.st_dev),
-                                static_cast<unsigned long long>(st.st_ino), st.st_mtim.tv_sec,
-                                st.st_mtim.tv_nsec, entries});
-  return true;
-}
-
 }  // namespace
 
 bool sys_NamesAreUtf8() {
@@ -320,22 +272,13 @@ std::string sys_NativePath(std::string_view name) {
       native = candidate;
       continue;
     }
-    std::string wanted = sys_FromNative(part);
-    const std::string* found = nullptr;
-    std::vector<std::string> entries;
-    if (SortedEntries(native, entries)) {
-      for (const std::string& entry : entries) {
-        if (sys_EqualNoCase(sys_FromNative(entry), wanted)) {
-          found = &entry;
-          break;
-        }
-      }
-    }
-    if (!found) {
+    std::string found;
+    if (sys_FindNoCase(native, sys_FromNative(part), found) != 1) found.clear();
+    if (found.empty()) {
       for (size_t k = i; k < parts.size(); ++k) native = join(native, parts[k]);
       break;
     }
-    native = join(native, *found);
+    native = join(native, found);
   }
   if (trailing) native += '/';
   return native;
@@ -343,7 +286,7 @@ std::string sys_NativePath(std::string_view name) {
 
 int sys_ReadDir(std::string_view directory, std::vector<std::string>& names) {
   std::vector<std::string> native;
-  if (ReadNativeDir(sys_NativePath(directory), native) != 0) return -1;
+  if (sys_ReadNativeDir(sys_NativePath(directory), native) != 0) return -1;
   for (const std::string& entry : native) names.push_back(sys_FromNative(entry));
   return 0;
 }

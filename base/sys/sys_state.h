@@ -6,16 +6,25 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
-// A directory's sorted entries as last read, valid while the directory's
-// identity and modification time stay the same.
-struct DirListing {
-  std::string native;
+// A directory's identity and modification time: its names change only with
+// a new modification time.
+struct DirStamp {
   unsigned long long device = 0, inode = 0;
   long long mtime_sec = 0, mtime_nsec = 0;
-  std::vector<std::string> entries;
+  bool operator==(const DirStamp&) const = default;
+};
+
+// A directory's names by their folded form, each key's names in byte order;
+// exact while the directory's stamp is the one recorded.
+struct DirIndex {
+  std::string native;
+  DirStamp stamp;
+  std::unordered_map<std::string, std::vector<std::string>> names;
+  unsigned long long used = 0;
 };
 
 struct SysState {
@@ -28,8 +37,10 @@ struct SysState {
   // Every environment variable the program has set or read, in the system's
   // 8-bit form; names compare ignoring case.
   std::vector<std::pair<std::string, std::string>> env_table;
-  // The directories the case-insensitive lookup read last (a few).
-  std::vector<DirListing> listings;
+  // The directories the case-insensitive lookup indexed, by kernel path.
+  std::unordered_map<std::string, DirIndex> dir_indexes;
+  unsigned long long index_clock = 0;
+  unsigned long long dir_reads = 0;
 };
 
 SysState& sys_State();

@@ -1,3 +1,4 @@
+#include "base/sys/dir_index.h"
 #include "base/sys/temp_names.h"
 
 #include <fcntl.h>
@@ -51,6 +52,7 @@ std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::
     name = dir + file;
     std::string native = native_dir + sys_ToNativeText(file);
     int created;
+    DirIndexChange arriving(native);
     do {
       created = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     } while (created < 0 && errno == EINTR);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "base/sys/dir_index.h"
 #include "base/sys/file_io.h"
+#include "base/sys/file_ops.h"
 #include "base/sys/tests/sys_test_util.h"
 
 namespace {
@@ -42,6 +44,32 @@ TEST_F(SysPath, AFileMadeJustNowIsFoundInAnotherCase) {
   EXPECT_EQ(sys_NativePath(Path("d/NEW.TXT")), Path("d/NEW.TXT"));
   WriteRaw(Path("d/new.txt"), "x");
   EXPECT_EQ(sys_NativePath(Path("d/NEW.TXT")), Path("d/new.txt"));
+}
+
+TEST_F(SysPath, OwnChangesKeepTheIndexWithoutReadingAgain) {
+  std::filesystem::create_directory(Path("d"));
+  for (const char* name : {"d/Readme.TXT", "d/b.txt", "d/B.txt"}) WriteRaw(Path(name), "x");
+  EXPECT_EQ(sys_NativePath(Path("d/readme.txt")), Path("d/Readme.TXT"));
+  const unsigned long long reads = sys_DirReadCount();
+  int error = 0;
+  for (const char* name : {"d/c.txt", "d/e.txt"})
+    ASSERT_EQ(rafcc_CreateWithLine(Path(name), "x", error), 0) << name;
+  ASSERT_EQ(rafcc_RenameFile(Path("d/c.txt"), Path("d/C2.txt"), error), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {"d/README.txt", "d/Readme.TXT"},
+      {"d/b.TXT", "d/B.txt"},  // first in byte order
+      {"d/c2.txt", "d/C2.txt"},
+      {"d/C.TXT", "d/C.TXT"},  // renamed away: a new name
+      {"d/E.txt", "d/e.txt"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(sys_NativePath(Path(in)), Path(out)) << in;
+  EXPECT_EQ(sys_DirReadCount(), reads);
+  ASSERT_EQ(rafcc_DeleteFile(Path("d/B.txt"), 0), 0);
+  EXPECT_EQ(sys_NativePath(Path("d/B.TXT")), Path("d/b.txt"));
+  EXPECT_EQ(sys_DirReadCount(), reads);
+  // A name another process makes shows at once.
+  WriteRaw(Path("d/Other.txt"), "x");
+  EXPECT_EQ(sys_NativePath(Path("d/OTHER.TXT")), Path("d/Other.txt"));
 }
 
 TEST_F(SysPath, ASettledDirectoryIsReadAgainWhenItChanges) {

@@ -1,0 +1,192 @@
+#include "base/sys/dir_index.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "base/sys/sys_path.h"
+#include "base/sys/sys_state.h"
+#include "base/text/latin1.h"
+
+namespace {
+
+constexpr char kEsc = 27;
+// Directories indexed at once; the least recently used goes first.
+constexpr size_t kIndexed = 32;
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// The key under which names equal ignoring case meet: letters lowered, the
+// two code bytes of an escape kept (they are a character's number).
+std::string Folded(std::string_view name) {
+  std::string key(name);
+  for (size_t i = 0; i < key.size(); ++i) {
+    if (key[i] == kEsc) {
+      i += 2;
+      continue;
+    }
+    key[i] = static_cast<char>(latin1_Lower(static_cast<unsigned char>(key[i])));
+  }
+  return key;
+}
+
+bool Stamp(const std::string& native_dir, DirStamp& stamp) {
+  struct stat st;
+  if (::stat(native_dir.empty() ? "." : native_dir.c_str(), &st) != 0) return false;
+  stamp = DirStamp{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+                   st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  return true;
+}
+
+void Add(DirIndex& index, const std::string& native_name) {
+  std::vector<std::string>& same = index.names[Folded(sys_FromNative(native_name))];
+  auto at = std::lower_bound(same.begin(), same.end(), native_name);
+  if (at == same.end() || *at != native_name) same.insert(at, native_name);
+}
+
+void Remove(DirIndex& index, const std::string& native_name) {
+  auto key = index.names.find(Folded(sys_FromNative(native_name)));
+  if (key == index.names.end()) return;
+  std::vector<std::string>& same = key->second;
+  auto at = std::lower_bound(same.begin(), same.end(), native_name);
+  if (at != same.end() && *at == native_name) same.erase(at);
+  if (same.empty()) index.names.erase(key);
+}
+
+void Keep(SysState& state, DirIndex&& index) {
+  if (state.dir_indexes.size() >= kIndexed && state.dir_indexes.count(index.native) == 0) {
+    auto oldest = std::min_element(state.dir_indexes.begin(), state.dir_indexes.end(),
+                                   [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+    state.dir_indexes.erase(oldest);
+  }
+  std::string key = index.native;
+  state.dir_indexes[key] = std::move(index);
+}
+
+}  // namespace
+
+int sys_ReadNativeDir(const std::string& native, std::vector<std::string>& names) {
+  ++sys_State().dir_reads;
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(native.empty() ? "." : native.c_str()));
+  if (!dir) return -1;
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+    errno = 0;
+  }
+  return errno == 0 ? 0 : -1;
+}
+
+unsigned long long sys_DirReadCount() { return sys_State().dir_reads; }
+
+int sys_FindNoCase(const std::string& native_dir, const std::string& wanted, std::string& found) {
+  SysState& state = sys_State();
+  DirStamp stamp;
+  if (!Stamp(native_dir, stamp)) return -1;
+  auto indexed = state.dir_indexes.find(native_dir);
+  if (indexed == state.dir_indexes.end() || !(indexed->second.stamp == stamp)) {
+    // The times are taken before the listing: a change made while it is read
+    // shows as a newer time afterwards, and such a listing is used once only.
+    DirIndex index;
+    index.native = native_dir;
+    index.stamp = stamp;
+    std::vector<std::string> entries;
+    if (sys_ReadNativeDir(native_dir, entries) != 0) return -1;
+    for (const std::string& entry : entries) Add(index, entry);
+    DirStamp after;
+    if (!Stamp(native_dir, after) || !(after == stamp)) {
+      state.dir_indexes.erase(native_dir);
+      auto same = index.names.find(Folded(wanted));
+      if (same == index.names.end()) return 0;
+      found = same->second.front();
+      return 1;
+    }
+    Keep(state, std::move(index));
+    indexed = state.dir_indexes.find(native_dir);
+  }
+  indexed->second.used = ++state.index_clock;
+  auto same = indexed->second.names.find(Folded(wanted));
+  if (same == indexed->second.names.end()) return 0;
+  found = same->second.front();
+  return 1;
+}
+
+namespace {
+
+void SplitNative(std::string path, std::string& dir, std::string& leaf) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    dir.clear();
+    leaf = path;
+  } else {
+    dir = slash == 0 ? "/" : path.substr(0, slash);
+    leaf = path.substr(slash + 1);
+  }
+}
+
+void UpdateAfterChange(const std::string& native_path);
+
+}  // namespace
+
+DirIndexChange::DirIndexChange(const std::string& native_path) : native_path_(native_path) {
+  const int saved_errno = errno;
+  Arm();
+  errno = saved_errno;
+}
+
+void DirIndexChange::Arm() {
+  SysState& state = sys_State();
+  if (state.dir_indexes.empty()) return;
+  std::string dir, leaf;
+  SplitNative(native_path_, dir, leaf);
+  if (leaf.empty() || leaf == "." || leaf == "..") return;
+  auto indexed = state.dir_indexes.find(dir);
+  if (indexed == state.dir_indexes.end()) return;
+  DirStamp stamp;
+  // Changed behind the index (by another process, or by a path this layer
+  // does not follow): the index is no longer exact.
+  if (!Stamp(dir, stamp) || !(indexed->second.stamp == stamp)) {
+    state.dir_indexes.erase(indexed);
+    return;
+  }
+  armed_ = true;
+}
+
+DirIndexChange::~DirIndexChange() {
+  if (!armed_) return;
+  // The caller reads errno of its own change after this runs.
+  const int saved_errno = errno;
+  UpdateAfterChange(native_path_);
+  errno = saved_errno;
+}
+
+namespace {
+
+void UpdateAfterChange(const std::string& native_path) {
+  SysState& state = sys_State();
+  std::string dir, leaf;
+  SplitNative(native_path, dir, leaf);
+  auto indexed = state.dir_indexes.find(dir);
+  if (indexed == state.dir_indexes.end()) return;
+  DirStamp stamp;
+  if (!Stamp(dir, stamp)) {
+    state.dir_indexes.erase(indexed);
+    return;
+  }
+  struct stat st;
+  if (::lstat(native_path.c_str(), &st) == 0) {
+    Add(indexed->second, leaf);
+  } else {
+    Remove(indexed->second, leaf);
+  }
+  indexed->second.stamp = stamp;
+}
+
+}  // namespace

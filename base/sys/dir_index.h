@@ -1,0 +1,45 @@
+// The case-insensitive fallback's index of one directory's names.
+//
+// A name that does not exist as spelled is looked for ignoring case among
+// the entries of its directory. Reading the directory for every such miss
+// makes a session that creates thousands of files quadratic, so each
+// directory's names are kept here folded, valid exactly while the directory
+// keeps its identity and its modification time to the
+// nanosecond. The directory's times are read before it is listed, so the
+// kernel gives any later change a newer time; this process's own creates,
+// renames and deletes update the index as they happen (DirIndexChange)
+// instead of throwing it away.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The entry of the directory `native_dir` (a kernel path, "" for the current
+// directory) that equals `wanted` (the system's form) ignoring case: the first
+// such entry in byte order. 1 found, 0 none, -1 the directory cannot be read.
+int sys_FindNoCase(const std::string& native_dir, const std::string& wanted, std::string& found);
+
+// Keeps the index of a kernel path's directory exact across one change this
+// process makes to that entry: construct before the change, and the entry's
+// presence afterwards is put into the index when the object goes. When the
+// directory had changed behind the index before, the index is dropped.
+class DirIndexChange {
+ public:
+  explicit DirIndexChange(const std::string& native_path);
+  ~DirIndexChange();
+  DirIndexChange(const DirIndexChange&) = delete;
+  DirIndexChange& operator=(const DirIndexChange&) = delete;
+
+ private:
+  void Arm();
+
+  std::string native_path_;
+  bool armed_ = false;
+};
+
+// The kernel's names in a directory, without "." and ".."; 0 or -1.
+int sys_ReadNativeDir(const std::string& native, std::vector<std::string>& names);
+
+// How many times this process has read a directory's entries; tests use it
+// to show that the cost of a look-up does not grow with the directory.
+unsigned long long sys_DirReadCount();
