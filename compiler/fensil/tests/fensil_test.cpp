@@ -180,4 +180,53 @@ TEST_F(Fensil, VintaPassesTheExitStatusAndStartsNoShell) {
   EXPECT_EQ(alone.err, "vinta: cannot start fensil: not found\n");
 }
 
+// Each failure prints its message, exits with 1 and leaves the document
+// (and an earlier text) byte for byte as it was.
+TEST_F(Fensil, FailuresLeaveTheDocumentAsItWas) {
+  WriteFixture();
+  ToolRun ascii = Run({"doc.r6", "-dir=ascii", "-define=(LANG=en)"});
+  ASSERT_EQ(ascii.exit_code, 0) << ascii.err;
+  const std::string text = tree_.Read("doc.pri");
+  const std::string document = tree_.Read("doc.r6");
+  auto without = [&](const std::string& line) {
+    std::string cut = text;
+    cut.erase(cut.find(line), line.size());
+    return cut;
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {"a deleted numbered line", without("%1%\r\n"), {"doc.pri", "-output=doc.r6", "-dir=orva"},
+       "Illegal format: Xtr number do not match.\n"},
+      {"a missing xtr file", text, {"doc.pri", "-output=doc.r6", "-dir=orva", "-xtr=none.xtr"},
+       "xtr file " + P("none.xtr") + " not found.\n"},
+      {"an include without its header", without("%<%%+ include\r\n"), {"doc.pri", "-output=doc.r6", "-dir=orva"},
+       "Illegal lowest format: Header after %+ is missing.\n"},
+      {"the output through a symbolic link", text, {"doc.r6", "-output=link.r6", "-dir=ascii"},
+       "Error: input and outputfile are identical\n"},
+      {"the output spelt another way", text, {"doc.r6", "-output=./doc.r6", "-dir=ascii"},
+       "Error: input and outputfile are identical\n"},
+  };
+  std::filesystem::create_symlink(P("doc.r6"), P("link.r6"));
+  for (const auto& c : cases) {
+    tree_.Write("doc.pri", c.text);
+    ToolRun run = Run(c.args);
+    EXPECT_EQ(run.exit_code, 1) << c.what;
+    EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + c.err) << c.what;
+    EXPECT_EQ(tree_.Read("doc.r6"), document) << c.what;
+    EXPECT_EQ(tree_.Read("doc.pri"), c.text) << c.what;
+  }
+
+  WriteR6(P("self.r6"), {Text("before"), Begin(ENTRY_CLASS_TABLE, "%+ include"), Text("self.r6"), End()});
+  tree_.Write("self.pri", "earlier text\r\n");
+  ToolRun self = Run({"self.r6", "-dir=ascii"});
+  EXPECT_EQ(self.exit_code, 1);
+  EXPECT_EQ(self.err, "Fensil R7A - document compiler\nInclude nesting too deep: self.r6\n");
+  EXPECT_EQ(tree_.Read("self.pri"), "earlier text\r\n");
+  EXPECT_FALSE(std::filesystem::exists(P("self.xtr")));
+}
+
 }  // namespace
