@@ -229,4 +229,85 @@ TEST_F(Fensil, FailuresLeaveTheDocumentAsItWas) {
   EXPECT_FALSE(std::filesystem::exists(P("self.xtr")));
 }
 
+const char kOld[] = "2020-01-01 00:00:00";
+const char kMiddle[] = "2021-06-01 12:00:00";
+const char kNew[] = "2022-12-31 23:59:59";
+
+// The automatic direction from the times of the document (a), the text (b)
+// and the reference file (c).
+TEST_F(Fensil, AutomaticDirectionFollowsTheFileTimes) {
+  const std::string banner = "Fensil R7A - document compiler\n";
+  const std::string both = banner + "Error: Both files updated\n";
+  const struct {
+    const char* what;
+    const char* a;
+    const char* b;
+    const char* c;  // null: no reference file on disk
+    int code;
+    std::string err;
+    const char* document;  // the first entry of doc.r6 afterwards
+    const char* text;      // doc.pri afterwards
+  } cases[] = {
+      {"1: both changed since the reference", kNew, kMiddle, kOld, 1, both, "Title line", "edited\r\n"},
+      {"1: no reference yet", kNew, kMiddle, nullptr, 0, banner + P("doc.pri") + "\n", "Title line", nullptr},
+      {"2: the document changed", kNew, kOld, kMiddle, 0, banner + P("doc.pri") + "\n", "Title line", nullptr},
+      {"5: nothing changed", kMiddle, kOld, kNew, 0, banner, "Title line", "edited\r\n"},
+      {"3: both changed since the reference", kMiddle, kNew, kOld, 1, both, "Title line", "edited\r\n"},
+      {"4: the text changed", kOld, kNew, kMiddle, 0, banner + P("doc.r6") + "\n", "edited", "edited\r\n"},
+      {"6: nothing changed", kOld, kMiddle, kNew, 0, banner, "Title line", "edited\r\n"},
+  };
+  for (const auto& c : cases) {
+    WriteR6(P("doc.r6"), {Text("Title line")});
+    tree_.Write("doc.pri", "edited\r\n");
+    std::filesystem::remove(P("stamp"));
+    std::vector<std::pair<std::string, const char*>> stamps = {{"doc.r6", c.a}, {"doc.pri", c.b}};
+    if (c.c) {
+      tree_.Write("stamp", "");
+      stamps.emplace_back("stamp", c.c);
+    }
+    for (const auto& [name, when] : stamps) {
+      ToolRun touched = RunTool("/usr/bin/touch", {"-d", when, P(name)}, {"PATH=/usr/bin:/bin", "TZ=UTC"}, "");
+      ASSERT_EQ(touched.exit_code, 0) << touched.err;
+    }
+    ToolRun run = Run({"doc.r6", "-reffile=stamp"});
+    EXPECT_EQ(run.exit_code, c.code) << c.what;
+    EXPECT_EQ(run.err, c.err) << c.what;
+    Entries entries = ReadR6(P("doc.r6"));
+    EXPECT_EQ(entries.empty() ? "" : entries[0].text, c.document) << c.what;
+    if (c.text) EXPECT_EQ(tree_.Read("doc.pri"), c.text) << c.what;
+    else EXPECT_EQ(tree_.Read("doc.pri"), "Title line\r\n") << c.what;
+  }
+}
+
+TEST_F(Fensil, OptionsAndTheirMessages) {
+  tree_.Write("x.txt", "hello\n");
+  const std::string banner = "Fensil R7A - document compiler\n";
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string err;
+  } cases[] = {
+      {{}, 1, banner + "Usage: fensil [ options... ] filename\n"},
+      {{"x.txt", "y.txt"}, 1, "More than one input file.\n"},
+      {{"-r", "x.txt"}, 1, "Invalid option\n-??r x.txt\n"},
+      {{"x.txt", "-dir=up"}, 1, "Invalid option\nx.txt -dir=??up\n"},
+      {{"x.txt", "-output"}, 1, XX},
+      {{"x.txt", "-define=(A=)"}, 1, "Invalid option\nx.txt -define=(A=?" "?)\n"},
+      {{"x.txt", "-verbose=s"}, 0, ""},
+      {{"x.txt", "-silent", "-verbose=s"}, 0, ""},
+      {{"x.txt", "-silent"}, 0, ""},
+      {{"x.txt", "-format=no_such.fmt", "-verbose=e"}, 0, ""},
+      {{"x.txt", "-dir=low", "-r5"}, 0, banner + P("x.pri") + "\n"},
+      {{"x.txt", "-define=(FLAG=TRUE)", "-verbose=a"}, 0, banner + P("x.pri") + "\n"},
+  };
+  for (const auto& c : cases) {
+    ToolRun run = Run(c.args);
+    std::string joined;
+    for (const std::string& arg : c.args) joined += arg + " ";
+    EXPECT_EQ(run.exit_code, c.code) << joined;
+    EXPECT_EQ(run.err, c.err) << joined;
+  }
+  EXPECT_EQ(tree_.Read("x.pri"), "hello\r\n");
+}
+
 }  // namespace
