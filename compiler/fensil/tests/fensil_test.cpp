@@ -291,7 +291,7 @@ TEST_F(Fensil, OptionsAndTheirMessages) {
       {{"x.txt", "y.txt"}, 1, "More than one input file.\n"},
       {{"-r", "x.txt"}, 1, "Invalid option\n-??r x.txt\n"},
       {{"x.txt", "-dir=up"}, 1, "Invalid option\nx.txt -dir=??up\n"},
-      {{"x.txt", "-output"}, 1, XX},
+      {{"x.txt", "-output"}, 1, "'=' expected\nx.txt -output ??\n"},
       {{"x.txt", "-define=(A=)"}, 1, "Invalid option\nx.txt -define=(A=?" "?)\n"},
       {{"x.txt", "-verbose=s"}, 0, ""},
       {{"x.txt", "-silent", "-verbose=s"}, 0, ""},
