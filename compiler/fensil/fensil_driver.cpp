@@ -15,6 +15,8 @@
 #include "compiler/lowest/lowest_reader.h"
 #include "compiler/lowest/lowest_text.h"
 #include "compiler/lowest/lowest_writer.h"
+#include "web/cookie_store.h"
+#include "web/web_dirs.h"
 
 namespace {
 #include "fensil_options.inc"
@@ -30,6 +32,18 @@ std::string LocalPath(std::string_view name, std::string_view base) {
 }
 
 }  // namespace
+
+void fensil_web_setup() {
+  std::string directory;
+  if (web_GetCacheDir(directory)) {
+    CookieStore::Get().Load(directory, 0);
+    return;
+  }
+  web_SetDefaultHome();
+  web_GetHomeDir(directory);
+  std::string home = LocalPath(directory, "");
+  if (!home.empty()) CookieStore::Get().Load(home, 1);
+}
 
 int FensilOptions::HandleOption(int id, int value, const std::string& name, int kind, const std::string& text) {
   switch (id) {
@@ -213,6 +227,9 @@ int fensil_main(int argc, const char* const* argv) {
   LogicalNames environment;
   environment.ResetConditions();
   FormatSettings settings;
+  // The cookies must be there before the first document is opened, which
+  // may be a web document.
+  fensil_web_setup();
   FensilOptions options(environment);
   if (int parsed = options.Parse(util_JoinArguments(argc, argv), fensil_options)) return parsed;
   if (!options.Slot(FENSIL_OPT_INPUT).given) {
