@@ -2,7 +2,7 @@
 #include <array>
 #include <string>
 
-#include "base/names/metadata_reader.h"
+#include "base/doc/metadata_reader.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "compiler/lowest/lowest_text.h"
