@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/doc/line_entry_io.h"
-#include "base/doc/temp_file.h"
+#include "base/names/line_entry_io.h"
+#include "base/names/temp_file.h"
 #include "base/names/entry_readers.h"
 #include "base/text/message.h"
 #include "compiler/lowest/lowest_reader.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "base/doc/doc_handle.h"
-#include "base/doc/line_entry_io.h"
+#include "base/names/line_entry_io.h"
 #include "base/names/entry_directive.h"
 #include "base/names/logical_names.h"
 #include "base/names/path_names.h"

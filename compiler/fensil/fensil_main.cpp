@@ -2,7 +2,7 @@
 // temporary files of the run removed at its end, exit code 0 or 1.
 #include <cstdio>
 
-#include "base/doc/temp_file.h"
+#include "base/names/temp_file.h"
 #include "base/text/message.h"
 #include "compiler/fensil/fensil_driver.h"
 

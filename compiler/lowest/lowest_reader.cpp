@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "base/doc/doc_handle.h"
-#include "base/doc/line_entry_io.h"
+#include "base/names/line_entry_io.h"
 #include "base/names/entry_readers.h"
 #include "base/sys/sys_env.h"
 #include "compiler/lowest/lowest_text.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/doc/doc_entry.h"
+#include "base/names/doc_entry.h"
 
 class EntryHandler;
 class LineEntryWriter;

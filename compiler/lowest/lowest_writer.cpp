@@ -1,7 +1,7 @@
 #include "compiler/lowest/lowest_writer.h"
 
 #include "base/doc/doc_handle.h"
-#include "base/doc/r5_converter.h"
+#include "base/names/r5_converter.h"
 #include "base/names/entry_directive.h"
 #include "base/names/entry_readers.h"
 #include "base/names/logical_names.h"

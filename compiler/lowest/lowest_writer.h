@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/doc/doc_entry.h"
-#include "base/doc/line_entry_io.h"
+#include "base/names/doc_entry.h"
+#include "base/names/line_entry_io.h"
 
 class EntryHandler;
 class FormatSettings;

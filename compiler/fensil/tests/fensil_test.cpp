@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "base/doc/doc_entry.h"
-#include "base/doc/line_entry_io.h"
-#include "base/doc/uncdoc_nodes.h"
+#include "base/names/doc_entry.h"
+#include "base/names/line_entry_io.h"
+#include "base/names/uncdoc_nodes.h"
 #include "tools/testing/tool_run.h"
 
 namespace {

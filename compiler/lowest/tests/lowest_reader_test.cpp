@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "base/doc/line_entry_io.h"
+#include "base/names/line_entry_io.h"
 #include "base/doc/tests/doc_test_util.h"
-#include "base/doc/uncdoc_nodes.h"
+#include "base/names/uncdoc_nodes.h"
 #include "compiler/lowest/lowest_reader.h"
 #include "compiler/lowest/lowest_text.h"
 
