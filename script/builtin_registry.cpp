@@ -21,7 +21,7 @@ int BuiltinObjectSymbol::GetValue(std::string_view member, ScriptApplication& ap
 BuiltinFunction::BuiltinFunction(std::string name, ::TypeCode result, std::span<const ::TypeCode> arguments)
     : Symbol(nullptr, 0), name_(std::move(name)), result_(result), arg_count_(0) {
   for (::TypeCode type : arguments) {
-    if (arg_count_ == 4) break;
+    if (arg_count_ == 6) break;
     args_[arg_count_++] = type;
   }
 }

@@ -75,7 +75,8 @@ class BuiltinFunction : public Symbol {
  private:
   std::string name_;
   ::TypeCode result_;
-  ::TypeCode args_[4] = {0, 0, 0, 0};
+  // ScrollList and ComboBox take six arguments, the most of any built-in.
+  ::TypeCode args_[6] = {0, 0, 0, 0, 0, 0};
   int arg_count_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <limits>
+
 #include "base/text/message.h"
 #include "script/console_input.h"
 
@@ -10,12 +12,10 @@ void ConsoleApplication::ReadStdIn(std::vector<std::string>& out) {
   if (interactive_ == 0) return;
   ConsoleInput input(0);
   std::string line;
-  for (;;) {
-    ConsoleInput::Result result = input.ReadLine(line, kMaxConsoleLine);
-    if (result == ConsoleInput::Result::End) break;
-    if (result == ConsoleInput::Result::TooLong) line.resize(kMaxConsoleLine);
-    out.push_back(line);
-  }
+  // A script's lines have no length limit: a cut line would hand the
+  // script a different text than the user typed.
+  constexpr size_t kWholeLine = std::numeric_limits<size_t>::max() / 8;
+  while (input.ReadLine(line, kWholeLine) != ConsoleInput::Result::End) out.push_back(line);
 }
 
 int ConsoleApplication::StartUp(int interactive) {

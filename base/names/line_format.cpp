@@ -10,7 +10,6 @@ namespace {
 constexpr char kEsc = 27;
 constexpr char kGs = 29;
 constexpr char kUs = 31;
-constexpr size_t kTabLimit = 300;
 
 constexpr char kR5Signature[] = "\x05\x18\x03\x0f 1.0";
 constexpr char kR6Signature[] = "\x05\x18\x03\x0f 6.0";
@@ -71,16 +70,16 @@ int lfmt_IsPostScript(std::string_view text) {
   return text.substr(i).starts_with("%!PS") ? 1 : 0;
 }
 
-void lfmt_TabsToBlanks(std::string& out, std::string_view text) {
+void lfmt_TabsToBlanks(std::string& out, std::string_view text, size_t limit) {
   out.clear();
   size_t column = 0;
   for (char c : text) {
-    if (out.size() >= kTabLimit) break;
+    if (out.size() >= limit) break;
     if (c == '\t') {
       do {
         out += ' ';
         ++column;
-      } while (column % 8 != 0 && out.size() < kTabLimit);
+      } while (column % 8 != 0 && out.size() < limit);
       continue;
     }
     out += c;

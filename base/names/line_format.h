@@ -33,8 +33,9 @@ int lfmt_KindOfSignature(std::string_view line);
 int lfmt_IsPostScript(std::string_view text);
 
 // TAB expansion: TABs become blanks up to the next column that is a multiple
-// of 8; control characters take no room. The output stops at 300 characters.
-void lfmt_TabsToBlanks(std::string& out, std::string_view text);
+// of 8; control characters take no room. The output stops at limit
+// characters (300 for the line formats; a script's own texts have none).
+void lfmt_TabsToBlanks(std::string& out, std::string_view text, size_t limit = 300);
 // TAB compression, the reverse of the above where it is unambiguous.
 void lfmt_BlanksToTabs(std::string& out, std::string_view text);
 

@@ -12,7 +12,9 @@
 #include "programs/kivrasto/console_builtins.h"
 #include "script/argument_list.h"
 #include "script/console_application.h"
+#include "script/general_builtins.h"
 #include "script/interpreter.h"
+#include "script/ui_builtins.h"
 
 namespace {
 
@@ -24,6 +26,8 @@ int PrintNative(std::string_view text, int level) { return msg_PrintStderr(sys_T
 
 int ConsoleMain(int argc, char** argv) {
   InstallScriptInterpreter();
+  InstallGeneralBuiltins();
+  InstallUiBuiltins();
   InstallConsoleBuiltins();
   env_SetDefaultRoot("KIVRASTO_ROOT");
   ReportSinkScope native_reports(PrintNative);

@@ -1,0 +1,185 @@
+// The general built-ins in the console program: the golden output of the
+// text, number and revision built-ins, what the console does not provide
+// (System, ForkApp, SmartOpen), settings, temporary files, standard input on
+// a terminal, and Crypt/DeCrypt across processes and accounts.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "programs/kivrasto/tests/program_runner.h"
+
+namespace consoletest {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string DataFile(const std::string& name) {
+  return std::string(KV_SOURCE_DIR) + "/programs/kivrasto/tests/data/" + name;
+}
+
+class BuiltinsProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env_.Set("HOME", tree_.Dir("home"));
+    env_.Set("KIVRASTO_ROOT", tree_.Dir("root"));
+    env_.Set("CILBASE", tree_.Path("cilbase.cil"));
+  }
+
+  // Runs the script text as the start script, input not a terminal.
+  RunResult RunScript(const std::string& script) {
+    std::string path = tree_.Write("t.svx", script);
+    RunResult result = RunProgram(ProgramPath(), {"-xprogram=" + path}, env_, tree_.Root(), "", "/dev/null");
+    EXPECT_FALSE(result.timed_out);
+    return result;
+  }
+
+  TempTree tree_;
+  Environment env_;
+};
+
+TEST_F(BuiltinsProgramTest, TextNumberAndRevisionBuiltinsPrintTheGoldenOutput) {
+  RunResult result =
+      RunProgram(ProgramPath(), {"-xprogram=" + DataFile("general_builtins.svx")}, env_, tree_.Root(), "", "/dev/null");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, ReadAll(DataFile("general_builtins.expected")));
+}
+
+// The console's host builds nothing: creators succeed, Confirm says no, and
+// every panel counts as laid out.
+TEST_F(BuiltinsProgramTest, ViewScriptRunsAgainstTheConsoleHost) {
+  RunResult result =
+      RunProgram(ProgramPath(), {"-xprogram=" + std::string(KV_SOURCE_DIR) + "/script/tests/data/ui_builtins.svx"}, env_, tree_.Root(), "", "/dev/null");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "Confirm 0 GetString [] IsAdjusted 1\n") << result.err;
+}
+
+TEST_F(BuiltinsProgramTest, ConsoleRunsNoProgramsAndSystemFails) {
+  RunResult result = RunScript(R"(
+void StartUp()
+{
+  StringList l;
+  try { l = System("touch made_by_system"); StdOut("System answered"); } catch { StdOut("System failed"); }
+  ForkApp("touch made_by_forkapp");
+  SmartOpen("made_by_smartopen");
+  StdOut("done");
+}
+)");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "System failed\ndone\n") << result.err;
+  for (const char* name : {"made_by_system", "made_by_forkapp", "made_by_smartopen"}) {
+    EXPECT_FALSE(std::filesystem::exists(tree_.Path(name))) << name;
+  }
+}
+
+TEST_F(BuiltinsProgramTest, RefusedSettingFailsTheCallAndLeavesTheFileAlone) {
+  const std::string original = "colour := 'blue';\r\n";
+  std::string cfg = tree_.Write("home/kvr5.cfg", original);
+  RunResult result = RunScript(R"(
+void StartUp()
+{
+  try { SetCFGValue("a;b", "x"); StdOut("stored"); } catch { StdOut("refused"); }
+  StdOut("colour=" + GetCFGValue("colour"));
+}
+)");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "refused\ncolour=blue\n") << result.err;
+  EXPECT_EQ(ReadAll(cfg), original);
+
+  result = RunScript(R"(
+void StartUp()
+{
+  SetCFGValue("shade", "dark");
+  StdOut("stored");
+}
+)");
+  EXPECT_EQ(result.out, "stored\n") << result.err;
+  EXPECT_NE(ReadAll(cfg).find("shade"), std::string::npos) << ReadAll(cfg);
+}
+
+TEST_F(BuiltinsProgramTest, TemporaryFileIsCreatedPrivate) {
+  env_.Set("ORVATMP", tree_.Dir("tmp"));
+  RunResult result = RunScript(R"(
+void StartUp()
+{
+  StdOut(GetTmpFilespec("report", "txt"));
+}
+)");
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  std::string name = result.out.substr(0, result.out.find('\n'));
+  EXPECT_EQ(name.rfind(tree_.Path("tmp/"), 0), 0u) << name;
+  struct stat st {};
+  ASSERT_EQ(::stat(name.c_str(), &st), 0) << name;
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+TEST_F(BuiltinsProgramTest, StdInOnATerminalGivesLongLinesWhole) {
+  std::string path = tree_.Write("t.svx", R"(
+void StartUp()
+{
+  String s;
+  StringList l;
+  l = StdIn();
+  iterate s in l { StdOut("line of " + Str(StrLen(s))); }
+}
+)");
+  // The first Ctrl-D ends StdIn's input, the second the prompt's.
+  std::string input = std::string(400, 'x') + "\nshort\n\x04\x04";
+  RunResult result = RunOnTerminal(ProgramPath(), {"-xprogram=" + path}, env_, tree_.Root(), "", input);
+  EXPECT_FALSE(result.timed_out) << result.out;
+  EXPECT_NE(result.out.find("line of 400\r\nline of 5\r\n"), std::string::npos) << result.out;
+  EXPECT_EQ(result.exit_code, 0);
+}
+
+// Crypt's text is read back by DeCrypt in a later process, also under an
+// account whose name has another length.
+TEST_F(BuiltinsProgramTest, DeCryptGivesTheTextBackAcrossProcessesAndAccounts) {
+  RunResult made = RunScript(R"(
+void StartUp()
+{
+  StdOut(Crypt("secret text"));
+  StdOut("[" + DeCrypt(Crypt("same run")) + "][" + DeCrypt("x") + "]");
+}
+)");
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  std::istringstream lines(made.out);
+  std::string crypted, same_run;
+  std::getline(lines, crypted);
+  std::getline(lines, same_run);
+  EXPECT_EQ(same_run, "[same run][]");
+  EXPECT_EQ(crypted.find("secret"), std::string::npos);
+  env_.Set("CRYPTED", crypted);
+  const std::string reader = R"(
+void StartUp()
+{
+  StdOut("[" + DeCrypt(GetEnv("CRYPTED")) + "]");
+}
+)";
+  RunResult read = RunScript(reader);
+  EXPECT_EQ(read.out, "[secret text]\n") << read.err;
+
+  if (::geteuid() != 0) GTEST_SKIP() << "another account needs root";
+  ::chmod(tree_.Root().c_str(), 0755);
+  tree_.Write("t.svx", reader);
+  ::chmod(tree_.Path("t.svx").c_str(), 0644);
+  env_.Set("HOME", "/nonexistent");
+  RunResult other = RunProgram("/usr/bin/setpriv",
+                               {"--reuid=65534", "--regid=65534", "--clear-groups", ProgramPath(),
+                                "-xprogram=" + tree_.Path("t.svx")},
+                               env_, "/", "", "/dev/null");
+  EXPECT_FALSE(other.timed_out);
+  EXPECT_EQ(other.out, "[secret text]\n") << other.err;
+}
+
+}  // namespace
+}  // namespace consoletest

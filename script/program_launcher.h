@@ -1,0 +1,25 @@
+// ProgramLauncher: how a script program hands a command or a document to the
+// desktop. The graphical client installs one; the console program installs
+// none, so the built-ins ForkApp and SmartOpen do nothing there.
+#pragma once
+
+#include <string_view>
+
+class ProgramLauncher {
+ public:
+  virtual ~ProgramLauncher() = default;
+  // Starts the program the command names. An implementation splits the
+  // command into an argument vector and starts it without a shell.
+  virtual void ForkApp(std::string_view command) = 0;
+  // Opens the document with the program the desktop associates with it.
+  virtual void SmartOpen(std::string_view path) = 0;
+};
+
+// Installs the process-wide launcher (not owned; null removes it); answers
+// the previous one.
+ProgramLauncher* SetProgramLauncher(ProgramLauncher* launcher);
+ProgramLauncher* GetProgramLauncher();
+
+// Forward to the installed launcher; nothing when none is installed.
+void hook_ForkApp(std::string_view command);
+void hook_SmartOpen(std::string_view path);
