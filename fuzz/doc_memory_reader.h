@@ -1,5 +1,6 @@
 // A reader node over the bytes of a fuzz input: LF-separated lines, and the
-// raw bytes after the current line for block reads, as a file gives them.
+// raw bytes after the current line for block reads, as a file gives them;
+// and a writer node that drops what it is given.
 #pragma once
 
 #include <cstring>
@@ -41,4 +42,12 @@ class MemoryReader : public READER {
  private:
   std::string_view data_;
   size_t pos_ = 0;
+};
+
+class NullWriter : public WRITER {
+ public:
+  std::string_view ClassName() const override { return "NULL_WRITER"; }
+  int WriteEntry(const WString&) override { return 0; }
+  int WriteLine8(std::string_view) override { return 0; }
+  int WriteBlock(const char*, size_t) override { return 0; }
 };

@@ -10,18 +10,6 @@
 #include "base/text/message.h"
 #include "fuzz/doc_memory_reader.h"
 
-namespace {
-
-class NullWriter : public WRITER {
- public:
-  std::string_view ClassName() const override { return "NULL_WRITER"; }
-  int WriteEntry(const WString&) override { return 0; }
-  int WriteLine8(std::string_view) override { return 0; }
-  int WriteBlock(const char*, size_t) override { return 0; }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const int quiet = msg_SetLevelMask(0);
   (void)quiet;

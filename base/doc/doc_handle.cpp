@@ -167,6 +167,12 @@ int DocHandle::SetModTime(std::int64_t time) {
   return rafcc_SetFileTime(path, time) == 0 ? 0 : -1;
 }
 
+int doc_Touch(DocHandle& document) {
+  std::string path;
+  if (int rc = document.GetPath(path)) return rc;
+  return rafcc_Touch(path);
+}
+
 char name_Classify(std::string_view name_in, std::string_view base_in, std::string& out) {
   std::string name(TrimBlanks(name_in));
   std::string base(TrimBlanks(base_in));

@@ -124,6 +124,10 @@ class CopyFilter : public EntryHandler {
   virtual void SetEntrySource(EntryHandler* source) = 0;
 };
 
+// Sets the modification time of the document's local file to now; 0, the
+// touch's failure, or the non-zero answer of GetPath without a local file.
+int doc_Touch(DocHandle& document);
+
 // Copies the first document onto the second, through the filter when it
 // asks for an entry copy; with keep_time the target gets the source's
 // modification time. 0 or -1. A failed copy leaves an existing plain-file

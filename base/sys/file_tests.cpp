@@ -156,6 +156,28 @@ int rafcc_SetFileTime(std::string_view name, std::int64_t time) {
   return ::utimensat(AT_FDCWD, native.c_str(), times, 0) == 0 ? 0 : -1;
 }
 
+int rafcc_Touch(std::string_view name) {
+  std::string trimmed = rafcc_TrimmedName(name);
+  std::string native = sys_NativePath(trimmed);
+  if (::utimensat(AT_FDCWD, native.c_str(), nullptr, 0) == 0) return 0;
+  // A file that is missing, or whose time this user may not set, is opened
+  // for appending and written nothing, which makes it now.
+  auto fail = [&](const char* step) {
+    msg_ReportF(MSG_ERROR, "rafcc_Touch: error in %s: %s: %s", step, trimmed.c_str(), sys_StrError(errno).c_str());
+    return -1;
+  };
+  int fd = ::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return fail("open");
+  if (::write(fd, "", 0) < 0) {
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return fail("write");
+  }
+  if (::close(fd) != 0) return fail("close");
+  return 0;
+}
+
 int rafcc_FileOwner(std::string_view name, std::string& owner) {
   struct stat st;
   if (sys_Stat(rafcc_TrimmedName(name), st) != 0) return -1;

@@ -45,6 +45,10 @@ std::int64_t rafcc_FileSize(std::string_view name, int& error);
 std::int64_t rafcc_FileTime(std::string_view name, int& error);
 // Sets the modification time and keeps the access time; 0 or -1.
 int rafcc_SetFileTime(std::string_view name, std::int64_t time);
+// Sets the modification time to now; a missing file is created empty. 0, or
+// -1 with "rafcc_Touch: error in open: %s: " (or write, close), the name and
+// the system's text reported at level 8.
+int rafcc_Touch(std::string_view name);
 // The account name of the file's owner (its uid in digits when the account
 // has no name); 0, or -1 when the file cannot be examined.
 int rafcc_FileOwner(std::string_view name, std::string& owner);

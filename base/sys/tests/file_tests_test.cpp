@@ -125,6 +125,20 @@ TEST_F(FileTests, FileTimeAndOwner) {
   EXPECT_EQ(rafcc_FileOwner(Path("none"), owner), -1);
 }
 
+TEST_F(FileTests, TouchMakesNowAndCreatesAMissingFile) {
+  WriteRaw(Path("f"), "kept");
+  ASSERT_EQ(rafcc_SetFileTime(Path("f"), 1234567890), 0);
+  int error;
+  std::int64_t before = static_cast<std::int64_t>(::time(nullptr));
+  EXPECT_EQ(rafcc_Touch(Path("f")), 0);
+  EXPECT_GE(rafcc_FileTime(Path("f"), error), before);
+  EXPECT_EQ(ReadRaw(Path("f")), "kept");
+  EXPECT_EQ(rafcc_Touch(Path("new")), 0);
+  EXPECT_EQ(rafcc_FileSize(Path("new"), error), 0);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(rafcc_Touch(Path("none/f")), -1);
+}
+
 TEST(SystemQueries, PlatformAnswers) {
   EXPECT_EQ(rafcc_GetDrives(), "");
   EXPECT_EQ(path_ShortNamesOnly(), 0);

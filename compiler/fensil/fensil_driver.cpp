@@ -1,0 +1,268 @@
+#include "compiler/fensil/fensil_driver.h"
+
+#include <memory>
+
+#include "base/doc/doc_handle.h"
+#include "base/names/line_entry_io.h"
+#include "base/names/entry_directive.h"
+#include "base/names/logical_names.h"
+#include "base/names/path_names.h"
+#include "base/sys/file_ops.h"
+#include "base/sys/file_tests.h"
+#include "base/text/cstr.h"
+#include "base/text/message.h"
+#include "compiler/inputs/format_settings.h"
+#include "compiler/lowest/lowest_reader.h"
+#include "compiler/lowest/lowest_text.h"
+#include "compiler/lowest/lowest_writer.h"
+#include "web/cookie_store.h"
+#include "web/web_dirs.h"
+
+namespace {
+#include "fensil_options.inc"
+
+constexpr char kBanner[] = "Fensil R7A - document compiler";
+
+// The local path of a document name opened against a base name; "" when
+// no source takes the name or it has no local file.
+std::string LocalPath(std::string_view name, std::string_view base) {
+  std::unique_ptr<DocHandle> document = doc_Open(name, base);
+  if (!document) return "";
+  return document->PathName();
+}
+
+}  // namespace
+
+void fensil_web_setup() {
+  std::string directory;
+  if (web_GetCacheDir(directory)) {
+    CookieStore::Get().Load(directory, 0);
+    return;
+  }
+  web_SetDefaultHome();
+  web_GetHomeDir(directory);
+  std::string home = LocalPath(directory, "");
+  if (!home.empty()) CookieStore::Get().Load(home, 1);
+}
+
+int FensilOptions::HandleOption(int id, int value, const std::string& name, int kind, const std::string& text) {
+  switch (id) {
+    case FENSIL_OPT_INPUT:
+      if (Slot(id).given) {
+        msg_Report("More than one input file.", MSG_ERROR);
+        return -1;
+      }
+      SetOptionString(id, text);
+      return 0;
+    case FENSIL_OPT_OUTPUT:
+    case FENSIL_OPT_XTRFILE:
+    case FENSIL_OPT_FORMAT:
+    case FENSIL_OPT_DEFINEFILE:
+    case FENSIL_OPT_VERBOSE:
+    case FENSIL_OPT_BEGINCOMMENT:
+    case FENSIL_OPT_ENDCOMMENT:
+    case FENSIL_OPT_REFFILE:
+      SetOptionString(id, text);
+      return 0;
+    case FENSIL_OPT_NOOPTIMIZE:
+    case FENSIL_OPT_SILENT:
+    case FENSIL_OPT_R5:
+      Slot(id).flag = 1;
+      return 0;
+    case FENSIL_OPT_DIRECTION:
+      Slot(id).value = value;
+      return 0;
+    case -1:
+      fensil_add_definition(names_, name, kind, text);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void fensil_add_definition(LogicalNames& names, std::string_view name, int kind, std::string_view text) {
+  ExprPtr value;
+  switch (kind) {
+    case GENPC_KIND_TRUE: value = expr_NewBoolean(1); break;
+    case GENPC_KIND_FALSE: value = expr_NewBoolean(0); break;
+    case GENPC_KIND_DECIMAL: value = expr_NewInteger(static_cast<std::int32_t>(std::strtol(std::string(text).c_str(), nullptr, 10))); break;
+    case GENPC_KIND_STRING: value = expr_NewString(text); break;
+    default: return;
+  }
+  std::string upper(name);
+  cstr_ToUpper(upper);
+  names.AddVariable(upper, std::move(value), 1);
+}
+
+int fensil_read_define_file(LogicalNames& names, std::string_view name) {
+  std::unique_ptr<DocHandle> document = doc_Open(name);
+  if (!document) return -1;
+  std::unique_ptr<UncDocReader> node = document->OpenRead(ENC_UNKNOWN);
+  if (!node) return -1;
+  if (int rc = node->Open()) return rc;
+  LineEntryReader reader(node.get(), 1);
+  DocEntry entry;
+  EntryDirective directive;
+  int rc = 0;
+  for (;;) {
+    entry.Reset();
+    rc = reader.Next(entry);
+    if (rc != 0) break;
+    std::string line = entry.text;
+    for (;;) {
+      int kind = directive.Parse(line);
+      if (kind == DIRECTIVE_DEFINE && directive.expression) {
+        if (names.DefineVariable(directive.name, *directive.expression, 1) != 0) break;
+      } else if (kind == DIRECTIVE_IF && directive.expression) {
+        if (!names.EvalCondition(*directive.expression)) break;
+      } else {
+        break;
+      }
+      if (directive.end == 0) break;
+      line.erase(0, directive.end);
+    }
+  }
+  node->Close();
+  return rc == -2 ? 0 : rc;
+}
+
+void fensil_comment_markers(const FensilOptions& options, const FormatSettings& settings, std::string& begin,
+                            std::string& end) {
+  begin = options.GetOptionString(FENSIL_OPT_BEGINCOMMENT);
+  if (begin.empty()) settings.GetValue(FORMAT_BEGINCOMMENT, begin);
+  end = options.GetOptionString(FENSIL_OPT_ENDCOMMENT);
+  if (end.empty()) settings.GetValue(FORMAT_ENDCOMMENT, end);
+}
+
+int fensil_make_names(int direction, const FensilOptions& options, FensilNames& names) {
+  std::string default_name;
+  {
+    std::unique_ptr<DocHandle> input = doc_Open(options.GetOptionString(FENSIL_OPT_INPUT));
+    if (!input) return -1;
+    names.input = input->PathName();
+    if (names.input.empty()) return -1;
+    input->GetUrl(names.canonical);
+    input->GetNameParts(0x10 | 0x20, default_name);
+  }
+  std::string output = options.GetOptionString(FENSIL_OPT_OUTPUT);
+  if (output.empty()) output = ".pri";
+  int error = 0;
+  std::string expanded = path_FullName(output, default_name, error);
+  if (error != 0) return -1;
+  names.output = LocalPath(expanded, "");
+  if (names.output.empty()) return -1;
+  names.input_kind = rafcc_Exists(names.input) ? lfmt_DetectKind(names.input) : 0;
+  // The same file under two spellings (a "./", a symbolic link) would be
+  // read and overwritten in one run.
+  if (names.input == names.output || rafcc_SameFile(names.input, names.output) == 1) {
+    msg_Report("Error: input and outputfile are identical", MSG_ERROR);
+    return -1;
+  }
+  if (options.Slot(FENSIL_OPT_REFFILE).given) {
+    names.reference = LocalPath(options.GetOptionString(FENSIL_OPT_REFFILE), names.output);
+    if (names.reference.empty()) return -1;
+  }
+  std::string xtr = options.GetOptionString(FENSIL_OPT_XTRFILE);
+  names.xtr_given = !xtr.empty();
+  if (xtr.empty()) xtr = ".xtr";
+  bool beside_input = names.input_kind == 0 && direction != FENSIL_LOWEST && direction != FENSIL_ASCII &&
+                      names.reference.empty();
+  expanded = path_FullName(xtr, beside_input ? names.input : names.output, error);
+  if (error != 0) return -1;
+  names.xtr = LocalPath(expanded, "");
+  return names.xtr.empty() ? -1 : 0;
+}
+
+int fensil_time_order(std::int64_t a, std::int64_t b, std::int64_t c) {
+  if (a >= b) {
+    if (b > c) return 1;
+    return c < a ? 2 : 5;
+  }
+  if (a > c) return 3;
+  return c < b ? 4 : 6;
+}
+
+int fensil_automatic_direction(FensilNames& names) {
+  if (names.reference.empty()) return names.input_kind != 0 ? FENSIL_ASCII : FENSIL_ORVA;
+  auto time_of = [](const std::string& path) {
+    int error = 0;
+    std::int64_t time = rafcc_FileTime(path, error);
+    return error != 0 ? std::int64_t{0} : time;
+  };
+  std::int64_t a = time_of(names.input);
+  std::int64_t b = time_of(names.output);
+  std::int64_t c = time_of(names.reference);
+  int order = fensil_time_order(a, b, c);
+  if ((order == 1 || order == 3) && c != 0) {
+    msg_Report("Error: Both files updated", MSG_ERROR);
+    return -1;
+  }
+  switch (order) {
+    case 1:
+    case 2: return FENSIL_ASCII;
+    case 5: return FENSIL_NOTHING;
+    default: break;
+  }
+  // The text is the newer file: it is read back into the document.
+  std::swap(names.input, names.output);
+  names.canonical = names.input;
+  return order == 6 ? FENSIL_NOTHING : FENSIL_ORVA;
+}
+
+int fensil_convert(int direction, const FensilNames& names, std::string_view begin, std::string_view end,
+                   LogicalNames& environment, FormatSettings& settings, bool optimise, bool r5) {
+  if (direction == FENSIL_ORVA) {
+    LowestReader reader;
+    return reader.Run(names.canonical, names.output, names.xtr, begin, end);
+  }
+  if (direction == FENSIL_ASCII || direction == FENSIL_LOWEST) {
+    LowestWriter writer(environment, settings);
+    writer.SetR5(direction == FENSIL_LOWEST && r5);
+    return writer.Run(direction, names.canonical, names.output, names.xtr, begin, end, optimise);
+  }
+  return 0;
+}
+
+int fensil_main(int argc, const char* const* argv) {
+  LogicalNames environment;
+  environment.ResetConditions();
+  FormatSettings settings;
+  // The cookies must be there before the first document is opened, which
+  // may be a web document.
+  fensil_web_setup();
+  FensilOptions options(environment);
+  if (int parsed = options.Parse(util_JoinArguments(argc, argv), fensil_options)) return parsed;
+  if (!options.Slot(FENSIL_OPT_INPUT).given) {
+    msg_Report(kBanner, MSG_INFO);
+    msg_Report("Usage: fensil [ options... ] filename", MSG_ERROR);
+    return -1;
+  }
+  std::string verbose = options.GetOptionString(FENSIL_OPT_VERBOSE);
+  if (options.Slot(FENSIL_OPT_SILENT).flag) verbose += "FE";
+  if (!verbose.empty()) msg_SetLevelMask(genpcqual_VerboseMask(verbose));
+  msg_Report(kBanner, MSG_INFO);
+  if (options.Slot(FENSIL_OPT_DEFINEFILE).given) {
+    if (int rc = fensil_read_define_file(environment, options.GetOptionString(FENSIL_OPT_DEFINEFILE))) return rc;
+  }
+  // A missing or unreadable format file leaves the defaults.
+  if (options.Slot(FENSIL_OPT_FORMAT).given)
+    fensil_read_format_file(options.GetOptionString(FENSIL_OPT_FORMAT), environment, settings);
+  int direction = options.Slot(FENSIL_OPT_DIRECTION).value;
+  FensilNames names;
+  if (fensil_make_names(direction, options, names) != 0) return -1;
+  if (direction == FENSIL_AUTOMATIC) {
+    direction = fensil_automatic_direction(names);
+    if (direction < 0) return -1;
+  }
+  if (direction == FENSIL_NOTHING) return 0;
+  std::string begin;
+  std::string end;
+  fensil_comment_markers(options, settings, begin, end);
+  if (int rc = fensil_convert(direction, names, begin, end, environment, settings,
+                              options.Slot(FENSIL_OPT_NOOPTIMIZE).flag == 0, options.Slot(FENSIL_OPT_R5).flag != 0))
+    return rc;
+  if (direction == FENSIL_LOWEST && !names.xtr_given) rafcc_DeleteFile(names.xtr, 0);
+  if (int error = environment.ConditionError()) return error;
+  msg_Report(names.output, MSG_INFO);
+  return 0;
+}

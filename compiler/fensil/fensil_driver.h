@@ -1,0 +1,77 @@
+// The document compiler fensil: its options, the choice of the direction,
+// the names of its files and the steps around one conversion.
+//
+// A run: the options are parsed, the FORMAT and DEFINEFILE documents read,
+// the input's, output's, reference's and xtr file's names worked out, the
+// direction chosen (from the file times when it is automatic), and the
+// conversion run. Every message goes to standard error through the
+// program's catcher; fensil_main answers 0 or non-zero, which the program
+// turns into its exit code 0 or 1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "compiler/options/genpcqual.h"
+
+class FormatSettings;
+class LogicalNames;
+
+enum : int {
+  FENSIL_OPT_INPUT = 1,
+  FENSIL_OPT_OUTPUT = 2,
+  FENSIL_OPT_XTRFILE = 3,
+  FENSIL_OPT_FORMAT = 4,
+  FENSIL_OPT_DEFINE = 5,
+  FENSIL_OPT_DEFINEFILE = 6,
+  FENSIL_OPT_NOOPTIMIZE = 7,
+  FENSIL_OPT_VERBOSE = 8,
+  FENSIL_OPT_BEGINCOMMENT = 9,
+  FENSIL_OPT_ENDCOMMENT = 10,
+  FENSIL_OPT_DIRECTION = 11,
+  FENSIL_OPT_REFFILE = 12,
+  FENSIL_OPT_SILENT = 13,
+  FENSIL_OPT_R5 = 14,
+  FENSIL_OPTION_COUNT = 14,
+};
+
+class FensilOptions : public genpcqual {
+ public:
+  explicit FensilOptions(LogicalNames& names) : genpcqual(FENSIL_OPTION_COUNT), names_(names) {
+    Slot(FENSIL_OPT_DIRECTION).value = 1;
+  }
+  int HandleOption(int id, int value, const std::string& name, int kind, const std::string& text) override;
+
+ private:
+  LogicalNames& names_;
+};
+
+// The files of one run.
+struct FensilNames {
+  std::string canonical;  // the input's URL
+  std::string input;      // local paths
+  std::string output;
+  std::string reference;  // "" without REFFILE
+  std::string xtr;
+  bool xtr_given = false;
+  int input_kind = 0;  // 0 missing, else lfmt_DetectKind of the input
+};
+
+// Reads the web client's cookie store from ORVA_CACHE, else from ORVA_HOME
+// (set to its default first). Nothing here fails the run.
+void fensil_web_setup();
+void fensil_add_definition(LogicalNames& names, std::string_view name, int kind, std::string_view text);
+int fensil_read_define_file(LogicalNames& names, std::string_view name);
+void fensil_comment_markers(const FensilOptions& options, const FormatSettings& settings, std::string& begin,
+                            std::string& end);
+int fensil_make_names(int direction, const FensilOptions& options, FensilNames& names);
+// The case 1 to 6 of three modification times: input a, output b and
+// reference c.
+int fensil_time_order(std::int64_t a, std::int64_t b, std::int64_t c);
+// The direction the file times choose (5: nothing to do), or -1 after
+// "Error: Both files updated"; swaps the names when the text is newer.
+int fensil_automatic_direction(FensilNames& names);
+int fensil_convert(int direction, const FensilNames& names, std::string_view begin, std::string_view end,
+                   LogicalNames& environment, FormatSettings& settings, bool optimise, bool r5);
+int fensil_main(int argc, const char* const* argv);

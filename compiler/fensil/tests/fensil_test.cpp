@@ -1,0 +1,313 @@
+// fensil and vinta run as processes on temporary trees: the ASCII form and
+// its way back, the LOWEST form, refusals that leave the document as it
+// was, the automatic direction, and the options.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/names/doc_entry.h"
+#include "base/names/line_entry_io.h"
+#include "base/names/uncdoc_nodes.h"
+#include "tools/testing/tool_run.h"
+
+namespace {
+
+using tooltest::RunTool;
+using tooltest::TempTree;
+using tooltest::ToolRun;
+
+struct Entry {
+  int kind;
+  int entry_class;
+  std::string text;
+  bool operator==(const Entry&) const = default;
+};
+using Entries = std::vector<Entry>;
+
+std::ostream& operator<<(std::ostream& out, const Entry& entry) {
+  return out << "{" << entry.kind << "," << entry.entry_class << ",\"" << entry.text << "\"}";
+}
+
+Entry Text(const std::string& text) { return {ENTRY_CONTENT, ENTRY_CLASS_TEXT, text}; }
+Entry Begin(int entry_class, const std::string& text) { return {ENTRY_BEGIN, entry_class, text}; }
+Entry End() { return {ENTRY_END, ENTRY_CLASS_TEXT, ""}; }
+
+WString Wide(const std::string& text) {
+  WString wide;
+  wide.AssignBytes(text);
+  return wide;
+}
+
+// A release-6 document of the entries.
+void WriteR6(const std::string& path, const Entries& entries) {
+  auto node = doc_NewFileWriter(nullptr, Wide(path), 1, 0, 0, 4, 0);
+  ASSERT_EQ(node->Open(), 0);
+  LineEntryWriter writer(node.get(), 0, LFMT_R6);
+  for (const Entry& e : entries) {
+    DocEntry entry;
+    entry.kind = e.kind;
+    entry.entry_class = e.entry_class;
+    entry.text = e.text;
+    ASSERT_EQ(writer.Put(entry), 0);
+  }
+  ASSERT_EQ(node->Close(), 0);
+}
+
+Entries ReadR6(const std::string& path) {
+  Entries out;
+  auto node = doc_NewFileReader(nullptr, Wide(path), 0);
+  if (node->Open() != 0) return out;
+  LineEntryReader reader(node.get(), 1);
+  DocEntry entry;
+  for (;;) {
+    entry.Reset();
+    if (reader.Next(entry) != 0) break;
+    // End entries carry no text that matters here.
+    out.push_back({entry.kind, entry.entry_class, entry.kind == ENTRY_END ? "" : entry.text});
+  }
+  node->Close();
+  return out;
+}
+
+class Fensil : public ::testing::Test {
+ protected:
+  ToolRun Run(const std::vector<std::string>& args) {
+    return RunTool(KV_FENSIL, args, {"PATH=/usr/bin:/bin", "HOME=" + tree_.Root(), "ORVA_CACHE=" + tree_.Dir("cache")},
+                   tree_.Root());
+  }
+  // fensil is found on PATH: the build keeps it in another folder than vinta.
+  ToolRun Vinta(const std::vector<std::string>& args) {
+    std::string path = std::filesystem::path(KV_FENSIL).parent_path().string() + ":/usr/bin:/bin";
+    return RunTool(KV_VINTA, args, {"PATH=" + path, "HOME=" + tree_.Root(), "ORVA_CACHE=" + tree_.Dir("cache")},
+                   tree_.Root());
+  }
+  std::string P(const std::string& name) { return tree_.Path(name); }
+
+  // A document with each thing the text forms treat apart.
+  const Entries kDocument = {
+      Text("Title line"),
+      Begin(ENTRY_CLASS_TEXT, "Chapter"), Text("inside"), End(),
+      Begin(ENTRY_CLASS_TABLE, "Table text"), Text("cell"), End(),
+      Begin(ENTRY_CLASS_24, "object 24"), Text("x"), End(),
+      Begin(ENTRY_CLASS_25, "object 25"), Text("data"), End(),
+      Begin(ENTRY_CLASS_BINARY, "object 26"), Text("y"), End(),
+      Text("%NOTE a note"),
+      Text("%<- start"), Text("hidden"), Text("%>- end"),
+      Begin(ENTRY_CLASS_TABLE, "%+ include"), Text("inc.r6"), End(),
+      Text("%IF LANG = 'de'; German only"),
+      Begin(ENTRY_CLASS_TABLE, "%? Title: %TITLE"), Text("meta.r6"), End(),
+      Text("abc%-def"),
+      Text("Last plain line"),
+  };
+
+  void WriteFixture() {
+    WriteR6(P("doc.r6"), kDocument);
+    WriteR6(P("inc.r6"), {Text("included text")});
+    WriteR6(P("meta.r6"), {Text("%(TITLE) = Manual")});
+  }
+
+  TempTree tree_;
+};
+
+TEST_F(Fensil, AsciiFormRoundTripsWithAnEditedLine) {
+  WriteFixture();
+  ToolRun ascii = Run({"doc.r6", "-dir=ascii", "-define=(LANG=en)"});
+  ASSERT_EQ(ascii.exit_code, 0) << ascii.err;
+  EXPECT_EQ(ascii.err, "Fensil R7A - document compiler\n" + P("doc.pri") + "\n");
+  std::string text = tree_.Read("doc.pri");
+  EXPECT_EQ(text,
+            "Title line\r\n%<%Chapter\r\ninside\r\n%-%\r\n%L%cell\r\nTable text\r\n%1%\r\n%C%\r\nobject 25\r\n"
+            "%2%\r\n%3%\r\n%4%\r\n%5%\r\n%+%inc.r6\r\n%<%%+ include\r\nincluded text\r\n%-%\r\n%6%\r\n%7%\r\n"
+            "abc%-def\r\nLast plain line\r\n");
+  ASSERT_TRUE(std::filesystem::exists(P("doc.xtr")));
+
+  std::string edited = text;
+  edited.replace(0, 10, "Title line edited");
+  tree_.Write("doc.pri", edited);
+  ToolRun back = Run({"doc.pri", "-output=doc.r6", "-dir=orva"});
+  ASSERT_EQ(back.exit_code, 0) << back.err;
+  Entries expected = kDocument;
+  expected[0].text = "Title line edited";
+  EXPECT_EQ(ReadR6(P("doc.r6")), expected);
+}
+
+TEST_F(Fensil, LowestFormHasPlainLinesOnly) {
+  WriteFixture();
+  ToolRun low = Run({"doc.r6", "-dir=low", "-define=(LANG=en)"});
+  ASSERT_EQ(low.exit_code, 0) << low.err;
+  const std::string expected =
+      "Title line\r\ninside\r\nTable text\r\nobject 25\r\nincluded text\r\n   Title: Manual\r\nabc%-def\r\n"
+      "Last plain line\r\n";
+  EXPECT_EQ(tree_.Read("doc.pri"), expected);
+  EXPECT_FALSE(std::filesystem::exists(P("doc.xtr")));
+
+  ToolRun r5 = Run({"doc.r6", "-dir=low", "-r5", "-output=r5.pri", "-define=(LANG=en)"});
+  ASSERT_EQ(r5.exit_code, 0) << r5.err;
+  EXPECT_NE(tree_.Read("r5.pri").find("\r\nabc\r\n"), std::string::npos) << tree_.Read("r5.pri");
+
+  ToolRun vinta = Vinta({"doc.r6", "-output=v.pri", "-define=(LANG=en)"});
+  EXPECT_EQ(vinta.exit_code, 0) << vinta.err;
+  EXPECT_EQ(tree_.Read("v.pri"), expected);
+}
+
+TEST_F(Fensil, LowestFormOfOrvalpMarkupIsItsBodyText) {
+  tree_.Write("page.sgm", "<!DOCTYPE ORVALP SYSTEM \"orvalp.dtd\">\n<ORVALP>\n<HEAD>\nhead\n</HEAD>\n<BODY>\nfirst\nsecond\n");
+  ToolRun low = Run({"page.sgm", "-dir=low"});
+  ASSERT_EQ(low.exit_code, 0) << low.err;
+  EXPECT_EQ(tree_.Read("page.pri"), "first\r\nsecond\r\n");
+}
+
+TEST_F(Fensil, VintaPassesTheExitStatusAndStartsNoShell) {
+  ToolRun usage = Vinta({});
+  EXPECT_EQ(usage.exit_code, 0);
+  EXPECT_EQ(usage.out, "Usage: vinta [ options... ] filename");
+  ToolRun missing = Vinta({"missing.r6"});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.err.rfind("Fensil R7A", 0), 0u) << missing.err;
+  ToolRun odd = Vinta({"a;touch x"});
+  EXPECT_EQ(odd.exit_code, 1);
+  // fensil joins its arguments, so the blank makes two input files.
+  EXPECT_EQ(odd.err, "More than one input file.\n");
+  EXPECT_FALSE(std::filesystem::exists(P("x")));
+  // Without fensil beside it or on PATH, vinta says so and fails.
+  tree_.Dir("alone");
+  std::filesystem::copy_file(KV_VINTA, P("alone/vinta"));
+  ToolRun alone = RunTool(P("alone/vinta"), {"doc.r6"}, {"PATH=/usr/bin:/bin"}, tree_.Root());
+  EXPECT_EQ(alone.exit_code, 1);
+  EXPECT_EQ(alone.err, "vinta: cannot start fensil: not found\n");
+}
+
+// Each failure prints its message, exits with 1 and leaves the document
+// (and an earlier text) byte for byte as it was.
+TEST_F(Fensil, FailuresLeaveTheDocumentAsItWas) {
+  WriteFixture();
+  ToolRun ascii = Run({"doc.r6", "-dir=ascii", "-define=(LANG=en)"});
+  ASSERT_EQ(ascii.exit_code, 0) << ascii.err;
+  const std::string text = tree_.Read("doc.pri");
+  const std::string document = tree_.Read("doc.r6");
+  auto without = [&](const std::string& line) {
+    std::string cut = text;
+    cut.erase(cut.find(line), line.size());
+    return cut;
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {"a deleted numbered line", without("%1%\r\n"), {"doc.pri", "-output=doc.r6", "-dir=orva"},
+       "Illegal format: Xtr number do not match.\n"},
+      {"a missing xtr file", text, {"doc.pri", "-output=doc.r6", "-dir=orva", "-xtr=none.xtr"},
+       "xtr file " + P("none.xtr") + " not found.\n"},
+      {"an include without its header", without("%<%%+ include\r\n"), {"doc.pri", "-output=doc.r6", "-dir=orva"},
+       "Illegal lowest format: Header after %+ is missing.\n"},
+      {"the output through a symbolic link", text, {"doc.r6", "-output=link.r6", "-dir=ascii"},
+       "Error: input and outputfile are identical\n"},
+      {"the output spelt another way", text, {"doc.r6", "-output=./doc.r6", "-dir=ascii"},
+       "Error: input and outputfile are identical\n"},
+  };
+  std::filesystem::create_symlink(P("doc.r6"), P("link.r6"));
+  for (const auto& c : cases) {
+    tree_.Write("doc.pri", c.text);
+    ToolRun run = Run(c.args);
+    EXPECT_EQ(run.exit_code, 1) << c.what;
+    EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + c.err) << c.what;
+    EXPECT_EQ(tree_.Read("doc.r6"), document) << c.what;
+    EXPECT_EQ(tree_.Read("doc.pri"), c.text) << c.what;
+  }
+
+  WriteR6(P("self.r6"), {Text("before"), Begin(ENTRY_CLASS_TABLE, "%+ include"), Text("self.r6"), End()});
+  tree_.Write("self.pri", "earlier text\r\n");
+  ToolRun self = Run({"self.r6", "-dir=ascii"});
+  EXPECT_EQ(self.exit_code, 1);
+  EXPECT_EQ(self.err, "Fensil R7A - document compiler\nInclude nesting too deep: self.r6\n");
+  EXPECT_EQ(tree_.Read("self.pri"), "earlier text\r\n");
+  EXPECT_FALSE(std::filesystem::exists(P("self.xtr")));
+}
+
+const char kOld[] = "2020-01-01 00:00:00";
+const char kMiddle[] = "2021-06-01 12:00:00";
+const char kNew[] = "2022-12-31 23:59:59";
+
+// The automatic direction from the times of the document (a), the text (b)
+// and the reference file (c).
+TEST_F(Fensil, AutomaticDirectionFollowsTheFileTimes) {
+  const std::string banner = "Fensil R7A - document compiler\n";
+  const std::string both = banner + "Error: Both files updated\n";
+  const struct {
+    const char* what;
+    const char* a;
+    const char* b;
+    const char* c;  // null: no reference file on disk
+    int code;
+    std::string err;
+    const char* document;  // the first entry of doc.r6 afterwards
+    const char* text;      // doc.pri afterwards
+  } cases[] = {
+      {"1: both changed since the reference", kNew, kMiddle, kOld, 1, both, "Title line", "edited\r\n"},
+      {"1: no reference yet", kNew, kMiddle, nullptr, 0, banner + P("doc.pri") + "\n", "Title line", nullptr},
+      {"2: the document changed", kNew, kOld, kMiddle, 0, banner + P("doc.pri") + "\n", "Title line", nullptr},
+      {"5: nothing changed", kMiddle, kOld, kNew, 0, banner, "Title line", "edited\r\n"},
+      {"3: both changed since the reference", kMiddle, kNew, kOld, 1, both, "Title line", "edited\r\n"},
+      {"4: the text changed", kOld, kNew, kMiddle, 0, banner + P("doc.r6") + "\n", "edited", "edited\r\n"},
+      {"6: nothing changed", kOld, kMiddle, kNew, 0, banner, "Title line", "edited\r\n"},
+  };
+  for (const auto& c : cases) {
+    WriteR6(P("doc.r6"), {Text("Title line")});
+    tree_.Write("doc.pri", "edited\r\n");
+    std::filesystem::remove(P("stamp"));
+    std::vector<std::pair<std::string, const char*>> stamps = {{"doc.r6", c.a}, {"doc.pri", c.b}};
+    if (c.c) {
+      tree_.Write("stamp", "");
+      stamps.emplace_back("stamp", c.c);
+    }
+    for (const auto& [name, when] : stamps) {
+      ToolRun touched = RunTool("/usr/bin/touch", {"-d", when, P(name)}, {"PATH=/usr/bin:/bin", "TZ=UTC"}, "");
+      ASSERT_EQ(touched.exit_code, 0) << touched.err;
+    }
+    ToolRun run = Run({"doc.r6", "-reffile=stamp"});
+    EXPECT_EQ(run.exit_code, c.code) << c.what;
+    EXPECT_EQ(run.err, c.err) << c.what;
+    Entries entries = ReadR6(P("doc.r6"));
+    EXPECT_EQ(entries.empty() ? "" : entries[0].text, c.document) << c.what;
+    if (c.text) EXPECT_EQ(tree_.Read("doc.pri"), c.text) << c.what;
+    else EXPECT_EQ(tree_.Read("doc.pri"), "Title line\r\n") << c.what;
+  }
+}
+
+TEST_F(Fensil, OptionsAndTheirMessages) {
+  tree_.Write("x.txt", "hello\n");
+  const std::string banner = "Fensil R7A - document compiler\n";
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string err;
+  } cases[] = {
+      {{}, 1, banner + "Usage: fensil [ options... ] filename\n"},
+      {{"x.txt", "y.txt"}, 1, "More than one input file.\n"},
+      {{"-r", "x.txt"}, 1, "Invalid option\n-??r x.txt\n"},
+      {{"x.txt", "-dir=up"}, 1, "Invalid option\nx.txt -dir=??up\n"},
+      {{"x.txt", "-output"}, 1, "'=' expected\nx.txt -output ??\n"},
+      {{"x.txt", "-define=(A=)"}, 1, "Invalid option\nx.txt -define=(A=?" "?)\n"},
+      {{"x.txt", "-verbose=s"}, 0, ""},
+      {{"x.txt", "-silent", "-verbose=s"}, 0, ""},
+      {{"x.txt", "-silent"}, 0, ""},
+      {{"x.txt", "-format=no_such.fmt", "-verbose=e"}, 0, ""},
+      {{"x.txt", "-dir=low", "-r5"}, 0, banner + P("x.pri") + "\n"},
+      {{"x.txt", "-define=(FLAG=TRUE)", "-verbose=a"}, 0, banner + P("x.pri") + "\n"},
+  };
+  for (const auto& c : cases) {
+    ToolRun run = Run(c.args);
+    std::string joined;
+    for (const std::string& arg : c.args) joined += arg + " ";
+    EXPECT_EQ(run.exit_code, c.code) << joined;
+    EXPECT_EQ(run.err, c.err) << joined;
+  }
+  EXPECT_EQ(tree_.Read("x.pri"), "hello\r\n");
+}
+
+}  // namespace

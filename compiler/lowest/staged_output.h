@@ -1,0 +1,30 @@
+// A document written as a whole or not at all.
+//
+// Life: Open (a sibling temporary file of the document's local file, made
+// exclusively) -> node() written and closed by the caller -> Commit (renamed
+// over the local file in one step, then stored through the document's
+// source, which puts a web document back on its server). Without a Commit
+// the temporary file is removed and the document stays as it was, so a run
+// that fails half-way never leaves a cut target behind.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "base/doc/doc_handle.h"
+#include "base/sys/file_replace.h"
+
+class StagedOutput {
+ public:
+  // 0; -1 when the document has no local file or the temporary file cannot
+  // be made (reported).
+  int Open(DocHandle& document, int kind);
+  UncDocWriter* node() { return node_.get(); }
+  // Closes the node if still open; 0 or the failure (the target unchanged).
+  int Commit();
+
+ private:
+  DocHandle* document_ = nullptr;
+  FileReplacement replacement_;
+  std::unique_ptr<UncDocWriter> node_;
+};
