@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "script/console/tests/program_runner.h"
+#include "base/sys/tests/program_runner.h"
 
 namespace {
 
