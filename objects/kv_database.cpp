@@ -14,23 +14,13 @@
 #include "engine/execute_command.h"
 #include "engine/name_rules.h"
 #include "engine/product_checks.h"
+#include "objects/cmd_line.h"
 #include "objects/command_routing.h"
 #include "objects/kv_handles.h"
 #include "objects/result_lines.h"
 #include "script/text_compare.h"
 
 namespace {
-
-// Command-line arguments are written in double quotes; a quote inside is
-// doubled so that it cannot end the argument early.
-std::string Quoted(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  return out + "\"";
-}
 
 int RunLine(const std::string& line, int& flag) { return FailureFromResult(ExecuteCommand(line), flag); }
 
@@ -165,19 +155,19 @@ std::string KVDatabase::ShowRootpath(std::string_view product, int& flag) {
 void KVDatabase::RestoreProduct(std::string_view directory, int& flag) {
   flag = 1;
   TraceCall("RestoreProduct", directory);
-  RunLine("restore product " + Quoted(directory), flag);
+  RunLine(CmdLine("restore product").Arg(directory), flag);
 }
 
 void KVDatabase::SetPath(std::string_view name, std::string_view value, int& flag) {
   flag = 1;
   TraceCall("SetPath");
-  RunLine("set path " + Quoted(name) + " " + Quoted(value), flag);
+  RunLine(CmdLine("set path").Arg(name).Arg(value), flag);
 }
 
 void KVDatabase::SetVersion(std::string_view product, std::string_view version, int& flag) {
   flag = 1;
   TraceCall("SetVersion");
-  RunLine("set version " + Quoted(product) + " " + Quoted(version), flag);
+  RunLine(CmdLine("set version").Arg(product).Arg(version), flag);
 }
 
 int KVDatabase::Exists(std::string_view product, int& flag) {
@@ -247,7 +237,7 @@ std::string KVDatabase::ShowFilespec(std::string_view identity, int& flag) {
   std::string first;
   {
     ResultLineCollector collector;
-    result = ExecuteCommand("show filespec " + Quoted(identity) + " All");
+    result = ExecuteCommand(CmdLine("show filespec").Arg(identity).Word("All").Text());
     if (!collector.Lines().empty()) first = collector.Lines().front();
   }
   if (result != 0) return {};

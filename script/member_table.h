@@ -1,6 +1,8 @@
 // Member tables: one row per method of a script class. The semantic check
 // types member calls from them and every dispatcher switches on the member
-// code, which is the row's 1-based position.
+// code. Codes are the class's own numbers, not row positions: the table
+// order is the lookup and listing order, and a code may be out of order or
+// shared by two rows.
 #pragma once
 
 #include <span>
@@ -11,7 +13,7 @@
 
 struct MemberEntry {
   const char* name;
-  int code;          // 1-based position; 0 in the tables of expected callbacks
+  int code;          // the dispatch number; 0 in the tables of expected callbacks
   int arg_count;     // 0 to 4
   TypeCode result;   // TC_VOID when the member gives no value
   TypeCode args[4];  // unused positions are 0

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "programs/kivrasto/tests/program_runner.h"
+#include "base/sys/tests/program_runner.h"
 
 namespace consoletest {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "base/net/sockets.h"
 #include "base/sys/sys_socket.h"
-#include "programs/kivrasto/tests/program_runner.h"
+#include "base/sys/tests/program_runner.h"
 
 namespace consoletest {
 namespace {

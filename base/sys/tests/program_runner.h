@@ -1,4 +1,4 @@
-// Runs the built console program as a process: arguments, environment,
+// Runs a built program (the console program by default) as a process: arguments, environment,
 // working directory and standard input in; exit code, standard output and
 // standard error out. Every run is killed after a time-out.
 #pragma once

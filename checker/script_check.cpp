@@ -1,0 +1,24 @@
+#include "checker/script_check.h"
+
+#include <memory>
+#include <string>
+
+#include "objects/kv_database_binding.h"
+#include "script/console_application.h"
+#include "script/interpreter.h"
+
+int scriptcheck_main(std::string_view command_line) {
+  InstallScriptInterpreter();
+  // The database binding is only what KVDatabase names resolve to: no
+  // session is opened, so nothing under the root is read or written.
+  ConsoleApplication application(std::make_unique<KVDatabaseBinding>());
+  std::string rest;
+  if (application.ParseProgramArguments(command_line, rest) != 0) return -1;
+  // Strict checking always: xsemcheck is accepted and changes nothing.
+  int status = application.Initialize(1);
+  // Without xprogram or xsvx the words that are not options name the
+  // start script, so that "scriptcheck m.svx -xuser=u.svx" checks m.svx.
+  if (status == 0) status = application.LoadScripts(rest, "");
+  application.Cleanup();
+  return status == 0 ? 0 : -1;
+}

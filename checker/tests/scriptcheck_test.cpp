@@ -1,0 +1,134 @@
+// scriptcheck run as a process on script files: its messages, its exit
+// code, and that the root it is given stays untouched.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/sys/tests/program_runner.h"
+
+namespace {
+
+using consoletest::Environment;
+using consoletest::RunProgram;
+using consoletest::RunResult;
+using consoletest::TempTree;
+
+std::string CheckerPath() { return std::string(KV_BINARY_DIR) + "/programs/scriptcheck/scriptcheck"; }
+
+// StartUp is a predefined function, so a script made of it alone raises no
+// "unused" warning of its own.
+std::string StartUp(const std::string& body) { return "void StartUp()\n{\n" + body + "}\n"; }
+
+const char* const kDatabaseCalls =
+    "  StringList names;\n"
+    "  KVProductList products;\n"
+    "  KVVersionList versions;\n"
+    "  KVPathList paths;\n"
+    "  String text;\n"
+    "  int n;\n"
+    "  KVDatabase.Command(\"help\");\n"
+    "  KVDatabase.CheckAll();\n"
+    "  KVDatabase.CheckView();\n"
+    "  products = KVDatabase.ShowAll();\n"
+    "  versions = KVDatabase.ShowView();\n"
+    "  versions = KVDatabase.ShowBase();\n"
+    "  versions = KVDatabase.ShowOverride();\n"
+    "  paths = KVDatabase.ShowAllPaths();\n"
+    "  text = KVDatabase.ShowRootpath(\"p\");\n"
+    "  KVDatabase.RestoreProduct(\"dir\");\n"
+    "  n = KVDatabase.Exists(\"p\");\n"
+    "  n = KVDatabase.ExistOnDisk(\"p\", \"1.0\");\n"
+    "  n = KVDatabase.IsValidProductName(\"p\");\n"
+    "  n = KVDatabase.IsValidVersionName(\"1.0\");\n"
+    "  n = KVDatabase.IsValidDocumentName(\"a.txt\");\n"
+    "  n = KVDatabase.IsValidBranchName(\"b\");\n"
+    "  names = KVDatabase.ShowUniqueRootpath();\n"
+    "  KVDatabase.SetCilbase(\"x.cil\");\n"
+    "  text = KVDatabase.GetCilbase();\n"
+    "  n = n + names.Len() + products.Len() + versions.Len() + paths.Len();\n"
+    "  if (text == \"\")\n"
+    "  {\n"
+    "    n = 1;\n"
+    "  }\n";
+
+class ScriptCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = tree_.Dir("root");
+    env_.Set("HOME", tree_.Dir("home"));
+    env_.Set("KIVRASTO_ROOT", root_);
+    env_.Set("CILBASE", tree_.Path("cilbase.cil"));
+    tree_.Write("work/ok.svx", StartUp(kDatabaseCalls));
+    tree_.Write("work/unused.svx", StartUp("  int n;\n"));
+    tree_.Write("work/member.svx", StartUp("  KVDatabase.NoSuch();\n"));
+    tree_.Write("work/count.svx", StartUp("  KVDatabase.CheckAll(1);\n"));
+    // A user script shares the start script's names, so it defines another
+    // predefined function.
+    tree_.Write("work/user.svx", "void ShutDown()\n{\n  KVDatabase.NoSuch();\n}\n");
+  }
+
+  RunResult Run(std::vector<std::string> args) {
+    RunResult result = RunProgram(CheckerPath(), std::move(args), env_, tree_.Path("work"), "");
+    EXPECT_FALSE(result.timed_out);
+    // Checking never opens the database: the root stays empty.
+    EXPECT_TRUE(std::filesystem::is_empty(root_));
+    EXPECT_FALSE(std::filesystem::exists(tree_.Path("cilbase.cil")));
+    return result;
+  }
+
+  TempTree tree_;
+  Environment env_;
+  std::string root_;
+};
+
+TEST_F(ScriptCheckTest, MessagesAndExitCodes) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+    int exit_code;
+  };
+  const std::vector<Case> cases = {
+      {{"-xprogram=ok.svx"}, "", 0},
+      {{"ok.svx"}, "", 0},
+      {{"-xprog=ok.svx", "-xsemcheck"}, "", 0},
+      // Strict checking is on without xsemcheck.
+      {{"-xprogram=unused.svx"}, "WARNING: Line 3: Unused identifier: n\n", 0},
+      {{"-xprogram=member.svx"}, "Line 3: undeclared classmember: NoSuch\n", 1},
+      {{"-xprogram=count.svx"}, "Line 3: wrong number of arguments: KVDatabase.CheckAll\n", 1},
+      {{"-xprogram=missing.svx"}, "File not found: missing.svx\n", 1},
+      {{"missing.svx"}, "File not found: missing.svx\n", 1},
+  };
+  for (const Case& c : cases) {
+    RunResult result = Run(c.args);
+    EXPECT_EQ(result.err, c.err) << c.args[0];
+    EXPECT_EQ(result.out, "") << c.args[0];
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.args[0];
+  }
+}
+
+TEST_F(ScriptCheckTest, UserScriptIsCheckedOnlyAfterAGoodStartScript) {
+  // The words that are not options name the start script; the options
+  // after it are still recognised.
+  RunResult after_good = Run({"ok.svx", "-xuser=user.svx"});
+  EXPECT_EQ(after_good.err, "Line 3: undeclared classmember: NoSuch\n");
+  EXPECT_EQ(after_good.exit_code, 1);
+
+  RunResult after_bad = Run({"-xprogram=member.svx", "-xuser=user.svx"});
+  EXPECT_EQ(after_bad.err, "Line 3: undeclared classmember: NoSuch\n");  // once: user.svx is not read
+  EXPECT_EQ(after_bad.exit_code, 1);
+
+  RunResult missing_user = Run({"-xprogram=ok.svx", "-xuser=gone.svx"});
+  EXPECT_EQ(missing_user.err, "File not found: gone.svx\n");
+  EXPECT_EQ(missing_user.exit_code, 1);
+}
+
+TEST_F(ScriptCheckTest, StartScriptIsFoundUnderTheRoot) {
+  tree_.Write("root/svx/start.svx", StartUp("  int n;\n"));
+  RunResult result = RunProgram(CheckerPath(), {"-xsvx=start.svx"}, env_, tree_.Path("work"), "");
+  EXPECT_EQ(result.err, "WARNING: Line 3: Unused identifier: n\n");
+  EXPECT_EQ(result.exit_code, 0);
+}
+
+}  // namespace
