@@ -111,14 +111,7 @@ void PaintFrame(HWND hwnd) {
     int top = frame + (((w->style & WS_CAPTION) == WS_CAPTION) ? 18 : 0);
     fill(RECT{frame, top, width - frame, top + 19}, COLOR_MENU);
   }
-  if (w->style & WS_VSCROLL) {
-    int left = width - in.right;
-    fill(RECT{left, client.top, left + 16, client.bottom}, COLOR_SCROLLBAR);
-  }
-  if (w->style & WS_HSCROLL) {
-    int top = height - in.bottom;
-    fill(RECT{client.left, top, client.right, top + 16}, COLOR_SCROLLBAR);
-  }
+  PaintScrollBars(hwnd, dc);
   ReleaseDC(hwnd, dc);
 }
 
@@ -187,6 +180,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(CursorForHit(hit))));
       return TRUE;
     }
+    case WM_NCLBUTTONDOWN:
+      if (wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL))
+        TrackScrollBar(hwnd, static_cast<LRESULT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return 0;
     case WM_MOUSEWHEEL:
       if (w->parent != nullptr) return Send(w->parent, msg, wParam, lParam);
       return 0;
