@@ -1,6 +1,7 @@
 // What the standard controls share, and their registration.
 #include "platform/control_base.h"
 #include "platform/input.h"
+#include "platform/menu_data.h"
 #include "platform/message.h"
 #include "platform/paint.h"
 
@@ -72,6 +73,7 @@ void RegisterStandardClasses() {
     wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(c.cursor));
     RegisterClassExW(&wc);
   }
+  RegisterMenuClass();
 }
 
 }  // namespace detail

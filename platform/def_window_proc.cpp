@@ -5,6 +5,8 @@
 
 #include "platform/gdi.h"
 #include "platform/input.h"
+#include "platform/menu.h"
+#include "platform/menu_data.h"
 #include "platform/message.h"
 #include "platform/paint.h"
 #include "platform/state.h"
@@ -16,7 +18,6 @@ using namespace detail;
 
 namespace {
 
-constexpr WPARAM SC_CLOSE = 0xF060;
 constexpr LRESULT MA_ACTIVATE = 1;
 
 LRESULT HitTest(HWND hwnd, POINT screen) {
@@ -110,6 +111,7 @@ void PaintFrame(HWND hwnd) {
   if (w->parent == nullptr && w->id != 0) {
     int top = frame + (((w->style & WS_CAPTION) == WS_CAPTION) ? 18 : 0);
     fill(RECT{frame, top, width - frame, top + 19}, COLOR_MENU);
+    PaintMenuBar(hwnd, dc, -1);
   }
   PaintScrollBars(hwnd, dc);
   ReleaseDC(hwnd, dc);
@@ -180,18 +182,38 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(CursorForHit(hit))));
       return TRUE;
     }
-    case WM_NCLBUTTONDOWN:
-      if (wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL))
-        TrackScrollBar(hwnd, static_cast<LRESULT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      return 0;
     case WM_MOUSEWHEEL:
       if (w->parent != nullptr) return Send(w->parent, msg, wParam, lParam);
       return 0;
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (lParam & (LPARAM{1} << 29))) PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      if (wParam == VK_F10) Send(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
+      return 0;
+    case WM_SYSCHAR:
+      // Alt+letter: the bar's popup with that mnemonic.
+      if (wParam > u' ' && BarIndexForLetter(TopLevelOf(hwnd), static_cast<char16_t>(wParam)) >= 0)
+        Send(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+      return 0;
+    case WM_NCLBUTTONDOWN:
+      if (wParam == static_cast<WPARAM>(HTMENU)) {
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        POINT origin = WindowOriginOnScreen(*w);
+        std::vector<RECT> layout = BarLayout(hwnd);
+        for (size_t i = 0; i < layout.size(); ++i) {
+          RECT r = layout[i];
+          OffsetRect(&r, origin.x, origin.y);
+          if (PtInRect(&r, p)) TrackMenuBar(hwnd, static_cast<int>(i));
+        }
+        return 0;
+      }
+      if (wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL))
+        TrackScrollBar(hwnd, static_cast<LRESULT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) Send(TopLevelOf(hwnd), WM_CLOSE, 0, 0);
+      if ((wParam & 0xFFF0) == SC_KEYMENU && w->parent == nullptr) {
+        TrackMenuBar(hwnd, lParam == 0 ? -1 : BarIndexForLetter(hwnd, static_cast<char16_t>(lParam)));
+      }
       return 0;
     case WM_GETMINMAXINFO: return 0;
     default: return 0;
