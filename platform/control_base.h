@@ -33,6 +33,8 @@ bool Notify(HWND hwnd, WORD code);
 // A sunken or raised one-pixel edge inside rect.
 void DrawEdge3d(HDC dc, RECT r, bool sunken);
 
+void RegisterDialogClassOnce();
+
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);

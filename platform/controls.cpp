@@ -74,6 +74,7 @@ void RegisterStandardClasses() {
     RegisterClassExW(&wc);
   }
   RegisterMenuClass();
+  RegisterDialogClassOnce();
 }
 
 }  // namespace detail

@@ -42,7 +42,7 @@ std::vector<RECT> PopupLayout(const MenuRecord& m, int width) {
 }
 
 SIZE PopupSize(const MenuRecord& m) {
-  HDC dc = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, MenuFont());
   int width = 80;
   int height = 4;
@@ -55,7 +55,7 @@ SIZE PopupSize(const MenuRecord& m) {
     height += (it.flags & MF_SEPARATOR) ? kSeparatorHeight : kItemHeight;
   }
   SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  DeleteDC(dc);
   return SIZE{width + 2, height + 2};
 }
 
