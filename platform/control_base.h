@@ -34,10 +34,12 @@ bool Notify(HWND hwnd, WORD code);
 void DrawEdge3d(HDC dc, RECT r, bool sunken);
 
 void RegisterDialogClassOnce();
+void RegisterComboListClass();
 
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 
 }  // namespace pw::detail

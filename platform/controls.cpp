@@ -64,6 +64,7 @@ void RegisterStandardClasses() {
       {u"static", StaticProc, 0, IDC_ARROW},
       {u"edit", EditProc, CS_DBLCLKS, IDC_IBEAM},
       {u"listbox", ListBoxProc, CS_DBLCLKS, IDC_ARROW},
+      {u"combobox", ComboBoxProc, CS_DBLCLKS, IDC_ARROW},
   };
   for (const Standard& c : kClasses) {
     WNDCLASSEXW wc;
@@ -74,6 +75,7 @@ void RegisterStandardClasses() {
     RegisterClassExW(&wc);
   }
   RegisterMenuClass();
+  RegisterComboListClass();
   RegisterDialogClassOnce();
 }
 

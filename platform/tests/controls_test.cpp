@@ -252,3 +252,93 @@ TEST_F(ControlsTest, ListDestroyedByItsOwnNotificationHearsNothingMore) {
 
 }  // namespace
 }  // namespace pw::testing
+
+namespace pw::testing {
+namespace {
+
+class ComboTest : public ControlsTest {
+ protected:
+  static HWND FindTopList() {
+    for (HWND h = GetTopWindow(nullptr); h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) {
+      char16_t cls[32];
+      GetClassNameW(h, cls, 32);
+      if (std::u16string(cls) == u"ComboLBox") return h;
+    }
+    return nullptr;
+  }
+  HWND MakeCombo(DWORD kind) {
+    HWND combo = Control(u"ComboBox", kind | WS_VSCROLL, 5, 10, 10, 120, 21);
+    for (const char16_t* s : {u"alpha", u"beta", u"gamma"})
+      SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    return combo;
+  }
+  // The combo's notifications by name, in order.
+  std::vector<std::string> Heard() const {
+    static const char* kNames[] = {"",        "selchange", "dblclk",  "setfocus", "killfocus", "editchange",
+                                   "",        "dropdown",  "closeup", "selendok", "selendcancel"};
+    std::vector<std::string> out;
+    for (const std::string& e : events) {
+      if (e.size() < 3 || e.substr(e.size() - 2) != ":5") continue;
+      int code = std::stoi(e);
+      if (code > 0 && code <= 10 && code != 3 && code != 4) out.push_back(kNames[code]);
+    }
+    return out;
+  }
+};
+
+TEST_F(ComboTest, MouseChoiceAndClickOutside) {
+  HWND combo = MakeCombo(CBS_DROPDOWNLIST);
+  RECT wr;
+  GetWindowRect(combo, &wr);
+  input::Click(input::kLeft, wr.left + 20, wr.top + 10);
+  Pump();
+  EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  // The third row of the list below the box.
+  RECT lr;
+  HWND list = FindTopList();
+  ASSERT_NE(list, nullptr);
+  GetWindowRect(list, &lr);
+  int rowHeight = (lr.bottom - lr.top - 2) / 3;
+  input::Click(input::kLeft, lr.left + 10, lr.top + 1 + rowHeight * 2 + rowHeight / 2);
+  Pump();
+  EXPECT_EQ(Heard(), (std::vector<std::string>{"dropdown", "selchange", "selendok", "closeup"}));
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+
+  events.clear();
+  input::Click(input::kLeft, wr.left + 20, wr.top + 10);
+  input::Click(input::kLeft, 250, 180);
+  Pump();
+  EXPECT_EQ(Heard(), (std::vector<std::string>{"dropdown", "selendcancel", "closeup"}));
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
+}
+
+TEST_F(ComboTest, KeysWithTheExtendedUi) {
+  HWND combo = MakeCombo(CBS_DROPDOWN);
+  SendMessageW(combo, CB_SETEXTENDEDUI, TRUE, 0);
+  SetFocus(combo);
+  EXPECT_EQ(GetFocus(), GetDlgItem(combo, kComboEditId)) << "the drop-down's edit field takes the focus";
+  events.clear();
+  input::Key(VK_DOWN, true);  // opens, does not move
+  input::Key(VK_DOWN, true);
+  input::Key(VK_RETURN);
+  Pump();
+  EXPECT_EQ(Heard(), (std::vector<std::string>{"dropdown", "selchange", "selendok", "closeup"}));
+  char16_t text[16];
+  GetWindowTextW(combo, text, 16);
+  EXPECT_EQ(std::u16string(text), u"beta");
+
+  events.clear();
+  input::Key(VK_F4);
+  input::Key(VK_UP, true);
+  input::Key(VK_ESCAPE);
+  Pump();
+  EXPECT_EQ(Heard(), (std::vector<std::string>{"dropdown", "selchange", "selendcancel", "closeup"}));
+  input::Key('X');
+  Pump();
+  EXPECT_EQ(Heard().back(), "editchange");
+}
+
+}  // namespace
+}  // namespace pw::testing
