@@ -3,6 +3,7 @@
 #include "engine/commands/handlers.h"
 #include "engine/commands/hierarchy_handlers.h"
 #include "engine/commands/life_handlers.h"
+#include "engine/commands/merge_handlers.h"
 #include "engine/commands/show_handlers.h"
 
 // The order is the command index that the command grammar yields; never
@@ -13,7 +14,7 @@ constexpr std::array<CommandRow, kCommandCount> CommandTable = {{
     /*  2 */ {"assign product", "<product> <system-product>", cmd_AssignProductHandler, 1},
     /*  3 */ {"baptize document", "<identity> <default-identity>", cmd_BaptizeDocumentHandler, 1},
     /*  4 */ {"bind version", "<parentproduct> <parentversion> <childproduct> <childversion> ", cmd_BindVersionHandler, 1},
-    /*  5 */ {"bringover version", "<product> <integration version> <environment version>", cmd_NotAvailable, 0},
+    /*  5 */ {"bringover version", "<product> <integration version> <environment version>", cmd_BringoverVersionHandler, 0},
     /*  6 */ {"check all", "", cmd_CheckAllHandler, 1},
     /*  7 */ {"check [view]", "", cmd_CheckViewHandler, 1},
     /*  8 */ {"clean product", "<product>", cmd_CleanProductHandler, 1},
@@ -36,8 +37,8 @@ constexpr std::array<CommandRow, kCommandCount> CommandTable = {{
     /* 25 */ {"linkout version", "<product;version> <directory>", cmd_CopyOutVersionHandler, 1},
     /* 26 */ {"lock document", "<identity> [force]", cmd_LockDocumentHandler, 1},
     /* 27 */ {"lock version", "<product> <version>", cmd_LockVersionHandler, 1},
-    /* 28 */ {"merge cil", "<product> <cilname path>", cmd_NotAvailable, 0},
-    /* 29 */ {"merge version", "<product> <source version> <target version>", cmd_NotAvailable, 0},
+    /* 28 */ {"merge cil", "<product> <cilname path>", cmd_MergeCilHandler, 0},
+    /* 29 */ {"merge version", "<product> <source version> <target version>", cmd_MergeVersionHandler, 0},
     /* 30 */ {"override product", "<product>", cmd_OverrideProductHandler, 1},
     /* 31 */ {"prerelease product", "<product> <line-of-dev> <version>", cmd_PrereleaseProductHandler, 1},
     /* 32 */ {"put attribute", "<atr file> <atr> [<value>]", cmd_PutAttributeHandler, 1},

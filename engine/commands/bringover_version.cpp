@@ -1,0 +1,119 @@
+// bringover version <product> <integration version> <environment version>:
+// the environment (a work version) takes over, as entries, what the
+// integration version (a release) changed since their junction. No file is
+// copied: the environment then refers to the release's document versions.
+#include "base/text/message.h"
+#include "engine/cil_model.h"
+#include "engine/commands/compare.h"
+#include "engine/commands/merge_handlers.h"
+#include "engine/lock_list.h"
+
+namespace {
+
+// The integration version's entries of the names, whole lines, into the
+// environment; `replace` removes the environment's entry of the name first.
+int TakeEntries(CilModel& model, const std::string& integration, const std::string& environment,
+                const TextSet& names, bool replace) {
+  for (const std::string& name : names) {
+    model.FindVersion(integration);
+    if (model.FindEntry(name, "", false) != 0) continue;
+    const std::string line = model.EntryText();
+    model.FindVersion(environment);
+    if (replace && model.FindEntry(name, "", false) == 0) model.RemoveEntry();
+    if (model.AppendLine(line) != 0) return -1;
+  }
+  return 0;
+}
+
+int RemoveEntries(CilModel& model, const std::string& environment, const TextSet& names) {
+  model.FindVersion(environment);
+  for (const std::string& name : names) {
+    if (model.FindEntry(name, "", false) == 0) model.RemoveEntry();
+  }
+  return 0;
+}
+
+int Bringover(const char* context, const std::string& product, const std::string& integration,
+              const std::string& environment, LockList& locks) {
+  if (locks.LockCil(product, context, std::string_view(environment), true) != 0) return -1;
+  CilModel model;
+  if (model.Open(product, true) != 0) {
+    msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context, product.c_str());
+    return -1;
+  }
+  if (model.FindVersion(environment) != 0) {
+    msg_ReportF(MSG_ERROR, "%s: unknown version: %s", context, environment.c_str());
+    return -1;
+  }
+  if (!model.IsWorkVersion()) {
+    msg_ReportF(MSG_ERROR, "%s: environment must be in update state: %s", context, environment.c_str());
+    return -1;
+  }
+  if (model.FindVersion(integration) != 0) {
+    msg_ReportF(MSG_ERROR, "%s: unknown version: %s", context, integration.c_str());
+    return -1;
+  }
+  if (model.IsWorkVersion()) {
+    msg_ReportF(MSG_ERROR, "%s: integration version must be released: %s", context, integration.c_str());
+    return -1;
+  }
+  if (cmd_CompareCloseness(context, model, integration, environment) != 1) {
+    msg_ReportF(MSG_ERROR, "%s: wrong direction", context);
+    return -1;
+  }
+  CompareSets sets;
+  const int compared = cmd_CompareVersions(context, product, integration, environment, sets, true);
+  if (compared != 0) return compared;
+
+  TextSet changed;
+  textset_Union(changed, sets[kChangedDocuments], sets[kChangedProducts]);
+  TextSet deleted;
+  textset_Union(deleted, sets[kDeletedDocuments], sets[kDeletedProducts]);
+  TextSet added;
+  textset_Union(added, sets[kNewDocuments], sets[kNewProducts]);
+  if (TakeEntries(model, integration, environment, changed, true) != 0 ||
+      RemoveEntries(model, environment, deleted) != 0 ||
+      TakeEntries(model, integration, environment, added, false) != 0) {
+    msg_ReportF(MSG_ERROR, "%s: can not change version: %s", context, environment.c_str());
+    return -1;
+  }
+
+  struct Line {
+    CompareSet set;
+    const char* format;
+  };
+  static constexpr Line kReport[] = {
+      {kChangedDocuments, "Updated file\t%s"},
+      {kChangedProducts, "Changed version of product\t%s"},
+      {kNewDocuments, "New file\t\t%s"},
+      {kNewProducts, "New product\t\t%s"},
+      {kDeletedDocuments, "Deleted file\t\t%s"},
+      {kDeletedProducts, "Deleted product\t\t%s"},
+      {kResolvedDocuments, "Resolved document conflict\t%s"},
+      {kResolvedProducts, "Resolved product conflict\t%s"},
+      {kConflictingDocuments, "Unresolved document conflict\t%s"},
+      {kConflictingProducts, "Unresolved product conflict\t%s"},
+  };
+  for (const Line& line : kReport) sets[line.set].PrintFormat(line.format);
+  const auto count = [&sets](CompareSet documents) {
+    return sets[documents].Count() + sets[documents + kNewProducts].Count();
+  };
+  const int conflicts = count(kConflictingDocuments);
+  msg_ReportF(MSG_INFO, "%d updated, %d new, %d deleted, %d resolved, %d unresolved", count(kChangedDocuments),
+              count(kNewDocuments), count(kDeletedDocuments), count(kResolvedDocuments), conflicts);
+  int rc = 0;
+  if (count(kChangedDocuments) + count(kNewDocuments) + count(kDeletedDocuments) + conflicts > 0) {
+    model.FindVersion(environment);
+    rc = model.WriteVersionFile();
+  }
+  return rc == 0 && conflicts > 0 ? -2 : rc;
+}
+
+}  // namespace
+
+int cmd_BringoverVersionHandler(const CommandArgs& args, const char* name) {
+  LockList locks;
+  const int rc = Bringover(name, ArgumentOr(args, 0), ArgumentOr(args, 1), ArgumentOr(args, 2), locks);
+  const int unlocked = locks.UnlockAll(name);
+  return rc != 0 ? rc : unlocked;
+}

@@ -1,0 +1,248 @@
+// merge version <product> <source version> <target version>: the target
+// work version gets working copies of what the source (released or a work
+// version) changed since their junction, their attributes copied along.
+#include "base/db/cil_cursor.h"
+#include "base/db/lock.h"
+#include "base/doc/doc_handle.h"
+#include "base/sys/file_tests.h"
+#include "base/text/cstr.h"
+#include "base/text/message.h"
+#include "engine/commands/compare.h"
+#include "engine/commands/merge.h"
+#include "engine/commands/merge_handlers.h"
+#include "engine/lock_list.h"
+#include "engine/product_change.h"
+#include "engine/store_dirs.h"
+
+void DocVersionMap::Add(std::string_view name, std::string_view id) {
+  std::string upper(name);
+  cstr_ToUpper(upper);
+  if (cstr_Match(upper, "*.OAF")) return;
+  pairs_.emplace_back(std::string(name), std::string(id));
+}
+
+int cmd_CopyDocumentFile(const char* context, std::string_view product, std::string_view name,
+                         std::string_view version, const std::string& target) {
+  const std::string identity =
+      "(" + std::string(product) + ";" + std::string(version) + ")" + std::string(name);
+  msg_ReportF(MSG_INFO, "Copy file %s", identity.c_str());
+  LockList locks;
+  // Someone may hold the working file (get document): the transient lock is
+  // refused then, and that user's edits stay.
+  bool copied = !rafcc_Exists(target) || locks.LockFile(context, target, true, product) == 0;
+  copied = copied && doc_Copy(identity, target, nullptr, 0) == 0;
+  copied = locks.UnlockAll(context) == 0 && copied;
+  if (!copied) {
+    msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, identity.c_str());
+    return 0;
+  }
+  return 1;
+}
+
+namespace {
+
+// The 'w' lock that keeps a work source unchanged during the merge.
+class SourceVersionLock {
+ public:
+  SourceVersionLock() = default;
+  ~SourceVersionLock() {
+    if (!held_) return;
+    std::string state;
+    lock_UnlockVersion('w', product_, line_, location_, &state);
+  }
+  SourceVersionLock(const SourceVersionLock&) = delete;
+  SourceVersionLock& operator=(const SourceVersionLock&) = delete;
+
+  int Take(const char* context, std::string_view product, std::string_view line, std::string_view location) {
+    std::string state;
+    if (lock_LockVersion('w', product, line, location, 1, &state) != 0) {
+      msg_ReportF(MSG_ERROR, "%s: version is %s: %s", context, state.c_str(), std::string(line).c_str());
+      return -1;
+    }
+    product_ = product;
+    line_ = line;
+    location_ = location;
+    held_ = true;
+    return 0;
+  }
+
+ private:
+  bool held_ = false;
+  std::string product_;
+  std::string line_;
+  std::string location_;
+};
+
+struct Merge {
+  const char* context;
+  std::string product;
+  std::string source;
+  std::string target;
+  CilModel& model;
+
+  std::string Identity(const std::string& name) const {
+    return "(" + product + ";" + target + ")" + name;
+  }
+
+  // The source's entry line of the name ("" when it holds none).
+  std::string SourceLine(const std::string& name) {
+    model.FindVersion(source);
+    const std::string line = model.FindEntry(name, "", true) == 0 ? model.EntryText() : "";
+    model.FindVersion(target);
+    return line;
+  }
+
+  // Copies the source's document onto the target's current entry.
+  int CopyToEntry(const std::string& name) {
+    const std::string path = model.EntryPath();
+    if (path.empty() || cmd_CopyDocumentFile(context, product, name, source, path) != 1) return -1;
+    return 0;
+  }
+
+  int Create(const std::string& name) {
+    if (model.AddDocumentVersionOnLine(name) != 0) {
+      msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, Identity(name).c_str());
+      return -1;
+    }
+    msg_ReportF(MSG_INFO, "Create: (%s;%s)%s", product.c_str(), target.c_str(), name.c_str());
+    return CopyToEntry(name);
+  }
+
+  // A stored copy in the target gets a new working version first; a
+  // working copy is overwritten in place.
+  int Update(const std::string& name) {
+    if (model.EntryFileNumber() > 0) {
+      if (model.NewDocumentVersionOnLine() != 0) {
+        msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, Identity(name).c_str());
+        return -1;
+      }
+      msg_ReportF(MSG_INFO, "Update: (%s;%s)%s", product.c_str(), target.c_str(), name.c_str());
+    }
+    return CopyToEntry(name);
+  }
+
+  int ChangeDocuments(const TextSet& names) {
+    for (const std::string& name : names) {
+      model.FindVersion(target);
+      const int rc = model.FindEntry(name, "", true) == 0 ? Update(name) : Create(name);
+      if (rc != 0) return rc;
+    }
+    return 0;
+  }
+
+  int IntroduceProducts(const TextSet& names) {
+    for (const std::string& name : names) {
+      const std::string line = SourceLine(name);
+      if (model.FindEntry(name, "", true) == 0) model.RemoveEntry();
+      if (!line.empty() && model.AppendLine(line) != 0) return -1;
+      msg_Report("Introduce product: " + name, MSG_INFO);
+    }
+    return 0;
+  }
+
+  void Remove(const TextSet& names, bool documents) {
+    model.FindVersion(target);
+    for (const std::string& name : names) {
+      if (model.FindEntry(name, "", true) != 0) continue;
+      model.RemoveEntry();
+      if (documents) {
+        msg_ReportF(MSG_INFO, "Delete: (%s;%s)%s", product.c_str(), target.c_str(), name.c_str());
+      } else {
+        msg_Report("Unintroduce product: " + name, MSG_INFO);
+      }
+    }
+  }
+
+  int Apply(const CompareSets& sets) {
+    for (const std::string& name : sets[kNewDocuments]) {
+      model.FindVersion(target);
+      if (Create(name) != 0) return -1;
+    }
+    if (IntroduceProducts(sets[kNewProducts]) != 0) return -1;
+    Remove(sets[kDeletedDocuments], true);
+    Remove(sets[kDeletedProducts], false);
+    if (ChangeDocuments(sets[kChangedDocuments]) != 0) return -1;
+    if (IntroduceProducts(sets[kChangedProducts]) != 0) return -1;
+    if (ChangeDocuments(sets[kResolvedDocuments]) != 0) return -1;
+    return IntroduceProducts(sets[kResolvedProducts]);
+  }
+};
+
+// The attributes of each merged document version follow it from where the
+// source keeps them: a work version's own "dba.oaf", else the product's.
+void CopyAttributes(const char* context, CilModel& model, const std::string& product,
+                    const std::string& source_line, bool source_is_work, const std::string& target,
+                    const DocVersionMap& map) {
+  model.FindVersion(target);
+  const std::string target_line = model.VersionLine();
+  const std::string product_directory = ProductDirectory(product, "", context).Directory();
+  const std::string target_directory = VersionDirectory(product, target_line, "", context).Directory();
+  const std::string source_directory =
+      source_is_work ? VersionDirectory(product, source_line, "", context).Directory() : "";
+  for (const DocVersionPair& from : map.Pairs()) {
+    model.FindVersion(target);
+    if (model.FindEntry(from.first, "", true) != 0) continue;
+    const DocVersionPair to{from.first, model.EntryVersionId()};
+    AttributeSet set(product, context);
+    if (source_is_work) {
+      set.CopyVersionToVersion(source_line, source_directory, target_line, target_directory, from, to);
+    } else {
+      set.CopyProductToVersion(product_directory, target_line, target_directory, from, to);
+    }
+  }
+}
+
+}  // namespace
+
+int cmd_MergeVersion(const char* context, std::string_view product, std::string_view source,
+                     std::string_view target) {
+  ProductChange change(context, product);
+  if (change.Begin(target) != 0) return -1;
+  CilCursor cursor;
+  cursor.SetFollowPaths(0);
+  if (cmd_FindProduct(context, product, cursor, true) != 0) return -1;
+  if (cmd_FindVersion(context, source, cursor) != 0) return -1;
+  const CilRecord& found = cursor.Version();
+  const bool source_is_work = found.Field3().empty() && !found.Field1().empty();
+  const std::string source_line(found.Field1());
+  SourceVersionLock source_lock;
+  if (source_is_work &&
+      source_lock.Take(context, product, source_line, cursor.ProductEntry().Field2()) != 0) {
+    return -1;
+  }
+  CheckFlags flags;
+  flags.must_be_work = true;
+  if (change.Load(target, {}, {}, flags) != 0) return -1;
+  CilModel& model = change.Model();
+
+  CompareSets sets;
+  const int compared = cmd_CompareVersions(context, product, source, target, sets, false);
+  if (compared != 0) return compared;
+  if (sets[kConflictingDocuments].Count() > 0) {
+    sets[kConflictingDocuments].ReportEach("Unresolved conflict\t%s");
+    return -1;
+  }
+  if (sets[kConflictingProducts].Count() > 0) {
+    sets[kConflictingProducts].ReportEach("Unresolved conflict\t%s");
+    return -1;
+  }
+
+  Merge merge{context, std::string(product), std::string(source), std::string(target), model};
+  DocVersionMap map;
+  for (const CompareSet set : {kNewDocuments, kChangedDocuments, kResolvedDocuments}) {
+    model.FindVersion(source);
+    for (const std::string& name : sets[set]) {
+      if (model.FindEntry(name, "", true) == 0) map.Add(name, model.EntryVersionId());
+    }
+  }
+  if (merge.Apply(sets) != 0) return -1;
+  model.FindVersion(target);
+  const int saved = change.SaveVersion();
+  if (saved != 0) return saved;
+  CopyAttributes(context, model, merge.product, source_line, source_is_work, merge.target, map);
+  return change.End();
+}
+
+int cmd_MergeVersionHandler(const CommandArgs& args, const char* name) {
+  return cmd_MergeVersion(name, ArgumentOr(args, 0), ArgumentOr(args, 1), ArgumentOr(args, 2));
+}

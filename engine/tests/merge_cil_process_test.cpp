@@ -1,0 +1,134 @@
+// merge cil between two sites: both stores built with the commands, the
+// other site's cil file handed over as a file, the command a process.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/tests/life_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// p: a.txt and b.txt released as r1; with `second`, a.txt changed and c.txt
+// new in r2; with `work`, in update state on top of that.
+void BuildSite(LifeStore& store, bool second, bool work) {
+  store.MakeProductWithWork("p", {"a.txt", "b.txt"});
+  ASSERT_EQ(store.RunHere("release product p w r1"), 0);
+  if (second) {
+    ASSERT_EQ(store.RunHere("update product p"), 0);
+    ASSERT_EQ(store.RunHere("update document (p;w)a.txt"), 0);
+    ASSERT_EQ(store.RunHere("create document (p;w)c.txt"), 0);
+    store.WriteWorking("p", "c.txt", "c\r\n");
+    ASSERT_EQ(store.RunHere("release product p w r2"), 0);
+  }
+  if (work) {
+    ASSERT_EQ(store.RunHere("update product p"), 0);
+  }
+}
+
+// The other site's cil file of p, built in a store of its own.
+std::string ThereCil(bool second, bool work) {
+  LifeStore there;
+  BuildSite(there, second, work);
+  return LifeStore::ReadFile(there.ProductFile("p"));
+}
+
+std::set<std::string> Listing(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+void Replace(std::string& text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from << " in " << text;
+  text.replace(at, from.size(), to);
+}
+
+class MergeCil : public ::testing::Test {
+ protected:
+  // Writes THERE's text and merges it into p; the run.
+  CommandRun Merge(const std::string& there) {
+    const std::string path = here->Root() + "there.cil";
+    LifeStore::WriteFile(path, there);
+    return here->Run({"merge", "cil", "p", path});
+  }
+  std::string HereCil() const { return LifeStore::ReadFile(here->ProductFile("p")); }
+
+  std::unique_ptr<LifeStore> here;
+};
+
+TEST_F(MergeCil, AnIdenticalCilChangesNothing) {
+  here = std::make_unique<LifeStore>();
+  BuildSite(*here, true, false);
+  const std::string before = HereCil();
+  const CommandRun run = Merge(before);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(HereCil(), before);
+}
+
+TEST_F(MergeCil, AReleaseMadeOnlyThereComesInAndHeresWorkStays) {
+  const std::string there = ThereCil(true, false);
+  here = std::make_unique<LifeStore>();
+  BuildSite(*here, false, true);
+  const std::string work = LifeStore::ReadFile(here->WorkFile("p", "w"));
+  const CommandRun run = Merge(there);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.output, "Copy Version r2 from THERE to HERE.\n");
+  const std::string cil = HereCil();
+  // b.txt keeps HERE's file, a.txt;2 and c.txt get numbers of HERE's.
+  EXPECT_TRUE(Has(cil, "+w-r1-r2\r\n$a.txt;2--2\r\n$b.txt;1--1\r\n$c.txt;1--1\r\n+w--r1\r\n")) << cil;
+  EXPECT_TRUE(Has(cil, "+w-r1-\r\n")) << cil;
+  EXPECT_EQ(LifeStore::ReadFile(here->WorkFile("p", "w")), work);
+  EXPECT_EQ(here->Run({"show", "status", "p", "w"}).output, "Update\n");
+}
+
+TEST_F(MergeCil, AnAncestorConflictDeletesTheVersionAndTakesTheirs) {
+  here = std::make_unique<LifeStore>();
+  BuildSite(*here, true, false);
+  std::string there = HereCil();
+  Replace(there, "+w-r1-r2\r\n", "+w--r2\r\n");
+  // HERE's r2 files lie where the copied-back version's new numbers point:
+  // they go, but only once the cil is saved.
+  ASSERT_TRUE(LifeStore::Exists(here->ProductDir("p") + "a.2"));
+  const CommandRun run = Merge(there);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.output,
+            "Version r2: Ancestor conflict.\nDelete Version r2 HERE.\nCopy Version r2 from THERE to HERE.\n");
+  const std::string cil = HereCil();
+  EXPECT_TRUE(Has(cil, "+w--r2\r\n$a.txt;2--2\r\n$b.txt;1--1\r\n$c.txt;1--1\r\n")) << cil;
+  EXPECT_FALSE(LifeStore::Exists(here->ProductDir("p") + "a.2"));
+  EXPECT_TRUE(LifeStore::Exists(here->ProductDir("p") + "b.1"));
+}
+
+TEST_F(MergeCil, AVersionUnknownThereIsDeletedAndBadNamesAreRefused) {
+  const std::string there = ThereCil(false, false);
+  here = std::make_unique<LifeStore>();
+  BuildSite(*here, true, false);
+
+  // A name that would leave the store directory stops the merge first.
+  std::string bad = there;
+  Replace(bad, "+w--r1\r\n", "+w--r1\r\n$..\\x;1--9\r\n");
+  const std::string before = HereCil();
+  const std::set<std::string> files = Listing(here->ProductDir("p"));
+  CommandRun run = Merge(bad);
+  EXPECT_NE(run.exit_code, 0);
+  EXPECT_EQ(run.output, "merge cil: illegal document name: ..\\x\n");
+  EXPECT_EQ(HereCil(), before);
+  EXPECT_EQ(Listing(here->ProductDir("p")), files);
+
+  run = Merge(there);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.output, "Delete Version r2 HERE.\n");
+  EXPECT_FALSE(Has(HereCil(), "r2")) << HereCil();
+}
+
+}  // namespace

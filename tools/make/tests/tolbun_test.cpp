@@ -1,0 +1,186 @@
+// tolbun as a process on a store that the console program made: product prj
+// with x.c and a.c released as r1.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/testing/tool_run.h"
+
+namespace {
+
+using tooltest::RunTool;
+using tooltest::TempTree;
+using tooltest::ToolRun;
+
+class TolbunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env_ = {"CILBASE=" + tree_.Path("cilbase.cil"), "KIVRASTO_ROOT=" + std::string(KV_SOURCE_DIR),
+            "HOME=" + tree_.Root(), "PATH=/usr/bin:/bin"};
+    work_ = tree_.Dir("work");
+  }
+
+  // The store; `set_version` makes r1 the product's current version.
+  void MakeStore(bool set_version) {
+    const std::string store = tree_.Dir("store") + "/";
+    Console({"create", "product", "prj", store});
+    Console({"update", "product", "prj"});
+    for (const std::string doc : {"x.c", "a.c"}) {
+      Console({"create", "document", "(prj;w)" + doc});
+      tooltest::WriteFile(store + "wprj/" + doc, "int " + doc.substr(0, 1) + ";\n");
+    }
+    Console({"release", "product", "prj", "w", "r1"});
+    if (!set_version) return;
+    Console({"set", "version", "prj", "r1"});
+    x_ = FileSpec("(prj)x.c");
+    a_ = FileSpec("(prj)a.c");
+    cil_ = store + "rprj/cil.cil";
+  }
+
+  ToolRun Console(const std::vector<std::string>& words) {
+    ToolRun run = RunTool(KV_KIVRASTO, words, env_, work_, 60);
+    EXPECT_EQ(run.exit_code, 0) << words[0] << " " << words[1] << ": " << run.out << run.err;
+    return run;
+  }
+
+  std::string FileSpec(const std::string& identity) {
+    std::string path = Console({"show", "filespec", identity}).out;
+    while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+    EXPECT_FALSE(path.empty()) << identity;
+    return path;
+  }
+
+  ToolRun Tolbun(const std::vector<std::string>& args) { return RunTool(KV_TOLBUN, args, env_, work_); }
+
+  std::string Work(const std::string& name) const { return work_ + "/" + name; }
+
+  TempTree tree_;
+  std::vector<std::string> env_;
+  std::string work_;
+  std::string x_, a_, cil_;
+};
+
+TEST_F(TolbunTest, ResolvesReferencesAndGeneratesRuleCommands) {
+  MakeStore(true);
+  tooltest::WriteFile(Work("Xakefile"),
+                      ".c.obj:\n"
+                      "\tcc -c $< -o $*.obj\n"
+                      "\n"
+                      "x.obj: (prj)x.c\n"
+                      "y.obj: (prj)x.c\n"
+                      "\tcp $< y.obj\n"
+                      "a.obj b.obj: (prj)a.c # (prj)x.c\n"
+                      "\n"
+                      "z.obj: a(prj)x.c (prj)CIL (prj)x\n");
+  tooltest::WriteFile(Work("Makefile"), "old\n");
+  // The default names, the input also given with its trailing dot.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-makefile=Xakefile."}}) {
+    ToolRun run = Tolbun(args);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.err.find("Tolbun R6D14"), std::string::npos);
+    EXPECT_EQ(tooltest::ReadFile(Work("Makefile")),
+              ".c.obj:\n"
+              "\tcc -c $< -o $*.obj\n"
+              "\n"
+              "x.obj: " + x_ + "\n"
+              "\tcc -c " + x_ + " -o x.obj\n"
+              "y.obj: " + x_ + "\n"
+              "\tcp $< y.obj\n"
+              "a.obj: " + a_ + " # (prj)x.c\n"
+              "\tcc -c " + a_ + " -o a.obj\n"
+              "b.obj: " + a_ + " # (prj)x.c\n"
+              "\tcc -c " + a_ + " -o b.obj\n"
+              "\n"
+              "z.obj: a(prj)x.c " + cil_ + " " + x_ + "\n");
+  }
+  EXPECT_FALSE(tooltest::ReadFile(Work("Makefile.BAK")).empty());
+
+  // make itself reads the result and runs the generated commands on the
+  // real paths.
+  ToolRun make = RunTool("/usr/bin/make", {"-n", "-f", "Makefile", "x.obj", "a.obj", "b.obj", "y.obj"},
+                         {"PATH=/usr/bin:/bin"}, work_);
+  ASSERT_EQ(make.exit_code, 0) << make.err;
+  EXPECT_EQ(make.out, "cc -c " + x_ + " -o x.obj\ncc -c " + a_ + " -o a.obj\ncc -c " + a_ + " -o b.obj\ncp " +
+                          x_ + " y.obj\n");
+}
+
+TEST_F(TolbunTest, UnresolvedReferencesStayAsWritten) {
+  MakeStore(true);
+  tooltest::WriteFile(Work("in.mk"), "u.obj: (prj)nope.c (nosuch)y.c (prj)x.c\n");
+  ToolRun run = Tolbun({"-makefile=in.mk", "-output=out.mk"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(tooltest::ReadFile(Work("out.mk")), "u.obj: (prj)nope.c (nosuch)y.c " + x_ + "\n");
+  EXPECT_NE(run.err.find("Tolbun: reference not resolved: (prj)nope.c"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Unknown product: nosuch"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Tolbun: reference not resolved: (nosuch)y.c"), std::string::npos) << run.err;
+}
+
+TEST_F(TolbunTest, WithoutACurrentVersionNothingResolves) {
+  MakeStore(false);
+  tooltest::WriteFile(Work("Xakefile"), "x.obj: (prj)x.c\n");
+  ToolRun run = Tolbun({});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(tooltest::ReadFile(Work("Makefile")), "x.obj: (prj)x.c\n");
+  EXPECT_NE(run.err.find("A default version is not set for product prj"), std::string::npos) << run.err;
+}
+
+TEST_F(TolbunTest, FailuresEndWithExitCodeOneAndKeepTheMakefile) {
+  tooltest::WriteFile(Work("Xakefile"), "all:\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"-makefile=missing.mk"}, "Tolbun: cannot open missing.mk"},
+      {{"-makefile:Xakefile"}, "??"},
+      {{"-makefile="}, "??"},
+      {{"-bogus=1"}, "??"},
+      {{"Xakefile"}, "??"},
+      {{"-output=nodir/Makefile"}, "Tolbun: cannot write"},
+  };
+  for (const Case& c : cases) {
+    tooltest::WriteFile(Work("Makefile"), "old\n");
+    ToolRun run = Tolbun(c.args);
+    EXPECT_EQ(run.exit_code, 1) << c.args[0] << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args[0] << ": " << run.err;
+    EXPECT_EQ(tooltest::ReadFile(Work("Makefile")), "old\n") << c.args[0];
+  }
+
+  // A write-protected make file is not replaced.
+  ASSERT_EQ(::chmod(Work("Makefile").c_str(), 0444), 0);
+  ToolRun run = Tolbun({});
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_EQ(tooltest::ReadFile(Work("Makefile")), "old\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(Work("Makefile").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+}
+
+TEST_F(TolbunTest, LongLinesPassThroughWhole) {
+  MakeStore(true);
+  std::string input;
+  std::string expected;
+  for (int i = 0; i < 2000; ++i) {
+    std::string line = "t" + std::to_string(i) + ".o:";
+    std::string out = line;
+    while (line.size() < 980) {
+      line += " (prj)x.c";
+      out += " " + x_;
+    }
+    const std::string padding = " " + std::string(1000 - line.size() - 1, 'q');
+    line += padding;
+    out += padding;
+    input += line + "\n";
+    expected += out + "\n";
+  }
+  tooltest::WriteFile(Work("Xakefile"), input);
+  ToolRun run = Tolbun({"-output=long.mk"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string made = tooltest::ReadFile(Work("long.mk"));
+  EXPECT_EQ(made.find("(prj)"), std::string::npos);
+  EXPECT_EQ(made, expected);
+}
+
+}  // namespace

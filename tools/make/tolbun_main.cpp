@@ -1,0 +1,101 @@
+// The program's steps around the line converter: options, the two
+// documents, reading the input and replacing the output.
+#include <cstdio>
+#include <memory>
+
+#include "base/doc/doc_handle.h"
+#include "base/names/path_names.h"
+#include "base/sys/file_io.h"
+#include "base/sys/file_ops.h"
+#include "base/sys/file_replace.h"
+#include "base/sys/file_tests.h"
+#include "base/sys/sys_path.h"
+#include "base/text/cstr.h"
+#include "base/text/message.h"
+#include "tools/make/tolbun.h"
+
+namespace {
+#include "tolbun_options.inc"
+}
+
+int TolbunOptions::HandleOption(int id, int, const std::string&, int, const std::string& text) {
+  SetOptionString(id, text);
+  return 0;
+}
+
+int tolbun_open_files(const TolbunOptions& options, std::unique_ptr<DocHandle>& output,
+                      std::unique_ptr<DocHandle>& input) {
+  std::string input_name = options.GetOptionString(TOLBUN_OPT_MAKEFILE);
+  if (input_name.empty()) input_name = "Xakefile.";
+  input = doc_Open(input_name);
+  if (!input || input->ExistsOnDisk() != 1) {
+    msg_ReportF(MSG_ERROR, "%s: cannot open %s", kTolbunContext, input_name.c_str());
+    return -1;
+  }
+  std::string input_file;
+  input->GetNameParts(PATH_NAME | PATH_EXTENSION, input_file);
+  std::string output_name = options.GetOptionString(TOLBUN_OPT_OUTPUT);
+  if (output_name.empty()) output_name = "Makefile.";
+  output = doc_Open(output_name, input_file);
+  if (!output || output->PathName().empty()) {
+    msg_ReportF(MSG_ERROR, "%s: cannot open %s", kTolbunContext, output_name.c_str());
+    return -1;
+  }
+  return 0;
+}
+
+int tolbun_read_lines(DocHandle& input, std::vector<std::string>& lines) {
+  std::unique_ptr<UncDocReader> reader = input.OpenRead(0);
+  int result = reader->Open();
+  std::string line;
+  while (result == 0 && (result = reader->ReadLine8(line)) == 0) tolbun_add_line(lines, std::move(line));
+  reader->Close();
+  if (result == -2) return 0;
+  msg_ReportF(MSG_ERROR, "%s: cannot read %s", kTolbunContext, input.PathName().c_str());
+  return -1;
+}
+
+int tolbun_convert(DocHandle& output, const std::vector<std::string>& lines, const TolbunRules& rules) {
+  TolbunCache cache;
+  TolbunWriter writer;
+  tolbun_convert_lines(writer, lines, rules, cache);
+
+  // The old output is kept as its backup, and the new one takes its place
+  // only once it is written whole.
+  const std::string path = rafcc_TrimmedName(output.PathName());
+  // A write-protected make file stays as it is, as it would if it were
+  // written in place.
+  const bool exists = rafcc_Exists(path) != 0;
+  FileReplacement replacement;
+  bool written = !(exists && rafcc_NoWriteAccess(0, path)) && replacement.Open(path) == 0;
+  if (written) {
+    const std::string& text = writer.Text();
+    written = std::fwrite(text.data(), 1, text.size(), replacement.File().get()) == text.size();
+  }
+  if (written && exists) written = rafcc_CopyFile(path, rafcc_BackupName(path)) != 0;
+  if (written) written = replacement.Commit() == 0;
+  if (!written) {
+    msg_ReportF(MSG_ERROR, "%s: cannot write %s", kTolbunContext, path.c_str());
+    return -1;
+  }
+  msg_ReportF(MSG_INFO, "%s: %s written", kTolbunContext, path.c_str());
+  return 0;
+}
+
+int tolbun_main(int argc, const char* const* argv) {
+  TolbunOptions options;
+  if (options.Parse(util_JoinArguments(argc, argv), tolbun_options) != 0) return 1;
+  if (options.Slot(TOLBUN_OPT_VERBOSE).given) {
+    msg_SetLevelMask(genpcqual_VerboseMask(options.GetOptionString(TOLBUN_OPT_VERBOSE)));
+  }
+  msg_Report("Tolbun R6D14 - make-file generator", MSG_INFO);
+
+  std::unique_ptr<DocHandle> output;
+  std::unique_ptr<DocHandle> input;
+  if (tolbun_open_files(options, output, input) != 0) return 1;
+  std::vector<std::string> lines;
+  if (tolbun_read_lines(*input, lines) != 0) return 1;
+  TolbunRules rules;
+  tolbun_collect_rules(lines, rules);
+  return tolbun_convert(*output, lines, rules) == 0 ? 0 : 1;
+}
