@@ -134,6 +134,17 @@ void PaintButton(HWND hwnd, const ButtonState& st) {
   EndPaint(hwnd, &ps);
 }
 
+// The font and text messages buttons and statics answer alike: both
+// redraw with what they are given.
+LRESULT FontAndText(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_GETFONT) return reinterpret_cast<LRESULT>(ControlFont(hwnd));
+  LRESULT r = 0;
+  if (msg == WM_SETFONT) SetControlFont(hwnd, reinterpret_cast<HFONT>(wParam));
+  else r = DefWindowProcW(hwnd, msg, wParam, lParam);
+  if (msg == WM_SETTEXT || LOWORD(static_cast<std::uintptr_t>(lParam))) InvalidateRect(hwnd, nullptr, TRUE);
+  return r;
+}
+
 // A click completed: auto check boxes flip, then BN_CLICKED.
 void Clicked(HWND hwnd) {
   auto st = ControlState<ButtonState>(hwnd);
@@ -162,15 +173,8 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: PaintButton(hwnd, *st); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETFONT:
-      SetControlFont(hwnd, reinterpret_cast<HFONT>(wParam));
-      if (LOWORD(static_cast<std::uintptr_t>(lParam))) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(ControlFont(hwnd));
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProcW(hwnd, msg, wParam, lParam);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return r;
-    }
+    case WM_GETFONT:
+    case WM_SETTEXT: return FontAndText(hwnd, msg, wParam, lParam);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       st->focused = msg == WM_SETFOCUS;
@@ -260,15 +264,8 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCHITTEST: return HTTRANSPARENT;
     case WM_ERASEBKGND: return 1;
     case WM_SETFONT:
-      SetControlFont(hwnd, reinterpret_cast<HFONT>(wParam));
-      if (LOWORD(static_cast<std::uintptr_t>(lParam))) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(ControlFont(hwnd));
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProcW(hwnd, msg, wParam, lParam);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return r;
-    }
+    case WM_GETFONT:
+    case WM_SETTEXT: return FontAndText(hwnd, msg, wParam, lParam);
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);

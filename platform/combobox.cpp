@@ -405,13 +405,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return st->selected;
     case CB_GETLBTEXT: {
       if (!valid(wParam)) return CB_ERR;
-      const std::u16string& s = st->rows[wParam].first;
-      auto* out = reinterpret_cast<char16_t*>(lParam);
-      if (out != nullptr) {
-        std::copy(s.begin(), s.end(), out);
-        out[s.size()] = 0;
-      }
-      return static_cast<LRESULT>(s.size());
+      return CopyRowText(st->rows[wParam].first, lParam);
     }
     case CB_GETLBTEXTLEN: return valid(wParam) ? static_cast<LRESULT>(st->rows[wParam].first.size()) : CB_ERR;
     case CB_GETITEMDATA: return valid(wParam) ? static_cast<LRESULT>(st->rows[wParam].second) : CB_ERR;

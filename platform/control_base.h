@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/controls.h"
 #include "platform/gdi.h"
@@ -30,6 +31,9 @@ HBRUSH ControlBrush(HWND hwnd, HDC dc, UINT ctlColorMessage, int fallbackColor);
 // Sends WM_COMMAND (id, code) to the parent; false when the control did
 // not survive it.
 bool Notify(HWND hwnd, WORD code);
+// Copies a row's text to the caller's buffer (lParam, room for it and the
+// end mark, as the list and combo messages promise); answers its length.
+LRESULT CopyRowText(const std::u16string& text, LPARAM buffer);
 // A sunken or raised one-pixel edge inside rect.
 void DrawEdge3d(HDC dc, RECT r, bool sunken);
 

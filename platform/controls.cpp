@@ -1,4 +1,6 @@
 // What the standard controls share, and their registration.
+#include <algorithm>
+
 #include "platform/control_base.h"
 #include "platform/input.h"
 #include "platform/menu_data.h"
@@ -37,6 +39,15 @@ bool Notify(HWND hwnd, WORD code) {
     Send(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
   }
   return IsWindow(hwnd) != FALSE;
+}
+
+LRESULT CopyRowText(const std::u16string& text, LPARAM buffer) {
+  auto* out = reinterpret_cast<char16_t*>(buffer);
+  if (out != nullptr) {
+    std::copy(text.begin(), text.end(), out);
+    out[text.size()] = 0;
+  }
+  return static_cast<LRESULT>(text.size());
 }
 
 void DrawEdge3d(HDC dc, RECT r, bool sunken) {

@@ -386,13 +386,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return static_cast<int>(wParam) < 0 ? LB_ERR : static_cast<LRESULT>(wParam);
     case LB_GETTEXT: {
       if (!valid(wParam)) return LB_ERR;
-      const std::u16string& text = st->rows[wParam].text;
-      auto* out = reinterpret_cast<char16_t*>(lParam);
-      if (out != nullptr) {
-        std::copy(text.begin(), text.end(), out);
-        out[text.size()] = 0;
-      }
-      return static_cast<LRESULT>(text.size());
+      return CopyRowText(st->rows[wParam].text, lParam);
     }
     case LB_GETTEXTLEN: return valid(wParam) ? static_cast<LRESULT>(st->rows[wParam].text.size()) : LB_ERR;
     case LB_FINDSTRINGEXACT: {
