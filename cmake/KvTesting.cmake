@@ -1,3 +1,10 @@
+# `sanitize_tests` builds every test program whose tests carry the sanitize
+# label, and what they run; the sanitizer build of scripts/test builds only
+# that.
+if(NOT TARGET sanitize_tests)
+  add_custom_target(sanitize_tests)
+endif()
+
 # kv_add_tests(<name> <folder> <libraries...>)
 # Builds one GoogleTest program from <folder>/tests/*.cpp and registers each test
 # case with ctest. Every case has a time-out so that no test waits for ever.
@@ -8,6 +15,9 @@ function(kv_add_tests name folder)
   endif()
   add_executable(${name} ${_sources})
   kv_target_defaults(${name})
+  # The code under test keeps the build's optimisation; the test programs'
+  # own code is compiled without it, which takes less than half the time.
+  target_compile_options(${name} PRIVATE -O0)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              KV_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -17,6 +27,9 @@ function(kv_add_tests name folder)
   set(_labels unit)
   if(KV_TEST_LABELS)
     set(_labels ${KV_TEST_LABELS})
+  endif()
+  if(_labels STREQUAL "sanitize")
+    add_dependencies(sanitize_tests ${name})
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS "${_labels}")
 endfunction()

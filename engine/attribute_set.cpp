@@ -2,9 +2,9 @@
 
 #include "base/db/cil_cursor.h"
 #include "base/db/cil_files.h"
-#include "base/db/identity_text.h"
 #include "base/doc/doc_handle.h"
 #include "base/doc/managed_source.h"
+#include "base/names/identity_text.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "engine/cil_model.h"

@@ -3,7 +3,7 @@
 
 #include "base/db/cil_cursor.h"
 #include "base/doc/doc_handle.h"
-#include "base/doc/line_entry_io.h"
+#include "base/names/line_entry_io.h"
 #include "engine/identity_filter.h"
 #include "engine/store_read.h"
 #include "base/db/cil_files.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/doc/attr_file.h"
-#include "base/doc/temp_file.h"
+#include "base/names/temp_file.h"
 #include "base/text/message.h"
 #include "fuzz/doc_memory_reader.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/doc/stream_node.h"
+#include "base/names/stream_node.h"
 #include "base/text/wstring.h"
 
 class MemoryReader : public READER {

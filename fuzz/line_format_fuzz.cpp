@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "base/doc/line_entry_io.h"
-#include "base/doc/temp_file.h"
+#include "base/names/line_entry_io.h"
+#include "base/names/temp_file.h"
 #include "base/text/message.h"
 #include "fuzz/doc_memory_reader.h"
 

@@ -6,7 +6,7 @@
 
 #include "base/doc/orvaml_reader.h"
 #include "base/doc/orvaml_writer.h"
-#include "base/doc/temp_file.h"
+#include "base/names/temp_file.h"
 #include "base/text/message.h"
 #include "fuzz/doc_memory_reader.h"
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string_view>
 
-#include "base/doc/temp_file.h"
+#include "base/names/temp_file.h"
 #include "base/text/message.h"
 
 class MessageCatcher;

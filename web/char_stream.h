@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "base/doc/stream_node.h"
+#include "base/names/stream_node.h"
 
 class CharStream {
  public:

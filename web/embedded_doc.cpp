@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "base/doc/orvaml_attachment.h"
-#include "base/doc/temp_file.h"
+#include "base/names/temp_file.h"
 #include "base/sys/file_io.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/doc/stream_node.h"
+#include "base/names/stream_node.h"
 
 inline constexpr size_t kEmbeddedLineBreak = 124;
 

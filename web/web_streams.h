@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/doc/stream_node.h"
+#include "base/names/stream_node.h"
 
 class StringListWriter : public OutStream {
  public:

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "base/doc/stream_node.h"
+#include "base/names/stream_node.h"
 #include "web/web_streams.h"
 #include "web/xml_node.h"
 

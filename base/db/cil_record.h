@@ -20,9 +20,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/names/identity_text.h"
+
 class CilRecord {
  public:
-  static constexpr std::size_t kMaxLine = 300;
+  static constexpr std::size_t kMaxLine = kDatabaseLineMax;
 
   CilRecord();
 

@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "base/db/cil_cursor.h"
-#include "base/db/identity_text.h"
+#include "base/names/identity_text.h"
 
 class IdentitySearch {
  public:

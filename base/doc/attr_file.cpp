@@ -1,8 +1,8 @@
 #include "base/doc/attr_file.h"
 
-#include "base/doc/line_entry_io.h"
-#include "base/doc/uncdoc_nodes.h"
+#include "base/names/line_entry_io.h"
 #include "base/names/path_names.h"
+#include "base/names/uncdoc_nodes.h"
 #include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/temp_names.h"

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "base/doc/doc_handle.h"
-#include "base/doc/line_entry_io.h"
 #include "base/doc/plain_source.h"
+#include "base/names/line_entry_io.h"
 #include "base/sys/file_ops.h"
 #include "base/sys/file_replace.h"
 #include "base/sys/file_tests.h"

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "base/db/identity_text.h"
 #include "base/doc/doc_names.h"
 #include "base/doc/format_detect.h"
 #include "base/doc/link_source.h"
@@ -11,6 +10,7 @@
 #include "base/doc/plain_source.h"
 #include "base/doc/web_source.h"
 #include "base/names/convert_table.h"
+#include "base/names/identity_text.h"
 #include "base/names/path_names.h"
 #include "base/sys/encodings.h"
 #include "base/sys/file_tests.h"

@@ -25,8 +25,8 @@
 #include "base/doc/doc_kinds.h"
 #include "base/doc/doc_source.h"
 #include "base/doc/entity.h"
-#include "base/doc/entry_handler.h"
-#include "base/doc/uncdoc_nodes.h"
+#include "base/names/entry_handler.h"
+#include "base/names/uncdoc_nodes.h"
 #include "base/sys/encodings.h"
 
 // The name of a document kind ("ORVAML", "WILD", ...); "" for 0 and for

@@ -16,8 +16,8 @@
 
 #include "base/doc/orvaml_buffer.h"
 #include "base/doc/orvaml_writer.h"
-#include "base/doc/temp_file.h"
-#include "base/doc/uncdoc_nodes.h"
+#include "base/names/temp_file.h"
+#include "base/names/uncdoc_nodes.h"
 
 class EntityStore;
 

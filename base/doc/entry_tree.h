@@ -17,9 +17,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/doc/doc_entry.h"
-#include "base/doc/entry_handler.h"
-#include "base/doc/line_entry_io.h"
+#include "base/names/doc_entry.h"
+#include "base/names/entry_handler.h"
+#include "base/names/line_entry_io.h"
 
 // Which link word of a node.
 enum : int {

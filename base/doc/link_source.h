@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/doc/doc_source.h"
-#include "base/doc/temp_file.h"
+#include "base/names/temp_file.h"
 
 class LinkSource : public DocSource {
  public:

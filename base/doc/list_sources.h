@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "base/doc/doc_source.h"
-#include "base/doc/temp_file.h"
+#include "base/names/temp_file.h"
 
 class FileListSource : public DocSource {
  public:

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "base/db/cil_cursor.h"
-#include "base/db/identity_text.h"
 #include "base/doc/list_sources.h"
+#include "base/names/identity_text.h"
 #include "base/text/cstr.h"
 
 namespace {

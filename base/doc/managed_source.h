@@ -20,8 +20,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/db/identity_text.h"
 #include "base/doc/doc_source.h"
+#include "base/names/identity_text.h"
 
 // What the document layer asks of a host that can run commands.
 class CommandInterface {

@@ -2,8 +2,8 @@
 // files) work on a document node. Neither owns its node.
 #pragma once
 
-#include "base/doc/entry_handler.h"
-#include "base/doc/stream_node.h"
+#include "base/names/entry_handler.h"
+#include "base/names/stream_node.h"
 #include "base/text/wstring.h"
 
 class NodeLineReader : public EntryHandler {

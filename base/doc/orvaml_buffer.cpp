@@ -2,7 +2,7 @@
 
 #include "base/doc/doc_kinds.h"
 #include "base/doc/orvaml_reader.h"
-#include "base/doc/uncdoc_nodes.h"
+#include "base/names/uncdoc_nodes.h"
 #include "base/sys/temp_names.h"
 
 int JBuffReader::Open() {

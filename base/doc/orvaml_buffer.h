@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "base/doc/orvaml_writer.h"
-#include "base/doc/stream_chain.h"
-#include "base/doc/temp_file.h"
+#include "base/names/stream_chain.h"
+#include "base/names/temp_file.h"
 
 // Lines in memory with a read position.
 struct JBuff {

@@ -4,8 +4,8 @@
 
 #include "base/doc/orvaml_attachment.h"
 #include "base/doc/orvaml_writer.h"
-#include "base/doc/progress_monitor.h"
-#include "base/doc/temp_file.h"
+#include "base/names/progress_monitor.h"
+#include "base/names/temp_file.h"
 #include "base/text/message.h"
 
 int OrvamlDecoder::NextLine() {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "base/doc/orvaml_item.h"
-#include "base/doc/stream_node.h"
+#include "base/names/stream_node.h"
 
 class OrvamlDecoder : public READER {
  public:

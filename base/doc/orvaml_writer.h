@@ -12,7 +12,7 @@
 #include <string>
 
 #include "base/doc/orvaml_item.h"
-#include "base/doc/stream_node.h"
+#include "base/names/stream_node.h"
 
 inline constexpr char kOrvamlHeader[] = "#ORVAML 1.0";
 

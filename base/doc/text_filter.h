@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/doc/entry_handler.h"
+#include "base/names/entry_handler.h"
 
 class TextFilter : public EntryHandler {
  public:

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <limits>
 
-#include "base/parse/parse_chars.h"
 #include "base/text/nesting_level.h"
+#include "base/text/parse_chars.h"
 
 namespace {
 

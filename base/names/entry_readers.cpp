@@ -1,7 +1,7 @@
 #include "base/names/entry_readers.h"
 
-#include "base/doc/line_entry_io.h"
 #include "base/names/entry_directive.h"
+#include "base/names/line_entry_io.h"
 #include "base/names/logical_names.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"

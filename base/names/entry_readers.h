@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/doc/entry_handler.h"
+#include "base/names/entry_handler.h"
 
 class LogicalNames;
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "base/db/identity_text.h"
 #include "base/names/convert_table.h"
+#include "base/names/identity_text.h"
 #include "base/names/path_parts.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/file_tests.h"

@@ -1,9 +1,9 @@
 #include "base/names/settings_source.h"
 
-#include "base/doc/line_entry_io.h"
-#include "base/doc/text_file_nodes.h"
-#include "base/doc/uncdoc_nodes.h"
 #include "base/names/entry_readers.h"
+#include "base/names/line_entry_io.h"
+#include "base/names/text_file_nodes.h"
+#include "base/names/uncdoc_nodes.h"
 #include "base/sys/file_io.h"
 #include "base/text/wstring.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/doc/entry_handler.h"
+#include "base/names/entry_handler.h"
 
 // Calls `line` for each line of the file, without its line end, until it
 // answers non-zero (which is then the result). 0 at the end of the file, -1

@@ -1,7 +1,7 @@
 #include "base/parse/parser.h"
 
-#include "base/parse/parse_chars.h"
 #include "base/text/message.h"
+#include "base/text/parse_chars.h"
 
 const Parser::Matcher Parser::kMatchers[16] = {
     &Parser::MatchNever,     &Parser::MatchAny,     &Parser::MatchAscii,    &Parser::MatchChar,

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "base/parse/parser.h"
-#include "base/parse/parse_chars.h"
+#include "base/text/parse_chars.h"
 
 int parser_DecimalValue(std::string_view digits) {
   std::string text(digits);

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "base/doc/doc_kinds.h"
-#include "base/doc/line_entry_io.h"
-#include "base/doc/temp_file.h"
-#include "base/doc/uncdoc_nodes.h"
+#include "base/names/line_entry_io.h"
+#include "base/names/temp_file.h"
+#include "base/names/uncdoc_nodes.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/temp_names.h"
 

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "base/doc/doc_handle.h"
-#include "base/doc/line_entry_io.h"
 #include "base/names/entry_readers.h"
+#include "base/names/line_entry_io.h"
 #include "base/names/logical_names.h"
 #include "compiler/inputs/format_settings.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "base/doc/uncdoc_nodes.h"
+#include "base/names/uncdoc_nodes.h"
 #include "base/text/wstring.h"
 #include "compiler/inputs/orvalp_parser.h"
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/db/identity_text.h"
+#include "base/names/identity_text.h"
 #include "engine/cil_model.h"
 #include "engine/lock_list.h"
 

@@ -2,8 +2,8 @@
 // and the attribute hooks.
 #include "base/db/cil_files.h"
 #include "base/doc/doc_handle.h"
-#include "base/doc/line_entry_io.h"
 #include "base/doc/managed_source.h"
+#include "base/names/line_entry_io.h"
 #include "base/names/path_names.h"
 #include "base/sys/file_ops.h"
 #include "base/text/message.h"

@@ -1,8 +1,8 @@
 // The file behind a "(product)document" argument, for the commands that act
 // on a document's file and for the object model.
-#include "base/db/identity_text.h"
 #include "base/doc/doc_handle.h"
 #include "base/doc/managed_source.h"
+#include "base/names/identity_text.h"
 #include "base/text/message.h"
 #include "engine/commands/show.h"
 

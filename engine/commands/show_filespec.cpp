@@ -7,7 +7,7 @@
 #include "base/db/cil_files.h"
 #include "base/db/cil_search.h"
 #include "base/db/collectors.h"
-#include "base/db/identity_text.h"
+#include "base/names/identity_text.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "engine/commands/hierarchy.h"

@@ -1,9 +1,9 @@
 // show filestatus <identity>: Release for a document version that has a
 // stored copy, Update for one that is being worked on.
 #include "base/db/cil_cursor.h"
-#include "base/db/identity_text.h"
 #include "base/doc/doc_handle.h"
 #include "base/doc/managed_source.h"
+#include "base/names/identity_text.h"
 #include "base/text/message.h"
 #include "engine/commands/show.h"
 #include "engine/commands/show_handlers.h"

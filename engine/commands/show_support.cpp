@@ -1,7 +1,7 @@
 // The look-ups and listings that several show commands share.
 #include "base/db/cil_cursor.h"
 #include "base/db/cil_location.h"
-#include "base/db/identity_text.h"
+#include "base/names/identity_text.h"
 #include "engine/commands/show.h"
 #include "engine/product_checks.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "base/db/lock.h"
-#include "base/doc/line_format.h"
 #include "base/doc/managed_source.h"
+#include "base/names/line_format.h"
 #include "engine/attribute_file_access.h"
 #include "engine/command_link.h"
 #include "engine/commands/handlers.h"

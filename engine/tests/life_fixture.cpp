@@ -17,7 +17,7 @@ std::string LifeStore::Program() {
   // (its start script is found under KIVRASTO_ROOT); until then the small
   // command program around the same engine.
   static const std::string program = [] {
-    const std::string console = std::string(KV_BINARY_DIR) + "/script/kivrasto";
+    const std::string console = std::string(KV_BINARY_DIR) + "/programs/kivrasto/kivrasto";
     if (LifeStore::Exists(console)) {
       env_Set("KIVRASTO_ROOT", KV_SOURCE_DIR);
       int exit_code = -1;

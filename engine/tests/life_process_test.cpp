@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "base/db/lock.h"
-#include "base/doc/line_format.h"
+#include "base/names/line_format.h"
 #include "engine/cil_model.h"
 #include "engine/tests/life_fixture.h"
 

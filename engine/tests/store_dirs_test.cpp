@@ -173,7 +173,7 @@ TEST(AsUnprivilegedUser, Step) {
 }
 
 TEST(AsUnprivilegedUser, AnotherUsersStoreIsNotChanged) {
-  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  if (access("/usr/bin/setpriv", X_OK) != 0 || geteuid() != 0) GTEST_SKIP() << "needs setpriv and root";
   StoreFixture store;
   store.BuildSample();
   chmod(store.Root().c_str(), 0755);
@@ -184,7 +184,7 @@ TEST(AsUnprivilegedUser, AnotherUsersStoreIsNotChanged) {
 }
 
 TEST(AsUnprivilegedUser, TheStoresOwnerSavesAndTheStoreStaysReadOnly) {
-  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  if (access("/usr/bin/setpriv", X_OK) != 0 || geteuid() != 0) GTEST_SKIP() << "needs setpriv and root";
   StoreFixture store;
   store.BuildSample();
   for (const auto& entry : fs::recursive_directory_iterator(store.Root())) {

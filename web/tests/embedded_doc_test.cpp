@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/doc/temp_file.h"
+#include "base/names/temp_file.h"
 #include "web/embedded_doc.h"
 #include "web/xml_document.h"
 #include "web/tests/web_test_util.h"

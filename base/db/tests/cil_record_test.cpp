@@ -1,6 +1,6 @@
 #include "base/db/cil_record.h"
-#include "base/db/identity_text.h"
 #include "base/db/tests/db_fixture.h"
+#include "base/names/identity_text.h"
 #include "base/text/message.h"
 
 #include <gtest/gtest.h>

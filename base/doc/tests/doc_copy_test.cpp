@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "base/doc/doc_handle.h"
-#include "base/doc/line_format.h"
 #include "base/doc/tests/doc_test_util.h"
+#include "base/names/line_format.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_state.h"
 

@@ -1,8 +1,8 @@
-#include "base/doc/doc_entry.h"
+#include "base/names/doc_entry.h"
 
 #include <gtest/gtest.h>
 
-#include "base/doc/entry_handler.h"
+#include "base/names/entry_handler.h"
 
 namespace {
 

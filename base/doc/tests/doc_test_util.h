@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "base/doc/stream_node.h"
-#include "base/doc/temp_file.h"
+#include "base/names/stream_node.h"
+#include "base/names/temp_file.h"
 #include "base/text/message.h"
 #include "base/text/wstring.h"
 

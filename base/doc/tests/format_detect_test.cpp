@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "base/doc/line_format.h"
-#include "base/doc/uncdoc_nodes.h"
+#include "base/names/line_format.h"
+#include "base/names/uncdoc_nodes.h"
 #include "doc_test_util.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "base/doc/doc_kinds.h"
-#include "base/doc/line_entry_io.h"
-#include "base/doc/uncdoc_nodes.h"
+#include "base/names/line_entry_io.h"
+#include "base/names/uncdoc_nodes.h"
 #include "base/text/message.h"
 #include "doc_test_util.h"
 

@@ -1,9 +1,9 @@
 // Entry <-> line for the flat, release-5 and release-6 formats.
-#include "base/doc/line_format.h"
+#include "base/names/line_format.h"
 
 #include <gtest/gtest.h>
 
-#include "base/doc/r5_converter.h"
+#include "base/names/r5_converter.h"
 #include "base/text/message.h"
 
 namespace {

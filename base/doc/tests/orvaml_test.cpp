@@ -9,8 +9,8 @@
 #include "base/doc/orvaml_buffer.h"
 #include "base/doc/orvaml_reader.h"
 #include "base/doc/orvaml_writer.h"
-#include "base/doc/stream_chain.h"
-#include "base/doc/uncdoc_nodes.h"
+#include "base/names/stream_chain.h"
+#include "base/names/uncdoc_nodes.h"
 #include "doc_test_util.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Release-5 character conversion and its mapping tables.
-#include "base/doc/r5_converter.h"
+#include "base/names/r5_converter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Stream chains: opening in push order, closing in reverse, ownership.
-#include "base/doc/stream_chain.h"
+#include "base/names/stream_chain.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "base/doc/entity.h"
 #include "base/doc/orvaml_buffer.h"
-#include "base/doc/temp_file.h"
+#include "base/names/temp_file.h"
 #include "base/sys/sys_state.h"
 #include "doc_test_util.h"
 

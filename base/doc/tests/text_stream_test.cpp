@@ -3,9 +3,9 @@
 
 #include "base/doc/doc_kinds.h"
 #include "base/doc/node_line_adapters.h"
-#include "base/doc/progress_monitor.h"
-#include "base/doc/text_file_stream.h"
-#include "base/doc/uncdoc_nodes.h"
+#include "base/names/progress_monitor.h"
+#include "base/names/text_file_stream.h"
+#include "base/names/uncdoc_nodes.h"
 #include "doc_test_util.h"
 
 namespace {

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/db/tests/db_fixture.h"
 #include "base/names/magic_table.h"
-#include "base/names/metadata_reader.h"
 #include "names_fixture.h"
 
 namespace {
@@ -39,29 +37,6 @@ TEST_F(FileTypesTest, ReadsRecordsWithConditions) {
   // Loaded once: a second call reads nothing again.
   ftype_LoadTables("KIVRASTO_ROOT");
   EXPECT_EQ(ftype_GlobalFileTypes().records.size(), 3u);
-}
-
-TEST_F(FileTypesTest, MetadataCollectsKeywordDirectives) {
-  Write("work/doc.txt", "title line\n%(AUTHOR)= Jane\ntext\n%(status) = final %- old\n");
-  NamePairList pairs;
-  ASSERT_EQ(entry_ReadMetadata(Dir("work/doc.txt"), "", "", pairs), 0);
-  ASSERT_EQ(pairs.Pairs().size(), 2u);
-  EXPECT_EQ(pairs.Pairs()[0].name, "STATUS");
-  EXPECT_EQ(pairs.Pairs()[0].value, "final");
-  EXPECT_EQ(pairs.Pairs()[1].name, "AUTHOR");
-  EXPECT_EQ(pairs.Pairs()[1].value, "Jane");
-  EXPECT_EQ(entry_ReadMetadata(Dir("work/none.txt"), "", "", pairs), -1);
-  EXPECT_TRUE(pairs.Pairs().empty());
-  // Named as any document is: against a second name, or by its identity.
-  ASSERT_EQ(entry_ReadMetadata("doc.txt", "", Dir("work/other.txt"), pairs), 0);
-  EXPECT_EQ(pairs.Pairs().size(), 2u);
-  dbtest::DbTree store;
-  store.Base({"%p {root} r1 "});
-  store.Product("p", {"+w--r1", "$doc.txt;1--1"});
-  dbtest::WriteRaw(store.Path("rp/doc.1"), "%(AUTHOR)= Jim\n");
-  ASSERT_EQ(entry_ReadMetadata("(p;r1)doc.txt", "", "", pairs), 0);
-  ASSERT_EQ(pairs.Pairs().size(), 1u);
-  EXPECT_EQ(pairs.Pairs()[0].value, "Jim");
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "base/doc/line_entry_io.h"
 #include "base/doc/tests/doc_test_util.h"
-#include "base/doc/uncdoc_nodes.h"
+#include "base/names/line_entry_io.h"
 #include "base/names/logical_names.h"
+#include "base/names/uncdoc_nodes.h"
 #include "compiler/inputs/format_settings.h"
 
 namespace {

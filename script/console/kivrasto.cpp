@@ -1,4 +1,0 @@
-// kivrasto: the console program of the configuration-management system.
-#include "script/console/console_main.h"
-
-int main(int argc, char** argv) { return ConsoleMain(argc, argv); }
