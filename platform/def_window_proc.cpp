@@ -5,6 +5,8 @@
 
 #include "platform/gdi.h"
 #include "platform/input.h"
+#include "platform/menu.h"
+#include "platform/menu_data.h"
 #include "platform/message.h"
 #include "platform/paint.h"
 #include "platform/state.h"
@@ -16,7 +18,6 @@ using namespace detail;
 
 namespace {
 
-constexpr WPARAM SC_CLOSE = 0xF060;
 constexpr LRESULT MA_ACTIVATE = 1;
 
 LRESULT HitTest(HWND hwnd, POINT screen) {
@@ -110,15 +111,9 @@ void PaintFrame(HWND hwnd) {
   if (w->parent == nullptr && w->id != 0) {
     int top = frame + (((w->style & WS_CAPTION) == WS_CAPTION) ? 18 : 0);
     fill(RECT{frame, top, width - frame, top + 19}, COLOR_MENU);
+    PaintMenuBar(hwnd, dc, -1);
   }
-  if (w->style & WS_VSCROLL) {
-    int left = width - in.right;
-    fill(RECT{left, client.top, left + 16, client.bottom}, COLOR_SCROLLBAR);
-  }
-  if (w->style & WS_HSCROLL) {
-    int top = height - in.bottom;
-    fill(RECT{client.left, top, client.right, top + 16}, COLOR_SCROLLBAR);
-  }
+  PaintScrollBars(hwnd, dc);
   ReleaseDC(hwnd, dc);
 }
 
@@ -192,9 +187,33 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (lParam & (LPARAM{1} << 29))) PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      if (wParam == VK_F10) Send(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
+      return 0;
+    case WM_SYSCHAR:
+      // Alt+letter: the bar's popup with that mnemonic.
+      if (wParam > u' ' && BarIndexForLetter(TopLevelOf(hwnd), static_cast<char16_t>(wParam)) >= 0)
+        Send(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+      return 0;
+    case WM_NCLBUTTONDOWN:
+      if (wParam == static_cast<WPARAM>(HTMENU)) {
+        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        POINT origin = WindowOriginOnScreen(*w);
+        std::vector<RECT> layout = BarLayout(hwnd);
+        for (size_t i = 0; i < layout.size(); ++i) {
+          RECT r = layout[i];
+          OffsetRect(&r, origin.x, origin.y);
+          if (PtInRect(&r, p)) TrackMenuBar(hwnd, static_cast<int>(i));
+        }
+        return 0;
+      }
+      if (wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL))
+        TrackScrollBar(hwnd, static_cast<LRESULT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) Send(TopLevelOf(hwnd), WM_CLOSE, 0, 0);
+      if ((wParam & 0xFFF0) == SC_KEYMENU && w->parent == nullptr) {
+        TrackMenuBar(hwnd, lParam == 0 ? -1 : BarIndexForLetter(hwnd, static_cast<char16_t>(lParam)));
+      }
       return 0;
     case WM_GETMINMAXINFO: return 0;
     default: return 0;

@@ -37,6 +37,14 @@ BOOL OffsetRect(RECT* r, int dx, int dy) {
   return TRUE;
 }
 
+BOOL InflateRect(RECT* r, int dx, int dy) {
+  r->left -= dx;
+  r->right += dx;
+  r->top -= dy;
+  r->bottom += dy;
+  return TRUE;
+}
+
 BOOL PtInRect(const RECT* r, POINT p) {
   return p.x >= r->left && p.x < r->right && p.y >= r->top && p.y < r->bottom;
 }

@@ -12,6 +12,7 @@ bool IsRectEmpty(const RECT* r);
 BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b);
 BOOL UnionRect(RECT* out, const RECT* a, const RECT* b);
 BOOL OffsetRect(RECT* r, int dx, int dy);
+BOOL InflateRect(RECT* r, int dx, int dy);
 BOOL PtInRect(const RECT* r, POINT p);
 BOOL SetRect(RECT* r, int left, int top, int right, int bottom);
 BOOL EqualRect(const RECT* a, const RECT* b);

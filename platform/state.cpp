@@ -34,6 +34,7 @@ void ResetState(std::unique_ptr<Backend> backend) {
     answers->SetFailureReport([headless](const std::string& text) { headless->ReportFailure(text); });
   }
   h->answers = std::move(answers);
+  RegisterStandardClasses();
 }
 
 // Handles fit in 31 bits: the slot's index + 1 in the low 16 bits and its

@@ -48,6 +48,17 @@ struct WindowClass {
 
 enum class Placement { kNormal, kMinimized, kMaximized };
 
+// One of a window's own scroll bars (shown while the style has WS_HSCROLL
+// or WS_VSCROLL).
+struct ScrollBar {
+  int min = 0;
+  int max = 100;
+  UINT page = 0;
+  int pos = 0;
+  int trackPos = 0;
+  bool tracking = false;
+};
+
 struct Window {
   HWND handle = nullptr;
   WindowClass* cls = nullptr;
@@ -74,6 +85,10 @@ struct Window {
   bool frameDirty = false;
   std::uint64_t updateStamp = 0;
   std::unique_ptr<Surface> surface;  // top-level windows only
+  // A standard control's own state; shared so that a control handler keeps
+  // it alive while a notification it sent destroys the window.
+  std::shared_ptr<void> control;
+  ScrollBar scroll[2];  // SB_HORZ, SB_VERT
 };
 
 struct Timer {
@@ -208,7 +223,15 @@ bool TakeDueTimer(HWND filter, UINT minMsg, UINT maxMsg, bool remove, MSG* out);
 void KillWindowTimers(HWND hwnd);
 
 // Input (input.cpp).
-bool ResolveRawInput();  // turns the oldest raw input into messages; false when there was none
+bool ResolveRawInput();
+
+// Window scroll bars (scrollbar.cpp): drawing into the frame, and the
+// tracking a press on one starts.
+void PaintScrollBars(HWND hwnd, HDC windowDc);
+void TrackScrollBar(HWND hwnd, LRESULT hit, POINT screen);
+
+// The standard control classes (controls.cpp), registered on every reset.
+void RegisterStandardClasses();  // turns the oldest raw input into messages; false when there was none
 
 // Text conversions for the narrow forms: bytes read as Latin-1 with 0x80 as
 // the euro sign; characters outside that written as '?'.

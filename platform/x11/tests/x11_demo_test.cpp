@@ -15,33 +15,11 @@
 
 #include "base/sys/sys_process.h"
 #include "platform/backend.h"
+#include "x11_test_support.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-constexpr int kWaitMs = 10000;
-
-// Working files of this run (runs on other servers may go on at the same
-// time); the pictures are copied for a person to the build tree.
-fs::path WorkDir() {
-  fs::path dir = fs::temp_directory_path() / ("pw-x11-test-" + std::to_string(sys_ProcessId()));
-  fs::create_directories(dir);
-  return dir;
-}
-
-void KeepForAPerson(const fs::path& picture) {
-  fs::path dir = fs::path(KV_BINARY_DIR) / "platform" / "x11-snapshots";
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  fs::copy_file(picture, dir / picture.filename(), fs::copy_options::overwrite_existing, ec);
-}
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using namespace x11test;
 
 bool ReadPng(const std::string& path, pw::Surface* out) {
   png_image image{};
@@ -55,21 +33,6 @@ bool ReadPng(const std::string& path, pw::Surface* out) {
   for (auto& p : pixels) p &= 0xFFFFFF;
   out->pixels = std::move(pixels);
   return true;
-}
-
-// A tool's exit status. xdotool is asked again when the server turned its
-// connection away for a moment (pw's own tools wait for it themselves).
-int RunTool(const std::vector<std::string>& argv, std::string* printed = nullptr) {
-  int status = -1;
-  std::string output;
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    output.clear();
-    if (sys_RunProgram(argv, status, &output) != 0) return -1;
-    if (status == 0 || output.find("Can't open display") == std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  if (printed != nullptr) *printed = output;
-  return status;
 }
 
 // pwdemo running on the server, its report read from a log file.
@@ -91,25 +54,8 @@ class DemoTest : public ::testing::Test {
     fs::remove_all(WorkDir(), ec);
   }
 
-  // Waits (10 s at most) until the log holds a line starting with
-  // `prefix` after the lines already taken; `line` gets it.
   static bool WaitForLine(const std::string& prefix, std::string* line = nullptr) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (std::chrono::steady_clock::now() < until) {
-      std::istringstream in(ReadAll(log_));
-      std::string l;
-      size_t n = 0;
-      while (std::getline(in, l)) {
-        if (n++ < taken_) continue;
-        if (l.rfind(prefix, 0) == 0) {
-          taken_ = n;
-          if (line != nullptr) *line = l;
-          return true;
-        }
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return x11test::WaitForLine(log_, &taken_, prefix, line);
   }
 
   static inline fs::path log_;

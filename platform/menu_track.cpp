@@ -1,0 +1,532 @@
+// Menu tracking: the popup windows and the modal loop a person drives
+// with keys and the mouse while a menu is open.
+#include <algorithm>
+#include <cwctype>
+#include <string>
+
+#include "platform/answers.h"
+#include "platform/control_base.h"
+#include "platform/headless.h"
+#include "platform/input.h"
+#include "platform/menu_data.h"
+#include "platform/message.h"
+#include "platform/paint.h"
+
+namespace pw::detail {
+
+namespace {
+
+constexpr int kItemHeight = 18;
+constexpr int kSeparatorHeight = 8;
+constexpr char16_t kPopupClass[] = u"#32768";
+
+struct PopupState {
+  HMENU menu = nullptr;
+  int hot = -1;
+};
+
+HFONT MenuFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+bool Selectable(const MenuItem& it) { return !(it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED)); }
+
+// Item rectangles in the popup's client coordinates.
+std::vector<RECT> PopupLayout(const MenuRecord& m, int width) {
+  std::vector<RECT> out;
+  int y = 2;
+  for (const MenuItem& it : m.items) {
+    int h = (it.flags & MF_SEPARATOR) ? kSeparatorHeight : kItemHeight;
+    out.push_back(RECT{2, y, width - 2, y + h});
+    y += h;
+  }
+  return out;
+}
+
+SIZE PopupSize(const MenuRecord& m) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, MenuFont());
+  int width = 80;
+  int height = 4;
+  for (const MenuItem& it : m.items) {
+    std::u16string shown = ShownText(it.text);
+    std::replace(shown.begin(), shown.end(), u'\t', u' ');
+    SIZE s{};
+    GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &s);
+    width = std::max(width, static_cast<int>(s.cx) + 48);
+    height += (it.flags & MF_SEPARATOR) ? kSeparatorHeight : kItemHeight;
+  }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return SIZE{width + 2, height + 2};
+}
+
+void PaintPopup(HWND hwnd) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  auto st = ControlState<PopupState>(hwnd);
+  MenuRecord* m = FindMenu(st->menu);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  FillRect(dc, &client, GetSysColorBrush(COLOR_MENU));
+  if (m != nullptr) {
+    HGDIOBJ old = SelectObject(dc, MenuFont());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
+    TEXTMETRICW tm;
+    GetTextMetricsW(dc, &tm);
+    std::vector<RECT> layout = PopupLayout(*m, client.right);
+    for (size_t i = 0; i < layout.size(); ++i) {
+      const MenuItem& it = m->items[i];
+      RECT r = layout[i];
+      if (it.flags & MF_SEPARATOR) {
+        RECT line{r.left + 2, r.top + 3, r.right - 2, r.top + 4};
+        FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
+        continue;
+      }
+      bool hot = static_cast<int>(i) == st->hot;
+      if (hot) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+      COLORREF color = GetSysColor(hot ? COLOR_HIGHLIGHTTEXT : Selectable(it) ? COLOR_MENUTEXT : COLOR_GRAYTEXT);
+      SetTextColor(dc, color);
+      HBRUSH ink = CreateSolidBrush(color);
+      int y = r.top + (kItemHeight - tm.tmHeight) / 2;
+      if (it.flags & MF_CHECKED) {
+        RECT mark{r.left + 6, r.top + 6, r.left + 12, r.top + 12};
+        FillRect(dc, &mark, ink);
+      }
+      int underline = -1;
+      std::u16string shown = ShownText(it.text, &underline);
+      std::u16string accel;
+      size_t tab = shown.find(u'\t');
+      if (tab != std::u16string::npos) {
+        accel = shown.substr(tab + 1);
+        shown.resize(tab);
+      }
+      int x = r.left + 18;
+      ExtTextOutW(dc, x, y, ETO_CLIPPED, &r, shown.c_str(), static_cast<UINT>(shown.size()), nullptr);
+      if (underline >= 0 && underline < static_cast<int>(shown.size())) {
+        SIZE before{};
+        SIZE one{};
+        GetTextExtentPoint32W(dc, shown.c_str(), underline, &before);
+        GetTextExtentPoint32W(dc, shown.c_str() + underline, 1, &one);
+        RECT line{x + before.cx, y + tm.tmAscent + 1, x + before.cx + one.cx, y + tm.tmAscent + 2};
+        FillRect(dc, &line, ink);
+      }
+      if (!accel.empty()) {
+        SIZE s{};
+        GetTextExtentPoint32W(dc, accel.c_str(), static_cast<int>(accel.size()), &s);
+        ExtTextOutW(dc, r.right - 8 - s.cx, y, ETO_CLIPPED, &r, accel.c_str(), static_cast<UINT>(accel.size()), nullptr);
+      }
+      if (it.flags & MF_POPUP) {
+        POINT arrow[3] = {{r.right - 10, r.top + 5}, {r.right - 6, r.top + 9}, {r.right - 10, r.top + 13}};
+        HGDIOBJ oldBrush = SelectObject(dc, ink);
+        Polygon(dc, arrow, 3);
+        SelectObject(dc, oldBrush);
+      }
+      DeleteBrush(ink);
+    }
+    SelectObject(dc, old);
+  }
+  RECT frame = client;
+  FrameRect(dc, &frame, GetSysColorBrush(COLOR_BTNSHADOW));
+  EndPaint(hwnd, &ps);
+}
+
+LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+  switch (msg) {
+    case WM_PAINT: PaintPopup(hwnd); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_MOUSEACTIVATE: return 3;  // MA_NOACTIVATE: the owner stays active
+    default: return DefWindowProcW(hwnd, msg, w, l);
+  }
+}
+
+// One run of tracking: the bar (if it started there) and the open popup.
+class Tracker {
+ public:
+  Tracker(HWND owner, HMENU bar) : owner_(owner), bar_(bar) {}
+
+  // Opens the popup of bar item `index` (or a lone popup) below/at pt.
+  bool Open(HMENU menu, POINT at, int barIndex, bool selectFirst) {
+    Close();
+    barHot_ = barIndex;
+    Send(owner_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(std::max(barIndex, 0), 0));
+    if (!IsWindow(owner_)) return false;
+    MenuRecord* m = FindMenu(menu);
+    if (m == nullptr) return false;
+    SIZE size = PopupSize(*m);
+    SIZE screen = GetBackend().ScreenSize();
+    at.x = std::clamp<LONG>(at.x, 0, std::max<LONG>(0, screen.cx - size.cx));
+    at.y = std::clamp<LONG>(at.y, 0, std::max<LONG>(0, screen.cy - size.cy));
+    popup_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kPopupClass, u"", WS_POPUP | WS_BORDER, at.x, at.y,
+                             size.cx, size.cy, owner_, nullptr, nullptr, nullptr);
+    auto st = ControlState<PopupState>(popup_);
+    if (!st) return false;
+    st->menu = menu;
+    menu_ = menu;
+    if (selectFirst) MoveHot(1);
+    ShowWindow(popup_, SW_SHOWNA);
+    RepaintBar();
+    return true;
+  }
+
+  void Close() {
+    if (popup_ != nullptr && IsWindow(popup_)) DestroyWindow(popup_);
+    popup_ = nullptr;
+    menu_ = nullptr;
+  }
+
+  // Opens the popup of bar item `index` under it.
+  bool OpenBarItem(int index, bool selectFirst) {
+    MenuRecord* bar = FindMenu(bar_);
+    std::vector<RECT> layout = BarLayout(owner_);
+    if (bar == nullptr || index < 0 || index >= static_cast<int>(layout.size())) return false;
+    const MenuItem& it = bar->items[static_cast<size_t>(index)];
+    if (!(it.flags & MF_POPUP)) {
+      // A command on the bar itself is chosen at once.
+      Close();
+      if (Selectable(it)) Choose(it.id);
+      return true;
+    }
+    RECT r = layout[static_cast<size_t>(index)];
+    Window* w = Find(owner_);
+    if (w == nullptr) return false;
+    POINT origin = WindowOriginOnScreen(*w);
+    return Open(it.popup, POINT{origin.x + r.left, origin.y + r.bottom}, index, selectFirst);
+  }
+
+  void MoveHot(int step) {
+    MenuRecord* m = FindMenu(menu_);
+    auto st = ControlState<PopupState>(popup_);
+    if (m == nullptr || !st || m->items.empty()) return;
+    int n = static_cast<int>(m->items.size());
+    int at = st->hot;
+    for (int tries = 0; tries < n; ++tries) {
+      at = at < 0 ? (step > 0 ? 0 : n - 1) : (at + step + n) % n;
+      if (!(m->items[static_cast<size_t>(at)].flags & MF_SEPARATOR)) break;
+    }
+    SetHot(at);
+  }
+
+  void SetHot(int index) {
+    auto st = ControlState<PopupState>(popup_);
+    if (!st || st->hot == index) return;
+    st->hot = index;
+    InvalidateRect(popup_, nullptr, TRUE);
+  }
+
+  void Choose(UINT_PTR id) {
+    chosen_ = id;
+    done_ = true;
+  }
+  void Cancel() { done_ = true; }
+
+  // Enter on the hot item, or a click released on one.
+  void ChooseHot() {
+    MenuRecord* m = FindMenu(menu_);
+    auto st = ControlState<PopupState>(popup_);
+    if (m == nullptr || !st || st->hot < 0) return;
+    const MenuItem& it = m->items[static_cast<size_t>(st->hot)];
+    if (Selectable(it) && !(it.flags & MF_POPUP)) Choose(it.id);
+  }
+
+  // A letter: the popup's item with that mnemonic, else the bar's.
+  void Letter(char16_t c) {
+    c = c < 0x80 ? static_cast<char16_t>(std::towlower(c)) : c;
+    if (MenuRecord* m = FindMenu(menu_)) {
+      for (size_t i = 0; i < m->items.size(); ++i) {
+        if (Mnemonic(m->items[i].text) == c && Selectable(m->items[i])) {
+          SetHot(static_cast<int>(i));
+          ChooseHot();
+          return;
+        }
+      }
+      return;
+    }
+    int index = BarItemFor(c);
+    if (index >= 0) OpenBarItem(index, true);
+  }
+
+  int BarItemFor(char16_t c) const {
+    MenuRecord* bar = FindMenu(bar_);
+    if (bar == nullptr) return -1;
+    for (size_t i = 0; i < bar->items.size(); ++i)
+      if (Mnemonic(bar->items[i].text) == c) return static_cast<int>(i);
+    return -1;
+  }
+
+  void Key(WPARAM vk) {
+    MenuRecord* bar = FindMenu(bar_);
+    int barCount = bar != nullptr ? static_cast<int>(bar->items.size()) : 0;
+    switch (vk) {
+      case VK_ESCAPE:
+        if (popup_ != nullptr && bar_ != nullptr) {
+          Close();
+          RepaintBar();
+        } else {
+          Cancel();
+        }
+        return;
+      case VK_MENU:
+      case VK_F10: Cancel(); return;
+      case VK_UP:
+      case VK_DOWN:
+        if (popup_ != nullptr) MoveHot(vk == VK_DOWN ? 1 : -1);
+        else if (barHot_ >= 0) OpenBarItem(barHot_, true);
+        return;
+      case VK_LEFT:
+      case VK_RIGHT:
+        if (barCount > 0) {
+          int next = ((barHot_ < 0 ? 0 : barHot_) + (vk == VK_RIGHT ? 1 : -1) + barCount) % barCount;
+          if (popup_ != nullptr) OpenBarItem(next, true);
+          else {
+            barHot_ = next;
+            RepaintBar();
+          }
+        }
+        return;
+      case VK_RETURN:
+        if (popup_ != nullptr) ChooseHot();
+        else if (barHot_ >= 0) OpenBarItem(barHot_, true);
+        return;
+      default: return;
+    }
+  }
+
+  // A press or release at a screen point.
+  void Mouse(UINT msg, POINT screen) {
+    if (popup_ != nullptr) {
+      RECT wr;
+      GetWindowRect(popup_, &wr);
+      if (PtInRect(&wr, screen)) {
+        POINT p = screen;
+        ScreenToClient(popup_, &p);
+        MenuRecord* m = FindMenu(menu_);
+        RECT client;
+        GetClientRect(popup_, &client);
+        std::vector<RECT> layout = PopupLayout(*m, client.right);
+        for (size_t i = 0; i < layout.size(); ++i) {
+          if (!PtInRect(&layout[i], p)) continue;
+          if (!(m->items[i].flags & MF_SEPARATOR)) SetHot(static_cast<int>(i));
+          if (msg == WM_LBUTTONUP) ChooseHot();
+        }
+        return;
+      }
+    }
+    if (bar_ != nullptr) {
+      Window* w = Find(owner_);
+      if (w == nullptr) return Cancel();
+      POINT origin = WindowOriginOnScreen(*w);
+      std::vector<RECT> layout = BarLayout(owner_);
+      for (size_t i = 0; i < layout.size(); ++i) {
+        RECT r = layout[i];
+        OffsetRect(&r, origin.x, origin.y);
+        if (PtInRect(&r, screen)) {
+          if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN) {
+            if (static_cast<int>(i) == barHot_ && popup_ != nullptr) {
+              Cancel();
+            } else {
+              OpenBarItem(static_cast<int>(i), false);
+            }
+          }
+          return;
+        }
+      }
+    }
+    if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN) Cancel();
+  }
+
+  void Hover(POINT screen) {
+    if (popup_ == nullptr) return;
+    RECT wr;
+    GetWindowRect(popup_, &wr);
+    if (!PtInRect(&wr, screen)) return;
+    POINT p = screen;
+    ScreenToClient(popup_, &p);
+    MenuRecord* m = FindMenu(menu_);
+    RECT client;
+    GetClientRect(popup_, &client);
+    std::vector<RECT> layout = PopupLayout(*m, client.right);
+    for (size_t i = 0; i < layout.size(); ++i)
+      if (PtInRect(&layout[i], p) && !(m->items[i].flags & MF_SEPARATOR)) SetHot(static_cast<int>(i));
+  }
+
+  void RepaintBar() {
+    if (bar_ == nullptr || !IsWindow(owner_)) return;
+    HDC dc = GetWindowDC(owner_);
+    PaintMenuBar(owner_, dc, barHot_);
+    ReleaseDC(owner_, dc);
+  }
+
+  // The modal loop: until a choice, a cancel, or the owner's end.
+  void Run() {
+    while (!done_ && IsWindow(owner_)) {
+      MSG m;
+      if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (WaitForInput(kForever) == WaitResult::kFailed) break;
+        continue;
+      }
+      if (m.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(m.wParam));
+        break;
+      }
+      POINT screen = m.pt;
+      switch (m.message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN: Key(m.wParam); continue;
+        case WM_CHAR:
+        case WM_SYSCHAR:
+          if (m.wParam > u' ') Letter(static_cast<char16_t>(m.wParam));
+          continue;
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+        case WM_DEADCHAR: continue;
+        case WM_MOUSEMOVE:
+        case WM_NCMOUSEMOVE: Hover(screen); continue;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_NCLBUTTONDOWN:
+        case WM_NCRBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_NCLBUTTONDBLCLK:
+          Mouse(m.message == WM_RBUTTONDOWN || m.message == WM_NCRBUTTONDOWN ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, screen);
+          continue;
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_NCLBUTTONUP:
+        case WM_NCRBUTTONUP: Mouse(WM_LBUTTONUP, screen); continue;
+        default: break;
+      }
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+    Close();
+    barHot_ = -1;
+    if (IsWindow(owner_) && bar_ != nullptr) DrawMenuBar(owner_);
+  }
+
+  bool Chosen(UINT_PTR* id) const {
+    *id = chosen_;
+    return chosen_ != 0;
+  }
+  int barHot_ = -1;
+
+ private:
+  HWND owner_;
+  HMENU bar_;
+  HWND popup_ = nullptr;
+  HMENU menu_ = nullptr;
+  bool done_ = false;
+  UINT_PTR chosen_ = 0;
+};
+
+// The menu's commands in order, for the question a popup becomes headless.
+std::u16string ItemList(const MenuRecord& m) {
+  std::u16string list;
+  for (const MenuItem& it : m.items) {
+    if (it.flags & MF_SEPARATOR) continue;
+    if (!list.empty()) list += u" | ";
+    list += ShownText(it.text);
+  }
+  return list;
+}
+
+bool HoldsCommand(HMENU menu, UINT_PTR id) {
+  MenuRecord* m = FindMenu(menu);
+  if (m == nullptr) return false;
+  for (const MenuItem& it : m->items) {
+    if ((it.flags & MF_POPUP) ? HoldsCommand(it.popup, id) : (it.id == id && Selectable(it))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void RegisterMenuClass() {
+  WNDCLASSEXW wc;
+  wc.style = CS_SAVEBITS | CS_GLOBALCLASS;
+  wc.lpfnWndProc = PopupProc;
+  wc.lpszClassName = kPopupClass;
+  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW));
+  RegisterClassExW(&wc);
+}
+
+void DeliverCommand(HWND owner, UINT_PTR command, bool system) {
+  if (command == 0 || !IsWindow(owner)) return;
+  if (system) Send(owner, WM_SYSCOMMAND, command, 0);
+  else Send(owner, WM_COMMAND, MAKEWPARAM(static_cast<int>(command), 0), 0);
+}
+
+void TrackMenuBar(HWND hwnd, int openFirst) {
+  HMENU bar = GetMenu(hwnd);
+  if (bar == nullptr) return;
+  Send(hwnd, WM_ENTERMENULOOP, FALSE, 0);
+  if (IsWindow(hwnd)) Send(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
+  if (!IsWindow(hwnd)) return;
+  Tracker t(hwnd, bar);
+  if (openFirst >= 0) t.OpenBarItem(openFirst, true);
+  else {
+    t.barHot_ = 0;
+    t.RepaintBar();
+  }
+  t.Run();
+  if (IsWindow(hwnd)) Send(hwnd, WM_EXITMENULOOP, FALSE, 0);
+  UINT_PTR id = 0;
+  if (t.Chosen(&id)) DeliverCommand(hwnd, id, false);
+}
+
+UINT_PTR TrackPopup(HMENU menu, int x, int y, HWND owner) {
+  Send(owner, WM_ENTERMENULOOP, TRUE, 0);
+  if (!IsWindow(owner)) return 0;
+  Tracker t(owner, nullptr);
+  if (!t.Open(menu, POINT{x, y}, -1, false)) return 0;
+  t.Run();
+  if (IsWindow(owner)) Send(owner, WM_EXITMENULOOP, TRUE, 0);
+  UINT_PTR id = 0;
+  t.Chosen(&id);
+  return id;
+}
+
+// A key on a window whose top-level window has a bar: F10 selects the
+// bar, Alt+letter opens a popup by its mnemonic.
+int BarIndexForLetter(HWND top, char16_t c) {
+  MenuRecord* bar = FindMenu(GetMenu(top));
+  if (bar == nullptr) return -1;
+  c = c < 0x80 ? static_cast<char16_t>(std::towlower(c)) : c;
+  for (size_t i = 0; i < bar->items.size(); ++i)
+    if (Mnemonic(bar->items[i].text) == c) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace pw::detail
+
+namespace pw {
+
+using namespace detail;
+
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+  MenuRecord* m = FindMenu(menu);
+  if (m == nullptr || !IsWindow(owner)) return FALSE;
+  Send(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+  if (!IsWindow(owner) || FindMenu(menu) == nullptr) return FALSE;
+  UINT_PTR id = 0;
+  if (GetHeadless() != nullptr) {
+    Question q;
+    q.kind = AnswerKind::kPopupMenu;
+    q.title = u"popup menu";
+    q.text = ItemList(*FindMenu(menu));
+    q.defaultCode = 0;
+    Answer a = Ask(q);
+    id = static_cast<UINT_PTR>(a.code);
+    if (id != 0 && !HoldsCommand(menu, id)) {
+      GetHeadless()->ReportFailure("popup menu answered with command " + std::to_string(id) +
+                                   ", which it does not offer: " + ToUtf8(q.text));
+      id = 0;
+    }
+  } else {
+    id = TrackPopup(menu, x, y, owner);
+  }
+  if (flags & TPM_RETURNCMD) return static_cast<BOOL>(id);
+  DeliverCommand(owner, id, false);
+  return id != 0 ? TRUE : FALSE;
+}
+
+}  // namespace pw
