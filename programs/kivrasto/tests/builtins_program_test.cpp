@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "programs/kivrasto/tests/program_runner.h"
+#include "base/sys/tests/program_runner.h"
 
 namespace consoletest {
 namespace {
