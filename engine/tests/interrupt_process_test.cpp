@@ -126,7 +126,11 @@ class CutRelease : public ::testing::Test {
     std::uniform_int_distribution<long long> moment(0, span);
     int stopped = 0;
     int taken_over = 0;
-    for (int round = 0; round < rounds && !HasFailure(); ++round) {
+    // A loaded machine can shift every moment past the command's work; a
+    // run that has not yet met a command at work goes on for a few more
+    // rounds before the check below holds it to that.
+    auto met_at_work = [&] { return signals[0] == SIGKILL ? taken_over > 0 : stopped > 0; };
+    for (int round = 0; (round < rounds || (!met_at_work() && round < 3 * rounds)) && !HasFailure(); ++round) {
       const int signal_number = signals[static_cast<std::size_t>(round) % signals.size()];
       const std::string release = "r" + std::to_string(round);
       SCOPED_TRACE("round " + std::to_string(round) + ", signal " + std::to_string(signal_number));
@@ -167,11 +171,7 @@ class CutRelease : public ::testing::Test {
       ExpectCleanStore();
     }
     // The signals met commands at work, not only before or after them.
-    if (signals[0] == SIGKILL) {
-      EXPECT_GT(taken_over, 0);
-    } else {
-      EXPECT_GT(stopped, 0);
-    }
+    EXPECT_TRUE(met_at_work()) << "taken over " << taken_over << ", stopped " << stopped;
   }
 
   static constexpr std::size_t kBigBytes = 2 << 20;
