@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/doc/temp_file.h"
+#include "base/names/temp_file.h"
 #include "base/text/message.h"
 #include "web/dav_answer.h"
 #include "web/xml_document.h"
