@@ -21,6 +21,7 @@
 #include "platform/window.h"
 #include "platform/x11/backend_choice.h"
 #include "platform/x11/x11_backend.h"
+#include "tools/pw/tool_main.h"
 
 using namespace pw;
 
@@ -203,41 +204,6 @@ void MakeWindows() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string logPath;
-  std::string snapshot;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if ((a == "--log" || a == "--snapshot") && i + 1 < argc) {
-      (a == "--log" ? logPath : snapshot) = argv[++i];
-    } else {
-      std::fprintf(stderr, "usage: pwdemo [--log FILE] [--snapshot FILE]\n");
-      return 2;
-    }
-  }
-  if (!logPath.empty()) {
-    g_log = std::fopen(logPath.c_str(), "w");
-    if (g_log == nullptr) {
-      std::fprintf(stderr, "pwdemo: cannot write %s\n", logPath.c_str());
-      return 1;
-    }
-  }
-  if (!snapshot.empty()) {
-    UseHeadless();
-    MakeWindows();
-    return Snapshot(g_canvas, snapshot) == 0 ? 0 : 1;
-  }
-  std::string error;
-  if (x11::UseBackendFromEnvironment(&error) != 0) {
-    std::fprintf(stderr, "pwdemo: %s\n", error.c_str());
-    return 1;
-  }
-  MakeWindows();
-  SetTimer(g_main, kReadyTimer, 20, nullptr);
-  MSG m;
-  int r;
-  while ((r = GetMessageW(&m, nullptr, 0, 0)) > 0) {
-    TranslateMessage(&m);
-    DispatchMessageW(&m);
-  }
-  return r == 0 ? static_cast<int>(m.wParam) : 1;
+  return pwtool::RunTool(argc, argv, "pwdemo", g_log, kReadyTimer,
+                         {MakeWindows, [] { return g_main; }, [] { return g_canvas; }});
 }

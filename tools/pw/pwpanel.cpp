@@ -21,6 +21,7 @@
 #include "platform/window.h"
 #include "platform/x11/backend_choice.h"
 #include "platform/x11/x11_backend.h"
+#include "tools/pw/tool_main.h"
 
 using namespace pw;
 
@@ -93,42 +94,7 @@ void MakeWindows() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string logPath;
-  std::string snapshot;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if ((a == "--log" || a == "--snapshot") && i + 1 < argc) {
-      (a == "--log" ? logPath : snapshot) = argv[++i];
-    } else {
-      std::fprintf(stderr, "usage: pwpanel [--log FILE] [--snapshot FILE]\n");
-      return 2;
-    }
-  }
-  if (!logPath.empty()) {
-    g_log = std::fopen(logPath.c_str(), "w");
-    if (g_log == nullptr) {
-      std::fprintf(stderr, "pwpanel: cannot write %s\n", logPath.c_str());
-      return 1;
-    }
-  }
-  if (!snapshot.empty()) {
-    UseHeadless();
-    MakeWindows();
-    return Snapshot(g_main, snapshot) == 0 ? 0 : 1;
-  }
-  std::string error;
-  if (x11::UseBackendFromEnvironment(&error) != 0) {
-    std::fprintf(stderr, "pwpanel: %s\n", error.c_str());
-    return 1;
-  }
-  MakeWindows();
-  SetTimer(g_main, kReadyTimer, 20, nullptr);
-  MSG m;
-  int r;
-  while ((r = GetMessageW(&m, nullptr, 0, 0)) > 0) {
-    if (IsWindow(g_main) && IsDialogMessageW(g_main, &m)) continue;
-    TranslateMessage(&m);
-    DispatchMessageW(&m);
-  }
-  return r == 0 ? static_cast<int>(m.wParam) : 1;
+  return pwtool::RunTool(argc, argv, "pwpanel", g_log, kReadyTimer,
+                         {MakeWindows, [] { return g_main; }, [] { return g_main; },
+                          [](MSG& m) { return IsWindow(g_main) && IsDialogMessageW(g_main, &m); }});
 }
