@@ -29,6 +29,14 @@ bool IsTemporaryOf(const std::string& name, const std::string& pid_mark) {
   return dot >= pid_mark.size() && name.compare(dot - pid_mark.size(), pid_mark.size(), pid_mark) == 0;
 }
 
+// A temporary file of the dead process: it may already carry the read-only
+// mode of the store file it was to become, which rafcc_DeleteFile refuses.
+int RemoveTemporary(const std::string& path) {
+  DirectoryLift lift(path);
+  rafcc_SetProtection(path, 0, 0);
+  return rafcc_DeleteFile(path, 0);
+}
+
 std::vector<std::string> ProductDirectories(std::string_view product, const std::string& location) {
   std::vector<std::string> directories;
   std::string store;
@@ -66,8 +74,7 @@ void CleanDirectory(const char* context, const std::string& directory, const std
     int error = 0;
     if (rafcc_IsDir(path, error) == 1 || rafcc_IsLink(path)) continue;
     if (IsTemporaryOf(name, pid_mark)) {
-      DirectoryLift lift(path);
-      if (rafcc_DeleteFile(path, 0) == 0) {
+      if (RemoveTemporary(path) == 0) {
         msg_ReportF(MSG_WARNING, "%s: temporary file of process %u removed: %s", context, pid, path.c_str());
       }
       continue;
@@ -94,9 +101,7 @@ void cmd_CleanAfterProcess(const char* context, std::string_view product, const 
   if (sys_ReadDir(location, names) == 0) {
     for (const std::string& name : names) {
       if (name.starts_with(owner_temp)) {
-        const std::string path = WithSlash(location) + name;
-        DirectoryLift lift(path);
-        rafcc_DeleteFile(path, 0);
+        RemoveTemporary(WithSlash(location) + name);
       }
     }
   }
