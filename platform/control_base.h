@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/controls.h"
+#include "platform/dialog.h"
 #include "platform/gdi.h"
 #include "platform/state.h"
 
@@ -38,6 +39,8 @@ LRESULT CopyRowText(const std::u16string& text, LPARAM buffer);
 void DrawEdge3d(HDC dc, RECT r, bool sunken);
 
 void RegisterDialogClassOnce();
+// The font a dialog template names, at the screen's resolution.
+HFONT TemplateFont(const DialogTemplate& t);
 void RegisterComboListClass();
 
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);

@@ -1,6 +1,7 @@
 // Menu tracking: the popup windows and the modal loop a person drives
 // with keys and the mouse while a menu is open.
 #include <algorithm>
+#include <cstdio>
 #include <cwctype>
 #include <string>
 
@@ -508,7 +509,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   Send(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
   if (!IsWindow(owner) || FindMenu(menu) == nullptr) return FALSE;
   UINT_PTR id = 0;
-  if (GetHeadless() != nullptr) {
+  if (!BoxesShowAsWindows()) {
     Question q;
     q.kind = AnswerKind::kPopupMenu;
     q.title = u"popup menu";
@@ -517,8 +518,10 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     Answer a = Ask(q);
     id = static_cast<UINT_PTR>(a.code);
     if (id != 0 && !HoldsCommand(menu, id)) {
-      GetHeadless()->ReportFailure("popup menu answered with command " + std::to_string(id) +
-                                   ", which it does not offer: " + ToUtf8(q.text));
+      std::string why =
+          "popup menu answered with command " + std::to_string(id) + ", which it does not offer: " + ToUtf8(q.text);
+      if (GetHeadless() != nullptr) GetHeadless()->ReportFailure(why);
+      else std::fprintf(stderr, "%s\n", why.c_str());
       id = 0;
     }
   } else {
