@@ -9,23 +9,6 @@
 
 namespace pw::detail {
 
-namespace {
-
-struct ButtonState {
-  WPARAM check = BST_UNCHECKED;
-  bool pushed = false;   // pressed and the pointer still over it
-  bool tracking = false;  // the mouse button went down on it
-  bool focused = false;
-};
-
-DWORD Kind(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & BS_TYPEMASK; }
-
-std::u16string TextOf(HWND hwnd) {
-  Window* w = Find(hwnd);
-  return w != nullptr ? w->text : std::u16string();
-}
-
-// Draws text with "&x" shown as x underlined (the mnemonic mark).
 void DrawLabel(HDC dc, const std::u16string& text, RECT room, bool centred) {
   std::u16string shown;
   int underline = -1;
@@ -55,6 +38,22 @@ void DrawLabel(HDC dc, const std::u16string& text, RECT room, bool centred) {
     FillRect(dc, &line, brush);
     DeleteBrush(brush);
   }
+}
+
+namespace {
+
+struct ButtonState {
+  WPARAM check = BST_UNCHECKED;
+  bool pushed = false;   // pressed and the pointer still over it
+  bool tracking = false;  // the mouse button went down on it
+  bool focused = false;
+};
+
+DWORD Kind(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & BS_TYPEMASK; }
+
+std::u16string TextOf(HWND hwnd) {
+  Window* w = Find(hwnd);
+  return w != nullptr ? w->text : std::u16string();
 }
 
 void PaintButton(HWND hwnd, const ButtonState& st) {

@@ -35,6 +35,9 @@ bool Notify(HWND hwnd, WORD code);
 // Copies a row's text to the caller's buffer (lParam, room for it and the
 // end mark, as the list and combo messages promise); answers its length.
 LRESULT CopyRowText(const std::u16string& text, LPARAM buffer);
+// Draws text with "&x" shown as x underlined (the mnemonic mark), in the
+// middle of `room` vertically, centred or from its left.
+void DrawLabel(HDC dc, const std::u16string& text, RECT room, bool centred);
 // A sunken or raised one-pixel edge inside rect.
 void DrawEdge3d(HDC dc, RECT r, bool sunken);
 
@@ -42,6 +45,8 @@ void RegisterDialogClassOnce();
 // The font a dialog template names, at the screen's resolution.
 HFONT TemplateFont(const DialogTemplate& t);
 void RegisterComboListClass();
+void RegisterStatusClass();
+void RegisterTabClass();
 
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);

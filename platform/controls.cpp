@@ -87,6 +87,8 @@ void RegisterStandardClasses() {
   }
   RegisterMenuClass();
   RegisterComboListClass();
+  RegisterStatusClass();
+  RegisterTabClass();
   RegisterDialogClassOnce();
 }
 
