@@ -47,6 +47,10 @@ HFONT TemplateFont(const DialogTemplate& t);
 void RegisterComboListClass();
 void RegisterStatusClass();
 void RegisterTabClass();
+void RegisterMdiClientClass();
+// Whether a window draws its caption as active by its MDI client: a
+// child frame only while it is the active child (true for others).
+bool ShownAsActiveMdiChild(HWND child);
 
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);

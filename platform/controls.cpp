@@ -89,6 +89,7 @@ void RegisterStandardClasses() {
   RegisterComboListClass();
   RegisterStatusClass();
   RegisterTabClass();
+  RegisterMdiClientClass();
   RegisterDialogClassOnce();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/control_base.h"
 #include "platform/gdi.h"
 #include "platform/input.h"
 #include "platform/menu.h"
@@ -74,6 +75,7 @@ void PaintFrame(HWND hwnd) {
   RECT in = NonClientInsets(*w);
   if (in.left == 0 && in.top == 0 && in.right == 0 && in.bottom == 0) return;
   bool active = St().active == TopLevelOf(hwnd) && St().appActive;
+  if (w->exStyle & WS_EX_MDICHILD) active = active && ShownAsActiveMdiChild(hwnd);
   HDC dc = GetWindowDC(hwnd);
   int width = w->rect.right - w->rect.left;
   int height = w->rect.bottom - w->rect.top;
