@@ -36,6 +36,7 @@ void PaintMenuBar(HWND hwnd, HDC windowDc, int hotItem);
 // Menu tracking (menu_track.cpp): from the bar (first popup to open: -1
 // for none, only the bar selected) or of a lone popup.
 void TrackMenuBar(HWND hwnd, int openFirst);
+// TrackPopup: the caller has sent WM_INITMENUPOPUP for the menu itself.
 UINT_PTR TrackPopup(HMENU menu, int x, int y, HWND owner);
 void RegisterMenuClass();
 int BarIndexForLetter(HWND top, char16_t c);
