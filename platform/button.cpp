@@ -10,6 +10,10 @@
 namespace pw::detail {
 
 void DrawLabel(HDC dc, const std::u16string& text, RECT room, bool centred) {
+  DrawLabelAt(dc, text, room, centred ? SS_CENTER : SS_LEFT, true);
+}
+
+void DrawLabelAt(HDC dc, const std::u16string& text, RECT room, DWORD align, bool middle) {
   std::u16string shown;
   int underline = -1;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -23,8 +27,10 @@ void DrawLabel(HDC dc, const std::u16string& text, RECT room, bool centred) {
   GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
   TEXTMETRICW tm;
   GetTextMetricsW(dc, &tm);
-  int x = centred ? room.left + (room.right - room.left - extent.cx) / 2 : room.left;
-  int y = room.top + (room.bottom - room.top - tm.tmHeight) / 2;
+  int x = align == SS_CENTER  ? room.left + (room.right - room.left - extent.cx) / 2
+          : align == SS_RIGHT ? room.right - extent.cx
+                              : room.left;
+  int y = middle ? room.top + (room.bottom - room.top - tm.tmHeight) / 2 : room.top;
   SetBkMode(dc, TRANSPARENT);
   SetTextAlign(dc, TA_LEFT | TA_TOP);
   ExtTextOutW(dc, x, y, ETO_CLIPPED, &room, shown.c_str(), static_cast<UINT>(shown.size()), nullptr);
@@ -275,13 +281,18 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!IsWindow(hwnd)) return 0;
       FillRect(dc, &r, back);
       std::u16string text = TextOf(hwnd);
-      DWORD align = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & 3;
-      SIZE extent;
-      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-      int x = align == SS_CENTER ? (r.right - extent.cx) / 2 : align == SS_RIGHT ? r.right - extent.cx : 0;
-      SetBkMode(dc, TRANSPARENT);
-      SetTextAlign(dc, TA_LEFT | TA_TOP);
-      ExtTextOutW(dc, x, 0, ETO_CLIPPED, &r, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+      auto style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+      if (style & SS_NOPREFIX) {
+        SIZE extent;
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        DWORD align = style & 3;
+        int x = align == SS_CENTER ? (r.right - extent.cx) / 2 : align == SS_RIGHT ? r.right - extent.cx : 0;
+        SetBkMode(dc, TRANSPARENT);
+        SetTextAlign(dc, TA_LEFT | TA_TOP);
+        ExtTextOutW(dc, x, 0, ETO_CLIPPED, &r, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+      } else {
+        DrawLabelAt(dc, text, r, style & 3, false);  // "&x": x underlined
+      }
       SelectObject(dc, oldFont);
       EndPaint(hwnd, &ps);
       return 0;

@@ -38,6 +38,9 @@ LRESULT CopyRowText(const std::u16string& text, LPARAM buffer);
 // Draws text with "&x" shown as x underlined (the mnemonic mark), in the
 // middle of `room` vertically, centred or from its left.
 void DrawLabel(HDC dc, const std::u16string& text, RECT room, bool centred);
+// The same aligned as a static's text (SS_LEFT, SS_CENTER, SS_RIGHT), in
+// the middle of `room` or at its top.
+void DrawLabelAt(HDC dc, const std::u16string& text, RECT room, DWORD align, bool middle);
 // A sunken or raised one-pixel edge inside rect.
 void DrawEdge3d(HDC dc, RECT r, bool sunken);
 

@@ -313,11 +313,11 @@ DialogTemplate ChooserTemplate(const std::u16string& title) {
       {SS_LEFT, 0, 7, 9, 52, 8, 0xFFFF, u"static", u"File &name:"},
       {WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 62, 7, 181, 12, kFileNameEdit, u"edit", u""},
       {SS_LEFT, 0, 7, 26, 52, 8, 0xFFFF, u"static", u"&Directory:"},
-      {SS_LEFT, 0, 62, 26, 181, 8, kFileDirectory, u"static", u""},
+      {SS_LEFT | SS_NOPREFIX, 0, 62, 26, 181, 8, kFileDirectory, u"static", u""},
       {WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0, 7, 38, 236, 94, kFileList,
        u"listbox", u""},
       {SS_LEFT, 0, 7, 140, 52, 8, 0xFFFF, u"static", u"Files of &type:"},
-      {WS_TABSTOP | CBS_DROPDOWNLIST, 0, 62, 138, 181, 60, kFileTypeCombo, u"combobox", u""},
+      {WS_TABSTOP | CBS_DROPDOWNLIST, 0, 62, 138, 181, 12, kFileTypeCombo, u"combobox", u""},
       {WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 136, 156, 50, 14, IDOK, u"button", u"OK"},
       {WS_TABSTOP | BS_PUSHBUTTON, 0, 193, 156, 50, 14, IDCANCEL, u"button", u"Cancel"},
   };

@@ -429,7 +429,14 @@ class Tracker {
       POINT screen = m.pt;
       switch (m.message) {
         case WM_KEYDOWN:
-        case WM_SYSKEYDOWN: Key(m.wParam); continue;
+        case WM_SYSKEYDOWN:
+          Key(m.wParam);
+          // A letter, digit or punctuation key still tracking becomes the
+          // character its mnemonic is looked up by.
+          if (!done_ && ((m.wParam >= '0' && m.wParam <= '9') || (m.wParam >= 'A' && m.wParam <= 'Z') ||
+                         m.wParam >= 0xBA))
+            TranslateMessage(&m);
+          continue;
         case WM_CHAR:
         case WM_SYSCHAR:
           if (m.wParam > u' ') Letter(static_cast<char16_t>(m.wParam));

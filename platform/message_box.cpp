@@ -214,6 +214,7 @@ int ShowBox(HWND owner, const std::u16string& text, const std::u16string& captio
 
   for (size_t i = 0; i < lines.size(); ++i) {
     DialogItemTemplate item;
+    item.style = SS_LEFT | SS_NOPREFIX;  // the text as given
     item.x = duX(textLeft);
     item.y = duY(textTop + lineHeight * static_cast<int>(i));
     item.cx = duX(width - textLeft - kMargin);

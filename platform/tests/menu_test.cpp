@@ -232,8 +232,8 @@ TEST_F(SubmenuTest, ShownAsWindowsAPopupWithASubmenuAnswersItsCommand) {
   AppendMenuW(more, MF_STRING, 41, u"&Special");
   AppendMenuW(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(more), u"&More");
   headless_->QueueStep(10, [] {
-    input::Text(u'm');
-    input::Text(u's');
+    input::Key('M');  // keys, as a person types them
+    input::Key('S');
   });
   EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 50, 50, 0, frame_, nullptr), 41);
   EXPECT_EQ(Of(WM_INITMENUPOPUP).size(), 2u) << "once for the popup, once for its submenu";
