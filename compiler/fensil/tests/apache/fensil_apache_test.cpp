@@ -1,6 +1,7 @@
 // fensil on a document of Apache's WebDAV area, run as a process with its
 // page cache in ORVA_CACHE: the first run fetches the document, a later
-// one is answered "304" and works from the cached copy.
+// one is answered "304" and works from the cached copy; without ORVA_CACHE
+// the cache is kept under the home folder.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -66,6 +67,15 @@ TEST(FensilWeb, LowestFormOfAWebDocumentThenFromTheCache) {
   const std::string revalidated = all.substr(fetched.size());
   EXPECT_GE(Count(revalidated, "304 "), 1u) << all;
   EXPECT_EQ(Count(revalidated, "200 "), 0u) << all;
+
+  // Without ORVA_CACHE the stores live under ORVA_HOME, by default
+  // ~/orva/home/, with the pages in its "cache" folder.
+  std::filesystem::remove(tree.Path("doc.pri"));
+  ToolRun home = RunTool(KV_FENSIL, {url, "-dir=low"}, {"PATH=/usr/bin:/bin", "HOME=" + tree.Dir("user")}, tree.Root());
+  ASSERT_EQ(home.exit_code, 0) << home.err;
+  EXPECT_EQ(tree.Read("doc.pri"), expected);
+  index = tree.Read("user/orva/home/cache/index.dat");
+  EXPECT_EQ(index.rfind(url + "\t" + tree.Path("user/orva/home/cache/"), 0), 0u) << index;
 }
 
 }  // namespace
