@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/sys/tests/tool_run.h"
 #include "compiler/fensil/tests/r6_documents.h"
-#include "tools/testing/tool_run.h"
 
 namespace {
 
