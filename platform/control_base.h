@@ -26,6 +26,11 @@ std::shared_ptr<T> ControlState(HWND hwnd) {
 // The font a control draws with: the one WM_SETFONT gave, else the GUI font.
 HFONT ControlFont(HWND hwnd);
 void SetControlFont(HWND hwnd, HFONT font);
+// WM_SETFONT (kept; redrawn when lParam asks) and WM_GETFONT, as the
+// controls answer them.
+LRESULT ControlFontMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+// The metrics of the control's font.
+TEXTMETRICW ControlMetrics(HWND hwnd);
 // The brush the parent chooses through WM_CTLCOLOR* (the message given),
 // or the system colour when the parent answers none. Sets the text colour.
 HBRUSH ControlBrush(HWND hwnd, HDC dc, UINT ctlColorMessage, int fallbackColor);

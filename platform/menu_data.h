@@ -40,6 +40,9 @@ void TrackMenuBar(HWND hwnd, int openFirst);
 UINT_PTR TrackPopup(HMENU menu, int x, int y, HWND owner);
 void RegisterMenuClass();
 int BarIndexForLetter(HWND top, char16_t c);
+// The window's system menu as a popup under its caption; the choice comes
+// as WM_SYSCOMMAND.
+void TrackSystemMenu(HWND hwnd);
 // Runs the command chosen: WM_SYSCOMMAND for system-menu items, else WM_COMMAND.
 void DeliverCommand(HWND owner, UINT_PTR command, bool system);
 

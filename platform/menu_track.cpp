@@ -578,6 +578,20 @@ UINT_PTR TrackPopup(HMENU menu, int x, int y, HWND owner) {
   return id;
 }
 
+void TrackSystemMenu(HWND hwnd) {
+  HMENU menu = GetSystemMenu(hwnd, FALSE);
+  Window* w = Find(hwnd);
+  if (menu == nullptr || w == nullptr) return;
+  // Under the caption's left end, where the window's icon would be.
+  POINT origin = WindowOriginOnScreen(*w);
+  RECT in = NonClientInsets(*w);
+  int frame = in.left;
+  Send(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, TRUE));
+  if (!IsWindow(hwnd) || FindMenu(menu) == nullptr) return;
+  UINT_PTR id = TrackPopup(menu, origin.x + frame, origin.y + frame + 18, hwnd);
+  DeliverCommand(hwnd, id, true);
+}
+
 // A key on a window whose top-level window has a bar: F10 selects the
 // bar, Alt+letter opens a popup by its mnemonic.
 int BarIndexForLetter(HWND top, char16_t c) {

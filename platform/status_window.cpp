@@ -23,12 +23,7 @@ struct StatusState {
 };
 
 int StripHeight(HWND hwnd) {
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = SelectObject(dc, ControlFont(hwnd));
-  TEXTMETRICW tm;
-  GetTextMetricsW(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
+  TEXTMETRICW tm = ControlMetrics(hwnd);
   return std::max(static_cast<int>(tm.tmHeight) + 7, 20);
 }
 
@@ -121,11 +116,10 @@ LRESULT StatusProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: Paint(hwnd, *st); return 0;
     case WM_SETFONT:
-      SetControlFont(hwnd, reinterpret_cast<HFONT>(w));
+      ControlFontMessage(hwnd, msg, w, l);
       Dock(hwnd);
-      if (LOWORD(static_cast<std::uintptr_t>(l))) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(ControlFont(hwnd));
+    case WM_GETFONT: return ControlFontMessage(hwnd, msg, w, l);
     case WM_NCHITTEST: {
       LRESULT hit = DefWindowProcW(hwnd, msg, w, l);
       if (hit != HTCLIENT || !HasGrip(hwnd)) return hit;

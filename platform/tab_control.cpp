@@ -31,12 +31,7 @@ struct TabState {
 };
 
 int RowHeight(HWND hwnd) {
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = SelectObject(dc, ControlFont(hwnd));
-  TEXTMETRICW tm;
-  GetTextMetricsW(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
+  TEXTMETRICW tm = ControlMetrics(hwnd);
   return std::max(static_cast<int>(tm.tmHeight) + 6, 18);
 }
 
@@ -140,10 +135,7 @@ LRESULT TabProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: Paint(hwnd, *st); return 0;
     case WM_SETFONT:
-      SetControlFont(hwnd, reinterpret_cast<HFONT>(w));
-      if (LOWORD(static_cast<std::uintptr_t>(l))) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(ControlFont(hwnd));
+    case WM_GETFONT: return ControlFontMessage(hwnd, msg, w, l);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       st->focused = msg == WM_SETFOCUS;

@@ -2,7 +2,6 @@
 // (selection by mouse and keys through WM_NOTIFY, display area).
 #include "platform/common_controls.h"
 #include "platform/controls.h"
-#include "platform/font_provider.h"
 #include "platform/gdi.h"
 #include "platform_fixture.h"
 
@@ -26,19 +25,14 @@ LRESULT NotifiedProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   return DefWindowProcW(hwnd, msg, w, l);
 }
 
-class CommonControlsTest : public PlatformTest {
+class CommonControlsTest : public FixedFontTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    SetFontProvider(MakeFixedFontProvider());
+    FixedFontTest::SetUp();
     RegisterProc(u"notified", NotifiedProc);
     notes.clear();
     keepSelection = false;
     destroyOnChange = false;
-  }
-  void TearDown() override {
-    SetFontProvider(MakeFreeTypeFontProvider());
-    PlatformTest::TearDown();
   }
   static RECT ParentRect(HWND child) {
     RECT r;

@@ -9,7 +9,6 @@
 #include "platform/common_dialogs.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
-#include "platform/font_provider.h"
 #include "platform_fixture.h"
 
 namespace pw::testing {
@@ -17,11 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FileDialogTest : public PlatformTest {
+class FileDialogTest : public FixedFontTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    SetFontProvider(MakeFixedFontProvider());
+    FixedFontTest::SetUp();
     wasUtf8_ = sys_SetNamesUtf8(true);
     dir_ = fs::temp_directory_path() / ("pw-files-" + std::to_string(sys_ProcessId()));
     fs::remove_all(dir_);
@@ -33,8 +31,7 @@ class FileDialogTest : public PlatformTest {
   void TearDown() override {
     fs::remove_all(dir_);
     sys_SetNamesUtf8(wasUtf8_);
-    SetFontProvider(MakeFreeTypeFontProvider());
-    PlatformTest::TearDown();
+    FixedFontTest::TearDown();
   }
   static std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
   OPENFILENAMEW Record(DWORD flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR) {

@@ -142,6 +142,28 @@ TEST_F(MenuBarTest, ClickOnBarThenOnItem) {
   EXPECT_TRUE(Commands().empty());
 }
 
+TEST_F(MenuBarTest, AltSpaceOpensTheSystemMenuWhoseChoicesAreSystemCommands) {
+  AppendMenuW(GetSystemMenu(frame_, FALSE), MF_STRING, 200, u"Clear Debug");
+  input::KeyDown(VK_MENU);
+  input::Key(VK_SPACE);
+  input::KeyUp(VK_MENU);
+  input::Key(VK_UP, true);  // from nothing to the last item: the one added
+  input::Key(VK_RETURN);
+  Pump();
+  std::vector<WPARAM> commands;
+  for (const Seen& s : Of(WM_SYSCOMMAND, frame_))
+    if (s.w != SC_KEYMENU) commands.push_back(s.w);
+  EXPECT_EQ(commands, std::vector<WPARAM>{200});
+  EXPECT_TRUE(Of(WM_COMMAND, frame_).empty());
+
+  input::KeyDown(VK_MENU);
+  input::Key(VK_SPACE);
+  input::KeyUp(VK_MENU);
+  input::Key('N');  // Mi&nimize
+  Pump();
+  EXPECT_TRUE(IsIconic(frame_));
+}
+
 class SubmenuTest : public MenuBarTest {
  protected:
   void SetUp() override {

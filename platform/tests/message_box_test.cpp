@@ -2,22 +2,16 @@
 // input: their buttons, default, Esc, mnemonics and layout.
 #include "platform/controls.h"
 #include "platform/dialog.h"
-#include "platform/font_provider.h"
 #include "platform_fixture.h"
 
 namespace pw::testing {
 namespace {
 
-class MessageBoxTest : public PlatformTest {
+class MessageBoxTest : public FixedFontTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    SetFontProvider(MakeFixedFontProvider());
+    FixedFontTest::SetUp();
     headless_->SetShowBoxes(true);
-  }
-  void TearDown() override {
-    SetFontProvider(MakeFreeTypeFontProvider());
-    PlatformTest::TearDown();
   }
   // The box open at the moment (the active window).
   static HWND Box() { return GetActiveWindow(); }

@@ -1,23 +1,14 @@
 // Print set-up with the one printer: defaults without a dialog, the set-up
 // answered headless and shown, the page contexts and their orientation.
 #include "platform/common_dialogs.h"
-#include "platform/font_provider.h"
 #include "platform/gdi.h"
 #include "platform_fixture.h"
 
 namespace pw::testing {
 namespace {
 
-class PrintDialogTest : public PlatformTest {
+class PrintDialogTest : public FixedFontTest {
  protected:
-  void SetUp() override {
-    PlatformTest::SetUp();
-    SetFontProvider(MakeFixedFontProvider());
-  }
-  void TearDown() override {
-    SetFontProvider(MakeFreeTypeFontProvider());
-    PlatformTest::TearDown();
-  }
   static short Orientation(HGLOBAL mode) {
     auto* m = static_cast<DEVMODEW*>(GlobalLock(mode));
     short o = m != nullptr ? m->dmOrientation : 0;
