@@ -240,7 +240,18 @@ int ShowBox(HWND owner, const std::u16string& text, const std::u16string& captio
   t.cx = duX(width);
   t.cy = duY(height);
   HWND top = owner != nullptr ? GetAncestor(owner, GA_ROOT) : nullptr;
+  // Task-modal without an owner: every window of the program waits for
+  // the box; exactly those it disabled are enabled again.
+  std::vector<HWND> disabled;
+  if (top == nullptr && (type & MB_TASKMODAL)) {
+    for (HWND h : St().topLevels) {
+      if (IsWindowVisible(h) && IsWindowEnabled(h)) disabled.push_back(h);
+    }
+    for (HWND h : disabled) EnableWindow(h, FALSE);
+  }
   LONG_PTR answer = DialogBoxIndirectParamW(nullptr, &t, top, BoxProc, static_cast<LPARAM>(type));
+  for (HWND h : disabled)
+    if (IsWindow(h)) EnableWindow(h, TRUE);
   // A box that could not be shown or was taken down answers its default,
   // as a box nobody answers does headless.
   return answer > 0 ? static_cast<int>(answer) : defaultId;

@@ -86,6 +86,27 @@ TEST_F(MessageBoxTest, ShowsItsLinesIconAndButtonsWhileTheOwnerWaits) {
   EXPECT_LE(box.right - box.left, 600) << "wrapped to a readable width";
 }
 
+TEST_F(MessageBoxTest, TaskModalWithoutOwnerHoldsEveryWindowAndFreesOnlyThose) {
+  HWND a = Top(10, 10, 200, 100);
+  HWND b = Top(300, 10, 200, 100);
+  HWND off = Top(10, 300, 200, 100);
+  EnableWindow(off, FALSE);
+  bool aHeld = false;
+  bool bHeld = false;
+  headless_->QueueStep(10, [&] {
+    aHeld = !IsWindowEnabled(a);
+    bHeld = !IsWindowEnabled(b);
+    input::Key(VK_RETURN);
+  });
+  EXPECT_EQ(MessageBoxW(nullptr, u"Line Number=7", u"Assertion", MB_OKCANCEL | MB_ICONEXCLAMATION | MB_TASKMODAL),
+            IDOK);
+  EXPECT_TRUE(aHeld);
+  EXPECT_TRUE(bHeld);
+  EXPECT_TRUE(IsWindowEnabled(a));
+  EXPECT_TRUE(IsWindowEnabled(b));
+  EXPECT_FALSE(IsWindowEnabled(off)) << "a window disabled before stays so";
+}
+
 TEST_F(MessageBoxTest, ProgramInstalledAnswersStillAnswer) {
   struct Fixed final : Answers {
     Answer Ask(const Question&) override { return Answer{IDRETRY, u""}; }
