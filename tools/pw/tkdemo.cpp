@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "base/sys/sys_env.h"
 #include "platform/headless.h"
@@ -87,15 +86,18 @@ std::string Box(pw::HWND hwnd) {
 }
 
 // Dispatches what comes in (without the toolkit loop's idle pass, which
-// would close the splash) until the windows show, then for hold_ms more.
+// would close the splash) until the windows show, then for hold_ms more. A
+// short timer keeps the waits, where the backend reads the server, short.
 void ShowBeforeTheLoop(pw::HWND main, int hold_ms) {
+  constexpr pw::UINT_PTR kHoldTimer = 77;
   auto* x = dynamic_cast<pw::x11::X11Backend*>(&pw::GetBackend());
   auto shows = [x](pw::HWND h) { return x == nullptr || h == nullptr || x->Shows(h); };
+  pw::SetTimer(main, kHoldTimer, 10, nullptr);
   auto start = std::chrono::steady_clock::now();
   bool told = false;
-  for (;;) {
-    pw::MSG m;
-    while (pw::PeekMessageW(&m, nullptr, 0, 0, pw::PM_REMOVE)) {
+  pw::MSG m;
+  while (pw::GetMessageW(&m, nullptr, 0, 0) > 0) {
+    if (!(m.message == pw::WM_TIMER && m.wParam == kHoldTimer)) {
       pw::TranslateMessage(&m);
       pw::DispatchMessageW(&m);
     }
@@ -106,10 +108,10 @@ void ShowBeforeTheLoop(pw::HWND main, int hold_ms) {
       Say("shown " + Box(init_SplashWindow()) + " " + Box(dbg_DebugWindowHandle()) + " " +
           std::to_string(x != nullptr ? x->XWindowOf(main) : 0));
     }
-    if (told && now - start >= std::chrono::milliseconds(hold_ms)) return;
-    if (!told && now - start >= std::chrono::seconds(10)) return;  // the server never showed them
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (told && now - start >= std::chrono::milliseconds(hold_ms)) break;
+    if (!told && now - start >= std::chrono::seconds(10)) break;  // the server never showed them
   }
+  pw::KillTimer(main, kHoldTimer);
 }
 
 }  // namespace
