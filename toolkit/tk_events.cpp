@@ -37,7 +37,7 @@ bool tk_SetEventsEnabled(bool enabled) {
 }
 
 int tk_PostEvent(EventReceiver* receiver, int kind, int detail, int value, int x, int y, const WString* name1,
-                 const WString* name2, ToolkitWindow* window, long number) {
+                 const WString* name2, pw::HWND window, long number) {
   ToolkitState& s = tk_State();
   if (!s.events_enabled) return s.loop_level;
   int answer = 0;
@@ -52,7 +52,8 @@ int tk_PostEvent(EventReceiver* receiver, int kind, int detail, int value, int x
     event.y = y;
     if (name1 != nullptr) event.name1.Assign(*name1);
     if (name2 != nullptr) event.name2.Assign(*name2);
-    event.target = window != nullptr ? window->AsCanvas() : nullptr;
+    ToolkitWindow* object = ToolkitWindow::FromWindow(window);
+    event.target = object != nullptr ? object->AsCanvas() : nullptr;
     event.number = number;
     if (s.program == nullptr) return s.loop_level;
     answer = s.program->HandleEvent(event);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "base/text/wstring.h"
+#include "platform/pw_types.h"
 
 class ToolkitWindow;
 
@@ -79,8 +80,9 @@ ToolkitProgram* tk_ChainProgram(ToolkitProgram* program, ToolkitProgram* start);
 void tk_UnchainProgram(ToolkitProgram* program);
 
 // Delivers one event (see above); answers the loop level after the answer.
+// The event's target is the canvas object bound to window, if it is one.
 int tk_PostEvent(EventReceiver* receiver, int kind, int detail, int value, int x, int y, const WString* name1,
-                 const WString* name2, ToolkitWindow* window, long number);
+                 const WString* name2, pw::HWND window, long number);
 // Runs until the loop level drops to the level found on entry; nested 0
 // is the outermost loop. A quit message or a wait that can never end ends
 // every loop. Answers 0.

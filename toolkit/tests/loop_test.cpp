@@ -8,6 +8,8 @@
 #include "tk_fixture.h"
 #include "toolkit/tk_events.h"
 #include "toolkit/tk_tick.h"
+#include "toolkit/tk_window.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -137,6 +139,53 @@ TEST_F(LoopTest, ATickOfZeroOrLessStartsNothing) {
   Later(5000, [] { Post(22); });
   tk_MessageLoop(0);
   EXPECT_EQ(runs, 0);
+}
+
+class Canvas : public ToolkitWindow {
+ public:
+  explicit Canvas(pw::HWND w) : ToolkitWindow(w, nullptr) {}
+  ToolkitWindow* AsCanvas() override { return this; }
+};
+
+class Keeper : public ToolkitProgram {
+ public:
+  int HandleEvent(const ToolkitEvent& e) override {
+    last.kind = e.kind;
+    last.detail = e.detail;
+    last.value = e.value;
+    last.x = e.x;
+    last.y = e.y;
+    last.name1.Assign(e.name1);
+    last.name2.Assign(e.name2);
+    last.target = e.target;
+    last.number = e.number;
+    return 0;
+  }
+  ToolkitEvent last;
+};
+
+TEST_F(LoopTest, EventsCarryTheirFieldsNamesAndTheCanvasTheyCameFrom) {
+  Keeper program;
+  tk_SetProgram(&program);
+  tk_SetEventsEnabled(true);
+  pw::HWND plain = pw::CreateWindowExW(0, u"APluginWinClass", u"", pw::WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                       nullptr, nullptr);
+  pw::HWND canvas_window = pw::CreateWindowExW(0, u"APluginWinClass", u"", pw::WS_POPUP, 0, 0, 10, 10, nullptr,
+                                               nullptr, nullptr, nullptr);
+  ToolkitWindow object(plain, nullptr);
+  Canvas canvas(canvas_window);
+  WString a("first"), b("second");
+  tk_PostEvent(nullptr, TK_COMMAND, 7, 8, 9, 10, &a, &b, canvas_window, 11);
+  EXPECT_EQ(program.last.kind, TK_COMMAND);
+  EXPECT_EQ((std::vector<long>{program.last.detail, program.last.value, program.last.x, program.last.y,
+                               program.last.number}),
+            (std::vector<long>{7, 8, 9, 10, 11}));
+  EXPECT_EQ(program.last.name1.View(), u"first");
+  EXPECT_EQ(program.last.name2.View(), u"second");
+  EXPECT_EQ(program.last.target, &canvas);
+  tk_PostEvent(nullptr, TK_COMMAND, 0, 0, 0, 0, nullptr, nullptr, plain, 0);
+  EXPECT_EQ(program.last.target, nullptr) << "only a canvas is an event's target";
+  EXPECT_EQ(program.last.name1.Length(), 0);
 }
 
 TEST_F(LoopTest, ChainedProgramsLinkBehindTheLastAndUnlink) {
