@@ -18,6 +18,24 @@ namespace {
 // below its layout position.
 constexpr int kMargin = 10;
 
+// The window's rectangle in its parent, and the size asked for with a value
+// below 1 keeping that direction's current size.
+pw::RECT SizeKeeping(ToolkitView* view, int width, int height, int& w, int& h) {
+  pw::RECT r;
+  tk_GetRectInParent(view, r);
+  w = width < 1 ? r.right - r.left : width;
+  h = height < 1 ? r.bottom - r.top : height;
+  return r;
+}
+
+std::u16string WindowText(pw::HWND window) {
+  int length = pw::GetWindowTextLengthW(window);
+  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+  int got = pw::GetWindowTextW(window, text.data(), length + 1);
+  text.resize(static_cast<size_t>(std::max(got, 0)));
+  return text;
+}
+
 }  // namespace
 
 ToolkitView::ToolkitView(pw::HWND window, EventReceiver* receiver, ToolkitWindow* parent)
@@ -59,10 +77,8 @@ void ToolkitView::PlaceThroughLayout(int x, int y, int w, int h) {
 
 void ToolkitView::Resize(int width, int height) {
   if (window_ == nullptr) return;
-  pw::RECT r;
-  tk_GetRectInParent(this, r);
-  int w = width < 1 ? r.right - r.left : width;
-  int h = height < 1 ? r.bottom - r.top : height;
+  int w, h;
+  pw::RECT r = SizeKeeping(this, width, height, w, h);
   PlaceThroughLayout(r.left, r.top, w, h);
 }
 
@@ -90,10 +106,8 @@ void ToolkitView::DragTo(int x, int y) {
 
 void ToolkitView::ResizeKeep(int width, int height) {
   if (window_ == nullptr) return;
-  pw::RECT r;
-  tk_GetRectInParent(this, r);
-  int w = width < 1 ? r.right - r.left : width;
-  int h = height < 1 ? r.bottom - r.top : height;
+  int w, h;
+  SizeKeeping(this, width, height, w, h);
   pw::SetWindowPos(window_, nullptr, 0, 0, w, h, pw::SWP_NOMOVE | pw::SWP_NOZORDER);
   pw::InvalidateRect(window_, nullptr, 0);
 }
@@ -102,20 +116,13 @@ void ToolkitView::InsertText(const WString& text) {
   if (window_ == nullptr) return;
   std::u16string wide(text.View());
   pw::SendMessageW(window_, pw::EM_REPLACESEL, pw::TRUE, reinterpret_cast<pw::LPARAM>(wide.c_str()));
-  int length = pw::GetWindowTextLengthW(window_);
-  std::u16string all(static_cast<size_t>(length) + 1, u'\0');
-  pw::GetWindowTextW(window_, all.data(), length + 1);
-  all.resize(static_cast<size_t>(length));
-  text_.AssignWide(all);
+  text_.AssignWide(WindowText(window_));
 }
 
 void ToolkitView::AutoSize() {
   if (window_ == nullptr) return;
-  int length = pw::GetWindowTextLengthW(window_);
-  if (length == 0) return;
-  std::u16string wide(static_cast<size_t>(length) + 1, u'\0');
-  pw::GetWindowTextW(window_, wide.data(), length + 1);
-  wide.resize(static_cast<size_t>(length));
+  std::u16string wide = WindowText(window_);
+  if (wide.empty()) return;
   WString text = WString::FromWide(u" " + wide + u" ");
   ToolkitFont font;
   font.font = tk_ToolkitFont();
