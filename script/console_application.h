@@ -29,6 +29,8 @@ class ConsoleApplication final : public ScriptApplication {
   ViewProvider* GetLogViewProvider() override { return &providers_[2]; }
   // Interactive only: the lines of standard input up to its end.
   void ReadStdIn(std::vector<std::string>& out) override;
+  // Throws the whole item cache away.
+  void GlobalRefresh() override;
 
   // checking as for ScriptApplication::Initialize.
   int Initialize(int checking) { return ScriptApplication::Initialize(checking); }

@@ -10,6 +10,7 @@
 #include "objects/default_root.h"
 #include "objects/kv_database_binding.h"
 #include "programs/kivrasto/console_builtins.h"
+#include "programs/kivrasto/directory_services.h"
 #include "script/argument_list.h"
 #include "script/console_application.h"
 #include "script/general_builtins.h"
@@ -30,6 +31,8 @@ int ConsoleMain(int argc, char** argv) {
   InstallUiBuiltins();
   InstallConsoleBuiltins();
   env_SetDefaultRoot("KIVRASTO_ROOT");
+  EngineDirectoryServices directory_services;
+  DirectoryServicesScope directories(&directory_services);
   ReportSinkScope native_reports(PrintNative);
   // The program's two tries, kept for its whole run (nothing here fills
   // them; the window toolkit's programs do).
