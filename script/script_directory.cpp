@@ -1,6 +1,7 @@
 #include "script/script_directory.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "base/doc/doc_handle.h"
@@ -8,6 +9,7 @@
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
 #include "script/app_services.h"
+#include "script/quiet_scope.h"
 
 namespace {
 
@@ -15,11 +17,6 @@ DirectoryServices*& Services() {
   static DirectoryServices* services = nullptr;
   return services;
 }
-
-class Silence final : public ReportCatcher {
- public:
-  void Catch(std::string_view, int) override {}
-};
 
 constexpr const char* kContext = "Directory";
 
@@ -38,13 +35,8 @@ ScriptDirectory::ScriptDirectory(std::string_view name) : name_(name) {
 bool ScriptDirectory::Check(bool quiet) {
   if (tried_) return valid_;
   tried_ = true;
-  if (!quiet) {
-    valid_ = CheckName();
-    return valid_;
-  }
-  Silence silence;
-  CatcherScope reports(&silence);
-  OutputCatcherScope lines(&silence);
+  std::optional<QuietScope> silence;
+  if (quiet) silence.emplace();
   valid_ = CheckName();
   return valid_;
 }

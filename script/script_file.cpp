@@ -1,17 +1,14 @@
 #include "script/script_file.h"
 
+#include <optional>
+
 #include "base/names/path_names.h"
 #include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
+#include "script/quiet_scope.h"
 
 namespace {
-
-// Swallows every report and result line while it is installed.
-class Silence final : public ReportCatcher {
- public:
-  void Catch(std::string_view, int) override {}
-};
 
 WString WidePath(std::string_view path) {
   WString wide;
@@ -34,13 +31,8 @@ ScriptFile::~ScriptFile() {
 void ScriptFile::Open(bool quiet) {
   if (tried_) return;
   tried_ = true;
-  if (!quiet) {
-    handle_ = doc_Open(name_);
-    return;
-  }
-  Silence silence;
-  CatcherScope reports(&silence);
-  OutputCatcherScope lines(&silence);
+  std::optional<QuietScope> silence;
+  if (quiet) silence.emplace();
   handle_ = doc_Open(name_);
 }
 

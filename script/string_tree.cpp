@@ -66,7 +66,9 @@ void StringTree::Remove(std::string_view path) {
 int StringTree::Get(std::string_view path, std::string& out) {
   out.clear();
   TreeNode* node = NodeTree_Find(tree_, SplitPath(path), FindMode::kCreate);
-  if (node == nullptr || node->child == nullptr) return 0;
+  // A path without components names no node, so it has no value either.
+  if (node == nullptr) return -1;
+  if (node->child == nullptr) return 0;
   const TreeNode* value = node->child.get();
   if (value->child != nullptr || value->next != nullptr) return -1;
   out = value->text;
