@@ -5,28 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "base/sys/tests/program_runner.h"
 #include "engine/tests/store_fixture.h"
+#include "programs/kivrasto/tests/script_program_test.h"
 
 namespace consoletest {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string DataFile(const std::string& name) {
-  return std::string(KV_SOURCE_DIR) + "/programs/kivrasto/tests/data/" + name;
-}
 
 // Every file under the directory with its bytes and mode.
 std::string Snapshot(const std::string& root) {
@@ -45,24 +32,7 @@ size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-class NativeObjectsProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    env_.Set("HOME", tree_.Dir("home"));
-    env_.Set("KIVRASTO_ROOT", tree_.Dir("root"));
-    env_.Set("CILBASE", tree_.Path("cilbase.cil"));
-  }
-
-  RunResult RunScript(const std::string& script) {
-    std::string path = tree_.Write("t.svx", script);
-    RunResult result = RunProgram(ProgramPath(), {"-xprogram=" + path}, env_, tree_.Root(), "", "/dev/null");
-    EXPECT_FALSE(result.timed_out);
-    return result;
-  }
-
-  TempTree tree_;
-  Environment env_;
-};
+class NativeObjectsProgramTest : public ScriptProgramTest {};
 
 TEST_F(NativeObjectsProgramTest, FileIsWrittenAppendedReadAndRemoved) {
   tree_.Write("r6.doc", "\x05\x18\x03\x0f 6.0\r\nbody\r\n");
@@ -122,9 +92,9 @@ TEST_F(NativeObjectsProgramTest, ManagedIdentityAnswersItsPartsAndIsNeverRemoved
   store.AddProduct("prod", "1.0", {"+w--1.0-", "$a.txt;3--5"});
   fs::permissions(store.ProductDir("prod"), fs::perms::owner_write, fs::perm_options::add);
   StoreFixture::WriteFile(store.ProductDir("prod") + "a.5", "stored text\r\n");
-  fs::permissions(store.ProductDir("prod") + "a.5", fs::perms::all & ~fs::perms::owner_write & ~fs::perms::group_write &
-                                                       ~fs::perms::others_write & ~fs::perms::owner_exec &
-                                                       ~fs::perms::group_exec & ~fs::perms::others_exec);
+  // Stored files are read-only, like everything a release keeps.
+  fs::permissions(store.ProductDir("prod") + "a.5",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   fs::permissions(store.ProductDir("prod"), fs::perms::owner_write, fs::perm_options::remove);
   env_.Set("CILBASE", store.BaseFile());
   const std::string before = Snapshot(store.Root());
@@ -215,8 +185,7 @@ void StartUp()
 
 TEST_F(NativeObjectsProgramTest, TreesAndTheItemCachePrintTheGoldenOutput) {
   for (const char* name : {"tree_and_cache", "object_values"}) {
-    RunResult result = RunProgram(ProgramPath(), {"-xprogram=" + DataFile(std::string(name) + ".svx")}, env_,
-                                  tree_.Root(), "", "/dev/null");
+    RunResult result = RunScriptFile(DataFile(std::string(name) + ".svx"));
     EXPECT_EQ(result.exit_code, 0) << name << result.err;
     EXPECT_EQ(result.err, "") << name;
     EXPECT_EQ(result.out, ReadAll(DataFile(std::string(name) + ".expected"))) << name;
