@@ -4,11 +4,13 @@
 #include <string>
 
 #include "objects/kv_database_binding.h"
+#include "objects/object_values.h"
 #include "script/console_application.h"
 #include "script/interpreter.h"
 
 int scriptcheck_main(std::string_view command_line) {
   InstallScriptInterpreter();
+  InstallObjectModelValues();
   // The database binding is only what KVDatabase names resolve to: no
   // session is opened, so nothing under the root is read or written.
   ConsoleApplication application(std::make_unique<KVDatabaseBinding>());
