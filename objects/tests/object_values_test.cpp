@@ -195,4 +195,39 @@ TEST_F(ObjectValuesTest, SvMembersGoThroughTheProvider) {
   SetSvProvider(nullptr);
 }
 
+// A binding with or without its object, forwarding one operation of each
+// result kind.
+class ProbeBinding final : public ScriptBinding {
+ public:
+  explicit ProbeBinding(bool bound) {
+    if (bound) Bind(std::make_unique<KVPath>("n", "v", this));
+  }
+  std::string Text(int& failed) const {
+    return Forward<KVPath>(failed, [&](KVPath& path) {
+      failed = 0;
+      return path.PathValue();
+    });
+  }
+  int Answer(int& failed) const {
+    return Forward<KVPath>(failed, [&](KVPath&) { return 0; }, -1);
+  }
+  void Act(int& failed, int& calls) const {
+    Forward<KVPath>(failed, [&](KVPath&) { ++calls; });
+  }
+};
+
+TEST(ForwarderTest, FlagStaysSetWithoutAnObject) {
+  for (bool bound : {true, false}) {
+    ProbeBinding binding(bound);
+    int failed = 7;
+    int calls = 0;
+    EXPECT_EQ(binding.Text(failed), bound ? "v" : "");
+    EXPECT_EQ(failed, bound ? 0 : 1);
+    EXPECT_EQ(binding.Answer(failed), bound ? 0 : -1);
+    EXPECT_EQ(failed, 1);  // set first; only the operation clears it
+    binding.Act(failed, calls);
+    EXPECT_EQ(calls, bound ? 1 : 0);
+  }
+}
+
 }  // namespace
