@@ -116,6 +116,21 @@ TEST_F(ObjectModelCheckTest, EveryMemberOfEveryClassChecksSilently) {
   EXPECT_EQ(result.exit_code, 0);
 }
 
+// The console program's own built-ins and the general ones it
+// runs scripts with are known to the check.
+TEST_F(ObjectModelCheckTest, ConsoleBuiltinsAreKnown) {
+  RunResult result = Check(
+      "void StartUp()\n{\n  String s;\n  s = ToUpper(ArgGet(\"x\"));\n  StdOut(s + Str(StrLen(s)));\n"
+      "  Quit();\n}\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_code, 0);
+
+  RunResult shipped = RunProgram(CheckerPath(), {std::string(KV_SOURCE_DIR) + "/svx/kivrasto.svx"}, env_,
+                                 tree_.Dir("work"), "");
+  EXPECT_EQ(shipped.err, "");
+  EXPECT_EQ(shipped.exit_code, 0);
+}
+
 TEST_F(ObjectModelCheckTest, ClassRulesGiveTheirMessages) {
   struct Case {
     std::string body;
