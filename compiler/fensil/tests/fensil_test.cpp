@@ -11,7 +11,7 @@
 #include "base/names/doc_entry.h"
 #include "base/names/line_entry_io.h"
 #include "base/names/uncdoc_nodes.h"
-#include "tools/testing/tool_run.h"
+#include "base/sys/tests/tool_run.h"
 
 namespace {
 
