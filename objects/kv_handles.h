@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/text/cstr.h"
 #include "objects/kv_object.h"
 
 class KVProduct final : public KVObject {
@@ -164,6 +165,13 @@ class KVDocumentBinding final : public ScriptBinding {
   std::string GetProductName() const { return Document()->ProductName(); }
   std::string GetVersionName() const { return Document()->VersionName(); }
   std::string GetDocumentName() const { return Document()->DocumentName(); }
+  // Attribute files are named "*.oaf", whatever the database holds.
+  int IsAttributeFile(int& failed) const override {
+    return Forward<KVDocument>(failed, [&](KVDocument& document) {
+      failed = 0;
+      return cstr_Match(document.DocumentName(), "*.oaf") != 0 ? 1 : 0;
+    }, -1);
+  }
 };
 
 class KVDocVersBinding final : public ScriptBinding {

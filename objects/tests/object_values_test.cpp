@@ -216,6 +216,14 @@ class ProbeBinding final : public ScriptBinding {
   }
 };
 
+TEST(ForwarderTest, DocumentsKnowAttributeFilesByName) {
+  for (const auto& [name, answer] : {std::pair<const char*, int>{"dba.oaf", 1}, {"a.txt", 0}}) {
+    int failed = 1;
+    EXPECT_EQ(KVDocumentBinding("p", "", name, nullptr).IsAttributeFile(failed), answer) << name;
+    EXPECT_EQ(failed, 0);
+  }
+}
+
 TEST(ForwarderTest, FlagStaysSetWithoutAnObject) {
   for (bool bound : {true, false}) {
     ProbeBinding binding(bound);
