@@ -184,7 +184,7 @@ void StartUp()
 }
 
 TEST_F(NativeObjectsProgramTest, TreesAndTheItemCachePrintTheGoldenOutput) {
-  for (const char* name : {"tree_and_cache", "object_values"}) {
+  for (const char* name : {"tree_and_cache", "native_values"}) {
     RunResult result = RunScriptFile(DataFile(std::string(name) + ".svx"));
     EXPECT_EQ(result.exit_code, 0) << name << result.err;
     EXPECT_EQ(result.err, "") << name;
