@@ -137,8 +137,15 @@ void KVAttribute::UnLoadReadOnly(int& flag) {
 int KVAttribute::SaveThroughRestore() {
   VersionSpec spec;
   spec.Parse(document_text_);
-  const std::string directory =
-      path_JoinDir(ProductDirectory(product_, "", "XKVAttribute").Directory(), "tmp");
+  ProductDirectory store(product_, "", "XKVAttribute");
+  const std::string directory = path_JoinDir(store.Directory(), "tmp");
+  // The product directory is kept write-protected: it is opened only for
+  // the moment its "tmp" directory is made.
+  if (!rafcc_Exists(directory) &&
+      (store.LiftProtection() != 0 || cmd_FileAction("XKVAttribute", directory, 6) != 0 ||
+       store.RestoreProtection() != 0)) {
+    return -1;
+  }
   const std::string temp = rafcc_TempName(directory, spec.PathStem(), ".tmp");
   if (temp.empty()) return -1;
   // The restore gives the document the copy's mode: the copy starts as a

@@ -1,0 +1,145 @@
+// Documents, document versions and attribute objects in console scripts run
+// as processes on a temporary store.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base/sys/tests/program_runner.h"
+
+namespace consoletest {
+namespace {
+
+// A store under the tree and the environment that names it.
+class ScriptStore {
+ public:
+  ScriptStore() {
+    env_.Set("HOME", tree_.Dir("home"));
+    env_.Set("KIVRASTO_ROOT", tree_.Dir("root"));
+    env_.Set("CILBASE", tree_.Path("cilbase.cil"));
+    store_ = tree_.Dir("store");
+  }
+  const TempTree& Tree() const { return tree_; }
+  const std::string& Store() const { return store_; }
+
+  // Runs StartUp with the declarations and statements; "ROOT" stands for
+  // the store directory.
+  RunResult Run(const std::string& declarations, const std::string& body) const {
+    std::string text =
+        "void Say(String text)\n{\n  StdOut(text);\n}\n\nvoid StartUp()\n{\n" + declarations + body + "}\n";
+    for (std::size_t at = text.find("ROOT"); at != std::string::npos; at = text.find("ROOT", at)) {
+      text.replace(at, 4, store_);
+    }
+    const std::string path = tree_.Write("t" + std::to_string(++runs_) + ".svx", text);
+    return RunProgram(ProgramPath(), {"-xprogram=" + path}, env_, tree_.Root(), "", "/dev/null");
+  }
+
+ private:
+  TempTree tree_;
+  Environment env_;
+  std::string store_;
+  mutable int runs_ = 0;
+};
+
+const char kMakeProduct[] =
+    "  KVDatabase.Command(\"create product p ROOT\");\n"
+    "  KVDatabase.Command(\"update product p\");\n";
+
+std::string Try(const std::string& call, const std::string& name) {
+  return "  try { " + call + "; Say(\"" + name + " ok\"); } catch Say(\"" + name + " failed\");\n";
+}
+
+std::string CurrentAccount() {
+  struct passwd* entry = ::getpwuid(::geteuid());
+  return entry != nullptr ? entry->pw_name : "uid" + std::to_string(::geteuid());
+}
+
+unsigned Mode(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+TEST(DocumentObjectsProgramTest, ADocumentIsCreatedLockedAndReleased) {
+  ScriptStore store;
+  store.Tree().Write("src.txt", "first line\r\n");
+  RunResult result = store.Run(
+      "  KVDocument d(\"p\", \"w\", \"a.txt\");\n"
+      "  KVDocVersList versions;\n"
+      "  KVDocVers dv;\n",
+      std::string(kMakeProduct) + Try("d.Create()", "create") +
+          Try("d.CopyFromFile(\"" + store.Tree().Path("src.txt") + "\")", "copy") + Try("d.Lock()", "lock") +
+          "  Say(\"mine \" + Str(d.IsLockedByMe()));\n" + Try("d.UnLock()", "unlock") +
+          "  Say(\"mine \" + Str(d.IsLockedByMe()));\n" + Try("d.Release()", "release") +
+          "  versions = d.ShowAllDocVers();\n"
+          "  Say(\"versions \" + Str(versions.Len()));\n"
+          "  iterate dv in versions\n  {\n    Say(dv.GetDocVersName() + \" \" + dv.ShowFilespec());\n  }\n");
+  EXPECT_EQ(result.err, "");
+  const std::string prefix =
+      "create ok\ncopy ok\nlock ok\nmine 1\nunlock ok\nmine 0\nrelease ok\nversions 1\n";
+  ASSERT_EQ(result.out.substr(0, prefix.size()), prefix) << result.out;
+  const std::string line = result.out.substr(prefix.size());
+  ASSERT_FALSE(line.empty());
+  const std::string spec = line.substr(line.find(' ') + 1, line.size() - line.find(' ') - 2);
+  EXPECT_EQ(store.Tree().Read(spec.substr(store.Tree().Root().size() + 1)), "first line\r\n");
+  EXPECT_EQ(Mode(spec) & 0222, 0u) << spec;
+}
+
+TEST(DocumentObjectsProgramTest, DeleteExistsGetLocksAndOwner) {
+  ScriptStore store;
+  store.Tree().Write("src.txt", "text\r\n");
+  RunResult result = store.Run(
+      "  KVDocument e(\"p\", \"w\", \"b.txt\");\n"
+      "  KVDocument again(\"p\", \"w\", \"b.txt\");\n"
+      "  KVDocument c(\"p\", \"w\", \"c.txt\");\n",
+      std::string(kMakeProduct) + Try("e.Create()", "create") + "  Say(\"exists \" + Str(e.Exists()));\n" +
+          Try("e.Delete()", "delete") + "  KVDatabase.Command(\"create document (p;w)b.txt\");\n" +
+          "  Say(\"exists \" + Str(e.Exists()));\n"
+          "  Say(\"new \" + Str(again.Exists()));\n"
+          "  Say(\"get \" + again.Get(\"\"));\n" +
+          Try("c.Create()", "create") + Try("c.CopyFromFile(\"" + store.Tree().Path("src.txt") + "\")", "copy") +
+          "  Say(\"owner \" + c.ShowOwner());\n");
+  EXPECT_EQ(result.err, "");
+  const std::string work = store.Store() + "/wp/";
+  EXPECT_EQ(result.out, "create ok\nexists 1\ndelete ok\nexists 0\nnew 1\nget " + work +
+                            "b.txt\ncreate ok\ncopy ok\nowner " + CurrentAccount() + "\n");
+
+  // Another user's lasting lock: the document is locked by that user and
+  // stays when Delete is asked for.
+  store.Tree().Write("store/wp/c.tx_", "D\"jdoe\" \"2024-05-01 13:45\" \"c.txt\" \"1\"\r\n");
+  result = store.Run("  KVDocument c(\"p\", \"w\", \"c.txt\");\n  KVDocument seen(\"p\", \"w\", \"c.txt\");\n",
+                     "  Say(\"locked \" + Str(c.IsLocked()));\n"
+                     "  Say(\"by \" + c.ShowLockedBy());\n"
+                     "  Say(\"mine \" + Str(c.IsLockedByMe()));\n" +
+                         Try("c.Delete()", "delete") + "  Say(\"exists \" + Str(seen.Exists()));\n");
+  EXPECT_EQ(result.out, "locked 1\nby jdoe\nmine 0\ndelete failed\nexists 1\n");
+  EXPECT_NE(result.err.find("locked by jdoe"), std::string::npos) << result.err;
+}
+
+TEST(DocumentObjectsProgramTest, RestoreLinkAndFilter) {
+  ScriptStore store;
+  store.Tree().Write("src.txt", "name %name:old%\r\n");
+  store.Tree().Write("new.txt", "new bytes\r\n");
+  const std::string own = store.Store() + "/wp/a.txt";
+  RunResult result = store.Run(
+      "  KVDocument d(\"p\", \"w\", \"a.txt\");\n"
+      "  KVFilter filter(\"f\");\n",
+      std::string(kMakeProduct) + Try("d.Create()", "create") +
+          Try("d.CopyFromFile(\"" + store.Tree().Path("src.txt") + "\")", "copy") +
+          "  filter.Add(\"name\", \"new\");\n" +
+          Try("d.FilterToFile(\"" + store.Tree().Path("filtered.txt") + "\", filter)", "filter") +
+          Try("d.Restore(\"" + own + "\")", "restore own") + Try("d.LinkToFile(\"" + store.Tree().Path("ln") + "\")", "link") +
+          Try("d.LinkToFile(\"" + store.Tree().Path("ln") + "\")", "link again") +
+          Try("d.Restore(\"" + store.Tree().Path("new.txt") + "\")", "restore"));
+  EXPECT_EQ(result.out, "create ok\ncopy ok\nfilter ok\nrestore own failed\nlink ok\nlink again failed\nrestore ok\n");
+  EXPECT_NE(result.err.find("restore document: illegal file name: " + own), std::string::npos) << result.err;
+  EXPECT_EQ(store.Tree().Read("filtered.txt"), "name %name:new%\r\n");
+  EXPECT_EQ(store.Tree().Read("store/wp/a.txt"), "new bytes\r\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(store.Tree().Path("ln")));
+  EXPECT_EQ(std::filesystem::read_symlink(store.Tree().Path("ln")).string(), own);
+}
+
+}  // namespace
+}  // namespace consoletest
