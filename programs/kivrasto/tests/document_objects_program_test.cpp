@@ -141,5 +141,55 @@ TEST(DocumentObjectsProgramTest, RestoreLinkAndFilter) {
   EXPECT_EQ(std::filesystem::read_symlink(store.Tree().Path("ln")).string(), own);
 }
 
+TEST(DocumentObjectsProgramTest, AttributesOfDocumentsAndDocumentVersions) {
+  ScriptStore store;
+  store.Tree().Write("src.txt", "text\r\n");
+  const std::string src = store.Tree().Path("src.txt");
+  RunResult result = store.Run(
+      "  KVDocument d(\"p\", \"w\", \"a.txt\");\n"
+      "  KVDocument x(\"p\", \"w\", \"x.oaf\");\n"
+      "  KVDocument r(\"p\", \"w\", \"r.txt\");\n"
+      "  KVAttribute attr();\n"
+      "  KVDocVersAttr dva();\n"
+      "  KVDocVers working(\"p\", \"a.txt\", \"1\");\n"
+      "  KVDocVers released(\"p\", \"r.txt\", \"1\");\n"
+      "  StringList values;\n"
+      "  StringList got;\n"
+      "  String v;\n",
+      std::string(kMakeProduct) + Try("d.Create()", "create") + Try("d.CopyFromFile(\"" + src + "\")", "copy") +
+          Try("x.Create()", "create") + Try("x.SetSingleAttribute(\"color\", \"red\")", "set") +
+          "  Say(\"color \" + x.ShowSingleAttribute(\"color\"));\n" +
+          Try("attr.LoadReadWrite(x)", "load") + "  values.InsLast(\"one\");\n  values.InsLast(\"two\");\n" +
+          Try("attr.SetMultiAttribute(\"list\", values)", "set multi") + Try("attr.UnLoadReadWrite()", "save") +
+          Try("attr.LoadReadOnly(x)", "load") + "  got = attr.GetMultiAttribute(\"list\");\n"
+          "  Say(\"values \" + Str(got.Len()));\n" +
+          Try("attr.UnLoadReadWrite()", "save read-only") + Try("r.Create()", "create") +
+          Try("r.CopyFromFile(\"" + src + "\")", "copy") + Try("r.Release()", "release") +
+          Try("dva.LoadReadWrite(working)", "load working") + Try("dva.SetSingleAttribute(\"k\", \"wv\")", "set") +
+          Try("dva.UnLoadReadWrite()", "save") + Try("dva.LoadReadWrite(released)", "load released") +
+          Try("dva.SetSingleAttribute(\"k\", \"rv\")", "set") + Try("dva.UnLoadReadWrite()", "save") +
+          Try("dva.LoadReadOnly(working)", "load") + "  Say(\"k \" + dva.GetSingleAttribute(\"k\"));\n" +
+          Try("dva.UnLoadReadWrite()", "save read-only") +
+          Try("d.SetSingleFileAttribute(\"ROOT\", \"a\", \"/x\", \"fv\")", "set file") +
+          "  Say(\"file \" + d.ShowSingleFileAttribute(\"ROOT\", \"a\", \"/x\"));\n");
+  EXPECT_EQ(result.out,
+            "create ok\ncopy ok\ncreate ok\nset ok\ncolor red\nload ok\nset multi ok\nsave ok\nload ok\n"
+            "values 2\nsave read-only failed\ncreate ok\ncopy ok\nrelease ok\nload working ok\nset ok\nsave ok\n"
+            "load released ok\nset ok\nsave ok\nload ok\nk wv\nsave read-only failed\nset file ok\nfile fv\n");
+  EXPECT_NE(result.err.find("Attribute file (p;w)x.oaf;1 is not locked. Can not save"), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("DocVers attribute not locked. Can not save."), std::string::npos) << result.err;
+  const std::string oaf = store.Tree().Read("store/wp/x.oaf");
+  EXPECT_NE(oaf.find("one"), std::string::npos) << oaf;
+  EXPECT_NE(oaf.find("two"), std::string::npos) << oaf;
+  EXPECT_FALSE(std::filesystem::exists(store.Store() + "/wp/x.oa_"));
+  const std::string version_attributes = store.Tree().Read("store/wp/cil/dba.oaf");
+  const std::string product_attributes = store.Tree().Read("store/rp/cil/dba.oaf");
+  EXPECT_NE(version_attributes.find("wv"), std::string::npos) << version_attributes;
+  EXPECT_EQ(version_attributes.find("rv"), std::string::npos) << version_attributes;
+  EXPECT_NE(product_attributes.find("rv"), std::string::npos) << product_attributes;
+  EXPECT_EQ(product_attributes.find("//"), std::string::npos) << product_attributes;
+}
+
 }  // namespace
 }  // namespace consoletest
