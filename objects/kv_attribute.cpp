@@ -155,7 +155,11 @@ int KVAttribute::SaveThroughRestore() {
   if (result != 0) msg_ReportF(MSG_ERROR, "XKVAttribute: can not set the mode of %s", temp.c_str());
   if (result == 0) result = file_->table().SaveFile(temp);
   if (result == 0) result = RouteCommand(product_, CmdLine("restore document").Arg(temp).Arg(document_text_).Text(), this);
-  if (rafcc_Exists(temp)) rafcc_DeleteFile(temp, 0);
+  // The copy carries the read-only mode of a stored file by now.
+  if (rafcc_Exists(temp)) {
+    rafcc_SetProtection(temp, 0, 0);
+    rafcc_DeleteFile(temp, 0);
+  }
   return result;
 }
 

@@ -191,5 +191,31 @@ TEST(DocumentObjectsProgramTest, AttributesOfDocumentsAndDocumentVersions) {
   EXPECT_EQ(product_attributes.find("//"), std::string::npos) << product_attributes;
 }
 
+// The product's global attribute document is locked with the forced
+// document lock and saved through a copy and a restore.
+TEST(DocumentObjectsProgramTest, TheGlobalAttributeDocumentIsSavedThroughARestore) {
+  ScriptStore store;
+  const std::string global = store.Tree().Write("gba.oaf", "ORVA ATTRIBUTE FILE\r\n");
+  RunResult result = store.Run(
+      "  KVDocument g(\"p\", \"w\", \"gba.oaf\");\n"
+      "  KVAttribute attr();\n",
+      std::string(kMakeProduct) + "  KVDatabase.Command(\"add_global_doc p gba.oaf " + global + "\");\n" +
+          "  Say(g.ShowFilespec());\n" + Try("attr.LoadReadWrite(g)", "load") +
+          Try("attr.SetSingleAttribute(\"owner\", \"team\")", "set") + Try("attr.UnLoadReadWrite()", "save") +
+          Try("attr.LoadReadOnly(g)", "load") + "  Say(\"owner \" + attr.GetSingleAttribute(\"owner\"));\n");
+  EXPECT_EQ(result.err, "");
+  const std::string spec = result.out.substr(0, result.out.find('\n'));
+  EXPECT_EQ(result.out.substr(spec.size() + 1), "load ok\nset ok\nsave ok\nload ok\nowner team\n");
+  const std::string product_dir = store.Store() + "/rp/";
+  ASSERT_EQ(spec.rfind(product_dir, 0), 0u) << spec;
+  EXPECT_NE(store.Tree().Read(spec.substr(store.Tree().Root().size() + 1)).find("team"), std::string::npos);
+  EXPECT_EQ(Mode(spec), 0444u);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(store.Store())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.ends_with(".tmp")) << entry.path();
+    EXPECT_FALSE(name.ends_with("_")) << entry.path();
+  }
+}
+
 }  // namespace
 }  // namespace consoletest
