@@ -95,7 +95,7 @@ TEST(DocumentObjectsProgramTest, DeleteExistsGetLocksAndOwner) {
       "  KVDocument again(\"p\", \"w\", \"b.txt\");\n"
       "  KVDocument c(\"p\", \"w\", \"c.txt\");\n",
       std::string(kMakeProduct) + Try("e.Create()", "create") + "  Say(\"exists \" + Str(e.Exists()));\n" +
-          Try("e.Delete()", "delete") + "  KVDatabase.Command(\"create document (p;w)b.txt\");\n" +
+          Try("e.Lock()", "lock") + Try("e.Delete()", "delete") + "  KVDatabase.Command(\"create document (p;w)b.txt\");\n" +
           "  Say(\"exists \" + Str(e.Exists()));\n"
           "  Say(\"new \" + Str(again.Exists()));\n"
           "  Say(\"get \" + again.Get(\"\"));\n" +
@@ -103,8 +103,10 @@ TEST(DocumentObjectsProgramTest, DeleteExistsGetLocksAndOwner) {
           "  Say(\"owner \" + c.ShowOwner());\n");
   EXPECT_EQ(result.err, "");
   const std::string work = store.Store() + "/wp/";
-  EXPECT_EQ(result.out, "create ok\nexists 1\ndelete ok\nexists 0\nnew 1\nget " + work +
+  EXPECT_EQ(result.out, "create ok\nexists 1\nlock ok\ndelete ok\nexists 0\nnew 1\nget " + work +
                             "b.txt\ncreate ok\ncopy ok\nowner " + CurrentAccount() + "\n");
+  // The user's own lock was taken away before the delete.
+  EXPECT_FALSE(std::filesystem::exists(work + "b.tx_"));
 
   // Another user's lasting lock: the document is locked by that user and
   // stays when Delete is asked for.
