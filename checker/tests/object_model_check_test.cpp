@@ -1,26 +1,18 @@
 // scriptcheck on the object model's classes: every member of every KV
 // class, of KVDatabase and of MergeState checks as the tables type it, and
 // the rules of the classes that cannot be copied hold.
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "base/sys/tests/program_runner.h"
+#include "checker/tests/checker_fixture.h"
 #include "objects/member_tables.h"
 #include "script/builtin_objects.h"
 #include "script/native_values.h"
 
 namespace {
 
-using consoletest::Environment;
-using consoletest::RunProgram;
-using consoletest::RunResult;
-using consoletest::TempTree;
-
-std::string CheckerPath() { return std::string(KV_BINARY_DIR) + "/programs/scriptcheck/scriptcheck"; }
+using namespace checkertest;
 
 std::string VariableOf(TypeCode type) { return "v" + std::string(TypeCodeName(type)); }
 
@@ -85,28 +77,7 @@ std::string EveryMemberScript() {
   return "void StartUp()\n{\n" + values + classes + calls + reads + "}\n";
 }
 
-class ObjectModelCheckTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root_ = tree_.Dir("root");
-    env_.Set("HOME", tree_.Dir("home"));
-    env_.Set("KIVRASTO_ROOT", root_);
-    env_.Set("CILBASE", tree_.Path("cilbase.cil"));
-  }
-
-  RunResult Check(const std::string& script) {
-    tree_.Write("work/s.svx", script);
-    RunResult result = RunProgram(CheckerPath(), {"s.svx"}, env_, tree_.Path("work"), "");
-    EXPECT_FALSE(result.timed_out);
-    EXPECT_TRUE(std::filesystem::is_empty(root_));
-    EXPECT_FALSE(std::filesystem::exists(tree_.Path("cilbase.cil")));
-    return result;
-  }
-
-  TempTree tree_;
-  Environment env_;
-  std::string root_;
-};
+using ObjectModelCheckTest = CheckerTest;
 
 TEST_F(ObjectModelCheckTest, EveryMemberOfEveryClassChecksSilently) {
   std::string script = EveryMemberScript();
@@ -125,8 +96,7 @@ TEST_F(ObjectModelCheckTest, ConsoleBuiltinsAreKnown) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_code, 0);
 
-  RunResult shipped = RunProgram(CheckerPath(), {std::string(KV_SOURCE_DIR) + "/svx/kivrasto.svx"}, env_,
-                                 tree_.Dir("work"), "");
+  RunResult shipped = Run({std::string(KV_SOURCE_DIR) + "/svx/kivrasto.svx"});
   EXPECT_EQ(shipped.err, "");
   EXPECT_EQ(shipped.exit_code, 0);
 }
