@@ -338,31 +338,25 @@ std::vector<std::string> KVDocument::ShowMultiFileAttribute(std::string_view roo
                            flag);
 }
 
-std::string KVDocument::ShowFilespec(int& flag) {
+std::string KVDocument::RecordText(std::string KVDocument::*field, int& flag) {
   flag = 1;
-  TraceCall("ShowFilespec");
   LoadRecord();
   if (!found_) return {};
   flag = 0;
-  return filespec_;
+  return this->*field;
+}
+
+std::string KVDocument::ShowFilespec(int& flag) {
+  TraceCall("ShowFilespec");
+  return RecordText(&KVDocument::filespec_, flag);
 }
 
 std::string KVDocument::ShowIdentity(int& flag) {
-  flag = 1;
   TraceCall("ShowIdentity");
-  LoadRecord();
-  if (!found_) return {};
-  flag = 0;
-  return identity_;
+  return RecordText(&KVDocument::identity_, flag);
 }
 
-std::string KVDocument::GetDocVersName(int& flag) {
-  flag = 1;
-  LoadRecord();
-  if (!found_) return {};
-  flag = 0;
-  return doc_version_;
-}
+std::string KVDocument::GetDocVersName(int& flag) { return RecordText(&KVDocument::doc_version_, flag); }
 
 int KVDocument::Exists(int& flag) {
   LoadRecord();

@@ -94,6 +94,8 @@ class KVDocument final : public KVObject {
   // Runs a line in this process; clears the record when it succeeded and
   // `clears` is set.
   void RunLine(std::string_view method, const std::string& line, bool clears, int& flag);
+  // A text of the record; the flag set when the document is not found.
+  std::string RecordText(std::string KVDocument::*field, int& flag);
   void CopyThrough(std::string_view from, std::string_view to, const TextFilter* filter, int& flag);
   // Walks every version of the product and hands each document record
   // of this document version to visit (version name); the flag as the

@@ -157,6 +157,9 @@ TEST(DocumentObjectsProgramTest, AttributesOfDocumentsAndDocumentVersions) {
       "  KVDocVers released(\"p\", \"r.txt\", \"1\");\n"
       "  StringList values;\n"
       "  StringList got;\n"
+      "  KVDocVers ancestor;\n"
+      "  KVDocument holder;\n"
+      "  KVDocumentList holders;\n"
       "  String v;\n",
       std::string(kMakeProduct) + Try("d.Create()", "create") + Try("d.CopyFromFile(\"" + src + "\")", "copy") +
           Try("x.Create()", "create") + Try("x.SetSingleAttribute(\"color\", \"red\")", "set") +
@@ -173,11 +176,17 @@ TEST(DocumentObjectsProgramTest, AttributesOfDocumentsAndDocumentVersions) {
           Try("dva.LoadReadOnly(working)", "load") + "  Say(\"k \" + dva.GetSingleAttribute(\"k\"));\n" +
           Try("dva.UnLoadReadWrite()", "save read-only") +
           Try("d.SetSingleFileAttribute(\"ROOT\", \"a\", \"/x\", \"fv\")", "set file") +
-          "  Say(\"file \" + d.ShowSingleFileAttribute(\"ROOT\", \"a\", \"/x\"));\n");
+          "  Say(\"file \" + d.ShowSingleFileAttribute(\"ROOT\", \"a\", \"/x\"));\n"
+          "  ancestor = working.ShowAncestor();\n"
+          "  holder = released.ShowOneKVDoc();\n"
+          "  holders = released.ShowKVDocContainingMe();\n"
+          "  Say(\"ancestor \" + Str(ancestor.IsNull()) + \" holder \" + holder.GetVersionName() + \" \" +\n"
+          "      Str(holders.Len()) + \" working \" + Str(working.IsWorking()) + Str(released.IsWorking()));\n");
   EXPECT_EQ(result.out,
             "create ok\ncopy ok\ncreate ok\nset ok\ncolor red\nload ok\nset multi ok\nsave ok\nload ok\n"
             "values 2\nsave read-only failed\ncreate ok\ncopy ok\nrelease ok\nload working ok\nset ok\nsave ok\n"
-            "load released ok\nset ok\nsave ok\nload ok\nk wv\nsave read-only failed\nset file ok\nfile fv\n");
+            "load released ok\nset ok\nsave ok\nload ok\nk wv\nsave read-only failed\nset file ok\nfile fv\n"
+            "ancestor 1 holder w 1 working 10\n");
   EXPECT_NE(result.err.find("Attribute file (p;w)x.oaf;1 is not locked. Can not save"), std::string::npos)
       << result.err;
   EXPECT_NE(result.err.find("DocVers attribute not locked. Can not save."), std::string::npos) << result.err;
