@@ -67,18 +67,22 @@ TEST(DocumentObjectsProgramTest, ADocumentIsCreatedLockedAndReleased) {
   store.Tree().Write("src.txt", "first line\r\n");
   RunResult result = store.Run(
       "  KVDocument d(\"p\", \"w\", \"a.txt\");\n"
+      "  KVDocument same(\"p\", \"w\", \"a.txt\");\n"
       "  KVDocVersList versions;\n"
       "  KVDocVers dv;\n",
       std::string(kMakeProduct) + Try("d.Create()", "create") +
           Try("d.CopyFromFile(\"" + store.Tree().Path("src.txt") + "\")", "copy") + Try("d.Lock()", "lock") +
           "  Say(\"mine \" + Str(d.IsLockedByMe()));\n" + Try("d.UnLock()", "unlock") +
+          "  Say(\"disk \" + Str(d.ExistOnDisk()) + \" owner \" + Str(d.IsOwner()) + \" equal \" +\n"
+          "      Str(d.IsEqual(same)) + \" working \" + Str(d.IsWorking()) + \" time \" + Str(d.GetMTime() > 0));\n" +
           "  Say(\"mine \" + Str(d.IsLockedByMe()));\n" + Try("d.Release()", "release") +
           "  versions = d.ShowAllDocVers();\n"
           "  Say(\"versions \" + Str(versions.Len()));\n"
           "  iterate dv in versions\n  {\n    Say(dv.GetDocVersName() + \" \" + dv.ShowFilespec());\n  }\n");
   EXPECT_EQ(result.err, "");
   const std::string prefix =
-      "create ok\ncopy ok\nlock ok\nmine 1\nunlock ok\nmine 0\nrelease ok\nversions 1\n";
+      "create ok\ncopy ok\nlock ok\nmine 1\nunlock ok\ndisk 1 owner 1 equal 1 working 1 time 1\nmine 0\n"
+      "release ok\nversions 1\n";
   ASSERT_EQ(result.out.substr(0, prefix.size()), prefix) << result.out;
   const std::string line = result.out.substr(prefix.size());
   ASSERT_FALSE(line.empty());
