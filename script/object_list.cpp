@@ -1,48 +1,67 @@
 #include "script/object_list.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <functional>
+#include <iterator>
+#include <string_view>
+#include <utility>
 
 #include "script/scalar_values.h"
+#include "base/text/cstr.h"
 #include "script/text_compare.h"
 
-ValueHolder* ObjectListBinding::First() {
-  cursor_ = elements_.begin();
-  return cursor_ == elements_.end() ? nullptr : cursor_->get();
-}
+namespace {
 
-ValueHolder* ObjectListBinding::Next() {
-  if (cursor_ == elements_.end()) return nullptr;
-  ++cursor_;
-  return cursor_ == elements_.end() ? nullptr : cursor_->get();
-}
-
-ValueHolder* ObjectListBinding::Last() {
-  if (elements_.empty()) {
-    cursor_ = elements_.end();
-    return nullptr;
+// The text an element is compared (ComparisonText) or sorted (DisplayText)
+// by: a text value is read in place, which both answer for it; anything
+// else gives its text through scratch.
+std::string_view ElementText(const ValueHolder& element, std::string& scratch,
+                             std::string (ValueHolder::*text)() const = &ValueHolder::ComparisonText) {
+  if (const ExpressionValueHolder* value = AsExpressionHolder(&element);
+      value != nullptr && value->Scalar().has_value() && value->Scalar()->kind == ScalarValue::Kind::kString) {
+    return value->Scalar()->text;
   }
-  cursor_ = std::prev(elements_.end());
-  return cursor_->get();
+  scratch = (element.*text)();
+  return scratch;
 }
 
-ValueHolder* ObjectListBinding::Prev() {
-  if (cursor_ == elements_.end()) return nullptr;
-  if (cursor_ == elements_.begin()) {
-    cursor_ = elements_.end();
-    return nullptr;
-  }
-  --cursor_;
-  return cursor_->get();
+}  // namespace
+
+ValueHolder* ObjectListBinding::Place(std::size_t at) {
+  cursor_ = at < elements_.size() ? at : kNoCursor;
+  return cursor_ == kNoCursor ? nullptr : elements_[cursor_].get();
 }
+
+ValueHolder* ObjectListBinding::First() { return Place(0); }
+
+ValueHolder* ObjectListBinding::Next() { return cursor_ == kNoCursor ? nullptr : Place(cursor_ + 1); }
+
+ValueHolder* ObjectListBinding::Last() { return Place(elements_.size() - 1); }
+
+ValueHolder* ObjectListBinding::Prev() { return cursor_ == kNoCursor ? nullptr : Place(cursor_ - 1); }
 
 std::vector<std::unique_ptr<ValueHolder>> ObjectListBinding::RemoveAll() {
-  std::vector<std::unique_ptr<ValueHolder>> taken;
-  taken.reserve(elements_.size());
-  for (auto& element : elements_) taken.push_back(std::move(element));
+  std::vector<std::unique_ptr<ValueHolder>> taken(std::make_move_iterator(elements_.begin()),
+                                                  std::make_move_iterator(elements_.end()));
   elements_.clear();
-  cursor_ = elements_.end();
+  cursor_ = kNoCursor;
   return taken;
+}
+
+void ObjectListBinding::AppendAll(ObjectListBinding& other) {
+  elements_.insert(elements_.end(), std::make_move_iterator(other.elements_.begin()),
+                   std::make_move_iterator(other.elements_.end()));
+  other.elements_.clear();
+  other.cursor_ = kNoCursor;
+}
+
+void ObjectListBinding::PrependAll(ObjectListBinding& other) {
+  const std::size_t count = other.elements_.size();
+  elements_.insert(elements_.begin(), std::make_move_iterator(other.elements_.begin()),
+                   std::make_move_iterator(other.elements_.end()));
+  if (cursor_ != kNoCursor) cursor_ += count;
+  other.elements_.clear();
+  other.cursor_ = kNoCursor;
 }
 
 int vlist_ContainsText(const ObjectListBinding* list, std::string_view text) {
@@ -55,12 +74,12 @@ int vlist_ContainsText(const ObjectListBinding* list, std::string_view text) {
 
 void vlist_ConcatLast(ObjectListBinding* list, std::unique_ptr<ObjectListBinding> other) {
   if (list == nullptr || other == nullptr) return;
-  list->Items().splice(list->Items().end(), other->Items());
+  list->AppendAll(*other);
 }
 
 void vlist_ConcatFirst(ObjectListBinding* list, std::unique_ptr<ObjectListBinding> other) {
   if (list == nullptr || other == nullptr) return;
-  list->Items().splice(list->Items().begin(), other->Items());
+  list->PrependAll(*other);
 }
 
 std::unique_ptr<ObjectListBinding> vlist_Reverse(std::unique_ptr<ObjectListBinding> list) {
@@ -88,15 +107,16 @@ std::unique_ptr<ObjectListBinding> vlist_RemoveFirstText(std::unique_ptr<ObjectL
 std::unique_ptr<ObjectListBinding> vlist_Sort(std::unique_ptr<ObjectListBinding> list) {
   auto result = std::make_unique<ObjectListBinding>();
   if (list == nullptr) return result;
-  // Each display text is computed once, not once per comparison.
+  // Each text is folded once into a key that sorts bytewise, not once per
+  // comparison.
   std::vector<std::pair<std::string, std::unique_ptr<ValueHolder>>> keyed;
+  keyed.reserve(list->Count());
+  std::string scratch;
   for (auto& element : list->RemoveAll()) {
-    std::string key = element->DisplayText();
+    std::string key = cstr_CompareKey(ElementText(*element, scratch, &ValueHolder::DisplayText));
     keyed.emplace_back(std::move(key), std::move(element));
   }
-  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-    return ScriptTextCompare(a.first, b.first) < 0;
-  });
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& entry : keyed) result->Append(std::move(entry.second));
   return result;
 }
@@ -121,19 +141,57 @@ void AppendCopy(ObjectListBinding& to, const ValueHolder& element) {
   }
 }
 
+// A set of comparison keys (ScriptTextKey) in one open-addressed table: a
+// set operation looks up every element of two lists, and a node allocated
+// per key would cost more than the look-up itself. The empty text, which
+// matches nothing, is never a member.
+class KeySet {
+ public:
+  explicit KeySet(std::size_t expected) {
+    std::size_t size = 16;
+    while (size < expected * 2) size *= 2;
+    slots_.assign(size, 0);
+    keys_.reserve(expected);
+  }
+  bool Contains(std::string_view text) const {
+    return !text.empty() && slots_[Find(ScriptTextKey(text))] != 0;
+  }
+  // false when the text was a member already or is empty.
+  bool Insert(std::string_view text) {
+    if (text.empty()) return false;
+    std::string key = ScriptTextKey(text);
+    std::size_t at = Find(key);
+    if (slots_[at] != 0) return false;
+    keys_.push_back(std::move(key));
+    slots_[at] = keys_.size();
+    if (keys_.size() * 2 > slots_.size()) Grow();
+    return true;
+  }
+
+ private:
+  // The slot holding the key, or the free slot where it belongs.
+  std::size_t Find(std::string_view key) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = std::hash<std::string_view>{}(key) & mask;; at = (at + 1) & mask) {
+      if (slots_[at] == 0 || keys_[slots_[at] - 1] == key) return at;
+    }
+  }
+  void Grow() {
+    slots_.assign(slots_.size() * 2, 0);
+    for (std::size_t i = 0; i < keys_.size(); ++i) slots_[Find(keys_[i])] = i + 1;
+  }
+
+  std::vector<std::string> keys_;
+  std::vector<std::size_t> slots_;  // 1 + the key's index in keys_; 0: free
+};
+
 // The comparison texts of a list as keys, so that a set operation looks each
 // element up once instead of walking the other list for it.
-std::unordered_set<std::string> TextKeys(const ObjectListBinding& list) {
-  std::unordered_set<std::string> keys;
-  for (const auto& element : list.Items()) {
-    std::string text = element->ComparisonText();
-    if (!text.empty()) keys.insert(ScriptTextKey(text));
-  }
+KeySet TextKeys(const ObjectListBinding& list) {
+  KeySet keys(list.Count());
+  std::string scratch;
+  for (const auto& element : list.Items()) keys.Insert(ElementText(*element, scratch));
   return keys;
-}
-
-bool HasKey(const std::unordered_set<std::string>& keys, const std::string& text) {
-  return !text.empty() && keys.contains(ScriptTextKey(text));
 }
 
 // And (keep = true) and Minus (keep = false).
@@ -141,9 +199,10 @@ std::unique_ptr<ObjectListBinding> Filter(const ObjectListBinding* list,
                                           const ObjectListBinding* other, bool keep) {
   auto result = std::make_unique<ObjectListBinding>();
   if (list == nullptr || other == nullptr) return result;
-  std::unordered_set<std::string> keys = TextKeys(*other);
+  KeySet keys = TextKeys(*other);
+  std::string scratch;
   for (const auto& element : list->Items()) {
-    if (HasKey(keys, element->ComparisonText()) == keep) AppendCopy(*result, *element);
+    if (keys.Contains(ElementText(*element, scratch)) == keep) AppendCopy(*result, *element);
   }
   return result;
 }
@@ -157,12 +216,14 @@ std::unique_ptr<ObjectListBinding> vlist_Union(const ObjectListBinding* list,
     for (const auto& element : list->Items()) AppendCopy(*result, *element);
   }
   if (other != nullptr) {
-    std::unordered_set<std::string> keys = TextKeys(*result);
+    KeySet keys = TextKeys(*result);
+    std::string scratch;
     for (const auto& element : other->Items()) {
-      std::string text = element->ComparisonText();
-      if (HasKey(keys, text)) continue;
+      std::string_view text = ElementText(*element, scratch);
+      if (keys.Contains(text)) continue;
+      // Inserted before the copy: text may be read in the element.
+      keys.Insert(text);
       AppendCopy(*result, *element);
-      if (!text.empty()) keys.insert(ScriptTextKey(text));
     }
   }
   return result;
