@@ -1,6 +1,8 @@
 #include "script/object_list.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <iterator>
 #include <string_view>
@@ -8,6 +10,7 @@
 
 #include "script/scalar_values.h"
 #include "base/text/cstr.h"
+#include "base/text/latin1.h"
 #include "script/text_compare.h"
 
 namespace {
@@ -108,16 +111,32 @@ std::unique_ptr<ObjectListBinding> vlist_Sort(std::unique_ptr<ObjectListBinding>
   auto result = std::make_unique<ObjectListBinding>();
   if (list == nullptr) return result;
   // Each text is folded once into a key that sorts bytewise, not once per
-  // comparison.
-  std::vector<std::pair<std::string, std::unique_ptr<ValueHolder>>> keyed;
-  keyed.reserve(list->Count());
+  // comparison; the sort moves small entries whose first eight key bytes,
+  // as a number, decide most comparisons without reading the key.
+  std::vector<std::unique_ptr<ValueHolder>> elements = list->RemoveAll();
+  std::vector<std::string> keys;
+  keys.reserve(elements.size());
+  struct Entry {
+    std::uint64_t head;
+    std::size_t index;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(elements.size());
   std::string scratch;
-  for (auto& element : list->RemoveAll()) {
-    std::string key = cstr_CompareKey(ElementText(*element, scratch, &ValueHolder::DisplayText));
-    keyed.emplace_back(std::move(key), std::move(element));
+  for (const auto& element : elements) {
+    keys.push_back(cstr_CompareKey(ElementText(*element, scratch, &ValueHolder::DisplayText)));
+    std::uint64_t head = 0;
+    const std::string& key = keys.back();
+    for (std::size_t i = 0; i < 8; ++i) {
+      head = head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0U);
+    }
+    entries.push_back({head, entries.size()});
   }
-  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (auto& entry : keyed) result->Append(std::move(entry.second));
+  std::sort(entries.begin(), entries.end(), [&keys](const Entry& a, const Entry& b) {
+    if (a.head != b.head) return a.head < b.head;
+    return keys[a.index] < keys[b.index];
+  });
+  for (const Entry& entry : entries) result->Append(std::move(elements[entry.index]));
   return result;
 }
 
@@ -141,57 +160,98 @@ void AppendCopy(ObjectListBinding& to, const ValueHolder& element) {
   }
 }
 
-// A set of comparison keys (ScriptTextKey) in one open-addressed table: a
-// set operation looks up every element of two lists, and a node allocated
-// per key would cost more than the look-up itself. The empty text, which
-// matches nothing, is never a member.
-class KeySet {
+// A set of texts compared as ScriptTextKey compares them (ignoring case),
+// in one open-addressed table: a set operation looks up every element of
+// two lists, and a node or a folded copy made per text would cost more than
+// the look-up itself. The texts are read where they are: they must outlive
+// the set. The empty text, which matches nothing, is never a member.
+class TextSet {
  public:
-  explicit KeySet(std::size_t expected) {
+  explicit TextSet(std::size_t expected) {
     std::size_t size = 16;
-    while (size < expected * 2) size *= 2;
-    slots_.assign(size, 0);
-    keys_.reserve(expected);
+    while (size < expected + expected / 2) size *= 2;
+    slots_.assign(size, Slot{});
+    texts_.reserve(expected);
   }
   bool Contains(std::string_view text) const {
-    return !text.empty() && slots_[Find(ScriptTextKey(text))] != 0;
+    return !text.empty() && slots_[Find(text, Hash(text))].index != 0;
   }
-  // false when the text was a member already or is empty.
-  bool Insert(std::string_view text) {
-    if (text.empty()) return false;
-    std::string key = ScriptTextKey(text);
-    std::size_t at = Find(key);
-    if (slots_[at] != 0) return false;
-    keys_.push_back(std::move(key));
-    slots_[at] = keys_.size();
-    if (keys_.size() * 2 > slots_.size()) Grow();
-    return true;
+  // Adds the text unless it is empty or a member already.
+  void Insert(std::string_view text) {
+    if (text.empty()) return;
+    const std::uint32_t hash = Hash(text);
+    Slot& slot = slots_[Find(text, hash)];
+    if (slot.index != 0) return;
+    texts_.push_back(text);
+    slot = {hash, static_cast<std::uint32_t>(texts_.size())};
+    if (texts_.size() * 3 > slots_.size() * 2) Grow();
   }
 
  private:
-  // The slot holding the key, or the free slot where it belongs.
-  std::size_t Find(std::string_view key) const {
+  // A text's slot keeps its hash: a probe past other texts compares
+  // numbers, not texts stored elsewhere.
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t index = 0;  // 1 + the text's index in texts_; 0: free
+  };
+
+  static unsigned char Fold(char c) { return latin1_Lower(static_cast<unsigned char>(c)); }
+  // FNV-1a over the folded bytes.
+  static std::uint32_t Hash(std::string_view text) {
+    std::uint32_t hash = 2166136261U;
+    for (char c : text) hash = (hash ^ Fold(c)) * 16777619U;
+    return hash;
+  }
+  static bool Same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i] != b[i] && Fold(a[i]) != Fold(b[i])) return false;
+    }
+    return true;
+  }
+  // The slot holding the text, or the free slot where it belongs.
+  std::size_t Find(std::string_view text, std::uint32_t hash) const {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = std::hash<std::string_view>{}(key) & mask;; at = (at + 1) & mask) {
-      if (slots_[at] == 0 || keys_[slots_[at] - 1] == key) return at;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      const Slot& slot = slots_[at];
+      if (slot.index == 0 || (slot.hash == hash && Same(texts_[slot.index - 1], text))) return at;
     }
   }
   void Grow() {
-    slots_.assign(slots_.size() * 2, 0);
-    for (std::size_t i = 0; i < keys_.size(); ++i) slots_[Find(keys_[i])] = i + 1;
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.index == 0) continue;
+      std::size_t at = slot.hash & mask;
+      while (slots_[at].index != 0) at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
   }
 
-  std::vector<std::string> keys_;
-  std::vector<std::size_t> slots_;  // 1 + the key's index in keys_; 0: free
+  std::vector<std::string_view> texts_;
+  std::vector<Slot> slots_;
 };
 
-// The comparison texts of a list as keys, so that a set operation looks each
-// element up once instead of walking the other list for it.
-KeySet TextKeys(const ObjectListBinding& list) {
-  KeySet keys(list.Count());
+// The comparison texts of list elements that are not read in place, kept
+// while a set refers to them.
+using TextStore = std::deque<std::string>;
+
+// The comparison text of an element for a set: in place, or kept in store.
+std::string_view SetText(const ValueHolder& element, TextStore& store) {
   std::string scratch;
-  for (const auto& element : list.Items()) keys.Insert(ElementText(*element, scratch));
-  return keys;
+  std::string_view text = ElementText(element, scratch);
+  if (text.data() != scratch.data()) return text;
+  store.push_back(std::move(scratch));
+  return store.back();
+}
+
+// The comparison texts of a list as a set, so that a set operation looks
+// each element up once instead of walking the other list for it.
+TextSet TextsOf(const ObjectListBinding& list, TextStore& store) {
+  TextSet texts(list.Count());
+  for (const auto& element : list.Items()) texts.Insert(SetText(*element, store));
+  return texts;
 }
 
 // And (keep = true) and Minus (keep = false).
@@ -199,10 +259,11 @@ std::unique_ptr<ObjectListBinding> Filter(const ObjectListBinding* list,
                                           const ObjectListBinding* other, bool keep) {
   auto result = std::make_unique<ObjectListBinding>();
   if (list == nullptr || other == nullptr) return result;
-  KeySet keys = TextKeys(*other);
+  TextStore store;
+  TextSet texts = TextsOf(*other, store);
   std::string scratch;
   for (const auto& element : list->Items()) {
-    if (keys.Contains(ElementText(*element, scratch)) == keep) AppendCopy(*result, *element);
+    if (texts.Contains(ElementText(*element, scratch)) == keep) AppendCopy(*result, *element);
   }
   return result;
 }
@@ -216,13 +277,13 @@ std::unique_ptr<ObjectListBinding> vlist_Union(const ObjectListBinding* list,
     for (const auto& element : list->Items()) AppendCopy(*result, *element);
   }
   if (other != nullptr) {
-    KeySet keys = TextKeys(*result);
-    std::string scratch;
+    // The texts of the copies, which live in the result.
+    TextStore store;
+    TextSet texts = TextsOf(*result, store);
     for (const auto& element : other->Items()) {
-      std::string_view text = ElementText(*element, scratch);
-      if (keys.Contains(text)) continue;
-      // Inserted before the copy: text may be read in the element.
-      keys.Insert(text);
+      std::string_view text = SetText(*element, store);
+      if (texts.Contains(text)) continue;
+      texts.Insert(text);
       AppendCopy(*result, *element);
     }
   }
