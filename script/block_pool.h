@@ -6,8 +6,12 @@
 // instead of the general allocator; objects of other sizes (derived
 // classes, arrays) pass through to it.
 //
-// An empty list is refilled with a chunk of kChunkBlocks blocks at once, so
-// a long list costs one allocation per chunk, not one per element. Blocks
+// An empty list is refilled with a chunk of many blocks at once, so a long
+// list costs one allocation per chunk, not one per element. The first chunk
+// holds kChunkBlocks blocks and each next one twice as many, up to a large
+// page from the kernel: a small program's pools stay small, and a program
+// that makes a hundred thousand values fills them without a page fault
+// every few dozen of them. Blocks
 // go back to their list, never to the general allocator: a list holds at
 // most what was alive at once at the peak, and reuses it. The lists are
 // never torn down: a holder freed by a static destructor late in the exit
@@ -25,6 +29,11 @@
 #else
 #define KV_BLOCK_POOL_ENABLED 1
 #endif
+
+// A chunk of blocks of block_size bytes: blocks asks for that many and
+// answers how many the chunk holds (at most a large page's worth, from the
+// kernel when it is that large). Never given back.
+void* blockpool_NewChunk(std::size_t block_size, std::size_t& blocks);
 
 template <std::size_t kSize>
 class BlockPool {
@@ -55,8 +64,11 @@ class BlockPool {
   static_assert(kSize >= sizeof(Block), "a pooled object holds at least a pointer");
 
   [[gnu::noinline]] static void Refill(Block*& head) {
-    auto* chunk = static_cast<unsigned char*>(::operator new(kBlockSize * kChunkBlocks));
-    for (std::size_t i = kChunkBlocks; i > 0; --i) {
+    std::size_t& next = NextChunkBlocks();
+    std::size_t count = next;
+    auto* chunk = static_cast<unsigned char*>(blockpool_NewChunk(kBlockSize, count));
+    next = count * 2;
+    for (std::size_t i = count; i > 0; --i) {
       auto* block = reinterpret_cast<Block*>(chunk + (i - 1) * kBlockSize);
       block->next = head;
       head = block;
@@ -65,6 +77,10 @@ class BlockPool {
   static Block*& Free() {
     thread_local Block* head = nullptr;
     return head;
+  }
+  static std::size_t& NextChunkBlocks() {
+    thread_local std::size_t blocks = kChunkBlocks;
+    return blocks;
   }
 };
 
