@@ -107,7 +107,12 @@ bool UnboxedArgument(const ArgumentCode& argument, ScriptApplication& app, Local
   if (argument.is_local) {
     const ExpressionValueHolder* holder = LocalSlotHolder(frames.Slot(argument.slot));
     if (holder == nullptr || !holder->Scalar().has_value()) return false;
-    out = *holder->Scalar();
+    // Field by field: a number's empty text is not copied.
+    const ScalarValue& value = *holder->Scalar();
+    out.kind = value.kind;
+    out.integer = value.integer;
+    out.real = value.real;
+    if (value.kind == ScalarValue::Kind::kString) out.text = value.text;
     return true;
   }
   if (argument.integer != nullptr) {
