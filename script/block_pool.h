@@ -1,19 +1,18 @@
 // Recycled memory for the small objects the interpreter makes and frees on
 // every call, expression and list element: expression value holders,
-// variable symbols, scope entries and the nodes of list values. A class
-// derives from PooledObject<Self> (a container takes PoolAllocator) and its
-// objects take blocks of exactly their size from a per-thread free list
-// instead of the general allocator; objects of other sizes (derived
-// classes, arrays) pass through to it.
+// variable symbols and scope entries. A class derives from
+// PooledObject<Self> and its objects take blocks of exactly their size from
+// a per-thread free list instead of the general allocator; objects of other
+// sizes (derived classes) pass through to it.
 //
 // An empty list is refilled with a chunk of many blocks at once, so a long
 // list costs one allocation per chunk, not one per element. The first chunk
 // holds kChunkBlocks blocks and each next one twice as many, up to a large
 // page from the kernel: a small program's pools stay small, and a program
 // that makes a hundred thousand values fills them without a page fault
-// every few dozen of them. Blocks
-// go back to their list, never to the general allocator: a list holds at
-// most what was alive at once at the peak, and reuses it. The lists are
+// every few dozen of them. Blocks go back to their list, never to the
+// general allocator: a list holds at most twice what was alive at once at
+// the peak (the last chunk's rest), and reuses it. The lists are
 // never torn down: a holder freed by a static destructor late in the exit
 // must still find its list, and the chunks are returned with the process.
 //
@@ -101,33 +100,4 @@ class PooledObject {
     BlockPool<sizeof(Self)>::Give(memory);
   }
 #endif
-};
-
-// The same blocks for the nodes of a node-based container: single objects
-// come from the pool, anything else from the general allocator.
-template <typename T>
-class PoolAllocator {
- public:
-  using value_type = T;
-  PoolAllocator() = default;
-  template <typename U>
-  explicit(false) PoolAllocator(const PoolAllocator<U>&) {}
-
-  static_assert(alignof(T) <= alignof(std::max_align_t), "pool blocks have the usual alignment");
-
-  T* allocate(std::size_t n) {
-    if (KV_BLOCK_POOL_ENABLED != 0 && n == 1) return static_cast<T*>(BlockPool<sizeof(T)>::Take());
-    return static_cast<T*>(::operator new(n * sizeof(T)));
-  }
-  void deallocate(T* memory, std::size_t n) {
-    if (KV_BLOCK_POOL_ENABLED != 0 && n == 1) {
-      BlockPool<sizeof(T)>::Give(memory);
-      return;
-    }
-    ::operator delete(memory);
-  }
-  template <typename U>
-  bool operator==(const PoolAllocator<U>&) const {
-    return true;
-  }
 };
