@@ -262,13 +262,29 @@ std::string sys_NativePath(std::string_view name) {
   if (trailing) spelled += '/';
   if (parts.empty() || Exists(spelled)) return spelled;
 
-  // Not there as spelled: match each missing component against the existing
-  // entries ignoring case; from the first component that matches nothing on,
-  // the name keeps the case it was given (a new file).
-  for (size_t i = 0; i < parts.size(); ++i) {
+  // Not there as spelled. A path resolves only through its directories, so
+  // the components that exist as spelled are a leading run: find its end
+  // from the back, where a new file's directory usually already is, instead
+  // of asking for every directory from the root.
+  size_t exact = parts.size() - 1;
+  std::string prefix;
+  for (; exact > 0; --exact) {
+    prefix = native;
+    for (size_t k = 0; k < exact; ++k) prefix = join(prefix, parts[k]);
+    if (Exists(prefix)) break;
+  }
+  if (exact > 0) native = prefix;
+  // The component after that run was just found missing as spelled (unless
+  // only the trailing separator made the whole name fail).
+  const bool first_known_missing = !(trailing && exact + 1 == parts.size());
+
+  // Match each missing component against the existing entries ignoring
+  // case; from the first component that matches nothing on, the name keeps
+  // the case it was given (a new file).
+  for (size_t i = exact; i < parts.size(); ++i) {
     const std::string& part = parts[i];
     std::string candidate = join(native, part);
-    if (IsDotsOnly(part) || Exists(candidate)) {
+    if (IsDotsOnly(part) || ((i != exact || !first_known_missing) && Exists(candidate))) {
       native = candidate;
       continue;
     }
