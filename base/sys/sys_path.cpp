@@ -233,6 +233,13 @@ bool sys_EqualNoCase(std::string_view a, std::string_view b) {
 }
 
 std::string sys_NativePath(std::string_view name) {
+  struct stat status;
+  bool known = false;
+  return sys_NativePath(name, status, known);
+}
+
+std::string sys_NativePath(std::string_view name, struct stat& status, bool& known) {
+  known = false;
   // Split into components; '\' and '/' both separate.
   bool absolute = !name.empty() && sys_IsSeparator(name.front());
   std::vector<std::string> parts;
@@ -260,7 +267,11 @@ std::string sys_NativePath(std::string_view name) {
   std::string spelled = native;
   for (const std::string& part : parts) spelled = join(spelled, part);
   if (trailing) spelled += '/';
-  if (parts.empty() || Exists(spelled)) return spelled;
+  if (parts.empty()) return spelled;
+  if (::lstat(spelled.empty() ? "." : spelled.c_str(), &status) == 0) {
+    known = true;
+    return spelled;
+  }
 
   // Not there as spelled. A path resolves only through its directories, so
   // the components that exist as spelled are a leading run: find its end

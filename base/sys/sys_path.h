@@ -10,6 +10,8 @@
 // coming back from the kernel (sys_FromNative) are recoded the other way.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,10 @@ std::string sys_FromNativeText(std::string_view text);
 // A name as the kernel should see it: separators, trailing dots, encoding
 // and the case-insensitive fallback for parts that exist.
 std::string sys_NativePath(std::string_view name);
+// The same; when the name exists as spelled, `status` holds what lstat(2)
+// said of it and `known` is true, so that a caller asking about the file
+// need not ask the kernel again.
+std::string sys_NativePath(std::string_view name, struct stat& status, bool& known);
 
 // 1 when c is '\' or '/'.
 inline bool sys_IsSeparator(char c) { return c == '\\' || c == '/'; }
