@@ -36,10 +36,11 @@ std::string sys_FromNativeText(std::string_view text);
 // A name as the kernel should see it: separators, trailing dots, encoding
 // and the case-insensitive fallback for parts that exist.
 std::string sys_NativePath(std::string_view name);
-// The same; when the name exists as spelled, `status` holds what lstat(2)
-// said of it and `known` is true, so that a caller asking about the file
-// need not ask the kernel again.
-std::string sys_NativePath(std::string_view name, struct stat& status, bool& known);
+// The same, with what the look-up learned of the file on its way, so that a
+// caller asking about it need not ask the kernel again: `known` 1 when the
+// name exists as spelled and `status` holds what lstat(2) said of it, -1
+// when the name is not there (stat would fail with ENOENT), else 0.
+std::string sys_NativePath(std::string_view name, struct stat& status, int& known);
 
 // 1 when c is '\' or '/'.
 inline bool sys_IsSeparator(char c) { return c == '\\' || c == '/'; }
