@@ -276,6 +276,8 @@ BindingList KVProduct::ShowParents(int& flag) {
   ParentCollector parents(product_);
   CilSearch().SearchAll(parents);
   for (const std::string& name : parents.TakeResult()) {
+    // The base file's own entry is met as a referrer without a name.
+    if (name.empty()) continue;
     list.push_back(std::make_unique<KVProductBinding>(name, GetMessageSink()));
   }
   flag = 0;

@@ -119,7 +119,10 @@ BindingList KVVersion::CollectParents(bool with_products, int& flag) {
   if (list.empty() && with_products) {
     ParentCollector parents(product_);
     CilSearch().SearchAll(parents);
-    for (const std::string& name : parents.TakeResult()) list.push_back(NewVersion(name, ""));
+    for (const std::string& name : parents.TakeResult()) {
+      // The base file's own entry is met as a referrer without a name.
+      if (!name.empty()) list.push_back(NewVersion(name, ""));
+    }
   }
   flag = 0;
   return list;
