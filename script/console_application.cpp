@@ -6,6 +6,7 @@
 
 #include "base/text/message.h"
 #include "script/console_input.h"
+#include "script/item_cache.h"
 
 void ConsoleApplication::ReadStdIn(std::vector<std::string>& out) {
   out.clear();
@@ -17,6 +18,8 @@ void ConsoleApplication::ReadStdIn(std::vector<std::string>& out) {
   constexpr size_t kWholeLine = std::numeric_limits<size_t>::max() / 8;
   while (input.ReadLine(line, kWholeLine) != ConsoleInput::Result::End) out.push_back(line);
 }
+
+void ConsoleApplication::GlobalRefresh() { ItemCache_Free(); }
 
 int ConsoleApplication::StartUp(int interactive) {
   interactive_ = interactive;

@@ -36,6 +36,8 @@ class ConsoleApplication final : public ScriptApplication {
   SvValueProvider* GetSvProvider() override { return &sv_provider_; }
   // Interactive only: the lines of standard input up to its end.
   void ReadStdIn(std::vector<std::string>& out) override;
+  // Throws the whole item cache away.
+  void GlobalRefresh() override;
 
   // checking as for ScriptApplication::Initialize.
   int Initialize(int checking) { return ScriptApplication::Initialize(checking); }

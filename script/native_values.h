@@ -1,11 +1,11 @@
 // Member tables of the five basic object types (CacheItem, Directory, File,
 // MergeState, StringTree) and their placeholder holder.
 //
-// The natives behind these types come with their own layers, which derive
-// their holders from ObjectValueHolder with the table of NativeMemberTable
-// and install a factory (value_factory.h). The placeholder keeps the tables
-// visible to the semantic check meanwhile: it starts null, answers IsNull
-// and SetNull, and fails every other member because it has no native.
+// The real holders (native_holders.h) are installed as factories when a
+// script application initialises. The placeholder serves where no
+// application runs (a compile that only checks a script): it starts null,
+// answers IsNull and SetNull, and fails every other member because it has
+// no native.
 #pragma once
 
 #include "script/value_holder.h"

@@ -6,6 +6,9 @@
 #include "base/names/path_names.h"
 #include "base/text/message.h"
 #include "base/text/scrambler.h"
+#include "script/item_cache.h"
+#include "script/native_holders.h"
+#include "script/script_file.h"
 #include "script/value_factory.h"
 
 namespace {
@@ -74,9 +77,11 @@ std::string ScriptApplication::GetConfigValue(std::string_view name) {
 
 int ScriptApplication::GetFileType(std::string_view file_name, std::string& out) {
   out.clear();
-  int error = 0;
-  std::string path = path_FullShortName(file_name, "", error);
-  if (error != 0 || path.empty()) return -1;
+  // Through the document layer, so that a managed identity is described by
+  // its stored file like any other document.
+  ScriptFile file(file_name);
+  std::string path = file.GetFilespec();
+  if (path.empty()) return -1;
   out = ftype_Describe(path);
   return out.empty() ? -1 : 0;
 }
@@ -90,6 +95,8 @@ int ScriptApplication::ParseProgramArguments(std::string_view line, std::string&
 }
 
 int ScriptApplication::Initialize(int checking) {
+  ItemCache_Init();
+  InstallNativeValueHolders();
   values_.Reset();
   calls_.Clear();
   callbacks_.Clear();
@@ -171,6 +178,7 @@ int ScriptApplication::Cleanup() {
   calls_.Clear();
   values_.Reset();
   callbacks_.Clear();
+  ItemCache_Free();
   arguments_.Clear();
   return 0;
 }

@@ -7,9 +7,10 @@
 #include "base/sys/sys_path.h"
 #include "base/text/message.h"
 #include "base/text/wide_trie.h"
-#include "objects/default_root.h"
+#include "base/sys/default_root.h"
 #include "objects/kv_database_binding.h"
 #include "objects/object_values.h"
+#include "programs/kivrasto/directory_services.h"
 #include "script/argument_list.h"
 #include "script/console_application.h"
 #include "script/console_builtins.h"
@@ -32,6 +33,8 @@ int ConsoleMain(int argc, char** argv) {
   InstallUiBuiltins();
   InstallConsoleBuiltins();
   env_SetDefaultRoot("KIVRASTO_ROOT");
+  EngineDirectoryServices directory_services;
+  DirectoryServicesScope directories(&directory_services);
   ReportSinkScope native_reports(PrintNative);
   // The program's two tries, kept for its whole run (nothing here fills
   // them; the window toolkit's programs do).

@@ -11,41 +11,12 @@
 #include <sstream>
 #include <string>
 
-#include "base/sys/tests/program_runner.h"
+#include "programs/kivrasto/tests/script_program_test.h"
 
 namespace consoletest {
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string DataFile(const std::string& name) {
-  return std::string(KV_SOURCE_DIR) + "/programs/kivrasto/tests/data/" + name;
-}
-
-class BuiltinsProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    env_.Set("HOME", tree_.Dir("home"));
-    env_.Set("KIVRASTO_ROOT", tree_.Dir("root"));
-    env_.Set("CILBASE", tree_.Path("cilbase.cil"));
-  }
-
-  // Runs the script text as the start script, input not a terminal.
-  RunResult RunScript(const std::string& script) {
-    std::string path = tree_.Write("t.svx", script);
-    RunResult result = RunProgram(ProgramPath(), {"-xprogram=" + path}, env_, tree_.Root(), "", "/dev/null");
-    EXPECT_FALSE(result.timed_out);
-    return result;
-  }
-
-  TempTree tree_;
-  Environment env_;
-};
+class BuiltinsProgramTest : public ScriptProgramTest {};
 
 TEST_F(BuiltinsProgramTest, TextNumberAndRevisionBuiltinsPrintTheGoldenOutput) {
   RunResult result =

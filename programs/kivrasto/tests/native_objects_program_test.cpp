@@ -1,0 +1,196 @@
+// File, Directory, StringTree and CacheItem values in the console program:
+// files written, appended, read and removed; a managed identity on a store;
+// directories made, checked and listed; the golden output of the tree, the
+// item cache and the life of the object values.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/tests/store_fixture.h"
+#include "programs/kivrasto/tests/script_program_test.h"
+
+namespace consoletest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file under the directory with its bytes and mode.
+std::string Snapshot(const std::string& root) {
+  std::string out;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    out += entry.path().string() + " " + std::to_string(static_cast<unsigned>(entry.status().permissions()));
+    if (entry.is_regular_file()) out += " " + ReadAll(entry.path().string());
+    out += "\n";
+  }
+  return out;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+class NativeObjectsProgramTest : public ScriptProgramTest {};
+
+TEST_F(NativeObjectsProgramTest, FileIsWrittenAppendedReadAndRemoved) {
+  tree_.Write("r6.doc", "\x05\x18\x03\x0f 6.0\r\nbody\r\n");
+  RunResult result = RunScript(R"(
+void Show(String label, StringList l)
+{
+  String s;
+  String out;
+  out = label + ":";
+  iterate s in l { out = out + " [" + s + "]"; }
+  StdOut(out);
+}
+void StartUp()
+{
+  StringList l;
+  l.InsLast("one");
+  l.InsLast("two");
+  File f("out.txt");
+  StdOut("Exists " + Str(f.Exists()));
+  f.Append(l);
+  StdOut("Exists " + Str(f.Exists()) + " MTime " + Str(f.GetMTime() > 1000000000));
+  f.Append(l);
+  Show("Appended", f.Read());
+  f.Write(l);
+  Show("Written", f.Read());
+  StdOut("Name " + f.GetName() + " Type " + f.GetType() + " KV " + Str(f.IsKVFile()) + " Format " + f.GetFormat());
+  f.Remove();
+  StdOut("Removed, Exists " + Str(f.Exists()));
+  File missing("missing.txt");
+  StdOut("Missing Exists " + Str(missing.Exists()) + " Format " + missing.GetFormat());
+  try { missing.Read(); StdOut("Read succeeded"); } catch { StdOut("Read failed"); }
+  try { missing.Write(l); StdOut("Write succeeded"); } catch { StdOut("Write failed"); }
+  File r6("r6.doc");
+  StdOut("R6 " + r6.GetFormat() + " " + Str(r6.IsOrvaR6File()));
+}
+)");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "Exists 0\n"
+            "Exists 1 MTime 1\n"
+            "Appended: [one] [two] [one] [two]\n"
+            "Written: [one] [two]\n"
+            "Name out Type .txt KV 0 Format FLAT\n"
+            "Removed, Exists 0\n"
+            "Missing Exists 0 Format UNKNOWN\n"
+            "Read failed\n"
+            "Write failed\n"
+            "R6 ORVAR6 1\n")
+      << result.err;
+  EXPECT_EQ(Count(result.err, "Unable to open "), 1U) << result.err;
+  EXPECT_NE(result.err.find("missing.txt."), std::string::npos) << result.err;
+  EXPECT_FALSE(fs::exists(tree_.Path("missing.txt")));
+}
+
+TEST_F(NativeObjectsProgramTest, ManagedIdentityAnswersItsPartsAndIsNeverRemoved) {
+  StoreFixture store;
+  store.AddProduct("prod", "1.0", {"+w--1.0-", "$a.txt;3--5"});
+  fs::permissions(store.ProductDir("prod"), fs::perms::owner_write, fs::perm_options::add);
+  StoreFixture::WriteFile(store.ProductDir("prod") + "a.5", "stored text\r\n");
+  // Stored files are read-only, like everything a release keeps.
+  fs::permissions(store.ProductDir("prod") + "a.5",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(store.ProductDir("prod"), fs::perms::owner_write, fs::perm_options::remove);
+  env_.Set("CILBASE", store.BaseFile());
+  const std::string before = Snapshot(store.Root());
+  RunResult result = RunScript(R"(
+void RemoveCopy(File c)
+{
+  StdOut("Copy KV " + Str(c.IsKVFile()) + " Product " + c.GetProduct());
+  c.Remove();
+  StdOut("Copy removed");
+}
+void StartUp()
+{
+  File f("(prod;1.0)a.txt;3");
+  StdOut("Product [" + f.GetProduct() + "] Version [" + f.GetVersion() + "] FileVersion [" + f.GetFileVersion() + "] Type [" + f.GetType() + "] Device [" + f.GetDevice() + "]");
+  StringList lines;
+  lines = f.Read();
+  StdOut("Read " + lines.GetFirst());
+  f.Remove();
+  StdOut("Removed");
+  RemoveCopy(f);
+  File g;
+  g = f;
+  g.Remove();
+  StdOut("Assigned copy removed");
+  StdOut("Same type " + Str(GetFileType("(prod;1.0)a.txt;3") == GetFileType(f.GetFilespec())) + " [" + GetFileType(f.GetFilespec()) + "]");
+}
+)");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "Product [prod] Version [1.0] FileVersion [;3] Type [.txt] Device []\n"
+            "Read stored text\n"
+            "Removed\n"
+            "Copy KV 1 Product prod\n"
+            "Copy removed\n"
+            "Assigned copy removed\n"
+            "Same type 1 [ascii text]\n")
+      << result.err;
+  EXPECT_EQ(Snapshot(store.Root()), before);
+}
+
+TEST_F(NativeObjectsProgramTest, DirectoryIsMadeCheckedOnceAndListsProducts) {
+  StoreFixture store;
+  store.AddProduct("alpha", "w", {"+w-"});
+  store.AddProduct("beta", "w", {"+w-"});
+  env_.Set("CILBASE", store.BaseFile());
+  std::string made = tree_.Path("a/b");
+  RunResult result = RunScript(R"(
+void StartUp()
+{
+  Directory d(")" + made + R"(");
+  d.Create();
+  StdOut("Exists " + Str(d.Exists()) + " " + d.GetFilespec());
+  d.Create();
+  StdOut("Created again");
+  Directory bad("/../outside");
+  StdOut("Valid " + Str(bad.IsValid()));
+  try { bad.Create(); StdOut("Create succeeded"); } catch { StdOut("Create failed"); }
+  try { bad.ShowProducts(); StdOut("ShowProducts succeeded"); } catch { StdOut("ShowProducts failed"); }
+  Directory loud("/../loud");
+  try { loud.Create(); } catch { StdOut("Loud create failed"); }
+  try { loud.Exists(); } catch { }
+  Directory empty("");
+  try { empty.Create(); } catch { StdOut("Empty create failed"); }
+  Directory s(")" + store.Root() + R"(");
+  String p;
+  iterate p in s.ShowProducts() { StdOut("Product " + p); }
+  StdOut("Sub " + d.BaptizeSubDir("c") + " File " + d.BaptizeFile("x.txt"));
+}
+)");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "Exists 1 " + made + "/\n"
+            "Created again\n"
+            "Valid 0\n"
+            "Create failed\n"
+            "ShowProducts failed\n"
+            "Loud create failed\n"
+            "Empty create failed\n"
+            "Product alpha\n"
+            "Product beta\n"
+            "Sub " + made + "/c/ File " + made + "/x.txt\n")
+      << result.err;
+  EXPECT_TRUE(fs::is_directory(made));
+  // The quiet check of IsValid shows nothing; a loud check reports once.
+  EXPECT_EQ(Count(result.err, "Directory: illegal directory name: "), 2U) << result.err;
+  EXPECT_EQ(Count(result.err, "Directory: illegal directory name: /../loud/"), 1U) << result.err;
+}
+
+TEST_F(NativeObjectsProgramTest, TreesAndTheItemCachePrintTheGoldenOutput) {
+  for (const char* name : {"tree_and_cache", "native_values"}) {
+    RunResult result = RunScriptFile(DataFile(std::string(name) + ".svx"));
+    EXPECT_EQ(result.exit_code, 0) << name << result.err;
+    EXPECT_EQ(result.err, "") << name;
+    EXPECT_EQ(result.out, ReadAll(DataFile(std::string(name) + ".expected"))) << name;
+  }
+}
+
+}  // namespace
+}  // namespace consoletest
