@@ -7,6 +7,7 @@
 #include "base/db/cil_cursor.h"
 #include "engine/product_checks.h"
 #include "objects/kv_handles.h"
+#include "objects/product_cursor.h"
 #include "objects/kv_product.h"
 
 namespace {
@@ -69,12 +70,9 @@ std::list<BranchEntry> OrderBranchChain(std::vector<BranchEntry> entries) {
 
 BindingList KVProduct::ShowAlias(int& flag) {
   TraceCall("ShowAlias");
-  flag = 1;
   BindingList list;
   CilCursor cursor;
-  cursor.SetFollowPaths(0);
-  if (cmd_FindProduct("show alias", product_, cursor, false) != 0) return list;
-  flag = 0;
+  if (!kv_OpenProduct("show alias", product_, cursor, flag)) return list;
   while (cursor.NextNamedVersion() == 0) {
     const CilRecord& record = cursor.Version();
     const std::string version(NamedVersion(record));
@@ -102,12 +100,9 @@ std::unique_ptr<ScriptBinding> KVProduct::ShowCurrentVersion(int& flag) {
 
 BindingList KVProduct::ShowBranches(int& flag) {
   TraceCall("ShowBranches");
-  flag = 1;
   BindingList list;
   CilCursor cursor;
-  cursor.SetFollowPaths(0);
-  if (cmd_FindProduct("show branches", product_, cursor, false) != 0) return list;
-  flag = 0;
+  if (!kv_OpenProduct("show branches", product_, cursor, flag)) return list;
   std::vector<std::string> seen;
   while (cursor.NextNamedVersion() == 0) {
     std::string_view branch = cursor.Version().Field1();
@@ -122,12 +117,9 @@ BindingList KVProduct::ShowBranches(int& flag) {
 
 BindingList KVProduct::ShowVersionsInBranch(std::string_view branch, int& flag) {
   TraceCall("ShowVersionsInBranch");
-  flag = 1;
   BindingList list;
   CilCursor cursor;
-  cursor.SetFollowPaths(0);
-  if (cmd_FindProduct("show versions in branch", product_, cursor, false) != 0) return list;
-  flag = 0;
+  if (!kv_OpenProduct("show versions in branch", product_, cursor, flag)) return list;
   while (cursor.NextNamedVersion() == 0) {
     const CilRecord& record = cursor.Version();
     if (!cil_SameName(record.Field1(), branch)) continue;
@@ -138,11 +130,8 @@ BindingList KVProduct::ShowVersionsInBranch(std::string_view branch, int& flag) 
 
 std::unique_ptr<ScriptBinding> KVProduct::ChainEnd(const char* context, std::string_view branch, bool last,
                                                    int& flag) {
-  flag = 1;
   CilCursor cursor;
-  cursor.SetFollowPaths(0);
-  if (cmd_FindProduct(context, product_, cursor, false) != 0) return nullptr;
-  flag = 0;
+  if (!kv_OpenProduct(context, product_, cursor, flag)) return nullptr;
   std::vector<BranchEntry> entries;
   while (cursor.NextNamedVersion() == 0) {
     const CilRecord& record = cursor.Version();

@@ -17,6 +17,7 @@
 #include "objects/cmd_line.h"
 #include "objects/command_routing.h"
 #include "objects/kv_handles.h"
+#include "objects/product_cursor.h"
 #include "objects/kv_version.h"
 #include "objects/result_lines.h"
 
@@ -154,11 +155,8 @@ std::unique_ptr<ScriptBinding> KVVersion::ShowParentVersion(int& flag) {
 
 std::unique_ptr<ScriptBinding> KVVersion::ShowNextVersion(std::string_view branch, int& flag) {
   TraceCall("ShowNextVersion");
-  flag = 1;
   CilCursor cursor;
-  cursor.SetFollowPaths(0);
-  if (cmd_FindProduct("show next version", product_, cursor, false) != 0) return nullptr;
-  flag = 0;
+  if (!kv_OpenProduct("show next version", product_, cursor, flag)) return nullptr;
   while (cursor.NextVersion() == 0) {
     const CilRecord& record = cursor.Version();
     if (cil_SameName(record.Field1(), branch) && cil_SameName(record.Field2(), version_)) {
@@ -170,12 +168,9 @@ std::unique_ptr<ScriptBinding> KVVersion::ShowNextVersion(std::string_view branc
 
 BindingList KVVersion::ShowBranchSplits(int& flag) {
   TraceCall("ShowBranchSplits");
-  flag = 1;
   BindingList list;
   CilCursor cursor;
-  cursor.SetFollowPaths(0);
-  if (cmd_FindProduct("show branch splits", product_, cursor, false) != 0) return list;
-  flag = 0;
+  if (!kv_OpenProduct("show branch splits", product_, cursor, flag)) return list;
   while (cursor.NextVersion() == 0) {
     const CilRecord& record = cursor.Version();
     if (cil_SameName(record.Field2(), version_)) {
