@@ -204,19 +204,23 @@ std::string KVProduct::ShowRelDirName(int& flag) {
   return directory;
 }
 
+bool KVProduct::CilFile(std::string& out) {
+  LoadState();
+  out.clear();
+  return cil_ProductCilFile(product_, cil_ConvertPath(state_.root_path), out) == 0 && !out.empty();
+}
+
 std::string KVProduct::ShowRelCilName(int& flag) {
   TraceCall("ShowRelCilName");
-  LoadState();
   std::string file;
-  flag = cil_ProductCilFile(product_, cil_ConvertPath(state_.root_path), file) == 0 && !file.empty() ? 0 : 1;
+  flag = CilFile(file) ? 0 : 1;
   return file;
 }
 
 std::string KVProduct::ShowOwner(int& flag) {
-  std::string file = ShowRelCilName(flag);
+  std::string file;
   std::string owner;
-  if (flag != 0) return owner;
-  flag = rafcc_FileOwner(file, owner) == 0 ? 0 : 1;
+  flag = CilFile(file) && rafcc_FileOwner(file, owner) == 0 ? 0 : 1;
   return owner;
 }
 

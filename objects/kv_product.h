@@ -85,6 +85,7 @@ class KVProduct final : public KVObject {
   void TraceCall(std::string_view method) const;
   std::unique_ptr<ScriptBinding> ChainEnd(const char* context, std::string_view branch, bool last, int& flag);
   bool ProductDir(std::string& out);
+  bool CilFile(std::string& out);
 
   std::string product_;
   State state_;
