@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "base/db/cil_cursor.h"
-#include "engine/product_checks.h"
 #include "objects/kv_handles.h"
 #include "script/value_stack.h"
 
@@ -57,22 +55,6 @@ bool PopBranch(ValueStack& stack, std::string& branch) {
 
 // The text of each String of a StringList argument.
 bool PopItems(ValueStack& stack, std::vector<std::string>& items) { return vstack_PopStringList(stack, items) == 1; }
-
-// The document version a document's version holds of it (name and version
-// text), for the look-up of its first occurrence.
-bool DocumentVersionText(const KVDocumentBinding& document, std::string& out) {
-  CilCursor cursor;
-  cursor.SetFollowPaths(0);
-  if (cmd_FindProduct("#", document.GetProductName(), cursor, false) != 0) return false;
-  if (cmd_FindVersion("#", document.GetVersionName(), cursor) != 0) return false;
-  while (cursor.NextEntry() == 0) {
-    if (cursor.Entry().IsDocVersion() && cil_SameName(cursor.Entry().Field1(), document.GetDocumentName())) {
-      out = cursor.EntryVersion();
-      return true;
-    }
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -335,7 +317,10 @@ int DispatchKVProduct(KVProductBinding& binding, int code, ValueStack& stack) {
                            }));
     case 27: {
       auto* document = PopBound<KVDocumentBinding>(stack, TC_KVDOCUMENT, keep);
-      if (document == nullptr || !DocumentVersionText(*document, second)) return 0;
+      if (document == nullptr) return 0;
+      // The document's own version text; without it the member fails.
+      second = document->Document()->GetDocVersName(failed);
+      if (failed != 0) return 0;
       return result.Object(TC_KVVERSION, call([&](KVProduct& p) {
                              return p.ShowFirstOccurenceOfDocVers(document->GetVersionName(),
                                                                   document->GetDocumentName(), second, failed);
