@@ -4,11 +4,21 @@
 #include <string>
 
 #include "objects/kv_database_binding.h"
+#include "objects/object_values.h"
 #include "script/console_application.h"
+#include "script/console_builtins.h"
+#include "script/general_builtins.h"
 #include "script/interpreter.h"
+#include "script/ui_builtins.h"
 
 int scriptcheck_main(std::string_view command_line) {
   InstallScriptInterpreter();
+  InstallObjectModelValues();
+  // The console program's built-ins: its scripts are checked against
+  // exactly the names it runs them with.
+  InstallGeneralBuiltins();
+  InstallUiBuiltins();
+  InstallConsoleBuiltins();
   // The database binding is only what KVDatabase names resolve to: no
   // session is opened, so nothing under the root is read or written.
   ConsoleApplication application(std::make_unique<KVDatabaseBinding>());

@@ -20,32 +20,58 @@ class KVDatabaseBinding final : public ScriptBinding, public DatabaseTarget {
   void SetOwner(MessageSink* sink) override { SetOwnerSink(sink); }
   void InstallMessageSink(MessageCatcher* catcher) override;
 
-  void Command(std::string_view line, int& failed) override { Db().Command(line, failed); }
-  void CheckAll(int& failed) override { Db().CheckAll(failed); }
-  void CheckView(int& failed) override { Db().CheckView(failed); }
-  BindingList ShowAll(int& failed) override { return Db().ShowAll(failed); }
-  BindingList ShowView(int& failed) override { return Db().ShowView(failed); }
-  BindingList ShowBase(int& failed) override { return Db().ShowBase(failed); }
-  BindingList ShowOverride(int& failed) override { return Db().ShowOverride(failed); }
-  std::string ShowPath(const ScriptObject* path, int& failed) override;
-  BindingList ShowAllPaths(int& failed) override { return Db().ShowAllPaths(failed); }
-  std::string ShowRootpath(std::string_view product, int& failed) override {
-    return Db().ShowRootpath(product, failed);
+  void Command(std::string_view line, int& failed) override {
+    Forward<KVDatabase>(failed, [&](KVDatabase& db) { db.Command(line, failed); });
   }
-  void RestoreProduct(std::string_view directory, int& failed) override { Db().RestoreProduct(directory, failed); }
+  void CheckAll(int& failed) override {
+    Forward<KVDatabase>(failed, [&](KVDatabase& db) { db.CheckAll(failed); });
+  }
+  void CheckView(int& failed) override {
+    Forward<KVDatabase>(failed, [&](KVDatabase& db) { db.CheckView(failed); });
+  }
+  BindingList ShowAll(int& failed) override {
+    return Forward<KVDatabase>(failed, [&](KVDatabase& db) { return db.ShowAll(failed); });
+  }
+  BindingList ShowView(int& failed) override {
+    return Forward<KVDatabase>(failed, [&](KVDatabase& db) { return db.ShowView(failed); });
+  }
+  BindingList ShowBase(int& failed) override {
+    return Forward<KVDatabase>(failed, [&](KVDatabase& db) { return db.ShowBase(failed); });
+  }
+  BindingList ShowOverride(int& failed) override {
+    return Forward<KVDatabase>(failed, [&](KVDatabase& db) { return db.ShowOverride(failed); });
+  }
+  std::string ShowPath(const ScriptObject* path, int& failed) override;
+  BindingList ShowAllPaths(int& failed) override {
+    return Forward<KVDatabase>(failed, [&](KVDatabase& db) { return db.ShowAllPaths(failed); });
+  }
+  std::string ShowRootpath(std::string_view product, int& failed) override {
+    return Forward<KVDatabase>(failed, [&](KVDatabase& db) { return db.ShowRootpath(product, failed); });
+  }
+  void RestoreProduct(std::string_view directory, int& failed) override {
+    Forward<KVDatabase>(failed, [&](KVDatabase& db) { db.RestoreProduct(directory, failed); });
+  }
   void SetPath(const ScriptObject* path, int& failed) override;
   void SetVersion(const ScriptObject* version, int& failed) override;
-  int Exists(std::string_view product, int& failed) override { return Db().Exists(product, failed); }
+  int Exists(std::string_view product, int& failed) override {
+    return Forward<KVDatabase>(failed, [&](KVDatabase& db) { return db.Exists(product, failed); });
+  }
   int ExistOnDisk(std::string_view product, std::string_view version, int& failed) override {
-    return Db().ExistOnDisk(product, version, failed);
+    return Forward<KVDatabase>(failed, [&](KVDatabase& db) { return db.ExistOnDisk(product, version, failed); });
   }
   int IsValidProductName(std::string_view name) override { return KVDatabase::IsValidProductName(name); }
   int IsValidVersionName(std::string_view name) override { return KVDatabase::IsValidVersionName(name); }
   int IsValidDocumentName(std::string_view name) override { return KVDatabase::IsValidDocumentName(name); }
   int IsValidBranchName(std::string_view name) override { return KVDatabase::IsValidBranchName(name); }
-  std::vector<std::string> ShowUniqueRootpath(int& failed) override { return Db().ShowUniqueRootpath(failed); }
-  void SetCilbase(std::string_view name, int& failed) override { Db().SetCilbase(name, failed); }
-  std::string GetCilbase(int& failed) override { return Db().GetCilbase(failed); }
+  std::vector<std::string> ShowUniqueRootpath(int& failed) override {
+    return Forward<KVDatabase>(failed, [&](KVDatabase& db) { return db.ShowUniqueRootpath(failed); });
+  }
+  void SetCilbase(std::string_view name, int& failed) override {
+    Forward<KVDatabase>(failed, [&](KVDatabase& db) { db.SetCilbase(name, failed); });
+  }
+  std::string GetCilbase(int& failed) override {
+    return Forward<KVDatabase>(failed, [&](KVDatabase& db) { return db.GetCilbase(failed); });
+  }
   std::string ShowFilespec(const ScriptObject* doc_version, int& failed) override;
 
  private:

@@ -1,11 +1,16 @@
-// The small name-holding objects that database listings hand out: a
-// product, a version of a product, and a path record (name and value).
-// Their bindings are the elements of the lists KVDatabase returns.
+// The small name-holding objects of the object model: a product, a version
+// of a product, a document, a document version, and the argument carriers
+// path (name and value), alias and branch. Their bindings are the elements
+// of the lists KVDatabase returns and the values of the script classes; the
+// name getters read the fields and cannot fail. The attribute sets and the
+// server link are bound as objects without names: their holders can only
+// be constructed, asked IsNull, and never copied.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "base/text/cstr.h"
 #include "objects/kv_object.h"
 
 class KVProduct final : public KVObject {
@@ -43,12 +48,91 @@ class KVPath final : public KVObject {
   std::string value_;
 };
 
+class KVDocument final : public KVObject {
+ public:
+  KVDocument(std::string_view product, std::string_view version, std::string_view document, ScriptBinding* owner)
+      : KVObject(owner), product_(product), version_(version), document_(document) {}
+  std::string GetName() const override { return document_; }
+  const std::string& ProductName() const { return product_; }
+  const std::string& VersionName() const { return version_; }
+  const std::string& DocumentName() const { return document_; }
+
+ private:
+  std::string product_;
+  std::string version_;
+  std::string document_;
+};
+
+class KVDocVers final : public KVObject {
+ public:
+  KVDocVers(std::string_view product, std::string_view document, std::string_view doc_version,
+            ScriptBinding* owner)
+      : KVObject(owner), product_(product), document_(document), doc_version_(doc_version) {}
+  const std::string& ProductName() const { return product_; }
+  const std::string& DocumentName() const { return document_; }
+  const std::string& DocVersName() const { return doc_version_; }
+
+ private:
+  std::string product_;
+  std::string document_;
+  std::string doc_version_;
+};
+
+class KVAlias final : public KVObject {
+ public:
+  KVAlias(std::string_view product, std::string_view version, std::string_view alias, ScriptBinding* owner)
+      : KVObject(owner), product_(product), version_(version), alias_(alias) {}
+  const std::string& ProductName() const { return product_; }
+  const std::string& VersionName() const { return version_; }
+  const std::string& AliasName() const { return alias_; }
+
+ private:
+  std::string product_;
+  std::string version_;
+  std::string alias_;
+};
+
+class KVBranch final : public KVObject {
+ public:
+  KVBranch(std::string_view product, std::string_view branch, ScriptBinding* owner)
+      : KVObject(owner), product_(product), branch_(branch) {}
+  const std::string& ProductName() const { return product_; }
+  const std::string& BranchName() const { return branch_; }
+
+ private:
+  std::string product_;
+  std::string branch_;
+};
+
+// The attribute set of a document or of a document version, and the link
+// to a server, before their operations: a bound object makes the script
+// value non-null.
+class KVAttribute final : public KVObject {
+ public:
+  using KVObject::KVObject;
+};
+
+class KVDocVersAttr final : public KVObject {
+ public:
+  using KVObject::KVObject;
+};
+
+class KVServer final : public KVObject {
+ public:
+  KVServer(std::string_view address, ScriptBinding* owner) : KVObject(owner), address_(address) {}
+  const std::string& Address() const { return address_; }
+
+ private:
+  std::string address_;
+};
+
 class KVProductBinding final : public ScriptBinding {
  public:
   KVProductBinding(std::string_view product, MessageSink* sink) : ScriptBinding(sink) {
     Bind(std::make_unique<KVProduct>(product, this));
   }
   const KVProduct* Product() const { return static_cast<const KVProduct*>(Object()); }
+  std::string GetProductName() const { return Product()->ProductName(); }
 };
 
 class KVVersionBinding final : public ScriptBinding {
@@ -68,4 +152,77 @@ class KVPathBinding final : public ScriptBinding {
   }
   std::string GetPathName() const { return static_cast<const KVPath*>(Object())->PathName(); }
   std::string GetPathValue() const { return static_cast<const KVPath*>(Object())->PathValue(); }
+};
+
+class KVDocumentBinding final : public ScriptBinding {
+ public:
+  KVDocumentBinding(std::string_view product, std::string_view version, std::string_view document,
+                    MessageSink* sink)
+      : ScriptBinding(sink) {
+    Bind(std::make_unique<KVDocument>(product, version, document, this));
+  }
+  const KVDocument* Document() const { return static_cast<const KVDocument*>(Object()); }
+  std::string GetProductName() const { return Document()->ProductName(); }
+  std::string GetVersionName() const { return Document()->VersionName(); }
+  std::string GetDocumentName() const { return Document()->DocumentName(); }
+  // Attribute files are named "*.oaf", whatever the database holds.
+  int IsAttributeFile(int& failed) const override {
+    return Forward<KVDocument>(failed, [&](KVDocument& document) {
+      failed = 0;
+      return cstr_Match(document.DocumentName(), "*.oaf") != 0 ? 1 : 0;
+    }, -1);
+  }
+};
+
+class KVDocVersBinding final : public ScriptBinding {
+ public:
+  KVDocVersBinding(std::string_view product, std::string_view document, std::string_view doc_version,
+                   MessageSink* sink)
+      : ScriptBinding(sink) {
+    Bind(std::make_unique<KVDocVers>(product, document, doc_version, this));
+  }
+  const KVDocVers* DocVers() const { return static_cast<const KVDocVers*>(Object()); }
+  std::string GetProductName() const { return DocVers()->ProductName(); }
+  std::string GetDocumentName() const { return DocVers()->DocumentName(); }
+  std::string GetDocVersName() const { return DocVers()->DocVersName(); }
+};
+
+class KVAliasBinding final : public ScriptBinding {
+ public:
+  KVAliasBinding(std::string_view product, std::string_view version, std::string_view alias) {
+    Bind(std::make_unique<KVAlias>(product, version, alias, this));
+  }
+  const KVAlias* Alias() const { return static_cast<const KVAlias*>(Object()); }
+  std::string GetProductName() const { return Alias()->ProductName(); }
+  std::string GetVersionName() const { return Alias()->VersionName(); }
+  std::string GetAliasName() const { return Alias()->AliasName(); }
+};
+
+class KVBranchBinding final : public ScriptBinding {
+ public:
+  KVBranchBinding(std::string_view product, std::string_view branch) {
+    Bind(std::make_unique<KVBranch>(product, branch, this));
+  }
+  const KVBranch* Branch() const { return static_cast<const KVBranch*>(Object()); }
+  std::string GetProductName() const { return Branch()->ProductName(); }
+  std::string GetBranchName() const { return Branch()->BranchName(); }
+};
+
+class KVAttributeBinding final : public ScriptBinding {
+ public:
+  explicit KVAttributeBinding(MessageSink* sink) : ScriptBinding(sink) { Bind(std::make_unique<KVAttribute>(this)); }
+};
+
+class KVDocVersAttrBinding final : public ScriptBinding {
+ public:
+  explicit KVDocVersAttrBinding(MessageSink* sink) : ScriptBinding(sink) {
+    Bind(std::make_unique<KVDocVersAttr>(this));
+  }
+};
+
+class KVServerBinding final : public ScriptBinding {
+ public:
+  KVServerBinding(std::string_view address, MessageSink* sink) : ScriptBinding(sink) {
+    Bind(std::make_unique<KVServer>(address, this));
+  }
 };

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "script/object_list.h"
 
@@ -51,6 +52,28 @@ class ScriptBinding : public ObjectBinding {
 
  protected:
   void Bind(std::unique_ptr<KVObject> object) { object_ = std::move(object); }
+
+  // The failure-flag protocol of every forwarder that can fail: the flag is
+  // set first; with an object of the class bound, the operation runs on it
+  // (and clears the flag when it succeeds); without one, the result kind's
+  // default (the empty text, null, 0) or the given fallback comes back and
+  // the flag stays set, so the script call fails.
+  template <class Object, class Operation, class Result = std::invoke_result_t<Operation, Object&>>
+  Result Forward(int& failed, Operation&& operation, Result fallback = Result()) const
+    requires(!std::is_void_v<Result>)
+  {
+    failed = 1;
+    auto* object = dynamic_cast<Object*>(object_.get());
+    if (object == nullptr) return fallback;
+    return operation(*object);
+  }
+  template <class Object, class Operation>
+  void Forward(int& failed, Operation&& operation) const
+    requires std::is_void_v<std::invoke_result_t<Operation, Object&>>
+  {
+    failed = 1;
+    if (auto* object = dynamic_cast<Object*>(object_.get()); object != nullptr) operation(*object);
+  }
 
  private:
   std::unique_ptr<KVObject> object_;

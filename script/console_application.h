@@ -14,12 +14,18 @@
 
 #include "script/console_gui_host.h"
 #include "script/script_application.h"
+#include "script/sv_value_provider.h"
+#include "script/value_factory.h"
 
 class ConsoleApplication final : public ScriptApplication {
  public:
   explicit ConsoleApplication(std::unique_ptr<DatabaseTarget> database)
       : ScriptApplication(std::move(database)) {}
-  ~ConsoleApplication() override = default;
+  // The provider is installed process-wide by Initialize: it must not
+  // outlive the application there.
+  ~ConsoleApplication() override {
+    if (::GetSvProvider() == &sv_provider_) SetSvProvider(nullptr);
+  }
 
   GuiHost* GetProductViewHost() override { return &hosts_[0]; }
   GuiHost* GetVersionViewHost() override { return &hosts_[1]; }
@@ -27,6 +33,7 @@ class ConsoleApplication final : public ScriptApplication {
   ViewProvider* GetProductViewProvider() override { return &providers_[0]; }
   ViewProvider* GetVersionViewProvider() override { return &providers_[1]; }
   ViewProvider* GetLogViewProvider() override { return &providers_[2]; }
+  SvValueProvider* GetSvProvider() override { return &sv_provider_; }
   // Interactive only: the lines of standard input up to its end.
   void ReadStdIn(std::vector<std::string>& out) override;
 
@@ -46,6 +53,7 @@ class ConsoleApplication final : public ScriptApplication {
  private:
   ConsoleGuiHost hosts_[3];
   ConsoleViewProvider providers_[3];
+  ConsoleSvProvider sv_provider_;
   int interactive_ = 0;
 };
 

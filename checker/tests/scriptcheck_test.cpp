@@ -1,21 +1,13 @@
 // scriptcheck run as a process on script files: its messages, its exit
 // code, and that the root it is given stays untouched.
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "base/sys/tests/program_runner.h"
+#include "checker/tests/checker_fixture.h"
 
 namespace {
 
-using consoletest::Environment;
-using consoletest::RunProgram;
-using consoletest::RunResult;
-using consoletest::TempTree;
-
-std::string CheckerPath() { return std::string(KV_BINARY_DIR) + "/programs/scriptcheck/scriptcheck"; }
+using namespace checkertest;
 
 // StartUp is a predefined function, so a script made of it alone raises no
 // "unused" warning of its own.
@@ -53,13 +45,9 @@ const char* const kDatabaseCalls =
     "    n = 1;\n"
     "  }\n";
 
-class ScriptCheckTest : public ::testing::Test {
+class ScriptCheckTest : public CheckerTest {
  protected:
   void SetUp() override {
-    root_ = tree_.Dir("root");
-    env_.Set("HOME", tree_.Dir("home"));
-    env_.Set("KIVRASTO_ROOT", root_);
-    env_.Set("CILBASE", tree_.Path("cilbase.cil"));
     tree_.Write("work/ok.svx", StartUp(kDatabaseCalls));
     tree_.Write("work/unused.svx", StartUp("  int n;\n"));
     tree_.Write("work/member.svx", StartUp("  KVDatabase.NoSuch();\n"));
@@ -68,19 +56,6 @@ class ScriptCheckTest : public ::testing::Test {
     // predefined function.
     tree_.Write("work/user.svx", "void ShutDown()\n{\n  KVDatabase.NoSuch();\n}\n");
   }
-
-  RunResult Run(std::vector<std::string> args) {
-    RunResult result = RunProgram(CheckerPath(), std::move(args), env_, tree_.Path("work"), "");
-    EXPECT_FALSE(result.timed_out);
-    // Checking never opens the database: the root stays empty.
-    EXPECT_TRUE(std::filesystem::is_empty(root_));
-    EXPECT_FALSE(std::filesystem::exists(tree_.Path("cilbase.cil")));
-    return result;
-  }
-
-  TempTree tree_;
-  Environment env_;
-  std::string root_;
 };
 
 TEST_F(ScriptCheckTest, MessagesAndExitCodes) {

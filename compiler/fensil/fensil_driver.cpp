@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "base/doc/doc_handle.h"
+#include "base/doc/doc_names.h"
+#include "base/doc/doc_source.h"
 #include "base/names/line_entry_io.h"
 #include "base/names/entry_directive.h"
 #include "base/names/logical_names.h"
@@ -15,7 +17,8 @@
 #include "compiler/lowest/lowest_reader.h"
 #include "compiler/lowest/lowest_text.h"
 #include "compiler/lowest/lowest_writer.h"
-#include "web/cookie_store.h"
+#include "web/dav_connection.h"
+#include "web/web_cache.h"
 #include "web/web_dirs.h"
 
 namespace {
@@ -34,15 +37,17 @@ std::string LocalPath(std::string_view name, std::string_view base) {
 }  // namespace
 
 void fensil_web_setup() {
+  // Web names are then fetched by the web client, through the page cache.
+  web_InstallSession();
   std::string directory;
   if (web_GetCacheDir(directory)) {
-    CookieStore::Get().Load(directory, 0);
+    web_InitStores(directory, 0);
     return;
   }
   web_SetDefaultHome();
   web_GetHomeDir(directory);
   std::string home = LocalPath(directory, "");
-  if (!home.empty()) CookieStore::Get().Load(home, 1);
+  if (!home.empty()) web_InitStores(home, 1);
 }
 
 int FensilOptions::HandleOption(int id, int value, const std::string& name, int kind, const std::string& text) {
@@ -142,7 +147,12 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
     names.input = input->PathName();
     if (names.input.empty()) return -1;
     input->GetUrl(names.canonical);
-    input->GetNameParts(0x10 | 0x20, default_name);
+    // A web document's local file is a page-cache copy under a made-up
+    // name: its other files are named after the URL's last part instead.
+    if (input->source().AsWeb())
+      input->GetParts(URL_NAME | URL_EXTENSION, default_name);
+    else
+      input->GetNameParts(PATH_NAME | PATH_EXTENSION, default_name);
   }
   std::string output = options.GetOptionString(FENSIL_OPT_OUTPUT);
   if (output.empty()) output = ".pri";

@@ -58,8 +58,9 @@ struct FensilNames {
   int input_kind = 0;  // 0 missing, else lfmt_DetectKind of the input
 };
 
-// Reads the web client's cookie store from ORVA_CACHE, else from ORVA_HOME
-// (set to its default first). Nothing here fails the run.
+// Installs the web client for web document names and sets up its cookie
+// store and page cache in ORVA_CACHE, else in ORVA_HOME (set to its default
+// first). Nothing here fails the run.
 void fensil_web_setup();
 void fensil_add_definition(LogicalNames& names, std::string_view name, int kind, std::string_view text);
 int fensil_read_define_file(LogicalNames& names, std::string_view name);

@@ -9,9 +9,10 @@
 #include "base/text/wide_trie.h"
 #include "objects/default_root.h"
 #include "objects/kv_database_binding.h"
-#include "programs/kivrasto/console_builtins.h"
+#include "objects/object_values.h"
 #include "script/argument_list.h"
 #include "script/console_application.h"
+#include "script/console_builtins.h"
 #include "script/general_builtins.h"
 #include "script/interpreter.h"
 #include "script/ui_builtins.h"
@@ -26,6 +27,7 @@ int PrintNative(std::string_view text, int level) { return msg_PrintStderr(sys_T
 
 int ConsoleMain(int argc, char** argv) {
   InstallScriptInterpreter();
+  InstallObjectModelValues();
   InstallGeneralBuiltins();
   InstallUiBuiltins();
   InstallConsoleBuiltins();

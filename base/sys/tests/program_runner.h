@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -48,6 +49,16 @@ class Environment {
     for (const char* name : {"KIVRASTO_ROOT", "ORVA_PROJ", "ORVA_COMPANY", "ORVA_HOME", "ORVA_ROOT", "CILBASE"}) {
       vars_.erase(name);
     }
+  }
+  // Exactly the given "NAME=value" entries, nothing of the test's own.
+  static Environment Exactly(const std::vector<std::string>& entries) {
+    Environment env;
+    env.vars_.clear();
+    for (const std::string& entry : entries) {
+      size_t eq = entry.find('=');
+      if (eq != std::string::npos) env.vars_[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    return env;
   }
   Environment& Set(const std::string& name, const std::string& value) {
     vars_[name] = value;
@@ -221,6 +232,10 @@ class TempTree {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << content;
     return path;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
   std::string Dir(const std::string& name) const {
     std::filesystem::create_directories(Path(name));

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/testing/tool_run.h"
+#include "base/sys/tests/tool_run.h"
 
 namespace {
 

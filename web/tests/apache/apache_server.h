@@ -34,6 +34,13 @@ extern char** environ;
 
 namespace webtest {
 
+// Extra configuration that makes "/dav/" a WebDAV area.
+inline constexpr char kDavArea[] =
+    "LoadModule dav_module /usr/lib/apache2/modules/mod_dav.so\n"
+    "LoadModule dav_fs_module /usr/lib/apache2/modules/mod_dav_fs.so\n"
+    "DavLockDB @ROOT@/run/davlock\n"
+    "<Location /dav>\n  Dav On\n</Location>\n";
+
 class ApacheServer {
  public:
   static constexpr char kModules[] = "/usr/lib/apache2/modules/";
@@ -111,6 +118,25 @@ class ApacheServer {
     std::string log;
     for (const std::string& line : lines) log += line.substr(line.find(' ') + 1) + "\n";
     return log;
+  }
+  // The statuses of the log lines for the path, in order, once there are
+  // `count` of them (the server logs a request after answering it; waits
+  // at most 5 s).
+  std::string Statuses(const std::string& path, size_t count) const {
+    std::string statuses;
+    for (int wait = 0; wait < 100; ++wait) {
+      std::istringstream in(RequestLog());
+      statuses.clear();
+      size_t lines = 0;
+      for (std::string line; std::getline(in, line);) {
+        if (line.rfind(path + " ", 0) != 0) continue;
+        statuses += line.substr(line.rfind(' ') + 1) + " ";
+        ++lines;
+      }
+      if (lines >= count) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return statuses;
   }
   std::string ErrorLog() const { return doctest::ReadBytes((root_ / "error.log").string()); }
 

@@ -25,13 +25,9 @@ namespace {
 
 webtest::ApacheServer* server = nullptr;
 
-const char kDavConfig[] =
-    "LoadModule dav_module /usr/lib/apache2/modules/mod_dav.so\n"
-    "LoadModule dav_fs_module /usr/lib/apache2/modules/mod_dav_fs.so\n"
-    "LoadModule alias_module /usr/lib/apache2/modules/mod_alias.so\n"
-    "DavLockDB @ROOT@/run/davlock\n"
-    "<Location /dav>\n  Dav On\n</Location>\n"
-    "Redirect 302 /moved /dav\n";
+const std::string kDavConfig = std::string(webtest::kDavArea) +
+                               "LoadModule alias_module /usr/lib/apache2/modules/mod_alias.so\n"
+                               "Redirect 302 /moved /dav\n";
 
 const auto* const environment =
     ::testing::AddGlobalTestEnvironment(new webtest::ApacheEnvironment(kDavConfig, &server));
@@ -49,25 +45,7 @@ class DavApacheTest : public ::testing::Test {
     WebCache::Get().Reset();
     net_ResetForTests();
   }
-  // The statuses of the log lines for the path, in order, once there are
-  // `count` of them (the server logs a request after answering it; waits
-  // at most 5 s).
-  static std::string Statuses(const std::string& path, size_t count) {
-    std::string statuses;
-    for (int wait = 0; wait < 100; ++wait) {
-      std::istringstream in(server->RequestLog());
-      statuses.clear();
-      size_t lines = 0;
-      for (std::string line; std::getline(in, line);) {
-        if (line.rfind(path + " ", 0) != 0) continue;
-        statuses += line.substr(line.rfind(' ') + 1) + " ";
-        ++lines;
-      }
-      if (lines >= count) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return statuses;
-  }
+  static std::string Statuses(const std::string& path, size_t count) { return server->Statuses(path, count); }
   static void SetAge(const std::filesystem::path& file, int hours) {
     std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(hours));
   }

@@ -1,4 +1,4 @@
-#include "programs/kivrasto/console_builtins.h"
+#include "script/console_builtins.h"
 
 #include <memory>
 #include <string>

@@ -1,0 +1,81 @@
+// fensil on a document of Apache's WebDAV area, run as a process with its
+// page cache in ORVA_CACHE: the first run fetches the document, a later
+// one is answered "304" and works from the cached copy; without ORVA_CACHE
+// the cache is kept under the home folder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/sys/tests/tool_run.h"
+#include "compiler/fensil/tests/r6_documents.h"
+#include "web/tests/apache/apache_server.h"
+
+namespace {
+
+using fensiltest::Begin;
+using fensiltest::End;
+using fensiltest::Text;
+using tooltest::RunTool;
+using tooltest::TempTree;
+using tooltest::ToolRun;
+
+webtest::ApacheServer* server = nullptr;
+
+const auto* const environment =
+    ::testing::AddGlobalTestEnvironment(new webtest::ApacheEnvironment(webtest::kDavArea, &server));
+
+size_t Count(const std::string& text, const std::string& word) {
+  size_t count = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++count;
+  return count;
+}
+
+TEST(FensilWeb, LowestFormOfAWebDocumentThenFromTheCache) {
+  ASSERT_NE(server, nullptr);
+  const std::filesystem::path served = server->root() / "htdocs/dav/doc.r6";
+  fensiltest::WriteR6(served.string(),
+                      {Text("Title line"), Begin(ENTRY_CLASS_TEXT, "Chapter"), Text("inside"), End(), Text("Last line")});
+  // An hour old, so that the server can tell it unchanged since the date
+  // the cache sends.
+  std::filesystem::last_write_time(served, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  const std::string url = server->Url("/dav/doc.r6");
+  const std::string expected = "Title line\r\ninside\r\nLast line\r\n";
+
+  TempTree tree;
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree.Root(),
+                                        "ORVA_CACHE=" + tree.Dir("cache")};
+  ToolRun first = RunTool(KV_FENSIL, {url, "-dir=low"}, env, tree.Root());
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_EQ(first.err, "Fensil R7A - document compiler\n" + tree.Path("doc.pri") + "\n");
+  EXPECT_EQ(tree.Read("doc.pri"), expected);
+  EXPECT_FALSE(std::filesystem::exists(tree.Path("doc.xtr")));
+  std::string index = tree.Read("cache/index.dat");
+  EXPECT_EQ(index.rfind(url + "\t" + tree.Path("cache/"), 0), 0u) << index;
+  const std::string fetched = server->Statuses("/dav/doc.r6", 1);
+  EXPECT_EQ(Count(fetched, "200 "), 1u) << fetched;
+
+  // The second run sends the cached date and gets no body back.
+  std::filesystem::remove(tree.Path("doc.pri"));
+  ToolRun second = RunTool(KV_FENSIL, {url, "-dir=low"}, env, tree.Root());
+  ASSERT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_EQ(tree.Read("doc.pri"), expected);
+  const std::string all = server->Statuses("/dav/doc.r6", Count(fetched, " ") + 1);
+  ASSERT_EQ(all.rfind(fetched, 0), 0u) << all;
+  const std::string revalidated = all.substr(fetched.size());
+  EXPECT_GE(Count(revalidated, "304 "), 1u) << all;
+  EXPECT_EQ(Count(revalidated, "200 "), 0u) << all;
+
+  // Without ORVA_CACHE the stores live under ORVA_HOME, by default
+  // ~/orva/home/, with the pages in its "cache" folder.
+  std::filesystem::remove(tree.Path("doc.pri"));
+  ToolRun home = RunTool(KV_FENSIL, {url, "-dir=low"}, {"PATH=/usr/bin:/bin", "HOME=" + tree.Dir("user")}, tree.Root());
+  ASSERT_EQ(home.exit_code, 0) << home.err;
+  EXPECT_EQ(tree.Read("doc.pri"), expected);
+  index = tree.Read("user/orva/home/cache/index.dat");
+  EXPECT_EQ(index.rfind(url + "\t" + tree.Path("user/orva/home/cache/"), 0), 0u) << index;
+}
+
+}  // namespace

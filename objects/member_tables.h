@@ -1,0 +1,12 @@
+// The member tables of the object model's script classes: the KV classes
+// (24 to 35), through which scripts reach the product database, and the SV
+// classes (36 to 42), through which the graphical client's script reaches
+// the items of its views. Each row: name, dispatch code, argument count,
+// result, argument types. The table order is the lookup and listing order;
+// the codes are what the dispatchers switch on.
+#pragma once
+
+#include "script/member_table.h"
+
+// The table of a KV or SV class; empty for any other code.
+MemberTable ObjectModelMembers(TypeCode code);
