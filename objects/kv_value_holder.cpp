@@ -8,6 +8,7 @@
 
 #include "objects/kv_filter.h"
 #include "objects/kv_handles.h"
+#include "objects/kv_merge_state.h"
 #include "objects/member_tables.h"
 #include "objects/object_values.h"
 #include "objects/query_patterns.h"
@@ -326,4 +327,5 @@ std::unique_ptr<ValueHolder> CreateKvValueHolder(TypeCode code) {
 void InstallObjectModelValues() {
   SetKvHolderFactory(CreateKvValueHolder);
   SetSvHolderFactory(CreateSvValueHolder);
+  SetMergeStateFactory(MakeKVMergeState);
 }
