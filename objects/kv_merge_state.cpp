@@ -10,7 +10,7 @@
 #include "engine/product_checks.h"
 #include "objects/cmd_line.h"
 #include "objects/command_routing.h"
-#include "objects/kv_database.h"
+#include "objects/version_listings.h"
 #include "script/program_launcher.h"
 
 namespace {
@@ -81,15 +81,6 @@ int MakeWorking(std::string_view product, std::string_view version, std::string_
   return 0;
 }
 
-// The file of a document version and its identity, as "show filespec"
-// gives them.
-bool FileSpec(std::string_view product, std::string_view version, std::string_view document, std::string& path) {
-  int flag = 1;
-  KVDatabase database(nullptr);
-  path = database.ShowFilespec(Identity(product, version, document), flag);
-  return flag == 0 && !path.empty();
-}
-
 // Whether the user may change the product: always through a server (which
 // decides itself), else when the product's cil file is accessible here.
 bool HasModifyAccess(std::string_view product) {
@@ -129,28 +120,35 @@ std::vector<std::string> SplitWords(std::string_view text) {
   return words;
 }
 
-void ReplaceAll(std::string& text, std::string_view token, std::string_view value) {
-  // Searching on after each replacement: a value holding the token is not
-  // replaced again.
-  for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size())) {
-    text.replace(at, token.size(), value);
+// One pass over the word: each token is replaced where it stands, and a
+// substituted text is never scanned again, so a path that happens to hold
+// "$IPATH" stays as it is.
+std::string Substitute(std::string_view word, const MergePaths& paths) {
+  const std::pair<std::string_view, const std::string*> tokens[] = {
+      {"$APATH", &paths.apath}, {"$ADOCID", &paths.adocid}, {"$EPATH", &paths.epath},
+      {"$EDOCID", &paths.edocid}, {"$IPATH", &paths.ipath}, {"$IDOCID", &paths.idocid}};
+  std::string out;
+  std::size_t at = 0;
+  while (at < word.size()) {
+    bool replaced = false;
+    for (const auto& [token, value] : tokens) {
+      if (word.substr(at, token.size()) == token) {
+        out += *value;
+        at += token.size();
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) out += word[at++];
   }
+  return out;
 }
 
 }  // namespace
 
 std::vector<std::string> merge_CommandArguments(std::string_view command_template, const MergePaths& paths) {
   std::vector<std::string> arguments;
-  for (const std::string& word : SplitWords(command_template)) {
-    std::string argument = word;
-    ReplaceAll(argument, "$APATH", paths.apath);
-    ReplaceAll(argument, "$ADOCID", paths.adocid);
-    ReplaceAll(argument, "$EPATH", paths.epath);
-    ReplaceAll(argument, "$EDOCID", paths.edocid);
-    ReplaceAll(argument, "$IPATH", paths.ipath);
-    ReplaceAll(argument, "$IDOCID", paths.idocid);
-    arguments.push_back(std::move(argument));
-  }
+  for (const std::string& word : SplitWords(command_template)) arguments.push_back(Substitute(word, paths));
   return arguments;
 }
 
@@ -274,8 +272,8 @@ int KVMergeState::FileMerge(std::string_view document, std::string_view command_
   paths.idocid = Identity(product_, Target(), document);
   // The common ancestor may lack the document (both added it): its path is
   // then empty, and the merge program gets the other two.
-  FileSpec(product_, junction, document, paths.apath);
-  if (!FileSpec(product_, Source(), document, paths.epath) || !FileSpec(product_, Target(), document, paths.ipath)) {
+  kv_DocumentFile(product_, junction, document, paths.apath);
+  if (!kv_DocumentFile(product_, Source(), document, paths.epath) || !kv_DocumentFile(product_, Target(), document, paths.ipath)) {
     return -1;
   }
   hook_ForkArgs(merge_CommandArguments(command_template, paths));

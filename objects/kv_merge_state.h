@@ -62,8 +62,8 @@ std::unique_ptr<MergeState> MakeKVMergeState(const ScriptObject& source, const S
 
 // Splits the command template at blanks into arguments, then replaces in
 // each argument every "$APATH", "$ADOCID", "$EPATH", "$EDOCID", "$IPATH"
-// and "$IDOCID" by its text (in this order), so a substituted path holding
-// a blank stays one argument and cannot add arguments of its own.
+// and "$IDOCID" by its text, so a substituted path holding a blank stays
+// one argument and cannot add arguments of its own.
 struct MergePaths {
   std::string apath, adocid, epath, edocid, ipath, idocid;
 };

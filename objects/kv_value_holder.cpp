@@ -12,6 +12,7 @@
 #include "objects/member_tables.h"
 #include "objects/object_values.h"
 #include "objects/query_patterns.h"
+#include "objects/version_listings.h"
 #include "script/value_factory.h"
 #include "script/value_stack.h"
 
@@ -75,6 +76,8 @@ class KvValueHolder final : public ObjectValueHolder {
   }
 
   ::TypeCode code_;
+  // A KVVersion value's comparison results, kept for its listings.
+  std::unique_ptr<VersionComparisons> comparisons_;
 };
 
 bool KvValueHolder::Accepts(const ScriptObject& value) const {
@@ -287,6 +290,7 @@ int KvValueHolder::CallOperation(const MemberEntry& entry, ValueStack& stack) {
     }
     case TC_KVVERSION: {
       const auto& version = Bound<KVVersionBinding>();
+      if (int listed = DispatchVersionListing(version, comparisons_, entry.code, stack); listed >= 0) return listed;
       if (entry.code == 34) return vstack_PushString(stack, version.GetProductName());
       if (entry.code == 35) return vstack_PushString(stack, version.GetVersionName());
       return 0;

@@ -32,6 +32,8 @@ class VersionComparisons {
   const Names* Merge(std::string_view other_version, CompareSet list);
 
   void Clear();
+  const std::string& Product() const { return product_; }
+  const std::string& Version() const { return version_; }
 
  private:
   template <std::size_t N>
