@@ -3,6 +3,7 @@
 // pixels come out the same on every machine; the screen comes from the
 // backend.
 #include <algorithm>
+#include <iterator>
 
 #include "platform/state.h"
 #include "platform/window.h"
@@ -86,9 +87,29 @@ int GetSystemMetrics(int index) {
   }
 }
 
+namespace {
+// The colours in force: the classic scheme until SetSysColors changes them.
+COLORREF* CurrentColors() {
+  static COLORREF colors[kSysColorCount] = {};
+  static bool filled = false;
+  if (!filled) {
+    std::copy(std::begin(kClassicColors), std::end(kClassicColors), colors);
+    filled = true;
+  }
+  return colors;
+}
+}  // namespace
+
 COLORREF GetSysColor(int index) {
   if (index < 0 || index >= kSysColorCount) return 0;
-  return kClassicColors[index];
+  return CurrentColors()[index];
+}
+
+BOOL SetSysColors(int count, const int* indices, const COLORREF* values) {
+  if (count < 0 || (count > 0 && (indices == nullptr || values == nullptr))) return FALSE;
+  for (int i = 0; i < count; ++i)
+    if (indices[i] >= 0 && indices[i] < kSysColorCount) CurrentColors()[indices[i]] = values[i];
+  return TRUE;
 }
 
 BOOL SystemParametersInfoW(UINT action, UINT, void* out, UINT) {

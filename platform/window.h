@@ -125,6 +125,8 @@ HWND GetCapture();
 // The system: metrics, colours, parameters, version.
 int GetSystemMetrics(int index);
 COLORREF GetSysColor(int index);
+// Sets system colours (a session's colour scheme); they stay for the process.
+BOOL SetSysColors(int count, const int* indices, const COLORREF* values);
 BOOL SystemParametersInfoW(UINT action, UINT param, void* out, UINT winIni);
 BOOL GetVersionExW(OSVERSIONINFOW* out);
 HWND GetDesktopWindow();  // null: this layer has no desktop window of its own

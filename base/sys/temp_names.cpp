@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "base/sys/file_tests.h"
@@ -87,6 +88,13 @@ std::string rafcc_HomeDir() {
   return home;
 }
 
+namespace {
+HomeFallback& HomeFallbackSlot() {
+  static HomeFallback fallback = nullptr;
+  return fallback;
+}
+}  // namespace
+
 std::string rafcc_HomeFile(std::string_view name) {
   std::string value;
   if (sys_GetEnvironment("ORVA_HOME", value)) return "ORVA_HOME:" + std::string(name);
@@ -96,8 +104,12 @@ std::string rafcc_HomeFile(std::string_view name) {
     if (!sys_IsSeparator(value.back())) return "HOME:/" + std::string(name);
     return value + std::string(name);
   }
+  std::string home = HomeFallbackSlot() != nullptr ? HomeFallbackSlot()() : std::string();
+  if (!home.empty()) return home + (sys_IsSeparator(home.back()) ? "" : "/") + std::string(name);
   return std::string(name);
 }
+
+HomeFallback rafcc_SetHomeFallback(HomeFallback fallback) { return std::exchange(HomeFallbackSlot(), fallback); }
 
 std::string sys_ProgramPath() {
   std::vector<char> buffer(4096);

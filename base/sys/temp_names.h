@@ -31,8 +31,14 @@ std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::
 // "/".
 std::string rafcc_HomeDir();
 // A name in the home directory: "ORVA_HOME:name" when ORVA_HOME is set
-// (resolved later as a logical name); else from HOME; else the name alone.
+// (resolved later as a logical name); else from HOME; else in the directory
+// the home fallback gives, when one is installed and gives one; else the
+// name alone.
 std::string rafcc_HomeFile(std::string_view name);
+// Installs the last fallback of rafcc_HomeFile (none at start); answers the
+// previous one.
+using HomeFallback = std::string (*)();
+HomeFallback rafcc_SetHomeFallback(HomeFallback fallback);
 // The directory of the running program file, "/" and the name.
 std::string rafcc_ProgramFile(std::string_view name);
 inline std::string sys_ProgramFile(std::string_view name) { return rafcc_ProgramFile(name); }

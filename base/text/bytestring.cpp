@@ -87,6 +87,12 @@ void TextBuf::AssignWString(const WString& text) {
   capacity_ = std::max(capacity_, Length());
 }
 
+void TextBuf::AssignNarrow(const WString& text) {
+  Free();
+  for (char16_t c : text.View()) text_.push_back(c < 256 ? static_cast<char>(c) : '?');
+  capacity_ = Length();
+}
+
 void TextBuf::Reserve(int n) {
   if (n <= capacity_) return;
   text_.reserve(static_cast<size_t>(n));

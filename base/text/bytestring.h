@@ -63,6 +63,9 @@ class TextBuf {
   void Assign(std::string_view text);
   // The escaped 8-bit form of a WString.
   void AssignWString(const WString& text);
+  // One byte per character without escapes: characters below 256 keep
+  // their code, every other one becomes '?' (the form of one-line labels).
+  void AssignNarrow(const WString& text);
   void Reserve(int n);
   void Free();
 

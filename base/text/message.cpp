@@ -11,6 +11,7 @@ struct MessageState {
   ReportCatcher* catcher = nullptr;
   ReportSink sink = msg_PrintStderr;
   ReportCatcher* output_catcher = nullptr;
+  ReportSink output_sink = msg_PrintStdout;
 };
 
 MessageState& State() {
@@ -60,8 +61,8 @@ void msg_Output(std::string_view text) {
   MessageState& s = State();
   if (s.output_catcher != nullptr)
     s.output_catcher->Catch(text, MSG_INFO);
-  else
-    msg_PrintStdout(text, MSG_ERROR);
+  else if (s.output_sink != nullptr)
+    s.output_sink(text, MSG_ERROR);
 }
 
 ReportCatcher* msg_SetCatcher(ReportCatcher* catcher) {
@@ -79,6 +80,12 @@ ReportCatcher* msg_SetOutputCatcher(ReportCatcher* catcher) {
 ReportSink msg_SetReportSink(ReportSink sink) {
   ReportSink previous = State().sink;
   State().sink = sink;
+  return previous;
+}
+
+ReportSink msg_SetOutputSink(ReportSink sink) {
+  ReportSink previous = State().output_sink;
+  State().output_sink = sink;
   return previous;
 }
 

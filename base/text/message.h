@@ -2,8 +2,8 @@
 // through here.
 //
 // Life of the process-wide state: at start the mask is 63, no catchers are
-// installed, reports go to msg_PrintStderr and result lines to
-// msg_PrintStdout. Each setter returns the previous value so that the caller
+// installed, reports go to the report sink msg_PrintStderr and result lines
+// to the output sink msg_PrintStdout (a windowed program installs its own). Each setter returns the previous value so that the caller
 // can put it back; installations nest as a stack that every caller unwinds
 // itself (the scope guards below do that on every exit path).
 #pragma once
@@ -36,6 +36,9 @@ void msg_Output(std::string_view text);
 ReportCatcher* msg_SetCatcher(ReportCatcher* catcher);
 ReportCatcher* msg_SetOutputCatcher(ReportCatcher* catcher);
 ReportSink msg_SetReportSink(ReportSink sink);
+// Where result lines go that no output catcher takes (msg_PrintStdout at
+// start); they arrive with level 8.
+ReportSink msg_SetOutputSink(ReportSink sink);
 int msg_SetLevelMask(int mask);
 int msg_LevelMask();
 

@@ -11,6 +11,7 @@
 // list orders its elements by overriding Compare.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <memory>
@@ -77,6 +78,23 @@ class PtrList {
       items_.erase(it);
       return;
     }
+  }
+
+  // Makes the n-th element (from 1) the cursor and answers it; null and no
+  // cursor when the list is shorter.
+  T* GetAt(int n) {
+    if (n < 1 || n > Count()) return Place(items_.end());
+    return Place(std::next(items_.begin(), n - 1));
+  }
+  // Links the new element after (or before) the first node holding element;
+  // nothing when element is not in the list.
+  void InsertAfterElement(const T* element, T* added) {
+    auto it = std::find(items_.begin(), items_.end(), element);
+    if (it != items_.end()) items_.insert(std::next(it), added);
+  }
+  void InsertBeforeElement(const T* element, T* added) {
+    auto it = std::find(items_.begin(), items_.end(), element);
+    if (it != items_.end()) items_.insert(it, added);
   }
 
   T* First() { return Place(items_.begin()); }

@@ -11,6 +11,12 @@ int wchar_IsLower(char16_t c) {
 
 char16_t wchar_ToLower(char16_t c) { return wchar_IsUpper(c) ? static_cast<char16_t>(c + 0x20) : c; }
 
+char16_t wchar_ToUpper(char16_t c) {
+  if (c == 0xFF) return 0x178;
+  if (c == 0xDF || !wchar_IsLower(c)) return c;
+  return static_cast<char16_t>(c - 0x20);
+}
+
 int wchar_IsEscapeGlyph62(unsigned char low) {
   switch (low) {
     case 60: case 62: case 65: case 86: case 106: case 107: case 108: case 109:

@@ -16,6 +16,10 @@ int wchar_IsUpper(char16_t c);
 int wchar_IsLower(char16_t c);
 // Adds 0x20 to a character that wchar_IsUpper accepts.
 char16_t wchar_ToLower(char16_t c);
+// Subtracts 0x20 from a character that wchar_IsLower accepts, except that
+// U+00FF becomes U+0178 and U+00DF (which has no one-character capital)
+// stays.
+char16_t wchar_ToUpper(char16_t c);
 
 // Low bytes xx for which the code 0x62xx stands for U+E0xx (else U+00xx).
 int wchar_IsEscapeGlyph62(unsigned char low);

@@ -1,8 +1,11 @@
 // WideTrie: a dictionary of WString keys held as a tree of nodes labelled
 // with pieces of the keys, and an index that finds any node by its number.
 //
-// This layer builds and destroys a trie and keeps its index; the window
-// toolkit fills it. Node ids count from 1 (the root); node n is found on
+// Every distinct key added gets a node whose number (id) is the key's
+// value; inner nodes that end no key have number 0. Siblings are kept in
+// ascending order of their labels' first characters, and no two share one,
+// so a look-up visits one child per level. Node ids count from 1 (the
+// root); node n is found on
 // index page n / 256 + 1 (pages count from 1) in slot n mod 256. Pages of
 // 256 slots are made zeroed, as many as the highest id needs.
 //
@@ -37,9 +40,12 @@ class WideTrieNode {
   int flag() const { return flag_; }
   const WString& label() const { return label_; }
   std::uint32_t value() const { return value_; }
+  // The length of the whole key that ends at this node.
+  int key_length() const { return key_length_; }
 
  private:
   friend void WideTrieNode_DeleteTree(std::unique_ptr<WideTrieNode> node);
+  friend class WideTrie;
   std::unique_ptr<WideTrieNode> next_sibling_;
   std::unique_ptr<WideTrieNode> first_child_;
   WideTrieNode* parent_;
@@ -47,6 +53,7 @@ class WideTrieNode {
   int flag_ = 0;
   WString label_;
   std::uint32_t value_;
+  int key_length_ = 0;
 };
 
 // Deletes the node, every later sibling of its chain and every child chain
@@ -74,6 +81,19 @@ class WideTrie {
   // The node indexed under the id, or null.
   WideTrieNode* Node(int id) const;
 
+  // Keys are folded first by the case mode: 2 to upper case, 3 to lower
+  // case, others kept. Add answers the key's number, adding the key when
+  // it is new; AddWithNumber asks for that number for a new key (a number
+  // some node already has is not taken twice: the next free one is used).
+  // Lookup answers the number or 0 and never adds. The empty key is the
+  // root (number 1).
+  int Add(const WString& key);
+  int AddWithNumber(const WString& key, int number);
+  int Lookup(const WString& key);
+  // Finds or adds the node of the key held in the key buffer.
+  WideTrieNode* FindOrAddNode();
+  int last_number() const { return last_number_; }
+
   WideTrieNode* root() const { return root_.get(); }
   int page_count() const { return static_cast<int>(pages_.size()); }
   int node_count() const { return node_count_; }
@@ -84,7 +104,14 @@ class WideTrie {
   std::vector<std::unique_ptr<IndexPage>> pages_;
   std::unique_ptr<WideTrieNode> root_;
   int node_count_ = 0;
+  int NextNumber();
+  WideTrieNode* AddUnder(WideTrieNode* parent, std::u16string_view rest);
+  void Split(WideTrieNode* node, int at);
+  void FoldKey();
+
   WString key_;
+  int last_number_ = 1;
+  int wanted_number_ = -1;
   int case_mode_;
   int last_result_ = -1;
 };

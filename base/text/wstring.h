@@ -89,6 +89,11 @@ class WString {
   // in this text being jumped over.
   int MatchAtNoCase(const WString& other, const WString& skip, int position) const;
   bool operator==(const WString& other) const { return Compare(other) == 0; }
+  // Predicates answering 1 or 0; no text counts as empty. EqualsNoCase
+  // never matches an empty string with a non-empty one.
+  int EqualsText(const char* latin1) const;
+  int Equals(const WString& other) const { return Compare(other) == 0 ? 1 : 0; }
+  int EqualsNoCase(const WString& other) const;
 
   void AppendString(const WString& other);
   // Appends only when the other is not empty.
@@ -107,6 +112,17 @@ class WString {
   void Delete(int position, int count);
   // Removes leading and trailing U+0020.
   void Trim();
+  // Frees the text, then assigns the escaped text unless it is null.
+  void AssignEscapedText(const char* escaped);
+  // Moves the characters from index on into tail (emptied first): 1; 0 and
+  // nothing moved for an empty string or an index at or past the end.
+  int SplitAt(WString& tail, int index);
+  // Removes the characters between the two indices, both included. A larger
+  // index equal to the length stands for the last character (unless both
+  // equal it); one past the length changes nothing.
+  void EraseRange(int i, int j);
+  void ToLowerInPlace();
+  void ToUpperInPlace();
 
   // Pointers into the text; null when absent or without text.
   const char16_t* FindChar(char16_t c) const;
@@ -146,6 +162,22 @@ int wstr_ToInt(std::u16string_view text);
 class WStrCursor {
  public:
   explicit WStrCursor(WString* string) : string_(string) {}
+  // 1 when the cursor points at no string at all.
+  int IsUnset() const { return string_ == nullptr ? 1 : 0; }
+  // Copies the other cursor's string and index; Set answers this cursor.
+  void Assign(const WStrCursor& other) {
+    string_ = other.string_;
+    index_ = other.index_;
+  }
+  WStrCursor& Set(const WStrCursor& other) {
+    Assign(other);
+    return *this;
+  }
+  // Removes the character at the index; 0 for an empty string, else 1.
+  int EraseHere();
+  // Removes everything after the character at the index; 0 for an empty
+  // string, else 1.
+  int TruncateAfter();
   int NoText() const;
   int IsEmpty() const { return NoText(); }
   int AtEnd() const;

@@ -7,7 +7,7 @@
 #include "base/sys/sys_path.h"
 #include "base/text/message.h"
 #include "base/text/wide_trie.h"
-#include "objects/default_root.h"
+#include "base/sys/default_root.h"
 #include "objects/kv_database_binding.h"
 #include "objects/object_values.h"
 #include "programs/kivrasto/directory_services.h"

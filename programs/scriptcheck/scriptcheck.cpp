@@ -5,7 +5,7 @@
 #include "base/sys/sys_path.h"
 #include "base/text/message.h"
 #include "checker/script_check.h"
-#include "objects/default_root.h"
+#include "base/sys/default_root.h"
 #include "script/argument_list.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "objects/default_root.h"
+#include "base/sys/default_root.h"
 
 #include <string>
 
@@ -6,9 +6,9 @@
 #include "base/sys/sys_path.h"
 #include "base/sys/temp_names.h"
 
-void env_SetDefaultRoot(std::string_view name) {
+void env_SetDefaultRoot(std::string_view name, bool overwrite) {
   std::string value;
-  if (env_Get(name, value)) return;
+  if (!overwrite && env_Get(name, value)) return;
   std::string program = rafcc_ProgramFile("");
   size_t cut = program.find_last_of("/\\");
   if (cut == std::string::npos || cut == 0) return;

@@ -1,0 +1,20 @@
+#include "toolkit/tk_state.h"
+
+#include "platform/gdi.h"
+#include "toolkit/tk_colours.h"
+#include "toolkit/tk_debug.h"
+
+ToolkitState& tk_State() {
+  static ToolkitState state;
+  return state;
+}
+
+void tk_ResetForTests() {
+  ToolkitState& s = tk_State();
+  if (s.measuring_dc != nullptr) pw::DeleteDC(s.measuring_dc);
+  if (s.palette != nullptr) pw::DeleteObject(s.palette);
+  tk_ResetColours();
+  tk_ForgetToolkitFont();
+  dbg_ForgetDebugWindow();
+  s = ToolkitState{};
+}

@@ -1,0 +1,170 @@
+// tkdemo: builds windows from toolkit calls and prints each toolkit event,
+// one line each:
+//   root PATH                 the root variable the start-up set
+//   shown SPLASH DEBUG MAIN   the splash, debug and main windows show;
+//                             SPLASH and DEBUG as x,y,w,h on the screen,
+//                             MAIN the main window's X window (0 headless)
+//   event kind=K detail=D value=V x=X y=Y
+//   tick S                    the one-second tick entry, S seconds in
+// Options: --log FILE (else standard output); --root prints the root and
+// ends; --lines N writes N lines to the debug window (default 20);
+// --hold MS keeps the splash up that long before the loop starts;
+// --quit-after S ends the program S seconds into the loop. Closing the main
+// window ends it too (exit code 0).
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "base/sys/sys_env.h"
+#include "platform/headless.h"
+#include "platform/input.h"
+#include "platform/message.h"
+#include "platform/window.h"
+#include "platform/x11/backend_choice.h"
+#include "platform/x11/x11_backend.h"
+#include "toolkit/tk_debug.h"
+#include "toolkit/tk_events.h"
+#include "toolkit/tk_init.h"
+#include "toolkit/tk_tick.h"
+#include "toolkit/tk_window.h"
+
+namespace {
+
+std::FILE* g_log = stdout;
+
+void Say(const std::string& line) {
+  std::fprintf(g_log, "%s\n", line.c_str());
+  std::fflush(g_log);
+}
+
+class PrintingProgram : public ToolkitProgram {
+ public:
+  int HandleEvent(const ToolkitEvent& e) override {
+    if (e.kind == TK_IDLE) return 0;
+    Say("event kind=" + std::to_string(e.kind) + " detail=" + std::to_string(e.detail) + " value=" +
+        std::to_string(e.value) + " x=" + std::to_string(e.x) + " y=" + std::to_string(e.y));
+    return e.kind == TK_CLOSE ? 2 : 0;
+  }
+};
+
+int Post(int kind, int detail, int x, int y) {
+  return tk_PostEvent(nullptr, kind, detail, 0, x, y, nullptr, nullptr, nullptr, 0);
+}
+
+pw::LRESULT MainProc(pw::HWND hwnd, pw::UINT msg, pw::WPARAM w, pw::LPARAM l) {
+  switch (msg) {
+    case pw::WM_CLOSE:
+      Post(TK_CLOSE, 0, 0, 0);
+      return 0;
+    case pw::WM_SIZE:
+      Post(TK_RESIZE, 0, pw::GET_X_LPARAM(l), pw::GET_Y_LPARAM(l));
+      break;
+    case pw::WM_KEYDOWN: {
+      int code = tk_KeyCode(static_cast<int>(w));
+      Post(TK_KEY, tk_ModifierBits(code != 0 ? code : static_cast<int>(w)), 0, 0);
+      return 0;
+    }
+    case pw::WM_MOUSEMOVE:
+      if (ToolkitWindow* object = ToolkitWindow::FromWindow(hwnd)) tk_TrackPointer(object);
+      Post(TK_MOUSE_MOVE, 0, pw::GET_X_LPARAM(l), pw::GET_Y_LPARAM(l));
+      return 0;
+    default:
+      break;
+  }
+  ToolkitWindow* object = ToolkitWindow::FromWindow(hwnd);
+  pw::WNDPROC saved = object != nullptr ? object->saved_procedure() : nullptr;
+  return saved != nullptr ? pw::CallWindowProcW(saved, hwnd, msg, w, l) : pw::DefWindowProcW(hwnd, msg, w, l);
+}
+
+std::string Box(pw::HWND hwnd) {
+  pw::RECT r{0, 0, 0, 0};
+  if (hwnd != nullptr) pw::GetWindowRect(hwnd, &r);
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right - r.left) + "," +
+         std::to_string(r.bottom - r.top);
+}
+
+// Dispatches what comes in (without the toolkit loop's idle pass, which
+// would close the splash) until the windows show, then for hold_ms more. A
+// short timer keeps the waits, where the backend reads the server, short.
+void ShowBeforeTheLoop(pw::HWND main, int hold_ms) {
+  constexpr pw::UINT_PTR kHoldTimer = 77;
+  auto* x = dynamic_cast<pw::x11::X11Backend*>(&pw::GetBackend());
+  auto shows = [x](pw::HWND h) { return x == nullptr || h == nullptr || x->Shows(h); };
+  pw::SetTimer(main, kHoldTimer, 10, nullptr);
+  auto start = std::chrono::steady_clock::now();
+  bool told = false;
+  pw::MSG m;
+  while (pw::GetMessageW(&m, nullptr, 0, 0) > 0) {
+    if (!(m.message == pw::WM_TIMER && m.wParam == kHoldTimer)) {
+      pw::TranslateMessage(&m);
+      pw::DispatchMessageW(&m);
+    }
+    auto now = std::chrono::steady_clock::now();
+    if (!told && shows(init_SplashWindow()) && shows(dbg_DebugWindowHandle()) && shows(main)) {
+      told = true;
+      start = now;
+      Say("shown " + Box(init_SplashWindow()) + " " + Box(dbg_DebugWindowHandle()) + " " +
+          std::to_string(x != nullptr ? x->XWindowOf(main) : 0));
+    }
+    if (told && now - start >= std::chrono::milliseconds(hold_ms)) break;
+    if (!told && now - start >= std::chrono::seconds(10)) break;  // the server never showed them
+  }
+  pw::KillTimer(main, kHoldTimer);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string log_path;
+  bool root_only = false;
+  int lines = 20, hold_ms = 0, quit_after = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    bool has_value = i + 1 < argc;
+    if (a == "--root") root_only = true;
+    else if (a == "--log" && has_value) log_path = argv[++i];
+    else if (a == "--lines" && has_value) lines = std::atoi(argv[++i]);
+    else if (a == "--hold" && has_value) hold_ms = std::atoi(argv[++i]);
+    else if (a == "--quit-after" && has_value) quit_after = std::atoi(argv[++i]);
+    else {
+      std::fprintf(stderr, "usage: tkdemo [--log FILE] [--root] [--lines N] [--hold MS] [--quit-after S]\n");
+      return 2;
+    }
+  }
+  if (!log_path.empty() && (g_log = std::fopen(log_path.c_str(), "w")) == nullptr) {
+    std::fprintf(stderr, "tkdemo: cannot write %s\n", log_path.c_str());
+    return 1;
+  }
+  std::string error;
+  if (root_only) {
+    pw::UseHeadless();
+  } else if (pw::x11::UseBackendFromEnvironment(&error) != 0) {
+    std::fprintf(stderr, "tkdemo: %s\n", error.c_str());
+    return 1;
+  }
+  if (!tk_Initialize(nullptr, nullptr, "", pw::SW_SHOWNORMAL, "KIVRASTO_ROOT")) return 1;
+  std::string root;
+  sys_GetEnvironment("KIVRASTO_ROOT", root);
+  Say("root " + root);
+  if (root_only) return 0;
+  tk_InstallClientSinks();
+  init_ShowSplash("tkdemo", "initbitmap");
+  pw::HWND main_window = tk_CreateWindow(u"APluginWinClass", WString("tkdemo"),
+                                         pw::WS_OVERLAPPEDWINDOW | pw::WS_VISIBLE, 40, 40, 400, 300, nullptr, nullptr,
+                                         tk_Instance(), nullptr);
+  auto main_object = std::make_unique<ToolkitWindow>(main_window, nullptr);
+  tk_Subclass(main_object.get(), MainProc);
+  for (int i = 1; i <= lines; ++i) dbg_DebugWindow("tkdemo line %d", i);
+  ShowBeforeTheLoop(main_window, hold_ms);
+  PrintingProgram program;
+  tk_SetProgram(&program);
+  int seconds = 0;
+  tk_RegisterTickEntry(main_object.get(), 1, [&seconds] { Say("tick " + std::to_string(++seconds)); });
+  if (quit_after > 0) tk_RegisterTickEntry(main_object.get(), quit_after, [] { Post(TK_CLOSE, 0, 0, 0); });
+  tk_StartTick(main_object.get(), 10);
+  tk_MessageLoop(0);
+  tk_StopTick(main_object.get());
+  return 0;
+}
