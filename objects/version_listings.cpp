@@ -15,26 +15,27 @@ struct Listing {
   int list;
   bool documents;
   bool with_flag;  // an int argument: include attribute files
+  const char* traced;
 };
 
 constexpr Listing kListings[] = {
-    {25, Listing::kDirectory, VersionComparisons::kDirNew, true, false},
-    {26, Listing::kDirectory, VersionComparisons::kDirIgnored, true, false},
-    {27, Listing::kDirectory, VersionComparisons::kDirChanged, true, false},
-    {55, Listing::kDifference, VersionComparisons::kDiffDocuments, true, true},
-    {56, Listing::kDifference, VersionComparisons::kDiffProducts, false, false},
-    {61, Listing::kDifference, VersionComparisons::kUniqueDocuments, true, true},
-    {62, Listing::kDifference, VersionComparisons::kUniqueProducts, false, false},
-    {57, Listing::kMerge, kNewDocuments, true, true},
-    {58, Listing::kMerge, kNewProducts, false, false},
-    {59, Listing::kMerge, kChangedDocuments, true, true},
-    {60, Listing::kMerge, kChangedProducts, false, false},
-    {63, Listing::kMerge, kDeletedDocuments, true, true},
-    {64, Listing::kMerge, kDeletedProducts, false, false},
-    {65, Listing::kMerge, kResolvedDocuments, true, true},
-    {66, Listing::kMerge, kResolvedProducts, false, false},
-    {67, Listing::kMerge, kConflictingDocuments, true, true},
-    {68, Listing::kMerge, kConflictingProducts, false, false},
+    {25, Listing::kDirectory, VersionComparisons::kDirNew, true, false, "ShowNew"},
+    {26, Listing::kDirectory, VersionComparisons::kDirIgnored, true, false, "ShowIgnored"},
+    {27, Listing::kDirectory, VersionComparisons::kDirChanged, true, false, "ShowChanged"},
+    {55, Listing::kDifference, VersionComparisons::kDiffDocuments, true, true, "ShowDocumentDifference"},
+    {56, Listing::kDifference, VersionComparisons::kDiffProducts, false, false, "ShowProductDifference"},
+    {61, Listing::kDifference, VersionComparisons::kUniqueDocuments, true, true, "ShowDocumentUnique"},
+    {62, Listing::kDifference, VersionComparisons::kUniqueProducts, false, false, "ShowProductUnique"},
+    {57, Listing::kMerge, kNewDocuments, true, true, "ShowDocumentNew"},
+    {58, Listing::kMerge, kNewProducts, false, false, "ShowProductNew"},
+    {59, Listing::kMerge, kChangedDocuments, true, true, "ShowDocumentChanged"},
+    {60, Listing::kMerge, kChangedProducts, false, false, "ShowProductChanged"},
+    {63, Listing::kMerge, kDeletedDocuments, true, true, "ShowDocumentDeleted"},
+    {64, Listing::kMerge, kDeletedProducts, false, false, "ShowProductDeleted"},
+    {65, Listing::kMerge, kResolvedDocuments, true, true, "ShowDocumentResolved"},
+    {66, Listing::kMerge, kResolvedProducts, false, false, "ShowProductsResolved"},
+    {67, Listing::kMerge, kConflictingDocuments, true, true, "ShowDocumentConflicts"},
+    {68, Listing::kMerge, kConflictingProducts, false, false, "ShowProductConflicts"},
 };
 
 }  // namespace
@@ -79,6 +80,7 @@ int DispatchVersionListing(const KVVersionBinding& version, std::unique_ptr<Vers
   if (listing == nullptr) return -1;
   const std::string product = version.GetProductName();
   const std::string name = version.GetVersionName();
+  version.Object()->Trace("KVVersion::" + std::string(listing->traced) + " " + product + ";" + name);
   std::int32_t include_attribute_files = 1;
   std::int32_t include_equal = 1;
   std::string argument;
