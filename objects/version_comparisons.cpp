@@ -18,46 +18,39 @@ void VersionComparisons::Clear() {
   merge_ = {};
 }
 
-const VersionComparisons::Names* VersionComparisons::Directory(std::string_view directory, DirectoryList list) {
-  if (!directory_.key || *directory_.key != directory) {
-    std::array<TextSet, kDirectoryListCount> sets;
-    if (cmd_CompareDirectoryWithVersion("show new", product_, directory, version_, {}, sets[kDirNew],
-                                        sets[kDirIgnored], sets[kDirChanged]) != 0) {
-      directory_.key.reset();
+template <std::size_t N, class Compute>
+const VersionComparisons::Names* VersionComparisons::Lookup(Cache<N>& cache, std::string_view key, int list,
+                                                            Compute&& compute) {
+  if (!cache.key || *cache.key != key) {
+    std::array<TextSet, N> sets;
+    // A failed comparison is not remembered: the next call computes again.
+    if (compute(sets) != 0) {
+      cache.key.reset();
       return nullptr;
     }
     Clear();
-    TakeNames(sets, directory_.lists);
-    directory_.key.emplace(directory);
+    TakeNames(sets, cache.lists);
+    cache.key.emplace(key);
   }
-  return &directory_.lists[list];
+  return &cache.lists[list];
+}
+
+const VersionComparisons::Names* VersionComparisons::Directory(std::string_view directory, DirectoryList list) {
+  return Lookup(directory_, directory, list, [&](std::array<TextSet, kDirectoryListCount>& sets) {
+    return cmd_CompareDirectoryWithVersion("show new", product_, directory, version_, {}, sets[kDirNew],
+                                           sets[kDirIgnored], sets[kDirChanged]);
+  });
 }
 
 const VersionComparisons::Names* VersionComparisons::Difference(std::string_view other_version, DifferenceList list) {
-  if (!difference_.key || *difference_.key != other_version) {
-    std::array<TextSet, kDifferenceListCount> sets;
-    if (cmd_DiffVersions("", product_, version_, other_version, sets[kDiffDocuments], sets[kUniqueDocuments],
-                         sets[kDiffProducts], sets[kUniqueProducts]) != 0) {
-      difference_.key.reset();
-      return nullptr;
-    }
-    Clear();
-    TakeNames(sets, difference_.lists);
-    difference_.key.emplace(other_version);
-  }
-  return &difference_.lists[list];
+  return Lookup(difference_, other_version, list, [&](std::array<TextSet, kDifferenceListCount>& sets) {
+    return cmd_DiffVersions("", product_, version_, other_version, sets[kDiffDocuments], sets[kUniqueDocuments],
+                            sets[kDiffProducts], sets[kUniqueProducts]);
+  });
 }
 
 const VersionComparisons::Names* VersionComparisons::Merge(std::string_view other_version, CompareSet list) {
-  if (!merge_.key || *merge_.key != other_version) {
-    CompareSets sets;
-    if (cmd_CompareVersionsForMerge("", product_, version_, other_version, sets) != 0) {
-      merge_.key.reset();
-      return nullptr;
-    }
-    Clear();
-    TakeNames(sets, merge_.lists);
-    merge_.key.emplace(other_version);
-  }
-  return &merge_.lists[list];
+  return Lookup(merge_, other_version, list, [&](CompareSets& sets) {
+    return cmd_CompareVersionsForMerge("", product_, version_, other_version, sets);
+  });
 }

@@ -42,6 +42,10 @@ class VersionComparisons {
     std::array<Names, N> lists;
   };
 
+  // The list of the cache, computed first when the key differs.
+  template <std::size_t N, class Compute>
+  const Names* Lookup(Cache<N>& cache, std::string_view key, int list, Compute&& compute);
+
   std::string product_;
   std::string version_;
   Cache<kDirectoryListCount> directory_;

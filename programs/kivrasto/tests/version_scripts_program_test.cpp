@@ -19,13 +19,18 @@ class VersionScripts : public ScriptProgramTest {
     for (const std::string& file : files) tree_.Write(store + "/" + work + "/" + file, "text of " + file + "\r\n");
     return dir;
   }
+  // Runs the data script; its standard error and output must be these.
+  void Expect(const std::string& script, const std::string& err, const std::string& out) {
+    RunResult result = RunScriptFile(DataFile(script));
+    EXPECT_EQ(result.err, err);
+    EXPECT_EQ(result.out, out);
+    EXPECT_EQ(result.exit_code, 0);
+  }
 };
 
 TEST_F(VersionScripts, MergeStateListsAndResolvesConflicts) {
   env_.Set("STORE", Store("store", "wp", {"a.txt", "b.txt", "x.oaf"}));
-  RunResult result = RunScriptFile(DataFile("version_merge.svx"));
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out,
+  Expect("version_merge.svx", "",
             "conflicts: a.txt x.oaf\n"
             "resolved:\n"
             "resolve ok 1, merge ok 0\n"
@@ -44,7 +49,6 @@ TEST_F(VersionScripts, MergeStateListsAndResolvesConflicts) {
             "conflicts: a.txt\n"
             "resolved a.txt\n"
             "merge ok with w after r2 0\n");
-  EXPECT_EQ(result.exit_code, 0);
 }
 
 TEST_F(VersionScripts, ListingsComputeOncePerArgument) {
@@ -53,10 +57,8 @@ TEST_F(VersionScripts, ListingsComputeOncePerArgument) {
   tree_.Write("dir/one.txt", "1\n");
   env_.Set("OTHER", tree_.Dir("other"));
   tree_.Write("other/three.txt", "3\n");
-  RunResult result = RunScriptFile(DataFile("version_listings.svx"));
-  // The one failed comparison, against a version not made yet.
-  EXPECT_EQ(result.err, ": unknown version: (p;br)\n");
-  EXPECT_EQ(result.out,
+  // The one failed comparison, against a version not made yet, reports.
+  Expect("version_listings.svx", ": unknown version: (p;br)\n",
             "in dir: one.txt\n"
             "in dir again: one.txt\n"
             "in other: three.txt\n"
@@ -68,22 +70,18 @@ TEST_F(VersionScripts, ListingsComputeOncePerArgument) {
             "difference without equal:\n"
             "no br yet\n"
             "difference to br: a.txt b.txt\n");
-  EXPECT_EQ(result.exit_code, 0);
 }
 
 TEST_F(VersionScripts, QueriesFindDocumentVersions) {
   env_.Set("STORE", tree_.Dir("store"));
   for (const std::string product : {"p", "q"}) Store("store/" + product, "w" + product, {"a.txt", "b.txt"});
-  RunResult result = RunScriptFile(DataFile("version_query.svx"));
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out,
+  Expect("version_query.svx", "",
             "all: (p;r1)a.txt;1 (p;r1)b.txt;1 (p;w)a.txt;1 (p;w)b.txt;1 (q;r1)a.txt;1 (q;r1)b.txt;1 "
             "(q;w)a.txt;1 (q;w)b.txt;1\n"
             "three: (p;w)a.txt;1 (p;w)b.txt;1\n"
             "alias: (p;r1)a.txt;1 (p;r1)b.txt;1\n"
             "red products: (p;w)a.txt;1 (p;w)b.txt;1\n"
             "blue versions:\n");
-  EXPECT_EQ(result.exit_code, 0);
 }
 
 }  // namespace
