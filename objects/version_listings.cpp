@@ -1,6 +1,6 @@
 #include "objects/version_listings.h"
 
-#include "base/sys/file_tests.h"
+#include "objects/kv_document.h"
 #include "objects/kv_database.h"
 
 namespace {
@@ -56,13 +56,15 @@ BindingList FilterDocumentDifference(BindingList list, const KVVersionBinding& v
   for (auto& binding : list) {
     const std::string name = binding->GetName();
     KVDocumentBinding in_other(product, other, name, nullptr);
+    KVDocument& theirs = *in_other.Document();
     int failed = 1;
-    if (drop_attribute_files && in_other.IsAttributeFile(failed) == 1 && failed == 0) continue;
+    if (drop_attribute_files && theirs.IsAttributeFile(failed) == 1 && failed == 0) continue;
     if (drop_equal) {
-      std::string mine;
-      std::string theirs;
-      if (kv_DocumentFile(product, other, name, theirs) &&
-          kv_DocumentFile(product, version.GetVersionName(), name, mine) && rafcc_CompareFiles(mine, theirs) == 0) {
+      KVDocumentBinding in_mine(product, version.GetVersionName(), name, nullptr);
+      int exists_failed = 1;
+      int equal_failed = 1;
+      if (theirs.Exists(exists_failed) != 0 && in_mine.Document()->IsEqual(theirs, equal_failed) == 0 &&
+          equal_failed == 0) {
         continue;
       }
     }
