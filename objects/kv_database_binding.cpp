@@ -2,6 +2,7 @@
 
 #include "objects/database_session.h"
 #include "objects/kv_handles.h"
+#include "objects/query_patterns.h"
 
 KVDatabaseBinding::KVDatabaseBinding() { Bind(std::make_unique<KVDatabase>(this)); }
 
@@ -46,4 +47,14 @@ std::string KVDatabaseBinding::ShowFilespec(const ScriptObject* doc_version, int
   const auto* binding = dynamic_cast<const ScriptBinding*>(doc_version);
   if (binding == nullptr || binding->Object() == nullptr) return {};
   return Db().ShowFilespec(binding->GetIdentity(), failed);
+}
+
+std::vector<std::string> KVDatabaseBinding::Query(const ScriptObject* query, int recursive, int maximum,
+                                                  int ignore_case, int& failed) {
+  failed = 1;
+  std::vector<std::string> found;
+  const auto* patterns = dynamic_cast<const QueryPatterns*>(query);
+  if (patterns == nullptr) return found;
+  if (patterns->Run(recursive, maximum, ignore_case, found) == 0) failed = 0;
+  return found;
 }

@@ -73,6 +73,8 @@ class KVDatabaseBinding final : public ScriptBinding, public DatabaseTarget {
     return Forward<KVDatabase>(failed, [&](KVDatabase& db) { return db.GetCilbase(failed); });
   }
   std::string ShowFilespec(const ScriptObject* doc_version, int& failed) override;
+  std::vector<std::string> Query(const ScriptObject* query, int recursive, int maximum, int ignore_case,
+                                 int& failed) override;
 
  private:
   KVDatabase& Db() { return *static_cast<KVDatabase*>(Object()); }

@@ -9,9 +9,11 @@
 #include "objects/document_dispatch.h"
 #include "objects/kv_filter.h"
 #include "objects/kv_handles.h"
+#include "objects/kv_merge_state.h"
 #include "objects/member_tables.h"
 #include "objects/object_values.h"
 #include "objects/query_patterns.h"
+#include "objects/version_listings.h"
 #include "objects/version_product_values.h"
 #include "script/value_factory.h"
 #include "script/value_stack.h"
@@ -76,6 +78,8 @@ class KvValueHolder final : public ObjectValueHolder {
   }
 
   ::TypeCode code_;
+  // A KVVersion value's comparison results, kept for its listings.
+  std::unique_ptr<VersionComparisons> comparisons_;
 };
 
 bool KvValueHolder::Accepts(const ScriptObject& value) const {
@@ -283,8 +287,13 @@ int KvValueHolder::CallOperation(const MemberEntry& entry, ValueStack& stack) {
       return DispatchAttributeMember(static_cast<KVAttributeBinding&>(*Object()), entry.code, stack);
     case TC_KVDOCVERSATTR:
       return DispatchDocVersAttrMember(static_cast<KVDocVersAttrBinding&>(*Object()), entry.code, stack);
-    case TC_KVVERSION:
-      return DispatchKVVersion(static_cast<KVVersionBinding&>(*Object()), entry.code, stack);
+    case TC_KVVERSION: {
+      // The comparison listings keep their caches with the value; every
+      // other member is the version's own.
+      auto& version = static_cast<KVVersionBinding&>(*Object());
+      if (int listed = DispatchVersionListing(version, comparisons_, entry.code, stack); listed >= 0) return listed;
+      return DispatchKVVersion(version, entry.code, stack);
+    }
     case TC_KVPRODUCT:
       return DispatchKVProduct(static_cast<KVProductBinding&>(*Object()), entry.code, stack);
     case TC_KVQUERY: {
@@ -320,4 +329,5 @@ std::unique_ptr<ValueHolder> CreateKvValueHolder(TypeCode code) {
 void InstallObjectModelValues() {
   SetKvHolderFactory(CreateKvValueHolder);
   SetSvHolderFactory(CreateSvValueHolder);
+  SetMergeStateFactory(MakeKVMergeState);
 }

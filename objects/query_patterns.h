@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "script/value_holder.h"
 
@@ -34,6 +35,15 @@ class QueryPatterns final : public ScriptObject {
   }
   std::unique_ptr<QueryPatterns> Copy() const { return std::make_unique<QueryPatterns>(*this); }
   void Clear() { *this = QueryPatterns(); }
+
+  // Runs the query over the product database: the identities
+  // "(product;version)document;id" of the matching document versions, each
+  // once, sorted, into `result`. `recursive` also searches the products the
+  // version references (not with a wildcard product or version pattern);
+  // `maximum` > 0 stops after that many hits; `ignore_case` applies to the
+  // string pattern. 0 on success (a cancelled run too, with the hits found
+  // so far), else the failing step's error after its message.
+  int Run(int recursive, int maximum, int ignore_case, std::vector<std::string>& result) const;
 
   const std::string& ProductPattern() const { return product_; }
   const std::string& VersionPattern() const { return version_; }

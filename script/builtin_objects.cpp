@@ -197,10 +197,16 @@ int KVDatabaseHolder::Dispatch(const MemberEntry& entry, ValueStack& stack) {
       if (failed != 0) return 0;
       return vstack_PushStringList(stack, roots);
     }
-    case 21:
-      // Queries belong to the query engine, which this program does not
-      // link; the frame takes the arguments back off.
-      return 0;
+    case 21: {
+      std::int32_t recursive = 0, maximum = 0, ignore_case = 0;
+      if (!vstack_PopInt(stack, ignore_case) || !vstack_PopInt(stack, maximum) || !vstack_PopInt(stack, recursive) ||
+          !PopObjectArgument(stack, TC_KVQUERY, object)) {
+        return 0;
+      }
+      std::vector<std::string> found = db.Query(object.get(), recursive, maximum, ignore_case, failed);
+      if (failed != 0) return 0;
+      return vstack_PushStringListNoAttributeFiles(stack, found);
+    }
     case 22:
       if (!vstack_PopString(stack, text)) return 0;
       db.SetCilbase(text, failed);

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "script/object_list.h"
 
@@ -50,4 +51,12 @@ class DatabaseTarget {
   virtual void SetCilbase(std::string_view name, int& failed) = 0;
   virtual std::string GetCilbase(int& failed) = 0;
   virtual std::string ShowFilespec(const ScriptObject* doc_version, int& failed) = 0;
+  // Runs the query (the value of a KVQuery holder): the identities found,
+  // sorted. A target without a query engine fails.
+  virtual std::vector<std::string> Query(const ScriptObject* query, int recursive, int maximum, int ignore_case,
+                                         int& failed) {
+    (void)query, (void)recursive, (void)maximum, (void)ignore_case;
+    failed = 1;
+    return {};
+  }
 };

@@ -24,3 +24,8 @@ void hook_ForkApp(std::string_view command) {
 void hook_SmartOpen(std::string_view path) {
   if (ProgramLauncher* launcher = Installed()) launcher->SmartOpen(path);
 }
+
+void hook_ForkArgs(const std::vector<std::string>& argv) {
+  if (argv.empty()) return;
+  if (ProgramLauncher* launcher = Installed()) launcher->ForkArgs(argv);
+}

@@ -1,5 +1,7 @@
 #include "base/db/identity_search.h"
 
+#include <algorithm>
+
 #include "base/db/cil_files.h"
 #include "base/sys/file_search.h"
 #include "base/text/cstr.h"
@@ -17,6 +19,12 @@ std::string Lower(std::string_view text) {
 bool Matches(std::string_view text, std::string_view pattern) {
   return pattern.empty() || cstr_Match(Lower(text), pattern) != 0;
 }
+
+// Drops every report: the reads of a condition's attributes.
+class SilentCatcher final : public ReportCatcher {
+ public:
+  void Catch(std::string_view, int) override {}
+};
 
 }  // namespace
 
@@ -42,8 +50,33 @@ int IdentitySearch::Start(const char* context, std::string_view pattern) {
   return 0;
 }
 
+void IdentitySearch::AddCondition(int index, std::string_view document, std::string_view attribute,
+                                  std::string_view pattern) {
+  std::vector<ConditionDocument>& tree = trees_[index == 0 ? 0 : 1];
+  auto it = std::find_if(tree.begin(), tree.end(), [&](const ConditionDocument& d) { return d.document == document; });
+  if (it == tree.end()) it = tree.insert(tree.end(), ConditionDocument{std::string(document), {}});
+  it->attributes.emplace_back(std::string(attribute), std::string(pattern));
+}
+
+bool IdentitySearch::TreeHolds(int index, std::string_view version) const {
+  const std::vector<ConditionDocument>& tree = trees_[index];
+  if (tree.empty()) return true;
+  if (!reader_) return false;
+  // A condition that cannot be read fails; its reports are not the user's.
+  SilentCatcher silent;
+  CatcherScope scope(&silent);
+  std::string value;
+  for (const ConditionDocument& document : tree) {
+    const std::string identity = "(" + product_ + ";" + std::string(version) + ")" + document.document + ";";
+    for (const auto& [attribute, pattern] : document.attributes) {
+      if (reader_(identity, attribute, value) != 0 || cstr_Match(value, pattern) == 0) return false;
+    }
+  }
+  return true;
+}
+
 bool IdentitySearch::ConditionsHold(int index, std::string_view version) const {
-  return !conditions_ || conditions_(index, product_, version);
+  return (!conditions_ || conditions_(index, product_, version)) && TreeHolds(index, version);
 }
 
 bool IdentitySearch::ChooseProduct() {

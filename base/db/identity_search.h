@@ -17,6 +17,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/db/cil_cursor.h"
 #include "base/names/identity_text.h"
@@ -28,6 +30,12 @@ class IdentitySearch {
   // Answers whether the conditions of a search hold for a product (index 0,
   // version empty) or one of its versions (index 1). Without one they hold.
   using ConditionCheck = std::function<bool(int index, std::string_view product, std::string_view version)>;
+  // Reads one attribute of an attribute document: 0 with its value, non-zero
+  // when it cannot be read. The search supplies the document's identity
+  // "(product;version)document;" (the version empty for the product's
+  // global attributes); reading it is the caller's, which knows the engine.
+  using AttributeReader =
+      std::function<int(const std::string& identity, const std::string& attribute, std::string& value)>;
 
   explicit IdentitySearch(CancelCheck cancel = {});
   ~IdentitySearch();
@@ -35,6 +43,12 @@ class IdentitySearch {
   IdentitySearch& operator=(const IdentitySearch&) = delete;
 
   void SetConditions(ConditionCheck conditions) { conditions_ = std::move(conditions); }
+  // Adds the condition "attribute of document matches pattern" to the tree
+  // of the index (0 the product's global attributes, 1 the version's); all
+  // conditions of a tree must hold. The reader reads them, with reports
+  // caught silently (a missing attribute only means the condition fails).
+  void AddCondition(int index, std::string_view document, std::string_view attribute, std::string_view pattern);
+  void SetAttributeReader(AttributeReader reader) { reader_ = std::move(reader); }
 
   // 0; -1 after "%s: illegal document number: %s" (context, pattern) for a
   // pattern that does not parse; the product look-up's failure when the
@@ -57,8 +71,18 @@ class IdentitySearch {
   bool VersionTaken() const;
   bool DocumentTaken() const;
 
+  // Conditions on one attribute document, in the order they were added;
+  // documents named twice share one entry.
+  struct ConditionDocument {
+    std::string document;
+    std::vector<std::pair<std::string, std::string>> attributes;  // name, value pattern
+  };
+  bool TreeHolds(int index, std::string_view version) const;
+
   CancelCheck cancel_;
   ConditionCheck conditions_;
+  AttributeReader reader_;
+  std::vector<ConditionDocument> trees_[2];
   CilCursor cursor_;
   VersionSpec pattern_;
   std::string stem_;

@@ -102,4 +102,33 @@ TEST_F(IdentityTree, ConditionsChooseProductsAndVersions) {
   EXPECT_EQ(All(search), (std::vector<std::string>{"(alpha;2.0)a.txt;2"}));
 }
 
+TEST_F(IdentityTree, ConditionTreesReadAttributesSilently) {
+  // alpha's global "g.oaf" says colour red; only version 2.0's "v.oaf"
+  // says state done. Reads of anything else fail with a report.
+  std::vector<std::string> asked;
+  auto reader = [&asked](const std::string& identity, const std::string& attribute, std::string& value) {
+    asked.push_back(identity + " " + attribute);
+    if (identity == "(alpha;)g.oaf;" && attribute == "colour") return value = "red", 0;
+    if (identity == "(alpha;2.0)v.oaf;" && attribute == "state") return value = "done", 0;
+    msg_Report("cannot read " + identity, MSG_ERROR);
+    return -1;
+  };
+  Reports reports;
+  IdentitySearch search;
+  search.SetAttributeReader(reader);
+  search.AddCondition(0, "g.oaf", "colour", "r*");
+  search.AddCondition(1, "v.oaf", "state", "done");
+  ASSERT_EQ(search.Start("show identity", "(*;*)a.txt;*"), 0);
+  EXPECT_EQ(All(search), (std::vector<std::string>{"(alpha;2.0)a.txt;2"}));
+  EXPECT_EQ(reports.All(), "");
+  EXPECT_EQ(asked.front(), "(alpha;)g.oaf; colour");
+
+  // A value that does not match fails the condition as a missing one does.
+  IdentitySearch blue;
+  blue.SetAttributeReader(reader);
+  blue.AddCondition(0, "g.oaf", "colour", "blue");
+  ASSERT_EQ(blue.Start("show identity", "(alpha;*)*;*"), 0);
+  EXPECT_TRUE(All(blue).empty());
+}
+
 }  // namespace
