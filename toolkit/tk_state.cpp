@@ -3,6 +3,8 @@
 #include "platform/gdi.h"
 #include "toolkit/tk_colours.h"
 #include "toolkit/tk_debug.h"
+#include "toolkit/tk_frame.h"
+#include "toolkit/tk_menu.h"
 
 ToolkitState& tk_State() {
   static ToolkitState state;
@@ -16,5 +18,7 @@ void tk_ResetForTests() {
   tk_ResetColours();
   tk_ForgetToolkitFont();
   dbg_ForgetDebugWindow();
+  tk_ForgetMenus();
+  tk_ForgetFrames();
   s = ToolkitState{};
 }
