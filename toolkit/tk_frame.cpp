@@ -12,6 +12,7 @@
 #include "toolkit/tk_events.h"
 #include "toolkit/tk_init.h"
 #include "toolkit/tk_menu.h"
+#include "toolkit/tk_panes.h"
 #include "toolkit/tk_state.h"
 
 namespace {
@@ -172,6 +173,9 @@ FrameWindow::FrameWindow(pw::HWND window, EventReceiver* receiver, const WString
 
 FrameWindow::~FrameWindow() {
   footer_.reset();
+  std::vector<ToolkitWindow*> owned;
+  owned.swap(panes);
+  for (ToolkitWindow* pane : owned) delete pane;
   if (window_ != nullptr && window_ == Frames().main_window) Frames().main_window = nullptr;
 }
 
@@ -228,6 +232,7 @@ void FrameWindow::Resize(int width, int height) {
     pw::MoveWindow(footer_->window(), 0, height - footer_height_, width, footer_height_, pw::TRUE);
     footer_->SetParts(static_cast<int>(width * 0.7), width);
   }
+  tk_LayoutPanes(this, width, height);
 }
 
 void FrameWindow::Minimise() {

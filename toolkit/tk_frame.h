@@ -14,6 +14,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "base/text/rect.h"
 #include "base/text/wstring.h"
@@ -77,6 +78,9 @@ class FrameWindow : public ToolkitWindow {
   MenuBar* window_menu() const { return window_menu_.get(); }
   void CreateFooter(const WString& left, const WString& right);
   void DropFooter();
+
+  // The canvases and splitter bars from top to bottom; the frame owns them.
+  std::vector<ToolkitWindow*> panes;
 
  private:
   int footer_height_ = 0;
