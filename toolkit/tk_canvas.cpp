@@ -142,7 +142,9 @@ bool Scroll(CanvasView* c, pw::WPARAM w, bool vertical) {
   pw::SCROLLINFO info{};
   info.fMask = pw::SIF_ALL;
   pw::GetScrollInfo(target, which, &info);
-  int p = info.nPos, m = info.nMax;
+  // The last position a bar can take is its maximum less the page: a change
+  // beyond it would be reported but never made.
+  int p = info.nPos, m = std::max(info.nMin, info.nMax - std::max(1, static_cast<int>(info.nPage)) + 1);
   int d = 0;
   switch (pw::LOWORD(w)) {
     case pw::SB_LINEUP: d = -1; break;
