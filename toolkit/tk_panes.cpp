@@ -227,8 +227,10 @@ CanvasView* tk_CreateSplitter(CanvasView* canvas, int height, int event_mask) {
 int tk_ShowPane(CanvasView* canvas, int show) {
   if (canvas == nullptr || canvas->shown == (show != 0 ? 1 : 0)) return -1;
   canvas->shown = show != 0 ? 1 : 0;
+  // The layout counts visible panes: it runs once the pane is in its new state.
+  int result = canvas->Show(show) > 0 ? 0 : -1;
   if (canvas->frame() != nullptr) Relayout(canvas->frame());
-  return canvas->Show(show) > 0 ? 0 : -1;
+  return result;
 }
 
 int tk_RemovePane(CanvasView* canvas) {
