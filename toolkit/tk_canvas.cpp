@@ -327,6 +327,8 @@ CanvasView* tk_CreateCanvas(FrameWindow* frame, int event_mask, int index, int h
   pw::SetPropW(frame->window(), u"CANV", window);
   tk_InsertPane(frame, canvas, index);
   pw::ShowWindow(window, pw::SW_SHOWNORMAL);
+  // A pane made between others takes its place in the stack at once.
+  tk_LayoutPanes(frame, client.right, client.bottom);
   return canvas;
 }
 
