@@ -5,12 +5,11 @@
 
 #include <sstream>
 
-#include "base/sys/sys_process.h"
-#include "platform/x11/tests/x11_test_support.h"
+#include "tk_x11_support.h"
 
 namespace {
 
-using namespace x11test;
+using namespace tkx11;
 
 struct Point {
   int x = 0, y = 0;
@@ -49,12 +48,7 @@ TEST(FramesX11Test, DragKeysAndAMenuChoice) {
   ASSERT_EQ(RunTool({"xdotool", "key", "shift+F10"}), 0);
   EXPECT_TRUE(WaitForLine(log, &taken, "key 0x400+312")) << ReadAll(log);
 
-  fs::path screen = WorkDir() / "tkdemo-frames.png";
-  ASSERT_EQ(RunTool({PW_GRAB, screen.string()}), 0);
-  fs::path keep = fs::path(KV_BINARY_DIR) / "toolkit" / "x11-snapshots";
-  std::error_code ec;
-  fs::create_directories(keep, ec);
-  fs::copy_file(screen, keep / screen.filename(), fs::copy_options::overwrite_existing, ec);
+  KeepScreen("tkdemo-frames.png");
 
   // File (Alt+F) opens with its first entry, Open, selected; Enter chooses it.
   ASSERT_EQ(RunTool({"xdotool", "key", "alt+f"}), 0);
@@ -62,11 +56,8 @@ TEST(FramesX11Test, DragKeysAndAMenuChoice) {
   ASSERT_EQ(RunTool({"xdotool", "key", "Return"}), 0);
   EXPECT_TRUE(WaitForLine(log, &taken, "event kind=11 detail=101 ")) << ReadAll(log);
 
-  ASSERT_EQ(RunTool({PW_XCLOSE, main_window}), 0);
-  EXPECT_TRUE(WaitForLine(log, &taken, "event kind=16 ")) << ReadAll(log);
-  int status = -1;
-  ASSERT_EQ(sys_WaitProgramFor(pid, kWaitMs, status), 0) << "tkdemo still runs 10 s after the close";
-  EXPECT_EQ(status, 0);
+  CloseAndWait(main_window, log, &taken, pid);
+  std::error_code ec;
   fs::remove_all(WorkDir(), ec);
 }
 
