@@ -1,8 +1,13 @@
 #include "toolkit/tk_state.h"
 
 #include "platform/gdi.h"
+#include "toolkit/tk_canvas.h"
 #include "toolkit/tk_colours.h"
 #include "toolkit/tk_debug.h"
+#include "toolkit/tk_frame.h"
+#include "toolkit/tk_graphics.h"
+#include "toolkit/tk_menu.h"
+#include "toolkit/tk_panes.h"
 
 ToolkitState& tk_State() {
   static ToolkitState state;
@@ -16,5 +21,10 @@ void tk_ResetForTests() {
   tk_ResetColours();
   tk_ForgetToolkitFont();
   dbg_ForgetDebugWindow();
+  tk_ForgetMenus();
+  tk_ForgetFrames();
+  tk_ForgetCanvases();
+  tk_ForgetGraphics();
+  tk_ForgetPanes();
   s = ToolkitState{};
 }

@@ -79,6 +79,8 @@ class ToolkitWindow {
   int identifier() const { return identifier_; }
   void SetIdentifier(int id) { identifier_ = id; }
   int menu_command() const { return menu_command_; }
+  // The number of the menu command that shows this object when chosen.
+  void SetMenuCommand(int number) { menu_command_ = number; }
   pw::WNDPROC saved_procedure() const { return saved_procedure_; }
 
  protected:

@@ -9,12 +9,11 @@
 #include <sstream>
 #include <vector>
 
-#include "base/sys/sys_process.h"
-#include "platform/x11/tests/x11_test_support.h"
+#include "tk_x11_support.h"
 
 namespace {
 
-using namespace x11test;
+using namespace tkx11;
 
 struct Picture {
   int width = 0;
@@ -62,12 +61,7 @@ TEST(TkdemoX11Test, SplashAndDebugWindowShowThenTheLoopRunsUntilClose) {
   EXPECT_EQ((std::vector<int>{debug.x, debug.y, debug.w, debug.h}), (std::vector<int>{512, 576, 512, 192}))
       << "the right half of the screen's bottom quarter";
 
-  fs::path screen = WorkDir() / "tkdemo-splash-and-debug.png";
-  ASSERT_EQ(RunTool({PW_GRAB, screen.string()}), 0);
-  fs::path keep = fs::path(KV_BINARY_DIR) / "toolkit" / "x11-snapshots";
-  std::error_code ec;
-  fs::create_directories(keep, ec);
-  fs::copy_file(screen, keep / screen.filename(), fs::copy_options::overwrite_existing, ec);
+  fs::path screen = KeepScreen("tkdemo-splash-and-debug.png");
   Picture picture;
   ASSERT_TRUE(ReadPng(screen, picture));
   // The list fills the debug window below its caption: white rows with
@@ -84,11 +78,8 @@ TEST(TkdemoX11Test, SplashAndDebugWindowShowThenTheLoopRunsUntilClose) {
 
   ASSERT_TRUE(WaitForLine(log, &taken, "event kind=1 ")) << ReadAll(log);
   ASSERT_TRUE(WaitForLine(log, &taken, "tick 1")) << ReadAll(log);
-  ASSERT_EQ(RunTool({PW_XCLOSE, main_window}), 0);
-  EXPECT_TRUE(WaitForLine(log, &taken, "event kind=16 ")) << ReadAll(log);
-  int status = -1;
-  ASSERT_EQ(sys_WaitProgramFor(pid, kWaitMs, status), 0) << "tkdemo still runs 10 s after the close";
-  EXPECT_EQ(status, 0);
+  CloseAndWait(main_window, log, &taken, pid);
+  std::error_code ec;
   fs::remove_all(WorkDir(), ec);
 }
 

@@ -1,0 +1,382 @@
+#include "toolkit/tk_frame.h"
+
+#include <string>
+
+#include "platform/gdi.h"
+#include "platform/input.h"
+#include "platform/menu.h"
+#include "platform/message.h"
+#include "platform/paint.h"
+#include "platform/resources.h"
+#include "platform/window.h"
+#include "toolkit/tk_events.h"
+#include "toolkit/tk_init.h"
+#include "toolkit/tk_menu.h"
+#include "toolkit/tk_panes.h"
+#include "toolkit/tk_state.h"
+
+namespace {
+
+constexpr int kFooterId = 2000;
+constexpr int kFooterHeight = 20;
+constexpr int kIconLabelLimit = 80;
+constexpr const char16_t* kFooterClass = u"FooterClass";
+constexpr const char16_t* kFooterProperty = u"LFoot";
+
+struct FrameState {
+  pw::HWND main_window = nullptr;
+  int iconic = 0;
+  int application_active = 1;
+};
+
+FrameState& Frames() {
+  static FrameState state;
+  return state;
+}
+
+FrameWindow* FrameOf(pw::HWND window) {
+  ToolkitWindow* object = ToolkitWindow::FromWindow(window);
+  return dynamic_cast<FrameWindow*>(object);
+}
+
+pw::LRESULT FooterProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
+  if (m == pw::WM_PAINT) {
+    if (ToolkitWindow* object = ToolkitWindow::FromWindow(h)) {
+      object->Paint();
+      return 0;
+    }
+  }
+  return pw::DefWindowProcW(h, m, w, l);
+}
+
+void RegisterFrameClass(const std::u16string& name, pw::UINT style, pw::WNDPROC procedure, int background) {
+  pw::WNDCLASSEXW wc;
+  wc.style = style;
+  wc.lpfnWndProc = procedure;
+  wc.hInstance = tk_Instance();
+  wc.hCursor = pw::LoadCursorW(nullptr, pw::MAKEINTRESOURCEW(pw::IDC_ARROW));
+  wc.hbrBackground = reinterpret_cast<pw::HBRUSH>(static_cast<std::uintptr_t>(background + 1));
+  wc.lpszClassName = name.c_str();
+  pw::RegisterClassExW(&wc);  // a class of an earlier frame with this title stays
+}
+
+// A menu's command: the registered object answers it; a number no object
+// holds goes to the frame's receiver.
+void MenuChoice(FrameWindow* frame, int number) {
+  ToolkitWindow* object = tk_FindMenuCommand(number);
+  if (object == nullptr) {
+    tk_PostEvent(frame->receiver(), TK_COMMAND, number, 0, 0, 0, nullptr, nullptr, frame->window(), 0);
+    return;
+  }
+  if (object->AsPanel() != nullptr) {
+    object->Show(1);
+    return;
+  }
+  if (object->receiver() != nullptr || object->identifier() != 0)
+    tk_PostEvent(object->receiver(), TK_COMMAND, object->identifier(), 0, 0, 0, &object->name1(), &object->name2(),
+                 frame->window(), 0);
+}
+
+pw::LRESULT FrameProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
+  FrameWindow* frame = FrameOf(h);
+  if (frame == nullptr) return pw::DefWindowProcW(h, m, w, l);
+  FrameState& s = Frames();
+  switch (m) {
+    case pw::WM_SIZE:
+      if (w == pw::SIZE_MINIMIZED) frame->Minimise();
+      else frame->Resize(pw::LOWORD(static_cast<std::uintptr_t>(l)), pw::HIWORD(static_cast<std::uintptr_t>(l)));
+      return 0;
+    case pw::WM_SETFOCUS:
+      tk_PostEvent(frame->receiver(), TK_FRAME_FOCUS, 0, 0, 0, 0, nullptr, nullptr, h,
+                   reinterpret_cast<long>(frame));
+      return 0;
+    case pw::WM_CLOSE:
+      if (h == s.main_window) {
+        tk_PostEvent(frame->receiver(), TK_CLOSE, 0, 0, 0, 0, nullptr, nullptr, h, 0);
+        return 0;
+      }
+      if (auto owner = reinterpret_cast<pw::HWND>(pw::GetWindowLongPtrW(h, pw::GWLP_HWNDPARENT)))
+        pw::SetActiveWindow(owner);
+      pw::ShowWindow(h, pw::SW_HIDE);
+      return 0;
+    case pw::WM_QUERYENDSESSION: {
+      if (h != s.main_window) return 1;
+      int level = tk_PostEvent(frame->receiver(), TK_CLOSE, 0, 0, 0, 0, nullptr, nullptr, h, 0);
+      return level < 1 ? 1 : 0;
+    }
+    case pw::WM_ACTIVATEAPP:
+      s.application_active = w != 0 ? 1 : 0;
+      return 0;
+    case pw::WM_GETMINMAXINFO:
+      reinterpret_cast<pw::MINMAXINFO*>(l)->ptMinTrackSize = pw::POINT{50, 50};
+      return 0;
+    case pw::WM_COMMAND:
+      if (l != 0) {
+        tk_PostEvent(frame->receiver(), TK_COMMAND, pw::LOWORD(w), 0, 0, 0, nullptr, nullptr, h, 0);
+      } else {
+        MenuChoice(frame, pw::LOWORD(w));
+      }
+      return 0;
+    case pw::WM_INITMENUPOPUP:
+      tk_PopupOpening(reinterpret_cast<pw::HMENU>(w));
+      return 0;
+    case pw::WM_USER + 1:
+      tk_PostEvent(frame->receiver(), TK_USER_MESSAGE, 0, 0, pw::LOWORD(static_cast<std::uintptr_t>(l)),
+                   pw::HIWORD(static_cast<std::uintptr_t>(l)), nullptr, nullptr, h, 0);
+      return 0;
+    default:
+      break;
+  }
+  return pw::DefWindowProcW(h, m, w, l);
+}
+
+}  // namespace
+
+FooterBar::FooterBar(pw::HWND window, const WString& left) : ToolkitWindow(window, nullptr) {
+  texts_[0].Assign(left);
+  texts_[1].Assign(WString(" "));
+}
+
+void FooterBar::SetParts(int first, int second) {
+  part_ends_[0] = first;
+  part_ends_[1] = second;
+  if (window_ != nullptr) pw::InvalidateRect(window_, nullptr, pw::TRUE);
+}
+
+void FooterBar::SetText(int part, const WString& text) {
+  texts_[part].Assign(text);
+  if (window_ != nullptr) pw::InvalidateRect(window_, nullptr, pw::TRUE);
+}
+
+void FooterBar::Paint() {
+  pw::PAINTSTRUCT ps;
+  pw::HDC dc = pw::BeginPaint(window_, &ps);
+  pw::RECT client;
+  pw::GetClientRect(window_, &client);
+  pw::FillRect(dc, &client, pw::GetSysColorBrush(pw::COLOR_BTNFACE));
+  pw::SetBkMode(dc, pw::TRANSPARENT);
+  int left = 0;
+  for (int part = 0; part < 2; ++part) {
+    pw::RECT r{left + 2, 2, part_ends_[part] - 2, client.bottom - 2};
+    std::u16string_view text = texts_[part].View();
+    pw::ExtTextOutW(dc, r.left + 2, r.top + 1, pw::ETO_CLIPPED, &r, text.data(),
+                    static_cast<pw::UINT>(text.size()), nullptr);
+    left = part_ends_[part];
+  }
+  pw::EndPaint(window_, &ps);
+}
+
+FrameWindow::FrameWindow(pw::HWND window, EventReceiver* receiver, const WString& label, int flags, int first_show)
+    : ToolkitWindow(window, receiver), first_show_(first_show), flags_(flags) {
+  label_.Assign(label);
+}
+
+FrameWindow::~FrameWindow() {
+  footer_.reset();
+  std::vector<ToolkitWindow*> owned;
+  owned.swap(panes);
+  for (ToolkitWindow* pane : owned) delete pane;
+  if (window_ != nullptr && window_ == Frames().main_window) Frames().main_window = nullptr;
+}
+
+void FrameWindow::Detach() {
+  window_menu_.reset();
+  ToolkitWindow::Detach();
+}
+
+int FrameWindow::Show(int flag) {
+  if (window_ == nullptr) return 1;
+  bool visible = pw::IsWindowVisible(window_);
+  if (visible == (flag != 0)) return 1;
+  if (flag != 0 && first_show_ != 0) {
+    first_show_ = 0;
+    pw::ShowWindow(window_, tk_State().show_command);
+  } else {
+    ToolkitWindow::Show(flag);
+  }
+  if (pw::IsWindowVisible(window_))
+    pw::SetWindowPos(window_, pw::HWND_TOP, 0, 0, 0, 0, pw::SWP_NOMOVE | pw::SWP_NOSIZE);
+  return 1;
+}
+
+void FrameWindow::CreateFooter(const WString& left, const WString& right) {
+  RegisterFrameClass(kFooterClass, 0, FooterProc, pw::COLOR_BTNFACE);
+  WString text(left);
+  pw::RECT client;
+  pw::GetClientRect(window_, &client);
+  pw::HWND bar = pw::CreateWindowExW(0, kFooterClass, text.CStr(), pw::WS_CHILD | pw::WS_VISIBLE, 0,
+                                     client.bottom - kFooterHeight, client.right, kFooterHeight, window_,
+                                     reinterpret_cast<pw::HMENU>(static_cast<std::uintptr_t>(kFooterId)),
+                                     tk_Instance(), nullptr);
+  if (bar == nullptr) return;
+  footer_ = std::make_unique<FooterBar>(bar, left);
+  pw::RECT footer_client;
+  pw::GetClientRect(bar, &footer_client);
+  footer_height_ = footer_client.bottom;
+  footer_->SetParts(static_cast<int>(client.right * 0.7), client.right);
+  footer_->SetText(0, left);
+  footer_->SetText(1, right);
+  pw::SetPropW(window_, kFooterProperty, bar);
+}
+
+void FrameWindow::DropFooter() {
+  footer_.reset();
+  footer_height_ = 0;
+}
+
+void FrameWindow::Resize(int width, int height) {
+  WString title(label_);
+  pw::SetWindowTextW(window_, title.CStr());
+  Frames().iconic = 0;
+  if (footer_ != nullptr && footer_->window() != nullptr) {
+    pw::MoveWindow(footer_->window(), 0, height - footer_height_, width, footer_height_, pw::TRUE);
+    footer_->SetParts(static_cast<int>(width * 0.7), width);
+  }
+  tk_LayoutPanes(this, width, height);
+}
+
+void FrameWindow::Minimise() {
+  if (icon_ != nullptr && icon_->label.Length() > 0) {
+    WString title(icon_->label);
+    pw::SetWindowTextW(window_, title.CStr());
+  }
+  if ((flags_ & TK_FRAME_MDI_CHILD) == 0) Frames().iconic = 1;
+}
+
+void FrameWindow::SetLabel(const WString& label) {
+  label_.Assign(label);
+  WString title(label);
+  if (window_ != nullptr) pw::SetWindowTextW(window_, title.CStr());
+}
+
+FrameWindow* tk_CreateMainFrame(const Rect& rect, const WString& title, int flags, int maximise) {
+  if (flags & TK_FRAME_MDI) return nullptr;  // the MDI client comes with the window layer's MDI support
+  std::u16string class_name = u"FrameClass" + std::u16string(title.View());
+  RegisterFrameClass(class_name, 0, FrameProc, pw::COLOR_WINDOW);
+  bool placed = rect.left >= 0 && rect.top >= 0;
+  int x = placed ? rect.left : pw::CW_USEDEFAULT, y = placed ? rect.top : pw::CW_USEDEFAULT;
+  pw::DWORD style = (flags & TK_FRAME_FIXED)
+                        ? (pw::WS_BORDER | pw::WS_CAPTION | pw::WS_SYSMENU | pw::WS_MINIMIZEBOX | pw::WS_CLIPCHILDREN)
+                        : (pw::WS_OVERLAPPEDWINDOW | pw::WS_CLIPCHILDREN);
+  WString text(title);
+  pw::HWND window = pw::CreateWindowExW(0, class_name.c_str(), text.CStr(), style, x, y, rect.right - rect.left + 1,
+                                        rect.bottom - rect.top + 1, nullptr, nullptr, tk_Instance(), nullptr);
+  if (window == nullptr) return nullptr;
+  Frames().main_window = window;
+  ToolkitState& s = tk_State();
+  if (s.show_command == pw::SW_SHOWNORMAL && (flags & TK_FRAME_MAXIMISE) && maximise != 0)
+    s.show_command = pw::SW_SHOWMAXIMIZED;
+  auto* frame = new FrameWindow(window, nullptr, title, flags, (flags & TK_FRAME_MAXIMISE) ? 1 : 0);
+  if (flags & TK_FRAME_FOOTER) frame->CreateFooter(WString(" "), WString(" "));
+  return frame;
+}
+
+FrameWindow* tk_CreateDocumentWindow(FrameWindow* parent, const WString& title, int width, int height, int flags) {
+  if (flags & TK_FRAME_MDI_CHILD) return nullptr;  // see tk_CreateMainFrame
+  std::u16string class_name = u"FrameClass" + std::u16string(title.View());
+  RegisterFrameClass(class_name, 0, FrameProc, pw::COLOR_WINDOW);
+  pw::HWND owner = parent != nullptr ? parent->window() : nullptr;
+  pw::DWORD style = pw::WS_OVERLAPPEDWINDOW;
+  pw::DWORD ex_style = 0;
+  if (flags & TK_FRAME_DIALOG) {
+    ex_style = pw::WS_EX_DLGMODALFRAME;
+    style = pw::WS_CAPTION | pw::WS_SYSMENU;
+  } else if (flags & TK_FRAME_FIXED) {
+    style = pw::WS_BORDER | pw::WS_CAPTION | pw::WS_SYSMENU | pw::WS_MINIMIZEBOX | pw::WS_CLIPCHILDREN;
+  } else if ((flags & TK_FRAME_OWNED) == 0) {
+    owner = nullptr;
+  }
+  WString text(title);
+  pw::HWND window = pw::CreateWindowExW(ex_style, class_name.c_str(), text.CStr(), style, pw::CW_USEDEFAULT,
+                                        pw::CW_USEDEFAULT, width, height, owner, nullptr, tk_Instance(), nullptr);
+  if (window == nullptr) return nullptr;
+  auto* frame = new FrameWindow(window, nullptr, title, flags, 0);
+  if (flags & TK_FRAME_FOOTER) frame->CreateFooter(WString(" "), WString(" "));
+  return frame;
+}
+
+int tk_DestroyFrame(FrameWindow* frame) {
+  if (frame == nullptr) return 0;
+  frame->DropFooter();
+  delete frame;
+  return 0;
+}
+
+void tk_SetWindowLabel(ToolkitWindow* object, const WString& text) {
+  if (object == nullptr) return;
+  if (auto* frame = dynamic_cast<FrameWindow*>(object)) {
+    frame->SetLabel(text);
+    return;
+  }
+  WString title(text);
+  if (object->window() != nullptr) pw::SetWindowTextW(object->window(), title.CStr());
+}
+
+void tk_SetFooterTexts(FrameWindow* frame, const WString& left, const WString& right) {
+  if (frame == nullptr || frame->window() == nullptr) return;
+  auto bar = static_cast<pw::HWND>(pw::GetPropW(frame->window(), kFooterProperty));
+  auto* footer = dynamic_cast<FooterBar*>(ToolkitWindow::FromWindow(bar));
+  if (footer == nullptr) return;
+  if (left.Length() > 0) footer->SetText(0, left);
+  if (right.Length() > 0) footer->SetText(1, right);
+}
+
+IconRecord* tk_LoadIcon(ToolkitWindow* owner, const WString& resource_name) {
+  if (resource_name.Length() == 0) return nullptr;
+  auto* record = new IconRecord;
+  record->owner = owner;
+  return record;
+}
+
+void tk_SetWindowIcon(ToolkitWindow* object, IconRecord* record) {
+  if (auto* frame = dynamic_cast<FrameWindow*>(object)) frame->SetIcon(record);
+}
+
+void tk_SetIconLabel(IconRecord* record, const WString& text) {
+  if (record == nullptr) return;
+  record->label.Assign(text);
+  if (record->label.Length() > kIconLabelLimit) record->label.Delete(kIconLabelLimit, record->label.Length());
+  ToolkitWindow* owner = record->owner;
+  if (owner != nullptr && owner->window() != nullptr && pw::IsIconic(owner->window())) {
+    WString title(record->label);
+    pw::SetWindowTextW(owner->window(), title.CStr());
+  }
+}
+
+int tk_FreeIconRecord(IconRecord* record) {
+  delete record;
+  return 0;
+}
+
+void tk_CenterWindow(ToolkitWindow* object) {
+  if (object == nullptr || object->window() == nullptr) return;
+  pw::RECT r;
+  pw::GetWindowRect(object->window(), &r);
+  int w = r.right - r.left, h = r.bottom - r.top;
+  int x = (pw::GetSystemMetrics(pw::SM_CXSCREEN) - w) / 2, y = (pw::GetSystemMetrics(pw::SM_CYSCREEN) - h) / 2;
+  pw::SetWindowPos(object->window(), nullptr, x, y, 0, 0, pw::SWP_NOSIZE | pw::SWP_NOZORDER);
+}
+
+int tk_MoveOutOfBand(ToolkitWindow* object, int x, int lower_y, int upper_y) {
+  if (object == nullptr || object->window() == nullptr) return 0;
+  if (x < 0 && lower_y < 0 && upper_y < 0) return 0;
+  pw::RECT r;
+  pw::GetWindowRect(object->window(), &r);
+  auto inside = [&r](int y) { return y >= r.top && y <= r.bottom; };
+  if (!inside(lower_y) && !inside(upper_y)) return 0;
+  if (x < r.left || x > r.right) return 0;
+  int h = r.bottom - r.top;
+  int top;
+  if (lower_y + h <= pw::GetSystemMetrics(pw::SM_CYSCREEN) - 25 && (lower_y + upper_y) / 2 <= (r.top + r.bottom) / 2)
+    top = lower_y;
+  else if (upper_y - h >= 0)
+    top = upper_y - h;
+  else
+    top = lower_y;
+  pw::MoveWindow(object->window(), r.left, top, r.right - r.left, h, pw::TRUE);
+  return 1;
+}
+
+pw::HWND tk_MainWindow() { return Frames().main_window; }
+int tk_ApplicationActive() { return Frames().application_active; }
+void tk_ForgetFrames() { Frames() = FrameState{}; }
