@@ -9,6 +9,7 @@
 #include "objects/document_dispatch.h"
 #include "objects/kv_filter.h"
 #include "objects/kv_handles.h"
+#include "objects/kv_server.h"
 #include "objects/member_tables.h"
 #include "objects/object_values.h"
 #include "objects/query_patterns.h"
@@ -288,6 +289,8 @@ int KvValueHolder::CallOperation(const MemberEntry& entry, ValueStack& stack) {
     case TC_KVPRODUCT:
       if (entry.code == 17) return vstack_PushString(stack, Bound<KVProductBinding>().GetProductName());
       return 0;
+    case TC_KVSERVER:
+      return DispatchServerMember(*static_cast<KVServerBinding&>(*Object()).Server(), entry.code, stack);
     case TC_KVQUERY: {
       auto& query = static_cast<QueryPatterns&>(*Object());
       if (entry.code >= 3 && entry.code <= 6) {
