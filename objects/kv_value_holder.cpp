@@ -13,6 +13,7 @@
 #include "objects/member_tables.h"
 #include "objects/object_values.h"
 #include "objects/query_patterns.h"
+#include "objects/site_matrix.h"
 #include "script/value_factory.h"
 #include "script/value_stack.h"
 
@@ -324,4 +325,5 @@ std::unique_ptr<ValueHolder> CreateKvValueHolder(TypeCode code) {
 void InstallObjectModelValues() {
   SetKvHolderFactory(CreateKvValueHolder);
   SetSvHolderFactory(CreateSvValueHolder);
+  InstallSiteMatrixBuiltins();
 }
