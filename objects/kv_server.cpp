@@ -57,8 +57,22 @@ int DocVersBatch::Flush() {
   return result_;
 }
 
-KVServer::KVServer(std::string_view address, ScriptBinding* owner)
-    : KVServer(address, ServerClient::Create(address), owner) {}
+namespace {
+
+// The client keeps "host:port" in at most 127 characters; a longer text is
+// refused whole rather than cut to another host.
+constexpr std::size_t kMaxAddress = 127;
+
+std::unique_ptr<ServerLink> LinkFor(std::string_view address) {
+  auto client = ServerClient::Create(address);
+  if (client->address().size() <= kMaxAddress) return client;
+  msg_Report(msg_Format("XKVServer: server address too long: %.40s...", std::string(address).c_str()), MSG_ERROR);
+  return nullptr;
+}
+
+}  // namespace
+
+KVServer::KVServer(std::string_view address, ScriptBinding* owner) : KVServer(address, LinkFor(address), owner) {}
 
 KVServer::KVServer(std::string_view address, std::unique_ptr<ServerLink> link, ScriptBinding* owner)
     : KVObject(owner), address_(address), link_(std::move(link)) {}

@@ -149,4 +149,20 @@ TEST_F(KVServerTest, WithoutAServerEveryOperationFails) {
   EXPECT_EQ(server.GetRemoteSiteMatrix("S", "x"), -1);
 }
 
+TEST_F(KVServerTest, AnAddressTooLongIsRefusedNotCut) {
+  FakeServer fake;
+  ASSERT_GT(fake.port(), 0);
+  dbtest::Reports reports;
+  // The fake's address behind a long host part would reach it if cut.
+  const std::string address = std::string(120, 'h') + "." + fake.address();
+  KVServerBinding binding(address, nullptr);
+  EXPECT_EQ(binding.Server()->Connect(), 0);
+  ASSERT_EQ(reports.texts.size(), 1u);
+  EXPECT_EQ(reports.levels[0], 8);
+  SetCommandServerAddress(address);
+  EXPECT_EQ(RouteCommand("p", "release product p w r2"), -1);
+  SetCommandServerAddress("");
+  EXPECT_EQ(reports.texts.back(), "release product p w r2: can not connect to : " + address);
+}
+
 }  // namespace
