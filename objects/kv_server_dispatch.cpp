@@ -3,17 +3,10 @@
 
 #include "base/sys/sys_time.h"
 #include "objects/kv_server.h"
+#include "objects/stack_texts.h"
 #include "script/value_stack.h"
 
 namespace {
-
-int PopTexts(ValueStack& stack, std::size_t n, std::vector<std::string>& out) {
-  out.assign(n, std::string());
-  for (std::size_t i = n; i > 0; --i) {
-    if (vstack_PopString(stack, out[i - 1]) == 0) return 0;
-  }
-  return 1;
-}
 
 // How many texts each member takes, by member code.
 std::size_t ArgumentCount(int code) {
@@ -35,7 +28,7 @@ int Done(int status) { return status == 0 ? 1 : 0; }
 
 int DispatchServerMember(KVServer& server, int code, ValueStack& stack) {
   std::vector<std::string> a;
-  if (PopTexts(stack, ArgumentCount(code), a) == 0) return 0;
+  if (obj_PopTexts(stack, ArgumentCount(code), a) == 0) return 0;
   int status = 1;
   switch (code) {
     case 3:

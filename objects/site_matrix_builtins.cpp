@@ -10,6 +10,7 @@
 #include "script/builtin_registry.h"
 #include "script/script_application.h"
 #include "script/string_tree.h"
+#include "objects/stack_texts.h"
 #include "script/value_stack.h"
 
 namespace {
@@ -17,14 +18,6 @@ namespace {
 constexpr std::array<TypeCode, 1> kOneText = {TC_STRING};
 constexpr std::array<TypeCode, 4> kFourTexts = {TC_STRING, TC_STRING, TC_STRING, TC_STRING};
 constexpr std::array<TypeCode, 2> kTextAndList = {TC_STRING, TC_STRINGLIST};
-
-int PopTexts(ValueStack& stack, std::size_t n, std::vector<std::string>& out) {
-  out.assign(n, std::string());
-  for (std::size_t i = n; i > 0; --i) {
-    if (vstack_PopString(stack, out[i - 1]) == 0) return 0;
-  }
-  return 1;
-}
 
 int PushTree(ScriptApplication& app, std::unique_ptr<StringTree> tree) {
   return vstack_PushStringTree(app.GetValueStack(), std::move(tree)) != 0 ? 2 : 0;
@@ -35,7 +28,7 @@ class ReadSiteMatrix final : public BuiltinFunction {
   ReadSiteMatrix() : BuiltinFunction("ReadSiteMatrix", TC_STRINGTREE, kOneText) {}
   int Run(ScriptApplication& app) override {
     std::vector<std::string> args;
-    if (PopTexts(app.GetValueStack(), 1, args) == 0) return 0;
+    if (obj_PopTexts(app.GetValueStack(), 1, args) == 0) return 0;
     auto tree = std::make_unique<StringTree>();
     if (auto matrix = MatrixReader::ReadFile(args[0])) {
       for (const MatrixFolder& folder : matrix->Records()) {
@@ -64,7 +57,7 @@ class DiffSiteMatrix final : public BuiltinFunction {
   // The two labels are taken and not used.
   int Run(ScriptApplication& app) override {
     std::vector<std::string> args;
-    if (PopTexts(app.GetValueStack(), 4, args) == 0) return 0;
+    if (obj_PopTexts(app.GetValueStack(), 4, args) == 0) return 0;
     auto tree = std::make_unique<StringTree>();
     auto first = MatrixReader::ReadFile(args[1]);
     auto second = MatrixReader::ReadFile(args[3]);
@@ -89,7 +82,7 @@ class ReadMetadata final : public BuiltinFunction {
   int Run(ScriptApplication& app) override {
     std::vector<std::string> unused;
     std::vector<std::string> args;
-    if (vstack_PopStringList(app.GetValueStack(), unused) == 0 || PopTexts(app.GetValueStack(), 1, args) == 0) {
+    if (vstack_PopStringList(app.GetValueStack(), unused) == 0 || obj_PopTexts(app.GetValueStack(), 1, args) == 0) {
       return 0;
     }
     auto tree = std::make_unique<StringTree>();
