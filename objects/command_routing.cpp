@@ -4,7 +4,7 @@
 #include "base/text/message.h"
 #include "engine/execute_command.h"
 #include "objects/kv_object.h"
-#include "objects/server_link.h"
+#include "objects/kv_server.h"
 
 namespace {
 
@@ -34,10 +34,13 @@ int RunRemoteCommand(std::string_view server, std::string_view line) {
     return -1;
   };
   // One connection per line: the server keeps no session between commands.
-  auto client = ServerClient::Create(server);
-  if (client->Connect() != 0) return fail("can not connect to");
-  if (client->Login(sys_UserId()) != 0) return fail("can not login to");
-  if (client->LocalKVCommand(line) != 0) return fail("command was not successful");
+  KVServerBinding binding(server, nullptr);
+  KVServer& link = *binding.Server();
+  if (link.Connect() != 1) return fail("can not connect to");
+  if (link.Login(sys_UserId()) != 1) return fail("can not login to");
+  int status = 1;
+  link.LocalKVCommand(line, status);
+  if (status != 0) return fail("command was not successful");
   return 0;
 }
 

@@ -55,17 +55,6 @@ class KVBranch final : public KVObject {
   std::string branch_;
 };
 
-// The link to a server, before its operations: a bound object makes the
-// script value non-null.
-class KVServer final : public KVObject {
- public:
-  KVServer(std::string_view address, ScriptBinding* owner) : KVObject(owner), address_(address) {}
-  const std::string& Address() const { return address_; }
-
- private:
-  std::string address_;
-};
-
 class KVPathBinding final : public ScriptBinding {
  public:
   KVPathBinding(std::string_view name, std::string_view value) {
@@ -94,11 +83,4 @@ class KVBranchBinding final : public ScriptBinding {
   const KVBranch* Branch() const { return static_cast<const KVBranch*>(Object()); }
   std::string GetProductName() const { return Branch()->ProductName(); }
   std::string GetBranchName() const { return Branch()->BranchName(); }
-};
-
-class KVServerBinding final : public ScriptBinding {
- public:
-  KVServerBinding(std::string_view address, MessageSink* sink) : ScriptBinding(sink) {
-    Bind(std::make_unique<KVServer>(address, this));
-  }
 };

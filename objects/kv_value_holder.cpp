@@ -10,9 +10,11 @@
 #include "objects/kv_filter.h"
 #include "objects/kv_handles.h"
 #include "objects/kv_merge_state.h"
+#include "objects/kv_server.h"
 #include "objects/member_tables.h"
 #include "objects/object_values.h"
 #include "objects/query_patterns.h"
+#include "objects/site_matrix.h"
 #include "objects/version_listings.h"
 #include "objects/version_product_values.h"
 #include "script/value_factory.h"
@@ -296,6 +298,8 @@ int KvValueHolder::CallOperation(const MemberEntry& entry, ValueStack& stack) {
     }
     case TC_KVPRODUCT:
       return DispatchKVProduct(static_cast<KVProductBinding&>(*Object()), entry.code, stack);
+    case TC_KVSERVER:
+      return DispatchServerMember(*static_cast<KVServerBinding&>(*Object()).Server(), entry.code, stack);
     case TC_KVQUERY: {
       auto& query = static_cast<QueryPatterns&>(*Object());
       if (entry.code >= 3 && entry.code <= 6) {
@@ -330,4 +334,5 @@ void InstallObjectModelValues() {
   SetKvHolderFactory(CreateKvValueHolder);
   SetSvHolderFactory(CreateSvValueHolder);
   SetMergeStateFactory(MakeKVMergeState);
+  InstallSiteMatrixBuiltins();
 }

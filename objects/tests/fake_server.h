@@ -37,7 +37,8 @@ inline int ClosedPort() {
 
 class FakeServer {
  public:
-  explicit FakeServer(const std::string& rules = "") {
+  // `extra`: further options of the program (--exec-root DIR ...).
+  explicit FakeServer(const std::string& rules = "", const std::vector<std::string>& extra = {}) {
     std::string pattern = "/tmp/kvfake-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) return;
     dir_ = pattern;
@@ -51,6 +52,7 @@ class FakeServer {
                                      dir_ + "/rules",
                                      "--idle",
                                      "60"};
+    args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);

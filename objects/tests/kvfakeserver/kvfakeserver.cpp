@@ -5,6 +5,11 @@
 // (fake_rules.h). A Kill request is logged and ends the program.
 //
 //   kvfakeserver --port-file FILE --log FILE [--rules FILE] [--idle SECONDS]
+//                [--exec-root DIR [--site-dir DIR]]
+//
+// With --exec-root, requests that no rule names are served by fake_exec.h:
+// command lines run on that store, answering OK or ERROR with the engine's
+// messages.
 //
 // Log lines: "connect", then per request its number, its name and its
 // fields in wire order, separated by tabs (control bytes as \xNN); "bad
@@ -24,6 +29,7 @@
 #include "base/sys/sys_socket.h"
 #include "base/sys/sys_time.h"
 #include "objects/protocol_request.h"
+#include "objects/tests/kvfakeserver/fake_exec.h"
 #include "objects/tests/kvfakeserver/fake_rules.h"
 
 namespace {
@@ -33,6 +39,8 @@ struct Options {
   std::string log_file;
   std::string rules_file;
   int idle_seconds = 60;
+  std::string exec_root;
+  std::string site_dir;
 };
 
 std::string Printable(std::string_view text) {
@@ -103,7 +111,16 @@ enum class Served { kNext, kKilled };
 
 // Requests until the client closes, a request cannot be read, or a rule
 // closes the connection.
-Served Serve(BufferedSocket& connection, const std::vector<FakeRule>& rules, Log& log) {
+// 1 when a rule names the request itself (not "*").
+bool RuleNames(const std::vector<FakeRule>& rules, std::string_view request) {
+  for (const FakeRule& rule : rules) {
+    if (rule.request == request) return true;
+  }
+  return false;
+}
+
+Served Serve(BufferedSocket& connection, const std::vector<FakeRule>& rules, const FakeExecutor* executor,
+             Log& log) {
   log.Line("connect");
   for (;;) {
     ProtocolStatus header(connection, 0, "");
@@ -118,7 +135,17 @@ Served Serve(BufferedSocket& connection, const std::vector<FakeRule>& rules, Log
     }
     log.Line(Describe(*request));
     if (request->Number() == 99) return Served::kKilled;
-    if (!Answer(connection, fake_Match(rules, request->Name()))) return Served::kNext;
+    FakeRule rule = fake_Match(rules, request->Name());
+    FakeReply reply;
+    if (executor != nullptr && !RuleNames(rules, request->Name()) && executor->Serve(*request, reply)) {
+      rule = FakeRule{};
+      if (!reply.ok) {
+        rule.answer = FakeAnswer::kError;
+        rule.number = 1;
+        rule.text = reply.text;
+      }
+    }
+    if (!Answer(connection, rule)) return Served::kNext;
   }
 }
 
@@ -154,6 +181,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.log_file = value;
     } else if (name == "--rules") {
       options.rules_file = value;
+    } else if (name == "--exec-root") {
+      options.exec_root = value;
+    } else if (name == "--site-dir") {
+      options.site_dir = value;
     } else if (name == "--idle") {
       options.idle_seconds = std::atoi(value.c_str());
     } else {
@@ -181,7 +212,8 @@ bool WritePort(const std::string& path, int port) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::cerr << "usage: kvfakeserver --port-file FILE --log FILE [--rules FILE] [--idle SECONDS]\n";
+    std::cerr << "usage: kvfakeserver --port-file FILE --log FILE [--rules FILE] [--idle SECONDS]"
+                 " [--exec-root DIR [--site-dir DIR]]\n";
     return 2;
   }
   std::vector<FakeRule> rules;
@@ -193,13 +225,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   Log log(options.log_file);
+  std::unique_ptr<FakeExecutor> executor;
+  if (!options.exec_root.empty()) executor = std::make_unique<FakeExecutor>(options.exec_root, options.site_dir);
   while (sys_SocketWait(listener.handle(), options.idle_seconds * 1000) == 1) {
     SocketAddress peer = SocketAddress::ForAccept();
     int handle = listener.AcceptHandle(peer);
     if (handle < 0) continue;
     BufferedSocket connection;
     connection.Attach(handle);
-    if (Serve(connection, rules, log) == Served::kKilled) return 0;
+    if (Serve(connection, rules, executor.get(), log) == Served::kKilled) return 0;
   }
   return 0;
 }
