@@ -8,6 +8,7 @@
 #include "canvas_fixture.h"
 #include "platform/controls.h"
 #include "toolkit/tk_buttons.h"
+#include "toolkit/tk_fields.h"
 #include "toolkit/tk_fonts.h"
 #include "toolkit/tk_panel.h"
 
@@ -218,6 +219,34 @@ TEST_F(PanelTest, EscHidesThePanelUnlessItIsAFramePanel) {
     Run({{10, [] { in::Key(pw::VK_ESCAPE); }}});
     EXPECT_EQ(pw::IsWindowVisible(p->window()) != 0, frame_panel);
   }
+}
+
+TEST_F(PanelTest, EnterInAnEditPressesTheDefaultButtonUnlessTheEditHasAName) {
+  PanelWindow* p = MakePanel();
+  EditField* plain = tk_CreateEditField(p, WString("Name"), 20, 30, nullptr);
+  EditField* named = tk_CreateEditField(p, WString("Find"), 20, 31, nullptr);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(named, nullptr);
+  views.emplace_back(plain);
+  views.emplace_back(named);
+  named->SetNames(WString("find"), WString(""));
+  PushButton* ok = Button(p, "OK", 7);
+  tk_SetButtonKeepsPanel(ok, 1);
+  tk_ShowPanel(p, 1, 0);
+  pw::SetFocus(plain->window());
+  Run({{10, [] { in::Key(pw::VK_RETURN); }}});
+  EXPECT_EQ(Count(TK_COMMAND, 7), 1);
+  EXPECT_EQ(Count(TK_COMMAND, 30), 0);
+  pw::SetFocus(named->window());
+  Run({{10, [] { in::Key(pw::VK_RETURN); }}});
+  EXPECT_EQ(Count(TK_COMMAND, 31), 1) << "the named edit raises its own event";
+  EXPECT_EQ(Count(TK_COMMAND, 7), 1);
+  // The label sits left of its field, centred on it.
+  pw::RECT label, field;
+  pw::GetWindowRect(plain->label->window(), &label);
+  pw::GetWindowRect(plain->window(), &field);
+  EXPECT_LT(label.right, field.left);
+  EXPECT_NEAR((label.top + label.bottom) / 2.0, (field.top + field.bottom) / 2.0, 1.0);
 }
 
 }  // namespace
