@@ -10,7 +10,9 @@
 #include "platform/input.h"
 #include "platform/message.h"
 #include "platform/window.h"
+#include "toolkit/tk_bubble.h"
 #include "toolkit/tk_buttons.h"
+#include "toolkit/tk_frame.h"
 #include "toolkit/tk_events.h"
 #include "toolkit/tk_panel.h"
 
@@ -121,9 +123,14 @@ pw::LRESULT tk_ControlKeyProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l
   ToolkitWindow* object = ToolkitWindow::FromWindow(h);
   if (object == nullptr) return pw::DefWindowProcW(h, m, w, l);
   switch (m) {
-    case pw::WM_MOUSEMOVE:
+    case pw::WM_MOUSEMOVE: {
+      auto* view = dynamic_cast<ToolkitView*>(object);
+      if (view != nullptr && view->bubble() != nullptr && tk_ApplicationActive() &&
+          tk_BubbleState() != TK_BUBBLE_SHOWN)
+        tk_BubbleTrack(view->bubble(), 1);
       tk_TrackPointer(object);
       break;
+    }
     case pw::WM_KEYDOWN: {
       PanelWindow* panel = tk_PanelOf(object);
       if (panel != nullptr && panel->embedded) break;
@@ -143,6 +150,7 @@ pw::LRESULT tk_ControlKeyProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l
         HideContainer(object);
         return 0;
       }
+      tk_BubbleKeyPressed();
       break;
     }
     case pw::WM_CHAR:
