@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "base/text/cstr.h"
+#include "objects/kv_attribute.h"
+#include "objects/kv_document.h"
 #include "objects/kv_object.h"
 
 class KVProduct final : public KVObject {
@@ -48,36 +50,6 @@ class KVPath final : public KVObject {
   std::string value_;
 };
 
-class KVDocument final : public KVObject {
- public:
-  KVDocument(std::string_view product, std::string_view version, std::string_view document, ScriptBinding* owner)
-      : KVObject(owner), product_(product), version_(version), document_(document) {}
-  std::string GetName() const override { return document_; }
-  const std::string& ProductName() const { return product_; }
-  const std::string& VersionName() const { return version_; }
-  const std::string& DocumentName() const { return document_; }
-
- private:
-  std::string product_;
-  std::string version_;
-  std::string document_;
-};
-
-class KVDocVers final : public KVObject {
- public:
-  KVDocVers(std::string_view product, std::string_view document, std::string_view doc_version,
-            ScriptBinding* owner)
-      : KVObject(owner), product_(product), document_(document), doc_version_(doc_version) {}
-  const std::string& ProductName() const { return product_; }
-  const std::string& DocumentName() const { return document_; }
-  const std::string& DocVersName() const { return doc_version_; }
-
- private:
-  std::string product_;
-  std::string document_;
-  std::string doc_version_;
-};
-
 class KVAlias final : public KVObject {
  public:
   KVAlias(std::string_view product, std::string_view version, std::string_view alias, ScriptBinding* owner)
@@ -104,19 +76,8 @@ class KVBranch final : public KVObject {
   std::string branch_;
 };
 
-// The attribute set of a document or of a document version, and the link
-// to a server, before their operations: a bound object makes the script
-// value non-null.
-class KVAttribute final : public KVObject {
- public:
-  using KVObject::KVObject;
-};
-
-class KVDocVersAttr final : public KVObject {
- public:
-  using KVObject::KVObject;
-};
-
+// The link to a server, before its operations: a bound object makes the
+// script value non-null.
 class KVServer final : public KVObject {
  public:
   KVServer(std::string_view address, ScriptBinding* owner) : KVObject(owner), address_(address) {}
@@ -154,39 +115,6 @@ class KVPathBinding final : public ScriptBinding {
   std::string GetPathValue() const { return static_cast<const KVPath*>(Object())->PathValue(); }
 };
 
-class KVDocumentBinding final : public ScriptBinding {
- public:
-  KVDocumentBinding(std::string_view product, std::string_view version, std::string_view document,
-                    MessageSink* sink)
-      : ScriptBinding(sink) {
-    Bind(std::make_unique<KVDocument>(product, version, document, this));
-  }
-  const KVDocument* Document() const { return static_cast<const KVDocument*>(Object()); }
-  std::string GetProductName() const { return Document()->ProductName(); }
-  std::string GetVersionName() const { return Document()->VersionName(); }
-  std::string GetDocumentName() const { return Document()->DocumentName(); }
-  // Attribute files are named "*.oaf", whatever the database holds.
-  int IsAttributeFile(int& failed) const override {
-    return Forward<KVDocument>(failed, [&](KVDocument& document) {
-      failed = 0;
-      return cstr_Match(document.DocumentName(), "*.oaf") != 0 ? 1 : 0;
-    }, -1);
-  }
-};
-
-class KVDocVersBinding final : public ScriptBinding {
- public:
-  KVDocVersBinding(std::string_view product, std::string_view document, std::string_view doc_version,
-                   MessageSink* sink)
-      : ScriptBinding(sink) {
-    Bind(std::make_unique<KVDocVers>(product, document, doc_version, this));
-  }
-  const KVDocVers* DocVers() const { return static_cast<const KVDocVers*>(Object()); }
-  std::string GetProductName() const { return DocVers()->ProductName(); }
-  std::string GetDocumentName() const { return DocVers()->DocumentName(); }
-  std::string GetDocVersName() const { return DocVers()->DocVersName(); }
-};
-
 class KVAliasBinding final : public ScriptBinding {
  public:
   KVAliasBinding(std::string_view product, std::string_view version, std::string_view alias) {
@@ -206,18 +134,6 @@ class KVBranchBinding final : public ScriptBinding {
   const KVBranch* Branch() const { return static_cast<const KVBranch*>(Object()); }
   std::string GetProductName() const { return Branch()->ProductName(); }
   std::string GetBranchName() const { return Branch()->BranchName(); }
-};
-
-class KVAttributeBinding final : public ScriptBinding {
- public:
-  explicit KVAttributeBinding(MessageSink* sink) : ScriptBinding(sink) { Bind(std::make_unique<KVAttribute>(this)); }
-};
-
-class KVDocVersAttrBinding final : public ScriptBinding {
- public:
-  explicit KVDocVersAttrBinding(MessageSink* sink) : ScriptBinding(sink) {
-    Bind(std::make_unique<KVDocVersAttr>(this));
-  }
 };
 
 class KVServerBinding final : public ScriptBinding {

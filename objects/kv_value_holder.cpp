@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/document_dispatch.h"
 #include "objects/kv_filter.h"
 #include "objects/kv_handles.h"
 #include "objects/member_tables.h"
@@ -270,20 +271,14 @@ int KvValueHolder::CallOperation(const MemberEntry& entry, ValueStack& stack) {
       if (entry.code == 5) return vstack_PushString(stack, path.GetPathValue());
       return 0;
     }
-    case TC_KVDOCUMENT: {
-      const auto& document = Bound<KVDocumentBinding>();
-      if (entry.code == 26) return vstack_PushString(stack, document.GetProductName());
-      if (entry.code == 27) return vstack_PushString(stack, document.GetVersionName());
-      if (entry.code == 28) return vstack_PushString(stack, document.GetDocumentName());
-      return 0;
-    }
-    case TC_KVDOCVERS: {
-      const auto& doc_version = Bound<KVDocVersBinding>();
-      if (entry.code == 4) return vstack_PushString(stack, doc_version.GetProductName());
-      if (entry.code == 5) return vstack_PushString(stack, doc_version.GetDocumentName());
-      if (entry.code == 6) return vstack_PushString(stack, doc_version.GetDocVersName());
-      return 0;
-    }
+    case TC_KVDOCUMENT:
+      return DispatchDocumentMember(static_cast<KVDocumentBinding&>(*Object()), entry.code, stack);
+    case TC_KVDOCVERS:
+      return DispatchDocVersMember(static_cast<KVDocVersBinding&>(*Object()), entry.code, stack);
+    case TC_KVATTRIBUTE:
+      return DispatchAttributeMember(static_cast<KVAttributeBinding&>(*Object()), entry.code, stack);
+    case TC_KVDOCVERSATTR:
+      return DispatchDocVersAttrMember(static_cast<KVDocVersAttrBinding&>(*Object()), entry.code, stack);
     case TC_KVVERSION: {
       const auto& version = Bound<KVVersionBinding>();
       if (entry.code == 34) return vstack_PushString(stack, version.GetProductName());

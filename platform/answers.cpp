@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/headless.h"
 #include "platform/state.h"
 
 namespace pw {
@@ -49,38 +50,9 @@ ScriptedAnswers* GetScriptedAnswers() { return dynamic_cast<ScriptedAnswers*>(St
 
 Answer Ask(const Question& q) { return St().answers->Ask(q); }
 
-namespace {
-// The box's default button, by its buttons and MB_DEFBUTTON*.
-int DefaultAnswer(UINT type) {
-  static constexpr int kButtons[][3] = {
-      {IDOK, IDOK, IDOK},              // MB_OK
-      {IDOK, IDCANCEL, IDCANCEL},      // MB_OKCANCEL
-      {IDABORT, IDRETRY, IDIGNORE},    // MB_ABORTRETRYIGNORE
-      {IDYES, IDNO, IDCANCEL},         // MB_YESNOCANCEL
-      {IDYES, IDNO, IDNO},             // MB_YESNO
-      {IDRETRY, IDCANCEL, IDCANCEL},   // MB_RETRYCANCEL
-  };
-  UINT buttons = type & MB_TYPEMASK;
-  if (buttons > MB_RETRYCANCEL) buttons = MB_OK;
-  UINT which = (type & MB_DEFMASK) >> 8;
-  if (which > 2) which = 0;
-  return kButtons[buttons][which];
-}
-}  // namespace
-
-int MessageBoxW(HWND, const char16_t* text, const char16_t* caption, UINT type) {
-  Question q;
-  q.kind = AnswerKind::kMessageBox;
-  q.title = caption != nullptr ? caption : u"Error";
-  q.text = text != nullptr ? text : u"";
-  q.defaultCode = DefaultAnswer(type);
-  return Ask(q).code;
-}
-
-int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
-  std::u16string t = Widen(text);
-  std::u16string c = Widen(caption);
-  return MessageBoxW(owner, t.c_str(), caption != nullptr ? c.c_str() : nullptr, type);
+bool BoxesShowAsWindows() {
+  HeadlessBackend* headless = GetHeadless();
+  return (headless == nullptr || headless->ShowsBoxes()) && GetScriptedAnswers() != nullptr;
 }
 
 }  // namespace pw

@@ -69,8 +69,18 @@ Answers& GetAnswers();
 ScriptedAnswers* GetScriptedAnswers();
 Answer Ask(const Question& q);
 
+// Whether boxes, choosers and popup menus show as windows a person
+// answers: on a backend a person sees, or headless when a test drives
+// them with scripted input (HeadlessBackend::SetShowBoxes); and only while
+// the answers are the scripted default (answers a program installs answer
+// everywhere). Otherwise each becomes a question to the answers.
+bool BoxesShowAsWindows();
+
 // A message box: the answer is IDOK, IDCANCEL, IDYES, ... The default
-// answer is the box's default button (MB_DEFBUTTON*).
+// answer is the box's default button (MB_DEFBUTTON*). Shown, it is modal
+// to its owner's top-level window (MB_TASKMODAL without an owner: to every
+// window of the program); Enter, Space, the buttons' letters and Esc
+// (Cancel, or OK on a lone OK) answer it.
 int MessageBoxW(HWND owner, const char16_t* text, const char16_t* caption, UINT type);
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
 

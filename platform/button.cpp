@@ -9,6 +9,43 @@
 
 namespace pw::detail {
 
+void DrawLabel(HDC dc, const std::u16string& text, RECT room, bool centred) {
+  DrawLabelAt(dc, text, room, centred ? SS_CENTER : SS_LEFT, true);
+}
+
+void DrawLabelAt(HDC dc, const std::u16string& text, RECT room, DWORD align, bool middle) {
+  std::u16string shown;
+  int underline = -1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && i + 1 < text.size()) {
+      ++i;
+      if (text[i] != u'&') underline = static_cast<int>(shown.size());
+    }
+    shown.push_back(text[i]);
+  }
+  SIZE extent;
+  GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
+  TEXTMETRICW tm;
+  GetTextMetricsW(dc, &tm);
+  int x = align == SS_CENTER  ? room.left + (room.right - room.left - extent.cx) / 2
+          : align == SS_RIGHT ? room.right - extent.cx
+                              : room.left;
+  int y = middle ? room.top + (room.bottom - room.top - tm.tmHeight) / 2 : room.top;
+  SetBkMode(dc, TRANSPARENT);
+  SetTextAlign(dc, TA_LEFT | TA_TOP);
+  ExtTextOutW(dc, x, y, ETO_CLIPPED, &room, shown.c_str(), static_cast<UINT>(shown.size()), nullptr);
+  if (underline >= 0) {
+    SIZE before;
+    SIZE one;
+    GetTextExtentPoint32W(dc, shown.c_str(), underline, &before);
+    GetTextExtentPoint32W(dc, shown.c_str() + underline, 1, &one);
+    RECT line{x + before.cx, y + tm.tmAscent + 1, x + before.cx + one.cx, y + tm.tmAscent + 2};
+    HBRUSH brush = CreateSolidBrush(GetTextColor(dc));
+    FillRect(dc, &line, brush);
+    DeleteBrush(brush);
+  }
+}
+
 namespace {
 
 struct ButtonState {
@@ -23,38 +60,6 @@ DWORD Kind(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE
 std::u16string TextOf(HWND hwnd) {
   Window* w = Find(hwnd);
   return w != nullptr ? w->text : std::u16string();
-}
-
-// Draws text with "&x" shown as x underlined (the mnemonic mark).
-void DrawLabel(HDC dc, const std::u16string& text, RECT room, bool centred) {
-  std::u16string shown;
-  int underline = -1;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'&' && i + 1 < text.size()) {
-      ++i;
-      if (text[i] != u'&') underline = static_cast<int>(shown.size());
-    }
-    shown.push_back(text[i]);
-  }
-  SIZE extent;
-  GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
-  TEXTMETRICW tm;
-  GetTextMetricsW(dc, &tm);
-  int x = centred ? room.left + (room.right - room.left - extent.cx) / 2 : room.left;
-  int y = room.top + (room.bottom - room.top - tm.tmHeight) / 2;
-  SetBkMode(dc, TRANSPARENT);
-  SetTextAlign(dc, TA_LEFT | TA_TOP);
-  ExtTextOutW(dc, x, y, ETO_CLIPPED, &room, shown.c_str(), static_cast<UINT>(shown.size()), nullptr);
-  if (underline >= 0) {
-    SIZE before;
-    SIZE one;
-    GetTextExtentPoint32W(dc, shown.c_str(), underline, &before);
-    GetTextExtentPoint32W(dc, shown.c_str() + underline, 1, &one);
-    RECT line{x + before.cx, y + tm.tmAscent + 1, x + before.cx + one.cx, y + tm.tmAscent + 2};
-    HBRUSH brush = CreateSolidBrush(GetTextColor(dc));
-    FillRect(dc, &line, brush);
-    DeleteBrush(brush);
-  }
 }
 
 void PaintButton(HWND hwnd, const ButtonState& st) {
@@ -276,13 +281,18 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!IsWindow(hwnd)) return 0;
       FillRect(dc, &r, back);
       std::u16string text = TextOf(hwnd);
-      DWORD align = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & 3;
-      SIZE extent;
-      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-      int x = align == SS_CENTER ? (r.right - extent.cx) / 2 : align == SS_RIGHT ? r.right - extent.cx : 0;
-      SetBkMode(dc, TRANSPARENT);
-      SetTextAlign(dc, TA_LEFT | TA_TOP);
-      ExtTextOutW(dc, x, 0, ETO_CLIPPED, &r, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+      auto style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+      if (style & SS_NOPREFIX) {
+        SIZE extent;
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        DWORD align = style & 3;
+        int x = align == SS_CENTER ? (r.right - extent.cx) / 2 : align == SS_RIGHT ? r.right - extent.cx : 0;
+        SetBkMode(dc, TRANSPARENT);
+        SetTextAlign(dc, TA_LEFT | TA_TOP);
+        ExtTextOutW(dc, x, 0, ETO_CLIPPED, &r, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+      } else {
+        DrawLabelAt(dc, text, r, style & 3, false);  // "&x": x underlined
+      }
       SelectObject(dc, oldFont);
       EndPaint(hwnd, &ps);
       return 0;

@@ -269,12 +269,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };
   switch (msg) {
     case WM_CREATE: {
-      HDC dc = GetDC(hwnd);
-      HGDIOBJ old = SelectObject(dc, ControlFont(hwnd));
-      TEXTMETRICW tm;
-      GetTextMetricsW(dc, &tm);
-      SelectObject(dc, old);
-      ReleaseDC(hwnd, dc);
+      TEXTMETRICW tm = ControlMetrics(hwnd);
       st->rowHeight = tm.tmHeight + 2;
       if (Kind(hwnd) == CBS_DROPDOWN) {
         RECT r;

@@ -21,6 +21,23 @@ HFONT ControlFont(HWND hwnd) {
 
 void SetControlFont(HWND hwnd, HFONT font) { SetPropW(hwnd, u"pw.font", font); }
 
+LRESULT ControlFontMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_GETFONT) return reinterpret_cast<LRESULT>(ControlFont(hwnd));
+  SetControlFont(hwnd, reinterpret_cast<HFONT>(w));
+  if (LOWORD(static_cast<std::uintptr_t>(l))) InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+TEXTMETRICW ControlMetrics(HWND hwnd) {
+  HDC dc = GetDC(hwnd);
+  HGDIOBJ old = SelectObject(dc, ControlFont(hwnd));
+  TEXTMETRICW tm;
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd, dc);
+  return tm;
+}
+
 HBRUSH ControlBrush(HWND hwnd, HDC dc, UINT ctlColorMessage, int fallbackColor) {
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   SetBkColor(dc, GetSysColor(fallbackColor));
@@ -87,6 +104,9 @@ void RegisterStandardClasses() {
   }
   RegisterMenuClass();
   RegisterComboListClass();
+  RegisterStatusClass();
+  RegisterTabClass();
+  RegisterMdiClientClass();
   RegisterDialogClassOnce();
 }
 

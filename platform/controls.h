@@ -7,6 +7,9 @@
 // control. A control whose parent destroys it while handling one of its
 // notifications stops there: no later step of the same input reaches it.
 //
+// Static: "&x" shows x underlined (the mark a dialog's Alt+x moves to the
+// control after the static), unless SS_NOPREFIX.
+//
 // Edit: EN_CHANGE comes once per change, whoever made it: once per
 // character typed, once for EM_REPLACESEL, once for WM_SETTEXT. A limit
 // of 0 (EM_LIMITTEXT) means no limit. A password field draws a bullet for
@@ -63,6 +66,7 @@ constexpr LRESULT BST_FOCUS = 8;
 constexpr DWORD SS_LEFT = 0x0000;
 constexpr DWORD SS_CENTER = 0x0001;
 constexpr DWORD SS_RIGHT = 0x0002;
+constexpr DWORD SS_NOPREFIX = 0x0080;  // "&" is shown as it is
 
 // Edits.
 constexpr DWORD ES_LEFT = 0x0000;

@@ -37,6 +37,11 @@ struct DeviceContext {
   COLORREF textColor = RGB(0, 0, 0);
   UINT textAlign = TA_TOP | TA_LEFT;
   POINT position;  // logical
+  // A printer's page: its resolution and size answer GetDeviceCaps, and
+  // the context owns the page's bitmap.
+  int pageDpi = 0;
+  SIZE pageSize;
+  HBITMAP pageBitmap = nullptr;
 };
 
 // Gives a new context its stock pen, brush, font (and for a memory

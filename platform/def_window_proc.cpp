@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/control_base.h"
 #include "platform/gdi.h"
 #include "platform/input.h"
 #include "platform/menu.h"
@@ -74,6 +75,7 @@ void PaintFrame(HWND hwnd) {
   RECT in = NonClientInsets(*w);
   if (in.left == 0 && in.top == 0 && in.right == 0 && in.bottom == 0) return;
   bool active = St().active == TopLevelOf(hwnd) && St().appActive;
+  if (w->exStyle & WS_EX_MDICHILD) active = active && ShownAsActiveMdiChild(hwnd);
   HDC dc = GetWindowDC(hwnd);
   int width = w->rect.right - w->rect.left;
   int height = w->rect.bottom - w->rect.top;
@@ -193,6 +195,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       // Alt+letter: the bar's popup with that mnemonic.
       if (wParam > u' ' && BarIndexForLetter(TopLevelOf(hwnd), static_cast<char16_t>(wParam)) >= 0)
         Send(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+      // Alt+Space: the system menu.
+      if (wParam == u' ') Send(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, u' ');
       return 0;
     case WM_NCLBUTTONDOWN:
       if (wParam == static_cast<WPARAM>(HTMENU)) {
@@ -212,8 +216,12 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) Send(TopLevelOf(hwnd), WM_CLOSE, 0, 0);
       if ((wParam & 0xFFF0) == SC_KEYMENU && w->parent == nullptr) {
-        TrackMenuBar(hwnd, lParam == 0 ? -1 : BarIndexForLetter(hwnd, static_cast<char16_t>(lParam)));
+        if (lParam == u' ') TrackSystemMenu(hwnd);
+        else TrackMenuBar(hwnd, lParam == 0 ? -1 : BarIndexForLetter(hwnd, static_cast<char16_t>(lParam)));
       }
+      if ((wParam & 0xFFF0) == SC_MINIMIZE) ShowWindow(hwnd, SW_MINIMIZE);
+      if ((wParam & 0xFFF0) == SC_MAXIMIZE) ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+      if ((wParam & 0xFFF0) == SC_RESTORE) ShowWindow(hwnd, SW_RESTORE);
       return 0;
     case WM_GETMINMAXINFO: return 0;
     default: return 0;

@@ -7,6 +7,7 @@
 
 #include "platform/control_base.h"
 #include "platform/input.h"
+#include "platform/menu_data.h"
 #include "platform/message.h"
 #include "platform/paint.h"
 
@@ -33,13 +34,6 @@ std::shared_ptr<DialogState> StateOf(HWND dialog) {
   Window* w = Find(dialog);
   if (w == nullptr || w->cls == nullptr || !SameNameNoCase(w->cls->name, kDialogClass)) return nullptr;
   return ControlState<DialogState>(dialog);
-}
-
-HFONT TemplateFont(const DialogTemplate& t) {
-  HDC screen = CreateCompatibleDC(nullptr);
-  int height = -MulDiv(t.pointSize, GetDeviceCaps(screen, LOGPIXELSY), 72);
-  DeleteDC(screen);
-  return CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, t.fontFace);
 }
 
 POINT BaseUnitsOf(HFONT font) {
@@ -93,6 +87,31 @@ HWND DefaultButton(HWND focus) {
   return nullptr;
 }
 
+// A letter typed in a dialog: the button whose "&" mark it is is pressed;
+// a static's mark moves the focus to the control after it (its label's
+// field). False when no control has that mark.
+bool PressMnemonic(HWND dialog, char16_t c) {
+  c = c < 0x80 ? static_cast<char16_t>(c >= u'A' && c <= u'Z' ? c + 32 : c) : c;
+  for (HWND h : Controls(dialog)) {
+    if (!IsWindowVisible(h) || !IsWindowEnabled(h)) continue;
+    int length = GetWindowTextLengthW(h);
+    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(h, text.data(), length + 1)));
+    if (Mnemonic(text) != c) continue;
+    LRESULT code = SendMessageW(h, WM_GETDLGCODE, 0, 0);
+    if (code & DLGC_STATIC) {
+      FocusControl(dialog, GetNextDlgTabItem(dialog, h, FALSE));
+    } else if (code & DLGC_BUTTON) {
+      if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) FocusControl(dialog, h);
+      if (IsWindow(h)) SendMessageW(h, BM_CLICK, 0, 0);
+    } else {
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
 void RegisterDialogClass() {
   WNDCLASSEXW wc;
   wc.lpfnWndProc = DialogWindowProc;
@@ -106,6 +125,13 @@ void RegisterDialogClass() {
 }  // namespace
 
 namespace detail {
+HFONT TemplateFont(const DialogTemplate& t) {
+  HDC screen = CreateCompatibleDC(nullptr);
+  int height = -MulDiv(t.pointSize, GetDeviceCaps(screen, LOGPIXELSY), 72);
+  DeleteDC(screen);
+  return CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, t.fontFace);
+}
+
 void RegisterDialogClassOnce() {
   WNDCLASSEXW probe;
   if (!GetClassInfoExW(nullptr, kDialogClass, &probe)) RegisterDialogClass();
@@ -314,6 +340,14 @@ BOOL IsDialogMessageW(HWND dialog, MSG* m) {
       }
       default: break;
     }
+  }
+  if ((m->message == WM_CHAR || m->message == WM_SYSCHAR) && m->wParam > u' ') {
+    // Alt+letter always looks for a mark; a plain letter only where the
+    // focused control has no use for characters.
+    bool wantsChars = m->message == WM_CHAR && (SendMessageW(m->hwnd, WM_GETDLGCODE, m->wParam,
+                                                             reinterpret_cast<LPARAM>(m)) & DLGC_WANTCHARS);
+    if (!IsWindow(dialog)) return TRUE;
+    if (!wantsChars && PressMnemonic(dialog, static_cast<char16_t>(m->wParam))) return TRUE;
   }
   TranslateMessage(m);
   DispatchMessageW(m);

@@ -458,15 +458,23 @@ BOOL DeleteDC(HDC dc) {
     CloseDc(dc);
     return TRUE;
   }
+  HBITMAP page = (*it)->pageBitmap;
   s.dcs.erase(it);
+  if (page != nullptr) DeleteObject(page);
   return TRUE;
 }
 
-int GetDeviceCaps(HDC, int index) {
+int GetDeviceCaps(HDC dc, int index) {
   SIZE screen = St().backend->ScreenSize();
   int dpi = St().backend->Dpi();
+  DeviceContext* d = Dc(dc);
+  bool page = d != nullptr && d->pageDpi > 0;
+  if (page) {
+    screen = d->pageSize;
+    dpi = d->pageDpi;
+  }
   switch (index) {
-    case TECHNOLOGY: return DT_RASDISPLAY;
+    case TECHNOLOGY: return page ? DT_RASPRINTER : DT_RASDISPLAY;
     case HORZRES: return screen.cx;
     case VERTRES: return screen.cy;
     case HORZSIZE: return MulDiv(screen.cx, 254, dpi * 10);

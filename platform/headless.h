@@ -43,6 +43,10 @@ class HeadlessBackend final : public Backend {
   void SetFailureReport(std::function<void(const std::string&)> report) { report_ = std::move(report); }
   void ReportFailure(const std::string& text);
   int CursorShown() const { return cursorId_; }
+  // Boxes and choosers show as windows driven by the scripted input
+  // instead of asking the answers (see BoxesShowAsWindows).
+  void SetShowBoxes(bool on) { showBoxes_ = on; }
+  bool ShowsBoxes() const { return showBoxes_; }
   int PresentCount() const { return presents_; }
 
  private:
@@ -56,6 +60,7 @@ class HeadlessBackend final : public Backend {
   std::function<void(const std::string&)> report_;
   int cursorId_ = 0;
   int presents_ = 0;
+  bool showBoxes_ = false;
 };
 
 // Resets the layer onto a fresh headless backend with scripted answers

@@ -146,6 +146,20 @@ void ResolveButton(const RawInput& in, bool press) {
   s.clickTime = in.time;
   s.clickPoint = in.pt;
   s.clickWasDouble = isDouble;
+  if (!captured) {
+    // Each child from the pressed one up tells its parent, where the
+    // parent wants to know (an MDI client activates the child frame).
+    for (HWND h = target; h != nullptr;) {
+      Window* c = Find(h);
+      if (c == nullptr || c->parent == nullptr || !(c->style & WS_CHILD) || (c->exStyle & WS_EX_NOPARENTNOTIFY)) break;
+      HWND parent = c->parent;
+      POINT p = in.pt;
+      ScreenToClient(parent, &p);
+      Send(parent, WM_PARENTNOTIFY, MAKEWPARAM(kDown[b], 0), MAKELPARAM(p.x, p.y));
+      h = parent;
+    }
+    if (Find(target) == nullptr) return;
+  }
   UINT clientMsg = kDown[b];
   if (isDouble && (Find(target)->cls->style & CS_DBLCLKS)) clientMsg = kDouble[b];
   QueueMouse(target, hit, clientMsg, isDouble ? kNcDouble[b] : kNcDown[b], MouseKeyBits(), in);

@@ -277,12 +277,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
       st->wantH = (cs->style & WS_HSCROLL) != 0;
       st->wantV = (cs->style & WS_VSCROLL) != 0;
-      HDC dc = GetDC(hwnd);
-      HGDIOBJ old = SelectObject(dc, ControlFont(hwnd));
-      TEXTMETRICW tm;
-      GetTextMetricsW(dc, &tm);
-      SelectObject(dc, old);
-      ReleaseDC(hwnd, dc);
+      TEXTMETRICW tm = ControlMetrics(hwnd);
       st->rowHeight = tm.tmHeight;
       if (cs->style & LBS_OWNERDRAWFIXED) {
         MEASUREITEMSTRUCT mi;
@@ -305,10 +300,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: Paint(hwnd); return 0;
     case WM_SIZE: UpdateScrollBars(hwnd, *st); return 0;
     case WM_SETFONT:
-      SetControlFont(hwnd, reinterpret_cast<HFONT>(wParam));
-      if (LOWORD(static_cast<std::uintptr_t>(lParam))) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(ControlFont(hwnd));
+    case WM_GETFONT: return ControlFontMessage(hwnd, msg, wParam, lParam);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       st->focused = msg == WM_SETFOCUS;

@@ -36,9 +36,13 @@ void PaintMenuBar(HWND hwnd, HDC windowDc, int hotItem);
 // Menu tracking (menu_track.cpp): from the bar (first popup to open: -1
 // for none, only the bar selected) or of a lone popup.
 void TrackMenuBar(HWND hwnd, int openFirst);
+// TrackPopup: the caller has sent WM_INITMENUPOPUP for the menu itself.
 UINT_PTR TrackPopup(HMENU menu, int x, int y, HWND owner);
 void RegisterMenuClass();
 int BarIndexForLetter(HWND top, char16_t c);
+// The window's system menu as a popup under its caption; the choice comes
+// as WM_SYSCOMMAND.
+void TrackSystemMenu(HWND hwnd);
 // Runs the command chosen: WM_SYSCOMMAND for system-menu items, else WM_COMMAND.
 void DeliverCommand(HWND owner, UINT_PTR command, bool system);
 

@@ -1,6 +1,7 @@
 // Menu tracking: the popup windows and the modal loop a person drives
 // with keys and the mouse while a menu is open.
 #include <algorithm>
+#include <cstdio>
 #include <cwctype>
 #include <string>
 
@@ -139,39 +140,31 @@ LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   }
 }
 
-// One run of tracking: the bar (if it started there) and the open popup.
+// One run of tracking: the bar (if it started there) and the open popups,
+// each submenu in a popup of its own beside the item that opened it.
 class Tracker {
  public:
   Tracker(HWND owner, HMENU bar) : owner_(owner), bar_(bar) {}
 
   // Opens the popup of bar item `index` (or a lone popup) below/at pt.
-  bool Open(HMENU menu, POINT at, int barIndex, bool selectFirst) {
+  // announced: the caller sent its WM_INITMENUPOPUP already.
+  bool Open(HMENU menu, POINT at, int barIndex, bool selectFirst, bool announced = false) {
     Close();
     barHot_ = barIndex;
-    Send(owner_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(std::max(barIndex, 0), 0));
-    if (!IsWindow(owner_)) return false;
-    MenuRecord* m = FindMenu(menu);
-    if (m == nullptr) return false;
-    SIZE size = PopupSize(*m);
-    SIZE screen = GetBackend().ScreenSize();
-    at.x = std::clamp<LONG>(at.x, 0, std::max<LONG>(0, screen.cx - size.cx));
-    at.y = std::clamp<LONG>(at.y, 0, std::max<LONG>(0, screen.cy - size.cy));
-    popup_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kPopupClass, u"", WS_POPUP | WS_BORDER, at.x, at.y,
-                             size.cx, size.cy, owner_, nullptr, nullptr, nullptr);
-    auto st = ControlState<PopupState>(popup_);
-    if (!st) return false;
-    st->menu = menu;
-    menu_ = menu;
-    if (selectFirst) MoveHot(1);
-    ShowWindow(popup_, SW_SHOWNA);
+    bool opened = OpenLevel(menu, at, std::max(barIndex, 0), selectFirst, nullptr, announced);
     RepaintBar();
-    return true;
+    return opened;
   }
 
-  void Close() {
-    if (popup_ != nullptr && IsWindow(popup_)) DestroyWindow(popup_);
-    popup_ = nullptr;
-    menu_ = nullptr;
+  void Close() { CloseFrom(0); }
+
+  // Closes the popups from level `depth` on.
+  void CloseFrom(size_t depth) {
+    while (levels_.size() > depth) {
+      HWND popup = levels_.back().popup;
+      levels_.pop_back();
+      if (popup != nullptr && IsWindow(popup)) DestroyWindow(popup);
+    }
   }
 
   // Opens the popup of bar item `index` under it.
@@ -193,24 +186,52 @@ class Tracker {
     return Open(it.popup, POINT{origin.x + r.left, origin.y + r.bottom}, index, selectFirst);
   }
 
+  // The submenu of the deepest popup's hot item, beside it (on its left
+  // when the screen ends on the right).
+  void OpenSubmenu(bool selectFirst) {
+    if (levels_.empty()) return;
+    size_t depth = levels_.size() - 1;
+    const MenuItem* it = HotItem(depth);
+    if (it == nullptr || !(it->flags & MF_POPUP) || !Selectable(*it)) return;
+    HMENU sub = it->popup;
+    RECT parent;
+    GetWindowRect(levels_[depth].popup, &parent);
+    RECT client;
+    GetClientRect(levels_[depth].popup, &client);
+    RECT item = PopupLayout(*FindMenu(levels_[depth].menu), client.right)[static_cast<size_t>(Hot(depth))];
+    OpenLevel(sub, POINT{parent.right - 3, parent.top + item.top - 2}, Hot(depth), selectFirst, &parent);
+  }
+
+  int Hot(size_t depth) const {
+    auto st = ControlState<PopupState>(levels_[depth].popup);
+    return st ? st->hot : -1;
+  }
+
+  const MenuItem* HotItem(size_t depth) const {
+    MenuRecord* m = FindMenu(levels_[depth].menu);
+    int hot = Hot(depth);
+    if (m == nullptr || hot < 0 || hot >= static_cast<int>(m->items.size())) return nullptr;
+    return &m->items[static_cast<size_t>(hot)];
+  }
+
   void MoveHot(int step) {
-    MenuRecord* m = FindMenu(menu_);
-    auto st = ControlState<PopupState>(popup_);
-    if (m == nullptr || !st || m->items.empty()) return;
+    if (levels_.empty()) return;
+    MenuRecord* m = FindMenu(levels_.back().menu);
+    if (m == nullptr || m->items.empty()) return;
     int n = static_cast<int>(m->items.size());
-    int at = st->hot;
+    int at = Hot(levels_.size() - 1);
     for (int tries = 0; tries < n; ++tries) {
       at = at < 0 ? (step > 0 ? 0 : n - 1) : (at + step + n) % n;
       if (!(m->items[static_cast<size_t>(at)].flags & MF_SEPARATOR)) break;
     }
-    SetHot(at);
+    SetHot(levels_.size() - 1, at);
   }
 
-  void SetHot(int index) {
-    auto st = ControlState<PopupState>(popup_);
+  void SetHot(size_t depth, int index) {
+    auto st = ControlState<PopupState>(levels_[depth].popup);
     if (!st || st->hot == index) return;
     st->hot = index;
-    InvalidateRect(popup_, nullptr, TRUE);
+    InvalidateRect(levels_[depth].popup, nullptr, TRUE);
   }
 
   void Choose(UINT_PTR id) {
@@ -219,22 +240,25 @@ class Tracker {
   }
   void Cancel() { done_ = true; }
 
-  // Enter on the hot item, or a click released on one.
+  // Enter on the deepest popup's hot item, or a click released on one: a
+  // command is chosen, a submenu opens.
   void ChooseHot() {
-    MenuRecord* m = FindMenu(menu_);
-    auto st = ControlState<PopupState>(popup_);
-    if (m == nullptr || !st || st->hot < 0) return;
-    const MenuItem& it = m->items[static_cast<size_t>(st->hot)];
-    if (Selectable(it) && !(it.flags & MF_POPUP)) Choose(it.id);
+    if (levels_.empty()) return;
+    const MenuItem* it = HotItem(levels_.size() - 1);
+    if (it == nullptr || !Selectable(*it)) return;
+    if (it->flags & MF_POPUP) OpenSubmenu(true);
+    else Choose(it->id);
   }
 
-  // A letter: the popup's item with that mnemonic, else the bar's.
+  // A letter: the deepest popup's item with that mnemonic, else the bar's.
   void Letter(char16_t c) {
     c = c < 0x80 ? static_cast<char16_t>(std::towlower(c)) : c;
-    if (MenuRecord* m = FindMenu(menu_)) {
+    if (!levels_.empty()) {
+      MenuRecord* m = FindMenu(levels_.back().menu);
+      if (m == nullptr) return;
       for (size_t i = 0; i < m->items.size(); ++i) {
         if (Mnemonic(m->items[i].text) == c && Selectable(m->items[i])) {
-          SetHot(static_cast<int>(i));
+          SetHot(levels_.size() - 1, static_cast<int>(i));
           ChooseHot();
           return;
         }
@@ -258,7 +282,9 @@ class Tracker {
     int barCount = bar != nullptr ? static_cast<int>(bar->items.size()) : 0;
     switch (vk) {
       case VK_ESCAPE:
-        if (popup_ != nullptr && bar_ != nullptr) {
+        if (levels_.size() > 1) {
+          CloseFrom(levels_.size() - 1);
+        } else if (!levels_.empty() && bar_ != nullptr) {
           Close();
           RepaintBar();
         } else {
@@ -269,47 +295,88 @@ class Tracker {
       case VK_F10: Cancel(); return;
       case VK_UP:
       case VK_DOWN:
-        if (popup_ != nullptr) MoveHot(vk == VK_DOWN ? 1 : -1);
+        if (!levels_.empty()) MoveHot(vk == VK_DOWN ? 1 : -1);
         else if (barHot_ >= 0) OpenBarItem(barHot_, true);
         return;
       case VK_LEFT:
+        if (levels_.size() > 1) {
+          CloseFrom(levels_.size() - 1);
+          return;
+        }
+        MoveOnBar(-1, barCount);
+        return;
       case VK_RIGHT:
-        if (barCount > 0) {
-          int next = ((barHot_ < 0 ? 0 : barHot_) + (vk == VK_RIGHT ? 1 : -1) + barCount) % barCount;
-          if (popup_ != nullptr) OpenBarItem(next, true);
-          else {
-            barHot_ = next;
-            RepaintBar();
+        if (!levels_.empty()) {
+          const MenuItem* it = HotItem(levels_.size() - 1);
+          if (it != nullptr && (it->flags & MF_POPUP) && Selectable(*it)) {
+            OpenSubmenu(true);
+            return;
           }
         }
+        MoveOnBar(1, barCount);
         return;
       case VK_RETURN:
-        if (popup_ != nullptr) ChooseHot();
+        if (!levels_.empty()) ChooseHot();
         else if (barHot_ >= 0) OpenBarItem(barHot_, true);
         return;
       default: return;
     }
   }
 
+  void MoveOnBar(int step, int barCount) {
+    if (barCount <= 0) return;
+    int next = ((barHot_ < 0 ? 0 : barHot_) + step + barCount) % barCount;
+    if (!levels_.empty()) {
+      OpenBarItem(next, true);
+    } else {
+      barHot_ = next;
+      RepaintBar();
+    }
+  }
+
+  // The deepest open popup under a screen point and its item there (-1:
+  // none); false when no popup is there.
+  bool PopupAt(POINT screen, size_t* depth, int* item) const {
+    for (size_t k = levels_.size(); k-- > 0;) {
+      RECT wr;
+      GetWindowRect(levels_[k].popup, &wr);
+      if (!PtInRect(&wr, screen)) continue;
+      *depth = k;
+      *item = -1;
+      POINT p = screen;
+      ScreenToClient(levels_[k].popup, &p);
+      MenuRecord* m = FindMenu(levels_[k].menu);
+      RECT client;
+      GetClientRect(levels_[k].popup, &client);
+      std::vector<RECT> layout = PopupLayout(*m, client.right);
+      for (size_t i = 0; i < layout.size(); ++i)
+        if (PtInRect(&layout[i], p) && !(m->items[i].flags & MF_SEPARATOR)) *item = static_cast<int>(i);
+      return true;
+    }
+    return false;
+  }
+
+  // The pointer on item `item` of level `depth`: deeper popups of other
+  // items close, a submenu item opens its submenu.
+  void PointAt(size_t depth, int item) {
+    if (item < 0) return;
+    SetHot(depth, item);
+    if (levels_.size() > depth + 1) {
+      const MenuItem* it = HotItem(depth);
+      if (it != nullptr && (it->flags & MF_POPUP) && levels_[depth + 1].menu == it->popup) return;
+      CloseFrom(depth + 1);
+    }
+    if (depth + 1 == levels_.size()) OpenSubmenu(false);
+  }
+
   // A press or release at a screen point.
   void Mouse(UINT msg, POINT screen) {
-    if (popup_ != nullptr) {
-      RECT wr;
-      GetWindowRect(popup_, &wr);
-      if (PtInRect(&wr, screen)) {
-        POINT p = screen;
-        ScreenToClient(popup_, &p);
-        MenuRecord* m = FindMenu(menu_);
-        RECT client;
-        GetClientRect(popup_, &client);
-        std::vector<RECT> layout = PopupLayout(*m, client.right);
-        for (size_t i = 0; i < layout.size(); ++i) {
-          if (!PtInRect(&layout[i], p)) continue;
-          if (!(m->items[i].flags & MF_SEPARATOR)) SetHot(static_cast<int>(i));
-          if (msg == WM_LBUTTONUP) ChooseHot();
-        }
-        return;
-      }
+    size_t depth = 0;
+    int item = -1;
+    if (PopupAt(screen, &depth, &item)) {
+      PointAt(depth, item);
+      if (msg == WM_LBUTTONUP && item >= 0 && depth + 1 == levels_.size()) ChooseHot();
+      return;
     }
     if (bar_ != nullptr) {
       Window* w = Find(owner_);
@@ -321,7 +388,7 @@ class Tracker {
         OffsetRect(&r, origin.x, origin.y);
         if (PtInRect(&r, screen)) {
           if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN) {
-            if (static_cast<int>(i) == barHot_ && popup_ != nullptr) {
+            if (static_cast<int>(i) == barHot_ && !levels_.empty()) {
               Cancel();
             } else {
               OpenBarItem(static_cast<int>(i), false);
@@ -335,18 +402,9 @@ class Tracker {
   }
 
   void Hover(POINT screen) {
-    if (popup_ == nullptr) return;
-    RECT wr;
-    GetWindowRect(popup_, &wr);
-    if (!PtInRect(&wr, screen)) return;
-    POINT p = screen;
-    ScreenToClient(popup_, &p);
-    MenuRecord* m = FindMenu(menu_);
-    RECT client;
-    GetClientRect(popup_, &client);
-    std::vector<RECT> layout = PopupLayout(*m, client.right);
-    for (size_t i = 0; i < layout.size(); ++i)
-      if (PtInRect(&layout[i], p) && !(m->items[i].flags & MF_SEPARATOR)) SetHot(static_cast<int>(i));
+    size_t depth = 0;
+    int item = -1;
+    if (PopupAt(screen, &depth, &item)) PointAt(depth, item);
   }
 
   void RepaintBar() {
@@ -371,7 +429,14 @@ class Tracker {
       POINT screen = m.pt;
       switch (m.message) {
         case WM_KEYDOWN:
-        case WM_SYSKEYDOWN: Key(m.wParam); continue;
+        case WM_SYSKEYDOWN:
+          Key(m.wParam);
+          // A letter, digit or punctuation key still tracking becomes the
+          // character its mnemonic is looked up by.
+          if (!done_ && ((m.wParam >= '0' && m.wParam <= '9') || (m.wParam >= 'A' && m.wParam <= 'Z') ||
+                         m.wParam >= 0xBA))
+            TranslateMessage(&m);
+          continue;
         case WM_CHAR:
         case WM_SYSCHAR:
           if (m.wParam > u' ') Letter(static_cast<char16_t>(m.wParam));
@@ -410,10 +475,38 @@ class Tracker {
   int barHot_ = -1;
 
  private:
+  struct Level {
+    HMENU menu = nullptr;
+    HWND popup = nullptr;
+  };
+
+  // A popup of `menu` at `at` (WM_INITMENUPOPUP first, with the item's
+  // position in its parent); beside `parent` when it opens from one.
+  bool OpenLevel(HMENU menu, POINT at, int indexInParent, bool selectFirst, const RECT* parent,
+                 bool announced = false) {
+    if (!announced) Send(owner_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(indexInParent, 0));
+    if (!IsWindow(owner_)) return false;
+    MenuRecord* m = FindMenu(menu);
+    if (m == nullptr) return false;
+    SIZE size = PopupSize(*m);
+    SIZE screen = GetBackend().ScreenSize();
+    if (parent != nullptr && at.x + size.cx > screen.cx) at.x = parent->left - size.cx + 3;
+    at.x = std::clamp<LONG>(at.x, 0, std::max<LONG>(0, screen.cx - size.cx));
+    at.y = std::clamp<LONG>(at.y, 0, std::max<LONG>(0, screen.cy - size.cy));
+    HWND popup = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kPopupClass, u"", WS_POPUP | WS_BORDER, at.x, at.y,
+                                 size.cx, size.cy, owner_, nullptr, nullptr, nullptr);
+    auto st = ControlState<PopupState>(popup);
+    if (!st) return false;
+    st->menu = menu;
+    levels_.push_back(Level{menu, popup});
+    if (selectFirst) MoveHot(1);
+    ShowWindow(popup, SW_SHOWNA);
+    return true;
+  }
+
   HWND owner_;
   HMENU bar_;
-  HWND popup_ = nullptr;
-  HMENU menu_ = nullptr;
+  std::vector<Level> levels_;
   bool done_ = false;
   UINT_PTR chosen_ = 0;
 };
@@ -477,12 +570,26 @@ UINT_PTR TrackPopup(HMENU menu, int x, int y, HWND owner) {
   Send(owner, WM_ENTERMENULOOP, TRUE, 0);
   if (!IsWindow(owner)) return 0;
   Tracker t(owner, nullptr);
-  if (!t.Open(menu, POINT{x, y}, -1, false)) return 0;
+  if (!t.Open(menu, POINT{x, y}, -1, false, true)) return 0;
   t.Run();
   if (IsWindow(owner)) Send(owner, WM_EXITMENULOOP, TRUE, 0);
   UINT_PTR id = 0;
   t.Chosen(&id);
   return id;
+}
+
+void TrackSystemMenu(HWND hwnd) {
+  HMENU menu = GetSystemMenu(hwnd, FALSE);
+  Window* w = Find(hwnd);
+  if (menu == nullptr || w == nullptr) return;
+  // Under the caption's left end, where the window's icon would be.
+  POINT origin = WindowOriginOnScreen(*w);
+  RECT in = NonClientInsets(*w);
+  int frame = in.left;
+  Send(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, TRUE));
+  if (!IsWindow(hwnd) || FindMenu(menu) == nullptr) return;
+  UINT_PTR id = TrackPopup(menu, origin.x + frame, origin.y + frame + 18, hwnd);
+  DeliverCommand(hwnd, id, true);
 }
 
 // A key on a window whose top-level window has a bar: F10 selects the
@@ -508,7 +615,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   Send(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
   if (!IsWindow(owner) || FindMenu(menu) == nullptr) return FALSE;
   UINT_PTR id = 0;
-  if (GetHeadless() != nullptr) {
+  if (!BoxesShowAsWindows()) {
     Question q;
     q.kind = AnswerKind::kPopupMenu;
     q.title = u"popup menu";
@@ -517,8 +624,10 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     Answer a = Ask(q);
     id = static_cast<UINT_PTR>(a.code);
     if (id != 0 && !HoldsCommand(menu, id)) {
-      GetHeadless()->ReportFailure("popup menu answered with command " + std::to_string(id) +
-                                   ", which it does not offer: " + ToUtf8(q.text));
+      std::string why =
+          "popup menu answered with command " + std::to_string(id) + ", which it does not offer: " + ToUtf8(q.text);
+      if (GetHeadless() != nullptr) GetHeadless()->ReportFailure(why);
+      else std::fprintf(stderr, "%s\n", why.c_str());
       id = 0;
     }
   } else {

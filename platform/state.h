@@ -164,6 +164,7 @@ struct State {
   std::vector<COLORREF> brushes;  // made by CreateSolidBrush; kDeletedBrush once deleted
   HWND activeBeforeSwitch = nullptr;
   std::vector<std::unique_ptr<DeviceContext>> dcs;
+  DWORD commDlgError = 0;  // why the last common dialog failed
   std::unique_ptr<GdiTable> gdi;  // pens, fonts, bitmaps, palettes, regions
   std::uint64_t nextDc = 1;
   int defaultPositionCount = 0;

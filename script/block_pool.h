@@ -1,15 +1,18 @@
 // Recycled memory for the small objects the interpreter makes and frees on
 // every call, expression and list element: expression value holders,
-// variable symbols, scope entries and the nodes of list values. A class
-// derives from PooledObject<Self> (a container takes PoolAllocator) and its
-// objects take blocks of exactly their size from a per-thread free list
-// instead of the general allocator; objects of other sizes (derived
-// classes, arrays) pass through to it.
+// variable symbols and scope entries. A class derives from
+// PooledObject<Self> and its objects take blocks of exactly their size from
+// a per-thread free list instead of the general allocator; objects of other
+// sizes (derived classes) pass through to it.
 //
-// An empty list is refilled with a chunk of kChunkBlocks blocks at once, so
-// a long list costs one allocation per chunk, not one per element. Blocks
-// go back to their list, never to the general allocator: a list holds at
-// most what was alive at once at the peak, and reuses it. The lists are
+// An empty list is refilled with a chunk of many blocks at once, so a long
+// list costs one allocation per chunk, not one per element. The first chunk
+// holds kChunkBlocks blocks and each next one twice as many, up to a large
+// page from the kernel: a small program's pools stay small, and a program
+// that makes a hundred thousand values fills them without a page fault
+// every few dozen of them. Blocks go back to their list, never to the
+// general allocator: a list holds at most twice what was alive at once at
+// the peak (the last chunk's rest), and reuses it. The lists are
 // never torn down: a holder freed by a static destructor late in the exit
 // must still find its list, and the chunks are returned with the process.
 //
@@ -25,6 +28,11 @@
 #else
 #define KV_BLOCK_POOL_ENABLED 1
 #endif
+
+// A chunk of blocks of block_size bytes: blocks asks for that many and
+// answers how many the chunk holds (at most a large page's worth, from the
+// kernel when it is that large). Never given back.
+void* blockpool_NewChunk(std::size_t block_size, std::size_t& blocks);
 
 template <std::size_t kSize>
 class BlockPool {
@@ -55,8 +63,11 @@ class BlockPool {
   static_assert(kSize >= sizeof(Block), "a pooled object holds at least a pointer");
 
   [[gnu::noinline]] static void Refill(Block*& head) {
-    auto* chunk = static_cast<unsigned char*>(::operator new(kBlockSize * kChunkBlocks));
-    for (std::size_t i = kChunkBlocks; i > 0; --i) {
+    std::size_t& next = NextChunkBlocks();
+    std::size_t count = next;
+    auto* chunk = static_cast<unsigned char*>(blockpool_NewChunk(kBlockSize, count));
+    next = count * 2;
+    for (std::size_t i = count; i > 0; --i) {
       auto* block = reinterpret_cast<Block*>(chunk + (i - 1) * kBlockSize);
       block->next = head;
       head = block;
@@ -65,6 +76,10 @@ class BlockPool {
   static Block*& Free() {
     thread_local Block* head = nullptr;
     return head;
+  }
+  static std::size_t& NextChunkBlocks() {
+    thread_local std::size_t blocks = kChunkBlocks;
+    return blocks;
   }
 };
 
@@ -85,33 +100,4 @@ class PooledObject {
     BlockPool<sizeof(Self)>::Give(memory);
   }
 #endif
-};
-
-// The same blocks for the nodes of a node-based container: single objects
-// come from the pool, anything else from the general allocator.
-template <typename T>
-class PoolAllocator {
- public:
-  using value_type = T;
-  PoolAllocator() = default;
-  template <typename U>
-  explicit(false) PoolAllocator(const PoolAllocator<U>&) {}
-
-  static_assert(alignof(T) <= alignof(std::max_align_t), "pool blocks have the usual alignment");
-
-  T* allocate(std::size_t n) {
-    if (KV_BLOCK_POOL_ENABLED != 0 && n == 1) return static_cast<T*>(BlockPool<sizeof(T)>::Take());
-    return static_cast<T*>(::operator new(n * sizeof(T)));
-  }
-  void deallocate(T* memory, std::size_t n) {
-    if (KV_BLOCK_POOL_ENABLED != 0 && n == 1) {
-      BlockPool<sizeof(T)>::Give(memory);
-      return;
-    }
-    ::operator delete(memory);
-  }
-  template <typename U>
-  bool operator==(const PoolAllocator<U>&) const {
-    return true;
-  }
 };

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "script/member_table.h"
+#include "script/scalar_values.h"
 #include "script/symbol.h"
 
 // A built-in object (KVDatabase, SVProductView, ...): forwards to the
@@ -71,6 +72,12 @@ class BuiltinFunction : public Symbol {
 
   // Statuses: 0 failure, 1 done, 2 value pushed, 3 quit requested.
   virtual int Run(ScriptApplication& app) = 0;
+  // Run on values the caller holds unboxed (a compiled function body's
+  // integers and texts), in argument order, the value in result: Run's
+  // status, or -1 with nothing done when the built-in has no such form or
+  // the values are not of the kinds it takes; the caller then pushes them
+  // in holders and calls Invoke, whose checks decide.
+  virtual int RunUnboxed(ScriptApplication&, std::span<const ScalarValue>, ScalarValue&) { return -1; }
 
  private:
   std::string name_;

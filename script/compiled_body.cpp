@@ -346,10 +346,18 @@ class BodyCompiler {
       }
       code->callee = callee;
     }
+    bool calls_inside = false;
     for (const ExprPtr& argument : node->arguments) {
       ArgumentCode compiled;
       if (!CompileArgument(argument.get(), compiled)) return nullptr;
+      calls_inside = calls_inside || (compiled.integer != nullptr && compiled.integer->has_call) ||
+                     (compiled.text != nullptr && compiled.text->has_call);
       code->arguments.push_back(std::move(compiled));
+    }
+    // Unboxed arguments are evaluated before the built-in says whether it
+    // takes them: that must have no effect.
+    if (!calls_inside && code->arguments.size() <= CallCode::kMaxUnboxed) {
+      code->unboxed = dynamic_cast<BuiltinFunction*>(code->callee);
     }
     return code;
   }

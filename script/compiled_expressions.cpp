@@ -1,6 +1,11 @@
 #include "script/compiled_expressions.h"
 
+#include <memory>
+#include <new>
+#include <span>
+
 #include "base/expr/expr_node.h"
+#include "script/builtin_registry.h"
 #include "script/script_application.h"
 #include "script/script_resolver.h"
 #include "script/symbol.h"
@@ -61,15 +66,79 @@ bool PushArgument(const ArgumentCode& argument, ScriptApplication& app, LocalFra
 
 // The scalar a call left on the stack, taken off; false (the value cut)
 // when it left none of the kind.
-template <typename Take>
-bool TakeResult(ScriptApplication& app, std::size_t base, ScalarValue::Kind kind, Take take) {
+bool TakeResult(ScriptApplication& app, std::size_t base, ScalarValue::Kind kind, ScalarValue& out) {
   ValueStack& stack = app.GetValueStack();
   auto* holder = AsExpressionHolder(stack.Top());
   ScalarValue* scalar = holder != nullptr ? holder->MutableScalar() : nullptr;
   bool fits = scalar != nullptr && scalar->kind == kind;
-  if (fits) take(*scalar);
+  if (fits) out = std::move(*scalar);
   stack.CutTo(base);
   return fits;
+}
+
+// The arguments of one unboxed call, made only as many as there are: most
+// built-ins take one or two.
+class UnboxedValues {
+ public:
+  UnboxedValues() = default;
+  UnboxedValues(const UnboxedValues&) = delete;
+  UnboxedValues& operator=(const UnboxedValues&) = delete;
+  ~UnboxedValues() {
+    for (std::size_t i = count_; i > 0; --i) std::destroy_at(At(i - 1));
+  }
+  // A new default value; at most CallCode::kMaxUnboxed.
+  ScalarValue& Add() { return *std::construct_at(At(count_++)); }
+  std::span<const ScalarValue> View() const {
+    return {std::launder(reinterpret_cast<const ScalarValue*>(storage_)), count_};
+  }
+
+ private:
+  ScalarValue* At(std::size_t i) { return std::launder(reinterpret_cast<ScalarValue*>(storage_)) + i; }
+
+  alignas(ScalarValue) unsigned char storage_[sizeof(ScalarValue) * CallCode::kMaxUnboxed];
+  std::size_t count_ = 0;
+};
+
+// The value of an argument as PushArgument would push it, unboxed; false
+// when it has none that is a plain value (the pushed form then decides).
+// Only for arguments without calls: evaluating them has no effect.
+bool UnboxedArgument(const ArgumentCode& argument, ScriptApplication& app, LocalFrames& frames,
+                     ScalarValue& out) {
+  if (argument.is_local) {
+    const ExpressionValueHolder* holder = LocalSlotHolder(frames.Slot(argument.slot));
+    if (holder == nullptr || !holder->Scalar().has_value()) return false;
+    // Field by field: a number's empty text is not copied.
+    const ScalarValue& value = *holder->Scalar();
+    out.kind = value.kind;
+    out.integer = value.integer;
+    out.real = value.real;
+    if (value.kind == ScalarValue::Kind::kString) out.text = value.text;
+    return true;
+  }
+  if (argument.integer != nullptr) {
+    out.kind = ScalarValue::Kind::kInt;
+    return Operand(*argument.integer, app, frames, out.integer);
+  }
+  out.kind = ScalarValue::Kind::kString;
+  return textcode_Eval(*argument.text, app, frames, out.text);
+}
+
+// A built-in run on unboxed arguments: its status, or -1 with nothing
+// done when an argument has no plain value or the built-in no such form.
+// The call is on the call stack while it runs, as Invoke's is.
+int RunUnboxed(const CallCode& code, ScriptApplication& app, LocalFrames& frames, ScalarValue& result) {
+  UnboxedValues values;
+  for (const ArgumentCode& argument : code.arguments) {
+    if (!UnboxedArgument(argument, app, frames, values.Add())) return -1;
+  }
+  app.EnterCall(code.name);
+  const int status = code.unboxed->RunUnboxed(app, values.View(), result);
+  if (status != 0) {
+    app.LeaveCall();
+  } else {
+    app.FailCall();
+  }
+  return status;
 }
 
 }  // namespace
@@ -80,9 +149,10 @@ bool intcode_Eval(const IntCode& code, ScriptApplication& app, LocalFrames& fram
     case IntCode::Kind::kLocal:
       return Operand(code, app, frames, out);
     case IntCode::Kind::kCall: {
-      const std::size_t base = app.GetValueStack().Height();
-      if (callcode_Run(*code.call, app, frames) != 2) return false;
-      return TakeResult(app, base, ScalarValue::Kind::kInt, [&out](ScalarValue& v) { out = v.integer; });
+      ScalarValue result;
+      if (callcode_RunToScalar(*code.call, app, frames, ScalarValue::Kind::kInt, result) != 2) return false;
+      out = result.integer;
+      return true;
     }
     case IntCode::Kind::kTextCompare: {
       // Two texts where they are: a condition like s == "x" copies neither.
@@ -156,10 +226,10 @@ bool textcode_Eval(const TextCode& code, ScriptApplication& app, LocalFrames& fr
       return true;
     }
     case TextCode::Kind::kCall: {
-      const std::size_t base = app.GetValueStack().Height();
-      if (callcode_Run(*code.call, app, frames) != 2) return false;
-      return TakeResult(app, base, ScalarValue::Kind::kString,
-                        [&out](ScalarValue& v) { out = std::move(v.text); });
+      ScalarValue result;
+      if (callcode_RunToScalar(*code.call, app, frames, ScalarValue::Kind::kString, result) != 2) return false;
+      out = std::move(result.text);
+      return true;
     }
     case TextCode::Kind::kConcat:
       break;
@@ -178,6 +248,19 @@ bool textcode_Eval(const TextCode& code, ScriptApplication& app, LocalFrames& fr
   if (!has_left || !has_right) return false;
   out += right_text;
   return true;
+}
+
+int callcode_RunToScalar(const CallCode& code, ScriptApplication& app, LocalFrames& frames,
+                         ScalarValue::Kind kind, ScalarValue& result) {
+  if (code.unboxed != nullptr) {
+    if (int status = RunUnboxed(code, app, frames, result); status >= 0) {
+      return status == 2 && result.kind != kind ? 0 : status;
+    }
+  }
+  const std::size_t base = app.GetValueStack().Height();
+  const int status = callcode_Run(code, app, frames);
+  if (status != 2) return status;
+  return TakeResult(app, base, kind, result) ? 2 : 0;
 }
 
 int callcode_Run(const CallCode& code, ScriptApplication& app, LocalFrames& frames) {

@@ -26,6 +26,7 @@
 #include "script/local_slots.h"
 #include "script/script_resolver.h"
 
+class BuiltinFunction;
 class ScriptApplication;
 class Symbol;
 struct IntCode;
@@ -45,6 +46,10 @@ struct ArgumentCode {
 // change); null for a member of a local, called on the slot's variable.
 struct CallCode {
   Symbol* callee = nullptr;
+  // The callee when it is a built-in of at most kMaxUnboxed arguments none
+  // of which has a call inside: it may run on unboxed values.
+  BuiltinFunction* unboxed = nullptr;
+  static constexpr std::size_t kMaxUnboxed = 6;
   std::size_t slot = 0;
   std::string member;
   std::string name;    // as written
@@ -121,5 +126,9 @@ bool textcode_Eval(const TextCode& code, ScriptApplication& app, LocalFrames& fr
 // Runs the call as the resolver runs a call by name: the status of the call
 // (2: its value on the value stack), 0 when an argument failed.
 int callcode_Run(const CallCode& code, ScriptApplication& app, LocalFrames& frames);
+// The call with its value taken off the stack into result: the status, 2
+// only when the value is of the kind wanted.
+int callcode_RunToScalar(const CallCode& code, ScriptApplication& app, LocalFrames& frames,
+                         ScalarValue::Kind kind, ScalarValue& result);
 // The text held by a local, read in place; null when it holds none.
 const std::string* LocalText(LocalFrames& frames, std::size_t slot);

@@ -270,7 +270,7 @@ int IterateNode::ExecuteWith(ScriptApplication& app, LoopBody& runner) {
   // The list is this statement's own copy: its elements are handed over
   // one by one, those not handed over die with it, and the variable keeps
   // the last one it received.
-  for (std::unique_ptr<ValueHolder>& element : elements_list->Items()) {
+  for (std::unique_ptr<ValueHolder>& element : elements_list->RemoveAll()) {
     if (symbol->Assign(std::move(element)) == 0) return 0;
     status = runner.Run(app);
     if (status != 1) break;

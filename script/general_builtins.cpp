@@ -24,6 +24,8 @@
 namespace {
 
 using RunFunction = int (*)(ScriptApplication&);
+// BuiltinFunction::RunUnboxed without the application.
+using UnboxedFunction = int (*)(std::span<const ScalarValue>, ScalarValue&);
 
 struct GeneralEntry {
   const char* name;
@@ -31,17 +33,23 @@ struct GeneralEntry {
   std::array<::TypeCode, 4> args;
   int arg_count;
   RunFunction run;
+  UnboxedFunction unboxed = nullptr;  // for the built-ins of inner loops
 };
 
 class GeneralBuiltin final : public BuiltinFunction {
  public:
   explicit GeneralBuiltin(const GeneralEntry& entry)
       : BuiltinFunction(entry.name, entry.result, std::span<const ::TypeCode>(entry.args.data(), entry.arg_count)),
-        run_(entry.run) {}
+        run_(entry.run),
+        unboxed_(entry.unboxed) {}
   int Run(ScriptApplication& app) override { return run_(app); }
+  int RunUnboxed(ScriptApplication&, std::span<const ScalarValue> args, ScalarValue& result) override {
+    return unboxed_ != nullptr ? unboxed_(args, result) : -1;
+  }
 
  private:
   RunFunction run_;
+  UnboxedFunction unboxed_;
 };
 
 // --- Argument and result helpers (arguments come off last first) ------------
@@ -85,6 +93,12 @@ int RunStr(ScriptApplication& app) {
   std::int32_t value = 0;
   if (Pop(app, value) == 0) return 0;
   return Push(app, std::to_string(value));
+}
+
+int UnboxedStr(std::span<const ScalarValue> args, ScalarValue& result) {
+  if (args.size() != 1 || args[0].kind != ScalarValue::Kind::kInt) return -1;
+  result = ScalarValue::String(std::to_string(args[0].integer));
+  return 2;
 }
 
 std::int32_t TextLength(const std::string& text) { return static_cast<std::int32_t>(text.size()); }
@@ -309,7 +323,7 @@ constexpr GeneralEntry kEntries[] = {
     {"SaveWindowLayout", V, {}, 0, RunSaveWindowLayout},
     {"SetCFGValue", V, {S, S}, 2, RunSetCFGValue},
     {"SmartOpen", V, {S}, 1, RunSmartOpen},
-    {"Str", S, {I}, 1, RunStr},
+    {"Str", S, {I}, 1, RunStr, UnboxedStr},
     {"StringCountIx", I, {S, S}, 2, RunStringCountIx},
     {"StringGetIx", S, {S, S, I}, 3, RunStringGetIx},
     {"StringReplace", S, {S, S, S}, 3, RunStringReplace},

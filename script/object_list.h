@@ -12,13 +12,12 @@
 #pragma once
 
 #include <cstddef>
-#include <list>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "script/block_pool.h"
 #include "script/value_holder.h"
 
 class ObjectBinding : public ScriptObject {
@@ -38,9 +37,10 @@ using BindingList = std::vector<std::unique_ptr<ObjectBinding>>;
 
 class ObjectListBinding : public ScriptObject {
  public:
-  // The nodes come from the interpreter's block pool: a list of many
-  // elements is built and freed without a general allocation per node.
-  using Elements = std::list<std::unique_ptr<ValueHolder>, PoolAllocator<std::unique_ptr<ValueHolder>>>;
+  // Contiguous runs of element pointers: a list of many elements is built
+  // with one allocation per few dozen elements, walked without chasing a
+  // node per element, and grows at both ends in constant time.
+  using Elements = std::deque<std::unique_ptr<ValueHolder>>;
 
   ObjectListBinding() = default;
   // The cursor points into this very list: a list is never copied or moved,
@@ -58,13 +58,25 @@ class ObjectListBinding : public ScriptObject {
   // Empties the list without destroying the elements: the caller takes them.
   std::vector<std::unique_ptr<ValueHolder>> RemoveAll();
   void Append(std::unique_ptr<ValueHolder> element) { elements_.push_back(std::move(element)); }
-  void Prepend(std::unique_ptr<ValueHolder> element) { elements_.push_front(std::move(element)); }
+  void Prepend(std::unique_ptr<ValueHolder> element) {
+    elements_.push_front(std::move(element));
+    // The cursor stays on its element.
+    if (cursor_ != kNoCursor) ++cursor_;
+  }
+  // Moves every element of other, in order, to the end (front); other ends
+  // empty, its cursor unset.
+  void AppendAll(ObjectListBinding& other);
+  void PrependAll(ObjectListBinding& other);
+  // Read-only: the cursor is a position that only the members above keep
+  // on its element.
   const Elements& Items() const { return elements_; }
-  Elements& Items() { return elements_; }
 
  private:
+  static constexpr std::size_t kNoCursor = static_cast<std::size_t>(-1);
+  ValueHolder* Place(std::size_t at);
+
   Elements elements_;
-  Elements::iterator cursor_ = elements_.end();
+  std::size_t cursor_ = kNoCursor;
 };
 
 // 1 when some element's comparison text equals the text ignoring case (an

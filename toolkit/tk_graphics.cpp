@@ -100,19 +100,23 @@ pw::HDC tk_BeginDrawing(CanvasView* view) {
   if (view == nullptr) return nullptr;
   GraphicsState& s = Graphics();
   if (s.target == view) return view->FetchDC();
-  if (s.target != nullptr) {
-    // The released context loses its selections: the objects can go later.
-    pw::HDC old = s.target->FetchDC();
-    if (old != nullptr) {
-      pw::SelectObject(old, pw::GetStockObject(pw::BLACK_PEN));
-      pw::SelectObject(old, pw::GetStockBrush(pw::WHITE_BRUSH));
-    }
-    s.target->ReleaseDC();
-  }
+  // The released context loses its selections: the objects can go later.
+  tk_FlushDrawing();
   s.target = view;
   pw::HDC dc = view->FetchDC();
   if (dc != nullptr && view->context() != nullptr) ApplyAll(dc, *view->context());
   return dc;
+}
+
+void tk_FlushDrawing() {
+  GraphicsState& s = Graphics();
+  if (s.target == nullptr) return;
+  if (pw::HDC dc = s.target->FetchDC()) {
+    pw::SelectObject(dc, pw::GetStockObject(pw::BLACK_PEN));
+    pw::SelectObject(dc, pw::GetStockBrush(pw::WHITE_BRUSH));
+  }
+  s.target->ReleaseDC();
+  s.target = nullptr;
 }
 
 void tk_ForgetDrawingTarget(CanvasView* view) {

@@ -68,6 +68,10 @@ void tk_ScrollArea(CanvasView* view, int x, int y, int width, int height, int dx
 // The device context of the canvas with its context applied, making it the
 // drawing target; null when it has none.
 pw::HDC tk_BeginDrawing(CanvasView* view);
+// Gives the drawing target's device context back, so that what was drawn
+// reaches the screen; the next drawing fetches it again with the context
+// applied.
+void tk_FlushDrawing();
 // A canvas that goes stops being the drawing target.
 void tk_ForgetDrawingTarget(CanvasView* view);
 // How many times tk_ScrollArea ran, for tests of incremental drawing.

@@ -203,7 +203,10 @@ CanvasView* tk_CreateSplitter(CanvasView* canvas, int height, int event_mask) {
   int lower_top = r.top + height + kBarHeight;
   pw::HWND lower_window = pw::CreateWindowExW(pw::WS_EX_STATICEDGE, u"CanvasClass", u"",
                                               pw::WS_CHILD | pw::WS_CLIPCHILDREN, 0, lower_top, width,
-                                              std::max(0, frame_height - r.top - height - kBarHeight), frame->window(),
+                                              // the footer keeps its own strip at the bottom
+                                              std::max(0, frame_height - frame->footer_height() - r.top - height -
+                                                              kBarHeight),
+                                              frame->window(),
                                               nullptr, tk_Instance(), nullptr);
   pw::SetWindowLongPtrW(lower_window, pw::GWLP_WNDPROC, reinterpret_cast<pw::LONG_PTR>(tk_CanvasProc));
   auto* lower = new CanvasView(lower_window, frame, event_mask);

@@ -135,6 +135,7 @@ void TextPanel::LogMess(std::string_view text) {
   UpdateScrollBars();
   ++line_count_;
   Trim();
+  tk_FlushDrawing();
 }
 
 void TextPanel::Clear() {
@@ -256,5 +257,6 @@ int TextPanel::HandleEvent(const ToolkitEvent& event) {
     default:
       break;
   }
+  tk_FlushDrawing();
   return 0;
 }

@@ -271,4 +271,12 @@ int rafcc_CreateWithLine(std::string_view given, std::string_view line, int& err
   return result;
 }
 
-int rafcc_LinkFile(std::string_view, std::string_view) { return 1; }
+int rafcc_LinkFile(std::string_view target, std::string_view link) {
+  const std::string native_target = sys_NativePath(target);
+  const std::string native_link = sys_NativePath(link);
+  if (::symlink(native_target.c_str(), native_link.c_str()) == 0) return 0;
+  const int error = errno;
+  msg_ReportF(MSG_ERROR, "Can not link %s to %s: %s", native_link.c_str(), native_target.c_str(),
+              sys_StrError(error).c_str());
+  return -1;
+}

@@ -38,5 +38,6 @@ int rafcc_PublishNew(std::string_view from, std::string_view to);
 // an empty or cut file under the name. The file gets the mode of a new
 // file. 0; -2 when the name exists; -1 with error set (no message).
 int rafcc_CreateWithLine(std::string_view name, std::string_view line, int& error);
-// Links are not made by this layer; answers 1.
+// Makes `link` a symbolic link to `target`; an existing `link` is never
+// replaced. 0, or -1 reported at level 8.
 int rafcc_LinkFile(std::string_view target, std::string_view link);

@@ -259,6 +259,13 @@ unsigned sys_NewFileMode() {
   return 0666u & ~static_cast<unsigned>(mask);
 }
 
+int rafcc_GiveModeOf(std::string_view name, std::string_view model) {
+  struct stat status {};
+  if (sys_Stat(model, status) != 0) return -1;
+  std::string native = sys_NativePath(rafcc_TrimmedName(name));
+  return ::chmod(native.c_str(), status.st_mode & 07777) == 0 ? 0 : -1;
+}
+
 int rafcc_GiveNewFileMode(std::string_view name) {
   std::string native = sys_NativePath(rafcc_TrimmedName(name));
   return ::chmod(native.c_str(), static_cast<mode_t>(sys_NewFileMode())) == 0 ? 0 : -1;

@@ -60,6 +60,9 @@ unsigned sys_NewFileMode();
 // Gives a file (usually a private temporary file about to become a new
 // target) the mode of a newly created file. 0, or -1 with errno set.
 int rafcc_GiveNewFileMode(std::string_view name);
+// Gives the file the permission bits of the model file. 0, or -1 with errno
+// set.
+int rafcc_GiveModeOf(std::string_view name, std::string_view model);
 // No drive letters on this platform: "".
 std::string rafcc_GetDrives();
 int path_ShortNamesOnly();

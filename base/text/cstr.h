@@ -26,6 +26,10 @@ std::string& cstr_ToLower(std::string& text);
 int cstr_CompareNoCase(std::string_view a, std::string_view b);
 // The same over at most n positions; -1 or 1 when one text ends first.
 int cstr_CompareNoCaseN(std::string_view a, std::string_view b, int n);
+// The text with every byte folded as cstr_CompareNoCase folds it: two keys
+// compared bytewise (as unsigned bytes, std::string's compare) are in the
+// order cstr_CompareNoCase gives their texts. For sorting many texts.
+std::string cstr_CompareKey(std::string_view text);
 // The first position in text where pattern matches ignoring case; null when
 // the pattern is empty, longer than the text or absent.
 const char* cstr_FindNoCase(std::string_view text, std::string_view pattern);

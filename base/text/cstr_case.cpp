@@ -45,6 +45,12 @@ int cstr_CompareNoCase(std::string_view a, std::string_view b) {
   return cstr_CompareNoCaseN(a, b, std::numeric_limits<int>::max());
 }
 
+std::string cstr_CompareKey(std::string_view text) {
+  std::string key(text);
+  for (char& c : key) c = static_cast<char>(FoldByte(static_cast<unsigned char>(c)));
+  return key;
+}
+
 int cstr_CompareNoCaseN(std::string_view a, std::string_view b, int n) {
   for (size_t i = 0; static_cast<int>(i) < n; ++i) {
     if (i >= a.size()) return i >= b.size() ? 0 : -1;

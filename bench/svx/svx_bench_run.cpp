@@ -24,6 +24,11 @@ class BenchStr : public BuiltinFunction {
     if (vstack_PopInt(app.GetValueStack(), value) == 0) return 0;
     return vstack_PushString(app.GetValueStack(), std::to_string(value));
   }
+  int RunUnboxed(ScriptApplication&, std::span<const ScalarValue> args, ScalarValue& result) override {
+    if (args.size() != 1 || args[0].kind != ScalarValue::Kind::kInt) return -1;
+    result = ScalarValue::String(std::to_string(args[0].integer));
+    return 2;
+  }
 };
 
 }  // namespace

@@ -6,7 +6,8 @@
 #include "engine/commands/life_handlers.h"
 #include "engine/lock_list.h"
 
-int cmd_CopyDocument(std::string_view source, std::string_view target, const char* context) {
+int cmd_CopyDocument(std::string_view source, std::string_view target, const char* context,
+                     CopyFilter* filter) {
   ResolvedDocument from;
   if (life_ResolveDocument(context, source, from) != 0) return -1;
   ResolvedDocument to;
@@ -31,7 +32,8 @@ int cmd_CopyDocument(std::string_view source, std::string_view target, const cha
       return -1;
     }
   }
-  if (life_CopyFile(from.path, to.path) != 0) {
+  const int copied = filter == nullptr ? life_CopyFile(from.path, to.path) : life_CopyThrough(from.path, to.path, *filter);
+  if (copied != 0) {
     msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, from.path.c_str());
     return -1;
   }

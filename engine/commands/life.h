@@ -10,6 +10,8 @@
 // (the command name) as prefix.
 #pragma once
 
+class CopyFilter;
+
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,7 +52,10 @@ int cmd_RestoreDocumentFile(const char* context, std::string_view product,
                             std::string_view product_directory, bool released, bool read_only);
 int cmd_AddGlobalDocument(std::string_view product, std::string_view name,
                           std::string_view file, const char* context);
-int cmd_CopyDocument(std::string_view source, std::string_view target, const char* context);
+// With a filter, the document is copied entry by entry through it when the
+// filter asks for that.
+int cmd_CopyDocument(std::string_view source, std::string_view target, const char* context,
+                     CopyFilter* filter = nullptr);
 int cmd_CopyOutVersion(std::string_view product, std::string_view version,
                        std::string_view directory, const char* context);
 
@@ -101,6 +106,8 @@ int life_ResolveDocument(const char* context, std::string_view name, ResolvedDoc
 
 // Copies a file keeping its modification time; 0 or -1 (not reported).
 int life_CopyFile(std::string_view from, std::string_view to);
+// The same through an entry filter.
+int life_CopyThrough(std::string_view from, std::string_view to, CopyFilter& filter);
 
 // Copies a document to a new place in the store; a document of the
 // release-5 or release-6 line formats gets `identity` written into its

@@ -135,6 +135,11 @@ int life_CopyFile(std::string_view from, std::string_view to) {
   return doc_Copy(from, to, nullptr, 1) == 0 ? 0 : -1;
 }
 
+int life_CopyThrough(std::string_view from, std::string_view to, CopyFilter& filter) {
+  LevelMaskScope quiet(0);
+  return doc_Copy(from, to, &filter, 1) == 0 ? 0 : -1;
+}
+
 int life_CopyWithIdentity(std::string_view from, std::string_view to, std::string_view identity) {
   IdentityFilter filter;
   filter.Init(lfmt_DetectKind(from), std::string(identity));

@@ -1,6 +1,7 @@
 // restore document <filespec> <identity>: puts a file back as the file of a
 // document version.
 #include "base/sys/file_tests.h"
+#include "base/text/message.h"
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
 #include "engine/product_change.h"
@@ -13,6 +14,12 @@ int cmd_RestoreDocumentFile(const char* context, std::string_view product,
   if (released) {
     const int lifted = store.LiftProtection();
     if (lifted != 0) return lifted;
+  }
+  // The target is deleted before the copy: a source that is the target
+  // itself would be gone before it could be read.
+  if (rafcc_SameFile(source, target)) {
+    msg_ReportF(MSG_ERROR, "%s: illegal file name: %s", context, std::string(source).c_str());
+    return -1;
   }
   StoreFile old(target, context);
   if (old.Delete() != 0) return -1;

@@ -2,7 +2,6 @@
 // and the modal loop with its end.
 #include "platform/controls.h"
 #include "platform/dialog.h"
-#include "platform/font_provider.h"
 #include "platform/gdi.h"
 #include "platform_fixture.h"
 
@@ -39,16 +38,11 @@ DialogTemplate ThreeItems() {
   return t;
 }
 
-class DialogTest : public PlatformTest {
+class DialogTest : public FixedFontTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    SetFontProvider(MakeFixedFontProvider());
+    FixedFontTest::SetUp();
     heard.clear();
-  }
-  void TearDown() override {
-    SetFontProvider(MakeFreeTypeFontProvider());
-    PlatformTest::TearDown();
   }
 };
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/font_provider.h"
 #include "platform/gdi.h"
 #include "platform/gdi_objects.h"
 #include "platform_fixture.h"
@@ -58,17 +57,7 @@ struct Canvas {
   }
 };
 
-class DrawTest : public PlatformTest {
- protected:
-  void SetUp() override {
-    PlatformTest::SetUp();
-    SetFontProvider(MakeFixedFontProvider());
-  }
-  void TearDown() override {
-    SetFontProvider(MakeFreeTypeFontProvider());
-    PlatformTest::TearDown();
-  }
-};
+using DrawTest = FixedFontTest;
 
 TEST_F(DrawTest, RectangleCoversItsCornersExclusiveOfRightAndBottom) {
   Canvas c(40, 40);

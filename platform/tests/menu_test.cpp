@@ -142,5 +142,125 @@ TEST_F(MenuBarTest, ClickOnBarThenOnItem) {
   EXPECT_TRUE(Commands().empty());
 }
 
+TEST_F(MenuBarTest, AltSpaceOpensTheSystemMenuWhoseChoicesAreSystemCommands) {
+  AppendMenuW(GetSystemMenu(frame_, FALSE), MF_STRING, 200, u"Clear Debug");
+  input::KeyDown(VK_MENU);
+  input::Key(VK_SPACE);
+  input::KeyUp(VK_MENU);
+  input::Key(VK_UP, true);  // from nothing to the last item: the one added
+  input::Key(VK_RETURN);
+  Pump();
+  std::vector<WPARAM> commands;
+  for (const Seen& s : Of(WM_SYSCOMMAND, frame_))
+    if (s.w != SC_KEYMENU) commands.push_back(s.w);
+  EXPECT_EQ(commands, std::vector<WPARAM>{200});
+  EXPECT_TRUE(Of(WM_COMMAND, frame_).empty());
+
+  input::KeyDown(VK_MENU);
+  input::Key(VK_SPACE);
+  input::KeyUp(VK_MENU);
+  input::Key('N');  // Mi&nimize
+  Pump();
+  EXPECT_TRUE(IsIconic(frame_));
+}
+
+class SubmenuTest : public MenuBarTest {
+ protected:
+  void SetUp() override {
+    MenuBarTest::SetUp();
+    HMENU file = GetSubMenu(GetMenu(frame_), 0);
+    recent_ = CreatePopupMenu();
+    AppendMenuW(recent_, MF_STRING, 21, u"&One");
+    AppendMenuW(recent_, MF_STRING, 22, u"&Two");
+    InsertMenuW(file, 0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(recent_), u"&Recent");
+    DrawMenuBar(frame_);
+    Pump();
+    Log().clear();
+  }
+  // The popup windows open at the moment, top-level "#32768" windows.
+  static std::vector<HWND> Popups() {
+    std::vector<HWND> out;
+    for (HWND h = GetTopWindow(nullptr); h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) {
+      char16_t cls[16];
+      GetClassNameW(h, cls, 16);
+      if (std::u16string(cls) == u"#32768" && IsWindowVisible(h)) out.push_back(h);
+    }
+    return out;
+  }
+  HMENU recent_ = nullptr;
+};
+
+TEST_F(SubmenuTest, KeysOpenASubmenuBesideItsItemAndLeftOrEscCloseOnlyIt) {
+  size_t open = 0;
+  input::KeyDown(VK_MENU);
+  input::Key('F');
+  input::KeyUp(VK_MENU);
+  input::Key(VK_RIGHT, true);  // "Recent" is the first item: its submenu opens
+  headless_->QueueStep(10, [&] {
+    open = Popups().size();
+    input::Key(VK_LEFT, true);  // closes the submenu only
+    input::Key(VK_RIGHT, true);
+    input::Key(VK_ESCAPE);  // the same
+    input::Key(VK_RETURN);  // opens it again
+    input::Key(VK_DOWN, true);
+    input::Key(VK_RETURN);
+  });
+  Pump();
+  EXPECT_EQ(open, 2u) << "the file popup and its submenu";
+  EXPECT_EQ(Commands(), std::vector<int>{22});
+  std::vector<std::pair<HMENU, int>> inits;
+  for (const Seen& s : Of(WM_INITMENUPOPUP)) inits.emplace_back(reinterpret_cast<HMENU>(s.w), LOWORD(s.l));
+  ASSERT_EQ(inits.size(), 4u);
+  EXPECT_EQ(inits[1], (std::pair<HMENU, int>{recent_, 0})) << "the submenu's position in its parent";
+  EXPECT_TRUE(Popups().empty());
+}
+
+TEST_F(SubmenuTest, ThePointerOpensTheSubmenuAndAClickThereChooses) {
+  RECT wr;
+  GetWindowRect(frame_, &wr);
+  int barY = wr.top + 4 + 18 + 9;
+  RECT file{};
+  RECT sub{};
+  size_t first = 0;
+  input::Click(input::kLeft, wr.left + 10, barY);
+  // Hovering over "Recent" (the first row of the file popup) opens its submenu.
+  headless_->QueueStep(10, [&] {
+    std::vector<HWND> now = Popups();
+    first = now.size();
+    if (!now.empty()) GetWindowRect(now[0], &file);
+    input::MoveMouse(file.left + 20, file.top + 2 + 9);
+  });
+  headless_->QueueStep(10, [&] {
+    for (HWND h : Popups()) {
+      RECT r;
+      GetWindowRect(h, &r);
+      if (r.left != file.left) sub = r;
+    }
+    input::MoveMouse(sub.left + 20, sub.top + 2 + 18 + 9);
+    input::Click(input::kLeft, sub.left + 20, sub.top + 2 + 18 + 9);
+  });
+  Pump();
+  EXPECT_EQ(first, 1u);
+  EXPECT_GE(sub.left, file.right - 4) << "beside the item";
+  EXPECT_EQ(sub.top, file.top) << "level with the item";
+  EXPECT_EQ(Commands(), std::vector<int>{22});
+}
+
+TEST_F(SubmenuTest, ShownAsWindowsAPopupWithASubmenuAnswersItsCommand) {
+  headless_->SetShowBoxes(true);
+  HMENU popup = CreatePopupMenu();
+  AppendMenuW(popup, MF_STRING, 31, u"&Copy");
+  HMENU more = CreatePopupMenu();
+  AppendMenuW(more, MF_STRING, 41, u"&Special");
+  AppendMenuW(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(more), u"&More");
+  headless_->QueueStep(10, [] {
+    input::Key('M');  // keys, as a person types them
+    input::Key('S');
+  });
+  EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 50, 50, 0, frame_, nullptr), 41);
+  EXPECT_EQ(Of(WM_INITMENUPOPUP).size(), 2u) << "once for the popup, once for its submenu";
+  DestroyMenu(popup);
+}
+
 }  // namespace
 }  // namespace pw::testing

@@ -1,5 +1,7 @@
 #include "platform_fixture.h"
 
+#include "platform/font_provider.h"
+
 namespace pw::testing {
 
 std::vector<Seen>& Log() {
@@ -70,6 +72,16 @@ void PlatformTest::Pump() {
     TranslateMessage(&m);
     DispatchMessageW(&m);
   }
+}
+
+void FixedFontTest::SetUp() {
+  PlatformTest::SetUp();
+  SetFontProvider(MakeFixedFontProvider());
+}
+
+void FixedFontTest::TearDown() {
+  SetFontProvider(MakeFreeTypeFontProvider());
+  PlatformTest::TearDown();
 }
 
 }  // namespace pw::testing

@@ -51,4 +51,12 @@ class PlatformTest : public ::testing::Test {
   std::vector<std::string> failures_;
 };
 
+// The same with the fixed-metric font, so that sizes and positions come
+// out the same on every machine.
+class FixedFontTest : public PlatformTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
 }  // namespace pw::testing

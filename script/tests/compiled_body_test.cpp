@@ -4,6 +4,7 @@
 // leave the call stack the same.
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -17,16 +18,30 @@ namespace {
 
 // A stand-in for the built-in Time (the registry knows only the built-ins'
 // own names): it shows the names on the call stack, newest first, as a
-// failing call would dump them, and answers 0.
+// failing call would dump them, and answers 0. Called unboxed it declines
+// every other time, so that compiled bodies take both ways to it.
 class TestWhere : public BuiltinFunction {
  public:
   TestWhere() : BuiltinFunction("Time", TC_INT, {}) {}
   int Run(ScriptApplication& app) override {
+    ShowStack(app);
+    return vstack_PushInt(app.GetValueStack(), 0);
+  }
+  int RunUnboxed(ScriptApplication& app, std::span<const ScalarValue> args, ScalarValue& result) override {
+    declined_ = !declined_;
+    if (declined_ || !args.empty()) return -1;
+    ShowStack(app);
+    result = ScalarValue::Int(0);
+    return 2;
+  }
+
+ private:
+  static void ShowStack(ScriptApplication& app) {
     Output() += "stack:";
     for (const std::string& name : app.GetCallStack().Names()) Output() += " " + name;
     Output() += '\n';
-    return vstack_PushInt(app.GetValueStack(), 0);
   }
+  bool declined_ = false;
 };
 
 struct Case {
@@ -108,6 +123,7 @@ TEST_F(CompiledBodies, BenchmarkProgramsGiveTheTreeWalksResults) {
       {"list", {{"100000", "2000"}, {"item99999", "item1999"}}},
       {"member", {{"1000000", "20000"}}},
       {"string", {{"300000", "3000"}, {"item299999", "item2999"}}},
+      {"sets", {{"100000", "2000"}, {"99999 - i", "1999 - i"}, {"149999 - i", "2999 - i"}}},
   };
   for (const Program& program : programs) {
     Case c{program.name, ReadBenchmark(program.name), "Main"};

@@ -165,6 +165,56 @@ TEST(ScriptList, SortIgnoresCase) {
   EXPECT_EQ(sorted[3], "C");
 }
 
+TEST(ScriptList, SortPutsLatinLettersAfterAsciiAndARingBeforeAUmlaut) {
+  ValueStack stack;
+  auto list = Strings({"\xE4", "z", "\xC5" "b", "\xE5" "a", "item10", "item9"});
+  ASSERT_EQ(Call(*list, "Sort", stack), 1);
+  EXPECT_EQ(Contents(*list), (Texts{"item10", "item9", "z", "\xE5" "a", "\xC5" "b", "\xE4"}));
+}
+
+// The set operations on lists long enough that their look-up tables grow
+// while they are filled.
+TEST(ScriptList, SetOperationsOnLongLists) {
+  Texts left;
+  Texts right;
+  for (int i = 0; i < 3000; ++i) {
+    left.push_back("e" + std::to_string(i));
+    right.push_back("E" + std::to_string(i + 2000));
+  }
+  ValueStack stack;
+  auto list = Strings(left);
+  ASSERT_EQ(Call(*list, "Or", stack, Args(Strings(right))), 2);
+  Texts both = Contents(static_cast<ListValueHolder&>(*stack.Pop()));
+  ASSERT_EQ(both.size(), 5000U);
+  EXPECT_EQ(both[2999], "e2999");
+  EXPECT_EQ(both[3000], "E3000");
+  EXPECT_EQ(both.back(), "E4999");
+  ASSERT_EQ(Call(*list, "Minus", stack, Args(Strings(right))), 2);
+  Texts rest = Contents(static_cast<ListValueHolder&>(*stack.Pop()));
+  ASSERT_EQ(rest.size(), 2000U);
+  EXPECT_EQ(rest.back(), "e1999");
+  ASSERT_EQ(Call(*list, "And", stack, Args(Strings(right))), 2);
+  EXPECT_EQ(Contents(static_cast<ListValueHolder&>(*stack.Pop())).size(), 1000U);
+}
+
+// Elements added before the current one leave the cursor on it.
+TEST(ScriptList, CursorStaysOnItsElementWhenTheListGrowsInFront) {
+  ValueStack stack;
+  auto list = Strings({"m", "n"});
+  ASSERT_EQ(Call(*list, "GetFirst", stack), 2);
+  EXPECT_EQ(PopText(stack), "m");
+  ASSERT_EQ(Call(*list, "InsFirst", stack, Args(Text("b"))), 1);
+  ASSERT_EQ(Call(*list, "ConcatFirst", stack, Args(Strings({"a"}))), 1);
+  ASSERT_EQ(Call(*list, "InsLast", stack, Args(Text("z"))), 1);
+  ASSERT_EQ(Call(*list, "GetNext", stack), 2);
+  EXPECT_EQ(PopText(stack), "n");
+  ASSERT_EQ(Call(*list, "GetPrev", stack), 2);
+  EXPECT_EQ(PopText(stack), "m");
+  ASSERT_EQ(Call(*list, "GetPrev", stack), 2);
+  EXPECT_EQ(PopText(stack), "b");
+  EXPECT_EQ(Contents(*list), (Texts{"a", "b", "m", "n", "z"}));
+}
+
 TEST(ScriptList, ConcatMovesElementsAndIsInListIgnoresCase) {
   ValueStack stack;
   auto list = Strings({"m"});

@@ -11,6 +11,11 @@
 // --hold MS keeps the splash up that long before the loop starts;
 // --quit-after S ends the program S seconds into the loop. Closing the main
 // window ends it too (exit code 0).
+// --frames shows a frame instead: a menu bar (File: Open 101, Quit 102), two
+// canvases split by a bar, and a log window fed 300 lines; it prints
+//   frames BAR CANVAS MAIN    the bar's and the upper canvas's middle on
+//                             the screen as x,y, MAIN the frame's X window
+//   key 0xM+C                 a key event: modifier bits M, toolkit code C
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +29,14 @@
 #include "platform/window.h"
 #include "platform/x11/backend_choice.h"
 #include "platform/x11/x11_backend.h"
+#include "toolkit/tk_canvas.h"
 #include "toolkit/tk_debug.h"
 #include "toolkit/tk_events.h"
+#include "toolkit/tk_frame.h"
+#include "toolkit/tk_graphics.h"
+#include "toolkit/tk_menu.h"
+#include "toolkit/tk_panes.h"
+#include "toolkit/tk_text_panel.h"
 #include "toolkit/tk_init.h"
 #include "toolkit/tk_tick.h"
 #include "toolkit/tk_window.h"
@@ -45,9 +56,68 @@ class PrintingProgram : public ToolkitProgram {
     if (e.kind == TK_IDLE) return 0;
     Say("event kind=" + std::to_string(e.kind) + " detail=" + std::to_string(e.detail) + " value=" +
         std::to_string(e.value) + " x=" + std::to_string(e.x) + " y=" + std::to_string(e.y));
-    return e.kind == TK_CLOSE ? 2 : 0;
+    if (e.kind == TK_KEY && e.detail >= 0x400) {
+      char text[40];
+      std::snprintf(text, sizeof text, "key 0x%x+%d", e.detail & 0xFC00, e.detail & 0x3FF);
+      Say(text);
+    }
+    if (e.kind == TK_CLOSE) return 2;
+    // The log panel follows in the chain.
+    return next() != nullptr ? next()->HandleEvent(e) : 0;
   }
 };
+
+std::string Middle(ToolkitWindow* object) {
+  pw::RECT r{0, 0, 0, 0};
+  pw::GetWindowRect(object->window(), &r);
+  return std::to_string((r.left + r.right) / 2) + "," + std::to_string((r.top + r.bottom) / 2);
+}
+
+void ShowBeforeTheLoop(pw::HWND main, int hold_ms);
+
+// The frame scene: runs until the frame is closed.
+int RunFrames() {
+  FrameWindow* frame = tk_CreateMainFrame(Rect{40, 40, 539, 439}, WString("tkdemo frames"), TK_FRAME_FOOTER, 0);
+  if (frame == nullptr) return 1;
+  std::unique_ptr<MenuBar> bar(tk_CreateMenuBar(frame));
+  std::unique_ptr<PopupMenu> file(tk_CreateSubmenu(WString("File"), bar.get(), 100, nullptr));
+  tk_AddMenuBarEntry(frame, bar.get(), file.get(), WString("File"), 1);
+  std::unique_ptr<MenuCommand> open(tk_AddMenuCommand(file.get(), WString("Open"), 101, nullptr, 1));
+  std::unique_ptr<MenuCommand> quit(tk_AddMenuCommand(file.get(), WString("Quit"), 102, nullptr, 1));
+  frame->Show(1);
+  CanvasView* upper = tk_CreateCanvas(frame, TK_MASK_KEYS | TK_MASK_PRESS, 0, -1);
+  pw::RECT client;
+  pw::GetClientRect(frame->window(), &client);
+  CanvasView* lower = tk_CreateSplitter(upper, (client.bottom - frame->footer_height()) / 2, TK_MASK_PRESS);
+  if (upper == nullptr || lower == nullptr) return 1;
+  tk_SetFooterTexts(frame, WString("tkdemo"), WString("frames"));
+  FrameWindow* log_frame = tk_CreateDocumentWindow(frame, WString("tkdemo log"), 400, 300, TK_FRAME_OWNED);
+  pw::MoveWindow(log_frame->window(), 560, 40, 400, 300, pw::TRUE);
+  log_frame->Show(1);
+  CanvasView* log_canvas = tk_CreateCanvas(log_frame, 0, 0, -1);
+  PrintingProgram program;
+  tk_SetProgram(&program);
+  TextPanel panel;
+  panel.Attach(log_frame, log_canvas, 1000);
+  for (int i = 1; i <= 300; ++i) panel.LogMess("tkdemo log line " + std::to_string(i) + "\tand a TAB");
+  ShowBeforeTheLoop(frame->window(), 0);
+  // Events wait for the loop: the paints of the first show went by unseen.
+  panel.Refresh();
+  tk_FlushDrawing();
+  auto* x = dynamic_cast<pw::x11::X11Backend*>(&pw::GetBackend());
+  Say("frames " + Middle(upper->bar_below) + " " + Middle(upper) + " " +
+      std::to_string(x != nullptr ? x->XWindowOf(frame->window()) : 0));
+  tk_MessageLoop(0);
+  panel.Detach();
+  tk_SetProgram(nullptr);
+  tk_DestroyFrame(log_frame);
+  quit.reset();
+  open.reset();
+  file.reset();
+  tk_RemoveMenuBar(frame, bar.release());
+  tk_DestroyFrame(frame);
+  return 0;
+}
 
 int Post(int kind, int detail, int x, int y) {
   return tk_PostEvent(nullptr, kind, detail, 0, x, y, nullptr, nullptr, nullptr, 0);
@@ -118,18 +188,19 @@ void ShowBeforeTheLoop(pw::HWND main, int hold_ms) {
 
 int main(int argc, char** argv) {
   std::string log_path;
-  bool root_only = false;
+  bool root_only = false, frames = false;
   int lines = 20, hold_ms = 0, quit_after = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     bool has_value = i + 1 < argc;
     if (a == "--root") root_only = true;
+    else if (a == "--frames") frames = true;
     else if (a == "--log" && has_value) log_path = argv[++i];
     else if (a == "--lines" && has_value) lines = std::atoi(argv[++i]);
     else if (a == "--hold" && has_value) hold_ms = std::atoi(argv[++i]);
     else if (a == "--quit-after" && has_value) quit_after = std::atoi(argv[++i]);
     else {
-      std::fprintf(stderr, "usage: tkdemo [--log FILE] [--root] [--lines N] [--hold MS] [--quit-after S]\n");
+      std::fprintf(stderr, "usage: tkdemo [--log FILE] [--root] [--lines N] [--hold MS] [--quit-after S] [--frames]\n");
       return 2;
     }
   }
@@ -150,6 +221,7 @@ int main(int argc, char** argv) {
   Say("root " + root);
   if (root_only) return 0;
   tk_InstallClientSinks();
+  if (frames) return RunFrames();
   init_ShowSplash("tkdemo", "initbitmap");
   pw::HWND main_window = tk_CreateWindow(u"APluginWinClass", WString("tkdemo"),
                                          pw::WS_OVERLAPPEDWINDOW | pw::WS_VISIBLE, 40, 40, 400, 300, nullptr, nullptr,

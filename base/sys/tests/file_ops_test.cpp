@@ -226,3 +226,26 @@ TEST(ProgramFiles, BesideTheRunningProgram) {
 }
 
 }  // namespace
+
+TEST_F(FileOps, LinkMakesASymbolicLinkAndNeverReplacesAName) {
+  WriteRaw(Path("target"), "bytes");
+  ::chmod(Path("target").c_str(), 0444);
+  EXPECT_EQ(rafcc_LinkFile(Path("target"), Path("link")), 0);
+  EXPECT_EQ(rafcc_IsLink(Path("link")), 1);
+  EXPECT_EQ(ReadRaw(Path("link")), "bytes");
+  Reports reports;
+  EXPECT_EQ(rafcc_LinkFile(Path("target"), Path("link")), -1);
+  ASSERT_EQ(reports.texts.size(), 1u);
+  EXPECT_EQ(reports.texts[0].rfind("8 Can not link " + Path("link") + " to " + Path("target") + ": ", 0), 0u)
+      << reports.texts[0];
+}
+
+TEST_F(FileOps, AFileTakesTheModeOfAnother) {
+  WriteRaw(Path("model"), "m");
+  WriteRaw(Path("file"), "f");
+  ::chmod(Path("model").c_str(), 0444);
+  ::chmod(Path("file").c_str(), 0600);
+  EXPECT_EQ(rafcc_GiveModeOf(Path("file"), Path("model")), 0);
+  EXPECT_EQ(Mode(Path("file")), 0444u);
+  EXPECT_EQ(rafcc_GiveModeOf(Path("file"), Path("missing")), -1);
+}

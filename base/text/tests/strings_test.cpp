@@ -25,9 +25,14 @@ TEST(CompareNoCase, LatinOrderTable) {
       {"\xD7", "\xF7", -1},  // multiplication and division signs do not fold
       {"\xC9", "\xE9", 0},
       {"product", "PRODUCT", 0},
+      {"\xE9", "z", 1},  // bytes above 127 sort after ASCII
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(Sign(cstr_CompareNoCase(c.a, c.b)), c.sign) << "'" << c.a << "' vs '" << c.b << "'";
+    // The sort key orders bytewise as the comparison does.
+    EXPECT_EQ(Sign(cstr_CompareKey(c.a).compare(cstr_CompareKey(c.b))), c.sign)
+        << "key of '" << c.a << "' vs '" << c.b << "'";
+  }
 }
 
 TEST(CompareNoCase, BoundedAndFind) {

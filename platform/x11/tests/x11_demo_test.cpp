@@ -4,13 +4,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/sys/sys_process.h"
@@ -38,32 +33,16 @@ bool ReadPng(const std::string& path, pw::Surface* out) {
 // pwdemo running on the server, its report read from a log file.
 class DemoTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    log_ = WorkDir() / "pwdemo.log";
-    ASSERT_EQ(sys_StartProgram({PWDEMO, "--log", log_.string()}, pid_), 0);
-    std::string ready;
-    ASSERT_TRUE(WaitForLine("ready ", &ready)) << "pwdemo did not show its window within 10 s:\n" << ReadAll(log_);
-    std::istringstream in(ready);
-    std::string word;
-    in >> word >> wid_ >> x_ >> y_;
-  }
+  static void SetUpTestSuite() { ASSERT_TRUE(demo_.Start({PWDEMO}, "pwdemo")); }
   static void TearDownTestSuite() {
-    if (pid_ > 0) sys_StopProgram(pid_);
-    pid_ = 0;
+    demo_.Stop();
     std::error_code ec;
     fs::remove_all(WorkDir(), ec);
   }
+  static bool WaitForLine(const std::string& prefix) { return demo_.WaitForLine(prefix); }
+  static std::string Log() { return demo_.Log(); }
 
-  static bool WaitForLine(const std::string& prefix, std::string* line = nullptr) {
-    return x11test::WaitForLine(log_, &taken_, prefix, line);
-  }
-
-  static inline fs::path log_;
-  static inline pid_t pid_ = 0;
-  static inline size_t taken_ = 0;
-  static inline std::string wid_;
-  static inline int x_ = 0;
-  static inline int y_ = 0;
+  static inline RunningTool demo_;
 };
 
 TEST_F(DemoTest, TheScreenShowsTheHeadlessPicture) {
@@ -78,13 +57,13 @@ TEST_F(DemoTest, TheScreenShowsTheHeadlessPicture) {
   ASSERT_TRUE(ReadPng(screen.string(), &got));
   ASSERT_EQ(got.width, 1024);
   ASSERT_EQ(got.height, 768);
-  ASSERT_LE(x_ + want.width, got.width);
-  ASSERT_LE(y_ + want.height, got.height);
+  ASSERT_LE(demo_.X(want.width), got.width);
+  ASSERT_LE(demo_.Y(want.height), got.height);
   int differ = 0;
   std::string first;
   for (int y = 0; y < want.height; ++y) {
     for (int x = 0; x < want.width; ++x) {
-      if (want.At(x, y) != got.At(x_ + x, y_ + y)) {
+      if (want.At(x, y) != got.At(demo_.X(x), demo_.Y(y))) {
         if (differ++ == 0) first = std::to_string(x) + "," + std::to_string(y);
       }
     }
@@ -93,31 +72,31 @@ TEST_F(DemoTest, TheScreenShowsTheHeadlessPicture) {
 }
 
 TEST_F(DemoTest, ClicksAndTheWheelArriveInTheChild) {
-  ASSERT_EQ(RunTool({"xdotool", "mousemove", std::to_string(x_ + 30), std::to_string(y_ + 40), "click", "1"}), 0);
-  EXPECT_TRUE(WaitForLine("WM_LBUTTONDOWN 30 40")) << ReadAll(log_);
-  EXPECT_TRUE(WaitForLine("WM_LBUTTONUP 30 40")) << ReadAll(log_);
+  ASSERT_EQ(RunTool({"xdotool", "mousemove", std::to_string(demo_.X(30)), std::to_string(demo_.Y(40)), "click", "1"}), 0);
+  EXPECT_TRUE(WaitForLine("WM_LBUTTONDOWN 30 40")) << Log();
+  EXPECT_TRUE(WaitForLine("WM_LBUTTONUP 30 40")) << Log();
   // Buttons 4 and 5 are the wheel, away from and towards the user.
   ASSERT_EQ(RunTool({"xdotool", "click", "4"}), 0);
-  EXPECT_TRUE(WaitForLine("WM_MOUSEWHEEL 120")) << ReadAll(log_);
+  EXPECT_TRUE(WaitForLine("WM_MOUSEWHEEL 120")) << Log();
   ASSERT_EQ(RunTool({"xdotool", "click", "5"}), 0);
-  EXPECT_TRUE(WaitForLine("WM_MOUSEWHEEL -120")) << ReadAll(log_);
+  EXPECT_TRUE(WaitForLine("WM_MOUSEWHEEL -120")) << Log();
 }
 
 TEST_F(DemoTest, TheKeypadWithThePointerOutside) {
   ASSERT_EQ(RunTool({"xdotool", "mousemove", "1000", "740"}), 0);
   ASSERT_EQ(RunTool({"xdotool", "key", "KP_Enter"}), 0);
-  EXPECT_TRUE(WaitForLine("WM_KEYDOWN 0x0D ext=1")) << ReadAll(log_);
+  EXPECT_TRUE(WaitForLine("WM_KEYDOWN 0x0D ext=1")) << Log();
   // With Num Lock (xdotool switches it on for KP_7, and leaves it on) the
   // keypad types digits: the layer's Num Lock follows the server's.
   ASSERT_EQ(RunTool({"xdotool", "key", "KP_7"}), 0);
-  EXPECT_TRUE(WaitForLine("WM_KEYDOWN 0x67 ext=0")) << ReadAll(log_);
-  EXPECT_TRUE(WaitForLine("WM_CHAR '7'")) << ReadAll(log_);
+  EXPECT_TRUE(WaitForLine("WM_KEYDOWN 0x67 ext=0")) << Log();
+  EXPECT_TRUE(WaitForLine("WM_CHAR '7'")) << Log();
 }
 
 TEST_F(DemoTest, TypedTextArrivesAsCharacters) {
   ASSERT_EQ(RunTool({"xdotool", "type", "aB"}), 0);
-  EXPECT_TRUE(WaitForLine("WM_CHAR 'a'")) << ReadAll(log_);
-  EXPECT_TRUE(WaitForLine("WM_CHAR 'B'")) << ReadAll(log_);
+  EXPECT_TRUE(WaitForLine("WM_CHAR 'a'")) << Log();
+  EXPECT_TRUE(WaitForLine("WM_CHAR 'B'")) << Log();
 }
 
 TEST_F(DemoTest, FocusLeavingAndComingBackIsActivation) {
@@ -129,21 +108,18 @@ TEST_F(DemoTest, FocusLeavingAndComingBackIsActivation) {
   }
   ASSERT_FALSE(id.empty()) << "no root window id in: " << root;
   ASSERT_EQ(RunTool({"xdotool", "windowfocus", id}), 0);
-  EXPECT_TRUE(WaitForLine("WM_ACTIVATEAPP 0")) << ReadAll(log_);
-  ASSERT_EQ(RunTool({"xdotool", "windowfocus", wid_}), 0);
-  EXPECT_TRUE(WaitForLine("WM_ACTIVATEAPP 1")) << ReadAll(log_);
+  EXPECT_TRUE(WaitForLine("WM_ACTIVATEAPP 0")) << Log();
+  ASSERT_EQ(RunTool({"xdotool", "windowfocus", demo_.Wid()}), 0);
+  EXPECT_TRUE(WaitForLine("WM_ACTIVATEAPP 1")) << Log();
   // Keys reach the window again.
   ASSERT_EQ(RunTool({"xdotool", "key", "z"}), 0);
-  EXPECT_TRUE(WaitForLine("WM_CHAR 'z'")) << ReadAll(log_);
+  EXPECT_TRUE(WaitForLine("WM_CHAR 'z'")) << Log();
 }
 
 TEST_F(DemoTest, DeleteWindowIsCloseAndTheDemoEndsWell) {
-  ASSERT_EQ(RunTool({PW_XCLOSE, wid_}), 0);
-  EXPECT_TRUE(WaitForLine("WM_CLOSE")) << ReadAll(log_);
-  int status = -1;
-  ASSERT_EQ(sys_WaitProgramFor(pid_, kWaitMs, status), 0) << "pwdemo still runs 10 s after WM_CLOSE";
-  pid_ = 0;
-  EXPECT_EQ(status, 0);
+  ASSERT_EQ(RunTool({PW_XCLOSE, demo_.Wid()}), 0);
+  EXPECT_TRUE(WaitForLine("WM_CLOSE")) << Log();
+  EXPECT_EQ(demo_.WaitForEnd(), 0) << "pwdemo still runs 10 s after WM_CLOSE, or failed";
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // person, running tools, and reading a program's log line by line.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -74,5 +76,53 @@ inline bool WaitForLine(const fs::path& log, size_t* taken, const std::string& p
   }
   return false;
 }
+
+// A pw tool running on the server: started with "--log <work>/<name>.log"
+// after its arguments, ready once it reported "ready <x-window> <x> <y>".
+class RunningTool {
+ public:
+  ::testing::AssertionResult Start(std::vector<std::string> argv, const std::string& name) {
+    log_ = WorkDir() / (name + ".log");
+    taken_ = 0;
+    argv.push_back("--log");
+    argv.push_back(log_.string());
+    if (sys_StartProgram(argv, pid_) != 0) return ::testing::AssertionFailure() << name << " did not start";
+    std::string ready;
+    if (!WaitForLine("ready ", &ready))
+      return ::testing::AssertionFailure() << name << " did not show its window within 10 s:\n" << Log();
+    std::istringstream in(ready);
+    std::string word;
+    in >> word >> wid_ >> x_ >> y_;
+    return ::testing::AssertionSuccess();
+  }
+  void Stop() {
+    if (pid_ > 0) sys_StopProgram(pid_);
+    pid_ = 0;
+  }
+  // Waits (kWaitMs at most) for the tool to end by itself: its status, or -1.
+  int WaitForEnd() {
+    int status = -1;
+    if (pid_ <= 0 || sys_WaitProgramFor(pid_, kWaitMs, status) != 0) return -1;
+    pid_ = 0;
+    return status;
+  }
+  bool WaitForLine(const std::string& prefix, std::string* line = nullptr) {
+    return x11test::WaitForLine(log_, &taken_, prefix, line);
+  }
+  std::string Log() const { return ReadAll(log_); }
+  // A screen point by its offset from the client area's origin.
+  int X(int dx) const { return x_ + dx; }
+  int Y(int dy) const { return y_ + dy; }
+  const std::string& Wid() const { return wid_; }
+  pid_t Pid() const { return pid_; }
+
+ private:
+  fs::path log_;
+  pid_t pid_ = 0;
+  size_t taken_ = 0;
+  std::string wid_;
+  int x_ = 0;
+  int y_ = 0;
+};
 
 }  // namespace x11test

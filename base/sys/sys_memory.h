@@ -1,0 +1,14 @@
+// Memory straight from the kernel, for allocators that carve many small
+// objects out of large chunks and keep them for the life of the process.
+#pragma once
+
+#include <cstddef>
+
+// The size of the chunks sys_MapLargeChunk gives: one large page.
+inline constexpr std::size_t kSysLargeChunk = std::size_t{2} << 20;
+
+// kSysLargeChunk bytes of zeroed read-write memory aligned to their size and
+// marked for large pages where the kernel offers them, so that filling it
+// costs one page fault instead of one per 4 KiB. Null when the memory could
+// not be had. Never given back: the chunk lives as long as the process.
+void* sys_MapLargeChunk();
