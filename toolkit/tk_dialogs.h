@@ -25,3 +25,15 @@ int tk_NoticeBox(ToolkitWindow* window, std::string_view text, int severity);
 // "&", lower-case letters folded to upper case, digits and upper-case
 // letters as they are; 0 for no mnemonic or any other character.
 int tk_MnemonicKey(std::u16string_view label);
+
+// The abort dialog that long operations poll for a cancel request: one at
+// a time, modeless, owned by the main window. While it is open every other
+// top-level window is disabled, so nothing but Cancel can be chosen; they
+// are enabled again when it closes. The text's first line goes to the
+// upper line, the rest to the lower; texts of any length are taken and
+// show what fits.
+int tk_ShowAbortDialog(ToolkitWindow* window, int cancellable, std::string_view text, std::string_view title);
+int tk_CloseAbortDialog();
+// 0, or -3 once Cancel was pressed.
+int tk_PollAbortDialog();
+pw::HWND tk_AbortDialogWindow();
