@@ -1,4 +1,5 @@
 #include "toolkit/tk_state.h"
+#include "toolkit/tk_bubble.h"
 
 #include "platform/gdi.h"
 #include "toolkit/tk_canvas.h"
@@ -26,5 +27,6 @@ void tk_ResetForTests() {
   tk_ForgetCanvases();
   tk_ForgetGraphics();
   tk_ForgetPanes();
+  tk_ForgetBubbles();
   s = ToolkitState{};
 }

@@ -11,6 +11,7 @@
 #include "toolkit/tk_fonts.h"
 #include "toolkit/tk_text.h"
 #include "toolkit/tk_window.h"
+#include "toolkit/tk_bubble.h"
 
 namespace {
 
@@ -44,7 +45,12 @@ ToolkitView::ToolkitView(pw::HWND window, EventReceiver* receiver, ToolkitWindow
     pw::SendMessageW(window, pw::WM_SETFONT, reinterpret_cast<pw::WPARAM>(tk_ToolkitFont()), 0);
 }
 
-ToolkitView::~ToolkitView() = default;
+ToolkitView::~ToolkitView() { delete bubble_; }
+
+void ToolkitView::SetBubble(BubbleHelp* bubble) {
+  if (bubble_ != bubble) delete bubble_;
+  bubble_ = bubble;
+}
 
 int ToolkitView::AcceptsKey(int key) { return !disabled_ && key == 9 ? 1 : 0; }
 

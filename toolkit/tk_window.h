@@ -153,6 +153,9 @@ class ToolkitView : public ToolkitWindow {
   int disabled() const { return disabled_; }
   const WString& text() const { return text_; }
   void SetHeld(int held) { held_ = held; }
+  BubbleHelp* bubble() const { return bubble_; }
+  // The view owns its bubble; one it had before is deleted.
+  void SetBubble(BubbleHelp* bubble);
 
  protected:
   // Puts the window at x, y with width w and height h (parent client

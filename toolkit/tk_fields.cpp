@@ -1,0 +1,88 @@
+// Labels and edit fields.
+#include "toolkit/tk_fields.h"
+
+#include <cstdint>
+
+#include "platform/controls.h"
+#include "platform/gdi.h"
+#include "platform/message.h"
+#include "platform/paint.h"
+#include "platform/window.h"
+#include "toolkit/tk_buttons.h"
+#include "toolkit/tk_fonts.h"
+#include "toolkit/tk_state.h"
+#include "toolkit/tk_text.h"
+
+namespace {
+
+EditField* MakeEdit(ToolkitWindow* container, const WString& label, int characters, int identifier,
+                    EventReceiver* receiver, pw::DWORD extra_style) {
+  FlowLayout* layout = container != nullptr ? container->Layout() : nullptr;
+  if (layout == nullptr || container->window() == nullptr) return nullptr;
+  int w = pw::GetSystemMetrics(pw::SM_CXBORDER) + (characters + 2) * tk_ToolkitCharWidth();
+  int h = tk_FieldHeight();
+  std::unique_ptr<FieldLabel> label_view(tk_CreateLabel(container, label));
+  if (label_view == nullptr) return nullptr;
+  // The field goes to the right of its label whatever the container's flow.
+  int mode = layout->mode, gap = layout->horizontal_gap;
+  layout->mode = 1;
+  layout->horizontal_gap = 10;
+  int x = -1, y = -1;
+  int placed = layout->Place(x, y, w, h);
+  layout->mode = mode;
+  layout->horizontal_gap = gap;
+  if (placed != 0) return nullptr;
+  pw::HWND window = pw::CreateWindowExW(
+      pw::WS_EX_CLIENTEDGE, u"edit", u"", pw::WS_CHILD | pw::WS_VISIBLE | pw::WS_BORDER | pw::ES_AUTOHSCROLL | extra_style,
+      x, y, w, h, container->window(), reinterpret_cast<pw::HMENU>(static_cast<std::intptr_t>(identifier)),
+      tk_State().instance, nullptr);
+  if (window == nullptr) return nullptr;
+  pw::SendMessageW(window, pw::EM_LIMITTEXT, 0, 0);
+  auto* field = new EditField(window, receiver, container, std::move(label_view));
+  field->SetIdentifier(identifier);
+  tk_Subclass(field, tk_ControlKeyProc);
+  pw::RECT lr;
+  tk_GetRectInParent(field->label.get(), lr);
+  int top = lr.top + (h - (lr.bottom - lr.top)) / 2;
+  pw::MoveWindow(field->label->window(), lr.left, top, lr.right - lr.left, lr.bottom - lr.top, pw::TRUE);
+  return field;
+}
+
+}  // namespace
+
+int tk_FieldHeight() { return pw::GetSystemMetrics(pw::SM_CYBORDER) + tk_ToolkitLineHeight() * 3 / 2; }
+
+FieldLabel* tk_CreateLabel(ToolkitWindow* container, const WString& text) {
+  FlowLayout* layout = container != nullptr ? container->Layout() : nullptr;
+  if (layout == nullptr || container->window() == nullptr) return nullptr;
+  std::u16string wide = tk_Widen(text);
+  pw::SIZE size{0, 0};
+  pw::HDC dc = pw::GetDC(container->window());
+  if (dc != nullptr) {
+    pw::HGDIOBJ old = tk_ToolkitFont() != nullptr ? pw::SelectObject(dc, tk_ToolkitFont()) : nullptr;
+    pw::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    if (old != nullptr) pw::SelectObject(dc, old);
+    pw::ReleaseDC(container->window(), dc);
+  }
+  int x = -1, y = -1;
+  if (layout->Place(x, y, size.cx, size.cy) != 0) return nullptr;
+  pw::HWND window = pw::CreateWindowExW(0, u"static", wide.c_str(), pw::WS_CHILD | pw::WS_VISIBLE, x, y, size.cx,
+                                        size.cy, container->window(), nullptr, tk_State().instance, nullptr);
+  if (window == nullptr) return nullptr;
+  return new FieldLabel(window, nullptr, container);
+}
+
+void EditField::SetDisabled(int flag) {
+  ToolkitView::SetDisabled(flag);
+  if (label != nullptr) label->SetDisabled(flag);
+}
+
+EditField* tk_CreateEditField(ToolkitWindow* container, const WString& label, int characters, int identifier,
+                              EventReceiver* receiver) {
+  return MakeEdit(container, label, characters, identifier, receiver, 0);
+}
+
+EditField* tk_CreatePasswordField(ToolkitWindow* container, const WString& label, int characters, int identifier,
+                                  EventReceiver* receiver) {
+  return MakeEdit(container, label, characters, identifier, receiver, pw::ES_PASSWORD);
+}

@@ -1,0 +1,34 @@
+// Labels and edit fields. An edit field has its label to its left,
+// vertically centred on it; the field owns its label.
+#pragma once
+
+#include <memory>
+
+#include "base/text/wstring.h"
+#include "platform/pw_types.h"
+#include "toolkit/tk_window.h"
+
+class FieldLabel : public ToolkitView {
+ public:
+  using ToolkitView::ToolkitView;
+  int AcceptsKey(int) override { return 0; }
+};
+
+class EditField : public ToolkitView {
+ public:
+  EditField(pw::HWND window, EventReceiver* receiver, ToolkitWindow* parent, std::unique_ptr<FieldLabel> label)
+      : ToolkitView(window, receiver, parent), label(std::move(label)) {}
+  ToolkitWindow* AsEditField() override { return this; }
+  void SetDisabled(int flag) override;
+
+  std::unique_ptr<FieldLabel> label;
+  int label_shift = 0;
+};
+
+FieldLabel* tk_CreateLabel(ToolkitWindow* container, const WString& text);
+EditField* tk_CreateEditField(ToolkitWindow* container, const WString& label, int characters, int identifier,
+                              EventReceiver* receiver);
+EditField* tk_CreatePasswordField(ToolkitWindow* container, const WString& label, int characters, int identifier,
+                                  EventReceiver* receiver);
+// The system border height + 3/2 of the line height.
+int tk_FieldHeight();
