@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "base/text/strlist.h"
 
@@ -73,6 +74,16 @@ std::string_view EntryStemOf(std::string_view line) {
 // byte); the length test spares the fold for almost every entry of a scan.
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && cil_SameName(a, b);
+}
+
+// A document version line whose name is `name` ignoring case, told from the
+// bytes where the name would end without searching the line for it.
+bool IsDocumentLineOf(std::string_view line, std::string_view name) {
+  const size_t n = name.size();
+  if (line.size() < n + 2 || line[0] != '$' || line[n + 1] != ';') return false;
+  // A name never holds ';' (it ends at the first one), so the bytes up to
+  // the one above are the whole name when they match.
+  return name.find(';') == std::string_view::npos && cil_SameName(line.substr(1, n), name);
 }
 
 bool LiesOnLine(std::string_view branch, std::string_view line) {
@@ -454,9 +465,12 @@ std::string CilModel::EntryIdentity() {
          std::string(r.Field3()) + std::to_string(ToInt(r.Field2()));
 }
 int CilModel::EntryKind() {
-  const CilRecord& r = EntryRecord();
-  if (r.IsProductRef()) return 0;
-  if (r.IsProductEntry()) return 1;
+  // The kind is the line's first character: scans that ask it of every
+  // entry need not split them.
+  const std::string* line = HasEntry() ? &(*Entries())[current_entry_] : nullptr;
+  const char kind = line && !line->empty() ? (*line)[0] : '?';
+  if (kind == '`') return 0;
+  if (kind == '%') return 1;
   return 3;
 }
 bool CilModel::IsFlagged() { return EntryRecord().IsEntry() && EntryRecord().IsFlagged(); }
@@ -677,7 +691,7 @@ int CilModel::NextDocumentNumber(std::string_view name, std::string_view branch)
   CilRecord record;
   for (const Version& version : versions_) {
     for (const std::string& line : version.entries) {
-      if (line.empty() || line[0] != '$') continue;
+      if (!IsDocumentLineOf(line, name)) continue;
       record.Parse(line);
       if (cil_SameName(record.Field1(), name) && cil_SameName(record.Field3(), branch)) {
         highest = std::max(highest, ToInt(record.Field2()));
@@ -687,6 +701,42 @@ int CilModel::NextDocumentNumber(std::string_view name, std::string_view branch)
   return highest + 1;
 }
 
+namespace {
+
+// The stem an entry is numbered under; the kinds an entry line holds give it
+// without splitting the whole line.
+std::string_view NumberingStem(std::string_view line, CilRecord& record) {
+  if (!line.empty() && (line[0] == '$' || line[0] == '%' || line[0] == '`')) return EntryStemOf(line);
+  record.Parse(line);
+  return StemOf(record);
+}
+
+void MarkUsed(std::vector<bool>& used, int number) {
+  if (number <= 0) return;
+  // Numbers beyond the count of entries cannot be the lowest free one.
+  if (static_cast<size_t>(number) > used.size()) {
+    if (static_cast<size_t>(number) > 1000000) return;
+    used.resize(static_cast<size_t>(number), false);
+  }
+  used[static_cast<size_t>(number) - 1] = true;
+}
+
+int LowestFree(const std::vector<bool>& used) {
+  for (size_t i = 0; i < used.size(); ++i) {
+    if (!used[i]) return static_cast<int>(i + 1);
+  }
+  return static_cast<int>(used.size() + 1);
+}
+
+std::string FoldedStem(std::string_view name) {
+  std::string_view stem, ext;
+  SplitExtension(name, stem, ext);
+  std::string key(stem);
+  return cstr_ToLower(key);
+}
+
+}  // namespace
+
 int CilModel::AllocateFileNumber(std::string_view name) const {
   std::string_view stem, ext;
   SplitExtension(name, stem, ext);
@@ -694,22 +744,32 @@ int CilModel::AllocateFileNumber(std::string_view name) const {
   CilRecord record;
   for (const Version& version : versions_) {
     for (const std::string& line : version.entries) {
+      if (!SameName(NumberingStem(line, record), stem)) continue;
       record.Parse(line);
-      if (!cil_SameName(StemOf(record), stem)) continue;
-      const int number = ToInt(record.Field4());
-      if (number <= 0) continue;
-      // Numbers beyond the count of entries cannot be the lowest free one.
-      if (static_cast<size_t>(number) > used.size()) {
-        if (static_cast<size_t>(number) > 1000000) continue;
-        used.resize(static_cast<size_t>(number), false);
-      }
-      used[static_cast<size_t>(number) - 1] = true;
+      MarkUsed(used, ToInt(record.Field4()));
     }
   }
-  for (size_t i = 0; i < used.size(); ++i) {
-    if (!used[i]) return static_cast<int>(i + 1);
+  return LowestFree(used);
+}
+
+FileNumbers::FileNumbers(const CilModel& model) {
+  CilRecord record;
+  for (const CilModel::Version& version : model.Versions()) {
+    for (const std::string& line : version.entries) {
+      std::string key(NumberingStem(line, record));
+      cstr_ToLower(key);
+      record.Parse(line);
+      const int number = ToInt(record.Field4());
+      if (number > 0) MarkUsed(used_[key], number);
+    }
   }
-  return static_cast<int>(used.size() + 1);
+}
+
+int FileNumbers::Allocate(std::string_view name) {
+  std::vector<bool>& used = used_[FoldedStem(name)];
+  const int number = LowestFree(used);
+  MarkUsed(used, number);
+  return number;
 }
 
 // --- Product record -------------------------------------------------------

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/db/cil_record.h"
@@ -213,4 +214,18 @@ class CilModel {
   std::string entry_split_;
   bool version_split_valid_ = false;
   bool entry_split_valid_ = false;
+};
+
+// The file numbers a model's entries use, per stem, gathered in one pass:
+// a release numbers every changed document, and asking the model each time
+// would walk all entries once per document. Allocate gives what
+// CilModel::AllocateFileNumber would give for the model as it stands with
+// every number allocated here already set, and counts the number as used.
+class FileNumbers {
+ public:
+  explicit FileNumbers(const CilModel& model);
+  int Allocate(std::string_view name);
+
+ private:
+  std::unordered_map<std::string, std::vector<bool>> used_;  // by stem in lower case
 };

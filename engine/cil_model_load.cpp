@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr size_t kSpareEntries = 16;
+
 // Reads a database file; reports every failure except a missing file that
 // the caller takes as empty.
 int ReadDatabaseFile(const std::string& path, StoreLines& lines, bool missing_is_empty,
@@ -114,7 +116,9 @@ int CilModel::ReadVersionFile(const std::string& path, size_t index, bool missin
     return (not_found && missing_is_empty) ? 1 : opened;
   }
   current_version_ = index;
-  versions_[index].entries.reserve(versions_[index].entries.size() + file.lines.size());
+  // Room for the lines and a few more: a command that adds an entry should
+  // not move every line of the version to a new array.
+  versions_[index].entries.reserve(versions_[index].entries.size() + file.lines.size() + kSpareEntries);
   for (std::string_view line : file.lines) {
     if (line.empty()) continue;
     switch (line[0]) {
@@ -170,7 +174,7 @@ int CilModel::ReadCilFile(const std::string& path) {
         for (size_t j = i + 1; j < file.lines.size() && (file.lines[j].empty() || file.lines[j][0] != '+'); ++j) {
           ++count;
         }
-        versions_[current_version_].entries.reserve(count);
+        versions_[current_version_].entries.reserve(count + kSpareEntries);
         break;
       }
       case '/':

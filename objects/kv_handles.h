@@ -14,29 +14,8 @@
 #include "objects/kv_attribute.h"
 #include "objects/kv_document.h"
 #include "objects/kv_object.h"
-
-class KVProduct final : public KVObject {
- public:
-  KVProduct(std::string_view product, ScriptBinding* owner) : KVObject(owner), product_(product) {}
-  std::string GetName() const override { return product_; }
-  std::string GetIdentity() const override { return product_; }
-  const std::string& ProductName() const { return product_; }
-
- private:
-  std::string product_;
-};
-
-class KVVersion final : public KVObject {
- public:
-  KVVersion(std::string_view product, std::string_view version, ScriptBinding* owner)
-      : KVObject(owner), product_(product), version_(version) {}
-  const std::string& ProductName() const { return product_; }
-  const std::string& VersionName() const { return version_; }
-
- private:
-  std::string product_;
-  std::string version_;
-};
+#include "objects/kv_product.h"
+#include "objects/kv_version.h"
 
 class KVPath final : public KVObject {
  public:
@@ -85,25 +64,6 @@ class KVServer final : public KVObject {
 
  private:
   std::string address_;
-};
-
-class KVProductBinding final : public ScriptBinding {
- public:
-  KVProductBinding(std::string_view product, MessageSink* sink) : ScriptBinding(sink) {
-    Bind(std::make_unique<KVProduct>(product, this));
-  }
-  const KVProduct* Product() const { return static_cast<const KVProduct*>(Object()); }
-  std::string GetProductName() const { return Product()->ProductName(); }
-};
-
-class KVVersionBinding final : public ScriptBinding {
- public:
-  KVVersionBinding(std::string_view product, std::string_view version, MessageSink* sink) : ScriptBinding(sink) {
-    Bind(std::make_unique<KVVersion>(product, version, this));
-  }
-  const KVVersion* Version() const { return static_cast<const KVVersion*>(Object()); }
-  std::string GetProductName() const { return Version()->ProductName(); }
-  std::string GetVersionName() const { return Version()->VersionName(); }
 };
 
 class KVPathBinding final : public ScriptBinding {

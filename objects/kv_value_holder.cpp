@@ -12,6 +12,7 @@
 #include "objects/member_tables.h"
 #include "objects/object_values.h"
 #include "objects/query_patterns.h"
+#include "objects/version_product_values.h"
 #include "script/value_factory.h"
 #include "script/value_stack.h"
 
@@ -140,8 +141,11 @@ std::unique_ptr<ScriptObject> KvValueHolder::CopyValue() const {
       const auto& path = Bound<KVPathBinding>();
       return std::make_unique<KVPathBinding>(path.GetPathName(), path.GetPathValue());
     }
-    case TC_KVPRODUCT:
-      return std::make_unique<KVProductBinding>(Bound<KVProductBinding>().GetProductName(), sink);
+    case TC_KVPRODUCT: {
+      auto copy = std::make_unique<KVProductBinding>(Bound<KVProductBinding>().GetProductName(), sink);
+      copy->CopyState(Bound<KVProductBinding>());
+      return copy;
+    }
     case TC_KVVERSION: {
       const auto& version = Bound<KVVersionBinding>();
       return std::make_unique<KVVersionBinding>(version.GetProductName(), version.GetVersionName(), sink);
@@ -279,15 +283,10 @@ int KvValueHolder::CallOperation(const MemberEntry& entry, ValueStack& stack) {
       return DispatchAttributeMember(static_cast<KVAttributeBinding&>(*Object()), entry.code, stack);
     case TC_KVDOCVERSATTR:
       return DispatchDocVersAttrMember(static_cast<KVDocVersAttrBinding&>(*Object()), entry.code, stack);
-    case TC_KVVERSION: {
-      const auto& version = Bound<KVVersionBinding>();
-      if (entry.code == 34) return vstack_PushString(stack, version.GetProductName());
-      if (entry.code == 35) return vstack_PushString(stack, version.GetVersionName());
-      return 0;
-    }
+    case TC_KVVERSION:
+      return DispatchKVVersion(static_cast<KVVersionBinding&>(*Object()), entry.code, stack);
     case TC_KVPRODUCT:
-      if (entry.code == 17) return vstack_PushString(stack, Bound<KVProductBinding>().GetProductName());
-      return 0;
+      return DispatchKVProduct(static_cast<KVProductBinding&>(*Object()), entry.code, stack);
     case TC_KVQUERY: {
       auto& query = static_cast<QueryPatterns&>(*Object());
       if (entry.code >= 3 && entry.code <= 6) {

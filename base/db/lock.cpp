@@ -154,13 +154,15 @@ class GuardScope {
 
 // One look through the lock list for the lines of the name that stand
 // against a lock of the kind by the user; the deciding line stays in line.
+// A list that is not there says so in `missing` (when asked).
 int FindPass(const std::string& lock_list, const std::string& name, char kind, std::string& line,
-             const std::string* stamp, const std::string& user, bool& transient) {
+             const std::string* stamp, const std::string& user, bool& transient, bool* missing = nullptr) {
   SysFile stream;
   std::string message;
   int not_found = 0;
   if (rafcc_OpenReadNoLink(stream, lock_list, message, not_found) != 0) {
     if (!not_found) msg_Report(message, MSG_ERROR);
+    if (missing) *missing = not_found != 0;
     line.clear();
     return -1;
   }
@@ -254,9 +256,12 @@ int lock_Lock(std::string_view file, char kind, bool write, std::string* state_t
       lock_StateText("", state_text, taken == -2 ? 1 : 0);
       return -1;
     }
-    if (!rafcc_Exists(lock_list)) break;
+    // No list yet is the common case of a first lock: the open that reads
+    // the list tells it, without asking for the file first.
     bool transient = false;
-    int found = FindPass(lock_list, name, kind, line, stamp, who, transient);
+    bool missing = false;
+    int found = FindPass(lock_list, name, kind, line, stamp, who, transient, &missing);
+    if (missing) break;
     // A line left by a process that no longer runs here is taken over.
     if (found == -1 && !line.empty() && lock_StampIsStale(lock_Field(line, 3)) &&
         lock_RemoveStaleLines(lock_list, true) > 0) {

@@ -58,11 +58,12 @@ int rafcc_RenameFile(std::string_view from_given, std::string_view to_given, int
 
 int rafcc_DeleteFile(std::string_view given, int restore) {
   std::string name = rafcc_TrimmedName(given);
-  std::string native = sys_NativePath(name);
   struct stat st;
+  int known = 0;
+  std::string native = sys_NativePath(name, st, known);
   int result = 0;
   DirIndexChange removing(native);
-  if (::lstat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & kWriteBits) == 0) {
+  if ((known > 0 || ::lstat(native.c_str(), &st) == 0) && S_ISREG(st.st_mode) && (st.st_mode & kWriteBits) == 0) {
     errno = EACCES;
     result = -1;
   } else {

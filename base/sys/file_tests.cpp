@@ -36,11 +36,15 @@ mode_t CurrentUmask() {
 }  // namespace
 
 int sys_Stat(std::string_view name, struct stat& status, bool follow) {
-  std::string native = sys_NativePath(name);
-  if (native.empty()) {
+  int known = 0;
+  std::string native = sys_NativePath(name, status, known);
+  if (native.empty() || known < 0) {
     errno = ENOENT;
     return -1;
   }
+  // The look-up has just asked for the name as spelled: unless that is a
+  // link to follow, its answer is the one wanted.
+  if (known > 0 && (!follow || !S_ISLNK(status.st_mode))) return 0;
   return follow ? ::stat(native.c_str(), &status) : ::lstat(native.c_str(), &status);
 }
 

@@ -148,9 +148,12 @@ bool IsDotsOnly(std::string_view part) {
   return !part.empty() && part.find_first_not_of('.') == std::string_view::npos;
 }
 
-bool Exists(const std::string& native) {
+// Whether the name is there; when not, `error` says why.
+bool Exists(const std::string& native, int& error) {
   struct stat st;
-  return ::lstat(native.empty() ? "." : native.c_str(), &st) == 0;
+  if (::lstat(native.empty() ? "." : native.c_str(), &st) == 0) return true;
+  error = errno;
+  return false;
 }
 
 }  // namespace
@@ -233,6 +236,13 @@ bool sys_EqualNoCase(std::string_view a, std::string_view b) {
 }
 
 std::string sys_NativePath(std::string_view name) {
+  struct stat status;
+  int known = 0;
+  return sys_NativePath(name, status, known);
+}
+
+std::string sys_NativePath(std::string_view name, struct stat& status, int& known) {
+  known = 0;
   // Split into components; '\' and '/' both separate.
   bool absolute = !name.empty() && sys_IsSeparator(name.front());
   std::vector<std::string> parts;
@@ -260,21 +270,49 @@ std::string sys_NativePath(std::string_view name) {
   std::string spelled = native;
   for (const std::string& part : parts) spelled = join(spelled, part);
   if (trailing) spelled += '/';
-  if (parts.empty() || Exists(spelled)) return spelled;
+  if (parts.empty()) return spelled;
+  if (::lstat(spelled.c_str(), &status) == 0) {
+    known = 1;
+    return spelled;
+  }
+  int missing_error = errno;  // why the component being matched is not there as spelled
 
-  // Not there as spelled: match each missing component against the existing
-  // entries ignoring case; from the first component that matches nothing on,
-  // the name keeps the case it was given (a new file).
-  for (size_t i = 0; i < parts.size(); ++i) {
+  // Not there as spelled. A path resolves only through its directories, so
+  // the components that exist as spelled are a leading run: find its end
+  // from the back, where a new file's directory usually already is, instead
+  // of asking for every directory from the root.
+  size_t exact = parts.size() - 1;
+  std::string prefix;
+  for (; exact > 0; --exact) {
+    prefix = native;
+    for (size_t k = 0; k < exact; ++k) prefix = join(prefix, parts[k]);
+    int error = 0;
+    if (Exists(prefix, error)) break;
+    missing_error = error;
+  }
+  if (exact > 0) native = prefix;
+  // The component after that run was just found missing as spelled (unless
+  // only the trailing separator made the whole name fail).
+  const bool first_known_missing = !(trailing && exact + 1 == parts.size());
+
+  // Match each missing component against the existing entries ignoring
+  // case; from the first component that matches nothing on, the name keeps
+  // the case it was given (a new file).
+  for (size_t i = exact; i < parts.size(); ++i) {
     const std::string& part = parts[i];
     std::string candidate = join(native, part);
-    if (IsDotsOnly(part) || Exists(candidate)) {
+    if (IsDotsOnly(part) || ((i != exact || !first_known_missing) && Exists(candidate, missing_error))) {
       native = candidate;
       continue;
     }
     std::string found;
-    if (sys_FindNoCase(native, sys_FromNative(part), found) != 1) found.clear();
+    const int matched = sys_FindNoCase(native, sys_FromNative(part), found);
+    if (matched != 1) found.clear();
     if (found.empty()) {
+      // Neither as spelled nor in another case: nothing below it can be
+      // there either, which callers asking about the file need not ask
+      // the kernel again.
+      if (matched == 0 && missing_error == ENOENT) known = -1;
       for (size_t k = i; k < parts.size(); ++k) native = join(native, parts[k]);
       break;
     }

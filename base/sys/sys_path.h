@@ -10,6 +10,8 @@
 // coming back from the kernel (sys_FromNative) are recoded the other way.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,11 @@ std::string sys_FromNativeText(std::string_view text);
 // A name as the kernel should see it: separators, trailing dots, encoding
 // and the case-insensitive fallback for parts that exist.
 std::string sys_NativePath(std::string_view name);
+// The same, with what the look-up learned of the file on its way, so that a
+// caller asking about it need not ask the kernel again: `known` 1 when the
+// name exists as spelled and `status` holds what lstat(2) said of it, -1
+// when the name is not there (stat would fail with ENOENT), else 0.
+std::string sys_NativePath(std::string_view name, struct stat& status, int& known);
 
 // 1 when c is '\' or '/'.
 inline bool sys_IsSeparator(char c) { return c == '\\' || c == '/'; }

@@ -1,6 +1,7 @@
 // The cost of one changing command on a large product: load the product's
 // cil file, change one entry, save it through the temporary file (flushed to
-// disk) and the rename; measured against copying the same file with cp.
+// disk) and the rename; measured against copying the same file with cp and
+// flushing the copy with sync.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -76,21 +77,30 @@ void BM_LoadChangeSave(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadChangeSave)->Unit(benchmark::kMillisecond);
 
-void BM_CopyWithCp(benchmark::State& state) {
+// Starts a program on argv and waits for it; false when it could not start
+// or did not succeed.
+bool Run(const char* const* argv) {
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The floor for a save that must reach the disk: copying the file and
+// flushing the copy, as the save flushes its new file.
+void BM_CopyWithCpAndSync(benchmark::State& state) {
   Store& store = TheStore();
   const std::string target = store.root + "copy.cil";
   for (auto _ : state) {
-    const char* argv[] = {"cp", store.product_file.c_str(), target.c_str(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "cp", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
-      state.SkipWithError("cp could not start");
+    const char* copy[] = {"cp", store.product_file.c_str(), target.c_str(), nullptr};
+    const char* flush[] = {"sync", target.c_str(), nullptr};
+    if (!Run(copy) || !Run(flush)) {
+      state.SkipWithError("cp or sync failed");
       break;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
   }
 }
-BENCHMARK(BM_CopyWithCp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyWithCpAndSync)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

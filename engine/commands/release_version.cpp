@@ -105,6 +105,7 @@ int cmd_ReleaseVersion(const char* context, CilModel& model, LockList& locks,
   // of the others are kept as they are.
   std::vector<ReleasedDocument> documents;
   std::vector<std::string> kept;
+  FileNumbers numbers(model);
   bool more = model.FirstEntry() == 0;
   while (more) {
     const int kind = model.EntryKind();
@@ -115,7 +116,7 @@ int cmd_ReleaseVersion(const char* context, CilModel& model, LockList& locks,
       doc.name = model.EntryName();
       doc.old_id = model.EntryVersionId();
       if (life_EntryPath(model, doc.old_path) != 0) return -1;
-      const int number = model.AllocateFileNumber(doc.name);
+      const int number = numbers.Allocate(doc.name);
       if (number <= 0) {
         msg_ReportF(MSG_ERROR, "%s: could not allocate new file number", context);
         return -1;

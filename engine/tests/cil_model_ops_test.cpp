@@ -119,6 +119,26 @@ TEST(CilModelEntries, DocumentVersionNumbersAndLines) {
   EXPECT_EQ(model.EntryText(), "$new.txt;1--");
 }
 
+// A release numbers its documents from one index of the numbers in use:
+// each number is the one the model itself would give at that point.
+TEST(CilModelEntries, FileNumbersFromOneIndexMatchTheModel) {
+  CilModel model = Build({{"+w--", {"$chap.txt;3--", "$Chap.doc;1--2", "$CHAP.htm;1--", "$other.txt;1--3",
+                                    "$fresh.txt;1--", "$fresh.xml;2--"}},
+                          {"+w--r0", {"$chap.htm;1--1", "%sub /loc w #"}}});
+  FileNumbers numbers(model);
+  ASSERT_EQ(model.FirstEntry(), 0);
+  std::vector<int> given;
+  do {
+    if (model.EntryFileNumber() > 0) continue;
+    const int expected = model.AllocateFileNumber(model.EntryName());
+    EXPECT_EQ(numbers.Allocate(model.EntryName()), expected) << model.EntryName();
+    ASSERT_EQ(model.SetFileNumber(expected), 0);
+    given.push_back(expected);
+  } while (model.NextEntry() == 0);
+  // chap: 1 and 2 were taken, so 3 and 4; fresh: 1 and 2.
+  EXPECT_EQ(given, (std::vector<int>{3, 4, 1, 2}));
+}
+
 TEST(CilModelEntries, FileNumbersAndEntryChanges) {
   CilModel model = Build({{"+w--", {"$chap.txt;3--1", "$chap.doc;1--2", "$other.txt;1--3"}},
                           {"+w--r0", {"$chap.htm;1--4", "%sub /loc w #"}}});

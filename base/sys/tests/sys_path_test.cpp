@@ -33,6 +33,9 @@ TEST_F(SysPath, ExistingPathsAreFoundIgnoringCase) {
       {"store/ab", "Store/Ab"},                        // first in byte order
       {"Store/aB", "Store/aB"},                        // as spelled when it exists
       {"nowhere/Store", "nowhere/Store"},
+      {"STORE/rprod/NEW/deeper.txt", "Store/rPROD/NEW/deeper.txt"},  // below a missing directory
+      {"store/AB/", "Store/Ab/"},  // a file named with a trailing separator
+      {"store/rprod/../ab", "Store/rPROD/../Ab"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(sys_NativePath(Path(in)), Path(out)) << in;
   SysFile file;

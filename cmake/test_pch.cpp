@@ -1,0 +1,2 @@
+// The translation unit that builds the test programs' precompiled header
+// (cmake/KvTesting.cmake); it has no code of its own.
