@@ -1,9 +1,29 @@
 // delete document <identity>: removes a document version from a work version
 // (or from the record of single releases).
+#include "base/db/lock.h"
 #include "base/text/message.h"
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
 #include "engine/product_change.h"
+
+namespace {
+
+// A deleted document keeps no lasting lock of the user who deleted it: its
+// lock list would outlive it and meet the next document of that name. The
+// command's transient lock on the file is still held, so nobody can lock
+// the file in between; another user's lasting lock refused the delete.
+int DropOwnLasting(const char* name, const std::string& path) {
+  while (lock_Query(path, 'D') == 1) {
+    std::string state;
+    if (lock_Unlock(path, 'D', &state) != 0) {
+      msg_ReportF(MSG_ERROR, "%s: %s: can not unlock: %s", name, path.c_str(), state.c_str());
+      return -1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
 
 int cmd_DeleteDocumentHandler(const CommandArgs& args, const char* name) {
   const std::string identity = ArgumentOr(args, 0);
@@ -33,8 +53,8 @@ int cmd_DeleteDocumentHandler(const CommandArgs& args, const char* name) {
   const std::string id = model.EntryVersionId();
   const bool worked_on = model.EntryFileNumber() <= 0;
   const std::string line = model.VersionLine();
+  std::string path;
   if (worked_on) {
-    std::string path;
     if (life_EntryPath(model, path) != 0) return -1;
     if (change.Locks().LockFile(name, path, true, spec.product, model.VersionName(),
                                 model.ProductLocation()) != 0) {
@@ -64,6 +84,7 @@ int cmd_DeleteDocumentHandler(const CommandArgs& args, const char* name) {
     }
     if (worked_on) {
       life_ForgetWorkingAttributes(name, spec.product, line, doc, id);
+      rc = DropOwnLasting(name, path);
     } else if (!still_held) {
       life_ForgetStoredAttributes(name, spec.product, {{doc, id}});
     }

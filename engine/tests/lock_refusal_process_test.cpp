@@ -71,6 +71,10 @@ TEST(LockRefusals, ARefusalFailsSaysWhyAndChangesNothing) {
        [&] { LifeStore::WriteFile(work + "a.tx_", LockLine('D', "jdoe", "a.txt")); },
        [&] { return store.Run({"unlock", "document", "(p;w)a.txt", "force"}); },
        "unlock document: " + work + "a.txt: File is locked by jdoe 2024-05-01 13:45"},
+      {"delete of a document another user locks",
+       [&] { LifeStore::WriteFile(work + "a.tx_", LockLine('D', "jdoe", "a.txt")); },
+       [&] { return store.Run({"delete", "document", "(p;w)a.txt"}); },
+       "delete document: " + work + "a.txt: File is locked by jdoe 2024-05-01 13:45"},
       {"a cil lock list planted as a link",
        [&] { fs::create_symlink(outside, work + "cil.ci_"); },
        [&] { return store.Run({"create", "document", "(p;w)n.txt"}); },
@@ -121,6 +125,33 @@ TEST(LockRefusals, ARefusalFailsSaysWhyAndChangesNothing) {
     chmod(work.c_str(), 0755);
     for (const char* list : {"a.tx_", "cil.ci_", "cillock.ci_"}) fs::remove(work + list);
   }
+}
+
+// A document deleted by the user who locked it leaves no lock list behind,
+// which would otherwise meet the next document of the same name; a delete
+// that fails keeps the lock as it was.
+TEST(LockRefusals, ADeletedDocumentTakesItsDeletersLockAlong) {
+  LifeStore store;
+  store.MakeProductWithWork("p", {"b.txt"});
+  const std::string work = store.WorkDir("p", "w");
+  ASSERT_EQ(store.Run({"lock", "document", "(p;w)b.txt"}).exit_code, 0);
+  ASSERT_TRUE(LifeStore::Exists(work + "b.tx_"));
+
+  fs::create_symlink(store.Root() + "nowhere.txt", work + "cil.ci_");
+  const std::map<std::string, std::string> before = Snapshot(store.Root());
+  CommandRun run = store.Run({"delete", "document", "(p;w)b.txt"});
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_EQ(Snapshot(store.Root()), before);
+  fs::remove(work + "cil.ci_");
+
+  run = store.Run({"delete", "document", "(p;w)b.txt"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_FALSE(LifeStore::Exists(work + "b.tx_"));
+  EXPECT_FALSE(LifeStore::Exists(work + "b.tx$"));
+  run = store.Run({"create", "document", "(p;w)b.txt"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  run = store.Run({"lock", "document", "(p;w)b.txt"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
 }
 
 TEST(LockRefusals, TheStoresOwnerChangesAttributesOfAReleasedVersion) {
