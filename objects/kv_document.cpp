@@ -20,22 +20,10 @@
 #include "objects/command_routing.h"
 #include "objects/kv_attribute.h"
 #include "objects/kv_handles.h"
+#include "objects/pair_filter.h"
 #include "objects/result_lines.h"
 
 namespace {
-
-// The pairs of a KVFilter between the source and the target of a copy: the
-// %key:value% fields of every line get the filter's values.
-class PairFilter final : public CopyFilter {
- public:
-  explicit PairFilter(const TextFilter& pairs) { pairs.CopyTo(filter_); }
-  int NeedsEntryCopy(std::string_view) override { return 1; }
-  void SetEntrySource(EntryHandler* source) override { filter_.SetWrapped(source); }
-  int NextEntry(DocEntry& entry) override { return filter_.NextEntry(entry); }
-
- private:
-  TextFilter filter_;
-};
 
 // Positions the cursor on the product, quietly: a product that is not
 // there is an answer of these questions.

@@ -1,5 +1,7 @@
 #include "objects/kv_version.h"
 
+#include <memory>
+
 #include "base/db/cil_cursor.h"
 #include "base/db/lock.h"
 #include "base/sys/sys_time.h"
@@ -12,6 +14,7 @@
 #include "objects/cmd_line.h"
 #include "objects/command_routing.h"
 #include "objects/kv_handles.h"
+#include "objects/pair_filter.h"
 
 void KVVersion::TraceCall(std::string_view method) const {
   if (GetMessageSink() == nullptr) return;
@@ -280,10 +283,11 @@ void KVVersion::BranchFromAncestor(const KVVersion& ancestor, std::string_view b
   }
 }
 
-void KVVersion::CopyFromDir(std::string_view directory, const std::vector<std::string>& items, int& flag) {
+void KVVersion::CopyFromDir(std::string_view directory, const std::vector<std::string>& items,
+                            const TextFilter* filter, int& flag) {
   TraceCall("CopyFromDir");
   flag = 0;
-  IgnorePatterns names;
+  std::vector<std::string> names;
   for (const std::string& item : items) {
     std::size_t at = 0;
     while (at < item.size()) {
@@ -300,5 +304,8 @@ void KVVersion::CopyFromDir(std::string_view directory, const std::vector<std::s
     flag = 1;
     return;
   }
-  FailureFromResult(cmd_CopyFromDirectory("copy from dir", product_, checked, version_, names), flag);
+  std::unique_ptr<PairFilter> pairs;
+  if (filter != nullptr) pairs = std::make_unique<PairFilter>(*filter);
+  FailureFromResult(cmd_CopyFromDirectory("copy from dir", product_, checked, version_, {}, names, pairs.get()),
+                    flag);
 }

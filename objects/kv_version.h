@@ -11,6 +11,8 @@
 
 #include "objects/kv_object.h"
 
+class TextFilter;
+
 class KVVersion final : public KVObject {
  public:
   KVVersion(std::string_view product, std::string_view version, ScriptBinding* owner)
@@ -54,8 +56,9 @@ class KVVersion final : public KVObject {
   void BranchFromAncestor(const KVVersion& ancestor, std::string_view branch, int& flag);
   void SetChildVersion(const KVVersion& child, int& flag);
   // The words of the items are the names of the directory's files that are
-  // left out; the filter's pairs go with them.
-  void CopyFromDir(std::string_view directory, const std::vector<std::string>& items, int& flag);
+  // copied (none: all of them); each goes through the filter's pairs.
+  void CopyFromDir(std::string_view directory, const std::vector<std::string>& items,
+                   const TextFilter* filter, int& flag);
 
   // Listings.
   BindingList ShowProducts(int& flag);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/kv_filter.h"
 #include "objects/kv_handles.h"
 #include "script/value_stack.h"
 
@@ -164,7 +165,9 @@ int DispatchKVVersion(KVVersionBinding& binding, int code, ValueStack& stack) {
           !vstack_PopString(stack, text)) {
         return 0;
       }
-      call([&](KVVersion& v) { v.CopyFromDir(text, items, failed); });
+      const auto* pairs = dynamic_cast<const KVFilterBinding*>(filter.get());
+      const TextFilter* applied = pairs != nullptr ? &pairs->Filter().Filter() : nullptr;
+      call([&](KVVersion& v) { v.CopyFromDir(text, items, applied, failed); });
       return result.Done();
     }
     case 34:

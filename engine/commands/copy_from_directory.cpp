@@ -10,11 +10,12 @@
 #include "engine/product_change.h"
 
 int cmd_CopyToVersionFile(const char* context, std::string_view product, std::string_view version,
-                          std::string_view name, std::string_view directory, const std::string& target) {
+                          std::string_view name, std::string_view directory, const std::string& target,
+                          CopyFilter* filter) {
   const std::string file(name);
   msg_ReportF(MSG_INFO, "Copy To File (%s;%s)%s", std::string(product).c_str(), std::string(version).c_str(),
               file.c_str());
-  if (cmd_CopyDocument(path_Join(directory, file), target, context) != 0) {
+  if (cmd_CopyDocument(path_Join(directory, file), target, context, filter) != 0) {
     msg_ReportF(MSG_ERROR, "%s: could not copy to file: %s", context, file.c_str());
     return 0;
   }
@@ -32,10 +33,19 @@ const char* RefusalOf(CilModel& model, const std::string& name) {
   return nullptr;
 }
 
+TextSet OnlyNamed(const TextSet& files, const TextSet& wanted) {
+  TextSet kept;
+  for (const std::string& name : files) {
+    if (wanted.Contains(name)) kept.Add(name);
+  }
+  return kept;
+}
+
 }  // namespace
 
 int cmd_CopyFromDirectory(const char* context, std::string_view product, std::string_view directory,
-                          std::string_view version, const IgnorePatterns& patterns) {
+                          std::string_view version, const IgnorePatterns& patterns,
+                          const std::vector<std::string>& names, CopyFilter* filter) {
   if (directory.empty()) return -1;
   ProductChange change(context, product);
   if (change.Begin(version) != 0) return -1;
@@ -49,6 +59,12 @@ int cmd_CopyFromDirectory(const char* context, std::string_view product, std::st
   if (cmd_CompareDirectory(context, product, version, directory, model, patterns, added, ignored, changed) != 0) {
     return -1;
   }
+  if (!names.empty()) {
+    TextSet wanted;
+    for (const std::string& name : names) wanted.Add(name);
+    added = OnlyNamed(added, wanted);
+    changed = OnlyNamed(changed, wanted);
+  }
   model.FindVersion(version);
   const std::string product_name(product);
   const std::string version_name(version);
@@ -59,7 +75,7 @@ int cmd_CopyFromDirectory(const char* context, std::string_view product, std::st
     }
     if (model.AddDocumentVersionOnLine(name) != 0) return -1;
     msg_ReportF(MSG_INFO, "Create: (%s;%s)%s", product_name.c_str(), version_name.c_str(), name.c_str());
-    if (cmd_CopyToVersionFile(context, product, version, name, directory, model.EntryPath()) != 1) return -1;
+    if (cmd_CopyToVersionFile(context, product, version, name, directory, model.EntryPath(), filter) != 1) return -1;
   }
   for (const std::string& name : changed) {
     if (model.FindEntry(name, "", true) != 0) {
@@ -72,7 +88,7 @@ int cmd_CopyFromDirectory(const char* context, std::string_view product, std::st
       if (model.NewDocumentVersionOnLine() != 0) return -1;
       msg_ReportF(MSG_INFO, "Update: (%s;%s)%s", product_name.c_str(), version_name.c_str(), name.c_str());
     }
-    if (cmd_CopyToVersionFile(context, product, version, name, directory, model.EntryPath()) != 1) return -1;
+    if (cmd_CopyToVersionFile(context, product, version, name, directory, model.EntryPath(), filter) != 1) return -1;
   }
   const int saved = change.SaveVersion();
   const int ended = change.End();

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CilModel;
+class CopyFilter;
 class TextSet;
 
 using IgnorePatterns = std::vector<std::string>;
@@ -40,11 +41,15 @@ void cmd_CheckFileChanged(TextSet& changed, std::string_view name, std::string_v
                           std::string_view product, std::string_view version);
 
 // The work version receives the directory's new files as new documents and
-// its changed files as new working versions. 0 or -1.
+// its changed files as new working versions. With names, only the files of
+// those names are taken; with a filter, each file is copied through it.
+// 0 or -1.
 int cmd_CopyFromDirectory(const char* context, std::string_view product, std::string_view directory,
-                          std::string_view version, const IgnorePatterns& patterns);
+                          std::string_view version, const IgnorePatterns& patterns,
+                          const std::vector<std::string>& names = {}, CopyFilter* filter = nullptr);
 
 // Copies the directory's file onto a document version's path. 1 on success;
 // else 0 after "%s: could not copy to file: %s".
 int cmd_CopyToVersionFile(const char* context, std::string_view product, std::string_view version,
-                          std::string_view name, std::string_view directory, const std::string& target);
+                          std::string_view name, std::string_view directory, const std::string& target,
+                          CopyFilter* filter = nullptr);

@@ -109,6 +109,21 @@ TEST_F(UserDirectory, CopyCreatesAndUpdates) {
   EXPECT_EQ(LifeStore::ReadFile(store.WorkFile("p", "w")), work);
 }
 
+TEST_F(UserDirectory, NamedFilesAloneAreCopied) {
+  Write("new.txt", "new\r\n", 1000);
+  Write("other.txt", "other\r\n", 1000);
+  Write("a.txt", "edited\r\n", Stored("a.1") + 5);
+  Write("b.txt", "edited\r\n", Stored("b.1") + 5);
+  ReportCapture capture;
+  ASSERT_EQ(cmd_CopyFromDirectory("copy", "p", dir, "w", {}, {"a.txt", "new.txt"}), 0) << capture.Joined();
+  EXPECT_EQ(capture.Joined(),
+            "Create: (p;w)new.txt\nCopy To File (p;w)new.txt\nUpdate: (p;w)a.txt\nCopy To File (p;w)a.txt\n");
+  const std::string work = LifeStore::ReadFile(store.WorkFile("p", "w"));
+  EXPECT_EQ(work.find("other"), std::string::npos) << work;
+  EXPECT_EQ(work.find("$b.txt;2"), std::string::npos) << work;
+  EXPECT_FALSE(fs::exists(store.WorkDir("p", "w") + "b.txt"));
+}
+
 TEST_F(UserDirectory, ReservedAndDottedNamesStopTheCopy) {
   const std::string before = LifeStore::ReadFile(store.WorkFile("p", "w"));
   struct Case {

@@ -44,8 +44,8 @@ TEST(VersionProgramTest, FactsAreReadOnceAndChangesKeepTheObjectTrue) {
   ScriptStore store;
   store.Tree().Dir("store/p");
   store.Tree().Write("src/a.txt", "text of a\n");
-  store.Tree().Write("src/b.txt", "text of b\n");
-  store.Tree().Write("src/skip.txt", "text of skip\n");
+  store.Tree().Write("src/b.txt", "rev %rev:old%\n");
+  store.Tree().Write("src/c.txt", "text of c\n");
   RunResult result = store.Run(
       "  KVVersion v(\"p\", \"w\");\n"
       "  KVVersion other;\n"
@@ -58,9 +58,11 @@ TEST(VersionProgramTest, FactsAreReadOnceAndChangesKeepTheObjectTrue) {
       "  int i;\n"
       "  KVDatabase.Command(\"create product p {store}/p\");\n"
       "  KVDatabase.Command(\"update product p w\");\n"
-      "  names.InsLast(\"skip.txt  b.txt\");\n"
+      "  names.InsLast(\"c.txt  b.txt\");\n"
+      "  f.Add(\"rev\", \"7\");\n"
       "  v.CopyFromDir(\"{store}/../src\", names, f);\n"
       "  try { v.CopyFromDir(\"nodir\", names, f); Say(\"copied\"); } catch Say(\"bad directory failed\");\n"
+      "  KVDatabase.Command(\"copy document (p;w)b.txt {store}/../b.out\");\n"
       "  KVDatabase.Command(\"create document (p;w)vba.oaf\");\n"
       "  KVDatabase.Command(\"copy document {store}/../src/a.txt (p;w)vba.oaf\");\n"
       "  docs = v.ShowDocuments(0);\n"
@@ -101,11 +103,15 @@ TEST(VersionProgramTest, FactsAreReadOnceAndChangesKeepTheObjectTrue) {
       "  Say(\"after delete \" + Str(gone.Exists()) + \" made again \" + Str(other.Exists()));\n");
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.out,
-            "Create: (p;w)a.txt\n"
-            "Copy To File (p;w)a.txt\n"
+            "Create: (p;w)b.txt\n"
+            "Copy To File (p;w)b.txt\n"
+            "Create: (p;w)c.txt\n"
+            "Copy To File (p;w)c.txt\n"
             "bad directory failed\n"
-            "without a.txt\n"
-            "with a.txt\n"
+            "without b.txt\n"
+            "without c.txt\n"
+            "with b.txt\n"
+            "with c.txt\n"
             "with vba.oaf\n"
             "working 1\n"
             "locked 1 1\n"
@@ -117,6 +123,7 @@ TEST(VersionProgramTest, FactsAreReadOnceAndChangesKeepTheObjectTrue) {
             "updated w 1 w\n"
             "exists 1\n"
             "after delete 0 made again 1\n");
+  EXPECT_EQ(store.Tree().Read("b.out"), "rev %rev:7%\n") << "the named file goes through the filter";
   EXPECT_NE(result.err.find("KVVersion::CopyFromDir: illegal directory name: nodir"), std::string::npos)
       << result.err;
   EXPECT_NE(result.err.find("argument too long"), std::string::npos) << result.err;
