@@ -44,7 +44,7 @@ TEST(VersionProgramTest, FactsAreReadOnceAndChangesKeepTheObjectTrue) {
   ScriptStore store;
   store.Tree().Dir("store/p");
   store.Tree().Write("src/a.txt", "text of a\n");
-  store.Tree().Write("src/b.txt", "rev %rev:old%\n");
+  store.Tree().Write("src/b.txt", "rev %rev:old%\r\n");
   store.Tree().Write("src/c.txt", "text of c\n");
   RunResult result = store.Run(
       "  KVVersion v(\"p\", \"w\");\n"
@@ -123,7 +123,7 @@ TEST(VersionProgramTest, FactsAreReadOnceAndChangesKeepTheObjectTrue) {
             "updated w 1 w\n"
             "exists 1\n"
             "after delete 0 made again 1\n");
-  EXPECT_EQ(store.Tree().Read("b.out"), "rev %rev:7%\n") << "the named file goes through the filter";
+  EXPECT_EQ(store.Tree().Read("b.out"), "rev %rev:7%\r\n") << "the named file goes through the filter";
   EXPECT_NE(result.err.find("KVVersion::CopyFromDir: illegal directory name: nodir"), std::string::npos)
       << result.err;
   EXPECT_NE(result.err.find("argument too long"), std::string::npos) << result.err;
