@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -119,11 +120,13 @@ class CutRelease : public ::testing::Test {
   // after each, the next command must succeed, with a takeover (SIGKILL) or
   // without one (SIGINT, SIGTERM).
   void CutReleases(int rounds, const std::vector<int>& signals) {
-    const long long span = TimeOneRelease() * 13 / 10 + 1;
+    // The span starts at one timed release; a command that ended before its
+    // signal shows the span too long for the moment (the timed run may have
+    // met a busier machine), so it shrinks and the moments stay on the work.
+    long long span = TimeOneRelease() * 13 / 10 + 1;
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<long long> moment(0, span);
     int stopped = 0;
     int taken_over = 0;
     // A loaded machine can shift every moment past the command's work; a
@@ -136,9 +139,11 @@ class CutRelease : public ::testing::Test {
       SCOPED_TRACE("round " + std::to_string(round) + ", signal " + std::to_string(signal_number));
       const pid_t pid = Start({"release", "product", "p", "w", release});
       ASSERT_GT(pid, 0);
-      std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+      std::this_thread::sleep_for(std::chrono::microseconds(
+          std::uniform_int_distribution<long long>(0, span)(random)));
       kill(pid, signal_number);
       const int status = Wait(pid);
+      if (status == 0) span = std::max<long long>(span * 2 / 3, 1000);
       if (signal_number == SIGKILL) {
         EXPECT_TRUE(status == 0 || status == 128 + SIGKILL) << status;
       } else {
