@@ -1,0 +1,190 @@
+// The product's multisite records in its global attribute document.
+
+#include "objects/product_global_attributes.h"
+
+#include <cctype>
+#include <set>
+
+#include "objects/kv_attribute.h"
+#include "objects/kv_document.h"
+#include "objects/kv_handles.h"
+#include "objects/kv_product.h"
+#include "objects/kv_version.h"
+
+namespace {
+
+constexpr char kMasterSite[] = "MasterSite";
+constexpr char kPendingMasterSite[] = "PendingMasterSite";
+constexpr char kExportAccess[] = "ExportAccess";
+constexpr char kExportedBranches[] = "ExportedBranches";
+
+std::string Lowered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+ProductGlobalAttributes::ProductGlobalAttributes(KVProductBinding& product, std::string_view /*context*/, int mode)
+    : product_(product), mode_(mode) {
+  if (mode != 2 && mode != 3) return;
+  int flag = 1;
+  std::unique_ptr<ScriptBinding> found = product.Product()->GetGBA("gba.oaf", flag);
+  if (flag != 0 || found == nullptr) return;
+  auto& document = static_cast<KVDocumentBinding&>(*found);
+  auto attribute = std::make_unique<KVAttribute>(&product);
+  int loaded = 1;
+  if (mode == 3) {
+    attribute->LoadReadWrite(*document.Document(), loaded);
+  } else {
+    attribute->LoadReadOnly(*document.Document(), loaded);
+  }
+  if (loaded == 0) attribute_ = std::move(attribute);
+}
+
+ProductGlobalAttributes::~ProductGlobalAttributes() { Close(); }
+
+void ProductGlobalAttributes::Unload(int& status) {
+  status = 1;
+  if (attribute_ == nullptr) return;
+  if (mode_ == 3) {
+    attribute_->UnLoadReadWrite(status);
+  } else {
+    attribute_->UnLoadReadOnly(status);
+  }
+  attribute_.reset();
+}
+
+void ProductGlobalAttributes::Close() {
+  int status = 1;
+  Unload(status);
+}
+
+bool ProductGlobalAttributes::NamesEqual(std::string_view a, std::string_view b) {
+  return !a.empty() && a.size() == b.size() && Lowered(a) == Lowered(b);
+}
+
+std::string ProductGlobalAttributes::BranchSiteKey(std::string_view branch) {
+  return std::string(kExportedBranches) + "/" + std::string(branch) + "/BranchSite";
+}
+
+std::string ProductGlobalAttributes::GetMasterSite(int& status) {
+  status = 1;
+  return attribute_ == nullptr ? std::string() : attribute_->GetSingleAttribute(kMasterSite, status);
+}
+
+void ProductGlobalAttributes::SetMasterSite(std::string_view site, int& status) {
+  status = 1;
+  if (attribute_ != nullptr) attribute_->SetSingleAttribute(kMasterSite, site, status);
+}
+
+std::string ProductGlobalAttributes::GetPendingMasterSite(int& status) {
+  status = 1;
+  return attribute_ == nullptr ? std::string() : attribute_->GetSingleAttribute(kPendingMasterSite, status);
+}
+
+void ProductGlobalAttributes::SetPendingMasterSite(std::string_view site, int& status) {
+  status = 1;
+  if (attribute_ != nullptr) attribute_->SetSingleAttribute(kPendingMasterSite, site, status);
+}
+
+std::vector<std::string> ProductGlobalAttributes::GetExportAccess(int& status) {
+  status = 1;
+  if (attribute_ == nullptr) return {};
+  return attribute_->GetMultiAttribute(kExportAccess, status);
+}
+
+void ProductGlobalAttributes::SetExportAccess(const std::vector<std::string>& sites, int& status) {
+  status = 1;
+  if (attribute_ != nullptr) attribute_->SetMultiAttribute(kExportAccess, sites, status);
+}
+
+void ProductGlobalAttributes::AddExportAccess(std::string_view site, int& status) {
+  std::vector<std::string> sites = GetExportAccess(status);
+  if (attribute_ == nullptr) return;
+  for (const std::string& listed : sites) {
+    if (NamesEqual(listed, site)) return;
+  }
+  sites.emplace_back(site);
+  SetExportAccess(sites, status);
+}
+
+void ProductGlobalAttributes::RemoveExportAccess(std::string_view site, int& status) {
+  const std::vector<std::string> sites = GetExportAccess(status);
+  if (attribute_ == nullptr) return;
+  std::vector<std::string> kept;
+  for (const std::string& listed : sites) {
+    if (!NamesEqual(listed, site)) kept.push_back(listed);
+  }
+  SetExportAccess(kept, status);
+}
+
+void ProductGlobalAttributes::SetBranchSite(std::string_view branch, std::string_view site, int& status) {
+  status = 1;
+  if (attribute_ != nullptr) attribute_->SetSingleAttribute(BranchSiteKey(branch), site, status);
+}
+
+void ProductGlobalAttributes::RemoveExportedBranch(std::string_view branch, int& status) {
+  status = 1;
+  if (attribute_ == nullptr) return;
+  int removed = 1;
+  attribute_->Remove(std::string(kExportedBranches) + "/" + std::string(branch), removed);
+  // A branch that had no record is as removed as one that had.
+  status = 0;
+}
+
+BindingList ProductGlobalAttributes::GetExportedBranches(int& status) {
+  status = 1;
+  BindingList list;
+  if (attribute_ == nullptr) return list;
+  if (attribute_->Exists(kExportedBranches) == 0) {
+    status = 0;
+    return list;
+  }
+  const std::string product = product_.GetProductName();
+  for (const std::string& name : attribute_->GetMultiAttribute(kExportedBranches, status)) {
+    list.push_back(std::make_unique<KVBranchBinding>(product, name));
+  }
+  return list;
+}
+
+int ProductGlobalAttributes::IsExportedBranch(std::string_view branch) {
+  if (attribute_ == nullptr) return 0;
+  int status = 1;
+  if (GetMasterSite(status).empty()) return 0;
+  return attribute_->Exists(BranchSiteKey(branch)) != 0 ? 1 : 0;
+}
+
+std::string ProductGlobalAttributes::ShowBranchSite(std::string_view branch, int& status) {
+  status = 1;
+  if (attribute_ == nullptr) return {};
+  const std::string master = GetMasterSite(status);
+  if (status != 0 || master.empty()) return {};
+  const std::string own_key = BranchSiteKey(branch);
+  if (attribute_->Exists(own_key) != 0) return attribute_->GetSingleAttribute(own_key, status);
+  // Climb from branch to the branch its first version came from. A cil
+  // brought from another site may make the branches refer to each other
+  // in a ring; a branch met again ends the climb at the master site.
+  std::set<std::string> seen;
+  std::string current(branch);
+  while (seen.insert(Lowered(current)).second) {
+    std::unique_ptr<ScriptBinding> first = product_.Product()->ShowFirstVersionInBranch(current, status);
+    if (status != 0) return {};
+    if (first == nullptr) break;
+    auto& first_version = static_cast<KVVersionBinding&>(*first);
+    std::unique_ptr<ScriptBinding> ancestor = first_version.Version()->ShowAncestor(status);
+    if (status != 0) return {};
+    if (ancestor == nullptr) break;
+    KVVersion& parent = *static_cast<KVVersionBinding&>(*ancestor).Version();
+    const int exists = parent.Exists(status);
+    if (status != 0) return {};
+    if (exists == 0) break;
+    current = parent.GetBranchName(status);
+    if (status != 0) return {};
+    const std::string key = BranchSiteKey(current);
+    if (attribute_->Exists(key) != 0) return attribute_->GetSingleAttribute(key, status);
+  }
+  status = 0;
+  return master;
+}

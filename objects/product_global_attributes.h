@@ -1,0 +1,53 @@
+// ProductGlobalAttributes: a product's multisite records (master site,
+// pending master site, the sites allowed to import it, the exported
+// branches and their sites), kept as attributes of the product's global
+// attribute document "gba.oaf". One lives for one operation: it opens the
+// document read-only or read-write (locked), is used and is unloaded.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/object_list.h"
+
+class KVAttribute;
+class KVProductBinding;
+
+class ProductGlobalAttributes {
+ public:
+  // Modes: 1 opens nothing, 2 read-only, 3 read-write.
+  ProductGlobalAttributes(KVProductBinding& product, std::string_view context, int mode);
+  ~ProductGlobalAttributes();
+  ProductGlobalAttributes(const ProductGlobalAttributes&) = delete;
+  ProductGlobalAttributes& operator=(const ProductGlobalAttributes&) = delete;
+
+  bool IsOpen() const { return attribute_ != nullptr; }
+  // Writes a read-write record back and releases its lock.
+  void Unload(int& status);
+  void Close();
+
+  std::string GetMasterSite(int& status);
+  void SetMasterSite(std::string_view site, int& status);
+  std::string GetPendingMasterSite(int& status);
+  void SetPendingMasterSite(std::string_view site, int& status);
+  std::vector<std::string> GetExportAccess(int& status);
+  void SetExportAccess(const std::vector<std::string>& sites, int& status);
+  void AddExportAccess(std::string_view site, int& status);
+  void RemoveExportAccess(std::string_view site, int& status);
+  void SetBranchSite(std::string_view branch, std::string_view site, int& status);
+  void RemoveExportedBranch(std::string_view branch, int& status);
+  BindingList GetExportedBranches(int& status);
+  int IsExportedBranch(std::string_view branch);
+  std::string ShowBranchSite(std::string_view branch, int& status);
+
+  static bool NamesEqual(std::string_view a, std::string_view b);
+
+ private:
+  static std::string BranchSiteKey(std::string_view branch);
+
+  KVProductBinding& product_;
+  std::unique_ptr<KVAttribute> attribute_;
+  int mode_;
+};
