@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "objects/kv_object.h"
 
@@ -68,6 +69,19 @@ class KVProduct final : public KVObject {
   // version if there is one, else in the work version of "w", else in
   // another work version.
   std::unique_ptr<ScriptBinding> GetGBA(std::string_view document, int& flag);
+
+  // Multisite settings, kept in the product's global attribute document.
+  std::string ShowMasterSite(int& flag);
+  void SetMasterSite(std::string_view site, int& flag);
+  std::string ShowPendingMasterSite(int& flag);
+  void SetPendingMasterSite(std::string_view site, int& flag);
+  std::vector<std::string> ShowExportAccess(int& flag);
+  void SetExportAccess(const std::vector<std::string>& sites, int& flag);
+  std::string ShowBranchSite(std::string_view branch, int& flag);
+  void SetBranchSite(std::string_view branch, std::string_view site, int& flag);
+  void RemoveBranchSite(std::string_view branch, int& flag);
+  BindingList ShowExportedBranches(int& flag);
+  int IsExportedBranch(std::string_view branch, int& flag);
 
  private:
   struct State {

@@ -26,14 +26,14 @@ std::string Lowered(std::string_view text) {
 
 }  // namespace
 
-ProductGlobalAttributes::ProductGlobalAttributes(KVProductBinding& product, std::string_view /*context*/, int mode)
+ProductGlobalAttributes::ProductGlobalAttributes(KVProduct& product, std::string_view /*context*/, int mode)
     : product_(product), mode_(mode) {
   if (mode != 2 && mode != 3) return;
   int flag = 1;
-  std::unique_ptr<ScriptBinding> found = product.Product()->GetGBA("gba.oaf", flag);
+  std::unique_ptr<ScriptBinding> found = product.GetGBA("gba.oaf", flag);
   if (flag != 0 || found == nullptr) return;
   auto& document = static_cast<KVDocumentBinding&>(*found);
-  auto attribute = std::make_unique<KVAttribute>(&product);
+  auto attribute = std::make_unique<KVAttribute>(product.Owner());
   int loaded = 1;
   if (mode == 3) {
     attribute->LoadReadWrite(*document.Document(), loaded);
@@ -56,10 +56,9 @@ void ProductGlobalAttributes::Unload(int& status) {
   attribute_.reset();
 }
 
-void ProductGlobalAttributes::Close() {
-  int status = 1;
-  Unload(status);
-}
+// Drops the record without writing it: a change that failed leaves the
+// file as it was, and its lock is released.
+void ProductGlobalAttributes::Close() { attribute_.reset(); }
 
 bool ProductGlobalAttributes::NamesEqual(std::string_view a, std::string_view b) {
   return !a.empty() && a.size() == b.size() && Lowered(a) == Lowered(b);
@@ -142,7 +141,7 @@ BindingList ProductGlobalAttributes::GetExportedBranches(int& status) {
     status = 0;
     return list;
   }
-  const std::string product = product_.GetProductName();
+  const std::string product = product_.ProductName();
   for (const std::string& name : attribute_->GetMultiAttribute(kExportedBranches, status)) {
     list.push_back(std::make_unique<KVBranchBinding>(product, name));
   }
@@ -169,7 +168,7 @@ std::string ProductGlobalAttributes::ShowBranchSite(std::string_view branch, int
   std::set<std::string> seen;
   std::string current(branch);
   while (seen.insert(Lowered(current)).second) {
-    std::unique_ptr<ScriptBinding> first = product_.Product()->ShowFirstVersionInBranch(current, status);
+    std::unique_ptr<ScriptBinding> first = product_.ShowFirstVersionInBranch(current, status);
     if (status != 0) return {};
     if (first == nullptr) break;
     auto& first_version = static_cast<KVVersionBinding&>(*first);

@@ -13,12 +13,12 @@
 #include "script/object_list.h"
 
 class KVAttribute;
-class KVProductBinding;
+class KVProduct;
 
 class ProductGlobalAttributes {
  public:
   // Modes: 1 opens nothing, 2 read-only, 3 read-write.
-  ProductGlobalAttributes(KVProductBinding& product, std::string_view context, int mode);
+  ProductGlobalAttributes(KVProduct& product, std::string_view context, int mode);
   ~ProductGlobalAttributes();
   ProductGlobalAttributes(const ProductGlobalAttributes&) = delete;
   ProductGlobalAttributes& operator=(const ProductGlobalAttributes&) = delete;
@@ -26,6 +26,7 @@ class ProductGlobalAttributes {
   bool IsOpen() const { return attribute_ != nullptr; }
   // Writes a read-write record back and releases its lock.
   void Unload(int& status);
+  // Releases the record without writing it back.
   void Close();
 
   std::string GetMasterSite(int& status);
@@ -47,7 +48,7 @@ class ProductGlobalAttributes {
  private:
   static std::string BranchSiteKey(std::string_view branch);
 
-  KVProductBinding& product_;
+  KVProduct& product_;
   std::unique_ptr<KVAttribute> attribute_;
   int mode_;
 };

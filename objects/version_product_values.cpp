@@ -349,8 +349,45 @@ int DispatchKVProduct(KVProductBinding& binding, int code, ValueStack& stack) {
       return result.Done();
     case 49:
       return result.Integer(call([&](KVProduct& p) { return p.HasVault(failed); }));
+    case 33:
+      return result.Text(call([&](KVProduct& p) { return p.ShowMasterSite(failed); }));
+    case 35:
+      return result.Text(call([&](KVProduct& p) { return p.ShowPendingMasterSite(failed); }));
+    case 34:
+    case 36:
+      if (!vstack_PopString(stack, text)) return 0;
+      call([&](KVProduct& p) {
+        code == 34 ? p.SetMasterSite(text, failed) : p.SetPendingMasterSite(text, failed);
+      });
+      return result.Done();
+    case 37: {
+      const std::vector<std::string> sites = call([&](KVProduct& p) { return p.ShowExportAccess(failed); });
+      return failed != 0 ? 0 : vstack_PushStringList(stack, sites);
+    }
+    case 38: {
+      std::vector<std::string> sites;
+      if (!PopItems(stack, sites)) return 0;
+      call([&](KVProduct& p) { p.SetExportAccess(sites, failed); });
+      return result.Done();
+    }
+    case 39:
+      if (!PopBranch(stack, text)) return 0;
+      return result.Text(call([&](KVProduct& p) { return p.ShowBranchSite(text, failed); }));
+    case 40:
+      if (!vstack_PopString(stack, second) || !PopBranch(stack, text)) return 0;
+      call([&](KVProduct& p) { p.SetBranchSite(text, second, failed); });
+      return result.Done();
+    case 41:
+      if (!PopBranch(stack, text)) return 0;
+      call([&](KVProduct& p) { p.RemoveBranchSite(text, failed); });
+      return result.Done();
+    case 42:
+      return result.List(call([&](KVProduct& p) { return p.ShowExportedBranches(failed); }), TC_KVBRANCHLIST,
+                         TC_KVBRANCH);
+    case 43:
+      if (!PopBranch(stack, text)) return 0;
+      return result.Integer(call([&](KVProduct& p) { return p.IsExportedBranch(text, failed); }));
     default:
-      // The multisite settings are not part of this build.
       return 0;
   }
 }
