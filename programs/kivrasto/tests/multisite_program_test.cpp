@@ -1,0 +1,92 @@
+// A product's multisite settings in console scripts run as processes on a
+// temporary store whose global attribute document holds the records.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/sys/tests/program_runner.h"
+
+namespace consoletest {
+namespace {
+
+class MultisiteStore {
+ public:
+  MultisiteStore() {
+    env_.Set("HOME", tree_.Dir("home"));
+    env_.Set("KIVRASTO_ROOT", tree_.Dir("root"));
+    env_.Set("CILBASE", tree_.Path("cilbase.cil"));
+    store_ = tree_.Dir("store");
+    global_ = tree_.Write("gba.oaf", "ORVA ATTRIBUTE FILE\r\n");
+  }
+
+  // Runs StartUp on a fresh product "p"; with `global` its global
+  // attribute document is added first.
+  RunResult Run(bool global, const std::string& declarations, const std::string& body) {
+    std::string text = "void Say(String text)\n{\n  StdOut(text);\n}\n\nvoid StartUp()\n{\n" + declarations +
+                       "  KVDatabase.Command(\"create product p " + store_ + "\");\n" +
+                       "  KVDatabase.Command(\"update product p\");\n";
+    if (global) text += "  KVDatabase.Command(\"add_global_doc p gba.oaf " + global_ + "\");\n";
+    text += body + "}\n";
+    const std::string path = tree_.Write("t" + std::to_string(++runs_) + ".svx", text);
+    return RunProgram(ProgramPath(), {"-xprogram=" + path}, env_, tree_.Root(), "", "/dev/null");
+  }
+
+ private:
+  TempTree tree_;
+  Environment env_;
+  std::string store_;
+  std::string global_;
+  int runs_ = 0;
+};
+
+std::string Try(const std::string& call, const std::string& name) {
+  return "  try { " + call + "; Say(\"" + name + " ok\"); } catch Say(\"" + name + " failed\");\n";
+}
+
+const char kBranches[] =
+    "  KVProduct p(\"p\");\n"
+    "  KVVersion w(\"p\", \"w\");\n"
+    "  KVVersion r1(\"p\", \"r1\");\n"
+    "  KVVersion b(\"p\", \"b\");\n"
+    "  KVVersion b1(\"p\", \"b1\");\n"
+    "  KVVersion c(\"p\", \"c\");\n"
+    "  KVBranch bw(\"p\", \"w\");\n"
+    "  KVBranch bb(\"p\", \"b\");\n"
+    "  KVBranch bc(\"p\", \"c\");\n"
+    "  KVBranchList exported;\n"
+    "  StringList access;\n";
+
+TEST(MultisiteProgramTest, BranchSitesFollowTheAncestryUpToTheMasterSite) {
+  MultisiteStore store;
+  RunResult result = store.Run(
+      true, kBranches,
+      Try("w.Release(\"r1\")", "release") + Try("b.Branch(r1, bb)", "branch b") + Try("b.Release(\"b1\")", "release b") +
+          Try("c.Branch(b1, bc)", "branch c") +
+          "  Say(\"no master [\" + p.ShowBranchSite(bb) + \"] \" + Str(p.IsExportedBranch(bb)));\n" +
+          Try("p.SetMasterSite(\"A\")", "master") + "  Say(\"master \" + p.ShowMasterSite());\n" +
+          "  Say(\"b from the first branch \" + p.ShowBranchSite(bb));\n" + Try("p.SetBranchSite(bb, \"B\")", "site") +
+          "  Say(\"b \" + p.ShowBranchSite(bb) + \" \" + Str(p.IsExportedBranch(bb)));\n"
+          "  Say(\"c inherits \" + p.ShowBranchSite(bc) + \" \" + Str(p.IsExportedBranch(bc)));\n"
+          "  Say(\"w \" + p.ShowBranchSite(bw));\n"
+          "  exported = p.ShowExportedBranches();\n"
+          "  Say(\"exported \" + Str(exported.Len()));\n" +
+          Try("p.RemoveBranchSite(bb)", "remove") + "  Say(\"c after removal \" + p.ShowBranchSite(bc));\n" +
+          Try("p.SetPendingMasterSite(\"Z\")", "pending") + "  Say(\"pending \" + p.ShowPendingMasterSite());\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            "release ok\nbranch b ok\nrelease b ok\nbranch c ok\nno master [] 0\nmaster ok\nmaster A\n"
+            "b from the first branch A\nsite ok\nb B 1\nc inherits B 0\nw A\nexported 1\nremove ok\n"
+            "c after removal A\npending ok\npending Z\n");
+}
+
+TEST(MultisiteProgramTest, WithoutAGlobalDocumentReadsAreEmptyAndChangesFail) {
+  MultisiteStore store;
+  RunResult result = store.Run(false, kBranches,
+                               "  access = p.ShowExportAccess();\n"
+                               "  Say(\"master [\" + p.ShowMasterSite() + \"] access \" + Str(access.Len()));\n" +
+                                   Try("p.SetMasterSite(\"A\")", "master") + Try("p.SetBranchSite(bb, \"B\")", "site"));
+  EXPECT_EQ(result.out, "master [] access 0\nmaster failed\nsite failed\n");
+}
+
+}  // namespace
+}  // namespace consoletest
