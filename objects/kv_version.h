@@ -55,6 +55,9 @@ class KVVersion final : public KVObject {
   void Branch(std::string_view branch, int& flag);
   void BranchFromAncestor(const KVVersion& ancestor, std::string_view branch, int& flag);
   void SetChildVersion(const KVVersion& child, int& flag);
+  // Exports the branch of the source version to the site and keeps that in
+  // the product's multisite records.
+  void ExportBranch(const KVVersion& source, std::string_view branch, std::string_view site, int& flag);
   // The words of the items are the names of the directory's files that are
   // copied (none: all of them); each goes through the filter's pairs.
   void CopyFromDir(std::string_view directory, const std::vector<std::string>& items,

@@ -187,3 +187,56 @@ std::string ProductGlobalAttributes::ShowBranchSite(std::string_view branch, int
   status = 0;
   return master;
 }
+
+void ProductGlobalAttributes::ExportBranch(std::string_view source_version, std::string_view branch,
+                                           std::string_view site, std::string_view release_name, int& status) {
+  status = 1;
+  if (attribute_ == nullptr) return;
+  MessageSink* sink = product_.GetMessageSink();
+  KVVersionBinding source(product_.ProductName(), source_version, sink);
+  KVVersionBinding exported(product_.ProductName(), branch, sink);
+  KVVersion& version = *exported.Version();
+
+  // What was there before, so that a failure takes back only this call's work.
+  const std::string site_key = BranchSiteKey(branch);
+  const bool had_site = attribute_->Exists(site_key) != 0;
+  int read = 1;
+  const std::string old_site = had_site ? attribute_->GetSingleAttribute(site_key, read) : std::string();
+  bool had_access = false;
+  for (const std::string& listed : GetExportAccess(read)) had_access = had_access || NamesEqual(listed, site);
+
+  bool created = false;
+  bool site_set = false;
+  bool access_added = false;
+  int step = 1;
+  version.BranchFromAncestor(*source.Version(), branch, step);
+  created = step == 0;
+  if (step == 0) {
+    const std::string name = release_name.empty() ? std::string(branch) + "_Root" : std::string(release_name);
+    version.Release(name, step);
+  }
+  if (step == 0) {
+    SetBranchSite(branch, site, step);
+    site_set = step == 0;
+  }
+  if (step == 0) {
+    AddExportAccess(site, step);
+    access_added = step == 0 && !had_access;
+  }
+  if (step == 0) {
+    status = 0;
+    return;
+  }
+  int undo = 1;
+  if (site_set) {
+    had_site ? SetBranchSite(branch, old_site, undo) : RemoveExportedBranch(branch, undo);
+  }
+  if (access_added) RemoveExportAccess(site, undo);
+  if (created) {
+    // The branch version made here is deleted; a version that existed
+    // before this call is someone's work and stays.
+    KVVersionBinding made(product_.ProductName(), branch, sink);
+    int exists_flag = 1;
+    if (made.Version()->Exists(exists_flag) != 0) made.Version()->Delete(undo);
+  }
+}

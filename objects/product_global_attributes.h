@@ -42,6 +42,12 @@ class ProductGlobalAttributes {
   BindingList GetExportedBranches(int& status);
   int IsExportedBranch(std::string_view branch);
   std::string ShowBranchSite(std::string_view branch, int& status);
+  // Makes a version named like the branch as a branch of the source
+  // version, releases it (as the release name, or the branch name and
+  // "_Root"), records the branch's site and gives the site export access.
+  // A failed step undoes what this call did, and only that.
+  void ExportBranch(std::string_view source_version, std::string_view branch, std::string_view site,
+                    std::string_view release_name, int& status);
 
   static bool NamesEqual(std::string_view a, std::string_view b);
 

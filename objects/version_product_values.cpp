@@ -229,9 +229,14 @@ int DispatchKVVersion(KVVersionBinding& binding, int code, ValueStack& stack) {
       return result.Done();
     case 54:
       return result.Integer(call([&](KVVersion& v) { return v.IsBaseVersion(failed); }));
+    case 69: {
+      std::string branch;
+      if (!vstack_PopString(stack, text) || !PopBranch(stack, branch)) return 0;
+      with_version([&](KVVersion& v, KVVersion& o) { v.ExportBranch(o, branch, text, failed); });
+      return result.Done();
+    }
     default:
-      // The directory, difference and merge listings and the branch
-      // export are not part of this build.
+      // The directory, difference and merge listings are answered before.
       return 0;
   }
 }
