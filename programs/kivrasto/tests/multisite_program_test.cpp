@@ -88,5 +88,45 @@ TEST(MultisiteProgramTest, WithoutAGlobalDocumentReadsAreEmptyAndChangesFail) {
   EXPECT_EQ(result.out, "master [] access 0\nmaster failed\nsite failed\n");
 }
 
+TEST(MultisiteProgramTest, ExportBranchReleasesTheRootAndRecordsSiteAndAccessOnce) {
+  MultisiteStore store;
+  RunResult result = store.Run(
+      true, std::string(kBranches) + "  KVVersion root(\"p\", \"b_Root\");\n" +
+                "  KVVersion x(\"p\", \"x\");\n  KVBranch bx(\"p\", \"x\");\n",
+      Try("w.Release(\"r1\")", "release") + Try("p.SetMasterSite(\"A\")", "master") +
+          Try("w.ExportBranch(r1, bb, \"B\")", "export b") + Try("w.ExportBranch(r1, bx, \"b\")", "export x") +
+          "  access = p.ShowExportAccess();\n"
+          "  Say(\"access \" + Str(access.Len()) + \" root \" + Str(root.Exists()) + \" working \" +\n"
+          "      Str(root.IsWorking()));\n"
+          "  Say(\"b \" + p.ShowBranchSite(bb) + \" \" + Str(p.IsExportedBranch(bb)));\n" +
+          Try("c.Branch(root, bc)", "branch c") + "  Say(\"c \" + p.ShowBranchSite(bc));\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            "release ok\nmaster ok\nexport b ok\nexport x ok\naccess 1 root 1 working 0\nb B 1\n"
+            "branch c ok\nc B\n");
+}
+
+TEST(MultisiteProgramTest, AFailedExportLeavesTheVersionItsDocumentsAndTheAccessHeldBefore) {
+  MultisiteStore store;
+  RunResult result = store.Run(
+      true, std::string(kBranches) + "  KVDocument doc(\"p\", \"b\", \"a.txt\");\n" +
+                "  KVBranch bother(\"p\", \"other\");\n  KVVersion other(\"p\", \"other\");\n",
+      Try("w.Release(\"r1\")", "release") + Try("p.SetMasterSite(\"A\")", "master") +
+          Try("w.ExportBranch(r1, bother, \"B\")", "export other") +
+          Try("b.Branch(r1, bb)", "branch b") + Try("doc.Create()", "create") +
+          Try("w.ExportBranch(r1, bb, \"B\")", "export b") + Try("w.ExportBranch(r1, bb, \"C\")", "export b to C") +
+          "  access = p.ShowExportAccess();\n"
+          "  Say(\"b \" + Str(b.Exists()) + \" working \" + Str(b.IsWorking()) + \" doc \" + Str(doc.Exists()) +\n"
+          "      \" access \" + Str(access.Len()) + \" exported \" +\n"
+          "      Str(p.IsExportedBranch(bb)) + \" other \" + p.ShowBranchSite(bother));\n");
+  // Each failed export says why: the version named like the branch is there.
+  EXPECT_EQ(result.err,
+            "update product: product is already in update state: p\n"
+            "update product: product is already in update state: p\n");
+  EXPECT_EQ(result.out,
+            "release ok\nmaster ok\nexport other ok\nbranch b ok\ncreate ok\nexport b failed\n"
+            "export b to C failed\nb 1 working 1 doc 1 access 1 exported 0 other B\n");
+}
+
 }  // namespace
 }  // namespace consoletest
