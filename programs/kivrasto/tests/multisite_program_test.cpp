@@ -2,6 +2,8 @@
 // temporary store whose global attribute document holds the records.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "base/sys/tests/program_runner.h"
@@ -22,11 +24,15 @@ class MultisiteStore {
   // Runs StartUp on a fresh product "p"; with `global` its global
   // attribute document is added first.
   RunResult Run(bool global, const std::string& declarations, const std::string& body) {
-    std::string text = "void Say(String text)\n{\n  StdOut(text);\n}\n\nvoid StartUp()\n{\n" + declarations +
-                       "  KVDatabase.Command(\"create product p " + store_ + "\");\n" +
-                       "  KVDatabase.Command(\"update product p\");\n";
-    if (global) text += "  KVDatabase.Command(\"add_global_doc p gba.oaf " + global_ + "\");\n";
-    text += body + "}\n";
+    std::string setup = "  KVDatabase.Command(\"create product p " + store_ + "\");\n" +
+                        "  KVDatabase.Command(\"update product p\");\n";
+    if (global) setup += "  KVDatabase.Command(\"add_global_doc p gba.oaf " + global_ + "\");\n";
+    return RunAgain(declarations, setup + body);
+  }
+  // Runs StartUp on the product made before.
+  RunResult RunAgain(const std::string& declarations, const std::string& body) {
+    const std::string text =
+        "void Say(String text)\n{\n  StdOut(text);\n}\n\nvoid StartUp()\n{\n" + declarations + body + "}\n";
     const std::string path = tree_.Write("t" + std::to_string(++runs_) + ".svx", text);
     return RunProgram(ProgramPath(), {"-xprogram=" + path}, env_, tree_.Root(), "", "/dev/null");
   }
@@ -37,6 +43,9 @@ class MultisiteStore {
   std::string store_;
   std::string global_;
   int runs_ = 0;
+
+ public:
+  std::string CilFile() const { return store_ + "/rp/cil.cil"; }
 };
 
 std::string Try(const std::string& call, const std::string& name) {
@@ -126,6 +135,26 @@ TEST(MultisiteProgramTest, AFailedExportLeavesTheVersionItsDocumentsAndTheAccess
   EXPECT_EQ(result.out,
             "release ok\nmaster ok\nexport other ok\nbranch b ok\ncreate ok\nexport b failed\n"
             "export b to C failed\nb 1 working 1 doc 1 access 1 exported 0 other B\n");
+}
+
+TEST(MultisiteProgramTest, ARingOfBranchesEndsTheClimbAtTheMasterSite) {
+  MultisiteStore store;
+  RunResult made = store.Run(true, kBranches,
+                             Try("w.Release(\"r1\")", "release") + Try("b.Branch(r1, bb)", "branch b") +
+                                 Try("b.Release(\"b1\")", "release b") + Try("p.SetMasterSite(\"A\")", "master"));
+  ASSERT_EQ(made.out, "release ok\nbranch b ok\nrelease b ok\nmaster ok\n");
+  // A cil brought from another site: the first version of "w" now comes
+  // from "b1", whose branch comes from "w".
+  std::stringstream text;
+  text << std::ifstream(store.CilFile(), std::ios::binary).rdbuf();
+  std::string cil = text.str();
+  const std::size_t at = cil.find("+w--Root");
+  ASSERT_NE(at, std::string::npos) << cil;
+  cil.replace(at, 8, "+w-b1-Root");
+  std::ofstream(store.CilFile(), std::ios::binary | std::ios::trunc) << cil;
+  RunResult result = store.RunAgain(kBranches, "  Say(\"b \" + p.ShowBranchSite(bb) + \" w \" + p.ShowBranchSite(bw));\n");
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.out, "b A w A\n");
 }
 
 }  // namespace
