@@ -9,6 +9,7 @@
 #include "engine/product_checks.h"
 #include "objects/command_routing.h"
 #include "objects/kv_document.h"
+#include "objects/kv_product.h"
 #include "objects/protocol_request.h"
 
 namespace {
@@ -155,6 +156,22 @@ void KVServer::UndoReplicateFolder(std::string_view folder, int& status) {
   status = 1;
   if (PlainWords("UndoReplicateFolder", {folder}) == 0) return;
   SendMSCommand("UndoReplicateFolder", "undo replicate folder " + std::string(folder), status);
+}
+
+void KVServer::UndoExportBranch(std::string_view product, std::string_view branch, int& status) {
+  TraceCall("UndoExportBranch");
+  status = 1;
+  if (link_ == nullptr || PlainWords("UndoExportBranch", {product, branch}) == 0) return;
+  KVProductBinding records(product, GetMessageSink());
+  int flag = 1;
+  const std::string site = records.Product()->ShowBranchSite(branch, flag);
+  if (flag != 0) return;
+  link_->GetStructure(product);
+  if (RequestMissingDocuments(product) != 0) return;
+  if (link_->RemoteMSCommand(site, "undo export branch " + std::string(product) + " " + std::string(branch)) != 0) {
+    return;
+  }
+  records.Product()->RemoveBranchSite(branch, status);
 }
 
 void KVServer::IntroduceFolder(std::string_view product, std::string_view directory, int& status) {

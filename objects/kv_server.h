@@ -66,6 +66,9 @@ class KVServer final : public KVObject {
   void ReScan();
   void ReplicateFolder(std::string_view site, std::string_view product, std::string_view directory, int& status);
   void UndoReplicateFolder(std::string_view folder, int& status);
+  // Asks the site the branch was exported to to take it back, and forgets
+  // the branch's site when it did.
+  void UndoExportBranch(std::string_view product, std::string_view branch, int& status);
   void IntroduceFolder(std::string_view product, std::string_view directory, int& status);
   void PurgeVersion(std::string_view first, std::string_view second, int& status);
   void CleanVersion(std::string_view first, std::string_view second, int& status);

@@ -71,6 +71,9 @@ int DispatchServerMember(KVServer& server, int code, ValueStack& stack) {
     case 17:
       server.UndoReplicateFolder(a[0], status);
       return Done(status);
+    case 18:
+      server.UndoExportBranch(a[0], a[1], status);
+      return Done(status);
     case 19:
       server.IntroduceFolder(a[0], a[1], status);
       return Done(status);
@@ -81,7 +84,6 @@ int DispatchServerMember(KVServer& server, int code, ValueStack& stack) {
       server.LocalKVCommand(a[0], status);
       return Done(status);
     default:
-      // UndoExportBranch needs the product's branch-site records.
       return 0;
   }
 }
