@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/sys/tests/program_runner.h"
+#include "objects/tests/fake_server.h"
 
 namespace consoletest {
 namespace {
@@ -155,6 +156,28 @@ TEST(MultisiteProgramTest, ARingOfBranchesEndsTheClimbAtTheMasterSite) {
   RunResult result = store.RunAgain(kBranches, "  Say(\"b \" + p.ShowBranchSite(bb) + \" w \" + p.ShowBranchSite(bw));\n");
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.out, "b A w A\n");
+}
+
+TEST(MultisiteProgramTest, UndoExportBranchAsksTheBranchSiteAndForgetsTheSite) {
+  MultisiteStore store;
+  fakeserver::FakeServer fake;
+  ASSERT_GT(fake.port(), 0);
+  RunResult result = store.Run(
+      true, std::string(kBranches) + "  KVServer server(\"" + fake.address() + "\");\n",
+      Try("w.Release(\"r1\")", "release") + Try("p.SetMasterSite(\"A\")", "master") +
+          Try("w.ExportBranch(r1, bb, \"B\")", "export") +
+          "  Say(\"connect \" + Str(server.Connect()) + \" login \" + Str(server.Login()));\n" +
+          Try("server.UndoExportBranch(\"p\", \"a b\")", "undo blank") +
+          Try("server.UndoExportBranch(\"p\", \"b\")", "undo") +
+          "  Say(\"exported \" + Str(p.IsExportedBranch(bb)) + \" site \" + p.ShowBranchSite(bb));\n"
+          "  server.Kill();\n");
+  EXPECT_EQ(result.out, "release ok\nmaster ok\nexport ok\nconnect 1 login 1\nundo blank failed\nundo ok\n"
+                        "exported 0 site A\n");
+  ASSERT_TRUE(fake.Exited(10));
+  std::string joined;
+  for (const std::string& line : fake.Log()) joined += line + "\n";
+  EXPECT_NE(joined.find("\tB\tundo export branch p b"), std::string::npos) << joined;
+  EXPECT_EQ(joined.find("a b"), std::string::npos) << joined;
 }
 
 }  // namespace
