@@ -3,21 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
-#include "base/sys/tests/program_runner.h"
 #include "objects/tests/fake_server.h"
+#include "programs/kivrasto/tests/script_program_test.h"
 
 namespace consoletest {
 namespace {
 
-class MultisiteStore {
- public:
-  MultisiteStore() {
-    env_.Set("HOME", tree_.Dir("home"));
-    env_.Set("KIVRASTO_ROOT", tree_.Dir("root"));
-    env_.Set("CILBASE", tree_.Path("cilbase.cil"));
+class MultisiteProgramTest : public ScriptProgramTest {
+ protected:
+  void SetUp() override {
+    ScriptProgramTest::SetUp();
     store_ = tree_.Dir("store");
     global_ = tree_.Write("gba.oaf", "ORVA ATTRIBUTE FILE\r\n");
   }
@@ -32,21 +29,13 @@ class MultisiteStore {
   }
   // Runs StartUp on the product made before.
   RunResult RunAgain(const std::string& declarations, const std::string& body) {
-    const std::string text =
-        "void Say(String text)\n{\n  StdOut(text);\n}\n\nvoid StartUp()\n{\n" + declarations + body + "}\n";
-    const std::string path = tree_.Write("t" + std::to_string(++runs_) + ".svx", text);
-    return RunProgram(ProgramPath(), {"-xprogram=" + path}, env_, tree_.Root(), "", "/dev/null");
+    return RunScript("void Say(String text)\n{\n  StdOut(text);\n}\n\nvoid StartUp()\n{\n" + declarations + body +
+                     "}\n");
   }
+  std::string CilFile() const { return store_ + "/rp/cil.cil"; }
 
- private:
-  TempTree tree_;
-  Environment env_;
   std::string store_;
   std::string global_;
-  int runs_ = 0;
-
- public:
-  std::string CilFile() const { return store_ + "/rp/cil.cil"; }
 };
 
 std::string Try(const std::string& call, const std::string& name) {
@@ -66,9 +55,8 @@ const char kBranches[] =
     "  KVBranchList exported;\n"
     "  StringList access;\n";
 
-TEST(MultisiteProgramTest, BranchSitesFollowTheAncestryUpToTheMasterSite) {
-  MultisiteStore store;
-  RunResult result = store.Run(
+TEST_F(MultisiteProgramTest, BranchSitesFollowTheAncestryUpToTheMasterSite) {
+  RunResult result = Run(
       true, kBranches,
       Try("w.Release(\"r1\")", "release") + Try("b.Branch(r1, bb)", "branch b") + Try("b.Release(\"b1\")", "release b") +
           Try("c.Branch(b1, bc)", "branch c") +
@@ -89,18 +77,16 @@ TEST(MultisiteProgramTest, BranchSitesFollowTheAncestryUpToTheMasterSite) {
             "c after removal A\npending ok\npending Z\n");
 }
 
-TEST(MultisiteProgramTest, WithoutAGlobalDocumentReadsAreEmptyAndChangesFail) {
-  MultisiteStore store;
-  RunResult result = store.Run(false, kBranches,
+TEST_F(MultisiteProgramTest, WithoutAGlobalDocumentReadsAreEmptyAndChangesFail) {
+  RunResult result = Run(false, kBranches,
                                "  access = p.ShowExportAccess();\n"
                                "  Say(\"master [\" + p.ShowMasterSite() + \"] access \" + Str(access.Len()));\n" +
                                    Try("p.SetMasterSite(\"A\")", "master") + Try("p.SetBranchSite(bb, \"B\")", "site"));
   EXPECT_EQ(result.out, "master [] access 0\nmaster failed\nsite failed\n");
 }
 
-TEST(MultisiteProgramTest, ExportBranchReleasesTheRootAndRecordsSiteAndAccessOnce) {
-  MultisiteStore store;
-  RunResult result = store.Run(
+TEST_F(MultisiteProgramTest, ExportBranchReleasesTheRootAndRecordsSiteAndAccessOnce) {
+  RunResult result = Run(
       true, std::string(kBranches) + "  KVVersion root(\"p\", \"b_Root\");\n" +
                 "  KVVersion x(\"p\", \"x\");\n  KVBranch bx(\"p\", \"x\");\n",
       Try("w.Release(\"r1\")", "release") + Try("p.SetMasterSite(\"A\")", "master") +
@@ -116,9 +102,8 @@ TEST(MultisiteProgramTest, ExportBranchReleasesTheRootAndRecordsSiteAndAccessOnc
             "branch c ok\nc B\n");
 }
 
-TEST(MultisiteProgramTest, AFailedExportLeavesTheVersionItsDocumentsAndTheAccessHeldBefore) {
-  MultisiteStore store;
-  RunResult result = store.Run(
+TEST_F(MultisiteProgramTest, AFailedExportLeavesTheVersionItsDocumentsAndTheAccessHeldBefore) {
+  RunResult result = Run(
       true, std::string(kBranches) + "  KVDocument doc(\"p\", \"b\", \"a.txt\");\n" +
                 "  KVBranch bother(\"p\", \"other\");\n  KVVersion other(\"p\", \"other\");\n",
       Try("w.Release(\"r1\")", "release") + Try("p.SetMasterSite(\"A\")", "master") +
@@ -138,31 +123,27 @@ TEST(MultisiteProgramTest, AFailedExportLeavesTheVersionItsDocumentsAndTheAccess
             "export b to C failed\nb 1 working 1 doc 1 access 1 exported 0 other B\n");
 }
 
-TEST(MultisiteProgramTest, ARingOfBranchesEndsTheClimbAtTheMasterSite) {
-  MultisiteStore store;
-  RunResult made = store.Run(true, kBranches,
+TEST_F(MultisiteProgramTest, ARingOfBranchesEndsTheClimbAtTheMasterSite) {
+  RunResult made = Run(true, kBranches,
                              Try("w.Release(\"r1\")", "release") + Try("b.Branch(r1, bb)", "branch b") +
                                  Try("b.Release(\"b1\")", "release b") + Try("p.SetMasterSite(\"A\")", "master"));
   ASSERT_EQ(made.out, "release ok\nbranch b ok\nrelease b ok\nmaster ok\n");
   // A cil brought from another site: the first version of "w" now comes
   // from "b1", whose branch comes from "w".
-  std::stringstream text;
-  text << std::ifstream(store.CilFile(), std::ios::binary).rdbuf();
-  std::string cil = text.str();
+  std::string cil = ReadAll(CilFile());
   const std::size_t at = cil.find("+w--Root");
   ASSERT_NE(at, std::string::npos) << cil;
   cil.replace(at, 8, "+w-b1-Root");
-  std::ofstream(store.CilFile(), std::ios::binary | std::ios::trunc) << cil;
-  RunResult result = store.RunAgain(kBranches, "  Say(\"b \" + p.ShowBranchSite(bb) + \" w \" + p.ShowBranchSite(bw));\n");
+  std::ofstream(CilFile(), std::ios::binary | std::ios::trunc) << cil;
+  RunResult result = RunAgain(kBranches, "  Say(\"b \" + p.ShowBranchSite(bb) + \" w \" + p.ShowBranchSite(bw));\n");
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.out, "b A w A\n");
 }
 
-TEST(MultisiteProgramTest, UndoExportBranchAsksTheBranchSiteAndForgetsTheSite) {
-  MultisiteStore store;
+TEST_F(MultisiteProgramTest, UndoExportBranchAsksTheBranchSiteAndForgetsTheSite) {
   fakeserver::FakeServer fake;
   ASSERT_GT(fake.port(), 0);
-  RunResult result = store.Run(
+  RunResult result = Run(
       true, std::string(kBranches) + "  KVServer server(\"" + fake.address() + "\");\n",
       Try("w.Release(\"r1\")", "release") + Try("p.SetMasterSite(\"A\")", "master") +
           Try("w.ExportBranch(r1, bb, \"B\")", "export") +
