@@ -76,6 +76,9 @@ class FrameWindow : public ToolkitWindow {
   IconRecord* icon() const { return icon_; }
   void SetIcon(IconRecord* icon) { icon_ = icon; }
   MenuBar* window_menu() const { return window_menu_.get(); }
+  // The frame owns its window-menu bar (MDI); Take hands it back.
+  void KeepWindowMenu(std::unique_ptr<MenuBar> bar);
+  std::unique_ptr<MenuBar> TakeWindowMenu();
   void CreateFooter(const WString& left, const WString& right);
   void DropFooter();
 
@@ -113,6 +116,18 @@ void tk_CenterWindow(ToolkitWindow* object);
 int tk_MoveOutOfBand(ToolkitWindow* object, int x, int lower_y, int upper_y);
 
 pw::HWND tk_MainWindow();
+// The MDI frame's parts: whether the main frame is one, its "MDICLIENT"
+// and the window menu of its main menu (null for a single frame).
+int tk_IsMdi();
+pw::HWND tk_MdiClient();
+pw::HMENU tk_MainMenu();
+pw::HMENU tk_DefaultWindowMenu();
+// An MDI child's bar about to go: the main frame shows its main menu again
+// when it shows that bar.
+void tk_StopShowingBar(pw::HMENU bar);
+// For the message loop: the MDI frame's keys (Ctrl+F4, Ctrl+F6 and the
+// accelerator table); true when the message was used.
+bool tk_TranslateFrameKeys(pw::MSG* msg);
 // Whether the program is the active one (1 at start).
 int tk_ApplicationActive();
 // The frames' process-wide state, for a fresh start.
