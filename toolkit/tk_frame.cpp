@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "platform/common_controls.h"
 #include "platform/gdi.h"
 #include "platform/input.h"
 #include "platform/mdi.h"
 #include "platform/menu.h"
 #include "platform/message.h"
-#include "platform/paint.h"
 #include "platform/resources.h"
 #include "platform/window.h"
 #include "toolkit/tk_events.h"
@@ -19,9 +19,7 @@
 namespace {
 
 constexpr int kFooterId = 2000;
-constexpr int kFooterHeight = 20;
 constexpr int kIconLabelLimit = 80;
-constexpr const char16_t* kFooterClass = u"FooterClass";
 constexpr const char16_t* kFooterProperty = u"LFoot";
 
 struct FrameState {
@@ -50,16 +48,6 @@ FrameState& Frames() {
 FrameWindow* FrameOf(pw::HWND window) {
   ToolkitWindow* object = ToolkitWindow::FromWindow(window);
   return dynamic_cast<FrameWindow*>(object);
-}
-
-pw::LRESULT FooterProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
-  if (m == pw::WM_PAINT) {
-    if (ToolkitWindow* object = ToolkitWindow::FromWindow(h)) {
-      object->Paint();
-      return 0;
-    }
-  }
-  return pw::DefWindowProcW(h, m, w, l);
 }
 
 void RegisterFrameClass(const std::u16string& name, pw::UINT style, pw::WNDPROC procedure, int background) {
@@ -273,30 +261,14 @@ FooterBar::FooterBar(pw::HWND window, const WString& left) : ToolkitWindow(windo
 void FooterBar::SetParts(int first, int second) {
   part_ends_[0] = first;
   part_ends_[1] = second;
-  if (window_ != nullptr) pw::InvalidateRect(window_, nullptr, pw::TRUE);
+  if (window_ != nullptr) pw::SendMessageW(window_, pw::SB_SETPARTS, 2, reinterpret_cast<pw::LPARAM>(part_ends_));
 }
 
 void FooterBar::SetText(int part, const WString& text) {
   texts_[part].Assign(text);
-  if (window_ != nullptr) pw::InvalidateRect(window_, nullptr, pw::TRUE);
-}
-
-void FooterBar::Paint() {
-  pw::PAINTSTRUCT ps;
-  pw::HDC dc = pw::BeginPaint(window_, &ps);
-  pw::RECT client;
-  pw::GetClientRect(window_, &client);
-  pw::FillRect(dc, &client, pw::GetSysColorBrush(pw::COLOR_BTNFACE));
-  pw::SetBkMode(dc, pw::TRANSPARENT);
-  int left = 0;
-  for (int part = 0; part < 2; ++part) {
-    pw::RECT r{left + 2, 2, part_ends_[part] - 2, client.bottom - 2};
-    std::u16string_view text = texts_[part].View();
-    pw::ExtTextOutW(dc, r.left + 2, r.top + 1, pw::ETO_CLIPPED, &r, text.data(),
-                    static_cast<pw::UINT>(text.size()), nullptr);
-    left = part_ends_[part];
-  }
-  pw::EndPaint(window_, &ps);
+  WString shown(text);
+  if (window_ != nullptr)
+    pw::SendMessageW(window_, pw::SB_SETTEXTW, static_cast<pw::WPARAM>(part), reinterpret_cast<pw::LPARAM>(shown.CStr()));
 }
 
 FrameWindow::FrameWindow(pw::HWND window, EventReceiver* receiver, const WString& label, int flags, int first_show)
@@ -349,19 +321,16 @@ void FrameWindow::KeepWindowMenu(std::unique_ptr<MenuBar> bar) { window_menu_ = 
 std::unique_ptr<MenuBar> FrameWindow::TakeWindowMenu() { return std::move(window_menu_); }
 
 void FrameWindow::CreateFooter(const WString& left, const WString& right) {
-  RegisterFrameClass(kFooterClass, 0, FooterProc, pw::COLOR_BTNFACE);
   WString text(left);
-  pw::RECT client;
-  pw::GetClientRect(window_, &client);
-  pw::HWND bar = pw::CreateWindowExW(0, kFooterClass, text.CStr(), pw::WS_CHILD | pw::WS_VISIBLE, 0,
-                                     client.bottom - kFooterHeight, client.right, kFooterHeight, window_,
-                                     reinterpret_cast<pw::HMENU>(static_cast<std::uintptr_t>(kFooterId)),
-                                     tk_Instance(), nullptr);
+  pw::HWND bar = pw::CreateStatusWindowW(static_cast<pw::LONG>(pw::WS_CHILD | pw::WS_VISIBLE | pw::SBARS_SIZEGRIP),
+                                         text.CStr(), window_, kFooterId);
   if (bar == nullptr) return;
   footer_ = std::make_unique<FooterBar>(bar, left);
   pw::RECT footer_client;
   pw::GetClientRect(bar, &footer_client);
   footer_height_ = footer_client.bottom;
+  pw::RECT client;
+  pw::GetClientRect(window_, &client);
   footer_->SetParts(static_cast<int>(client.right * 0.7), client.right);
   footer_->SetText(0, left);
   footer_->SetText(1, right);

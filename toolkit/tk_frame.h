@@ -8,9 +8,9 @@
 // program decides whether to end. Closing any other frame hides it and
 // activates its owner; it can be shown again.
 //
-// The footer keeps its two texts; its left part ends at 0.7 of the frame's
-// client width and the right part at the full width, set again on every
-// resize.
+// The footer is a status window that also keeps its two texts; its left
+// part ends at 0.7 of the frame's client width and the right part at the
+// full width, set again on every resize.
 #pragma once
 
 #include <memory>
@@ -50,7 +50,6 @@ class FooterBar : public ToolkitWindow {
   void SetText(int part, const WString& text);
   int part_end(int part) const { return part_ends_[part]; }
   const WString& text(int part) const { return texts_[part]; }
-  void Paint() override;
 
  private:
   int part_ends_[2] = {0, 0};

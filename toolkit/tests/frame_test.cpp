@@ -3,6 +3,7 @@
 // out of a screen band.
 #include <algorithm>
 
+#include "platform/common_controls.h"
 #include "platform/menu.h"
 #include "platform/message.h"
 #include "platform/window.h"
@@ -56,6 +57,10 @@ TEST_F(FrameTest, FooterPartsEndAtSevenTenthsAndTheFullWidth) {
   ASSERT_NE(frame->footer(), nullptr);
   EXPECT_EQ(frame->footer()->part_end(0), 700);
   EXPECT_EQ(frame->footer()->part_end(1), 1000);
+  int shown[4] = {};
+  EXPECT_EQ(pw::SendMessageW(frame->footer()->window(), pw::SB_GETPARTS, 4, reinterpret_cast<pw::LPARAM>(shown)), 2);
+  EXPECT_EQ(shown[0], 700);
+  EXPECT_EQ(shown[1], 1000);
   EXPECT_GT(frame->footer_height(), 0);
   pw::RECT footer;
   pw::GetWindowRect(frame->footer()->window(), &footer);
@@ -73,6 +78,11 @@ TEST_F(FrameTest, AnEmptyFooterTextLeavesItsPart) {
   tk_SetFooterTexts(frame, WString(""), WString("line 2"));
   EXPECT_EQ(frame->footer()->text(0).ToLatin1(), "ready");
   EXPECT_EQ(frame->footer()->text(1).ToLatin1(), "line 2");
+  char16_t text[32] = {};
+  pw::SendMessageW(frame->footer()->window(), pw::SB_GETTEXTW, 0, reinterpret_cast<pw::LPARAM>(text));
+  EXPECT_EQ(std::u16string(text), u"ready");
+  pw::SendMessageW(frame->footer()->window(), pw::SB_GETTEXTW, 1, reinterpret_cast<pw::LPARAM>(text));
+  EXPECT_EQ(std::u16string(text), u"line 2");
   tk_DestroyFrame(frame);
 }
 
