@@ -11,6 +11,7 @@
 #include "platform/resources.h"
 #include "platform/window.h"
 #include "toolkit/tk_events.h"
+#include "toolkit/tk_fonts.h"
 #include "toolkit/tk_init.h"
 #include "toolkit/tk_menu.h"
 #include "toolkit/tk_panes.h"
@@ -428,6 +429,8 @@ FrameWindow* tk_CreateMainFrame(const Rect& rect, const WString& title, int flag
   }
   if (window == nullptr) return nullptr;
   Frames().main_window = window;
+  // Views and panels measure their text with the font of the main window's screen.
+  tk_CreateToolkitFont(window);
   ToolkitState& s = tk_State();
   if (s.show_command == pw::SW_SHOWNORMAL && (flags & TK_FRAME_MAXIMISE) && maximise != 0)
     s.show_command = pw::SW_SHOWMAXIMIZED;

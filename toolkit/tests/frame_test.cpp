@@ -9,6 +9,7 @@
 #include "platform/window.h"
 #include "tk_fixture.h"
 #include "toolkit/tk_events.h"
+#include "toolkit/tk_fonts.h"
 #include "toolkit/tk_frame.h"
 
 namespace {
@@ -69,6 +70,16 @@ TEST_F(FrameTest, FooterPartsEndAtSevenTenthsAndTheFullWidth) {
   pw::POINT bottom{0, client.bottom};
   pw::ClientToScreen(frame->window(), &bottom);
   EXPECT_EQ(footer.bottom, bottom.y) << "the footer lies along the bottom of the client area";
+  tk_DestroyFrame(frame);
+}
+
+TEST_F(FrameTest, TheMainFrameBringsTheToolkitFont) {
+  EXPECT_EQ(tk_ToolkitFont(), nullptr);
+  FrameWindow* frame = tk_CreateMainFrame(Rect{0, 0, 399, 299}, WString("Main"), 0, 0);
+  ASSERT_NE(tk_ToolkitFont(), nullptr);
+  EXPECT_GT(tk_ToolkitCharWidth(), 0);
+  EXPECT_GT(tk_ToolkitCharHeight(), 0);
+  EXPECT_GE(tk_ToolkitLineHeight(), tk_ToolkitCharHeight());
   tk_DestroyFrame(frame);
 }
 
