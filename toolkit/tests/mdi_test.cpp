@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/input.h"
 #include "platform/mdi.h"
 #include "platform/menu.h"
 #include "platform/message.h"
@@ -121,6 +122,32 @@ TEST_F(MdiTest, FrameCommandsGoToTheActiveChildAsEvent11) {
   pw::SendMessageW(frame->window(), pw::WM_COMMAND, 6, 0);
   EXPECT_TRUE(recorder.events.empty());
   tk_DestroyFrame(child);
+}
+
+TEST_F(MdiTest, TheLoopGivesTheFrameItsKeys) {
+  namespace in = pw::input;
+  FrameWindow* first = tk_CreateDocumentWindow(frame, WString("One"), 0, 0, TK_FRAME_MDI_CHILD);
+  FrameWindow* second = tk_CreateDocumentWindow(frame, WString("Two"), 0, 0, TK_FRAME_MDI_CHILD);
+  ASSERT_EQ(Active(), second->window());
+  // Ctrl+F6 goes to the next child; Shift+F4 is the accelerator of "Tile".
+  headless_->QueueStep(10, [] { in::KeyDown(pw::VK_CONTROL); });
+  headless_->QueueStep(10, [] { in::Key(pw::VK_F6); });
+  headless_->QueueStep(10, [] { in::KeyUp(pw::VK_CONTROL); });
+  headless_->QueueStep(10, [] { in::KeyDown(pw::VK_SHIFT); });
+  headless_->QueueStep(10, [] { in::Key(pw::VK_F4); });
+  headless_->QueueStep(10, [] { in::KeyUp(pw::VK_SHIFT); });
+  headless_->QueueStep(10, [] { pw::PostQuitMessage(0); });
+  tk_MessageLoop(1);
+  EXPECT_EQ(Active(), first->window());
+  pw::RECT area;
+  pw::GetClientRect(tk_MdiClient(), &area);
+  for (FrameWindow* child : {first, second}) {
+    pw::RECT r;
+    pw::GetWindowRect(child->window(), &r);
+    EXPECT_EQ(r.right - r.left, area.right) << "tiled in rows";
+  }
+  tk_DestroyFrame(second);
+  tk_DestroyFrame(first);
 }
 
 TEST_F(MdiTest, AnActiveChildShowsItsOwnBarWithTheWindowMenuLast) {
