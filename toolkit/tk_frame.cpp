@@ -79,14 +79,18 @@ void MenuChoice(FrameWindow* frame, int number) {
                  frame->window(), 0);
 }
 
+void SizeFrame(FrameWindow* frame, pw::WPARAM w, pw::LPARAM l) {
+  if (w == pw::SIZE_MINIMIZED) frame->Minimise();
+  else frame->Resize(pw::LOWORD(static_cast<std::uintptr_t>(l)), pw::HIWORD(static_cast<std::uintptr_t>(l)));
+}
+
 pw::LRESULT FrameProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
   FrameWindow* frame = FrameOf(h);
   if (frame == nullptr) return pw::DefWindowProcW(h, m, w, l);
   FrameState& s = Frames();
   switch (m) {
     case pw::WM_SIZE:
-      if (w == pw::SIZE_MINIMIZED) frame->Minimise();
-      else frame->Resize(pw::LOWORD(static_cast<std::uintptr_t>(l)), pw::HIWORD(static_cast<std::uintptr_t>(l)));
+      SizeFrame(frame, w, l);
       return 0;
     case pw::WM_SETFOCUS:
       tk_PostEvent(frame->receiver(), TK_FRAME_FOCUS, 0, 0, 0, 0, nullptr, nullptr, h,
@@ -161,8 +165,7 @@ pw::LRESULT MdiFrameProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
   if (frame == nullptr) return pw::DefFrameProcW(h, s.mdi_client, m, w, l);
   switch (m) {
     case pw::WM_SIZE:
-      if (w == pw::SIZE_MINIMIZED) frame->Minimise();
-      else frame->Resize(pw::LOWORD(static_cast<std::uintptr_t>(l)), pw::HIWORD(static_cast<std::uintptr_t>(l)));
+      SizeFrame(frame, w, l);
       return 0;
     case pw::WM_CLOSE:
       tk_PostEvent(frame->receiver(), TK_CLOSE, 0, 0, 0, 0, nullptr, nullptr, h, 0);
@@ -211,8 +214,7 @@ pw::LRESULT MdiChildProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
   FrameState& s = Frames();
   switch (m) {
     case pw::WM_SIZE:
-      if (w == pw::SIZE_MINIMIZED) frame->Minimise();
-      else frame->Resize(pw::LOWORD(static_cast<std::uintptr_t>(l)), pw::HIWORD(static_cast<std::uintptr_t>(l)));
+      SizeFrame(frame, w, l);
       break;  // the client still places the child's caption and icon
     case pw::WM_SETFOCUS:
       if (auto canvas = static_cast<pw::HWND>(pw::GetPropW(h, u"CANV")); canvas != nullptr) pw::SetFocus(canvas);

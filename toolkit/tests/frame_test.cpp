@@ -7,38 +7,14 @@
 #include "platform/menu.h"
 #include "platform/message.h"
 #include "platform/window.h"
-#include "tk_fixture.h"
+#include "frame_fixture.h"
 #include "toolkit/tk_events.h"
 #include "toolkit/tk_fonts.h"
 #include "toolkit/tk_frame.h"
 
 namespace {
 
-using tktest::ToolkitTest;
-
-// Records every event the program receives.
-class Recorder : public ToolkitProgram {
- public:
-  int HandleEvent(const ToolkitEvent& e) override {
-    events.push_back(e.kind * 100000 + e.detail);
-    return 0;
-  }
-  std::vector<int> events;
-};
-
-class FrameTest : public ToolkitTest {
- protected:
-  void SetUp() override {
-    ToolkitTest::SetUp();
-    tk_SetProgram(&recorder);
-    tk_SetEventsEnabled(true);
-  }
-  void TearDown() override {
-    tk_SetProgram(nullptr);
-    ToolkitTest::TearDown();
-  }
-  Recorder recorder;
-};
+using tktest::FrameTest;
 
 int ClientWidth(pw::HWND h) {
   pw::RECT r;

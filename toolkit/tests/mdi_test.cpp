@@ -4,43 +4,31 @@
 #include <algorithm>
 #include <string>
 
+#include "frame_fixture.h"
 #include "platform/input.h"
 #include "platform/mdi.h"
 #include "platform/menu.h"
 #include "platform/message.h"
 #include "platform/window.h"
-#include "tk_fixture.h"
 #include "toolkit/tk_events.h"
 #include "toolkit/tk_frame.h"
 #include "toolkit/tk_menu.h"
 
 namespace {
 
-using tktest::ToolkitTest;
+using tktest::FrameTest;
 
-class Recorder : public ToolkitProgram {
- public:
-  int HandleEvent(const ToolkitEvent& e) override {
-    events.push_back(e.kind * 100000 + e.detail);
-    return 0;
-  }
-  std::vector<int> events;
-};
-
-class MdiTest : public ToolkitTest {
+class MdiTest : public FrameTest {
  protected:
   void SetUp() override {
-    ToolkitTest::SetUp();
-    tk_SetProgram(&recorder);
-    tk_SetEventsEnabled(true);
+    FrameTest::SetUp();
     frame = tk_CreateMainFrame(Rect{0, 0, 599, 399}, WString("Main"), TK_FRAME_MDI | TK_FRAME_FOOTER, 0);
     ASSERT_NE(frame, nullptr);
     frame->Show(1);
   }
   void TearDown() override {
     tk_DestroyFrame(frame);
-    tk_SetProgram(nullptr);
-    ToolkitTest::TearDown();
+    FrameTest::TearDown();
   }
   pw::HWND Active() {
     return reinterpret_cast<pw::HWND>(pw::SendMessageW(tk_MdiClient(), pw::WM_MDIGETACTIVE, 0, 0));
@@ -52,7 +40,6 @@ class MdiTest : public ToolkitTest {
   }
   int Count(int event) { return static_cast<int>(std::count(recorder.events.begin(), recorder.events.end(), event)); }
 
-  Recorder recorder;
   FrameWindow* frame = nullptr;
 };
 
