@@ -1,6 +1,7 @@
 #include "toolkit/tk_events.h"
 
 #include "platform/message.h"
+#include "toolkit/tk_frame.h"
 #include "toolkit/tk_init.h"
 #include "toolkit/tk_state.h"
 #include "toolkit/tk_window.h"
@@ -68,7 +69,8 @@ int tk_PostEvent(EventReceiver* receiver, int kind, int detail, int value, int x
 
 namespace {
 
-void Dispatch(const pw::MSG& m) {
+void Dispatch(pw::MSG& m) {
+  if (tk_TranslateFrameKeys(&m)) return;
   pw::TranslateMessage(&m);
   pw::DispatchMessageW(&m);
 }

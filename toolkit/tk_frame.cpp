@@ -2,14 +2,16 @@
 
 #include <string>
 
+#include "platform/common_controls.h"
 #include "platform/gdi.h"
 #include "platform/input.h"
+#include "platform/mdi.h"
 #include "platform/menu.h"
 #include "platform/message.h"
-#include "platform/paint.h"
 #include "platform/resources.h"
 #include "platform/window.h"
 #include "toolkit/tk_events.h"
+#include "toolkit/tk_fonts.h"
 #include "toolkit/tk_init.h"
 #include "toolkit/tk_menu.h"
 #include "toolkit/tk_panes.h"
@@ -18,16 +20,26 @@
 namespace {
 
 constexpr int kFooterId = 2000;
-constexpr int kFooterHeight = 20;
 constexpr int kIconLabelLimit = 80;
-constexpr const char16_t* kFooterClass = u"FooterClass";
 constexpr const char16_t* kFooterProperty = u"LFoot";
 
 struct FrameState {
   pw::HWND main_window = nullptr;
   int iconic = 0;
   int application_active = 1;
+  // The MDI frame's parts; all null for a single frame.
+  bool mdi = false;
+  pw::HWND mdi_client = nullptr;
+  pw::HACCEL accelerators = nullptr;
+  pw::HMENU main_menu = nullptr;
+  pw::HMENU default_window_menu = nullptr;
 };
+
+constexpr int kMdiClientId = 1;
+constexpr int kFirstChildId = 8;
+constexpr int kCascadeCommand = 4;
+constexpr int kTileCommand = 5;
+constexpr int kArrangeCommand = 6;
 
 FrameState& Frames() {
   static FrameState state;
@@ -37,16 +49,6 @@ FrameState& Frames() {
 FrameWindow* FrameOf(pw::HWND window) {
   ToolkitWindow* object = ToolkitWindow::FromWindow(window);
   return dynamic_cast<FrameWindow*>(object);
-}
-
-pw::LRESULT FooterProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
-  if (m == pw::WM_PAINT) {
-    if (ToolkitWindow* object = ToolkitWindow::FromWindow(h)) {
-      object->Paint();
-      return 0;
-    }
-  }
-  return pw::DefWindowProcW(h, m, w, l);
 }
 
 void RegisterFrameClass(const std::u16string& name, pw::UINT style, pw::WNDPROC procedure, int background) {
@@ -77,14 +79,18 @@ void MenuChoice(FrameWindow* frame, int number) {
                  frame->window(), 0);
 }
 
+void SizeFrame(FrameWindow* frame, pw::WPARAM w, pw::LPARAM l) {
+  if (w == pw::SIZE_MINIMIZED) frame->Minimise();
+  else frame->Resize(pw::LOWORD(static_cast<std::uintptr_t>(l)), pw::HIWORD(static_cast<std::uintptr_t>(l)));
+}
+
 pw::LRESULT FrameProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
   FrameWindow* frame = FrameOf(h);
   if (frame == nullptr) return pw::DefWindowProcW(h, m, w, l);
   FrameState& s = Frames();
   switch (m) {
     case pw::WM_SIZE:
-      if (w == pw::SIZE_MINIMIZED) frame->Minimise();
-      else frame->Resize(pw::LOWORD(static_cast<std::uintptr_t>(l)), pw::HIWORD(static_cast<std::uintptr_t>(l)));
+      SizeFrame(frame, w, l);
       return 0;
     case pw::WM_SETFOCUS:
       tk_PostEvent(frame->receiver(), TK_FRAME_FOCUS, 0, 0, 0, 0, nullptr, nullptr, h,
@@ -110,6 +116,9 @@ pw::LRESULT FrameProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
     case pw::WM_GETMINMAXINFO:
       reinterpret_cast<pw::MINMAXINFO*>(l)->ptMinTrackSize = pw::POINT{50, 50};
       return 0;
+    case pw::WM_COMPACTING:
+      s.iconic = 1;
+      return 0;
     case pw::WM_COMMAND:
       if (l != 0) {
         tk_PostEvent(frame->receiver(), TK_COMMAND, pw::LOWORD(w), 0, 0, 0, nullptr, nullptr, h, 0);
@@ -130,6 +139,121 @@ pw::LRESULT FrameProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
   return pw::DefWindowProcW(h, m, w, l);
 }
 
+void SetMinimumTracking(pw::LPARAM l, int size) {
+  reinterpret_cast<pw::MINMAXINFO*>(l)->ptMinTrackSize = pw::POINT{size, size};
+}
+
+// A window menu entry whose text ends with "... " names a window by its
+// command number; the number is only taken as a window the layer knows.
+bool ShowNamedWindow(pw::HWND frame, int command) {
+  pw::HMENU menu = pw::GetMenu(frame);
+  if (menu == nullptr) return false;
+  char16_t text[302] = {};
+  int length = pw::GetMenuStringW(menu, static_cast<pw::UINT>(command), text, 301, pw::MF_BYCOMMAND);
+  if (length <= 4) return false;
+  std::u16string_view view(text, static_cast<std::size_t>(length));
+  if (!view.ends_with(u"... ")) return false;
+  auto window = reinterpret_cast<pw::HWND>(static_cast<std::uintptr_t>(command));
+  if (!pw::IsWindow(window)) return false;
+  pw::ShowWindow(window, pw::SW_SHOWNORMAL);
+  return true;
+}
+
+pw::LRESULT MdiFrameProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
+  FrameState& s = Frames();
+  FrameWindow* frame = FrameOf(h);
+  if (frame == nullptr) return pw::DefFrameProcW(h, s.mdi_client, m, w, l);
+  switch (m) {
+    case pw::WM_SIZE:
+      SizeFrame(frame, w, l);
+      return 0;
+    case pw::WM_CLOSE:
+      tk_PostEvent(frame->receiver(), TK_CLOSE, 0, 0, 0, 0, nullptr, nullptr, h, 0);
+      return 0;
+    case pw::WM_QUERYENDSESSION:
+      if (tk_PostEvent(frame->receiver(), TK_CLOSE, 0, 0, 0, 0, nullptr, nullptr, h, 0) > 0) return 0;
+      break;
+    case pw::WM_GETMINMAXINFO:
+      SetMinimumTracking(l, 200);
+      return 0;
+    case pw::WM_COMPACTING:
+      s.iconic = 1;
+      return 0;
+    case pw::WM_COMMAND: {
+      if (l != 0) break;
+      int command = pw::LOWORD(w);
+      if (ShowNamedWindow(h, command)) return 0;
+      if (command == kCascadeCommand) {
+        pw::SendMessageW(s.mdi_client, pw::WM_MDICASCADE, 0, 0);
+        return 0;
+      }
+      if (command == kTileCommand) {
+        pw::SendMessageW(s.mdi_client, pw::WM_MDITILE, pw::MDITILE_HORIZONTAL, 0);
+        return 0;
+      }
+      if (command == kArrangeCommand) {
+        pw::SendMessageW(s.mdi_client, pw::WM_MDIICONARRANGE, 0, 0);
+        return 0;
+      }
+      auto active = reinterpret_cast<pw::HWND>(pw::SendMessageW(s.mdi_client, pw::WM_MDIGETACTIVE, 0, 0));
+      if (active != nullptr) pw::SendMessageW(active, pw::WM_COMMAND, w, l);
+      break;
+    }
+    case pw::WM_INITMENUPOPUP:
+      tk_PopupOpening(reinterpret_cast<pw::HMENU>(w));
+      return 0;
+    default:
+      break;
+  }
+  return pw::DefFrameProcW(h, s.mdi_client, m, w, l);
+}
+
+pw::LRESULT MdiChildProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
+  FrameWindow* frame = FrameOf(h);
+  if (frame == nullptr) return pw::DefMDIChildProcW(h, m, w, l);
+  FrameState& s = Frames();
+  switch (m) {
+    case pw::WM_SIZE:
+      SizeFrame(frame, w, l);
+      break;  // the client still places the child's caption and icon
+    case pw::WM_SETFOCUS:
+      if (auto canvas = static_cast<pw::HWND>(pw::GetPropW(h, u"CANV")); canvas != nullptr) pw::SetFocus(canvas);
+      return 0;
+    case pw::WM_PAINT:
+      if (pw::RemovePropW(h, u"FP") != nullptr) {
+        pw::RECT r;
+        pw::GetClientRect(h, &r);
+        pw::SendMessageW(h, pw::WM_SIZE, pw::SIZE_RESTORED, pw::MAKELPARAM(r.right, r.bottom));
+      }
+      break;
+    case pw::WM_CLOSE:
+      pw::ShowWindow(h, pw::SW_MINIMIZE);
+      pw::SendMessageW(s.mdi_client, pw::WM_MDINEXT, reinterpret_cast<pw::WPARAM>(h), 0);
+      return 0;
+    case pw::WM_QUERYENDSESSION:
+      return 1;
+    case pw::WM_GETMINMAXINFO:
+      SetMinimumTracking(l, 100);
+      return 0;
+    case pw::WM_COMMAND:
+      tk_PostEvent(frame->receiver(), TK_COMMAND, pw::LOWORD(w), 0, 0, 0, nullptr, nullptr, h, 0);
+      return 0;
+    case pw::WM_MDIACTIVATE:
+      if (reinterpret_cast<pw::HWND>(l) == h) {
+        MenuBar* own = frame->window_menu();
+        pw::HMENU bar = own != nullptr ? own->native() : s.main_menu;
+        pw::HMENU window_menu = own != nullptr ? own->window_menu() : s.default_window_menu;
+        pw::SendMessageW(s.mdi_client, pw::WM_MDISETMENU, reinterpret_cast<pw::WPARAM>(bar),
+                         reinterpret_cast<pw::LPARAM>(window_menu));
+        if (s.main_window != nullptr) pw::DrawMenuBar(s.main_window);
+      }
+      return 0;
+    default:
+      break;
+  }
+  return pw::DefMDIChildProcW(h, m, w, l);
+}
+
 }  // namespace
 
 FooterBar::FooterBar(pw::HWND window, const WString& left) : ToolkitWindow(window, nullptr) {
@@ -140,30 +264,14 @@ FooterBar::FooterBar(pw::HWND window, const WString& left) : ToolkitWindow(windo
 void FooterBar::SetParts(int first, int second) {
   part_ends_[0] = first;
   part_ends_[1] = second;
-  if (window_ != nullptr) pw::InvalidateRect(window_, nullptr, pw::TRUE);
+  if (window_ != nullptr) pw::SendMessageW(window_, pw::SB_SETPARTS, 2, reinterpret_cast<pw::LPARAM>(part_ends_));
 }
 
 void FooterBar::SetText(int part, const WString& text) {
   texts_[part].Assign(text);
-  if (window_ != nullptr) pw::InvalidateRect(window_, nullptr, pw::TRUE);
-}
-
-void FooterBar::Paint() {
-  pw::PAINTSTRUCT ps;
-  pw::HDC dc = pw::BeginPaint(window_, &ps);
-  pw::RECT client;
-  pw::GetClientRect(window_, &client);
-  pw::FillRect(dc, &client, pw::GetSysColorBrush(pw::COLOR_BTNFACE));
-  pw::SetBkMode(dc, pw::TRANSPARENT);
-  int left = 0;
-  for (int part = 0; part < 2; ++part) {
-    pw::RECT r{left + 2, 2, part_ends_[part] - 2, client.bottom - 2};
-    std::u16string_view text = texts_[part].View();
-    pw::ExtTextOutW(dc, r.left + 2, r.top + 1, pw::ETO_CLIPPED, &r, text.data(),
-                    static_cast<pw::UINT>(text.size()), nullptr);
-    left = part_ends_[part];
-  }
-  pw::EndPaint(window_, &ps);
+  WString shown(text);
+  if (window_ != nullptr)
+    pw::SendMessageW(window_, pw::SB_SETTEXTW, static_cast<pw::WPARAM>(part), reinterpret_cast<pw::LPARAM>(shown.CStr()));
 }
 
 FrameWindow::FrameWindow(pw::HWND window, EventReceiver* receiver, const WString& label, int flags, int first_show)
@@ -176,10 +284,23 @@ FrameWindow::~FrameWindow() {
   std::vector<ToolkitWindow*> owned;
   owned.swap(panes);
   for (ToolkitWindow* pane : owned) delete pane;
-  if (window_ != nullptr && window_ == Frames().main_window) Frames().main_window = nullptr;
+  if (window_ != nullptr && window_ == Frames().main_window) {
+    // The client and the main menu went with the main window.
+    FrameState& s = Frames();
+    s.main_window = nullptr;
+    s.mdi = false;
+    s.mdi_client = nullptr;
+    s.main_menu = nullptr;
+    s.default_window_menu = nullptr;
+  }
 }
 
 void FrameWindow::Detach() {
+  // No window keeps showing the bar that goes now.
+  if (window_menu_ != nullptr) {
+    if (window_ != nullptr && pw::GetMenu(window_) == window_menu_->native()) pw::SetMenu(window_, nullptr);
+    tk_StopShowingBar(window_menu_->native());
+  }
   window_menu_.reset();
   ToolkitWindow::Detach();
 }
@@ -199,20 +320,20 @@ int FrameWindow::Show(int flag) {
   return 1;
 }
 
+void FrameWindow::KeepWindowMenu(std::unique_ptr<MenuBar> bar) { window_menu_ = std::move(bar); }
+std::unique_ptr<MenuBar> FrameWindow::TakeWindowMenu() { return std::move(window_menu_); }
+
 void FrameWindow::CreateFooter(const WString& left, const WString& right) {
-  RegisterFrameClass(kFooterClass, 0, FooterProc, pw::COLOR_BTNFACE);
   WString text(left);
-  pw::RECT client;
-  pw::GetClientRect(window_, &client);
-  pw::HWND bar = pw::CreateWindowExW(0, kFooterClass, text.CStr(), pw::WS_CHILD | pw::WS_VISIBLE, 0,
-                                     client.bottom - kFooterHeight, client.right, kFooterHeight, window_,
-                                     reinterpret_cast<pw::HMENU>(static_cast<std::uintptr_t>(kFooterId)),
-                                     tk_Instance(), nullptr);
+  pw::HWND bar = pw::CreateStatusWindowW(static_cast<pw::LONG>(pw::WS_CHILD | pw::WS_VISIBLE | pw::SBARS_SIZEGRIP),
+                                         text.CStr(), window_, kFooterId);
   if (bar == nullptr) return;
   footer_ = std::make_unique<FooterBar>(bar, left);
   pw::RECT footer_client;
   pw::GetClientRect(bar, &footer_client);
   footer_height_ = footer_client.bottom;
+  pw::RECT client;
+  pw::GetClientRect(window_, &client);
   footer_->SetParts(static_cast<int>(client.right * 0.7), client.right);
   footer_->SetText(0, left);
   footer_->SetText(1, right);
@@ -232,6 +353,10 @@ void FrameWindow::Resize(int width, int height) {
     pw::MoveWindow(footer_->window(), 0, height - footer_height_, width, footer_height_, pw::TRUE);
     footer_->SetParts(static_cast<int>(width * 0.7), width);
   }
+  if (window_ == Frames().main_window && Frames().mdi_client != nullptr) {
+    pw::MoveWindow(Frames().mdi_client, 0, 0, width, height - footer_height_, pw::TRUE);
+    return;
+  }
   tk_LayoutPanes(this, width, height);
 }
 
@@ -249,30 +374,108 @@ void FrameWindow::SetLabel(const WString& label) {
   if (window_ != nullptr) pw::SetWindowTextW(window_, title.CStr());
 }
 
+namespace {
+
+// The MDI frame's window with its main menu and its "MDICLIENT"; null when
+// a resource or a window cannot be had.
+pw::HWND CreateMdiFrameWindow(const std::u16string& title, int x, int y, int width, int height) {
+  FrameState& s = Frames();
+  std::u16string class_name = u"MDIFrameClass" + title;
+  RegisterFrameClass(class_name, pw::CS_VREDRAW | pw::CS_HREDRAW, MdiFrameProc, pw::COLOR_APPWORKSPACE);
+  s.accelerators = pw::LoadAcceleratorsW(tk_Instance(), pw::MAKEINTRESOURCEW(1));
+  if (s.accelerators == nullptr) return nullptr;
+  s.mdi = true;
+  pw::HWND window = pw::CreateWindowExW(0, class_name.c_str(), title.c_str(),
+                                        pw::WS_OVERLAPPEDWINDOW | pw::WS_CLIPCHILDREN, x, y, width, height, nullptr,
+                                        nullptr, tk_Instance(), nullptr);
+  if (window == nullptr) return nullptr;
+  s.main_menu = pw::LoadMenuW(tk_Instance(), pw::MAKEINTRESOURCEW(1));
+  if (s.main_menu == nullptr) {
+    pw::DestroyWindow(window);
+    return nullptr;
+  }
+  pw::SetMenu(window, s.main_menu);
+  s.default_window_menu = pw::GetSubMenu(s.main_menu, 0);
+  pw::CLIENTCREATESTRUCT ccs;
+  ccs.hWindowMenu = s.default_window_menu;
+  ccs.idFirstChild = kFirstChildId;
+  s.mdi_client = pw::CreateWindowExW(0, u"MDICLIENT", nullptr, pw::WS_CHILD | pw::WS_VISIBLE | pw::WS_CLIPCHILDREN,
+                                     0, 0, 0, 0, window,
+                                     reinterpret_cast<pw::HMENU>(static_cast<std::uintptr_t>(kMdiClientId)),
+                                     tk_Instance(), &ccs);
+  if (s.mdi_client == nullptr) {
+    pw::DestroyWindow(window);
+    return nullptr;
+  }
+  return window;
+}
+
+}  // namespace
+
 FrameWindow* tk_CreateMainFrame(const Rect& rect, const WString& title, int flags, int maximise) {
-  if (flags & TK_FRAME_MDI) return nullptr;  // the MDI client comes with the window layer's MDI support
-  std::u16string class_name = u"FrameClass" + std::u16string(title.View());
-  RegisterFrameClass(class_name, 0, FrameProc, pw::COLOR_WINDOW);
   bool placed = rect.left >= 0 && rect.top >= 0;
   int x = placed ? rect.left : pw::CW_USEDEFAULT, y = placed ? rect.top : pw::CW_USEDEFAULT;
-  pw::DWORD style = (flags & TK_FRAME_FIXED)
-                        ? (pw::WS_BORDER | pw::WS_CAPTION | pw::WS_SYSMENU | pw::WS_MINIMIZEBOX | pw::WS_CLIPCHILDREN)
-                        : (pw::WS_OVERLAPPEDWINDOW | pw::WS_CLIPCHILDREN);
-  WString text(title);
-  pw::HWND window = pw::CreateWindowExW(0, class_name.c_str(), text.CStr(), style, x, y, rect.right - rect.left + 1,
-                                        rect.bottom - rect.top + 1, nullptr, nullptr, tk_Instance(), nullptr);
+  int width = rect.right - rect.left + 1, height = rect.bottom - rect.top + 1;
+  pw::HWND window = nullptr;
+  if (flags & TK_FRAME_MDI) {
+    window = CreateMdiFrameWindow(std::u16string(title.View()), x, y, width, height);
+  } else {
+    std::u16string class_name = u"FrameClass" + std::u16string(title.View());
+    RegisterFrameClass(class_name, 0, FrameProc, pw::COLOR_WINDOW);
+    pw::DWORD style = (flags & TK_FRAME_FIXED) ? (pw::WS_BORDER | pw::WS_CAPTION | pw::WS_SYSMENU |
+                                                  pw::WS_MINIMIZEBOX | pw::WS_CLIPCHILDREN)
+                                               : (pw::WS_OVERLAPPEDWINDOW | pw::WS_CLIPCHILDREN);
+    WString text(title);
+    window = pw::CreateWindowExW(0, class_name.c_str(), text.CStr(), style, x, y, width, height, nullptr, nullptr,
+                                 tk_Instance(), nullptr);
+  }
   if (window == nullptr) return nullptr;
   Frames().main_window = window;
+  // Views and panels measure their text with the font of the main window's screen.
+  tk_CreateToolkitFont(window);
   ToolkitState& s = tk_State();
   if (s.show_command == pw::SW_SHOWNORMAL && (flags & TK_FRAME_MAXIMISE) && maximise != 0)
     s.show_command = pw::SW_SHOWMAXIMIZED;
   auto* frame = new FrameWindow(window, nullptr, title, flags, (flags & TK_FRAME_MAXIMISE) ? 1 : 0);
   if (flags & TK_FRAME_FOOTER) frame->CreateFooter(WString(" "), WString(" "));
+  if (flags & TK_FRAME_MDI) {
+    frame->KeepWindowMenu(std::make_unique<MenuBar>(Frames().main_menu, Frames().default_window_menu, frame));
+    // The window was sized before its object was bound: fit the client now.
+    pw::RECT client;
+    pw::GetClientRect(window, &client);
+    frame->Resize(client.right, client.bottom);
+  }
   return frame;
 }
 
+namespace {
+
+FrameWindow* CreateMdiChild(const WString& title, int flags) {
+  FrameState& s = Frames();
+  if (s.mdi_client == nullptr) return nullptr;
+  std::u16string class_name = u"MDIChildClass" + std::u16string(title.View());
+  RegisterFrameClass(class_name, pw::CS_VREDRAW | pw::CS_HREDRAW, MdiChildProc, pw::COLOR_WINDOW);
+  WString text(title);
+  pw::MDICREATESTRUCTW mcs;
+  mcs.szClass = class_name.c_str();
+  mcs.szTitle = text.CStr();
+  mcs.hOwner = tk_Instance();
+  mcs.x = mcs.y = mcs.cx = mcs.cy = pw::CW_USEDEFAULT;
+  auto window = reinterpret_cast<pw::HWND>(
+      pw::SendMessageW(s.mdi_client, pw::WM_MDICREATE, 0, reinterpret_cast<pw::LPARAM>(&mcs)));
+  if (window == nullptr) return nullptr;
+  auto* frame = new FrameWindow(window, nullptr, title, flags, 0);
+  // The first paint lays the child out, once its object is bound.
+  pw::SetPropW(window, u"FP", reinterpret_cast<pw::HANDLE>(1));
+  if (flags & TK_FRAME_MDI_MINIMISED) pw::ShowWindow(window, pw::SW_SHOWMINNOACTIVE);
+  if (flags & TK_FRAME_FOOTER) frame->CreateFooter(WString(" "), WString(" "));
+  return frame;
+}
+
+}  // namespace
+
 FrameWindow* tk_CreateDocumentWindow(FrameWindow* parent, const WString& title, int width, int height, int flags) {
-  if (flags & TK_FRAME_MDI_CHILD) return nullptr;  // see tk_CreateMainFrame
+  if (flags & TK_FRAME_MDI_CHILD) return CreateMdiChild(title, flags);
   std::u16string class_name = u"FrameClass" + std::u16string(title.View());
   RegisterFrameClass(class_name, 0, FrameProc, pw::COLOR_WINDOW);
   pw::HWND owner = parent != nullptr ? parent->window() : nullptr;
@@ -379,4 +582,24 @@ int tk_MoveOutOfBand(ToolkitWindow* object, int x, int lower_y, int upper_y) {
 
 pw::HWND tk_MainWindow() { return Frames().main_window; }
 int tk_ApplicationActive() { return Frames().application_active; }
+int tk_IsMdi() { return Frames().mdi ? 1 : 0; }
+pw::HWND tk_MdiClient() { return Frames().mdi_client; }
+pw::HMENU tk_MainMenu() { return Frames().main_menu; }
+pw::HMENU tk_DefaultWindowMenu() { return Frames().default_window_menu; }
+
+void tk_StopShowingBar(pw::HMENU bar) {
+  FrameState& s = Frames();
+  if (!s.mdi || bar == nullptr || bar == s.main_menu || s.main_window == nullptr) return;
+  if (pw::GetMenu(s.main_window) != bar) return;
+  pw::SendMessageW(s.mdi_client, pw::WM_MDISETMENU, reinterpret_cast<pw::WPARAM>(s.main_menu),
+                   reinterpret_cast<pw::LPARAM>(s.default_window_menu));
+  pw::DrawMenuBar(s.main_window);
+}
+
+bool tk_TranslateFrameKeys(pw::MSG* msg) {
+  FrameState& s = Frames();
+  if (!s.mdi || s.mdi_client == nullptr || s.main_window == nullptr) return false;
+  if (pw::TranslateMDISysAccel(s.mdi_client, msg)) return true;
+  return s.accelerators != nullptr && pw::TranslateAcceleratorW(s.main_window, s.accelerators, msg) != 0;
+}
 void tk_ForgetFrames() { Frames() = FrameState{}; }

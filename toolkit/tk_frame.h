@@ -8,9 +8,9 @@
 // program decides whether to end. Closing any other frame hides it and
 // activates its owner; it can be shown again.
 //
-// The footer keeps its two texts; its left part ends at 0.7 of the frame's
-// client width and the right part at the full width, set again on every
-// resize.
+// The footer is a status window that also keeps its two texts; its left
+// part ends at 0.7 of the frame's client width and the right part at the
+// full width, set again on every resize.
 #pragma once
 
 #include <memory>
@@ -50,7 +50,6 @@ class FooterBar : public ToolkitWindow {
   void SetText(int part, const WString& text);
   int part_end(int part) const { return part_ends_[part]; }
   const WString& text(int part) const { return texts_[part]; }
-  void Paint() override;
 
  private:
   int part_ends_[2] = {0, 0};
@@ -76,6 +75,9 @@ class FrameWindow : public ToolkitWindow {
   IconRecord* icon() const { return icon_; }
   void SetIcon(IconRecord* icon) { icon_ = icon; }
   MenuBar* window_menu() const { return window_menu_.get(); }
+  // The frame owns its window-menu bar (MDI); Take hands it back.
+  void KeepWindowMenu(std::unique_ptr<MenuBar> bar);
+  std::unique_ptr<MenuBar> TakeWindowMenu();
   void CreateFooter(const WString& left, const WString& right);
   void DropFooter();
 
@@ -113,6 +115,18 @@ void tk_CenterWindow(ToolkitWindow* object);
 int tk_MoveOutOfBand(ToolkitWindow* object, int x, int lower_y, int upper_y);
 
 pw::HWND tk_MainWindow();
+// The MDI frame's parts: whether the main frame is one, its "MDICLIENT"
+// and the window menu of its main menu (null for a single frame).
+int tk_IsMdi();
+pw::HWND tk_MdiClient();
+pw::HMENU tk_MainMenu();
+pw::HMENU tk_DefaultWindowMenu();
+// An MDI child's bar about to go: the main frame shows its main menu again
+// when it shows that bar.
+void tk_StopShowingBar(pw::HMENU bar);
+// For the message loop: the MDI frame's keys (Ctrl+F4, Ctrl+F6 and the
+// accelerator table); true when the message was used.
+bool tk_TranslateFrameKeys(pw::MSG* msg);
 // Whether the program is the active one (1 at start).
 int tk_ApplicationActive();
 // The frames' process-wide state, for a fresh start.

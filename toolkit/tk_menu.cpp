@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <memory>
 #include <vector>
 
 #include "platform/menu.h"
 #include "platform/window.h"
 #include "toolkit/tk_events.h"
 #include "toolkit/tk_frame.h"
+#include "toolkit/tk_init.h"
 
 namespace {
 
@@ -163,6 +165,15 @@ PopupMenu* tk_CreatePopupMenu(void*, const WString& label, int identifier, Event
 
 MenuBar* tk_CreateMenuBar(FrameWindow* frame) {
   if (frame == nullptr || frame->window() == nullptr) return nullptr;
+  if (tk_IsMdi()) {
+    // The bar shows in the main frame while this frame's child is active.
+    pw::HMENU bar = pw::LoadMenuW(tk_Instance(), pw::MAKEINTRESOURCEW(3));
+    if (bar == nullptr) return nullptr;
+    auto kept = std::make_unique<MenuBar>(bar, pw::GetSubMenu(bar, 0), frame);
+    MenuBar* result = kept.get();
+    frame->KeepWindowMenu(std::move(kept));
+    return result;
+  }
   pw::HMENU menu = pw::CreateMenu();
   pw::SetMenu(frame->window(), menu);
   pw::DrawMenuBar(frame->window());
@@ -170,7 +181,15 @@ MenuBar* tk_CreateMenuBar(FrameWindow* frame) {
 }
 
 int tk_RemoveMenuBar(FrameWindow* frame, MenuBar* bar) {
-  if (frame != nullptr && frame->window() != nullptr) pw::SetMenu(frame->window(), nullptr);
+  if (tk_IsMdi()) {
+    if (bar != nullptr) tk_StopShowingBar(bar->native());
+  } else if (frame != nullptr && frame->window() != nullptr) {
+    pw::SetMenu(frame->window(), nullptr);
+  }
+  if (frame != nullptr && bar != nullptr && frame->window_menu() == bar) {
+    frame->TakeWindowMenu().reset();
+    return 0;
+  }
   delete bar;
   return 0;
 }
@@ -236,6 +255,13 @@ int tk_AddSubmenu(PopupMenu* popup, PopupMenu* submenu, const WString& label, in
 int tk_AddMenuBarEntry(FrameWindow* frame, MenuBar* bar, PopupMenu* submenu, const WString& label,
                        int mnemonic_position) {
   if (frame == nullptr || bar == nullptr) return -1;
+  if (tk_IsMdi()) {
+    // The window menu stays the last entry of the bar.
+    int last = bar->native() != nullptr ? pw::GetMenuItemCount(bar->native()) - 1 : -1;
+    int result = AttachSubmenu(bar, bar->native(), submenu, label, mnemonic_position, last < 0 ? 0 : last);
+    if (tk_MainWindow() != nullptr) pw::DrawMenuBar(tk_MainWindow());
+    return result;
+  }
   int result = AttachSubmenu(bar, bar->native(), submenu, label, mnemonic_position, -1);
   if (frame->window() != nullptr) pw::DrawMenuBar(frame->window());
   return result;

@@ -3,40 +3,18 @@
 // out of a screen band.
 #include <algorithm>
 
+#include "platform/common_controls.h"
 #include "platform/menu.h"
 #include "platform/message.h"
 #include "platform/window.h"
-#include "tk_fixture.h"
+#include "frame_fixture.h"
 #include "toolkit/tk_events.h"
+#include "toolkit/tk_fonts.h"
 #include "toolkit/tk_frame.h"
 
 namespace {
 
-using tktest::ToolkitTest;
-
-// Records every event the program receives.
-class Recorder : public ToolkitProgram {
- public:
-  int HandleEvent(const ToolkitEvent& e) override {
-    events.push_back(e.kind * 100000 + e.detail);
-    return 0;
-  }
-  std::vector<int> events;
-};
-
-class FrameTest : public ToolkitTest {
- protected:
-  void SetUp() override {
-    ToolkitTest::SetUp();
-    tk_SetProgram(&recorder);
-    tk_SetEventsEnabled(true);
-  }
-  void TearDown() override {
-    tk_SetProgram(nullptr);
-    ToolkitTest::TearDown();
-  }
-  Recorder recorder;
-};
+using tktest::FrameTest;
 
 int ClientWidth(pw::HWND h) {
   pw::RECT r;
@@ -56,6 +34,10 @@ TEST_F(FrameTest, FooterPartsEndAtSevenTenthsAndTheFullWidth) {
   ASSERT_NE(frame->footer(), nullptr);
   EXPECT_EQ(frame->footer()->part_end(0), 700);
   EXPECT_EQ(frame->footer()->part_end(1), 1000);
+  int shown[4] = {};
+  EXPECT_EQ(pw::SendMessageW(frame->footer()->window(), pw::SB_GETPARTS, 4, reinterpret_cast<pw::LPARAM>(shown)), 2);
+  EXPECT_EQ(shown[0], 700);
+  EXPECT_EQ(shown[1], 1000);
   EXPECT_GT(frame->footer_height(), 0);
   pw::RECT footer;
   pw::GetWindowRect(frame->footer()->window(), &footer);
@@ -67,12 +49,27 @@ TEST_F(FrameTest, FooterPartsEndAtSevenTenthsAndTheFullWidth) {
   tk_DestroyFrame(frame);
 }
 
+TEST_F(FrameTest, TheMainFrameBringsTheToolkitFont) {
+  EXPECT_EQ(tk_ToolkitFont(), nullptr);
+  FrameWindow* frame = tk_CreateMainFrame(Rect{0, 0, 399, 299}, WString("Main"), 0, 0);
+  ASSERT_NE(tk_ToolkitFont(), nullptr);
+  EXPECT_GT(tk_ToolkitCharWidth(), 0);
+  EXPECT_GT(tk_ToolkitCharHeight(), 0);
+  EXPECT_GE(tk_ToolkitLineHeight(), tk_ToolkitCharHeight());
+  tk_DestroyFrame(frame);
+}
+
 TEST_F(FrameTest, AnEmptyFooterTextLeavesItsPart) {
   FrameWindow* frame = tk_CreateMainFrame(Rect{0, 0, 399, 299}, WString("Main"), TK_FRAME_FOOTER, 0);
   tk_SetFooterTexts(frame, WString("ready"), WString("line 1"));
   tk_SetFooterTexts(frame, WString(""), WString("line 2"));
   EXPECT_EQ(frame->footer()->text(0).ToLatin1(), "ready");
   EXPECT_EQ(frame->footer()->text(1).ToLatin1(), "line 2");
+  char16_t text[32] = {};
+  pw::SendMessageW(frame->footer()->window(), pw::SB_GETTEXTW, 0, reinterpret_cast<pw::LPARAM>(text));
+  EXPECT_EQ(std::u16string(text), u"ready");
+  pw::SendMessageW(frame->footer()->window(), pw::SB_GETTEXTW, 1, reinterpret_cast<pw::LPARAM>(text));
+  EXPECT_EQ(std::u16string(text), u"line 2");
   tk_DestroyFrame(frame);
 }
 
