@@ -10,6 +10,7 @@
 #include "platform/paint.h"
 #include "platform/window.h"
 #include "toolkit/tk_buttons.h"
+#include "toolkit/tk_combos.h"
 #include "toolkit/tk_events.h"
 #include "toolkit/tk_fonts.h"
 #include "toolkit/tk_frame.h"
@@ -109,6 +110,25 @@ pw::LRESULT PanelCommand(PanelWindow* panel, pw::WPARAM w, pw::LPARAM l) {
   if (view != nullptr && view->ClosesPanel() && pw::GetPropW(h, u"FramePanel") == nullptr) {
     pw::SendMessageW(h, pw::WM_CLOSE, 0, 0);
     // Closing may have ended a modal loop but leaves the object alive.
+  }
+  auto* combo = object != nullptr ? dynamic_cast<ComboBase*>(object) : nullptr;
+  if (combo != nullptr && code == pw::CBN_DROPDOWN) {
+    if (combo->dropdown_receiver != nullptr || combo->dropdown_identifier != 0)
+      tk_PostEvent(combo->dropdown_receiver, TK_COMMAND, combo->dropdown_identifier, 0, 0, 0, &combo->name1(),
+                   &combo->name2(), h, 0);
+    return 0;
+  }
+  if (combo != nullptr && combo->AsEditableCombo() != nullptr) {
+    if (code != pw::CBN_SELENDOK || id == 0) return 0;
+    // The edit shows the chosen row only after this notification; choose it
+    // again so that the text read below is the row's.
+    auto row = pw::SendMessageW(control, pw::CB_GETCURSEL, 0, 0);
+    if (row >= 0 && pw::SendMessageW(control, pw::CB_GETCOUNT, 0, 0) > 0)
+      pw::SendMessageW(control, pw::CB_SETCURSEL, static_cast<pw::WPARAM>(row), 0);
+    WString text = tk_ComboGetText(combo);
+    if (!text.View().empty()) combo->KeepText(text);
+    tk_PostEvent(combo->receiver(), TK_COMMAND, id, 0, 0, 0, &combo->name1(), &combo->name2(), h, 0);
+    return 0;
   }
   if (code != 0 && code != pw::BN_CLICKED) return 0;
   if (id != 0) {
