@@ -2,29 +2,15 @@
 // the toolkit, the editable flag, and the notifications the panel reports.
 #include <memory>
 
-#include "canvas_fixture.h"
+#include "panel_fixture.h"
 #include "platform/controls.h"
 #include "toolkit/tk_combos.h"
 #include "toolkit/tk_fonts.h"
-#include "toolkit/tk_panel.h"
 
 namespace {
 
-using tktest::CanvasTest;
-
-class ComboTest : public CanvasTest {
+class ComboTest : public tktest::PanelFixture {
  protected:
-  void SetUp() override {
-    CanvasTest::SetUp();
-    tk_CreateToolkitFont(frame->window());
-    panel.reset(tk_CreatePanel(frame, WString("Combos"), 100, 60, WString(""), WString(""), 1, nullptr));
-    ASSERT_NE(panel, nullptr);
-  }
-  void TearDown() override {
-    views.clear();
-    panel.reset();
-    CanvasTest::TearDown();
-  }
   EditableCombo* Editable() {
     auto* c = tk_CreateEditableCombo(panel.get(), WString("Name"), 0, 20, 40, 41, nullptr, nullptr);
     views.emplace_back(c);
@@ -39,8 +25,6 @@ class ComboTest : public CanvasTest {
     pw::SendMessageW(panel->window(), pw::WM_COMMAND, pw::MAKEWPARAM(id, code),
                      reinterpret_cast<pw::LPARAM>(combo->window()));
   }
-  std::unique_ptr<PanelWindow> panel;
-  std::vector<std::unique_ptr<ToolkitWindow>> views;
 };
 
 TEST_F(ComboTest, TheLayoutSeesTheFieldBesideItsCentredLabelWhileTheWindowHasRoomForTheList) {

@@ -3,29 +3,19 @@
 #include <memory>
 #include <string>
 
-#include "canvas_fixture.h"
+#include "panel_fixture.h"
 #include "platform/controls.h"
 #include "platform/paint.h"
 #include "toolkit/tk_fonts.h"
 #include "toolkit/tk_lists.h"
-#include "toolkit/tk_panel.h"
 
 namespace {
 
-using tktest::CanvasTest;
-
-class ListTest : public CanvasTest {
+class ListTest : public tktest::PanelFixture {
  protected:
-  void SetUp() override {
-    CanvasTest::SetUp();
-    tk_CreateToolkitFont(frame->window());
-    panel.reset(tk_CreatePanel(frame, WString("Lists"), 100, 60, WString(""), WString(""), 1, nullptr));
-    ASSERT_NE(panel, nullptr);
-  }
   void TearDown() override {
     list.reset();
-    panel.reset();
-    CanvasTest::TearDown();
+    PanelFixture::TearDown();
   }
   ListBoxControl* MakeList(int double_click = 77) {
     list.reset(tk_CreateListBox(panel.get(), 5, 30, double_click, nullptr, 0, 0, WString("Rows")));
@@ -35,12 +25,6 @@ class ListTest : public CanvasTest {
     pw::SendMessageW(panel->window(), pw::WM_COMMAND, pw::MAKEWPARAM(30, pw::LBN_DBLCLK),
                      reinterpret_cast<pw::LPARAM>(list->window()));
   }
-  int Count(int kind, int detail) const {
-    int n = 0;
-    for (const tktest::Seen& s : log.events) n += s.kind == kind && s.detail == detail;
-    return n;
-  }
-  std::unique_ptr<PanelWindow> panel;
   std::unique_ptr<ListBoxControl> list;
 };
 
