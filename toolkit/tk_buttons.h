@@ -23,6 +23,9 @@ class CheckBoxControl : public ToolkitView {
   using ToolkitView::ToolkitView;
   ToolkitWindow* AsCheckBox() override { return this; }
   void AutoSize() override;
+
+  // The row of a list box the box sits on; -1 elsewhere.
+  int row = -1;
 };
 
 class GroupPanel;

@@ -17,21 +17,11 @@ namespace {
 
 EditField* MakeEdit(ToolkitWindow* container, const WString& label, int characters, int identifier,
                     EventReceiver* receiver, pw::DWORD extra_style) {
-  FlowLayout* layout = container != nullptr ? container->Layout() : nullptr;
-  if (layout == nullptr || container->window() == nullptr) return nullptr;
-  int w = pw::GetSystemMetrics(pw::SM_CXBORDER) + (characters + 2) * tk_ToolkitCharWidth();
+  int w = tk_LabelledWidth(characters);
   int h = tk_FieldHeight();
-  std::unique_ptr<FieldLabel> label_view(tk_CreateLabel(container, label));
-  if (label_view == nullptr) return nullptr;
-  // The field goes to the right of its label whatever the container's flow.
-  int mode = layout->mode, gap = layout->horizontal_gap;
-  layout->mode = 1;
-  layout->horizontal_gap = 10;
+  std::unique_ptr<FieldLabel> label_view;
   int x = -1, y = -1;
-  int placed = layout->Place(x, y, w, h);
-  layout->mode = mode;
-  layout->horizontal_gap = gap;
-  if (placed != 0) return nullptr;
+  if (!tk_PlaceLabelled(container, label, true, w, h, label_view, x, y)) return nullptr;
   pw::HWND window = pw::CreateWindowExW(
       pw::WS_EX_CLIENTEDGE, u"edit", u"", pw::WS_CHILD | pw::WS_VISIBLE | pw::WS_BORDER | pw::ES_AUTOHSCROLL | extra_style,
       x, y, w, h, container->window(), reinterpret_cast<pw::HMENU>(static_cast<std::intptr_t>(identifier)),
@@ -41,14 +31,44 @@ EditField* MakeEdit(ToolkitWindow* container, const WString& label, int characte
   auto* field = new EditField(window, receiver, container, std::move(label_view));
   field->SetIdentifier(identifier);
   tk_Subclass(field, tk_ControlKeyProc);
-  pw::RECT lr;
-  tk_GetRectInParent(field->label.get(), lr);
-  int top = lr.top + (h - (lr.bottom - lr.top)) / 2;
-  pw::MoveWindow(field->label->window(), lr.left, top, lr.right - lr.left, lr.bottom - lr.top, pw::TRUE);
+  tk_CentreLabel(field->label.get(), h);
   return field;
 }
 
 }  // namespace
+
+int tk_LabelledWidth(int characters) {
+  return pw::GetSystemMetrics(pw::SM_CXBORDER) + (characters + 2) * tk_ToolkitCharWidth();
+}
+
+bool tk_PlaceLabelled(ToolkitWindow* container, const WString& label, bool always_label, int w, int h,
+                      std::unique_ptr<FieldLabel>& label_out, int& x, int& y) {
+  FlowLayout* layout = container != nullptr ? container->Layout() : nullptr;
+  if (layout == nullptr || container->window() == nullptr) return false;
+  bool labelled = always_label || !label.View().empty();
+  if (labelled) {
+    label_out.reset(tk_CreateLabel(container, label));
+    if (label_out == nullptr) return false;
+  }
+  // A control goes to the right of its label whatever the container's flow.
+  int mode = layout->mode, gap = layout->horizontal_gap;
+  if (labelled) layout->mode = 1;
+  layout->horizontal_gap = 10;
+  x = -1;
+  y = -1;
+  int placed = layout->Place(x, y, w, h);
+  layout->mode = mode;
+  layout->horizontal_gap = gap;
+  return placed == 0;
+}
+
+void tk_CentreLabel(FieldLabel* label, int height) {
+  if (label == nullptr) return;
+  pw::RECT lr;
+  tk_GetRectInParent(label, lr);
+  int top = lr.top + (height - (lr.bottom - lr.top)) / 2;
+  pw::MoveWindow(label->window(), lr.left, top, lr.right - lr.left, lr.bottom - lr.top, pw::TRUE);
+}
 
 int tk_FieldHeight() { return pw::GetSystemMetrics(pw::SM_CYBORDER) + tk_ToolkitLineHeight() * 3 / 2; }
 

@@ -32,3 +32,13 @@ EditField* tk_CreatePasswordField(ToolkitWindow* container, const WString& label
                                   EventReceiver* receiver);
 // The system border height + 3/2 of the line height.
 int tk_FieldHeight();
+// The width of a labelled control of that many characters.
+int tk_LabelledWidth(int characters);
+// Places a labelled control of w x h in the container, to the right of its
+// label (made first when the text is not empty, or always). False when the
+// label or the place cannot be had.
+bool tk_PlaceLabelled(ToolkitWindow* container, const WString& label, bool always_label, int w, int h,
+                      std::unique_ptr<FieldLabel>& label_out, int& x, int& y);
+// Moves the label down so that its centre lines up with a field of that
+// height beside it.
+void tk_CentreLabel(FieldLabel* label, int height);

@@ -10,9 +10,11 @@
 #include "platform/paint.h"
 #include "platform/window.h"
 #include "toolkit/tk_buttons.h"
+#include "toolkit/tk_combos.h"
 #include "toolkit/tk_events.h"
 #include "toolkit/tk_fonts.h"
 #include "toolkit/tk_frame.h"
+#include "toolkit/tk_lists.h"
 #include "toolkit/tk_state.h"
 #include "toolkit/tk_text.h"
 
@@ -77,6 +79,17 @@ pw::LRESULT PanelCommand(PanelWindow* panel, pw::WPARAM w, pw::LPARAM l) {
     if (code == pw::LBN_SELCHANGE && object != nullptr)
       tk_PostEvent(object->receiver(), TK_COMMAND, id, row + 1, 0, 0, &object->name1(), &object->name2(), h, 0);
     if (code == pw::LBN_DBLCLK && object != nullptr) {
+      // A double click on a check row toggles its box as a click on it would.
+      ListRow* record =
+          row >= 0 ? tk_ListRowOf(static_cast<pw::UINT_PTR>(pw::SendMessageW(control, pw::LB_GETITEMDATA, row, 0)))
+                   : nullptr;
+      if (record != nullptr && record->check_window != nullptr) {
+        pw::HWND box = record->check_window;
+        if (!pw::IsWindowEnabled(box)) return 0;
+        bool checked = pw::SendMessageW(box, pw::BM_GETCHECK, 0, 0) == static_cast<pw::LRESULT>(pw::BST_CHECKED);
+        pw::SendMessageW(box, pw::BM_SETCHECK, checked ? pw::BST_UNCHECKED : pw::BST_CHECKED, 0);
+        pw::SendMessageW(box, pw::WM_COMMAND, static_cast<pw::WPARAM>(pw::GetDlgCtrlID(box)), 0);
+      }
       int detail = static_cast<int>(reinterpret_cast<std::intptr_t>(pw::GetPropW(control, u"DBLCLK")));
       tk_PostEvent(object->receiver(), TK_COMMAND, detail, row + 1, 0, 0, &object->name1(), &object->name2(), h, 0);
     }
@@ -97,6 +110,25 @@ pw::LRESULT PanelCommand(PanelWindow* panel, pw::WPARAM w, pw::LPARAM l) {
   if (view != nullptr && view->ClosesPanel() && pw::GetPropW(h, u"FramePanel") == nullptr) {
     pw::SendMessageW(h, pw::WM_CLOSE, 0, 0);
     // Closing may have ended a modal loop but leaves the object alive.
+  }
+  auto* combo = object != nullptr ? dynamic_cast<ComboBase*>(object) : nullptr;
+  if (combo != nullptr && code == pw::CBN_DROPDOWN) {
+    if (combo->dropdown_receiver != nullptr || combo->dropdown_identifier != 0)
+      tk_PostEvent(combo->dropdown_receiver, TK_COMMAND, combo->dropdown_identifier, 0, 0, 0, &combo->name1(),
+                   &combo->name2(), h, 0);
+    return 0;
+  }
+  if (combo != nullptr && combo->AsEditableCombo() != nullptr) {
+    if (code != pw::CBN_SELENDOK || id == 0) return 0;
+    // The edit shows the chosen row only after this notification; choose it
+    // again so that the text read below is the row's.
+    auto row = pw::SendMessageW(control, pw::CB_GETCURSEL, 0, 0);
+    if (row >= 0 && pw::SendMessageW(control, pw::CB_GETCOUNT, 0, 0) > 0)
+      pw::SendMessageW(control, pw::CB_SETCURSEL, static_cast<pw::WPARAM>(row), 0);
+    WString text = tk_ComboGetText(combo);
+    if (!text.View().empty()) combo->KeepText(text);
+    tk_PostEvent(combo->receiver(), TK_COMMAND, id, 0, 0, 0, &combo->name1(), &combo->name2(), h, 0);
+    return 0;
   }
   if (code != 0 && code != pw::BN_CLICKED) return 0;
   if (id != 0) {
@@ -320,9 +352,15 @@ pw::LRESULT tk_PanelProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
         if (panel->modal) EnableOwner(h, false);
       }
       break;
+    case pw::WM_DRAWITEM: {
+      auto* item = reinterpret_cast<pw::DRAWITEMSTRUCT*>(l);
+      ToolkitWindow* control = item != nullptr ? ToolkitWindow::FromWindow(item->hwndItem) : nullptr;
+      if (control != nullptr && control->AsListBox() != nullptr) return tk_DrawListRow(*item);
+      break;
+    }
     case pw::WM_MEASUREITEM: {
       auto* record = reinterpret_cast<pw::MEASUREITEMSTRUCT*>(l);
-      if (record != nullptr) record->itemHeight = 16;
+      if (record != nullptr) record->itemHeight = kListRowHeight;
       return 1;
     }
     case pw::WM_KEYDOWN:

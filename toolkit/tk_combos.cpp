@@ -1,0 +1,120 @@
+// Editable combos and drop-down lists.
+#include "toolkit/tk_combos.h"
+
+#include <cstdint>
+
+#include "platform/controls.h"
+#include "platform/message.h"
+#include "platform/paint.h"
+#include "platform/window.h"
+#include "toolkit/tk_buttons.h"
+#include "toolkit/tk_fonts.h"
+#include "toolkit/tk_init.h"
+#include "toolkit/tk_state.h"
+
+namespace {
+
+template <class Combo>
+Combo* MakeCombo(ToolkitWindow* container, const WString& label, int characters, int identifier,
+                 int dropdown_identifier, EventReceiver* receiver, EventReceiver* dropdown_receiver,
+                 pw::DWORD style) {
+  int w = tk_LabelledWidth(characters);
+  int h = tk_FieldHeight();
+  std::unique_ptr<FieldLabel> label_view;
+  int x = -1, y = -1;
+  if (!tk_PlaceLabelled(container, label, false, w, h, label_view, x, y)) return nullptr;
+  // Room under the field for the dropped list.
+  pw::HWND window = pw::CreateWindowExW(pw::WS_EX_CLIENTEDGE, u"combobox", u"",
+                                        pw::WS_CHILD | pw::WS_VISIBLE | pw::WS_VSCROLL | style, x, y, w,
+                                        h + 12 * tk_ToolkitLineHeight(), container->window(),
+                                        reinterpret_cast<pw::HMENU>(static_cast<std::intptr_t>(identifier)),
+                                        tk_State().instance, nullptr);
+  if (window == nullptr) return nullptr;
+  pw::SendMessageW(window, pw::CB_SETEXTENDEDUI, 1, 0);
+  auto* combo = new Combo(window, receiver, container, std::move(label_view));
+  combo->SetIdentifier(identifier);
+  combo->dropdown_identifier = dropdown_identifier;
+  combo->dropdown_receiver = dropdown_receiver;
+  tk_Subclass(combo, tk_ControlKeyProc);
+  return combo;
+}
+
+}  // namespace
+
+void EditableCombo::SetDisabled(int flag) {
+  disabled_ = flag;
+  if (window_ != nullptr) pw::EnableWindow(window_, flag == 0 && editable == 1 ? pw::TRUE : 0);
+}
+
+void EditableCombo::GetLayoutRect(Rect& out) {
+  ToolkitView::GetLayoutRect(out);
+  out.bottom = out.top + tk_FieldHeight() - 1;
+}
+
+void DropDownList::SetDisabled(int flag) {
+  ToolkitView::SetDisabled(flag);
+  if (label != nullptr) label->SetDisabled(flag);
+}
+
+EditableCombo* tk_CreateEditableCombo(ToolkitWindow* container, const WString& label, int, int characters,
+                                      int identifier, int dropdown_identifier, EventReceiver* receiver,
+                                      EventReceiver* dropdown_receiver) {
+  EditableCombo* combo =
+      MakeCombo<EditableCombo>(container, label, characters, identifier, dropdown_identifier, receiver,
+                               dropdown_receiver, pw::WS_GROUP | pw::WS_TABSTOP | pw::CBS_DROPDOWN | pw::CBS_AUTOHSCROLL);
+  if (combo != nullptr) tk_CentreLabel(combo->label.get(), tk_FieldHeight());
+  return combo;
+}
+
+DropDownList* tk_CreateDropDownList(ToolkitWindow* container, const WString& label, int, int characters,
+                                    int identifier, int dropdown_identifier, EventReceiver* receiver,
+                                    EventReceiver* dropdown_receiver) {
+  return MakeCombo<DropDownList>(container, label, characters, identifier, dropdown_identifier, receiver,
+                                 dropdown_receiver, pw::CBS_DROPDOWNLIST);
+}
+
+int tk_ComboAddString(ToolkitWindow* view, const WString& text) {
+  if (view == nullptr || view->AsEditableCombo() == nullptr || view->window() == nullptr) return 0;
+  std::u16string wide(text.View());
+  pw::SendMessageW(view->window(), pw::CB_ADDSTRING, 0, reinterpret_cast<pw::LPARAM>(wide.c_str()));
+  pw::ValidateRect(view->window(), nullptr);
+  return 0;
+}
+
+void tk_ComboReset(ToolkitWindow* view) {
+  if (view != nullptr && view->AsEditableCombo() != nullptr && view->window() != nullptr)
+    pw::SendMessageW(view->window(), pw::CB_RESETCONTENT, 0, 0);
+}
+
+int tk_ComboCurrentRow(ComboBase* combo) {
+  if (combo == nullptr || combo->window() == nullptr) return 0;
+  auto row = pw::SendMessageW(combo->window(), pw::CB_GETCURSEL, 0, 0);
+  return row < 0 ? 0 : static_cast<int>(row) + 1;
+}
+
+void tk_ComboSelect(ComboBase* combo, int row) {
+  if (combo == nullptr || combo->window() == nullptr || row < 0) return;
+  pw::HWND h = combo->window();
+  if (pw::SendMessageW(h, pw::CB_GETCOUNT, 0, 0) <= 0) return;
+  pw::SendMessageW(h, pw::CB_SETCURSEL, 0, 0);
+  pw::SendMessageW(h, pw::CB_SETCURSEL, static_cast<pw::WPARAM>(row - 1), 0);
+}
+
+void tk_ComboSetText(ComboBase* combo, const WString& text) {
+  if (combo == nullptr || combo->window() == nullptr) return;
+  ++combo->changes;
+  tk_SetWindowText(combo->window(), text);
+}
+
+WString tk_ComboGetText(ComboBase* combo) {
+  WString out;
+  if (combo != nullptr && combo->window() != nullptr) tk_GetWindowText(combo->window(), out);
+  return out;
+}
+
+void tk_SetComboEditable(ComboBase* combo, int flag) {
+  if (combo == nullptr) return;
+  combo->editable = flag;
+  if (combo->window() != nullptr)
+    pw::EnableWindow(combo->window(), flag == 1 && combo->disabled() == 0 ? pw::TRUE : 0);
+}
