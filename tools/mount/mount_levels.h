@@ -29,8 +29,8 @@ const char* mount_level_name(int level);
 using MountVisitor = std::function<int(const FileSpec& from, const FileSpec& to)>;
 int mount_visit_level(const ConvertTable& table, const MountVisitor& visit, int level);
 
-// 1 when the file spec's text is the text: the same length and equal by the
-// comparison of the spec's own syntax class.
+// 1 when the file specification's text is the text: the same length and
+// equal by the comparison of its own syntax class.
 bool mount_same_spec(const FileSpec& spec, std::string_view text);
 
 // Removes the first pair of the level whose from equals `from` and, when
