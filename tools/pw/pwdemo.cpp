@@ -157,13 +157,8 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
       if (g_canvas != nullptr) SetFocus(g_canvas);
       return 0;
     case WM_TIMER: {
-      auto* x = dynamic_cast<x11::X11Backend*>(&GetBackend());
-      if (w != kReadyTimer || (x != nullptr && !x->Shows(hwnd))) return 0;
-      KillTimer(hwnd, kReadyTimer);
-      POINT p{0, 0};
-      ClientToScreen(g_canvas, &p);
-      Say("ready " + std::to_string(x != nullptr ? x->XWindowOf(hwnd) : 0) + " " + std::to_string(p.x) + " " +
-          std::to_string(p.y));
+      std::string line;
+      if (pwtool::ReadyLine(hwnd, w, kReadyTimer, g_canvas, line)) Say(line);
       return 0;
     }
     case WM_ACTIVATEAPP:

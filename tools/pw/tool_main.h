@@ -13,6 +13,7 @@
 #include "platform/paint.h"
 #include "platform/window.h"
 #include "platform/x11/backend_choice.h"
+#include "platform/x11/x11_backend.h"
 
 namespace pwtool {
 
@@ -22,6 +23,21 @@ struct ToolWindows {
   std::function<pw::HWND()> pictured;              // what --snapshot writes
   std::function<bool(pw::MSG&)> handled = nullptr;  // a message taken before dispatch
 };
+
+// The ready line a test waits for, once the ready timer fires and the X
+// server shows the window: "ready <X window> <x> <y>", the screen position
+// of `origin`'s client area. False, with nothing to say, before that.
+inline bool ReadyLine(pw::HWND hwnd, pw::WPARAM timer, pw::UINT_PTR ready_timer, pw::HWND origin,
+                      std::string& line) {
+  auto* x = dynamic_cast<pw::x11::X11Backend*>(&pw::GetBackend());
+  if (timer != ready_timer || (x != nullptr && !x->Shows(hwnd))) return false;
+  pw::KillTimer(hwnd, ready_timer);
+  pw::POINT p{0, 0};
+  pw::ClientToScreen(origin, &p);
+  line = "ready " + std::to_string(x != nullptr ? x->XWindowOf(hwnd) : 0) + " " + std::to_string(p.x) + " " +
+         std::to_string(p.y);
+  return true;
+}
 
 // The tool's exit code: 2 on a usage error, 1 on a failure, else the quit code.
 inline int RunTool(int argc, char** argv, const char* name, std::FILE*& log, pw::UINT_PTR ready_timer,
