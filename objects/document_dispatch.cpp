@@ -7,18 +7,10 @@
 #include "objects/kv_attribute.h"
 #include "objects/kv_document.h"
 #include "objects/kv_filter.h"
+#include "objects/stack_texts.h"
 #include "script/value_stack.h"
 
 namespace {
-
-// Pops n texts; out holds them in argument order. 0 when one is missing.
-int PopTexts(ValueStack& stack, std::size_t n, std::vector<std::string>& out) {
-  out.assign(n, std::string());
-  for (std::size_t i = n; i > 0; --i) {
-    if (vstack_PopString(stack, out[i - 1]) == 0) return 0;
-  }
-  return 1;
-}
 
 int Done(int flag) { return flag == 0 ? 1 : 0; }
 
@@ -47,7 +39,7 @@ const TextFilter* FilterOf(const KVFilterBinding* filter) {
 int FilterCopy(KVDocument& document, int code, ValueStack& stack) {
   auto filter = PopBinding<KVFilterBinding>(stack, TC_KVFILTER);
   std::vector<std::string> args;
-  if (PopTexts(stack, 1, args) == 0 || filter == nullptr) return 0;
+  if (obj_PopTexts(stack, 1, args) == 0 || filter == nullptr) return 0;
   int flag = 1;
   if (code == 6) {
     document.FilterToFile(args[0], FilterOf(filter.get()), flag);
@@ -75,7 +67,7 @@ int FileAttributeMember(KVDocument& document, int code, ValueStack& stack) {
   if (code == 47 && vstack_PopStringList(stack, values) == 0) return 0;
   std::vector<std::string> args;
   const std::size_t count = code == 46 ? 4 : 3;
-  if (PopTexts(stack, count, args) == 0) return 0;
+  if (obj_PopTexts(stack, count, args) == 0) return 0;
   int flag = 1;
   switch (code) {
     case 44:
@@ -107,7 +99,7 @@ int DispatchDocumentMember(KVDocumentBinding& binding, int code, ValueStack& sta
     case 24:
     case 25:
     case 49: {
-      if (PopTexts(stack, 1, args) == 0) return 0;
+      if (obj_PopTexts(stack, 1, args) == 0) return 0;
       if (code == 4) document.LinkToFile(args[0], flag);
       if (code == 5) document.CopyToFile(args[0], flag);
       if (code == 7) document.CopyFromFile(args[0], flag);
@@ -153,19 +145,19 @@ int DispatchDocumentMember(KVDocumentBinding& binding, int code, ValueStack& sta
     case 17:
     case 18:
     case 21: {
-      if (PopTexts(stack, 1, args) == 0) return 0;
+      if (obj_PopTexts(stack, 1, args) == 0) return 0;
       if (code == 17) return vstack_PushStringList(stack, document.ShowMultiAttribute(args[0], flag));
       if (code == 18) return vstack_PushString(stack, document.ShowSingleAttribute(args[0], flag));
       document.DeleteAttribute(args[0], flag);
       return Done(flag);
     }
     case 19:
-      if (PopTexts(stack, 2, args) == 0) return 0;
+      if (obj_PopTexts(stack, 2, args) == 0) return 0;
       document.SetSingleAttribute(args[0], args[1], flag);
       return Done(flag);
     case 20: {
       std::vector<std::string> values;
-      if (vstack_PopStringList(stack, values) == 0 || PopTexts(stack, 1, args) == 0) return 0;
+      if (vstack_PopStringList(stack, values) == 0 || obj_PopTexts(stack, 1, args) == 0) return 0;
       document.SetMultiAttribute(args[0], values, flag);
       return Done(flag);
     }
@@ -292,26 +284,26 @@ int CommonAttributeMember(Attribute& attribute, int code, ValueStack& stack) {
       attribute.UnLoadReadWrite(flag);
       return Done(flag);
     case 7:
-      if (PopTexts(stack, 1, args) == 0) return 0;
+      if (obj_PopTexts(stack, 1, args) == 0) return 0;
       return vstack_PushString(stack, attribute.GetSingleAttribute(args[0], flag));
     case 8:
-      if (PopTexts(stack, 2, args) == 0) return 0;
+      if (obj_PopTexts(stack, 2, args) == 0) return 0;
       attribute.SetSingleAttribute(args[0], args[1], flag);
       return Done(flag);
     case 9:
-      if (PopTexts(stack, 1, args) == 0) return 0;
+      if (obj_PopTexts(stack, 1, args) == 0) return 0;
       return vstack_PushStringList(stack, attribute.GetMultiAttribute(args[0], flag));
     case 10: {
       std::vector<std::string> values;
-      if (vstack_PopStringList(stack, values) == 0 || PopTexts(stack, 1, args) == 0) return 0;
+      if (vstack_PopStringList(stack, values) == 0 || obj_PopTexts(stack, 1, args) == 0) return 0;
       attribute.SetMultiAttribute(args[0], values, flag);
       return Done(flag);
     }
     case 11:
-      if (PopTexts(stack, 1, args) == 0) return 0;
+      if (obj_PopTexts(stack, 1, args) == 0) return 0;
       return vstack_PushInt(stack, attribute.Exists(args[0]));
     case 12:
-      if (PopTexts(stack, 1, args) == 0) return 0;
+      if (obj_PopTexts(stack, 1, args) == 0) return 0;
       attribute.Remove(args[0], flag);
       return Done(flag);
     default:

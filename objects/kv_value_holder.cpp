@@ -14,6 +14,7 @@
 #include "objects/member_tables.h"
 #include "objects/object_values.h"
 #include "objects/query_patterns.h"
+#include "objects/stack_texts.h"
 #include "objects/site_matrix.h"
 #include "objects/version_listings.h"
 #include "objects/version_product_values.h"
@@ -26,16 +27,6 @@ namespace {
 // their own: they are never copied or passed, and must be constructed.
 bool IsNoCopyClass(TypeCode code) {
   return code == TC_KVATTRIBUTE || code == TC_KVDOCVERSATTR || code == TC_KVSERVER;
-}
-
-// Pops n texts; the last argument is on top. out holds them in argument
-// order. 0 when one is missing or not a text.
-int PopTexts(ValueStack& stack, std::size_t n, std::vector<std::string>& out) {
-  out.assign(n, std::string());
-  for (std::size_t i = n; i > 0; --i) {
-    if (vstack_PopString(stack, out[i - 1]) == 0) return 0;
-  }
-  return 1;
 }
 
 class KvValueHolder final : public ObjectValueHolder {
@@ -195,48 +186,48 @@ int KvValueHolder::Construct(ValueStack& stack) {
   std::unique_ptr<ScriptObject> value;
   switch (code_) {
     case TC_KVALIAS:
-      if (PopTexts(stack, 3, args) == 0) return 0;
+      if (obj_PopTexts(stack, 3, args) == 0) return 0;
       value = std::make_unique<KVAliasBinding>(args[0], args[1], args[2]);
       break;
     case TC_KVATTRIBUTE:
       value = std::make_unique<KVAttributeBinding>(sink);
       break;
     case TC_KVBRANCH:
-      if (PopTexts(stack, 2, args) == 0) return 0;
+      if (obj_PopTexts(stack, 2, args) == 0) return 0;
       value = std::make_unique<KVBranchBinding>(args[0], args[1]);
       break;
     case TC_KVDOCUMENT:
-      if (PopTexts(stack, 3, args) == 0) return 0;
+      if (obj_PopTexts(stack, 3, args) == 0) return 0;
       value = std::make_unique<KVDocumentBinding>(args[0], args[1], args[2], sink);
       break;
     case TC_KVDOCVERS:
-      if (PopTexts(stack, 3, args) == 0) return 0;
+      if (obj_PopTexts(stack, 3, args) == 0) return 0;
       value = std::make_unique<KVDocVersBinding>(args[0], args[1], args[2], sink);
       break;
     case TC_KVDOCVERSATTR:
       value = std::make_unique<KVDocVersAttrBinding>(sink);
       break;
     case TC_KVFILTER:
-      if (PopTexts(stack, 1, args) == 0) return 0;
+      if (obj_PopTexts(stack, 1, args) == 0) return 0;
       value = std::make_unique<KVFilterBinding>(args[0]);
       break;
     case TC_KVQUERY:
       value = std::make_unique<QueryPatterns>();
       break;
     case TC_KVPATH:
-      if (PopTexts(stack, 2, args) == 0) return 0;
+      if (obj_PopTexts(stack, 2, args) == 0) return 0;
       value = std::make_unique<KVPathBinding>(args[0], args[1]);
       break;
     case TC_KVPRODUCT:
-      if (PopTexts(stack, 1, args) == 0) return 0;
+      if (obj_PopTexts(stack, 1, args) == 0) return 0;
       value = std::make_unique<KVProductBinding>(args[0], sink);
       break;
     case TC_KVVERSION:
-      if (PopTexts(stack, 2, args) == 0) return 0;
+      if (obj_PopTexts(stack, 2, args) == 0) return 0;
       value = std::make_unique<KVVersionBinding>(args[0], args[1], sink);
       break;
     case TC_KVSERVER:
-      if (PopTexts(stack, 1, args) == 0) return 0;
+      if (obj_PopTexts(stack, 1, args) == 0) return 0;
       value = std::make_unique<KVServerBinding>(args[0], sink);
       break;
     default:
@@ -259,7 +250,7 @@ int KvValueHolder::CallOperation(const MemberEntry& entry, ValueStack& stack) {
   std::vector<std::string> args;
   switch (code_) {
     case TC_KVFILTER:
-      if (entry.code != 4 || PopTexts(stack, 2, args) == 0) return 0;
+      if (entry.code != 4 || obj_PopTexts(stack, 2, args) == 0) return 0;
       static_cast<KVFilterBinding&>(*Object()).Add(args[0], args[1]);
       return 1;
     case TC_KVALIAS: {
@@ -303,7 +294,7 @@ int KvValueHolder::CallOperation(const MemberEntry& entry, ValueStack& stack) {
     case TC_KVQUERY: {
       auto& query = static_cast<QueryPatterns&>(*Object());
       if (entry.code >= 3 && entry.code <= 6) {
-        if (PopTexts(stack, 1, args) == 0) return 0;
+        if (obj_PopTexts(stack, 1, args) == 0) return 0;
         if (entry.code == 3) query.SetProductPattern(args[0]);
         if (entry.code == 4) query.SetVersionPattern(args[0]);
         if (entry.code == 5) query.SetDocumentPattern(args[0]);
@@ -311,7 +302,7 @@ int KvValueHolder::CallOperation(const MemberEntry& entry, ValueStack& stack) {
         return 1;
       }
       if (entry.code == 7 || entry.code == 8) {
-        if (PopTexts(stack, 3, args) == 0) return 0;
+        if (obj_PopTexts(stack, 3, args) == 0) return 0;
         int result = entry.code == 7 ? query.AddGlobalAttrCondition(args[0], args[1], args[2])
                                      : query.AddVersionAttrCondition(args[0], args[1], args[2]);
         return result == 0 ? 1 : 0;
