@@ -16,7 +16,7 @@
 #include "toolkit/tk_window.h"
 
 class FrameWindow;
-class GraphicsContext;
+struct GraphicsContext;
 class CanvasView;
 
 // Event mask bits.
