@@ -10,10 +10,6 @@
 // made the process's CILBASE; the location cache and the system layer's
 // state start fresh for every fixture.
 #pragma once
-#include <thread>
-#include <ctime>
-#include <chrono>
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +24,7 @@
 #include "base/db/cil_location.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_state.h"
+#include "base/sys/sys_time.h"
 #include "base/text/message.h"
 
 namespace dbtest {
@@ -51,15 +48,27 @@ class Reports : public ReportCatcher {
   CatcherScope scope_;
 };
 
-// Lock lines and markers carry the minute they were written in. A test that
-// compares them with the clock starts early enough in a minute that its
-// few seconds never cross into the next one.
-inline void StartEarlyInAMinute() {
-  std::time_t now = std::time(nullptr);
-  struct tm broken {};
-  ::localtime_r(&now, &broken);
-  if (broken.tm_sec >= 45) std::this_thread::sleep_for(std::chrono::seconds(61 - broken.tm_sec));
-}
+// Lock lines and markers carry the minute they were written in, as
+// "yyyy-mm-dd hh:mm". A test takes the minute when it starts (Start) and
+// reads what the code wrote through AsOfStart, which reads the minute of now
+// as the start's: a test that runs across the turn of a minute compares as
+// if it had not, without waiting for the next minute, while any other
+// minute in the text still fails the comparison. (No test runs a minute.)
+class MinuteOfStart {
+ public:
+  static std::string Now() { return sys_DateText() + " " + sys_TimeText(); }
+  const std::string& Start() const { return start_; }
+  std::string AsOfStart(std::string text) const {
+    const std::string now = Now();
+    if (now == start_) return text;
+    for (size_t at = text.find(now); at != std::string::npos; at = text.find(now, at + start_.size()))
+      text.replace(at, now.size(), start_);
+    return text;
+  }
+
+ private:
+  std::string start_ = Now();
+};
 
 inline std::string ReadRaw(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

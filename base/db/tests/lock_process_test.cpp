@@ -114,13 +114,13 @@ TEST_F(LockProcesses, ATransientLockRemovedByItsHolderLetsTheWaiterIn) {
 }
 
 TEST_F(LockProcesses, OwnerMarkers) {
-  dbtest::StartEarlyInAMinute();
+  const dbtest::MinuteOfStart minute;
   const std::string marker = db.Path("owner.lck");
   {
     OwnerFile first;
     OwnerFile second;
     ASSERT_EQ(first.Acquire(marker), 0);
-    EXPECT_EQ(ReadRaw(marker), OwnerFile::OwnerLine() + "\r\n");
+    EXPECT_EQ(minute.AsOfStart(ReadRaw(marker)), minute.AsOfStart(OwnerFile::OwnerLine()) + "\r\n");
     EXPECT_EQ(second.Acquire(marker), 0) << "this process holds it";
     EXPECT_EQ(second.Release(), 0);
     EXPECT_TRUE(RawExists(marker)) << "only the creator deletes the marker";

@@ -13,8 +13,6 @@ using dbtest::ReadRaw;
 using dbtest::Reports;
 using dbtest::WriteRaw;
 
-std::string Now() { return sys_DateText() + " " + sys_TimeText(); }
-
 TEST(LockLineTest, FileNamesBesideTheLockedFile) {
   struct Case {
     const char* file;
@@ -36,7 +34,7 @@ TEST(LockLineTest, FileNamesBesideTheLockedFile) {
 }
 
 TEST(LockLineTest, FieldsOfBothFormsAndStateTexts) {
-  dbtest::StartEarlyInAMinute();
+  const dbtest::MinuteOfStart minute;
   const std::string quoted = "w\"jdoe\" \"2024-05-01 13:45\" \"doc.txt\" \"77\"";
   bool old = true;
   EXPECT_EQ(lock_Field(quoted, 0, &old), "jdoe");
@@ -82,18 +80,22 @@ TEST(LockLineTest, FieldsOfBothFormsAndStateTexts) {
   std::string stamp;
   std::string line = lock_FormatEntry("doc.txt", 'D', "jdoe", &stamp);
   EXPECT_FALSE(stamp.empty());
-  EXPECT_EQ(line, "D\"jdoe\" \"" + Now() + "\" \"doc.txt\" \"" + stamp + "\"");
-  EXPECT_EQ(lock_FormatEntry("a", 'w', "", nullptr), "w\"" + sys_UserId() + "\" \"" + Now() + "\" \"a\" \"\"");
+  EXPECT_EQ(minute.AsOfStart(line), "D\"jdoe\" \"" + minute.Start() + "\" \"doc.txt\" \"" + stamp + "\"");
+  EXPECT_EQ(minute.AsOfStart(lock_FormatEntry("a", 'w', "", nullptr)),
+            "w\"" + sys_UserId() + "\" \"" + minute.Start() + "\" \"a\" \"\"");
 }
 
 class LockFiles : public ::testing::Test {
  protected:
-  void SetUp() override { dbtest::StartEarlyInAMinute(); }
+  // What the code wrote, read with the test's start minute.
+  std::string Written(const std::string& text) const { return minute.AsOfStart(text); }
+  const std::string& Start() const { return minute.Start(); }
   std::string Doc(const std::string& name = "doc.txt") const { return db.Path(name); }
   std::string List() const { return db.Path("doc.tx_"); }
   std::string Line(char kind, const std::string& user, const std::string& name, const std::string& stamp) const {
-    return std::string(1, kind) + "\"" + user + "\" \"" + Now() + "\" \"" + name + "\" \"" + stamp + "\"";
+    return std::string(1, kind) + "\"" + user + "\" \"" + Start() + "\" \"" + name + "\" \"" + stamp + "\"";
   }
+  dbtest::MinuteOfStart minute;
   DbTree db;
 };
 
@@ -102,17 +104,17 @@ TEST_F(LockFiles, LockWritesOneLineAndLeavesNoGuard) {
   std::string state;
   std::string stamp = "s1";
   ASSERT_EQ(lock_Lock(Doc(), 'w', true, &state, "", "", "", "", &stamp), 0);
-  EXPECT_EQ(ReadRaw(List()), Line('w', sys_UserId(), "doc.txt", "s1") + "\r\n");
-  EXPECT_EQ(state, "locked by " + sys_UserId() + " " + Now());
+  EXPECT_EQ(Written(ReadRaw(List())), Line('w', sys_UserId(), "doc.txt", "s1") + "\r\n");
+  EXPECT_EQ(Written(state), "locked by " + sys_UserId() + " " + Start());
   EXPECT_FALSE(RawExists(db.Path("doc.tx$")));
 
   // The same user, kind and stamp: the line is written anew, once.
   ASSERT_EQ(lock_Lock(Doc(), 'w', true, &state, "", "", "", "", &stamp), 0);
-  EXPECT_EQ(ReadRaw(List()), Line('w', sys_UserId(), "doc.txt", "s1") + "\r\n");
+  EXPECT_EQ(Written(ReadRaw(List())), Line('w', sys_UserId(), "doc.txt", "s1") + "\r\n");
   // Another stamp is refused.
   std::string other = "s2";
   EXPECT_EQ(lock_Lock(Doc(), 'w', true, &state, "", "", "", "", &other), -2);
-  EXPECT_EQ(state, "locked by " + sys_UserId() + " " + Now());
+  EXPECT_EQ(Written(state), "locked by " + sys_UserId() + " " + Start());
   // A file whose extension shares the list gets its own line.
   ASSERT_EQ(lock_Lock(Doc("doc.txx"), 'D', true, &state), 0);
   EXPECT_EQ(lock_Query(Doc("doc.txx"), 'D'), 1);
@@ -124,7 +126,7 @@ TEST_F(LockFiles, LockWritesOneLineAndLeavesNoGuard) {
 
   // Unlocking one of several rewrites the list; the last one deletes it.
   ASSERT_EQ(lock_Unlock(Doc(), 'w', &state), 0);
-  EXPECT_EQ(ReadRaw(List()), Line('D', sys_UserId(), "doc.txx", "") + "\r\n");
+  EXPECT_EQ(Written(ReadRaw(List())), Line('D', sys_UserId(), "doc.txx", "") + "\r\n");
   ASSERT_EQ(lock_Unlock(Doc("doc.txx"), 'D', &state), 0);
   EXPECT_FALSE(RawExists(List()));
   EXPECT_EQ(lock_Unlock(Doc(), 'w', &state), -2);
@@ -175,7 +177,7 @@ TEST_F(LockFiles, ALockRefusedForItsVersionKeepsTheUsersOwnLine) {
   std::string before = ReadRaw(db.Path("wp/doc.tx_"));
   WriteRaw(db.Path("wp/cillock.ci_"), Line('w', "jdoe", "cillock.cil", "") + "\r\n");
   EXPECT_EQ(lock_Lock(db.Path("wp/doc.txt"), 'w', true, &state, "p", "w", db.Root(), "", &stamp), -2);
-  EXPECT_EQ(state, "locked by jdoe " + Now());
+  EXPECT_EQ(state, "locked by jdoe " + Start());
   EXPECT_EQ(ReadRaw(db.Path("wp/doc.tx_")), before);
 }
 
@@ -191,7 +193,7 @@ TEST_F(LockFiles, VersionLocksCheckTheDocumentsOfTheVersion) {
     Reports reports;
     EXPECT_EQ(lock_LockVersion('w', "p", "w", db.Root(), 1, &state), -2);
     EXPECT_EQ(state, "not free from locked documents");
-    EXPECT_EQ(reports.All(), "doc.txt: file is locked by jdoe " + Now() + "\n");
+    EXPECT_EQ(reports.All(), "doc.txt: file is locked by jdoe " + Start() + "\n");
     EXPECT_FALSE(RawExists(db.Path("wp/cillock.ci_"))) << "the version lock is taken back";
   }
   {
@@ -206,7 +208,7 @@ TEST_F(LockFiles, VersionLocksCheckTheDocumentsOfTheVersion) {
   }
   WriteRaw(db.Path("wp/cillock.ci_"), Line('D', "jdoe", "cillock.cil", "") + "\r\n");
   EXPECT_EQ(lock_LockVersion('w', "p", "w", db.Root(), 0, &state), -2);
-  EXPECT_EQ(state, "locked by jdoe " + Now());
+  EXPECT_EQ(state, "locked by jdoe " + Start());
   EXPECT_EQ(lock_CheckVersion("p", "nosuch", false), -1);
   EXPECT_EQ(lock_CheckVersion("nosuch", "w", false), -1);
 
