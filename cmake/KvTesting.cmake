@@ -5,31 +5,73 @@ if(NOT TARGET sanitize_tests)
   add_custom_target(sanitize_tests)
 endif()
 
-# Every test program compiles with one precompiled header: GoogleTest and
-# the standard headers most tests use. Parsing them took about half of each
-# test file's compile time. The header is built once, in kv_test_pch, and the
-# test programs reuse it, so they share its compile flags (_kv_test_program).
-# ccache caches compiles that use it only with the sloppiness below; gcc's
-# -fpch-preprocess lets ccache's preprocessor pass see the header as one.
+# A precompiled header is parsed once per tree instead of once per file:
+# parsing the standard headers took about 40% of a library file's compile
+# time and half of a test file's. ccache caches compiles that use one only
+# with the sloppiness below; gcc's -fpch-preprocess lets ccache's
+# preprocessor pass see the header as one.
+function(_kv_pch_for_ccache target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+  endif()
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+                 ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros
+                 ${CMAKE_CXX_COMPILER_LAUNCHER})
+  endif()
+endfunction()
+
+# With KV_PCH (scripts/test sets it), the libraries and programs share one
+# precompiled header of the standard headers most of them include, built in
+# kv_std_pch with their flags. It stays off by default, so that an ordinary
+# build still fails on a file that misses an include of its own.
+set(_kv_std_headers <string> <string_view> <vector> <memory> <algorithm> <functional> <optional>
+                    <array> <cstdint> <cstddef> <cstdlib> <cstdio> <cstring> <utility> <span> <map>
+                    <set> <unordered_map> <deque> <limits>)
+
+function(_kv_standard_pch target)
+  # C programs have no C++ header to share.
+  get_target_property(_sources ${target} SOURCES)
+  list(FILTER _sources INCLUDE REGEX "\\.cpp$")
+  if(NOT _sources)
+    return()
+  endif()
+  _kv_pch_for_ccache(${target})
+  target_precompile_headers(${target} REUSE_FROM kv_std_pch)
+  # libstdc++ 12 silences g++ 12's false bounds warnings about its own
+  # inline string code with diagnostic pragmas, and a precompiled header
+  # loses those pragmas (fixed in GCC 13): they are silenced here instead.
+  # Builds without KV_PCH keep the warnings for our own code.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE
+      $<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread>)
+  endif()
+endfunction()
+
+if(KV_PCH AND NOT TARGET kv_std_pch)
+  add_library(kv_std_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  set_target_properties(kv_std_pch PROPERTIES EXCLUDE_FROM_ALL ON)
+  kv_target_defaults(kv_std_pch NO_PCH)
+  _kv_pch_for_ccache(kv_std_pch)
+  target_precompile_headers(kv_std_pch PRIVATE ${_kv_std_headers})
+endif()
+
+# Every test program compiles with one precompiled header of its own:
+# GoogleTest and the standard headers most tests use. The header is built
+# once, in kv_test_pch, and the test programs reuse it, so they share its
+# compile flags (_kv_test_program).
 set(_kv_test_headers <gtest/gtest.h> <string> <vector> <map> <memory> <filesystem> <fstream>
                      <sstream> <chrono> <thread>)
 
 function(_kv_test_program name)
-  kv_target_defaults(${name})
+  kv_target_defaults(${name} NO_PCH)
   # The code under test keeps the build's optimisation; the test programs'
   # own code is compiled without it, which takes less than half the time.
   target_compile_options(${name} PRIVATE -O0)
   target_link_libraries(${name} PRIVATE GTest::gtest)
   target_compile_definitions(${name} PRIVATE KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              KV_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${name} PRIVATE -fpch-preprocess)
-  endif()
-  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
-    set_property(TARGET ${name} PROPERTY CXX_COMPILER_LAUNCHER
-                 ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros
-                 ${CMAKE_CXX_COMPILER_LAUNCHER})
-  endif()
+  _kv_pch_for_ccache(${name})
   if(TARGET kv_test_pch AND NOT name STREQUAL "kv_test_pch")
     target_precompile_headers(${name} REUSE_FROM kv_test_pch)
   endif()
