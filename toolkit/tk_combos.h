@@ -31,8 +31,14 @@ class EditableCombo : public ComboBase {
  public:
   using ComboBase::ComboBase;
   ToolkitWindow* AsEditableCombo() override { return this; }
+  void Detach() override;
   void SetDisabled(int flag) override;
   void GetLayoutRect(Rect& out) override;
+
+  // The edit part of the box, bound to this object too and carrying the
+  // combo-edit procedure in front of its own.
+  pw::HWND edit = nullptr;
+  pw::WNDPROC edit_procedure = nullptr;
 };
 
 class DropDownList : public ComboBase {
@@ -60,3 +66,7 @@ void tk_ComboSelect(ComboBase* combo, int row);
 void tk_ComboSetText(ComboBase* combo, const WString& text);
 WString tk_ComboGetText(ComboBase* combo);
 void tk_SetComboEditable(ComboBase* combo, int flag);
+
+// The procedure of an editable combo's edit part (tk_keys.cpp): the dialog
+// keys typed in the edit reach the box and the panel.
+pw::LRESULT tk_ComboEditProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l);

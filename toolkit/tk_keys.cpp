@@ -12,6 +12,7 @@
 #include "platform/window.h"
 #include "toolkit/tk_bubble.h"
 #include "toolkit/tk_buttons.h"
+#include "toolkit/tk_combos.h"
 #include "toolkit/tk_frame.h"
 #include "toolkit/tk_events.h"
 #include "toolkit/tk_panel.h"
@@ -178,4 +179,27 @@ pw::LRESULT tk_RadioGroupProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l
     }
   }
   return PassOn(object, h, m, w, l);
+}
+
+pw::LRESULT tk_ComboEditProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
+  ToolkitWindow* object = ToolkitWindow::FromWindow(h);
+  auto* combo = object != nullptr ? static_cast<EditableCombo*>(object->AsEditableCombo()) : nullptr;
+  if (combo == nullptr || combo->edit != h || combo->edit_procedure == nullptr) return pw::DefWindowProcW(h, m, w, l);
+  pw::WNDPROC own = combo->edit_procedure;
+  pw::HWND box = combo->window();
+  // An open list takes Enter (a choice) and Esc (a cancel) itself.
+  bool dropped = box != nullptr && pw::SendMessageW(box, pw::CB_GETDROPPEDSTATE, 0, 0) != 0;
+  if (m == pw::WM_KEYDOWN && box != nullptr) {
+    if (w == pw::VK_TAB || (w == pw::VK_ESCAPE && !dropped)) {
+      // The box's own keyboard procedure moves the focus or hides the panel.
+      pw::SendMessageW(box, pw::WM_KEYDOWN, w, l);
+      return 0;
+    }
+    if (w == pw::VK_RETURN && !dropped) {
+      tk_PressDefaultButton(tk_PanelOf(combo));
+      return 0;
+    }
+  }
+  if (m == pw::WM_CHAR && (w == '\t' || w == '\r' || w == 0x1B)) return 0;
+  return pw::CallWindowProcW(own, h, m, w, l);
 }
