@@ -58,13 +58,8 @@ void EditableCombo::SetDisabled(int flag) {
 }
 
 void EditableCombo::GetLayoutRect(Rect& out) {
-  ToolkitView::GetLayoutRect(out);
+  LabelledView::GetLayoutRect(out);
   out.bottom = out.top + tk_FieldHeight() - 1;
-}
-
-void DropDownList::SetDisabled(int flag) {
-  ToolkitView::SetDisabled(flag);
-  if (label != nullptr) label->SetDisabled(flag);
 }
 
 EditableCombo* tk_CreateEditableCombo(ToolkitWindow* container, const WString& label, int, int characters,

@@ -10,15 +10,11 @@
 #include "toolkit/tk_fields.h"
 #include "toolkit/tk_window.h"
 
-class ComboBase : public ToolkitView {
+class ComboBase : public LabelledView {
  public:
-  ComboBase(pw::HWND window, EventReceiver* receiver, ToolkitWindow* parent, std::unique_ptr<FieldLabel> label)
-      : ToolkitView(window, receiver, parent), label(std::move(label)) {}
+  using LabelledView::LabelledView;
   ToolkitWindow* AsComboBox() override { return this; }
-  void KeepText(const WString& text) { text_ = text; }
 
-  std::unique_ptr<FieldLabel> label;
-  int label_shift = 0;
   EventReceiver* dropdown_receiver = nullptr;
   int dropdown_identifier = 0;
   // Text changes made by the toolkit itself, not to be reported.
@@ -45,7 +41,6 @@ class DropDownList : public ComboBase {
  public:
   using ComboBase::ComboBase;
   ToolkitWindow* AsDropDownList() override { return this; }
-  void SetDisabled(int flag) override;
 };
 
 // The option argument is not used.

@@ -14,15 +14,30 @@ class FieldLabel : public ToolkitView {
   int AcceptsKey(int) override { return 0; }
 };
 
-class EditField : public ToolkitView {
+// A control with an optional label to its left (edit fields and combo
+// boxes). To its container the pair is one view: its rectangle runs from
+// the label's left edge to the control's right edge (top and bottom are the
+// control's), it moves as one, and the label is disabled with the control.
+// The label shift is how far the label was moved from where it was placed
+// (tk_AlignLabel); the pair starts at the label's unshifted place.
+class LabelledView : public ToolkitView {
  public:
-  EditField(pw::HWND window, EventReceiver* receiver, ToolkitWindow* parent, std::unique_ptr<FieldLabel> label)
+  LabelledView(pw::HWND window, EventReceiver* receiver, ToolkitWindow* parent, std::unique_ptr<FieldLabel> label)
       : ToolkitView(window, receiver, parent), label(std::move(label)) {}
-  ToolkitWindow* AsEditField() override { return this; }
   void SetDisabled(int flag) override;
+  void GetLayoutRect(Rect& out) override;
+  // Layout coordinates of the pair's start; a value below 1 keeps that
+  // coordinate.
+  void MoveTo(int x, int y) override;
 
   std::unique_ptr<FieldLabel> label;
   int label_shift = 0;
+};
+
+class EditField : public LabelledView {
+ public:
+  using LabelledView::LabelledView;
+  ToolkitWindow* AsEditField() override { return this; }
 };
 
 FieldLabel* tk_CreateLabel(ToolkitWindow* container, const WString& text);
@@ -42,3 +57,7 @@ bool tk_PlaceLabelled(ToolkitWindow* container, const WString& label, bool alway
 // Moves the label down so that its centre lines up with a field of that
 // height beside it.
 void tk_CentreLabel(FieldLabel* label, int height);
+// Moves a placed view to x, y of its container's layout keeping its size,
+// and grows the layout by its new rectangle. Unlike MoveTo every value is
+// taken, 0 too.
+void tk_PutViewAt(ToolkitView* view, int x, int y);

@@ -39,13 +39,16 @@ TEST_F(ComboTest, TheLayoutSeesTheFieldBesideItsCentredLabelWhileTheWindowHasRoo
   EditableCombo* c = Editable();
   ASSERT_NE(c, nullptr);
   ASSERT_NE(c->label, nullptr);
-  Rect r;
+  Rect r, l;
   c->GetLayoutRect(r);
+  c->label->GetLayoutRect(l);
   EXPECT_EQ(r.bottom - r.top + 1, tk_FieldHeight());
-  EXPECT_EQ(r.right - r.left + 1, pw::GetSystemMetrics(pw::SM_CXBORDER) + 22 * tk_ToolkitCharWidth());
+  EXPECT_EQ(r.left, l.left) << "the pair starts at its label";
   pw::RECT window, label;
   pw::GetWindowRect(c->window(), &window);
   pw::GetWindowRect(c->label->window(), &label);
+  EXPECT_EQ(window.right - window.left, pw::GetSystemMetrics(pw::SM_CXBORDER) + 22 * tk_ToolkitCharWidth());
+  EXPECT_EQ(r.right - r.left + 1, window.right - label.left);
   EXPECT_EQ(window.bottom - window.top, tk_FieldHeight() + 12 * tk_ToolkitLineHeight());
   EXPECT_GT(window.left, label.right);
   int field_centre = window.top + tk_FieldHeight() / 2, label_centre = (label.top + label.bottom) / 2;
