@@ -147,3 +147,11 @@ EditField* tk_CreatePasswordField(ToolkitWindow* container, const WString& label
                                   EventReceiver* receiver) {
   return MakeEdit(container, label, characters, identifier, receiver, pw::ES_PASSWORD);
 }
+
+void tk_SetEditFieldEditable(EditField* field, int flag) {
+  if (field == nullptr) return;
+  field->editable = flag;
+  if (field->window() == nullptr) return;
+  pw::SendMessageW(field->window(), pw::EM_SETREADONLY, flag ? 0 : 1, 0);
+  pw::EnableWindow(field->window(), field->disabled() == 0 ? pw::TRUE : 0);
+}

@@ -38,6 +38,9 @@ class EditField : public LabelledView {
  public:
   using LabelledView::LabelledView;
   ToolkitWindow* AsEditField() override { return this; }
+
+  // 1 while the user may edit.
+  int editable = 1;
 };
 
 FieldLabel* tk_CreateLabel(ToolkitWindow* container, const WString& text);
@@ -45,6 +48,8 @@ EditField* tk_CreateEditField(ToolkitWindow* container, const WString& label, in
                               EventReceiver* receiver);
 EditField* tk_CreatePasswordField(ToolkitWindow* container, const WString& label, int characters, int identifier,
                                   EventReceiver* receiver);
+// Read-only unless flag; the window is enabled unless the view is disabled.
+void tk_SetEditFieldEditable(EditField* field, int flag);
 // The system border height + 3/2 of the line height.
 int tk_FieldHeight();
 // The width of a labelled control of that many characters.

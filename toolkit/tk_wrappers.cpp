@@ -84,6 +84,8 @@ void tk_GetViewRect(ToolkitWindow* view, Rect& out) {
   if (ToolkitView* v = ViewOf(view)) v->GetLayoutRect(out);
 }
 
+void tk_GetControlRect(ToolkitWindow* view, Rect& out) { tk_GetViewRect(view, out); }
+
 void tk_GetViewBaseRect(ToolkitWindow* view, Rect& out) {
   if (ToolkitView* v = ViewOf(view)) v->ToolkitView::GetLayoutRect(out);
 }

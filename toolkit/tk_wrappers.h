@@ -22,6 +22,8 @@ void tk_SetViewWidth(ToolkitWindow* view, int width);
 void tk_MoveView(ToolkitWindow* view, int x, int y);
 // The layout rectangle, for a labelled control that of the pair.
 void tk_GetViewRect(ToolkitWindow* view, Rect& out);
+// The same for a control (a combo box among them).
+void tk_GetControlRect(ToolkitWindow* view, Rect& out);
 // The layout rectangle of the view itself, without its label.
 void tk_GetViewBaseRect(ToolkitWindow* view, Rect& out);
 void tk_SetViewText(ToolkitWindow* view, const WString& text);

@@ -144,6 +144,19 @@ TEST_F(FieldTest, AligningALabelFitsThePairIntoTheWidth) {
   EXPECT_EQ(r.right - r.left + 1, 77);
 }
 
+TEST_F(FieldTest, AReadOnlyFieldStaysEnabledUnlessTheViewIsDisabled) {
+  EditField* f = Field("Name");
+  for (int disabled : {0, 1}) {
+    f->SetDisabled(disabled);
+    tk_SetEditFieldEditable(f, 0);
+    EXPECT_NE(pw::GetWindowLongPtrW(f->window(), pw::GWL_STYLE) & pw::ES_READONLY, 0);
+    EXPECT_EQ(pw::IsWindowEnabled(f->window()) != 0, disabled == 0);
+    tk_SetEditFieldEditable(f, 1);
+    EXPECT_EQ(pw::GetWindowLongPtrW(f->window(), pw::GWL_STYLE) & pw::ES_READONLY, 0);
+    EXPECT_EQ(f->editable, 1);
+  }
+}
+
 TEST_F(FieldTest, TheLabelFollowsTheControlIntoDisablingExceptForAnEditableCombo) {
   EditField* f = Field("Name");
   tk_EnableView(f, 0);
