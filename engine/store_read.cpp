@@ -32,12 +32,16 @@ void StoreFileStamp::Take(UniqueFd fd, const struct stat& status) {
 }
 
 bool StoreFileStamp::Unchanged() const {
-  struct stat status {};
-  if (sys_Stat(rafcc_TrimmedName(path), status) != 0) {
+  // Opened, not only looked up by name: on a network file system an open
+  // asks the server again, where a look-up may answer from what the client
+  // remembers of the name.
+  UniqueFd fd(sys_Open(rafcc_TrimmedName(path), O_RDONLY, 0));
+  if (!fd) {
     return !present && (errno == ENOENT || errno == ENOTDIR);
   }
-  return present && S_ISREG(status.st_mode) && status.st_dev == device && status.st_ino == inode &&
-         status.st_size == size && SameTime(status.st_mtim, modified) &&
+  struct stat status {};
+  return sys_FileStatus(fd.get(), status) == 0 && present && S_ISREG(status.st_mode) &&
+         status.st_dev == device && status.st_ino == inode && status.st_size == size && SameTime(status.st_mtim, modified) &&
          SameTime(status.st_ctim, changed);
 }
 
