@@ -99,6 +99,14 @@ int CilModel::LoadFiles(std::string_view product, std::string_view location,
       return rc;
     }
     Stamped(std::move(stamp), 0);
+    // A work version's entries live in its own file; a main file that
+    // holds some too (edited by hand) would give them twice once the
+    // version's file is written back, so such a model is never kept.
+    CilRecord record;
+    for (const Version& version : versions_) {
+      record.Parse(version.line);
+      if (record.IsWorkVersion() && !version.entries.empty()) storable_ = false;
+    }
   } else {
     AppendVersionLine("+w--");
   }

@@ -141,6 +141,25 @@ TEST(CilModelCache, TheNextLoadGetsWhatTheFilesHold) {
   }
 }
 
+// A main file edited by hand to hold entries of a work version: written
+// back, the version's file would give them a second time.
+TEST(CilModelCache, WorkEntriesInTheMainFileAreNeverKept) {
+  cilcache_Reset();
+  StoreFixture store;
+  store.AddProduct("q", "w", {"+w--", "$z.txt;1--"});
+  store.AddWorkVersion("q", "w", {"$a.txt;1--"});
+  {
+    CilModel model;
+    ASSERT_EQ(model.Open("q"), 0);
+    ASSERT_EQ(model.FindVersion("w"), 0);
+    ASSERT_EQ(model.AddDocumentVersionOnLine("d.txt"), 0);
+    ASSERT_EQ(model.WriteVersionFile(), 0);
+  }
+  const TwoLoads loads = LoadTwice("q");
+  EXPECT_FALSE(loads.reused);
+  EXPECT_EQ(loads.next, loads.files);
+}
+
 TEST(CilModelCache, TheProductBaseIsKeptWhileItStaysMissingOrUnchanged) {
   cilcache_Reset();
   StoreFixture store;
