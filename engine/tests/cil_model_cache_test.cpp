@@ -3,18 +3,25 @@
 // reading the files gives.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "base/sys/sys_process.h"
 #include "base/text/message.h"
 #include "engine/cil_model.h"
 #include "engine/cil_model_cache.h"
 #include "engine/product_checks.h"
 #include "engine/tests/life_fixture.h"
+
+extern char** environ;
 
 namespace {
 
@@ -232,6 +239,97 @@ TEST(CilModelCache, AForeignSaveOfTheSameSizeAndTimeIsSeen) {
   const std::string work = LifeStore::ReadFile(path);
   EXPECT_TRUE(Has(work, "$a.txt;")) << work;
   EXPECT_TRUE(Has(work, "$b.txt;")) << "the other process's document was lost:\n" << work;
+}
+
+// The console program reading its lines from a pipe, as a session does.
+class PipedSession {
+ public:
+  explicit PipedSession(const std::string& program) {
+    int in[2] = {-1, -1};
+    int out[2] = {-1, -1};
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    in_ = in[1];
+    out_ = out[0];
+  }
+  ~PipedSession() {
+    if (in_ >= 0) ::close(in_);
+    if (out_ >= 0) ::close(out_);
+    if (pid_ > 0) sys_StopProgram(pid_);
+  }
+  bool Started() const { return pid_ > 0; }
+  void Send(const std::string& line) {
+    const std::string text = line + "\n";
+    ASSERT_EQ(::write(in_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  // Ends the input and collects everything the program wrote; the exit
+  // status, or -1 when it did not end in time.
+  int Finish(std::string& output) {
+    ::close(in_);
+    in_ = -1;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(out_, buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<size_t>(got));
+    int status = -1;
+    if (sys_WaitProgramFor(pid_, 60000, status) != 0) return -1;
+    pid_ = -1;
+    return status;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+};
+
+// Waits (bounded) until the first line of a session is done: its document
+// is in the version's file and the product's owner file is given back.
+bool WaitForCommand(const LifeStore& store, const std::string& doc) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < until) {
+    if (Has(LifeStore::ReadFile(store.WorkFile("p", "w")), doc) &&
+        !LifeStore::Exists(store.Root() + "p.lck")) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// One console process runs a command, another process changes the product,
+// and the console's next commands work on the changed files.
+TEST(CilModelCache, AConsoleSessionSeesAChangeMadeBetweenItsLines) {
+  LifeStore store;
+  store.MakeProductWithWork("p", {"a.txt"});
+  const std::string program = LifeStore::Program();
+  if (program.find("kivrasto") == std::string::npos) GTEST_SKIP() << "the console program is not built";
+  PipedSession session(program);
+  ASSERT_TRUE(session.Started());
+  session.Send("create document (p;w)b.txt");
+  ASSERT_TRUE(WaitForCommand(store, "$b.txt;")) << "the first line did not end";
+
+  const CommandRun other = store.Run({"create", "document", "(p;w)c.txt"});
+  ASSERT_EQ(other.exit_code, 0) << other.output;
+
+  // A failed line ends a session that reads from a pipe: the refusal last.
+  session.Send("create document (p;w)d.txt");
+  session.Send("create document (p;w)c.txt");
+  std::string output;
+  ASSERT_NE(session.Finish(output), -1) << output;
+  EXPECT_TRUE(Has(output, "create document: document exists: c.txt")) << output;
+  const std::string work = LifeStore::ReadFile(store.WorkFile("p", "w"));
+  for (const char* doc : {"$a.txt;", "$b.txt;", "$c.txt;", "$d.txt;"}) {
+    EXPECT_TRUE(Has(work, doc)) << doc << " missing from\n" << work;
+  }
 }
 
 }  // namespace
