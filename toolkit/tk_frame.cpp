@@ -195,8 +195,18 @@ pw::LRESULT MdiFrameProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
         pw::SendMessageW(s.mdi_client, pw::WM_MDIICONARRANGE, 0, 0);
         return 0;
       }
+      // A script's entry is answered by the active child like any of its
+      // commands, or by the frame itself while there is no child; it is
+      // never a child's entry of the window menu.
+      bool registered = tk_FindMenuCommand(command) != nullptr;
       auto active = reinterpret_cast<pw::HWND>(pw::SendMessageW(s.mdi_client, pw::WM_MDIGETACTIVE, 0, 0));
-      if (active != nullptr) pw::SendMessageW(active, pw::WM_COMMAND, w, l);
+      if (active != nullptr) {
+        pw::SendMessageW(active, pw::WM_COMMAND, w, l);
+      } else {
+        MenuChoice(frame, command);
+        return 0;
+      }
+      if (registered) return 0;
       break;
     }
     case pw::WM_INITMENUPOPUP:
@@ -236,7 +246,8 @@ pw::LRESULT MdiChildProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
       SetMinimumTracking(l, 100);
       return 0;
     case pw::WM_COMMAND:
-      tk_PostEvent(frame->receiver(), TK_COMMAND, pw::LOWORD(w), 0, 0, 0, nullptr, nullptr, h, 0);
+      if (l != 0) tk_PostEvent(frame->receiver(), TK_COMMAND, pw::LOWORD(w), 0, 0, 0, nullptr, nullptr, h, 0);
+      else MenuChoice(frame, pw::LOWORD(w));
       return 0;
     case pw::WM_MDIACTIVATE:
       if (reinterpret_cast<pw::HWND>(l) == h) {
