@@ -2,6 +2,7 @@
 // closed, commands reaching the active child, and the children's own menu
 // bars shown in the frame while they are active.
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "frame_fixture.h"
@@ -189,14 +190,16 @@ TEST_F(MdiTest, AChosenScriptEntryIsEvent11WithItsIdentifier) {
   EXPECT_EQ(Count(TK_COMMAND * 100000 + 300), 1) << "the pop-up opened";
   EXPECT_EQ(Count(TK_COMMAND * 100000 + 301), 1);
   EXPECT_EQ(Active(), second->window()) << "no child entry was taken for it";
-  // Without children the frame answers the entry itself.
-  tk_DestroyFrame(second);
-  tk_DestroyFrame(first);
-  recorder.events.clear();
-  pw::SendMessageW(frame->window(), pw::WM_COMMAND, static_cast<pw::WPARAM>(copy->menu_command()), 0);
-  EXPECT_EQ(recorder.events, std::vector<int>{TK_COMMAND * 100000 + 301});
   delete copy;
   delete edit;
+  tk_DestroyFrame(second);
+  tk_DestroyFrame(first);
+  // Without children the frame answers the entry itself.
+  std::unique_ptr<PopupMenu> context(tk_CreatePopupMenu(nullptr, WString("Context"), 400, nullptr));
+  std::unique_ptr<MenuCommand> paste(tk_AddMenuCommand(context.get(), WString("Paste"), 401, nullptr, 1));
+  recorder.events.clear();
+  pw::SendMessageW(frame->window(), pw::WM_COMMAND, static_cast<pw::WPARAM>(paste->menu_command()), 0);
+  EXPECT_EQ(recorder.events, std::vector<int>{TK_COMMAND * 100000 + 401});
 }
 
 }  // namespace
