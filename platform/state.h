@@ -169,6 +169,7 @@ struct State {
   std::uint64_t nextDc = 1;
   int defaultPositionCount = 0;
   int failedWaits = 0;
+  std::vector<std::pair<int, std::function<void()>>> watches;  // descriptor, what runs when it can be read
 };
 
 State& St();

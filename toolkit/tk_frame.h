@@ -129,5 +129,11 @@ void tk_StopShowingBar(pw::HMENU bar);
 bool tk_TranslateFrameKeys(pw::MSG* msg);
 // Whether the program is the active one (1 at start).
 int tk_ApplicationActive();
+// The end of a session: SIGTERM and SIGHUP reach the program as event 16,
+// through the main frame's procedure when there is one, from the message
+// loop (the handlers only note them). tk_Initialize starts it; 0, or -1
+// when the signals cannot be taken. tk_StopEndSignals gives them back.
+int tk_WatchEndSignals();
+void tk_StopEndSignals();
 // The frames' process-wide state, for a fresh start.
 void tk_ForgetFrames();

@@ -5,6 +5,7 @@
 #include "base/sys/sys_wait.h"
 #include "platform/input.h"
 #include "platform/message.h"
+#include "platform/watch.h"
 #include "platform/region.h"
 #include "platform/window.h"
 #include "platform/x11/x11_display.h"
@@ -452,7 +453,11 @@ WaitResult X11Backend::WaitUntil(std::int64_t until, const std::string&) {
     std::int64_t now = clock_.NowMs();
     if (until != kForever && now >= until) return WaitResult::kTimeout;
     std::vector<bool> ready;
-    int r = sys_WaitReadable({ConnectionNumber(dpy_), wakeRead_.get()}, until == kForever ? -1 : until - now, ready);
+    // The layer's watched descriptors follow the connection and the wake pipe.
+    std::vector<int> fds{ConnectionNumber(dpy_), wakeRead_.get()};
+    std::vector<int> watched = WatchedDescriptors();
+    fds.insert(fds.end(), watched.begin(), watched.end());
+    int r = sys_WaitReadable(fds, until == kForever ? -1 : until - now, ready);
     if (r < 0) {
       lost_ = true;
       return WaitResult::kFailed;
@@ -464,6 +469,7 @@ WaitResult X11Backend::WaitUntil(std::int64_t until, const std::string&) {
       sys_DrainWake(wakeRead_.get());
       return WaitResult::kInput;
     }
+    if (std::find(ready.begin() + 2, ready.end(), true) != ready.end()) return WaitResult::kInput;
   }
 }
 
