@@ -10,6 +10,8 @@
 #include "platform/message.h"
 #include "platform/resources.h"
 #include "platform/window.h"
+#include "platform/window_icon.h"
+#include "toolkit/icon/icon_file.h"
 #include "toolkit/tk_events.h"
 #include "toolkit/tk_fonts.h"
 #include "toolkit/tk_init.h"
@@ -542,14 +544,49 @@ IconRecord* tk_LoadIcon(ToolkitWindow* owner, const WString& resource_name) {
   return record;
 }
 
+namespace {
+
+// The window manager shows the record's picture and label for the window
+// (only top-level windows have them; the layer refuses the rest).
+void ShowIconRecord(pw::HWND window, const IconRecord& record) {
+  if (window == nullptr) return;
+  WString name(record.label);
+  pw::SetWindowIcon(window, record.image);
+  pw::SetWindowIconName(window, name.CStr());
+}
+
+// The windows that show the record: its owner's and those of the frames
+// it was set on.
+void ShowIconRecordWhereSet(const IconRecord& record) {
+  ToolkitWindow* owner = record.owner;
+  auto* frame = dynamic_cast<FrameWindow*>(owner);
+  if (frame != nullptr && frame->icon() == &record) ShowIconRecord(frame->window(), record);
+}
+
+}  // namespace
+
 void tk_SetWindowIcon(ToolkitWindow* object, IconRecord* record) {
-  if (auto* frame = dynamic_cast<FrameWindow*>(object)) frame->SetIcon(record);
+  auto* frame = dynamic_cast<FrameWindow*>(object);
+  if (frame == nullptr) return;
+  frame->SetIcon(record);
+  if (record != nullptr) ShowIconRecord(frame->window(), *record);
+}
+
+int tk_SetIconImage(IconRecord* record, const IconImage& image) {
+  if (record == nullptr || image.pixels == nullptr) return -1;
+  auto size = static_cast<std::size_t>(image.width / 8) * static_cast<std::size_t>(image.height);
+  std::shared_ptr<const pw::WindowIcon> icon = pw::WindowIconFromBits(image.width, image.height, image.pixels.get(), size);
+  if (icon == nullptr) return -1;
+  record->image = std::move(icon);
+  ShowIconRecordWhereSet(*record);
+  return 0;
 }
 
 void tk_SetIconLabel(IconRecord* record, const WString& text) {
   if (record == nullptr) return;
   record->label.Assign(text);
   if (record->label.Length() > kIconLabelLimit) record->label.Delete(kIconLabelLimit, record->label.Length());
+  ShowIconRecordWhereSet(*record);
   ToolkitWindow* owner = record->owner;
   if (owner != nullptr && owner->window() != nullptr && pw::IsIconic(owner->window())) {
     WString title(record->label);
