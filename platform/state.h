@@ -149,6 +149,7 @@ struct State {
   std::uint64_t updateStamp = 0;
 
   HWND focus = nullptr;
+  HWND previousFocus = nullptr;  // what had the focus before SetFocus last moved it
   HWND active = nullptr;
   HWND capture = nullptr;
   bool appActive = false;

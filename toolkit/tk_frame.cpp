@@ -6,12 +6,14 @@
 #include "platform/gdi.h"
 #include "platform/input.h"
 #include "platform/mdi.h"
+#include "platform/paint.h"
 #include "platform/menu.h"
 #include "platform/message.h"
 #include "platform/resources.h"
 #include "platform/window.h"
 #include "platform/window_icon.h"
 #include "toolkit/icon/icon_file.h"
+#include "toolkit/tk_canvas.h"
 #include "toolkit/tk_events.h"
 #include "toolkit/tk_fonts.h"
 #include "toolkit/tk_init.h"
@@ -81,6 +83,33 @@ void MenuChoice(FrameWindow* frame, int number) {
                  frame->window(), 0);
 }
 
+// Selects and realises the toolkit palette in the frame's window; false
+// when there is none or realising failed.
+bool RealizeFramePalette(pw::HWND h) {
+  pw::HPALETTE palette = tk_State().palette;
+  if (palette == nullptr) return false;
+  pw::HDC dc = pw::GetDC(h);
+  if (dc == nullptr) return false;
+  pw::SelectPalette(dc, palette, pw::FALSE);
+  pw::UINT realised = pw::RealizePalette(dc);
+  pw::ReleaseDC(h, dc);
+  return realised != static_cast<pw::UINT>(-1);
+}
+
+// Every canvas of the main frame realises the palette again and redraws.
+void PaletteChanged(FrameWindow* frame) {
+  RealizeFramePalette(frame->window());
+  // Events may remove panes: go by their windows, found again each time.
+  std::vector<pw::HWND> canvases;
+  for (ToolkitWindow* pane : frame->panes)
+    if (pane->AsCanvas() != nullptr && pane->window() != nullptr) canvases.push_back(pane->window());
+  for (pw::HWND h : canvases) {
+    ToolkitWindow* object = ToolkitWindow::FromWindow(h);
+    if (object != nullptr && object->AsCanvas() != nullptr)
+      tk_CanvasPaletteChanged(static_cast<CanvasView*>(object->AsCanvas()));
+  }
+}
+
 void SizeFrame(FrameWindow* frame, pw::WPARAM w, pw::LPARAM l) {
   if (w == pw::SIZE_MINIMIZED) frame->Minimise();
   else frame->Resize(pw::LOWORD(static_cast<std::uintptr_t>(l)), pw::HIWORD(static_cast<std::uintptr_t>(l)));
@@ -130,6 +159,11 @@ pw::LRESULT FrameProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
       return 0;
     case pw::WM_INITMENUPOPUP:
       tk_PopupOpening(reinterpret_cast<pw::HMENU>(w));
+      return 0;
+    case pw::WM_QUERYNEWPALETTE:
+      return RealizeFramePalette(h) ? 1 : 0;
+    case pw::WM_PALETTECHANGED:
+      if (h == s.main_window) PaletteChanged(frame);
       return 0;
     case pw::WM_USER + 1:
       tk_PostEvent(frame->receiver(), TK_USER_MESSAGE, 0, 0, pw::LOWORD(static_cast<std::uintptr_t>(l)),
