@@ -12,6 +12,7 @@
 #include "toolkit/tk_fields.h"
 #include "toolkit/tk_graphics.h"
 #include "toolkit/tk_init.h"
+#include "toolkit/tk_lists.h"
 #include "toolkit/tk_panes.h"
 
 namespace {
@@ -125,6 +126,45 @@ TEST_F(CanvasPartsTest, TheBackingCanvasKeepsItsImageAcrossSizes) {
   EXPECT_EQ(pw::GetPixel(dc, 5, height + 50), pw::RGB(255, 255, 255));
   EXPECT_EQ(pw::GetPixel(dc, 20, 20), pw::RGB(255, 255, 255));
   tk_FlushDrawing();
+}
+
+
+TEST_F(CanvasPartsTest, OwnerDrawnItemsOnACanvasDrawIntoThePrintingContextWhenSet) {
+  CanvasView* canvas = tk_CreateCanvas(frame, 0, 0, -1);
+  pw::HWND box = Control(canvas, u"listbox", pw::LBS_OWNERDRAWFIXED | pw::LBS_HASSTRINGS, 9);
+  auto list = std::make_unique<ListBoxControl>(box, nullptr, canvas, nullptr, 0);
+  ASSERT_GE(tk_ListAddRow(list.get(), WString("row")), 0);
+  // Two white pages: the screen's and the printer's.
+  pw::HDC screen = pw::GetDC(canvas->window());
+  pw::HDC pages[2];
+  pw::HBITMAP bitmaps[2];
+  for (int i = 0; i < 2; ++i) {
+    pages[i] = pw::CreateCompatibleDC(screen);
+    bitmaps[i] = pw::CreateCompatibleBitmap(screen, 60, 20);
+    pw::SelectObject(pages[i], bitmaps[i]);
+    pw::PatBlt(pages[i], 0, 0, 60, 20, pw::WHITENESS);
+  }
+  pw::ReleaseDC(canvas->window(), screen);
+  pw::DRAWITEMSTRUCT item;
+  item.itemAction = pw::ODA_DRAWENTIRE;
+  item.itemState = pw::ODS_SELECTED;  // a selected row is drawn inverted: black
+  item.hwndItem = box;
+  item.rcItem = pw::RECT{0, 0, 50, 16};
+  item.itemData = static_cast<pw::UINT_PTR>(pw::SendMessageW(box, pw::LB_GETITEMDATA, 0, 0));
+  item.hDC = pages[0];
+  tk_SetPrintingDC(pages[1]);
+  EXPECT_EQ(pw::SendMessageW(canvas->window(), pw::WM_DRAWITEM, 9, reinterpret_cast<pw::LPARAM>(&item)), 1);
+  EXPECT_EQ(pw::GetPixel(pages[0], 45, 8), pw::RGB(255, 255, 255)) << "the screen's page is left alone";
+  EXPECT_EQ(pw::GetPixel(pages[1], 45, 8), pw::RGB(0, 0, 0));
+  tk_SetPrintingDC(nullptr);
+  pw::SendMessageW(canvas->window(), pw::WM_DRAWITEM, 9, reinterpret_cast<pw::LPARAM>(&item));
+  EXPECT_EQ(pw::GetPixel(pages[0], 45, 8), pw::RGB(0, 0, 0)) << "without printing, the given context";
+  for (int i = 0; i < 2; ++i) {
+    pw::DeleteDC(pages[i]);
+    pw::DeleteObject(bitmaps[i]);
+  }
+  list.reset();
+  pw::DestroyWindow(box);
 }
 
 }  // namespace
