@@ -14,14 +14,9 @@ namespace {
 using namespace tkx11;
 
 TEST(MdiX11Test, IconChildrenMenusAndTheEndOfTheSession) {
-  fs::path log = WorkDir() / "mdi.log";
-  pid_t pid = 0;
-  ASSERT_EQ(sys_StartProgram({TKDEMO, "--mdi", "--log", log.string()}, pid), 0);
-  size_t taken = 0;
-  std::string line;
-  ASSERT_TRUE(WaitForLine(log, &taken, "mdi ", &line)) << ReadAll(log);
-  std::string main_window = line.substr(4);
-  ASSERT_TRUE(WaitForLine(log, &taken, "event kind=1 ")) << ReadAll(log);
+  Scene s;
+  ASSERT_TRUE(StartScene("--mdi", "mdi ", s));
+  std::string main_window = s.line.substr(4);
 
   std::string printed;
   ASSERT_EQ(RunTool({"xprop", "-id", main_window, "_NET_WM_ICON_NAME", "WM_ICON_NAME", "_NET_WM_ICON"}, &printed), 0);
@@ -32,22 +27,22 @@ TEST(MdiX11Test, IconChildrenMenusAndTheEndOfTheSession) {
   // Two is active (made last); Ctrl+F6 goes to one, whose Edit holds Copy.
   ASSERT_EQ(RunTool({"xdotool", "key", "ctrl+F6"}), 0);
   ASSERT_EQ(RunTool({"xdotool", "key", "alt+e"}), 0);
-  ASSERT_TRUE(WaitForLine(log, &taken, "event kind=11 detail=301 ")) << "the pop-up opens: " << ReadAll(log);
+  ASSERT_TRUE(WaitForLine(s.log, &s.taken, "event kind=11 detail=301 ")) << "the pop-up opens: " << ReadAll(s.log);
   ASSERT_EQ(RunTool({"xdotool", "key", "Return"}), 0);
-  EXPECT_TRUE(WaitForLine(log, &taken, "event kind=11 detail=201 ")) << ReadAll(log);
+  EXPECT_TRUE(WaitForLine(s.log, &s.taken, "event kind=11 detail=201 ")) << ReadAll(s.log);
 
   // Back to two: its Edit holds Paste.
   ASSERT_EQ(RunTool({"xdotool", "key", "ctrl+F6"}), 0);
   ASSERT_EQ(RunTool({"xdotool", "key", "alt+e"}), 0);
-  ASSERT_TRUE(WaitForLine(log, &taken, "event kind=11 detail=302 ")) << "the pop-up opens: " << ReadAll(log);
+  ASSERT_TRUE(WaitForLine(s.log, &s.taken, "event kind=11 detail=302 ")) << "the pop-up opens: " << ReadAll(s.log);
   KeepScreen("tkdemo-mdi.png");
   ASSERT_EQ(RunTool({"xdotool", "key", "Return"}), 0);
-  EXPECT_TRUE(WaitForLine(log, &taken, "event kind=11 detail=202 ")) << ReadAll(log);
+  EXPECT_TRUE(WaitForLine(s.log, &s.taken, "event kind=11 detail=202 ")) << ReadAll(s.log);
 
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  EXPECT_TRUE(WaitForLine(log, &taken, "event kind=16 ")) << ReadAll(log);
+  ASSERT_EQ(kill(s.pid, SIGTERM), 0);
+  EXPECT_TRUE(WaitForLine(s.log, &s.taken, "event kind=16 ")) << ReadAll(s.log);
   int status = -1;
-  ASSERT_EQ(sys_WaitProgramFor(pid, kWaitMs, status), 0) << "tkdemo still runs 10 s after SIGTERM";
+  ASSERT_EQ(sys_WaitProgramFor(s.pid, kWaitMs, status), 0) << "tkdemo still runs 10 s after SIGTERM";
   EXPECT_EQ(status, 0);
   std::error_code ec;
   fs::remove_all(WorkDir(), ec);
