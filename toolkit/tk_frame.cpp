@@ -609,7 +609,8 @@ void tk_SetWindowIcon(ToolkitWindow* object, IconRecord* record) {
 int tk_SetIconImage(IconRecord* record, const IconImage& image) {
   if (record == nullptr || image.pixels == nullptr) return -1;
   auto size = static_cast<std::size_t>(image.width / 8) * static_cast<std::size_t>(image.height);
-  std::shared_ptr<const pw::WindowIcon> icon = pw::WindowIconFromBits(image.width, image.height, image.pixels.get(), size);
+  std::shared_ptr<const pw::WindowIcon> icon =
+      pw::WindowIconFromBits(image.width, image.height, image.pixels.get(), size);
   if (icon == nullptr) return -1;
   record->image = std::move(icon);
   ShowIconRecordWhereSet(*record);

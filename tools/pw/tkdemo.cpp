@@ -283,7 +283,8 @@ int main(int argc, char** argv) {
     else if (a == "--hold" && has_value) hold_ms = std::atoi(argv[++i]);
     else if (a == "--quit-after" && has_value) quit_after = std::atoi(argv[++i]);
     else {
-      std::fprintf(stderr, "usage: tkdemo [--log FILE] [--root] [--lines N] [--hold MS] [--quit-after S] [--frames] [--mdi]\n");
+      std::fprintf(stderr,
+                   "usage: tkdemo [--log FILE] [--root] [--lines N] [--hold MS] [--quit-after S] [--frames] [--mdi]\n");
       return 2;
     }
   }
