@@ -337,7 +337,8 @@ void CanvasView::RebuildBacking() {
   if (backing_ == nullptr || window_ == nullptr) return;
   pw::RECT r;
   pw::GetWindowRect(window_, &r);
-  int width = std::max(1, static_cast<int>(r.right - r.left)), height = std::max(1, static_cast<int>(r.bottom - r.top));
+  int width = std::max(1, static_cast<int>(r.right - r.left));
+  int height = std::max(1, static_cast<int>(r.bottom - r.top));
   pw::HDC screen = pw::GetDC(window_);
   pw::HDC dc = pw::CreateCompatibleDC(screen);
   pw::HBITMAP bitmap = pw::CreateCompatibleBitmap(screen, width, height);
