@@ -17,6 +17,7 @@
 #include "toolkit/tk_lists.h"
 #include "toolkit/tk_state.h"
 #include "toolkit/tk_text.h"
+#include "toolkit/tk_toolbar.h"
 
 namespace {
 
@@ -130,7 +131,8 @@ pw::LRESULT PanelCommand(PanelWindow* panel, pw::WPARAM w, pw::LPARAM l) {
     tk_PostEvent(combo->receiver(), TK_COMMAND, id, 0, 0, 0, &combo->name1(), &combo->name2(), h, 0);
     return 0;
   }
-  if (code != 0 && code != pw::BN_CLICKED) return 0;
+  // Every other notification of a control with an identifier is its
+  // command: a drop-down list choosing, getting or losing the focus, too.
   if (id != 0) {
     EventReceiver* receiver = object != nullptr ? object->receiver() : nullptr;
     static const WString kNone;
@@ -356,6 +358,7 @@ pw::LRESULT tk_PanelProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
       auto* item = reinterpret_cast<pw::DRAWITEMSTRUCT*>(l);
       ToolkitWindow* control = item != nullptr ? ToolkitWindow::FromWindow(item->hwndItem) : nullptr;
       if (control != nullptr && control->AsListBox() != nullptr) return tk_DrawListRow(*item);
+      if (item != nullptr && tk_DrawBitmapButton(*item)) return 1;
       break;
     }
     case pw::WM_MEASUREITEM: {
