@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/gdi.h"
 #include "platform/input.h"
 #include "platform/message.h"
+#include "platform/paint.h"
 #include "platform/window.h"
 #include "toolkit/tk_bubble.h"
 #include "toolkit/tk_buttons.h"
@@ -119,10 +121,34 @@ pw::LRESULT PassOn(ToolkitWindow* object, pw::HWND h, pw::UINT m, pw::WPARAM w, 
 
 }  // namespace
 
+std::vector<pw::HWND> tk_FocusChain(pw::HWND start, int key) {
+  FocusChain chain;
+  Collect(chain, nullptr, start, key);
+  return chain.windows;
+}
+
 pw::LRESULT tk_ControlKeyProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
   ToolkitWindow* object = ToolkitWindow::FromWindow(h);
   if (object == nullptr) return pw::DefWindowProcW(h, m, w, l);
   switch (m) {
+    case pw::WM_CTLCOLORSTATIC:
+      if (object->AsListBox() != nullptr) {
+        // The row check boxes sit on the white rows. The stock brush looks
+        // the same as a new one and is never left to free.
+        pw::SetBkColor(reinterpret_cast<pw::HDC>(w), pw::RGB(255, 255, 255));
+        return reinterpret_cast<pw::LRESULT>(pw::GetStockObject(pw::WHITE_BRUSH));
+      }
+      break;
+    case pw::WM_COMMAND:
+      if (object->AsListBox() != nullptr) {
+        // A click on a row's check box selects its row.
+        auto* box = dynamic_cast<CheckBoxControl*>(ToolkitWindow::FromWindow(reinterpret_cast<pw::HWND>(l)));
+        if (box != nullptr && box->row >= 0 && box->parent() == object) {
+          pw::SendMessageW(h, pw::LB_SETCURSEL, static_cast<pw::WPARAM>(box->row), 0);
+          tk_PostEvent(box->receiver(), TK_COMMAND, pw::LOWORD(w), box->row, 0, 0, &box->name1(), &box->name2(), h, 0);
+        }
+      }
+      break;
     case pw::WM_MOUSEMOVE: {
       auto* view = dynamic_cast<ToolkitView*>(object);
       if (view != nullptr && view->bubble() != nullptr && tk_ApplicationActive() &&
