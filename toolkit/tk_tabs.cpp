@@ -74,8 +74,10 @@ void TabPageLayout::Arrange() {
   int tab_width = std::max(now.right - now.left, wanted.right - wanted.left);
   int tab_height = std::max(now.bottom - now.top, wanted.bottom - wanted.top);
   pw::MoveWindow(t, now.left, now.top, tab_width, tab_height, pw::TRUE);
+  // The container takes the whole tab control: taking 20 less would lay
+  // the next control over the page's last one.
   FlowLayout* outer = tab->container != nullptr ? tab->container->Layout() : nullptr;
-  if (outer != nullptr) outer->Extend(now.left, now.top, tab_width, tab_height - 20);
+  if (outer != nullptr) outer->Extend(now.left, now.top, tab_width, tab_height);
 }
 
 TabControl::TabControl(pw::HWND window, ToolkitWindow* container_object, pw::HFONT tab_font)

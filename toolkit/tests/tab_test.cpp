@@ -95,10 +95,14 @@ TEST_F(TabTest, PagesGrowTheTabControlAndThePanelAndOnlyTheFirstIsShown) {
   pw::SendMessageW(tabs->window(), pw::TCM_ADJUSTRECT, 0, reinterpret_cast<pw::LPARAM>(&display));
   EXPECT_GE(display.right - display.left, page.right - page.left);
   EXPECT_GE(display.bottom - display.top, page.bottom - page.top);
-  // The panel's layout takes the tab control less 20 at the bottom.
+  // The panel's layout takes the whole tab control: what comes next goes
+  // below it.
   pw::RECT t = InPanel(tabs->window());
-  EXPECT_EQ(panel->Layout()->needed_height, panel->Layout()->top_margin + t.bottom - 20);
+  EXPECT_EQ(panel->Layout()->needed_height, panel->Layout()->top_margin + t.bottom);
   EXPECT_GE(panel->Layout()->needed_width, t.right);
+  tk_SetFlowMode(panel->Layout(), 0);
+  PushButton* below = Keep(tk_CreatePushButton(panel.get(), WString("Below"), 8, nullptr));
+  EXPECT_GE(InPanel(below->window()).top, t.bottom);
 }
 
 TEST_F(TabTest, ChoosingATabShowsItsPageAndRaisesThePagesEvent) {

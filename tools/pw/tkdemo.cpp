@@ -16,6 +16,7 @@
 //   frames BAR CANVAS MAIN    the bar's and the upper canvas's middle on
 //                             the screen as x,y, MAIN the frame's X window
 //   key 0xM+C                 a key event: modifier bits M, toolkit code C
+// --panel shows a modal panel of controls instead (see tkdemo_panel.cpp).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,7 @@
 #include "toolkit/tk_init.h"
 #include "toolkit/tk_tick.h"
 #include "toolkit/tk_window.h"
+#include "tkdemo_panel.h"
 
 namespace {
 
@@ -188,19 +190,20 @@ void ShowBeforeTheLoop(pw::HWND main, int hold_ms) {
 
 int main(int argc, char** argv) {
   std::string log_path;
-  bool root_only = false, frames = false;
+  bool root_only = false, frames = false, panel = false;
   int lines = 20, hold_ms = 0, quit_after = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     bool has_value = i + 1 < argc;
     if (a == "--root") root_only = true;
     else if (a == "--frames") frames = true;
+    else if (a == "--panel") panel = true;
     else if (a == "--log" && has_value) log_path = argv[++i];
     else if (a == "--lines" && has_value) lines = std::atoi(argv[++i]);
     else if (a == "--hold" && has_value) hold_ms = std::atoi(argv[++i]);
     else if (a == "--quit-after" && has_value) quit_after = std::atoi(argv[++i]);
     else {
-      std::fprintf(stderr, "usage: tkdemo [--log FILE] [--root] [--lines N] [--hold MS] [--quit-after S] [--frames]\n");
+      std::fprintf(stderr, "usage: tkdemo [--log FILE] [--root] [--lines N] [--hold MS] [--quit-after S] [--frames] [--panel]\n");
       return 2;
     }
   }
@@ -222,6 +225,7 @@ int main(int argc, char** argv) {
   if (root_only) return 0;
   tk_InstallClientSinks();
   if (frames) return RunFrames();
+  if (panel) return tkdemo_RunPanel(Say);
   init_ShowSplash("tkdemo", "initbitmap");
   pw::HWND main_window = tk_CreateWindow(u"APluginWinClass", WString("tkdemo"),
                                          pw::WS_OVERLAPPEDWINDOW | pw::WS_VISIBLE, 40, 40, 400, 300, nullptr, nullptr,
