@@ -2,7 +2,8 @@
 // first page shown and the others hidden, a chosen tab showing its page
 // and raising the page's event, the tab control's keys, controls on a page
 // reporting through the page, and deleting pages and the control in either
-// order. Also the list box's row check boxes reporting a click.
+// order, and a control whose window cannot be made. Also the list box's
+// row check boxes reporting a click.
 #include <memory>
 
 #include "panel_fixture.h"
@@ -217,6 +218,19 @@ TEST_F(TabTest, ARowsCheckBoxClickSelectsTheRowAndReportsIt) {
             reinterpret_cast<pw::LRESULT>(pw::GetStockObject(pw::WHITE_BRUSH)))
       << "the boxes sit on white";
   pw::ReleaseDC(box->window(), dc);
+}
+
+TEST_F(TabTest, ATabControlWithoutAWindowIsReportedAndStillMade) {
+  // A panel whose window is gone keeps its layout but can hold no child.
+  pw::DestroyWindow(panel->window());
+  tabs.reset(tk_CreateTabControl(panel.get()));
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->window(), nullptr);
+  ASSERT_EQ(answers_->shown.size(), 1u);
+  EXPECT_EQ(answers_->shown[0].title, u"Error");
+  EXPECT_EQ(tk_AddTabPage(tabs.get(), WString("One"), 41, nullptr), nullptr);
+  EXPECT_EQ(tk_SelectTabPage(tabs.get(), 0), nullptr);
+  EXPECT_EQ(tk_CreateTabControl(nullptr), nullptr);
 }
 
 }  // namespace
