@@ -362,7 +362,7 @@ pw::LRESULT tk_PanelProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
       break;
     }
     case pw::WM_NOTIFY:
-      tk_TabNotify(h, l);
+      tk_TabNotify(l);
       break;
     case pw::WM_MEASUREITEM: {
       auto* record = reinterpret_cast<pw::MEASUREITEMSTRUCT*>(l);

@@ -190,7 +190,7 @@ ToolkitWindow* tk_TabContainerOf(ToolkitWindow* object) {
   return nullptr;
 }
 
-void tk_TabNotify(pw::HWND /*panel*/, pw::LPARAM l) {
+void tk_TabNotify(pw::LPARAM l) {
   const auto* header = reinterpret_cast<const pw::NMHDR*>(l);
   if (header == nullptr || header->code != pw::TCN_SELCHANGE) return;
   TabControl* tab = TabOf(ToolkitWindow::FromWindow(header->hwndFrom));

@@ -89,7 +89,7 @@ int tk_DeleteTabControl(TabControl* tab_control);
 ToolkitWindow* tk_TabContainerOf(ToolkitWindow* object);
 // WM_NOTIFY in a panel: a changed selection of one of its tab controls
 // shows that page and raises the page's event.
-void tk_TabNotify(pw::HWND panel, pw::LPARAM l);
+void tk_TabNotify(pw::LPARAM l);
 
 // The page procedure (on page windows) and the tab-control procedure.
 pw::LRESULT tk_TabPageProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l);
