@@ -20,6 +20,7 @@
 #include "toolkit/tk_lists.h"
 #include "toolkit/tk_state.h"
 #include "toolkit/tk_text.h"
+#include "toolkit/tk_toolbar.h"
 
 namespace {
 
@@ -211,6 +212,7 @@ pw::LRESULT tk_TabPageProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
     ToolkitWindow* control = item != nullptr ? ToolkitWindow::FromWindow(item->hwndItem) : nullptr;
     // A page leaves its rows' check boxes where they are.
     if (control != nullptr && control->AsListBox() != nullptr) return tk_DrawListRow(*item, false);
+    if (item != nullptr && tk_DrawBitmapButton(*item)) return 1;
   }
   return pw::DefWindowProcW(h, m, w, l);
 }
