@@ -1,6 +1,6 @@
-// tkdemo's panel scene: a labelled edit, a password field, a radio group,
-// tabs with a control on each page, a list with check rows, an editable
-// combo and a default button, on a modal panel over a small main frame.
+// tkdemo's panel scene: a labelled edit, a password field, tabs with
+// controls on their pages, a radio group, a list with check rows, a default
+// button and an editable combo, on a modal panel over a small main frame.
 // It prints, one line each:
 //   ready X-WINDOW X Y        the panel shows; X, Y its client origin
 //   row X Y                   the middle of the list's check row "keep"
@@ -116,9 +116,6 @@ int tkdemo_RunPanel(const std::function<void(const std::string&)>& say) {
   };
   EditField* name = keep(tk_CreateEditField(panel.get(), WString("Name"), 20, kName, nullptr));
   EditField* password = keep(tk_CreatePasswordField(panel.get(), WString("Password"), 20, kPassword, nullptr));
-  GroupPanel* mode = keep(tk_CreateGroup(panel.get(), WString("Mode")));
-  keep(tk_CreateRadioButton(panel.get(), mode, WString("fast"), kFast, nullptr));
-  keep(tk_CreateRadioButton(panel.get(), mode, WString("safe"), kSafe, nullptr));
   std::unique_ptr<TabControl> tabs(tk_CreateTabControl(panel.get()));
   std::vector<std::unique_ptr<TabPage>> pages;
   pages.emplace_back(tk_AddTabPage(tabs.get(), WString("General"), kGeneral, nullptr));
@@ -127,6 +124,9 @@ int tkdemo_RunPanel(const std::function<void(const std::string&)>& say) {
   keep(tk_CreateCheckBox(pages[0].get(), WString("Backup"), kBackup, nullptr));
   keep(tk_CreatePushButton(pages[1].get(), WString("Reset"), kReset, nullptr));
   keep(tk_CreateEditField(pages[1].get(), WString("Path"), 16, kPath, nullptr));
+  GroupPanel* mode = keep(tk_CreateGroup(panel.get(), WString("Mode")));
+  keep(tk_CreateRadioButton(panel.get(), mode, WString("fast"), kFast, nullptr));
+  keep(tk_CreateRadioButton(panel.get(), mode, WString("safe"), kSafe, nullptr));
   scene.options = keep(tk_CreateListBox(panel.get(), 3, kOptions, kOptionsDoubleClick, nullptr, 0, 0,
                                         WString("Options")));
   if (name == nullptr || password == nullptr || mode == nullptr || scene.options == nullptr) return 1;

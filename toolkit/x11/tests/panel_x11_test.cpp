@@ -1,6 +1,6 @@
 // tkdemo's modal panel on a real X server: xdotool types into the edit and
-// the password field, moves with Tab, presses Space on a radio button and
-// on a tab page's button, chooses a tab with Right, double-clicks a check
+// the password field, moves with Tab, chooses a tab with Right, presses
+// Space on a tab page's button and on a radio button, double-clicks a check
 // row and presses Enter; the printed events follow each step and the
 // closed panel reports what it held. The screen is kept as a picture for a
 // person.
@@ -30,15 +30,16 @@ TEST(PanelX11Test, TypingTabSpaceATabADoubleClickedCheckRowAndEnter) {
   ASSERT_EQ(RunTool({"xdotool", "key", "Tab"}), 0);
   ASSERT_EQ(RunTool({"xdotool", "type", "pw"}), 0);
   for (int i = 0; i < 2; ++i) EXPECT_TRUE(demo.WaitForLine("event kind=28 detail=11 ")) << demo.Log();
-  // Tab reaches the radio button "fast" without checking it; Space does.
-  ASSERT_EQ(RunTool({"xdotool", "key", "Tab", "space"}), 0);
-  EXPECT_TRUE(demo.WaitForLine("event kind=11 detail=17 ")) << demo.Log();
-  // Past "safe" to the tab control: Right chooses "Advanced" (page 42).
-  ASSERT_EQ(RunTool({"xdotool", "key", "Tab", "Tab", "Right"}), 0);
+  // On to the tab control: Right chooses "Advanced" (page 42).
+  ASSERT_EQ(RunTool({"xdotool", "key", "Tab", "Right"}), 0);
   EXPECT_TRUE(demo.WaitForLine("event kind=11 detail=42 ")) << demo.Log();
   // Tab leads into the page: Space presses its button, which reports.
   ASSERT_EQ(RunTool({"xdotool", "key", "Tab", "space"}), 0);
   EXPECT_TRUE(demo.WaitForLine("event kind=11 detail=22 ")) << demo.Log();
+  // Past the page's edit (a page reports no typing) to the radio button
+  // "fast": Space on it reports it checked.
+  ASSERT_EQ(RunTool({"xdotool", "key", "Tab", "Tab", "space"}), 0);
+  EXPECT_TRUE(demo.WaitForLine("event kind=11 detail=17 ")) << demo.Log();
   // A double click on the row "keep" selects it (row 2), then toggles its
   // box and reports the list's double-click identifier.
   ASSERT_EQ(RunTool({"xdotool", "mousemove", row_x, row_y, "click", "--repeat", "2", "--delay", "80", "1"}), 0);
