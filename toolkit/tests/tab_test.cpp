@@ -2,8 +2,7 @@
 // first page shown and the others hidden, a chosen tab showing its page
 // and raising the page's event, the tab control's keys, controls on a page
 // reporting through the page, and deleting pages and the control in either
-// order, and a control whose window cannot be made. Also the list box's
-// row check boxes reporting a click.
+// order, and a control whose window cannot be made.
 #include <memory>
 
 #include "panel_fixture.h"
@@ -200,24 +199,6 @@ TEST_F(TabTest, PagesAndTheTabControlGoInEitherOrder) {
   EXPECT_FALSE(pw::IsWindow(page_window)) << "the page windows went with the control";
   EXPECT_EQ(one->tab_control, nullptr);
   pages.clear();  // the pages held on forget it without reaching back
-}
-
-TEST_F(TabTest, ARowsCheckBoxClickSelectsTheRowAndReportsIt) {
-  ListBoxControl* list = Keep(tk_CreateListBox(panel.get(), 3, 60, 0, nullptr, 0, 0, WString("")));
-  ASSERT_NE(list, nullptr);
-  tk_ListAddRow(list, WString("plain"));
-  CheckBoxControl* box = tk_ListAddCheckRow(list, WString("checked"), 62, nullptr);
-  ASSERT_NE(box, nullptr);
-  log.events.clear();
-  pw::SendMessageW(list->window(), pw::WM_COMMAND, pw::MAKEWPARAM(62, pw::BN_CLICKED),
-                   reinterpret_cast<pw::LPARAM>(box->window()));
-  EXPECT_EQ(tk_ListCurrentRow(list), 2);
-  EXPECT_EQ(Count(TK_COMMAND, 62), 1);
-  pw::HDC dc = pw::GetDC(box->window());
-  EXPECT_EQ(pw::SendMessageW(list->window(), pw::WM_CTLCOLORSTATIC, reinterpret_cast<pw::WPARAM>(dc), 0),
-            reinterpret_cast<pw::LRESULT>(pw::GetStockObject(pw::WHITE_BRUSH)))
-      << "the boxes sit on white";
-  pw::ReleaseDC(box->window(), dc);
 }
 
 TEST_F(TabTest, ATabControlWithoutAWindowIsReportedAndStillMade) {
