@@ -134,6 +134,12 @@ pw::LRESULT PassOn(ToolkitWindow* object, pw::HWND h, pw::UINT m, pw::WPARAM w, 
 
 }  // namespace
 
+std::vector<pw::HWND> tk_FocusChain(pw::HWND start, int key) {
+  FocusChain chain;
+  Collect(chain, nullptr, start, key);
+  return chain.windows;
+}
+
 pw::LRESULT tk_ControlKeyProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
   ToolkitWindow* object = ToolkitWindow::FromWindow(h);
   if (object == nullptr) return pw::DefWindowProcW(h, m, w, l);

@@ -22,6 +22,7 @@
 // two); it prints
 //   mdi MAIN                  the frame's X window
 // SIGTERM or SIGHUP ends either scene as closing its frame does.
+// --panel shows a modal panel of controls instead (see tkdemo_panel.cpp).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,7 @@
 #include "toolkit/tk_init.h"
 #include "toolkit/tk_tick.h"
 #include "toolkit/tk_window.h"
+#include "tkdemo_panel.h"
 
 namespace {
 
@@ -270,7 +272,7 @@ void ShowBeforeTheLoop(pw::HWND main, int hold_ms) {
 
 int main(int argc, char** argv) {
   std::string log_path;
-  bool root_only = false, frames = false, mdi = false;
+  bool root_only = false, frames = false, mdi = false, panel = false;
   int lines = 20, hold_ms = 0, quit_after = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -278,13 +280,14 @@ int main(int argc, char** argv) {
     if (a == "--root") root_only = true;
     else if (a == "--frames") frames = true;
     else if (a == "--mdi") mdi = true;
+    else if (a == "--panel") panel = true;
     else if (a == "--log" && has_value) log_path = argv[++i];
     else if (a == "--lines" && has_value) lines = std::atoi(argv[++i]);
     else if (a == "--hold" && has_value) hold_ms = std::atoi(argv[++i]);
     else if (a == "--quit-after" && has_value) quit_after = std::atoi(argv[++i]);
     else {
       std::fprintf(stderr,
-                   "usage: tkdemo [--log FILE] [--root] [--lines N] [--hold MS] [--quit-after S] [--frames] [--mdi]\n");
+                   "usage: tkdemo [--log FILE] [--root] [--lines N] [--hold MS] [--quit-after S] [--frames] [--mdi] [--panel]\n");
       return 2;
     }
   }
@@ -307,6 +310,7 @@ int main(int argc, char** argv) {
   tk_InstallClientSinks();
   if (frames) return RunFrames();
   if (mdi) return RunMdi();
+  if (panel) return tkdemo_RunPanel(Say);
   init_ShowSplash("tkdemo", "initbitmap");
   pw::HWND main_window = tk_CreateWindow(u"APluginWinClass", WString("tkdemo"),
                                          pw::WS_OVERLAPPEDWINDOW | pw::WS_VISIBLE, 40, 40, 400, 300, nullptr, nullptr,
