@@ -441,6 +441,7 @@ class BodyCompiler {
     registers_ = &state;
     regcode::Statement statement;
     statement.kind = regcode::Statement::Kind::kLoop;
+    regcode::SetStep(statement);
     const bool compiled = RegisterBlock(loop.body, statement.body);
     registers_ = nullptr;
     if (!compiled) return walked;
@@ -515,9 +516,7 @@ class BodyCompiler {
     } else {
       return false;
     }
-    if (statement.kind == regcode::Statement::Kind::kAssign || statement.kind == regcode::Statement::Kind::kIf) {
-      regcode::SetShape(statement);
-    }
+    regcode::SetStep(statement);
     out.push_back(std::move(statement));
     return true;
   }

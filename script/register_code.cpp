@@ -106,23 +106,28 @@ bool Eval(const Expr& expr, Frame& frame, std::int32_t& out) {
   return IntegerOperation(op, l, r, out);
 }
 
-// The value of an assignment or a condition; false when its evaluation
-// failed.
-inline bool Value(const Statement& statement, Frame& frame, std::int32_t& out) {
-  switch (statement.shape) {
-    case Statement::Shape::kRegisterConstant:
-      return IntegerOperation(statement.op, frame.regs[statement.left], statement.constant, out);
-    case Statement::Shape::kRegisterRegister:
-      return IntegerOperation(statement.op, frame.regs[statement.left], frame.regs[statement.right], out);
-    case Statement::Shape::kAny:
-      break;
-  }
-  return Eval(*statement.value, frame, out);
+// The value of a shaped assignment or condition.
+inline bool ShapedValue(const Statement& statement, const std::int32_t* regs, std::int32_t& out) {
+  const std::int32_t right =
+      statement.shape == Statement::Shape::kRegisterConstant ? statement.constant : regs[statement.right];
+  return IntegerOperation(statement.op, regs[statement.left], right, out);
+}
+
+inline void Assigned(Frame& frame, std::uint32_t reg) {
+  if (frame.written != nullptr) frame.written[reg] = true;
 }
 
 }  // namespace
 
-void SetShape(Statement& statement) {
+void SetStep(Statement& statement) {
+  using Step = Statement::Step;
+  switch (statement.kind) {
+    case Statement::Kind::kLoop: statement.step = Step::kLoop; return;
+    case Statement::Kind::kBreak: statement.step = Step::kBreak; return;
+    case Statement::Kind::kReturn: statement.step = Step::kReturn; return;
+    case Statement::Kind::kAssign: statement.step = Step::kAssign; break;
+    case Statement::Kind::kIf: statement.step = Step::kIf; break;
+  }
   const Expr& value = *statement.value;
   if (value.kind != Expr::Kind::kBinary || value.op == OP_AND || value.op == OP_OR ||
       value.left->kind != Expr::Kind::kRegister) {
@@ -136,30 +141,66 @@ void SetShape(Statement& statement) {
   } else if (value.right->kind == Expr::Kind::kRegister) {
     statement.shape = Statement::Shape::kRegisterRegister;
     statement.right = value.right->reg;
+  } else {
+    return;
+  }
+  if (statement.kind == Statement::Kind::kIf) {
+    // A loop's exit test.
+    const bool breaks = statement.body.size() == 1 && statement.body.front().kind == Statement::Kind::kBreak &&
+                        statement.other.empty();
+    statement.step = breaks ? Step::kBreakIf : Step::kIfShaped;
+  } else if (statement.op == OP_ADD) {
+    statement.step = statement.shape == Statement::Shape::kRegisterConstant ? Step::kAddConstant : Step::kAddRegister;
+  } else {
+    statement.step = Step::kAssignShaped;
   }
 }
 
 int Run(const std::vector<Statement>& statements, Frame& frame) {
+  using Step = Statement::Step;
+  std::int32_t* regs = frame.regs;
   for (const Statement& statement : statements) {
-    switch (statement.kind) {
-      case Statement::Kind::kAssign: {
+    switch (statement.step) {
+      case Step::kAddConstant:
+        regs[statement.reg] = Wrap(Bits(regs[statement.left]) + Bits(statement.constant));
+        Assigned(frame, statement.reg);
+        break;
+      case Step::kAddRegister:
+        regs[statement.reg] = Wrap(Bits(regs[statement.left]) + Bits(regs[statement.right]));
+        Assigned(frame, statement.reg);
+        break;
+      case Step::kAssignShaped: {
         std::int32_t value = 0;
-        if (!Value(statement, frame, value)) return 0;
-        frame.regs[statement.reg] = value;
-        if (frame.written != nullptr) frame.written[statement.reg] = true;
+        if (!ShapedValue(statement, regs, value)) return 0;
+        regs[statement.reg] = value;
+        Assigned(frame, statement.reg);
         break;
       }
-      case Statement::Kind::kIf: {
+      case Step::kAssign: {
+        std::int32_t value = 0;
+        if (!Eval(*statement.value, frame, value)) return 0;
+        regs[statement.reg] = value;
+        Assigned(frame, statement.reg);
+        break;
+      }
+      case Step::kBreakIf: {
         std::int32_t truth = 0;
-        if (!Value(statement, frame, truth)) return 0;
+        if (!ShapedValue(statement, regs, truth)) return 0;
+        if (truth != 0) return 2;
+        break;
+      }
+      case Step::kIf:
+      case Step::kIfShaped: {
+        std::int32_t truth = 0;
+        const bool has_value = statement.step == Step::kIfShaped ? ShapedValue(statement, regs, truth)
+                                                                 : Eval(*statement.value, frame, truth);
+        if (!has_value) return 0;
         const std::vector<Statement>& part = truth != 0 ? statement.body : statement.other;
         if (part.empty()) break;
-        // A loop's exit test.
-        if (part.size() == 1 && part.front().kind == Statement::Kind::kBreak) return 2;
         if (int status = Run(part, frame); status != 1) return status;
         break;
       }
-      case Statement::Kind::kLoop:
+      case Step::kLoop:
         for (;;) {
           int status = Run(statement.body, frame);
           if (status == 1) continue;
@@ -167,9 +208,9 @@ int Run(const std::vector<Statement>& statements, Frame& frame) {
           break;
         }
         break;
-      case Statement::Kind::kBreak:
+      case Step::kBreak:
         return 2;
-      case Statement::Kind::kReturn:
+      case Step::kReturn:
         if (!Eval(*statement.value, frame, frame.result)) return 0;
         return 3;
     }

@@ -65,8 +65,14 @@ struct Statement {
   // literal, or register op register (any operator but AND and OR, which
   // may answer their left operand).
   enum class Shape : std::uint8_t { kAny, kRegisterConstant, kRegisterRegister };
+  // What Run does, the kind and shape in one: the commonest steps of a
+  // loop each have their own.
+  enum class Step : std::uint8_t {
+    kAssign, kAssignShaped, kAddConstant, kAddRegister, kIf, kIfShaped, kBreakIf, kLoop, kBreak, kReturn
+  };
   Kind kind = Kind::kBreak;
   Shape shape = Shape::kAny;
+  Step step = Step::kBreak;
   int op = 0;                    // kRegister...: the operator
   std::uint32_t left = 0;        // kRegister...: the left register
   std::uint32_t right = 0;       // kRegisterRegister: the right register
@@ -77,8 +83,9 @@ struct Statement {
   std::vector<Statement> other;   // kIf: the else part
 };
 
-// Sets the statement's shape from its value.
-void SetShape(Statement& statement);
+// Sets the statement's shape and step from its kind and value; the parts
+// of an if are complete.
+void SetStep(Statement& statement);
 
 // A run of register code.
 struct Frame {
