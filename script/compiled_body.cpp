@@ -441,8 +441,8 @@ class BodyCompiler {
     registers_ = &state;
     regcode::Statement statement;
     statement.kind = regcode::Statement::Kind::kLoop;
-    regcode::SetStep(statement);
     const bool compiled = RegisterBlock(loop.body, statement.body);
+    regcode::SetStep(statement);
     registers_ = nullptr;
     if (!compiled) return walked;
     std::sort(state.used.begin(), state.used.end());

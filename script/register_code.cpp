@@ -117,12 +117,47 @@ inline void Assigned(Frame& frame, std::uint32_t reg) {
   if (frame.written != nullptr) frame.written[reg] = true;
 }
 
+// A flat loop (Statement::flat) in one frame of the machine: 1 when it
+// breaks.
+int RunFlatLoop(const std::vector<Statement>& body, Frame& frame) {
+  using Step = Statement::Step;
+  std::int32_t* regs = frame.regs;
+  for (;;) {
+    for (const Statement& statement : body) {
+      std::int32_t value = 0;
+      switch (statement.step) {
+        case Step::kAddConstant:
+          regs[statement.reg] = Wrap(Bits(regs[statement.left]) + Bits(statement.constant));
+          break;
+        case Step::kAddRegister:
+          regs[statement.reg] = Wrap(Bits(regs[statement.left]) + Bits(regs[statement.right]));
+          break;
+        case Step::kAssignShaped:
+          if (!ShapedValue(statement, regs, value)) return 0;
+          regs[statement.reg] = value;
+          break;
+        default:  // Step::kBreakIf
+          if (!ShapedValue(statement, regs, value)) return 0;
+          if (value != 0) return 1;
+          continue;
+      }
+      Assigned(frame, statement.reg);
+    }
+  }
+}
+
 }  // namespace
 
 void SetStep(Statement& statement) {
   using Step = Statement::Step;
   switch (statement.kind) {
-    case Statement::Kind::kLoop: statement.step = Step::kLoop; return;
+    case Statement::Kind::kLoop:
+      statement.step = Step::kLoop;
+      statement.flat = std::all_of(statement.body.begin(), statement.body.end(), [](const Statement& inner) {
+        return inner.step == Step::kAddConstant || inner.step == Step::kAddRegister ||
+               inner.step == Step::kAssignShaped || inner.step == Step::kBreakIf;
+      });
+      return;
     case Statement::Kind::kBreak: statement.step = Step::kBreak; return;
     case Statement::Kind::kReturn: statement.step = Step::kReturn; return;
     case Statement::Kind::kAssign: statement.step = Step::kAssign; break;
@@ -201,6 +236,10 @@ int Run(const std::vector<Statement>& statements, Frame& frame) {
         break;
       }
       case Step::kLoop:
+        if (statement.flat) {
+          if (int status = RunFlatLoop(statement.body, frame); status != 1) return status;
+          break;
+        }
         for (;;) {
           int status = Run(statement.body, frame);
           if (status == 1) continue;

@@ -73,6 +73,7 @@ struct Statement {
   Kind kind = Kind::kBreak;
   Shape shape = Shape::kAny;
   Step step = Step::kBreak;
+  bool flat = false;  // kLoop: the body is shaped steps and exit tests alone
   int op = 0;                    // kRegister...: the operator
   std::uint32_t left = 0;        // kRegister...: the left register
   std::uint32_t right = 0;       // kRegisterRegister: the right register
