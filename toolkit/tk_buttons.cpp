@@ -199,7 +199,11 @@ RadioButtonControl* tk_CreateRadioButton(ToolkitWindow*, GroupPanel* group, cons
   auto* radio = new RadioButtonControl(window, receiver, group);
   radio->SetIdentifier(identifier);
   tk_Subclass(radio, tk_ControlKeyProc);
-  if (pw::GetPropW(group->window(), u"Focus") == nullptr) pw::SetPropW(group->window(), u"Focus", window);
+  // The group's first button is its focus and starts checked.
+  if (pw::GetPropW(group->window(), u"Focus") == nullptr) {
+    pw::SetPropW(group->window(), u"Focus", window);
+    radio->SetCheck(1);
+  }
   return radio;
 }
 

@@ -16,6 +16,7 @@
 #include "toolkit/tk_menu.h"
 #include "toolkit/tk_panes.h"
 #include "toolkit/tk_state.h"
+#include "toolkit/tk_toolbar.h"
 
 namespace {
 
@@ -281,6 +282,7 @@ FrameWindow::FrameWindow(pw::HWND window, EventReceiver* receiver, const WString
 
 FrameWindow::~FrameWindow() {
   footer_.reset();
+  toolbar.reset();
   std::vector<ToolkitWindow*> owned;
   owned.swap(panes);
   for (ToolkitWindow* pane : owned) delete pane;
@@ -357,6 +359,7 @@ void FrameWindow::Resize(int width, int height) {
     pw::MoveWindow(Frames().mdi_client, 0, 0, width, height - footer_height_, pw::TRUE);
     return;
   }
+  tk_PlaceToolbar(this, width);
   tk_LayoutPanes(this, width, height);
 }
 

@@ -83,6 +83,8 @@ class FrameWindow : public ToolkitWindow {
 
   // The canvases and splitter bars from top to bottom; the frame owns them.
   std::vector<ToolkitWindow*> panes;
+  // The toolbar panel (tk_CreateToolbar), or null; the frame owns it.
+  std::unique_ptr<ToolkitWindow> toolbar;
 
  private:
   int footer_height_ = 0;

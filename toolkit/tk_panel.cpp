@@ -17,6 +17,7 @@
 #include "toolkit/tk_lists.h"
 #include "toolkit/tk_state.h"
 #include "toolkit/tk_text.h"
+#include "toolkit/tk_toolbar.h"
 
 namespace {
 
@@ -356,6 +357,7 @@ pw::LRESULT tk_PanelProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
       auto* item = reinterpret_cast<pw::DRAWITEMSTRUCT*>(l);
       ToolkitWindow* control = item != nullptr ? ToolkitWindow::FromWindow(item->hwndItem) : nullptr;
       if (control != nullptr && control->AsListBox() != nullptr) return tk_DrawListRow(*item);
+      if (item != nullptr && tk_DrawBitmapButton(*item)) return 1;
       break;
     }
     case pw::WM_MEASUREITEM: {

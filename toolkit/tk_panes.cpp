@@ -136,8 +136,6 @@ void tk_InsertPane(FrameWindow* frame, CanvasView* canvas, int index) {
   panes.push_back(canvas);
 }
 
-int tk_GetToolbarHeight(FrameWindow*) { return 0; }  // toolbars come with the panels
-
 int tk_UsedPaneHeight(FrameWindow* frame) {
   if (frame == nullptr) return 0;
   int used = 0;

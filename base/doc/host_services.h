@@ -8,7 +8,9 @@
 // the list; it is there for hosts that look for a registered instance.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "base/text/wstring.h"
@@ -25,6 +27,22 @@ class HostServices {
     (void)path;
     return 0;
   }
+
+  // Image services for the window toolkit: opening a named image (1 when
+  // it opened), its size in pixels and bits a pixel, and its packed
+  // device-independent bitmap. The default opens nothing, reports 1 x 1 x 1
+  // and has no bitmap.
+  virtual int OpenImage(std::string_view name, int kind, int flags) {
+    (void)name;
+    (void)kind;
+    (void)flags;
+    return 0;
+  }
+  virtual int ImageSize(int& width, int& height, int& depth) {
+    width = height = depth = 1;
+    return 0;
+  }
+  virtual std::span<const std::uint8_t> ImageBits() { return {}; }
 
   HostServices* next() const { return next_; }
 

@@ -196,7 +196,8 @@ TEST_F(PanelTest, ArrowsMoveAmongRadioButtonsWithoutCheckingThem) {
   EXPECT_EQ(pw::GetFocus(), r[1]->window());
   Run({{10, [] { in::Key(pw::VK_UP, true); }}, {10, [] { in::Key(pw::VK_UP, true); }}});
   EXPECT_EQ(pw::GetFocus(), r[2]->window()) << "the arrows wrap inside the group";
-  for (RadioButtonControl* b : r) EXPECT_EQ(b->GetCheck(), 0);
+  EXPECT_EQ(tk_GetCheckedRadio(g), 1) << "only the first, checked when it was made";
+  for (RadioButtonControl* b : {r[1], r[2]}) EXPECT_EQ(b->GetCheck(), 0);
   EXPECT_TRUE(log.events.empty());
   // A click checks the one button and raises its event.
   pw::SendMessageW(g->window(), pw::WM_COMMAND, pw::MAKEWPARAM(21, pw::BN_CLICKED),
