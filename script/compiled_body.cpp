@@ -475,7 +475,8 @@ class BodyCompiler {
       }
       const std::size_t slot = slot_count_++;
       visible_.push_back({variable->name, slot, TC_INT});
-      state.assigned.push_back(false);
+      // Slots of the parts of an if already passed may lie between.
+      state.assigned.resize(slot_count_, false);
       return true;
     }
     if (auto* assignment = dynamic_cast<AssignmentNode*>(&node)) {
@@ -486,7 +487,10 @@ class BodyCompiler {
       if (statement.value == nullptr) return false;
       statement.reg = static_cast<std::uint32_t>(target->slot);
       UseRegister(target->slot);
-      if (state.whole_function) state.assigned[target->slot] = true;
+      if (state.whole_function) {
+        state.assigned.resize(slot_count_, false);
+        state.assigned[target->slot] = true;
+      }
     } else if (auto* condition = dynamic_cast<IfNode*>(&node)) {
       statement.kind = regcode::Statement::Kind::kIf;
       statement.value = RegisterExpression(condition->condition.get());
@@ -496,9 +500,9 @@ class BodyCompiler {
       std::vector<bool> after_then = std::move(state.assigned);
       state.assigned = before;
       if (!RegisterBlock(condition->else_part, statement.other)) return false;
-      for (std::size_t i = 0; i < state.assigned.size(); ++i) {
-        state.assigned[i] = state.assigned[i] && after_then[i];
-      }
+      after_then.resize(slot_count_, false);
+      state.assigned.resize(slot_count_, false);
+      for (std::size_t i = 0; i < slot_count_; ++i) state.assigned[i] = state.assigned[i] && after_then[i];
     } else if (auto* loop = dynamic_cast<LoopNode*>(&node)) {
       statement.kind = regcode::Statement::Kind::kLoop;
       // After the loop only what was assigned before it is sure: its body
@@ -537,7 +541,8 @@ class BodyCompiler {
       case EXPR_NAME: {
         const Local* local = Find(node->text);
         if (local == nullptr || local->type != TC_INT) return nullptr;
-        if (registers_->whole_function && !registers_->assigned[local->slot]) return nullptr;
+        const std::vector<bool>& assigned = registers_->assigned;
+        if (registers_->whole_function && (local->slot >= assigned.size() || !assigned[local->slot])) return nullptr;
         UseRegister(local->slot);
         expr->kind = regcode::Expr::Kind::kRegister;
         expr->reg = static_cast<std::uint32_t>(local->slot);

@@ -499,10 +499,28 @@ int Values(int n)
   }
   return a + b;
 }
+int Branches(int n)
+{
+  int r;
+  if (n > 0) {
+    r = n;
+  } else {
+    int k;
+    k = -n;
+    r = k * 2;
+  }
+  if (n > 5) {
+    int m;
+    m = n;
+    r = r + m;
+  }
+  return r;
+}
 String Main()
 {
   String r;
   r = Str(Values(5)) + " " + Str(Values(0)) + " " + Str(Maybe(2));
+  r = r + " " + Str(Branches(3)) + " " + Str(Branches(-4)) + " " + Str(Branches(7));
   try r = r + Str(Maybe(0)); catch r = r + " unset";
   return r;
 }
@@ -525,21 +543,35 @@ int Maybe(int n)
   if (n > 0) x = 1;
   return x + n;
 }
+int Branches(int n)
+{
+  int r;
+  if (n > 0) {
+    int k;
+    k = n;
+    r = k;
+  } else {
+    r = 0;
+  }
+  return r;
+}
 String Main()
 {
-  return Str(Twice(2) + Maybe(1));
+  return Str(Twice(2) + Maybe(1) + Branches(3));
 }
 )", "Main"};
   SetCompiledBodies(true);
   ASSERT_TRUE(Load(c.script)) << errors_;
-  EXPECT_EQ(CallForText("Main"), "6");
-  std::string member;
-  auto* twice = dynamic_cast<FunctionSymbol*>(ResolveName(InterpreterOf(app()).Scopes(), "Twice", member));
-  auto* maybe = dynamic_cast<FunctionSymbol*>(ResolveName(InterpreterOf(app()).Scopes(), "Maybe", member));
-  ASSERT_NE(twice, nullptr);
-  ASSERT_NE(maybe, nullptr);
-  EXPECT_NE(twice->Registers(), nullptr);
-  EXPECT_EQ(maybe->Registers(), nullptr);
+  EXPECT_EQ(CallForText("Main"), "9");
+  auto function = [this](const char* name) {
+    std::string member;
+    auto* found = dynamic_cast<FunctionSymbol*>(ResolveName(InterpreterOf(app()).Scopes(), name, member));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  };
+  EXPECT_NE(function("Twice")->Registers(), nullptr);
+  EXPECT_NE(function("Branches")->Registers(), nullptr);
+  EXPECT_EQ(function("Maybe")->Registers(), nullptr);
 }
 
 // The comparison above holds only if the compiled form ran: the small
