@@ -13,9 +13,6 @@
 
 namespace {
 
-std::int32_t Wrap(std::uint32_t value) { return static_cast<std::int32_t>(value); }
-std::uint32_t Bits(std::int32_t value) { return static_cast<std::uint32_t>(value); }
-
 using compiled_detail::ReadLocal;
 
 // The text of a literal or of a local holding a text, read in place; null
@@ -176,11 +173,7 @@ bool intcode_Eval(const IntCode& code, ScriptApplication& app, LocalFrames& fram
     case IntCode::Kind::kUnary: {
       std::int32_t r = 0;
       if (!Operand(*code.right, app, frames, r)) return false;
-      switch (code.op) {
-        case OP_NEGATE: out = Wrap(0U - Bits(r)); return true;
-        case OP_PLUS: out = r; return true;
-        default: out = r == 0 ? 1 : 0; return true;  // OP_NOT
-      }
+      return IntegerUnary(code.op, r, out);
     }
     case IntCode::Kind::kBinary:
       break;

@@ -80,11 +80,7 @@ bool Eval(const Expr& expr, Frame& frame, std::int32_t& out) {
     case Expr::Kind::kUnary: {
       std::int32_t r = 0;
       if (!Operand(*expr.right, frame, r)) return false;
-      switch (expr.op) {
-        case OP_NEGATE: out = Wrap(0U - Bits(r)); return true;
-        case OP_PLUS: out = r; return true;
-        default: out = r == 0 ? 1 : 0; return true;  // OP_NOT
-      }
+      return IntegerUnary(expr.op, r, out);
     }
     case Expr::Kind::kBinary:
       break;
