@@ -236,6 +236,15 @@ bool textcode_Eval(const TextCode& code, ScriptApplication& app, LocalFrames& fr
     if (has_left) out += *right;
     return has_left;
   }
+  if (code.right->kind == TextCode::Kind::kCall) {
+    // A call's text is appended from its result.
+    ScalarValue result;
+    const bool has_right =
+        callcode_RunToScalar(*code.right->call, app, frames, ScalarValue::Kind::kString, result) == 2;
+    if (!has_left || !has_right) return false;
+    out += result.text;
+    return true;
+  }
   std::string right_text;
   bool has_right = textcode_Eval(*code.right, app, frames, right_text);
   if (!has_left || !has_right) return false;

@@ -62,6 +62,15 @@ class ExpressionValueHolder : public ValueHolder, public PooledObject<Expression
   void SetScalar(std::optional<ScalarValue> value) { value_ = std::move(value); }
   // As SetScalar with a value, built in place: no temporaries on the way.
   void EmplaceScalar(ScalarValue&& value) { value_.emplace(std::move(value)); }
+  // A copy of the value, into the value held when there is one (its text's
+  // storage serves again).
+  void CopyScalar(const ScalarValue& value) {
+    if (value_.has_value()) {
+      *value_ = value;
+    } else {
+      value_.emplace(value);
+    }
+  }
   const std::optional<ScalarValue>& Scalar() const { return value_; }
   // The value for a reader that destroys the holder next and may move
   // the text out; null for a null value.
