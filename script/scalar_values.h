@@ -6,6 +6,7 @@
 // that only the evaluator itself produces).
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -28,6 +29,16 @@ struct ScalarValue {
   static ScalarValue Float(float v) { return {Kind::kFloat, 0, v, {}}; }
   static ScalarValue String(std::string v) { return {Kind::kString, 0, 0.0F, std::move(v)}; }
   static ScalarValue Bool(bool v) { return {Kind::kBool, v ? 1 : 0, 0.0F, {}}; }
+  // Makes this the String of an integer's decimal text (std::to_string's),
+  // written straight into the text (Str, in loops building texts).
+  void SetDecimalText(std::int32_t v) {
+    char digits[16];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, v);
+    kind = Kind::kString;
+    integer = 0;
+    real = 0.0F;
+    text.assign(digits, end.ptr);
+  }
 };
 
 // The text of a value as every pop and display shows it: integers "%d",
