@@ -131,7 +131,8 @@ pw::LRESULT PanelCommand(PanelWindow* panel, pw::WPARAM w, pw::LPARAM l) {
     tk_PostEvent(combo->receiver(), TK_COMMAND, id, 0, 0, 0, &combo->name1(), &combo->name2(), h, 0);
     return 0;
   }
-  if (code != 0 && code != pw::BN_CLICKED) return 0;
+  // Every other notification of a control with an identifier is its
+  // command: a drop-down list choosing, getting or losing the focus, too.
   if (id != 0) {
     EventReceiver* receiver = object != nullptr ? object->receiver() : nullptr;
     static const WString kNone;
