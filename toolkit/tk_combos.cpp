@@ -41,19 +41,25 @@ Combo* MakeCombo(ToolkitWindow* container, const WString& label, int characters,
 
 }  // namespace
 
+void EditableCombo::Detach() {
+  if (edit != nullptr && pw::IsWindow(edit) && window_ != nullptr && pw::GetParent(edit) == window_) {
+    if (edit_procedure != nullptr)
+      pw::SetWindowLongPtrW(edit, pw::GWLP_WNDPROC, reinterpret_cast<pw::LONG_PTR>(edit_procedure));
+    pw::RemovePropW(edit, u"P");
+  }
+  edit = nullptr;
+  edit_procedure = nullptr;
+  ComboBase::Detach();
+}
+
 void EditableCombo::SetDisabled(int flag) {
   disabled_ = flag;
   if (window_ != nullptr) pw::EnableWindow(window_, flag == 0 && editable == 1 ? pw::TRUE : 0);
 }
 
 void EditableCombo::GetLayoutRect(Rect& out) {
-  ToolkitView::GetLayoutRect(out);
+  LabelledView::GetLayoutRect(out);
   out.bottom = out.top + tk_FieldHeight() - 1;
-}
-
-void DropDownList::SetDisabled(int flag) {
-  ToolkitView::SetDisabled(flag);
-  if (label != nullptr) label->SetDisabled(flag);
 }
 
 EditableCombo* tk_CreateEditableCombo(ToolkitWindow* container, const WString& label, int, int characters,
@@ -62,7 +68,17 @@ EditableCombo* tk_CreateEditableCombo(ToolkitWindow* container, const WString& l
   EditableCombo* combo =
       MakeCombo<EditableCombo>(container, label, characters, identifier, dropdown_identifier, receiver,
                                dropdown_receiver, pw::WS_GROUP | pw::WS_TABSTOP | pw::CBS_DROPDOWN | pw::CBS_AUTOHSCROLL);
-  if (combo != nullptr) tk_CentreLabel(combo->label.get(), tk_FieldHeight());
+  if (combo == nullptr) return nullptr;
+  tk_CentreLabel(combo->label.get(), tk_FieldHeight());
+  // Keys typed into the box land in its edit part; bound to the combo, the
+  // edit hands Tab, Enter and Esc on and takes its place in the focus chain.
+  pw::HWND edit = pw::GetWindow(combo->window(), pw::GW_CHILD);
+  if (edit != nullptr) {
+    combo->edit = edit;
+    pw::SetPropW(edit, u"P", combo);
+    combo->edit_procedure = reinterpret_cast<pw::WNDPROC>(
+        pw::SetWindowLongPtrW(edit, pw::GWLP_WNDPROC, reinterpret_cast<pw::LONG_PTR>(tk_ComboEditProc)));
+  }
   return combo;
 }
 

@@ -10,15 +10,11 @@
 #include "toolkit/tk_fields.h"
 #include "toolkit/tk_window.h"
 
-class ComboBase : public ToolkitView {
+class ComboBase : public LabelledView {
  public:
-  ComboBase(pw::HWND window, EventReceiver* receiver, ToolkitWindow* parent, std::unique_ptr<FieldLabel> label)
-      : ToolkitView(window, receiver, parent), label(std::move(label)) {}
+  using LabelledView::LabelledView;
   ToolkitWindow* AsComboBox() override { return this; }
-  void KeepText(const WString& text) { text_ = text; }
 
-  std::unique_ptr<FieldLabel> label;
-  int label_shift = 0;
   EventReceiver* dropdown_receiver = nullptr;
   int dropdown_identifier = 0;
   // Text changes made by the toolkit itself, not to be reported.
@@ -31,15 +27,20 @@ class EditableCombo : public ComboBase {
  public:
   using ComboBase::ComboBase;
   ToolkitWindow* AsEditableCombo() override { return this; }
+  void Detach() override;
   void SetDisabled(int flag) override;
   void GetLayoutRect(Rect& out) override;
+
+  // The edit part of the box, bound to this object too and carrying the
+  // combo-edit procedure in front of its own.
+  pw::HWND edit = nullptr;
+  pw::WNDPROC edit_procedure = nullptr;
 };
 
 class DropDownList : public ComboBase {
  public:
   using ComboBase::ComboBase;
   ToolkitWindow* AsDropDownList() override { return this; }
-  void SetDisabled(int flag) override;
 };
 
 // The option argument is not used.
@@ -60,3 +61,7 @@ void tk_ComboSelect(ComboBase* combo, int row);
 void tk_ComboSetText(ComboBase* combo, const WString& text);
 WString tk_ComboGetText(ComboBase* combo);
 void tk_SetComboEditable(ComboBase* combo, int flag);
+
+// The procedure of an editable combo's edit part (tk_keys.cpp): the dialog
+// keys typed in the edit reach the box and the panel.
+pw::LRESULT tk_ComboEditProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l);

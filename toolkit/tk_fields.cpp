@@ -92,9 +92,50 @@ FieldLabel* tk_CreateLabel(ToolkitWindow* container, const WString& text) {
   return new FieldLabel(window, nullptr, container);
 }
 
-void EditField::SetDisabled(int flag) {
+void LabelledView::SetDisabled(int flag) {
   ToolkitView::SetDisabled(flag);
   if (label != nullptr) label->SetDisabled(flag);
+}
+
+void LabelledView::GetLayoutRect(Rect& out) {
+  ToolkitView::GetLayoutRect(out);
+  if (label == nullptr || label->window() == nullptr) return;
+  Rect l;
+  label->GetLayoutRect(l);
+  out.left = l.left;
+}
+
+void LabelledView::MoveTo(int x, int y) {
+  if (label == nullptr || label->window() == nullptr) {
+    ToolkitView::MoveTo(x, y);
+    return;
+  }
+  if (window_ == nullptr) return;
+  Rect control, l;
+  ToolkitView::GetLayoutRect(control);
+  label->GetLayoutRect(l);
+  int left = l.left - label_shift;
+  int nx = x < 1 ? left : x;
+  int ny = y < 1 ? control.top : y;
+  FlowLayout* layout = parent_ != nullptr ? parent_->Layout() : nullptr;
+  if (layout != nullptr && layout->Extend(nx, ny, control.right - left + 1, control.bottom - control.top + 1) != 0)
+    return;
+  int dx = nx - left, dy = ny - control.top;
+  tk_PutViewAt(label.get(), l.left + dx, l.top + dy);
+  tk_PutViewAt(this, control.left + dx, control.top + dy);
+}
+
+void tk_PutViewAt(ToolkitView* view, int x, int y) {
+  if (view == nullptr || view->window() == nullptr) return;
+  Rect at;
+  view->ToolkitView::GetLayoutRect(at);
+  pw::RECT r;
+  tk_GetRectInParent(view, r);
+  int w = r.right - r.left, h = r.bottom - r.top;
+  FlowLayout* layout = view->parent() != nullptr ? view->parent()->Layout() : nullptr;
+  if (layout != nullptr) layout->Extend(x, y, w, h);
+  // The layout rectangle lies at a fixed offset from the window's place.
+  pw::MoveWindow(view->window(), r.left + x - at.left, r.top + y - at.top, w, h, pw::TRUE);
 }
 
 EditField* tk_CreateEditField(ToolkitWindow* container, const WString& label, int characters, int identifier,
@@ -105,4 +146,12 @@ EditField* tk_CreateEditField(ToolkitWindow* container, const WString& label, in
 EditField* tk_CreatePasswordField(ToolkitWindow* container, const WString& label, int characters, int identifier,
                                   EventReceiver* receiver) {
   return MakeEdit(container, label, characters, identifier, receiver, pw::ES_PASSWORD);
+}
+
+void tk_SetEditFieldEditable(EditField* field, int flag) {
+  if (field == nullptr) return;
+  field->editable = flag;
+  if (field->window() == nullptr) return;
+  pw::SendMessageW(field->window(), pw::EM_SETREADONLY, flag ? 0 : 1, 0);
+  pw::EnableWindow(field->window(), field->disabled() == 0 ? pw::TRUE : 0);
 }

@@ -7,13 +7,17 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/gdi.h"
 #include "platform/input.h"
 #include "platform/message.h"
+#include "platform/paint.h"
 #include "platform/window.h"
 #include "toolkit/tk_bubble.h"
 #include "toolkit/tk_buttons.h"
+#include "toolkit/tk_combos.h"
 #include "toolkit/tk_frame.h"
 #include "toolkit/tk_events.h"
+#include "toolkit/tk_lists.h"
 #include "toolkit/tk_panel.h"
 
 namespace {
@@ -112,6 +116,17 @@ bool Enter(ToolkitWindow* control) {
   return true;
 }
 
+// A click on the check box of a list row selects the row and raises the
+// box's command.
+void CheckRowClicked(ToolkitWindow* list, pw::WPARAM w, pw::HWND sender) {
+  ToolkitWindow* sender_object = ToolkitWindow::FromWindow(sender);
+  auto* box = sender_object != nullptr ? static_cast<CheckBoxControl*>(sender_object->AsCheckBox()) : nullptr;
+  if (box == nullptr || box->row < 0 || pw::GetParent(sender) != list->window()) return;
+  pw::SendMessageW(list->window(), pw::LB_SETCURSEL, static_cast<pw::WPARAM>(box->row), 0);
+  tk_PostEvent(box->receiver(), TK_COMMAND, pw::LOWORD(w), box->row, 0, 0, &box->name1(), &box->name2(),
+               list->window(), 0);
+}
+
 pw::LRESULT PassOn(ToolkitWindow* object, pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
   pw::WNDPROC saved = object->saved_procedure();
   return saved != nullptr ? pw::CallWindowProcW(saved, h, m, w, l) : pw::DefWindowProcW(h, m, w, l);
@@ -119,10 +134,27 @@ pw::LRESULT PassOn(ToolkitWindow* object, pw::HWND h, pw::UINT m, pw::WPARAM w, 
 
 }  // namespace
 
+std::vector<pw::HWND> tk_FocusChain(pw::HWND start, int key) {
+  FocusChain chain;
+  Collect(chain, nullptr, start, key);
+  return chain.windows;
+}
+
 pw::LRESULT tk_ControlKeyProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
   ToolkitWindow* object = ToolkitWindow::FromWindow(h);
   if (object == nullptr) return pw::DefWindowProcW(h, m, w, l);
   switch (m) {
+    case pw::WM_CTLCOLORSTATIC:
+      // The check boxes of a list's rows sit on its white rows. The stock
+      // brush: a new one for every painting would never be freed.
+      if (object->AsListBox() != nullptr) {
+        pw::SetBkColor(reinterpret_cast<pw::HDC>(w), pw::RGB(255, 255, 255));
+        return reinterpret_cast<pw::LRESULT>(pw::GetStockObject(pw::WHITE_BRUSH));
+      }
+      break;
+    case pw::WM_COMMAND:
+      if (object->AsListBox() != nullptr) CheckRowClicked(object, w, reinterpret_cast<pw::HWND>(l));
+      break;
     case pw::WM_MOUSEMOVE: {
       auto* view = dynamic_cast<ToolkitView*>(object);
       if (view != nullptr && view->bubble() != nullptr && tk_ApplicationActive() &&
@@ -178,4 +210,27 @@ pw::LRESULT tk_RadioGroupProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l
     }
   }
   return PassOn(object, h, m, w, l);
+}
+
+pw::LRESULT tk_ComboEditProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
+  ToolkitWindow* object = ToolkitWindow::FromWindow(h);
+  auto* combo = object != nullptr ? static_cast<EditableCombo*>(object->AsEditableCombo()) : nullptr;
+  if (combo == nullptr || combo->edit != h || combo->edit_procedure == nullptr) return pw::DefWindowProcW(h, m, w, l);
+  pw::WNDPROC own = combo->edit_procedure;
+  pw::HWND box = combo->window();
+  // An open list takes Enter (a choice) and Esc (a cancel) itself.
+  bool dropped = box != nullptr && pw::SendMessageW(box, pw::CB_GETDROPPEDSTATE, 0, 0) != 0;
+  if (m == pw::WM_KEYDOWN && box != nullptr) {
+    if (w == pw::VK_TAB || (w == pw::VK_ESCAPE && !dropped)) {
+      // The box's own keyboard procedure moves the focus or hides the panel.
+      pw::SendMessageW(box, pw::WM_KEYDOWN, w, l);
+      return 0;
+    }
+    if (w == pw::VK_RETURN && !dropped) {
+      tk_PressDefaultButton(tk_PanelOf(combo));
+      return 0;
+    }
+  }
+  if (m == pw::WM_CHAR && (w == '\t' || w == '\r' || w == 0x1B)) return 0;
+  return pw::CallWindowProcW(own, h, m, w, l);
 }

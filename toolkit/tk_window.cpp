@@ -236,7 +236,14 @@ void tk_SetFlowGap(FlowLayout* container, int n) {
 }
 
 void tk_DetachDyingWindow(pw::HWND window) {
-  if (ToolkitWindow* object = ToolkitWindow::FromWindow(window)) object->Detach();
+  if (ToolkitWindow* object = ToolkitWindow::FromWindow(window)) {
+    // A part of a control (the edit of a combo box) is bound to the
+    // control's object; its death detaches only the part.
+    if (object->window() == window || object->window() == nullptr)
+      object->Detach();
+    else
+      pw::RemovePropW(window, u"P");
+  }
   ToolkitState& s = tk_State();
   if (s.current_window == window) s.current_window = nullptr;
 }

@@ -152,6 +152,8 @@ class ToolkitView : public ToolkitWindow {
   ToolkitWindow* parent() const { return parent_; }
   int disabled() const { return disabled_; }
   const WString& text() const { return text_; }
+  // The text mirror: the view's text as the toolkit last knew it.
+  void KeepText(const WString& text) { text_ = text; }
   void SetHeld(int held) { held_ = held; }
   BubbleHelp* bubble() const { return bubble_; }
   // The view owns its bubble; one it had before is deleted.

@@ -21,12 +21,13 @@ struct Seen {
   int detail;
   int x;
   int y;
+  int value = 0;
 };
 
 class EventLog : public ToolkitProgram {
  public:
   int HandleEvent(const ToolkitEvent& e) override {
-    events.push_back(Seen{e.kind, e.detail, e.x, e.y});
+    events.push_back(Seen{e.kind, e.detail, e.x, e.y, e.value});
     return 0;
   }
   std::vector<int> Details(int kind) const {

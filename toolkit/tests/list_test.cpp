@@ -5,6 +5,7 @@
 
 #include "panel_fixture.h"
 #include "platform/controls.h"
+#include "platform/input.h"
 #include "platform/paint.h"
 #include "toolkit/tk_fonts.h"
 #include "toolkit/tk_lists.h"
@@ -115,6 +116,32 @@ TEST_F(ListTest, DrawingACheckRowMovesItsBoxToTheRowTop) {
   pw::POINT p{r.left, r.top};
   pw::ScreenToClient(list->window(), &p);
   EXPECT_EQ(p.y, row.top);
+}
+
+TEST_F(ListTest, AClickOnARowsCheckBoxSelectsTheRowAndRaisesTheBoxsCommand) {
+  ASSERT_NE(MakeList(), nullptr);
+  tk_ListAddRow(list.get(), WString("plain"));
+  CheckBoxControl* box = tk_ListAddCheckRow(list.get(), WString("checked"), 31, nullptr);
+  ASSERT_NE(box->window(), nullptr);
+  tk_ShowPanel(panel.get(), 1, 0);
+  pw::UpdateWindow(list->window());
+  log.events.clear();
+  pw::RECT r;
+  pw::GetWindowRect(box->window(), &r);
+  Run({{10, [&] { pw::input::Click(pw::input::kLeft, (r.left + r.right) / 2, (r.top + r.bottom) / 2); }}});
+  EXPECT_EQ(tk_GetCheck(box), 1);
+  EXPECT_EQ(tk_ListCurrentRow(list.get()), 2);
+  ASSERT_EQ(log.Details(TK_COMMAND), std::vector<int>{31});
+  EXPECT_EQ(log.events.back().value, 1) << "the box's row";
+  // The boxes sit on white: the list answers the same stock brush each time.
+  pw::HDC dc = pw::GetDC(list->window());
+  auto first = pw::SendMessageW(list->window(), pw::WM_CTLCOLORSTATIC, reinterpret_cast<pw::WPARAM>(dc),
+                                reinterpret_cast<pw::LPARAM>(box->window()));
+  auto second = pw::SendMessageW(list->window(), pw::WM_CTLCOLORSTATIC, reinterpret_cast<pw::WPARAM>(dc),
+                                 reinterpret_cast<pw::LPARAM>(box->window()));
+  pw::ReleaseDC(list->window(), dc);
+  EXPECT_EQ(first, reinterpret_cast<pw::LRESULT>(pw::GetStockObject(pw::WHITE_BRUSH)));
+  EXPECT_EQ(second, first);
 }
 
 }  // namespace
