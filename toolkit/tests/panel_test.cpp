@@ -1,7 +1,8 @@
 // Panels and keyboard navigation: self-sizing to the title, showing a
 // visible panel again, the default button and Enter, panel buttons, the
 // modal loop (ended by Esc, and by a callback that deletes the panel), Tab
-// and Shift+Tab wrapping, arrows among radio buttons, Esc and "FramePanel".
+// and Shift+Tab wrapping, arrows among radio buttons, Tab in and out of a
+// radio group, Esc and "FramePanel".
 #include <functional>
 #include <memory>
 
@@ -205,6 +206,45 @@ TEST_F(PanelTest, ArrowsMoveAmongRadioButtonsWithoutCheckingThem) {
   EXPECT_EQ(tk_GetCheckedRadio(g), 2);
   EXPECT_EQ(Count(TK_COMMAND, 21), 1);
   for (RadioButtonControl* b : r) delete b;
+}
+
+TEST_F(PanelTest, TabLeavesARadioGroupAndEntersItAtItsCheckedButton) {
+  PanelWindow* p = MakePanel();
+  PushButton* a = Button(p, "A", 1);
+  GroupPanel* g = tk_CreateGroup(p, WString("Mode"));
+  ASSERT_NE(g, nullptr);
+  views.emplace_back(g);
+  std::vector<RadioButtonControl*> r;
+  for (int i = 0; i < 3; ++i) {
+    r.push_back(tk_CreateRadioButton(p, g, WString("choice"), 20 + i, nullptr));
+    ASSERT_NE(r.back(), nullptr);
+  }
+  PushButton* b = Button(p, "B", 2);
+  tk_ShowPanel(p, 1, 0);
+  auto tab = [this](bool shift) {
+    if (shift) Run({{10, [] { in::KeyDown(pw::VK_SHIFT); }}, {10, [] { in::Key(pw::VK_TAB); }},
+                    {10, [] { in::KeyUp(pw::VK_SHIFT); }}});
+    else Run({{10, [] { in::Key(pw::VK_TAB); }}});
+  };
+  tk_SetCheckedRadio(g, 2);
+  pw::SetFocus(a->window());
+  tab(false);
+  EXPECT_EQ(pw::GetFocus(), r[1]->window()) << "Tab enters the group at its checked button";
+  tab(false);
+  EXPECT_EQ(pw::GetFocus(), b->window()) << "and leaves it with the next Tab";
+  tab(true);
+  EXPECT_EQ(pw::GetFocus(), r[1]->window());
+  tab(true);
+  EXPECT_EQ(pw::GetFocus(), a->window());
+  // From a button the arrows reached, Tab still leaves the group.
+  r[2]->TakeFocus();
+  tab(false);
+  EXPECT_EQ(pw::GetFocus(), b->window());
+  for (RadioButtonControl* c : r) c->SetCheck(0);
+  tab(true);
+  EXPECT_EQ(pw::GetFocus(), r[0]->window()) << "with none checked, at its first";
+  EXPECT_EQ(tk_GetCheckedRadio(g), 3) << "moving the focus checks nothing";
+  for (RadioButtonControl* c : r) delete c;
 }
 
 TEST_F(PanelTest, EscHidesThePanelUnlessItIsAFramePanel) {
