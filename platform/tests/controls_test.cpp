@@ -357,7 +357,7 @@ TEST_F(ComboTest, TheClosedBoxIsItsFieldAndTheHeightGivenBoundsTheList) {
     return static_cast<int>(r.bottom - r.top);
   };
   int field = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-  EXPECT_GT(field, 0);
+  ASSERT_GT(field, 0);
   EXPECT_EQ(height(), field + 4) << "the field's text room and its edge";
   EXPECT_EQ(GetWindowLongW(combo, GWL_STYLE) & WS_VSCROLL, 0) << "the scroll bar belongs to the list";
   RECT client;
@@ -370,6 +370,7 @@ TEST_F(ComboTest, TheClosedBoxIsItsFieldAndTheHeightGivenBoundsTheList) {
 
   // Dropped, the list lies below and shows what the given height has room for.
   int row = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+  ASSERT_GT(row, 0);
   SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
   HWND list = FindTopList();
   ASSERT_NE(list, nullptr);
