@@ -133,7 +133,7 @@ int tkdemo_RunPanel(const std::function<void(const std::string&)>& say) {
   CheckBoxControl* verbose = tk_ListAddCheckRow(scene.options, WString("verbose"), kVerbose, nullptr);
   CheckBoxControl* keep_row = tk_ListAddCheckRow(scene.options, WString("keep"), kKeep, nullptr);
   keep(tk_CreatePushButton(panel.get(), WString("OK"), kOk, nullptr));
-  // Last: its window reaches down by the room of the dropped list.
+  // Last: the list it drops opens below the panel's edge, as a popup.
   EditableCombo* kind = keep(tk_CreateEditableCombo(panel.get(), WString("Kind"), 0, 12, kKind, 0, nullptr, nullptr));
   for (const char* row : {"text", "binary", "link"}) tk_ComboAddString(kind, WString(row));
 
