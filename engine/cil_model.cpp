@@ -227,6 +227,7 @@ int CilModel::AddVersion(std::string_view line, std::string_view ancestor, std::
   if (copy && ancestor_index != kNone) {
     version.entries = versions_[ancestor_index].entries;
   }
+  StructureChanged(version.line, &version);
   const size_t at = (at_head || ancestor_index == kNone) ? 0 : ancestor_index;
   versions_.insert(versions_.begin() + static_cast<std::ptrdiff_t>(at), std::move(version));
   current_version_ = at;
@@ -241,6 +242,7 @@ int CilModel::AppendVersion(std::string_view line, std::string_view ancestor,
     return -1;
   }
   versions_.push_back(Version{record.Format(), {}});
+  StructureChanged(versions_.back().line, &versions_.back());
   current_version_ = versions_.size() - 1;
   current_entry_ = 0;
   return 0;
@@ -250,6 +252,7 @@ void CilModel::AppendVersionLine(std::string_view text) {
   const size_t at = HasVersion() ? current_version_ + 1 : versions_.size();
   versions_.insert(versions_.begin() + static_cast<std::ptrdiff_t>(at),
                    Version{std::string(text), {}});
+  StructureChanged(text, &versions_[at]);
   current_version_ = at;
   current_entry_ = 0;
 }
@@ -257,6 +260,7 @@ void CilModel::AppendVersionLine(std::string_view text) {
 void CilModel::RemoveVersion() {
   if (!HasVersion()) return;
   versions_.erase(versions_.begin() + static_cast<std::ptrdiff_t>(current_version_));
+  StructureChanged("+");
   if (current_version_ >= versions_.size() && current_version_ > 0) {
     --current_version_;
   }
@@ -266,6 +270,7 @@ void CilModel::RemoveVersion() {
 std::vector<CilModel::Version> CilModel::DetachVersions() {
   std::vector<Version> out = std::move(versions_);
   versions_.clear();
+  StructureChanged("+");
   current_version_ = 0;
   current_entry_ = 0;
   return out;
@@ -276,6 +281,8 @@ void CilModel::AdoptVersion(Version version, bool insert_before) {
   if (HasVersion()) {
     at = insert_before ? current_version_ : current_version_ + 1;
   }
+  StructureChanged(version.line, &version);
+  for (const std::string& entry : version.entries) CheckStorable(entry, "$%`");
   versions_.insert(versions_.begin() + static_cast<std::ptrdiff_t>(at), std::move(version));
   current_version_ = at;
   current_entry_ = 0;
@@ -301,6 +308,7 @@ int CilModel::ReplaceVersionLine(std::string_view f1, std::string_view f2, std::
     return -1;
   }
   versions_[current_version_].line = record.Format();
+  StructureChanged(versions_[current_version_].line);
   return 0;
 }
 
@@ -480,6 +488,8 @@ bool CilModel::EntryOnLine(std::string_view line) {
 }
 
 size_t CilModel::InsertEntry(std::string line) {
+  EntriesChanged();
+  CheckStorable(line, "$%`");
   auto& entries = *Entries();
   // Files are read in sorted order, so the common case appends.
   if (entries.empty() || EntryCompare(entries.back(), line) <= 0) {
@@ -506,12 +516,14 @@ int CilModel::AppendLine(std::string_view text) {
 
 void CilModel::RemoveEntry() {
   if (!HasEntry()) return;
+  EntriesChanged();
   auto& entries = *Entries();
   entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(current_entry_));
   if (current_entry_ >= entries.size() && current_entry_ > 0) --current_entry_;
 }
 
 void CilModel::ClearEntries() {
+  EntriesChanged();
   if (auto* entries = Entries()) entries->clear();
   current_entry_ = 0;
 }
@@ -667,6 +679,8 @@ int CilModel::NavigateValue(std::string_view path) {
   CilRecord changed;
   if (changed.SetValue(record.Field1(), components.Join()) != 0) return -1;
   values_[current_value_].line = changed.Format();
+  ValuesChanged(values_[current_value_].file);
+  CheckStorable(values_[current_value_].line, "/");
   return 0;
 }
 
@@ -675,12 +689,15 @@ int CilModel::AddValue(std::string_view name, std::string_view value) {
   if (record.SetValue(name, value) != 0) return -1;
   // A new value belongs to the file of the version it is added to.
   values_.push_back(Value{record.Format(), FileOfCurrentVersion()});
+  ValuesChanged(values_.back().file);
+  CheckStorable(values_.back().line, "/");
   current_value_ = values_.size() - 1;
   return 0;
 }
 
 void CilModel::RemoveValue() {
   if (current_value_ >= values_.size()) return;
+  ValuesChanged(values_[current_value_].file);
   values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(current_value_));
 }
 

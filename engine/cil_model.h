@@ -16,15 +16,26 @@
 // Positions: one current version and one current entry in it; every search
 // moves them. Accessors re-split the current line when it changed, so their
 // results are plain copies with no lifetime to watch.
+//
+// Kept between commands: a model loaded by Load remembers the files it was
+// made of (stamped as read, or as written by its own saves). When it ends
+// and its content is exactly what reading those files again would give, it
+// hands its versions and values to the process's cache; the next Load of
+// the product takes them back once every file is found unchanged, which a
+// command checks after taking its locks (cil_model_cache.cpp).
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "base/db/cil_record.h"
+#include "engine/store_read.h"
+
+class StoreText;
 
 // <0, 0, >0: the order of entry lines in a version (documents by stem, then
 // extension; '$' before '%' before '`').
@@ -35,6 +46,10 @@ class CilModel {
   struct Version {
     std::string line;                  // the '+' line
     std::vector<std::string> entries;  // sorted by EntryCompare
+    // For knowing which file shows which version: an id unique in the
+    // model, and the model's change count when the entries last changed.
+    unsigned long long id = 0;
+    unsigned long long changed = 0;
   };
   struct Value {
     std::string line;  // the '/' line
@@ -42,6 +57,10 @@ class CilModel {
   };
 
   CilModel();
+  // Hands the content to the process's cache when the files show it.
+  ~CilModel();
+  CilModel(const CilModel&) = default;
+  CilModel& operator=(const CilModel&) = default;
 
   // --- Loading ---------------------------------------------------------
   // Loads a product by name through the product base (the empty name loads
@@ -201,6 +220,32 @@ class CilModel {
   const std::vector<std::string>* Entries() const;
   std::string FileOfCurrentVersion();
   int ReadVersionFile(const std::string& path, size_t version, bool missing_is_empty);
+  int ReadMainFile(const std::string& path, StoreFileStamp* stamp);
+  int Replace(const std::string& target, const StoreText& text, bool read_only,
+              unsigned long long version);
+  int LoadFiles(std::string_view product, std::string_view location,
+                std::string_view default_version, char flag);
+
+  // --- Keeping the model between commands (cil_model_cache.cpp) --------
+  struct FileState {
+    StoreFileStamp stamp;
+    unsigned long long as_of = 0;  // the change count at which the file showed the model
+    unsigned long long version = 0;  // the id of the version it holds; 0 the main file
+  };
+  void EntriesChanged();
+  // A version line changed, or a version came or went; a new version gets
+  // its id.
+  void StructureChanged(std::string_view line, Version* arrived = nullptr);
+  // A value line of `file` ("" the main file) came, went or changed.
+  void ValuesChanged(const std::string& file);
+  void CheckStorable(std::string_view line, std::string_view kinds);
+  // Takes the product's content from the cache when its files are unchanged.
+  bool TakeKept(std::string_view product, std::string_view location);
+  // Remembers a file read or written by the model.
+  void Stamped(StoreFileStamp stamp, unsigned long long version);
+  // Gives the content to the cache when reading the files again would give
+  // exactly this model.
+  void Keep();
 
   std::vector<Version> versions_;
   size_t current_version_ = 0;
@@ -214,6 +259,19 @@ class CilModel {
   std::string entry_split_;
   bool version_split_valid_ = false;
   bool entry_split_valid_ = false;
+
+  // Set only by a successful Load; the key the content is kept under.
+  bool keepable_ = false;
+  std::string kept_product_;
+  std::string kept_location_;
+  std::vector<FileState> files_;
+  unsigned long long changes_ = 0;
+  unsigned long long structure_changed_ = 0;
+  unsigned long long values_changed_ = 0;
+  std::map<std::string, unsigned long long> values_changed_in_;  // by file
+  unsigned long long loaded_at_ = 0;
+  // False once a line went in that a file could not give back as it is.
+  bool storable_ = true;
 };
 
 // The file numbers a model's entries use, per stem, gathered in one pass:

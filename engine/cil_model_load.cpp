@@ -18,9 +18,9 @@ constexpr size_t kSpareEntries = 16;
 // Reads a database file; reports every failure except a missing file that
 // the caller takes as empty.
 int ReadDatabaseFile(const std::string& path, StoreLines& lines, bool missing_is_empty,
-                     bool& not_found) {
+                     bool& not_found, StoreFileStamp* stamp = nullptr) {
   std::string message;
-  const int rc = store_ReadLines(path, lines, message, not_found);
+  const int rc = store_ReadLines(path, lines, message, not_found, stamp);
   if (rc != 0 && !(not_found && missing_is_empty)) {
     msg_Report(message, MSG_ERROR);
   }
@@ -52,20 +52,65 @@ int CilModel::Load(std::string_view product, std::string_view location,
                    std::string_view default_version, char flag) {
   versions_.clear();
   values_.clear();
+  files_.clear();
+  keepable_ = false;
+  storable_ = true;
+  changes_ = structure_changed_ = values_changed_ = loaded_at_ = 0;
+  values_changed_in_.clear();
   current_version_ = current_entry_ = current_value_ = 0;
+  const bool kept = TakeKept(product, location);
+  const int rc = kept ? product_.SetEntry('%', product, location, default_version, flag)
+                      : LoadFiles(product, location, default_version, flag);
+  if (rc != 0) {
+    files_.clear();
+    return rc;
+  }
+  keepable_ = true;
+  kept_product_ = std::string(product);
+  kept_location_ = std::string(location);
+  loaded_at_ = changes_;
+  for (FileState& file : files_) file.as_of = changes_;
+
+  if (!default_version.empty() && FindVersion(default_version) == 0) {
+    for (const std::string& line : versions_[current_version_].entries) {
+      if (!line.empty() && line[0] != '$') {
+        product_.SetEntry('`', product, location, default_version, flag);
+        break;
+      }
+    }
+  }
+  current_version_ = 0;
+  current_entry_ = 0;
+  return 0;
+}
+
+// Reads the product's files (or the product base) into the empty model,
+// stamping each file read.
+int CilModel::LoadFiles(std::string_view product, std::string_view location,
+                        std::string_view default_version, char flag) {
   if (!product.empty()) {
     std::string path;
     if (cil_ProductCilFile(product, location, path) != 0) {
       return -1;
     }
-    const int rc = ReadCilFile(path);
+    StoreFileStamp stamp;
+    const int rc = ReadMainFile(path, &stamp);
     if (rc != 0) {
       return rc;
     }
+    Stamped(std::move(stamp), 0);
+    // A work version's entries live in its own file; a main file that
+    // holds some too (edited by hand) would give them twice once the
+    // version's file is written back, so such a model is never kept.
+    CilRecord record;
+    for (const Version& version : versions_) {
+      record.Parse(version.line);
+      if (record.IsWorkVersion() && !version.entries.empty()) storable_ = false;
+    }
   } else {
-    versions_.push_back(Version{"+w--", {}});
+    AppendVersionLine("+w--");
   }
-  // The record of the product itself; a kind '`' is decided below.
+  // The record of the product itself; a kind '`' is decided by Load.
   if (product_.SetEntry('%', product, location, default_version, flag) != 0) {
     return -1;
   }
@@ -92,17 +137,6 @@ int CilModel::Load(std::string_view product, std::string_view location,
       return rc;
     }
   }
-
-  if (!default_version.empty() && FindVersion(default_version) == 0) {
-    for (const std::string& line : versions_[current_version_].entries) {
-      if (!line.empty() && line[0] != '$') {
-        product_.SetEntry('`', product, location, default_version, flag);
-        break;
-      }
-    }
-  }
-  current_version_ = 0;
-  current_entry_ = 0;
   return 0;
 }
 
@@ -111,10 +145,16 @@ int CilModel::Load(std::string_view product, std::string_view location,
 int CilModel::ReadVersionFile(const std::string& path, size_t index, bool missing_is_empty) {
   StoreLines file;
   bool not_found = false;
-  const int opened = ReadDatabaseFile(path, file, missing_is_empty, not_found);
+  StoreFileStamp stamp;
+  const int opened = ReadDatabaseFile(path, file, missing_is_empty, not_found, &stamp);
   if (opened != 0) {
-    return (not_found && missing_is_empty) ? 1 : opened;
+    if (not_found && missing_is_empty) {
+      Stamped(std::move(stamp), versions_[index].id);  // kept only while the file stays missing
+      return 1;
+    }
+    return opened;
   }
+  Stamped(std::move(stamp), versions_[index].id);
   current_version_ = index;
   // Room for the lines and a few more: a command that adds an entry should
   // not move every line of the version to a new array.
@@ -129,6 +169,7 @@ int CilModel::ReadVersionFile(const std::string& path, size_t index, bool missin
         break;
       case '/':
         values_.push_back(Value{std::string(line), path});
+        ValuesChanged(path);
         break;
       default:
         break;
@@ -137,10 +178,12 @@ int CilModel::ReadVersionFile(const std::string& path, size_t index, bool missin
   return 0;
 }
 
-int CilModel::ReadCilFile(const std::string& path) {
+int CilModel::ReadCilFile(const std::string& path) { return ReadMainFile(path, nullptr); }
+
+int CilModel::ReadMainFile(const std::string& path, StoreFileStamp* stamp) {
   StoreLines file;
   bool not_found = false;
-  const int opened = ReadDatabaseFile(path, file, false, not_found);
+  const int opened = ReadDatabaseFile(path, file, false, not_found, stamp);
   if (opened != 0) {
     return opened;
   }
@@ -180,6 +223,7 @@ int CilModel::ReadCilFile(const std::string& path) {
       case '/':
         // Kept with the main file, so that a save writes them back there.
         values_.push_back(Value{std::string(line), std::string()});
+        ValuesChanged(std::string());
         break;
       default:
         break;

@@ -50,7 +50,7 @@ int CilModel::WriteProductFile() {
   // Value lines read from the main file go back into it, and only there.
   AddValuesOf(values_, std::string(), text);
   AddVersions(versions_, text);
-  return store_ReplaceFile(target, text, true);
+  return Replace(target, text, true, 0);
 }
 
 int CilModel::WriteVersionFile() {
@@ -65,7 +65,18 @@ int CilModel::WriteVersionFile() {
   // into this one on every save.
   AddValuesOf(values_, target, text);
   for (const std::string& entry : versions_[current_version_].entries) text.Line(entry);
-  return store_ReplaceFile(target, text, false);
+  return Replace(target, text, false, versions_[current_version_].id);
+}
+
+int CilModel::Replace(const std::string& target, const StoreText& text, bool read_only,
+                      unsigned long long version) {
+  if (!keepable_) return store_ReplaceFile(target, text, read_only);
+  // The file now shows the model as it stands; a later change makes it
+  // stale again until the next save.
+  StoreFileStamp written;
+  const int rc = store_ReplaceFile(target, text, read_only, &written);
+  if (rc == 0) Stamped(std::move(written), version);
+  return rc;
 }
 
 int CilModel::WriteCopy(const std::string& path) {

@@ -13,8 +13,44 @@
 #include "base/sys/sys_path.h"
 #include "base/text/message.h"
 
+namespace {
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
+void StoreFileStamp::Take(UniqueFd fd, const struct stat& status) {
+  present = true;
+  device = status.st_dev;
+  inode = status.st_ino;
+  size = status.st_size;
+  modified = status.st_mtim;
+  changed = status.st_ctim;
+  held = std::make_shared<const UniqueFd>(std::move(fd));
+}
+
+bool StoreFileStamp::Unchanged() const {
+  // Opened, not only looked up by name: on a network file system an open
+  // asks the server again, where a look-up may answer from what the client
+  // remembers of the name.
+  UniqueFd fd(sys_Open(rafcc_TrimmedName(path), O_RDONLY, 0));
+  if (!fd) {
+    return !present && (errno == ENOENT || errno == ENOTDIR);
+  }
+  struct stat status {};
+  return sys_FileStatus(fd.get(), status) == 0 && present && S_ISREG(status.st_mode) &&
+         status.st_dev == device && status.st_ino == inode && status.st_size == size && SameTime(status.st_mtim, modified) &&
+         SameTime(status.st_ctim, changed);
+}
+
 int store_ReadLines(const std::string& path, StoreLines& out, std::string& message,
-                    bool& not_found) {
+                    bool& not_found, StoreFileStamp* stamp) {
+  if (stamp) {
+    *stamp = StoreFileStamp();
+    stamp->path = path;
+  }
   not_found = false;
   out.bytes.reset();
   out.size = 0;
@@ -24,14 +60,17 @@ int store_ReadLines(const std::string& path, StoreLines& out, std::string& messa
   if (!fd) {
     const int error = errno;
     not_found = error == ENOENT || error == ENOTDIR;
+    if (stamp && not_found) stamp->present = false;
     message = msg_Format("Open file: %s: %s", name.c_str(), sys_StrError(error).c_str());
     return -1;
   }
   // Read until the end, growing as needed: the size is only a first guess
-  // (another writer renames, never rewrites in place, but be safe).
+  // (another writer renames, never rewrites in place, but be safe). The
+  // status comes before the read, so that a write during it changes the
+  // times after the stamp and the stamp no longer matches.
   struct stat st {};
-  size_t capacity = sys_Stat(name, st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1
-                                                                : 4096;
+  const bool known = sys_FileStatus(fd.get(), st) == 0;
+  size_t capacity = known && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096;
   size_t used = 0;
   out.bytes.reset(new char[capacity]);
   for (;;) {
@@ -77,5 +116,6 @@ int store_ReadLines(const std::string& path, StoreLines& out, std::string& messa
     message = "Unable to read file " + path;
     return -1;
   }
+  if (stamp && known) stamp->Take(std::move(fd), st);
   return 0;
 }

@@ -8,11 +8,37 @@
 // something to cut.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <memory>
+#include "base/sys/sys_fd.h"
+
+// A store file as this process last read or wrote it. Two looks at a name
+// give the same stamp only for the same file with the same content as far
+// as the disk tells: device, inode, size and the modification and change
+// times in nanoseconds. Another writer replaces a file by a rename, which
+// brings another inode; the stamp keeps the file it names open, so its inode
+// cannot be freed and handed to a later file while the stamp is kept.
+struct StoreFileStamp {
+  std::string path;
+  bool present = false;  // false: the name did not exist
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  struct timespec modified {};
+  struct timespec changed {};
+  std::shared_ptr<const UniqueFd> held;
+
+  // Fills the identity from the status of an open descriptor it now holds.
+  void Take(UniqueFd fd, const struct stat& status);
+  // True when the name shows the same file as when stamped (or is still
+  // missing). A name that cannot be examined is not the same.
+  bool Unchanged() const;
+};
 
 struct StoreLines {
   // The file's content, left uninitialised before the read: a large file
@@ -25,5 +51,6 @@ struct StoreLines {
 // 0; -1 with `message` ("Open file: %s: %s", "Unable to read file %s",
 // "Illegal format in file %s", "Line longer than 300 characters in file %s")
 // and `not_found` set when the file does not exist. Reports nothing.
+// With `stamp`, the file read is stamped (a missing one as missing).
 int store_ReadLines(const std::string& path, StoreLines& out, std::string& message,
-                    bool& not_found);
+                    bool& not_found, StoreFileStamp* stamp = nullptr);

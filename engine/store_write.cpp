@@ -21,7 +21,12 @@ bool StoreText::Line(std::string_view text) {
   return true;
 }
 
-int store_ReplaceFile(const std::string& target, const StoreText& text, bool read_only) {
+int store_ReplaceFile(const std::string& target, const StoreText& text, bool read_only,
+                      StoreFileStamp* written) {
+  if (written) {
+    *written = StoreFileStamp();
+    written->path = target;
+  }
   if (text.Failed()) {
     return -1;
   }
@@ -46,11 +51,19 @@ int store_ReplaceFile(const std::string& target, const StoreText& text, bool rea
   }
   // Commit flushes the temporary file to the disk before the rename, so the
   // rename never publishes content that is still only in memory.
-  if (replacement.Commit() != 0) {
+  UniqueFd kept;
+  if (replacement.Commit(written ? &kept : nullptr) != 0) {
     return -1;
   }
   if (read_only && rafcc_SetProtection(target, 1, 0) != 0) {
     return -1;
+  }
+  // Stamped last, after the change of mode that moves the change time. A
+  // stamp that cannot be taken stays "missing", which the file is not, so
+  // it never matches.
+  struct stat status {};
+  if (written && kept && sys_FileStatus(kept.get(), status) == 0) {
+    written->Take(std::move(kept), status);
   }
   return 0;
 }

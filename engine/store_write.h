@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/store_read.h"
+
 // Lines ending in CR LF as the store's files are written.
 class StoreText {
  public:
@@ -30,4 +32,6 @@ class StoreText {
 // target. The target's mode is carried over by the rename; with
 // `read_only` the result loses its write bits. 0, or -1 after a report at
 // level 8 (the target is then as it was, and no temporary file is left).
-int store_ReplaceFile(const std::string& target, const StoreText& text, bool read_only);
+// With `written`, the new file is stamped as it stands after the change.
+int store_ReplaceFile(const std::string& target, const StoreText& text, bool read_only,
+                      StoreFileStamp* written = nullptr);

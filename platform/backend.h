@@ -89,6 +89,9 @@ class Backend {
   virtual void DropSurface(HWND top) = 0;
   virtual void Present(HWND top, const Surface& surface, const RECT& changed) = 0;
   virtual void SetCursor(int cursorId) = 0;
+  // A top-level window's icon picture or icon name changed (pw::GetWindowIcon
+  // and pw::GetWindowIconName tell what it is now).
+  virtual void IconChanged(HWND) {}
 
   // waitingFor names the window a loop waits for ("<class> <title>"), for
   // the failure a backend reports when nothing can arrive.

@@ -62,6 +62,26 @@ std::u16string TextOf(HWND hwnd) {
   return w != nullptr ? w->text : std::u16string();
 }
 
+// A disc filled with `fill`, outlined in `edge`, inside `r`.
+void Disc(HDC dc, const RECT& r, int edge, int fill) {
+  HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(edge));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(fill));
+  Ellipse(dc, r.left, r.top, r.right, r.bottom);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
+}
+
+void PaintRadioMark(HDC dc, const RECT& mark, bool pushed, bool checked) {
+  Disc(dc, mark, COLOR_BTNSHADOW, pushed ? COLOR_BTNFACE : COLOR_WINDOW);
+  if (checked) {
+    RECT dot = mark;
+    InflateRect(&dot, -4, -4);
+    Disc(dc, dot, COLOR_WINDOWTEXT, COLOR_WINDOWTEXT);
+  }
+}
+
 void PaintButton(HWND hwnd, const ButtonState& st) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
@@ -116,17 +136,22 @@ void PaintButton(HWND hwnd, const ButtonState& st) {
     label.left += 2;
     DrawLabel(dc, text, label, false);
   } else {
-    // Check boxes and radio buttons: a 13-pixel box on the left.
+    // Check boxes and radio buttons: a 13-pixel mark on the left, a square
+    // box for a check box, a round button with a dot for a radio button.
     int box = 13;
     int top = r.top + (r.bottom - r.top - box) / 2;
     RECT mark{r.left, top, r.left + box, top + box};
-    FillRect(dc, &mark, GetSysColorBrush(st.pushed ? COLOR_BTNFACE : COLOR_WINDOW));
     bool radio = kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
-    DrawEdge3d(dc, mark, true);
-    if (st.check == BST_CHECKED) {
-      RECT inner = mark;
-      InflateRect(&inner, radio ? -4 : -3, radio ? -4 : -3);
-      FillRect(dc, &inner, GetSysColorBrush(COLOR_WINDOWTEXT));
+    if (radio) {
+      PaintRadioMark(dc, mark, st.pushed, st.check == BST_CHECKED);
+    } else {
+      FillRect(dc, &mark, GetSysColorBrush(st.pushed ? COLOR_BTNFACE : COLOR_WINDOW));
+      DrawEdge3d(dc, mark, true);
+      if (st.check == BST_CHECKED) {
+        RECT inner = mark;
+        InflateRect(&inner, -3, -3);
+        FillRect(dc, &inner, GetSysColorBrush(COLOR_WINDOWTEXT));
+      }
     }
     RECT room{r.left + box + 4, r.top, r.right, r.bottom};
     DrawLabel(dc, text, room, false);

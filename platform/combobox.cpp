@@ -1,6 +1,11 @@
 // "combobox": a box showing the chosen row, whose list opens as a popup
 // below it. While the list is open the box holds the mouse capture, so a
 // click anywhere comes to it: on a row it chooses, elsewhere it cancels.
+//
+// Callers size a combo as field plus dropped list, as they always have: the
+// window itself keeps only the field's height, and the height it was given
+// bounds the list that drops below it. The scroll-bar styles belong to that
+// list, so the box drops them from its own window.
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -30,7 +35,11 @@ struct ComboState {
   bool extendedUi = false;
   bool focused = false;
   bool settingEdit = false;
+  bool fitting = false;       // the box is setting its own height
+  bool fieldHeightSet = false;  // CB_SETITEMHEIGHT chose the field's height
   int rowHeight = 15;
+  int fieldHeight = 15;  // the text room of the closed box (CB_GETITEMHEIGHT -1)
+  int dropHeight = 0;    // the height the caller gave: field and dropped list
 };
 
 DWORD Kind(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & 3; }
@@ -45,10 +54,43 @@ void ShowSelection(HWND hwnd, ComboState& st) {
   if (st.list != nullptr) InvalidateRect(st.list, nullptr, TRUE);
 }
 
+// The room above and below the text in the closed box: its sunken edge and
+// a pixel of air on each side.
+constexpr int kFieldInset = 2;
+
+// The window height of the closed box.
+int FieldWindowHeight(HWND hwnd, const ComboState& st) {
+  RECT wr, cr;
+  GetWindowRect(hwnd, &wr);
+  GetClientRect(hwnd, &cr);
+  return (wr.bottom - wr.top) - cr.bottom + st.fieldHeight + 2 * kFieldInset;
+}
+
+// Gives the box the height of its field (the list is a popup of its own).
+void FitField(HWND hwnd, ComboState& st) {
+  if (Kind(hwnd) == CBS_SIMPLE) return;
+  RECT wr, cr;
+  GetWindowRect(hwnd, &wr);
+  int height = FieldWindowHeight(hwnd, st);
+  if (wr.bottom - wr.top != height) {
+    st.fitting = true;
+    SetWindowPos(hwnd, nullptr, 0, 0, wr.right - wr.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    st.fitting = false;
+  }
+  if (st.edit != nullptr) {
+    GetClientRect(hwnd, &cr);
+    MoveWindow(st.edit, kFieldInset, kFieldInset, std::max(0, static_cast<int>(cr.right) - kButtonWidth - 2 * kFieldInset),
+               std::max(0, static_cast<int>(cr.bottom) - 2 * kFieldInset), TRUE);
+  }
+}
+
 RECT ListRectOnScreen(HWND hwnd, const ComboState& st) {
   RECT wr;
   GetWindowRect(hwnd, &wr);
-  int rows = std::clamp(static_cast<int>(st.rows.size()), 1, kMaxVisibleRows);
+  // Room given below the field bounds the rows shown at once.
+  int room = st.dropHeight - (wr.bottom - wr.top) - 2;
+  int most = room >= st.rowHeight ? room / st.rowHeight : kMaxVisibleRows;
+  int rows = std::clamp(static_cast<int>(st.rows.size()), 1, most);
   return RECT{wr.left, wr.bottom, wr.right, wr.bottom + rows * st.rowHeight + 2};
 }
 
@@ -271,24 +313,55 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE: {
       TEXTMETRICW tm = ControlMetrics(hwnd);
       st->rowHeight = tm.tmHeight + 2;
+      st->fieldHeight = st->rowHeight;
+      const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      st->dropHeight = cs != nullptr ? cs->cy : 0;
+      if (Kind(hwnd) != CBS_SIMPLE)
+        SetWindowLongW(hwnd, GWL_STYLE, GetWindowLongW(hwnd, GWL_STYLE) & ~static_cast<LONG>(WS_VSCROLL | WS_HSCROLL));
       if (Kind(hwnd) == CBS_DROPDOWN) {
-        RECT r;
-        GetClientRect(hwnd, &r);
-        st->edit = CreateWindowExW(0, u"edit", u"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 2, 2,
-                                   std::max(0, static_cast<int>(r.right) - kButtonWidth - 4), std::max(0, static_cast<int>(r.bottom) - 4), hwnd,
+        st->edit = CreateWindowExW(0, u"edit", u"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0, 0, 0, hwnd,
                                    reinterpret_cast<HMENU>(static_cast<std::intptr_t>(kComboEditId)), nullptr, nullptr);
         st->editProc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(st->edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditSubclass)));
       }
+      FitField(hwnd, *st);
+      return 0;
+    }
+    case WM_SIZE: {
+      if (st->fitting) return 0;
+      // A new height from outside is field and list again, as at creation.
+      RECT wr;
+      GetWindowRect(hwnd, &wr);
+      if (wr.bottom - wr.top != FieldWindowHeight(hwnd, *st)) st->dropHeight = wr.bottom - wr.top;
+      FitField(hwnd, *st);
       return 0;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (st->list != nullptr ? DLGC_WANTALLKEYS : 0);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: PaintBox(hwnd, *st); return 0;
-    case WM_SETFONT:
+    case WM_SETFONT: {
       SetControlFont(hwnd, reinterpret_cast<HFONT>(wParam));
       if (st->edit != nullptr) SendMessageW(st->edit, WM_SETFONT, wParam, lParam);
+      TEXTMETRICW tm = ControlMetrics(hwnd);
+      st->rowHeight = tm.tmHeight + 2;
+      if (!st->fieldHeightSet) {
+        st->fieldHeight = st->rowHeight;
+        FitField(hwnd, *st);
+      }
       return 0;
+    }
+    case CB_SETITEMHEIGHT:
+      if (static_cast<int>(wParam) == -1) {
+        if (static_cast<int>(lParam) < 1) return CB_ERR;
+        st->fieldHeight = static_cast<int>(lParam);
+        st->fieldHeightSet = true;
+        FitField(hwnd, *st);
+        return 0;
+      }
+      if (static_cast<int>(lParam) < 1) return CB_ERR;
+      st->rowHeight = static_cast<int>(lParam);
+      return 0;
+    case CB_GETITEMHEIGHT: return static_cast<int>(wParam) == -1 ? st->fieldHeight : st->rowHeight;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(ControlFont(hwnd));
     case WM_SETFOCUS:
       if (st->edit != nullptr) {

@@ -164,7 +164,8 @@ namespace pw {
 // CBN_SELENDOK then CBN_CLOSEUP on a choice (Enter, a click on a row),
 // CBN_SELENDCANCEL then CBN_CLOSEUP on Esc or a click outside. F4 and
 // Alt+Down open and close it; with the extended UI (CB_SETEXTENDEDUI) Down
-// opens it too instead of moving the selection.
+// opens it too instead of moving the selection. The window keeps the
+// height of its field; the height it is made or sized with bounds the list.
 constexpr DWORD CBS_SIMPLE = 0x0001;
 constexpr DWORD CBS_DROPDOWN = 0x0002;
 constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
@@ -193,6 +194,8 @@ constexpr UINT CB_SETCURSEL = 0x014E;
 constexpr UINT CB_SHOWDROPDOWN = 0x014F;
 constexpr UINT CB_GETITEMDATA = 0x0150;
 constexpr UINT CB_SETITEMDATA = 0x0151;
+constexpr UINT CB_SETITEMHEIGHT = 0x0153;  // wParam -1: the closed box's field
+constexpr UINT CB_GETITEMHEIGHT = 0x0154;
 constexpr UINT CB_SETEXTENDEDUI = 0x0155;
 constexpr UINT CB_GETEXTENDEDUI = 0x0156;
 constexpr UINT CB_GETDROPPEDSTATE = 0x0157;

@@ -84,6 +84,7 @@ HWND SetFocus(HWND hwnd) {
   State& s = St();
   HWND old = Find(s.focus) != nullptr ? s.focus : nullptr;
   if (hwnd == nullptr) {
+    s.previousFocus = old;
     s.focus = nullptr;
     if (old != nullptr) Send(old, WM_KILLFOCUS, 0, 0);
     return old;
@@ -101,12 +102,14 @@ HWND SetFocus(HWND hwnd) {
     Send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
     if (Find(hwnd) == nullptr) return nullptr;
   }
+  s.previousFocus = old;
   s.focus = hwnd;
   Send(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(Find(old) ? old : nullptr), 0);
   return Find(old) ? old : nullptr;
 }
 
 HWND GetFocus() { return Find(St().focus) != nullptr ? St().focus : nullptr; }
+HWND GetPreviousFocus() { return Find(St().previousFocus) != nullptr ? St().previousFocus : nullptr; }
 
 HWND SetActiveWindow(HWND hwnd) { return ActivateWindow(hwnd, WA_ACTIVE); }
 

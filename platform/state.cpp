@@ -9,6 +9,7 @@
 #include "platform/dc.h"
 #include "platform/gdi_objects.h"
 #include "platform/headless.h"
+#include "platform/watch.h"
 
 namespace pw::detail {
 
@@ -169,6 +170,7 @@ HWND WaitingWindow() {
 WaitResult WaitForInput(std::int64_t deadline) {
   State& s = St();
   HWND paint = nullptr;
+  RunReadyWatches();
   if (!s.posted.empty() || !s.raw.empty() || !s.input.empty() || s.quitPosted ||
       NextPaintWindow(nullptr, &paint)) {
     return WaitResult::kInput;
@@ -180,6 +182,7 @@ namespace detail {
 
 WaitResult WaitPastQueues(std::int64_t deadline, std::int64_t timerDue) {
   State& s = St();
+  if (RunReadyWatches()) return WaitResult::kInput;
   std::int64_t until = std::min(deadline, timerDue);
   if (until <= Now()) return timerDue <= deadline ? WaitResult::kInput : WaitResult::kTimeout;
   WaitResult r = s.backend->WaitUntil(until, ToUtf8(ClassAndTitle(WaitingWindow())));

@@ -28,6 +28,7 @@
 #include "platform/pw_codes.h"
 #include "platform/region.h"
 #include "platform/window.h"
+#include "platform/window_icon.h"
 
 namespace pw::detail {
 
@@ -89,6 +90,9 @@ struct Window {
   // it alive while a notification it sent destroys the window.
   std::shared_ptr<void> control;
   ScrollBar scroll[2];  // SB_HORZ, SB_VERT
+  // What a window manager shows for a top-level window when minimised.
+  std::shared_ptr<const WindowIcon> icon;
+  std::u16string iconName;
 };
 
 struct Timer {
@@ -145,6 +149,7 @@ struct State {
   std::uint64_t updateStamp = 0;
 
   HWND focus = nullptr;
+  HWND previousFocus = nullptr;  // what had the focus before SetFocus last moved it
   HWND active = nullptr;
   HWND capture = nullptr;
   bool appActive = false;
@@ -169,6 +174,7 @@ struct State {
   std::uint64_t nextDc = 1;
   int defaultPositionCount = 0;
   int failedWaits = 0;
+  std::vector<std::pair<int, std::function<void()>>> watches;  // descriptor, what runs when it can be read
 };
 
 State& St();

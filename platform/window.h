@@ -114,6 +114,9 @@ BOOL IsWindowEnabled(HWND hwnd);
 // WM_SETFOCUS reaches the new one.
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
+// The window that had the focus before SetFocus last moved it (null when
+// none or gone): a control that takes the focus can remember where from.
+HWND GetPreviousFocus();
 HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
 BOOL SetForegroundWindow(HWND hwnd);

@@ -1,5 +1,6 @@
 #include "script/compiled_body.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "script/builtin_registry.h"
 #include "script/compiled_statements.h"
 #include "script/exec_block.h"
+#include "script/register_code.h"
 
 using namespace compiled;
 
@@ -35,8 +37,8 @@ std::string CalledName(const std::string& name) {
 class BodyCompiler {
  public:
   BodyCompiler(ScriptApplication& app, const ParameterList& parameters, ::TypeCode return_type,
-               CallSites& sites)
-      : app_(app), sites_(sites), return_type_(return_type), slot_count_(parameters.size()) {
+               CallSites& sites, const FunctionSymbol* self)
+      : app_(app), sites_(sites), self_(self), return_type_(return_type), slot_count_(parameters.size()) {
     // The call inserts the last parameter first: of two parameters of the
     // same name the first one is found.
     for (std::size_t i = parameters.size(); i > 0; --i) {
@@ -59,6 +61,21 @@ class BodyCompiler {
   }
 
   std::size_t SlotCount() const { return slot_count_; }
+
+  // The register form of the whole body (register_code.h); null when a
+  // statement has none. On a compiler of its own: the registers are
+  // numbered apart from the frame slots.
+  std::unique_ptr<regcode::Function> CompileRegisterFunction(const NodeList& body) {
+    RegisterState state;
+    state.whole_function = true;
+    state.assigned.assign(slot_count_, true);  // the parameters
+    registers_ = &state;
+    std::vector<regcode::Statement> statements;
+    const bool compiled = RegisterBlock(body, statements);
+    registers_ = nullptr;
+    if (!compiled) return nullptr;
+    return std::make_unique<regcode::Function>(std::move(statements), slot_count_, std::move(state.callees));
+  }
 
  private:
   struct Local {
@@ -92,7 +109,10 @@ class BodyCompiler {
       std::unique_ptr<CompiledStatement> else_part = CompilePart(condition->else_part);
       return std::make_unique<If>(*condition, std::move(code), std::move(then_part), std::move(else_part));
     }
-    if (auto* loop = dynamic_cast<LoopNode*>(&node)) return std::make_unique<Loop>(CompileBlock(loop->body));
+    if (auto* loop = dynamic_cast<LoopNode*>(&node)) {
+      auto walked = std::make_unique<Loop>(CompileBlock(loop->body));
+      return CompileRegisterLoop(*loop, std::move(walked));
+    }
     if (auto* attempt = dynamic_cast<TryNode*>(&node)) {
       std::unique_ptr<CompiledStatement> try_part = CompileBlock(attempt->try_part);
       return std::make_unique<Try>(std::move(try_part), CompileBlock(attempt->catch_part));
@@ -403,8 +423,198 @@ class BodyCompiler {
     return out.text != nullptr && text_typed;
   }
 
+  // --- The register form (register_code.h) ---
+
+  struct RegisterState {
+    bool whole_function = false;  // else a loop of a compiled body
+    // Whole function: per slot, whether every path assigns the local before
+    // this point (a read of an unset local is the tree walk's to fail).
+    std::vector<bool> assigned;
+    std::vector<std::size_t> used;  // loop: the slots it reads or assigns
+    regcode::Callees callees;
+  };
+
+  // A loop on registers loaded from its locals, with the compiled loop for
+  // when the registers cannot be loaded or a callee is not ready.
+  std::unique_ptr<CompiledStatement> CompileRegisterLoop(LoopNode& loop, std::unique_ptr<CompiledStatement> walked) {
+    RegisterState state;
+    registers_ = &state;
+    regcode::Statement statement;
+    statement.kind = regcode::Statement::Kind::kLoop;
+    const bool compiled = RegisterBlock(loop.body, statement.body);
+    regcode::SetStep(statement);
+    registers_ = nullptr;
+    if (!compiled) return walked;
+    std::sort(state.used.begin(), state.used.end());
+    state.used.erase(std::unique(state.used.begin(), state.used.end()), state.used.end());
+    return std::make_unique<RegisterLoop>(std::move(statement), std::move(state.used), std::move(state.callees),
+                                          std::move(walked));
+  }
+
+  bool RegisterBlock(const NodeList& list, std::vector<regcode::Statement>& out) {
+    const std::size_t mark = visible_.size();
+    bool compiled = true;
+    for (const auto& node : list) {
+      if (!RegisterStatement(*node, out)) {
+        compiled = false;
+        break;
+      }
+    }
+    visible_.resize(mark);
+    return compiled;
+  }
+
+  bool RegisterStatement(SyntaxNode& node, std::vector<regcode::Statement>& out) {
+    RegisterState& state = *registers_;
+    regcode::Statement statement;
+    if (auto* variable = dynamic_cast<VariableNode*>(&node)) {
+      // A plain int local of the function: a register, unset until assigned.
+      if (!state.whole_function || variable->HasConstructorCall() || variable->type == nullptr ||
+          variable->type->TypeCode() != TC_INT) {
+        return false;
+      }
+      const std::size_t slot = slot_count_++;
+      visible_.push_back({variable->name, slot, TC_INT});
+      // Slots of the parts of an if already passed may lie between.
+      state.assigned.resize(slot_count_, false);
+      return true;
+    }
+    if (auto* assignment = dynamic_cast<AssignmentNode*>(&node)) {
+      const Local* target = Find(assignment->name);
+      if (target == nullptr || target->type != TC_INT) return false;
+      statement.kind = regcode::Statement::Kind::kAssign;
+      statement.value = RegisterExpression(assignment->value.get());
+      if (statement.value == nullptr) return false;
+      statement.reg = static_cast<std::uint32_t>(target->slot);
+      UseRegister(target->slot);
+      if (state.whole_function) {
+        state.assigned.resize(slot_count_, false);
+        state.assigned[target->slot] = true;
+      }
+    } else if (auto* condition = dynamic_cast<IfNode*>(&node)) {
+      statement.kind = regcode::Statement::Kind::kIf;
+      statement.value = RegisterExpression(condition->condition.get());
+      if (statement.value == nullptr) return false;
+      const std::vector<bool> before = state.assigned;
+      if (!RegisterBlock(condition->then_part, statement.body)) return false;
+      std::vector<bool> after_then = std::move(state.assigned);
+      state.assigned = before;
+      if (!RegisterBlock(condition->else_part, statement.other)) return false;
+      after_then.resize(slot_count_, false);
+      state.assigned.resize(slot_count_, false);
+      for (std::size_t i = 0; i < slot_count_; ++i) state.assigned[i] = state.assigned[i] && after_then[i];
+    } else if (auto* loop = dynamic_cast<LoopNode*>(&node)) {
+      statement.kind = regcode::Statement::Kind::kLoop;
+      // After the loop only what was assigned before it is sure: its body
+      // may break before any of its own assignments.
+      const std::vector<bool> before = state.assigned;
+      if (!RegisterBlock(loop->body, statement.body)) return false;
+      state.assigned = before;
+    } else if (dynamic_cast<BreakNode*>(&node) != nullptr) {
+      statement.kind = regcode::Statement::Kind::kBreak;
+    } else if (auto* result = dynamic_cast<ReturnNode*>(&node)) {
+      if (!state.whole_function || return_type_ != TC_INT) return false;
+      statement.kind = regcode::Statement::Kind::kReturn;
+      statement.value = RegisterExpression(result->value.get());
+      if (statement.value == nullptr) return false;
+    } else {
+      return false;
+    }
+    regcode::SetStep(statement);
+    out.push_back(std::move(statement));
+    return true;
+  }
+
+  void UseRegister(std::size_t slot) {
+    if (!registers_->whole_function) registers_->used.push_back(slot);
+  }
+
+  // An integer expression of int locals, literals, the integer operators
+  // and calls of functions with a register form; null for anything else.
+  std::unique_ptr<regcode::Expr> RegisterExpression(const ExprNode* node) {
+    if (node == nullptr) return nullptr;
+    auto expr = std::make_unique<regcode::Expr>();
+    switch (node->kind) {
+      case EXPR_INTEGER:
+        expr->value = node->integer;
+        return expr;
+      case EXPR_NAME: {
+        const Local* local = Find(node->text);
+        if (local == nullptr || local->type != TC_INT) return nullptr;
+        const std::vector<bool>& assigned = registers_->assigned;
+        if (registers_->whole_function && (local->slot >= assigned.size() || !assigned[local->slot])) return nullptr;
+        UseRegister(local->slot);
+        expr->kind = regcode::Expr::Kind::kRegister;
+        expr->reg = static_cast<std::uint32_t>(local->slot);
+        return expr;
+      }
+      case EXPR_CALL:
+        expr->call = RegisterCall(node);
+        if (expr->call == nullptr) return nullptr;
+        expr->kind = regcode::Expr::Kind::kCall;
+        expr->has_call = true;
+        return expr;
+      case EXPR_OPERATOR:
+        break;
+      default:
+        return nullptr;
+    }
+    expr->op = node->op;
+    if (node->left == nullptr) {
+      if (node->op != OP_NEGATE && node->op != OP_PLUS && node->op != OP_NOT) return nullptr;
+      expr->kind = regcode::Expr::Kind::kUnary;
+      expr->right = RegisterExpression(node->right.get());
+      if (expr->right == nullptr) return nullptr;
+      expr->has_call = expr->right->has_call;
+      return expr;
+    }
+    switch (node->op) {
+      case OP_ADD: case OP_SUBTRACT: case OP_MULTIPLY: case OP_GREATER: case OP_GREATEREQUAL:
+      case OP_LESS: case OP_LESSEQUAL: case OP_AND: case OP_OR: case OP_EQUAL: case OP_NOTEQUAL:
+        break;
+      default:
+        return nullptr;
+    }
+    expr->kind = regcode::Expr::Kind::kBinary;
+    expr->left = RegisterExpression(node->left.get());
+    if (expr->left == nullptr) return nullptr;
+    expr->right = RegisterExpression(node->right.get());
+    if (expr->right == nullptr) return nullptr;
+    expr->has_call = expr->left->has_call || expr->right->has_call;
+    return expr;
+  }
+
+  // A call by a plain name of a script function answering an int that has
+  // a register form (the function being compiled, for its own recursion).
+  std::unique_ptr<regcode::Call> RegisterCall(const ExprNode* node) {
+    if (node->text.find('.') != std::string::npos || Find(node->text) != nullptr) return nullptr;
+    std::string member;
+    auto* callee = dynamic_cast<FunctionSymbol*>(ResolveName(InterpreterOf(app_).Scopes(), node->text, member));
+    if (callee == nullptr || !member.empty() || callee->ReturnType() != TC_INT ||
+        callee->ArgCountIs("", static_cast<int>(node->arguments.size())) == 0) {
+      return nullptr;
+    }
+    const bool own_recursion = callee == self_ && registers_->whole_function;
+    if (!own_recursion && callee->Registers() == nullptr) return nullptr;
+    auto call = std::make_unique<regcode::Call>();
+    call->callee = callee;
+    call->name = node->text;
+    for (const ExprPtr& argument : node->arguments) {
+      // As in the compiled calls: an argument that is itself a call is the
+      // tree walk's.
+      if (argument == nullptr || argument->kind == EXPR_CALL) return nullptr;
+      std::unique_ptr<regcode::Expr> value = RegisterExpression(argument.get());
+      if (value == nullptr) return nullptr;
+      call->arguments.push_back(std::move(value));
+    }
+    registers_->callees.Add(*call);
+    return call;
+  }
+
   ScriptApplication& app_;
   CallSites& sites_;
+  const FunctionSymbol* self_;  // the function whose body this is; null for none
+  RegisterState* registers_ = nullptr;  // while compiling a register form
   ::TypeCode return_type_;
   std::vector<Local> visible_;  // innermost last
   std::size_t slot_count_;
@@ -413,13 +623,22 @@ class BodyCompiler {
 }  // namespace
 
 CompiledBody::CompiledBody(ScriptApplication& app, const NodeList& body, const ParameterList& parameters,
-                           ::TypeCode return_type)
-    : body_(body), sites_(std::make_unique<CallSites>()) {
-  BodyCompiler compiler(app, parameters, return_type, *sites_);
+                           ::TypeCode return_type, const FunctionSymbol* self)
+    : body_(body), sites_(std::make_unique<CallSites>()), parameter_count_(parameters.size()) {
+  BodyCompiler compiler(app, parameters, return_type, *sites_, self);
   block_ = compiler.CompileBlock(body);
   slot_count_ = compiler.SlotCount();
+  bool all_int = true;
   for (std::size_t i = 0; i < parameters.size(); ++i) {
-    if (!parameters[i].name.empty() && parameters[i].Type() == TC_INT) int_parameters_.push_back(i);
+    if (!parameters[i].name.empty() && parameters[i].Type() == TC_INT) {
+      int_parameters_.push_back(i);
+    } else {
+      all_int = false;
+    }
+  }
+  if (self != nullptr && all_int && return_type == TC_INT) {
+    CallSites unused;
+    registers_ = BodyCompiler(app, parameters, return_type, unused, self).CompileRegisterFunction(body);
   }
 }
 
@@ -434,6 +653,28 @@ int CompiledBody::Run(ScriptApplication& app) const {
     if (holder == nullptr || holder->Code() != TC_INT) return nodelist_ExecuteBlock(body_, app);
   }
   return block_->Run(app);
+}
+
+int CompiledBody::RunOnRegisters(ScriptApplication& app, const FunctionSymbol& self) const {
+  if (registers_ == nullptr || !registers_->Ready(app, self)) return -1;
+  ValueStack& stack = app.GetValueStack();
+  if (stack.Height() < parameter_count_) return -1;
+  const std::size_t base = stack.Height() - parameter_count_;
+  std::vector<std::int32_t> regs(registers_->RegisterCount());
+  for (std::size_t i = 0; i < parameter_count_; ++i) {
+    const ExpressionValueHolder* holder = AsExpressionHolder(stack.At(base + i));
+    if (holder == nullptr || holder->Code() != TC_INT || !holder->Scalar().has_value() ||
+        holder->Scalar()->kind != ScalarValue::Kind::kInt) {
+      return -1;
+    }
+    regs[i] = holder->Scalar()->integer;
+  }
+  stack.CutTo(base);
+  std::int32_t result = 0;
+  const int status = registers_->Run(app, regs.data(), result);
+  // The value stays on the stack for the caller, as a return leaves it.
+  if (status == 2) return vstack_Push(stack, MakeScalarHolder(ScalarValue::Int(result))) == 2 ? 3 : 0;
+  return status;
 }
 
 void SetCompiledBodies(bool on) { CompiledBodiesSwitch() = on; }

@@ -22,6 +22,10 @@
 
 class ScriptApplication;
 class CompiledStatement;
+class FunctionSymbol;
+namespace regcode {
+class Function;
+}
 namespace compiled {
 class CallSites;
 }
@@ -29,8 +33,9 @@ class CallSites;
 class CompiledBody {
  public:
   // Compiled inside the function's first call (its scopes on the stack).
+  // self: the function (for calls of itself on registers); null for none.
   CompiledBody(ScriptApplication& app, const NodeList& body, const ParameterList& parameters,
-               ::TypeCode return_type);
+               ::TypeCode return_type, const FunctionSymbol* self);
   ~CompiledBody();
   CompiledBody(const CompiledBody&) = delete;
   CompiledBody& operator=(const CompiledBody&) = delete;
@@ -40,13 +45,22 @@ class CompiledBody {
   // Runs the body as nodelist_ExecuteBlock runs it; the call's frame is
   // current and holds the parameters.
   int Run(ScriptApplication& app) const;
+  // Runs the call on registers (register_code.h) when the body has a
+  // register form that is ready and the arguments on the value stack are
+  // all ints: the body's status as Run's, the arguments taken off and a
+  // returned value left on the stack. -1, nothing done, when it does not
+  // apply. The call's scopes are on the stack; its parameters are not.
+  int RunOnRegisters(ScriptApplication& app, const FunctionSymbol& self) const;
+  regcode::Function* Registers() const { return registers_.get(); }
 
  private:
   const NodeList& body_;
   std::unique_ptr<compiled::CallSites> sites_;
   std::unique_ptr<CompiledStatement> block_;
   std::size_t slot_count_ = 0;
+  std::size_t parameter_count_;
   std::vector<std::size_t> int_parameters_;  // slots of the named int parameters
+  std::unique_ptr<regcode::Function> registers_;  // null when the body has no register form
 };
 
 // Whether function bodies run in their compiled form (the default) or by

@@ -13,9 +13,6 @@
 
 namespace {
 
-std::int32_t Wrap(std::uint32_t value) { return static_cast<std::int32_t>(value); }
-std::uint32_t Bits(std::int32_t value) { return static_cast<std::uint32_t>(value); }
-
 using compiled_detail::ReadLocal;
 
 // The text of a literal or of a local holding a text, read in place; null
@@ -176,11 +173,7 @@ bool intcode_Eval(const IntCode& code, ScriptApplication& app, LocalFrames& fram
     case IntCode::Kind::kUnary: {
       std::int32_t r = 0;
       if (!Operand(*code.right, app, frames, r)) return false;
-      switch (code.op) {
-        case OP_NEGATE: out = Wrap(0U - Bits(r)); return true;
-        case OP_PLUS: out = r; return true;
-        default: out = r == 0 ? 1 : 0; return true;  // OP_NOT
-      }
+      return IntegerUnary(code.op, r, out);
     }
     case IntCode::Kind::kBinary:
       break;
@@ -242,6 +235,15 @@ bool textcode_Eval(const TextCode& code, ScriptApplication& app, LocalFrames& fr
   if (const std::string* right = TextLeaf(*code.right, frames); right != nullptr) {
     if (has_left) out += *right;
     return has_left;
+  }
+  if (code.right->kind == TextCode::Kind::kCall) {
+    // A call's text is appended from its result.
+    ScalarValue result;
+    const bool has_right =
+        callcode_RunToScalar(*code.right->call, app, frames, ScalarValue::Kind::kString, result) == 2;
+    if (!has_left || !has_right) return false;
+    out += result.text;
+    return true;
   }
   std::string right_text;
   bool has_right = textcode_Eval(*code.right, app, frames, right_text);

@@ -220,14 +220,20 @@ int IterateValues(ScriptApplication& app, Symbol& symbol, const ExprNode* list_n
   auto element = list->Items().begin();
   int status = 1;
   for (std::size_t i = 0; i < count; ++i) {
-    ScalarValue value = in_place ? *AsExpressionHolder((element++)->get())->Scalar() : std::move(values[i]);
     // The body may have given the variable another holder.
     auto* holder = AsExpressionHolder(symbol.Holder());
-    if (holder != nullptr && holder->TypeCode() == type) {
-      holder->EmplaceScalar(std::move(value));
+    const bool fits = holder != nullptr && holder->TypeCode() == type;
+    if (in_place && fits) {
+      holder->CopyScalar(*AsExpressionHolder((element++)->get())->Scalar());
       symbol.MarkSet();
-    } else if (symbol.Assign(MakeScalarHolder(std::move(value))) == 0) {
-      return 0;
+    } else {
+      ScalarValue value = in_place ? *AsExpressionHolder((element++)->get())->Scalar() : std::move(values[i]);
+      if (fits) {
+        holder->EmplaceScalar(std::move(value));
+        symbol.MarkSet();
+      } else if (symbol.Assign(MakeScalarHolder(std::move(value))) == 0) {
+        return 0;
+      }
     }
     status = body.Run(app);
     if (status != 1) break;

@@ -97,7 +97,7 @@ int RunStr(ScriptApplication& app) {
 
 int UnboxedStr(std::span<const ScalarValue> args, ScalarValue& result) {
   if (args.size() != 1 || args[0].kind != ScalarValue::Kind::kInt) return -1;
-  result = ScalarValue::String(std::to_string(args[0].integer));
+  result.SetDecimalText(args[0].integer);
   return 2;
 }
 

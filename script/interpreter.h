@@ -68,6 +68,31 @@ class Interpreter final : public ScriptRuntime {
   LocalFrames frames_;
 };
 
+// One script call counted in the call depth while it lives. The stack grows
+// downwards: the distance from the outermost call's frame is what the
+// nested calls use.
+class CallDepthGuard {
+ public:
+  explicit CallDepthGuard(Interpreter& interpreter) : depth_(interpreter.CallDepth()) {
+    ++depth_;
+    char marker = 0;
+    auto here = reinterpret_cast<std::uintptr_t>(&marker);
+    std::uintptr_t& base = interpreter.StackBase();
+    if (depth_ == 1) base = here;
+    std::uintptr_t used = base > here ? base - here : 0;
+    exceeded_ = depth_ > Interpreter::kMaxCallDepth || used > Interpreter::kMaxStackBytes;
+  }
+  ~CallDepthGuard() { --depth_; }
+  CallDepthGuard(const CallDepthGuard&) = delete;
+  CallDepthGuard& operator=(const CallDepthGuard&) = delete;
+  // The call goes deeper than allowed: it fails with "Call depth exceeded".
+  bool Exceeded() const { return exceeded_; }
+
+ private:
+  int& depth_;
+  bool exceeded_ = false;
+};
+
 // Makes every application constructed from now on run scripts with the
 // interpreter.
 void InstallScriptInterpreter();

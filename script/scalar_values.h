@@ -6,6 +6,7 @@
 // that only the evaluator itself produces).
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -28,6 +29,16 @@ struct ScalarValue {
   static ScalarValue Float(float v) { return {Kind::kFloat, 0, v, {}}; }
   static ScalarValue String(std::string v) { return {Kind::kString, 0, 0.0F, std::move(v)}; }
   static ScalarValue Bool(bool v) { return {Kind::kBool, v ? 1 : 0, 0.0F, {}}; }
+  // Makes this the String of an integer's decimal text (std::to_string's),
+  // written straight into the text (Str, in loops building texts).
+  void SetDecimalText(std::int32_t v) {
+    char digits[16];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, v);
+    kind = Kind::kString;
+    integer = 0;
+    real = 0.0F;
+    text.assign(digits, end.ptr);
+  }
 };
 
 // The text of a value as every pop and display shows it: integers "%d",
@@ -62,6 +73,15 @@ class ExpressionValueHolder : public ValueHolder, public PooledObject<Expression
   void SetScalar(std::optional<ScalarValue> value) { value_ = std::move(value); }
   // As SetScalar with a value, built in place: no temporaries on the way.
   void EmplaceScalar(ScalarValue&& value) { value_.emplace(std::move(value)); }
+  // A copy of the value, into the value held when there is one (its text's
+  // storage serves again).
+  void CopyScalar(const ScalarValue& value) {
+    if (value_.has_value()) {
+      *value_ = value;
+    } else {
+      value_.emplace(value);
+    }
+  }
   const std::optional<ScalarValue>& Scalar() const { return value_; }
   // The value for a reader that destroys the holder next and may move
   // the text out; null for a null value.

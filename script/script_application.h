@@ -125,6 +125,9 @@ class ScriptApplication : public ScriptCompileHost {
   MessageCatcher& GetMessageCatcher() { return catcher_; }
   DatabaseTarget& GetDatabase() { return *database_; }
   int StackDumpEnabled() const { return stack_dump_; }
+  // What the option xstackdump turns on at the start of a session, for
+  // applications run without one.
+  void EnableStackDump() { stack_dump_ = 1; }
   ProgramNode* StartProgram() const { return start_program_.get(); }
   ProgramNode* UserProgram() const { return user_program_.get(); }
 

@@ -156,12 +156,7 @@ bool ScriptResolver::EvaluateInt(const ExprNode* node, std::int32_t& out) {
   std::int32_t r = 0;
   if (node->left == nullptr) {
     if (!EvaluateIntOperand(node->right.get(), r)) return false;
-    switch (op) {
-      case OP_NEGATE: out = Wrap(0U - Bits(r)); return true;
-      case OP_PLUS: out = r; return true;
-      case OP_NOT: out = r == 0 ? 1 : 0; return true;
-      default: return false;
-    }
+    return IntegerUnary(op, r, out);
   }
   switch (op) {
     case OP_ADD: case OP_SUBTRACT: case OP_MULTIPLY: case OP_EQUAL: case OP_NOTEQUAL:

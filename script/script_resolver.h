@@ -99,6 +99,17 @@ inline bool IntegerOperation(int op, std::int32_t l, std::int32_t r, std::int32_
   }
 }
 
+// The integer unary operators (-, +, !) as the resolver computes them;
+// false for another operator.
+inline bool IntegerUnary(int op, std::int32_t r, std::int32_t& out) {
+  switch (op) {
+    case OP_NEGATE: out = static_cast<std::int32_t>(0U - static_cast<std::uint32_t>(r)); return true;
+    case OP_PLUS: out = r; return true;
+    case OP_NOT: out = r == 0 ? 1 : 0; return true;
+    default: return false;
+  }
+}
+
 // Whether a scalar's kind is the value of a holder of the type code.
 inline bool ScalarFitsType(const ScalarValue& value, ::TypeCode type) {
   switch (value.kind) {

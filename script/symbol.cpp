@@ -103,6 +103,17 @@ std::string FunctionSymbol::FullName(std::string_view) const {
 void FunctionSymbol::BindCallback(GuiHost* host, std::string_view path) {
   callback_host_ = host;
   callback_path_.assign(path);
+  // A call of a bound function changes the host's current object: compiled
+  // callers that call it directly must look at it again.
+  ++DeclarationEpoch();
+}
+
+void FunctionSymbol::ReportDepthExceeded() const {
+  msg_Report(msg_Format("Call depth exceeded: %s", FullName("").c_str()), MSG_ERROR);
+}
+
+regcode::Function* FunctionSymbol::Registers() const {
+  return compiled_ != nullptr && callback_host_ == nullptr ? compiled_->Registers() : nullptr;
 }
 
 namespace {
@@ -149,18 +160,26 @@ class FrameGuard {
   std::size_t previous_;
 };
 
-class DepthGuard {
- public:
-  explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
-  ~DepthGuard() { --depth_; }
-  DepthGuard(const DepthGuard&) = delete;
-  DepthGuard& operator=(const DepthGuard&) = delete;
-
- private:
-  int& depth_;
-};
-
 }  // namespace
+
+// The body run on its parameters: inserted into the call's scope, last
+// first, each also in its frame slot when the body is compiled.
+int FunctionSymbol::RunBody(ScriptApplication& app, Scope& parameters) {
+  ValueStack& stack = app.GetValueStack();
+  Interpreter& interpreter = InterpreterOf(app);
+  FrameGuard frame_slots(interpreter.Frames(), compiled_ != nullptr ? compiled_->SlotCount() : 0);
+  for (std::size_t i = parameters_->size(); i > 0; --i) {
+    const ParameterDecl& parameter = (*parameters_)[i - 1];
+    std::unique_ptr<ValueHolder> value = vstack_Pop(stack);
+    if (parameter.name.empty()) continue;  // an unnamed parameter drops its value
+    Symbol* symbol = parameters.Insert(
+        parameter.name, std::make_unique<VariableSymbol>(nullptr, Line(), std::move(value)));
+    if (compiled_ != nullptr) interpreter.Frames().Slot(i - 1).symbol = static_cast<VariableSymbol*>(symbol);
+  }
+  // A function bound to a user-interface object works relative to it.
+  if (callback_host_ != nullptr && !callback_path_.empty()) callback_host_->CD(callback_path_);
+  return compiled_ != nullptr ? compiled_->Run(app) : nodelist_ExecuteBlock(*body_, app);
+}
 
 int FunctionSymbol::Invoke(std::string_view member, ScriptApplication& app, std::string_view,
                            int arg_count) {
@@ -173,37 +192,20 @@ int FunctionSymbol::Invoke(std::string_view member, ScriptApplication& app, std:
   // caller's values or leave some behind.
   if (static_cast<std::size_t>(arg_count) != parameters_->size()) return frame.Close(0);
   Interpreter& interpreter = InterpreterOf(app);
-  DepthGuard depth(interpreter.CallDepth());
-  // The stack grows downwards: the distance from the outermost call's
-  // frame is what the nested calls use.
-  char marker = 0;
-  auto here = reinterpret_cast<std::uintptr_t>(&marker);
-  if (interpreter.CallDepth() == 1) interpreter.StackBase() = here;
-  std::uintptr_t used = interpreter.StackBase() > here ? interpreter.StackBase() - here : 0;
-  if (interpreter.CallDepth() > Interpreter::kMaxCallDepth || used > Interpreter::kMaxStackBytes) {
-    msg_Report(msg_Format("Call depth exceeded: %s", FullName("").c_str()), MSG_ERROR);
+  CallDepthGuard depth(interpreter);
+  if (depth.Exceeded()) {
+    ReportDepthExceeded();
     return frame.Close(0);
   }
 
-  int status;
+  int status = -1;
   {
     CallScopes scopes(app, Owner());
     if (compiled_ == nullptr && CompiledBodiesOn()) {
-      compiled_ = std::make_unique<CompiledBody>(app, *body_, *parameters_, ReturnType());
+      compiled_ = std::make_unique<CompiledBody>(app, *body_, *parameters_, ReturnType(), this);
     }
-    // A body run by the tree walk alone has no slots.
-    FrameGuard frame_slots(interpreter.Frames(), compiled_ != nullptr ? compiled_->SlotCount() : 0);
-    for (std::size_t i = parameters_->size(); i > 0; --i) {
-      const ParameterDecl& parameter = (*parameters_)[i - 1];
-      std::unique_ptr<ValueHolder> value = vstack_Pop(stack);
-      if (parameter.name.empty()) continue;  // an unnamed parameter drops its value
-      Symbol* symbol = scopes.Parameters().Insert(
-          parameter.name, std::make_unique<VariableSymbol>(nullptr, Line(), std::move(value)));
-      if (compiled_ != nullptr) interpreter.Frames().Slot(i - 1).symbol = static_cast<VariableSymbol*>(symbol);
-    }
-    // A function bound to a user-interface object works relative to it.
-    if (callback_host_ != nullptr && !callback_path_.empty()) callback_host_->CD(callback_path_);
-    status = compiled_ != nullptr ? compiled_->Run(app) : nodelist_ExecuteBlock(*body_, app);
+    if (compiled_ != nullptr && callback_host_ == nullptr) status = compiled_->RunOnRegisters(app, *this);
+    if (status < 0) status = RunBody(app, scopes.Parameters());
   }
 
   switch (status) {

@@ -24,6 +24,9 @@
 
 class GuiHost;
 class ScriptApplication;
+namespace regcode {
+class Function;
+}
 
 class Symbol {
  public:
@@ -168,9 +171,16 @@ class FunctionSymbol : public Symbol {
 
   ::TypeCode ReturnType() const { return return_type_ != nullptr ? return_type_->TypeCode() : TC_VOID; }
   const ParameterList& Parameters() const { return *parameters_; }
+  // The register form of the body (register_code.h); null while the body
+  // has none (not compiled yet, not of that kind, or bound to an object).
+  regcode::Function* Registers() const;
+  // The failure of a call nested too deeply.
+  void ReportDepthExceeded() const;
   const std::string& Name() const { return name_; }
 
  private:
+  int RunBody(ScriptApplication& app, Scope& parameters);
+
   std::string name_;
   const NodeList* body_;
   const ParameterList* parameters_;

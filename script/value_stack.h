@@ -44,6 +44,8 @@ class ValueStack {
     return top;
   }
   ValueHolder* Top() const { return holders_.empty() ? nullptr : holders_.back().get(); }
+  // The holder at a height below Height() (0: the bottom one).
+  ValueHolder* At(std::size_t index) const { return holders_[index].get(); }
   std::size_t Height() const { return holders_.size(); }
   // Destroys the holders above the given height, newest first, so holders
   // die in the reverse order of their making. Inline with the pushes and

@@ -144,8 +144,10 @@ void GroupLayout::Arrange() {
   int w = std::max(needed_width + 15, static_cast<int>(r.right - r.left));
   int ht = std::max(needed_height + 10, static_cast<int>(r.bottom - r.top));
   pw::MoveWindow(h, r.left, r.top, w, ht, pw::TRUE);
+  // The container places in its children's own coordinates: the whole box,
+  // frame included, lies above whatever it stacks next.
   FlowLayout* outer = group_->parent() != nullptr ? group_->parent()->Layout() : nullptr;
-  if (outer != nullptr) outer->Extend(r.left - 10, r.top - 10, w, ht);
+  if (outer != nullptr) outer->Extend(r.left, r.top, w, ht);
   dirty = 0;
 }
 

@@ -272,6 +272,13 @@ pw::LRESULT tk_CanvasProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
     case pw::WM_HSCROLL:
       if (Scroll(c, w, false)) return 0;
       break;
+    case pw::WM_DRAWITEM:
+      return tk_CanvasDrawItem(c, l);
+    case pw::WM_COMMAND: {
+      pw::LRESULT result = 0;
+      if (tk_CanvasControlCommand(c, w, l, &result)) return result;
+      break;
+    }
     default:
       break;
   }
@@ -286,6 +293,75 @@ CanvasView::~CanvasView() {
   if (s.hold_window != nullptr && s.hold_window == window_) s.hold_window = nullptr;
   tk_ForgetDrawingTarget(this);
   ReleaseDC();
+  backing_.reset();
+  DropMemoryDC();
+}
+
+void CanvasView::DropMemoryDC() {
+  if (kind != 2 || dc_ == nullptr) return;
+  // Stock objects go back in first, so that the context's own can be freed.
+  pw::SelectObject(dc_, pw::GetStockObject(pw::BLACK_PEN));
+  pw::SelectObject(dc_, pw::GetStockBrush(pw::WHITE_BRUSH));
+  if (saved_bitmap_ != nullptr) pw::SelectObject(dc_, saved_bitmap_);
+  pw::DeleteDC(dc_);
+  if (bitmap_ != nullptr) pw::DeleteObject(bitmap_);
+  dc_ = nullptr;
+  bitmap_ = nullptr;
+  saved_bitmap_ = nullptr;
+}
+
+void CanvasView::TakeMemoryDC(pw::HDC dc, pw::HBITMAP bitmap, pw::HGDIOBJ saved_bitmap) {
+  tk_ForgetDrawingTarget(this);
+  DropMemoryDC();
+  kind = 2;
+  context_.reset();  // draws with its parent canvas's context
+  dc_ = dc;
+  bitmap_ = bitmap;
+  saved_bitmap_ = saved_bitmap;
+}
+
+CanvasView* CanvasView::backing() const { return backing_.get(); }
+
+CanvasView* CanvasView::AttachBacking() {
+  if (backing_ == nullptr) {
+    backing_ = std::make_unique<CanvasView>(nullptr, frame_, 0);
+    backing_->parent_canvas = this;
+    backing_->kind = 2;
+    backing_->context_.reset();
+  }
+  RebuildBacking();
+  return backing_.get();
+}
+
+void CanvasView::RebuildBacking() {
+  if (backing_ == nullptr || window_ == nullptr) return;
+  pw::RECT r;
+  pw::GetWindowRect(window_, &r);
+  int width = std::max(1, static_cast<int>(r.right - r.left));
+  int height = std::max(1, static_cast<int>(r.bottom - r.top));
+  pw::HDC screen = pw::GetDC(window_);
+  pw::HDC dc = pw::CreateCompatibleDC(screen);
+  pw::HBITMAP bitmap = pw::CreateCompatibleBitmap(screen, width, height);
+  pw::ReleaseDC(window_, screen);
+  if (dc == nullptr || bitmap == nullptr) {
+    if (dc != nullptr) pw::DeleteDC(dc);
+    if (bitmap != nullptr) pw::DeleteObject(bitmap);
+    return;
+  }
+  pw::HGDIOBJ saved = pw::SelectObject(dc, bitmap);
+  if (pw::HPALETTE palette = tk_State().palette) {
+    pw::SelectPalette(dc, palette, pw::TRUE);
+    pw::RealizePalette(dc);
+  }
+  pw::PatBlt(dc, 0, 0, width, height, pw::WHITENESS);
+  // What the backing canvas held so far stays in the top-left corner.
+  if (backing_->dc_ != nullptr) {
+    tk_FlushDrawing();
+    pw::BitBlt(dc, 0, 0, width, height, backing_->dc_, 0, 0, pw::SRCCOPY);
+  }
+  pw::SelectObject(dc, pw::GetStockObject(pw::BLACK_PEN));
+  pw::SelectObject(dc, pw::GetStockBrush(pw::WHITE_BRUSH));
+  backing_->TakeMemoryDC(dc, bitmap, saved);
 }
 
 GraphicsContext* CanvasView::context() {
@@ -300,11 +376,43 @@ pw::HDC CanvasView::FetchDC() {
 }
 
 void CanvasView::ReleaseDC() {
-  if (dc_ != nullptr && window_ != nullptr && kind == 1) pw::ReleaseDC(window_, dc_);
+  // Canvases over a memory or a given device context keep it.
+  if (kind != 1) return;
+  if (dc_ != nullptr && window_ != nullptr) pw::ReleaseDC(window_, dc_);
   dc_ = nullptr;
 }
 
-void CanvasView::Move(const Rect& r) { ToolkitWindow::Move(r); }
+void CanvasView::Move(const Rect& r) {
+  pw::RECT before{0, 0, 0, 0};
+  if (window_ != nullptr) pw::GetWindowRect(window_, &before);
+  ToolkitWindow::Move(r);
+  if (backing_ == nullptr || window_ == nullptr) return;
+  pw::RECT after;
+  pw::GetWindowRect(window_, &after);
+  if (after.right - after.left != before.right - before.left || after.bottom - after.top != before.bottom - before.top)
+    RebuildBacking();
+}
+
+void tk_RealizeCanvasPalette(CanvasView* view) {
+  pw::HPALETTE palette = tk_State().palette;
+  if (view == nullptr || palette == nullptr) return;
+  pw::HDC dc = tk_BeginDrawing(view);
+  if (dc == nullptr) return;
+  pw::SelectPalette(dc, palette, pw::TRUE);
+  pw::RealizePalette(dc);
+}
+
+void tk_CanvasPaletteChanged(CanvasView* view) {
+  if (view == nullptr || view->window() == nullptr) return;
+  pw::HWND h = view->window();
+  tk_RealizeCanvasPalette(view);
+  pw::RECT r;
+  pw::GetClientRect(h, &r);
+  Report(view, TK_RESIZE, 0, 0, r.right, r.bottom);
+  // The program may have removed the canvas on the first event.
+  if (CanvasOf(h) != view) return;
+  Report(view, TK_EXPOSE, r.right, r.bottom, 0, 0);
+}
 
 CanvasView* tk_CreateCanvas(FrameWindow* frame, int event_mask, int index, int height) {
   if (frame == nullptr || frame->window() == nullptr) return nullptr;
@@ -326,6 +434,12 @@ CanvasView* tk_CreateCanvas(FrameWindow* frame, int event_mask, int index, int h
   pw::SetPropW(window, u"Owner", frame->window());
   pw::SetPropW(frame->window(), u"CANV", window);
   tk_InsertPane(frame, canvas, index);
+  if (pw::HPALETTE palette = tk_State().palette) {
+    pw::HDC dc = pw::GetDC(window);
+    pw::SelectPalette(dc, palette, pw::TRUE);
+    pw::RealizePalette(dc);
+    pw::ReleaseDC(window, dc);
+  }
   pw::ShowWindow(window, pw::SW_SHOWNORMAL);
   // A pane made between others takes its place in the stack at once.
   tk_LayoutPanes(frame, client.right, client.bottom);

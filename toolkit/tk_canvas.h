@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "base/text/rect.h"
+#include "platform/gdi.h"
 #include "platform/pw_types.h"
 #include "toolkit/tk_window.h"
 
@@ -62,9 +63,15 @@ class CanvasView : public ToolkitWindow {
 
   FrameWindow* frame() const { return frame_; }
   GraphicsContext* context();  // its own, else the nearest parent canvas's
-  // The device context drawing uses; fetched on first use.
+  // The device context drawing uses; fetched on first use. Canvases over
+  // a memory device context (kind 2) keep theirs.
   pw::HDC FetchDC();
   void ReleaseDC();
+  // The backing canvas: what it draws is kept in a bitmap of this canvas's
+  // window size, made again (keeping the image in its top-left corner) on
+  // every change of size. Made on first use; the canvas owns it.
+  CanvasView* AttachBacking();
+  CanvasView* backing() const;
 
   int kind = 1;
   int mask = 0;
@@ -87,9 +94,18 @@ class CanvasView : public ToolkitWindow {
   pw::WPARAM wheel_parameter = 0;
 
  private:
+  void RebuildBacking();
+  // Draws from now on into dc, which holds bitmap (saved: what dc held
+  // before); both are deleted with the canvas.
+  void TakeMemoryDC(pw::HDC dc, pw::HBITMAP bitmap, void* saved_bitmap);
+  void DropMemoryDC();
+
   FrameWindow* frame_ = nullptr;
   std::unique_ptr<GraphicsContext> context_;
   pw::HDC dc_ = nullptr;
+  std::unique_ptr<CanvasView> backing_;
+  pw::HBITMAP bitmap_ = nullptr;
+  void* saved_bitmap_ = nullptr;
 };
 
 // height -1: what the frame's other panes leave (100 when nothing).
@@ -103,6 +119,18 @@ void tk_SetScrollPosition(ScrollBarRecord* bar, int position);
 void tk_SetScrollRange(ScrollBarRecord* bar, int total, int page);
 int tk_GetViewWidth(CanvasView* view);
 int tk_GetViewHeight(CanvasView* view);
+// The toolkit palette into the canvas's device context, as its background
+// palette, realised.
+void tk_RealizeCanvasPalette(CanvasView* view);
+// The system palette changed: realises the palette again and reports event
+// 13 (the client size) and event 12 as a paint does.
+void tk_CanvasPaletteChanged(CanvasView* view);
+// Notifications of controls on the canvas; true when handled (result set),
+// false for the default handling.
+bool tk_CanvasControlCommand(CanvasView* canvas, pw::WPARAM w, pw::LPARAM l, pw::LRESULT* result);
+// An owner-drawn control on the canvas draws itself, into the printing
+// device context while one is set; answers 1.
+pw::LRESULT tk_CanvasDrawItem(CanvasView* canvas, pw::LPARAM l);
 // The canvas window procedure (also for canvases made elsewhere).
 pw::LRESULT tk_CanvasProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l);
 // The hold timer and the cursor table, for a fresh start.

@@ -32,6 +32,13 @@ Combo* MakeCombo(ToolkitWindow* container, const WString& label, int characters,
   if (window == nullptr) return nullptr;
   pw::SendMessageW(window, pw::CB_SETEXTENDEDUI, 1, 0);
   auto* combo = new Combo(window, receiver, container, std::move(label_view));
+  // The closed box shows only its field, as tall as the other fields: the
+  // height the layout counted.
+  pw::RECT shown;
+  pw::GetWindowRect(window, &shown);
+  auto text_room = pw::SendMessageW(window, pw::CB_GETITEMHEIGHT, static_cast<pw::WPARAM>(-1), 0);
+  pw::SendMessageW(window, pw::CB_SETITEMHEIGHT, static_cast<pw::WPARAM>(-1),
+                   h - ((shown.bottom - shown.top) - text_room));
   combo->SetIdentifier(identifier);
   combo->dropdown_identifier = dropdown_identifier;
   combo->dropdown_receiver = dropdown_receiver;

@@ -70,6 +70,11 @@ int tk_PostEvent(EventReceiver* receiver, int kind, int detail, int value, int x
 namespace {
 
 void Dispatch(pw::MSG& m) {
+  // The end of the session with no main frame to ask: the program itself.
+  if (m.hwnd == nullptr && m.message == pw::WM_QUERYENDSESSION) {
+    tk_PostEvent(nullptr, TK_CLOSE, 0, 0, 0, 0, nullptr, nullptr, nullptr, 0);
+    return;
+  }
   if (tk_TranslateFrameKeys(&m)) return;
   pw::TranslateMessage(&m);
   pw::DispatchMessageW(&m);

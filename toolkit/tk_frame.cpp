@@ -6,10 +6,14 @@
 #include "platform/gdi.h"
 #include "platform/input.h"
 #include "platform/mdi.h"
+#include "platform/paint.h"
 #include "platform/menu.h"
 #include "platform/message.h"
 #include "platform/resources.h"
 #include "platform/window.h"
+#include "platform/window_icon.h"
+#include "toolkit/icon/icon_file.h"
+#include "toolkit/tk_canvas.h"
 #include "toolkit/tk_events.h"
 #include "toolkit/tk_fonts.h"
 #include "toolkit/tk_init.h"
@@ -80,6 +84,33 @@ void MenuChoice(FrameWindow* frame, int number) {
                  frame->window(), 0);
 }
 
+// Selects and realises the toolkit palette in the frame's window; false
+// when there is none or realising failed.
+bool RealizeFramePalette(pw::HWND h) {
+  pw::HPALETTE palette = tk_State().palette;
+  if (palette == nullptr) return false;
+  pw::HDC dc = pw::GetDC(h);
+  if (dc == nullptr) return false;
+  pw::SelectPalette(dc, palette, pw::FALSE);
+  pw::UINT realised = pw::RealizePalette(dc);
+  pw::ReleaseDC(h, dc);
+  return realised != static_cast<pw::UINT>(-1);
+}
+
+// Every canvas of the main frame realises the palette again and redraws.
+void PaletteChanged(FrameWindow* frame) {
+  RealizeFramePalette(frame->window());
+  // Events may remove panes: go by their windows, found again each time.
+  std::vector<pw::HWND> canvases;
+  for (ToolkitWindow* pane : frame->panes)
+    if (pane->AsCanvas() != nullptr && pane->window() != nullptr) canvases.push_back(pane->window());
+  for (pw::HWND h : canvases) {
+    ToolkitWindow* object = ToolkitWindow::FromWindow(h);
+    if (object != nullptr && object->AsCanvas() != nullptr)
+      tk_CanvasPaletteChanged(static_cast<CanvasView*>(object->AsCanvas()));
+  }
+}
+
 void SizeFrame(FrameWindow* frame, pw::WPARAM w, pw::LPARAM l) {
   if (w == pw::SIZE_MINIMIZED) frame->Minimise();
   else frame->Resize(pw::LOWORD(static_cast<std::uintptr_t>(l)), pw::HIWORD(static_cast<std::uintptr_t>(l)));
@@ -129,6 +160,11 @@ pw::LRESULT FrameProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
       return 0;
     case pw::WM_INITMENUPOPUP:
       tk_PopupOpening(reinterpret_cast<pw::HMENU>(w));
+      return 0;
+    case pw::WM_QUERYNEWPALETTE:
+      return RealizeFramePalette(h) ? 1 : 0;
+    case pw::WM_PALETTECHANGED:
+      if (h == s.main_window) PaletteChanged(frame);
       return 0;
     case pw::WM_USER + 1:
       tk_PostEvent(frame->receiver(), TK_USER_MESSAGE, 0, 0, pw::LOWORD(static_cast<std::uintptr_t>(l)),
@@ -196,8 +232,18 @@ pw::LRESULT MdiFrameProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
         pw::SendMessageW(s.mdi_client, pw::WM_MDIICONARRANGE, 0, 0);
         return 0;
       }
+      // A script's entry is answered by the active child like any of its
+      // commands, or by the frame itself while there is no child; it is
+      // never a child's entry of the window menu.
+      bool registered = tk_FindMenuCommand(command) != nullptr;
       auto active = reinterpret_cast<pw::HWND>(pw::SendMessageW(s.mdi_client, pw::WM_MDIGETACTIVE, 0, 0));
-      if (active != nullptr) pw::SendMessageW(active, pw::WM_COMMAND, w, l);
+      if (active != nullptr) {
+        pw::SendMessageW(active, pw::WM_COMMAND, w, l);
+      } else {
+        MenuChoice(frame, command);
+        return 0;
+      }
+      if (registered) return 0;
       break;
     }
     case pw::WM_INITMENUPOPUP:
@@ -237,7 +283,8 @@ pw::LRESULT MdiChildProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
       SetMinimumTracking(l, 100);
       return 0;
     case pw::WM_COMMAND:
-      tk_PostEvent(frame->receiver(), TK_COMMAND, pw::LOWORD(w), 0, 0, 0, nullptr, nullptr, h, 0);
+      if (l != 0) tk_PostEvent(frame->receiver(), TK_COMMAND, pw::LOWORD(w), 0, 0, 0, nullptr, nullptr, h, 0);
+      else MenuChoice(frame, pw::LOWORD(w));
       return 0;
     case pw::WM_MDIACTIVATE:
       if (reinterpret_cast<pw::HWND>(l) == h) {
@@ -534,14 +581,50 @@ IconRecord* tk_LoadIcon(ToolkitWindow* owner, const WString& resource_name) {
   return record;
 }
 
+namespace {
+
+// The window manager shows the record's picture and label for the window
+// (only top-level windows have them; the layer refuses the rest).
+void ShowIconRecord(pw::HWND window, const IconRecord& record) {
+  if (window == nullptr) return;
+  WString name(record.label);
+  pw::SetWindowIcon(window, record.image);
+  pw::SetWindowIconName(window, name.CStr());
+}
+
+// The windows that show the record: its owner's and those of the frames
+// it was set on.
+void ShowIconRecordWhereSet(const IconRecord& record) {
+  ToolkitWindow* owner = record.owner;
+  auto* frame = dynamic_cast<FrameWindow*>(owner);
+  if (frame != nullptr && frame->icon() == &record) ShowIconRecord(frame->window(), record);
+}
+
+}  // namespace
+
 void tk_SetWindowIcon(ToolkitWindow* object, IconRecord* record) {
-  if (auto* frame = dynamic_cast<FrameWindow*>(object)) frame->SetIcon(record);
+  auto* frame = dynamic_cast<FrameWindow*>(object);
+  if (frame == nullptr) return;
+  frame->SetIcon(record);
+  if (record != nullptr) ShowIconRecord(frame->window(), *record);
+}
+
+int tk_SetIconImage(IconRecord* record, const IconImage& image) {
+  if (record == nullptr || image.pixels == nullptr) return -1;
+  auto size = static_cast<std::size_t>(image.width / 8) * static_cast<std::size_t>(image.height);
+  std::shared_ptr<const pw::WindowIcon> icon =
+      pw::WindowIconFromBits(image.width, image.height, image.pixels.get(), size);
+  if (icon == nullptr) return -1;
+  record->image = std::move(icon);
+  ShowIconRecordWhereSet(*record);
+  return 0;
 }
 
 void tk_SetIconLabel(IconRecord* record, const WString& text) {
   if (record == nullptr) return;
   record->label.Assign(text);
   if (record->label.Length() > kIconLabelLimit) record->label.Delete(kIconLabelLimit, record->label.Length());
+  ShowIconRecordWhereSet(*record);
   ToolkitWindow* owner = record->owner;
   if (owner != nullptr && owner->window() != nullptr && pw::IsIconic(owner->window())) {
     WString title(record->label);

@@ -19,6 +19,7 @@
 #include "base/text/rect.h"
 #include "base/text/wstring.h"
 #include "platform/pw_types.h"
+#include "platform/window_icon.h"
 #include "toolkit/tk_window.h"
 
 class MenuBar;
@@ -35,11 +36,15 @@ enum : int {
   TK_FRAME_OWNED = 0x100,
 };
 
-// The icon and label a frame shows when minimised.
+struct IconImage;
+
+// The icon and label a frame shows when minimised; a top-level frame also
+// shows them as its window icon and icon name.
 struct IconRecord {
   pw::HICON icon = nullptr;
   ToolkitWindow* owner = nullptr;
   WString label;  // at most 80 characters
+  std::shared_ptr<const pw::WindowIcon> image;  // null: no picture
 };
 
 class FooterBar : public ToolkitWindow {
@@ -109,6 +114,10 @@ void tk_SetFooterTexts(FrameWindow* frame, const WString& left, const WString& r
 // holds no image; its label is still shown when the owner is minimised.
 IconRecord* tk_LoadIcon(ToolkitWindow* owner, const WString& resource_name);
 void tk_SetWindowIcon(ToolkitWindow* object, IconRecord* record);
+// Gives the record the picture of an icon file (see tk_ReadIconFile); a
+// window showing the record shows it at once. -1 for an image without
+// pixels.
+int tk_SetIconImage(IconRecord* record, const IconImage& image);
 void tk_SetIconLabel(IconRecord* record, const WString& text);
 int tk_FreeIconRecord(IconRecord* record);
 void tk_CenterWindow(ToolkitWindow* object);
@@ -131,5 +140,11 @@ void tk_StopShowingBar(pw::HMENU bar);
 bool tk_TranslateFrameKeys(pw::MSG* msg);
 // Whether the program is the active one (1 at start).
 int tk_ApplicationActive();
+// The end of a session: SIGTERM and SIGHUP reach the program as event 16,
+// through the main frame's procedure when there is one, from the message
+// loop (the handlers only note them). tk_Initialize starts it; 0, or -1
+// when the signals cannot be taken. tk_StopEndSignals gives them back.
+int tk_WatchEndSignals();
+void tk_StopEndSignals();
 // The frames' process-wide state, for a fresh start.
 void tk_ForgetFrames();

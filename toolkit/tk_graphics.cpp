@@ -26,6 +26,7 @@ constexpr ModeEntry kModes[] = {
 
 struct GraphicsState {
   CanvasView* target = nullptr;
+  pw::HDC printing_dc = nullptr;
   std::array<pw::POINT, kTkPolygonPoints> points{};
   int scroll_calls = 0;
 };
@@ -290,4 +291,7 @@ void tk_ScrollArea(CanvasView* view, int x, int y, int width, int height, int dx
 }
 
 int tk_ScrollAreaCount() { return Graphics().scroll_calls; }
+void tk_SetPrintingDC(pw::HDC dc) { Graphics().printing_dc = dc; }
+pw::HDC tk_PrintingDC() { return Graphics().printing_dc; }
+
 void tk_ForgetGraphics() { Graphics() = GraphicsState{}; }

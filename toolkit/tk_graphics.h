@@ -76,4 +76,8 @@ void tk_FlushDrawing();
 void tk_ForgetDrawingTarget(CanvasView* view);
 // How many times tk_ScrollArea ran, for tests of incremental drawing.
 int tk_ScrollAreaCount();
+// While the printing code sets one, owner-drawn buttons on canvases draw
+// into this device context instead of their own (null: none).
+void tk_SetPrintingDC(pw::HDC dc);
+pw::HDC tk_PrintingDC();
 void tk_ForgetGraphics();

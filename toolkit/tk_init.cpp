@@ -11,6 +11,7 @@
 #include "platform/window.h"
 #include "toolkit/tk_colours.h"
 #include "toolkit/tk_debug.h"
+#include "toolkit/tk_frame.h"
 #include "toolkit/tk_state.h"
 #include "toolkit/tk_text.h"
 #include "toolkit/tk_window.h"
@@ -95,6 +96,8 @@ int tk_Initialize(pw::HINSTANCE instance, pw::HINSTANCE previous, const char*, i
   // The window layer tells the toolkit of every window that dies, so that
   // no object keeps a dead handle or its properties.
   pw::SetPropertyRemovalHook(tk_DetachDyingWindow);
+  // No session-end message comes on this system: the signals stand for it.
+  tk_WatchEndSignals();
   return 1;
 }
 

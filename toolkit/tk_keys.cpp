@@ -43,6 +43,24 @@ struct FocusChain {
   int index = -1;
 };
 
+// The one stop of a radio group for Tab: the focused button when the focus
+// is in the group, else the checked button, else the first.
+void CollectGroup(FocusChain& chain, pw::HWND focused, pw::HWND group) {
+  pw::HWND stop = nullptr;
+  for (pw::HWND c = tk_FirstChild(group); c != nullptr; c = tk_NextChild(c)) {
+    if (c == focused) {
+      chain.index = static_cast<int>(chain.windows.size());
+      chain.windows.push_back(c);
+      return;
+    }
+    if (pw::SendMessageW(c, pw::BM_GETCHECK, 0, 0) == static_cast<pw::LRESULT>(pw::BST_CHECKED) && stop == nullptr)
+      stop = c;
+  }
+  if (stop == nullptr) stop = tk_FirstChild(group);
+  ToolkitWindow* object = stop != nullptr ? ToolkitWindow::FromWindow(stop) : nullptr;
+  if (object != nullptr && pw::IsWindowVisible(stop) && object->AcceptsKey(9)) chain.windows.push_back(stop);
+}
+
 void Collect(FocusChain& chain, pw::HWND focused, pw::HWND start, int key) {
   pw::HWND focused_parent = pw::GetParent(focused);
   for (pw::HWND h = start; h != nullptr; h = tk_NextChild(h)) {
@@ -50,6 +68,10 @@ void Collect(FocusChain& chain, pw::HWND focused, pw::HWND start, int key) {
     if (h == focused) {
       chain.index = static_cast<int>(chain.windows.size());
       chain.windows.push_back(h);
+    } else if (key == 9 && object != nullptr && object->AsGroup() != nullptr) {
+      // Tab leaves a radio group and comes back to it at one button; the
+      // arrows move among its buttons.
+      CollectGroup(chain, focused, h);
     } else if (key == 9 && pw::GetWindow(h, pw::GW_CHILD) != nullptr) {
       if (object != nullptr && object->AsTabControl() != nullptr) chain.windows.push_back(h);
       Collect(chain, focused, tk_FirstChild(h), key);
@@ -133,6 +155,12 @@ pw::LRESULT PassOn(ToolkitWindow* object, pw::HWND h, pw::UINT m, pw::WPARAM w, 
 }
 
 }  // namespace
+
+std::vector<pw::HWND> tk_FocusChain(pw::HWND start, int key) {
+  FocusChain chain;
+  Collect(chain, nullptr, start, key);
+  return chain.windows;
+}
 
 pw::LRESULT tk_ControlKeyProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
   ToolkitWindow* object = ToolkitWindow::FromWindow(h);

@@ -143,7 +143,7 @@ ListRow* tk_ListRowOf(pw::UINT_PTR item_data) {
                                                                       : reinterpret_cast<ListRow*>(item_data);
 }
 
-pw::LRESULT tk_DrawListRow(const pw::DRAWITEMSTRUCT& item) {
+pw::LRESULT tk_DrawListRow(const pw::DRAWITEMSTRUCT& item, bool move_check) {
   if (item.itemAction != pw::ODA_DRAWENTIRE && item.itemAction != pw::ODA_SELECT) return 1;
   ListRow* row = tk_ListRowOf(item.itemData);
   if (row == nullptr) return 1;
@@ -163,7 +163,7 @@ pw::LRESULT tk_DrawListRow(const pw::DRAWITEMSTRUCT& item) {
   pw::SetBkMode(item.hDC, pw::TRANSPARENT);
   pw::TextOutW(item.hDC, shift == 0 ? 0 : 18, item.rcItem.top + 1, text.c_str(), static_cast<int>(text.size()));
   if (item.itemState & pw::ODS_SELECTED) pw::InvertRect(item.hDC, &r);
-  if (row->check_window != nullptr) {
+  if (move_check && row->check_window != nullptr) {
     pw::RECT br;
     pw::GetWindowRect(row->check_window, &br);
     pw::POINT p{br.left, br.top};

@@ -54,5 +54,6 @@ void tk_ListSelect(ListBoxControl* list, int row);
 constexpr int kListRowHeight = 16;
 // A row record of the list's item data, null when the row has none.
 ListRow* tk_ListRowOf(pw::UINT_PTR item_data);
-// Draws one row of a list box for the panel (WM_DRAWITEM). Answers 1.
-pw::LRESULT tk_DrawListRow(const pw::DRAWITEMSTRUCT& item);
+// Draws one row of a list box for the panel (WM_DRAWITEM), moving a check
+// row's box to the row unless told not to (tab pages). Answers 1.
+pw::LRESULT tk_DrawListRow(const pw::DRAWITEMSTRUCT& item, bool move_check = true);

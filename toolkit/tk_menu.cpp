@@ -19,9 +19,14 @@ constexpr std::size_t kMnemonicLetters = 32;
 // The pop-up is centred on the point it is opened at.
 constexpr pw::UINT kTrackCentred = 0x0004;
 
+// Numbers start above the frames' own commands (2, 4, 5 and 6 of menus 1
+// and 3) and the MDI window menu's child entries (8 on), so that choosing a
+// script's entry never also cascades the children or activates one.
+constexpr int kFirstCommandNumber = 0x1000;
+
 struct MenuRegistry {
   std::vector<ToolkitWindow*> commands;  // every object that got a number
-  int counter = 0;
+  int counter = kFirstCommandNumber - 1;
   PopupMenu* popups = nullptr;  // newest first
 };
 

@@ -16,6 +16,7 @@
 #include "toolkit/tk_frame.h"
 #include "toolkit/tk_lists.h"
 #include "toolkit/tk_state.h"
+#include "toolkit/tk_tabs.h"
 #include "toolkit/tk_text.h"
 #include "toolkit/tk_toolbar.h"
 
@@ -58,14 +59,17 @@ pw::HWND FirstTabStop(pw::HWND parent) {
   return nullptr;
 }
 
-// One control notification to a panel (steps in the order they are tried).
-pw::LRESULT PanelCommand(PanelWindow* panel, pw::WPARAM w, pw::LPARAM l) {
+}  // namespace
+
+// One control notification to a panel or a tab page (steps in the order
+// they are tried).
+pw::LRESULT tk_PanelCommand(PanelWindow* panel, pw::WPARAM w, pw::LPARAM l, bool page) {
   pw::HWND control = reinterpret_cast<pw::HWND>(l);
   int id = pw::LOWORD(w);
   int code = pw::HIWORD(w);
   ToolkitWindow* object = ToolkitWindow::FromWindow(control);
   pw::HWND h = panel->window();
-  if (object != nullptr && object->AsEditField() != nullptr) {
+  if (!page && object != nullptr && object->AsEditField() != nullptr) {
     if (code == pw::EN_CHANGE) {
       pw::RECT r;
       tk_GetRectInParent(panel, r);
@@ -84,7 +88,7 @@ pw::LRESULT PanelCommand(PanelWindow* panel, pw::WPARAM w, pw::LPARAM l) {
       ListRow* record =
           row >= 0 ? tk_ListRowOf(static_cast<pw::UINT_PTR>(pw::SendMessageW(control, pw::LB_GETITEMDATA, row, 0)))
                    : nullptr;
-      if (record != nullptr && record->check_window != nullptr) {
+      if (!page && record != nullptr && record->check_window != nullptr) {
         pw::HWND box = record->check_window;
         if (!pw::IsWindowEnabled(box)) return 0;
         bool checked = pw::SendMessageW(box, pw::BM_GETCHECK, 0, 0) == static_cast<pw::LRESULT>(pw::BST_CHECKED);
@@ -101,14 +105,15 @@ pw::LRESULT PanelCommand(PanelWindow* panel, pw::WPARAM w, pw::LPARAM l) {
     pw::HWND opened = static_cast<pw::HWND>(pw::GetPropW(control, u"Panel"));
     ToolkitWindow* opened_object = ToolkitWindow::FromWindow(opened);
     if (opened_object != nullptr) {
-      tk_CenterWindow(opened_object);
+      if (!page) tk_CenterWindow(opened_object);
       pw::ShowWindow(opened, pw::SW_SHOWNORMAL);
       RaiseFor(opened_object, opened_object->identifier(), opened);
       return 0;
     }
   }
   ToolkitView* view = object != nullptr ? dynamic_cast<ToolkitView*>(object) : nullptr;
-  if (view != nullptr && view->ClosesPanel() && pw::GetPropW(h, u"FramePanel") == nullptr) {
+  // A page is no window to close: DefWindowProc would destroy it.
+  if (!page && view != nullptr && view->ClosesPanel() && pw::GetPropW(h, u"FramePanel") == nullptr) {
     pw::SendMessageW(h, pw::WM_CLOSE, 0, 0);
     // Closing may have ended a modal loop but leaves the object alive.
   }
@@ -141,8 +146,6 @@ pw::LRESULT PanelCommand(PanelWindow* panel, pw::WPARAM w, pw::LPARAM l) {
   }
   return 0;
 }
-
-}  // namespace
 
 void PanelLayout::Arrange() {
   if (!dirty) return;
@@ -296,14 +299,14 @@ int tk_PressDefaultButton(PanelWindow* panel) {
 }
 
 PanelWindow* tk_PanelOf(ToolkitWindow* control) {
-  auto* view = dynamic_cast<ToolkitView*>(control);
-  if (view == nullptr) return nullptr;
-  ToolkitWindow* container = view->parent();
+  auto container_of = [](ToolkitWindow* object) {
+    auto* view = dynamic_cast<ToolkitView*>(object);
+    return view != nullptr ? view->parent() : tk_TabContainerOf(object);
+  };
+  ToolkitWindow* container = container_of(control);
   // A group or a tab page hands keys to the panel that holds it.
-  while (container != nullptr && container->AsPanel() == nullptr) {
-    auto* inner = dynamic_cast<ToolkitView*>(container);
-    container = inner != nullptr ? inner->parent() : nullptr;
-  }
+  while (container != nullptr && (container->AsPanel() == nullptr || container->AsTabPage() != nullptr))
+    container = container_of(container);
   return container != nullptr ? static_cast<PanelWindow*>(container->AsPanel()) : nullptr;
 }
 
@@ -361,6 +364,9 @@ pw::LRESULT tk_PanelProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
       if (item != nullptr && tk_DrawBitmapButton(*item)) return 1;
       break;
     }
+    case pw::WM_NOTIFY:
+      tk_TabNotify(l);
+      break;
     case pw::WM_MEASUREITEM: {
       auto* record = reinterpret_cast<pw::MEASUREITEMSTRUCT*>(l);
       if (record != nullptr) record->itemHeight = kListRowHeight;
@@ -371,7 +377,7 @@ pw::LRESULT tk_PanelProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
       if (w == pw::VK_ESCAPE && pw::IsWindow(h)) object->Show(0);
       break;
     case pw::WM_COMMAND:
-      if (panel != nullptr) return PanelCommand(panel, w, l);
+      if (panel != nullptr) return tk_PanelCommand(panel, w, l, false);
       return 0;
     default:
       break;

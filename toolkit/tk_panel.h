@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "base/text/wstring.h"
 #include "platform/pw_types.h"
@@ -66,6 +67,10 @@ void tk_RestoreFocus(PanelWindow* panel);
 
 // The window procedure of panels and toolbars.
 pw::LRESULT tk_PanelProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l);
+// A control's WM_COMMAND to a panel, or (page set) to a tab page: a page
+// does not report edits, toggles no check rows, leaves a panel button's
+// panel where it is and closes nothing.
+pw::LRESULT tk_PanelCommand(PanelWindow* panel, pw::WPARAM w, pw::LPARAM l, bool page);
 // The panel a control belongs to for keys: its own container, or for a
 // control on a tab page the panel that holds the tab control. Null when
 // there is none.
@@ -80,3 +85,7 @@ pw::HWND tk_FirstChild(pw::HWND parent);
 pw::HWND tk_NextChild(pw::HWND child);
 // The first-made sibling of a child (itself when it is the first).
 pw::HWND tk_FirstSibling(pw::HWND child);
+// The windows Tab (key 9) or an arrow visits from `start` and the siblings
+// made after it, as the keyboard procedure collects them when no control
+// of theirs has the focus (tk_keys.cpp).
+std::vector<pw::HWND> tk_FocusChain(pw::HWND start, int key);

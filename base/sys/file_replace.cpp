@@ -55,11 +55,17 @@ int FileReplacement::Open(std::string_view target) {
   return 0;
 }
 
-int FileReplacement::Commit() {
+int FileReplacement::Commit(UniqueFd* kept) {
   if (!file_) return -1;
   std::FILE* stream = file_.get();
   bool written = std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
   int error = errno;
+  UniqueFd duplicate;
+  if (written && kept) {
+    duplicate.reset(sys_DupFd(::fileno(stream)));
+    written = static_cast<bool>(duplicate);
+    error = errno;
+  }
   struct stat old_target;
   bool replacing = sys_Stat(target_, old_target) == 0;
   if (written && private_) {
@@ -96,5 +102,6 @@ int FileReplacement::Commit() {
   }
   temp_.clear();
   lift_.reset();
+  if (kept) *kept = std::move(duplicate);
   return 0;
 }

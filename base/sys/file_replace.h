@@ -21,6 +21,7 @@
 
 #include "base/sys/dir_lift.h"
 #include "base/sys/file_io.h"
+#include "base/sys/sys_fd.h"
 
 class FileReplacement {
  public:
@@ -39,7 +40,9 @@ class FileReplacement {
   // The mode a new target gets instead of that of a new file.
   void SetNewFileMode(unsigned mode) { new_mode_ = mode; }
   // 0, or -1 (reported; the target is unchanged and the temporary removed).
-  int Commit();
+  // With `kept`, a descriptor of the new file open after the rename: the
+  // caller knows the very file it wrote, whatever is renamed there later.
+  int Commit(UniqueFd* kept = nullptr);
 
  private:
   void Discard();

@@ -1,5 +1,7 @@
 #include "base/sys/sys_fd.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 
 ssize_t sys_ReadFull(int fd, void* buffer, size_t size) {
@@ -30,3 +32,7 @@ int sys_WriteFull(int fd, const void* buffer, size_t size) {
   }
   return 0;
 }
+
+int sys_FileStatus(int fd, struct stat& status) { return ::fstat(fd, &status); }
+
+int sys_DupFd(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }

@@ -1,6 +1,7 @@
 // An owned file descriptor and the read/write loops over it.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -36,3 +37,8 @@ class UniqueFd {
 ssize_t sys_ReadFull(int fd, void* buffer, size_t size);
 // Writes every byte; retries on EINTR and short writes. 0, or -1 with errno.
 int sys_WriteFull(int fd, const void* buffer, size_t size);
+
+// fstat(2) of an open descriptor; 0, or -1 with errno set.
+int sys_FileStatus(int fd, struct stat& status);
+// A close-on-exec duplicate of the descriptor, -1 with errno on failure.
+int sys_DupFd(int fd);

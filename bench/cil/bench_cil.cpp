@@ -17,6 +17,7 @@
 #include "base/sys/sys_env.h"
 #include "base/text/message.h"
 #include "engine/cil_model.h"
+#include "engine/cil_model_cache.h"
 #include "engine/product_checks.h"
 
 extern char** environ;
@@ -60,11 +61,15 @@ Store& TheStore() {
   return store;
 }
 
-void BM_LoadChangeSave(benchmark::State& state) {
+// With `kept` set, each round finds the model the round before left in the
+// process's cache (as the commands of one session do); without, each round
+// reads the file as a new process would.
+void LoadChangeSave(benchmark::State& state, bool kept) {
   TheStore();  // built once, outside the timing
   LevelMaskScope quiet(MSG_ERROR | MSG_FATAL);
   int round = 0;
   for (auto _ : state) {
+    if (!kept) cilcache_Reset();
     CilModel model;
     if (model.Open("big") != 0 || model.FindVersion("r1") != 0 ||
         model.FindEntry("chapter050000.txt", "", true) != 0 ||
@@ -75,7 +80,10 @@ void BM_LoadChangeSave(benchmark::State& state) {
   }
   state.counters["entries"] = kEntries;
 }
+void BM_LoadChangeSave(benchmark::State& state) { LoadChangeSave(state, false); }
+void BM_LoadChangeSaveKept(benchmark::State& state) { LoadChangeSave(state, true); }
 BENCHMARK(BM_LoadChangeSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadChangeSaveKept)->Unit(benchmark::kMillisecond);
 
 // Starts a program on argv and waits for it; false when it could not start
 // or did not succeed.

@@ -26,7 +26,7 @@ class BenchStr : public BuiltinFunction {
   }
   int RunUnboxed(ScriptApplication&, std::span<const ScalarValue> args, ScalarValue& result) override {
     if (args.size() != 1 || args[0].kind != ScalarValue::Kind::kInt) return -1;
-    result = ScalarValue::String(std::to_string(args[0].integer));
+    result.SetDecimalText(args[0].integer);
     return 2;
   }
 };

@@ -232,6 +232,36 @@ LRESULT DestroyingParent(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   return DefWindowProcW(hwnd, msg, w, l);
 }
 
+TEST_F(ControlsTest, RadioButtonsAreRoundWithADotAndCheckBoxesSquare) {
+  HWND radio = Control(u"button", BS_RADIOBUTTON, 1, 10, 10, 80, 21, u"radio");
+  HWND check = Control(u"button", BS_AUTOCHECKBOX, 2, 10, 40, 80, 21, u"check");
+  UpdateWindow(parent_);
+  // The 13-pixel mark sits on the left, centred in the height.
+  const int top = (21 - 13) / 2;
+  auto at = [](HWND h, int x, int y) {
+    HDC dc = GetDC(h);
+    COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(h, dc);
+    return c;
+  };
+  const COLORREF face = GetSysColor(COLOR_BTNFACE), ink = GetSysColor(COLOR_WINDOWTEXT);
+  const COLORREF paper = GetSysColor(COLOR_WINDOW), edge = GetSysColor(COLOR_BTNSHADOW);
+  for (BOOL checked : {FALSE, TRUE}) {
+    SendMessageW(radio, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageW(check, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    UpdateWindow(parent_);
+    SCOPED_TRACE(checked ? "checked" : "unchecked");
+    for (auto [x, y] : {std::pair{0, top}, std::pair{12, top}, std::pair{0, top + 12}, std::pair{12, top + 12}}) {
+      EXPECT_EQ(at(radio, x, y), face) << "a round button leaves the corners " << x << "," << y;
+      EXPECT_NE(at(check, x, y), face) << "a box has corners " << x << "," << y;
+    }
+    for (auto [x, y] : {std::pair{0, top + 6}, std::pair{6, top}, std::pair{12, top + 6}, std::pair{6, top + 12}})
+      EXPECT_EQ(at(radio, x, y), edge) << "the ring touches the box's sides at " << x << "," << y;
+    EXPECT_EQ(at(radio, 6, top + 6), checked ? ink : paper);
+    EXPECT_EQ(at(radio, 2, top + 6), paper) << "the dot stays inside the ring";
+  }
+}
+
 TEST_F(ControlsTest, ListDestroyedByItsOwnNotificationHearsNothingMore) {
   RegisterProc(u"destroyer", DestroyingParent);
   HWND panel = CreateWindowExW(0, u"destroyer", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr, nullptr,
@@ -312,6 +342,58 @@ TEST_F(ComboTest, MouseChoiceAndClickOutside) {
   Pump();
   EXPECT_EQ(Heard(), (std::vector<std::string>{"dropdown", "selendcancel", "closeup"}));
   EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
+}
+
+TEST_F(ComboTest, TheClosedBoxIsItsFieldAndTheHeightGivenBoundsTheList) {
+  // Made as field plus list, with the list's scroll bar, as callers do.
+  HWND combo = Control(u"ComboBox", CBS_DROPDOWN | WS_VSCROLL, 5, 10, 10, 120, 160);
+  for (int i = 0; i < 20; ++i) {
+    std::u16string row = u"row" + std::u16string(1, static_cast<char16_t>(u'a' + i));
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+  }
+  auto height = [&] {
+    RECT r;
+    GetWindowRect(combo, &r);
+    return static_cast<int>(r.bottom - r.top);
+  };
+  int field = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+  ASSERT_GT(field, 0);
+  EXPECT_EQ(height(), field + 4) << "the field's text room and its edge";
+  EXPECT_EQ(GetWindowLongW(combo, GWL_STYLE) & WS_VSCROLL, 0) << "the scroll bar belongs to the list";
+  RECT client;
+  GetClientRect(combo, &client);
+  EXPECT_EQ(client.right, 120);
+  RECT edit;
+  GetWindowRect(GetDlgItem(combo, kComboEditId), &edit);
+  EXPECT_EQ(edit.bottom - edit.top, field) << "the edit fills the field";
+  EXPECT_EQ(ChildWindowFromPoint(parent_, POINT{50, 10 + field + 10}), parent_) << "nothing of it below the field";
+
+  // Dropped, the list lies below and shows what the given height has room for.
+  int row = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+  ASSERT_GT(row, 0);
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  HWND list = FindTopList();
+  ASSERT_NE(list, nullptr);
+  RECT wr, lr;
+  GetWindowRect(combo, &wr);
+  GetWindowRect(list, &lr);
+  EXPECT_EQ(lr.top, wr.bottom);
+  EXPECT_EQ(lr.bottom - lr.top, (160 - height() - 2) / row * row + 2);
+  SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+
+  // Sizing it again keeps the field; a chosen field height sizes the box.
+  MoveWindow(combo, 10, 10, 150, 60, TRUE);
+  EXPECT_EQ(height(), field + 4);
+  GetClientRect(combo, &client);
+  EXPECT_EQ(client.right, 150);
+  SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), 30);
+  EXPECT_EQ(height(), 34);
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  list = FindTopList();
+  ASSERT_NE(list, nullptr);
+  GetWindowRect(list, &lr);
+  EXPECT_EQ(lr.bottom - lr.top, (60 - 34 - 2) / row * row + 2);
+  SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
 }
 
 TEST_F(ComboTest, KeysWithTheExtendedUi) {

@@ -3,6 +3,8 @@
 // never end.
 #include <chrono>
 
+#include "base/sys/sys_wait.h"
+#include "platform/watch.h"
 #include "platform_fixture.h"
 
 namespace pw::testing {
@@ -188,6 +190,35 @@ TEST_F(LoopTest, RegisteredMessagesAndFilters) {
   EXPECT_EQ(GetMessageW(&m, a, 0, 0), -1);
   EXPECT_EQ(failures_.size(), 1u);
   failures_.clear();  // expected here
+}
+
+
+TEST_F(LoopTest, AReadableWatchedDescriptorRunsItsCallbackInTheWait) {
+  UniqueFd read_end, write_end;
+  ASSERT_EQ(sys_MakeWakePipe(read_end, write_end), 0);
+  HWND h = Top(0, 0, 100, 100);
+  int runs = 0;
+  WatchDescriptor(read_end.get(), [&] {
+    sys_DrainWake(read_end.get());
+    ++runs;
+    PostMessageW(h, WM_USER + 5, 0, 0);
+  });
+  EXPECT_EQ(WatchedDescriptors(), std::vector<int>{read_end.get()});
+  sys_Wake(write_end.get());
+  EXPECT_EQ(runs, 0) << "nothing runs before a wait";
+  MSG m;
+  do {  // the window's first paint comes before any wait
+    ASSERT_GT(GetMessageW(&m, nullptr, 0, 0), 0);
+    DispatchMessageW(&m);
+  } while (m.message == WM_PAINT);
+  EXPECT_EQ(m.message, WM_USER + 5u);
+  EXPECT_EQ(runs, 1);
+  UnwatchDescriptor(read_end.get());
+  EXPECT_TRUE(WatchedDescriptors().empty());
+  sys_Wake(write_end.get());
+  PostQuitMessage(0);
+  EXPECT_EQ(RunLoop(), 0);
+  EXPECT_EQ(runs, 1) << "an unwatched descriptor is left alone";
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "base/sys/sys_wait.h"
 #include "platform/input.h"
 #include "platform/message.h"
+#include "platform/watch.h"
+#include "platform/window_icon.h"
 #include "platform/region.h"
 #include "platform/window.h"
 #include "platform/x11/x11_display.h"
@@ -24,7 +26,17 @@ namespace pw::x11 {
 
 namespace {
 
-enum AtomIndex { kProtocols, kDeleteWindow, kNetWmName, kUtf8String, kSupportingCheck, kNetActive };
+enum AtomIndex {
+  kProtocols,
+  kDeleteWindow,
+  kNetWmName,
+  kUtf8String,
+  kSupportingCheck,
+  kNetActive,
+  kNetWmIcon,
+  kNetWmIconName,
+  kAtomCount
+};
 
 // Xlib's default error handler ends the process; a request about a window
 // that just went away is not worth that.
@@ -146,11 +158,12 @@ std::unique_ptr<X11Backend> X11Backend::Open(std::string* error) {
   b->visual_ = DefaultVisual(dpy, screen);
   b->depth_ = DefaultDepth(dpy, screen);
   b->gc_ = DefaultGC(dpy, screen);
-  const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING", "_NET_SUPPORTING_WM_CHECK",
-                         "_NET_ACTIVE_WINDOW"};
-  Atom atoms[6];
-  XInternAtoms(dpy, const_cast<char**>(names), 6, False, atoms);
-  std::copy(atoms, atoms + 6, b->atoms_);
+  const char* names[kAtomCount] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME",
+                                   "UTF8_STRING",  "_NET_SUPPORTING_WM_CHECK", "_NET_ACTIVE_WINDOW",
+                                   "_NET_WM_ICON", "_NET_WM_ICON_NAME"};
+  Atom atoms[kAtomCount];
+  XInternAtoms(dpy, const_cast<char**>(names), kAtomCount, False, atoms);
+  std::copy(atoms, atoms + kAtomCount, b->atoms_);
   // A window manager announces itself on the root window.
   Atom type;
   int format;
@@ -215,6 +228,37 @@ void X11Backend::NameWindow(HWND top, Top& t) {
   if (unsigned long o = XWindowOf(owner)) XSetTransientForHint(dpy_, t.xid, o);
 }
 
+void X11Backend::ShowIcon(HWND top, const Top& t) {
+  std::u16string name = GetWindowIconName(top);
+  std::string utf8 = Utf8Of(name);
+  XChangeProperty(dpy_, t.xid, atoms_[kNetWmIconName], atoms_[kUtf8String], 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+  // WM_ICON_NAME is Latin-1: characters beyond it become '?'.
+  std::string latin1;
+  for (char16_t c : name) latin1.push_back(c < 0x100 ? static_cast<char>(c) : '?');
+  XSetIconName(dpy_, t.xid, latin1.c_str());
+  std::shared_ptr<const WindowIcon> icon = GetWindowIcon(top);
+  if (icon == nullptr) {
+    XDeleteProperty(dpy_, t.xid, atoms_[kNetWmIcon]);
+    return;
+  }
+  // Format 32 properties travel as longs: width, height, then the pixels.
+  std::vector<long> data;
+  data.reserve(icon->argb.size() + 2);
+  data.push_back(icon->width);
+  data.push_back(icon->height);
+  for (std::uint32_t pixel : icon->argb) data.push_back(static_cast<long>(pixel));
+  XChangeProperty(dpy_, t.xid, atoms_[kNetWmIcon], XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+}
+
+void X11Backend::IconChanged(HWND top) {
+  auto it = tops_.find(top);
+  if (lost_ || it == tops_.end()) return;  // a window made later shows it when it is made
+  ShowIcon(top, it->second);
+  XFlush(dpy_);
+}
+
 void X11Backend::PlaceSurface(HWND top, const RECT& screen, bool shown) {
   if (lost_) return;
   int w = std::max<int>(1, screen.right - screen.left);
@@ -244,6 +288,7 @@ void X11Backend::PlaceSurface(HWND top, const RECT& screen, bool shown) {
                        t.xid, nullptr);
     }
     t.placed = screen;
+    ShowIcon(top, t);
     it = tops_.emplace(top, t).first;
   }
   Top& t = it->second;
@@ -452,7 +497,11 @@ WaitResult X11Backend::WaitUntil(std::int64_t until, const std::string&) {
     std::int64_t now = clock_.NowMs();
     if (until != kForever && now >= until) return WaitResult::kTimeout;
     std::vector<bool> ready;
-    int r = sys_WaitReadable({ConnectionNumber(dpy_), wakeRead_.get()}, until == kForever ? -1 : until - now, ready);
+    // The layer's watched descriptors follow the connection and the wake pipe.
+    std::vector<int> fds{ConnectionNumber(dpy_), wakeRead_.get()};
+    std::vector<int> watched = WatchedDescriptors();
+    fds.insert(fds.end(), watched.begin(), watched.end());
+    int r = sys_WaitReadable(fds, until == kForever ? -1 : until - now, ready);
     if (r < 0) {
       lost_ = true;
       return WaitResult::kFailed;
@@ -464,6 +513,7 @@ WaitResult X11Backend::WaitUntil(std::int64_t until, const std::string&) {
       sys_DrainWake(wakeRead_.get());
       return WaitResult::kInput;
     }
+    if (std::find(ready.begin() + 2, ready.end(), true) != ready.end()) return WaitResult::kInput;
   }
 }
 

@@ -50,6 +50,7 @@ class X11Backend final : public Backend {
   void DropSurface(HWND top) override;
   void Present(HWND top, const Surface& surface, const RECT& changed) override;
   void SetCursor(int cursorId) override;
+  void IconChanged(HWND top) override;
   WaitResult WaitUntil(std::int64_t until, const std::string& waitingFor) override;
 
   // The X window of a top-level window, 0 when it has none.
@@ -74,6 +75,7 @@ class X11Backend final : public Backend {
   bool Handle(void* event);  // true when it fed input
   void PutImage(const Top& t, const RECT& r);
   void NameWindow(HWND top, Top& t);
+  void ShowIcon(HWND top, const Top& t);
   void SyncFocus();
   void CheckFocusLeft();
   HWND Owner(unsigned long xid) const;
@@ -94,7 +96,7 @@ class X11Backend final : public Backend {
   unsigned long cursor_ = 0;
   UniqueFd wakeRead_;
   UniqueFd wakeWrite_;
-  unsigned long atoms_[6] = {};
+  unsigned long atoms_[8] = {};
 };
 
 }  // namespace pw::x11

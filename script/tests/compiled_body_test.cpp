@@ -48,6 +48,7 @@ struct Case {
   const char* name;
   std::string script;
   const char* function;  // called without arguments
+  bool stack_dump = false;  // a failing call dumps the call stack (reports)
 };
 
 // What a run showed.
@@ -79,6 +80,7 @@ class CompiledBodies : public ScriptFixture {
     reports_.texts.clear();
     EXPECT_TRUE(Load(c.script)) << c.name << ": " << errors_;
     if (program_ == nullptr) return run;
+    if (c.stack_dump) app().EnableStackDump();
     run.status = Call(c.function);
     if (run.status == 2) vstack_PopString(app().GetValueStack(), run.result);
     run.output = Output();
@@ -379,6 +381,197 @@ String Main()
 )", "Main"},
   };
   for (const Case& c : cases) ExpectSame(c);
+}
+
+// Int functions and loops run on registers: calls straight into the
+// callee's registers, locals loaded and written back around a loop.
+TEST_F(CompiledBodies, RegisterCodeGivesTheTreeWalksResults) {
+  const Case cases[] = {
+      {"depth limit in nested register calls, stack dumped", R"(
+int Step(int n)
+{
+  if (n <= 0) return 0;
+  return Step(n - 1) + 1;
+}
+int Middle(int n)
+{
+  return Step(n) + Step(n + 1);
+}
+int Top(int n)
+{
+  return Middle(n) * 2;
+}
+int Down(int n)
+{
+  return Down(n + 1) + 1;
+}
+String Main()
+{
+  String r;
+  int x;
+  // Callees first: a caller gets its register form only when they have theirs.
+  r = Str(Step(1)) + Str(Middle(1)) + Str(Top(1)) + Str(Top(900));
+  try r = r + Str(Top(5000)); catch r = r + " deep";
+  x = 7;
+  try x = x + Down(0); catch x = x + 1;
+  return r + " " + Str(x) + " " + Str(Top(3));
+}
+)", "Main", true},
+      {"a failing built-in inside a compiled loop", R"(
+String Main()
+{
+  int i;
+  int unset;
+  int s;
+  String r;
+  i = 0;
+  s = 0;
+  r = "";
+  try {
+    loop {
+      if (i >= 5) break;
+      s = s + i;
+      if (i == 3) r = r + Str(unset);
+      r = r + Str(i);
+      i = i + 1;
+    }
+  } catch r = r + " caught at " + Str(i) + " sum " + Str(s);
+  return r;
+}
+)", "Main", true},
+      {"walked statements read locals after register loops", R"(
+String Main()
+{
+  int i;
+  int s;
+  float f;
+  String r;
+  i = 0;
+  s = 0;
+  loop {
+    if (i >= 10) break;
+    s = s + i * i;
+    i = i + 1;
+  }
+  f = s + 0.5;
+  r = Str(i) + " " + Str(s);
+  loop {
+    if (i >= 20) break;
+    i = i + 3;
+  }
+  r = r + " " + Str(i);
+  if (f > 285) r = r + " float";
+  i = 0;
+  loop {
+    int j;
+    j = 0;
+    loop {
+      if (j >= i) break;
+      s = s + j;
+      j = j + 1;
+    }
+    r = r + "," + Str(j);
+    i = i + 1;
+    if (i > 3) break;
+  }
+  return r + " " + Str(s);
+}
+)", "Main"},
+      {"unset locals, AND and OR values, wrapping, locals of loops", R"(
+int Maybe(int n)
+{
+  int x;
+  if (n > 0) x = 1;
+  return x + n;
+}
+int Values(int n)
+{
+  int a;
+  int b;
+  a = (n || 0) + (0 || n * 2) + (n && 3) + (0 && n) + !n + -n;
+  b = 2147483647;
+  b = b + n;
+  loop {
+    int k;
+    k = a * 3 + 1;
+    if (k > 1000) break;
+    a = k;
+  }
+  return a + b;
+}
+int Branches(int n)
+{
+  int r;
+  if (n > 0) {
+    r = n;
+  } else {
+    int k;
+    k = -n;
+    r = k * 2;
+  }
+  if (n > 5) {
+    int m;
+    m = n;
+    r = r + m;
+  }
+  return r;
+}
+String Main()
+{
+  String r;
+  r = Str(Values(5)) + " " + Str(Values(0)) + " " + Str(Maybe(2));
+  r = r + " " + Str(Branches(3)) + " " + Str(Branches(-4)) + " " + Str(Branches(7));
+  try r = r + Str(Maybe(0)); catch r = r + " unset";
+  return r;
+}
+)", "Main"},
+  };
+  for (const Case& c : cases) ExpectSame(c);
+}
+
+// A function of ints only gets its register form; one that may read an
+// unset local does not.
+TEST_F(CompiledBodies, IntFunctionsGetARegisterForm) {
+  Case c{"forms", R"(
+int Twice(int n)
+{
+  return n + n;
+}
+int Maybe(int n)
+{
+  int x;
+  if (n > 0) x = 1;
+  return x + n;
+}
+int Branches(int n)
+{
+  int r;
+  if (n > 0) {
+    int k;
+    k = n;
+    r = k;
+  } else {
+    r = 0;
+  }
+  return r;
+}
+String Main()
+{
+  return Str(Twice(2) + Maybe(1) + Branches(3));
+}
+)", "Main"};
+  SetCompiledBodies(true);
+  ASSERT_TRUE(Load(c.script)) << errors_;
+  EXPECT_EQ(CallForText("Main"), "9");
+  auto function = [this](const char* name) {
+    std::string member;
+    auto* found = dynamic_cast<FunctionSymbol*>(ResolveName(InterpreterOf(app()).Scopes(), name, member));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  };
+  EXPECT_NE(function("Twice")->Registers(), nullptr);
+  EXPECT_NE(function("Branches")->Registers(), nullptr);
+  EXPECT_EQ(function("Maybe")->Registers(), nullptr);
 }
 
 // The comparison above holds only if the compiled form ran: the small

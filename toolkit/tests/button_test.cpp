@@ -1,5 +1,6 @@
 // Push buttons outside panels, and a group of three radio buttons: the
-// first checked at creation, one checked at a time, none checked.
+// first checked at creation, one checked at a time, none checked; what is
+// stacked after a group lies below its frame.
 #include "panel_fixture.h"
 #include "platform/controls.h"
 #include "toolkit/tk_buttons.h"
@@ -57,6 +58,31 @@ TEST_F(ButtonTest, AGroupOfThreeStartsWithTheFirstCheckedAndChecksOneAtATime) {
   EXPECT_EQ(checks(), (std::vector<int>{0, 1, 0})) << "n below 1 changes nothing";
   for (RadioButtonControl* r : radios) r->SetCheck(0);
   EXPECT_EQ(tk_GetCheckedRadio(group), 3) << "none checked answers the number of buttons";
+}
+
+TEST_F(ButtonTest, AControlStackedAfterAGroupLiesBelowItsFrame) {
+  tk_SetFlowMode(panel->Layout(), 0);
+  GroupPanel* group = tk_CreateGroup(panel.get(), WString("Mode"));
+  ASSERT_NE(group, nullptr);
+  std::vector<RadioButtonControl*> radios;
+  for (const char* label : {"fast", "safe"}) {
+    radios.push_back(tk_CreateRadioButton(panel.get(), group, WString(label), 10, nullptr));
+    ASSERT_NE(radios.back(), nullptr);
+  }
+  PushButton* after = tk_CreatePushButton(panel.get(), WString("After"), 1, nullptr);
+  views.emplace_back(after);
+  for (RadioButtonControl* r : radios) views.emplace_back(r);
+  views.emplace_back(group);
+  pw::RECT box, button;
+  tk_GetRectInParent(group, box);
+  tk_GetRectInParent(after, button);
+  for (RadioButtonControl* r : radios) {
+    pw::RECT radio;
+    tk_GetRectInParent(r, radio);
+    EXPECT_LE(radio.bottom, box.bottom - box.top) << "the box holds its buttons";
+  }
+  EXPECT_EQ(button.top, box.bottom + panel->Layout()->vertical_gap);
+  EXPECT_EQ(panel->Layout()->needed_height, button.bottom + panel->Layout()->top_margin);
 }
 
 }  // namespace

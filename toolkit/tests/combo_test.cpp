@@ -35,7 +35,7 @@ class ComboTest : public tktest::PanelFixture {
   }
 };
 
-TEST_F(ComboTest, TheLayoutSeesTheFieldBesideItsCentredLabelWhileTheWindowHasRoomForTheList) {
+TEST_F(ComboTest, TheLayoutSeesTheFieldBesideItsCentredLabelAndTheClosedBoxShowsOnlyTheField) {
   EditableCombo* c = Editable();
   ASSERT_NE(c, nullptr);
   ASSERT_NE(c->label, nullptr);
@@ -49,11 +49,43 @@ TEST_F(ComboTest, TheLayoutSeesTheFieldBesideItsCentredLabelWhileTheWindowHasRoo
   pw::GetWindowRect(c->label->window(), &label);
   EXPECT_EQ(window.right - window.left, pw::GetSystemMetrics(pw::SM_CXBORDER) + 22 * tk_ToolkitCharWidth());
   EXPECT_EQ(r.right - r.left + 1, window.right - label.left);
-  EXPECT_EQ(window.bottom - window.top, tk_FieldHeight() + 12 * tk_ToolkitLineHeight());
+  EXPECT_EQ(window.bottom - window.top, tk_FieldHeight()) << "the dropped list is a popup of its own";
   EXPECT_GT(window.left, label.right);
   int field_centre = window.top + tk_FieldHeight() / 2, label_centre = (label.top + label.bottom) / 2;
   EXPECT_NEAR(label_centre, field_centre, 1);
   EXPECT_EQ(DropDown()->label, nullptr) << "an empty label text makes none";
+}
+
+TEST_F(ComboTest, ThePanelHoldsTheBoxAndStackedControlsFollowItsField) {
+  tk_SetFlowMode(panel->Layout(), 0);
+  EditableCombo* c = Editable();
+  ASSERT_NE(c, nullptr);
+  for (const char* row : {"text", "binary", "link"}) tk_ComboAddString(c, WString(row));
+  pw::RECT box, client;
+  tk_GetRectInParent(c, box);
+  EXPECT_EQ(box.bottom - box.top, tk_FieldHeight());
+  tk_ShowPanel(panel.get(), 1, 0);
+  pw::GetClientRect(panel->window(), &client);
+  EXPECT_GE(client.bottom, box.bottom) << "last on its panel, the box lies inside the client area";
+
+  pw::SendMessageW(c->window(), pw::CB_SHOWDROPDOWN, pw::TRUE, 0);
+  pw::RECT list{0, 0, 0, 0};
+  for (pw::HWND h = pw::GetTopWindow(nullptr); h != nullptr; h = pw::GetWindow(h, pw::GW_HWNDNEXT))
+    if (pw::GetWindowLongPtrW(h, pw::GWLP_USERDATA) == reinterpret_cast<pw::LONG_PTR>(c->window()))
+      pw::GetWindowRect(h, &list);
+  pw::RECT shown;
+  pw::GetWindowRect(c->window(), &shown);
+  EXPECT_EQ(list.top, shown.bottom) << "dropped, the list opens below the field";
+  EXPECT_GE(list.bottom - list.top, 3 * tk_ToolkitLineHeight()) << "with room for the three rows";
+  pw::SendMessageW(c->window(), pw::CB_SHOWDROPDOWN, 0, 0);
+
+  PushButton* after = tk_CreatePushButton(panel.get(), WString("After"), 9, nullptr);
+  views.emplace_back(after);
+  ASSERT_NE(after->window(), nullptr);
+  pw::RECT button;
+  tk_GetRectInParent(after, button);
+  EXPECT_EQ(button.top, box.top + tk_FieldHeight() + panel->Layout()->vertical_gap)
+      << "the next control follows the field, not the room of the list";
 }
 
 TEST_F(ComboTest, RowsAreAddedOnlyToEditableCombosAndSelectedByNumber) {

@@ -7,6 +7,8 @@
 #include "platform/menu.h"
 #include "platform/message.h"
 #include "platform/window.h"
+#include "platform/window_icon.h"
+#include "toolkit/icon/icon_file.h"
 #include "frame_fixture.h"
 #include "toolkit/tk_events.h"
 #include "toolkit/tk_fonts.h"
@@ -124,6 +126,38 @@ TEST_F(FrameTest, AMinimisedFrameShowsItsIconLabelAndGetsItsTitleBack) {
   pw::ShowWindow(frame->window(), pw::SW_RESTORE);
   pw::GetWindowTextW(frame->window(), title, 64);
   EXPECT_EQ(std::u16string(title), u"Main");
+  tk_SetWindowIcon(frame, nullptr);
+  tk_FreeIconRecord(icon);
+  tk_DestroyFrame(frame);
+}
+
+TEST_F(FrameTest, TheIconRecordIsTheWindowsIconAndIconName) {
+  FrameWindow* frame = tk_CreateMainFrame(Rect{0, 0, 399, 299}, WString("Main"), 0, 0);
+  IconRecord* icon = tk_LoadIcon(frame, WString("ConfORVA"));
+  tk_SetIconLabel(icon, WString("anna"));
+  tk_SetWindowIcon(frame, icon);
+  EXPECT_EQ(pw::GetWindowIconName(frame->window()), u"anna");
+  EXPECT_EQ(pw::GetWindowIcon(frame->window()), nullptr) << "no icon resource is delivered";
+  // An icon file's picture: the file's 0 bits are the picture's black.
+  std::vector<std::string> lines{"/* Format_version=1, Width=16, Height=2, Depth=1 */", "0x0FFF, 0xFFFE"};
+  std::size_t next = 0;
+  IconImage image;
+  ASSERT_EQ(tk_ParseIconLines(
+                [&](std::string& line) { return next < lines.size() ? (line = lines[next++], true) : false; }, image),
+            0);
+  ASSERT_EQ(tk_SetIconImage(icon, image), 0);
+  auto shown = pw::GetWindowIcon(frame->window());
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(shown->width, 16);
+  ASSERT_EQ(shown->height, 2);
+  EXPECT_EQ(shown->argb[0], 0xFF000000u);
+  EXPECT_EQ(shown->argb[3], 0xFF000000u);
+  EXPECT_EQ(shown->argb[4], 0xFFFFFFFFu);
+  EXPECT_EQ(shown->argb[16 + 14], 0xFFFFFFFFu);
+  EXPECT_EQ(shown->argb[16 + 15], 0xFF000000u);
+  tk_SetIconLabel(icon, WString(std::string(100, 'x')));
+  EXPECT_EQ(pw::GetWindowIconName(frame->window()), std::u16string(80, u'x')) << "the label's limit holds";
+  IconImage::Free(image);
   tk_SetWindowIcon(frame, nullptr);
   tk_FreeIconRecord(icon);
   tk_DestroyFrame(frame);

@@ -2,6 +2,7 @@
 // closed, commands reaching the active child, and the children's own menu
 // bars shown in the frame while they are active.
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "frame_fixture.h"
@@ -163,6 +164,42 @@ TEST_F(MdiTest, AnActiveChildShowsItsOwnBarWithTheWindowMenuLast) {
   tk_DestroyFrame(second);
   EXPECT_EQ(pw::GetMenu(frame->window()), tk_MainMenu());
   tk_DestroyFrame(first);
+}
+
+
+TEST_F(MdiTest, AChosenScriptEntryIsEvent11WithItsIdentifier) {
+  namespace in = pw::input;
+  FrameWindow* first = tk_CreateDocumentWindow(frame, WString("One"), 0, 0, TK_FRAME_MDI_CHILD);
+  FrameWindow* second = tk_CreateDocumentWindow(frame, WString("Two"), 0, 0, TK_FRAME_MDI_CHILD);
+  MenuBar* bar = tk_CreateMenuBar(second);
+  PopupMenu* edit = tk_CreateSubmenu(WString("Edit"), bar, 300, nullptr);
+  ASSERT_EQ(tk_AddMenuBarEntry(second, bar, edit, WString("Edit"), 1), 0);
+  MenuCommand* copy = tk_AddMenuCommand(edit, WString("Copy"), 301, nullptr, 1);
+  ASSERT_NE(copy, nullptr);
+  for (FrameWindow* child : {first, second})
+    pw::SendMessageW(tk_MdiClient(), pw::WM_MDIACTIVATE, reinterpret_cast<pw::WPARAM>(child->window()), 0);
+  ASSERT_EQ(pw::GetMenu(frame->window()), bar->native());
+  recorder.events.clear();
+  // Alt+E opens Edit with Copy selected; Enter chooses it.
+  headless_->QueueStep(10, [] { in::KeyDown(pw::VK_MENU); });
+  headless_->QueueStep(10, [] { in::Key('E'); });
+  headless_->QueueStep(10, [] { in::KeyUp(pw::VK_MENU); });
+  headless_->QueueStep(10, [] { in::Key(pw::VK_RETURN); });
+  headless_->QueueStep(10, [] { pw::PostQuitMessage(0); });
+  tk_MessageLoop(1);
+  EXPECT_EQ(Count(TK_COMMAND * 100000 + 300), 1) << "the pop-up opened";
+  EXPECT_EQ(Count(TK_COMMAND * 100000 + 301), 1);
+  EXPECT_EQ(Active(), second->window()) << "no child entry was taken for it";
+  delete copy;
+  delete edit;
+  tk_DestroyFrame(second);
+  tk_DestroyFrame(first);
+  // Without children the frame answers the entry itself.
+  std::unique_ptr<PopupMenu> context(tk_CreatePopupMenu(nullptr, WString("Context"), 400, nullptr));
+  std::unique_ptr<MenuCommand> paste(tk_AddMenuCommand(context.get(), WString("Paste"), 401, nullptr, 1));
+  recorder.events.clear();
+  pw::SendMessageW(frame->window(), pw::WM_COMMAND, static_cast<pw::WPARAM>(paste->menu_command()), 0);
+  EXPECT_EQ(recorder.events, std::vector<int>{TK_COMMAND * 100000 + 401});
 }
 
 }  // namespace

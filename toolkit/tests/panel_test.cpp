@@ -1,7 +1,8 @@
 // Panels and keyboard navigation: self-sizing to the title, showing a
 // visible panel again, the default button and Enter, panel buttons, the
 // modal loop (ended by Esc, and by a callback that deletes the panel), Tab
-// and Shift+Tab wrapping, arrows among radio buttons, Esc and "FramePanel".
+// and Shift+Tab wrapping, arrows among radio buttons, Tab in and out of a
+// radio group, Esc and "FramePanel".
 #include <functional>
 #include <memory>
 
@@ -52,13 +53,29 @@ class PanelTest : public CanvasTest {
     for (const tktest::Seen& s : log.events) n += s.kind == kind && s.detail == detail;
     return n;
   }
+  // A group "Mode" of three radio buttons (identifiers 20 to 22); null
+  // when any could not be made.
+  GroupPanel* ThreeRadios(PanelWindow* p, std::vector<RadioButtonControl*>& out) {
+    GroupPanel* g = tk_CreateGroup(p, WString("Mode"));
+    if (g == nullptr) return nullptr;
+    views.emplace_back(g);
+    for (int i = 0; i < 3; ++i) {
+      RadioButtonControl* r = tk_CreateRadioButton(p, g, WString("choice"), 20 + i, nullptr);
+      if (r == nullptr) return nullptr;
+      radios.emplace_back(r);
+      out.push_back(r);
+    }
+    return g;
+  }
   void TearDown() override {
+    radios.clear();  // before their group
     views.clear();
     panels.clear();
     CanvasTest::TearDown();
   }
   std::vector<std::unique_ptr<PanelWindow>> panels;
   std::vector<std::unique_ptr<ToolkitWindow>> views;
+  std::vector<std::unique_ptr<RadioButtonControl>> radios;
 };
 
 int WidthOf(pw::HWND h) {
@@ -181,14 +198,9 @@ TEST_F(PanelTest, TabWrapsBothWays) {
 TEST_F(PanelTest, ArrowsMoveAmongRadioButtonsWithoutCheckingThem) {
   PanelWindow* p = MakePanel();
   Button(p, "OK", 1);
-  GroupPanel* g = tk_CreateGroup(p, WString("Mode"));
-  ASSERT_NE(g, nullptr);
-  views.emplace_back(g);
   std::vector<RadioButtonControl*> r;
-  for (int i = 0; i < 3; ++i) {
-    r.push_back(tk_CreateRadioButton(p, g, WString("choice"), 20 + i, nullptr));
-    ASSERT_NE(r.back(), nullptr);
-  }
+  GroupPanel* g = ThreeRadios(p, r);
+  ASSERT_NE(g, nullptr);
   tk_ShowPanel(p, 1, 0);
   r[0]->TakeFocus();
   log.events.clear();
@@ -204,7 +216,39 @@ TEST_F(PanelTest, ArrowsMoveAmongRadioButtonsWithoutCheckingThem) {
                    reinterpret_cast<pw::LPARAM>(r[1]->window()));
   EXPECT_EQ(tk_GetCheckedRadio(g), 2);
   EXPECT_EQ(Count(TK_COMMAND, 21), 1);
-  for (RadioButtonControl* b : r) delete b;
+}
+
+TEST_F(PanelTest, TabLeavesARadioGroupAndEntersItAtItsCheckedButton) {
+  PanelWindow* p = MakePanel();
+  PushButton* a = Button(p, "A", 1);
+  std::vector<RadioButtonControl*> r;
+  GroupPanel* g = ThreeRadios(p, r);
+  ASSERT_NE(g, nullptr);
+  PushButton* b = Button(p, "B", 2);
+  tk_ShowPanel(p, 1, 0);
+  auto tab = [this](bool shift) {
+    if (shift) Run({{10, [] { in::KeyDown(pw::VK_SHIFT); }}, {10, [] { in::Key(pw::VK_TAB); }},
+                    {10, [] { in::KeyUp(pw::VK_SHIFT); }}});
+    else Run({{10, [] { in::Key(pw::VK_TAB); }}});
+  };
+  tk_SetCheckedRadio(g, 2);
+  pw::SetFocus(a->window());
+  tab(false);
+  EXPECT_EQ(pw::GetFocus(), r[1]->window()) << "Tab enters the group at its checked button";
+  tab(false);
+  EXPECT_EQ(pw::GetFocus(), b->window()) << "and leaves it with the next Tab";
+  tab(true);
+  EXPECT_EQ(pw::GetFocus(), r[1]->window());
+  tab(true);
+  EXPECT_EQ(pw::GetFocus(), a->window());
+  // From a button the arrows reached, Tab still leaves the group.
+  r[2]->TakeFocus();
+  tab(false);
+  EXPECT_EQ(pw::GetFocus(), b->window());
+  for (RadioButtonControl* c : r) c->SetCheck(0);
+  tab(true);
+  EXPECT_EQ(pw::GetFocus(), r[0]->window()) << "with none checked, at its first";
+  EXPECT_EQ(tk_GetCheckedRadio(g), 3) << "moving the focus checks nothing";
 }
 
 TEST_F(PanelTest, EscHidesThePanelUnlessItIsAFramePanel) {

@@ -16,6 +16,13 @@
 //   frames BAR CANVAS MAIN    the bar's and the upper canvas's middle on
 //                             the screen as x,y, MAIN the frame's X window
 //   key 0xM+C                 a key event: modifier bits M, toolkit code C
+// --mdi shows an MDI frame with an icon (its icon name "tkdemo icon") and
+// two children, "tkdemo one" and "tkdemo two", each with a canvas and its
+// own Edit menu (pop-up 301 with Copy 201 in one, 302 with Paste 202 in
+// two); it prints
+//   mdi MAIN                  the frame's X window
+// SIGTERM or SIGHUP ends either scene as closing its frame does.
+// --panel shows a modal panel of controls instead (see tkdemo_panel.cpp).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +39,7 @@
 #include "toolkit/tk_canvas.h"
 #include "toolkit/tk_debug.h"
 #include "toolkit/tk_events.h"
+#include "toolkit/icon/icon_file.h"
 #include "toolkit/tk_frame.h"
 #include "toolkit/tk_graphics.h"
 #include "toolkit/tk_menu.h"
@@ -40,6 +48,7 @@
 #include "toolkit/tk_init.h"
 #include "toolkit/tk_tick.h"
 #include "toolkit/tk_window.h"
+#include "tkdemo_panel.h"
 
 namespace {
 
@@ -119,6 +128,81 @@ int RunFrames() {
   return 0;
 }
 
+// An MDI child with a canvas and its own bar: Edit with one entry.
+struct MdiChild {
+  FrameWindow* frame = nullptr;
+  MenuBar* bar = nullptr;  // kept by the child
+  std::unique_ptr<PopupMenu> edit;
+  std::unique_ptr<MenuCommand> entry;
+};
+
+MdiChild MakeMdiChild(FrameWindow* parent, const char* title, const char* label, int identifier) {
+  MdiChild c;
+  c.frame = tk_CreateDocumentWindow(parent, WString(title), 0, 0, TK_FRAME_MDI_CHILD);
+  if (c.frame == nullptr) return c;
+  c.bar = tk_CreateMenuBar(c.frame);
+  c.edit.reset(tk_CreateSubmenu(WString("Edit"), c.bar, identifier + 100, nullptr));
+  tk_AddMenuBarEntry(c.frame, c.bar, c.edit.get(), WString("Edit"), 1);
+  c.entry.reset(tk_AddMenuCommand(c.edit.get(), WString(label), identifier, nullptr, 1));
+  tk_CreateCanvas(c.frame, TK_MASK_KEYS | TK_MASK_PRESS, 0, -1);
+  return c;
+}
+
+void DropMdiChild(MdiChild& c) {
+  c.entry.reset();
+  c.edit.reset();
+  if (c.bar != nullptr) tk_RemoveMenuBar(c.frame, c.bar);
+  tk_DestroyFrame(c.frame);
+}
+
+// The frame's icon: a small picture as an icon file gives it.
+void GiveIcon(FrameWindow* frame, IconRecord* icon) {
+  static const char* const kPicture[] = {
+      "/* Format_version=1, Width=16, Height=16, Depth=1 */",
+      "0xFFFF, 0x8001, 0xBFFD, 0xA005, 0xAFF5, 0xA815, 0xABD5, 0xAA55,",
+      "0xAA55, 0xABD5, 0xA815, 0xAFF5, 0xA005, 0xBFFD, 0x8001, 0xFFFF"};
+  std::size_t next = 0;
+  IconImage image;
+  if (tk_ParseIconLines(
+          [&next](std::string& line) {
+            if (next >= std::size(kPicture)) return false;
+            line = kPicture[next++];
+            return true;
+          },
+          image) == 0)
+    tk_SetIconImage(icon, image);
+  IconImage::Free(image);
+  tk_SetIconLabel(icon, WString("tkdemo icon"));
+  tk_SetWindowIcon(frame, icon);
+}
+
+// The MDI scene: runs until the frame is closed or the session ends.
+int RunMdi() {
+  FrameWindow* frame =
+      tk_CreateMainFrame(Rect{40, 40, 679, 519}, WString("tkdemo mdi"), TK_FRAME_MDI | TK_FRAME_FOOTER, 0);
+  if (frame == nullptr) return 1;
+  IconRecord* icon = tk_LoadIcon(frame, WString("ConfORVA"));
+  GiveIcon(frame, icon);
+  frame->Show(1);
+  MdiChild one = MakeMdiChild(frame, "tkdemo one", "Copy", 201);
+  MdiChild two = MakeMdiChild(frame, "tkdemo two", "Paste", 202);
+  if (one.frame == nullptr || two.frame == nullptr) return 1;
+  tk_SetFooterTexts(frame, WString("tkdemo"), WString("mdi"));
+  PrintingProgram program;
+  tk_SetProgram(&program);
+  ShowBeforeTheLoop(frame->window(), 0);
+  auto* x = dynamic_cast<pw::x11::X11Backend*>(&pw::GetBackend());
+  Say("mdi " + std::to_string(x != nullptr ? x->XWindowOf(frame->window()) : 0));
+  tk_MessageLoop(0);
+  tk_SetProgram(nullptr);
+  DropMdiChild(two);
+  DropMdiChild(one);
+  tk_SetWindowIcon(frame, nullptr);
+  tk_FreeIconRecord(icon);
+  tk_DestroyFrame(frame);
+  return 0;
+}
+
 int Post(int kind, int detail, int x, int y) {
   return tk_PostEvent(nullptr, kind, detail, 0, x, y, nullptr, nullptr, nullptr, 0);
 }
@@ -188,19 +272,22 @@ void ShowBeforeTheLoop(pw::HWND main, int hold_ms) {
 
 int main(int argc, char** argv) {
   std::string log_path;
-  bool root_only = false, frames = false;
+  bool root_only = false, frames = false, mdi = false, panel = false;
   int lines = 20, hold_ms = 0, quit_after = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     bool has_value = i + 1 < argc;
     if (a == "--root") root_only = true;
     else if (a == "--frames") frames = true;
+    else if (a == "--mdi") mdi = true;
+    else if (a == "--panel") panel = true;
     else if (a == "--log" && has_value) log_path = argv[++i];
     else if (a == "--lines" && has_value) lines = std::atoi(argv[++i]);
     else if (a == "--hold" && has_value) hold_ms = std::atoi(argv[++i]);
     else if (a == "--quit-after" && has_value) quit_after = std::atoi(argv[++i]);
     else {
-      std::fprintf(stderr, "usage: tkdemo [--log FILE] [--root] [--lines N] [--hold MS] [--quit-after S] [--frames]\n");
+      std::fprintf(stderr,
+                   "usage: tkdemo [--log FILE] [--root] [--lines N] [--hold MS] [--quit-after S] [--frames] [--mdi] [--panel]\n");
       return 2;
     }
   }
@@ -222,6 +309,8 @@ int main(int argc, char** argv) {
   if (root_only) return 0;
   tk_InstallClientSinks();
   if (frames) return RunFrames();
+  if (mdi) return RunMdi();
+  if (panel) return tkdemo_RunPanel(Say);
   init_ShowSplash("tkdemo", "initbitmap");
   pw::HWND main_window = tk_CreateWindow(u"APluginWinClass", WString("tkdemo"),
                                          pw::WS_OVERLAPPEDWINDOW | pw::WS_VISIBLE, 40, 40, 400, 300, nullptr, nullptr,

@@ -24,39 +24,34 @@ Point ParsePoint(const std::string& text) {
 }
 
 TEST(FramesX11Test, DragKeysAndAMenuChoice) {
-  fs::path log = WorkDir() / "frames.log";
-  pid_t pid = 0;
-  ASSERT_EQ(sys_StartProgram({TKDEMO, "--frames", "--log", log.string()}, pid), 0);
-  size_t taken = 0;
-  std::string line;
-  ASSERT_TRUE(WaitForLine(log, &taken, "frames ", &line)) << ReadAll(log);
-  std::istringstream words(line);
+  Scene s;
+  ASSERT_TRUE(StartScene("--frames", "frames ", s));
+  std::istringstream words(s.line);
   std::string word, bar_text, canvas_text, main_window;
   words >> word >> bar_text >> canvas_text >> main_window;
   Point bar = ParsePoint(bar_text), canvas = ParsePoint(canvas_text);
-  ASSERT_TRUE(WaitForLine(log, &taken, "event kind=1 ")) << ReadAll(log);
 
   // The bar's drag moves the pane below it: the upper canvas gets its new size.
   ASSERT_EQ(RunTool({"xdotool", "mousemove", std::to_string(bar.x), std::to_string(bar.y - 1), "mousedown", "1",
                      "mousemove", std::to_string(bar.x), std::to_string(bar.y + 20), "mousemove",
                      std::to_string(bar.x), std::to_string(bar.y + 40), "mouseup", "1"}),
             0);
-  EXPECT_TRUE(WaitForLine(log, &taken, "event kind=13 ")) << ReadAll(log);
+  EXPECT_TRUE(WaitForLine(s.log, &s.taken, "event kind=13 ")) << ReadAll(s.log);
 
   ASSERT_EQ(RunTool({"xdotool", "mousemove", std::to_string(canvas.x), std::to_string(canvas.y), "click", "1"}), 0);
-  EXPECT_TRUE(WaitForLine(log, &taken, "event kind=10 detail=448 ")) << ReadAll(log);
+  EXPECT_TRUE(WaitForLine(s.log, &s.taken, "event kind=10 detail=448 ")) << ReadAll(s.log);
   ASSERT_EQ(RunTool({"xdotool", "key", "shift+F10"}), 0);
-  EXPECT_TRUE(WaitForLine(log, &taken, "key 0x400+312")) << ReadAll(log);
+  EXPECT_TRUE(WaitForLine(s.log, &s.taken, "key 0x400+312")) << ReadAll(s.log);
 
   KeepScreen("tkdemo-frames.png");
 
   // File (Alt+F) opens with its first entry, Open, selected; Enter chooses it.
   ASSERT_EQ(RunTool({"xdotool", "key", "alt+f"}), 0);
-  ASSERT_TRUE(WaitForLine(log, &taken, "event kind=11 detail=100 ")) << "the pop-up opens: " << ReadAll(log);
+  ASSERT_TRUE(WaitForLine(s.log, &s.taken, "event kind=11 detail=100 ")) << "the pop-up opens: " << ReadAll(s.log);
   ASSERT_EQ(RunTool({"xdotool", "key", "Return"}), 0);
-  EXPECT_TRUE(WaitForLine(log, &taken, "event kind=11 detail=101 ")) << ReadAll(log);
+  EXPECT_TRUE(WaitForLine(s.log, &s.taken, "event kind=11 detail=101 ")) << ReadAll(s.log);
 
-  CloseAndWait(main_window, log, &taken, pid);
+  CloseAndWait(main_window, s.log, &s.taken, s.pid);
   std::error_code ec;
   fs::remove_all(WorkDir(), ec);
 }

@@ -25,6 +25,26 @@ inline fs::path KeepScreen(const std::string& name) {
   return screen;
 }
 
+// A tkdemo scene started for a test: its log, process and the log lines
+// read so far.
+struct Scene {
+  fs::path log;
+  pid_t pid = 0;
+  size_t taken = 0;
+  std::string line;  // the scene's own line
+};
+
+// Starts tkdemo with a scene option, logging to the work directory, and
+// waits for the scene's line (prefix) and the loop's start; false with the
+// log in the failure when either does not come.
+inline bool StartScene(const std::string& option, const std::string& prefix, Scene& s) {
+  s.log = WorkDir() / (option.substr(2) + ".log");
+  EXPECT_EQ(sys_StartProgram({TKDEMO, option, "--log", s.log.string()}, s.pid), 0);
+  bool ready = WaitForLine(s.log, &s.taken, prefix, &s.line) && WaitForLine(s.log, &s.taken, "event kind=1 ");
+  EXPECT_TRUE(ready) << ReadAll(s.log);
+  return ready;
+}
+
 // Closes the main window: a close event, then the program ends well.
 inline void CloseAndWait(const std::string& main_window, const fs::path& log, size_t* taken, pid_t pid) {
   ASSERT_EQ(RunTool({PW_XCLOSE, main_window}), 0);

@@ -1,0 +1,137 @@
+// Integer code on unboxed registers: the fastest form of a compiled body.
+//
+// Two things run on it. A function whose parameters and locals are all
+// ints, whose statements are assignments, conditions, loops, breaks and
+// returns of integer expressions, and whose calls go only to functions of
+// that same kind (itself included) runs as a whole on an array of int
+// registers: no scope, no symbol, no value holder, no value stack; its
+// calls to such functions pass their arguments straight into the callee's
+// registers. And inside any compiled body, a loop made of the same
+// statements over int locals runs on registers loaded from the locals when
+// it starts and written back when it ends.
+//
+// Nothing in such code can see a local or a scope: a script function sees
+// none of its caller's names, and no built-in, member or tree-walked
+// statement is ever called from it. So the values can stay in registers
+// while it runs. What a call shows stays as the tree walk's: the call
+// stack gets the same entries, the call depth the same count and limit
+// (with its message), a failing call the same dump; results wrap at 32
+// bits as the resolver's do.
+//
+// The callees are found by name when the code is compiled. The code runs
+// only while declarations are as they were when its calls were last
+// checked (Ready): then every callee is itself ready, so nothing inside
+// needs another check. Otherwise its caller takes the compiled statements,
+// which look every name up again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class FunctionSymbol;
+class ScriptApplication;
+
+namespace regcode {
+
+struct Call;
+
+struct Expr {
+  enum class Kind : std::uint8_t { kConstant, kRegister, kUnary, kBinary, kCall };
+  Kind kind = Kind::kConstant;
+  bool has_call = false;  // a call in this expression or below
+  int op = 0;
+  std::int32_t value = 0;
+  std::uint32_t reg = 0;
+  std::unique_ptr<Expr> left;
+  std::unique_ptr<Expr> right;
+  std::unique_ptr<Call> call;
+};
+
+// A call of a function that has a register form.
+struct Call {
+  FunctionSymbol* callee = nullptr;
+  std::string name;  // as written: the call stack's entry
+  std::vector<std::unique_ptr<Expr>> arguments;
+};
+
+struct Statement {
+  enum class Kind : std::uint8_t { kAssign, kIf, kLoop, kBreak, kReturn };
+  // The value of an assignment or condition in the shape of most loops'
+  // counters and tests, read without walking the expression: register op
+  // literal, or register op register (any operator but AND and OR, which
+  // may answer their left operand).
+  enum class Shape : std::uint8_t { kAny, kRegisterConstant, kRegisterRegister };
+  // What Run does, the kind and shape in one: the commonest steps of a
+  // loop each have their own.
+  enum class Step : std::uint8_t {
+    kAssign, kAssignShaped, kAddConstant, kAddRegister, kIf, kIfShaped, kBreakIf, kLoop, kBreak, kReturn
+  };
+  Kind kind = Kind::kBreak;
+  Shape shape = Shape::kAny;
+  Step step = Step::kBreak;
+  bool flat = false;  // kLoop: the body is shaped steps and exit tests alone
+  int op = 0;                    // kRegister...: the operator
+  std::uint32_t left = 0;        // kRegister...: the left register
+  std::uint32_t right = 0;       // kRegisterRegister: the right register
+  std::int32_t constant = 0;     // kRegisterConstant: the literal
+  std::uint32_t reg = 0;          // kAssign: the target
+  std::unique_ptr<Expr> value;    // kAssign, kReturn; kIf: the condition
+  std::vector<Statement> body;    // kLoop; kIf: the then part
+  std::vector<Statement> other;   // kIf: the else part
+};
+
+// Sets the statement's shape and step from its kind and value; the parts
+// of an if are complete.
+void SetStep(Statement& statement);
+
+// A run of register code.
+struct Frame {
+  ScriptApplication& app;
+  std::int32_t* regs;
+  bool* written;  // per register: assigned during the run; null when not kept
+  std::int32_t result = 0;  // the value of a return
+};
+
+// Runs the statements with the statuses of SyntaxNode::Execute (3: a
+// return, its value in frame.result).
+int Run(const std::vector<Statement>& statements, Frame& frame);
+
+// The calls a piece of register code makes, for the check of Ready.
+class Callees {
+ public:
+  void Add(const Call& call) { calls_.emplace_back(call.name, call.callee); }
+  // Whether every call still names its callee and every callee other than
+  // self is ready in this state of declarations; remembered until
+  // declarations change.
+  bool Ready(ScriptApplication& app, const FunctionSymbol* self);
+  // The state of declarations that Ready last answered true in.
+  std::uint64_t ReadyEpoch() const { return ready_epoch_; }
+
+ private:
+  std::vector<std::pair<std::string, FunctionSymbol*>> calls_;
+  std::uint64_t ready_epoch_ = 0;
+};
+
+// A whole function body on registers; parameter i has register i.
+class Function {
+ public:
+  Function(std::vector<Statement> body, std::size_t register_count, Callees callees)
+      : body_(std::move(body)), register_count_(register_count), callees_(std::move(callees)) {}
+  std::size_t RegisterCount() const { return register_count_; }
+  bool Ready(ScriptApplication& app, const FunctionSymbol& self) { return callees_.Ready(app, &self); }
+  std::uint64_t ReadyEpoch() const { return callees_.ReadyEpoch(); }
+  // Runs the body on registers holding the arguments; 2 with the value in
+  // result, 1 when the body ended without a return, 0 when it failed.
+  int Run(ScriptApplication& app, std::int32_t* regs, std::int32_t& result) const;
+
+ private:
+  std::vector<Statement> body_;
+  std::size_t register_count_;
+  Callees callees_;
+};
+
+}  // namespace regcode
