@@ -20,6 +20,18 @@ void CollectCommandItems(Parser& parser, int& index, CommandArgs& args) {
   }
 }
 
+// How many arguments a row takes at most: one for each "<...>" of its usage
+// and for each bracketed word ("[force]").
+std::size_t MaxArguments(const CommandRow& row) {
+  std::size_t count = 0;
+  std::string_view usage = row.usage;
+  for (std::size_t i = 0; i < usage.size(); ++i) {
+    if (usage[i] == '<') ++count;
+    if (usage[i] == '[' && i + 1 < usage.size() && usage[i + 1] != '<') ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
 int ParseCommandLine(std::string_view line, int& index, CommandArgs& args) {
@@ -64,6 +76,13 @@ int ExecuteCommand(std::string_view line, bool* ends_session) {
                   row.name, arg.size(), kMaxArgument, arg.c_str());
       return -1;
     }
+  }
+  // Words after a complete command are no part of it: running it without
+  // them would do something else than the line asked for. The row without a
+  // name (the flags) takes its text as it is.
+  if (row.name[0] != '\0' && args.size() > MaxArguments(row)) {
+    msg_ReportF(MSG_ERROR, "%s: too many arguments: %s", row.name, args.back().c_str());
+    return -1;
   }
   if (ends_session) *ends_session = index == kExitRow || index == kQuitRow;
   // A signal during the command stops it at a safe point and unwinds it
