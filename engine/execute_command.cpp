@@ -1,5 +1,8 @@
 #include "engine/execute_command.h"
 
+#include <string_view>
+#include <utility>
+
 #include "base/parse/parser.h"
 #include "base/sys/sys_interrupt.h"
 #include "base/text/message.h"
@@ -20,10 +23,19 @@ void CollectCommandItems(Parser& parser, int& index, CommandArgs& args) {
   }
 }
 
+// Trailing words that two commands take without their usage naming them.
+constexpr std::pair<std::string_view, std::size_t> kUnlistedWords[] = {
+    {"delete product", 1},   // "forced"
+    {"release product", 1},  // "keeplock"
+};
+
 // How many arguments a row takes at most: one for each "<...>" of its usage
-// and for each bracketed word ("[force]").
+// and for each bracketed word ("[force]"), and its unlisted words.
 std::size_t MaxArguments(const CommandRow& row) {
   std::size_t count = 0;
+  for (const auto& [name, words] : kUnlistedWords) {
+    if (name == row.name) count += words;
+  }
   std::string_view usage = row.usage;
   for (std::size_t i = 0; i < usage.size(); ++i) {
     if (usage[i] == '<') ++count;

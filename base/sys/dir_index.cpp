@@ -105,11 +105,15 @@ int sys_FindNoCase(const std::string& native_dir, const std::string& wanted, std
   if (!Stamp(native_dir, stamp)) return -1;
   auto indexed = state.dir_indexes.find(native_dir);
   // A miss in an index listed within its directory's last tick is asked of
-  // the directory once more: the name may have come in that tick.
+  // the directory once more: the name may have come in that tick. The
+  // second listing is trusted, so that a session changing the directory
+  // quickly does not read it at every miss.
+  bool second_look = false;
   if (indexed != state.dir_indexes.end() && indexed->second.stamp == stamp && !indexed->second.settled &&
       indexed->second.names.count(Folded(wanted)) == 0) {
     state.dir_indexes.erase(indexed);
     indexed = state.dir_indexes.end();
+    second_look = true;
   }
   if (indexed == state.dir_indexes.end() || !(indexed->second.stamp == stamp)) {
     // The times are taken before the listing: a change made while it is read
@@ -117,7 +121,7 @@ int sys_FindNoCase(const std::string& native_dir, const std::string& wanted, std
     DirIndex index;
     index.native = native_dir;
     index.stamp = stamp;
-    index.settled = Settled(stamp);
+    index.settled = second_look || Settled(stamp);
     std::vector<std::string> entries;
     if (sys_ReadNativeDir(native_dir, entries) != 0) return -1;
     for (const std::string& entry : entries) Add(index, entry);
