@@ -6,10 +6,8 @@
 // file may be cut, nothing done by a completed command may be lost, no store
 // directory may be left writable and no temporary file, guard or lock list
 // may be left behind.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -20,29 +18,11 @@
 
 #include "engine/tests/life_fixture.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-pid_t Start(const std::vector<std::string>& words) {
-  std::vector<std::string> text{LifeStore::Program()};
-  text.insert(text.end(), words.begin(), words.end());
-  std::vector<char*> argv;
-  for (std::string& word : text) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
 
 class KilledStream : public ::testing::TestWithParam<int> {
  protected:
@@ -161,7 +141,7 @@ TEST_P(KilledStream, TheNextCommandLeavesTheStoreSound) {
     SCOPED_TRACE("round " + std::to_string(round) + ", kind " + std::to_string(kind));
     if (kind == 2) tried_.push_back("d" + name + ".txt");
     if (kind == 3) WriteWorkingFiles();
-    const pid_t pid = Start(Command(kind, name));
+    const pid_t pid = LifeStore::Start(Command(kind, name));
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(
         std::uniform_int_distribution<long long>(took[kind] / 3, took[kind] * 6 / 5)(random)));
