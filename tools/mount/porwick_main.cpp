@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/names/convert_table.h"
+#include "base/sys/sys_interrupt.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "tools/mount/mount_levels.h"
@@ -103,5 +104,10 @@ int main(int argc, char** argv) {
   // Mount files named by URL are reached through the web client, with
   // neither the stored cookies nor the page cache.
   web_InstallSession();
-  return porwick_main(argc, argv) == 0 ? 0 : 1;
+  // A signal ends the run through its failure path: a download or table
+  // change stops at its next safe point and its locks go.
+  InterruptScope interrupts;
+  int rc = porwick_main(argc, argv);
+  interrupts.EndIfInterrupted();
+  return rc == 0 ? 0 : 1;
 }
