@@ -2,12 +2,9 @@
 // SIGINT or SIGTERM, or killed with SIGKILL, at a random moment; the next
 // command on the product must succeed, and the store must hold no trace of
 // the cut command but what a takeover clears.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,10 +15,9 @@
 #include <thread>
 
 #include "base/db/cil_location.h"
+#include "base/sys/tests/quiet_process.h"
 #include "engine/cil_model.h"
 #include "engine/tests/life_fixture.h"
-
-extern char** environ;
 
 namespace {
 
@@ -31,27 +27,9 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 
 // Starts the command program quietly; the caller signals and waits for it.
 pid_t Start(const std::vector<std::string>& words) {
-  std::vector<std::string> argv_text{LifeStore::Program()};
-  argv_text.insert(argv_text.end(), words.begin(), words.end());
-  std::vector<char*> argv;
-  for (std::string& word : argv_text) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-// The exit code, or 128 plus the signal that ended the process.
-int Wait(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::vector<std::string> argv{LifeStore::Program()};
+  argv.insert(argv.end(), words.begin(), words.end());
+  return proctest::StartQuiet(std::move(argv));
 }
 
 // A product whose work version holds one large document changed since the
@@ -142,7 +120,7 @@ class CutRelease : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::microseconds(
           std::uniform_int_distribution<long long>(0, span)(random)));
       kill(pid, signal_number);
-      const int status = Wait(pid);
+      const int status = proctest::WaitExit(pid);
       if (status == 0) span = std::max<long long>(span * 2 / 3, 1000);
       if (signal_number == SIGKILL) {
         EXPECT_TRUE(status == 0 || status == 128 + SIGKILL) << status;

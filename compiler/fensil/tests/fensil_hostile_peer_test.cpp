@@ -3,12 +3,8 @@
 // the URL and the cause, and nothing of a cut body is left in the page cache.
 // Then downloads cut by SIGINT or SIGTERM at a random moment: the next run
 // always compiles the whole document.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -18,6 +14,7 @@
 #include <vector>
 
 #include "base/net/tests/python_peer.h"
+#include "base/sys/tests/quiet_process.h"
 #include "base/sys/tests/tool_run.h"
 #include "compiler/fensil/tests/r6_documents.h"
 
@@ -150,36 +147,6 @@ TEST_F(FensilHostilePeer, EveryBrokenAnswerFailsInTimeWithItsCause) {
       << run.err;
 }
 
-// Starts fensil quietly; the caller signals and waits for it.
-pid_t Start(const std::vector<std::string>& words, std::vector<std::string> env, const std::string& cwd) {
-  std::vector<std::string> argv_text{KV_FENSIL};
-  argv_text.insert(argv_text.end(), words.begin(), words.end());
-  std::vector<char*> argv;
-  for (std::string& word : argv_text) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& entry : env) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-// The exit code, or 128 plus the signal that ended the process.
-int Wait(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 TEST_F(FensilHostilePeer, ADownloadCutBySignalNeverPassesForTheDocument) {
   ASSERT_GT(port_, 0);
   // What the whole document compiles to.
@@ -198,13 +165,13 @@ TEST_F(FensilHostilePeer, ADownloadCutBySignalNeverPassesForTheDocument) {
     // The starts the last round's second run announced.
     while (!peer_->Line(100).empty()) {
     }
-    pid_t pid = Start({Url("big.r6"), "-dir=ascii"}, Environment(false), tree_.Root());
+    pid_t pid = proctest::StartQuiet({KV_FENSIL, Url("big.r6"), "-dir=ascii"}, Environment(false), tree_.Root());
     ASSERT_GT(pid, 0);
     // The download has begun, so the program is past its start.
     EXPECT_EQ(peer_->Line(20000), "big");
     std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
     ::kill(pid, round % 2 == 0 ? SIGINT : SIGTERM);
-    int code = Wait(pid);
+    int code = proctest::WaitExit(pid);
     EXPECT_TRUE(code == 0 || code == 1) << "ended by signal " << code - 128;
     bool lock_left = false;
     DiskUse(tree_.Root(), lock_left);
