@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/net/sockets.h"
+#include "base/sys/sys_env.h"
 #include "base/sys/sys_time.h"
 #include "base/text/message.h"
 #include "objects/command_routing.h"
@@ -132,6 +133,7 @@ TEST_F(ServerClientTest, AListOfTenMillionItemsIsRefusedInBoundedMemory) {
 }
 
 TEST_F(ServerClientTest, BrokenRepliesFailWithTheirCause) {
+  net_SetTimeout(1);
   const std::string big(10 * 1024 * 1024, 'x');
   struct Case {
     const char* what;
@@ -142,7 +144,7 @@ TEST_F(ServerClientTest, BrokenRepliesFailWithTheirCause) {
       {"a count of 20 digits", "0 1 5001 12345678901234567890\n", "the line count \"12345678901234567890\" is not"},
       {"a negative count", "0 1 5001 -3\n", "the line count \"-3\" is not a number"},
       {"a NUL in the count", std::string("0 1 5001 1\0\n", 13), "the line count \"1<0>\" is not"},
-      {"the connection closed in the data", "0 1 5001 2\n1000 a\n", "the reply was cut: the connection was closed"},
+      {"the reply cut in the data", "0 1 5001 2\n1000 a\n", "the reply was cut: no reply within the time-out"},
       {"no reply at all", "", "no reply: the connection was closed"},
   };
   for (const Case& c : cases) {
@@ -167,6 +169,42 @@ TEST_F(ServerClientTest, BrokenRepliesFailWithTheirCause) {
         << reports.lines[0];
     EXPECT_NE(reports.lines[0].find(c.cause), std::string::npos) << reports.lines[0];
     EXPECT_LT(reports.lines[0].size(), 400u);
+  }
+}
+
+TEST_F(ServerClientTest, AReplyEndsWithinTheBoundsTheEnvironmentSets) {
+  FakeServer fake("CPingPong delay=3000 plain ok 1\nCGetStruc plain ok 4\n");
+  ASSERT_GT(fake.port(), 0);
+  struct Bounds {
+    Bounds() {
+      env_Set("ORVA_NET_DEADLINE", "1");
+      env_Set("ORVA_NET_MAXLINES", "3");
+      net_ResetForTests();
+    }
+    ~Bounds() {
+      // An empty value gives the defaults back.
+      env_Set("ORVA_NET_DEADLINE", "");
+      env_Set("ORVA_NET_MAXLINES", "");
+      net_ResetForTests();
+    }
+  } bounds;
+  {
+    Reports reports;
+    // The fake serves one client at a time: the slow reply comes last.
+    {
+      auto client = LoggedIn(fake);
+      EXPECT_EQ(client->GetStructure("p1"), -2);
+    }
+    auto client2 = LoggedIn(fake);
+    auto start = sys_MonotonicMs();
+    EXPECT_EQ(client2->Ping("slow"), -2);
+    EXPECT_LT(sys_MonotonicMs() - start, 2500) << "the whole reply may take 1 s";
+    ASSERT_EQ(reports.lines.size(), 2u);
+    EXPECT_NE(reports.lines[0].find("the line count \"4\" is not a number from 0 to 3"), std::string::npos)
+        << reports.lines[0];
+    EXPECT_NE(reports.lines[1].find("CPingPong to " + fake.address() + " failed: no reply: no reply within the time-out"),
+              std::string::npos)
+        << reports.lines[1];
   }
 }
 
@@ -281,7 +319,10 @@ TEST_F(ServerClientTest, RoutedLinesGoToTheServerAsTheUser) {
   SetCommandServerAddress("127.0.0.1:" + std::to_string(fakeserver::ClosedPort()));
   reports.lines.clear();
   EXPECT_EQ(RouteCommand("p1", "exit"), -1);
-  EXPECT_EQ(reports.lines, (Lines{"8:exit: can not connect to : " + CommandServerAddress()}));
+  // The reason first, then what it cost.
+  EXPECT_EQ(reports.lines, (Lines{"8:KVServer::Connect: cannot connect to " + CommandServerAddress() +
+                                      ": Connection refused",
+                                  "8:exit: can not connect to : " + CommandServerAddress()}));
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST(QuismoGrammar, SecondTabendInformsAndTablesAreStillMade) {
   QuismoGrammar grammar;
   std::vector<std::string> lines =
       ReadAndCheck("TABBEGIN t\nTABEND\nSTATE A 1\nTRANS EOS PARSEEXIT 0 0\nTABEND\n", result, grammar);
-  EXPECT_EQ(lines, Frame({"TABEND", " ", "I - TABEND already missing"}));
+  EXPECT_EQ(lines, Frame({"Line 5", "TABEND", " ", "I - TABEND already missing"}));
   EXPECT_EQ(result, 0);
   EXPECT_EQ(quismo_format_tables(grammar),
             "static parstrans_t _far trans1[] = {\n{EOS_TOK_C, 0, 0, \"\", 0, 0, 0}\n};\n"
