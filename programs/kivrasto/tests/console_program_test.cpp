@@ -253,14 +253,16 @@ TEST(ConsoleOutOfMemory, AScriptThatAllocatesWithoutEndFailsWithItsCallStack) {
 #else
   TempTree tree;
   tree.Write("grow.svx",
-             "void Grow(String s)\n{\n  String t;\n  t = s;\n  loop { t = t + t; }\n}\n"
+             "void Grow(String s)\n{\n  String t;\n  StringList l;\n  t = s;\n"
+             "  loop { t = t + t; l = StringToChars(t); }\n}\n"
              "void StartUp()\n{\n  Grow(\"0123456789abcdef\");\n}\n");
   Environment env;
   env.Set("HOME", tree.Dir("home"));
   env.Set("CILBASE", tree.Path("cilbase.cil"));
-  // An address space of 1 GiB: the doubling text runs out of it quickly.
-  RunResult result = RunProgram("/usr/bin/prlimit", {"--as=1073741824", ProgramPath(), "-xprogram=" + tree.Path("grow.svx")},
-                                env, tree.Root(), "", "/dev/null", 60);
+  // An address space of 256 MiB: the list of the doubling text's
+  // characters runs out of it after a few rounds.
+  RunResult result = RunProgram("/usr/bin/prlimit", {"--as=268435456", ProgramPath(), "-xprogram=" + tree.Path("grow.svx")},
+                                env, tree.Root(), "", "/dev/null", 100);
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 1) << result.err;
   EXPECT_NE(result.err.find("Script error: out of memory"), std::string::npos) << result.err;
