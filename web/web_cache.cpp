@@ -1,5 +1,6 @@
 #include "web/web_cache.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "base/sys/encodings.h"
@@ -47,7 +48,9 @@ std::string Extension(std::string_view url) {
 }  // namespace
 
 std::string CacheEntry::Save(std::string_view url) const {
-  return std::string(url) + "\t" + local_file + "\t" + time.Format();
+  std::string line = std::string(url) + "\t" + local_file + "\t" + time.Format();
+  if (size >= 0) line += "\t" + std::to_string(size);
+  return line;
 }
 
 WebCache& WebCache::Get() {
@@ -94,6 +97,10 @@ int WebCache::LoadIndex() {
       continue;
     }
     entry.time.Parse(web_LineItem(line, 2));
+    std::string_view size = web_LineItem(line, 3);
+    std::int64_t value = -1;
+    auto [end, error] = std::from_chars(size.data(), size.data() + size.size(), value);
+    if (!size.empty() && error == std::errc() && end == size.data() + size.size() && value >= 0) entry.size = value;
     entries_[url] = std::move(entry);
   }
   file.Close();
@@ -130,9 +137,10 @@ int WebCache::AppendLine(const std::string& line) {
   return file.Close() == 0 ? 1 : 0;
 }
 
-int WebCache::Store(std::string_view url, std::string_view date, const std::string& local_file) {
+int WebCache::Store(std::string_view url, std::string_view date, const std::string& local_file, std::int64_t size) {
   CacheEntry entry;
   entry.local_file = local_file;
+  entry.size = size;
   entry.time.Parse(date);
   bool was_listed = false;
   auto found = entries_.find(url);
@@ -173,6 +181,10 @@ int WebCache::Lookup(std::string_view url, std::string& date, std::string& local
   // A copy deleted behind the cache's back is no copy: the server must send
   // the document again.
   if (!rafcc_Exists(found->second.local_file)) return 0;
+  if (found->second.size >= 0) {
+    int error = 0;
+    if (rafcc_FileSize(found->second.local_file, error) != found->second.size || error != 0) return 0;
+  }
   date = found->second.time.Format();
   local_file = found->second.local_file;
   return 1;

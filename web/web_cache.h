@@ -4,7 +4,8 @@
 // (If-Modified-Since) and reuses the file on "304".
 //
 // One process-wide WebCache serves every session. The index holds one line
-// an entry, "URL TAB local file TAB Last-Modified date", and is shared by
+// an entry, "URL TAB local file TAB Last-Modified date TAB length" (the
+// length only from fetches that knew it), and is shared by
 // every program with the web client: the lock file "index.dat_lock" guards
 // every change of it. Only entries with a valid date are written, so a
 // document sent without Last-Modified, or an index line whose date cannot be
@@ -24,6 +25,7 @@
 // Add / Remove for each fetch -> program end (Reset for tests).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -35,6 +37,9 @@ struct CacheEntry {
   std::string local_file;
   HttpTime time;
   bool listed = true;
+  // The copy's length when it was listed; -1 when not known (a line of an
+  // older index). A copy of another length is no copy.
+  std::int64_t size = -1;
 
   // The index line of the entry for the URL, without the line end.
   std::string Save(std::string_view url) const;
@@ -62,7 +67,8 @@ class WebCache {
   int SaveIndex();
 
   // 1 with the formatted date and the local file when the URL has an entry
-  // with a valid date whose file still exists.
+  // with a valid date whose file still exists with the length it was
+  // listed with (a copy cut by a crash is fetched again).
   int Lookup(std::string_view url, std::string& date, std::string& local_file) const;
   // A listed entry for the URL with a new local file name and the date (an
   // unreadable one leaves it invalid); replaces the URL's entry and, with
@@ -72,7 +78,7 @@ class WebCache {
   // the date (an unreadable one leaves it unlisted): the URL's earlier copy
   // is deleted and one line is appended to the index. 1, or 0 when the
   // index could not be changed (the copy is then not revalidated).
-  int Store(std::string_view url, std::string_view date, const std::string& local_file);
+  int Store(std::string_view url, std::string_view date, const std::string& local_file, std::int64_t size = -1);
   // Removes the URL's entry with that listed flag, deletes its file and
   // rewrites the index. 1 when there was one.
   int Remove(std::string_view url, bool listed = true);

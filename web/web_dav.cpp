@@ -266,11 +266,15 @@ int WebSession::Fetch(std::string& local_file) {
 int WebSession::StoreBody(std::string& local_file) {
   WebCache& cache = WebCache::Get();
   std::string target = cache.NewName(url_);
+  std::int64_t size = 0;
   {
     // The body goes to a temporary file beside its final name and gets
     // that name only once it is whole: a cut download, a failed write or
     // an interrupted program leaves nothing that passes for the document.
     FileReplacement partial;
+    // Not synced: the index keeps the copy's length, and a copy a crash cut
+    // short is fetched again (a sync per document would double a GET).
+    partial.SkipSync();
     if (partial.Open(target) != 0) {
       Fail("cannot write the copy " + target);
       Drop();
@@ -284,6 +288,7 @@ int WebSession::StoreBody(std::string& local_file) {
         Drop();
         return 0;
       }
+      size += count;
       if (count > 0 &&
           std::fwrite(piece.data(), 1, static_cast<size_t>(count), partial.File().get()) != static_cast<size_t>(count)) {
         Fail("writing the copy " + target + " failed: " + std::strerror(errno));
@@ -299,7 +304,7 @@ int WebSession::StoreBody(std::string& local_file) {
     }
   }
   // Listed only now, under its final name.
-  cache.Store(url_, response_.last_modified, target);
+  cache.Store(url_, response_.last_modified, target, size);
   local_file = target;
   return 1;
 }

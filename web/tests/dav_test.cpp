@@ -258,6 +258,18 @@ TEST(WebCacheFiles, AnIndexOfReplacedLinesIsWrittenAnewOnLoad) {
   ASSERT_EQ(cache.Init(dir, 0), 1);
   EXPECT_EQ(webtest::ReadBytes(dir + "index.dat"), "http://h/a.txt\t" + dir + "A99\tMon, 14 Dec 2026 09:12:40 GMT\n");
   EXPECT_EQ(cache.entries().count("http://h/gone.txt"), 0u) << "a line without a file ends the entry";
+
+  // A listed copy of another length than it was listed with (a crash cut
+  // it before it reached the disk) is no copy.
+  webtest::WriteBytes(dir + "C", "cut");
+  webtest::WriteBytes(dir + "W", "whole");
+  webtest::WriteBytes(dir + "index.dat", "http://h/c.txt\t" + dir + "C\tMon, 14 Dec 2026 09:12:40 GMT\t10\n"
+                                         "http://h/w.txt\t" + dir + "W\tMon, 14 Dec 2026 09:12:40 GMT\t5\n");
+  WebCache sized;
+  ASSERT_EQ(sized.Init(dir, 0), 1);
+  std::string date, local;
+  EXPECT_EQ(sized.Lookup("http://h/c.txt", date, local), 0);
+  EXPECT_EQ(sized.Lookup("http://h/w.txt", date, local), 1);
 }
 
 TEST_F(DavPeerTest, WithoutACacheDocumentsGoToTemporaryFiles) {
