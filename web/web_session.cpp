@@ -1,8 +1,13 @@
 #include "web/web_session.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
+#include "base/sys/sys_interrupt.h"
+#include "base/sys/sys_socket.h"
+#include "base/text/excerpt.h"
+#include "base/text/message.h"
 #include "web/cookie_store.h"
 #include "web/credentials.h"
 #include "web/http_settings.h"
@@ -31,6 +36,15 @@ std::string EncodeUri(std::string_view uri) {
     }
   }
   return out;
+}
+
+std::string SystemError(int error) { return error != 0 ? std::strerror(error) : "unknown error"; }
+
+// A status line is "HTTP/<version> <three digits>[ <reason>]".
+bool ValidStatus(const HttpResponse& response) {
+  const std::string& code = response.status;
+  return response.protocol.starts_with("HTTP/") && code.size() == 3 &&
+         std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -89,13 +103,43 @@ void WebSession::Drop() {
   Shutdown();
 }
 
+void WebSession::Fail(std::string cause) {
+  failed_ = true;
+  if (failure_.empty()) failure_ = std::move(cause);
+}
+
 int WebSession::Exchange(HttpRequest& request, std::initializer_list<std::string_view> success,
                          const std::function<int()>& send_body) {
   for (int attempt = 0; attempt < kMaxAttempts;) {
     Drop();
     failed_ = end_of_body_ = false;
-    if (CreateSocket() < 0 || Connect() != 1) return 0;
-    if (!http_write_request(*this, request) || (send_body && !send_body()) || !ReadResponse()) {
+    failure_.clear();
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(HttpSettings::Get().deadline_seconds);
+    errno = 0;
+    if (CreateSocket() < 0 || Connect() != 1) {
+      int error = errno;
+      std::string where = proxy_host_.empty() ? host_ + ":" + std::to_string(port_)
+                                              : proxy_host_ + ":" + std::to_string(proxy_port_);
+      Fail(sys_StopRequested() ? "interrupted" : "cannot connect to " + where + ": " + SystemError(error));
+      return 0;
+    }
+    if (!http_write_request(*this, request)) {
+      Fail("sending the request failed: " + SystemError(errno));
+      Drop();
+      return 0;
+    }
+    if (send_body && !send_body()) {
+      Fail("sending the request body failed");
+      Drop();
+      return 0;
+    }
+    if (!ReadResponse()) {
+      Fail("no answer header (the connection ended or the header is malformed)");
+      Drop();
+      return 0;
+    }
+    if (!ValidStatus(response_)) {
+      Fail("bad status line " + cstr_Excerpt(response_.protocol + " " + response_.status));
       Drop();
       return 0;
     }
@@ -104,13 +148,20 @@ int WebSession::Exchange(HttpRequest& request, std::initializer_list<std::string
       if (code == wanted) return 1;
     }
     Drop();
-    if (code != "401") return 0;
+    if (code != "401") {
+      Fail("the server answered " + response_.status);
+      return 0;
+    }
     Credentials& credentials = Credentials::Get();
-    if (!credentials.Ask()) return 0;
+    if (!credentials.Ask()) {
+      Fail("the server asks for credentials (401) and none were given");
+      return 0;
+    }
     request.user = credentials.GetUser();
     request.password = credentials.GetPassword();
     ++attempt;
   }
+  Fail("the server refused the credentials (401) " + std::to_string(kMaxAttempts) + " times");
   return 0;
 }
 
@@ -134,15 +185,53 @@ void WebSession::StartBody() {
   chunk_left_ = 0;
   size_line_.clear();
   body_left_ = chunked_ ? -1 : response_.content_length;
+  body_taken_ = 0;
   end_of_body_ = false;
   failed_ = false;
 }
 
 int WebSession::Fill() {
+  using namespace std::chrono;
   position_ = buffered_ = 0;
+  if (failed_) return 0;
+  // A peer that streams without pause never makes a wait end early: the
+  // stop is asked for here as well.
+  if (sys_StopRequested()) {
+    Fail("interrupted");
+    return 0;
+  }
+  const HttpSettings& settings = HttpSettings::Get();
+  auto left = duration_cast<milliseconds>(deadline_ - steady_clock::now()).count();
+  auto deadline_hit = [&] {
+    Fail("no whole answer within " + std::to_string(settings.deadline_seconds) +
+         " s (the deadline, ORVA_HTTP_DEADLINE)");
+  };
+  if (left <= 0) {
+    deadline_hit();
+    return 0;
+  }
+  const std::int64_t idle = std::int64_t{settings.IdleSeconds()} * 1000;
+  if (handle() >= 0) {
+    int ready = sys_SocketWait(handle(), static_cast<int>(std::min<std::int64_t>(idle, left)));
+    if (ready == 0) {
+      if (left <= idle) {
+        deadline_hit();
+      } else {
+        Fail("nothing received for " + std::to_string(settings.IdleSeconds()) +
+             " s (the idle time-out, ORVA_HTTP_IDLE)");
+      }
+      return 0;
+    }
+    if (ready < 0) {
+      Fail(errno == EINTR ? std::string("interrupted") : "receiving failed: " + SystemError(errno));
+      return 0;
+    }
+  }
   int count = 0;
+  errno = 0;
   int got = Receive(buffer_.data(), kBufferSize, count);
   if (got == 1) buffered_ = count;
+  if (got == 0) Fail("receiving failed: " + SystemError(errno));
   return got;
 }
 
@@ -171,6 +260,13 @@ int WebSession::Read(void* out, int size, int& count) {
   count = 0;
   if (failed_) return 0;
   if (end_of_body_) return -1;
+  const std::int64_t bound = HttpSettings::Get().max_body;
+  auto too_large = [&] {
+    Fail("the body is larger than " + std::to_string(bound) + " bytes (the size bound, ORVA_HTTP_MAXBODY)");
+    return 0;
+  };
+  // A length over the bound fails before a byte is taken.
+  if (!chunked_ && body_left_ >= 0 && body_taken_ + body_left_ > bound) return too_large();
   char* bytes = static_cast<char*>(out);
   while (count < size) {
     if (!chunked_ && body_left_ == 0) {
@@ -187,12 +283,20 @@ int WebSession::Read(void* out, int size, int& count) {
       if (got != 1) {
         // A cut body (before its length or last chunk) or a receive error:
         // what came is not the document.
+        if (got == -1) {
+          Fail(chunked_ ? "the connection closed before the last chunk of the body"
+                        : "the connection closed after " + std::to_string(body_taken_ + count) + " of " +
+                              std::to_string(response_.content_length) + " bytes of the body");
+        }
         failed_ = true;
         return 0;
       }
     }
     if (chunked_) {
+      int before = count;
       if (ReadChunked(bytes, size, count) == 0) return 0;
+      body_taken_ += count - before;
+      if (body_taken_ > bound) return too_large();
       if (end_of_body_) break;
       continue;
     }
@@ -202,7 +306,9 @@ int WebSession::Read(void* out, int size, int& count) {
     position_ += static_cast<int>(take);
     count += static_cast<int>(take);
     if (body_left_ >= 0) body_left_ -= take;
+    if (body_left_ < 0 && body_taken_ + count > bound) return too_large();
   }
+  if (!chunked_) body_taken_ += count;
   if (count > 0) return 1;
   return end_of_body_ ? -1 : 1;
 }
@@ -225,7 +331,7 @@ int WebSession::ReadChunked(char* out, int size, int& count) {
     if (c != '\n') {
       size_line_.push_back(c);
       if (size_line_.size() > kMaxSizeLine) {
-        failed_ = true;
+        Fail("a chunk-size line longer than " + std::to_string(kMaxSizeLine) + " bytes");
         return 0;
       }
       continue;
@@ -234,9 +340,9 @@ int WebSession::ReadChunked(char* out, int size, int& count) {
     if (size_line_.empty()) continue;
     std::int64_t chunk = 0;
     bool ok = http_ParseHex(size_line_, kMaxChunk, chunk);
-    size_line_.clear();
+    if (ok) size_line_.clear();
     if (!ok) {
-      failed_ = true;
+      Fail("bad chunk-size line " + cstr_Excerpt(size_line_));
       return 0;
     }
     if (chunk == 0) {

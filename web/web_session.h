@@ -17,10 +17,20 @@
 // Encoding: chunked"), or until the server closes. Read answers 1 with
 // bytes, -1 once the body is complete, 0 when it failed: a connection that
 // ends before the Content-Length or the last chunk, a receive error or
-// time-out (net_Timeout), or a chunk-size line that is not one. A failed or
-// cut body never passes for a whole document.
+// time-out, or a chunk-size line that is not one. A failed or cut body
+// never passes for a whole document.
+//
+// Bounds (HttpSettings): every wait for the peer's next bytes ends after the
+// idle time, the whole exchange from connecting to the body's end after the
+// deadline, and a body larger than the size bound fails. A signal that asks
+// the program to stop (sys_StopRequested) fails the exchange too.
+//
+// A failed exchange keeps its cause in failure(): what went wrong and where
+// (the status line, the system's error, the bound that was reached). GET
+// reports it with the URL; the other methods leave it to their callers.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -66,7 +76,8 @@ class WebSession : public TcpStream {
   // The WebDAV methods, each one request of the session's URL (see
   // web_dav.cpp). 1 on success, 0 on failure, GetLockStatus a DAVLOCK_
   // state or 0.
-  // GET into the page cache; the local file's name into `local_file`.
+  // GET into the page cache; the local file's name into `local_file`. A
+  // failure is reported at level 8 with the URL and its cause.
   virtual int Get(std::string& local_file);
   // PUT of the named local file ("" for an empty body).
   virtual int Put(const std::string& local_file);
@@ -106,12 +117,19 @@ class WebSession : public TcpStream {
   const HttpResponse& response() const { return response_; }
   HttpResponse& response() { return response_; }
   const std::string& lock_token() const { return lock_token_; }
+  // Why the last exchange or body failed; "" when nothing failed.
+  const std::string& failure() const { return failure_; }
   void set_lock_token(std::string_view token) { lock_token_ = std::string(token); }
 
  private:
-  // Makes buffered bytes ready through Receive: 1, -1 when the peer
-  // closed, 0 on an error.
+  // Makes buffered bytes ready through Receive within the idle time and
+  // the deadline: 1, -1 when the peer closed, 0 on an error (failure()
+  // says which).
   int Fill();
+  // Keeps the first cause of a failure (later ones follow from it).
+  void Fail(std::string cause);
+  // GET without the report; see Get.
+  int Fetch(std::string& local_file);
   // Prepares reading the body the response header announced.
   void StartBody();
   int ReadChunked(char* out, int size, int& count);
@@ -121,8 +139,8 @@ class WebSession : public TcpStream {
   std::unique_ptr<XmlDocument> ReadAnswer();
   // Runs a request whose answer carries no body the method reads.
   int Simple(const char* method, std::initializer_list<std::string_view> success, bool if_lock);
-  // Writes the fetched body into a new cache entry; see Get.
-  int StoreBody(const std::string& cached_date, std::string& local_file);
+  // Writes the fetched body into a new cache copy, listed once whole.
+  int StoreBody(std::string& local_file);
 
   std::string url_;
   int version_ = 11;
@@ -144,4 +162,7 @@ class WebSession : public TcpStream {
   std::int64_t body_left_ = -1;  // -1: until the server closes
   bool end_of_body_ = false;
   bool failed_ = false;
+  std::int64_t body_taken_ = 0;
+  std::chrono::steady_clock::time_point deadline_;
+  std::string failure_;
 };

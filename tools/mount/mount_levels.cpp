@@ -67,7 +67,7 @@ int MountFile::Load() {
       line.text.pop_back();
       line.end = "\r\n";
     }
-    line.entry = table_.ParseLine(line.text, level_) == 0;
+    line.entry = table_.ParseLine(line.text, level_, static_cast<int>(lines_.size()) + 1) == 0;
     lines_.push_back(std::move(line));
   }
   return 0;

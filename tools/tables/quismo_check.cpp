@@ -2,6 +2,7 @@
 // diagnostic of the generator.
 #include <string>
 
+#include "base/text/excerpt.h"
 #include "base/text/message.h"
 #include "tools/tables/quismo.h"
 
@@ -48,12 +49,13 @@ QuismoState* FindState(QuismoGrammar& grammar, const std::string& name) {
 
 }  // namespace
 
-int quismo_report(std::string_view text, int position, int code) {
+int quismo_report(std::string_view text, int position, int code, int line) {
   const std::string rule(39, '=');
   msg_Report(rule, MSG_ERROR);
   msg_Report(" ", MSG_ERROR);
-  if (!text.empty()) msg_Report(text, MSG_ERROR);
-  if (position > 0) {
+  if (line > 0) msg_Report("Line " + std::to_string(line), MSG_ERROR);
+  if (!text.empty()) msg_Report(cstr_Shortened(text), MSG_ERROR);
+  if (position > 0 && static_cast<std::size_t>(position) <= kExcerptLimit) {
     msg_Report(std::string(static_cast<std::size_t>(position - 1), ' ') + "^", MSG_ERROR);
   } else if (!text.empty()) {
     msg_Report(" ", MSG_ERROR);

@@ -2,6 +2,7 @@
 // answers, status codes, redirects, cut bodies) and the page cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -219,6 +220,56 @@ TEST_F(DavPeerTest, CutBodyLeavesNoCacheFileAndADeletedCopyIsFetchedAgain) {
   peer.Request();
   EXPECT_EQ(peer.Request().find("If-Modified-Since"), std::string::npos) << "the copy is gone";
   EXPECT_EQ(CachedFiles().size(), 1u);
+}
+
+TEST_F(DavPeerTest, ASecondAnswerOf200WithTheSameDateStaysListed) {
+  const std::string dated = "HTTP/1.1 200 OK\r\nLast-Modified: Mon, 14 Dec 2026 09:12:40 GMT\r\n";
+  ScriptedPeer peer({PeerAnswer{{dated + "Content-Length: 3\r\n\r\none"}},
+                     PeerAnswer{{dated + "Content-Length: 3\r\n\r\ntwo"}},
+                     PeerAnswer{{"HTTP/1.1 304 Not Modified\r\n\r\n"}}});
+  std::string first, second, third;
+  ASSERT_EQ(WebSession(peer.Url("/s.txt")).Get(first), 1);
+  ASSERT_EQ(WebSession(peer.Url("/s.txt")).Get(second), 1);
+  EXPECT_FALSE(std::filesystem::exists(first)) << "the older copy went";
+  // Each fetch appends its line; a later program reads the last one.
+  const std::string index = WebCache::Get().directory() + "index.dat";
+  std::string lines = webtest::ReadBytes(index);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2) << lines;
+  WebCache::Get().Reset();
+  ASSERT_EQ(WebCache::Get().Init(home_.path().string(), 1), 1);
+  ASSERT_EQ(WebSession(peer.Url("/s.txt")).Get(third), 1);
+  EXPECT_EQ(third, second);
+  EXPECT_EQ(webtest::ReadBytes(third), "two");
+  peer.Request();
+  EXPECT_NE(peer.Request().find("If-Modified-Since: Mon, 14 Dec 2026 09:12:40 GMT"), std::string::npos);
+  EXPECT_NE(peer.Request().find("If-Modified-Since: Mon, 14 Dec 2026 09:12:40 GMT"), std::string::npos);
+  EXPECT_EQ(CachedFiles().size(), 1u);
+}
+
+TEST(WebCacheFiles, AnIndexOfReplacedLinesIsWrittenAnewOnLoad) {
+  webtest::TempDir home;
+  std::string dir = home.path().string() + "/";
+  std::string content;
+  for (int i = 0; i < 100; ++i)
+    content += "http://h/a.txt\t" + dir + "A" + std::to_string(i) + "\tMon, 14 Dec 2026 09:12:40 GMT\n";
+  content += "http://h/gone.txt\t" + dir + "G\tMon, 14 Dec 2026 09:12:40 GMT\nhttp://h/gone.txt\t\t\n";
+  webtest::WriteBytes(dir + "index.dat", content);
+  WebCache cache;
+  ASSERT_EQ(cache.Init(dir, 0), 1);
+  EXPECT_EQ(webtest::ReadBytes(dir + "index.dat"), "http://h/a.txt\t" + dir + "A99\tMon, 14 Dec 2026 09:12:40 GMT\n");
+  EXPECT_EQ(cache.entries().count("http://h/gone.txt"), 0u) << "a line without a file ends the entry";
+
+  // A listed copy of another length than it was listed with (a crash cut
+  // it before it reached the disk) is no copy.
+  webtest::WriteBytes(dir + "C", "cut");
+  webtest::WriteBytes(dir + "W", "whole");
+  webtest::WriteBytes(dir + "index.dat", "http://h/c.txt\t" + dir + "C\tMon, 14 Dec 2026 09:12:40 GMT\t10\n"
+                                         "http://h/w.txt\t" + dir + "W\tMon, 14 Dec 2026 09:12:40 GMT\t5\n");
+  WebCache sized;
+  ASSERT_EQ(sized.Init(dir, 0), 1);
+  std::string date, local;
+  EXPECT_EQ(sized.Lookup("http://h/c.txt", date, local), 0);
+  EXPECT_EQ(sized.Lookup("http://h/w.txt", date, local), 1);
 }
 
 TEST_F(DavPeerTest, WithoutACacheDocumentsGoToTemporaryFiles) {
