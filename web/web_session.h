@@ -48,6 +48,11 @@ class WebSession : public TcpStream {
   std::unique_ptr<TcpStream> Spawn(int handle) override { return std::make_unique<WebSession>(handle); }
   // Body bytes; see above.
   int Read(void* buffer, int size, int& count) override;
+  // Sends every byte: 1, or 0 when the send failed. Unlike the stream's
+  // own send, a failure keeps the connection for reading: a server that
+  // answers before a request's body is in ("401", "413") and closes has
+  // its answer waiting there.
+  int Write(const void* data, int length) override;
   // Header lines come through the session's own buffer, which the body is
   // then read from: 1 with a line (CR dropped), 0 when the connection ended
   // or failed first or the line grew past kHttpMaxHeaderLine.
@@ -77,6 +82,8 @@ class WebSession : public TcpStream {
   virtual int ListCollection(int depth, DavResourceList& list);
   virtual int GetLockStatus();
   virtual int Lock(std::string& token);
+  // Renews the lock of lock_token(); 1 when the server still holds it.
+  virtual int RefreshLock();
   virtual int Unlock();
   virtual int CheckOut();
   virtual int Delete();
@@ -107,6 +114,8 @@ class WebSession : public TcpStream {
   HttpResponse& response() { return response_; }
   const std::string& lock_token() const { return lock_token_; }
   void set_lock_token(std::string_view token) { lock_token_ = std::string(token); }
+  // The timeout the last Lock or RefreshLock was granted; -1 for none.
+  long long lock_seconds() const { return lock_seconds_; }
 
  private:
   // Makes buffered bytes ready through Receive: 1, -1 when the peer
@@ -132,6 +141,7 @@ class WebSession : public TcpStream {
   std::string proxy_host_;
   int proxy_port_ = 0;
   std::string lock_token_;
+  long long lock_seconds_ = -1;
   HttpResponse response_;
 
   std::vector<char> buffer_;
