@@ -9,9 +9,13 @@
 //
 // Running a request (Exchange): connect, write the header (and the body the
 // method sends), read the response header; a status among the method's
-// success codes is success. "401" asks the process-wide Credentials and
-// repeats the request with them, at most three times in all; any other
-// status fails.
+// success codes is success, unless the body did not go out whole. A server
+// may answer before the body is in and close ("401", "413"): the answer is
+// read all the same and decides. "401" asks the process-wide Credentials,
+// with a prompt naming the server and realm that ask, and repeats the
+// request with them, at most three times in all; any other status fails.
+// The request target is the URL's path in its wire form: escapes as they
+// stand, so that an escaped '?', '#' or '%' stays part of the name.
 //
 // A body is read with Read: by its Content-Length, in chunks ("Transfer-
 // Encoding: chunked"), or until the server closes. Read answers 1 with

@@ -109,6 +109,11 @@ TEST_P(DavServersTest, OddNamesAreListedReadLockedAndWrittenBackToTheRightFile) 
     std::string number = std::to_string(named - names.begin());
     SCOPED_TRACE(address);
     WebSource document(server_->Url(address), "");
+    // The canonical name is the address whatever name the server shows
+    // (nginx shows "q?x.txt" as its displayname).
+    std::string url;
+    EXPECT_EQ(document.GetUrl(url), 0);
+    EXPECT_EQ(url, server_->Url(address));
     ASSERT_EQ(document.GetPath(path), 0);
     EXPECT_EQ(doctest::ReadBytes(path), "old " + number + "\n");
     ASSERT_EQ(document.Lock(), 0) << document.lastError();
