@@ -4,10 +4,12 @@
 #include <memory>
 #include <string>
 
+#include "base/doc/web_connection.h"
 #include "base/sys/file_io.h"
 #include "base/sys/file_ops.h"
-#include "base/sys/file_tests.h"
 #include "base/sys/file_replace.h"
+#include "base/sys/file_tests.h"
+#include "base/sys/lock_file.h"
 #include "base/text/excerpt.h"
 #include "base/text/message.h"
 #include "web/url_split.h"
@@ -97,9 +99,10 @@ int WebSession::GetDisplayName(std::string& name) {
   DavResourceList list;
   if (PropFind(0, {"displayname", "resourcetype"}, list) != 1) return 0;
   const DavResource* resource = dav_FindResource(list, url_);
-  if (resource == nullptr || resource->display_name.empty()) return 0;
-  name = resource->display_name;
-  return 1;
+  if (resource == nullptr) return 0;
+  // The address the server gives the resource, not its DAV:displayname.
+  name = web_ServerPath(resource->href);
+  return name.empty() ? 0 : 1;
 }
 
 int WebSession::ListCollection(int depth, DavResourceList& list) {
@@ -116,27 +119,48 @@ int WebSession::GetLockStatus() {
   return resource == nullptr ? 0 : dav_LockState(*resource, lock_token_);
 }
 
+// The lockinfo of an exclusive write lock. Written by hand rather than by
+// the XML writer, whose one tag a line puts line ends inside lockscope and
+// locktype: some servers refuse those (422).
+constexpr std::string_view kLockInfo =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+    "<lockinfo xmlns=\"DAV:\"><lockscope><exclusive/></lockscope><locktype><write/></locktype></lockinfo>\r\n";
+
 int WebSession::Lock(std::string& token) {
   token.clear();
-  XmlRequest body;
-  XmlElement* info = body.root()->AddElement(WString("lockinfo"));
-  info->AddAttribute(WString("xmlns"), WString("\"DAV:\""));
-  info->AddElement(WString("locktype"))->AddElement(WString("write"));
-  info->AddElement(WString("lockscope"))->AddElement(WString("exclusive"));
-  if (body.Write() != 0) return 0;
+  lock_seconds_ = -1;
   HttpRequest request;
   InitRequest(request);
   request.method = "LOCK";
-  request.timeout = "infinity";
-  request.content_type = "text/xml";
-  request.content_length = static_cast<std::int64_t>(body.output().total());
-  if (!Exchange(request, {"200", "201"}, [&] { return http_SendLines(*this, body.output()); })) return 0;
+  request.timeout = "Infinite";
+  request.content_type = "text/xml; charset=\"utf-8\"";
+  request.content_length = static_cast<std::int64_t>(kLockInfo.size());
+  auto send = [&] { return Write(kLockInfo.data(), static_cast<int>(kLockInfo.size())); };
+  if (!Exchange(request, {"200", "201"}, send)) return 0;
   token = dav_BareToken(response_.lock_token);
   std::unique_ptr<XmlDocument> answer = ReadAnswer();
   Drop();
-  if (answer != nullptr) dav_ParseLockAnswer(answer->root(), token);
+  if (answer != nullptr) dav_ParseLockAnswer(answer->root(), token, lock_seconds_);
   if (token.empty()) return 0;
   lock_token_ = token;
+  return 1;
+}
+
+int WebSession::RefreshLock() {
+  if (lock_token_.empty()) return 0;
+  HttpRequest request;
+  InitRequest(request);
+  request.method = "LOCK";
+  request.timeout = "Infinite";
+  request.if_lock = lock_token_;
+  // A refresh names the lock in its If header and sends no body.
+  request.lock_token.clear();
+  if (!Exchange(request, {"200"})) return 0;
+  std::unique_ptr<XmlDocument> answer = ReadAnswer();
+  Drop();
+  std::string token;
+  lock_seconds_ = -1;
+  if (answer != nullptr) dav_ParseLockAnswer(answer->root(), token, lock_seconds_);
   return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/doc/web_connection.h"
 #include "base/sys/sys_interrupt.h"
 #include "base/sys/sys_socket.h"
 #include "base/text/excerpt.h"
@@ -20,21 +21,35 @@ constexpr size_t kMaxSizeLine = 1024;
 // The largest chunk taken: anything above is a broken or hostile peer.
 constexpr std::int64_t kMaxChunk = std::int64_t{1} << 40;
 
-// The request URI as it goes on the wire: blanks, controls and bytes
-// above ASCII percent-encoded, everything else (an escape already there
-// too) as given.
-std::string EncodeUri(std::string_view uri) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : uri) {
-    if (c <= 0x20 || c >= 0x7F) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
+// The request target: the URL's path in its wire form (see
+// web_WireForm), without a fragment, which names a part of the answer and
+// never goes to the server.
+std::string RequestTarget(std::string_view uri) {
+  std::string wire = web_WireForm(uri);
+  size_t fragment = wire.find('#');
+  if (fragment != std::string::npos) wire.erase(fragment);
+  return wire;
+}
+
+// The realm of a Basic challenge ("Basic realm=\"area\""); "" for none.
+std::string Realm(std::string_view challenge) {
+  size_t at = challenge.find("realm=");
+  if (at == std::string_view::npos) return {};
+  std::string_view rest = challenge.substr(at + 6);
+  if (rest.starts_with('"')) {
+    rest.remove_prefix(1);
+    return std::string(rest.substr(0, rest.find('"')));
   }
+  return std::string(rest.substr(0, rest.find_first_of(", ")));
+}
+
+// Outside text shown on the console: no control characters (a terminal
+// would act on them) and no more than a line's worth.
+std::string Printable(std::string_view text) {
+  constexpr size_t kMax = 100;
+  std::string out;
+  for (char c : text.substr(0, kMax)) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+  if (text.size() > kMax) out += "...";
   return out;
 }
 
@@ -84,7 +99,7 @@ void WebSession::InitRequest(HttpRequest& request) const {
   request = HttpRequest();
   request.protocol = version_ == 10 ? "HTTP/1.0" : "HTTP/1.1";
   if (version_ != 10) request.host = port_ == 80 ? host_ : host_ + ":" + std::to_string(port_);
-  request.uri = EncodeUri(proxy_host_.empty() ? directory_ + name_ : url_);
+  request.uri = RequestTarget(proxy_host_.empty() ? directory_ + name_ : url_);
   request.connection = "close";
   request.user_agent = HttpSettings::Get().user_agent;
   request.lock_token = lock_token_;
@@ -128,13 +143,12 @@ int WebSession::Exchange(HttpRequest& request, std::initializer_list<std::string
       Drop();
       return 0;
     }
-    if (send_body && !send_body()) {
-      Fail("sending the request body failed");
-      Drop();
-      return 0;
-    }
+    // A server may answer before the body is in ("401", "413") and close:
+    // the send then fails, but the answer says what to do.
+    bool sent = !send_body || send_body();
     if (!ReadResponse()) {
-      Fail("no answer header (the connection ended or the header is malformed)");
+      Fail(sent ? "no answer header (the connection ended or the header is malformed)"
+                : "sending the request body failed");
       Drop();
       return 0;
     }
@@ -145,15 +159,25 @@ int WebSession::Exchange(HttpRequest& request, std::initializer_list<std::string
     }
     std::string_view code = std::string_view(response_.status).substr(0, 3);
     for (std::string_view wanted : success) {
-      if (code == wanted) return 1;
+      if (code == wanted) {
+        if (sent) return 1;
+        Fail("sending the request body failed");
+        Drop();
+        return 0;
+      }
     }
     Drop();
     if (code != "401") {
       Fail("the server answered " + response_.status);
       return 0;
     }
+    // The prompt names who asks: after a redirect that may be another
+    // server than the one the user named.
+    std::string prompt = "Login for " + Printable(port_ == 80 ? host_ : host_ + ":" + std::to_string(port_));
+    std::string realm = Realm(response_.authenticate);
+    if (!realm.empty()) prompt += " (" + Printable(realm) + ")";
     Credentials& credentials = Credentials::Get();
-    if (!credentials.Ask()) {
+    if (!credentials.Ask(prompt)) {
       Fail("the server asks for credentials (401) and none were given");
       return 0;
     }
@@ -233,6 +257,17 @@ int WebSession::Fill() {
   if (got == 1) buffered_ = count;
   if (got == 0) Fail("receiving failed: " + SystemError(errno));
   return got;
+}
+
+int WebSession::Write(const void* data, int length) {
+  const char* bytes = static_cast<const char*>(data);
+  int done = 0;
+  while (done < length) {
+    ssize_t sent = handle() < 0 ? -1 : sys_SocketSend(handle(), bytes + done, static_cast<size_t>(length - done));
+    if (sent < 0) return 0;
+    done += static_cast<int>(sent);
+  }
+  return 1;
 }
 
 int WebSession::ReadLine(std::string& text, int& length) {

@@ -9,9 +9,13 @@
 //
 // Running a request (Exchange): connect, write the header (and the body the
 // method sends), read the response header; a status among the method's
-// success codes is success. "401" asks the process-wide Credentials and
-// repeats the request with them, at most three times in all; any other
-// status fails.
+// success codes is success, unless the body did not go out whole. A server
+// may answer before the body is in and close ("401", "413"): the answer is
+// read all the same and decides. "401" asks the process-wide Credentials,
+// with a prompt naming the server and realm that ask, and repeats the
+// request with them, at most three times in all; any other status fails.
+// The request target is the URL's path in its wire form: escapes as they
+// stand, so that an escaped '?', '#' or '%' stays part of the name.
 //
 // A body is read with Read: by its Content-Length, in chunks ("Transfer-
 // Encoding: chunked"), or until the server closes. Read answers 1 with
@@ -58,6 +62,11 @@ class WebSession : public TcpStream {
   std::unique_ptr<TcpStream> Spawn(int handle) override { return std::make_unique<WebSession>(handle); }
   // Body bytes; see above.
   int Read(void* buffer, int size, int& count) override;
+  // Sends every byte: 1, or 0 when the send failed. Unlike the stream's
+  // own send, a failure keeps the connection for reading: a server that
+  // answers before a request's body is in ("401", "413") and closes has
+  // its answer waiting there.
+  int Write(const void* data, int length) override;
   // Header lines come through the session's own buffer, which the body is
   // then read from: 1 with a line (CR dropped), 0 when the connection ended
   // or failed first or the line grew past kHttpMaxHeaderLine.
@@ -88,6 +97,8 @@ class WebSession : public TcpStream {
   virtual int ListCollection(int depth, DavResourceList& list);
   virtual int GetLockStatus();
   virtual int Lock(std::string& token);
+  // Renews the lock of lock_token(); 1 when the server still holds it.
+  virtual int RefreshLock();
   virtual int Unlock();
   virtual int CheckOut();
   virtual int Delete();
@@ -120,6 +131,8 @@ class WebSession : public TcpStream {
   // Why the last exchange or body failed; "" when nothing failed.
   const std::string& failure() const { return failure_; }
   void set_lock_token(std::string_view token) { lock_token_ = std::string(token); }
+  // The timeout the last Lock or RefreshLock was granted; -1 for none.
+  long long lock_seconds() const { return lock_seconds_; }
 
  private:
   // Makes buffered bytes ready through Receive within the idle time and
@@ -150,6 +163,7 @@ class WebSession : public TcpStream {
   std::string proxy_host_;
   int proxy_port_ = 0;
   std::string lock_token_;
+  long long lock_seconds_ = -1;
   HttpResponse response_;
 
   std::vector<char> buffer_;

@@ -109,13 +109,13 @@ TEST_F(DavApacheTest, ListsFourHundredMembersWithTheirKinds) {
   }
   EXPECT_EQ(collections, 2) << "the folder and its subfolder";
   ASSERT_NE(odd, nullptr);
-  EXPECT_EQ(odd->href, server->Url("/dav/list/a b&c.txt"));
+  EXPECT_EQ(odd->href, server->Url("/dav/list/a%20b&c.txt")) << "the wire form addresses";
   ASSERT_NE(dav_FindResource(list, server->Url("/dav/list")), nullptr);
   EXPECT_EQ(dav_FindResource(list, server->Url("/dav/list"))->collection, 1);
 
   std::string name;
   EXPECT_EQ(WebSession(server->Url("/dav/list/a%20b&c.txt")).GetDisplayName(name), 1);
-  EXPECT_EQ(name, "/dav/list/a b&c.txt");
+  EXPECT_EQ(name, "/dav/list/a%20b&c.txt") << "the server path, as an address";
   EXPECT_EQ(WebSession(server->Url("/dav/list/a b&c.txt")).GetDisplayName(name), 1) << "a blank is encoded";
   EXPECT_EQ(WebSession(server->Url("/dav/list/")).GetDisplayName(name), 1) << "Depth 0 on a collection";
   EXPECT_EQ(name, "/dav/list/");
