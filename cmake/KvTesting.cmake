@@ -136,3 +136,18 @@ function(kv_add_x11_tests name folder)
   add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS x11)
 endfunction()
+
+# kv_add_x11_wm_tests(<name> <folder> <libraries...>)
+# The same for <folder>/wm_tests/*.cpp, run under a window manager
+# (scripts/with-xvfb --wm): one server and one manager for the program.
+function(kv_add_x11_wm_tests name folder)
+  file(GLOB _sources CONFIGURE_DEPENDS ${folder}/wm_tests/*.cpp)
+  if(NOT _sources)
+    return()
+  endif()
+  add_executable(${name} ${_sources})
+  _kv_test_program(${name})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb --wm $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS x11)
+endfunction()
