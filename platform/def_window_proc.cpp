@@ -161,6 +161,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       const auto* text = reinterpret_cast<const char16_t*>(lParam);
       w->text = text != nullptr ? std::u16string(text) : std::u16string();
       if ((w->style & WS_CAPTION) == WS_CAPTION) InvalidateFrame(hwnd);
+      // A window manager shows the title of a top-level window itself.
+      if (w->parent == nullptr && w->surface) PlaceTopLevel(*w);
       return TRUE;
     }
     case WM_GETTEXT: {

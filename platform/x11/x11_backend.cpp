@@ -478,8 +478,9 @@ void X11Backend::RequestPlacement(HWND top, int command) {
 // rectangle follows (the frame around where the X window now is).
 void X11Backend::FollowGeometry(HWND hwnd, Top& t) {
   // Until the manager has framed it, the X window stands where the frame
-  // will be: nothing to follow yet.
-  if (t.iconic || (t.managed && !t.framed)) return;
+  // will be; hidden or iconic, where the manager keeps it says nothing of
+  // where it shows: nothing to follow then.
+  if (t.iconic || !t.viewable || (t.managed && !t.framed)) return;
   Window child, rootReturn;
   int x, y, gx, gy;
   unsigned int w, h, border, depth;

@@ -105,6 +105,10 @@ class RunningTool {
   ::testing::AssertionResult Start(std::vector<std::string> argv, const std::string& name) {
     log_ = WorkDir() / (name + ".log");
     taken_ = 0;
+    // A log left by an earlier run under this name must not pass for this
+    // one's before the tool has opened it afresh.
+    std::error_code ec;
+    fs::remove(log_, ec);
     argv.push_back("--log");
     argv.push_back(log_.string());
     if (sys_StartProgram(argv, pid_) != 0) return ::testing::AssertionFailure() << name << " did not start";
