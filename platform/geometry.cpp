@@ -145,6 +145,7 @@ RECT MaximizedRect(const Window& w) {
   return RECT{mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxPosition.x + mmi.ptMaxSize.x,
               mmi.ptMaxPosition.y + mmi.ptMaxSize.y};
 }
+
 // Minimising, maximising and restoring a window a window manager frames:
 // the manager does it and its changes come back as moves and sizes (the
 // layer never sizes the window itself to a strip or to the screen); the
@@ -177,9 +178,9 @@ void ManagedPlacement(HWND hwnd, int command) {
   St().backend->RequestPlacement(hwnd, want == Placement::kMinimized   ? SW_MINIMIZE
                                        : want == Placement::kMaximized ? SW_SHOWMAXIMIZED
                                                                        : SW_RESTORE);
-  // Back from maximised, the manager gives the old rectangle again (and
-  // its frame's sides with it: asking for the rectangle here would size it
-  // by the sides of the maximised frame).
+  // Back from maximised, the manager gives the old rectangle again, with
+  // its frame's sides: the layer asks for no rectangle of its own, which it
+  // could only size by the sides of the maximised frame.
   if (Find(hwnd) == nullptr) return;
   RECT client{};
   GetClientRect(hwnd, &client);
