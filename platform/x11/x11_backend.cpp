@@ -142,10 +142,15 @@ std::vector<long> LongsOf(Display* dpy, Window w, Atom property, Atom type) {
   return out;
 }
 
-// _NET_FRAME_EXTENTS: left, right, top, bottom.
+// _NET_FRAME_EXTENTS: left, right, top, bottom. Sides no frame could have
+// (the property is any client's to write) are not taken.
 bool ReadExtents(Display* dpy, Window w, Atom extents, RECT* sides) {
+  constexpr long kThickest = 512;
   std::vector<long> v = LongsOf(dpy, w, extents, XA_CARDINAL);
   if (v.size() != 4) return false;
+  for (long side : v) {
+    if (side < 0 || side > kThickest) return false;
+  }
   *sides = RECT{static_cast<LONG>(v[0]), static_cast<LONG>(v[2]), static_cast<LONG>(v[1]), static_cast<LONG>(v[3])};
   return true;
 }
