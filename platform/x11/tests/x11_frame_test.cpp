@@ -1,5 +1,5 @@
 // The frame the layer draws itself on a bare X server (no window manager):
-// pwpanel's caption buttons close, maximise and restore it, its caption
+// pwpanel's caption buttons close, maximise, minimise and restore it, its caption
 // moves it and its sizing border sizes it, each driven by xdotool.
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ class DrawnFrameTest : public ::testing::Test {
   RunningTool panel_;
 };
 
-TEST_F(DrawnFrameTest, MaximiseFillsTheScreenAndRestoreGivesTheOldRectangle) {
+TEST_F(DrawnFrameTest, MaximiseFillsTheScreenMinimiseLeavesAStripAndRestoreGivesTheOldRectangle) {
   Box before = Start();
   ASSERT_EQ(Click(MaximizeButton(before)), 0);
   Box maximised;
@@ -74,6 +74,19 @@ TEST_F(DrawnFrameTest, MaximiseFillsTheScreenAndRestoreGivesTheOldRectangle) {
   ASSERT_TRUE(NextBox("size 0 ", &restored)) << panel_.Log();
   EXPECT_EQ(restored.left, before.left);
   EXPECT_EQ(restored.top, before.top);
+  EXPECT_EQ(restored.right, before.right);
+  EXPECT_EQ(restored.bottom, before.bottom);
+
+  // Minimised it is a strip at its place, whose restore button gives the
+  // old rectangle again.
+  Point minimize{MaximizeButton(restored).x - 16, MaximizeButton(restored).y};
+  ASSERT_EQ(Click(minimize), 0);
+  Box strip;
+  ASSERT_TRUE(NextBox("size 1 ", &strip)) << panel_.Log();
+  EXPECT_EQ(strip.left, before.left);
+  EXPECT_LT(strip.bottom - strip.top, 60);
+  ASSERT_EQ(Click(MaximizeButton(strip)), 0);
+  ASSERT_TRUE(NextBox("size 0 ", &restored)) << panel_.Log();
   EXPECT_EQ(restored.right, before.right);
   EXPECT_EQ(restored.bottom, before.bottom);
 }
