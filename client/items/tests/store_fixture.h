@@ -3,7 +3,8 @@
 // theirs.txt and free.txt; product c assigned to p and overridden; product
 // r with the versions r1 (archived: record flag 2) and pre1 (the
 // prerelease of its work version: record flag 1); product e without a version. Another account
-// (uid 65534) locks theirs.txt, this account mine.txt.
+// (uid 65534) locks theirs.txt, this account mine.txt. The base file labels
+// the product paths p/c ("Docs") and s/t ("Other").
 #pragma once
 
 #include <gtest/gtest.h>
@@ -43,6 +44,8 @@ class Store {
     Console({"create", "document", "(r;w)kept.txt"});
     tooltest::WriteFile(store + "wr/kept.txt", "kept\n");
     Console({"set", "version", "p", "w"});
+    Console({"set", "path", "Docs", "p/c"});
+    Console({"set", "path", "Other", "s/t"});
     Console({"assign", "product", "c", "p"});
     Console({"override", "product", "c"});
     Console({"release", "product", "r", "w", "r1"});

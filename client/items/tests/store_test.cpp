@@ -3,6 +3,7 @@
 // that read the database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -209,6 +210,40 @@ TEST_F(StoreTest, EachKindsPathFindsTheSameItem) {
   EXPECT_EQ(DocVersItemPath(nullptr).Find(versions.get(), path), dv);
   ItemPathBase(p).GetPath(path);
   EXPECT_EQ(path, "");
+}
+
+TEST_F(StoreTest, ProductLabelsFromTheBaseFile) {
+  std::vector<std::string> labels = {"stale"};
+  itemtree_ReadProductLabels(labels);
+  std::sort(labels.begin(), labels.end());
+  EXPECT_EQ(labels, (std::vector<std::string>{"Docs p/c", "Other s/t"}));
+  auto p = itemtree_NewProduct(&painter, 0, "p", "w");
+  TreeItem* c = p->AddChild(itemtree_NewProduct(&painter, 0, "c", "w"));
+  TreeItem* q = p->AddChild(itemtree_NewProduct(&painter, 0, "q", "w"));
+  TreeItem* d = q->AddChild(itemtree_NewProduct(&painter, 0, "d", "w"));
+  itemtree_MarkProductLabel(labels, p.get(), nullptr);
+  itemtree_MarkProductLabel(labels, c, p.get());
+  itemtree_MarkProductLabel(labels, q, p.get());
+  itemtree_MarkProductLabel(labels, d, q);
+  struct Case {
+    TreeItem* item;
+    const char* label;
+    int labelled, own_path, drop;
+  } cases[] = {{p.get(), "Docs", 1, 0, 0}, {c, "Docs", 1, 1, 0}, {q, "", 0, 0, 1}, {d, "", 0, 0, 1}};
+  for (const Case& k : cases) {
+    EXPECT_EQ(k.item->GetLabel(), k.label) << k.item->GetName();
+    EXPECT_EQ(k.item->TestDisplay(DISPLAY_LABELLED), k.labelled) << k.item->GetName();
+    EXPECT_EQ(k.item->TestDisplay(DISPLAY_OWN_PATH), k.own_path) << k.item->GetName();
+    EXPECT_EQ(k.item->TestDisplay(DISPLAY_DROP_TARGET), k.drop) << k.item->GetName();
+  }
+  std::string name;
+  item_PathName(d, name);
+  EXPECT_EQ(name, "Docs") << "the nearest labelled ancestor";
+  auto lone = itemtree_NewProduct(&painter, 0, "lone", "w");
+  item_PathName(lone.get(), name);
+  EXPECT_EQ(name, "lone");
+  lone->SetLabel(std::string(400, 'x'));
+  EXPECT_EQ(lone->GetLabel().size(), 300u);
 }
 
 }  // namespace
