@@ -2,7 +2,13 @@
 // product labels of the base file name them.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
+
+// The components of a "/"-separated path (runs of "/" separate them; a
+// backslash takes the next character literally).
+std::vector<std::string> path_Components(std::string_view path);
 
 // Counts the leading components of `path` equal (ignoring case) to those
 // of `list`. contained = 1 when every component of the list matched; equal

@@ -2,17 +2,11 @@
 
 #include <vector>
 
+#include "base/db/path_prefix.h"
 #include "base/text/strlist.h"
 #include "client/items/item_tree.h"
 
 namespace {
-
-std::vector<std::string> Components(std::string_view path) {
-  std::vector<std::string> out;
-  PathList list(path);
-  for (const WString& component : list) out.push_back(component.ToEscaped());
-  return out;
-}
 
 std::string Join(const std::vector<std::string>& components) {
   PathList list;
@@ -51,7 +45,7 @@ TreeItem* FindNamedSibling(TreeItem* list, std::string_view name) { return itemt
 void ItemPath::GetPath(std::string& out) const { out = item_ != nullptr ? Join(AncestorNames(item_)) : ""; }
 
 TreeItem* ItemPath::Find(TreeItem* tree, std::string_view path) const {
-  const std::vector<std::string> components = Components(path);
+  const std::vector<std::string> components = path_Components(path);
   return FindProduct(tree, components, components.size());
 }
 
@@ -74,7 +68,7 @@ void DocumentItemPath::GetPath(std::string& out) const {
 }
 
 TreeItem* DocumentItemPath::Find(TreeItem* tree, std::string_view path) const {
-  const std::vector<std::string> components = Components(path);
+  const std::vector<std::string> components = path_Components(path);
   if (components.size() < 2) return nullptr;
   TreeItem* product = FindProduct(tree, components, components.size() - 1);
   return product != nullptr ? FindNamedSibling(product->children(), components.back()) : nullptr;
@@ -83,14 +77,14 @@ TreeItem* DocumentItemPath::Find(TreeItem* tree, std::string_view path) const {
 void VersionItemPath::GetPath(std::string& out) const { out = item_ != nullptr ? Join({item_->GetName()}) : ""; }
 
 TreeItem* VersionItemPath::Find(TreeItem* tree, std::string_view path) const {
-  const std::vector<std::string> components = Components(path);
+  const std::vector<std::string> components = path_Components(path);
   return components.empty() ? nullptr : itemtree_FindKindByName(tree, components.back(), KIND_VERSION);
 }
 
 void AliasItemPath::GetPath(std::string& out) const { out = item_ != nullptr ? Join({item_->GetName()}) : ""; }
 
 TreeItem* AliasItemPath::Find(TreeItem* tree, std::string_view path) const {
-  const std::vector<std::string> components = Components(path);
+  const std::vector<std::string> components = path_Components(path);
   return components.empty() ? nullptr : itemtree_FindKindByName(tree, components.back(), KIND_ALIAS);
 }
 
@@ -101,7 +95,7 @@ void DocVersItemPath::GetPath(std::string& out) const {
 }
 
 TreeItem* DocVersItemPath::Find(TreeItem* tree, std::string_view path) const {
-  const std::vector<std::string> components = Components(path);
+  const std::vector<std::string> components = path_Components(path);
   if (components.size() < 2) return nullptr;
   TreeItem* version = itemtree_FindKindByName(tree, components[components.size() - 2], KIND_VERSION);
   return version != nullptr ? FindNamedSibling(version->docvers(), components.back()) : nullptr;

@@ -1,10 +1,10 @@
 #include "client/paint/row_painter.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "toolkit/tk_fonts.h"
 #include "toolkit/tk_graphics.h"
+#include "toolkit/tk_text.h"
 
 int itemtree_RoundOdd(float value) {
   // Measures are small; a value outside the int range (a broken font)
@@ -12,13 +12,6 @@ int itemtree_RoundOdd(float value) {
   const float clamped = std::clamp(value, -1.0e9f, 1.0e9f);
   const int n = static_cast<int>(clamped);
   return n - (n % 2) + 1;
-}
-
-std::u16string painter_Wide(std::string_view latin1) {
-  std::u16string out;
-  out.reserve(latin1.size());
-  for (char c : latin1) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
-  return out;
 }
 
 void RowPainter::Init(CanvasView* graphics, ToolkitFont* font, int char_width, int char_height, int top_margin,
@@ -41,7 +34,7 @@ int RowPainter::TextWidth(std::string_view text) const {
 }
 
 void RowPainter::DrawText(int x, int y, std::string_view text) {
-  if (graphics_ != nullptr) tk_DrawTextTransparent(graphics_, x, y, painter_Wide(text));
+  if (graphics_ != nullptr) tk_DrawTextTransparent(graphics_, x, y, tk_Widen(text));
 }
 
 void RowPainter::MarkSelected(const Rect& box) {

@@ -27,9 +27,6 @@ struct ToolkitFont;
 // precision (a float argument), so 20 x 3.3 is 66 and answers 67.
 int itemtree_RoundOdd(float value);
 
-// Latin-1 text as the toolkit draws it.
-std::u16string painter_Wide(std::string_view latin1);
-
 class RowPainter {
  public:
   RowPainter() = default;
