@@ -270,6 +270,17 @@ TEST_F(PaintTest, ALockOwnerNamesAnIconOnlyWhenPlain) {
   EXPECT_EQ(item_IsPlainName("c:x"), 0);
 }
 
+TEST_F(PaintTest, ViewFontMeasures) {
+  for (int system_font : {0, 1}) {
+    int width = 0;
+    int height = 0;
+    std::unique_ptr<ToolkitFont> made = itemtree_MakeFont(nullptr, system_font, 3, width, height);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(width, 6) << system_font;
+    EXPECT_EQ(height, 13) << system_font;
+  }
+}
+
 TEST_F(PaintTest, ScrollingPaintsWhatAFullPaintPaints) {
   ViewPainter painter;
   Init(painter);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/db/cil_cursor.h"
+#include "base/doc/doc_handle.h"
 #include "base/sys/sys_time.h"
 #include "client/items/item_paths.h"
 #include "client/items/item_rules.h"
@@ -121,6 +122,13 @@ TEST_F(StoreTest, DocumentRulesWithLocksOfThisAndAnotherAccount) {
   }
   EXPECT_EQ(item_IsWorkingProduct(p.get()), 1);
   EXPECT_NE(p->cache & ITEM_CACHE_WORKING, 0u);
+  std::string identity;
+  item_DocumentIdentity(p->children(), identity);
+  EXPECT_EQ(identity, "(p;w)mine.txt");
+  EXPECT_NE(item_OpenDocument(p->children()), nullptr);
+  auto nowhere = itemtree_NewDocument(&painter, "p", "w", "nosuch.txt", "", "", "");
+  EXPECT_EQ(item_OpenDocument(nowhere.get()), nullptr);
+  EXPECT_EQ(item_OpenDocument(p.get()), nullptr) << "not a document";
   // A document version dropped on: its version works and the document is
   // not locked in the database.
   for (const auto& [document, ok] : {std::pair<const char*, int>{"free.txt", 1}, {"theirs.txt", 0}}) {

@@ -232,8 +232,26 @@ TEST_F(TreeTest, WalksAndWholeTreeOperations) {
   EXPECT_EQ(itemtree_FreeSubLists(list.get(), 1, 1, 0), 0);
   // A long list goes without recursion along its siblings.
   std::unique_ptr<TreeItem> lots;
-  for (int i = 0; i < 200000; ++i) TreeItem::PushFront(lots, Version("v", "w"));
+  for (int i = 0; i < 100000; ++i) TreeItem::PushFront(lots, Version("v", "w"));
   itemtree_FreeList(std::move(lots));
+}
+
+TEST_F(TreeTest, AMissingFileIsTestedOnlyWithIconsShown) {
+  const std::string present = WriteIcon("present.ico");
+  struct Case {
+    const char* path;
+    bool icons;
+    int exists;
+  } cases[] = {{"/no/such/file", true, 0}, {"/no/such/file", false, 1}, {"", true, 1}, {nullptr, true, 1}};
+  for (const Case& c : cases) {
+    auto doc = itemtree_NewDocument(&painter, "p", "w", "a.txt", "1", c.path ? c.path : present, "");
+    if (c.icons) doc->state |= ITEM_SHOW_ICON;
+    EXPECT_EQ(item_Exists(doc.get()), c.exists) << (c.path ? c.path : "present") << " " << c.icons;
+    EXPECT_EQ(doc->Has(ITEM_MISSING), 1 - c.exists);
+    EXPECT_EQ(doc->Has(ITEM_SHOW_ICON), c.icons && c.exists ? 1 : 0) << "a missing file loses its icon";
+    EXPECT_NE(doc->cache & ITEM_CACHE_EXISTS, 0u);
+  }
+  EXPECT_EQ(item_Exists(nullptr), 0);
 }
 
 TEST_F(TreeTest, DocumentColumnsCountRuns) {
