@@ -106,6 +106,12 @@ void itemtree_ScrollWindow(TreeItem* list, const ScrollRecord& scroll, CanvasVie
   auto paint = [&](Rect strip) {
     itemtree_PaintRect(list, scroll, canvas, Rect{strip.left - 1, strip.top - 1, strip.right + 1, strip.bottom + 1});
   };
+  if (dx != 0 && dy != 0) {
+    // Moved both ways, the window layer clears the whole area (one
+    // rectangle cannot hold the uncovered L), so all of it is painted.
+    itemtree_PaintRect(list, scroll, canvas, rect);
+    return;
+  }
   if (dx > 0) paint(Rect{rect.left, rect.top, rect.left + dx - 1, rect.bottom});
   if (dx < 0) paint(Rect{rect.right + dx + 1, rect.top, rect.right, rect.bottom});
   if (dy > 0) paint(Rect{rect.left, rect.top, rect.right, rect.top + dy - 1});

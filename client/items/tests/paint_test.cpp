@@ -296,8 +296,7 @@ TEST_F(PaintTest, ScrollingPaintsWhatAFullPaintPaints) {
       for (int x = 0; x < 400; x += 2) seen.push_back(pw::GetPixel(dc, x, y));
     return seen;
   };
-  // One direction at a time, as the scroll bars move the view.
-  const std::pair<int, int> moves[] = {{0, 23}, {7, 0}, {0, -15}, {-9, 0}};
+  const std::pair<int, int> moves[] = {{0, 23}, {7, 0}, {0, -15}, {-9, 0}, {5, 6}};
   ScrollRecord scroll;
   Clear();
   itemtree_PaintRect(products.get(), scroll, canvas, all);
