@@ -1,7 +1,9 @@
 // Taking, testing and releasing the lock of one file.
 #include "base/db/lock.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <sys/stat.h>
 #include <vector>
 
@@ -75,13 +77,16 @@ std::string FirstLine(const std::string& file) {
 
 }  // namespace
 
-// A guard names the process that holds it; one whose process no longer runs
-// here is removed. It is moved aside first: of two processes that found it
+// A guard names the process that holds it: its line is the process stamp, or
+// a lock line whose stamp field is (the line the guard is about to become,
+// or the one it was, see lock_Lock and lock_Unlock). One whose process no
+// longer runs here is removed. It is moved aside first: of two processes that found it
 // stale only one moves it, and neither removes a guard taken anew in between
 // (that one is put back).
 bool lock_RemoveStaleGuard(const std::string& guard) {
   const std::string stamp = FirstLine(guard);
-  if (!lock_StampIsStale(stamp)) return false;
+  const bool lock_line = stamp.find('"') != std::string::npos;
+  if (!lock_StampIsStale(lock_line ? lock_Field(stamp, 3) : stamp)) return false;
   const std::string aside = guard + "_" + std::to_string(sys_ProcessId()) + ".stale";
   DirectoryLift lift(guard);
   int error = 0;
@@ -101,14 +106,16 @@ bool lock_RemoveStaleGuard(const std::string& guard) {
 
 namespace {
 
-int TakeGuard(const std::string& guard, std::int64_t deadline) {
+// The guard holds `line`: the process stamp, or a lock line that names this
+// process in its stamp field.
+int TakeGuard(const std::string& guard, std::int64_t deadline, const std::string& line) {
   for (;;) {
     int result = 0;
     int error = 0;
     {
       DirectoryLift lift(guard);
       if (!lift.Ok()) return -1;
-      result = rafcc_CreateWithLine(guard, lock_ProcessStamp(), error);
+      result = rafcc_CreateWithLine(guard, line, error);
       if (result == 0) return 0;
     }
     if (result == -2 && lock_RemoveStaleGuard(guard)) continue;
@@ -137,19 +144,39 @@ class GuardScope {
   GuardScope(const GuardScope&) = delete;
   GuardScope& operator=(const GuardScope&) = delete;
 
-  int Take(std::int64_t deadline) {
-    int result = TakeGuard(guard_, deadline);
+  // With `line`, the guard holds that lock line (which names this process)
+  // instead of the bare stamp, so that it can become the lock list itself.
+  int Take(std::int64_t deadline, const std::string* line = nullptr) {
+    int result = TakeGuard(guard_, deadline, line ? *line : lock_ProcessStamp());
     held_ = result == 0;
+    holds_line_ = held_ && line != nullptr;
     return result;
   }
   void Release() {
     if (held_) ReleaseGuard(guard_);
     held_ = false;
   }
+  // A guard that holds a lock line, taken while the lock list was missing,
+  // becomes the list: the list appears and the guard goes in one rename,
+  // with no second file made. False when it could not (the guard is then
+  // still held).
+  bool BecomeList(const std::string& lock_list) {
+    if (!held_ || !holds_line_) return false;
+    DirectoryLift lift(guard_);
+    int error = 0;
+    if (!lift.Ok() || rafcc_MoveNew(guard_, lock_list, error) != 0) return false;
+    held_ = false;
+    rafcc_LockFileHook(lock_list, 1);
+    return true;
+  }
+  // Marks a guard made by renaming the lock list to it as held.
+  void Adopt() { held_ = true; holds_line_ = false; }
+  const std::string& Name() const { return guard_; }
 
  private:
   std::string guard_;
   bool held_ = false;
+  bool holds_line_ = false;
 };
 
 // One look through the lock list for the lines of the name that stand
@@ -210,7 +237,7 @@ int WriteLine(const std::string& lock_list, const std::string& line) {
 int lock_Guard(std::string_view file, bool release) {
   std::string guard = lock_EntryFileName(FullName(file), 1);
   if (release) return ReleaseGuard(guard);
-  return TakeGuard(guard, sys_MonotonicMs() + kWaitMs);
+  return TakeGuard(guard, sys_MonotonicMs() + kWaitMs, lock_ProcessStamp());
 }
 
 int lock_FindEntry(std::string_view lock_list, std::string_view name, char kind, std::string& line,
@@ -248,10 +275,15 @@ int lock_Lock(std::string_view file, char kind, bool write, std::string* state_t
   std::string lock_list = lock_EntryFileName(full, 0);
   std::int64_t deadline = sys_MonotonicMs() + kWaitMs;
   GuardScope guard(full);
+  // A line that names this process can stand in the guard: when there is no
+  // list yet, the guard then becomes the list (see GuardScope::BecomeList).
+  const bool guard_holds_line = write && stamp != nullptr && *stamp == lock_ProcessStamp();
+  const std::string new_line = guard_holds_line ? lock_FormatEntry(name, kind, who, stamp) : std::string();
   std::string line;
   bool replace = false;
+  bool list_missing = false;
   for (;;) {
-    int taken = guard.Take(deadline);
+    int taken = guard.Take(deadline, guard_holds_line ? &new_line : nullptr);
     if (taken != 0) {
       lock_StateText("", state_text, taken == -2 ? 1 : 0);
       return -1;
@@ -261,7 +293,10 @@ int lock_Lock(std::string_view file, char kind, bool write, std::string* state_t
     bool transient = false;
     bool missing = false;
     int found = FindPass(lock_list, name, kind, line, stamp, who, transient, &missing);
-    if (missing) break;
+    if (missing) {
+      list_missing = true;
+      break;
+    }
     // A line left by a process that no longer runs here is taken over.
     if (found == -1 && !line.empty() && lock_StampIsStale(lock_Field(line, 3)) &&
         lock_RemoveStaleLines(lock_list, true) > 0) {
@@ -293,6 +328,10 @@ int lock_Lock(std::string_view file, char kind, bool write, std::string* state_t
     }
   }
 
+  if (write && list_missing && guard.BecomeList(lock_list)) {
+    lock_StateText(new_line, state_text, 2);
+    return 0;
+  }
   if (write) {
     if (replace) lock_RemoveEntry(full, lock_list, kind, nullptr, who);
     line = lock_FormatEntry(name, kind, who, stamp);
@@ -382,12 +421,66 @@ int lock_RewriteList(std::string_view lock_list, const std::vector<std::string>&
   return result;
 }
 
+namespace {
+
+// The line is this process's own lock of the kind on the name.
+bool OwnLine(const std::string& line, const std::string& name, char kind, const std::string& who) {
+  return !line.empty() && line[0] == kind && cil_SameName(lock_Field(line, 2, nullptr, &name), name) &&
+         lock_Field(line, 0) == who && lock_Field(line, 3) == lock_ProcessStamp();
+}
+
+// The common unlock: a list that holds only this process's line is renamed
+// to the guard's name, which takes the guard and removes the list in one
+// step (the rename fails when another process holds the guard); the guard
+// then holds the old list, which names this process, and is deleted. When
+// the list changed between the look and the rename, the guard is held as
+// usual and the list is written back without this line. 1 when done that
+// way (result in `result`), 0 to take the usual way.
+int UnlockOwnList(const std::string& full, const std::string& lock_list, char kind, const std::string& who,
+                  GuardScope& guard, int& result) {
+  const std::string name = NameField(full);
+  std::vector<std::string> lines;
+  {
+    LevelMaskScope quiet(0);
+    if (lock_ReadList(lock_list, lines) != 0) return 0;
+  }
+  std::erase(lines, std::string());
+  if (lines.size() != 1 || !OwnLine(lines[0], name, kind, who)) return 0;
+  {
+    DirectoryLift lift(guard.Name());
+    int error = 0;
+    if (!lift.Ok() || rafcc_MoveNew(lock_list, guard.Name(), error) != 0) return 0;
+  }
+  guard.Adopt();
+  std::vector<std::string> held;
+  if (lock_ReadList(guard.Name(), held) != 0) {
+    result = -1;
+    return 1;
+  }
+  std::erase(held, std::string());
+  // Another process changed the list in between: put back every line but
+  // this one.
+  const auto own = std::find_if(held.rbegin(), held.rend(),
+                                [&](const std::string& l) { return OwnLine(l, name, kind, who); });
+  if (own != held.rend()) held.erase(std::next(own).base());
+  result = held.empty() ? 0 : lock_RewriteList(lock_list, held);
+  return 1;
+}
+
+}  // namespace
+
 int lock_Unlock(std::string_view file, char kind, std::string* state_text, std::string_view user) {
   std::string full = FullName(file);
   std::string lock_list = lock_EntryFileName(full, 0);
   std::string storage;
   const std::string& who = EffectiveUser(user, storage);
   GuardScope guard(full);
+  int fast = 0;
+  if (UnlockOwnList(full, lock_list, kind, who, guard, fast) == 1) {
+    guard.Release();
+    lock_StateText("", state_text, fast == 0 ? 4 : 0);
+    return fast == 0 ? 0 : -1;
+  }
   int taken = guard.Take(sys_MonotonicMs() + kWaitMs);
   if (taken != 0) {
     lock_StateText("", state_text, taken == -2 ? 1 : 0);
