@@ -146,6 +146,21 @@ TEST(QuismoGrammar, DecodesCharacterCodes) {
   EXPECT_EQ(recorder.lines, std::vector<std::string>{"ERROR: Missing '>' in <122>"});
 }
 
+TEST(QuismoGrammar, ANameDeclaredTwiceStandsForItsFirstState) {
+  // B is declared as states 2 and 4; both references go to state 2, so the
+  // second B is left unreferenced.
+  const char* text =
+      "TABBEGIN t\nSTATE A 1\nTRANS SUBEXPR b B 0 0\nSTATE B 2\nTRANS EOS - 0 0\n"
+      "STATE C 3\nTRANS EOS PARSEEXIT 0 0\nSTATE B 4\nTRANS EOS PARSEEXIT 0 0\n";
+  int result = 0;
+  QuismoGrammar grammar;
+  EXPECT_EQ(ReadAndCheck(text, result, grammar), Frame({"B", " ", "E  - Unreferenced state"}));
+  EXPECT_EQ(result, -1);
+  ASSERT_EQ(grammar.states.size(), 5u);
+  EXPECT_EQ(grammar.states[1].trans[0].next, 2);
+  EXPECT_EQ(grammar.states[1].trans[0].substate, 2);
+}
+
 TEST(QuismoTables, RowsOfEveryKind) {
   const char* grammarText =
       "TABBEGIN rows\n"
