@@ -6,6 +6,7 @@
 #include "base/doc/format_detect.h"
 #include "base/names/settings_source.h"
 #include "base/text/cstr.h"
+#include "base/text/message.h"
 
 namespace {
 
@@ -136,6 +137,9 @@ std::string web_CanonicalEscapes(std::string_view text) {
 void web_InstallRemoteReader() {
   names_SetRemoteReader([](std::string_view url, std::string& local_path) -> std::shared_ptr<void> {
     local_path.clear();
+    // A settings or mount file that is not there is no error, on a server as
+    // on the local disk: the caller takes the level as empty.
+    LevelMaskScope quiet(0);
     std::shared_ptr<DocHandle> document = doc_Open(url);
     if (!document || !document->source().AsWeb() || document->GetPath(local_path) != 0) return nullptr;
     // The handle owns the fetched copy; the reader keeps it while it reads.

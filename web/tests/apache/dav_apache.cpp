@@ -87,8 +87,10 @@ TEST_F(DavApacheTest, PutGetThroughRedirectAndRevalidateFromTheCache) {
   EXPECT_FALSE(std::filesystem::exists(first));
   EXPECT_EQ(doctest::ReadBytes(third), doctest::ReadBytes(two));
   index = doctest::ReadBytes(WebCache::Get().directory() + "index.dat");
-  EXPECT_EQ(index.find(first), std::string::npos) << index;
-  EXPECT_NE(index.find(url + "\t" + third + "\t"), std::string::npos) << index;
+  // The index is appended to: the URL's last line is the one that counts.
+  std::size_t last = index.rfind("\n" + url + "\t", index.size() - 2);
+  ASSERT_NE(last, std::string::npos) << index;
+  EXPECT_EQ(index.compare(last + 1, url.size() + third.size() + 2, url + "\t" + third + "\t"), 0) << index;
 }
 
 TEST_F(DavApacheTest, ListsFourHundredMembersWithTheirKinds) {
