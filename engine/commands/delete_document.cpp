@@ -73,7 +73,7 @@ int cmd_DeleteDocumentHandler(const CommandArgs& args, const char* name) {
   if (rc == 0) {
     bool still_held = false;
     for (const CilModel::Version& other : model.Versions()) {
-      for (const std::string& line : other.entries) {
+      for (std::string_view line : other.entries) {
         CilRecord record;
         record.Parse(line);
         if (record.IsDocVersion() && record.Field1() == doc &&

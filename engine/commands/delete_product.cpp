@@ -108,7 +108,7 @@ int cmd_DeleteVersion(std::string_view product, std::string_view version, bool c
     bool elsewhere = false;
     for (const CilModel::Version& other : model.Versions()) {
       if (other.line == current) continue;
-      for (const std::string& entry : other.entries) {
+      for (std::string_view entry : other.entries) {
         CilRecord record;
         record.Parse(entry);
         if (record.IsDocVersion() && record.Field1() == name &&

@@ -33,11 +33,11 @@ void CompareVersions(const CilModel::Version& first, const CilModel::Version& se
                      bool& newer, bool& older) {
   newer = older = false;
   std::vector<DocId> theirs;
-  for (const std::string& line : second.entries) {
+  for (std::string_view line : second.entries) {
     DocId doc;
     if (ParseDoc(line, doc)) theirs.push_back(std::move(doc));
   }
-  for (const std::string& line : first.entries) {
+  for (std::string_view line : first.entries) {
     DocId mine;
     if (!ParseDoc(line, mine)) continue;
     for (const DocId& other : theirs) {
@@ -134,11 +134,11 @@ long WorkVersionOf(const std::vector<CilModel::Version>& versions, const std::st
 // and branch ("" when there is none).
 std::string SharedLine(const std::vector<CilModel::Version>& versions, const DocId& doc) {
   for (const CilModel::Version& version : versions) {
-    for (const std::string& line : version.entries) {
+    for (std::string_view line : version.entries) {
       DocId other;
       if (ParseDoc(line, other) && other.name == doc.name && other.number == doc.number &&
           other.branch == doc.branch) {
-        return line;
+        return std::string(line);
       }
     }
   }
@@ -185,7 +185,7 @@ int cmd_RestoreProductHandler(const CommandArgs& args, const char* name) {
   const std::string aliases = source.VersionAliases();
   // Names from a copied file become store paths: none may leave its
   // directory.
-  for (const std::string& line : restored.entries) {
+  for (std::string_view line : restored.entries) {
     CilRecord record;
     record.Parse(line);
     if (!cil_IsSafeName(record.Field1())) {
@@ -235,10 +235,10 @@ int cmd_RestoreProductHandler(const CommandArgs& args, const char* name) {
   // file numbers of their own once the version is in place.
   std::vector<std::string> entries;
   std::vector<DocId> added;
-  for (const std::string& line : restored.entries) {
+  for (std::string_view line : restored.entries) {
     DocId doc;
     if (!ParseDoc(line, doc)) {
-      entries.push_back(line);
+      entries.emplace_back(line);
       continue;
     }
     std::string shared = SharedLine(target.Versions(), doc);
@@ -256,7 +256,7 @@ int cmd_RestoreProductHandler(const CommandArgs& args, const char* name) {
     entries.push_back(fresh.Format());
     added.push_back(doc);
   }
-  restored.entries.clear();
+  restored.entries.Clear();
   const std::string restored_line = restored.line;
   const size_t count = target.VersionCount();
   if (static_cast<size_t>(place) >= count) {
