@@ -2,7 +2,7 @@
 // exactly where text lands.
 #include <memory>
 
-#include "platform/font_provider.h"
+#include "platform/base/font_provider.h"
 
 namespace pw {
 

@@ -14,7 +14,7 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "platform/font_provider.h"
+#include "platform/base/font_provider.h"
 
 namespace pw {
 

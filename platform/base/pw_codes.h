@@ -4,7 +4,7 @@
 // the classic Win32 values, so code written against those keeps working.
 #pragma once
 
-#include "platform/pw_types.h"
+#include "platform/base/pw_types.h"
 
 namespace pw {
 

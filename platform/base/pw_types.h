@@ -1,3 +1,6 @@
+// Room platform/base: what every part of the window layer speaks: its types and
+// codes, the backend interface, regions and the font providers.
+//
 // The value types of the window layer: handles, the integer widths that
 // message parameters travel in, and the records that messages point to.
 //

@@ -1,4 +1,4 @@
-#include "platform/region.h"
+#include "platform/base/region.h"
 
 #include <algorithm>
 

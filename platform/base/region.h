@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/pw_types.h"
+#include "platform/base/pw_types.h"
 
 namespace pw {
 

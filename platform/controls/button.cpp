@@ -2,10 +2,10 @@
 // owner-drawn) and "static" (text, left, centred or right).
 #include <string>
 
-#include "platform/control_base.h"
-#include "platform/input.h"
-#include "platform/message.h"
-#include "platform/paint.h"
+#include "platform/controls/control_base.h"
+#include "platform/core/input.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
 
 namespace pw::detail {
 

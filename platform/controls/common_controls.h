@@ -15,7 +15,7 @@
 // selects without notifying.
 #pragma once
 
-#include "platform/pw_types.h"
+#include "platform/base/pw_types.h"
 
 namespace pw {
 

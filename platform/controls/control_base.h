@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/controls.h"
-#include "platform/dialog.h"
-#include "platform/gdi.h"
-#include "platform/state.h"
+#include "platform/controls/controls.h"
+#include "platform/controls/dialog.h"
+#include "platform/core/gdi.h"
+#include "platform/core/state.h"
 
 namespace pw::detail {
 

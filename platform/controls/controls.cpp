@@ -1,11 +1,11 @@
 // What the standard controls share, and their registration.
 #include <algorithm>
 
-#include "platform/control_base.h"
-#include "platform/input.h"
-#include "platform/menu_data.h"
-#include "platform/message.h"
-#include "platform/paint.h"
+#include "platform/controls/control_base.h"
+#include "platform/core/input.h"
+#include "platform/controls/menu_data.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
 
 namespace pw {
 
@@ -111,6 +111,8 @@ void RegisterStandardClasses() {
 }
 
 }  // namespace detail
+
+void InstallStandardControls() { detail::SetStandardClasses(detail::RegisterStandardClasses); }
 
 void NotifyParent(HWND control, WORD code) { Notify(control, code); }
 

@@ -1,6 +1,11 @@
+// Room platform/controls: the standard controls, menus, scroll bars, MDI
+// and the dialog manager, over the window-system core below.
+//
 // The standard controls: "button", "static", "edit" and "listbox", with
-// the notification codes their parents read. Class names ignore case; the
-// classes exist on every backend from the moment it is installed.
+// the notification codes their parents read. Class names ignore case; once
+// a program has called InstallStandardControls (the toolkit's start-up
+// does), the classes exist on every backend from the moment it is
+// installed.
 //
 // Notifications travel as WM_COMMAND to the parent: wParam holds the
 // control's identifier (low word) and the code (high word), lParam the
@@ -24,9 +29,13 @@
 // scroll bar (with WS_HSCROLL in the style).
 #pragma once
 
-#include "platform/pw_types.h"
+#include "platform/base/pw_types.h"
 
 namespace pw {
+
+// Hands the standard classes to the window layer, which registers them now
+// and after every reset of its state. Calling it again changes nothing.
+void InstallStandardControls();
 
 constexpr UINT WM_GETDLGCODE = 0x0087;
 constexpr LRESULT DLGC_WANTARROWS = 0x0001;

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/control_base.h"
-#include "platform/gdi.h"
-#include "platform/input.h"
-#include "platform/menu.h"
-#include "platform/menu_data.h"
-#include "platform/message.h"
-#include "platform/paint.h"
-#include "platform/state.h"
-#include "platform/window.h"
+#include "platform/controls/control_base.h"
+#include "platform/core/gdi.h"
+#include "platform/core/input.h"
+#include "platform/controls/menu.h"
+#include "platform/controls/menu_data.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/core/state.h"
+#include "platform/core/window.h"
 
 namespace pw {
 

@@ -1,15 +1,15 @@
 // Dialogs: building them from templates, the default dialog procedure,
 // the dialog keyboard and the modal loop.
-#include "platform/dialog.h"
+#include "platform/controls/dialog.h"
 
 #include <algorithm>
 #include <string>
 
-#include "platform/control_base.h"
-#include "platform/input.h"
-#include "platform/menu_data.h"
-#include "platform/message.h"
-#include "platform/paint.h"
+#include "platform/controls/control_base.h"
+#include "platform/core/input.h"
+#include "platform/controls/menu_data.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
 
 namespace pw {
 

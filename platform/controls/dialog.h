@@ -24,8 +24,8 @@
 
 #include <vector>
 
-#include "platform/pw_codes.h"
-#include "platform/pw_types.h"
+#include "platform/base/pw_codes.h"
+#include "platform/base/pw_types.h"
 
 namespace pw {
 

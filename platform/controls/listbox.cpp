@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/control_base.h"
-#include "platform/input.h"
-#include "platform/message.h"
-#include "platform/paint.h"
-#include "platform/scrollbar.h"
+#include "platform/controls/control_base.h"
+#include "platform/core/input.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/controls/scrollbar.h"
 
 namespace pw::detail {
 

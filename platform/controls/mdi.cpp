@@ -1,16 +1,16 @@
 // "MDICLIENT", DefFrameProcW and DefMDIChildProcW: child frames inside a
 // frame, their activation and their list in the window menu.
-#include "platform/mdi.h"
+#include "platform/controls/mdi.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/control_base.h"
-#include "platform/input.h"
-#include "platform/menu.h"
-#include "platform/message.h"
-#include "platform/paint.h"
+#include "platform/controls/control_base.h"
+#include "platform/core/input.h"
+#include "platform/controls/menu.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
 
 namespace pw {
 

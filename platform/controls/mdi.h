@@ -27,7 +27,7 @@
 // come through TranslateMDISysAccel.
 #pragma once
 
-#include "platform/pw_types.h"
+#include "platform/base/pw_types.h"
 
 namespace pw {
 

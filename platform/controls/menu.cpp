@@ -1,13 +1,13 @@
 // Menu records and their calls, the system menu and the bar in the frame.
-#include "platform/menu.h"
+#include "platform/controls/menu.h"
 
 #include <algorithm>
 #include <cwctype>
 
-#include "platform/gdi.h"
-#include "platform/menu_data.h"
-#include "platform/paint.h"
-#include "platform/state.h"
+#include "platform/core/gdi.h"
+#include "platform/controls/menu_data.h"
+#include "platform/core/paint.h"
+#include "platform/core/state.h"
 
 namespace pw {
 

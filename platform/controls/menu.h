@@ -18,8 +18,8 @@
 
 #include <string>
 
-#include "platform/pw_types.h"
-#include "platform/resources.h"
+#include "platform/base/pw_types.h"
+#include "platform/controls/resources.h"
 
 namespace pw {
 

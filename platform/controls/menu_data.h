@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/menu.h"
+#include "platform/controls/menu.h"
 
 namespace pw::detail {
 

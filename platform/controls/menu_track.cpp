@@ -5,13 +5,13 @@
 #include <cwctype>
 #include <string>
 
-#include "platform/answers.h"
-#include "platform/control_base.h"
-#include "platform/headless.h"
-#include "platform/input.h"
-#include "platform/menu_data.h"
-#include "platform/message.h"
-#include "platform/paint.h"
+#include "platform/core/answers.h"
+#include "platform/controls/control_base.h"
+#include "platform/core/headless.h"
+#include "platform/core/input.h"
+#include "platform/controls/menu_data.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
 
 namespace pw::detail {
 

@@ -1,7 +1,7 @@
-#include "platform/resources.h"
+#include "platform/controls/resources.h"
 
-#include "platform/input.h"
-#include "platform/message.h"
+#include "platform/core/input.h"
+#include "platform/core/message.h"
 
 namespace pw {
 

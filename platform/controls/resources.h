@@ -8,7 +8,7 @@
 
 #include <span>
 
-#include "platform/pw_types.h"
+#include "platform/base/pw_types.h"
 
 namespace pw {
 

@@ -1,14 +1,14 @@
 // Window scroll bars: their values, their look in the frame and the
 // tracking of a press.
-#include "platform/scrollbar.h"
+#include "platform/controls/scrollbar.h"
 
 #include <algorithm>
 
-#include "platform/gdi.h"
-#include "platform/input.h"
-#include "platform/message.h"
-#include "platform/paint.h"
-#include "platform/state.h"
+#include "platform/core/gdi.h"
+#include "platform/core/input.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/core/state.h"
 
 namespace pw {
 

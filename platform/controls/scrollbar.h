@@ -7,7 +7,7 @@
 // The position moves only when the window sets it.
 #pragma once
 
-#include "platform/pw_types.h"
+#include "platform/base/pw_types.h"
 
 namespace pw {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/common_controls.h"
-#include "platform/control_base.h"
-#include "platform/input.h"
-#include "platform/message.h"
-#include "platform/paint.h"
+#include "platform/controls/common_controls.h"
+#include "platform/controls/control_base.h"
+#include "platform/core/input.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
 
 namespace pw::detail {
 

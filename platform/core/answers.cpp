@@ -1,9 +1,9 @@
-#include "platform/answers.h"
+#include "platform/core/answers.h"
 
 #include <cstdio>
 
-#include "platform/headless.h"
-#include "platform/state.h"
+#include "platform/core/headless.h"
+#include "platform/core/state.h"
 
 namespace pw {
 

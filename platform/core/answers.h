@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/pw_types.h"
+#include "platform/base/pw_types.h"
 
 namespace pw {
 

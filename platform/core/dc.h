@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/gdi.h"
-#include "platform/region.h"
-#include "platform/state.h"
+#include "platform/core/gdi.h"
+#include "platform/base/region.h"
+#include "platform/core/state.h"
 
 namespace pw::detail {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/gdi_objects.h"
-#include "platform/paint.h"
+#include "platform/core/gdi_objects.h"
+#include "platform/core/paint.h"
 
 namespace pw {
 

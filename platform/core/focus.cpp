@@ -6,9 +6,9 @@
 // WM_ACTIVATE, whose default handling gives it the focus. When the
 // application itself becomes active or inactive every top-level window
 // hears WM_ACTIVATEAPP first.
-#include "platform/message.h"
-#include "platform/state.h"
-#include "platform/window.h"
+#include "platform/core/message.h"
+#include "platform/core/state.h"
+#include "platform/core/window.h"
 
 namespace pw {
 

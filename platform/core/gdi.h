@@ -30,7 +30,7 @@
 
 #include <string_view>
 
-#include "platform/pw_types.h"
+#include "platform/base/pw_types.h"
 
 namespace pw {
 

@@ -1,13 +1,13 @@
 // The object table, stock objects, SelectObject and DeleteObject, memory
 // contexts and the state a context keeps.
-#include "platform/gdi_objects.h"
+#include "platform/core/gdi_objects.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "platform/paint.h"
-#include "platform/state.h"
+#include "platform/core/paint.h"
+#include "platform/core/state.h"
 
 namespace pw {
 

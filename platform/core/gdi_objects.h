@@ -12,10 +12,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/dc.h"
-#include "platform/font_provider.h"
-#include "platform/gdi.h"
+#include "platform/base/backend.h"
+#include "platform/core/dc.h"
+#include "platform/base/font_provider.h"
+#include "platform/core/gdi.h"
 
 namespace pw::detail {
 

@@ -3,10 +3,10 @@
 // under a point.
 #include <algorithm>
 
-#include "platform/message.h"
-#include "platform/paint.h"
-#include "platform/state.h"
-#include "platform/window.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/core/state.h"
+#include "platform/core/window.h"
 
 namespace pw {
 

@@ -1,9 +1,9 @@
-#include "platform/headless.h"
+#include "platform/core/headless.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/state.h"
+#include "platform/core/state.h"
 
 namespace pw {
 

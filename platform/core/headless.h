@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/base/backend.h"
 
 namespace pw {
 

@@ -1,12 +1,12 @@
 // Input fed at screen points, resolved into mouse and key messages when a
 // message loop takes it; key state and cursors.
-#include "platform/input.h"
+#include "platform/core/input.h"
 
 #include <cstdlib>
 
-#include "platform/message.h"
-#include "platform/state.h"
-#include "platform/window.h"
+#include "platform/core/message.h"
+#include "platform/core/state.h"
+#include "platform/core/window.h"
 
 namespace pw {
 

@@ -15,7 +15,7 @@
 // separate cursor block, keypad Enter and /) carry bit 24 of lParam.
 #pragma once
 
-#include "platform/pw_types.h"
+#include "platform/base/pw_types.h"
 
 namespace pw {
 

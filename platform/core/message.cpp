@@ -1,12 +1,12 @@
 // The message queue of the window thread: posting, sending, taking,
 // dispatching and translating messages.
-#include "platform/message.h"
+#include "platform/core/message.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/input.h"
-#include "platform/state.h"
+#include "platform/core/input.h"
+#include "platform/core/state.h"
 
 namespace pw {
 

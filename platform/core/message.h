@@ -18,8 +18,8 @@
 // safe: WM_TIMER is made from the table only when a loop takes it.
 #pragma once
 
-#include "platform/pw_codes.h"
-#include "platform/pw_types.h"
+#include "platform/base/pw_codes.h"
+#include "platform/base/pw_types.h"
 
 namespace pw {
 

@@ -1,13 +1,13 @@
 // Update rectangles, WM_PAINT, device contexts over the top-level surfaces,
 // solid brushes.
-#include "platform/paint.h"
+#include "platform/core/paint.h"
 
 #include <algorithm>
 
-#include "platform/dc.h"
-#include "platform/gdi_objects.h"
-#include "platform/message.h"
-#include "platform/window.h"
+#include "platform/core/dc.h"
+#include "platform/core/gdi_objects.h"
+#include "platform/core/message.h"
+#include "platform/core/window.h"
 
 namespace pw {
 

@@ -17,8 +17,8 @@
 
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/pw_types.h"
+#include "platform/base/backend.h"
+#include "platform/base/pw_types.h"
 
 namespace pw {
 

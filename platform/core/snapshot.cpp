@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/paint.h"
-#include "platform/state.h"
+#include "platform/core/paint.h"
+#include "platform/core/state.h"
 
 namespace pw {
 

@@ -1,15 +1,15 @@
 // The process-wide state of the window layer, its window table, and the
 // backend's entry points.
-#include "platform/state.h"
+#include "platform/core/state.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "base/sys/sys_time.h"
-#include "platform/dc.h"
-#include "platform/gdi_objects.h"
-#include "platform/headless.h"
-#include "platform/watch.h"
+#include "platform/core/dc.h"
+#include "platform/core/gdi_objects.h"
+#include "platform/core/headless.h"
+#include "platform/core/watch.h"
 
 namespace pw::detail {
 
@@ -17,6 +17,11 @@ namespace {
 std::unique_ptr<State>& Holder() {
   static std::unique_ptr<State> state;
   return state;
+}
+
+void (*&StandardClasses())() {
+  static void (*register_classes)() = nullptr;
+  return register_classes;
 }
 }  // namespace
 
@@ -35,7 +40,13 @@ void ResetState(std::unique_ptr<Backend> backend) {
     answers->SetFailureReport([headless](const std::string& text) { headless->ReportFailure(text); });
   }
   h->answers = std::move(answers);
-  RegisterStandardClasses();
+  if (StandardClasses() != nullptr) StandardClasses()();
+}
+
+void SetStandardClasses(void (*register_classes)()) {
+  if (StandardClasses() == register_classes) return;
+  StandardClasses() = register_classes;
+  if (Holder() && register_classes != nullptr) register_classes();
 }
 
 // Handles fit in 31 bits: the slot's index + 1 in the low 16 bits and its

@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/answers.h"
-#include "platform/backend.h"
-#include "platform/pw_codes.h"
-#include "platform/region.h"
-#include "platform/window.h"
-#include "platform/window_icon.h"
+#include "platform/core/answers.h"
+#include "platform/base/backend.h"
+#include "platform/base/pw_codes.h"
+#include "platform/base/region.h"
+#include "platform/core/window.h"
+#include "platform/core/window_icon.h"
 
 namespace pw::detail {
 
@@ -237,8 +237,11 @@ bool ResolveRawInput();
 void PaintScrollBars(HWND hwnd, HDC windowDc);
 void TrackScrollBar(HWND hwnd, LRESULT hit, POINT screen);
 
-// The standard control classes (controls.cpp), registered on every reset.
-void RegisterStandardClasses();  // turns the oldest raw input into messages; false when there was none
+// The standard control classes live in the room above (platform/controls),
+// which hands their registration here once (pw::InstallStandardControls);
+// every reset from then on registers them again. Registers them at once
+// when the state already exists.
+void SetStandardClasses(void (*register_classes)());
 
 // Text conversions for the narrow forms: bytes read as Latin-1 with 0x80 as
 // the euro sign; characters outside that written as '?'.

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "platform/state.h"
-#include "platform/window.h"
+#include "platform/core/state.h"
+#include "platform/core/window.h"
 
 namespace pw {
 

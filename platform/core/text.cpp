@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi_objects.h"
-#include "platform/state.h"
+#include "platform/core/gdi_objects.h"
+#include "platform/core/state.h"
 
 namespace pw {
 

@@ -1,8 +1,8 @@
 // Window and thread timers on the backend's clock.
 #include <algorithm>
 
-#include "platform/message.h"
-#include "platform/state.h"
+#include "platform/core/message.h"
+#include "platform/core/state.h"
 
 namespace pw {
 

@@ -1,10 +1,10 @@
-#include "platform/watch.h"
+#include "platform/core/watch.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "base/sys/sys_wait.h"
-#include "platform/state.h"
+#include "platform/core/state.h"
 
 namespace pw {
 

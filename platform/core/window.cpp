@@ -1,12 +1,12 @@
 // Window classes, creation and destruction, window longs, properties, text.
-#include "platform/window.h"
+#include "platform/core/window.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/message.h"
-#include "platform/paint.h"
-#include "platform/state.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/core/state.h"
 
 namespace pw {
 

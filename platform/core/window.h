@@ -1,3 +1,6 @@
+// Room platform/core: the window-system core: windows, classes, messages, input,
+// timers, device contexts, software drawing and the headless backend.
+//
 // Windows: classes, creation and destruction, the window longs and
 // subclassing, properties, text, parent/owner/Z order, geometry with its
 // non-client model, showing, enabling, focus, activation and capture.
@@ -26,8 +29,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/pw_codes.h"
-#include "platform/pw_types.h"
+#include "platform/base/pw_codes.h"
+#include "platform/base/pw_types.h"
 
 namespace pw {
 

@@ -1,6 +1,6 @@
-#include "platform/window_icon.h"
+#include "platform/core/window_icon.h"
 
-#include "platform/state.h"
+#include "platform/core/state.h"
 
 namespace pw {
 

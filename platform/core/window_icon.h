@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pw_types.h"
+#include "platform/base/pw_types.h"
 
 namespace pw {
 

@@ -2,8 +2,8 @@
 // its top-level surface, and what of it is visible.
 #include <algorithm>
 
-#include "platform/state.h"
-#include "platform/window.h"
+#include "platform/core/state.h"
+#include "platform/core/window.h"
 
 namespace pw {
 

@@ -1,3 +1,6 @@
+// Room platform/dialogs: the common dialogs (opening and saving files, printing)
+// and message boxes, built on the dialog manager and the controls.
+//
 // The common dialogs: choosing a file to open or save, and print set-up
 // with its one printer; the error code their failures leave behind.
 //
@@ -26,7 +29,7 @@
 
 #include <cstddef>
 
-#include "platform/pw_types.h"
+#include "platform/base/pw_types.h"
 
 namespace pw {
 

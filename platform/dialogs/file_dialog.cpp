@@ -8,10 +8,10 @@
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_path.h"
 #include "base/text/wstring.h"
-#include "platform/common_dialogs.h"
-#include "platform/control_base.h"
-#include "platform/message.h"
-#include "platform/window.h"
+#include "platform/dialogs/common_dialogs.h"
+#include "platform/controls/control_base.h"
+#include "platform/core/message.h"
+#include "platform/core/window.h"
 
 namespace pw {
 

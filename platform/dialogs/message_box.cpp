@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/answers.h"
-#include "platform/control_base.h"
-#include "platform/message.h"
-#include "platform/paint.h"
-#include "platform/window.h"
+#include "platform/core/answers.h"
+#include "platform/controls/control_base.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
 
 namespace pw {
 

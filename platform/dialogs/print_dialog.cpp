@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/common_dialogs.h"
-#include "platform/control_base.h"
-#include "platform/dc.h"
-#include "platform/message.h"
-#include "platform/paint.h"
-#include "platform/window.h"
+#include "platform/dialogs/common_dialogs.h"
+#include "platform/controls/control_base.h"
+#include "platform/core/dc.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
 
 namespace pw {
 

@@ -1,8 +1,8 @@
-#include "script/argument_builtins.h"
+#include "script/builtins/argument_builtins.h"
 
 #include <string>
 
-#include "script/script_application.h"
+#include "script/running/script_application.h"
 
 int builtin_ArgExists(ScriptApplication& application) {
   std::string name;

@@ -1,4 +1,4 @@
-#include "script/console_builtins.h"
+#include "script/builtins/console_builtins.h"
 
 #include <memory>
 #include <string>
@@ -7,9 +7,9 @@
 #include "base/sys/sys_path.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
-#include "script/argument_builtins.h"
-#include "script/builtin_registry.h"
-#include "script/script_application.h"
+#include "script/builtins/argument_builtins.h"
+#include "script/running/builtin_registry.h"
+#include "script/running/script_application.h"
 
 namespace {
 

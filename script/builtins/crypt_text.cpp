@@ -1,4 +1,4 @@
-#include "script/crypt_text.h"
+#include "script/builtins/crypt_text.h"
 
 #include "base/sys/sys_time.h"
 #include "base/text/scrambler.h"

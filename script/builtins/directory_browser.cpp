@@ -1,8 +1,8 @@
-#include "script/directory_browser.h"
+#include "script/builtins/directory_browser.h"
 
-#include "script/app_services.h"
-#include "script/gui_host.h"
-#include "script/script_application.h"
+#include "script/values/app_services.h"
+#include "script/host/gui_host.h"
+#include "script/running/script_application.h"
 
 namespace {
 

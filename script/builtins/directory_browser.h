@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "script/symbol.h"
+#include "script/running/symbol.h"
 
 class GuiHost;
 class ScriptApplication;

@@ -1,4 +1,4 @@
-#include "script/general_builtins.h"
+#include "script/builtins/general_builtins.h"
 
 #include <array>
 #include <memory>
@@ -13,13 +13,13 @@
 #include "base/sys/sys_time.h"
 #include "base/text/cstr.h"
 #include "base/text/strlist.h"
-#include "script/app_services.h"
-#include "script/builtin_registry.h"
-#include "script/crypt_text.h"
-#include "script/program_launcher.h"
-#include "script/revision_text.h"
-#include "script/script_application.h"
-#include "script/text_compare.h"
+#include "script/values/app_services.h"
+#include "script/running/builtin_registry.h"
+#include "script/builtins/crypt_text.h"
+#include "script/host/program_launcher.h"
+#include "script/builtins/revision_text.h"
+#include "script/running/script_application.h"
+#include "script/values/text_compare.h"
 
 namespace {
 

@@ -1,3 +1,6 @@
+// Room script/builtins: the built-in functions scripts call (ArgGet, Crypt, Menu,
+// ...) and their registration with the interpreter.
+//
 // The general built-in functions every script program shares: texts and
 // numbers (Char, Str, StrLen, StringToInt, the String*Ix family,
 // StringReplace, StringToChars, UnPackTab, IsEqual, AutoRevision), the

@@ -1,4 +1,4 @@
-#include "script/revision_text.h"
+#include "script/builtins/revision_text.h"
 
 #include <limits>
 

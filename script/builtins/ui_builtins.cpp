@@ -1,4 +1,4 @@
-#include "script/ui_builtins.h"
+#include "script/builtins/ui_builtins.h"
 
 #include <array>
 #include <memory>
@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "script/builtin_registry.h"
-#include "script/directory_browser.h"
-#include "script/gui_host.h"
-#include "script/object_list.h"
-#include "script/scalar_values.h"
-#include "script/script_application.h"
-#include "script/value_stack.h"
+#include "script/running/builtin_registry.h"
+#include "script/builtins/directory_browser.h"
+#include "script/host/gui_host.h"
+#include "script/values/object_list.h"
+#include "script/values/scalar_values.h"
+#include "script/running/script_application.h"
+#include "script/values/value_stack.h"
 
 int RegisterCallback(ScriptApplication& app, std::string_view path, GuiHost* host) {
   std::unique_ptr<ValueHolder> value = vstack_Pop(app.GetValueStack());

@@ -1,12 +1,12 @@
-#include "script/console_application.h"
+#include "script/console/console_application.h"
 
 #include <unistd.h>
 
 #include <limits>
 
 #include "base/text/message.h"
-#include "script/console_input.h"
-#include "script/item_cache.h"
+#include "script/console/console_input.h"
+#include "script/values/item_cache.h"
 
 void ConsoleApplication::ReadStdIn(std::vector<std::string>& out) {
   out.clear();

@@ -1,3 +1,6 @@
+// Room script/console: the console program's application around the language:
+// its prompt input, its GUI host that shows nothing, and its start-up.
+//
 // ConsoleApplication: the script application of the console program.
 //
 // It answers the user-interface operations with ConsoleGuiHost (every
@@ -12,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "script/console_gui_host.h"
-#include "script/script_application.h"
-#include "script/sv_value_provider.h"
-#include "script/value_factory.h"
+#include "script/console/console_gui_host.h"
+#include "script/running/script_application.h"
+#include "script/values/sv_value_provider.h"
+#include "script/values/value_factory.h"
 
 class ConsoleApplication final : public ScriptApplication {
  public:

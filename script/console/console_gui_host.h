@@ -3,7 +3,7 @@
 // text, 0; IsAdjusted 1) and Confirm answers no. It keeps no state.
 #pragma once
 
-#include "script/gui_host.h"
+#include "script/host/gui_host.h"
 
 class ConsoleGuiHost final : public GuiHost {
  public:

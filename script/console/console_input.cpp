@@ -1,4 +1,4 @@
-#include "script/console_input.h"
+#include "script/console/console_input.h"
 
 #include <cerrno>
 #include <cstdio>

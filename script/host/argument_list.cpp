@@ -1,11 +1,11 @@
-#include "script/argument_list.h"
+#include "script/host/argument_list.h"
 
 #include <algorithm>
 #include <array>
 
 #include "base/text/cstr.h"
 #include "base/text/message.h"
-#include "script/text_compare.h"
+#include "script/values/text_compare.h"
 
 namespace {
 

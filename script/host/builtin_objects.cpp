@@ -1,11 +1,11 @@
-#include "script/builtin_objects.h"
+#include "script/host/builtin_objects.h"
 
 #include <array>
 #include <memory>
 #include <vector>
 
-#include "script/database_target.h"
-#include "script/value_stack.h"
+#include "script/values/database_target.h"
+#include "script/values/value_stack.h"
 
 namespace {
 

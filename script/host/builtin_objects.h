@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "script/value_holder.h"
+#include "script/values/value_holder.h"
 
 class DatabaseTarget;
 

@@ -1,4 +1,4 @@
-#include "script/call_stack.h"
+#include "script/host/call_stack.h"
 
 #include "base/text/message.h"
 

@@ -1,4 +1,4 @@
-#include "script/callback_table.h"
+#include "script/host/callback_table.h"
 
 int CallbackTable::Add(std::string_view name, Symbol* function) {
   entries_.push_back({std::string(name), function});

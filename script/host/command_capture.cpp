@@ -1,4 +1,4 @@
-#include "script/command_capture.h"
+#include "script/host/command_capture.h"
 
 #include "base/sys/cmd_runner.h"
 

@@ -1,4 +1,4 @@
-#include "script/program_launcher.h"
+#include "script/host/program_launcher.h"
 
 namespace {
 

@@ -1,3 +1,6 @@
+// Room script/host: what a script program hosts the language with: options, the
+// call stack, callbacks, built-in objects and the interfaces to views and the runtime.
+//
 // The seam between the application frame and the interpreter.
 //
 // The frame owns the run (options, scripts, stacks, messages); the

@@ -1,6 +1,6 @@
-#include "script/lex_tables.h"
+#include "script/lexing/lex_tables.h"
 
-#include "script/type_code.h"
+#include "script/lexing/type_code.h"
 
 namespace {
 

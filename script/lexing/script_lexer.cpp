@@ -1,11 +1,11 @@
-#include "script/script_lexer.h"
+#include "script/lexing/script_lexer.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "base/parse/parser_table.h"
-#include "script/lex_tables.h"
+#include "script/lexing/lex_tables.h"
 
 namespace {
 

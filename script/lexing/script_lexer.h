@@ -1,3 +1,6 @@
+// Room script/lexing: a script's text becomes tokens: the value type codes,
+// the token table, the lexer, the token stream and where source lines come from.
+//
 // The svx lexer: scans the lines of one script into tokens, one per call.
 //
 // Words of the three word tables win over everything else; what is left is
@@ -12,7 +15,7 @@
 #include <string>
 
 #include "base/parse/parser.h"
-#include "script/script_token.h"
+#include "script/lexing/script_token.h"
 
 // Where the lexer's lines come from.
 class ScriptLineSource {

@@ -1,4 +1,4 @@
-#include "script/script_source.h"
+#include "script/lexing/script_source.h"
 
 #include "base/names/entry_readers.h"
 #include "base/names/logical_names.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "script/script_lexer.h"
+#include "script/lexing/script_lexer.h"
 
 // The lines of a text held in memory (split at LF; a CR before it is cut).
 class TextLineSource : public ScriptLineSource {

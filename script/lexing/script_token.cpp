@@ -1,7 +1,7 @@
-#include "script/script_token.h"
+#include "script/lexing/script_token.h"
 
 #include "base/text/message.h"
-#include "script/lex_tables.h"
+#include "script/lexing/lex_tables.h"
 
 int ScriptToken::GetDatatype(int& type) const {
   if (kind != TK_DATATYPE) return 0;

@@ -1,7 +1,7 @@
-#include "script/token_stream.h"
+#include "script/lexing/token_stream.h"
 
 #include "base/text/cstr.h"
-#include "script/lex_tables.h"
+#include "script/lexing/lex_tables.h"
 
 ScriptTokenStream::ScriptTokenStream() {
   expr_parser_.SetCSyntax(true);

@@ -19,7 +19,7 @@
 
 #include "base/expr/expr_node.h"
 #include "base/expr/expr_parser.h"
-#include "script/script_lexer.h"
+#include "script/lexing/script_lexer.h"
 
 class ScriptTokenStream {
  public:

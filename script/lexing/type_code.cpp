@@ -1,4 +1,4 @@
-#include "script/type_code.h"
+#include "script/lexing/type_code.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
-#include "script/builtin_registry.h"
+#include "script/running/builtin_registry.h"
 
 #include <map>
 
-#include "script/scalar_values.h"
-#include "script/interpreter.h"
-#include "script/value_stack.h"
+#include "script/values/scalar_values.h"
+#include "script/running/interpreter.h"
+#include "script/values/value_stack.h"
 
 // --- Built-in objects ---------------------------------------------------------
 

@@ -22,9 +22,9 @@
 #include <string>
 #include <string_view>
 
-#include "script/member_table.h"
-#include "script/scalar_values.h"
-#include "script/symbol.h"
+#include "script/values/member_table.h"
+#include "script/values/scalar_values.h"
+#include "script/running/symbol.h"
 
 // A built-in object (KVDatabase, SVProductView, ...): forwards to the
 // holder the application keeps for it.

@@ -1,7 +1,7 @@
-#include "script/compile_script.h"
+#include "script/running/compile_script.h"
 
-#include "script/script_parser.h"
-#include "script/script_source.h"
+#include "script/running/script_parser.h"
+#include "script/lexing/script_source.h"
 
 std::unique_ptr<ProgramNode> CompileScriptLines(ScriptCompileHost& host,
                                                 ScriptLineSource& source) {

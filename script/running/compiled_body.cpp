@@ -1,4 +1,4 @@
-#include "script/compiled_body.h"
+#include "script/running/compiled_body.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "script/builtin_registry.h"
-#include "script/compiled_statements.h"
-#include "script/exec_block.h"
-#include "script/register_code.h"
+#include "script/running/builtin_registry.h"
+#include "script/running/compiled_statements.h"
+#include "script/running/exec_block.h"
+#include "script/running/register_code.h"
 
 using namespace compiled;
 

@@ -1,15 +1,15 @@
-#include "script/compiled_expressions.h"
+#include "script/running/compiled_expressions.h"
 
 #include <memory>
 #include <new>
 #include <span>
 
 #include "base/expr/expr_node.h"
-#include "script/builtin_registry.h"
-#include "script/script_application.h"
-#include "script/script_resolver.h"
-#include "script/symbol.h"
-#include "script/value_stack.h"
+#include "script/running/builtin_registry.h"
+#include "script/running/script_application.h"
+#include "script/running/script_resolver.h"
+#include "script/running/symbol.h"
+#include "script/values/value_stack.h"
 
 namespace {
 

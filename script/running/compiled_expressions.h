@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "base/expr/expr_node.h"
-#include "script/local_slots.h"
-#include "script/script_resolver.h"
+#include "script/running/local_slots.h"
+#include "script/running/script_resolver.h"
 
 class BuiltinFunction;
 class ScriptApplication;

@@ -8,15 +8,15 @@
 #include <utility>
 #include <vector>
 
-#include "script/compiled_expressions.h"
-#include "script/exec_block.h"
-#include "script/interpreter.h"
-#include "script/register_code.h"
-#include "script/scalar_values.h"
-#include "script/script_resolver.h"
-#include "script/symbol.h"
-#include "script/syntax_tree.h"
-#include "script/value_stack.h"
+#include "script/running/compiled_expressions.h"
+#include "script/running/exec_block.h"
+#include "script/running/interpreter.h"
+#include "script/running/register_code.h"
+#include "script/values/scalar_values.h"
+#include "script/running/script_resolver.h"
+#include "script/running/symbol.h"
+#include "script/running/syntax_tree.h"
+#include "script/values/value_stack.h"
 
 class CompiledStatement {
  public:

@@ -2,14 +2,14 @@
 // program, and the values of constants and class members at start-up.
 #include <memory>
 
-#include "script/builtin_registry.h"
-#include "script/exec_block.h"
-#include "script/scalar_values.h"
-#include "script/interpreter.h"
-#include "script/script_resolver.h"
-#include "script/symbol.h"
-#include "script/value_factory.h"
-#include "script/value_stack.h"
+#include "script/running/builtin_registry.h"
+#include "script/running/exec_block.h"
+#include "script/values/scalar_values.h"
+#include "script/running/interpreter.h"
+#include "script/running/script_resolver.h"
+#include "script/running/symbol.h"
+#include "script/values/value_factory.h"
+#include "script/values/value_stack.h"
 
 int nodelist_Declare(const NodeList& list, ScriptApplication& app, Symbol* owner) {
   int answer = 1;

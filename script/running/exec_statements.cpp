@@ -9,14 +9,14 @@
 #include <memory>
 #include <vector>
 
-#include "script/exec_block.h"
-#include "script/list_values.h"
-#include "script/scalar_values.h"
-#include "script/interpreter.h"
-#include "script/script_resolver.h"
-#include "script/symbol.h"
-#include "script/value_factory.h"
-#include "script/value_stack.h"
+#include "script/running/exec_block.h"
+#include "script/values/list_values.h"
+#include "script/values/scalar_values.h"
+#include "script/running/interpreter.h"
+#include "script/running/script_resolver.h"
+#include "script/running/symbol.h"
+#include "script/values/value_factory.h"
+#include "script/values/value_stack.h"
 
 int nodelist_ExecuteBlock(const NodeList& list, ScriptApplication& app) {
   ScopeStack& scopes = InterpreterOf(app).Scopes();

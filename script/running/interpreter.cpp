@@ -1,8 +1,8 @@
-#include "script/interpreter.h"
+#include "script/running/interpreter.h"
 
-#include "script/builtin_registry.h"
-#include "script/script_resolver.h"
-#include "script/symbol.h"
+#include "script/running/builtin_registry.h"
+#include "script/running/script_resolver.h"
+#include "script/running/symbol.h"
 
 Interpreter::~Interpreter() { global_scope_.Release(); }
 

@@ -17,11 +17,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "script/local_slots.h"
-#include "script/scope.h"
-#include "script/script_application.h"
-#include "script/script_runtime.h"
-#include "script/semantic_check.h"
+#include "script/running/local_slots.h"
+#include "script/running/scope.h"
+#include "script/running/script_application.h"
+#include "script/host/script_runtime.h"
+#include "script/running/semantic_check.h"
 
 class Symbol;
 

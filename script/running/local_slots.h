@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "script/scalar_values.h"
-#include "script/scope.h"
-#include "script/symbol.h"
+#include "script/values/scalar_values.h"
+#include "script/running/scope.h"
+#include "script/running/symbol.h"
 
 struct LocalSlot {
   VariableSymbol* symbol = nullptr;

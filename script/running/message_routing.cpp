@@ -1,11 +1,11 @@
-#include "script/message_routing.h"
+#include "script/running/message_routing.h"
 
 #include <string>
 
 #include "base/sys/sys_path.h"
 #include "base/text/message.h"
-#include "script/script_application.h"
-#include "script/value_stack.h"
+#include "script/running/script_application.h"
+#include "script/values/value_stack.h"
 
 void msg_PrintByKind(std::string_view text, int kind) {
   std::string native = sys_ToNativeText(text);

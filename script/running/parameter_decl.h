@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "script/value_holder.h"
+#include "script/values/value_holder.h"
 
 struct ParameterDecl {
   std::string name;

@@ -1,11 +1,11 @@
-#include "script/register_code.h"
+#include "script/running/register_code.h"
 
 #include <algorithm>
 
 #include "base/expr/expr_node.h"
-#include "script/interpreter.h"
-#include "script/script_resolver.h"
-#include "script/symbol.h"
+#include "script/running/interpreter.h"
+#include "script/running/script_resolver.h"
+#include "script/running/symbol.h"
 
 namespace regcode {
 namespace {

@@ -1,9 +1,9 @@
-#include "script/scope.h"
+#include "script/running/scope.h"
 
 #include <algorithm>
 #include <bit>
 
-#include "script/symbol.h"
+#include "script/running/symbol.h"
 
 
 Scope::~Scope() {

@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "script/block_pool.h"
+#include "script/values/block_pool.h"
 
 class Symbol;
 

@@ -1,4 +1,4 @@
-#include "script/script_application.h"
+#include "script/running/script_application.h"
 
 #include <utility>
 
@@ -6,10 +6,10 @@
 #include "base/names/path_names.h"
 #include "base/text/message.h"
 #include "base/text/scrambler.h"
-#include "script/item_cache.h"
-#include "script/native_holders.h"
-#include "script/script_file.h"
-#include "script/value_factory.h"
+#include "script/values/item_cache.h"
+#include "script/values/native_holders.h"
+#include "script/values/script_file.h"
+#include "script/values/value_factory.h"
 
 namespace {
 

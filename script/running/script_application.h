@@ -1,3 +1,6 @@
+// Room script/running: a script from its syntax tree to its run: the parser, the
+// application frame, the declare, check and initialise passes and the interpreter.
+//
 // ScriptApplication: the host of the svx language in every script program.
 //
 // It owns the program's options (the argument list), the compiled scripts,
@@ -23,16 +26,16 @@
 #include <vector>
 
 #include "base/names/logical_names.h"
-#include "script/argument_list.h"
-#include "script/builtin_objects.h"
-#include "script/call_stack.h"
-#include "script/callback_table.h"
-#include "script/command_capture.h"
-#include "script/compile_script.h"
-#include "script/database_target.h"
-#include "script/message_routing.h"
-#include "script/script_runtime.h"
-#include "script/value_stack.h"
+#include "script/host/argument_list.h"
+#include "script/host/builtin_objects.h"
+#include "script/host/call_stack.h"
+#include "script/host/callback_table.h"
+#include "script/host/command_capture.h"
+#include "script/running/compile_script.h"
+#include "script/values/database_target.h"
+#include "script/running/message_routing.h"
+#include "script/host/script_runtime.h"
+#include "script/values/value_stack.h"
 
 class GuiHost;
 class ScopeStack;

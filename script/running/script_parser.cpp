@@ -1,9 +1,9 @@
-#include "script/script_parser.h"
+#include "script/running/script_parser.h"
 
 #include "base/text/message.h"
 #include "base/text/nesting_level.h"
-#include "script/lex_tables.h"
-#include "script/value_factory.h"
+#include "script/lexing/lex_tables.h"
+#include "script/values/value_factory.h"
 
 namespace {
 

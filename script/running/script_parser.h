@@ -24,8 +24,8 @@
 #include <string>
 
 #include "base/text/message.h"
-#include "script/syntax_tree.h"
-#include "script/token_stream.h"
+#include "script/running/syntax_tree.h"
+#include "script/lexing/token_stream.h"
 
 class ScriptParser {
  public:

@@ -1,10 +1,10 @@
-#include "script/script_resolver.h"
+#include "script/running/script_resolver.h"
 
 #include <cstdint>
 
-#include "script/interpreter.h"
-#include "script/symbol.h"
-#include "script/value_stack.h"
+#include "script/running/interpreter.h"
+#include "script/running/symbol.h"
+#include "script/values/value_stack.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include <string_view>
 
 #include "base/expr/expr_eval.h"
-#include "script/scalar_values.h"
+#include "script/values/scalar_values.h"
 
 class ScriptApplication;
 class ValueHolder;

@@ -1,10 +1,10 @@
-#include "script/semantic_check.h"
+#include "script/running/semantic_check.h"
 
 #include "base/text/message.h"
-#include "script/exec_block.h"
-#include "script/interpreter.h"
-#include "script/symbol.h"
-#include "script/value_factory.h"
+#include "script/running/exec_block.h"
+#include "script/running/interpreter.h"
+#include "script/running/symbol.h"
+#include "script/values/value_factory.h"
 
 namespace {
 

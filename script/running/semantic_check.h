@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "base/expr/expr_eval.h"
-#include "script/scope.h"
-#include "script/type_code.h"
+#include "script/running/scope.h"
+#include "script/lexing/type_code.h"
 
 class ScriptApplication;
 class Symbol;

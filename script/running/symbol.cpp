@@ -1,12 +1,12 @@
-#include "script/symbol.h"
+#include "script/running/symbol.h"
 
 #include "base/text/message.h"
-#include "script/compiled_body.h"
-#include "script/gui_host.h"
-#include "script/exec_block.h"
-#include "script/scalar_values.h"
-#include "script/interpreter.h"
-#include "script/value_stack.h"
+#include "script/running/compiled_body.h"
+#include "script/host/gui_host.h"
+#include "script/running/exec_block.h"
+#include "script/values/scalar_values.h"
+#include "script/running/interpreter.h"
+#include "script/values/value_stack.h"
 
 void Symbol::MarkUsed(bool also_owners) {
   for (Symbol* symbol = this; symbol != nullptr; symbol = symbol->owner_) {

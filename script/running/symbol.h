@@ -15,12 +15,12 @@
 #include <string>
 #include <string_view>
 
-#include "script/block_pool.h"
-#include "script/compiled_body.h"
-#include "script/parameter_decl.h"
-#include "script/scope.h"
-#include "script/syntax_tree.h"
-#include "script/value_holder.h"
+#include "script/values/block_pool.h"
+#include "script/running/compiled_body.h"
+#include "script/running/parameter_decl.h"
+#include "script/running/scope.h"
+#include "script/running/syntax_tree.h"
+#include "script/values/value_holder.h"
 
 class GuiHost;
 class ScriptApplication;

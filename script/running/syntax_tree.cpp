@@ -1,4 +1,4 @@
-#include "script/syntax_tree.h"
+#include "script/running/syntax_tree.h"
 
 #include "base/text/message.h"
 

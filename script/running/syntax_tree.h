@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "base/expr/expr_node.h"
-#include "script/parameter_decl.h"
-#include "script/value_holder.h"
+#include "script/running/parameter_decl.h"
+#include "script/values/value_holder.h"
 
 class ScriptApplication;
 class Symbol;

@@ -1,4 +1,4 @@
-#include "script/app_services.h"
+#include "script/values/app_services.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "script/block_pool.h"
+#include "script/values/block_pool.h"
 
 #include "base/sys/sys_memory.h"
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "script/object_list.h"
+#include "script/values/object_list.h"
 
 class MessageCatcher;
 class MessageSink;

@@ -1,4 +1,4 @@
-#include "script/item_cache.h"
+#include "script/values/item_cache.h"
 
 NodeTree& ItemCache::Tree() {
   static NodeTree tree;

@@ -1,8 +1,8 @@
-#include "script/list_values.h"
+#include "script/values/list_values.h"
 
-#include "script/scalar_values.h"
-#include "script/value_factory.h"
-#include "script/value_stack.h"
+#include "script/values/scalar_values.h"
+#include "script/values/value_factory.h"
+#include "script/values/value_stack.h"
 
 namespace {
 

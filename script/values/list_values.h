@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "script/object_list.h"
-#include "script/value_holder.h"
+#include "script/values/object_list.h"
+#include "script/values/value_holder.h"
 
 // The stored table of the 20 list members (element and list types are
 // written void there; the holder answers the typed ones).

@@ -1,4 +1,4 @@
-#include "script/member_table.h"
+#include "script/values/member_table.h"
 
 #include <array>
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "script/type_code.h"
+#include "script/lexing/type_code.h"
 
 struct MemberEntry {
   const char* name;

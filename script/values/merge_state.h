@@ -12,8 +12,8 @@
 #include <memory>
 #include <string_view>
 
-#include "script/object_list.h"
-#include "script/value_holder.h"
+#include "script/values/object_list.h"
+#include "script/values/value_holder.h"
 
 class MergeState : public ScriptObject {
  public:

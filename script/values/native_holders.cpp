@@ -1,15 +1,15 @@
-#include "script/native_holders.h"
+#include "script/values/native_holders.h"
 
 #include <string>
 #include <vector>
 
-#include "script/item_cache.h"
-#include "script/merge_state.h"
-#include "script/script_directory.h"
-#include "script/script_file.h"
-#include "script/string_tree.h"
-#include "script/value_factory.h"
-#include "script/value_stack.h"
+#include "script/values/item_cache.h"
+#include "script/values/merge_state.h"
+#include "script/values/script_directory.h"
+#include "script/values/script_file.h"
+#include "script/values/string_tree.h"
+#include "script/values/value_factory.h"
+#include "script/values/value_stack.h"
 
 namespace {
 

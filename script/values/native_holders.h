@@ -16,8 +16,8 @@
 
 #include <memory>
 
-#include "script/native_values.h"
-#include "script/value_holder.h"
+#include "script/values/native_values.h"
+#include "script/values/value_holder.h"
 
 // Installs the five holders as the factories of their type codes (through
 // SetNativeHolderFactory); every script application does this when it

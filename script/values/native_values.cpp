@@ -1,4 +1,4 @@
-#include "script/native_values.h"
+#include "script/values/native_values.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 // no native.
 #pragma once
 
-#include "script/value_holder.h"
+#include "script/values/value_holder.h"
 
 // The table of code 1, 3, 4, 7 or 9; empty for any other code.
 MemberTable NativeMemberTable(::TypeCode code);

@@ -1,4 +1,4 @@
-#include "script/node_tree.h"
+#include "script/values/node_tree.h"
 
 #include "base/text/cstr.h"
 

@@ -1,4 +1,4 @@
-#include "script/object_list.h"
+#include "script/values/object_list.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,10 +8,10 @@
 #include <string_view>
 #include <utility>
 
-#include "script/scalar_values.h"
+#include "script/values/scalar_values.h"
 #include "base/text/cstr.h"
 #include "base/text/latin1.h"
-#include "script/text_compare.h"
+#include "script/values/text_compare.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "script/value_holder.h"
+#include "script/values/value_holder.h"
 
 class ObjectBinding : public ScriptObject {
  public:

@@ -1,7 +1,7 @@
-#include "script/scalar_values.h"
+#include "script/values/scalar_values.h"
 
 #include "base/text/message.h"
-#include "script/value_stack.h"
+#include "script/values/value_stack.h"
 
 std::string ScalarToText(const ScalarValue& value) {
   switch (value.kind) {

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "base/expr/expr_node.h"
-#include "script/block_pool.h"
-#include "script/value_holder.h"
+#include "script/values/block_pool.h"
+#include "script/values/value_holder.h"
 
 class Symbol;  // a script function's symbol; owned by its scope
 

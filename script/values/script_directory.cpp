@@ -1,4 +1,4 @@
-#include "script/script_directory.h"
+#include "script/values/script_directory.h"
 
 #include <algorithm>
 #include <optional>
@@ -8,8 +8,8 @@
 #include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
-#include "script/app_services.h"
-#include "script/quiet_scope.h"
+#include "script/values/app_services.h"
+#include "script/values/quiet_scope.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "script/value_holder.h"
+#include "script/values/value_holder.h"
 
 class DirectoryServices {
  public:

@@ -1,4 +1,4 @@
-#include "script/script_file.h"
+#include "script/values/script_file.h"
 
 #include <optional>
 
@@ -6,7 +6,7 @@
 #include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
-#include "script/quiet_scope.h"
+#include "script/values/quiet_scope.h"
 
 namespace {
 

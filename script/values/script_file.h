@@ -24,7 +24,7 @@
 
 #include "base/doc/doc_handle.h"
 #include "base/names/text_file_stream.h"
-#include "script/value_holder.h"
+#include "script/values/value_holder.h"
 
 class ScriptFile : public ScriptObject {
  public:

@@ -1,4 +1,4 @@
-#include "script/string_tree.h"
+#include "script/values/string_tree.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "script/node_tree.h"
-#include "script/value_holder.h"
+#include "script/values/node_tree.h"
+#include "script/values/value_holder.h"
 
 class StringTree : public ScriptObject {
  public:

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "script/type_code.h"
-#include "script/value_holder.h"
+#include "script/lexing/type_code.h"
+#include "script/values/value_holder.h"
 
 class ValueStack;
 

@@ -1,4 +1,4 @@
-#include "script/text_compare.h"
+#include "script/values/text_compare.h"
 
 #include "base/text/cstr.h"
 

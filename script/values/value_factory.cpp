@@ -1,10 +1,10 @@
-#include "script/value_factory.h"
+#include "script/values/value_factory.h"
 
 #include <array>
 
-#include "script/list_values.h"
-#include "script/native_values.h"
-#include "script/scalar_values.h"
+#include "script/values/list_values.h"
+#include "script/values/native_values.h"
+#include "script/values/scalar_values.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "script/value_holder.h"
+#include "script/values/value_holder.h"
 
 class SvValueProvider;  // implements the SV classes (graphical client)
 class MessageSink;      // the application's sink (script application)

@@ -1,6 +1,6 @@
-#include "script/value_holder.h"
+#include "script/values/value_holder.h"
 
-#include "script/value_stack.h"
+#include "script/values/value_stack.h"
 
 ::TypeCode ValueHolder::MemberResultType(std::string_view member) const {
   if (member.empty()) return TypeCode();

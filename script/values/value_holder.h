@@ -1,3 +1,6 @@
+// Room script/values: what scripts compute with: value holders, the value stack,
+// scalars, lists and the natives behind File, Directory, StringTree and the others.
+//
 // Script values. Every svx value at run time is a ValueHolder: it holds the
 // value (or nothing: a null value) and describes its type through its
 // TypeCode and member table. The interpreter never looks into a value; it
@@ -18,8 +21,8 @@
 #include <string>
 #include <string_view>
 
-#include "script/member_table.h"
-#include "script/type_code.h"
+#include "script/values/member_table.h"
+#include "script/lexing/type_code.h"
 
 class ValueStack;
 

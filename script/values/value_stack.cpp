@@ -1,9 +1,9 @@
-#include "script/value_stack.h"
+#include "script/values/value_stack.h"
 
-#include "script/list_values.h"
-#include "script/scalar_values.h"
-#include "script/text_compare.h"
-#include "script/value_factory.h"
+#include "script/values/list_values.h"
+#include "script/values/scalar_values.h"
+#include "script/values/text_compare.h"
+#include "script/values/value_factory.h"
 
 int ValueStack::Reset() {
   CutTo(0);

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "script/object_list.h"
-#include "script/value_holder.h"
+#include "script/values/object_list.h"
+#include "script/values/value_holder.h"
 
 class ValueStack {
  public:

@@ -1,18 +1,18 @@
 // Bubble help: the shared state machine on its 200 ms timer, placement
 // near the pointer, and painting.
-#include "toolkit/tk_bubble.h"
+#include "toolkit/controls/tk_bubble.h"
 
 #include <algorithm>
 
-#include "platform/gdi.h"
-#include "platform/input.h"
-#include "platform/message.h"
-#include "platform/paint.h"
-#include "platform/window.h"
-#include "toolkit/tk_colours.h"
-#include "toolkit/tk_frame.h"
-#include "toolkit/tk_state.h"
-#include "toolkit/tk_text.h"
+#include "platform/core/gdi.h"
+#include "platform/core/input.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
+#include "toolkit/windows/tk_colours.h"
+#include "toolkit/frames/tk_frame.h"
+#include "toolkit/windows/tk_state.h"
+#include "toolkit/windows/tk_text.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
 // Push buttons, check boxes, group boxes and radio buttons.
-#include "toolkit/tk_buttons.h"
+#include "toolkit/controls/tk_buttons.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/controls.h"
-#include "platform/gdi.h"
-#include "platform/message.h"
-#include "platform/paint.h"
-#include "platform/window.h"
-#include "toolkit/tk_fonts.h"
-#include "toolkit/tk_frame.h"
-#include "toolkit/tk_panel.h"
-#include "toolkit/tk_state.h"
-#include "toolkit/tk_text.h"
+#include "platform/controls/controls.h"
+#include "platform/core/gdi.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
+#include "toolkit/windows/tk_fonts.h"
+#include "toolkit/frames/tk_frame.h"
+#include "toolkit/controls/tk_panel.h"
+#include "toolkit/windows/tk_state.h"
+#include "toolkit/windows/tk_text.h"
 
 namespace {
 

@@ -3,16 +3,18 @@
 // program, and owner-drawn ones draw as they do on panels.
 #include <cstdint>
 
-#include "platform/controls.h"
-#include "platform/message.h"
-#include "platform/window.h"
-#include "toolkit/tk_buttons.h"
-#include "toolkit/tk_canvas.h"
-#include "toolkit/tk_combos.h"
-#include "toolkit/tk_events.h"
-#include "toolkit/tk_graphics.h"
-#include "toolkit/tk_init.h"
-#include "toolkit/tk_panel.h"
+#include "toolkit/controls/tk_canvas_controls.h"
+
+#include "platform/controls/controls.h"
+#include "platform/core/message.h"
+#include "platform/core/window.h"
+#include "toolkit/controls/tk_buttons.h"
+#include "toolkit/frames/tk_canvas.h"
+#include "toolkit/controls/tk_combos.h"
+#include "toolkit/windows/tk_events.h"
+#include "toolkit/frames/tk_graphics.h"
+#include "toolkit/windows/tk_init.h"
+#include "toolkit/controls/tk_panel.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // Editable combos and drop-down lists.
-#include "toolkit/tk_combos.h"
+#include "toolkit/controls/tk_combos.h"
 
 #include <cstdint>
 
-#include "platform/controls.h"
-#include "platform/message.h"
-#include "platform/paint.h"
-#include "platform/window.h"
-#include "toolkit/tk_buttons.h"
-#include "toolkit/tk_fonts.h"
-#include "toolkit/tk_init.h"
-#include "toolkit/tk_state.h"
+#include "platform/controls/controls.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
+#include "toolkit/controls/tk_buttons.h"
+#include "toolkit/windows/tk_fonts.h"
+#include "toolkit/windows/tk_init.h"
+#include "toolkit/windows/tk_state.h"
 
 namespace {
 

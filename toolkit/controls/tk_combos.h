@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "base/text/wstring.h"
-#include "platform/pw_types.h"
-#include "toolkit/tk_fields.h"
-#include "toolkit/tk_window.h"
+#include "platform/base/pw_types.h"
+#include "toolkit/controls/tk_fields.h"
+#include "toolkit/windows/tk_window.h"
 
 class ComboBase : public LabelledView {
  public:

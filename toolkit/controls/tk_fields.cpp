@@ -1,17 +1,17 @@
 // Labels and edit fields.
-#include "toolkit/tk_fields.h"
+#include "toolkit/controls/tk_fields.h"
 
 #include <cstdint>
 
-#include "platform/controls.h"
-#include "platform/gdi.h"
-#include "platform/message.h"
-#include "platform/paint.h"
-#include "platform/window.h"
-#include "toolkit/tk_buttons.h"
-#include "toolkit/tk_fonts.h"
-#include "toolkit/tk_state.h"
-#include "toolkit/tk_text.h"
+#include "platform/controls/controls.h"
+#include "platform/core/gdi.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
+#include "toolkit/controls/tk_buttons.h"
+#include "toolkit/windows/tk_fonts.h"
+#include "toolkit/windows/tk_state.h"
+#include "toolkit/windows/tk_text.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "base/text/wstring.h"
-#include "platform/pw_types.h"
-#include "toolkit/tk_window.h"
+#include "platform/base/pw_types.h"
+#include "toolkit/windows/tk_window.h"
 
 class FieldLabel : public ToolkitView {
  public:

@@ -1,10 +1,10 @@
 // The file dialog object over the platform's open and save dialogs.
-#include "toolkit/tk_file_dialog.h"
+#include "toolkit/controls/tk_file_dialog.h"
 
 #include <algorithm>
 
-#include "toolkit/tk_events.h"
-#include "toolkit/tk_state.h"
+#include "toolkit/windows/tk_events.h"
+#include "toolkit/windows/tk_state.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "base/text/wstring.h"
-#include "platform/common_dialogs.h"
-#include "toolkit/tk_window.h"
+#include "platform/dialogs/common_dialogs.h"
+#include "toolkit/windows/tk_window.h"
 
 // Kinds.
 enum : int { TK_FILE_OPEN = 1, TK_FILE_SAVE = 2, TK_FILE_SAVE_FORMAT = 4 };

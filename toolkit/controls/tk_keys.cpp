@@ -6,19 +6,19 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/gdi.h"
-#include "platform/input.h"
-#include "platform/message.h"
-#include "platform/paint.h"
-#include "platform/window.h"
-#include "toolkit/tk_bubble.h"
-#include "toolkit/tk_buttons.h"
-#include "toolkit/tk_combos.h"
-#include "toolkit/tk_frame.h"
-#include "toolkit/tk_events.h"
-#include "toolkit/tk_lists.h"
-#include "toolkit/tk_panel.h"
+#include "platform/controls/controls.h"
+#include "platform/core/gdi.h"
+#include "platform/core/input.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
+#include "toolkit/controls/tk_bubble.h"
+#include "toolkit/controls/tk_buttons.h"
+#include "toolkit/controls/tk_combos.h"
+#include "toolkit/frames/tk_frame.h"
+#include "toolkit/windows/tk_events.h"
+#include "toolkit/controls/tk_lists.h"
+#include "toolkit/controls/tk_panel.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "base/text/wstring.h"
-#include "platform/controls.h"
-#include "platform/pw_types.h"
-#include "toolkit/tk_buttons.h"
-#include "toolkit/tk_fields.h"
-#include "toolkit/tk_window.h"
+#include "platform/controls/controls.h"
+#include "platform/base/pw_types.h"
+#include "toolkit/controls/tk_buttons.h"
+#include "toolkit/controls/tk_fields.h"
+#include "toolkit/windows/tk_window.h"
 
 struct ListRow {
   std::string kind;  // "string" or "checkbox"

@@ -1,18 +1,18 @@
 // Multi-line edits.
-#include "toolkit/tk_multiline.h"
+#include "toolkit/controls/tk_multiline.h"
 
 #include <new>
 
 #include "base/text/message.h"
 #include "base/text/wstring.h"
-#include "platform/controls.h"
-#include "platform/message.h"
-#include "platform/window.h"
-#include "toolkit/tk_buttons.h"
-#include "toolkit/tk_fonts.h"
-#include "toolkit/tk_init.h"
-#include "toolkit/tk_lists.h"
-#include "toolkit/tk_state.h"
+#include "platform/controls/controls.h"
+#include "platform/core/message.h"
+#include "platform/core/window.h"
+#include "toolkit/controls/tk_buttons.h"
+#include "toolkit/windows/tk_fonts.h"
+#include "toolkit/windows/tk_init.h"
+#include "toolkit/controls/tk_lists.h"
+#include "toolkit/windows/tk_state.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/tk_window.h"
+#include "toolkit/windows/tk_window.h"
 
 class MultiLineEdit : public ToolkitView {
  public:

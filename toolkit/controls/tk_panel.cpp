@@ -1,24 +1,24 @@
 // Panels: creation, self-sizing, showing (with the modal loop), the default
 // button, focus memory and the panel procedure.
-#include "toolkit/tk_panel.h"
+#include "toolkit/controls/tk_panel.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/controls.h"
-#include "platform/message.h"
-#include "platform/paint.h"
-#include "platform/window.h"
-#include "toolkit/tk_buttons.h"
-#include "toolkit/tk_combos.h"
-#include "toolkit/tk_events.h"
-#include "toolkit/tk_fonts.h"
-#include "toolkit/tk_frame.h"
-#include "toolkit/tk_lists.h"
-#include "toolkit/tk_state.h"
-#include "toolkit/tk_tabs.h"
-#include "toolkit/tk_text.h"
-#include "toolkit/tk_toolbar.h"
+#include "platform/controls/controls.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
+#include "toolkit/controls/tk_buttons.h"
+#include "toolkit/controls/tk_combos.h"
+#include "toolkit/windows/tk_events.h"
+#include "toolkit/windows/tk_fonts.h"
+#include "toolkit/frames/tk_frame.h"
+#include "toolkit/controls/tk_lists.h"
+#include "toolkit/windows/tk_state.h"
+#include "toolkit/controls/tk_tabs.h"
+#include "toolkit/windows/tk_text.h"
+#include "toolkit/controls/tk_toolbar.h"
 
 namespace {
 

@@ -1,3 +1,6 @@
+// Room toolkit/controls: the controls scripts place (buttons, fields, lists,
+// combos, tabs) and the panels, toolbars and tooltips that hold them.
+//
 // Panels: the toolkit's dialogs. A panel is a pop-up window of class
 // "PanelClass" (toolbars: "ToolbarClass", embedded in their frame) whose
 // controls are placed by its flow layout; placing a control resizes the
@@ -18,8 +21,8 @@
 #include <vector>
 
 #include "base/text/wstring.h"
-#include "platform/pw_types.h"
-#include "toolkit/tk_window.h"
+#include "platform/base/pw_types.h"
+#include "toolkit/windows/tk_window.h"
 
 class PanelWindow;
 

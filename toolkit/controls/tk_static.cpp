@@ -1,15 +1,15 @@
 // Static texts.
-#include "toolkit/tk_static.h"
+#include "toolkit/controls/tk_static.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
-#include "platform/window.h"
-#include "toolkit/tk_buttons.h"
-#include "toolkit/tk_fonts.h"
-#include "toolkit/tk_state.h"
-#include "toolkit/tk_text.h"
+#include "platform/core/window.h"
+#include "toolkit/controls/tk_buttons.h"
+#include "toolkit/windows/tk_fonts.h"
+#include "toolkit/windows/tk_state.h"
+#include "toolkit/windows/tk_text.h"
 
 StaticText* tk_CreateStaticText(ToolkitWindow* container, const WString& text, int identifier,
                                 EventReceiver* receiver) {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/text/wstring.h"
-#include "toolkit/tk_window.h"
+#include "toolkit/windows/tk_window.h"
 
 class StaticText : public ToolkitView {
  public:

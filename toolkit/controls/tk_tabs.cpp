@@ -1,26 +1,26 @@
 // Tab controls: the control with its font, pages and their layout, the
 // selection notification a panel receives, and the two procedures (the
 // page procedure of page windows, the keys of the tab control itself).
-#include "toolkit/tk_tabs.h"
+#include "toolkit/controls/tk_tabs.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
-#include "platform/answers.h"
-#include "platform/common_controls.h"
-#include "platform/controls.h"
-#include "platform/gdi.h"
-#include "platform/input.h"
-#include "platform/message.h"
-#include "platform/paint.h"
-#include "platform/window.h"
-#include "toolkit/tk_events.h"
-#include "toolkit/tk_lists.h"
-#include "toolkit/tk_state.h"
-#include "toolkit/tk_text.h"
-#include "toolkit/tk_toolbar.h"
+#include "platform/core/answers.h"
+#include "platform/controls/common_controls.h"
+#include "platform/controls/controls.h"
+#include "platform/core/gdi.h"
+#include "platform/core/input.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
+#include "toolkit/windows/tk_events.h"
+#include "toolkit/controls/tk_lists.h"
+#include "toolkit/windows/tk_state.h"
+#include "toolkit/windows/tk_text.h"
+#include "toolkit/controls/tk_toolbar.h"
 
 namespace {
 

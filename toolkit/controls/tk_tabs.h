@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "base/text/wstring.h"
-#include "platform/gdi.h"
-#include "platform/pw_types.h"
-#include "toolkit/tk_panel.h"
-#include "toolkit/tk_window.h"
+#include "platform/core/gdi.h"
+#include "platform/base/pw_types.h"
+#include "toolkit/controls/tk_panel.h"
+#include "toolkit/windows/tk_window.h"
 
 class TabControl;
 class TabPage;

@@ -1,20 +1,20 @@
 // Toolbars, the hover border of toolbar buttons, and bitmap buttons with
 // their pressed, disabled and hovered faces.
-#include "toolkit/tk_toolbar.h"
+#include "toolkit/controls/tk_toolbar.h"
 
 #include <cstdint>
 
 #include "base/doc/host_services.h"
-#include "platform/input.h"
-#include "platform/message.h"
-#include "platform/paint.h"
-#include "platform/window.h"
-#include "toolkit/tk_buttons.h"
-#include "toolkit/tk_frame.h"
-#include "toolkit/tk_images.h"
-#include "toolkit/tk_panel.h"
-#include "toolkit/tk_panes.h"
-#include "toolkit/tk_state.h"
+#include "platform/core/input.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
+#include "toolkit/controls/tk_buttons.h"
+#include "toolkit/frames/tk_frame.h"
+#include "toolkit/windows/tk_images.h"
+#include "toolkit/controls/tk_panel.h"
+#include "toolkit/frames/tk_panes.h"
+#include "toolkit/windows/tk_state.h"
 
 namespace {
 
@@ -59,11 +59,6 @@ void HoverTick(pw::HWND, pw::UINT, pw::UINT_PTR, pw::DWORD) {
   if (!outside || (object != nullptr && object->IsHeld())) return;
   s.current_window = nullptr;
   if (object != nullptr) object->PointerLeave();
-}
-
-bool Shown(ToolkitWindow* toolbar) {
-  return toolbar != nullptr && toolbar->window() != nullptr &&
-         (pw::GetWindowLongW(toolbar->window(), pw::GWL_STYLE) & pw::WS_VISIBLE) != 0;
 }
 
 }  // namespace
@@ -177,21 +172,6 @@ void tk_ShowToolbar(PanelWindow* toolbar, int flag) {
   if (toolbar == nullptr) return;
   toolbar->Show(flag);
   tk_RelayoutOwner(toolbar);
-}
-
-int tk_GetToolbarHeight(FrameWindow* frame) {
-  if (frame == nullptr || !Shown(frame->toolbar.get())) return 0;
-  pw::RECT r{0, 0, 0, 0};
-  pw::GetClientRect(frame->toolbar->window(), &r);
-  return r.bottom;
-}
-
-void tk_PlaceToolbar(FrameWindow* frame, int width) {
-  if (frame == nullptr || !Shown(frame->toolbar.get())) return;
-  pw::HWND h = frame->toolbar->window();
-  pw::RECT r;
-  pw::GetWindowRect(h, &r);
-  pw::MoveWindow(h, 0, 0, width, r.bottom - r.top, pw::TRUE);
 }
 
 BitmapButton* tk_CreateBitmapButton(ToolkitWindow* container, std::string_view image_name, int, int, int identifier,

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/controls.h"
-#include "platform/gdi.h"
-#include "toolkit/tk_window.h"
+#include "platform/controls/controls.h"
+#include "platform/core/gdi.h"
+#include "toolkit/windows/tk_window.h"
 
 class FrameWindow;
 class HostServices;
@@ -71,4 +71,3 @@ BitmapButton* tk_CreateBitmapButton(ToolkitWindow* container, std::string_view i
 // is no bitmap button.
 int tk_DrawBitmapButton(const pw::DRAWITEMSTRUCT& item);
 // For the frame's layout: moves a shown toolbar to the top at full width.
-void tk_PlaceToolbar(FrameWindow* frame, int width);

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/controls.h"
-#include "platform/input.h"
-#include "platform/message.h"
-#include "platform/paint.h"
-#include "platform/window.h"
-#include "toolkit/tk_fonts.h"
-#include "toolkit/tk_text.h"
-#include "toolkit/tk_window.h"
-#include "toolkit/tk_bubble.h"
+#include "platform/controls/controls.h"
+#include "platform/core/input.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
+#include "toolkit/windows/tk_fonts.h"
+#include "toolkit/windows/tk_text.h"
+#include "toolkit/windows/tk_window.h"
+#include "toolkit/controls/tk_bubble.h"
 
 namespace {
 

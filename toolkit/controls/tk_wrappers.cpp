@@ -1,12 +1,12 @@
 // The view wrappers, label alignment and placing by kind.
-#include "toolkit/tk_wrappers.h"
+#include "toolkit/controls/tk_wrappers.h"
 
 #include <algorithm>
 
-#include "toolkit/tk_canvas.h"
-#include "toolkit/tk_fields.h"
-#include "toolkit/tk_init.h"
-#include "toolkit/tk_panel.h"
+#include "toolkit/frames/tk_canvas.h"
+#include "toolkit/controls/tk_fields.h"
+#include "toolkit/windows/tk_init.h"
+#include "toolkit/controls/tk_panel.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "base/text/rect.h"
 #include "base/text/wstring.h"
-#include "toolkit/tk_window.h"
+#include "toolkit/windows/tk_window.h"
 
 class PanelWindow;
 

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/dialog.h"
-#include "platform/message.h"
-#include "platform/window.h"
-#include "toolkit/tk_dialogs.h"
-#include "toolkit/tk_frame.h"
-#include "toolkit/tk_state.h"
-#include "toolkit/tk_text.h"
+#include "platform/controls/controls.h"
+#include "platform/controls/dialog.h"
+#include "platform/core/message.h"
+#include "platform/core/window.h"
+#include "toolkit/windows/tk_dialogs.h"
+#include "toolkit/frames/tk_frame.h"
+#include "toolkit/windows/tk_state.h"
+#include "toolkit/windows/tk_text.h"
 
 namespace {
 

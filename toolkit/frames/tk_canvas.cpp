@@ -1,20 +1,20 @@
-#include "toolkit/tk_canvas.h"
+#include "toolkit/frames/tk_canvas.h"
 
 #include <algorithm>
 #include <array>
 
-#include "platform/gdi.h"
-#include "platform/input.h"
-#include "platform/message.h"
-#include "platform/paint.h"
-#include "platform/scrollbar.h"
-#include "platform/window.h"
-#include "toolkit/tk_events.h"
-#include "toolkit/tk_frame.h"
-#include "toolkit/tk_graphics.h"
-#include "toolkit/tk_init.h"
-#include "toolkit/tk_panes.h"
-#include "toolkit/tk_state.h"
+#include "platform/core/gdi.h"
+#include "platform/core/input.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/controls/scrollbar.h"
+#include "platform/core/window.h"
+#include "toolkit/windows/tk_events.h"
+#include "toolkit/frames/tk_frame.h"
+#include "toolkit/frames/tk_graphics.h"
+#include "toolkit/windows/tk_init.h"
+#include "toolkit/frames/tk_panes.h"
+#include "toolkit/windows/tk_state.h"
 
 namespace {
 
@@ -52,6 +52,11 @@ struct CanvasState {
   pw::HWND hold_window = nullptr;
   int hold_code = 0;
 };
+
+CanvasControlHandlers& ControlHandlers() {
+  static CanvasControlHandlers handlers;
+  return handlers;
+}
 
 CanvasState& Canvases() {
   static CanvasState state;
@@ -273,10 +278,11 @@ pw::LRESULT tk_CanvasProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
       if (Scroll(c, w, false)) return 0;
       break;
     case pw::WM_DRAWITEM:
-      return tk_CanvasDrawItem(c, l);
+      if (ControlHandlers().draw_item != nullptr) return ControlHandlers().draw_item(c, l);
+      break;
     case pw::WM_COMMAND: {
       pw::LRESULT result = 0;
-      if (tk_CanvasControlCommand(c, w, l, &result)) return result;
+      if (ControlHandlers().command != nullptr && ControlHandlers().command(c, w, l, &result)) return result;
       break;
     }
     default:
@@ -536,3 +542,5 @@ int tk_GetViewHeight(CanvasView* view) {
 }
 
 void tk_ForgetCanvases() { Canvases() = CanvasState{}; }
+
+void tk_SetCanvasControlHandlers(const CanvasControlHandlers& handlers) { ControlHandlers() = handlers; }

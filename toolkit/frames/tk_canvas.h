@@ -12,9 +12,9 @@
 #include <memory>
 
 #include "base/text/rect.h"
-#include "platform/gdi.h"
-#include "platform/pw_types.h"
-#include "toolkit/tk_window.h"
+#include "platform/core/gdi.h"
+#include "platform/base/pw_types.h"
+#include "toolkit/windows/tk_window.h"
 
 class FrameWindow;
 struct GraphicsContext;
@@ -125,12 +125,16 @@ void tk_RealizeCanvasPalette(CanvasView* view);
 // The system palette changed: realises the palette again and reports event
 // 13 (the client size) and event 12 as a paint does.
 void tk_CanvasPaletteChanged(CanvasView* view);
-// Notifications of controls on the canvas; true when handled (result set),
-// false for the default handling.
-bool tk_CanvasControlCommand(CanvasView* canvas, pw::WPARAM w, pw::LPARAM l, pw::LRESULT* result);
-// An owner-drawn control on the canvas draws itself, into the printing
-// device context while one is set; answers 1.
-pw::LRESULT tk_CanvasDrawItem(CanvasView* canvas, pw::LPARAM l);
+// What controls placed on a canvas tell it (WM_COMMAND) and how the
+// owner-drawn ones draw (WM_DRAWITEM) is known to the controls, above the
+// canvas: start-up hands it in (toolkit/controls/tk_canvas_controls.h).
+// Without it a canvas leaves both to the default handling.
+struct CanvasControlHandlers {
+  // true when handled (result set), false for the default handling.
+  bool (*command)(CanvasView* canvas, pw::WPARAM w, pw::LPARAM l, pw::LRESULT* result) = nullptr;
+  pw::LRESULT (*draw_item)(CanvasView* canvas, pw::LPARAM l) = nullptr;
+};
+void tk_SetCanvasControlHandlers(const CanvasControlHandlers& handlers);
 // The canvas window procedure (also for canvases made elsewhere).
 pw::LRESULT tk_CanvasProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l);
 // The hold timer and the cursor table, for a fresh start.

@@ -1,3 +1,6 @@
+// Room toolkit/frames: frame windows and their footer, menus, the panes of a
+// frame with their canvases and graphics context, text panels.
+//
 // Frame windows: the main frame, document frames, their footer bar and the
 // frames' window procedure.
 //
@@ -18,9 +21,9 @@
 
 #include "base/text/rect.h"
 #include "base/text/wstring.h"
-#include "platform/pw_types.h"
-#include "platform/window_icon.h"
-#include "toolkit/tk_window.h"
+#include "platform/base/pw_types.h"
+#include "platform/core/window_icon.h"
+#include "toolkit/windows/tk_window.h"
 
 class MenuBar;
 

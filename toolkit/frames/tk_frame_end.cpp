@@ -3,11 +3,11 @@
 #include <signal.h>
 
 #include "base/sys/sys_signal_pipe.h"
-#include "platform/message.h"
-#include "platform/watch.h"
-#include "platform/window.h"
-#include "toolkit/tk_events.h"
-#include "toolkit/tk_frame.h"
+#include "platform/core/message.h"
+#include "platform/core/watch.h"
+#include "platform/core/window.h"
+#include "toolkit/windows/tk_events.h"
+#include "toolkit/frames/tk_frame.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "toolkit/tk_graphics.h"
+#include "toolkit/frames/tk_graphics.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "platform/paint.h"
-#include "platform/pw_codes.h"
-#include "platform/region.h"
-#include "toolkit/tk_canvas.h"
-#include "toolkit/tk_colours.h"
-#include "toolkit/tk_debug.h"
-#include "toolkit/tk_fonts.h"
+#include "platform/core/paint.h"
+#include "platform/base/pw_codes.h"
+#include "platform/base/region.h"
+#include "toolkit/frames/tk_canvas.h"
+#include "toolkit/windows/tk_colours.h"
+#include "toolkit/windows/tk_debug.h"
+#include "toolkit/windows/tk_fonts.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "base/text/rect.h"
-#include "platform/gdi.h"
-#include "platform/pw_types.h"
+#include "platform/core/gdi.h"
+#include "platform/base/pw_types.h"
 
 struct ToolkitFont;
 class CanvasView;

@@ -1,15 +1,15 @@
-#include "toolkit/tk_menu.h"
+#include "toolkit/frames/tk_menu.h"
 
 #include <algorithm>
 #include <cwctype>
 #include <memory>
 #include <vector>
 
-#include "platform/menu.h"
-#include "platform/window.h"
-#include "toolkit/tk_events.h"
-#include "toolkit/tk_frame.h"
-#include "toolkit/tk_init.h"
+#include "platform/controls/menu.h"
+#include "platform/core/window.h"
+#include "toolkit/windows/tk_events.h"
+#include "toolkit/frames/tk_frame.h"
+#include "toolkit/windows/tk_init.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #pragma once
 
 #include "base/text/wstring.h"
-#include "platform/pw_types.h"
-#include "toolkit/tk_window.h"
+#include "platform/base/pw_types.h"
+#include "toolkit/windows/tk_window.h"
 
 class FrameWindow;
 

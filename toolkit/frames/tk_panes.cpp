@@ -1,15 +1,15 @@
-#include "toolkit/tk_panes.h"
+#include "toolkit/frames/tk_panes.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/answers.h"
-#include "platform/gdi.h"
-#include "platform/paint.h"
-#include "platform/window.h"
-#include "toolkit/tk_canvas.h"
-#include "toolkit/tk_frame.h"
-#include "toolkit/tk_init.h"
+#include "platform/core/answers.h"
+#include "platform/core/gdi.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
+#include "toolkit/frames/tk_canvas.h"
+#include "toolkit/frames/tk_frame.h"
+#include "toolkit/windows/tk_init.h"
 
 namespace {
 
@@ -116,6 +116,12 @@ int FrameY(pw::HWND bar_window, pw::HWND frame_window, pw::LPARAM l) {
   pw::ClientToScreen(bar_window, &p);
   pw::ScreenToClient(frame_window, &p);
   return p.y;
+}
+
+// A toolbar, or none, that shows.
+bool Shown(ToolkitWindow* window) {
+  return window != nullptr && window->window() != nullptr &&
+         (pw::GetWindowLongW(window->window(), pw::GWL_STYLE) & pw::WS_VISIBLE) != 0;
 }
 
 }  // namespace
@@ -319,3 +325,18 @@ pw::LRESULT tk_SplitterProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) 
 }
 
 void tk_ForgetPanes() { Drag() = DragState{}; }
+
+int tk_GetToolbarHeight(FrameWindow* frame) {
+  if (frame == nullptr || !Shown(frame->toolbar.get())) return 0;
+  pw::RECT r{0, 0, 0, 0};
+  pw::GetClientRect(frame->toolbar->window(), &r);
+  return r.bottom;
+}
+
+void tk_PlaceToolbar(FrameWindow* frame, int width) {
+  if (frame == nullptr || !Shown(frame->toolbar.get())) return;
+  pw::HWND h = frame->toolbar->window();
+  pw::RECT r;
+  pw::GetWindowRect(h, &r);
+  pw::MoveWindow(h, 0, 0, width, r.bottom - r.top, pw::TRUE);
+}

@@ -9,7 +9,7 @@
 // shrinking pane less than 15 high is not followed.
 #pragma once
 
-#include "toolkit/tk_window.h"
+#include "toolkit/windows/tk_window.h"
 
 class CanvasView;
 class FrameWindow;
@@ -36,7 +36,10 @@ int tk_UsedPaneHeight(FrameWindow* frame);
 CanvasView* tk_CreateSplitter(CanvasView* canvas, int height, int event_mask);
 int tk_ShowPane(CanvasView* canvas, int show);
 int tk_RemovePane(CanvasView* canvas);
+// The frame's toolbar (tk_CreateToolbar) lies above the panes: its height
+// while shown (else 0), and its width set to the frame's.
 int tk_GetToolbarHeight(FrameWindow* frame);
+void tk_PlaceToolbar(FrameWindow* frame, int width);
 // The splitter bar window procedure.
 pw::LRESULT tk_SplitterProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l);
 void tk_ForgetPanes();

@@ -1,13 +1,13 @@
-#include "toolkit/tk_text_panel.h"
+#include "toolkit/frames/tk_text_panel.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
 #include "base/names/line_format.h"
-#include "toolkit/tk_canvas.h"
-#include "toolkit/tk_fonts.h"
-#include "toolkit/tk_graphics.h"
+#include "toolkit/frames/tk_canvas.h"
+#include "toolkit/windows/tk_fonts.h"
+#include "toolkit/frames/tk_graphics.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "base/text/rect.h"
-#include "toolkit/tk_events.h"
+#include "toolkit/windows/tk_events.h"
 
 class CanvasView;
 struct ToolkitFont;

@@ -1,4 +1,4 @@
-#include "toolkit/tk_colours.h"
+#include "toolkit/windows/tk_colours.h"
 
 #include <array>
 #include <new>
@@ -6,11 +6,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/gdi.h"
-#include "platform/paint.h"
-#include "platform/window.h"
-#include "toolkit/tk_debug.h"
-#include "toolkit/tk_state.h"
+#include "platform/core/gdi.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
+#include "toolkit/windows/tk_debug.h"
+#include "toolkit/windows/tk_state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "base/text/wstring.h"
-#include "platform/pw_types.h"
+#include "platform/base/pw_types.h"
 
 constexpr int kTkColourCount = 161;
 // Drawing colours that are not table indices.

@@ -1,5 +1,5 @@
 // Message boxes, the system-error and assertion boxes, and the trace.
-#include "toolkit/tk_debug.h"
+#include "toolkit/windows/tk_debug.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -14,9 +14,9 @@
 #include "base/sys/client_env.h"
 #include "base/sys/temp_names.h"
 #include "base/text/message.h"
-#include "platform/answers.h"
-#include "platform/window.h"
-#include "toolkit/tk_text.h"
+#include "platform/core/answers.h"
+#include "platform/core/window.h"
+#include "toolkit/windows/tk_text.h"
 
 namespace {
 

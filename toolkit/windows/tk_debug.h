@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/pw_types.h"
+#include "platform/base/pw_types.h"
 
 // A box with only OK, owned by the active window, titled by the severity:
 // 2 "Orva - Information", 4 "Orva - Warning", 8 or 16 "Orva - Error",

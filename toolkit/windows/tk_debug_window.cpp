@@ -4,17 +4,17 @@
 #include <string>
 
 #include "base/text/message.h"
-#include "platform/controls.h"
-#include "platform/gdi.h"
-#include "platform/input.h"
-#include "platform/menu.h"
-#include "platform/message.h"
-#include "platform/paint.h"
-#include "platform/window.h"
-#include "toolkit/tk_debug.h"
-#include "toolkit/tk_state.h"
-#include "toolkit/tk_state.h"
-#include "toolkit/tk_text.h"
+#include "platform/controls/controls.h"
+#include "platform/core/gdi.h"
+#include "platform/core/input.h"
+#include "platform/controls/menu.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
+#include "toolkit/windows/tk_debug.h"
+#include "toolkit/windows/tk_state.h"
+#include "toolkit/windows/tk_state.h"
+#include "toolkit/windows/tk_text.h"
 
 namespace {
 

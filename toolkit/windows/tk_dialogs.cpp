@@ -1,20 +1,20 @@
 // The block dialog, the confirmation and the notice box.
-#include "toolkit/tk_dialogs.h"
+#include "toolkit/windows/tk_dialogs.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/answers.h"
-#include "platform/controls.h"
-#include "platform/gdi.h"
-#include "platform/input.h"
-#include "platform/message.h"
-#include "platform/paint.h"
-#include "platform/window.h"
-#include "toolkit/tk_fonts.h"
-#include "toolkit/tk_state.h"
-#include "toolkit/tk_text.h"
+#include "platform/core/answers.h"
+#include "platform/controls/controls.h"
+#include "platform/core/gdi.h"
+#include "platform/core/input.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
+#include "toolkit/windows/tk_fonts.h"
+#include "toolkit/windows/tk_state.h"
+#include "toolkit/windows/tk_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "base/text/wstring.h"
-#include "platform/pw_types.h"
+#include "platform/base/pw_types.h"
 
 class ToolkitWindow;
 

@@ -1,10 +1,9 @@
-#include "toolkit/tk_events.h"
+#include "toolkit/windows/tk_events.h"
 
-#include "platform/message.h"
-#include "toolkit/tk_frame.h"
-#include "toolkit/tk_init.h"
-#include "toolkit/tk_state.h"
-#include "toolkit/tk_window.h"
+#include "platform/core/message.h"
+#include "toolkit/windows/tk_init.h"
+#include "toolkit/windows/tk_state.h"
+#include "toolkit/windows/tk_window.h"
 
 void tk_SetProgram(ToolkitProgram* program) { tk_State().program = program; }
 ToolkitProgram* tk_GetProgram() { return tk_State().program; }
@@ -69,18 +68,25 @@ int tk_PostEvent(EventReceiver* receiver, int kind, int detail, int value, int x
 
 namespace {
 
+bool (*&FrameKeys())(pw::MSG*) {
+  static bool (*translate)(pw::MSG*) = nullptr;
+  return translate;
+}
+
 void Dispatch(pw::MSG& m) {
   // The end of the session with no main frame to ask: the program itself.
   if (m.hwnd == nullptr && m.message == pw::WM_QUERYENDSESSION) {
     tk_PostEvent(nullptr, TK_CLOSE, 0, 0, 0, 0, nullptr, nullptr, nullptr, 0);
     return;
   }
-  if (tk_TranslateFrameKeys(&m)) return;
+  if (FrameKeys() != nullptr && FrameKeys()(&m)) return;
   pw::TranslateMessage(&m);
   pw::DispatchMessageW(&m);
 }
 
 }  // namespace
+
+void tk_SetFrameKeys(bool (*translate)(pw::MSG* msg)) { FrameKeys() = translate; }
 
 int tk_MessageLoop(int nested) {
   ToolkitState& s = tk_State();

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "base/text/wstring.h"
-#include "platform/pw_types.h"
+#include "platform/base/pw_types.h"
 
 class ToolkitWindow;
 
@@ -87,6 +87,10 @@ int tk_PostEvent(EventReceiver* receiver, int kind, int detail, int value, int x
 // is the outermost loop. A quit message or a wait that can never end ends
 // every loop. Answers 0.
 int tk_MessageLoop(int nested);
+// The frames' keys (the MDI frame's Ctrl+F4, Ctrl+F6 and accelerators) are
+// tried before the loop translates a message: true when they used it. The
+// frames lie above the loop, so start-up hands them in; null takes none.
+void tk_SetFrameKeys(bool (*translate)(pw::MSG* msg));
 
 int tk_LoopLevel();
 bool tk_EventsEnabled();

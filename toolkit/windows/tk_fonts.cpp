@@ -1,10 +1,10 @@
-#include "toolkit/tk_fonts.h"
+#include "toolkit/windows/tk_fonts.h"
 
-#include "platform/paint.h"
-#include "platform/window.h"
-#include "toolkit/tk_state.h"
-#include "toolkit/tk_text.h"
-#include "toolkit/tk_window.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
+#include "toolkit/windows/tk_state.h"
+#include "toolkit/windows/tk_text.h"
+#include "toolkit/windows/tk_window.h"
 
 namespace {
 

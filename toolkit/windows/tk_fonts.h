@@ -8,8 +8,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/gdi.h"
-#include "platform/pw_types.h"
+#include "platform/core/gdi.h"
+#include "platform/base/pw_types.h"
 
 class ToolkitView;
 

@@ -1,5 +1,5 @@
 // Bitmap resources, the host's image services and palette DIBs.
-#include "toolkit/tk_images.h"
+#include "toolkit/windows/tk_images.h"
 
 #include <cstdlib>
 #include <map>

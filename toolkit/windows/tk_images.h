@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gdi.h"
+#include "platform/core/gdi.h"
 
 class HostServices;
 

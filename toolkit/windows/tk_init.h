@@ -1,21 +1,14 @@
 // Toolkit start-up and the window-layer calls that take WString texts.
 //
-// Start-up order of a program: tk_Initialize, init_ShowSplash, the
-// program's own windows, tk_SetProgram, then tk_MessageLoop(0), whose first
-// idle pass closes the splash.
+// Start-up order of a program: tk_Initialize (toolkit/startup/tk_startup.h),
+// init_ShowSplash, the program's own windows, tk_SetProgram, then
+// tk_MessageLoop(0), whose first idle pass closes the splash.
 #pragma once
 
 #include <string_view>
 
 #include "base/text/wstring.h"
-#include "platform/pw_types.h"
-
-// Sets up the colours, palette, window classes (unless a previous instance
-// is given), key table, the root variable rootName (always overwritten with
-// the program's installation directory) and the print message. The command
-// line is not used. 1, or 0 on failure.
-int tk_Initialize(pw::HINSTANCE instance, pw::HINSTANCE previous, const char* command_line, int show_command,
-                  std::string_view root_name);
+#include "platform/base/pw_types.h"
 
 void init_ShowSplash(std::string_view title, std::string_view bitmap_name);
 void init_SetSplashTitle(std::string_view text);

@@ -1,5 +1,6 @@
 // The toolkit's process-wide state. Everything runs on the one window
-// thread; tk_ResetForTests puts a fresh process's state back.
+// thread; tk_ResetForTests (toolkit/startup) puts a fresh process's state
+// back.
 #pragma once
 
 #include <array>
@@ -8,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gdi.h"
-#include "platform/pw_types.h"
+#include "platform/core/gdi.h"
+#include "platform/base/pw_types.h"
 
 class ToolkitProgram;
 class ToolkitWindow;
@@ -45,8 +46,6 @@ struct ToolkitState {
 };
 
 ToolkitState& tk_State();
-// Drops the toolkit's objects and state (the window layer is left alone).
-void tk_ResetForTests();
 // The parts kept in their own files.
 void tk_ForgetToolkitFont();
 void dbg_ForgetDebugWindow();

@@ -1,4 +1,4 @@
-#include "toolkit/tk_text.h"
+#include "toolkit/windows/tk_text.h"
 
 std::u16string tk_Widen(std::string_view escaped) {
   WString wide;

@@ -1,10 +1,10 @@
-#include "toolkit/tk_tick.h"
+#include "toolkit/windows/tk_tick.h"
 
 #include <algorithm>
 
-#include "platform/message.h"
-#include "toolkit/tk_debug.h"
-#include "toolkit/tk_state.h"
+#include "platform/core/message.h"
+#include "toolkit/windows/tk_debug.h"
+#include "toolkit/windows/tk_state.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "toolkit/tk_window.h"
+#include "toolkit/windows/tk_window.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/input.h"
-#include "platform/menu.h"
-#include "platform/message.h"
-#include "platform/paint.h"
-#include "platform/window.h"
-#include "toolkit/tk_state.h"
-#include "toolkit/tk_tick.h"
+#include "platform/core/input.h"
+#include "platform/controls/menu.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
+#include "toolkit/windows/tk_state.h"
+#include "toolkit/windows/tk_tick.h"
 
 namespace {
 

@@ -1,3 +1,6 @@
+// Room toolkit/windows: toolkit windows and views, events and the message loop,
+// start-up values, named colours and fonts, message boxes and debugging.
+//
 // Toolkit windows: the small object bound to each native window (property
 // "P"), views (controls and drawable windows) and the flow layout of
 // containers.
@@ -18,7 +21,7 @@
 
 #include "base/text/rect.h"
 #include "base/text/wstring.h"
-#include "platform/pw_types.h"
+#include "platform/base/pw_types.h"
 
 class BubbleHelp;
 class EventReceiver;

@@ -1,9 +1,9 @@
 // The status window (docking, parts, texts, grip) and the tab control
 // (selection by mouse and keys through WM_NOTIFY, display area).
-#include "platform/common_controls.h"
-#include "platform/controls.h"
-#include "platform/gdi.h"
-#include "platform_fixture.h"
+#include "platform/controls/common_controls.h"
+#include "platform/controls/controls.h"
+#include "platform/core/gdi.h"
+#include "platform/core/tests/platform_fixture.h"
 
 namespace pw::testing {
 namespace {

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/controls.h"
-#include "platform/gdi.h"
-#include "platform/scrollbar.h"
-#include "platform_fixture.h"
+#include "platform/controls/controls.h"
+#include "platform/core/gdi.h"
+#include "platform/controls/scrollbar.h"
+#include "platform/core/tests/platform_fixture.h"
 
 namespace pw::testing {
 namespace {

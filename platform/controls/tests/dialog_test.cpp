@@ -1,9 +1,9 @@
 // Dialogs: templates in dialog units, WM_INITDIALOG, the dialog keyboard
 // and the modal loop with its end.
-#include "platform/controls.h"
-#include "platform/dialog.h"
-#include "platform/gdi.h"
-#include "platform_fixture.h"
+#include "platform/controls/controls.h"
+#include "platform/controls/dialog.h"
+#include "platform/core/gdi.h"
+#include "platform/core/tests/platform_fixture.h"
 
 namespace pw::testing {
 namespace {

@@ -1,8 +1,8 @@
 // The MDI client: child frames made, activated by messages, clicks, keys
 // and the window menu, listed in it, closed, destroyed and arranged.
-#include "platform/mdi.h"
-#include "platform/menu.h"
-#include "platform_fixture.h"
+#include "platform/controls/mdi.h"
+#include "platform/controls/menu.h"
+#include "platform/core/tests/platform_fixture.h"
 
 namespace pw::testing {
 namespace {

@@ -1,7 +1,7 @@
 // Menus: item calls, popups answered headless, and the bar driven by keys
 // and the mouse.
-#include "platform/menu.h"
-#include "platform_fixture.h"
+#include "platform/controls/menu.h"
+#include "platform/core/tests/platform_fixture.h"
 
 namespace pw::testing {
 namespace {

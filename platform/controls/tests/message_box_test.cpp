@@ -1,8 +1,8 @@
 // Message boxes shown as windows (as on a screen), driven by scripted
 // input: their buttons, default, Esc, mnemonics and layout.
-#include "platform/controls.h"
-#include "platform/dialog.h"
-#include "platform_fixture.h"
+#include "platform/controls/controls.h"
+#include "platform/controls/dialog.h"
+#include "platform/core/tests/platform_fixture.h"
 
 namespace pw::testing {
 namespace {

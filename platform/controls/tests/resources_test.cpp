@@ -1,7 +1,7 @@
 // The compiled-in resources: menus and the accelerator table.
-#include "platform/resources.h"
+#include "platform/controls/resources.h"
 
-#include "platform_fixture.h"
+#include "platform/core/tests/platform_fixture.h"
 
 namespace pw::testing {
 namespace {

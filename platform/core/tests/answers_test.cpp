@@ -1,6 +1,6 @@
 // Answers to boxes: queued in advance, checked against the box, or the
 // default taken and the box written to stderr.
-#include "platform_fixture.h"
+#include "platform/core/tests/platform_fixture.h"
 
 namespace pw::testing {
 namespace {

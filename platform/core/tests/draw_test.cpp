@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/gdi.h"
-#include "platform/gdi_objects.h"
-#include "platform_fixture.h"
+#include "platform/core/gdi.h"
+#include "platform/core/gdi_objects.h"
+#include "platform/core/tests/platform_fixture.h"
 
 namespace pw::testing {
 namespace {

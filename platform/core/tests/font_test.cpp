@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "platform/font_provider.h"
-#include "platform/gdi.h"
-#include "platform_fixture.h"
+#include "platform/base/font_provider.h"
+#include "platform/core/gdi.h"
+#include "platform/core/tests/platform_fixture.h"
 
 namespace pw::testing {
 namespace {

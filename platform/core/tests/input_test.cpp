@@ -1,6 +1,6 @@
 // Input: hit testing, client coordinates, double clicks, keys, focus and
 // activation order.
-#include "platform_fixture.h"
+#include "platform/core/tests/platform_fixture.h"
 
 namespace pw::testing {
 namespace {

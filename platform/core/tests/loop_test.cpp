@@ -4,8 +4,8 @@
 #include <chrono>
 
 #include "base/sys/sys_wait.h"
-#include "platform/watch.h"
-#include "platform_fixture.h"
+#include "platform/core/watch.h"
+#include "platform/core/tests/platform_fixture.h"
 
 namespace pw::testing {
 namespace {

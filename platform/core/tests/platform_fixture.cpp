@@ -1,6 +1,6 @@
-#include "platform_fixture.h"
+#include "platform/core/tests/platform_fixture.h"
 
-#include "platform/font_provider.h"
+#include "platform/base/font_provider.h"
 
 namespace pw::testing {
 

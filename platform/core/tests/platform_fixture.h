@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/answers.h"
-#include "platform/headless.h"
-#include "platform/input.h"
-#include "platform/message.h"
-#include "platform/paint.h"
-#include "platform/window.h"
+#include "platform/core/answers.h"
+#include "platform/core/headless.h"
+#include "platform/core/input.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
 
 namespace pw::testing {
 

@@ -1,8 +1,8 @@
 // Window icons: only live top-level windows keep a picture and a name, and
 // one-bit rows become black and white pixels, refused when too short.
-#include "platform/window_icon.h"
+#include "platform/core/window_icon.h"
 
-#include "platform_fixture.h"
+#include "platform/core/tests/platform_fixture.h"
 
 namespace pw::testing {
 namespace {

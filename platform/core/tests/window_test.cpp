@@ -1,5 +1,5 @@
 // Window life: subclass chains, properties, destruction order and dead handles.
-#include "platform_fixture.h"
+#include "platform/core/tests/platform_fixture.h"
 
 namespace pw::testing {
 namespace {

@@ -6,10 +6,10 @@
 
 #include "base/sys/sys_path.h"
 #include "base/sys/sys_process.h"
-#include "platform/common_dialogs.h"
-#include "platform/controls.h"
-#include "platform/dialog.h"
-#include "platform_fixture.h"
+#include "platform/dialogs/common_dialogs.h"
+#include "platform/controls/controls.h"
+#include "platform/controls/dialog.h"
+#include "platform/core/tests/platform_fixture.h"
 
 namespace pw::testing {
 namespace {

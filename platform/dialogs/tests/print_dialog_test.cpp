@@ -1,8 +1,8 @@
 // Print set-up with the one printer: defaults without a dialog, the set-up
 // answered headless and shown, the page contexts and their orientation.
-#include "platform/common_dialogs.h"
-#include "platform/gdi.h"
-#include "platform_fixture.h"
+#include "platform/dialogs/common_dialogs.h"
+#include "platform/core/gdi.h"
+#include "platform/core/tests/platform_fixture.h"
 
 namespace pw::testing {
 namespace {

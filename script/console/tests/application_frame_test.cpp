@@ -16,9 +16,9 @@
 #include "base/sys/sys_state.h"
 #include "base/text/message.h"
 #include "base/text/scrambler.h"
-#include "script/argument_builtins.h"
-#include "script/console_application.h"
-#include "script/value_stack.h"
+#include "script/builtins/argument_builtins.h"
+#include "script/console/console_application.h"
+#include "script/values/value_stack.h"
 
 namespace {
 

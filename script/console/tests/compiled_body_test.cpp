@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "script/compiled_body.h"
-#include "script/tests/exec_test_support.h"
+#include "script/running/compiled_body.h"
+#include "script/console/tests/exec_test_support.h"
 
 namespace exec_test {
 namespace {

@@ -1,9 +1,9 @@
 // Scripts run end to end: statements, calls, classes, try/throw, iterate,
 // the call-depth limit and the value-stack discipline of calls and
 // expressions.
-#include "script/gui_host.h"
-#include "script/script_resolver.h"
-#include "script/tests/exec_test_support.h"
+#include "script/host/gui_host.h"
+#include "script/running/script_resolver.h"
+#include "script/console/tests/exec_test_support.h"
 
 namespace exec_test {
 namespace {

@@ -11,12 +11,12 @@
 #include <memory>
 
 #include "base/text/message.h"
-#include "script/builtin_registry.h"
-#include "script/console_application.h"
-#include "script/interpreter.h"
-#include "script/scalar_values.h"
-#include "script/script_source.h"
-#include "script/value_stack.h"
+#include "script/running/builtin_registry.h"
+#include "script/console/console_application.h"
+#include "script/running/interpreter.h"
+#include "script/values/scalar_values.h"
+#include "script/lexing/script_source.h"
+#include "script/values/value_stack.h"
 
 namespace exec_test {
 

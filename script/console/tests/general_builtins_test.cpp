@@ -5,10 +5,10 @@
 
 #include "base/sys/sys_time.h"
 #include "base/text/scrambler.h"
-#include "script/compiled_body.h"
-#include "script/crypt_text.h"
-#include "script/general_builtins.h"
-#include "script/tests/exec_test_support.h"
+#include "script/running/compiled_body.h"
+#include "script/builtins/crypt_text.h"
+#include "script/builtins/general_builtins.h"
+#include "script/console/tests/exec_test_support.h"
 
 namespace {
 

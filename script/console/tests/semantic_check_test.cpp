@@ -3,7 +3,7 @@
 // signatures and the order of the unused-identifier warnings.
 #include <sstream>
 
-#include "script/tests/exec_test_support.h"
+#include "script/console/tests/exec_test_support.h"
 
 namespace exec_test {
 namespace {

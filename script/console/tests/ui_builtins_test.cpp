@@ -7,12 +7,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "script/compiled_body.h"
-#include "script/console_application.h"
-#include "script/directory_browser.h"
-#include "script/gui_host.h"
-#include "script/tests/exec_test_support.h"
-#include "script/ui_builtins.h"
+#include "script/running/compiled_body.h"
+#include "script/console/console_application.h"
+#include "script/builtins/directory_browser.h"
+#include "script/host/gui_host.h"
+#include "script/console/tests/exec_test_support.h"
+#include "script/builtins/ui_builtins.h"
 
 namespace {
 
@@ -197,7 +197,7 @@ class UiBuiltins : public testing::TestWithParam<bool> {
 };
 
 TEST_P(UiBuiltins, ViewScriptGivesHostCallsIdsAndBindingsInScriptOrder) {
-  ASSERT_TRUE(Load(ReadAll(std::string(KV_SOURCE_DIR) + "/script/tests/data/ui_builtins.svx"))) << errors_;
+  ASSERT_TRUE(Load(ReadAll(std::string(KV_SOURCE_DIR) + "/script/console/tests/data/ui_builtins.svx"))) << errors_;
   ASSERT_EQ(Call("StartUp"), 1) << errors_;
   EXPECT_EQ(app_->host.log,
             "Menu /pv/File 1\n"

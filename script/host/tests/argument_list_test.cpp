@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/text/message.h"
-#include "script/argument_list.h"
+#include "script/host/argument_list.h"
 
 namespace {
 

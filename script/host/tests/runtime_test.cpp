@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "base/text/message.h"
-#include "script/call_stack.h"
-#include "script/callback_table.h"
-#include "script/command_capture.h"
+#include "script/host/call_stack.h"
+#include "script/host/callback_table.h"
+#include "script/host/command_capture.h"
 
 namespace {
 

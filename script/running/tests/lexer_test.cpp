@@ -1,11 +1,11 @@
 // The svx lexer's token table and the token stream's expression runs.
 #include <gtest/gtest.h>
 
-#include "script/lex_tables.h"
-#include "script/script_source.h"
-#include "script/syntax_tree.h"
-#include "script/token_stream.h"
-#include "script/type_code.h"
+#include "script/lexing/lex_tables.h"
+#include "script/lexing/script_source.h"
+#include "script/running/syntax_tree.h"
+#include "script/lexing/token_stream.h"
+#include "script/lexing/type_code.h"
 
 namespace {
 

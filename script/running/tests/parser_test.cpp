@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "script/compile_script.h"
-#include "script/script_source.h"
+#include "script/running/compile_script.h"
+#include "script/lexing/script_source.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ std::string CompileAndShow(const std::string& path) {
 }
 
 TEST(ScriptParser, GoldenScripts) {
-  fs::path folder = fs::path(KV_SOURCE_DIR) / "script/tests/svx";
+  fs::path folder = fs::path(KV_SOURCE_DIR) / "script/running/tests/svx";
   int count = 0;
   for (const auto& entry : fs::directory_iterator(folder)) {
     if (entry.path().extension() != ".svx") continue;

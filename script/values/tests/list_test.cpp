@@ -1,10 +1,10 @@
 // Script lists: the 20 members, cursor walks and the set operations.
 #include <gtest/gtest.h>
 
-#include "script/list_values.h"
-#include "script/scalar_values.h"
-#include "script/value_factory.h"
-#include "script/value_stack.h"
+#include "script/values/list_values.h"
+#include "script/values/scalar_values.h"
+#include "script/values/value_factory.h"
+#include "script/values/value_stack.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "script/item_cache.h"
-#include "script/list_values.h"
-#include "script/merge_state.h"
-#include "script/native_holders.h"
-#include "script/scalar_values.h"
-#include "script/string_tree.h"
-#include "script/value_factory.h"
-#include "script/value_stack.h"
+#include "script/values/item_cache.h"
+#include "script/values/list_values.h"
+#include "script/values/merge_state.h"
+#include "script/values/native_holders.h"
+#include "script/values/scalar_values.h"
+#include "script/values/string_tree.h"
+#include "script/values/value_factory.h"
+#include "script/values/value_stack.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Value holders, the factory, typed pops and the value-stack frame rule.
 #include <gtest/gtest.h>
 
-#include "script/member_table.h"
-#include "script/native_values.h"
-#include "script/scalar_values.h"
-#include "script/value_factory.h"
-#include "script/value_stack.h"
+#include "script/values/member_table.h"
+#include "script/values/native_values.h"
+#include "script/values/scalar_values.h"
+#include "script/values/value_factory.h"
+#include "script/values/value_stack.h"
 
 namespace {
 

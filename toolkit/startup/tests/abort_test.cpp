@@ -3,9 +3,9 @@
 // windows disabled while it is open and enabled again after.
 #include <string>
 
-#include "canvas_fixture.h"
-#include "platform/dialog.h"
-#include "toolkit/tk_dialogs.h"
+#include "toolkit/startup/tests/canvas_fixture.h"
+#include "platform/controls/dialog.h"
+#include "toolkit/windows/tk_dialogs.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 // help.
 #include <memory>
 
-#include "canvas_fixture.h"
-#include "toolkit/tk_bubble.h"
-#include "toolkit/tk_buttons.h"
-#include "toolkit/tk_fonts.h"
-#include "toolkit/tk_panel.h"
+#include "toolkit/startup/tests/canvas_fixture.h"
+#include "toolkit/controls/tk_bubble.h"
+#include "toolkit/controls/tk_buttons.h"
+#include "toolkit/windows/tk_fonts.h"
+#include "toolkit/controls/tk_panel.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Push buttons outside panels, and a group of three radio buttons: the
 // first checked at creation, one checked at a time, none checked; what is
 // stacked after a group lies below its frame.
-#include "panel_fixture.h"
-#include "platform/controls.h"
-#include "toolkit/tk_buttons.h"
+#include "toolkit/startup/tests/panel_fixture.h"
+#include "platform/controls/controls.h"
+#include "toolkit/controls/tk_buttons.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.h"
-#include "platform/message.h"
-#include "platform/window.h"
-#include "tk_fixture.h"
-#include "toolkit/tk_canvas.h"
-#include "toolkit/tk_events.h"
-#include "toolkit/tk_frame.h"
+#include "platform/core/input.h"
+#include "platform/core/message.h"
+#include "platform/core/window.h"
+#include "toolkit/startup/tests/tk_fixture.h"
+#include "toolkit/frames/tk_canvas.h"
+#include "toolkit/windows/tk_events.h"
+#include "toolkit/frames/tk_frame.h"
 
 namespace tktest {
 

@@ -4,16 +4,16 @@
 #include <algorithm>
 #include <memory>
 
-#include "canvas_fixture.h"
-#include "platform/controls.h"
-#include "platform/gdi.h"
-#include "platform/paint.h"
-#include "toolkit/tk_combos.h"
-#include "toolkit/tk_fields.h"
-#include "toolkit/tk_graphics.h"
-#include "toolkit/tk_init.h"
-#include "toolkit/tk_lists.h"
-#include "toolkit/tk_panes.h"
+#include "toolkit/startup/tests/canvas_fixture.h"
+#include "platform/controls/controls.h"
+#include "platform/core/gdi.h"
+#include "platform/core/paint.h"
+#include "toolkit/controls/tk_combos.h"
+#include "toolkit/controls/tk_fields.h"
+#include "toolkit/frames/tk_graphics.h"
+#include "toolkit/windows/tk_init.h"
+#include "toolkit/controls/tk_lists.h"
+#include "toolkit/frames/tk_panes.h"
 
 namespace {
 

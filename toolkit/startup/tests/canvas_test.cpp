@@ -3,8 +3,8 @@
 // virtual time.
 #include <algorithm>
 
-#include "canvas_fixture.h"
-#include "platform/scrollbar.h"
+#include "toolkit/startup/tests/canvas_fixture.h"
+#include "platform/controls/scrollbar.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
 // Named colours, the system colours taken at start-up, brushes and font
 // heights.
-#include "platform/gdi.h"
-#include "platform/paint.h"
-#include "platform/window.h"
-#include "tk_fixture.h"
-#include "toolkit/tk_colours.h"
-#include "toolkit/tk_fonts.h"
+#include "platform/core/gdi.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
+#include "toolkit/startup/tests/tk_fixture.h"
+#include "toolkit/startup/tk_startup.h"
+#include "toolkit/windows/tk_colours.h"
+#include "toolkit/windows/tk_fonts.h"
 
 namespace {
 

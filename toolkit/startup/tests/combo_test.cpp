@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "panel_fixture.h"
-#include "platform/controls.h"
-#include "platform/input.h"
-#include "toolkit/tk_buttons.h"
-#include "toolkit/tk_combos.h"
-#include "toolkit/tk_fonts.h"
+#include "toolkit/startup/tests/panel_fixture.h"
+#include "platform/controls/controls.h"
+#include "platform/core/input.h"
+#include "toolkit/controls/tk_buttons.h"
+#include "toolkit/controls/tk_combos.h"
+#include "toolkit/windows/tk_fonts.h"
 
 namespace {
 

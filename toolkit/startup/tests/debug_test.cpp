@@ -2,11 +2,11 @@
 // list of 500 lines, its clearing and reopening, and the assertion box.
 #include <signal.h>
 
-#include "platform/controls.h"
-#include "platform/message.h"
-#include "platform/window.h"
-#include "tk_fixture.h"
-#include "toolkit/tk_debug.h"
+#include "platform/controls/controls.h"
+#include "platform/core/message.h"
+#include "platform/core/window.h"
+#include "toolkit/startup/tests/tk_fixture.h"
+#include "toolkit/windows/tk_debug.h"
 
 namespace {
 

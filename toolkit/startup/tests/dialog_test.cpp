@@ -3,10 +3,10 @@
 // least width, arrow keys around the row, the owner disabled meanwhile.
 #include <functional>
 
-#include "canvas_fixture.h"
-#include "platform/controls.h"
-#include "toolkit/tk_dialogs.h"
-#include "toolkit/tk_fonts.h"
+#include "toolkit/startup/tests/canvas_fixture.h"
+#include "platform/controls/controls.h"
+#include "toolkit/windows/tk_dialogs.h"
+#include "toolkit/windows/tk_fonts.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Drawing on canvases: rectangle modes, line styles, closed polygons, XOR,
 // and each canvas's context applied again when drawing moves between them.
-#include "canvas_fixture.h"
-#include "platform/gdi.h"
-#include "platform/paint.h"
-#include "toolkit/tk_graphics.h"
+#include "toolkit/startup/tests/canvas_fixture.h"
+#include "platform/core/gdi.h"
+#include "platform/core/paint.h"
+#include "toolkit/frames/tk_graphics.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "frame_fixture.h"
-#include "platform/message.h"
-#include "platform/window.h"
-#include "toolkit/tk_events.h"
-#include "toolkit/tk_frame.h"
+#include "toolkit/startup/tests/frame_fixture.h"
+#include "platform/core/message.h"
+#include "platform/core/window.h"
+#include "toolkit/windows/tk_events.h"
+#include "toolkit/frames/tk_frame.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include <memory>
 #include <string>
 
-#include "panel_fixture.h"
-#include "platform/controls.h"
-#include "toolkit/tk_buttons.h"
-#include "toolkit/tk_combos.h"
-#include "toolkit/tk_fields.h"
-#include "toolkit/tk_fonts.h"
-#include "toolkit/tk_static.h"
-#include "toolkit/tk_wrappers.h"
+#include "toolkit/startup/tests/panel_fixture.h"
+#include "platform/controls/controls.h"
+#include "toolkit/controls/tk_buttons.h"
+#include "toolkit/controls/tk_combos.h"
+#include "toolkit/controls/tk_fields.h"
+#include "toolkit/windows/tk_fonts.h"
+#include "toolkit/controls/tk_static.h"
+#include "toolkit/controls/tk_wrappers.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <fstream>
 
 #include "base/sys/sys_process.h"
-#include "canvas_fixture.h"
-#include "platform/common_dialogs.h"
-#include "platform/controls.h"
-#include "toolkit/tk_file_dialog.h"
+#include "toolkit/startup/tests/canvas_fixture.h"
+#include "platform/dialogs/common_dialogs.h"
+#include "platform/controls/controls.h"
+#include "toolkit/controls/tk_file_dialog.h"
 
 namespace {
 

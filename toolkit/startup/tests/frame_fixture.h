@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "tk_fixture.h"
-#include "toolkit/tk_events.h"
+#include "toolkit/startup/tests/tk_fixture.h"
+#include "toolkit/windows/tk_events.h"
 
 namespace tktest {
 

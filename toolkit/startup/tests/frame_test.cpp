@@ -3,16 +3,16 @@
 // out of a screen band.
 #include <algorithm>
 
-#include "platform/common_controls.h"
-#include "platform/menu.h"
-#include "platform/message.h"
-#include "platform/window.h"
-#include "platform/window_icon.h"
+#include "platform/controls/common_controls.h"
+#include "platform/controls/menu.h"
+#include "platform/core/message.h"
+#include "platform/core/window.h"
+#include "platform/core/window_icon.h"
 #include "toolkit/icon/icon_file.h"
-#include "frame_fixture.h"
-#include "toolkit/tk_events.h"
-#include "toolkit/tk_fonts.h"
-#include "toolkit/tk_frame.h"
+#include "toolkit/startup/tests/frame_fixture.h"
+#include "toolkit/windows/tk_events.h"
+#include "toolkit/windows/tk_fonts.h"
+#include "toolkit/frames/tk_frame.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "panel_fixture.h"
-#include "platform/controls.h"
-#include "platform/input.h"
-#include "platform/paint.h"
-#include "toolkit/tk_fonts.h"
-#include "toolkit/tk_lists.h"
+#include "toolkit/startup/tests/panel_fixture.h"
+#include "platform/controls/controls.h"
+#include "platform/core/input.h"
+#include "platform/core/paint.h"
+#include "toolkit/windows/tk_fonts.h"
+#include "toolkit/controls/tk_lists.h"
 
 namespace {
 

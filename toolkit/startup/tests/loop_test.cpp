@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/message.h"
-#include "tk_fixture.h"
-#include "toolkit/tk_events.h"
-#include "toolkit/tk_tick.h"
-#include "toolkit/tk_window.h"
-#include "platform/window.h"
+#include "platform/core/message.h"
+#include "toolkit/startup/tests/tk_fixture.h"
+#include "toolkit/windows/tk_events.h"
+#include "toolkit/windows/tk_tick.h"
+#include "toolkit/windows/tk_window.h"
+#include "platform/core/window.h"
 
 namespace {
 

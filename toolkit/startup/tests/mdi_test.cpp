@@ -5,15 +5,15 @@
 #include <memory>
 #include <string>
 
-#include "frame_fixture.h"
-#include "platform/input.h"
-#include "platform/mdi.h"
-#include "platform/menu.h"
-#include "platform/message.h"
-#include "platform/window.h"
-#include "toolkit/tk_events.h"
-#include "toolkit/tk_frame.h"
-#include "toolkit/tk_menu.h"
+#include "toolkit/startup/tests/frame_fixture.h"
+#include "platform/core/input.h"
+#include "platform/controls/mdi.h"
+#include "platform/controls/menu.h"
+#include "platform/core/message.h"
+#include "platform/core/window.h"
+#include "toolkit/windows/tk_events.h"
+#include "toolkit/frames/tk_frame.h"
+#include "toolkit/frames/tk_menu.h"
 
 namespace {
 

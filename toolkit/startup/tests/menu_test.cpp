@@ -1,13 +1,13 @@
 // Menus: mnemonics, entries found again after a rename, check marks on
 // greyed entries, deleting one of two same-labelled commands, and a chosen
 // entry reaching the program as event 11.
-#include "platform/menu.h"
-#include "platform/message.h"
-#include "platform/window.h"
-#include "tk_fixture.h"
-#include "toolkit/tk_events.h"
-#include "toolkit/tk_frame.h"
-#include "toolkit/tk_menu.h"
+#include "platform/controls/menu.h"
+#include "platform/core/message.h"
+#include "platform/core/window.h"
+#include "toolkit/startup/tests/tk_fixture.h"
+#include "toolkit/windows/tk_events.h"
+#include "toolkit/frames/tk_frame.h"
+#include "toolkit/frames/tk_menu.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "panel_fixture.h"
-#include "platform/controls.h"
-#include "toolkit/tk_fonts.h"
-#include "toolkit/tk_multiline.h"
+#include "toolkit/startup/tests/panel_fixture.h"
+#include "platform/controls/controls.h"
+#include "toolkit/windows/tk_fonts.h"
+#include "toolkit/controls/tk_multiline.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Panes: the layout of fixed and elastic panes, splitting, a splitter drag
 // that stops where the lower pane would get too low, and removing a pane.
-#include "canvas_fixture.h"
-#include "toolkit/tk_panes.h"
+#include "toolkit/startup/tests/canvas_fixture.h"
+#include "toolkit/frames/tk_panes.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "canvas_fixture.h"
-#include "toolkit/tk_fonts.h"
-#include "toolkit/tk_panel.h"
+#include "toolkit/startup/tests/canvas_fixture.h"
+#include "toolkit/windows/tk_fonts.h"
+#include "toolkit/controls/tk_panel.h"
 
 namespace tktest {
 

@@ -6,12 +6,12 @@
 #include <functional>
 #include <memory>
 
-#include "canvas_fixture.h"
-#include "platform/controls.h"
-#include "toolkit/tk_buttons.h"
-#include "toolkit/tk_fields.h"
-#include "toolkit/tk_fonts.h"
-#include "toolkit/tk_panel.h"
+#include "toolkit/startup/tests/canvas_fixture.h"
+#include "platform/controls/controls.h"
+#include "toolkit/controls/tk_buttons.h"
+#include "toolkit/controls/tk_fields.h"
+#include "toolkit/windows/tk_fonts.h"
+#include "toolkit/controls/tk_panel.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 // order, and a control whose window cannot be made.
 #include <memory>
 
-#include "panel_fixture.h"
-#include "platform/common_controls.h"
-#include "platform/controls.h"
-#include "platform/paint.h"
-#include "toolkit/tk_buttons.h"
-#include "toolkit/tk_fields.h"
-#include "toolkit/tk_lists.h"
-#include "toolkit/tk_tabs.h"
+#include "toolkit/startup/tests/panel_fixture.h"
+#include "platform/controls/common_controls.h"
+#include "platform/controls/controls.h"
+#include "platform/core/paint.h"
+#include "toolkit/controls/tk_buttons.h"
+#include "toolkit/controls/tk_fields.h"
+#include "toolkit/controls/tk_lists.h"
+#include "toolkit/controls/tk_tabs.h"
 
 namespace {
 

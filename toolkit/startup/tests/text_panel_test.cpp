@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "canvas_fixture.h"
-#include "platform/paint.h"
-#include "toolkit/tk_graphics.h"
-#include "toolkit/tk_text_panel.h"
+#include "toolkit/startup/tests/canvas_fixture.h"
+#include "platform/core/paint.h"
+#include "toolkit/frames/tk_graphics.h"
+#include "toolkit/frames/tk_text_panel.h"
 
 namespace {
 

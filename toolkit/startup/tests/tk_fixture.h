@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "base/text/message.h"
-#include "platform/answers.h"
-#include "platform/headless.h"
-#include "toolkit/tk_init.h"
-#include "toolkit/tk_state.h"
+#include "platform/core/answers.h"
+#include "platform/core/headless.h"
+#include "toolkit/startup/tk_startup.h"
+#include "toolkit/windows/tk_init.h"
+#include "toolkit/windows/tk_state.h"
 
 namespace tktest {
 

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "base/doc/host_services.h"
-#include "canvas_fixture.h"
-#include "platform/controls.h"
-#include "platform/gdi.h"
-#include "platform/paint.h"
-#include "toolkit/tk_images.h"
-#include "toolkit/tk_panel.h"
-#include "toolkit/tk_panes.h"
-#include "toolkit/tk_toolbar.h"
+#include "toolkit/startup/tests/canvas_fixture.h"
+#include "platform/controls/controls.h"
+#include "platform/core/gdi.h"
+#include "platform/core/paint.h"
+#include "toolkit/windows/tk_images.h"
+#include "toolkit/controls/tk_panel.h"
+#include "toolkit/frames/tk_panes.h"
+#include "toolkit/controls/tk_toolbar.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Toolkit windows: the binding through "P", detaching, the window layer's
 // unbind hook, views' geometry in their container's layout, flow layout,
 // and pointer tracking.
-#include "platform/window.h"
-#include "tk_fixture.h"
-#include "toolkit/tk_window.h"
+#include "platform/core/window.h"
+#include "toolkit/startup/tests/tk_fixture.h"
+#include "toolkit/windows/tk_window.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // and the forwarders to a panel's opener button.
 #include <memory>
 
-#include "panel_fixture.h"
-#include "toolkit/tk_buttons.h"
-#include "toolkit/tk_canvas.h"
-#include "toolkit/tk_fonts.h"
-#include "toolkit/tk_wrappers.h"
+#include "toolkit/startup/tests/panel_fixture.h"
+#include "toolkit/controls/tk_buttons.h"
+#include "toolkit/frames/tk_canvas.h"
+#include "toolkit/windows/tk_fonts.h"
+#include "toolkit/controls/tk_wrappers.h"
 
 namespace {
 
