@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "base/doc/format_detect.h"
+#include "base/doc/doc_names.h"
 #include "base/text/cstr.h"
 
 namespace {
