@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "base/text/message.h"
 #include "objects/kv_database_binding.h"
 #include "objects/object_values.h"
 #include "script/console/console_application.h"
@@ -24,6 +25,14 @@ int scriptcheck_main(std::string_view command_line) {
   ConsoleApplication application(std::make_unique<KVDatabaseBinding>());
   std::string rest;
   if (application.ParseProgramArguments(command_line, rest) != 0) return -1;
+  // Without a script there is nothing to check: say how the program is
+  // called instead of a compiler message about a file without a name.
+  const ArgumentList& arguments = application.GetArgumentList();
+  if (rest.find_first_not_of(' ') == std::string::npos && !arguments.HasOption("xprogram") &&
+      !arguments.HasOption("xsvx")) {
+    msg_PrintStderr("usage: scriptcheck <script> [-xuser=<script>] [-xsemcheck]", MSG_ERROR);
+    return -1;
+  }
   // Strict checking always: xsemcheck is accepted and changes nothing.
   int status = application.Initialize(1);
   // Without xprogram or xsvx the words that are not options name the

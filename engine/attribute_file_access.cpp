@@ -4,6 +4,7 @@
 #include "base/doc/doc_handle.h"
 #include "base/doc/managed_source.h"
 #include "base/sys/file_ops.h"
+#include "base/sys/dir_lift.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
 
@@ -91,7 +92,7 @@ bool IsWritableDir(const std::string& directory) {
 
 }  // namespace
 
-int AttributeFileAccess::Protected(const std::function<int()>& step) {
+int AttributeFileAccess::Protected(const std::function<int()>& step, bool lift_existing) {
   std::vector<std::string> lifted;
   auto restore = [&]() {
     int failed = 0;
@@ -115,7 +116,7 @@ int AttributeFileAccess::Protected(const std::function<int()>& step) {
       lifted.push_back(directory);
       return 0;
     }
-    if (IsWritableDir(directory)) return 0;
+    if (!lift_existing || IsWritableDir(directory)) return 0;
     if (rafcc_SetProtection(directory, 0, 1) != 0) {
       Report(MSG_ERROR, "can not set protection for", directory);
       return -1;
@@ -139,6 +140,11 @@ int AttributeFileAccess::Save() {
   if (!table_) return -1;
   const std::string path = Path();
   return Protected([&]() {
+    // The new file is written beside the old one and renamed over it: the
+    // directory that holds it, read-only in the store, is lifted for that
+    // time, whether the file was named by its document or by its path.
+    DirectoryLift directory(path);
+    if (!directory.Ok()) return -1;
     bool lifted_file = false;
     if (LiftsProtection() && rafcc_Exists(path) && rafcc_NoWriteAccess(0, path)) {
       if (rafcc_SetProtection(path, 0, 0) != 0) {
@@ -160,12 +166,15 @@ int AttributeFileAccess::Save() {
 int AttributeFileAccess::Lock() {
   locks_ = std::make_unique<LockList>();
   const std::string path = Path();
-  return Protected([&]() { return locks_->LockFile(context_.c_str(), path, (levels_ & 24) != 0); });
+  // The lock lifts the directory of its list only while it changes it, so
+  // that a process killed in between leaves the store protected; only a
+  // directory still missing is made here.
+  return Protected([&]() { return locks_->LockFile(context_.c_str(), path, (levels_ & 24) != 0); }, false);
 }
 
 int AttributeFileAccess::Unlock() {
   if (!locks_) return 0;
-  return Protected([&]() { return locks_->UnlockAll(context_.c_str()); });
+  return Protected([&]() { return locks_->UnlockAll(context_.c_str()); }, false);
 }
 
 int AttributeFileAccess::Exists(std::string_view key) { return table_ && table_->Select(key) == 0 ? 1 : 0; }

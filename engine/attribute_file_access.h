@@ -70,8 +70,9 @@ class AttributeFileAccess {
 
  private:
   void Report(int level, const char* message, std::string_view text) const;
-  // Runs the step with the protected directories writable.
-  int Protected(const std::function<int()>& step);
+  // Runs the step with the protected directories writable (a missing one
+  // made); without lift_existing only a missing one is made.
+  int Protected(const std::function<int()>& step, bool lift_existing = true);
   bool LiftsProtection();
 
   bool owns_handle_ = false;

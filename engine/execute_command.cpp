@@ -1,5 +1,8 @@
 #include "engine/execute_command.h"
 
+#include <string_view>
+#include <utility>
+
 #include "base/parse/parser.h"
 #include "base/sys/sys_interrupt.h"
 #include "base/text/message.h"
@@ -18,6 +21,27 @@ void CollectCommandItems(Parser& parser, int& index, CommandArgs& args) {
       args.push_back(parser.TakeText(i));
     }
   }
+}
+
+// Trailing words that two commands take without their usage naming them.
+constexpr std::pair<std::string_view, std::size_t> kUnlistedWords[] = {
+    {"delete product", 1},   // "forced"
+    {"release product", 1},  // "keeplock"
+};
+
+// How many arguments a row takes at most: one for each "<...>" of its usage
+// and for each bracketed word ("[force]"), and its unlisted words.
+std::size_t MaxArguments(const CommandRow& row) {
+  std::size_t count = 0;
+  for (const auto& [name, words] : kUnlistedWords) {
+    if (name == row.name) count += words;
+  }
+  std::string_view usage = row.usage;
+  for (std::size_t i = 0; i < usage.size(); ++i) {
+    if (usage[i] == '<') ++count;
+    if (usage[i] == '[' && i + 1 < usage.size() && usage[i + 1] != '<') ++count;
+  }
+  return count;
 }
 
 }  // namespace
@@ -64,6 +88,13 @@ int ExecuteCommand(std::string_view line, bool* ends_session) {
                   row.name, arg.size(), kMaxArgument, arg.c_str());
       return -1;
     }
+  }
+  // Words after a complete command are no part of it: running it without
+  // them would do something else than the line asked for. The row without a
+  // name (the flags) takes its text as it is.
+  if (row.name[0] != '\0' && args.size() > MaxArguments(row)) {
+    msg_ReportF(MSG_ERROR, "%s: too many arguments: %s", row.name, args.back().c_str());
+    return -1;
   }
   if (ends_session) *ends_session = index == kExitRow || index == kQuitRow;
   // A signal during the command stops it at a safe point and unwinds it

@@ -20,15 +20,6 @@ std::string WithSlash(std::string directory) {
   return directory;
 }
 
-// "<name>_<pid>.<n>": a temporary file of a replaced file made by that
-// process.
-bool IsTemporaryOf(const std::string& name, const std::string& pid_mark) {
-  std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot + 1 >= name.size()) return false;
-  if (name.find_first_not_of("0123456789", dot + 1) != std::string::npos) return false;
-  return dot >= pid_mark.size() && name.compare(dot - pid_mark.size(), pid_mark.size(), pid_mark) == 0;
-}
-
 // A temporary file of the dead process: it may already carry the read-only
 // mode of the store file it was to become, which rafcc_DeleteFile refuses.
 int RemoveTemporary(const std::string& path) {
@@ -65,20 +56,14 @@ std::vector<std::string> ProductDirectories(std::string_view product, const std:
 }
 
 void CleanDirectory(const char* context, const std::string& directory, const std::string& user, unsigned pid) {
+  lock_RemoveTemporariesOf(context, directory, pid);
   std::vector<std::string> names;
   if (sys_ReadDir(directory, names) != 0) return;
-  const std::string pid_mark = "_" + std::to_string(pid);
   const std::string stamp = std::to_string(pid) + "/" + sys_MachineName();
   for (const std::string& name : names) {
     const std::string path = directory + name;
     int error = 0;
     if (rafcc_IsDir(path, error) == 1 || rafcc_IsLink(path)) continue;
-    if (IsTemporaryOf(name, pid_mark)) {
-      if (RemoveTemporary(path) == 0) {
-        msg_ReportF(MSG_WARNING, "%s: temporary file of process %u removed: %s", context, pid, path.c_str());
-      }
-      continue;
-    }
     if (name.back() == '$') {
       lock_RemoveStaleGuard(path);
       continue;

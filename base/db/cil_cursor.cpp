@@ -228,13 +228,17 @@ int CilCursor::OpenProduct(std::string_view name, std::string_view location) {
 
 int CilCursor::FindProduct(std::string_view name, bool direct) {
   mode_ = 0;
-  std::string stored_name;
-  std::string path;
-  std::string directory;
-  if (cil_Locations().LookupName(name, &stored_name, &path, &directory) == 0) {
+  if (const CilLocation* known = cil_Locations().Find(name)) {
+    // Copies: the opens below may change the list.
+    const CilLocation found = *known;
     if (direct) {
-      if (OpenProductAt(stored_name, directory) == 0) return 0;
-    } else if (FindByPath(path, stored_name) == 0) {
+      // The entry as the walk read it, so that a cached look-up answers
+      // what a walk does; without one the walk below reads it.
+      if (!found.entry.empty() && OpenProductAt(found.name, found.directory) == 0 &&
+          product_entry_.Parse(found.entry) == 0) {
+        return 0;
+      }
+    } else if (FindByPath(found.path, found.name) == 0) {
       return 0;
     }
   }
@@ -253,7 +257,7 @@ int CilCursor::FindProduct(std::string_view name, bool direct) {
   std::string file;
   if (cil_ProductCilFile(product_entry_.Field1(), location, file) != 0 || !cil_FileExists(file)) return -1;
   std::string_view cached_path = (follow_paths_ && !product_paths_.empty()) ? std::string_view() : group_path_;
-  cil_Locations().Set(product_entry_.Field1(), cached_path, location);
+  cil_Locations().Set(product_entry_.Field1(), cached_path, location, product_entry_.Format());
   return 0;
 }
 

@@ -3,7 +3,7 @@
 #include "base/text/cstr.h"
 
 void CilLocationList::Set(std::string_view name, std::optional<std::string_view> path,
-                          std::string_view directory) {
+                          std::string_view directory, std::string_view entry) {
   std::string kept_path(path.value_or(std::string_view()));
   std::string key = cil_FoldName(name);
   auto found = index_.find(key);
@@ -13,7 +13,8 @@ void CilLocationList::Set(std::string_view name, std::optional<std::string_view>
     entries_.erase(old);
     found->second.pop_front();
   }
-  entries_.push_back(CilLocation{std::string(name), std::move(kept_path), std::string(directory)});
+  entries_.push_back(
+      CilLocation{std::string(name), std::move(kept_path), std::string(directory), std::string(entry)});
   index_[key].push_back(std::prev(entries_.end()));
 }
 
@@ -25,11 +26,17 @@ void CilLocationList::Remove(std::string_view name) {
   if (found->second.empty()) index_.erase(found);
 }
 
+const CilLocation* CilLocationList::Find(std::string_view name) const {
+  auto found = index_.find(cil_FoldName(name));
+  if (found == index_.end() || found->second.empty()) return nullptr;
+  return &*found->second.front();
+}
+
 int CilLocationList::LookupName(std::string_view name, std::string* stored_name, std::string* path,
                                 std::string* directory) const {
-  auto found = index_.find(cil_FoldName(name));
-  if (found == index_.end() || found->second.empty()) return -1;
-  const CilLocation& entry = *found->second.front();
+  const CilLocation* found = Find(name);
+  if (found == nullptr) return -1;
+  const CilLocation& entry = *found;
   if (stored_name) *stored_name = entry.name;
   if (path) *path = entry.path;
   if (directory) *directory = entry.directory;
@@ -41,7 +48,7 @@ int CilLocationList::Lookup(std::string_view name, std::string* path, std::strin
 }
 
 void CilLocationList::Prepend(std::string_view name, std::string_view path, std::string_view directory) {
-  entries_.push_front(CilLocation{std::string(name), std::string(path), std::string(directory)});
+  entries_.push_front(CilLocation{std::string(name), std::string(path), std::string(directory), {}});
   index_[cil_FoldName(name)].push_front(entries_.begin());
 }
 

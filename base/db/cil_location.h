@@ -21,17 +21,22 @@ struct CilLocation {
   std::string name;
   std::string path;       // group path under which it was found ("" at the top)
   std::string directory;  // its location, converted through the convert table
+  std::string entry;      // its entry line as last read ("" when none was read)
 };
 
 class CilLocationList {
  public:
   // Replaces the first entry of the name (keeping its old path when no path
-  // is given) or appends a new one.
-  void Set(std::string_view name, std::optional<std::string_view> path, std::string_view directory);
+  // is given) or appends a new one. An entry line is kept only with the
+  // directory it was read with.
+  void Set(std::string_view name, std::optional<std::string_view> path, std::string_view directory,
+           std::string_view entry = {});
   void Remove(std::string_view name);
   // 0 and the entry's texts, or -1 when no entry has the name.
   int LookupName(std::string_view name, std::string* stored_name, std::string* path, std::string* directory) const;
   int Lookup(std::string_view name, std::string* path, std::string* directory) const;
+  // The first entry of the name, or null.
+  const CilLocation* Find(std::string_view name) const;
   // Adds an entry in front, without looking for an existing one.
   void Prepend(std::string_view name, std::string_view path, std::string_view directory);
   void Clear();

@@ -96,6 +96,8 @@ bool lock_RemoveStaleGuard(const std::string& guard) {
     rafcc_PublishNew(aside, guard);
   }
   rafcc_DeleteFile(aside, 0);
+  // The process held the guard while it changed what the guard covers.
+  if (removed) lock_CleanAfterProcess(sys_DirectoryOf(guard), lock_StampProcess(stamp));
   return removed;
 }
 
@@ -129,28 +131,39 @@ int ReleaseGuard(const std::string& guard) {
   return rafcc_DeleteFile(guard, 0);
 }
 
-// Holds the guard of a file from Take to Release or the end of the scope.
-class GuardScope {
- public:
-  explicit GuardScope(const std::string& full) : guard_(lock_EntryFileName(full, 1)) {}
-  ~GuardScope() { Release(); }
-  GuardScope(const GuardScope&) = delete;
-  GuardScope& operator=(const GuardScope&) = delete;
+}  // namespace
 
-  int Take(std::int64_t deadline) {
-    int result = TakeGuard(guard_, deadline);
-    held_ = result == 0;
-    return result;
-  }
-  void Release() {
-    if (held_) ReleaseGuard(guard_);
-    held_ = false;
-  }
+GuardScope::~GuardScope() { Release(); }
 
- private:
-  std::string guard_;
-  bool held_ = false;
-};
+int GuardScope::Take(std::int64_t deadline) {
+  int result = TakeGuard(guard_, deadline);
+  held_ = result == 0;
+  return result;
+}
+
+int GuardScope::Take() { return Take(sys_MonotonicMs() + kWaitMs); }
+
+void GuardScope::Release() {
+  if (held_) ReleaseGuard(guard_);
+  held_ = false;
+}
+
+std::string lock_GuardName(std::string_view file) { return lock_EntryFileName(FullName(file), 1); }
+
+namespace {
+
+// A quoted line holds its four fields (or three, written without a stamp);
+// an older unquoted line is a kind, a user, a date and a time.
+bool LockLineReadable(const std::string& line) {
+  std::size_t quotes = 0;
+  for (char c : line) quotes += c == '"';
+  if (quotes != 0) return (quotes == 8 || quotes == 6) && line[1] == '"';
+  if (line.size() < 2 || std::string_view("wDd").find(line[0]) == std::string_view::npos || line[1] == ' ') {
+    return false;
+  }
+  std::size_t first = line.find(' ');
+  return first != std::string::npos && line.find(' ', first + 1) != std::string::npos;
+}
 
 // One look through the lock list for the lines of the name that stand
 // against a lock of the kind by the user; the deciding line stays in line.
@@ -174,6 +187,13 @@ int FindPass(const std::string& lock_list, const std::string& name, char kind, s
       return -1;
     }
     if (line.empty()) continue;
+    // A line of neither form names no holder: the list is reported as
+    // unreadable rather than as held by whatever the line's words are.
+    if (!LockLineReadable(line)) {
+      msg_ReportF(MSG_ERROR, "Lock list is unreadable: %s", lock_list.c_str());
+      line.clear();
+      return -1;
+    }
     std::string field_name = lock_Field(line, 2, nullptr, &name);
     if (field_name.empty()) return -1;
     if (!cil_SameName(field_name, name)) continue;
@@ -247,7 +267,7 @@ int lock_Lock(std::string_view file, char kind, bool write, std::string* state_t
   }
   std::string lock_list = lock_EntryFileName(full, 0);
   std::int64_t deadline = sys_MonotonicMs() + kWaitMs;
-  GuardScope guard(full);
+  GuardScope guard(lock_EntryFileName(full, 1));
   std::string line;
   bool replace = false;
   for (;;) {
@@ -284,12 +304,14 @@ int lock_Lock(std::string_view file, char kind, bool write, std::string* state_t
   }
 
   // A version locked by another user refuses the lock before anything is
-  // written, so that a refusal never touches this user's own lines.
+  // written, so that a refusal never touches this user's own lines; a
+  // version that cannot be named refuses it as well.
   if (!product.empty()) {
     std::string version_state;
-    if (lock_LockVersion('w', product, version, location, 0, &version_state) == -2) {
+    int version_result = lock_LockVersion('w', product, version, location, 0, &version_state);
+    if (version_result != 0) {
       if (state_text) *state_text = version_state;
-      return -2;
+      return version_result;
     }
   }
 
@@ -387,7 +409,7 @@ int lock_Unlock(std::string_view file, char kind, std::string* state_text, std::
   std::string lock_list = lock_EntryFileName(full, 0);
   std::string storage;
   const std::string& who = EffectiveUser(user, storage);
-  GuardScope guard(full);
+  GuardScope guard(lock_EntryFileName(full, 1));
   int taken = guard.Take(sys_MonotonicMs() + kWaitMs);
   if (taken != 0) {
     lock_StateText("", state_text, taken == -2 ? 1 : 0);

@@ -39,8 +39,10 @@
 // when the list holds no line of the name).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Field n (0 user, 1 date and time, 2 name, 3 stamp) of a lock line; old is
@@ -67,6 +69,29 @@ int lock_IsLockFile(std::string_view file);
 // Takes (release false) or deletes (release true) the guard of a file:
 // 0; -2 when another process held it for two seconds; -1 on a file error.
 int lock_Guard(std::string_view file, bool release);
+// The guard of a file ("doc.txt" -> "doc.tx$"), from its full name.
+std::string lock_GuardName(std::string_view file);
+
+// Holds a guard from Take to Release or the end of the scope. The name is
+// the guard's own (lock_GuardName); a guard left by a process that no
+// longer runs is taken over on the way (lock_RemoveStaleGuard).
+class GuardScope {
+ public:
+  explicit GuardScope(std::string guard) : guard_(std::move(guard)) {}
+  ~GuardScope();
+  GuardScope(const GuardScope&) = delete;
+  GuardScope& operator=(const GuardScope&) = delete;
+
+  // 0; -2 when another process held it until the deadline (monotonic
+  // milliseconds; without one two seconds from now); -1 on a file error.
+  int Take(std::int64_t deadline);
+  int Take();
+  void Release();
+
+ private:
+  std::string guard_;
+  bool held_ = false;
+};
 // Looks for the lines of the name that stand against a lock of the kind by
 // the user ("" the current user), waiting up to two seconds while a
 // transient 'd' line is there: 0 free; -2 this user's line of the kind with
@@ -119,6 +144,18 @@ std::string lock_HolderText(std::string_view line);
 // Removes a guard whose process no longer runs on this host (a warning);
 // false when it is not stale or could not be removed.
 bool lock_RemoveStaleGuard(const std::string& guard);
+// What a process that no longer runs left in a directory where it held a
+// guard or a lock line: its temporary files ("<name>_<pid>.<n>", a guard
+// moved aside "<guard>_<pid>.stale") are removed, each reported at level 4
+// with the context. The number removed.
+int lock_RemoveTemporariesOf(const char* context, const std::string& directory, unsigned pid);
+// Takes over what such a process left beside a lock list or guard it held:
+// its temporary files there, and, when the directory is a product's store
+// directory or its "cil" directory (read-only between changes), the
+// protection it may have lifted.
+void lock_CleanAfterProcess(const std::string& directory, unsigned pid);
+// The process a stamp "<pid>/<host>" names (0 for another stamp).
+unsigned lock_StampProcess(std::string_view stamp);
 // Removes the stale lines of a list (taking its guard unless the caller
 // holds it), each reported at level 4. The number removed, or -1.
 int lock_RemoveStaleLines(std::string_view lock_list, bool guard_held);

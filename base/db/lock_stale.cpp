@@ -1,9 +1,19 @@
 // Locks left behind by a process that no longer runs: telling them apart
 // from the locks of live processes, and removing them.
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <set>
 #include <vector>
 
+#include "base/db/cil_files.h"
+#include "base/db/cil_record.h"
 #include "base/db/lock.h"
+#include "base/names/path_parts.h"
+#include "base/sys/dir_lift.h"
+#include "base/sys/file_ops.h"
+#include "base/sys/file_tests.h"
+#include "base/sys/sys_path.h"
 #include "base/sys/sys_process.h"
 #include "base/sys/sys_time.h"
 #include "base/text/message.h"
@@ -62,11 +72,16 @@ namespace {
 // Removes the lines the predicate picks from a list whose guard the caller
 // holds, each reported at level 4; a list left empty is deleted. The number
 // removed, or -1.
+std::string StampOf(const std::string& line) {
+  return line.find('"') != std::string::npos ? lock_Field(line, 3) : std::string();
+}
+
 template <typename Left>
 int RemoveLines(const std::string& list, Left left) {
   std::vector<std::string> lines;
   if (lock_ReadList(list, lines) != 0) return -1;
   std::vector<std::string> kept;
+  std::set<unsigned> gone;
   int removed = 0;
   for (const std::string& line : lines) {
     if (line.empty()) continue;
@@ -76,26 +91,23 @@ int RemoveLines(const std::string& list, Left left) {
     }
     msg_ReportF(MSG_WARNING, "%s: lock of %s taken over: the process no longer runs", list.c_str(),
                 lock_HolderText(line).c_str());
+    if (lock_StampIsStale(StampOf(line)) == 1) gone.insert(lock_StampProcess(StampOf(line)));
     ++removed;
   }
   if (removed == 0 && !kept.empty()) return 0;
-  return lock_RewriteList(list, kept) == 0 ? removed : -1;
-}
-
-std::string StampOf(const std::string& line) {
-  return line.find('"') != std::string::npos ? lock_Field(line, 3) : std::string();
+  if (lock_RewriteList(list, kept) != 0) return -1;
+  // The process held the list while it changed the file beside it: what it
+  // left of that change goes with its lines.
+  for (unsigned pid : gone) lock_CleanAfterProcess(sys_DirectoryOf(list), pid);
+  return removed;
 }
 
 template <typename Left>
 int RemoveUnderGuard(std::string_view lock_list, Left left) {
   std::string list(lock_list);
-  std::string guard = lock_GuardOfList(list);
-  // lock_Guard derives the guard from the file it protects; the guard's own
-  // name derives to itself.
-  if (lock_Guard(guard, false) != 0) return -1;
-  int result = RemoveLines(list, left);
-  lock_Guard(guard, true);
-  return result;
+  GuardScope guard(lock_GuardOfList(list));
+  if (guard.Take() != 0) return -1;
+  return RemoveLines(list, left);
 }
 
 }  // namespace
@@ -116,4 +128,88 @@ int lock_RemoveLeftLines(std::string_view lock_list, std::string_view user, std:
     return kinds.find(line[0]) != std::string_view::npos && lock_Field(line, 0) == user &&
            (!names_process || line_stamp == stamp);
   });
+}
+
+unsigned lock_StampProcess(std::string_view stamp) {
+  unsigned pid = 0;
+  std::string_view host;
+  return ParseStamp(stamp, pid, host) ? pid : 0;
+}
+
+namespace {
+
+// "<name>_<pid>.<n>" (a temporary file of a replaced file) or
+// "<name>_<pid>.stale" (a guard moved aside) made by that process.
+bool IsTemporaryOf(const std::string& name, const std::string& pid_mark) {
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot + 1 >= name.size()) return false;
+  const std::string_view tail = std::string_view(name).substr(dot + 1);
+  if (tail != "stale" && tail.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  return dot >= pid_mark.size() && name.compare(dot - pid_mark.size(), pid_mark.size(), pid_mark) == 0;
+}
+
+std::string WithSlash(std::string directory) {
+  if (!directory.empty() && directory.back() != '/') directory += '/';
+  return directory;
+}
+
+// A product's store directory "r<product>" (its main cil file read-only)
+// or the "cil" directory in it: the store keeps both read-only between
+// changes. The directories of work versions stay writable.
+bool IsStoreDirectory(const std::string& directory) {
+  std::string dir = rafcc_StripSeparator(directory);
+  std::string name = path_NameAndExtension(dir);
+  std::string parent = sys_DirectoryOf(dir);
+  if (cil_SameName(name, "cil")) {
+    dir = parent;
+    name = path_NameAndExtension(dir);
+    parent = sys_DirectoryOf(dir);
+  }
+  if (name.size() < 2 || (name[0] != 'r' && name[0] != 'R')) return false;
+  std::string store;
+  if (cil_ProductDir(name.substr(1), parent, store) != 0) return false;
+  const std::string main = WithSlash(dir) + "cil.cil";
+  return cil_SameName(WithSlash(store), WithSlash(dir)) && rafcc_Exists(main) && rafcc_NoWriteAccess(0, main);
+}
+
+}  // namespace
+
+int lock_RemoveTemporariesOf(const char* context, const std::string& directory, unsigned pid) {
+  std::vector<std::string> names;
+  if (pid == 0 || sys_ReadDir(directory, names) != 0) return 0;
+  const std::string pid_mark = "_" + std::to_string(pid);
+  int removed = 0;
+  for (const std::string& name : names) {
+    if (!IsTemporaryOf(name, pid_mark)) continue;
+    const std::string path = WithSlash(directory) + name;
+    int error = 0;
+    if (rafcc_IsDir(path, error) == 1 || rafcc_IsLink(path)) continue;
+    // It may already carry the read-only mode of the store file it was to
+    // become, which rafcc_DeleteFile refuses.
+    DirectoryLift lift(path);
+    rafcc_SetProtection(path, 0, 0);
+    if (rafcc_DeleteFile(path, 0) != 0) continue;
+    msg_ReportF(MSG_WARNING, "%s: temporary file of process %u removed: %s", context, pid, path.c_str());
+    ++removed;
+  }
+  return removed;
+}
+
+void lock_CleanAfterProcess(const std::string& directory, unsigned pid) {
+  const std::string dir = directory.empty() ? std::string(".") : directory;
+  lock_RemoveTemporariesOf("lock", dir, pid);
+  if (!IsStoreDirectory(dir)) return;
+  // The process may have lifted the directory (and the store directory
+  // above a "cil" directory) for its change.
+  std::vector<std::string> protect{dir};
+  if (cil_SameName(path_NameAndExtension(rafcc_StripSeparator(dir)), "cil")) {
+    protect.push_back(sys_DirectoryOf(rafcc_StripSeparator(dir)));
+  }
+  for (const std::string& each : protect) {
+    int error = 0;
+    unsigned mode = sys_FileMode(each, error);
+    if (error == 0 && (mode & 0222) != 0 && rafcc_SetProtection(each, 1, 1) == 0) {
+      msg_ReportF(MSG_WARNING, "lock: protection of %s restored", each.c_str());
+    }
+  }
 }

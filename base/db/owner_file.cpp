@@ -119,7 +119,8 @@ int OwnerFile::Acquire(std::string_view name) {
 
 int OwnerFile::TakeOver() {
   const std::string stale = holder_;
-  if (lock_Guard(name_, false) != 0) {
+  GuardScope guard(lock_GuardName(name_));
+  if (guard.Take() != 0) {
     problem_ = "the marker is being taken over by another process";
     return 1;
   }
@@ -134,7 +135,7 @@ int OwnerFile::TakeOver() {
       result = 2;
     }
   }
-  lock_Guard(name_, true);
+  guard.Release();
   if (result != 0) return result;
   result = Acquire(name_);
   // Another stale marker in between is not taken over again here.

@@ -2,11 +2,14 @@
 // filter.
 
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 
 #include "base/doc/doc_handle.h"
 #include "base/doc/plain_source.h"
 #include "base/names/line_entry_io.h"
+#include "base/names/line_format.h"
+#include "base/sys/file_io.h"
 #include "base/sys/file_ops.h"
 #include "base/sys/file_replace.h"
 #include "base/sys/file_tests.h"
@@ -143,4 +146,29 @@ int doc_Copy(std::string_view from, std::string_view to, CopyFilter* filter, int
     target->SetModTime(time);
   }
   return result;
+}
+
+int doc_IsLineDocument(std::string_view name) {
+  auto document = doc_Open(name);
+  std::string path;
+  if (!document || document->GetPath(path) != 0 || path.empty()) return 0;
+  const int kind = lfmt_DetectKind(path);
+  if (kind == LFMT_R5 || kind == LFMT_R6) return 1;
+  SysFile file;
+  std::string message;
+  int not_found = 0;
+  if (rafcc_OpenRead(file, path, message, not_found) != 0) return 0;
+  char block[4096];
+  for (std::size_t seen = 0; seen < 64 * 1024;) {
+    std::size_t got = std::fread(block, 1, sizeof block, file.get());
+    for (std::size_t i = 0; i < got; ++i) {
+      const unsigned char c = static_cast<unsigned char>(block[i]);
+      if (c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r' && c != 0x1A && c != 0x1B) {
+        return 0;
+      }
+    }
+    if (got < sizeof block) break;
+    seen += got;
+  }
+  return 1;
 }

@@ -134,3 +134,9 @@ int doc_Touch(DocHandle& document);
 // target as it was (it is written beside it and renamed only on success);
 // another kind of target is deleted only when the copy created it.
 int doc_Copy(std::string_view from, std::string_view to, CopyFilter* filter, int keep_time);
+// 1 when the document at the name (a file name or an identity) is one of
+// the system's line formats, so that a line copy keeps what it means: a
+// release-5 or release-6 document, or text (no NUL and no control byte
+// but TAB, LF, VT, FF, CR, SUB and ESC in its first 64 KiB). Any other file
+// is copied byte for byte. 0 also when it has no local file.
+int doc_IsLineDocument(std::string_view name);

@@ -8,7 +8,8 @@
 // EntryTree_Unlink) hands its ownership to the caller; a walk
 // (EntryTree_Walk) hands every node of a chain to the visitor, children
 // first. Destroying a node destroys everything it heads without recursion,
-// so a chain of any length or depth goes away safely.
+// so a chain of any length or depth goes away safely. Nodes may be of
+// derived classes (the script UI objects are), destroyed through the base.
 //
 // Results: 0, -1 for a failure, -2 at the end of the data (sources).
 #pragma once
@@ -32,7 +33,7 @@ enum : int {
 class EntryNode {
  public:
   explicit EntryNode(std::string text = {}) : text_(std::move(text)) {}
-  ~EntryNode();
+  virtual ~EntryNode();
   EntryNode(const EntryNode&) = delete;
   EntryNode& operator=(const EntryNode&) = delete;
 

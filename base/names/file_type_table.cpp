@@ -47,6 +47,7 @@ int ftype_ReadFileTypeFile(FileTypeTable& table, std::string_view path) {
     record.texts[1] = fields[1];
     for (size_t i = 0; i < 4; ++i) record.texts[2 + i] = LocalPath(fields[3 + i], directory);
     record.texts[6] = fields[2];
+    record.pattern = !fields[0].empty();
     table.records.push_back(std::move(record));
   }
   return 1;

@@ -16,8 +16,15 @@
 // The record's texts: [0] its name (field 1, or field 2 when field 1 is
 // empty), [1] field 2, [2] to [5] fields 4 to 7 as local paths resolved next
 // to the file-type file, [6] field 3.
+//
+// What the program launcher reads of a line "key,type name,open command,
+// icon,selected icon": the key is [0], a file-name pattern when field 1 was
+// given (pattern set), else the description the magic table gives the file;
+// the type name [1]; the open command [6], a template with $DOCID and $FILE;
+// the icon [2] and the selected icon [3], icon files next to the table.
 struct FileTypeRecord {
   std::array<std::string, 7> texts;
+  bool pattern = false;
 };
 
 struct FileTypeTable {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +15,9 @@
 namespace {
 
 constexpr char kEsc = 27;
+// Longer than the tick of any file system's modification times that the
+// store lives on (a jiffy, or the 10 ms of the coarsest clocks).
+constexpr long long kTickNs = 50'000'000;
 // Directories indexed at once; the least recently used goes first.
 constexpr size_t kIndexed = 32;
 
@@ -33,6 +37,16 @@ std::string Folded(std::string_view name) {
     key[i] = static_cast<char>(latin1_Lower(static_cast<unsigned char>(key[i])));
   }
   return key;
+}
+
+// Whether a listing taken now is later than any change in the tick of the
+// stamp's time.
+bool Settled(const DirStamp& stamp) {
+  timespec now{};
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+  const long long ago = (static_cast<long long>(now.tv_sec) - stamp.mtime_sec) * 1'000'000'000LL +
+                        (static_cast<long long>(now.tv_nsec) - stamp.mtime_nsec);
+  return ago >= kTickNs;
 }
 
 bool Stamp(const std::string& native_dir, DirStamp& stamp) {
@@ -90,12 +104,24 @@ int sys_FindNoCase(const std::string& native_dir, const std::string& wanted, std
   DirStamp stamp;
   if (!Stamp(native_dir, stamp)) return -1;
   auto indexed = state.dir_indexes.find(native_dir);
+  // A miss in an index listed within its directory's last tick is asked of
+  // the directory once more: the name may have come in that tick. The
+  // second listing is trusted, so that a session changing the directory
+  // quickly does not read it at every miss.
+  bool second_look = false;
+  if (indexed != state.dir_indexes.end() && indexed->second.stamp == stamp && !indexed->second.settled &&
+      indexed->second.names.count(Folded(wanted)) == 0) {
+    state.dir_indexes.erase(indexed);
+    indexed = state.dir_indexes.end();
+    second_look = true;
+  }
   if (indexed == state.dir_indexes.end() || !(indexed->second.stamp == stamp)) {
     // The times are taken before the listing: a change made while it is read
     // shows as a newer time afterwards, and such a listing is used once only.
     DirIndex index;
     index.native = native_dir;
     index.stamp = stamp;
+    index.settled = second_look || Settled(stamp);
     std::vector<std::string> entries;
     if (sys_ReadNativeDir(native_dir, entries) != 0) return -1;
     for (const std::string& entry : entries) Add(index, entry);

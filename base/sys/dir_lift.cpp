@@ -1,6 +1,8 @@
 #include "base/sys/dir_lift.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/sys/file_tests.h"
 
@@ -15,6 +17,10 @@ DirectoryLift::DirectoryLift(std::string_view file) : directory_(sys_DirectoryOf
   int error = 0;
   unsigned mode = sys_FileMode(directory, error);
   if (mode == 0 || (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0) return;
+  // A process that may write into the read-only directory anyway (the
+  // superuser) leaves it as it is: a lift would only open a window in which
+  // a process killed inside it leaves the directory writable.
+  if (faccessat(AT_FDCWD, directory.c_str(), W_OK, AT_EACCESS) == 0) return;
   directory_ = directory;
   ok_ = rafcc_SetProtection(directory_, 0, 1) == 0;
   lifted_ = ok_;

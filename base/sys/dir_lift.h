@@ -5,7 +5,8 @@
 // temporary files of a replaced file). A DirectoryLift made before such a
 // change makes the directory writable when it has no write bit, and its
 // destructor makes it read-only again, so every exit path restores the
-// protection. A directory that was writable is left alone.
+// protection. A directory that was writable is left alone, and so is one
+// the process may write into anyway (the superuser).
 #pragma once
 
 #include <string>

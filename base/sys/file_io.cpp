@@ -16,8 +16,8 @@ namespace {
 
 constexpr mode_t kNewFileMode = 0666;  // less the umask: readable and writable
 
-void Report(const char* operation, const std::string& name, int error) {
-  msg_ReportF(MSG_ERROR, "%s: %s: %s", operation, name.c_str(), sys_StrError(error).c_str());
+void Report(const char* operation, const std::string& name, int error, bool not_file = false) {
+  msg_ReportF(MSG_ERROR, "%s: %s: %s", operation, name.c_str(), sys_OpenError(error, not_file).c_str());
 }
 
 // Write protection holds for every account: a file without write bits is not
@@ -79,26 +79,30 @@ int rafcc_Open(SysFile& out, std::string_view given, int exclusive, int write, i
     if (fd < 0) return errno == EEXIST ? -2 : -1;
     return MakeStream(out, name, fd, "wb");
   }
+  bool not_file = false;
   if (append) {
-    int fd = WriteProtected(name) ? (errno = EACCES, -1) : sys_Open(name, O_WRONLY | O_APPEND, 0);
+    int fd = WriteProtected(name) ? (errno = EACCES, -1)
+                                  : sys_OpenData(name, O_WRONLY | O_APPEND, 0, DataFile::NoPipe, not_file);
     if (fd < 0) {
-      Report("Open append", name, errno);
+      Report("Open append", name, errno, not_file);
       return -1;
     }
     return MakeStream(out, name, fd, "ab");
   }
   if (write) {
     if (backup && MakeBackup(name) != 0) return -1;
-    int fd = WriteProtected(name) ? (errno = EACCES, -1) : sys_Open(name, O_WRONLY | O_CREAT | O_TRUNC, kNewFileMode);
+    int fd = WriteProtected(name) ? (errno = EACCES, -1)
+                                  : sys_OpenData(name, O_WRONLY | O_CREAT | O_TRUNC, kNewFileMode,
+                                                 DataFile::NoPipe, not_file);
     if (fd < 0) {
-      Report("Open create", name, errno);
+      Report("Open create", name, errno, not_file);
       return -1;
     }
     return MakeStream(out, name, fd, "wb");
   }
-  int fd = sys_Open(name, O_RDONLY, 0);
+  int fd = sys_OpenData(name, O_RDONLY, 0, DataFile::NoPipe, not_file);
   if (fd < 0) {
-    Report("Open file", name, errno);
+    Report("Open file", name, errno, not_file);
     return -1;
   }
   return MakeStream(out, name, fd, "rb");
@@ -107,11 +111,12 @@ int rafcc_Open(SysFile& out, std::string_view given, int exclusive, int write, i
 int rafcc_OpenRead(SysFile& out, std::string_view given, std::string& message, int& not_found) {
   std::string name = rafcc_TrimmedName(given);
   not_found = 0;
-  int fd = sys_Open(name, O_RDONLY, 0);
+  bool not_file = false;
+  int fd = sys_OpenData(name, O_RDONLY, 0, DataFile::NoPipe, not_file);
   if (fd < 0) {
     int error = errno;
     not_found = error == ENOENT || error == ENOTDIR ? 1 : 0;
-    message = msg_Format("Open file: %s: %s", name.c_str(), sys_StrError(error).c_str());
+    message = msg_Format("Open file: %s: %s", name.c_str(), sys_OpenError(error, not_file).c_str());
     return -1;
   }
   std::FILE* stream = ::fdopen(fd, "rb");
@@ -136,12 +141,13 @@ std::string LinkRefused(const std::string& name) {
 int rafcc_OpenReadNoLink(SysFile& out, std::string_view given, std::string& message, int& not_found) {
   std::string name = rafcc_TrimmedName(given);
   not_found = 0;
-  int fd = sys_Open(name, O_RDONLY | O_NOFOLLOW, 0);
+  bool not_file = false;
+  int fd = sys_OpenData(name, O_RDONLY | O_NOFOLLOW, 0, DataFile::Regular, not_file);
   if (fd < 0) {
     int error = errno;
     not_found = error == ENOENT || error == ENOTDIR ? 1 : 0;
     message = error == ELOOP ? LinkRefused(name)
-                             : msg_Format("Open file: %s: %s", name.c_str(), sys_StrError(error).c_str());
+                             : msg_Format("Open file: %s: %s", name.c_str(), sys_OpenError(error, not_file).c_str());
     return -1;
   }
   return rafcc_FdOpen(name, fd, "rb", out, message);
@@ -151,6 +157,7 @@ int rafcc_OpenAppendNoLink(SysFile& out, std::string_view given, bool& created) 
   std::string name = rafcc_TrimmedName(given);
   // Another process may create or remove the file between the two opens:
   // a few rounds settle it.
+  bool not_file = false;
   for (int round = 0; round < 8; ++round) {
     int fd = sys_Open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, kNewFileMode);
     created = fd >= 0;
@@ -159,7 +166,7 @@ int rafcc_OpenAppendNoLink(SysFile& out, std::string_view given, bool& created) 
         Report("Open append", name, EACCES);
         return -1;
       }
-      fd = sys_Open(name, O_WRONLY | O_APPEND | O_NOFOLLOW, 0);
+      fd = sys_OpenData(name, O_WRONLY | O_APPEND | O_NOFOLLOW, 0, DataFile::Regular, not_file);
       if (fd < 0 && errno == ENOENT) continue;
     }
     if (fd < 0) {
@@ -169,7 +176,7 @@ int rafcc_OpenAppendNoLink(SysFile& out, std::string_view given, bool& created) 
       if (error == ELOOP) {
         msg_Report(LinkRefused(name), MSG_ERROR);
       } else {
-        Report(created ? "Open create" : "Open append", name, error);
+        Report(created ? "Open create" : "Open append", name, error, not_file);
       }
       return -1;
     }

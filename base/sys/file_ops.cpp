@@ -151,9 +151,10 @@ int rafcc_CopyFile(std::string_view from_given, std::string_view to_given, bool 
     ReportCopy(errno, from);
     return 0;
   }
-  UniqueFd in(sys_Open(from, O_RDONLY, 0));
+  bool not_file = false;
+  UniqueFd in(sys_OpenData(from, O_RDONLY, 0, DataFile::NoPipe, not_file));
   if (!in) {
-    ReportCopy(errno, from);
+    msg_ReportF(MSG_ERROR, "%s: %s", sys_OpenError(errno, not_file).c_str(), from.c_str());
     return 0;
   }
   struct stat target;

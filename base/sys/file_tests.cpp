@@ -2,6 +2,7 @@
 #include "base/sys/file_tests.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -244,6 +245,46 @@ int sys_Open(std::string_view name, int flags, int mode) {
     fd = ::open(native.c_str(), flags | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+namespace {
+
+bool Accepted(mode_t mode, DataFile kind) {
+  if (kind == DataFile::Regular) return S_ISREG(mode);
+  return !S_ISFIFO(mode) && !S_ISSOCK(mode);
+}
+
+}  // namespace
+
+int sys_OpenData(std::string_view name, int flags, int mode, DataFile kind, bool& not_file) {
+  not_file = false;
+  // Without O_NONBLOCK an open of a FIFO waits for its other end, and no
+  // signal ends that wait here.
+  int fd = sys_Open(name, flags | O_NONBLOCK, mode);
+  if (fd < 0) {
+    // A FIFO opened for writing without a reader answers ENXIO.
+    int error = errno;
+    struct stat st;
+    if (error == ENXIO && sys_Stat(name, st) == 0 && !Accepted(st.st_mode, kind)) {
+      not_file = true;
+      error = EINVAL;
+    }
+    errno = error;
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !Accepted(st.st_mode, kind)) {
+    ::close(fd);
+    not_file = true;
+    errno = EINVAL;
+    return -1;
+  }
+  if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+std::string sys_OpenError(int number, bool not_file) {
+  return not_file ? std::string("not a regular file") : sys_StrError(number);
 }
 
 unsigned sys_FileMode(std::string_view name, int& error) {

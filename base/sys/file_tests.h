@@ -72,6 +72,18 @@ std::string sys_StrError(int number);
 [[noreturn]] void sys_Exit(int status);
 // open(2) on the native name, close-on-exec; -1 with errno on failure.
 int sys_Open(std::string_view name, int flags, int mode);
+// Which files sys_OpenData opens: regular files only (lock lists, owner
+// files, the store's own files), or anything but a FIFO or a socket
+// (documents, which may be a device such as /dev/null).
+enum class DataFile { Regular, NoPipe };
+// sys_Open for a file whose content is read or written. A FIFO or socket
+// planted under the name would block the open (a FIFO without a writer) or
+// never end, so it is refused at once: -1 with not_file set (errno EINVAL)
+// for a file of another kind, else as sys_Open. The descriptor is blocking.
+int sys_OpenData(std::string_view name, int flags, int mode, DataFile kind, bool& not_file);
+// "not a regular file" after a refusal of sys_OpenData, else the system's
+// text for the error number.
+std::string sys_OpenError(int number, bool not_file);
 // The file mode (type and permission bits), 0 with errno in error on failure.
 unsigned sys_FileMode(std::string_view name, int& error);
 int sys_CompareFiles(std::string_view a, std::string_view b);

@@ -53,6 +53,14 @@ int env_Get(std::string_view name, std::string& value) {
   return 1;
 }
 
+int env_Remove(std::string_view name) {
+  if (name.empty() || name.find('=') != std::string_view::npos || name.find('\0') != std::string_view::npos)
+    return -1;
+  auto& table = sys_State().env_table;
+  std::erase_if(table, [name](const auto& pair) { return sys_EqualNoCase(pair.first, name); });
+  return ::unsetenv(sys_ToNativeText(name).c_str()) == 0 ? 0 : -1;
+}
+
 int env_Set(const WString& name, const WString& value) { return env_Set(name.ToEscaped(), value.ToEscaped()); }
 
 int env_Get(const WString& name, WString& value) {

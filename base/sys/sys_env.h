@@ -23,6 +23,11 @@ int env_Set(std::string_view name, std::string_view value);
 // (a value from the environment is then recorded), else 0 with "".
 int env_Get(std::string_view name, std::string& value);
 
+// Removes the name from the table and the process environment, so that
+// programs started later do not see it. 0, or -1 for a name the environment
+// cannot hold.
+int env_Remove(std::string_view name);
+
 // The same for 16-bit texts: name and value go to the environment in the
 // escaped 8-bit form; values read are widened from the Latin-1 form.
 int env_Set(const WString& name, const WString& value);

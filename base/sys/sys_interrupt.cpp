@@ -75,3 +75,5 @@ bool sys_StopRequested() { return caught_signal != 0 && !State().committing; }
 void sys_CommitBegins() {
   if (State().depth > 0) State().committing = true;
 }
+
+void sys_IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }

@@ -33,3 +33,9 @@ class InterruptScope {
 bool sys_StopRequested();
 // The command begins writing its store files: from here it runs to the end.
 void sys_CommitBegins();
+
+// Every program calls this first: a write past the file-size limit (ulimit
+// -f) then fails with EFBIG through the write's own failure path, which
+// removes its temporary file and restores the protection it lifted,
+// instead of the signal killing the program in the middle of a change.
+void sys_IgnoreFileSizeSignal();

@@ -25,6 +25,11 @@ struct DirIndex {
   DirStamp stamp;
   std::unordered_map<std::string, std::vector<std::string>> names;
   unsigned long long used = 0;
+  // Listed well after the directory's last change: a file system with
+  // coarse times gives a change in the same tick as that one the same
+  // time, so an index listed within the tick may lack a name another
+  // process made just after the listing.
+  bool settled = false;
 };
 
 struct SysState {

@@ -74,12 +74,16 @@ TEST_F(ScriptCheckTest, MessagesAndExitCodes) {
       {{"-xprogram=count.svx"}, "Line 3: wrong number of arguments: KVDatabase.CheckAll\n", 1},
       {{"-xprogram=missing.svx"}, "File not found: missing.svx\n", 1},
       {{"missing.svx"}, "File not found: missing.svx\n", 1},
+      // Without a script name the program says how it is called.
+      {{}, "usage: scriptcheck <script> [-xuser=<script>] [-xsemcheck]\n", 1},
+      {{"-xsemcheck"}, "usage: scriptcheck <script> [-xuser=<script>] [-xsemcheck]\n", 1},
   };
   for (const Case& c : cases) {
+    const std::string label = c.args.empty() ? "(no arguments)" : c.args[0];
     RunResult result = Run(c.args);
-    EXPECT_EQ(result.err, c.err) << c.args[0];
-    EXPECT_EQ(result.out, "") << c.args[0];
-    EXPECT_EQ(result.exit_code, c.exit_code) << c.args[0];
+    EXPECT_EQ(result.err, c.err) << label;
+    EXPECT_EQ(result.out, "") << label;
+    EXPECT_EQ(result.exit_code, c.exit_code) << label;
   }
 }
 

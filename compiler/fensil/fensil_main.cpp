@@ -2,6 +2,7 @@
 // temporary files of the run removed at its end, exit code 0 or 1.
 #include <cstdio>
 
+#include "base/sys/sys_interrupt.h"
 #include "base/names/temp_file.h"
 #include "base/text/message.h"
 #include "compiler/fensil/fensil_driver.h"
@@ -28,4 +29,7 @@ int fensil_entry(int argc, const char* const* argv) {
   return fensil_main(argc, argv) == 0 ? 0 : 1;
 }
 
-int main(int argc, char** argv) { return fensil_entry(argc, argv); }
+int main(int argc, char** argv) {
+  sys_IgnoreFileSizeSignal();
+  return fensil_entry(argc, argv);
+}

@@ -30,8 +30,9 @@ int cmd_CopyOutVersion(std::string_view product, std::string_view version,
       if (model.EntryKind() != 3) continue;
       std::string from;
       if (life_EntryPath(model, from) != 0) continue;
-      // A failing copy is reported and the walk goes on.
-      rc = cmd_CopyDocument(from, path_Join(directory, model.EntryName()), context);
+      // A failing copy is reported and the walk goes on; the command still
+      // fails, so that no caller takes a partial copy for a whole one.
+      if (cmd_CopyDocument(from, path_Join(directory, model.EntryName()), context) != 0) rc = -1;
     } while (model.NextEntry() == 0);
   }
   return rc;

@@ -162,6 +162,11 @@ void cmd_UpdateParentEntryKind(const char* context, std::string_view parent, Loc
   std::string grandparent = cursor.GroupPath();
   const size_t slash = grandparent.rfind('/');
   if (slash != std::string::npos) grandparent = grandparent.substr(slash + 1);
+  // The grandparent's file is written like any change of that product:
+  // under its owner file first (this process may hold it already), so that
+  // no other process changes the product in between.
+  OwnerFile owner;
+  if (!grandparent.empty() && cmd_AcquireProductLock(owner, context, grandparent) != 1) return;
   if (locks.LockCil(grandparent, context, std::string_view("#default"), false) != 0) return;
   CilModel model;
   if (model.Open(grandparent) != 0) return;

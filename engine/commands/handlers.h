@@ -1,6 +1,5 @@
 // The handlers of the command table. Each lives in its own file in this
-// folder; a command whose handler is not built yet is served by
-// cmd_NotAvailable.
+// folder.
 #pragma once
 
 #include "engine/command_args.h"
@@ -18,6 +17,3 @@ int cmd_WriteAttributeHandler(const CommandArgs& args, const char* name);
 int cmd_DeleteFileAttributeHandler(const CommandArgs& args, const char* name);
 int cmd_GetFileAttributeHandler(const CommandArgs& args, const char* name);
 int cmd_PutFileAttributeHandler(const CommandArgs& args, const char* name);
-
-// Reports "%s: command not available in this build" and answers -1.
-int cmd_NotAvailable(const CommandArgs& args, const char* name);

@@ -27,12 +27,14 @@ class DocVersionMap {
 };
 
 // Copies the document "(product;version)name" onto `target` (a working
-// file of a work version), "Copy file %s" at level 2. An existing target is
-// 'd'-locked for the copy, so a user's lock on it refuses the copy instead
-// of losing that user's edits. 1 on success; else 0 after "%s: could not
+// file of the work version `target_version` at `location`), "Copy file %s"
+// at level 2. An existing target is 'd'-locked for the copy, so a user's
+// lock on it (or on its version) refuses the copy instead of losing that
+// user's edits. 1 on success; else 0 after "%s: could not
 // copy file: %s" (or the lock's refusal).
 int cmd_CopyDocumentFile(const char* context, std::string_view product, std::string_view name,
-                         std::string_view version, const std::string& target);
+                         std::string_view version, const std::string& target, std::string_view target_version,
+                         std::string_view location);
 
 // merge version: the target work version takes over what the source
 // changed since their junction, as new working versions. 0, or -1 (any

@@ -22,14 +22,17 @@ void DocVersionMap::Add(std::string_view name, std::string_view id) {
 }
 
 int cmd_CopyDocumentFile(const char* context, std::string_view product, std::string_view name,
-                         std::string_view version, const std::string& target) {
+                         std::string_view version, const std::string& target, std::string_view target_version,
+                         std::string_view location) {
   const std::string identity =
       "(" + std::string(product) + ";" + std::string(version) + ")" + std::string(name);
   msg_ReportF(MSG_INFO, "Copy file %s", identity.c_str());
   LockList locks;
   // Someone may hold the working file (get document): the transient lock is
-  // refused then, and that user's edits stay.
-  bool copied = !rafcc_Exists(target) || locks.LockFile(context, target, true, product) == 0;
+  // refused then, and that user's edits stay. The lock names the target's
+  // version, whose lock by another user refuses it too.
+  bool copied = !rafcc_Exists(target) ||
+                locks.LockFile(context, target, true, product, target_version, location) == 0;
   copied = copied && doc_Copy(identity, target, nullptr, 0) == 0;
   copied = locks.UnlockAll(context) == 0 && copied;
   if (!copied) {
@@ -95,7 +98,10 @@ struct Merge {
   // Copies the source's document onto the target's current entry.
   int CopyToEntry(const std::string& name) {
     const std::string path = model.EntryPath();
-    if (path.empty() || cmd_CopyDocumentFile(context, product, name, source, path) != 1) return -1;
+    if (path.empty() ||
+        cmd_CopyDocumentFile(context, product, name, source, path, model.VersionName(), model.ProductLocation()) != 1) {
+      return -1;
+    }
     return 0;
   }
 

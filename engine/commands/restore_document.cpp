@@ -15,14 +15,16 @@ int cmd_RestoreDocumentFile(const char* context, std::string_view product,
     const int lifted = store.LiftProtection();
     if (lifted != 0) return lifted;
   }
-  // The target is deleted before the copy: a source that is the target
-  // itself would be gone before it could be read.
   if (rafcc_SameFile(source, target)) {
     msg_ReportF(MSG_ERROR, "%s: illegal file name: %s", context, std::string(source).c_str());
     return -1;
   }
+  // The copy is written beside the stored file and renamed over it once it
+  // is whole, so a source that cannot be read or a write that fails leaves
+  // the stored file as it was. Its protection is lifted for the rename and
+  // comes back on every path.
   StoreFile old(target, context);
-  if (old.Delete() != 0) return -1;
+  if (old.Exists() && rafcc_NoWriteAccess(0, old.Path()) && old.LiftProtection() != 0) return -1;
   const int rc = cmd_CopyDocument(source, target, context);
   if (rc == 0 && (released || read_only)) cmd_FileAction(context, target, 1);
   return rc;

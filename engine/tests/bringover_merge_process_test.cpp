@@ -195,7 +195,10 @@ TEST_F(MergeStore, MergeLeavesAWorkingFileThatSomeoneHolds) {
 
   // Once the lock is gone the resolved document is overwritten in place.
   ASSERT_EQ(lock_Unlock(held, 'w', &state, "someone"), 0) << state;
-  EXPECT_TRUE(Has(Ok({"merge", "version", "p", "w", "e"}), "Copy file (p;w)b.txt"));
+  const std::string merged = Ok({"merge", "version", "p", "w", "e"});
+  EXPECT_TRUE(Has(merged, "Copy file (p;w)b.txt")) << merged;
+  // The working file's lock names its version, which is found.
+  EXPECT_FALSE(Has(merged, "Illegal name")) << merged;
   EXPECT_EQ(LifeStore::ReadFile(held), "theirs\r\n");
   EXPECT_TRUE(Has(EnvCil(), "$b.txt;1-1e-")) << EnvCil();
 }

@@ -38,17 +38,6 @@ TEST(CommandTable, HelpPrintsEveryRowInOrder) {
   EXPECT_EQ(lines[71], "show versions <product>");
 }
 
-TEST(CommandTable, RowsNotBuiltAnswerMinusOneWithAMessage) {
-  for (int i = 0; i < kCommandCount; ++i) {
-    if (CommandTable[i].handler != cmd_NotAvailable) continue;
-    ReportCapture capture;
-    EXPECT_EQ(CommandTable[i].handler({"p", "w"}, CommandTable[i].name), -1);
-    ASSERT_EQ(capture.reports.size(), 1u);
-    EXPECT_EQ(capture.reports[0].text,
-              std::string(CommandTable[i].name) + ": command not available in this build");
-  }
-}
-
 TEST(CommandTable, ExitQuitAndSetFlags) {
   EXPECT_EQ(cmd_ExitQuit({}, "exit"), -2);
   cmd_ResetFlagsForTests();

@@ -2,10 +2,8 @@
 // SIGINT or SIGTERM, or killed with SIGKILL, at a random moment; the next
 // command on the product must succeed, and the store must hold no trace of
 // the cut command but what a takeover clears.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,30 +19,11 @@
 #include "engine/cil_model.h"
 #include "engine/tests/life_fixture.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// Starts the command program quietly; the caller signals and waits for it.
-pid_t Start(const std::vector<std::string>& words) {
-  std::vector<std::string> argv_text{LifeStore::Program()};
-  argv_text.insert(argv_text.end(), words.begin(), words.end());
-  std::vector<char*> argv;
-  for (std::string& word : argv_text) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
 
 // The exit code, or 128 plus the signal that ended the process.
 int Wait(pid_t pid) {
@@ -137,7 +116,7 @@ class CutRelease : public ::testing::Test {
       const int signal_number = signals[static_cast<std::size_t>(round) % signals.size()];
       const std::string release = "r" + std::to_string(round);
       SCOPED_TRACE("round " + std::to_string(round) + ", signal " + std::to_string(signal_number));
-      const pid_t pid = Start({"release", "product", "p", "w", release});
+      const pid_t pid = LifeStore::Start({"release", "product", "p", "w", release});
       ASSERT_GT(pid, 0);
       std::this_thread::sleep_for(std::chrono::microseconds(
           std::uniform_int_distribution<long long>(0, span)(random)));

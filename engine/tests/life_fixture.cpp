@@ -1,6 +1,8 @@
 #include "engine/tests/life_fixture.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -9,6 +11,8 @@
 #include "base/sys/sys_process.h"
 #include "engine/execute_command.h"
 #include "engine/tests/capture.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -38,6 +42,22 @@ CommandRun LifeStore::Run(const std::vector<std::string>& words) const {
   CommandRun run;
   if (sys_RunProgram(argv, run.exit_code, &run.output) != 0) run.exit_code = -1;
   return run;
+}
+
+pid_t LifeStore::Start(const std::vector<std::string>& words) {
+  std::vector<std::string> argv_text{Program()};
+  argv_text.insert(argv_text.end(), words.begin(), words.end());
+  std::vector<char*> argv;
+  for (std::string& word : argv_text) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
 }
 
 CommandRun LifeStore::RunAs(unsigned uid, const std::vector<std::string>& words) const {

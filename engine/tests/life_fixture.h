@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ class LifeStore : public StoreFixture {
   static std::string Program();
   // Runs the words as one command of a new process.
   CommandRun Run(const std::vector<std::string>& words) const;
+  // Starts the words as one command of a new process with its output
+  // thrown away; the caller signals and waits for it. -1 when it cannot.
+  static pid_t Start(const std::vector<std::string>& words);
   // The same as the account `uid` (through setpriv; the caller checks that
   // it can be used).
   CommandRun RunAs(unsigned uid, const std::vector<std::string>& words) const;

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "base/sys/sys_interrupt.h"
 #include "base/sys/sys_path.h"
 #include "base/text/message.h"
 #include "checker/script_check.h"
@@ -16,6 +17,7 @@ int PrintNative(std::string_view text, int level) { return msg_PrintStderr(sys_T
 }  // namespace
 
 int main(int argc, char** argv) {
+  sys_IgnoreFileSizeSignal();
   env_SetDefaultRoot("KIVRASTO_ROOT");
   ReportSinkScope native_reports(PrintNative);
   std::vector<std::string> words;

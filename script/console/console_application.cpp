@@ -58,6 +58,20 @@ int ConsoleApplication::ShutDown() {
 
 namespace {
 
+// The first control character of a line, or npos. TAB is text, and so is
+// the escape of the 8-bit form with the two code bytes of its character.
+std::size_t ControlCharacterAt(const std::string& line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    if (c == 0x1B) {
+      i += 2;
+      continue;
+    }
+    if ((c < 0x20 && c != '\t') || c == 0x7F) return i;
+  }
+  return std::string::npos;
+}
+
 int PromptLoop(ConsoleApplication& application, int input_fd) {
   std::string prompt = "Kivrasto> ";
   if (application.GetArgumentList().HasOption("xprompt")) {
@@ -74,6 +88,11 @@ int PromptLoop(ConsoleApplication& application, int input_fd) {
       msg_ReportF(MSG_ERROR, "kivrasto: Line too long: more than %zu characters", kMaxConsoleLine);
     } else if (line.empty()) {
       continue;
+    } else if (const std::size_t at = ControlCharacterAt(line); at != std::string::npos) {
+      // The command grammar ends a word at a control character and would run
+      // the line cut there; the words given as arguments are refused alike.
+      msg_ReportF(MSG_ERROR, "kivrasto: illegal character (code %d) in line: %s", static_cast<unsigned char>(line[at]),
+                  line.substr(0, at).c_str());
     } else {
       status = application.RunCommand(line);
     }

@@ -58,8 +58,10 @@ int util_ShowSystemError(std::string_view what, std::string_view text) {
   return pw::MessageBoxW(nullptr, wide.c_str(), title.c_str(), pw::MB_OK | pw::MB_ICONHAND);
 }
 
-void dbg_ApiErrorBox() {
-  std::u16string text = tk_Widen(std::strerror(errno));
+void dbg_ApiErrorBox() { dbg_ApiErrorBox(std::strerror(errno)); }
+
+void dbg_ApiErrorBox(std::string_view reason) {
+  std::u16string text = tk_Widen(reason);
   pw::MessageBoxW(pw::GetActiveWindow(), text.c_str(), u"API - Error", pw::MB_OK | pw::MB_ICONINFORMATION);
 }
 

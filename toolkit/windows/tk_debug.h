@@ -27,6 +27,8 @@ pw::HWND dbg_DebugWindowHandle();
 pw::HWND dbg_DebugListHandle();
 // "API - Error" with the text of the last system error (errno).
 void dbg_ApiErrorBox();
+// The same box with a reason the caller already holds.
+void dbg_ApiErrorBox(std::string_view text);
 // One line to standard error when PW_TRACE is set; no line end is added.
 void dbg_Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The assertion box; Cancel raises SIGTRAP.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/names/convert_table.h"
+#include "base/sys/sys_interrupt.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "tools/mount/mount_levels.h"
@@ -100,6 +101,7 @@ int porwick_main(int argc, const char* const* argv) {
 }
 
 int main(int argc, char** argv) {
+  sys_IgnoreFileSizeSignal();
   // Mount files named by URL are reached through the web client, with
   // neither the stored cookies nor the page cache.
   web_InstallSession();

@@ -23,6 +23,7 @@
 //   mdi MAIN                  the frame's X window
 // SIGTERM or SIGHUP ends either scene as closing its frame does.
 // --panel shows a modal panel of controls instead (see tkdemo_panel.cpp).
+// --ui shows a panel made through the UI object paths (see tkdemo_ui.cpp).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,7 @@
 #include "toolkit/windows/tk_tick.h"
 #include "toolkit/windows/tk_window.h"
 #include "tkdemo_panel.h"
+#include "tkdemo_ui.h"
 
 namespace {
 
@@ -273,7 +275,7 @@ void ShowBeforeTheLoop(pw::HWND main, int hold_ms) {
 
 int main(int argc, char** argv) {
   std::string log_path;
-  bool root_only = false, frames = false, mdi = false, panel = false;
+  bool root_only = false, frames = false, mdi = false, panel = false, ui = false;
   int lines = 20, hold_ms = 0, quit_after = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -282,13 +284,14 @@ int main(int argc, char** argv) {
     else if (a == "--frames") frames = true;
     else if (a == "--mdi") mdi = true;
     else if (a == "--panel") panel = true;
+    else if (a == "--ui") ui = true;
     else if (a == "--log" && has_value) log_path = argv[++i];
     else if (a == "--lines" && has_value) lines = std::atoi(argv[++i]);
     else if (a == "--hold" && has_value) hold_ms = std::atoi(argv[++i]);
     else if (a == "--quit-after" && has_value) quit_after = std::atoi(argv[++i]);
     else {
       std::fprintf(stderr,
-                   "usage: tkdemo [--log FILE] [--root] [--lines N] [--hold MS] [--quit-after S] [--frames] [--mdi] [--panel]\n");
+                   "usage: tkdemo [--log FILE] [--root] [--lines N] [--hold MS] [--quit-after S] [--frames] [--mdi] [--panel] [--ui]\n");
       return 2;
     }
   }
@@ -312,6 +315,7 @@ int main(int argc, char** argv) {
   if (frames) return RunFrames();
   if (mdi) return RunMdi();
   if (panel) return tkdemo_RunPanel(Say);
+  if (ui) return tkdemo_RunUi(Say);
   init_ShowSplash("tkdemo", "initbitmap");
   pw::HWND main_window = tk_CreateWindow(u"APluginWinClass", WString("tkdemo"),
                                          pw::WS_OVERLAPPEDWINDOW | pw::WS_VISIBLE, 40, 40, 400, 300, nullptr, nullptr,

@@ -1,6 +1,8 @@
 #include "base/db/lock.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/db/tests/db_fixture.h"
 #include "base/sys/sys_time.h"
@@ -150,6 +152,36 @@ TEST_F(LockFiles, AnotherUsersLockRefuses) {
   EXPECT_FALSE(RawExists(List()));
   ASSERT_EQ(reports.levels, std::vector<int>{MSG_WARNING});
   EXPECT_EQ(reports.texts[0], "doc.txt: lock of jdoe removed by " + sys_UserId());
+}
+
+// A list that holds no lock line, or that is no file at all, is reported as
+// what it is and by its name; it names no holder.
+TEST_F(LockFiles, AListThatCannotBeReadIsNamed) {
+  const std::string garbage = "Lock list is unreadable: " + List() + "\n";
+  const std::string fifo = "Open file: " + List() + ": not a regular file\n";
+  struct Case {
+    const char* content;  // null: a FIFO
+    std::string message;
+  };
+  const Case cases[] = {
+      {"garbage garbage\r\n", garbage},
+      {"w\"jdoe\" \"2024\r\n", garbage},
+      {nullptr, fifo},
+  };
+  for (const Case& c : cases) {
+    if (c.content != nullptr) {
+      WriteRaw(List(), c.content);
+    } else {
+      ASSERT_EQ(::mkfifo(List().c_str(), 0666), 0);
+    }
+    Reports reports;
+    std::string state;
+    EXPECT_EQ(lock_Lock(Doc(), 'w', true, &state), -1);
+    EXPECT_EQ(state, "not locked");
+    EXPECT_EQ(reports.All(), c.message);
+    EXPECT_FALSE(RawExists(db.Path("doc.tx$")));
+    ::unlink(List().c_str());
+  }
 }
 
 TEST_F(LockFiles, NamesThatWouldBreakTheLineCannotBeLocked) {

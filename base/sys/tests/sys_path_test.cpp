@@ -1,6 +1,7 @@
 #include "base/sys/sys_path.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -52,6 +53,9 @@ TEST_F(SysPath, AFileMadeJustNowIsFoundInAnotherCase) {
 TEST_F(SysPath, OwnChangesKeepTheIndexWithoutReadingAgain) {
   std::filesystem::create_directory(Path("d"));
   for (const char* name : {"d/Readme.TXT", "d/b.txt", "d/B.txt"}) WriteRaw(Path(name), "x");
+  // Listed long after its last change, the index is settled.
+  struct timespec settled[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, Path("d").c_str(), settled, 0), 0);
   EXPECT_EQ(sys_NativePath(Path("d/readme.txt")), Path("d/Readme.TXT"));
   const unsigned long long reads = sys_DirReadCount();
   int error = 0;
@@ -73,6 +77,21 @@ TEST_F(SysPath, OwnChangesKeepTheIndexWithoutReadingAgain) {
   // A name another process makes shows at once.
   WriteRaw(Path("d/Other.txt"), "x");
   EXPECT_EQ(sys_NativePath(Path("d/OTHER.TXT")), Path("d/Other.txt"));
+}
+
+// On a file system whose times are coarser than the moments between two
+// changes, a name made right after a listing leaves the directory's time as
+// the listing saw it: a miss in an index listed within that tick asks the
+// directory again.
+TEST_F(SysPath, ANameMadeInTheTickOfAListingIsFound) {
+  std::filesystem::create_directory(Path("d"));
+  struct stat before {};
+  ASSERT_EQ(::stat(Path("d").c_str(), &before), 0);
+  EXPECT_EQ(sys_NativePath(Path("d/X.txt")), Path("d/X.txt"));
+  WriteRaw(Path("d/x.txt"), "x");
+  struct timespec same_tick[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, Path("d").c_str(), same_tick, 0), 0);
+  EXPECT_EQ(sys_NativePath(Path("d/X.TXT")), Path("d/x.txt"));
 }
 
 TEST_F(SysPath, ASettledDirectoryIsReadAgainWhenItChanges) {

@@ -232,5 +232,46 @@ TEST(DocumentObjectsProgramTest, TheGlobalAttributeDocumentIsSavedThroughARestor
   }
 }
 
+// A filter's pairs go into documents of the system's line formats only; any
+// other file keeps its bytes, line ends and all.
+TEST(DocumentObjectsProgramTest, AFilterCopiesAFileThatIsNoTextByteForByte) {
+  ScriptStore store;
+  const std::string binary("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\n\n\xff", 18);
+  store.Tree().Write("src.png", binary);
+  store.Tree().Write("src.txt", "name %name:old%\n");
+  RunResult result = store.Run(
+      "  KVDocument png(\"p\", \"w\", \"a.png\");\n"
+      "  KVDocument txt(\"p\", \"w\", \"a.txt\");\n"
+      "  KVFilter filter(\"f\");\n",
+      std::string(kMakeProduct) + Try("png.Create()", "create") + Try("txt.Create()", "create") +
+          Try("png.CopyFromFile(\"" + store.Tree().Path("src.png") + "\")", "copy") +
+          Try("txt.CopyFromFile(\"" + store.Tree().Path("src.txt") + "\")", "copy") +
+          "  filter.Add(\"name\", \"new\");\n" +
+          Try("png.FilterToFile(\"" + store.Tree().Path("out.png") + "\", filter)", "filter") +
+          Try("txt.FilterToFile(\"" + store.Tree().Path("out.txt") + "\", filter)", "filter"));
+  EXPECT_EQ(result.out, "create ok\ncreate ok\ncopy ok\ncopy ok\nfilter ok\nfilter ok\n") << result.err;
+  EXPECT_EQ(store.Tree().Read("out.png"), binary);
+  EXPECT_EQ(store.Tree().Read("out.txt"), "name %name:new%\r\n");
+}
+
+// A product whose entry names no current version: every object of the same
+// document answers alike, whether its look-up found the product remembered
+// from an earlier one or walked the product base.
+TEST(DocumentObjectsProgramTest, IdenticalDocumentsAnswerAlike) {
+  ScriptStore store;
+  RunResult result = store.Run(
+      "  KVDocument first(\"p\", \"\", \"a.txt\");\n"
+      "  KVDocument second(\"p\", \"\", \"a.txt\");\n",
+      std::string(kMakeProduct) + "  KVDatabase.Command(\"create document (p;w)a.txt\");\n" +
+          Try("Say(first.ShowFilespec())", "first") + Try("Say(second.ShowFilespec())", "second"));
+  const std::string out = result.out;
+  const std::size_t first_end = out.find("first ");
+  ASSERT_NE(first_end, std::string::npos) << out;
+  const std::string first = out.substr(0, out.find('\n', first_end) + 1);
+  const std::string second = out.substr(first.size());
+  EXPECT_EQ(second.substr(0, second.rfind("second")), first.substr(0, first.rfind("first"))) << out;
+  EXPECT_EQ(second.substr(second.rfind("second") + 6), first.substr(first.rfind("first") + 5)) << out;
+}
+
 }  // namespace
 }  // namespace consoletest

@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 
+#include "base/sys/sys_interrupt.h"
 #include "base/doc/doc_handle.h"
 #include "base/names/path_names.h"
 #include "base/text/cstr.h"
@@ -112,4 +113,7 @@ int quismo_main(int argc, const char* const* argv) {
   return quismo_write_tables(output_path, grammar);
 }
 
-int main(int argc, char** argv) { return quismo_main(argc, argv) == 0 ? 0 : 1; }
+int main(int argc, char** argv) {
+  sys_IgnoreFileSizeSignal();
+  return quismo_main(argc, argv) == 0 ? 0 : 1;
+}
