@@ -1,4 +1,4 @@
-#include "toolkit/tk_assoc.h"
+#include "toolkit/shell/tk_assoc.h"
 
 #include "base/sys/file_io.h"
 #include "base/sys/sys_env.h"

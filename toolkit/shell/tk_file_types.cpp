@@ -1,4 +1,4 @@
-#include "toolkit/tk_file_types.h"
+#include "toolkit/shell/tk_file_types.h"
 
 #include <cctype>
 
@@ -6,8 +6,8 @@
 #include "base/names/file_type_table.h"
 #include "base/names/magic_table.h"
 #include "base/text/cstr.h"
-#include "toolkit/tk_assoc.h"
-#include "toolkit/tk_debug.h"
+#include "toolkit/shell/tk_assoc.h"
+#include "toolkit/windows/tk_debug.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "toolkit/tk_launch.h"
+#include "toolkit/shell/tk_launch.h"
 
 #include <sys/types.h>
 
@@ -10,9 +10,9 @@
 #include "base/sys/sys_process.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
-#include "toolkit/tk_assoc.h"
-#include "toolkit/tk_debug.h"
-#include "toolkit/tk_file_types.h"
+#include "toolkit/shell/tk_assoc.h"
+#include "toolkit/windows/tk_debug.h"
+#include "toolkit/shell/tk_file_types.h"
 
 namespace {
 

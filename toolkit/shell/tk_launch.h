@@ -1,3 +1,6 @@
+// Room toolkit/shell: the toolkit's desktop services: file associations and
+// file types, starting programs and documents, the print set-up.
+//
 // Starting programs for the graphical client: opening a file the way the
 // desktop would, running a tool command on a document, and the command run
 // of the script built-in System.

@@ -1,9 +1,9 @@
-#include "toolkit/tk_print_setup.h"
+#include "toolkit/shell/tk_print_setup.h"
 
 #include <memory>
 
 #include "base/text/message.h"
-#include "platform/gdi.h"
+#include "platform/core/gdi.h"
 
 namespace {
 

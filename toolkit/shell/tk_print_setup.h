@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/common_dialogs.h"
+#include "platform/dialogs/common_dialogs.h"
 
 class PrintSetupDialog {
  public:

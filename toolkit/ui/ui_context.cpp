@@ -1,10 +1,10 @@
-#include "toolkit/ui_context.h"
+#include "toolkit/ui/ui_context.h"
 
 #include <algorithm>
 
 #include "base/text/message.h"
-#include "platform/window.h"
-#include "toolkit/ui_file_panel.h"
+#include "platform/core/window.h"
+#include "toolkit/ui/ui_file_panel.h"
 
 namespace {
 

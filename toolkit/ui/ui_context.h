@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/ui_object.h"
+#include "toolkit/ui/ui_object.h"
 
 class FrameWindow;
 

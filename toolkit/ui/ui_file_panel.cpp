@@ -1,12 +1,12 @@
-#include "toolkit/ui_file_panel.h"
+#include "toolkit/ui/ui_file_panel.h"
 
 #include "base/text/cstr.h"
-#include "toolkit/tk_buttons.h"
-#include "toolkit/tk_file_dialog.h"
-#include "toolkit/tk_frame.h"
-#include "toolkit/tk_menu.h"
-#include "toolkit/tk_print_setup.h"
-#include "toolkit/tk_wrappers.h"
+#include "toolkit/controls/tk_buttons.h"
+#include "toolkit/controls/tk_file_dialog.h"
+#include "toolkit/frames/tk_frame.h"
+#include "toolkit/frames/tk_menu.h"
+#include "toolkit/shell/tk_print_setup.h"
+#include "toolkit/controls/tk_wrappers.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "toolkit/ui_widget.h"
+#include "toolkit/ui/ui_widget.h"
 
 // Dialog kinds by name.
 enum : int { UI_DIALOG_OPEN = 1, UI_DIALOG_SAVE = 2, UI_DIALOG_PRINT = 3, UI_DIALOG_SAVE_FORMAT = 4 };

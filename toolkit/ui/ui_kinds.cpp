@@ -1,19 +1,19 @@
-#include "toolkit/ui_kinds.h"
+#include "toolkit/ui/ui_kinds.h"
 
 #include <algorithm>
 
-#include "toolkit/tk_buttons.h"
-#include "toolkit/tk_fields.h"
-#include "toolkit/tk_frame.h"
-#include "toolkit/tk_lists.h"
-#include "toolkit/tk_menu.h"
-#include "toolkit/tk_combos.h"
-#include "toolkit/tk_multiline.h"
-#include "toolkit/tk_panel.h"
-#include "toolkit/tk_static.h"
-#include "toolkit/tk_tabs.h"
-#include "toolkit/tk_toolbar.h"
-#include "toolkit/ui_file_panel.h"
+#include "toolkit/controls/tk_buttons.h"
+#include "toolkit/controls/tk_fields.h"
+#include "toolkit/frames/tk_frame.h"
+#include "toolkit/controls/tk_lists.h"
+#include "toolkit/frames/tk_menu.h"
+#include "toolkit/controls/tk_combos.h"
+#include "toolkit/controls/tk_multiline.h"
+#include "toolkit/controls/tk_panel.h"
+#include "toolkit/controls/tk_static.h"
+#include "toolkit/controls/tk_tabs.h"
+#include "toolkit/controls/tk_toolbar.h"
+#include "toolkit/ui/ui_file_panel.h"
 
 // --- Menus and pop-ups --------------------------------------------------------------
 

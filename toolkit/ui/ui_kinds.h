@@ -3,7 +3,7 @@
 // their row layout, radio groups, check boxes, lists and the rest.
 #pragma once
 
-#include "toolkit/ui_object.h"
+#include "toolkit/ui/ui_object.h"
 
 // Menus and pop-up menus: commands, submenus, panels and dialogs opened
 // by a command, check marks and separators.

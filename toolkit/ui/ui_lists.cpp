@@ -1,9 +1,9 @@
 // Scroll lists and combo boxes: the rows are the object's children, and
 // what the control shows follows them.
 #include "base/text/cstr.h"
-#include "toolkit/tk_combos.h"
-#include "toolkit/tk_lists.h"
-#include "toolkit/ui_kinds.h"
+#include "toolkit/controls/tk_combos.h"
+#include "toolkit/controls/tk_lists.h"
+#include "toolkit/ui/ui_kinds.h"
 
 std::string ui_RowText(const std::string& name) {
   std::string text;

@@ -1,13 +1,13 @@
-#include "toolkit/ui_object.h"
+#include "toolkit/ui/ui_object.h"
 
 #include "base/text/message.h"
-#include "platform/gdi.h"
-#include "toolkit/tk_frame.h"
-#include "toolkit/tk_menu.h"
-#include "toolkit/tk_panel.h"
-#include "toolkit/tk_toolbar.h"
-#include "toolkit/ui_file_panel.h"
-#include "toolkit/ui_kinds.h"
+#include "platform/core/gdi.h"
+#include "toolkit/frames/tk_frame.h"
+#include "toolkit/frames/tk_menu.h"
+#include "toolkit/controls/tk_panel.h"
+#include "toolkit/controls/tk_toolbar.h"
+#include "toolkit/ui/ui_file_panel.h"
+#include "toolkit/ui/ui_kinds.h"
 
 namespace {
 

@@ -1,3 +1,6 @@
+// Room toolkit/ui: the script's UI objects (menus, panels, dialogs) and the
+// widgets the toolkit builds for them.
+//
 // The script's UI objects: the nodes of a window's UI object tree
 // (ui_context.h), each of one kind, each owning the widget (ui_widget.h)
 // that its parent's creator made for it.
@@ -23,7 +26,7 @@
 #include <vector>
 
 #include "base/doc/entry_tree.h"
-#include "toolkit/ui_widget.h"
+#include "toolkit/ui/ui_widget.h"
 
 class FrameWindow;
 

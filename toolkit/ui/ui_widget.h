@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/tk_events.h"
-#include "toolkit/tk_panel.h"
-#include "toolkit/tk_window.h"
+#include "toolkit/windows/tk_events.h"
+#include "toolkit/controls/tk_panel.h"
+#include "toolkit/windows/tk_window.h"
 
 class CheckBoxControl;
 class FileDialog;

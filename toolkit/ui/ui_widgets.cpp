@@ -1,19 +1,19 @@
 #include <algorithm>
 
 #include "base/text/message.h"
-#include "platform/window.h"
-#include "toolkit/tk_buttons.h"
-#include "toolkit/tk_combos.h"
-#include "toolkit/tk_fields.h"
-#include "toolkit/tk_frame.h"
-#include "toolkit/tk_lists.h"
-#include "toolkit/tk_menu.h"
-#include "toolkit/tk_multiline.h"
-#include "toolkit/tk_panel.h"
-#include "toolkit/tk_text.h"
-#include "toolkit/tk_toolbar.h"
-#include "toolkit/tk_wrappers.h"
-#include "toolkit/ui_widget.h"
+#include "platform/core/window.h"
+#include "toolkit/controls/tk_buttons.h"
+#include "toolkit/controls/tk_combos.h"
+#include "toolkit/controls/tk_fields.h"
+#include "toolkit/frames/tk_frame.h"
+#include "toolkit/controls/tk_lists.h"
+#include "toolkit/frames/tk_menu.h"
+#include "toolkit/controls/tk_multiline.h"
+#include "toolkit/controls/tk_panel.h"
+#include "toolkit/windows/tk_text.h"
+#include "toolkit/controls/tk_toolbar.h"
+#include "toolkit/controls/tk_wrappers.h"
+#include "toolkit/ui/ui_widget.h"
 
 WString ui_Wide(std::string_view text) { return WString::FromWide(tk_Widen(text)); }
 

@@ -4,8 +4,8 @@
 
 #include "base/names/magic_table.h"
 #include "toolkit/tests/launch_fixture.h"
-#include "toolkit/tk_assoc.h"
-#include "toolkit/tk_file_types.h"
+#include "toolkit/shell/tk_assoc.h"
+#include "toolkit/shell/tk_file_types.h"
 
 namespace {
 

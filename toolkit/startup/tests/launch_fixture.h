@@ -17,7 +17,7 @@
 #include "base/names/magic_table.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/tests/program_runner.h"
-#include "toolkit/tests/tk_fixture.h"
+#include "toolkit/startup/tests/tk_fixture.h"
 
 namespace tktest {
 

@@ -10,7 +10,7 @@
 
 #include "base/sys/sys_env.h"
 #include "toolkit/tests/launch_fixture.h"
-#include "toolkit/tk_launch.h"
+#include "toolkit/shell/tk_launch.h"
 
 namespace {
 

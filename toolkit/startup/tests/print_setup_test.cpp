@@ -2,10 +2,10 @@
 // accepted setup replaces it (upright), a cancelled one changes nothing.
 #include <gtest/gtest.h>
 
-#include "platform/answers.h"
-#include "platform/common_dialogs.h"
-#include "toolkit/tests/tk_fixture.h"
-#include "toolkit/tk_print_setup.h"
+#include "platform/core/answers.h"
+#include "platform/dialogs/common_dialogs.h"
+#include "toolkit/startup/tests/tk_fixture.h"
+#include "toolkit/shell/tk_print_setup.h"
 
 namespace {
 

@@ -4,17 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "base/text/message.h"
-#include "platform/answers.h"
-#include "platform/controls.h"
-#include "platform/menu.h"
-#include "platform/message.h"
-#include "toolkit/tests/tk_fixture.h"
-#include "toolkit/tk_frame.h"
-#include "toolkit/tk_lists.h"
-#include "toolkit/tk_menu.h"
-#include "toolkit/tk_wrappers.h"
-#include "toolkit/ui_context.h"
-#include "toolkit/ui_kinds.h"
+#include "platform/core/answers.h"
+#include "platform/controls/controls.h"
+#include "platform/controls/menu.h"
+#include "platform/core/message.h"
+#include "toolkit/startup/tests/tk_fixture.h"
+#include "toolkit/frames/tk_frame.h"
+#include "toolkit/controls/tk_lists.h"
+#include "toolkit/frames/tk_menu.h"
+#include "toolkit/controls/tk_wrappers.h"
+#include "toolkit/ui/ui_context.h"
+#include "toolkit/ui/ui_kinds.h"
 
 namespace {
 
