@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/names/magic_table.h"
-#include "toolkit/tests/launch_fixture.h"
+#include "toolkit/startup/tests/launch_fixture.h"
 #include "toolkit/shell/tk_assoc.h"
 #include "toolkit/shell/tk_file_types.h"
 

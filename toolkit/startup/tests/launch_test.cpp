@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "base/sys/sys_env.h"
-#include "toolkit/tests/launch_fixture.h"
+#include "toolkit/startup/tests/launch_fixture.h"
 #include "toolkit/shell/tk_launch.h"
 
 namespace {
