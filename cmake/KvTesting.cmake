@@ -132,13 +132,26 @@ endfunction()
 # for the whole program, not one per case. Label x11; not part of the
 # sanitizer pass.
 function(kv_add_x11_tests name folder)
-  file(GLOB _sources CONFIGURE_DEPENDS ${folder}/tests/*.cpp)
+  _kv_x11_test_program(${name} ${folder}/tests "" ${ARGN})
+endfunction()
+
+# kv_add_x11_wm_tests(<name> <folder> <libraries...>)
+# The same for <folder>/wm_tests/*.cpp, run under a window manager
+# (scripts/with-xvfb --wm): one server and one manager for the program.
+function(kv_add_x11_wm_tests name folder)
+  _kv_x11_test_program(${name} ${folder}/wm_tests "--wm" ${ARGN})
+endfunction()
+
+# The program of <sources>/*.cpp, run by scripts/with-xvfb with <option>
+# (empty for none).
+function(_kv_x11_test_program name sources option)
+  file(GLOB _sources CONFIGURE_DEPENDS ${sources}/*.cpp)
   if(NOT _sources)
     return()
   endif()
   add_executable(${name} ${_sources})
   _kv_test_program(${name})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
-  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb $<TARGET_FILE:${name}>)
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb ${option} $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS x11)
 endfunction()

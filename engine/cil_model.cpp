@@ -6,85 +6,13 @@
 #include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "base/text/strlist.h"
+#include "engine/cil_model_lines.h"
+
+using namespace cil_lines;
 
 namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
-
-// Splits a name at its last '.' into stem and extension ("" without a '.').
-void SplitExtension(std::string_view name, std::string_view& stem, std::string_view& ext) {
-  const size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) {
-    stem = name;
-    ext = {};
-  } else {
-    stem = name.substr(0, dot);
-    ext = name.substr(dot + 1);
-  }
-}
-
-int ToInt(std::string_view text) {
-  // atoi semantics: leading blanks, an optional sign, then digits.
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  long value = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 100000000) {
-    value = value * 10 + (text[i] - '0');
-    ++i;
-  }
-  return static_cast<int>(negative ? -value : value);
-}
-
-// The stem of an entry as the model compares them: for document versions the
-// name without its last extension, for other entries the whole name.
-std::string_view StemOf(const CilRecord& record) {
-  std::string_view f1 = record.Field1();
-  if (!record.IsDocVersion()) {
-    return f1;
-  }
-  const size_t dot = f1.rfind('.');
-  return dot == std::string_view::npos ? f1 : f1.substr(0, dot);
-}
-
-// Field 1 of an entry line without splitting the whole record: FindEntry
-// runs over every entry of a version, so it compares this first and splits
-// only the lines that may match.
-std::string_view EntryField1(std::string_view line) {
-  if (line.empty()) return line;
-  const char kind = line[0];
-  line.remove_prefix(1);
-  if (kind == '$') return line.substr(0, line.find(';'));
-  const char separator = line.find('\t') != std::string_view::npos ? '\t' : ' ';
-  return line.substr(0, line.find(separator));
-}
-
-std::string_view EntryStemOf(std::string_view line) {
-  std::string_view f1 = EntryField1(line);
-  if (line.empty() || line[0] != '$') return f1;
-  const size_t dot = f1.rfind('.');
-  return dot == std::string_view::npos ? f1 : f1.substr(0, dot);
-}
-
-// Names equal ignoring case have the same length (the fold maps byte to
-// byte); the length test spares the fold for almost every entry of a scan.
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && cil_SameName(a, b);
-}
-
-// A document version line whose name is `name` ignoring case, told from the
-// bytes where the name would end without searching the line for it.
-bool IsDocumentLineOf(std::string_view line, std::string_view name) {
-  const size_t n = name.size();
-  if (line.size() < n + 2 || line[0] != '$' || line[n + 1] != ';') return false;
-  // A name never holds ';' (it ends at the first one), so the bytes up to
-  // the one above are the whole name when they match.
-  return name.find(';') == std::string_view::npos && cil_SameName(line.substr(1, n), name);
-}
 
 bool LiesOnLine(std::string_view branch, std::string_view line) {
   if (line == "w") {
@@ -223,7 +151,8 @@ int CilModel::AddVersion(std::string_view line, std::string_view ancestor, std::
   if (!ancestor.empty() && FindVersion(ancestor) == 0) {
     ancestor_index = current_version_;
   }
-  Version version{record.Format(), {}};
+  Version version;
+  version.line = record.Format();
   if (copy && ancestor_index != kNone) {
     version.entries = versions_[ancestor_index].entries;
   }
@@ -241,7 +170,8 @@ int CilModel::AppendVersion(std::string_view line, std::string_view ancestor,
   if (record.SetVersion(line, ancestor, name, "", "") != 0) {
     return -1;
   }
-  versions_.push_back(Version{record.Format(), {}});
+  versions_.emplace_back();
+  versions_.back().line = record.Format();
   StructureChanged(versions_.back().line, &versions_.back());
   current_version_ = versions_.size() - 1;
   current_entry_ = 0;
@@ -250,8 +180,8 @@ int CilModel::AppendVersion(std::string_view line, std::string_view ancestor,
 
 void CilModel::AppendVersionLine(std::string_view text) {
   const size_t at = HasVersion() ? current_version_ + 1 : versions_.size();
-  versions_.insert(versions_.begin() + static_cast<std::ptrdiff_t>(at),
-                   Version{std::string(text), {}});
+  versions_.insert(versions_.begin() + static_cast<std::ptrdiff_t>(at), Version());
+  versions_[at].line = std::string(text);
   StructureChanged(text, &versions_[at]);
   current_version_ = at;
   current_entry_ = 0;
@@ -282,6 +212,8 @@ void CilModel::AdoptVersion(Version version, bool insert_before) {
     at = insert_before ? current_version_ : current_version_ + 1;
   }
   StructureChanged(version.line, &version);
+  // The lines may have been changed outside the model since they left it.
+  version.index.Reset();
   for (const std::string& entry : version.entries) CheckStorable(entry, "$%`");
   versions_.insert(versions_.begin() + static_cast<std::ptrdiff_t>(at), std::move(version));
   current_version_ = at;
@@ -398,54 +330,92 @@ int CilModel::PrevEntry() {
   return 0;
 }
 
+// Whether entry i is what FindEntry looks for; see FindEntry for the rules.
+// The result (0 found, -2 not unique) with the entry made current, or 1 when
+// entry i does not decide the search.
+int CilModel::MatchEntryAt(size_t i, std::string_view name, std::string_view doc_version, bool exact,
+                           std::string_view stem, std::string_view ext) {
+  const auto& entries = *Entries();
+  const std::string& line = entries[i];
+  if (SameName(EntryField1(line), name)) {
+    if (doc_version.empty()) {
+      current_entry_ = i;
+      return 0;
+    }
+    CilRecord record;
+    record.Parse(line);
+    const std::string id = std::string(record.Field3()) + std::string(record.Field2());
+    if (record.IsDocVersion() && SameName(id, doc_version)) {
+      current_entry_ = i;
+      return 0;
+    }
+    return 1;
+  }
+  if (exact || !SameName(EntryStemOf(line), stem)) return 1;
+  if (!ext.empty()) {
+    std::string_view entry_stem, entry_ext;
+    SplitExtension(EntryField1(line), entry_stem, entry_ext);
+    if (line[0] == '$' && SameName(entry_ext, ext)) {
+      current_entry_ = i;
+      return 0;
+    }
+    return 1;
+  }
+  // A name without extension: unique only when no following entry shares
+  // the stem (or one of them is named exactly so).
+  const size_t count = entries.size();
+  size_t j = i + 1;
+  for (; j < count; ++j) {
+    const std::string& next = entries[j];
+    if (!SameName(EntryStemOf(next), stem)) break;
+    if (SameName(EntryField1(next), name)) {
+      current_entry_ = j;
+      return 0;
+    }
+  }
+  current_entry_ = j - 1;
+  return j - 1 > i ? -2 : 0;
+}
+
 int CilModel::FindEntry(std::string_view name, std::string_view doc_version, bool exact) {
-  const auto* entries = Entries();
+  auto* entries = Entries();
   if (!entries || entries->empty()) return -1;
   std::string_view stem = name, ext;
   if (!exact) SplitExtension(name, stem, ext);
-  CilRecord record;
-  const size_t count = entries->size();
-  for (size_t i = 0; i < count; ++i) {
-    const std::string& line = (*entries)[i];
-    if (SameName(EntryField1(line), name)) {
-      if (doc_version.empty()) {
-        current_entry_ = i;
-        return 0;
-      }
-      record.Parse(line);
-      const std::string id = std::string(record.Field3()) + std::string(record.Field2());
-      if (record.IsDocVersion() && SameName(id, doc_version)) {
-        current_entry_ = i;
-        return 0;
-      }
-      continue;
-    }
-    if (exact || !SameName(EntryStemOf(line), stem)) continue;
-    if (!ext.empty()) {
-      std::string_view entry_stem, entry_ext;
-      SplitExtension(EntryField1(line), entry_stem, entry_ext);
-      if (line[0] == '$' && SameName(entry_ext, ext)) {
-        current_entry_ = i;
-        return 0;
-      }
-      continue;
-    }
-    // A name without extension: unique only when no following entry shares
-    // the stem (or one of them is named exactly so).
-    size_t j = i + 1;
-    for (; j < count; ++j) {
-      const std::string& next = (*entries)[j];
-      if (!SameName(EntryStemOf(next), stem)) break;
-      if (SameName(EntryField1(next), name)) {
-        current_entry_ = j;
-        return 0;
-      }
-    }
-    current_entry_ = j - 1;
-    return j - 1 > i ? -2 : 0;
+  // Only entries whose stem or name equals the stem or the name can match:
+  // with an index, those are all that is looked at.
+  std::optional<std::vector<size_t>> candidates;
+  if (const EntryIndex* index = versions_[current_version_].index.ForLookUp(*entries)) {
+    // A document version is indexed by its stem also for an exact search.
+    std::string_view name_stem, name_ext;
+    SplitExtension(name, name_stem, name_ext);
+    candidates = index->Candidates(*entries, name, name_stem);
   }
-  current_entry_ = count;
+  if (candidates) {
+    for (size_t i : *candidates) {
+      const int result = MatchEntryAt(i, name, doc_version, exact, stem, ext);
+      if (result != 1) return result;
+    }
+  } else {
+    for (size_t i = 0; i < entries->size(); ++i) {
+      const int result = MatchEntryAt(i, name, doc_version, exact, stem, ext);
+      if (result != 1) return result;
+    }
+  }
+  current_entry_ = entries->size();
   return -1;
+}
+
+bool CilModel::HasProductEntry(std::string_view name) {
+  const auto* entries = Entries();
+  if (!entries) return false;
+  if (const EntryIndex* index = versions_[current_version_].index.ForLookUp(*entries)) {
+    return index->HasNamed("%`", name);
+  }
+  for (const std::string& line : *entries) {
+    if (!line.empty() && (line[0] == '%' || line[0] == '`') && SameName(EntryField1(line), name)) return true;
+  }
+  return false;
 }
 
 std::string CilModel::EntryName() { return std::string(EntryRecord().Field1()); }
@@ -453,7 +423,7 @@ std::string CilModel::EntryLocation() { return std::string(EntryRecord().Field2(
 std::string CilModel::EntryBranch() { return std::string(EntryRecord().Field3()); }
 int CilModel::EntryNumber() { return ToInt(EntryRecord().Field2()); }
 int CilModel::EntryFileNumber() { return ToInt(EntryRecord().Field4()); }
-std::string CilModel::EntryStem() { return std::string(StemOf(EntryRecord())); }
+std::string CilModel::EntryStem() { return std::string(RecordStem(EntryRecord())); }
 std::string CilModel::EntryExtension() {
   const CilRecord& r = EntryRecord();
   return r.IsDocVersion() ? r.Extension() : std::string();
@@ -491,6 +461,7 @@ size_t CilModel::InsertEntry(std::string line) {
   EntriesChanged();
   CheckStorable(line, "$%`");
   auto& entries = *Entries();
+  if (EntryIndex* index = versions_[current_version_].index.Get()) index->Add(line);
   // Files are read in sorted order, so the common case appends.
   if (entries.empty() || EntryCompare(entries.back(), line) <= 0) {
     entries.push_back(std::move(line));
@@ -518,13 +489,17 @@ void CilModel::RemoveEntry() {
   if (!HasEntry()) return;
   EntriesChanged();
   auto& entries = *Entries();
+  if (EntryIndex* index = versions_[current_version_].index.Get()) index->Remove(entries[current_entry_]);
   entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(current_entry_));
   if (current_entry_ >= entries.size() && current_entry_ > 0) --current_entry_;
 }
 
 void CilModel::ClearEntries() {
   EntriesChanged();
-  if (auto* entries = Entries()) entries->clear();
+  if (auto* entries = Entries()) {
+    entries->clear();
+    versions_[current_version_].index.Reset();
+  }
   current_entry_ = 0;
 }
 
@@ -699,94 +674,6 @@ void CilModel::RemoveValue() {
   if (current_value_ >= values_.size()) return;
   ValuesChanged(values_[current_value_].file);
   values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(current_value_));
-}
-
-// --- Numbers --------------------------------------------------------------
-
-int CilModel::NextDocumentNumber(std::string_view name, std::string_view branch) const {
-  int highest = 0;
-  CilRecord record;
-  for (const Version& version : versions_) {
-    for (const std::string& line : version.entries) {
-      if (!IsDocumentLineOf(line, name)) continue;
-      record.Parse(line);
-      if (cil_SameName(record.Field1(), name) && cil_SameName(record.Field3(), branch)) {
-        highest = std::max(highest, ToInt(record.Field2()));
-      }
-    }
-  }
-  return highest + 1;
-}
-
-namespace {
-
-// The stem an entry is numbered under; the kinds an entry line holds give it
-// without splitting the whole line.
-std::string_view NumberingStem(std::string_view line, CilRecord& record) {
-  if (!line.empty() && (line[0] == '$' || line[0] == '%' || line[0] == '`')) return EntryStemOf(line);
-  record.Parse(line);
-  return StemOf(record);
-}
-
-void MarkUsed(std::vector<bool>& used, int number) {
-  if (number <= 0) return;
-  // Numbers beyond the count of entries cannot be the lowest free one.
-  if (static_cast<size_t>(number) > used.size()) {
-    if (static_cast<size_t>(number) > 1000000) return;
-    used.resize(static_cast<size_t>(number), false);
-  }
-  used[static_cast<size_t>(number) - 1] = true;
-}
-
-int LowestFree(const std::vector<bool>& used) {
-  for (size_t i = 0; i < used.size(); ++i) {
-    if (!used[i]) return static_cast<int>(i + 1);
-  }
-  return static_cast<int>(used.size() + 1);
-}
-
-std::string FoldedStem(std::string_view name) {
-  std::string_view stem, ext;
-  SplitExtension(name, stem, ext);
-  std::string key(stem);
-  return cstr_ToLower(key);
-}
-
-}  // namespace
-
-int CilModel::AllocateFileNumber(std::string_view name) const {
-  std::string_view stem, ext;
-  SplitExtension(name, stem, ext);
-  std::vector<bool> used;
-  CilRecord record;
-  for (const Version& version : versions_) {
-    for (const std::string& line : version.entries) {
-      if (!SameName(NumberingStem(line, record), stem)) continue;
-      record.Parse(line);
-      MarkUsed(used, ToInt(record.Field4()));
-    }
-  }
-  return LowestFree(used);
-}
-
-FileNumbers::FileNumbers(const CilModel& model) {
-  CilRecord record;
-  for (const CilModel::Version& version : model.Versions()) {
-    for (const std::string& line : version.entries) {
-      std::string key(NumberingStem(line, record));
-      cstr_ToLower(key);
-      record.Parse(line);
-      const int number = ToInt(record.Field4());
-      if (number > 0) MarkUsed(used_[key], number);
-    }
-  }
-}
-
-int FileNumbers::Allocate(std::string_view name) {
-  std::vector<bool>& used = used_[FoldedStem(name)];
-  const int number = LowestFree(used);
-  MarkUsed(used, number);
-  return number;
 }
 
 // --- Product record -------------------------------------------------------

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "base/db/cil_record.h"
+#include "engine/cil_model_index.h"
 #include "engine/store_read.h"
 
 class StoreText;
@@ -50,6 +51,8 @@ class CilModel {
     // model, and the model's change count when the entries last changed.
     unsigned long long id = 0;
     unsigned long long changed = 0;
+    // Look-ups by name; built on demand, kept up to date by the model.
+    mutable EntryIndexSlot index;
   };
   struct Value {
     std::string line;  // the '/' line
@@ -119,6 +122,9 @@ class CilModel {
   int PrevEntry();
   // 0 found (now current), -1 not found, -2 a stem matched several entries.
   int FindEntry(std::string_view name, std::string_view doc_version, bool exact);
+  // Whether the current version holds a product entry or reference named
+  // `name` (ignoring case); the current entry is left where it was.
+  bool HasProductEntry(std::string_view name);
   size_t EntryCount() const;
   bool HasEntry() const;
 
@@ -180,7 +186,7 @@ class CilModel {
   void RemoveValue();
   const std::vector<Value>& Values() const { return values_; }
 
-  // --- Numbers ---------------------------------------------------------
+  // --- Numbers (cil_model_numbers.cpp) -------------------------------
   int NextDocumentNumber(std::string_view name, std::string_view branch) const;
   int AllocateFileNumber(std::string_view name) const;
 
@@ -215,6 +221,8 @@ class CilModel {
   int ReplaceVersionLine(std::string_view f1, std::string_view f2, std::string_view f3,
                          std::string_view f4, std::string_view f5);
   int ReplaceEntryLine(const std::string& line);
+  int MatchEntryAt(size_t i, std::string_view name, std::string_view doc_version, bool exact,
+                   std::string_view stem, std::string_view ext);
   size_t InsertEntry(std::string line);
   std::vector<std::string>* Entries();
   const std::vector<std::string>* Entries() const;

@@ -27,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   dav_FindResource(list, "http://127.0.0.1:8080/dav/dir/a%20b");
   std::string token;
-  dav_ParseLockAnswer(root, token);
+  long long seconds = 0;
+  dav_ParseLockAnswer(root, token, seconds);
+  if (seconds < -1) std::abort();
   return 0;
 }

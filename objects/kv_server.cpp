@@ -103,7 +103,11 @@ void KVServer::SendMSCommand(std::string_view method, std::string_view text, int
 
 int KVServer::Connect() {
   TraceCall("Connect");
-  return link_ != nullptr && link_->Connect() == 0 ? 1 : 0;
+  if (link_ == nullptr) return 0;
+  if (link_->Connect() == 0) return 1;
+  std::string cause = link_->ConnectFailure();
+  if (!cause.empty()) msg_Report("KVServer::Connect: " + cause, MSG_ERROR);
+  return 0;
 }
 
 int KVServer::Login(std::string_view name) {

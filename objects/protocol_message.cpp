@@ -35,6 +35,7 @@ std::string proto_FieldLine(int code, std::string_view text) {
 
 int ProtocolMessage::ReadLine(std::string& line) {
   line.clear();
+  line_cut_ = false;
   const bool scrambled = connection_.mode() == 1;
   const size_t limit = scrambled ? kProtoMaxWireLine : kProtoMaxLine;
   for (;;) {
@@ -49,7 +50,11 @@ int ProtocolMessage::ReadLine(std::string& line) {
       // the 127th character still ends this one.
       int next;
       while ((next = connection_.PeekByte()) == '\r') connection_.GetByte();
-      if (next == '\n') connection_.GetByte();
+      if (next == '\n') {
+        connection_.GetByte();
+      } else {
+        line_cut_ = true;
+      }
       return 1;
     }
   }
@@ -115,6 +120,7 @@ int ProtocolStatus::ReadHeader(int& code) {
   count_ = std::atoi(word.c_str());
   std::string line;
   if (!ReadLine(line)) return PROTO_OK;
+  if (line_cut_) return PROTO_FAILED;
   size_t start = line.find_first_not_of(' ');
   size_t blank = start == std::string::npos ? std::string::npos : line.find(' ', start);
   if (blank == std::string::npos) return PROTO_FAILED;

@@ -63,7 +63,9 @@ class ProtocolMessage {
   // a longer line comes in pieces of 127. Scrambled: the whole wire line,
   // unscrambled; a wire line over 1024 bytes or a text over 127 characters
   // fails. 1 ok, 0 when the connection ends or fails or the line is bad.
+  // line_cut() then says whether the line went on past 127 characters.
   int ReadLine(std::string& line);
+  bool line_cut() const { return line_cut_; }
   // Scrambles in mode 1, then writes the text and LF (not flushed). 1 ok, 0.
   int WriteLine(std::string_view text);
   // "%04d %s" with Number; a line over 127 characters is refused (level-8
@@ -79,6 +81,7 @@ class ProtocolMessage {
 
  protected:
   BufferedSocket& connection_;
+  bool line_cut_ = false;
 };
 
 // A line kind named by its field code.
@@ -106,8 +109,9 @@ class ProtocolStatus : public ProtocolMessage {
   int SendHeader();
   // Reads a header and its first line: the mode becomes the header's flag
   // (1 unless the flag is "0"), `code` the line's number and text() the
-  // rest. 0 (with code 0 when nothing came); 2 for an empty count or a line
-  // without a blank.
+  // rest. 0 (with code 0 when nothing came); 2 for an empty count, a line
+  // without a blank, or a first line longer than a protocol line (the rest
+  // of it would be read as the next line).
   int ReadHeader(int& code);
   // The line SendHeader writes after the raw header.
   std::string FirstLine() const;

@@ -1,9 +1,12 @@
 #include "objects/protocol_request.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "base/sys/sys_time.h"
 #include "base/text/cstr.h"
+#include "base/text/excerpt.h"
 #include "base/text/message.h"
 #include "base/text/strlist.h"
 
@@ -48,7 +51,26 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
+// A sign or a digit first, digits after: meant as a number.
+bool LooksNumeric(std::string_view text) {
+  size_t at = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  if (at >= text.size()) return false;
+  return std::all_of(text.begin() + static_cast<long>(at), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// What became of the connection when a read or write failed.
+std::string ConnectionCause(const BufferedSocket& connection, int error) {
+  if (connection.state() & STREAMBUF_END) return "the connection was closed";
+  if (error == ETIMEDOUT || error == EAGAIN) return "no reply within the time-out";
+  return error != 0 ? std::strerror(error) : "the connection failed";
+}
+
 }  // namespace
+
+int ProtocolRequest::Fail(int result, std::string cause) {
+  if (failure_.empty()) failure_ = std::move(cause);
+  return result;
+}
 
 std::string proto_JoinPair(std::string_view a, std::string_view b) {
   return std::string(a) + "," + std::string(b) + ",";
@@ -122,8 +144,12 @@ int ProtocolRequest::WriteRequest() {
 }
 
 int ProtocolRequest::Send() {
-  if (WriteRequest() != PROTO_OK) return PROTO_FAILED;
-  return connection_.Flush() == 0 ? PROTO_OK : PROTO_FAILED;
+  errno = 0;
+  if (WriteRequest() != PROTO_OK || connection_.Flush() != 0) {
+    if (nothing_sent_) return PROTO_FAILED;
+    return Fail(PROTO_FAILED, "sending the request failed: " + ConnectionCause(connection_, errno));
+  }
+  return PROTO_OK;
 }
 
 int ProtocolRequest::ReadFields() {
@@ -134,10 +160,16 @@ int ProtocolRequest::ReadFields() {
     texts_[static_cast<size_t>(kind_.fields[i].slot)] = Decode(text);
   }
   if (kind_.list_items == 0) return PROTO_OK;
-  int count = 0;
-  int result = FieldMessage(connection_, FIELD_COUNT).ReadIntField(count);
+  std::string count_text;
+  int result = FieldMessage(connection_, FIELD_COUNT).ReadField(count_text);
   if (result != PROTO_OK) return result;
+  int count = 0;
   list_.clear();
+  // The count comes from the peer: the list is never grown past what a
+  // client may send, whatever number it names.
+  if (!cstr_ToInt(count_text, count) || count < 0 || count > kMaxListElements)
+    return Fail(PROTO_FAILED, "a list of " + cstr_Excerpt(count_text, 20) + " elements, more than " +
+                                  std::to_string(kMaxListElements) + " or no number");
   for (int n = 0; n < count; ++n) {
     std::string items[3];
     for (int i = 0; i < kind_.list_items; ++i) {
@@ -153,21 +185,39 @@ int ProtocolRequest::ReadFields() {
 int ProtocolRequest::ReceiveReply() {
   ProtocolStatus status(connection_, 0, "");
   int code = 0;
-  if (status.ReadHeader(code) != PROTO_OK || code == 0) return PROTO_FAILED;
+  errno = 0;
+  if (status.ReadHeader(code) != PROTO_OK || code == 0) {
+    if (status.line_cut()) return Fail(PROTO_FAILED, "a malformed reply: a status line over 127 characters");
+    if (connection_.state() != 0) return Fail(PROTO_FAILED, "no reply: " + ConnectionCause(connection_, errno));
+    return Fail(PROTO_FAILED, "a malformed reply header");
+  }
+  auto lost = [&](int result, const char* what) {
+    if (result == PROTO_UNEXPECTED) return Fail(result, "an unexpected line in the reply");
+    if (connection_.state() != 0) return Fail(result, std::string(what) + ": " + ConnectionCause(connection_, errno));
+    return Fail(result, std::string(what) + ": a malformed line");
+  };
   FieldMessage data(connection_, FIELD_DATA);
   if (code == STATUS_OK) {
+    // The count of data lines that follow; a text that is no number (the
+    // name "OK") announces none, but a number out of range or a NUL makes
+    // it no reply.
     int lines = 0;
-    if (!cstr_ToInt(status.text(), lines)) lines = 0;
+    if (LooksNumeric(status.text()) || status.text().find('\0') != std::string::npos) {
+      if (!cstr_ToInt(status.text(), lines) || lines < 0 || lines > net_MaxReplyLines())
+        return Fail(PROTO_FAILED, "a malformed reply: the line count " + cstr_Excerpt(status.text()) +
+                                      " is not a number from 0 to " + std::to_string(net_MaxReplyLines()));
+    }
     std::string ignored;
     for (int i = 0; i < lines; ++i) {
       int result = data.ReadField(ignored);
-      if (result != PROTO_OK) return result;
+      if (result == PROTO_OK && ignored.find('\0') != std::string::npos) result = PROTO_FAILED;
+      if (result != PROTO_OK) return lost(result, "the reply was cut");
     }
     return PROTO_OK;
   }
   if (code == STATUS_ERROR) {
     int number_result = data.ReadIntField(error_number_);
-    if (number_result != PROTO_OK) return number_result;
+    if (number_result != PROTO_OK) return lost(number_result, "the error reply was cut");
     std::string text;
     if (data.ReadField(text) == PROTO_OK && !text.empty()) {
       error_text_ = text;
@@ -175,7 +225,7 @@ int ProtocolRequest::ReceiveReply() {
     }
     return PROTO_SERVER_ERROR;
   }
-  return PROTO_UNEXPECTED;
+  return Fail(PROTO_UNEXPECTED, "an unexpected reply code " + std::to_string(code));
 }
 
 SesamOpen::SesamOpen(BufferedSocket& connection) : ProtocolRequest(connection, kSesamOpen) {}

@@ -13,7 +13,12 @@
 // report, and nothing at all is sent (NothingSent).
 //
 // Results: 0 ok, 1 an unexpected line, 2 a connection or format failure,
-// 3 the server answered ERROR.
+// 3 the server answered ERROR. A reply that is not one (a line count that is
+// not a decimal number within net_MaxReplyLines, a NUL in a line) is a
+// format failure, never success; failure() then says what was wrong.
+//
+// A list read by ReadFields holds at most kMaxListElements elements: a
+// peer announcing more is refused before anything of the list is kept.
 #pragma once
 
 #include <array>
@@ -50,6 +55,10 @@ void proto_SplitTriple(std::string_view text, std::string& a, std::string& b, st
 
 class ProtocolRequest {
  public:
+  // The most elements a list read from the wire may hold (a client sends
+  // at most 128).
+  static constexpr int kMaxListElements = 128;
+
   virtual ~ProtocolRequest() = default;
   ProtocolRequest(const ProtocolRequest&) = delete;
   ProtocolRequest& operator=(const ProtocolRequest&) = delete;
@@ -80,6 +89,8 @@ class ProtocolRequest {
   const std::string& error_text() const { return error_text_; }
   // Set when WriteRequest refused a line: not one byte went out.
   bool NothingSent() const { return nothing_sent_; }
+  // Why Send, ReceiveReply or ReadFields failed; "" when nothing did.
+  const std::string& failure() const { return failure_; }
 
  protected:
   ProtocolRequest(BufferedSocket& connection, const RequestKind& kind) : connection_(connection), kind_(kind) {}
@@ -94,6 +105,8 @@ class ProtocolRequest {
  private:
   // The data lines in their order, or false when one is refused.
   bool FormLines(std::vector<std::string>& lines) const;
+  // Notes the cause (the first one stays) and answers the result.
+  int Fail(int result, std::string cause);
 
   BufferedSocket& connection_;
   const RequestKind& kind_;
@@ -102,6 +115,7 @@ class ProtocolRequest {
   int error_number_ = 0;
   std::string error_text_;
   bool nothing_sent_ = false;
+  std::string failure_;
 };
 
 // The request of a number read from the wire, with empty members; null for

@@ -1,6 +1,10 @@
 #include "objects/server_link.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "base/net/sockets.h"
+#include "base/text/message.h"
 #include "objects/protocol_request.h"
 
 std::unique_ptr<ServerClient> ServerClient::Create(std::string_view address) {
@@ -20,8 +24,12 @@ int ServerClient::Connect() {
   // A fresh connection: no mode chosen, nothing buffered, nothing left over.
   connection_ = std::make_unique<BufferedSocket>();
   broken_ = false;
-  if (connection_->Create() != 0) return -2;
-  return connection_->ConnectText(address_) == 0 ? 0 : -2;
+  errno = 0;
+  failure_.clear();
+  if (connection_->Create() == 0 && connection_->ConnectText(address_) == 0) return 0;
+  int error = errno;
+  failure_ = "cannot connect to " + address_ + ": " + (error != 0 ? std::strerror(error) : "unknown host");
+  return -2;
 }
 
 void ServerClient::AttachConnected(int handle) {
@@ -37,11 +45,17 @@ int ServerClient::Ready() const {
 
 int ServerClient::Run(ProtocolRequest& request, bool read_reply) {
   if (broken_) return -2;
+  // However the server sends, one exchange ends within its bound.
+  NetDeadline bound(net_ExchangeSeconds());
   int result = MapResult(request.Send());
   if (result == 0 && read_reply) result = MapResult(request.ReceiveReply());
   // Anything but a whole reply (or a request refused before a byte went
   // out) leaves the connection in the middle of an exchange.
-  if (result == -2 && !request.NothingSent()) broken_ = true;
+  if (result == -2 && !request.NothingSent()) {
+    broken_ = true;
+    msg_ReportF(MSG_ERROR, "KVServer: %s to %s failed: %s", std::string(request.Name()).c_str(), address_.c_str(),
+                request.failure().empty() ? "the reply could not be read" : request.failure().c_str());
+  }
   return result;
 }
 

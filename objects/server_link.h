@@ -29,6 +29,8 @@ class ServerLink {
  public:
   virtual ~ServerLink() = default;
   virtual int Connect() { return -1; }
+  // Why the last Connect failed ("" when it did not or the link cannot say).
+  virtual std::string ConnectFailure() const { return {}; }
   virtual int Login(std::string_view /*name*/) { return -1; }
   virtual int Import(std::string_view /*site*/, std::string_view /*product*/, std::string_view /*directory*/) {
     return -1;
@@ -66,7 +68,11 @@ class ServerClient final : public ServerLink {
   // Protocol result -> 0, -2 (1 and 2) or -1 (3 and anything else).
   static int MapResult(int result);
 
+  // A failed connect is not reported here (a routed command reports its
+  // own); ConnectFailure says why. A request whose reply cannot be read
+  // whole is reported at level 8 with the request, address and cause.
   int Connect() override;
+  std::string ConnectFailure() const override { return failure_; }
   // Runs the client over a descriptor that is already connected (taken
   // over): the seam of the protocol tests.
   void AttachConnected(int handle);
@@ -105,6 +111,7 @@ class ServerClient final : public ServerLink {
   int Ask(Args&&... args);
 
   std::string address_;
+  std::string failure_;
   std::unique_ptr<BufferedSocket> connection_;
   bool logged_in_ = false;
   bool broken_ = false;

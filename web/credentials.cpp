@@ -15,9 +15,10 @@ void Wipe(std::string& text) {
 
 }  // namespace
 
-int read_credentials(std::string_view, std::string& user, std::string& password) {
+int read_credentials(std::string_view prompt, std::string& user, std::string& password) {
   user.clear();
   password.clear();
+  if (!prompt.empty()) sys_WriteConsole(std::string(prompt) + "\n");
   sys_WriteConsole("username: ");
   if (!sys_ReadConsoleLine(user, kMaxAnswer)) return 0;
   sys_WriteConsole("password: ");
@@ -27,8 +28,8 @@ int read_credentials(std::string_view, std::string& user, std::string& password)
   return 1;
 }
 
-int ConsoleCredentialSource::Ask(std::string& user, std::string& password) {
-  return read_credentials("", user, password);
+int ConsoleCredentialSource::Ask(std::string_view prompt, std::string& user, std::string& password) {
+  return read_credentials(prompt, user, password);
 }
 
 Credentials& Credentials::Get() {
@@ -42,10 +43,10 @@ std::unique_ptr<CredentialSource> Credentials::SetSource(std::unique_ptr<Credent
   return previous;
 }
 
-int Credentials::Ask() {
+int Credentials::Ask(std::string_view prompt) {
   Clear();
   if (!source_) source_ = std::make_unique<ConsoleCredentialSource>();
-  return source_->Ask(user_, password_);
+  return source_->Ask(prompt, user_, password_);
 }
 
 void Credentials::Clear() {

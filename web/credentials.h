@@ -15,19 +15,21 @@
 class CredentialSource {
  public:
   virtual ~CredentialSource() = default;
-  // 1 with the two texts, 0 when none can be had.
-  virtual int Ask(std::string& user, std::string& password) = 0;
+  // 1 with the two texts, 0 when none can be had. The prompt says who
+  // asks ("Login for host:port (realm)").
+  virtual int Ask(std::string_view prompt, std::string& user, std::string& password) = 0;
 };
 
-// Asks on the console: "username: " then "password: " (not echoed on a
-// terminal); each answer a line of at most 255 characters.
+// Asks on the console: the prompt on a line of its own, then "username: "
+// and "password: " (not echoed on a terminal); each answer a line of at
+// most 255 characters.
 class ConsoleCredentialSource final : public CredentialSource {
  public:
-  int Ask(std::string& user, std::string& password) override;
+  int Ask(std::string_view prompt, std::string& user, std::string& password) override;
 };
 
-// read_credentials on the console; the prompt is not shown. 1, or 0 when
-// standard input ended before the user name.
+// read_credentials on the console. 1, or 0 when standard input ended before
+// the user name.
 int read_credentials(std::string_view prompt, std::string& user, std::string& password);
 
 class Credentials {
@@ -38,7 +40,7 @@ class Credentials {
   static std::unique_ptr<CredentialSource> SetSource(std::unique_ptr<CredentialSource> source);
 
   // Asks the source and keeps its answer; 1, or 0 when it gave none.
-  int Ask();
+  int Ask(std::string_view prompt);
   const std::string& GetUser() const { return user_; }
   const std::string& GetPassword() const { return password_; }
   // Wipes the kept texts (also for tests).

@@ -2,6 +2,7 @@
 
 #include "base/doc/web_connection.h"
 #include "base/sys/encodings.h"
+#include "web/http_message.h"
 #include "web/url_split.h"
 #include "web/xml_node.h"
 
@@ -47,6 +48,13 @@ std::string ActiveLockToken(const XmlNode* discovery) {
   return dav_BareToken(Text(href));
 }
 
+// The timeout of an activelock inside a lockdiscovery; -1 for none.
+long long ActiveLockTimeout(const XmlNode* discovery) {
+  const XmlElement* active = Child(discovery, u"activelock", u"a:activelock");
+  const XmlElement* timeout = active ? Child(active, u"timeout", u"a:timeout") : nullptr;
+  return timeout ? dav_TimeoutSeconds(Text(timeout)) : -1;
+}
+
 // Whether a supportedlock offers an exclusive write lock.
 int OffersExclusiveWrite(const XmlNode* supported) {
   for (XmlNode* entry = supported->first_child(); entry != nullptr; entry = entry->next()) {
@@ -68,8 +76,6 @@ void ParseProp(const XmlElement* prop, DavResource& resource, int& resource_type
       if (info == nullptr) info = node->FindChild(u"lockinfo");
       if (info != nullptr) resource.lock_info = Text(info);
       resource.lock_exclusive_write = OffersExclusiveWrite(node);
-    } else if (Is(node, u"displayname", u"a:displayname")) {
-      resource.display_name = Text(node);
     } else if (Is(node, u"name", u"a:name")) {
       resource.name = Text(node);
     } else if (Is(node, u"isreadonly", u"a:isreadonly")) {
@@ -105,7 +111,7 @@ void ParseResponse(const XmlElement* response, std::string_view request_url, Dav
   }
   if (!found) return;
   if (resource.collection < 0) resource.collection = resource_type;
-  if (resource.display_name.empty() && !raw.empty()) resource.display_name = wstr_ToUtf8(web_HrefPath(resource.href));
+  if (!raw.empty()) resource.display_name = wstr_ToUtf8(web_HrefPath(resource.href));
   out.push_back(std::move(resource));
 }
 
@@ -143,7 +149,7 @@ std::string dav_ResolveHref(std::string_view href, std::string_view request_url)
       path += href;
     }
   }
-  return std::string(origin) + wstr_ToUtf8(web_HrefPath(path));
+  return std::string(origin) + web_WireForm(path);
 }
 
 void dav_ParseMultistatus(const XmlElement* root, std::string_view request_url, DavResourceList& out) {
@@ -156,12 +162,15 @@ void dav_ParseMultistatus(const XmlElement* root, std::string_view request_url, 
   }
 }
 
-int dav_ParseLockAnswer(const XmlElement* root, std::string& token) {
+int dav_ParseLockAnswer(const XmlElement* root, std::string& token, long long& seconds) {
+  seconds = -1;
   if (root == nullptr) return 0;
   for (XmlNode* top = root->first_child(); top != nullptr; top = top->next()) {
     if (!Is(top, u"prop", u"a:prop")) continue;
     const XmlElement* discovery = Child(top, u"lockdiscovery", u"a:lockdiscovery");
-    std::string found = discovery ? ActiveLockToken(discovery) : std::string();
+    if (discovery == nullptr) continue;
+    seconds = ActiveLockTimeout(discovery);
+    std::string found = ActiveLockToken(discovery);
     if (!found.empty()) {
       token = found;
       return 1;
@@ -170,10 +179,23 @@ int dav_ParseLockAnswer(const XmlElement* root, std::string& token) {
   return 0;
 }
 
+long long dav_TimeoutSeconds(std::string_view value) {
+  // "Second-" and at most 10 digits: a lock of more than 300 years is as
+  // good as one without a timeout.
+  constexpr std::string_view kPrefix = "Second-";
+  if (value.size() <= kPrefix.size() || value.size() > kPrefix.size() + 10 || !http_StartsNoCase(value, kPrefix))
+    return -1;
+  long long seconds = 0;
+  for (char c : value.substr(kPrefix.size())) {
+    if (c < '0' || c > '9') return -1;
+    seconds = seconds * 10 + (c - '0');
+  }
+  return seconds;
+}
+
 const DavResource* dav_FindResource(const DavResourceList& list, std::string_view url) {
-  std::string decoded = url_PercentDecode(url);
   for (const DavResource& resource : list) {
-    if (web_SameResource(resource.href, decoded)) return &resource;
+    if (web_SameResource(resource.href, url)) return &resource;
   }
   return nullptr;
 }

@@ -6,8 +6,13 @@
 // response counts only when one of its propstat elements has the status
 // "HTTP/1.1 200"; a response whose properties were all missing is dropped.
 //
-// Hrefs are made absolute against the URL the request went to and percent-
-// decoded (as UTF-8): "http://host:port/dir/a b&c.txt".
+// Hrefs are made absolute against the URL the request went to and kept in
+// their wire form, escapes as the server sent them ("http://host:port/dir/
+// a%20b&c.txt"): that form addresses the resource; the decoded one
+// ("/dir/a b&c.txt") is for display only, since a decoded '%', '?' or '#'
+// would name another resource. The path of a resource is its href's; a
+// server's DAV:displayname is a name to show, not an address, and is not
+// taken.
 #pragma once
 
 #include <string>
@@ -19,9 +24,9 @@ class XmlElement;
 // One resource of a PROPFIND answer.
 struct DavResource {
   std::string name;
-  std::string href;          // absolute and decoded
+  std::string href;          // absolute, wire form
   std::string lock_info;     // the lockinfo text of older servers
-  std::string display_name;  // the href's decoded path when none was sent
+  std::string display_name;  // the href's decoded path, for display
   int read_only = -1;        // -1: not reported
   int collection = -1;       // -1: not reported
   std::string lock_token;    // of the active lock, "" when none
@@ -42,12 +47,16 @@ enum : int {
 
 // Appends the found resources of every multistatus under the root.
 void dav_ParseMultistatus(const XmlElement* root, std::string_view request_url, DavResourceList& out);
-// The lock token of a LOCK answer's lockdiscovery; 1 when one was found.
-int dav_ParseLockAnswer(const XmlElement* root, std::string& token);
-// The href made absolute against the URL and decoded.
+// The lock token of a LOCK answer's lockdiscovery and the timeout granted
+// (seconds, -1 for "Infinite" or none given); 1 when a token was found.
+int dav_ParseLockAnswer(const XmlElement* root, std::string& token, long long& seconds);
+// The seconds of a Timeout value ("Second-60"); -1 for "Infinite" or a
+// value that is none.
+long long dav_TimeoutSeconds(std::string_view value);
+// The href made absolute against the URL, in its wire form.
 std::string dav_ResolveHref(std::string_view href, std::string_view request_url);
-// The first resource naming the same resource as the URL (decoded, a
-// trailing '/' ignored); null when none does.
+// The first resource naming the same resource as the URL (escapes compared
+// by what they stand for, a trailing '/' ignored); null when none does.
 const DavResource* dav_FindResource(const DavResourceList& list, std::string_view url);
 // The lock state of a resource for a session holding `token`.
 int dav_LockState(const DavResource& resource, std::string_view token);

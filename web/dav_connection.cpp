@@ -8,14 +8,14 @@ class SessionConnection final : public DavConnection {
  public:
   explicit SessionConnection(std::string_view url) : url_(url) {}
 
-  int Get(std::string& local_path) override { return Session().Get(local_path); }
-  int Put(const std::string& local_path) override { return Session().Put(local_path); }
-  int Head() override { return Session().Head(); }
-  int GetDisplayName(std::string& name) override { return Session().GetDisplayName(name); }
+  int Get(std::string& local_path) override { return Done(Session().Get(local_path)); }
+  int Put(const std::string& local_path) override { return Done(Session().Put(local_path)); }
+  int Head() override { return Done(Session().Head()); }
+  int GetDisplayName(std::string& name) override { return Done(Session().GetDisplayName(name)); }
   int PropFind(int depth, ResourceList& list) override {
     DavResourceList found;
     list.Clear();
-    if (!Session().ListCollection(depth, found)) return 0;
+    if (!Done(Session().ListCollection(depth, found))) return 0;
     for (DavResource& resource : found) {
       ResourceRecord record;
       record.href = std::move(resource.href);
@@ -27,13 +27,28 @@ class SessionConnection final : public DavConnection {
     }
     return 1;
   }
-  int Lock(std::string& token) override { return Session().Lock(token); }
-  int Unlock() override { return Session().Unlock(); }
-  int GetLockStatus() override { return Session().GetLockStatus(); }
-  int CheckOut() override { return Session().CheckOut(); }
-  int Delete() override { return Session().Delete(); }
+  int Lock(std::string& token) override {
+    int done = Done(Session().Lock(token));
+    lock_seconds = session_->lock_seconds();
+    return done;
+  }
+  int RefreshLock() override {
+    int done = Done(Session().RefreshLock());
+    lock_seconds = session_->lock_seconds();
+    return done;
+  }
+  int Unlock() override { return Done(Session().Unlock()); }
+  int GetLockStatus() override { return Done(Session().GetLockStatus()); }
+  int CheckOut() override { return Done(Session().CheckOut()); }
+  int Delete() override { return Done(Session().Delete()); }
 
  private:
+  // Keeps the status of the answer the operation ended with.
+  int Done(int result) {
+    status = session_->response().status;
+    return result;
+  }
+
   // A fresh session for each operation, carrying the token the source set.
   WebSession& Session() {
     session_ = std::make_unique<WebSession>(url_);
@@ -51,4 +66,8 @@ std::unique_ptr<DavConnection> web_NewSessionConnection(std::string_view url) {
   return std::make_unique<SessionConnection>(url);
 }
 
-void web_InstallSession() { web_SetConnectionFactory(web_NewSessionConnection); }
+void web_InstallSession() {
+  web_SetConnectionFactory(web_NewSessionConnection);
+  // Files of the name layer named by URL (mount tables) are then read too.
+  web_InstallRemoteReader();
+}

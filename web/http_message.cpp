@@ -61,6 +61,8 @@ bool ParseField(WebSession& session, std::string_view line, HttpResponse& respon
     response.location = std::string(value);
   } else if (EqualsNoCase(name, "Lock-Token")) {
     response.lock_token = std::string(value);
+  } else if (EqualsNoCase(name, "WWW-Authenticate") && response.authenticate.empty()) {
+    response.authenticate = std::string(value);
   }
   return true;
 }

@@ -44,6 +44,7 @@ struct HttpResponse {
   std::string transfer_encoding;
   std::string location;
   std::string lock_token;
+  std::string authenticate;  // "WWW-Authenticate"
 };
 
 // The longest header line and the most header bytes of one response; a

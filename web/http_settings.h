@@ -3,8 +3,17 @@
 // One process-wide record, filled by Init before the first session: no
 // proxy, HTTP/1.1 and the client's user agent. Nothing in the system
 // changes it afterwards; tests reset it with Init.
+//
+// The bounds of an answer hold every exchange to a finite time and size,
+// whatever the peer does: the longest wait for the next bytes (idle), the
+// longest time from connecting to the end of the body (deadline), and the
+// largest body taken. They come from the environment or logical names
+// ORVA_HTTP_IDLE and ORVA_HTTP_DEADLINE (seconds) and ORVA_HTTP_MAXBODY
+// (bytes); a value that is not a positive number keeps the default. The
+// defaults are generous: the sockets' time-out, an hour and 4 GiB.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,10 +25,16 @@ struct HttpSettings {
   std::string proxy_except;  // searched for the request host
   int version = 11;          // 11 or 10
   std::string user_agent = kHttpUserAgent;
+  int idle_seconds = 0;  // 0: the sockets' time-out (net_Timeout, 60 s)
+  int deadline_seconds = 3600;
+  std::int64_t max_body = std::int64_t{4} << 30;
 
   static HttpSettings& Get();
+  // The defaults, then the bounds the environment sets.
   static void Init();
   // The proxy host and port for a request to the host: none when no proxy
   // is set or the host is among the excepted ones.
+  // The idle time in seconds that applies.
+  int IdleSeconds() const;
   static void ProxyFor(std::string_view host, std::string& proxy_host, int& proxy_port);
 };

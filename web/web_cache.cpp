@@ -1,5 +1,6 @@
 #include "web/web_cache.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "base/sys/encodings.h"
@@ -47,7 +48,9 @@ std::string Extension(std::string_view url) {
 }  // namespace
 
 std::string CacheEntry::Save(std::string_view url) const {
-  return std::string(url) + "\t" + local_file + "\t" + time.Format();
+  std::string line = std::string(url) + "\t" + local_file + "\t" + time.Format();
+  if (size >= 0) line += "\t" + std::to_string(size);
+  return line;
 }
 
 WebCache& WebCache::Get() {
@@ -81,14 +84,81 @@ int WebCache::LoadIndex() {
   int not_found = 0;
   if (rafcc_OpenRead(file, name, message, not_found) != 0) return not_found ? 1 : 0;
   std::string line;
+  size_t lines = 0;
   while (rafcc_Read(file, line) == 0) {
     if (line.empty()) continue;
+    ++lines;
+    std::string url(web_LineItem(line, 0));
     CacheEntry entry;
     entry.local_file = std::string(web_LineItem(line, 1));
+    // A line without a file ends the URL's entry (its copy went).
+    if (entry.local_file.empty()) {
+      entries_.erase(url);
+      continue;
+    }
     entry.time.Parse(web_LineItem(line, 2));
-    entries_[std::string(web_LineItem(line, 0))] = std::move(entry);
+    std::string_view size = web_LineItem(line, 3);
+    std::int64_t value = -1;
+    auto [end, error] = std::from_chars(size.data(), size.data() + size.size(), value);
+    if (!size.empty() && error == std::errc() && end == size.data() + size.size() && value >= 0) entry.size = value;
+    entries_[url] = std::move(entry);
   }
+  file.Close();
+  // Appends make the index grow with every fetch: once most of its lines
+  // are replaced ones it is written anew, still under the lock.
+  if (lines > 2 * entries_.size() + 64) WriteIndex(name);
   return 1;
+}
+
+int WebCache::WriteIndex(const std::string& name) {
+  std::string content;
+  for (const auto& [url, entry] : entries_) {
+    if (entry.listed && entry.time.valid()) content += entry.Save(url) + "\n";
+  }
+  FileReplacement replacement;
+  if (replacement.Open(name) != 0) return 0;
+  if (std::fwrite(content.data(), 1, content.size(), replacement.File().get()) != content.size()) return 0;
+  return replacement.Commit() == 0 ? 1 : 0;
+}
+
+int WebCache::AppendLine(const std::string& line) {
+  std::string name = directory_ + kIndexName;
+  LockFile lock;
+  if (!lock.Take(LockName(name))) {
+    msg_ReportF(MSG_WARNING, "Page cache index %s is locked; not saved", name.c_str());
+    return 0;
+  }
+  SysFile file;
+  bool created = false;
+  if (rafcc_OpenAppendNoLink(file, name, created) != 0) return 0;
+  // One write of the whole line: a reader under the lock never sees half.
+  std::string text = line + "\n";
+  if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) return 0;
+  return file.Close() == 0 ? 1 : 0;
+}
+
+int WebCache::Store(std::string_view url, std::string_view date, const std::string& local_file, std::int64_t size) {
+  CacheEntry entry;
+  entry.local_file = local_file;
+  entry.size = size;
+  entry.time.Parse(date);
+  bool was_listed = false;
+  auto found = entries_.find(url);
+  if (found != entries_.end()) {
+    was_listed = found->second.listed && found->second.time.valid();
+    const std::string& old = found->second.local_file;
+    if (!old.empty() && old != local_file && rafcc_Exists(old)) rafcc_DeleteFile(old, 0);
+  }
+  std::string line;
+  if (entry.time.valid()) {
+    line = entry.Save(url);
+  } else if (was_listed) {
+    // The old line would revalidate a copy that is gone.
+    line = std::string(url) + "\t\t";
+  }
+  entries_.insert_or_assign(std::string(url), std::move(entry));
+  if (directory_.empty() || line.empty()) return 1;
+  return AppendLine(line);
 }
 
 int WebCache::SaveIndex() {
@@ -99,14 +169,7 @@ int WebCache::SaveIndex() {
     msg_ReportF(MSG_WARNING, "Page cache index %s is locked; not saved", name.c_str());
     return 0;
   }
-  std::string content;
-  for (const auto& [url, entry] : entries_) {
-    if (entry.listed && entry.time.valid()) content += entry.Save(url) + "\n";
-  }
-  FileReplacement replacement;
-  if (replacement.Open(name) != 0) return 0;
-  if (std::fwrite(content.data(), 1, content.size(), replacement.File().get()) != content.size()) return 0;
-  return replacement.Commit() == 0 ? 1 : 0;
+  return WriteIndex(name);
 }
 
 int WebCache::Lookup(std::string_view url, std::string& date, std::string& local_file) const {
@@ -118,6 +181,10 @@ int WebCache::Lookup(std::string_view url, std::string& date, std::string& local
   // A copy deleted behind the cache's back is no copy: the server must send
   // the document again.
   if (!rafcc_Exists(found->second.local_file)) return 0;
+  if (found->second.size >= 0) {
+    int error = 0;
+    if (rafcc_FileSize(found->second.local_file, error) != found->second.size || error != 0) return 0;
+  }
   date = found->second.time.Format();
   local_file = found->second.local_file;
   return 1;

@@ -4,12 +4,19 @@
 // (If-Modified-Since) and reuses the file on "304".
 //
 // One process-wide WebCache serves every session. The index holds one line
-// an entry, "URL TAB local file TAB Last-Modified date", and is shared by
+// an entry, "URL TAB local file TAB Last-Modified date TAB length" (the
+// length only from fetches that knew it), and is shared by
 // every program with the web client: the lock file "index.dat_lock" guards
-// its rewrite, and "<local file>_lock" guards a document while it is being
-// written. Only entries with a valid date are written, so a document sent
-// without Last-Modified, or an index line whose date cannot be read, is
-// dropped from the index at its next save.
+// every change of it. Only entries with a valid date are written, so a
+// document sent without Last-Modified, or an index line whose date cannot be
+// read, is dropped from the index at its next save.
+//
+// A fetch lists its copy by appending one line (Store): a later line of a
+// URL replaces an earlier one, and a line without a local file ends the
+// URL's entry. Appending keeps a GET from rewriting the whole index; the
+// loader rewrites it once it has grown to more than twice its live lines. A
+// copy is listed only once it is whole under its final name, so no program
+// ever revalidates a cut download.
 //
 // Without Init (a program that sets up no cache) documents are fetched into
 // new temporary files and never revalidated.
@@ -18,6 +25,7 @@
 // Add / Remove for each fetch -> program end (Reset for tests).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -29,6 +37,9 @@ struct CacheEntry {
   std::string local_file;
   HttpTime time;
   bool listed = true;
+  // The copy's length when it was listed; -1 when not known (a line of an
+  // older index). A copy of another length is no copy.
+  std::int64_t size = -1;
 
   // The index line of the entry for the URL, without the line end.
   std::string Save(std::string_view url) const;
@@ -56,12 +67,18 @@ class WebCache {
   int SaveIndex();
 
   // 1 with the formatted date and the local file when the URL has an entry
-  // with a valid date whose file still exists.
+  // with a valid date whose file still exists with the length it was
+  // listed with (a copy cut by a crash is fetched again).
   int Lookup(std::string_view url, std::string& date, std::string& local_file) const;
   // A listed entry for the URL with a new local file name and the date (an
   // unreadable one leaves it invalid); replaces the URL's entry and, with
   // `save`, rewrites the index. The new local file name goes to `local_file`.
   void Add(std::string_view url, std::string_view date, std::string& local_file, bool save);
+  // Lists `local_file`, a whole copy of the URL under its final name, with
+  // the date (an unreadable one leaves it unlisted): the URL's earlier copy
+  // is deleted and one line is appended to the index. 1, or 0 when the
+  // index could not be changed (the copy is then not revalidated).
+  int Store(std::string_view url, std::string_view date, const std::string& local_file, std::int64_t size = -1);
   // Removes the URL's entry with that listed flag, deletes its file and
   // rewrites the index. 1 when there was one.
   int Remove(std::string_view url, bool listed = true);
@@ -77,6 +94,11 @@ class WebCache {
   const std::map<std::string, CacheEntry, std::less<>>& entries() const { return entries_; }
 
  private:
+  // Appends one index line under the index lock; 1 or 0.
+  int AppendLine(const std::string& line);
+  // Writes the listed entries as the whole index (the lock held); 1 or 0.
+  int WriteIndex(const std::string& name);
+
   std::map<std::string, CacheEntry, std::less<>> entries_;
   std::string directory_;
   unsigned counter_ = 0;

@@ -1,11 +1,17 @@
 // The WebDAV methods of a WebSession and the GET through the page cache.
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 
+#include "base/doc/web_connection.h"
 #include "base/sys/file_io.h"
 #include "base/sys/file_ops.h"
+#include "base/sys/file_replace.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/lock_file.h"
+#include "base/text/excerpt.h"
+#include "base/text/message.h"
 #include "web/url_split.h"
 #include "web/web_cache.h"
 #include "web/web_session.h"
@@ -93,9 +99,10 @@ int WebSession::GetDisplayName(std::string& name) {
   DavResourceList list;
   if (PropFind(0, {"displayname", "resourcetype"}, list) != 1) return 0;
   const DavResource* resource = dav_FindResource(list, url_);
-  if (resource == nullptr || resource->display_name.empty()) return 0;
-  name = resource->display_name;
-  return 1;
+  if (resource == nullptr) return 0;
+  // The address the server gives the resource, not its DAV:displayname.
+  name = web_ServerPath(resource->href);
+  return name.empty() ? 0 : 1;
 }
 
 int WebSession::ListCollection(int depth, DavResourceList& list) {
@@ -112,27 +119,48 @@ int WebSession::GetLockStatus() {
   return resource == nullptr ? 0 : dav_LockState(*resource, lock_token_);
 }
 
+// The lockinfo of an exclusive write lock. Written by hand rather than by
+// the XML writer, whose one tag a line puts line ends inside lockscope and
+// locktype: some servers refuse those (422).
+constexpr std::string_view kLockInfo =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+    "<lockinfo xmlns=\"DAV:\"><lockscope><exclusive/></lockscope><locktype><write/></locktype></lockinfo>\r\n";
+
 int WebSession::Lock(std::string& token) {
   token.clear();
-  XmlRequest body;
-  XmlElement* info = body.root()->AddElement(WString("lockinfo"));
-  info->AddAttribute(WString("xmlns"), WString("\"DAV:\""));
-  info->AddElement(WString("locktype"))->AddElement(WString("write"));
-  info->AddElement(WString("lockscope"))->AddElement(WString("exclusive"));
-  if (body.Write() != 0) return 0;
+  lock_seconds_ = -1;
   HttpRequest request;
   InitRequest(request);
   request.method = "LOCK";
-  request.timeout = "infinity";
-  request.content_type = "text/xml";
-  request.content_length = static_cast<std::int64_t>(body.output().total());
-  if (!Exchange(request, {"200", "201"}, [&] { return http_SendLines(*this, body.output()); })) return 0;
+  request.timeout = "Infinite";
+  request.content_type = "text/xml; charset=\"utf-8\"";
+  request.content_length = static_cast<std::int64_t>(kLockInfo.size());
+  auto send = [&] { return Write(kLockInfo.data(), static_cast<int>(kLockInfo.size())); };
+  if (!Exchange(request, {"200", "201"}, send)) return 0;
   token = dav_BareToken(response_.lock_token);
   std::unique_ptr<XmlDocument> answer = ReadAnswer();
   Drop();
-  if (answer != nullptr) dav_ParseLockAnswer(answer->root(), token);
+  if (answer != nullptr) dav_ParseLockAnswer(answer->root(), token, lock_seconds_);
   if (token.empty()) return 0;
   lock_token_ = token;
+  return 1;
+}
+
+int WebSession::RefreshLock() {
+  if (lock_token_.empty()) return 0;
+  HttpRequest request;
+  InitRequest(request);
+  request.method = "LOCK";
+  request.timeout = "Infinite";
+  request.if_lock = lock_token_;
+  // A refresh names the lock in its If header and sends no body.
+  request.lock_token.clear();
+  if (!Exchange(request, {"200"})) return 0;
+  std::unique_ptr<XmlDocument> answer = ReadAnswer();
+  Drop();
+  std::string token;
+  lock_seconds_ = -1;
+  if (answer != nullptr) dav_ParseLockAnswer(answer->root(), token, lock_seconds_);
   return 1;
 }
 
@@ -203,6 +231,12 @@ int WebSession::Put(const std::string& local_file) {
 }
 
 int WebSession::Get(std::string& local_file) {
+  if (Fetch(local_file)) return 1;
+  msg_ReportF(MSG_ERROR, "GET %s: %s", url_.c_str(), failure_.empty() ? "failed" : failure_.c_str());
+  return 0;
+}
+
+int WebSession::Fetch(std::string& local_file) {
   local_file.clear();
   WebCache& cache = WebCache::Get();
   HttpRequest request;
@@ -218,20 +252,30 @@ int WebSession::Get(std::string& local_file) {
     user = request.user;
     password = request.password;
     std::string_view code = Code(response_);
-    if (code == "200") return StoreBody(date, local_file);
+    if (code == "200") return StoreBody(local_file);
     if (code == "304") {
       Drop();
-      if (cached.empty()) return 0;
+      if (cached.empty()) {
+        Fail("the server answered 304 (not modified) to a request without a cached copy");
+        return 0;
+      }
       local_file = cached;
       return 1;
     }
     std::string target = Redirected(response_.location, url_, directory_);
     Drop();
-    if (target.empty()) return 0;
+    if (target.empty()) {
+      Fail("redirected (" + response_.status + ") to " +
+           (response_.location.empty() ? std::string("no location") : "a URL that is not http: " + cstr_Excerpt(response_.location)));
+      return 0;
+    }
     std::string old_host = host_;
     int old_port = port_;
     SetUrl(target);
-    if (host_.empty()) return 0;
+    if (host_.empty()) {
+      Fail("redirected to a URL without a host: " + cstr_Excerpt(target));
+      return 0;
+    }
     if (host_ != old_host || port_ != old_port) {
       // Credentials and a lock were given for the first server only.
       user.clear();
@@ -239,40 +283,52 @@ int WebSession::Get(std::string& local_file) {
       lock_token_.clear();
     }
   }
+  Fail("more than " + std::to_string(kMaxRedirects) + " redirects");
   return 0;
 }
 
-int WebSession::StoreBody(const std::string& cached_date, std::string& local_file) {
+int WebSession::StoreBody(std::string& local_file) {
   WebCache& cache = WebCache::Get();
-  HttpTime before, now;
-  bool had = before.Parse(cached_date) != 0;
-  bool changed = now.Parse(response_.last_modified) != 0 && (!had || !now.Equals(before));
-  cache.Remove(url_, true);
-  cache.Add(url_, response_.last_modified, local_file, changed);
-  bool whole = false;
+  std::string target = cache.NewName(url_);
+  std::int64_t size = 0;
   {
-    LockFile lock;
-    SysFile file;
-    if (lock.Take(WebCache::LockName(local_file)) && rafcc_Open(file, local_file, 0, 1, 0, 0) == 0) {
-      std::vector<char> piece(kBufferSize);
-      for (;;) {
-        int count = 0;
-        int got = Read(piece.data(), kBufferSize, count);
-        if (got == 0) break;
-        if (count > 0 && std::fwrite(piece.data(), 1, static_cast<size_t>(count), file.get()) != static_cast<size_t>(count))
-          break;
-        if (got == -1) {
-          whole = true;
-          break;
-        }
+    // The body goes to a temporary file beside its final name and gets
+    // that name only once it is whole: a cut download, a failed write or
+    // an interrupted program leaves nothing that passes for the document.
+    FileReplacement partial;
+    // Not synced: the index keeps the copy's length, and a copy a crash cut
+    // short is fetched again (a sync per document would double a GET).
+    partial.SkipSync();
+    if (partial.Open(target) != 0) {
+      Fail("cannot write the copy " + target);
+      Drop();
+      return 0;
+    }
+    std::vector<char> piece(kBufferSize);
+    for (;;) {
+      int count = 0;
+      int got = Read(piece.data(), kBufferSize, count);
+      if (got == 0) {
+        Drop();
+        return 0;
       }
-      if (file.Close() != 0) whole = false;
+      size += count;
+      if (count > 0 &&
+          std::fwrite(piece.data(), 1, static_cast<size_t>(count), partial.File().get()) != static_cast<size_t>(count)) {
+        Fail("writing the copy " + target + " failed: " + std::strerror(errno));
+        Drop();
+        return 0;
+      }
+      if (got == -1) break;
+    }
+    Drop();
+    if (partial.Commit() != 0) {
+      Fail("writing the copy " + target + " failed");
+      return 0;
     }
   }
-  Drop();
-  if (whole) return 1;
-  // A cut body or a failed write is no copy of the document.
-  if (!cache.Remove(url_, true) && rafcc_Exists(local_file)) rafcc_DeleteFile(local_file, 0);
-  local_file.clear();
-  return 0;
+  // Listed only now, under its final name.
+  cache.Store(url_, response_.last_modified, target, size);
+  local_file = target;
+  return 1;
 }

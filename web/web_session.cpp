@@ -1,8 +1,14 @@
 #include "web/web_session.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
+#include "base/doc/web_connection.h"
+#include "base/sys/sys_interrupt.h"
+#include "base/sys/sys_socket.h"
+#include "base/text/excerpt.h"
+#include "base/text/message.h"
 #include "web/cookie_store.h"
 #include "web/credentials.h"
 #include "web/http_settings.h"
@@ -15,22 +21,45 @@ constexpr size_t kMaxSizeLine = 1024;
 // The largest chunk taken: anything above is a broken or hostile peer.
 constexpr std::int64_t kMaxChunk = std::int64_t{1} << 40;
 
-// The request URI as it goes on the wire: blanks, controls and bytes
-// above ASCII percent-encoded, everything else (an escape already there
-// too) as given.
-std::string EncodeUri(std::string_view uri) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : uri) {
-    if (c <= 0x20 || c >= 0x7F) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
+// The request target: the URL's path in its wire form (see
+// web_WireForm), without a fragment, which names a part of the answer and
+// never goes to the server.
+std::string RequestTarget(std::string_view uri) {
+  std::string wire = web_WireForm(uri);
+  size_t fragment = wire.find('#');
+  if (fragment != std::string::npos) wire.erase(fragment);
+  return wire;
+}
+
+// The realm of a Basic challenge ("Basic realm=\"area\""); "" for none.
+std::string Realm(std::string_view challenge) {
+  size_t at = challenge.find("realm=");
+  if (at == std::string_view::npos) return {};
+  std::string_view rest = challenge.substr(at + 6);
+  if (rest.starts_with('"')) {
+    rest.remove_prefix(1);
+    return std::string(rest.substr(0, rest.find('"')));
   }
+  return std::string(rest.substr(0, rest.find_first_of(", ")));
+}
+
+// Outside text shown on the console: no control characters (a terminal
+// would act on them) and no more than a line's worth.
+std::string Printable(std::string_view text) {
+  constexpr size_t kMax = 100;
+  std::string out;
+  for (char c : text.substr(0, kMax)) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+  if (text.size() > kMax) out += "...";
   return out;
+}
+
+std::string SystemError(int error) { return error != 0 ? std::strerror(error) : "unknown error"; }
+
+// A status line is "HTTP/<version> <three digits>[ <reason>]".
+bool ValidStatus(const HttpResponse& response) {
+  const std::string& code = response.status;
+  return response.protocol.starts_with("HTTP/") && code.size() == 3 &&
+         std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -70,7 +99,7 @@ void WebSession::InitRequest(HttpRequest& request) const {
   request = HttpRequest();
   request.protocol = version_ == 10 ? "HTTP/1.0" : "HTTP/1.1";
   if (version_ != 10) request.host = port_ == 80 ? host_ : host_ + ":" + std::to_string(port_);
-  request.uri = EncodeUri(proxy_host_.empty() ? directory_ + name_ : url_);
+  request.uri = RequestTarget(proxy_host_.empty() ? directory_ + name_ : url_);
   request.connection = "close";
   request.user_agent = HttpSettings::Get().user_agent;
   request.lock_token = lock_token_;
@@ -89,28 +118,74 @@ void WebSession::Drop() {
   Shutdown();
 }
 
+void WebSession::Fail(std::string cause) {
+  failed_ = true;
+  if (failure_.empty()) failure_ = std::move(cause);
+}
+
 int WebSession::Exchange(HttpRequest& request, std::initializer_list<std::string_view> success,
                          const std::function<int()>& send_body) {
   for (int attempt = 0; attempt < kMaxAttempts;) {
     Drop();
     failed_ = end_of_body_ = false;
-    if (CreateSocket() < 0 || Connect() != 1) return 0;
-    if (!http_write_request(*this, request) || (send_body && !send_body()) || !ReadResponse()) {
+    failure_.clear();
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(HttpSettings::Get().deadline_seconds);
+    errno = 0;
+    if (CreateSocket() < 0 || Connect() != 1) {
+      int error = errno;
+      std::string where = proxy_host_.empty() ? host_ + ":" + std::to_string(port_)
+                                              : proxy_host_ + ":" + std::to_string(proxy_port_);
+      Fail(sys_StopRequested() ? "interrupted" : "cannot connect to " + where + ": " + SystemError(error));
+      return 0;
+    }
+    if (!http_write_request(*this, request)) {
+      Fail("sending the request failed: " + SystemError(errno));
+      Drop();
+      return 0;
+    }
+    // A server may answer before the body is in ("401", "413") and close:
+    // the send then fails, but the answer says what to do.
+    bool sent = !send_body || send_body();
+    if (!ReadResponse()) {
+      Fail(sent ? "no answer header (the connection ended or the header is malformed)"
+                : "sending the request body failed");
+      Drop();
+      return 0;
+    }
+    if (!ValidStatus(response_)) {
+      Fail("bad status line " + cstr_Excerpt(response_.protocol + " " + response_.status));
       Drop();
       return 0;
     }
     std::string_view code = std::string_view(response_.status).substr(0, 3);
     for (std::string_view wanted : success) {
-      if (code == wanted) return 1;
+      if (code == wanted) {
+        if (sent) return 1;
+        Fail("sending the request body failed");
+        Drop();
+        return 0;
+      }
     }
     Drop();
-    if (code != "401") return 0;
+    if (code != "401") {
+      Fail("the server answered " + response_.status);
+      return 0;
+    }
+    // The prompt names who asks: after a redirect that may be another
+    // server than the one the user named.
+    std::string prompt = "Login for " + Printable(port_ == 80 ? host_ : host_ + ":" + std::to_string(port_));
+    std::string realm = Realm(response_.authenticate);
+    if (!realm.empty()) prompt += " (" + Printable(realm) + ")";
     Credentials& credentials = Credentials::Get();
-    if (!credentials.Ask()) return 0;
+    if (!credentials.Ask(prompt)) {
+      Fail("the server asks for credentials (401) and none were given");
+      return 0;
+    }
     request.user = credentials.GetUser();
     request.password = credentials.GetPassword();
     ++attempt;
   }
+  Fail("the server refused the credentials (401) " + std::to_string(kMaxAttempts) + " times");
   return 0;
 }
 
@@ -134,16 +209,65 @@ void WebSession::StartBody() {
   chunk_left_ = 0;
   size_line_.clear();
   body_left_ = chunked_ ? -1 : response_.content_length;
+  body_taken_ = 0;
   end_of_body_ = false;
   failed_ = false;
 }
 
 int WebSession::Fill() {
+  using namespace std::chrono;
   position_ = buffered_ = 0;
+  if (failed_) return 0;
+  // A peer that streams without pause never makes a wait end early: the
+  // stop is asked for here as well.
+  if (sys_StopRequested()) {
+    Fail("interrupted");
+    return 0;
+  }
+  const HttpSettings& settings = HttpSettings::Get();
+  auto left = duration_cast<milliseconds>(deadline_ - steady_clock::now()).count();
+  auto deadline_hit = [&] {
+    Fail("no whole answer within " + std::to_string(settings.deadline_seconds) +
+         " s (the deadline, ORVA_HTTP_DEADLINE)");
+  };
+  if (left <= 0) {
+    deadline_hit();
+    return 0;
+  }
+  const std::int64_t idle = std::int64_t{settings.IdleSeconds()} * 1000;
+  if (handle() >= 0) {
+    int ready = sys_SocketWait(handle(), static_cast<int>(std::min<std::int64_t>(idle, left)));
+    if (ready == 0) {
+      if (left <= idle) {
+        deadline_hit();
+      } else {
+        Fail("nothing received for " + std::to_string(settings.IdleSeconds()) +
+             " s (the idle time-out, ORVA_HTTP_IDLE)");
+      }
+      return 0;
+    }
+    if (ready < 0) {
+      Fail(errno == EINTR ? std::string("interrupted") : "receiving failed: " + SystemError(errno));
+      return 0;
+    }
+  }
   int count = 0;
+  errno = 0;
   int got = Receive(buffer_.data(), kBufferSize, count);
   if (got == 1) buffered_ = count;
+  if (got == 0) Fail("receiving failed: " + SystemError(errno));
   return got;
+}
+
+int WebSession::Write(const void* data, int length) {
+  const char* bytes = static_cast<const char*>(data);
+  int done = 0;
+  while (done < length) {
+    ssize_t sent = handle() < 0 ? -1 : sys_SocketSend(handle(), bytes + done, static_cast<size_t>(length - done));
+    if (sent < 0) return 0;
+    done += static_cast<int>(sent);
+  }
+  return 1;
 }
 
 int WebSession::ReadLine(std::string& text, int& length) {
@@ -171,6 +295,13 @@ int WebSession::Read(void* out, int size, int& count) {
   count = 0;
   if (failed_) return 0;
   if (end_of_body_) return -1;
+  const std::int64_t bound = HttpSettings::Get().max_body;
+  auto too_large = [&] {
+    Fail("the body is larger than " + std::to_string(bound) + " bytes (the size bound, ORVA_HTTP_MAXBODY)");
+    return 0;
+  };
+  // A length over the bound fails before a byte is taken.
+  if (!chunked_ && body_left_ >= 0 && body_taken_ + body_left_ > bound) return too_large();
   char* bytes = static_cast<char*>(out);
   while (count < size) {
     if (!chunked_ && body_left_ == 0) {
@@ -187,12 +318,20 @@ int WebSession::Read(void* out, int size, int& count) {
       if (got != 1) {
         // A cut body (before its length or last chunk) or a receive error:
         // what came is not the document.
+        if (got == -1) {
+          Fail(chunked_ ? "the connection closed before the last chunk of the body"
+                        : "the connection closed after " + std::to_string(body_taken_ + count) + " of " +
+                              std::to_string(response_.content_length) + " bytes of the body");
+        }
         failed_ = true;
         return 0;
       }
     }
     if (chunked_) {
+      int before = count;
       if (ReadChunked(bytes, size, count) == 0) return 0;
+      body_taken_ += count - before;
+      if (body_taken_ > bound) return too_large();
       if (end_of_body_) break;
       continue;
     }
@@ -202,7 +341,9 @@ int WebSession::Read(void* out, int size, int& count) {
     position_ += static_cast<int>(take);
     count += static_cast<int>(take);
     if (body_left_ >= 0) body_left_ -= take;
+    if (body_left_ < 0 && body_taken_ + count > bound) return too_large();
   }
+  if (!chunked_) body_taken_ += count;
   if (count > 0) return 1;
   return end_of_body_ ? -1 : 1;
 }
@@ -225,7 +366,7 @@ int WebSession::ReadChunked(char* out, int size, int& count) {
     if (c != '\n') {
       size_line_.push_back(c);
       if (size_line_.size() > kMaxSizeLine) {
-        failed_ = true;
+        Fail("a chunk-size line longer than " + std::to_string(kMaxSizeLine) + " bytes");
         return 0;
       }
       continue;
@@ -234,9 +375,9 @@ int WebSession::ReadChunked(char* out, int size, int& count) {
     if (size_line_.empty()) continue;
     std::int64_t chunk = 0;
     bool ok = http_ParseHex(size_line_, kMaxChunk, chunk);
-    size_line_.clear();
+    if (ok) size_line_.clear();
     if (!ok) {
-      failed_ = true;
+      Fail("bad chunk-size line " + cstr_Excerpt(size_line_));
       return 0;
     }
     if (chunk == 0) {

@@ -9,18 +9,32 @@
 //
 // Running a request (Exchange): connect, write the header (and the body the
 // method sends), read the response header; a status among the method's
-// success codes is success. "401" asks the process-wide Credentials and
-// repeats the request with them, at most three times in all; any other
-// status fails.
+// success codes is success, unless the body did not go out whole. A server
+// may answer before the body is in and close ("401", "413"): the answer is
+// read all the same and decides. "401" asks the process-wide Credentials,
+// with a prompt naming the server and realm that ask, and repeats the
+// request with them, at most three times in all; any other status fails.
+// The request target is the URL's path in its wire form: escapes as they
+// stand, so that an escaped '?', '#' or '%' stays part of the name.
 //
 // A body is read with Read: by its Content-Length, in chunks ("Transfer-
 // Encoding: chunked"), or until the server closes. Read answers 1 with
 // bytes, -1 once the body is complete, 0 when it failed: a connection that
 // ends before the Content-Length or the last chunk, a receive error or
-// time-out (net_Timeout), or a chunk-size line that is not one. A failed or
-// cut body never passes for a whole document.
+// time-out, or a chunk-size line that is not one. A failed or cut body
+// never passes for a whole document.
+//
+// Bounds (HttpSettings): every wait for the peer's next bytes ends after the
+// idle time, the whole exchange from connecting to the body's end after the
+// deadline, and a body larger than the size bound fails. A signal that asks
+// the program to stop (sys_StopRequested) fails the exchange too.
+//
+// A failed exchange keeps its cause in failure(): what went wrong and where
+// (the status line, the system's error, the bound that was reached). GET
+// reports it with the URL; the other methods leave it to their callers.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -48,6 +62,11 @@ class WebSession : public TcpStream {
   std::unique_ptr<TcpStream> Spawn(int handle) override { return std::make_unique<WebSession>(handle); }
   // Body bytes; see above.
   int Read(void* buffer, int size, int& count) override;
+  // Sends every byte: 1, or 0 when the send failed. Unlike the stream's
+  // own send, a failure keeps the connection for reading: a server that
+  // answers before a request's body is in ("401", "413") and closes has
+  // its answer waiting there.
+  int Write(const void* data, int length) override;
   // Header lines come through the session's own buffer, which the body is
   // then read from: 1 with a line (CR dropped), 0 when the connection ended
   // or failed first or the line grew past kHttpMaxHeaderLine.
@@ -66,7 +85,8 @@ class WebSession : public TcpStream {
   // The WebDAV methods, each one request of the session's URL (see
   // web_dav.cpp). 1 on success, 0 on failure, GetLockStatus a DAVLOCK_
   // state or 0.
-  // GET into the page cache; the local file's name into `local_file`.
+  // GET into the page cache; the local file's name into `local_file`. A
+  // failure is reported at level 8 with the URL and its cause.
   virtual int Get(std::string& local_file);
   // PUT of the named local file ("" for an empty body).
   virtual int Put(const std::string& local_file);
@@ -77,6 +97,8 @@ class WebSession : public TcpStream {
   virtual int ListCollection(int depth, DavResourceList& list);
   virtual int GetLockStatus();
   virtual int Lock(std::string& token);
+  // Renews the lock of lock_token(); 1 when the server still holds it.
+  virtual int RefreshLock();
   virtual int Unlock();
   virtual int CheckOut();
   virtual int Delete();
@@ -106,12 +128,21 @@ class WebSession : public TcpStream {
   const HttpResponse& response() const { return response_; }
   HttpResponse& response() { return response_; }
   const std::string& lock_token() const { return lock_token_; }
+  // Why the last exchange or body failed; "" when nothing failed.
+  const std::string& failure() const { return failure_; }
   void set_lock_token(std::string_view token) { lock_token_ = std::string(token); }
+  // The timeout the last Lock or RefreshLock was granted; -1 for none.
+  long long lock_seconds() const { return lock_seconds_; }
 
  private:
-  // Makes buffered bytes ready through Receive: 1, -1 when the peer
-  // closed, 0 on an error.
+  // Makes buffered bytes ready through Receive within the idle time and
+  // the deadline: 1, -1 when the peer closed, 0 on an error (failure()
+  // says which).
   int Fill();
+  // Keeps the first cause of a failure (later ones follow from it).
+  void Fail(std::string cause);
+  // GET without the report; see Get.
+  int Fetch(std::string& local_file);
   // Prepares reading the body the response header announced.
   void StartBody();
   int ReadChunked(char* out, int size, int& count);
@@ -121,8 +152,8 @@ class WebSession : public TcpStream {
   std::unique_ptr<XmlDocument> ReadAnswer();
   // Runs a request whose answer carries no body the method reads.
   int Simple(const char* method, std::initializer_list<std::string_view> success, bool if_lock);
-  // Writes the fetched body into a new cache entry; see Get.
-  int StoreBody(const std::string& cached_date, std::string& local_file);
+  // Writes the fetched body into a new cache copy, listed once whole.
+  int StoreBody(std::string& local_file);
 
   std::string url_;
   int version_ = 11;
@@ -132,6 +163,7 @@ class WebSession : public TcpStream {
   std::string proxy_host_;
   int proxy_port_ = 0;
   std::string lock_token_;
+  long long lock_seconds_ = -1;
   HttpResponse response_;
 
   std::vector<char> buffer_;
@@ -144,4 +176,7 @@ class WebSession : public TcpStream {
   std::int64_t body_left_ = -1;  // -1: until the server closes
   bool end_of_body_ = false;
   bool failed_ = false;
+  std::int64_t body_taken_ = 0;
+  std::chrono::steady_clock::time_point deadline_;
+  std::string failure_;
 };

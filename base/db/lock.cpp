@@ -1,7 +1,9 @@
 // Taking, testing and releasing the lock of one file.
 #include "base/db/lock.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <sys/stat.h>
 #include <vector>
 
@@ -75,13 +77,19 @@ std::string FirstLine(const std::string& file) {
 
 }  // namespace
 
-// A guard names the process that holds it; one whose process no longer runs
-// here is removed. It is moved aside first: of two processes that found it
+// A guard names the process that holds it: its line is the process stamp, or
+// a lock line whose stamp field is (the line the guard is about to become,
+// or the one it was, see lock_Lock and lock_Unlock). One whose process no
+// longer runs here is removed. It is moved aside first: of two processes that found it
 // stale only one moves it, and neither removes a guard taken anew in between
 // (that one is put back).
 bool lock_RemoveStaleGuard(const std::string& guard) {
   const std::string stamp = FirstLine(guard);
-  if (!lock_StampIsStale(stamp)) return false;
+  // The guard holds a process stamp, or a lock line naming the process in
+  // its stamp field (a guard about to become the lock list).
+  const bool lock_line = stamp.find('"') != std::string::npos;
+  const std::string owner = lock_line ? lock_Field(stamp, 3) : stamp;
+  if (!lock_StampIsStale(owner)) return false;
   const std::string aside = guard + "_" + std::to_string(sys_ProcessId()) + ".stale";
   DirectoryLift lift(guard);
   int error = 0;
@@ -91,26 +99,28 @@ bool lock_RemoveStaleGuard(const std::string& guard) {
   }
   bool removed = FirstLine(aside) == stamp;
   if (removed) {
-    msg_ReportF(MSG_WARNING, "%s: taken over from process %s, which no longer runs", guard.c_str(), stamp.c_str());
+    msg_ReportF(MSG_WARNING, "%s: taken over from process %s, which no longer runs", guard.c_str(), owner.c_str());
   } else {
     rafcc_PublishNew(aside, guard);
   }
   rafcc_DeleteFile(aside, 0);
   // The process held the guard while it changed what the guard covers.
-  if (removed) lock_CleanAfterProcess(sys_DirectoryOf(guard), lock_StampProcess(stamp));
+  if (removed) lock_CleanAfterProcess(sys_DirectoryOf(guard), lock_StampProcess(owner));
   return removed;
 }
 
 namespace {
 
-int TakeGuard(const std::string& guard, std::int64_t deadline) {
+// The guard holds `line`: the process stamp, or a lock line that names this
+// process in its stamp field.
+int TakeGuard(const std::string& guard, std::int64_t deadline, const std::string& line) {
   for (;;) {
     int result = 0;
     int error = 0;
     {
       DirectoryLift lift(guard);
       if (!lift.Ok()) return -1;
-      result = rafcc_CreateWithLine(guard, lock_ProcessStamp(), error);
+      result = rafcc_CreateWithLine(guard, line, error);
       if (result == 0) return 0;
     }
     if (result == -2 && lock_RemoveStaleGuard(guard)) continue;
@@ -135,9 +145,10 @@ int ReleaseGuard(const std::string& guard) {
 
 GuardScope::~GuardScope() { Release(); }
 
-int GuardScope::Take(std::int64_t deadline) {
-  int result = TakeGuard(guard_, deadline);
+int GuardScope::Take(std::int64_t deadline, const std::string* line) {
+  int result = TakeGuard(guard_, deadline, line ? *line : lock_ProcessStamp());
   held_ = result == 0;
+  holds_line_ = held_ && line != nullptr;
   return result;
 }
 
@@ -146,6 +157,16 @@ int GuardScope::Take() { return Take(sys_MonotonicMs() + kWaitMs); }
 void GuardScope::Release() {
   if (held_) ReleaseGuard(guard_);
   held_ = false;
+}
+
+bool GuardScope::BecomeList(const std::string& lock_list) {
+  if (!held_ || !holds_line_) return false;
+  DirectoryLift lift(guard_);
+  int error = 0;
+  if (!lift.Ok() || rafcc_MoveNew(guard_, lock_list, error) != 0) return false;
+  held_ = false;
+  rafcc_LockFileHook(lock_list, 1);
+  return true;
 }
 
 std::string lock_GuardName(std::string_view file) { return lock_EntryFileName(FullName(file), 1); }
@@ -230,7 +251,7 @@ int WriteLine(const std::string& lock_list, const std::string& line) {
 int lock_Guard(std::string_view file, bool release) {
   std::string guard = lock_EntryFileName(FullName(file), 1);
   if (release) return ReleaseGuard(guard);
-  return TakeGuard(guard, sys_MonotonicMs() + kWaitMs);
+  return TakeGuard(guard, sys_MonotonicMs() + kWaitMs, lock_ProcessStamp());
 }
 
 int lock_FindEntry(std::string_view lock_list, std::string_view name, char kind, std::string& line,
@@ -268,10 +289,15 @@ int lock_Lock(std::string_view file, char kind, bool write, std::string* state_t
   std::string lock_list = lock_EntryFileName(full, 0);
   std::int64_t deadline = sys_MonotonicMs() + kWaitMs;
   GuardScope guard(lock_EntryFileName(full, 1));
+  // A line that names this process can stand in the guard: when there is no
+  // list yet, the guard then becomes the list (see GuardScope::BecomeList).
+  const bool guard_holds_line = write && stamp != nullptr && *stamp == lock_ProcessStamp();
+  const std::string new_line = guard_holds_line ? lock_FormatEntry(name, kind, who, stamp) : std::string();
   std::string line;
   bool replace = false;
+  bool list_missing = false;
   for (;;) {
-    int taken = guard.Take(deadline);
+    int taken = guard.Take(deadline, guard_holds_line ? &new_line : nullptr);
     if (taken != 0) {
       lock_StateText("", state_text, taken == -2 ? 1 : 0);
       return -1;
@@ -281,7 +307,10 @@ int lock_Lock(std::string_view file, char kind, bool write, std::string* state_t
     bool transient = false;
     bool missing = false;
     int found = FindPass(lock_list, name, kind, line, stamp, who, transient, &missing);
-    if (missing) break;
+    if (missing) {
+      list_missing = true;
+      break;
+    }
     // A line left by a process that no longer runs here is taken over.
     if (found == -1 && !line.empty() && lock_StampIsStale(lock_Field(line, 3)) &&
         lock_RemoveStaleLines(lock_list, true) > 0) {
@@ -315,6 +344,10 @@ int lock_Lock(std::string_view file, char kind, bool write, std::string* state_t
     }
   }
 
+  if (write && list_missing && guard.BecomeList(lock_list)) {
+    lock_StateText(new_line, state_text, 2);
+    return 0;
+  }
   if (write) {
     if (replace) lock_RemoveEntry(full, lock_list, kind, nullptr, who);
     line = lock_FormatEntry(name, kind, who, stamp);
@@ -404,12 +437,66 @@ int lock_RewriteList(std::string_view lock_list, const std::vector<std::string>&
   return result;
 }
 
+namespace {
+
+// The line is this process's own lock of the kind on the name.
+bool OwnLine(const std::string& line, const std::string& name, char kind, const std::string& who) {
+  return !line.empty() && line[0] == kind && cil_SameName(lock_Field(line, 2, nullptr, &name), name) &&
+         lock_Field(line, 0) == who && lock_Field(line, 3) == lock_ProcessStamp();
+}
+
+// The common unlock: a list that holds only this process's line is renamed
+// to the guard's name, which takes the guard and removes the list in one
+// step (the rename fails when another process holds the guard); the guard
+// then holds the old list, which names this process, and is deleted. When
+// the list changed between the look and the rename, the guard is held as
+// usual and the list is written back without this line. 1 when done that
+// way (result in `result`), 0 to take the usual way.
+int UnlockOwnList(const std::string& full, const std::string& lock_list, char kind, const std::string& who,
+                  GuardScope& guard, int& result) {
+  const std::string name = NameField(full);
+  std::vector<std::string> lines;
+  {
+    LevelMaskScope quiet(0);
+    if (lock_ReadList(lock_list, lines) != 0) return 0;
+  }
+  std::erase(lines, std::string());
+  if (lines.size() != 1 || !OwnLine(lines[0], name, kind, who)) return 0;
+  {
+    DirectoryLift lift(guard.Name());
+    int error = 0;
+    if (!lift.Ok() || rafcc_MoveNew(lock_list, guard.Name(), error) != 0) return 0;
+  }
+  guard.Adopt();
+  std::vector<std::string> held;
+  if (lock_ReadList(guard.Name(), held) != 0) {
+    result = -1;
+    return 1;
+  }
+  std::erase(held, std::string());
+  // Another process changed the list in between: put back every line but
+  // this one.
+  const auto own = std::find_if(held.rbegin(), held.rend(),
+                                [&](const std::string& l) { return OwnLine(l, name, kind, who); });
+  if (own != held.rend()) held.erase(std::next(own).base());
+  result = held.empty() ? 0 : lock_RewriteList(lock_list, held);
+  return 1;
+}
+
+}  // namespace
+
 int lock_Unlock(std::string_view file, char kind, std::string* state_text, std::string_view user) {
   std::string full = FullName(file);
   std::string lock_list = lock_EntryFileName(full, 0);
   std::string storage;
   const std::string& who = EffectiveUser(user, storage);
   GuardScope guard(lock_EntryFileName(full, 1));
+  int fast = 0;
+  if (UnlockOwnList(full, lock_list, kind, who, guard, fast) == 1) {
+    guard.Release();
+    lock_StateText("", state_text, fast == 0 ? 4 : 0);
+    return fast == 0 ? 0 : -1;
+  }
   int taken = guard.Take(sys_MonotonicMs() + kWaitMs);
   if (taken != 0) {
     lock_StateText("", state_text, taken == -2 ? 1 : 0);

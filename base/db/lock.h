@@ -84,13 +84,27 @@ class GuardScope {
 
   // 0; -2 when another process held it until the deadline (monotonic
   // milliseconds; without one two seconds from now); -1 on a file error.
-  int Take(std::int64_t deadline);
+  // With `line`, the guard holds that lock line (which names this process)
+  // instead of the bare stamp, so that it can become the lock list itself.
+  int Take(std::int64_t deadline, const std::string* line = nullptr);
   int Take();
   void Release();
+  // A guard that holds a lock line, taken while the lock list was missing,
+  // becomes the list: the list appears and the guard goes in one rename,
+  // with no second file made. False when it could not (the guard is then
+  // still held).
+  bool BecomeList(const std::string& lock_list);
+  // Marks a guard made by renaming the lock list to it as held.
+  void Adopt() {
+    held_ = true;
+    holds_line_ = false;
+  }
+  const std::string& Name() const { return guard_; }
 
  private:
   std::string guard_;
   bool held_ = false;
+  bool holds_line_ = false;
 };
 // Looks for the lines of the name that stand against a lock of the kind by
 // the user ("" the current user), waiting up to two seconds while a

@@ -2,10 +2,38 @@
 
 #include <utility>
 
+#include "base/doc/doc_handle.h"
 #include "base/doc/doc_names.h"
+#include "base/doc/format_detect.h"
+#include "base/names/settings_source.h"
 #include "base/text/cstr.h"
+#include "base/text/message.h"
 
 namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool IsEscape(std::string_view text, size_t at) {
+  return at + 2 < text.size() && text[at] == '%' && HexDigit(text[at + 1]) >= 0 && HexDigit(text[at + 2]) >= 0;
+}
+
+// Bytes that never stand raw in a request target.
+bool MustEscape(unsigned char c) {
+  return c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' || c == '`' ||
+         c == '{' || c == '|' || c == '}';
+}
+
+void AppendEscape(std::string& out, unsigned char c) {
+  static const char kHex[] = "0123456789ABCDEF";
+  out += '%';
+  out += kHex[c >> 4];
+  out += kHex[c & 15];
+}
 
 WebConnectionFactory& Factory() {
   static WebConnectionFactory factory;
@@ -18,7 +46,7 @@ std::string Normalized(std::string_view url) {
   std::string scheme, host, directory, file;
   int port = 80;
   if (url_SplitServer(url, scheme, host, port, directory, file) != 1 || host.empty()) return {};
-  std::string path = "/" + directory + file;
+  std::string path = web_CanonicalEscapes("/" + directory + file);
   if (path.size() > 1 && path.back() == '/') path.pop_back();
   std::string out = scheme + "://" + host;
   cstr_ToLower(out);
@@ -60,8 +88,62 @@ int web_SameResource(std::string_view href, std::string_view url) {
   return !a.empty() && a == Normalized(url) ? 1 : 0;
 }
 
+std::string web_ServerPath(std::string_view href) {
+  size_t marker = href.find("://");
+  if (marker == std::string_view::npos) return std::string(href);
+  size_t slash = href.find('/', marker + 3);
+  return slash == std::string_view::npos ? std::string("/") : std::string(href.substr(slash));
+}
+
 const ResourceRecord* ResourceList::Find(std::string_view url) const {
   for (const ResourceRecord& record : records)
     if (web_SameResource(record.href, url)) return &record;
   return nullptr;
+}
+
+std::string web_WireForm(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '%' ? !IsEscape(text, i) : MustEscape(c)) {
+      AppendEscape(out, c);
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string web_CanonicalEscapes(std::string_view text) {
+  std::string wire = web_WireForm(text);
+  std::string out;
+  out.reserve(wire.size());
+  for (size_t i = 0; i < wire.size(); ++i) {
+    if (!IsEscape(wire, i)) {
+      out += wire[i];
+      continue;
+    }
+    unsigned char c = static_cast<unsigned char>(HexDigit(wire[i + 1]) * 16 + HexDigit(wire[i + 2]));
+    if (MustEscape(c) || c == '/' || c == '?' || c == '#' || c == '%') {
+      AppendEscape(out, c);
+    } else {
+      out += static_cast<char>(c);
+    }
+    i += 2;
+  }
+  return out;
+}
+
+void web_InstallRemoteReader() {
+  names_SetRemoteReader([](std::string_view url, std::string& local_path) -> std::shared_ptr<void> {
+    local_path.clear();
+    // A settings or mount file that is not there is no error, on a server as
+    // on the local disk: the caller takes the level as empty.
+    LevelMaskScope quiet(0);
+    std::shared_ptr<DocHandle> document = doc_Open(url);
+    if (!document || !document->source().AsWeb() || document->GetPath(local_path) != 0) return nullptr;
+    // The handle owns the fetched copy; the reader keeps it while it reads.
+    return document;
+  });
 }

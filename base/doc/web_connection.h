@@ -13,18 +13,29 @@
 //   PUT, DELETE under a lock);
 // - Get leaves the path of a local copy of the document in its out text;
 //   Put stores the bytes of the named local file ("" for an empty body);
-// - GetDisplayName answers the resource's display name, which must be the
-//   resource's server path ("/dir/name"): the source builds the document's
-//   canonical URL from it, and refuses one that does not begin with '/';
+// - GetDisplayName answers the resource's server path ("/dir/name", in its
+//   wire form): the source builds the document's canonical URL from it, and
+//   refuses one that does not begin with '/';
 // - PropFind fills the list with the URL itself (depth 0) or it and its
 //   members (depth 1). Each record's href is an absolute URL or an absolute
-//   server path, percent-decoded; the source compares it with its own URL as
-//   absolute URLs (scheme and host ignoring case, port 80 when none is
-//   given, one trailing '/' ignored). A collection flag of -1 (the server
-//   did not say) counts as a collection;
-// - Lock takes an exclusive write lock with Timeout infinity and writes the
-//   new token into its argument (the request is the one dav_lock names);
-// - GetLockStatus answers one of the WEBLOCK_ values.
+//   server path in its wire form (percent escapes as the server sent them);
+//   the source compares it with its own URL as absolute URLs (scheme and
+//   host ignoring case, port 80 when none is given, escapes compared by
+//   what they stand for, one trailing '/' ignored). A collection flag of -1
+//   (the server did not say) counts as a collection;
+// - Lock takes an exclusive write lock and writes the new token into its
+//   argument (the request is the one dav_lock names) and the timeout the
+//   server granted into `lock_seconds` (-1: none, the lock lasts until it
+//   is given back); RefreshLock renews the lock of `lock_token` and reads
+//   the new timeout the same way, failing when the server no longer holds
+//   that lock;
+// - GetLockStatus answers one of the WEBLOCK_ values;
+// - `status` holds the HTTP status of the last answer ("" when none came),
+//   so that a failure can say what the server said.
+//
+// Names travel in their wire form: a name with '%', '?', '#' or a blank in
+// it is addressed by its escapes ("q%3Fx.txt"), never by its decoded text,
+// which would name another resource ("q" with the query "x.txt").
 //
 // The default factory makes a WebConnection: every operation fails and no
 // connection is ever opened, so programs without a web client (the console
@@ -50,8 +61,8 @@ enum : int {
 
 // One resource of a PROPFIND answer.
 struct ResourceRecord {
-  std::string href;
-  std::string display_name;
+  std::string href;          // wire form
+  std::string display_name;  // decoded, for messages only
   int read_only = -1;   // -1: the server did not say
   int collection = -1;  // -1: the server did not say
   std::string lock_token;
@@ -77,6 +88,7 @@ class DavConnection {
   virtual int GetDisplayName(std::string& name) = 0;
   virtual int PropFind(int depth, ResourceList& list) = 0;
   virtual int Lock(std::string& token) = 0;
+  virtual int RefreshLock() = 0;
   virtual int Unlock() = 0;
   virtual int GetLockStatus() = 0;
   virtual int CheckOut() = 0;
@@ -84,6 +96,10 @@ class DavConnection {
 
   // Set by the source before each request.
   std::string lock_token;
+  // Set by Lock and RefreshLock: the granted timeout, -1 for none.
+  long long lock_seconds = -1;
+  // The status of the last answer; "" when none came.
+  std::string status;
 };
 
 // The LOCK request: an exclusive write lock, its token into `token`.
@@ -98,6 +114,7 @@ class WebConnection final : public DavConnection {
   int GetDisplayName(std::string& name) override;
   int PropFind(int, ResourceList&) override { return 0; }
   int Lock(std::string&) override { return 0; }
+  int RefreshLock() override { return 0; }
   int Unlock() override { return 0; }
   int GetLockStatus() override { return WEBLOCK_FAILED; }
   int CheckOut() override { return 0; }
@@ -129,3 +146,22 @@ class WebConnectionFactoryScope {
 // 1 when the two name the same resource as absolute URLs; `href` may be an
 // absolute server path, taken on the server of `url`.
 int web_SameResource(std::string_view href, std::string_view url);
+// The server path of an href ("/dir/name"; "/" for a URL without one),
+// in the href's own form.
+std::string web_ServerPath(std::string_view href);
+
+// Lets the name layer read files named by URL (a mount table, a settings
+// file) as web documents, fetched through the installed connection. The
+// programs that contain the web client install it with their connection.
+void web_InstallRemoteReader();
+
+// The form of a URL or path that goes on the wire: escapes stay as they
+// are; a '%' that starts no escape, blanks, controls, bytes above ASCII and
+// the characters a URL may not hold raw are escaped. A name already in its
+// wire form comes back unchanged.
+std::string web_WireForm(std::string_view text);
+// The wire form with every escape of a character that may stand raw
+// decoded and the rest in upper case: two texts name the same resource
+// when these are equal. The delimiters '/', '?', '#' and '%' stay escaped,
+// since decoding them would change what the text names.
+std::string web_CanonicalEscapes(std::string_view text);

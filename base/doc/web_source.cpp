@@ -58,7 +58,12 @@ int WebSource::ResolvePath(std::string& out) {
     if (record && record->collection != 0) return WriteListing(out);
   }
   std::string path;
-  if (!Connect()->Get(path)) return -1;
+  std::unique_ptr<DavConnection> connection = Connect();
+  missing_ = false;
+  if (!connection->Get(path)) {
+    missing_ = connection->status == "404";
+    return -1;
+  }
   out = path;
   return 0;
 }
@@ -71,19 +76,21 @@ int WebSource::WriteListing(std::string& out) {
   std::vector<std::string> lines;
   for (const ResourceRecord& record : members.records) {
     if (web_SameResource(record.href, url)) continue;
-    const std::string& display = record.display_name;
-    if (display.find_first_of("\r\n") != std::string::npos) {
-      // The name would break its listing line or make two of it.
+    // The address, not the server's display name: the line must open the
+    // member it lists, whatever name the server shows for it.
+    std::string path = web_ServerPath(record.href);
+    if (path.find_first_of("\r\n") != std::string::npos || !path.starts_with('/')) {
+      // The name would break its listing line, make two of it, or name no
+      // path on this server.
       msg_ReportF(MSG_WARNING, "Warning: name left out of the listing of %s: %s", url.c_str(),
-                  listing_Printable(display).c_str());
+                  listing_Printable(path).c_str());
       continue;
     }
     if (record.collection != 0) {
-      std::string directory = display;
-      if (directory.ends_with('/')) directory.pop_back();
-      lines.push_back("d" + directory + "/*");
+      if (path.ends_with('/')) path.pop_back();
+      lines.push_back("d" + path + "/*");
     } else {
-      lines.push_back("f" + display);
+      lines.push_back("f" + path);
     }
   }
   return listing_Write(listing_, lines, {}, out);
@@ -106,12 +113,43 @@ int WebSource::LockDocument(std::string& stamp) {
   (void)stamp;
   // The held token changes only when the server gave a new one.
   std::string token = token_;
-  if (!dav_lock(*Connect(), token)) {
-    SetError("File is locked by others!");
+  std::unique_ptr<DavConnection> connection = Connect();
+  if (!dav_lock(*connection, token)) {
+    if (connection->status == "423") {
+      SetError("File is locked by others!");
+    } else if (connection->status.empty()) {
+      SetError("Lock failed: no answer from " + RequestUrl());
+    } else {
+      SetError("Lock failed: the server answered " + connection->status + " for " + RequestUrl());
+    }
     return -1;
   }
   token_ = std::move(token);
+  KeepDeadline(*connection);
   AddFlags(DOCSRC_LOCKED);
+  return 0;
+}
+
+void WebSource::KeepDeadline(const DavConnection& connection) {
+  deadline_.reset();
+  if (connection.lock_seconds >= 0)
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(connection.lock_seconds);
+}
+
+int WebSource::RenewLock() {
+  if (token_.empty()) return 0;
+  if (deadline_ && std::chrono::steady_clock::now() >= *deadline_) {
+    // The server may have given the lock to someone else since.
+    SetError("Lock lapsed: its timeout ran out before the commit of " + RequestUrl());
+    return -1;
+  }
+  std::unique_ptr<DavConnection> connection = Connect();
+  if (!connection->RefreshLock()) {
+    SetError("Lock lost: the server answered " + (connection->status.empty() ? "nothing" : connection->status) +
+             " when it was renewed for the commit of " + RequestUrl());
+    return -1;
+  }
+  KeepDeadline(*connection);
   return 0;
 }
 
@@ -119,6 +157,7 @@ int WebSource::UnlockDocument(const std::string& stamp) {
   (void)stamp;
   if (!Connect()->Unlock()) return -1;
   token_.clear();
+  deadline_.reset();
   return 0;
 }
 
@@ -137,8 +176,21 @@ std::unique_ptr<DocSource> WebSource::CheckOut(const std::string& stamp) {
   return std::make_unique<WebSource>(name(), base_name());
 }
 
-int WebSource::CommitDocument() { return Connect()->Put(cached_path()) ? 0 : -1; }
+int WebSource::CommitDocument() {
+  if (RenewLock() != 0) return -1;
+  std::unique_ptr<DavConnection> connection = Connect();
+  if (connection->Put(cached_path())) return 0;
+  SetError("Store failed: " + (connection->status.empty() ? "no answer" : "the server answered " + connection->status) +
+           " for " + RequestUrl());
+  return -1;
+}
 
-int WebSource::CreateDocument() { return Connect()->Put("") ? 0 : -1; }
+int WebSource::CreateDocument() {
+  if (!Connect()->Put("")) return -1;
+  // There is a document to fetch now.
+  missing_ = false;
+  ClearFlags(DOCSRC_PATH_ASKED);
+  return 0;
+}
 
 int WebSource::DeleteDocument() { return Connect()->Delete() ? 0 : -1; }

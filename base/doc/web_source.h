@@ -6,15 +6,25 @@
 // source keeps only the token: it survives until UnlockDocument succeeds,
 // and deleting the source does not release the server's lock.
 //
+// A lock is held for the timeout the server granted. Before a commit under
+// a lock the source renews it: a lock whose timeout has run out, or that
+// the server no longer knows, fails the commit instead of letting the
+// document be written unlocked. A failed lock says what the server
+// answered: "423" is "File is locked by others!", any other answer names
+// its status.
+//
 // A name ending in '*' is a collection listing: its local file is a
 // temporary "wild" listing of "d" lines (member collections, ending in "/*")
-// and "f" lines (other members), made on the first GetPath and deleted with
+// and "f" lines (other members), each the member's server path as its href
+// gives it, escapes kept, so that the line opens that very member; made on the first GetPath and deleted with
 // the source. With the default connection every operation fails: the path
 // cannot be had (-1), the URL is the name itself, locking fails with "File
 // is locked by others!" and checking out with "Checkout failed!".
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/doc/doc_source.h"
@@ -42,6 +52,10 @@ class WebSource : public DocSource {
   int UnlockDocument(const std::string& stamp) override;
 
   const std::string& lock_token() const { return token_; }
+  // 1 when the last fetch failed because the server has no such document
+  // ("404"): the document may then be made (CreateDocument), after which
+  // its path can be asked for again.
+  int Missing() const { return missing_ ? 1 : 0; }
 
  private:
   // The URL the requests go to: the resolved URL once there is one, else
@@ -49,7 +63,14 @@ class WebSource : public DocSource {
   std::string RequestUrl() const;
   std::unique_ptr<DavConnection> Connect() const;
   int WriteListing(std::string& out);
+  // Keeps when the held lock runs out, from the connection's timeout.
+  void KeepDeadline(const DavConnection& connection);
+  // Renews the held lock before a commit; 0, or -1 with lastError.
+  int RenewLock();
 
   std::string token_;
+  bool missing_ = false;
+  // When the held lock runs out; none for a lock without a timeout.
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
   std::unique_ptr<TempFile> listing_;
 };

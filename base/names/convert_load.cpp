@@ -49,7 +49,8 @@ int ConvertTable::LoadLevel(int level) {
   if (!source) return -1;
   DocEntry entry;
   int rc = 0;
-  while ((rc = source->NextEntry(entry)) == 0) ParseLine(entry.text, level);
+  int number = 0;
+  while ((rc = source->NextEntry(entry)) == 0) ParseLine(entry.text, level, ++number);
   return rc == -2 ? 0 : rc;
 }
 

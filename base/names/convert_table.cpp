@@ -3,12 +3,17 @@
 #include <algorithm>
 
 #include "base/text/cstr.h"
+#include "base/text/excerpt.h"
 #include "base/text/message.h"
 
 namespace {
 
-void Warn(std::string_view text, const char* message) {
-  msg_Report(msg_Format("%.*s: %s", static_cast<int>(text.size()), text.data(), message), MSG_WARNING);
+// The text comes from a file anyone may have written: a line of megabytes
+// gives a message of one line.
+void Warn(std::string_view text, const char* message, int number) {
+  std::string report = cstr_Shortened(text) + ": " + message;
+  if (number > 0) report += " (line " + std::to_string(number) + ")";
+  msg_Report(report, MSG_WARNING);
 }
 
 size_t SkipWhite(std::string_view s, size_t pos) {
@@ -25,30 +30,30 @@ size_t SkipWord(std::string_view s, size_t pos) {
 
 ConvertTable::ConvertTable(SpecKind root) : root_(filespec_NewRoot(root)) {}
 
-int ConvertTable::ParseLine(std::string_view line, int level) {
+int ConvertTable::ParseLine(std::string_view line, int level, int number) {
   size_t pos = SkipWhite(line, 0);
   if (pos == line.size()) return -1;
   size_t end = SkipWord(line, pos);
   std::string_view first_text = line.substr(pos, end - pos);
   if (end == line.size()) {
-    Warn(line.substr(pos), "Wrong format in convert file.");
+    Warn(line.substr(pos), "Wrong format in convert file.", number);
     return -1;
   }
   std::unique_ptr<FileSpec> first = filespec_New(first_text, true);
   if (!first) {
-    Warn(first_text, "Illegal first file specification in convert file.");
+    Warn(first_text, "Illegal first file specification in convert file.", number);
     return -1;
   }
   pos = SkipWhite(line, end);
   if (pos == line.size()) {
-    Warn(first_text, "Wrong format in convert file.");
+    Warn(first_text, "Wrong format in convert file.", number);
     return -1;
   }
   end = SkipWord(line, pos);
   std::string_view second_text = line.substr(pos, end - pos);
   std::unique_ptr<FileSpec> second = filespec_New(second_text, true);
   if (!second) {
-    Warn(second_text, "Illegal second file specification in convert file.");
+    Warn(second_text, "Illegal second file specification in convert file.", number);
     return -1;
   }
   pairs_.push_back({std::move(first), std::move(second), level});
@@ -78,7 +83,7 @@ std::string& ConvertTable::Convert(std::string& name, int direction) const {
     if (to.Kind() != root_->Kind()) {
       name = to.Text() + tail;
       if (std::find(visited.begin(), visited.end(), &to) != visited.end()) {
-        Warn(name, "Circular references in convert file.");
+        Warn(name, "Circular references in convert file.", 0);
         return name;
       }
       visited.push_back(&to);

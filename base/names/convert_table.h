@@ -40,8 +40,10 @@ class ConvertTable {
   // 0 at the end of the level's file, -1 when it cannot be read.
   int LoadLevel(int level);
   // Adds the pair of one convert-file line: 0 when a pair was added, -1
-  // otherwise (with a level-4 warning for a line that is not empty).
-  int ParseLine(std::string_view line, int level);
+  // otherwise (with a level-4 warning for a line that is not empty: it
+  // quotes at most 200 characters of the line and names its number when
+  // `number` is not 0).
+  int ParseLine(std::string_view line, int level, int number = 0);
 
   // Converts the name in place and returns it. Direction 0 replaces first
   // specifications by second ones; direction 1 the reverse.

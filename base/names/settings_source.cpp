@@ -1,5 +1,7 @@
 #include "base/names/settings_source.h"
 
+#include <utility>
+
 #include "base/names/entry_readers.h"
 #include "base/names/line_entry_io.h"
 #include "base/names/text_file_nodes.h"
@@ -14,18 +16,38 @@ namespace {
 // plain file gives one content entry per line.
 class FileEntrySource : public EntryHandler {
  public:
-  explicit FileEntrySource(std::string_view path)
-      : node_(nullptr, RefPtr<TextFileReader>::Adopt(new TextFileReader(WString(path), 0))), reader_(&node_, 0) {}
+  explicit FileEntrySource(std::string_view path, std::shared_ptr<void> keeper = nullptr)
+      : keeper_(std::move(keeper)), node_(nullptr, RefPtr<TextFileReader>::Adopt(new TextFileReader(WString(path), 0))), reader_(&node_, 0) {}
   int Open() { return node_.Open(); }
   int NextEntry(DocEntry& entry) override { return source_.NextEntry(entry); }
 
  private:
+  // Keeps a fetched copy alive while it is read; declared first so that it
+  // goes last.
+  std::shared_ptr<void> keeper_;
   UncDocReader node_;
   LineEntryReader reader_;
   LineEntrySource source_{reader_};
 };
 
+RemoteReader& Remote() {
+  static RemoteReader reader;
+  return reader;
+}
+
 }  // namespace
+
+RemoteReader names_SetRemoteReader(RemoteReader reader) { return std::exchange(Remote(), std::move(reader)); }
+
+int names_IsUrl(std::string_view name) {
+  size_t marker = name.find("://");
+  if (marker == std::string_view::npos || marker < 2) return 0;
+  for (char c : name.substr(0, marker)) {
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!letter && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return 0;
+  }
+  return 1;
+}
 
 int names_ReadLines(std::string_view path, const std::function<int(const std::string&)>& line) {
   SysFile file;
@@ -43,6 +65,16 @@ int names_ReadLines(std::string_view path, const std::function<int(const std::st
 
 std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path) {
   if (path.empty()) return nullptr;
+  if (names_IsUrl(path)) {
+    // Never taken for a local file name: a URL is fetched or not read.
+    if (!Remote()) return nullptr;
+    std::string local;
+    std::shared_ptr<void> keeper = Remote()(path, local);
+    if (!keeper || local.empty()) return nullptr;
+    auto source = std::make_unique<FileEntrySource>(local, std::move(keeper));
+    if (source->Open() != 0) return nullptr;
+    return source;
+  }
   auto source = std::make_unique<FileEntrySource>(path);
   if (source->Open() != 0) return nullptr;
   return source;

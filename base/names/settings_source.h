@@ -17,5 +17,17 @@
 int names_ReadLines(std::string_view path, const std::function<int(const std::string&)>& line);
 
 // The file's entries, for the entry readers; none when the file cannot be
-// opened (not reported).
+// opened (not reported). A name in URL form ("http://host/dir/file") is read
+// through the installed remote reader; without one it cannot be opened.
 std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path);
+
+// Fetches a document named by URL: the local path of its copy, and an owner
+// that keeps that copy for as long as it is held; a null owner when the
+// document cannot be had. The document layer installs it in the programs
+// that contain the web client (this layer knows nothing of documents).
+using RemoteReader = std::function<std::shared_ptr<void>(std::string_view url, std::string& local_path)>;
+// Installs the reader (an empty one removes it); answers the previous one.
+RemoteReader names_SetRemoteReader(RemoteReader reader);
+// 1 when the name is in URL form: a scheme of two characters or more
+// before "://" ("C://x" is a drive).
+int names_IsUrl(std::string_view name);

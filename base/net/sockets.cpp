@@ -2,15 +2,34 @@
 
 #include <arpa/inet.h>
 
+#include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <string>
 
+#include "base/sys/sys_env.h"
 #include "base/sys/sys_socket.h"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// A positive number from the environment, else the default.
+int Setting(const char* name, int fallback) {
+  std::string text;
+  int value = 0;
+  if (!env_Get(name, text)) return fallback;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && value > 0 ? value : fallback;
+}
+
 struct NetState {
   int use_count = 0;
-  int timeout_seconds = 60;
+  int timeout_seconds = Setting("ORVA_NET_TIMEOUT", 60);
+  int exchange_seconds = Setting("ORVA_NET_DEADLINE", 600);
+  int max_reply_lines = Setting("ORVA_NET_MAXLINES", 1000000);
+  // Milliseconds of the steady clock; 0: no deadline.
+  long long deadline_ms = 0;
 };
 
 NetState& State() {
@@ -18,9 +37,23 @@ NetState& State() {
   return state;
 }
 
+long long NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
 int TimeoutMs() { return net_Timeout() * 1000; }
 
 }  // namespace
+
+NetDeadline::NetDeadline(int seconds) : previous_(State().deadline_ms) {
+  State().deadline_ms = NowMs() + static_cast<long long>(seconds) * 1000;
+}
+
+NetDeadline::~NetDeadline() { State().deadline_ms = previous_; }
+
+int net_ExchangeSeconds() { return State().exchange_seconds; }
+
+int net_MaxReplyLines() { return State().max_reply_lines; }
 
 int sock_Startup() {
   ++State().use_count;
@@ -73,7 +106,16 @@ void Socket::Close() {
 
 int Socket::Receive(void* buffer, int size) {
   if (size < 0) return -1;
-  return static_cast<int>(sys_SocketReceive(handle_, buffer, static_cast<size_t>(size), TimeoutMs()));
+  int wait = TimeoutMs();
+  if (long long deadline = State().deadline_ms) {
+    long long left = deadline - NowMs();
+    if (left <= 0) {
+      errno = ETIMEDOUT;
+      return -1;
+    }
+    if (left < wait) wait = static_cast<int>(left);
+  }
+  return static_cast<int>(sys_SocketReceive(handle_, buffer, static_cast<size_t>(size), wait));
 }
 
 int Socket::Send(const void* data, int length) {

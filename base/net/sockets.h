@@ -31,12 +31,32 @@ int sock_Startup();
 int sock_Cleanup();
 int sock_UseCount();
 
-// The time-out of every connect and receive, in seconds (60 at start);
-// a value below 1 means 1.
+// The time-out of every connect and receive, in seconds (60 at start, or
+// ORVA_NET_TIMEOUT); a value below 1 means 1.
 int net_Timeout();
 void net_SetTimeout(int seconds);
-// Puts back the state of a fresh process (use count 0, 60 s); for tests.
+// The bounds of one exchange with the local server: the seconds a whole
+// reply may take (600, or ORVA_NET_DEADLINE) and the most data lines a
+// reply may announce (1,000,000, or ORVA_NET_MAXLINES).
+int net_ExchangeSeconds();
+int net_MaxReplyLines();
+// Puts back the state of a fresh process (use count 0, the bounds from the
+// environment); for tests.
 void net_ResetForTests();
+
+// While a NetDeadline lives, every receive of a Socket ends at the deadline
+// at the latest (ETIMEDOUT), however steadily the peer sends. Scopes do not
+// nest: an inner one replaces the deadline until it ends.
+class NetDeadline {
+ public:
+  explicit NetDeadline(int seconds);
+  ~NetDeadline();
+  NetDeadline(const NetDeadline&) = delete;
+  NetDeadline& operator=(const NetDeadline&) = delete;
+
+ private:
+  long long previous_;
+};
 
 inline constexpr int kServerDefaultPort = 6666;
 

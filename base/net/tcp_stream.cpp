@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 
 #include "base/net/sockets.h"
@@ -122,7 +123,10 @@ int TcpStream::Connect() {
              : host_->empty() || sys_ResolveIPv4(*host_, address.sin_addr) != 0)
     return -1;
   if (sys_SocketConnect(handle_, address, net_Timeout() * 1000) != 0) {
+    // The caller may name the reason: the shutdown must not replace it.
+    int error = errno;
     Shutdown();
+    errno = error;
     return -1;
   }
   return 1;

@@ -63,7 +63,8 @@ class TcpStream {
   // Binds the any-address at the port and listens; 1, or -1 (shut down).
   virtual int Listen();
   // Connects to the host: a dotted address when it begins with a digit,
-  // else a name to look up. 1, or -1 (a failed connect shuts down).
+  // else a name to look up. 1, or -1 (a failed connect shuts down; errno
+  // keeps the connect's reason).
   virtual int Connect();
   // Waits up to the time for a connection: null when none came; else a new
   // stream (the caller owns it) with the peer's dotted address, without a

@@ -210,6 +210,17 @@ int rafcc_PublishNew(std::string_view from_given, std::string_view to_given) {
   return -1;
 }
 
+int rafcc_MoveNew(std::string_view from_given, std::string_view to_given, int& error) {
+  error = 0;
+  const std::string from = sys_NativePath(rafcc_TrimmedName(from_given));
+  const std::string to = sys_NativePath(rafcc_TrimmedName(to_given));
+  DirIndexChange leaving(from);
+  DirIndexChange arriving(to);
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  error = errno;
+  return error == EEXIST || error == ENOENT ? -2 : -1;
+}
+
 namespace {
 
 // Writes the line into an open descriptor and gives it the mode of a new file.

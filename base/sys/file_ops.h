@@ -32,6 +32,11 @@ int rafcc_RemoveDir(std::string_view name);
 // fails when `to` exists: a file that appears under its name only whole.
 // 0; -2 when `to` exists (no message); -1 otherwise (reported).
 int rafcc_PublishNew(std::string_view from, std::string_view to);
+// Renames `from` to `to` unless `to` exists (renameat2 without replace):
+// the file leaves its old name and appears under the new one in one step.
+// 0; -2 when `to` exists or `from` does not (no message); -1 with error set
+// (no message).
+int rafcc_MoveNew(std::string_view from, std::string_view to, int& error);
 // Creates `name` holding the line and CR LF, exclusively and whole: the
 // line is written into "<name>_<pid>.<n>" first, which then gets the name
 // by rafcc_PublishNew, so that a process killed at any moment never leaves

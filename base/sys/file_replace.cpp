@@ -58,7 +58,7 @@ int FileReplacement::Open(std::string_view target) {
 int FileReplacement::Commit(UniqueFd* kept) {
   if (!file_) return -1;
   std::FILE* stream = file_.get();
-  bool written = std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
+  bool written = std::fflush(stream) == 0 && (!sync_ || ::fsync(::fileno(stream)) == 0);
   int error = errno;
   UniqueFd duplicate;
   if (written && kept) {

@@ -7,7 +7,7 @@
 //                 for writing; the write-protected directory of an existing
 //                 target is made writable until the commit or the discard;
 //   File()        is written with rafcc_Write or any stream call;
-//   Commit()      flushes and syncs the temporary file, closes it and renames
+//   Commit()      flushes and syncs (unless SkipSync) the temporary file, closes it and renames
 //                 it over the target in one rename(2); an existing target's
 //                 mode (and, for root, its owner) is carried over, a new
 //                 target gets the mode of a new file (0666 less the umask);
@@ -35,6 +35,10 @@ class FileReplacement {
   // The target ends with mode 0600 whether it existed or not (a file that
   // holds credentials).
   void KeepPrivate() { private_ = true; }
+  // The commit renames without syncing the file first: for a copy that its
+  // reader checks before use (its size) and that can be made again, where a
+  // sync per file would cost more than the copy.
+  void SkipSync() { sync_ = false; }
   SysFile& File() { return file_; }
   const std::string& TempName() const { return temp_; }
   // The mode a new target gets instead of that of a new file.
@@ -54,4 +58,5 @@ class FileReplacement {
   // Reset by Discard and Commit once the temporary file is gone.
   std::optional<DirectoryLift> lift_;
   bool private_ = false;
+  bool sync_ = true;
 };

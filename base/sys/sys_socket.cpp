@@ -11,12 +11,16 @@
 #include <chrono>
 #include <string>
 
+#include "base/sys/sys_interrupt.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 // Waits for the events within timeout_ms, counting down across signals.
-// 1 when ready, -1 with ETIMEDOUT or the poll error.
+// 1 when ready, -1 with ETIMEDOUT or the poll error. A signal that asks the
+// program to stop (sys_StopRequested) ends the wait with EINTR: a peer that
+// sends nothing must not hold a program that was told to end.
 int WaitFor(int fd, short events, int timeout_ms) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
   for (;;) {
@@ -32,7 +36,7 @@ int WaitFor(int fd, short events, int timeout_ms) {
       errno = ETIMEDOUT;
       return -1;
     }
-    if (errno != EINTR) return -1;
+    if (errno != EINTR || sys_StopRequested()) return -1;
   }
 }
 

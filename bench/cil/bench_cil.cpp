@@ -94,20 +94,23 @@ bool Run(const char* const* argv) {
   return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The floor for a save that must reach the disk: copying the file and
-// flushing the copy, as the save flushes its new file.
-void BM_CopyWithCpAndSync(benchmark::State& state) {
+// The floors: copying the file, and for a save that must reach the disk,
+// copying the file and flushing the copy, as the save flushes its new file.
+void Copy(benchmark::State& state, bool flush) {
   Store& store = TheStore();
   const std::string target = store.root + "copy.cil";
   for (auto _ : state) {
     const char* copy[] = {"cp", store.product_file.c_str(), target.c_str(), nullptr};
-    const char* flush[] = {"sync", target.c_str(), nullptr};
-    if (!Run(copy) || !Run(flush)) {
+    const char* sync[] = {"sync", target.c_str(), nullptr};
+    if (!Run(copy) || (flush && !Run(sync))) {
       state.SkipWithError("cp or sync failed");
       break;
     }
   }
 }
+void BM_CopyWithCp(benchmark::State& state) { Copy(state, false); }
+void BM_CopyWithCpAndSync(benchmark::State& state) { Copy(state, true); }
+BENCHMARK(BM_CopyWithCp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyWithCpAndSync)->Unit(benchmark::kMillisecond);
 
 }  // namespace

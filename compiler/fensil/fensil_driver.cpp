@@ -265,6 +265,12 @@ int fensil_main(int argc, const char* const* argv) {
     if (direction < 0) return -1;
   }
   if (direction == FENSIL_NOTHING) return 0;
+  // Every direction reads the input: one that is not there is named here,
+  // not left to fail without a word further down.
+  if (!rafcc_Exists(names.input)) {
+    msg_ReportF(MSG_ERROR, "Open file: %s: No such file or directory", names.input.c_str());
+    return -1;
+  }
   std::string begin;
   std::string end;
   fensil_comment_markers(options, settings, begin, end);

@@ -1,9 +1,12 @@
 // The program fensil: every message of the run on standard error, the
-// temporary files of the run removed at its end, exit code 0 or 1.
+// temporary files of the run removed at its end, exit code 0 or 1. SIGINT,
+// SIGTERM and SIGHUP end a run through its failure path (a download stops,
+// its partial copy and locks go) with exit code 1.
 #include <cstdio>
 
 #include "base/sys/sys_interrupt.h"
 #include "base/names/temp_file.h"
+#include "base/sys/sys_interrupt.h"
 #include "base/text/message.h"
 #include "compiler/fensil/fensil_driver.h"
 
@@ -26,7 +29,10 @@ int fensil_entry(int argc, const char* const* argv) {
   FileCollectorScope collecting(&collector);
   StderrCatcher catcher;
   CatcherScope catching(&catcher);
-  return fensil_main(argc, argv) == 0 ? 0 : 1;
+  InterruptScope interrupts;
+  int rc = fensil_main(argc, argv);
+  interrupts.EndIfInterrupted();
+  return rc == 0 ? 0 : 1;
 }
 
 int main(int argc, char** argv) {

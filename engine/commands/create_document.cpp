@@ -43,14 +43,16 @@ int cmd_CreateDocumentHandler(const CommandArgs& args, const char* name) {
   CilModel& model = change.Model();
   // A document may not hide a bound product of the same stem.
   const std::string stem = spec.PathStem();
-  if (model.FirstEntry() == 0) {
-    do {
-      if (model.EntryKind() != 3 && cil_SameName(model.EntryName(), stem)) {
-        msg_ReportF(MSG_ERROR, "%s: name conflicts with product: %s", name,
-                    model.EntryName().c_str());
-        return -1;
-      }
-    } while (model.NextEntry() == 0);
+  if (model.HasProductEntry(stem)) {
+    // The entry's own spelling of the name, as the message has always shown it.
+    std::string held = stem;
+    bool found = false;
+    for (int more = model.FirstEntry(); more == 0 && !found; more = model.NextEntry()) {
+      found = model.EntryKind() != 3 && cil_SameName(model.EntryName(), stem);
+      if (found) held = model.EntryName();
+    }
+    msg_ReportF(MSG_ERROR, "%s: name conflicts with product: %s", name, held.c_str());
+    return -1;
   }
   if (model.AddDocumentVersionOnLine(spec.path) != 0) return -1;
   const int saved = change.SaveVersion();

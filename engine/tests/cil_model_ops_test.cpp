@@ -99,6 +99,60 @@ TEST(CilModelEntries, FindEntryByNameStemAndVersion) {
   EXPECT_EQ(model.FindEntry("none", "", false), -1);
 }
 
+// A version looked up again answers from its index: every answer, and the
+// entry it leaves current, must be what a scan of the lines gives, also
+// after entries came and went. A copy of the model has no index and scans.
+TEST(CilModelEntries, IndexedLookUpsAnswerAsTheScan) {
+  CilModel model = Build({{"+w--", {"$doc.txt;1--", "$Doc.htm;2--", "$DOC.txt;3-0A-", "$doc;4--",
+                                     "$a.b.c;1--", "$a.b.d;2--", "$single.txt;3--", "$a-b.txt;1--",
+                                     "%doc /l w ", "%Sub\t/l\tw\t", "`doc.txt /l w ", "`ref /l w #"}},
+                          {"+B-w-r1-", {"$doc.txt;7--", "$doc.txt;2-0A-"}}});
+  struct Query {
+    const char* name;
+    const char* version;
+    bool exact;
+  };
+  const Query queries[] = {
+      {"doc", "", false},      {"doc", "", true},       {"DOC.TXT", "", false}, {"doc.txt", "0A3", true},
+      {"doc.htm", "2", false}, {"doc.htm", "7", false}, {"a.b", "", false},     {"A.B.C", "", true},
+      {"a.b.e", "", false},    {"single", "", false},   {"sub", "", false},     {"ref", "", true},
+      {"a-b", "", false},      {"none", "", false},     {"doc.x", "", false},   {"", "", false},
+  };
+  auto expect_same = [&](CilModel& indexed, const char* when) {
+    for (const Query& q : queries) {
+      CilModel scanned = indexed;  // no index: the first look-up scans
+      ASSERT_EQ(scanned.FirstVersion(), 0);
+      const int expected = scanned.FindEntry(q.name, q.version, q.exact);
+      ASSERT_EQ(indexed.FirstVersion(), 0);
+      EXPECT_EQ(indexed.FindEntry(q.name, q.version, q.exact), expected) << when << ": " << q.name;
+      EXPECT_EQ(indexed.EntryText(), scanned.EntryText()) << when << ": " << q.name;
+      CilModel fresh = indexed;
+      ASSERT_EQ(fresh.FirstVersion(), 0);
+      EXPECT_EQ(indexed.HasProductEntry(q.name), fresh.HasProductEntry(q.name)) << when << ": " << q.name;
+      for (const char* branch : {"", "0A", "0a", "0B"}) {
+        EXPECT_EQ(indexed.NextDocumentNumber(q.name, branch), scanned.NextDocumentNumber(q.name, branch))
+            << when << ": " << q.name << " on " << branch;
+      }
+    }
+  };
+  ASSERT_EQ(model.FindEntry("doc", "", false), -2);  // the first look-up scans, the next ones use the index
+  expect_same(model, "as built");
+  ASSERT_EQ(model.FindEntry("single.txt", "", true), 0);
+  model.RemoveEntry();
+  ASSERT_EQ(model.AppendLine("$SINGLE.txt;9--"), 0);
+  ASSERT_EQ(model.AppendLine("$doc.txt;8--"), 0);
+  ASSERT_EQ(model.FindEntry("doc.htm", "", true), 0);
+  ASSERT_EQ(model.SetEntryMark("1"), 0);
+  ASSERT_EQ(model.FindEntry("sub", "", true), 0);
+  ASSERT_EQ(model.SetEntryKind(true), 0);
+  ASSERT_EQ(model.AddDocumentVersion("doc.txt", "A"), 0);
+  EXPECT_EQ(model.EntryText(), "$doc.txt;4-0A-");
+  expect_same(model, "after changes");
+  model.ClearEntries();
+  ASSERT_EQ(model.AppendLine("$doc.txt;1--"), 0);
+  expect_same(model, "after clearing");
+}
+
 TEST(CilModelEntries, DocumentVersionNumbersAndLines) {
   CilModel model = Build({{"+B-r1-", {"$d.txt;5--"}},
                           {"+w--r1", {"$d.txt;1--1", "$d.txt;2--2"}}});

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include <thread>
 
 #include "base/db/cil_location.h"
+#include "base/sys/tests/quiet_process.h"
 #include "engine/cil_model.h"
 #include "engine/tests/life_fixture.h"
 
@@ -24,14 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// The exit code, or 128 plus the signal that ended the process.
-int Wait(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 // A product whose work version holds one large document changed since the
 // last release, so that every release copies it into the store.
@@ -121,7 +113,7 @@ class CutRelease : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::microseconds(
           std::uniform_int_distribution<long long>(0, span)(random)));
       kill(pid, signal_number);
-      const int status = Wait(pid);
+      const int status = proctest::WaitExit(pid);
       if (status == 0) span = std::max<long long>(span * 2 / 3, 1000);
       if (signal_number == SIGKILL) {
         EXPECT_TRUE(status == 0 || status == 128 + SIGKILL) << status;

@@ -3,10 +3,12 @@
 // fake's rules, and the command routing to a server.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "base/net/sockets.h"
+#include "base/sys/sys_env.h"
 #include "base/sys/sys_time.h"
 #include "base/text/message.h"
 #include "objects/command_routing.h"
@@ -82,6 +84,128 @@ TEST_F(ServerClientTest, ListsOverTheLimitAreRefusedAndTheLimitIsSentWhole) {
   std::string expected = "5\tCGetKVDocs\tp1\t128";
   for (const std::string& pair : pairs) expected += "\t" + pair;
   EXPECT_EQ(log[2], expected);
+}
+
+// The peak memory of a process in kB (VmHWM), -1 when unknown.
+long PeakKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+TEST_F(ServerClientTest, AListOfTenMillionItemsIsRefusedInBoundedMemory) {
+  FakeServer fake;
+  ASSERT_GT(fake.port(), 0);
+  {
+    // A plain request announcing ten million pairs, then as many of them as
+    // the server takes before it gives up on the request.
+    Socket raw;
+    ASSERT_EQ(raw.Create(), 0);
+    ASSERT_EQ(raw.Connect("127.0.0.1", fake.port()), 0);
+    std::string head = "0 1 0005 CGetKVDocs\n1006 p1\n1011 10000000\n";
+    ASSERT_EQ(raw.Send(head.data(), static_cast<int>(head.size())), static_cast<int>(head.size()));
+    std::string block;
+    for (int i = 0; i < 4096; ++i) block += "1007 version\n1008 document\n";
+    for (int sent = 0; sent < 10000000; sent += 4096) {
+      const char* at = block.data();
+      int left = static_cast<int>(block.size());
+      while (left > 0) {
+        int n = raw.Send(at, left);
+        if (n <= 0) break;
+        at += n;
+        left -= n;
+      }
+      if (left > 0) break;
+    }
+  }
+  long peak = PeakKb(fake.pid());
+  EXPECT_GT(peak, 0);
+  EXPECT_LT(peak, 64 * 1024) << "kB";
+  {
+    auto client = LoggedIn(fake);
+    EXPECT_EQ(client->Ping("next"), 0);
+  }
+  Lines log = FinalLog(fake);
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(log[1], "bad request 5: 2");
+  EXPECT_EQ(log[3], LoginLine());
+}
+
+TEST_F(ServerClientTest, BrokenRepliesFailWithTheirCause) {
+  net_SetTimeout(1);
+  const std::string big(10 * 1024 * 1024, 'x');
+  struct Case {
+    const char* what;
+    std::string reply;
+    const char* cause;
+  } cases[] = {
+      {"a status line of 10 MB", "0 1 5001 " + big + "\n", "a malformed reply: a status line over 127 characters"},
+      {"a count of 20 digits", "0 1 5001 12345678901234567890\n", "the line count \"12345678901234567890\" is not"},
+      {"a negative count", "0 1 5001 -3\n", "the line count \"-3\" is not a number"},
+      {"a NUL in the count", std::string("0 1 5001 1\0\n", 13), "the line count \"1<0>\" is not"},
+      {"the reply cut in the data", "0 1 5001 2\n1000 a\n", "the reply was cut: no reply within the time-out"},
+      {"no reply at all", "", "no reply: the connection was closed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string rule = "CPingPong plain raw ";
+    for (char ch : c.reply) {
+      if (ch == '\n') {
+        rule += "\\n";
+      } else if (ch == '\0') {
+        rule += "\\x00";
+      } else {
+        rule += ch;
+      }
+    }
+    FakeServer fake(c.reply.empty() ? "CPingPong close\n" : rule + "\n");
+    ASSERT_GT(fake.port(), 0);
+    Reports reports;
+    auto client = LoggedIn(fake);
+    EXPECT_EQ(client->Ping("hi"), -2);
+    ASSERT_EQ(reports.lines.size(), 1u);
+    EXPECT_EQ(reports.lines[0].rfind("8:KVServer: CPingPong to " + fake.address() + " failed: ", 0), 0u)
+        << reports.lines[0];
+    EXPECT_NE(reports.lines[0].find(c.cause), std::string::npos) << reports.lines[0];
+    EXPECT_LT(reports.lines[0].size(), 400u);
+  }
+}
+
+TEST_F(ServerClientTest, AReplyEndsWithinTheBoundsTheEnvironmentSets) {
+  FakeServer fake("CPingPong delay=3000 plain ok 1\nCGetStruc plain ok 4\n");
+  ASSERT_GT(fake.port(), 0);
+  struct Bounds {
+    Bounds() {
+      env_Set("ORVA_NET_DEADLINE", "1");
+      env_Set("ORVA_NET_MAXLINES", "3");
+      net_ResetForTests();
+    }
+    ~Bounds() {
+      // An empty value gives the defaults back.
+      env_Set("ORVA_NET_DEADLINE", "");
+      env_Set("ORVA_NET_MAXLINES", "");
+      net_ResetForTests();
+    }
+  } bounds;
+  {
+    Reports reports;
+    // The fake serves one client at a time: the slow reply comes last.
+    {
+      auto client = LoggedIn(fake);
+      EXPECT_EQ(client->GetStructure("p1"), -2);
+    }
+    auto client2 = LoggedIn(fake);
+    auto start = sys_MonotonicMs();
+    EXPECT_EQ(client2->Ping("slow"), -2);
+    EXPECT_LT(sys_MonotonicMs() - start, 2500) << "the whole reply may take 1 s";
+    ASSERT_EQ(reports.lines.size(), 2u);
+    EXPECT_NE(reports.lines[0].find("the line count \"4\" is not a number from 0 to 3"), std::string::npos)
+        << reports.lines[0];
+    EXPECT_NE(reports.lines[1].find("CPingPong to " + fake.address() + " failed: no reply: no reply within the time-out"),
+              std::string::npos)
+        << reports.lines[1];
+  }
 }
 
 TEST(ServerLinkTest, TheBaseLinkFailsEveryOperation) {
@@ -195,7 +319,10 @@ TEST_F(ServerClientTest, RoutedLinesGoToTheServerAsTheUser) {
   SetCommandServerAddress("127.0.0.1:" + std::to_string(fakeserver::ClosedPort()));
   reports.lines.clear();
   EXPECT_EQ(RouteCommand("p1", "exit"), -1);
-  EXPECT_EQ(reports.lines, (Lines{"8:exit: can not connect to : " + CommandServerAddress()}));
+  // The reason first, then what it cost.
+  EXPECT_EQ(reports.lines, (Lines{"8:KVServer::Connect: cannot connect to " + CommandServerAddress() +
+                                      ": Connection refused",
+                                  "8:exit: can not connect to : " + CommandServerAddress()}));
 }
 
 }  // namespace

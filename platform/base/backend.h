@@ -13,6 +13,11 @@
 //     (PlaceSurface), when it is gone (DropSurface), and which rectangle of
 //     its pixels changed (Present; rectangles in surface coordinates);
 //   - the pointer's shape (SetCursor, a system cursor identifier IDC_*);
+//   - a window manager's frame (ManagedFrame): where one frames and moves
+//     top-level windows, the layer's window rectangle is that frame and the
+//     backend shows only what lies inside it; the layer asks the manager to
+//     minimise, maximise or restore such a window (RequestPlacement) and
+//     follows what the manager did (through SetWindowPos and ShowWindow);
 //   - waiting (WaitUntil): blocks until input arrives or the clock reaches
 //     `until` (kForever: no time limit). Input is fed through pw::input
 //     from inside the wait. The only way the layer waits is
@@ -92,6 +97,14 @@ class Backend {
   // A top-level window's icon picture or icon name changed (pw::GetWindowIcon
   // and pw::GetWindowIconName tell what it is now).
   virtual void IconChanged(HWND) {}
+  // The sides (left, top, right, bottom thickness) of the frame a window
+  // manager draws around a top-level window of this style: the window's own
+  // when it has one (top may be null for a window still to be made). False
+  // when the layer draws the frame itself.
+  virtual bool ManagedFrame(HWND /*top*/, DWORD /*style*/, DWORD /*exStyle*/, RECT* /*sides*/) { return false; }
+  // Asks the manager of a framed window to minimise (SW_MINIMIZE), maximise
+  // (SW_SHOWMAXIMIZED) or restore (SW_RESTORE) it.
+  virtual void RequestPlacement(HWND /*top*/, int /*command*/) {}
 
   // waitingFor names the window a loop waits for ("<class> <title>"), for
   // the failure a backend reports when nothing can arrive.

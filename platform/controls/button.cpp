@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/controls/control_base.h"
+#include "platform/controls/glyphs.h"
 #include "platform/core/input.h"
 #include "platform/core/message.h"
 #include "platform/core/paint.h"
@@ -73,13 +74,22 @@ void Disc(HDC dc, const RECT& r, int edge, int fill) {
   DeleteObject(pen);
 }
 
-void PaintRadioMark(HDC dc, const RECT& mark, bool pushed, bool checked) {
-  Disc(dc, mark, COLOR_BTNSHADOW, pushed ? COLOR_BTNFACE : COLOR_WINDOW);
-  if (checked) {
-    RECT dot = mark;
-    InflateRect(&dot, -4, -4);
-    Disc(dc, dot, COLOR_WINDOWTEXT, COLOR_WINDOWTEXT);
+void PaintRadioMark(HDC dc, const RECT& mark, bool pushed, bool checked, bool enabled) {
+  Disc(dc, mark, COLOR_BTNSHADOW, pushed || !enabled ? COLOR_BTNFACE : COLOR_WINDOW);
+  if (checked) DrawGlyph(dc, Glyph::kRadioDot, mark, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+}
+
+// A disabled label is engraved: a light copy one pixel right and down
+// under the grey text, as if cut into the face.
+void DrawLabelAs(HDC dc, const std::u16string& text, RECT room, bool centred, bool enabled) {
+  if (!enabled) {
+    RECT below = room;
+    OffsetRect(&below, 1, 1);
+    SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+    DrawLabel(dc, text, below, centred);
+    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
   }
+  DrawLabel(dc, text, room, centred);
 }
 
 void PaintButton(HWND hwnd, const ButtonState& st) {
@@ -109,7 +119,7 @@ void PaintButton(HWND hwnd, const ButtonState& st) {
                              COLOR_BTNFACE);
   if (!IsWindow(hwnd)) return;
   FillRect(dc, &r, back);
-  if (!IsWindowEnabled(hwnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  bool enabled = IsWindowEnabled(hwnd) != FALSE;
   std::u16string text = TextOf(hwnd);
   if (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON) {
     if (kind == BS_DEFPUSHBUTTON) FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
@@ -118,7 +128,7 @@ void PaintButton(HWND hwnd, const ButtonState& st) {
     DrawEdge3d(dc, inner, st.pushed);
     RECT room = inner;
     if (st.pushed) OffsetRect(&room, 1, 1);
-    DrawLabel(dc, text, room, true);
+    DrawLabelAs(dc, text, room, true, enabled);
     if (st.focused) {
       RECT focus = inner;
       InflateRect(&focus, -3, -3);
@@ -134,7 +144,7 @@ void PaintButton(HWND hwnd, const ButtonState& st) {
     RECT label{r.left + 6, r.top, r.left + 10 + extent.cx, r.top + tm.tmHeight};
     FillRect(dc, &label, back);
     label.left += 2;
-    DrawLabel(dc, text, label, false);
+    DrawLabelAs(dc, text, label, false, enabled);
   } else {
     // Check boxes and radio buttons: a 13-pixel mark on the left, a square
     // box for a check box, a round button with a dot for a radio button.
@@ -143,18 +153,23 @@ void PaintButton(HWND hwnd, const ButtonState& st) {
     RECT mark{r.left, top, r.left + box, top + box};
     bool radio = kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
     if (radio) {
-      PaintRadioMark(dc, mark, st.pushed, st.check == BST_CHECKED);
+      PaintRadioMark(dc, mark, st.pushed, st.check == BST_CHECKED, enabled);
     } else {
-      FillRect(dc, &mark, GetSysColorBrush(st.pushed ? COLOR_BTNFACE : COLOR_WINDOW));
-      DrawEdge3d(dc, mark, true);
+      // A box whole on any ground: a shadow line all round (a raised
+      // light edge would vanish on a white list row), darker inside at the
+      // top and left so that it still looks sunken.
+      FillRect(dc, &mark, GetSysColorBrush(st.pushed || !enabled ? COLOR_BTNFACE : COLOR_WINDOW));
+      FrameRect(dc, &mark, GetSysColorBrush(COLOR_BTNSHADOW));
+      RECT innerTop{mark.left + 1, mark.top + 1, mark.right - 1, mark.top + 2};
+      RECT innerLeft{mark.left + 1, mark.top + 1, mark.left + 2, mark.bottom - 1};
+      FillRect(dc, &innerTop, GetSysColorBrush(COLOR_3DDKSHADOW));
+      FillRect(dc, &innerLeft, GetSysColorBrush(COLOR_3DDKSHADOW));
       if (st.check == BST_CHECKED) {
-        RECT inner = mark;
-        InflateRect(&inner, -3, -3);
-        FillRect(dc, &inner, GetSysColorBrush(COLOR_WINDOWTEXT));
+        DrawGlyph(dc, Glyph::kCheck, mark, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
       }
     }
     RECT room{r.left + box + 4, r.top, r.right, r.bottom};
-    DrawLabel(dc, text, room, false);
+    DrawLabelAs(dc, text, room, false, enabled);
     if (st.focused) {
       RECT focus = room;
       FrameRect(dc, &focus, GetSysColorBrush(COLOR_BTNSHADOW));
@@ -315,6 +330,13 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetBkMode(dc, TRANSPARENT);
         SetTextAlign(dc, TA_LEFT | TA_TOP);
         ExtTextOutW(dc, x, 0, ETO_CLIPPED, &r, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+      } else if (!IsWindowEnabled(hwnd)) {
+        RECT below = r;
+        OffsetRect(&below, 1, 1);
+        SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+        DrawLabelAt(dc, text, below, style & 3, false);
+        SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+        DrawLabelAt(dc, text, r, style & 3, false);
       } else {
         DrawLabelAt(dc, text, r, style & 3, false);  // "&x": x underlined
       }

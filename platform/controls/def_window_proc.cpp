@@ -26,8 +26,14 @@ LRESULT HitTest(HWND hwnd, POINT screen) {
   RECT wr;
   GetWindowRect(hwnd, &wr);
   if (!PtInRect(&wr, screen)) return HTNOWHERE;
-  if (w->placement == Placement::kMinimized && w->parent == nullptr) return HTCAPTION;
-  RECT in = NonClientInsets(*w);
+  FrameParts f = FrameOf(*w);
+  POINT at{screen.x - wr.left, screen.y - wr.top};  // window coordinates
+  for (LRESULT button : {HTCLOSE, HTMAXBUTTON, HTMINBUTTON}) {
+    RECT b = CaptionButtonRect(*w, f, button);
+    if (PtInRect(&b, at)) return button;
+  }
+  if (w->placement == Placement::kMinimized && w->parent == nullptr && !f.managed) return HTCAPTION;
+  RECT in = f.insets;
   RECT client{wr.left + in.left, wr.top + in.top, wr.right - in.right, wr.bottom - in.bottom};
   if (PtInRect(&client, screen)) return HTCLIENT;
   if ((w->style & WS_VSCROLL) && screen.x >= client.right && screen.x < client.right + 16 && screen.y >= client.top &&
@@ -36,8 +42,9 @@ LRESULT HitTest(HWND hwnd, POINT screen) {
   if ((w->style & WS_HSCROLL) && screen.y >= client.bottom && screen.y < client.bottom + 16 &&
       screen.x >= client.left && screen.x < client.right)
     return HTHSCROLL;
-  int frame = (w->style & WS_THICKFRAME) ? 4 : 0;
-  if (frame > 0) {
+  if (PtInRect(&f.menuBar, at)) return HTMENU;
+  if ((w->style & WS_THICKFRAME) && !f.managed && w->placement != Placement::kMaximized) {
+    int frame = f.frame;
     bool left = screen.x < wr.left + frame;
     bool right = screen.x >= wr.right - frame;
     bool top = screen.y < wr.top + frame;
@@ -47,9 +54,7 @@ LRESULT HitTest(HWND hwnd, POINT screen) {
     if (left) return HTLEFT;
     if (right) return HTRIGHT;
   }
-  int captionTop = wr.top + (in.left - ((w->exStyle & WS_EX_CLIENTEDGE) ? 2 : 0) - ((w->exStyle & WS_EX_STATICEDGE) ? 1 : 0));
-  if ((w->style & WS_CAPTION) == WS_CAPTION && screen.y >= captionTop && screen.y < captionTop + 18) return HTCAPTION;
-  if (w->parent == nullptr && w->id != 0 && screen.y >= captionTop + 18 && screen.y < client.top) return HTMENU;
+  if (PtInRect(&f.caption, at)) return HTCAPTION;
   return HTBORDER;
 }
 
@@ -72,7 +77,8 @@ int CursorForHit(LRESULT hit) {
 // the face colour, the title on the caption in bold.
 void PaintFrame(HWND hwnd) {
   Window* w = Find(hwnd);
-  RECT in = NonClientInsets(*w);
+  FrameParts f = FrameOf(*w);
+  RECT in = f.insets;
   if (in.left == 0 && in.top == 0 && in.right == 0 && in.bottom == 0) return;
   bool active = St().active == TopLevelOf(hwnd) && St().appActive;
   if (w->exStyle & WS_EX_MDICHILD) active = active && ShownAsActiveMdiChild(hwnd);
@@ -83,36 +89,44 @@ void PaintFrame(HWND hwnd) {
   auto fill = [&](RECT r, int color) {
     if (!IsRectEmpty(&r)) FillRect(dc, &r, GetSysColorBrush(color));
   };
-  // Frame bands around the client area.
+  // Frame bands around the client area (under a window manager's frame
+  // only the edges show of them).
   fill(RECT{0, 0, width, client.top}, active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
   fill(RECT{0, client.bottom, width, height}, active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
   fill(RECT{0, client.top, client.left, client.bottom}, active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
   fill(RECT{client.right, client.top, width, client.bottom}, active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
-  // The outer line.
-  fill(RECT{0, 0, width, 1}, COLOR_WINDOWFRAME);
-  fill(RECT{0, height - 1, width, height}, COLOR_WINDOWFRAME);
-  fill(RECT{0, 0, 1, height}, COLOR_WINDOWFRAME);
-  fill(RECT{width - 1, 0, width, height}, COLOR_WINDOWFRAME);
-  int frame = (w->style & WS_THICKFRAME) ? 4 : ((w->style & WS_DLGFRAME) || (w->exStyle & WS_EX_DLGMODALFRAME)) ? 3 : 0;
-  if ((w->style & WS_CAPTION) == WS_CAPTION) {
-    RECT bar{frame, frame, width - frame, frame + 18};
+  if (!f.managed) {
+    // The outer line.
+    fill(RECT{0, 0, width, 1}, COLOR_WINDOWFRAME);
+    fill(RECT{0, height - 1, width, height}, COLOR_WINDOWFRAME);
+    fill(RECT{0, 0, 1, height}, COLOR_WINDOWFRAME);
+    fill(RECT{width - 1, 0, width, height}, COLOR_WINDOWFRAME);
+  }
+  if (!IsRectEmpty(&f.caption)) {
+    RECT bar = f.caption;
     fill(bar, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+    // The title stops short of the caption buttons.
+    int titleRight = bar.right - 2;
+    for (LRESULT button : {HTCLOSE, HTMAXBUTTON, HTMINBUTTON}) {
+      RECT b = CaptionButtonRect(*w, f, button);
+      if (!IsRectEmpty(&b)) titleRight = std::min(titleRight, static_cast<int>(b.left) - 2);
+    }
     if (!w->text.empty()) {
       HFONT bold = CreateFontW(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"MS Sans Serif");
       HGDIOBJ old = SelectObject(dc, bold);
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
       SetTextAlign(dc, TA_LEFT | TA_BASELINE);
-      RECT room{bar.left + 4, bar.top, bar.right - 2, bar.bottom};
+      RECT room{bar.left + 4, bar.top, titleRight, bar.bottom};
       ExtTextOutW(dc, room.left, bar.top + 13, ETO_CLIPPED, &room, w->text.c_str(), static_cast<UINT>(w->text.size()),
                   nullptr);
       SelectObject(dc, old);
       DeleteObject(bold);
     }
+    PaintCaptionButtons(hwnd, dc, f);
   }
-  if (w->parent == nullptr && w->id != 0) {
-    int top = frame + (((w->style & WS_CAPTION) == WS_CAPTION) ? 18 : 0);
-    fill(RECT{frame, top, width - frame, top + 19}, COLOR_MENU);
+  if (!IsRectEmpty(&f.menuBar)) {
+    fill(f.menuBar, COLOR_MENU);
     PaintMenuBar(hwnd, dc, -1);
   }
   PaintScrollBars(hwnd, dc);
@@ -147,6 +161,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       const auto* text = reinterpret_cast<const char16_t*>(lParam);
       w->text = text != nullptr ? std::u16string(text) : std::u16string();
       if ((w->style & WS_CAPTION) == WS_CAPTION) InvalidateFrame(hwnd);
+      // A window manager shows the title of a top-level window itself.
+      if (w->parent == nullptr && w->surface) PlaceTopLevel(*w);
       return TRUE;
     }
     case WM_GETTEXT: {
@@ -212,6 +228,12 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       if (wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL))
         TrackScrollBar(hwnd, static_cast<LRESULT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      if (wParam == static_cast<WPARAM>(HTCLOSE) || wParam == static_cast<WPARAM>(HTMINBUTTON) ||
+          wParam == static_cast<WPARAM>(HTMAXBUTTON))
+        TrackCaptionButton(hwnd, static_cast<LRESULT>(wParam));
+      if ((wParam >= static_cast<WPARAM>(HTLEFT) && wParam <= static_cast<WPARAM>(HTBOTTOMRIGHT)) ||
+          wParam == static_cast<WPARAM>(HTCAPTION))
+        TrackMoveSize(hwnd, static_cast<LRESULT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) Send(TopLevelOf(hwnd), WM_CLOSE, 0, 0);

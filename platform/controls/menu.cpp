@@ -300,9 +300,9 @@ std::vector<RECT> BarLayout(HWND hwnd) {
   Window* w = Find(hwnd);
   MenuRecord* m = w != nullptr ? FindMenu(reinterpret_cast<HMENU>(w->id)) : nullptr;
   if (m == nullptr || w->parent != nullptr) return out;
-  RECT in = NonClientInsets(*w);
-  int top = in.top - kBarHeight - ((w->exStyle & WS_EX_CLIENTEDGE) ? 2 : 0) - ((w->exStyle & WS_EX_STATICEDGE) ? 1 : 0);
-  int left = (w->style & WS_THICKFRAME) ? 4 : 3;
+  RECT bar = FrameOf(*w).menuBar;
+  int top = bar.top;
+  int left = bar.left;
   HDC dc = GetWindowDC(hwnd);
   HGDIOBJ old = SelectObject(dc, MenuFont());
   int x = left;

@@ -584,11 +584,14 @@ void TrackSystemMenu(HWND hwnd) {
   if (menu == nullptr || w == nullptr) return;
   // Under the caption's left end, where the window's icon would be.
   POINT origin = WindowOriginOnScreen(*w);
-  RECT in = NonClientInsets(*w);
-  int frame = in.left;
+  FrameParts f = FrameOf(*w);
+  // Under a window manager's frame: at the top of what the layer shows.
+  POINT at = f.managed ? POINT{f.insets.left, f.insets.top - (f.menuBar.bottom - f.menuBar.top)}
+                       : POINT{f.caption.left, f.caption.bottom};
+  if (!f.managed && IsRectEmpty(&f.caption)) at = POINT{f.insets.left, f.insets.top};
   Send(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, TRUE));
   if (!IsWindow(hwnd) || FindMenu(menu) == nullptr) return;
-  UINT_PTR id = TrackPopup(menu, origin.x + frame, origin.y + frame + 18, hwnd);
+  UINT_PTR id = TrackPopup(menu, origin.x + at.x, origin.y + at.y, hwnd);
   DeliverCommand(hwnd, id, true);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/core/gdi.h"
+#include "platform/controls/glyphs.h"
 #include "platform/core/input.h"
 #include "platform/core/message.h"
 #include "platform/core/paint.h"
@@ -89,9 +90,15 @@ void detail::PaintScrollBars(HWND hwnd, HDC dc) {
     };
     RECT first = along(0, std::min(kArrow, p.length));
     RECT last = along(std::max(0, p.length - kArrow), p.length);
+    // The arrows grey out when there is nothing to scroll.
+    COLORREF arrow = GetSysColor(MaxPos(w->scroll[bar]) > w->scroll[bar].min ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    Glyph glyphs[2] = {bar == SB_VERT ? Glyph::kArrowUp : Glyph::kArrowLeft,
+                       bar == SB_VERT ? Glyph::kArrowDown : Glyph::kArrowRight};
+    int i = 0;
     for (RECT a : {first, last}) {
       FillRect(dc, &a, GetSysColorBrush(COLOR_BTNFACE));
       FrameRect(dc, &a, GetSysColorBrush(COLOR_BTNSHADOW));
+      DrawGlyph(dc, glyphs[i++], a, arrow);
     }
     if (p.thumbSize > 0) {
       RECT thumb = along(p.thumbStart, p.thumbStart + p.thumbSize);

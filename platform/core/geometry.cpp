@@ -22,26 +22,45 @@ constexpr int kStaticEdge = 1;
 constexpr int kMenuBar = 19;
 constexpr int kScrollBar = 16;
 
-RECT Insets(DWORD style, DWORD exStyle, bool menu) {
-  int frame = 0;
-  if (style & WS_THICKFRAME) {
-    frame = kSizingFrame;
-  } else if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) {
-    frame = kDialogFrame;
-  } else if (style & WS_BORDER) {
-    frame = kBorder;
+// The thickness of the frame the layer draws itself (border, dialog frame
+// or sizing frame), without the edges inside it.
+int FrameThickness(DWORD style, DWORD exStyle) {
+  if (style & WS_THICKFRAME) return kSizingFrame;
+  if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) return kDialogFrame;
+  if (style & WS_BORDER) return kBorder;
+  return 0;
+}
+
+int EdgeThickness(DWORD exStyle) {
+  return ((exStyle & WS_EX_CLIENTEDGE) ? kClientEdge : 0) + ((exStyle & WS_EX_STATICEDGE) ? kStaticEdge : 0);
+}
+
+// managed: the sides of a window manager's frame, which stands in for the
+// layer's frame and caption; the menu bar, edges and scroll bars stay the
+// layer's, inside it.
+RECT Insets(DWORD style, DWORD exStyle, bool menu, const RECT* managed) {
+  int edge = EdgeThickness(exStyle);
+  RECT in;
+  if (managed != nullptr) {
+    in = RECT{managed->left + edge, managed->top + edge, managed->right + edge, managed->bottom + edge};
+  } else {
+    int frame = FrameThickness(style, exStyle) + edge;
+    in = RECT{frame, frame, frame, frame};
+    if ((style & WS_CAPTION) == WS_CAPTION) in.top += kCaption;
   }
-  if (exStyle & WS_EX_CLIENTEDGE) frame += kClientEdge;
-  if (exStyle & WS_EX_STATICEDGE) frame += kStaticEdge;
-  RECT in{frame, frame, frame, frame};
-  if ((style & WS_CAPTION) == WS_CAPTION) in.top += kCaption;
   if (menu) in.top += kMenuBar;
   if (style & WS_VSCROLL) in.right += kScrollBar;
   if (style & WS_HSCROLL) in.bottom += kScrollBar;
   return in;
 }
 
-bool HasMenuBar(const Window& w) { return w.parent == nullptr && (w.style & WS_CHILD) == 0 && w.id != 0; }
+// A top-level window's frame when a window manager draws it.
+bool ManagedSides(HWND handle, DWORD style, DWORD exStyle, bool topLevel, RECT* sides) {
+  return topLevel && St().backend != nullptr && St().backend->ManagedFrame(handle, style, exStyle, sides);
+}
+
+bool IsTopLevel(const Window& w) { return w.parent == nullptr && (w.style & WS_CHILD) == 0; }
+bool HasMenuBar(const Window& w) { return IsTopLevel(w) && w.id != 0; }
 
 // Moves and sizes a window to `r` (parent client or screen coordinates),
 // repainting what it uncovers and what it now shows, and tells it.
@@ -116,7 +135,7 @@ RECT MaximizedRect(const Window& w) {
     return r;
   }
   SIZE screen = St().backend->ScreenSize();
-  RECT in = Insets(w.style, w.exStyle, false);
+  RECT in = Insets(w.style, w.exStyle, false, nullptr);
   // The frame lies just off the screen, as maximised windows always had it.
   MINMAXINFO mmi{};
   mmi.ptMaxSize = POINT{screen.cx + in.left + in.right, screen.cy + in.left + in.right};
@@ -126,10 +145,79 @@ RECT MaximizedRect(const Window& w) {
   return RECT{mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxPosition.x + mmi.ptMaxSize.x,
               mmi.ptMaxPosition.y + mmi.ptMaxSize.y};
 }
+
+// Minimising, maximising and restoring a window a window manager frames:
+// the manager does it and its changes come back as moves and sizes (the
+// layer never sizes the window itself to a strip or to the screen); the
+// window hears the kind of size at once.
+void ManagedPlacement(HWND hwnd, int command) {
+  Window* w = Find(hwnd);
+  Placement want;
+  WPARAM kind;
+  switch (command) {
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+    case SW_SHOWMINNOACTIVE:
+      want = Placement::kMinimized;
+      kind = SIZE_MINIMIZED;
+      break;
+    case SW_SHOWMAXIMIZED:
+      want = Placement::kMaximized;
+      kind = SIZE_MAXIMIZED;
+      break;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+      want = Placement::kNormal;
+      kind = SIZE_RESTORED;
+      break;
+    default: return;
+  }
+  if (w->placement == want) return;
+  if (w->placement == Placement::kNormal) w->restoreRect = w->rect;
+  w->placement = want;
+  St().backend->RequestPlacement(hwnd, want == Placement::kMinimized   ? SW_MINIMIZE
+                                       : want == Placement::kMaximized ? SW_SHOWMAXIMIZED
+                                                                       : SW_RESTORE);
+  // Back from maximised, the manager gives the old rectangle again, with
+  // its frame's sides: the layer asks for no rectangle of its own, which it
+  // could only size by the sides of the maximised frame.
+  if (Find(hwnd) == nullptr) return;
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  Send(hwnd, WM_SIZE, kind, MAKELPARAM(client.right, client.bottom));
+}
+
 }  // namespace
 
 namespace detail {
-RECT NonClientInsets(const Window& w) { return Insets(w.style, w.exStyle, HasMenuBar(w)); }
+RECT NonClientInsets(const Window& w) { return FrameOf(w).insets; }
+
+FrameParts FrameOf(const Window& w) {
+  FrameParts f;
+  RECT sides;
+  f.managed = ManagedSides(w.handle, w.style, w.exStyle, IsTopLevel(w), &sides);
+  bool menu = HasMenuBar(w);
+  f.insets = Insets(w.style, w.exStyle, menu, f.managed ? &sides : nullptr);
+  int width = w.rect.right - w.rect.left;
+  int top = f.managed ? sides.top : 0;
+  if (!f.managed) {
+    f.frame = FrameThickness(w.style, w.exStyle);
+    top = f.frame;
+    if ((w.style & WS_CAPTION) == WS_CAPTION) {
+      f.caption = RECT{f.frame, f.frame, width - f.frame, f.frame + kCaption};
+      top += kCaption;
+    }
+  }
+  int left = f.managed ? sides.left : f.frame;
+  int right = width - (f.managed ? sides.right : f.frame);
+  if (menu) f.menuBar = RECT{left, top, right, top + kMenuBar};
+  return f;
+}
+
+bool IsManaged(const Window& w) {
+  RECT sides;
+  return ManagedSides(w.handle, w.style, w.exStyle, IsTopLevel(w), &sides);
+}
 
 // Descends from the topmost top-level window under the point to the deepest
 // visible, enabled child. A disabled window is passed over as if absent; a
@@ -229,7 +317,9 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
 
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle) {
   if (rect == nullptr) return FALSE;
-  RECT in = Insets(style, exStyle, menu != 0);
+  RECT sides;
+  bool managed = ManagedSides(nullptr, style, exStyle, (style & WS_CHILD) == 0, &sides);
+  RECT in = Insets(style, exStyle, menu != 0, managed ? &sides : nullptr);
   rect->left -= in.left;
   rect->top -= in.top;
   rect->right += in.right;
@@ -310,6 +400,12 @@ BOOL ShowWindow(HWND hwnd, int command) {
 
   bool activate = topLevel && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
                   command != SW_SHOWMINNOACTIVE && command != SW_MINIMIZE;
+  if (IsManaged(*w)) {
+    ManagedPlacement(hwnd, command);
+    w = Find(hwnd);
+    if (w == nullptr) return wasVisible;
+    command = -1;  // done: only showing and activation remain
+  }
   switch (command) {
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:

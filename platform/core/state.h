@@ -164,6 +164,9 @@ struct State {
   POINT clickPoint;
   bool clickWasDouble = false;
   HWND mouseWindow = nullptr;  // where the pointer last was
+  // The caption button held down (shown pushed while the pointer is on it).
+  HWND pushedCaptionWindow = nullptr;
+  LRESULT pushedCaptionButton = 0;
 
   std::function<void(HWND)> propertyRemovalHook;
   std::vector<COLORREF> brushes;  // made by CreateSolidBrush; kDeletedBrush once deleted
@@ -188,6 +191,32 @@ LRESULT Send(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
 
 // Geometry helpers (window.cpp, geometry.cpp).
 RECT NonClientInsets(const Window& w);   // left, top, right, bottom thicknesses
+// The parts of a window's non-client area, in window coordinates. Under a
+// window manager's frame (managed) the layer has no frame or caption of
+// its own: only the menu bar, edges and scroll bars lie inside that frame.
+struct FrameParts {
+  RECT insets{};
+  bool managed = false;
+  int frame = 0;      // thickness of the layer's own frame
+  RECT caption{};     // empty without one
+  RECT menuBar{};     // empty without one
+};
+FrameParts FrameOf(const Window& w);
+bool IsManaged(const Window& w);
+
+// The caption buttons and what a press on the caption or the border does
+// (frame_track.cpp). A button's rectangle is in window coordinates, empty
+// when the window has no such button (HTCLOSE needs WS_SYSMENU,
+// HTMAXBUTTON WS_MAXIMIZEBOX, HTMINBUTTON WS_MINIMIZEBOX; a minimised
+// window shows no minimise button).
+RECT CaptionButtonRect(const Window& w, const FrameParts& f, LRESULT button);
+void PaintCaptionButtons(HWND hwnd, HDC windowDc, const FrameParts& f);
+// Shows the button pushed while the pointer stays on it; let go there, the
+// window gets the button's system command.
+void TrackCaptionButton(HWND hwnd, LRESULT button);
+// Moves (HTCAPTION) or sizes (HTLEFT..HTBOTTOMRIGHT) the window with the
+// pointer until the button comes up; Escape puts it back.
+void TrackMoveSize(HWND hwnd, LRESULT hit, POINT screen);
 POINT ClientOriginOnScreen(const Window& w);
 POINT WindowOriginOnScreen(const Window& w);
 HWND TopLevelOf(HWND hwnd);

@@ -35,8 +35,17 @@ enum AtomIndex {
   kNetActive,
   kNetWmIcon,
   kNetWmIconName,
+  kFrameExtents,
+  kRequestFrameExtents,
+  kNetWmState,
+  kMaximizedVert,
+  kMaximizedHorz,
+  kWmState,
   kAtomCount
 };
+
+// How long a window manager may take to say how thick its frame is.
+constexpr std::int64_t kFrameAnswerMs = 1000;
 
 // Xlib's default error handler ends the process; a request about a window
 // that just went away is not worth that.
@@ -111,9 +120,39 @@ unsigned int CursorGlyph(int id) {
 
 // A popup without a caption is a menu, a bubble or a drop-down list: no
 // window manager may frame or move it.
-bool OverrideRedirect(HWND top) {
-  auto style = static_cast<DWORD>(GetWindowLongW(top, GWL_STYLE));
-  return (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION;
+bool OverrideRedirectStyle(DWORD style) { return (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION; }
+
+bool OverrideRedirect(HWND top) { return OverrideRedirectStyle(static_cast<DWORD>(GetWindowLongW(top, GWL_STYLE))); }
+
+// A format-32 property of a window as longs (empty when it has none).
+std::vector<long> LongsOf(Display* dpy, Window w, Atom property, Atom type) {
+  std::vector<long> out;
+  Atom actual;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy, w, property, 0, 64, False, type, &actual, &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    if (format == 32) {
+      const long* values = reinterpret_cast<const long*>(data);
+      out.assign(values, values + count);
+    }
+    XFree(data);
+  }
+  return out;
+}
+
+// _NET_FRAME_EXTENTS: left, right, top, bottom. Sides no frame could have
+// (the property is any client's to write) are not taken.
+bool ReadExtents(Display* dpy, Window w, Atom extents, RECT* sides) {
+  constexpr long kThickest = 512;
+  std::vector<long> v = LongsOf(dpy, w, extents, XA_CARDINAL);
+  if (v.size() != 4) return false;
+  for (long side : v) {
+    if (side < 0 || side > kThickest) return false;
+  }
+  *sides = RECT{static_cast<LONG>(v[0]), static_cast<LONG>(v[2]), static_cast<LONG>(v[1]), static_cast<LONG>(v[3])};
+  return true;
 }
 
 // Num Lock and Caps Lock are the server's: the layer's toggles follow
@@ -158,9 +197,20 @@ std::unique_ptr<X11Backend> X11Backend::Open(std::string* error) {
   b->visual_ = DefaultVisual(dpy, screen);
   b->depth_ = DefaultDepth(dpy, screen);
   b->gc_ = DefaultGC(dpy, screen);
-  const char* names[kAtomCount] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME",
-                                   "UTF8_STRING",  "_NET_SUPPORTING_WM_CHECK", "_NET_ACTIVE_WINDOW",
-                                   "_NET_WM_ICON", "_NET_WM_ICON_NAME"};
+  const char* names[kAtomCount] = {"WM_PROTOCOLS",
+                                   "WM_DELETE_WINDOW",
+                                   "_NET_WM_NAME",
+                                   "UTF8_STRING",
+                                   "_NET_SUPPORTING_WM_CHECK",
+                                   "_NET_ACTIVE_WINDOW",
+                                   "_NET_WM_ICON",
+                                   "_NET_WM_ICON_NAME",
+                                   "_NET_FRAME_EXTENTS",
+                                   "_NET_REQUEST_FRAME_EXTENTS",
+                                   "_NET_WM_STATE",
+                                   "_NET_WM_STATE_MAXIMIZED_VERT",
+                                   "_NET_WM_STATE_MAXIMIZED_HORZ",
+                                   "WM_STATE"};
   Atom atoms[kAtomCount];
   XInternAtoms(dpy, const_cast<char**>(names), kAtomCount, False, atoms);
   std::copy(atoms, atoms + kAtomCount, b->atoms_);
@@ -259,28 +309,88 @@ void X11Backend::IconChanged(HWND top) {
   XFlush(dpy_);
 }
 
+// What the X window is asked for: the size of what lies inside the frame,
+// at the frame's corner (where a manager puts the frame of a window with
+// north-west gravity).
+RECT X11Backend::Request(const Top& t, const RECT& frame) const {
+  if (!t.managed) return frame;
+  int w = std::max<int>(1, frame.right - frame.left - t.sides.left - t.sides.right);
+  int h = std::max<int>(1, frame.bottom - frame.top - t.sides.top - t.sides.bottom);
+  return RECT{frame.left, frame.top, frame.left + w, frame.top + h};
+}
+
+// The sides a manager gives a new window: asked once of a window that is
+// never shown. A manager that does not answer in time gives none; the
+// windows' own extents put that right once they show.
+RECT X11Backend::DefaultSides() {
+  if (probed_) return defaultSides_;
+  probed_ = true;
+  XSetWindowAttributes a;
+  a.event_mask = PropertyChangeMask;
+  Window probe = XCreateWindow(dpy_, root_, 0, 0, 100, 100, 0, CopyFromParent, InputOutput, CopyFromParent,
+                               CWEventMask, &a);
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = probe;
+  request.xclient.message_type = atoms_[kRequestFrameExtents];
+  request.xclient.format = 32;
+  XSendEvent(dpy_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &request);
+  XFlush(dpy_);
+  std::int64_t until = clock_.NowMs() + kFrameAnswerMs;
+  while (clock_.NowMs() < until) {
+    XEvent e;
+    if (XCheckTypedWindowEvent(dpy_, probe, PropertyNotify, &e)) {
+      if (static_cast<Atom>(e.xproperty.atom) == atoms_[kFrameExtents]) break;
+      continue;
+    }
+    std::vector<bool> ready;
+    sys_WaitReadable({ConnectionNumber(dpy_)}, 20, ready);
+    XEventsQueued(dpy_, QueuedAfterReading);
+  }
+  ReadExtents(dpy_, probe, atoms_[kFrameExtents], &defaultSides_);
+  XDestroyWindow(dpy_, probe);
+  XFlush(dpy_);
+  return defaultSides_;
+}
+
+bool X11Backend::ManagedFrame(HWND top, DWORD style, DWORD, RECT* sides) {
+  if (!windowManager_ || lost_ || OverrideRedirectStyle(style)) return false;
+  auto it = top != nullptr ? tops_.find(top) : tops_.end();
+  if (it != tops_.end() && it->second.managed) {
+    *sides = it->second.sides;
+    return true;
+  }
+  *sides = DefaultSides();
+  return true;
+}
+
 void X11Backend::PlaceSurface(HWND top, const RECT& screen, bool shown) {
   if (lost_) return;
-  int w = std::max<int>(1, screen.right - screen.left);
-  int h = std::max<int>(1, screen.bottom - screen.top);
   auto it = tops_.find(top);
   if (it == tops_.end()) {
+    Top t;
+    t.managed = windowManager_ && !OverrideRedirect(top);
+    if (t.managed) t.sides = DefaultSides();
+    RECT in = Request(t, screen);
     XSetWindowAttributes a;
     a.override_redirect = OverrideRedirect(top) ? True : False;
     a.background_pixmap = None;
     a.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                   PointerMotionMask | FocusChangeMask | StructureNotifyMask | EnterWindowMask | LeaveWindowMask;
-    Top t;
-    t.xid = XCreateWindow(dpy_, root_, screen.left, screen.top, static_cast<unsigned>(w), static_cast<unsigned>(h), 0,
-                          depth_, InputOutput, static_cast<Visual*>(visual_),
-                          CWOverrideRedirect | CWBackPixmap | CWEventMask, &a);
+                   PointerMotionMask | FocusChangeMask | StructureNotifyMask | EnterWindowMask | LeaveWindowMask |
+                   PropertyChangeMask;
+    t.xid = XCreateWindow(dpy_, root_, in.left, in.top, static_cast<unsigned>(in.right - in.left),
+                          static_cast<unsigned>(in.bottom - in.top), 0, depth_, InputOutput,
+                          static_cast<Visual*>(visual_), CWOverrideRedirect | CWBackPixmap | CWEventMask, &a);
     Atom del = atoms_[kDeleteWindow];
     XSetWMProtocols(dpy_, t.xid, &del, 1);
-    // Without this hint a window manager may place the window where it likes.
+    // Without a position hint a window manager may place the window where
+    // it likes. With the default (north-west) gravity the position asked
+    // for is where the manager puts its frame's corner.
     XSizeHints hints{};
-    hints.flags = PPosition | USPosition;
-    hints.x = screen.left;
-    hints.y = screen.top;
+    hints.flags = PPosition | USPosition | PWinGravity;
+    hints.x = in.left;
+    hints.y = in.top;
+    hints.win_gravity = NorthWestGravity;
     XSetWMNormalHints(dpy_, t.xid, &hints);
     if (cursor_ != 0) XDefineCursor(dpy_, t.xid, cursor_);
     if (im_ != nullptr) {
@@ -294,16 +404,131 @@ void X11Backend::PlaceSurface(HWND top, const RECT& screen, bool shown) {
   Top& t = it->second;
   NameWindow(top, t);
   if (!EqualRect(&t.placed, &screen)) {
-    XMoveResizeWindow(dpy_, t.xid, screen.left, screen.top, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    RECT in = Request(t, screen);
+    XMoveResizeWindow(dpy_, t.xid, in.left, in.top, static_cast<unsigned>(in.right - in.left),
+                      static_cast<unsigned>(in.bottom - in.top));
     t.placed = screen;
   }
   if (shown && !t.shown) XMapRaised(dpy_, t.xid);
   if (!shown && t.shown) {
     XUnmapWindow(dpy_, t.xid);
+    // A hidden window is withdrawn, not iconic (ICCCM 4.1.4).
+    if (t.managed) {
+      XEvent e{};
+      e.xunmap.type = UnmapNotify;
+      e.xunmap.event = root_;
+      e.xunmap.window = t.xid;
+      XSendEvent(dpy_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+    }
     t.viewable = false;
   }
   t.shown = shown;
   XFlush(dpy_);
+}
+
+void X11Backend::SetMaximizedState(const Top& t, bool on) {
+  if (!t.shown) {
+    // Read by the manager when the window is mapped.
+    if (on) {
+      Atom both[2] = {atoms_[kMaximizedVert], atoms_[kMaximizedHorz]};
+      XChangeProperty(dpy_, t.xid, atoms_[kNetWmState], XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(both), 2);
+    } else {
+      XDeleteProperty(dpy_, t.xid, atoms_[kNetWmState]);
+    }
+    return;
+  }
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = t.xid;
+  e.xclient.message_type = atoms_[kNetWmState];
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = on ? 1 : 0;  // add, remove
+  e.xclient.data.l[1] = static_cast<long>(atoms_[kMaximizedVert]);
+  e.xclient.data.l[2] = static_cast<long>(atoms_[kMaximizedHorz]);
+  e.xclient.data.l[3] = 1;  // asked by an application
+  XSendEvent(dpy_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+}
+
+void X11Backend::RequestPlacement(HWND top, int command) {
+  auto it = tops_.find(top);
+  if (lost_ || it == tops_.end() || !it->second.managed) return;
+  Top& t = it->second;
+  bool minimise = command == SW_MINIMIZE;
+  bool maximise = command == SW_SHOWMAXIMIZED;
+  if (minimise && !t.iconic) {
+    t.iconic = true;
+    if (t.shown) {
+      XIconifyWindow(dpy_, t.xid, DefaultScreen(dpy_));
+    } else {
+      XWMHints hints{};
+      hints.flags = StateHint;
+      hints.initial_state = IconicState;
+      XSetWMHints(dpy_, t.xid, &hints);
+    }
+  }
+  if (!minimise && t.iconic) {
+    t.iconic = false;
+    // Mapping an iconic window asks for it back (ICCCM 4.1.4).
+    if (t.shown) XMapWindow(dpy_, t.xid);
+  }
+  if (!minimise && maximise != t.maximized) {
+    t.maximized = maximise;
+    SetMaximizedState(t, maximise);
+  }
+  XFlush(dpy_);
+}
+
+// The window manager moved, sized or framed the window anew: the layer's
+// rectangle follows (the frame around where the X window now is).
+void X11Backend::FollowGeometry(HWND hwnd, Top& t) {
+  // Until the manager has framed it, the X window stands where the frame
+  // will be; hidden or iconic, where the manager keeps it says nothing of
+  // where it shows: nothing to follow then.
+  if (t.iconic || !t.viewable || (t.managed && !t.framed)) return;
+  Window child, rootReturn;
+  int x, y, gx, gy;
+  unsigned int w, h, border, depth;
+  if (!XGetGeometry(dpy_, t.xid, &rootReturn, &gx, &gy, &w, &h, &border, &depth)) return;
+  XTranslateCoordinates(dpy_, t.xid, root_, 0, 0, &x, &y, &child);
+  RECT sides = t.managed ? t.sides : RECT{};
+  RECT now{x - sides.left, y - sides.top, x + static_cast<int>(w) + sides.right,
+           y + static_cast<int>(h) + sides.bottom};
+  if (EqualRect(&now, &t.placed)) return;
+  t.placed = now;
+  SetWindowPos(hwnd, nullptr, now.left, now.top, now.right - now.left, now.bottom - now.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void X11Backend::PropertyChanged(HWND hwnd, Top& t, unsigned long atom) {
+  if (!t.managed) return;
+  if (atom == atoms_[kFrameExtents]) {
+    RECT sides;
+    if (ReadExtents(dpy_, t.xid, atoms_[kFrameExtents], &sides) && !EqualRect(&sides, &t.sides)) {
+      t.sides = sides;
+      FollowGeometry(hwnd, t);
+    }
+  } else if (atom == atoms_[kWmState]) {
+    std::vector<long> state = LongsOf(dpy_, t.xid, atoms_[kWmState], atoms_[kWmState]);
+    if (state.empty()) return;
+    bool iconic = state[0] == IconicState;
+    if (iconic == t.iconic || (!iconic && state[0] != NormalState)) return;
+    t.iconic = iconic;
+    if (iconic) {
+      ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
+    } else {
+      ShowWindow(hwnd, t.maximized ? SW_SHOWMAXIMIZED : SW_RESTORE);
+      if (auto again = tops_.find(hwnd); again != tops_.end()) FollowGeometry(hwnd, again->second);
+    }
+  } else if (atom == atoms_[kNetWmState]) {
+    std::vector<long> state = LongsOf(dpy_, t.xid, atoms_[kNetWmState], XA_ATOM);
+    bool vert = std::find(state.begin(), state.end(), static_cast<long>(atoms_[kMaximizedVert])) != state.end();
+    bool horz = std::find(state.begin(), state.end(), static_cast<long>(atoms_[kMaximizedHorz])) != state.end();
+    bool maximized = vert && horz;
+    if (maximized == t.maximized) return;
+    t.maximized = maximized;
+    if (!t.iconic) ShowWindow(hwnd, maximized ? SW_SHOWMAXIMIZED : SW_RESTORE);
+  }
 }
 
 void X11Backend::DropSurface(HWND top) {
@@ -330,7 +555,10 @@ void X11Backend::PutImage(const Top& t, const RECT& r) {
                                reinterpret_cast<char*>(const_cast<std::uint32_t*>(s->pixels.data())),
                                static_cast<unsigned>(s->width), static_cast<unsigned>(s->height), 32, s->width * 4);
   if (image == nullptr) return;
-  XPutImage(dpy_, t.xid, static_cast<GC>(gc_), image, part.left, part.top, part.left, part.top,
+  // Under a manager's frame the X window starts where the frame ends.
+  int dx = t.managed ? t.sides.left : 0;
+  int dy = t.managed ? t.sides.top : 0;
+  XPutImage(dpy_, t.xid, static_cast<GC>(gc_), image, part.left, part.top, part.left - dx, part.top - dy,
             static_cast<unsigned>(part.right - part.left), static_cast<unsigned>(part.bottom - part.top));
   image->data = nullptr;  // not ours to free
   XDestroyImage(image);
@@ -386,24 +614,32 @@ bool X11Backend::Handle(void* raw) {
   if (hwnd == nullptr) return false;
   Top& t = tops_[hwnd];
   switch (e.type) {
-    case Expose:
-      PutImage(t, RECT{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height});
+    case Expose: {
+      RECT r{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height};
+      if (t.managed) OffsetRect(&r, t.sides.left, t.sides.top);
+      PutImage(t, r);
       return false;
-    case MapNotify: t.viewable = true; return false;
-    case UnmapNotify: t.viewable = false; return false;
-    case ConfigureNotify: {
-      if (!windowManager_) return false;
-      // The manager moved or sized the window: the layer follows.
-      int x, y;
-      Window child;
-      XTranslateCoordinates(dpy_, t.xid, root_, 0, 0, &x, &y, &child);
-      RECT now{x, y, x + e.xconfigure.width, y + e.xconfigure.height};
-      if (EqualRect(&now, &t.placed)) return false;
-      t.placed = now;
-      SetWindowPos(hwnd, nullptr, now.left, now.top, now.right - now.left, now.bottom - now.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    case PropertyNotify: {
+      auto atom = static_cast<Atom>(e.xproperty.atom);
+      if (atom != atoms_[kFrameExtents] && atom != atoms_[kWmState] && atom != atoms_[kNetWmState]) return false;
+      PropertyChanged(hwnd, t, atom);
       return true;
     }
+    case MapNotify:
+      t.viewable = true;
+      FollowGeometry(hwnd, t);
+      return true;
+    case ReparentNotify:
+      // Framed by the manager, or given back to the root when it lets go.
+      t.framed = e.xreparent.parent != root_;
+      FollowGeometry(hwnd, t);
+      return true;
+    case UnmapNotify: t.viewable = false; return false;
+    case ConfigureNotify:
+      if (!windowManager_) return false;
+      FollowGeometry(hwnd, t);
+      return true;
     case FocusIn:
       if (e.xfocus.mode != NotifyNormal && e.xfocus.mode != NotifyWhileGrabbed) return false;
       if (e.xfocus.detail == NotifyPointer || e.xfocus.detail == NotifyInferior) return false;

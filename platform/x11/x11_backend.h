@@ -12,9 +12,17 @@
 // With no window manager (a bare server such as Xvfb) the layer's own
 // frame and caption are all there is, and the backend gives the active
 // window the X focus itself, since the server's focus otherwise follows
-// the pointer. With one, it names windows (_NET_WM_NAME) and their owners
-// (WM_TRANSIENT_FOR) and lets the manager move them; a move it makes comes
-// back as the window's new position.
+// the pointer. With one (_NET_SUPPORTING_WM_CHECK on the root), every
+// top-level window but the caption-less popups is the manager's: its frame
+// is the layer's frame, so the X window holds only what lies inside it
+// (menu bar and client area); with north-west gravity the position asked
+// for is the frame's corner. The frame's sides come from _NET_FRAME_EXTENTS (for
+// a window still to be made, from a window that asked with
+// _NET_REQUEST_FRAME_EXTENTS). The backend names windows (_NET_WM_NAME) and
+// their owners (WM_TRANSIENT_FOR); what the manager does comes back to the
+// layer: a move or size as the window's new rectangle, iconic state
+// (WM_STATE) and maximised state (_NET_WM_STATE) as the placement, its
+// close button as WM_CLOSE (WM_DELETE_WINDOW).
 //
 // Waiting: poll() on the connection and a wake pipe until the next timer.
 // A wait that cannot poll answers kFailed from then on; a lost server
@@ -54,6 +62,8 @@ class X11Backend final : public Backend {
   void Present(HWND top, const Surface& surface, const RECT& changed) override;
   void SetCursor(int cursorId) override;
   void IconChanged(HWND top) override;
+  bool ManagedFrame(HWND top, DWORD style, DWORD exStyle, RECT* sides) override;
+  void RequestPlacement(HWND top, int command) override;
   WaitResult WaitUntil(std::int64_t until, const std::string& waitingFor) override;
 
   // The X window of a top-level window, 0 when it has none.
@@ -72,6 +82,11 @@ class X11Backend final : public Backend {
     bool viewable = false;
     const Surface* surface = nullptr;
     _XIC* ic = nullptr;
+    bool managed = false;   // the window manager's to frame
+    bool framed = false;    // in the manager's frame now
+    RECT sides{};           // its frame's sides (managed only)
+    bool iconic = false;    // as the manager has it
+    bool maximized = false;
   };
 
   X11Backend() = default;
@@ -82,6 +97,11 @@ class X11Backend final : public Backend {
   void SyncFocus();
   void CheckFocusLeft();
   HWND Owner(unsigned long xid) const;
+  RECT DefaultSides();
+  RECT Request(const Top& t, const RECT& frame) const;
+  void FollowGeometry(HWND hwnd, Top& t);
+  void PropertyChanged(HWND hwnd, Top& t, unsigned long atom);
+  void SetMaximizedState(const Top& t, bool on);
 
   LiveClock clock_;
   _XDisplay* dpy_ = nullptr;
@@ -99,7 +119,9 @@ class X11Backend final : public Backend {
   unsigned long cursor_ = 0;
   UniqueFd wakeRead_;
   UniqueFd wakeWrite_;
-  unsigned long atoms_[8] = {};
+  unsigned long atoms_[16] = {};
+  bool probed_ = false;
+  RECT defaultSides_{};
 };
 
 }  // namespace pw::x11

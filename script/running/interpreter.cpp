@@ -1,5 +1,8 @@
 #include "script/running/interpreter.h"
 
+#include <new>
+
+#include "base/text/message.h"
 #include "script/running/builtin_registry.h"
 #include "script/running/script_resolver.h"
 #include "script/running/symbol.h"
@@ -45,8 +48,21 @@ void Interpreter::LeaveApplicationClass(ScriptApplication& application) {
 
 int Interpreter::CallByName(ScriptApplication& application, std::string_view name, int& found,
                             int arg_count) {
-  ScriptResolver resolver(application);
-  return resolver.CallByName(name, found, arg_count);
+  auto mark = scopes_.Mark();
+  try {
+    ScriptResolver resolver(application);
+    return resolver.CallByName(name, found, arg_count);
+  } catch (const std::bad_alloc&) {
+    // A script that allocates without end fails like any script error:
+    // the values it built are freed by the unwinding, and the scopes of
+    // the abandoned calls go before anything looks at them again.
+    scopes_.Restore(mark);
+    msg_Report("Script error: out of memory", MSG_ERROR);
+    CallStack& calls = application.GetCallStack();
+    if (calls.Empty()) calls.Push(name);
+    CallStackDump(calls);
+    return 0;
+  }
 }
 
 void Interpreter::Cleanup(ScriptApplication& application) {

@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "script/values/block_pool.h"
@@ -145,6 +146,15 @@ class ScopeStack {
   // give the caller's stack back.
   std::size_t BeginCall();
   void EndCall(std::size_t mark);
+  // The whole stack as it is, and that state put back without touching the
+  // scopes above it: a call abandoned by an allocation failure unwinds
+  // through frames that never took their scopes off, and those are gone.
+  std::pair<std::size_t, std::size_t> Mark() const { return {scopes_.size(), base_}; }
+  void Restore(std::pair<std::size_t, std::size_t> mark) {
+    ScopeEpoch_Advance();
+    if (mark.first < scopes_.size()) scopes_.resize(mark.first);
+    base_ = mark.second;
+  }
   // Forgets every scope (the scopes themselves are not touched).
   void Clear() {
     ScopeEpoch_Advance();

@@ -135,6 +135,19 @@ int tk_IsControlEnabled(ToolkitWindow* view) {
   return view != nullptr && view->window() != nullptr && pw::IsWindowEnabled(view->window()) ? 1 : 0;
 }
 
+void tk_SetViewCheck(ToolkitWindow* view, int flag) {
+  if (view != nullptr && view->AsCheckBox() != nullptr) tk_SetCheck(view, flag);
+}
+
+int tk_GetViewCheck(ToolkitWindow* view) {
+  return view != nullptr && view->AsCheckBox() != nullptr ? tk_GetCheck(view) : 0;
+}
+
+void tk_SetCheckBoxDisabled(ToolkitWindow* view, int flag) {
+  if (view == nullptr || view->AsCheckBox() == nullptr) return;
+  if (auto* box = dynamic_cast<CheckBoxControl*>(view)) box->SetDisabled(flag);
+}
+
 void GroupLayout::Arrange() {
   pw::HWND h = group_->window();
   if (!dirty || h == nullptr) return;
@@ -170,6 +183,18 @@ GroupPanel* tk_CreateGroup(ToolkitWindow* container, const WString& label) {
   auto* group = new GroupPanel(window, container, label.View().empty() ? 0 : 1);
   tk_Subclass(group, tk_RadioGroupProc);
   return group;
+}
+
+void tk_GroupGetRect(GroupPanel* group, Rect& out) {
+  if (group != nullptr) group->GetLayoutRect(out);
+}
+
+void tk_GroupMoveTo(GroupPanel* group, int x, int y) {
+  if (group != nullptr) group->MoveTo(x, y);
+}
+
+int tk_SetGroupFlowMode(GroupPanel* group, int mode) {
+  return group != nullptr ? tk_SetFlowMode(group->Layout(), mode) : 0;
 }
 
 int tk_DeleteGroup(GroupPanel* group) {

@@ -7,6 +7,7 @@
 // button belongs to the panel it opens.
 #pragma once
 
+#include "base/text/rect.h"
 #include "base/text/wstring.h"
 #include "platform/base/pw_types.h"
 #include "toolkit/windows/tk_window.h"
@@ -80,6 +81,11 @@ CheckBoxControl* tk_CreateCheckBox(ToolkitWindow* container, const WString& labe
 void tk_SetCheck(ToolkitWindow* check_box, int flag);
 int tk_GetCheck(ToolkitWindow* check_box);
 int tk_IsControlEnabled(ToolkitWindow* view);
+// The same for any view: they act only when the view is a check box, and
+// answer 0 (or do nothing) for anything else, a null view among them.
+void tk_SetViewCheck(ToolkitWindow* view, int flag);
+int tk_GetViewCheck(ToolkitWindow* view);
+void tk_SetCheckBoxDisabled(ToolkitWindow* view, int flag);
 GroupPanel* tk_CreateGroup(ToolkitWindow* container, const WString& label);
 int tk_DeleteGroup(GroupPanel* group);
 RadioButtonControl* tk_CreateRadioButton(ToolkitWindow* container, GroupPanel* group, const WString& label,
@@ -87,6 +93,11 @@ RadioButtonControl* tk_CreateRadioButton(ToolkitWindow* container, GroupPanel* g
 int tk_GetCheckedRadio(GroupPanel* group);
 void tk_SetCheckedRadio(GroupPanel* group, int n);
 void tk_EnableGroup(GroupPanel* group, int enable);
+// A group's layout rectangle, moving it, and the flow mode of the layout
+// that places its radio buttons (the old mode; 0 for a null group).
+void tk_GroupGetRect(GroupPanel* group, Rect& out);
+void tk_GroupMoveTo(GroupPanel* group, int x, int y);
+int tk_SetGroupFlowMode(GroupPanel* group, int mode);
 
 // The keyboard procedures (tk_keys.cpp): the control keyboard procedure
 // installed on controls, and the radio-group procedure on group boxes.

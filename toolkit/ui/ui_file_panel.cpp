@@ -36,11 +36,9 @@ int ui_DialogKind(std::string_view name) {
 FilePanelWidget::FilePanelWidget(FrameWindow* parent, const std::string& title, const std::string& default_text,
                                  int kind, int option, Site site)
     : UiWidget(nullptr, false),
-      parent_(parent),
       title_(title),
       default_text_(default_text),
       kind_(kind),
-      option_(option),
       site_(site) {
   if (kind == UI_DIALOG_PRINT) {
     int valid = 0;

@@ -67,14 +67,12 @@ class FilePanelWidget : public UiWidget {
 
   std::unique_ptr<ToolkitWindow> opener_;
   Command command_{this};
-  FrameWindow* parent_;
   std::unique_ptr<FileDialog> file_dialog_;
   std::unique_ptr<PrintSetupDialog> print_dialog_;
   std::string title_;
   std::string default_text_;
   std::string print_text_;
   int kind_;
-  int option_;
   Site site_;
 };
 

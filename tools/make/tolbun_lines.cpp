@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "base/text/cstr.h"
+#include "base/text/excerpt.h"
 #include "base/text/message.h"
 #include "engine/commands/show.h"
 #include "tools/make/tolbun.h"
@@ -9,6 +10,27 @@
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// While a line of the make file is resolved, every report (ours and those
+// of the store services, which quote the names of its references) names
+// the line and quotes at most 200 characters: a line of megabytes must not
+// become a message of megabytes.
+class LineReports : public ReportCatcher {
+ public:
+  explicit LineReports(std::size_t number) : number_(number), previous_(msg_SetCatcher(this)) {}
+  ~LineReports() override { msg_SetCatcher(previous_); }
+  LineReports(const LineReports&) = delete;
+  LineReports& operator=(const LineReports&) = delete;
+
+  void Catch(std::string_view text, int level) override {
+    CatcherScope onward(previous_);
+    msg_Report(cstr_Shortened(text) + " (line " + std::to_string(number_) + ")", level);
+  }
+
+ private:
+  std::size_t number_;
+  ReportCatcher* previous_;
+};
 
 bool IsNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -155,7 +177,10 @@ void tolbun_convert_lines(TolbunWriter& writer, const std::vector<std::string>& 
     const std::size_t colon = line.find(':');
     const std::string_view target = colon == std::string_view::npos ? std::string_view() : line.substr(0, colon);
     std::string rest(colon == std::string_view::npos ? line : line.substr(colon));
-    tolbun_resolve_reference(rest, file, extension, cache);
+    {
+      LineReports reports(i + 1);
+      tolbun_resolve_reference(rest, file, extension, cache);
+    }
     const bool has_commands = i + 1 < lines.size() && tolbun_is_command_line(lines[i + 1]);
     if (target.empty() || file.empty() || extension.empty() || has_commands) {
       writer.Line(std::string(target) + rest);

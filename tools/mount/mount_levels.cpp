@@ -4,7 +4,10 @@
 #include <optional>
 #include <vector>
 
+#include "base/doc/doc_handle.h"
+#include "base/doc/web_source.h"
 #include "base/names/path_names.h"
+#include "base/names/settings_source.h"
 #include "base/sys/file_io.h"
 #include "base/sys/file_replace.h"
 #include "base/sys/file_tests.h"
@@ -34,6 +37,14 @@ int ReadBytes(const std::string& path, std::string& bytes) {
 
 }  // namespace
 
+MountFile::MountFile(int level) : level_(level) {}
+
+MountFile::~MountFile() {
+  if (!locked_) return;
+  if (document_->source().Unlock() != 0)
+    msg_ReportF(MSG_ERROR, "Unlock mount file: %s: %s", path_.c_str(), document_->source().lastError().c_str());
+}
+
 int MountFile::Load() {
   std::string name = ConvertTable::FileName(level_);
   if (name.empty()) {
@@ -46,8 +57,34 @@ int MountFile::Load() {
   // logical name resolved), so that the edit changes the file the listing
   // and every program read.
   path_ = path_ExpandLogical(name);
+  local_path_ = path_;
   std::string bytes;
-  if (rafcc_Exists(path_) && ReadBytes(path_, bytes) != 0) return -1;
+  if (names_IsUrl(path_)) {
+    document_ = doc_Open(path_);
+    if (!document_ || !document_->source().AsWeb()) {
+      msg_ReportF(MSG_ERROR, "Open mount file: %s", path_.c_str());
+      return -1;
+    }
+    // Locked before it is read, so that no one changes it in between.
+    if (document_->source().Lock() != 0) {
+      msg_ReportF(MSG_ERROR, "Lock mount file: %s: %s", path_.c_str(), document_->source().lastError().c_str());
+      return -1;
+    }
+    locked_ = true;
+    WebSource& web = *document_->source().AsWeb();
+    bool read = document_->GetPath(local_path_) == 0;
+    // A level file not yet on the server is made, empty, under the lock;
+    // only a server that says it has none gets one (a failed read of an
+    // existing file must not become an empty file).
+    if (!read && web.Missing() && web.CreateDocument() == 0) read = document_->GetPath(local_path_) == 0;
+    if (!read) {
+      msg_ReportF(MSG_ERROR, "Read mount file: %s", path_.c_str());
+      return -1;
+    }
+    if (ReadBytes(local_path_, bytes) != 0) return -1;
+  } else if (rafcc_Exists(path_) && ReadBytes(path_, bytes) != 0) {
+    return -1;
+  }
 
   Silence silence;
   CatcherScope quiet(&silence);
@@ -67,7 +104,7 @@ int MountFile::Load() {
       line.text.pop_back();
       line.end = "\r\n";
     }
-    line.entry = table_.ParseLine(line.text, level_) == 0;
+    line.entry = table_.ParseLine(line.text, level_, static_cast<int>(lines_.size()) + 1) == 0;
     lines_.push_back(std::move(line));
   }
   return 0;
@@ -95,7 +132,7 @@ void MountFile::Append(std::string_view text) {
 
 int mount_write_level(const MountFile& file) {
   FileReplacement replacement;
-  if (replacement.Open(file.path()) != 0) return -1;
+  if (replacement.Open(file.local_path()) != 0) return -1;
   for (const MountLine& line : file.lines()) {
     std::FILE* stream = replacement.File().get();
     if (std::fwrite(line.text.data(), 1, line.text.size(), stream) != line.text.size() ||
@@ -104,7 +141,13 @@ int mount_write_level(const MountFile& file) {
       return -1;
     }
   }
-  return replacement.Commit();
+  if (replacement.Commit() != 0) return -1;
+  // A web level file is stored from its local copy, under the lock taken.
+  if (DocHandle* document = file.document(); document != nullptr && document->Commit() != 0) {
+    msg_ReportF(MSG_ERROR, "Store mount file: %s: %s", file.path().c_str(), document->source().lastError().c_str());
+    return -1;
+  }
+  return 0;
 }
 
 const char* mount_level_name(int level) {

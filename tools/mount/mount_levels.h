@@ -10,15 +10,23 @@
 // stays as it was, blank lines, rejected lines and trailing comments too;
 // -add appends one "from to" line, -delete drops the one line that made
 // the entry.
+//
+// A level file named by URL (ORVA_PROJ=http://host/proj/) is a web
+// document: an edit locks it on the server before reading it, so that no
+// one changes it between the read and the write, stores it back under that
+// lock, and gives the lock back whatever happened.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/names/convert_table.h"
+
+class DocHandle;
 
 // "PERSONAL", "PROJECT" or "COMPANY"; any level other than 2 or 3 is
 // PERSONAL.
@@ -48,10 +56,20 @@ struct MountLine {
 // One level's file as lines, with the pairs its entry lines make.
 class MountFile {
  public:
-  explicit MountFile(int level) : level_(level) {}
+  explicit MountFile(int level);
+  // Gives back the lock on a web level file.
+  ~MountFile();
+  MountFile(const MountFile&) = delete;
+  MountFile& operator=(const MountFile&) = delete;
 
-  // 0, or -1 when the level has no file or its file cannot be read.
+  // 0, or -1 when the level has no file, its file cannot be read, or a web
+  // level file cannot be locked.
   int Load();
+  // The local file the lines are written to: the level's file, or the
+  // local copy of a web level file.
+  const std::string& local_path() const { return local_path_; }
+  // The web document of a web level file; null for a local one.
+  DocHandle* document() const { return document_.get(); }
   // Drops the line of the level's `index`-th pair.
   void RemoveEntryLine(int index);
   void Append(std::string_view text);
@@ -62,6 +80,9 @@ class MountFile {
  private:
   int level_;
   std::string path_;
+  std::string local_path_;
+  std::unique_ptr<DocHandle> document_;
+  bool locked_ = false;
   std::vector<MountLine> lines_;
   ConvertTable table_;
 };

@@ -105,5 +105,10 @@ int main(int argc, char** argv) {
   // Mount files named by URL are reached through the web client, with
   // neither the stored cookies nor the page cache.
   web_InstallSession();
-  return porwick_main(argc, argv) == 0 ? 0 : 1;
+  // A signal ends the run through its failure path: a download or table
+  // change stops at its next safe point and its locks go.
+  InterruptScope interrupts;
+  int rc = porwick_main(argc, argv);
+  interrupts.EndIfInterrupted();
+  return rc == 0 ? 0 : 1;
 }

@@ -2,8 +2,10 @@
 // a status window, for driving them from outside (xdotool) under an X
 // server. Every notification its frame hears is reported, one line each,
 // to the log (stdout by default): "command <id> <code>" (WM_COMMAND),
-// "notify <id> <code>" (WM_NOTIFY); "ready <x-window> <x> <y>" names the
-// window and where its client area starts on the screen. File > Open...
+// "notify <id> <code>" (WM_NOTIFY), "size <kind> <left> <top> <right>
+// <bottom>" (WM_SIZE: its kind and the window rectangle), "move <left> <top>
+// <right> <bottom>" (WM_MOVE); "ready <x-window> <x> <y>" names the window
+// and where its client area starts on the screen. File > Open...
 // runs the open dialog in DIR and reports "open <path>" or "open none
 // <error>"; File > Ask shows a message box and reports "box <answer>".
 //
@@ -55,6 +57,14 @@ void Say(const std::string& line) {
   std::fflush(g_log);
 }
 
+// The window rectangle: "left top right bottom".
+std::string WindowBox(HWND hwnd) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+         std::to_string(r.bottom);
+}
+
 LRESULT MainProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   switch (msg) {
     case WM_COMMAND:
@@ -77,7 +87,9 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     }
     case WM_SIZE:
       if (g_status != nullptr) SendMessageW(g_status, WM_SIZE, w, l);
+      Say("size " + std::to_string(w) + " " + WindowBox(hwnd));
       return 0;
+    case WM_MOVE: Say("move " + WindowBox(hwnd)); return 0;
     case WM_TIMER: {
       std::string line;
       if (pwtool::ReadyLine(hwnd, w, kReadyTimer, hwnd, line)) Say(line);

@@ -4,6 +4,7 @@
 // It prints, one line each:
 //   ready X-WINDOW X Y        the panel shows; X, Y its client origin
 //   row X Y                   the middle of the list's check row "keep"
+//   list L T R B              the list's window rectangle on the screen
 //   event kind=K detail=D value=V x=X y=Y
 //   result name=N password-length=L mode=M verbose=C keep=C page=P
 //                             when the panel was closed: the typed name,
@@ -85,6 +86,10 @@ void ReadyTick(pw::HWND, pw::UINT, pw::UINT_PTR, pw::DWORD) {
   pw::POINT middle{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
   pw::ClientToScreen(g_scene->options->window(), &middle);
   g_scene->say("row " + std::to_string(middle.x) + " " + std::to_string(middle.y));
+  pw::RECT list{0, 0, 0, 0};
+  pw::GetWindowRect(g_scene->options->window(), &list);
+  g_scene->say("list " + std::to_string(list.left) + " " + std::to_string(list.top) + " " +
+               std::to_string(list.right) + " " + std::to_string(list.bottom));
 }
 
 std::string TextOf(ToolkitWindow* view) {

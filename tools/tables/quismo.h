@@ -47,10 +47,12 @@ int quismo_read_grammar(QuismoGrammar& grammar, std::string_view document);
 // unreferenced states. 0 or -1.
 int quismo_check(QuismoGrammar& grammar);
 
-// Reports a framed diagnostic at error level: the text, a caret under
-// column `position` (1-based; none for 0) and the message of `code`.
+// Reports a framed diagnostic at error level: "Line N" when `line` is not
+// 0, the text (at most 200 characters of it: a grammar line of megabytes
+// gives a frame of a few lines), a caret under column `position` (1-based;
+// none for 0 or beyond the quoted part) and the message of `code`.
 // Returns 0 for the information code 54, else 1.
-int quismo_report(std::string_view text, int position, int code);
+int quismo_report(std::string_view text, int position, int code, int line = 0);
 
 // Decodes character codes written as '<', decimal digits and '>'.
 std::string quismo_decode_codes(std::string_view text);

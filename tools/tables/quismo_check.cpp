@@ -1,7 +1,10 @@
 // Reference checks of a read grammar and the framed form of every
 // diagnostic of the generator.
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
+#include "base/text/excerpt.h"
 #include "base/text/message.h"
 #include "tools/tables/quismo.h"
 
@@ -38,22 +41,33 @@ constexpr int kSubstateMissing = 58;
 constexpr int kUnreferenced = 60;
 constexpr int kTabendTwice = 54;
 
-// The first state of that name, or none.
-QuismoState* FindState(QuismoGrammar& grammar, const std::string& name) {
-  for (QuismoState& state : grammar.states) {
-    if (state.name == name) return &state;
+// The states by name, built once for the whole check: a grammar of tens of
+// thousands of states would otherwise be searched from its start for every
+// transition. A name declared twice stands for its first state.
+class StateIndex {
+ public:
+  explicit StateIndex(QuismoGrammar& grammar) {
+    by_name_.reserve(grammar.states.size());
+    for (QuismoState& state : grammar.states) by_name_.try_emplace(state.name, &state);
   }
-  return nullptr;
-}
+  QuismoState* Find(const std::string& name) const {
+    const auto found = by_name_.find(name);
+    return found == by_name_.end() ? nullptr : found->second;
+  }
+
+ private:
+  std::unordered_map<std::string_view, QuismoState*> by_name_;
+};
 
 }  // namespace
 
-int quismo_report(std::string_view text, int position, int code) {
+int quismo_report(std::string_view text, int position, int code, int line) {
   const std::string rule(39, '=');
   msg_Report(rule, MSG_ERROR);
   msg_Report(" ", MSG_ERROR);
-  if (!text.empty()) msg_Report(text, MSG_ERROR);
-  if (position > 0) {
+  if (line > 0) msg_Report("Line " + std::to_string(line), MSG_ERROR);
+  if (!text.empty()) msg_Report(cstr_Shortened(text), MSG_ERROR);
+  if (position > 0 && static_cast<std::size_t>(position) <= kExcerptLimit) {
     msg_Report(std::string(static_cast<std::size_t>(position - 1), ' ') + "^", MSG_ERROR);
   } else if (!text.empty()) {
     msg_Report(" ", MSG_ERROR);
@@ -69,6 +83,7 @@ int quismo_report(std::string_view text, int position, int code) {
 
 int quismo_check(QuismoGrammar& grammar) {
   bool failed = false;
+  const StateIndex states(grammar);
   for (std::size_t index = 0; index < grammar.states.size(); ++index) {
     for (QuismoTrans& trans : grammar.states[index].trans) {
       if (trans.nextFollowing) {
@@ -79,7 +94,7 @@ int quismo_check(QuismoGrammar& grammar) {
           quismo_report("-", 0, kNextMissing);
           failed = true;
         }
-      } else if (QuismoState* next = FindState(grammar, trans.nextName)) {
+      } else if (QuismoState* next = states.Find(trans.nextName)) {
         next->referenced = true;
         trans.next = next->number;
       } else {
@@ -87,7 +102,7 @@ int quismo_check(QuismoGrammar& grammar) {
         failed = true;
       }
       if (trans.kind == 11 || trans.kind == 13) {  // LOOKAHEAD, SUBEXPR
-        if (QuismoState* sub = FindState(grammar, trans.substateName)) {
+        if (QuismoState* sub = states.Find(trans.substateName)) {
           sub->referenced = true;
           trans.substate = sub->number;
         } else {

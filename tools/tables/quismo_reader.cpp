@@ -62,16 +62,18 @@ class GrammarReader {
   // Only the first error of the reading pass is reported.
   void Report(std::string_view text, int position, int code) {
     if (code != kTabendTwice && grammar_.error) return;
-    if (quismo_report(text, position, code) != 0) grammar_.error = true;
+    if (quismo_report(text, position, code, number_) != 0) grammar_.error = true;
   }
   void AddState(std::size_t& index);
   void AddTrans(std::size_t& index);
 
   QuismoGrammar& grammar_;
   Parser parser_;
+  int number_ = 0;  // of the line being read
 };
 
 void GrammarReader::ReadLine(std::string_view line) {
+  ++number_;
   std::size_t pos = 0;
   int code = parser_.Parse(line, pos);
   if (code != 0) {

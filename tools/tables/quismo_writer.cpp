@@ -59,15 +59,28 @@ std::string Escape(std::string_view text) {
   return out;
 }
 
-std::string Row(const QuismoTrans& trans) {
+// Appends the row of one transition; built in place, since a large grammar
+// writes hundreds of thousands of rows.
+void AppendRow(std::string& out, const QuismoTrans& trans) {
   const KindRow& kind = kKinds[trans.kind >= 0 && trans.kind < 16 ? trans.kind : 0];
   int number1 = 0;
   if (kind.number1 == 1) number1 = trans.text.empty() ? 0 : static_cast<signed char>(trans.text[0]);
   if (kind.number1 == 2) number1 = trans.minimum;
-  std::string text = kind.text ? Escape(trans.text) : std::string();
-  return "{" + std::string(kind.name) + ", " + trans.action1 + ", " + trans.action2 + ", \"" + text + "\", " +
-         std::to_string(number1) + ", " + std::to_string(kind.substate ? trans.substate : 0) + ", " +
-         std::to_string(trans.next < 0 ? 0 : trans.next) + "}";
+  out += '{';
+  out += kind.name;
+  out += ", ";
+  out += trans.action1;
+  out += ", ";
+  out += trans.action2;
+  out += ", \"";
+  if (kind.text) out += Escape(trans.text);
+  out += "\", ";
+  out += std::to_string(number1);
+  out += ", ";
+  out += std::to_string(kind.substate ? trans.substate : 0);
+  out += ", ";
+  out += std::to_string(trans.next < 0 ? 0 : trans.next);
+  out += '}';
 }
 
 }  // namespace
@@ -78,7 +91,7 @@ std::string quismo_format_tables(const QuismoGrammar& grammar) {
     if (state.trans.empty()) continue;
     out += "static parstrans_t _far trans" + std::to_string(state.number) + "[] = {\n";
     for (std::size_t i = 0; i < state.trans.size(); ++i) {
-      out += Row(state.trans[i]);
+      AppendRow(out, state.trans[i]);
       out += i + 1 < state.trans.size() ? ",\n" : "\n";
     }
     out += "};\n";

@@ -2,6 +2,7 @@
 // answers, status codes, redirects, cut bodies) and the page cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -47,7 +48,7 @@ TEST(DavAnswer, OlderAndCurrentAnswersReadAlike) {
   DavResourceList older = Parse(webtest::Fixture("multistatus_legacy.xml"), "http://server/docs/");
   ASSERT_EQ(older.size(), 1u);
   EXPECT_EQ(older[0].href, "http://server/docs/a&b.txt");
-  EXPECT_EQ(older[0].display_name, "a&b.txt");
+  EXPECT_EQ(older[0].display_name, "/docs/a&b.txt") << "the href's path, not the server's displayname";
   EXPECT_EQ(older[0].name, "a&b.txt");
   EXPECT_EQ(older[0].collection, 0);
   EXPECT_EQ(older[0].read_only, 1);
@@ -55,11 +56,12 @@ TEST(DavAnswer, OlderAndCurrentAnswersReadAlike) {
 
   DavResourceList current = Parse(webtest::Fixture("multistatus_moddav.xml"), "http://h:8080/dav/");
   ASSERT_GE(current.size(), 1u);
-  EXPECT_EQ(current[0].href, "http://h:8080/dav/a b&c.txt");
-  EXPECT_EQ(current[0].display_name, "/dav/a b&c.txt") << "no displayname: the decoded path";
+  EXPECT_EQ(current[0].href, "http://h:8080/dav/a%20b&c.txt") << "the wire form addresses";
+  EXPECT_EQ(current[0].display_name, "/dav/a b&c.txt") << "the decoded path shows";
   EXPECT_EQ(current[0].collection, 0) << "from resourcetype";
   EXPECT_EQ(dav_LockState(current[0], ""), DAVLOCK_NOT_LOCKED);
   EXPECT_EQ(dav_FindResource(current, "http://h:8080/dav/a%20b&c.txt"), &current[0]);
+  EXPECT_EQ(dav_FindResource(current, "http://h:8080/dav/a%20b%26c.txt"), &current[0]) << "an escape that need not be";
 
   EXPECT_TRUE(Parse(Multistatus("/x", "HTTP/1.1 404 Not Found", "<a:displayname>x</a:displayname>"), "http://h/")
                   .empty());
@@ -67,7 +69,27 @@ TEST(DavAnswer, OlderAndCurrentAnswersReadAlike) {
   DavResourceList relative = Parse(Multistatus("b%C3%A4r/", "HTTP/1.1 200 OK", "<a:resourcetype><a:collection/></a:resourcetype>"),
                                    "http://h/dir/x");
   ASSERT_EQ(relative.size(), 1u);
-  EXPECT_EQ(relative[0].href, "http://h/dir/b\xC3\xA4r/");
+  EXPECT_EQ(relative[0].href, "http://h/dir/b%C3%A4r/");
+  EXPECT_EQ(relative[0].display_name, "/dir/b\xC3\xA4r/");
+
+  // Names whose decoded form would address another resource keep their
+  // escapes; raw bytes a server sent unescaped are escaped.
+  const std::pair<std::string, std::string> hrefs[] = {
+      {"/d/q%3Fx.txt", "http://h/d/q%3Fx.txt"},   {"/d/100%25.txt", "http://h/d/100%25.txt"},
+      {"/d/h%23.txt", "http://h/d/h%23.txt"},     {"/d/a b.txt", "http://h/d/a%20b.txt"},
+      {"/d/\xC3\xA4.txt", "http://h/d/%C3%A4.txt"}, {"/d/50%.txt", "http://h/d/50%25.txt"},
+  };
+  for (const auto& [href, wire] : hrefs) {
+    DavResourceList one = Parse(Multistatus(href, "HTTP/1.1 200 OK", ""), "http://h/d/");
+    ASSERT_EQ(one.size(), 1u) << href;
+    EXPECT_EQ(one[0].href, wire) << href;
+  }
+  EXPECT_EQ(dav_TimeoutSeconds("Second-60"), 60);
+  EXPECT_EQ(dav_TimeoutSeconds("second-3600"), 3600);
+  EXPECT_EQ(dav_TimeoutSeconds("Infinite"), -1);
+  EXPECT_EQ(dav_TimeoutSeconds("Second-"), -1);
+  EXPECT_EQ(dav_TimeoutSeconds("Second-12x"), -1);
+  EXPECT_EQ(dav_TimeoutSeconds("Second-99999999999"), -1);
   EXPECT_EQ(relative[0].collection, 1);
 }
 
@@ -95,12 +117,15 @@ TEST(DavAnswer, LockInfoTextsAndDiscoveryGiveTheLockState) {
 
   XmlDocument answer;
   std::string token = "<from-header>";
+  long long seconds = 0;
   EXPECT_EQ(dav_ParseLockAnswer(answer.ParseText("<D:prop xmlns:D=\"DAV:\"><D:lockdiscovery><D:activelock><D:locktoken>"
-                                                 "<D:href>opaquelocktoken:9</D:href></D:locktoken></D:activelock>"
+                                                 "<D:href>opaquelocktoken:9</D:href></D:locktoken>"
+                                                 "<D:timeout>Second-60</D:timeout></D:activelock>"
                                                  "</D:lockdiscovery></D:prop>"),
-                                token),
+                                token, seconds),
             1);
   EXPECT_EQ(token, "opaquelocktoken:9");
+  EXPECT_EQ(seconds, 60);
 }
 
 class DavPeerTest : public ::testing::Test {
@@ -133,11 +158,16 @@ class DavPeerTest : public ::testing::Test {
 
 class FixedSource : public CredentialSource {
  public:
-  int Ask(std::string& user, std::string& password) override {
+  explicit FixedSource(std::vector<std::string>* prompts = nullptr) : prompts_(prompts) {}
+  int Ask(std::string_view prompt, std::string& user, std::string& password) override {
+    if (prompts_) prompts_->emplace_back(prompt);
     user = "u";
     password = "p";
     return 1;
   }
+
+ private:
+  std::vector<std::string>* prompts_;
 };
 
 TEST_F(DavPeerTest, OlderServerAnswersWithLockInfoTexts) {
@@ -178,11 +208,18 @@ TEST_F(DavPeerTest, RedirectsEndAndDropCredentialsForAnotherHost) {
   EXPECT_EQ(local, "");
   for (int i = 0; i < 11; ++i) EXPECT_EQ(looping.Request().rfind("GET /d/again HTTP/1.1\r\n", 0), 0u) << i;
 
-  ScriptedPeer other({PeerAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody"}}}, "127.0.0.2");
+  // Each server asks for its own login, and the prompt names who asks: the
+  // login typed for the first never goes to the second.
+  ScriptedPeer other({PeerAnswer{{"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"other\x1b[2J area\"\r\n"
+                                  "Content-Length: 0\r\n\r\n"}},
+                      PeerAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody"}}},
+                     "127.0.0.2");
   ASSERT_GT(other.port(), 0);
-  ScriptedPeer first({PeerAnswer{{"HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n\r\n"}},
+  ScriptedPeer first({PeerAnswer{{"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"first\"\r\n"
+                                  "Content-Length: 0\r\n\r\n"}},
                       PeerAnswer{{"HTTP/1.1 302 Found\r\nLocation: " + other.Url("/x.txt") + "\r\n\r\n"}}});
-  Credentials::SetSource(std::make_unique<FixedSource>());
+  std::vector<std::string> prompts;
+  Credentials::SetSource(std::make_unique<FixedSource>(&prompts));
   WebSession session(first.Url("/x.txt"));
   session.set_lock_token("opaquelocktoken:1");
   ASSERT_EQ(session.Get(local), 1);
@@ -193,9 +230,85 @@ TEST_F(DavPeerTest, RedirectsEndAndDropCredentialsForAnotherHost) {
   EXPECT_EQ(moved.find("Authorization"), std::string::npos) << moved;
   EXPECT_EQ(moved.find("opaquelocktoken"), std::string::npos) << moved;
   EXPECT_NE(moved.find("\r\nHost: 127.0.0.2:" + std::to_string(other.port()) + "\r\n"), std::string::npos) << moved;
+  EXPECT_NE(other.Request().find("\r\nAuthorization: Basic "), std::string::npos);
+  EXPECT_EQ(prompts, (std::vector<std::string>{"Login for 127.0.0.1:" + std::to_string(first.port()) + " (first)",
+                                               "Login for 127.0.0.2:" + std::to_string(other.port()) +
+                                                   " (other?[2J area)"}));
 
   ScriptedPeer elsewhere({PeerAnswer{{"HTTP/1.1 301 Moved\r\nLocation: ftp://127.0.0.1/x\r\n\r\n"}}});
   EXPECT_EQ(WebSession(elsewhere.Url("/x")).Get(local), 0);
+}
+
+// A name goes out in its wire form: escapes as they are, so that a listed
+// "q%3Fx.txt" is not the file "q" with a query; a '%' that starts no
+// escape, blanks and bytes above ASCII escaped; a fragment never sent.
+TEST_F(DavPeerTest, RequestTargetsKeepTheWireForm) {
+  const std::pair<std::string, std::string> targets[] = {
+      {"/d/q%3Fx.txt", "/d/q%3Fx.txt"},  {"/d/100%.txt", "/d/100%25.txt"}, {"/d/100%25.txt", "/d/100%25.txt"},
+      {"/d/h%23.txt", "/d/h%23.txt"},    {"/d/a b.txt", "/d/a%20b.txt"},   {"/d/\xC3\xA4.txt", "/d/%C3%A4.txt"},
+      {"/d/x.txt#part", "/d/x.txt"},
+  };
+  std::vector<PeerAnswer> answers;
+  for (size_t i = 0; i < std::size(targets); ++i) answers.push_back(PeerAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}});
+  ScriptedPeer peer(answers);
+  for (const auto& [path, target] : targets) {
+    EXPECT_EQ(WebSession(peer.Url(path)).Head(), 1) << path;
+    std::string request = peer.Request();
+    EXPECT_EQ(request.substr(0, request.find("\r\n")), "HEAD " + target + " HTTP/1.1") << path;
+  }
+}
+
+// A LOCK asks for no timeout in the spelling servers know, and keeps the
+// timeout the server granted; a refresh names the lock in an If header.
+TEST_F(DavPeerTest, LockReadsTheGrantedTimeoutAndARefreshNamesTheLock) {
+  const std::string granted =
+      "<?xml version=\"1.0\"?><D:prop xmlns:D=\"DAV:\"><D:lockdiscovery><D:activelock><D:timeout>Second-60</D:timeout>"
+      "<D:locktoken><D:href>opaquelocktoken:3</D:href></D:locktoken></D:activelock></D:lockdiscovery></D:prop>";
+  const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(granted.size()) + "\r\n\r\n" + granted;
+  ScriptedPeer peer({PeerAnswer{{answer}}, PeerAnswer{{answer}},
+                     PeerAnswer{{"HTTP/1.1 412 Precondition Failed\r\nContent-Length: 0\r\n\r\n"}}});
+  WebSession session(peer.Url("/d/a.txt"));
+  std::string token;
+  ASSERT_EQ(session.Lock(token), 1);
+  EXPECT_EQ(token, "opaquelocktoken:3");
+  EXPECT_EQ(session.lock_seconds(), 60);
+  std::string request = peer.Request();
+  EXPECT_NE(request.find("\r\nTimeout: Infinite\r\n"), std::string::npos) << request;
+
+  ASSERT_EQ(session.RefreshLock(), 1);
+  EXPECT_EQ(session.lock_seconds(), 60);
+  request = peer.Request();
+  EXPECT_EQ(request.rfind("LOCK /d/a.txt HTTP/1.1\r\n", 0), 0u) << request;
+  EXPECT_NE(request.find("\r\nIf: (<opaquelocktoken:3>)\r\n"), std::string::npos) << request;
+  EXPECT_NE(request.find("\r\nContent-Length: 0\r\n"), std::string::npos) << request;
+  EXPECT_EQ(session.RefreshLock(), 0) << "the server no longer holds the lock";
+}
+
+// A server may answer a large body before it is in and close: the send
+// fails, and the answer read after it decides. "401" asks and repeats the
+// PUT; "413" fails it; a success over a body that did not go out whole is
+// no success.
+TEST_F(DavPeerTest, AnAnswerBeforeTheBodyIsInIsReadAndActedOn) {
+  webtest::TempDir local;
+  std::string file = local.File("big.bin");
+  // More than the socket buffers of both ends hold: the send cannot end
+  // before the server closes.
+  webtest::WriteBytes(file, std::string(16 << 20, 'b'));
+  const std::string refused = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"area\"\r\n"
+                              "Content-Length: 0\r\nConnection: close\r\n\r\n";
+  const std::string created = "HTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n";
+  const std::string too_large = "HTTP/1.1 413 Request Entity Too Large\r\nContent-Length: 0\r\n\r\n";
+  std::vector<std::string> prompts;
+  Credentials::SetSource(std::make_unique<FixedSource>(&prompts));
+  ScriptedPeer peer({PeerAnswer{{refused}}, PeerAnswer{{created}, false, true}, PeerAnswer{{too_large}},
+                     PeerAnswer{{created}}});
+  EXPECT_EQ(WebSession(peer.Url("/auth/big.bin")).Put(file), 1);
+  EXPECT_EQ(prompts.size(), 1u);
+  EXPECT_EQ(peer.Request().find("Authorization"), std::string::npos);
+  EXPECT_NE(peer.Request().find("\r\nAuthorization: Basic dTpw\r\n"), std::string::npos);
+  EXPECT_EQ(WebSession(peer.Url("/auth/big.bin")).Put(file), 0) << "413";
+  EXPECT_EQ(WebSession(peer.Url("/auth/big.bin")).Put(file), 0) << "201 before the body was in";
+  EXPECT_EQ(prompts.size(), 1u);
 }
 
 TEST_F(DavPeerTest, CutBodyLeavesNoCacheFileAndADeletedCopyIsFetchedAgain) {
@@ -219,6 +332,56 @@ TEST_F(DavPeerTest, CutBodyLeavesNoCacheFileAndADeletedCopyIsFetchedAgain) {
   peer.Request();
   EXPECT_EQ(peer.Request().find("If-Modified-Since"), std::string::npos) << "the copy is gone";
   EXPECT_EQ(CachedFiles().size(), 1u);
+}
+
+TEST_F(DavPeerTest, ASecondAnswerOf200WithTheSameDateStaysListed) {
+  const std::string dated = "HTTP/1.1 200 OK\r\nLast-Modified: Mon, 14 Dec 2026 09:12:40 GMT\r\n";
+  ScriptedPeer peer({PeerAnswer{{dated + "Content-Length: 3\r\n\r\none"}},
+                     PeerAnswer{{dated + "Content-Length: 3\r\n\r\ntwo"}},
+                     PeerAnswer{{"HTTP/1.1 304 Not Modified\r\n\r\n"}}});
+  std::string first, second, third;
+  ASSERT_EQ(WebSession(peer.Url("/s.txt")).Get(first), 1);
+  ASSERT_EQ(WebSession(peer.Url("/s.txt")).Get(second), 1);
+  EXPECT_FALSE(std::filesystem::exists(first)) << "the older copy went";
+  // Each fetch appends its line; a later program reads the last one.
+  const std::string index = WebCache::Get().directory() + "index.dat";
+  std::string lines = webtest::ReadBytes(index);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2) << lines;
+  WebCache::Get().Reset();
+  ASSERT_EQ(WebCache::Get().Init(home_.path().string(), 1), 1);
+  ASSERT_EQ(WebSession(peer.Url("/s.txt")).Get(third), 1);
+  EXPECT_EQ(third, second);
+  EXPECT_EQ(webtest::ReadBytes(third), "two");
+  peer.Request();
+  EXPECT_NE(peer.Request().find("If-Modified-Since: Mon, 14 Dec 2026 09:12:40 GMT"), std::string::npos);
+  EXPECT_NE(peer.Request().find("If-Modified-Since: Mon, 14 Dec 2026 09:12:40 GMT"), std::string::npos);
+  EXPECT_EQ(CachedFiles().size(), 1u);
+}
+
+TEST(WebCacheFiles, AnIndexOfReplacedLinesIsWrittenAnewOnLoad) {
+  webtest::TempDir home;
+  std::string dir = home.path().string() + "/";
+  std::string content;
+  for (int i = 0; i < 100; ++i)
+    content += "http://h/a.txt\t" + dir + "A" + std::to_string(i) + "\tMon, 14 Dec 2026 09:12:40 GMT\n";
+  content += "http://h/gone.txt\t" + dir + "G\tMon, 14 Dec 2026 09:12:40 GMT\nhttp://h/gone.txt\t\t\n";
+  webtest::WriteBytes(dir + "index.dat", content);
+  WebCache cache;
+  ASSERT_EQ(cache.Init(dir, 0), 1);
+  EXPECT_EQ(webtest::ReadBytes(dir + "index.dat"), "http://h/a.txt\t" + dir + "A99\tMon, 14 Dec 2026 09:12:40 GMT\n");
+  EXPECT_EQ(cache.entries().count("http://h/gone.txt"), 0u) << "a line without a file ends the entry";
+
+  // A listed copy of another length than it was listed with (a crash cut
+  // it before it reached the disk) is no copy.
+  webtest::WriteBytes(dir + "C", "cut");
+  webtest::WriteBytes(dir + "W", "whole");
+  webtest::WriteBytes(dir + "index.dat", "http://h/c.txt\t" + dir + "C\tMon, 14 Dec 2026 09:12:40 GMT\t10\n"
+                                         "http://h/w.txt\t" + dir + "W\tMon, 14 Dec 2026 09:12:40 GMT\t5\n");
+  WebCache sized;
+  ASSERT_EQ(sized.Init(dir, 0), 1);
+  std::string date, local;
+  EXPECT_EQ(sized.Lookup("http://h/c.txt", date, local), 0);
+  EXPECT_EQ(sized.Lookup("http://h/w.txt", date, local), 1);
 }
 
 TEST_F(DavPeerTest, WithoutACacheDocumentsGoToTemporaryFiles) {

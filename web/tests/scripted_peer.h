@@ -1,6 +1,8 @@
 // A scripted HTTP peer on loopback: for each connection in turn it reads the
-// request header, reports it, and sends the given pieces of answer (50 ms
-// apart, so that each arrives in a receive of its own), then closes, or
+// request header (and, when told, the body), reports the first 4 KiB it
+// read (more would fill the pipe that the test reads only afterwards), and
+// sends the given pieces of answer (50 ms apart, so that each arrives in a
+// receive of its own), then closes, or
 // stays silent when told to. "@PORT" in a piece becomes the peer's own port
 // (five digits, as the system's ephemeral ports are), so that an answer can
 // name the peer's URL. Every wait is bounded.
@@ -17,6 +19,7 @@ namespace webtest {
 struct PeerAnswer {
   std::vector<std::string> pieces;
   bool silent_after = false;  // hold the connection open without a word
+  bool read_body = false;     // take the request's Content-Length bytes first
 };
 
 inline std::string PythonBytes(const std::string& bytes) {
@@ -52,7 +55,8 @@ class ScriptedPeer {
     for (const PeerAnswer& answer : answers) {
       list += "([";
       for (const std::string& piece : answer.pieces) list += PythonBytes(piece) + ",";
-      list += answer.silent_after ? "], True)," : "], False),";
+      list += answer.silent_after ? "], True, " : "], False, ";
+      list += answer.read_body ? "True)," : "False),";
     }
     list += "]";
     return "import socket, time\n"
@@ -61,7 +65,7 @@ class ScriptedPeer {
            "s.listen(4)\n"
            "print(s.getsockname()[1], flush=True)\n"
            "s.settimeout(20)\n"
-           "for pieces, silent in " + list + ":\n"
+           "for pieces, silent, whole in " + list + ":\n"
            "    c, _ = s.accept()\n"
            "    c.settimeout(10)\n"
            "    req = b''\n"
@@ -69,7 +73,15 @@ class ScriptedPeer {
            "        d = c.recv(65536)\n"
            "        if not d: break\n"
            "        req += d\n"
-           "    print(req.hex(), flush=True)\n"
+           "    if whole:\n"
+           "        head, _, got = req.partition(b'\\r\\n\\r\\n')\n"
+           "        length = [int(l.split(b':')[1]) for l in head.split(b'\\r\\n') if l.lower().startswith(b'content-length:')]\n"
+           "        left = (length[0] if length else 0) - len(got)\n"
+           "        while left > 0:\n"
+           "            d = c.recv(min(left, 1 << 20))\n"
+           "            if not d: break\n"
+           "            left -= len(d)\n"
+           "    print(req[:4096].hex(), flush=True)\n"
            "    try:\n"
            "        for piece in pieces:\n"
            "            c.sendall(piece.replace(b'@PORT', str(s.getsockname()[1]).encode()))\n"

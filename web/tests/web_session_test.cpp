@@ -50,7 +50,7 @@ class CountingSource : public CredentialSource {
  public:
   CountingSource(std::string user, std::string password, int& asked)
       : user_(std::move(user)), password_(std::move(password)), asked_(asked) {}
-  int Ask(std::string& user, std::string& password) override {
+  int Ask(std::string_view, std::string& user, std::string& password) override {
     ++asked_;
     user = user_;
     password = password_;

@@ -207,6 +207,10 @@ TEST_F(LockProcesses, StaleLockStateIsTakenOverAndLiveStateHolds) {
       {d_line(live), "", -2},
       {d_line(far), "", -2},
       {"", far + "\r\n", -1},
+      // A guard that holds a lock line: left by a process killed while its
+      // guard was becoming the list, or the list its guard.
+      {"", d_line(dead), 0},
+      {"", d_line(live), -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list + c.guard);

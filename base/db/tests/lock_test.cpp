@@ -134,6 +134,19 @@ TEST_F(LockFiles, LockWritesOneLineAndLeavesNoGuard) {
   EXPECT_EQ(lock_Unlock(Doc(), 'w', &state), -2);
   EXPECT_EQ(state, "not locked");
   EXPECT_FALSE(RawExists(db.Path("doc.tx$")));
+
+  // A line that names this process (the transient lock of a change): its
+  // guard becomes the list, and the unlock takes the list away as its guard.
+  ASSERT_EQ(lock_Lock(Doc(), 'd', true, &state), 0);
+  EXPECT_EQ(Written(ReadRaw(List())), Line('d', sys_UserId(), "doc.txt", lock_ProcessStamp()) + "\r\n");
+  EXPECT_FALSE(RawExists(db.Path("doc.tx$")));
+  ASSERT_EQ(lock_Lock(Doc("doc.txx"), 'd', true, &state), 0);
+  ASSERT_EQ(lock_Unlock(Doc(), 'd', &state), 0);
+  EXPECT_EQ(Written(ReadRaw(List())), Line('d', sys_UserId(), "doc.txx", lock_ProcessStamp()) + "\r\n");
+  ASSERT_EQ(lock_Unlock(Doc("doc.txx"), 'd', &state), 0);
+  EXPECT_EQ(state, "not locked");
+  EXPECT_FALSE(RawExists(List()));
+  EXPECT_FALSE(RawExists(db.Path("doc.tx$")));
   EXPECT_EQ(reports.All(), "");
 }
 

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 #include "base/doc/dir_reader.h"
 #include "base/doc/doc_handle.h"
@@ -20,12 +22,25 @@ using doctest::WriteBytes;
 class Listing : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Listing files are made in a directory of this test's own: names made by
+    // another test process could otherwise take a deleted listing's name.
+    const char* saved = getenv("ORVATMP");
+    saved_tmp_ = saved != nullptr ? std::optional<std::string>(saved) : std::nullopt;
+    setenv("ORVATMP", tmp_.path().c_str(), 1);
     sys_ResetForTests();
     dir_FindResetForTests();
     for (const char* name : {"b.txt", "A.txt", "c.doc", "README", "x.txt.bak"}) WriteBytes(dir_.File(name), "x");
     for (const char* name : {"zdir", "adir", "m.txt"}) ::mkdir(dir_.File(name).c_str(), 0755);
   }
-  void TearDown() override { dir_FindResetForTests(); }
+  void TearDown() override {
+    dir_FindResetForTests();
+    if (saved_tmp_) {
+      setenv("ORVATMP", saved_tmp_->c_str(), 1);
+    } else {
+      unsetenv("ORVATMP");
+    }
+    sys_ResetForTests();
+  }
 
   std::string Root() const { return dir_.path().string(); }
   // The lines of a listing opened as a handle.
@@ -38,6 +53,8 @@ class Listing : public ::testing::Test {
     return ReadBytes(path);
   }
   TempDir dir_;
+  TempDir tmp_;
+  std::optional<std::string> saved_tmp_;
 };
 
 TEST_F(Listing, ADirectoryListsDirectoriesFirstEachGroupSorted) {

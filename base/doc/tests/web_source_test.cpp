@@ -24,6 +24,9 @@ struct ScriptedServer {
   int answer = 1;  // of GET, PUT, HEAD, UNLOCK, CHECKOUT, DELETE, LOCK
   int lock_status = WEBLOCK_NOT_LOCKED;
   std::string new_token = "opaquelocktoken:1";
+  std::string lock_refusal = "423";  // the status of a refused LOCK
+  long long granted = -1;            // the timeout a LOCK is granted
+  int refresh = 1;                   // the answer of a lock refresh
   std::vector<std::string> log;
 };
 
@@ -57,7 +60,15 @@ class ScriptedConnection final : public DavConnection {
   int Lock(std::string& token) override {
     Log("LOCK");
     if (server_.answer) token = server_.new_token;
+    status = server_.answer ? "200" : server_.lock_refusal;
+    lock_seconds = server_.granted;
     return server_.answer;
+  }
+  int RefreshLock() override {
+    Log("REFRESH");
+    status = server_.refresh ? "200" : "412";
+    lock_seconds = server_.granted;
+    return server_.refresh;
   }
   int Unlock() override { return Log("UNLOCK"), server_.answer; }
   int GetLockStatus() override { return Log("PROPFIND-lockdiscovery"), server_.lock_status; }
@@ -98,13 +109,40 @@ TEST(WebSourceDefault, EveryOperationFailsWithoutAConnection) {
   EXPECT_EQ(source.State() & 0xf0u, 0u);
   EXPECT_EQ(source.Exists(), 0);
   EXPECT_EQ(source.Lock(), -1);
-  EXPECT_EQ(source.lastError(), "File is locked by others!");
+  EXPECT_EQ(source.lastError(), "Lock failed: no answer from http://127.0.0.1:9/d/a.txt");
   EXPECT_EQ(source.CheckOut(""), nullptr);
   EXPECT_EQ(source.lastError(), "Checkout failed!");
   EXPECT_EQ(source.Commit(), -1);
   EXPECT_EQ(source.CreateDocument(), -1);
   EXPECT_EQ(source.Delete(), -1);
   EXPECT_TRUE(reports.texts.empty());
+}
+
+// Names travel in their wire form; two spellings name the same resource
+// when their escapes stand for the same characters, but an escaped '?',
+// '#', '%' or '/' is never its raw character.
+TEST(WebNames, WireFormsAndTheResourcesTheyName) {
+  const std::pair<const char*, const char*> wire[] = {
+      {"/d/q%3Fx.txt", "/d/q%3Fx.txt"}, {"/d/100%.txt", "/d/100%25.txt"}, {"/d/a b.txt", "/d/a%20b.txt"},
+      {"/d/\xE4.txt", "/d/%E4.txt"},    {"/d/%zz", "/d/%25zz"},          {"/d/50%", "/d/50%25"},
+  };
+  for (const auto& [text, form] : wire) {
+    EXPECT_EQ(web_WireForm(text), form) << text;
+    EXPECT_EQ(web_WireForm(form), form) << "a wire form stays as it is: " << form;
+  }
+  const struct {
+    const char* href;
+    const char* url;
+    int same;
+  } pairs[] = {
+      {"/d/a%20b.txt", "http://h/d/a b.txt", 1},      {"/d/%41.txt", "http://h/d/A.txt", 1},
+      {"/d/q%3fx.txt", "http://h/d/q%3Fx.txt", 1},    {"/d/q%3Fx.txt", "http://h/d/q?x.txt", 0},
+      {"/d/a%2Fb", "http://h/d/a/b", 0},              {"/d/100%25.txt", "http://h/d/100%.txt", 1},
+      {"http://H:80/d/", "http://h/d", 1},            {"/d/%C3%A4", "http://h/d/%c3%a4", 1},
+  };
+  for (const auto& pair : pairs) EXPECT_EQ(web_SameResource(pair.href, pair.url), pair.same) << pair.href << " " << pair.url;
+  EXPECT_EQ(web_ServerPath("http://h:8/d/q%3Fx.txt"), "/d/q%3Fx.txt");
+  EXPECT_EQ(web_ServerPath("http://h"), "/");
 }
 
 TEST_F(WebSourceTest, CanonicalNameComesFromTheServerPathOnly) {
@@ -142,7 +180,8 @@ TEST_F(WebSourceTest, CollectionListsItsMembersWithoutItself) {
       {"http://h:80/d", "/d", 0, 1, ""},  // the collection itself, in another spelling
       {"/d/sub/", "/d/sub/", 0, 1, ""},
       {"/d/a.txt", "/d/a.txt", 0, 0, ""},
-      {"/d/bad", "/d/bad\r\nf/etc/passwd", 0, 0, ""},
+      {"/d/q%3Fx.txt", "q?x.txt", 0, 0, ""},  // listed by its address, not the name it shows
+      {"/d/bad\r\nf/etc/passwd", "/d/bad", 0, 0, ""},
       {"/d/odd", "/d/odd", -1, -1, ""},  // the server did not say: a collection
   };
   Reports reports;
@@ -150,7 +189,7 @@ TEST_F(WebSourceTest, CollectionListsItsMembersWithoutItself) {
   ASSERT_TRUE(handle);
   std::string path;
   ASSERT_EQ(handle->source().GetPath(path), 0);
-  EXPECT_EQ(doctest::ReadBytes(path), "d/d/sub/*\r\nf/d/a.txt\r\nd/d/odd/*\r\n");
+  EXPECT_EQ(doctest::ReadBytes(path), "d/d/sub/*\r\nf/d/a.txt\r\nf/d/q%3Fx.txt\r\nd/d/odd/*\r\n");
   EXPECT_EQ(handle->source().flags() & 0x1c0u, 0x1c0u);
   ASSERT_EQ(reports.texts.size(), 1u);
   EXPECT_EQ(reports.levels[0], MSG_WARNING);
@@ -175,6 +214,8 @@ TEST_F(WebSourceTest, LockTokenIsHeldUntilAnUnlockSucceeds) {
   EXPECT_EQ(stamp, "opaquelocktoken:1");
   EXPECT_EQ(source.Commit(), 0);
   EXPECT_EQ(server_.log.back(), "PUT  http://h/d/a.txt opaquelocktoken:1") << "no local copy yet: empty path";
+  EXPECT_EQ(server_.log[server_.log.size() - 2], "REFRESH http://h/d/a.txt opaquelocktoken:1")
+      << "the lock is renewed before the commit";
 
   server_.answer = 0;
   EXPECT_EQ(source.Unlock(), -1);
@@ -199,6 +240,49 @@ TEST_F(WebSourceTest, LockTokenIsHeldUntilAnUnlockSucceeds) {
   EXPECT_EQ(relocked.RelockWithStamp(1, old_token), 0);
   EXPECT_EQ(server_.log.back(), "LOCK http://h/d/c.txt opaquelocktoken:0");
   EXPECT_EQ(relocked.lock_token(), "opaquelocktoken:1");
+}
+
+// A lock whose timeout ran out, or that the server no longer holds, fails
+// the commit before anything is written; a refused lock says what the
+// server answered.
+TEST_F(WebSourceTest, ALapsedOrLostLockFailsTheCommitAndARefusalNamesItsStatus) {
+  struct Case {
+    const char* what;
+    long long granted;
+    int refresh;
+    const char* error;  // "" for a commit that goes through
+  };
+  const Case cases[] = {
+      {"a timeout not yet over", 3600, 1, ""},
+      {"no timeout", -1, 1, ""},
+      {"a timeout over", 0, 1, "Lock lapsed: its timeout ran out before the commit of http://h/d/a.txt"},
+      {"a lock the server forgot", 3600, 0,
+       "Lock lost: the server answered 412 when it was renewed for the commit of http://h/d/a.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_.log.clear();
+    server_.granted = c.granted;
+    server_.refresh = c.refresh;
+    WebSource source("http://h/d/a.txt", "");
+    ASSERT_EQ(source.Lock(), 0);
+    EXPECT_EQ(source.Commit(), *c.error ? -1 : 0);
+    EXPECT_EQ(source.lastError(), c.error);
+    EXPECT_EQ(Count(server_.log, "PUT"), *c.error ? 0 : 1);
+  }
+
+  server_.answer = 0;
+  const std::pair<const char*, const char*> refusals[] = {
+      {"423", "File is locked by others!"},
+      {"422", "Lock failed: the server answered 422 for http://h/d/b.txt"},
+      {"", "Lock failed: no answer from http://h/d/b.txt"},
+  };
+  for (const auto& [status, error] : refusals) {
+    server_.lock_refusal = status;
+    WebSource refused("http://h/d/b.txt", "");
+    EXPECT_EQ(refused.Lock(), -1);
+    EXPECT_EQ(refused.lastError(), error);
+  }
 }
 
 TEST_F(WebSourceTest, LockStatusAddsItsStateFlag) {

@@ -160,6 +160,8 @@ TEST_F(Fensil, FailuresLeaveTheDocumentAsItWas) {
        "Error: input and outputfile are identical\n"},
       {"the output spelt another way", text, {"doc.r6", "-output=./doc.r6", "-dir=ascii"},
        "Error: input and outputfile are identical\n"},
+      {"a missing input", text, {"none.r6", "-dir=ascii"}, "Open file: " + P("none.r6") + ": No such file or directory\n"},
+      {"a missing input, direction chosen", text, {"none.r6"}, "Open file: " + P("none.r6") + ": No such file or directory\n"},
   };
   std::filesystem::create_symlink(P("doc.r6"), P("link.r6"));
   for (const auto& c : cases) {

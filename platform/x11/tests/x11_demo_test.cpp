@@ -2,7 +2,6 @@
 // pwdemo's picture on the screen is the headless one, and xdotool's input
 // reaches it as the messages a person's would.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <sstream>
 #include <string>
@@ -15,20 +14,6 @@
 namespace {
 
 using namespace x11test;
-
-bool ReadPng(const std::string& path, pw::Surface* out) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_BGRA;
-  std::vector<std::uint32_t> pixels(static_cast<size_t>(image.width) * image.height);
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return false;
-  out->width = static_cast<int>(image.width);
-  out->height = static_cast<int>(image.height);
-  for (auto& p : pixels) p &= 0xFFFFFF;
-  out->pixels = std::move(pixels);
-  return true;
-}
 
 // pwdemo running on the server, its report read from a log file.
 class DemoTest : public ::testing::Test {

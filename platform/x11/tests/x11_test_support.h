@@ -1,10 +1,16 @@
 // What the X tests share: their working files, the pictures kept for a
-// person, running tools, and reading a program's log line by line.
+// person and reading them back, running tools, reading a program's log line
+// by line, and what a window manager says about a window.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +19,7 @@
 #include <vector>
 
 #include "base/sys/sys_process.h"
+#include "platform/base/backend.h"
 
 namespace x11test {
 
@@ -32,6 +39,20 @@ inline void KeepForAPerson(const fs::path& picture) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   fs::copy_file(picture, dir / picture.filename(), fs::copy_options::overwrite_existing, ec);
+}
+
+inline bool ReadPng(const std::string& path, pw::Surface* out) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_BGRA;
+  std::vector<std::uint32_t> pixels(static_cast<size_t>(image.width) * image.height);
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return false;
+  out->width = static_cast<int>(image.width);
+  out->height = static_cast<int>(image.height);
+  for (auto& p : pixels) p &= 0xFFFFFF;
+  out->pixels = std::move(pixels);
+  return true;
 }
 
 inline std::string ReadAll(const fs::path& p) {
@@ -84,6 +105,10 @@ class RunningTool {
   ::testing::AssertionResult Start(std::vector<std::string> argv, const std::string& name) {
     log_ = WorkDir() / (name + ".log");
     taken_ = 0;
+    // A log left by an earlier run under this name must not pass for this
+    // one's before the tool has opened it afresh.
+    std::error_code ec;
+    fs::remove(log_, ec);
     argv.push_back("--log");
     argv.push_back(log_.string());
     if (sys_StartProgram(argv, pid_) != 0) return ::testing::AssertionFailure() << name << " did not start";
@@ -124,5 +149,114 @@ class RunningTool {
   int x_ = 0;
   int y_ = 0;
 };
+
+// A rectangle on the screen, right and bottom outside it.
+struct Box {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Box& b) {
+  return out << b.left << "," << b.top << " - " << b.right << "," << b.bottom;
+}
+
+// Where the X window is on the screen (xwininfo: xdotool's geometry counts
+// a manager's frame twice).
+inline bool XWindowBox(const std::string& wid, Box* out) {
+  std::string printed;
+  if (RunTool({"xwininfo", "-id", wid}, &printed) != 0) return false;
+  auto value = [&](const std::string& label, int* v) {
+    auto at = printed.find(label);
+    return at != std::string::npos && std::sscanf(printed.c_str() + at + label.size(), "%d", v) == 1;
+  };
+  int x = 0, y = 0, w = 0, h = 0;
+  if (!value("Absolute upper-left X:", &x) || !value("Absolute upper-left Y:", &y) || !value("Width:", &w) ||
+      !value("Height:", &h))
+    return false;
+  *out = Box{x, y, x + w, y + h};
+  return true;
+}
+
+// The sides of the window manager's frame around the X window
+// (_NET_FRAME_EXTENTS: left, right, top, bottom), as a box of thicknesses.
+inline bool FrameSides(const std::string& wid, Box* out) {
+  std::string printed;
+  if (RunTool({"xprop", "-id", wid, "_NET_FRAME_EXTENTS"}, &printed) != 0) return false;
+  auto at = printed.find(" = ");
+  if (at == std::string::npos) return false;
+  int l = 0, r = 0, t = 0, b = 0;
+  if (std::sscanf(printed.c_str() + at, " = %d, %d, %d, %d", &l, &r, &t, &b) != 4) return false;
+  *out = Box{l, t, r, b};
+  return true;
+}
+
+// Rows of the picture inside `band` that are mostly the layer's caption
+// colour (active or inactive): each would be a row of a caption the layer
+// drew itself.
+inline int CaptionRows(const pw::Surface& s, const Box& band) {
+  int rows = 0;
+  for (int y = std::max(band.top, 0); y < std::min(band.bottom, s.height); ++y) {
+    int caption = 0, all = 0;
+    for (int x = std::max(band.left, 0); x < std::min(band.right, s.width); ++x) {
+      std::uint32_t p = s.At(x, y);
+      caption += p == 0x000080 || p == 0x808080;
+      ++all;
+    }
+    rows += all > 0 && caption * 2 > all;
+  }
+  return rows;
+}
+
+// A reference picture kept in reference/ beside the test file that names
+// itself (__FILE__, which the build gives relative to the build tree).
+inline fs::path ReferencePicture(const char* test_file, const std::string& name) {
+  fs::path file(test_file);
+  if (file.is_relative()) file = fs::path(KV_BINARY_DIR) / file;
+  return file.parent_path() / "reference" / name;
+}
+
+// Compares the part `box` of a screen picture with a reference picture.
+// The same renderer draws the same pixels, so only a few may differ (font
+// rendering of another FreeType): at most 2 pixels, or 1 in 500, by more
+// than 40 in a colour channel. With KV_UPDATE_REFERENCES set, the part is
+// written as the new reference instead (to be looked at before it is kept).
+inline ::testing::AssertionResult MatchesReference(const pw::Surface& screen, const Box& box,
+                                                   const fs::path& reference) {
+  int w = box.right - box.left, h = box.bottom - box.top;
+  if (w <= 0 || h <= 0 || box.left < 0 || box.top < 0 || box.right > screen.width || box.bottom > screen.height)
+    return ::testing::AssertionFailure() << "the part " << box << " is not on the screen";
+  if (std::getenv("KV_UPDATE_REFERENCES") != nullptr) {
+    std::vector<std::uint32_t> part;
+    for (int y = box.top; y < box.bottom; ++y)
+      for (int x = box.left; x < box.right; ++x) part.push_back(screen.At(x, y) | 0xFF000000u);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(w);
+    image.height = static_cast<png_uint_32>(h);
+    image.format = PNG_FORMAT_BGRA;
+    if (!png_image_write_to_file(&image, reference.c_str(), 0, part.data(), 0, nullptr))
+      return ::testing::AssertionFailure() << "cannot write " << reference;
+    return ::testing::AssertionSuccess();
+  }
+  pw::Surface want;
+  if (!ReadPng(reference.string(), &want)) return ::testing::AssertionFailure() << "cannot read " << reference;
+  if (want.width != w || want.height != h)
+    return ::testing::AssertionFailure() << reference.filename() << " is " << want.width << "x" << want.height
+                                         << ", the part of the screen " << w << "x" << h;
+  int differ = 0;
+  std::string first;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      std::uint32_t a = want.At(x, y), b = screen.At(box.left + x, box.top + y);
+      int most = 0;
+      for (int shift : {0, 8, 16})
+        most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+      if (most > 40 && differ++ == 0) first = std::to_string(x) + "," + std::to_string(y);
+    }
+  }
+  if (differ > std::max(2, w * h / 500))
+    return ::testing::AssertionFailure() << differ << " pixels of " << w * h << " differ from "
+                                         << reference.filename() << ", the first at " << first;
+  return ::testing::AssertionSuccess();
+}
 
 }  // namespace x11test

@@ -243,3 +243,33 @@ TEST_F(ConsoleProgramTest, FailingMessageHandlerDoesNotCallItselfAgain) {
 
 }  // namespace
 }  // namespace consoletest
+
+namespace consoletest {
+namespace {
+
+TEST(ConsoleOutOfMemory, AScriptThatAllocatesWithoutEndFailsWithItsCallStack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
+#else
+  TempTree tree;
+  tree.Write("grow.svx",
+             "void Grow(String s)\n{\n  String t;\n  StringList l;\n  t = s;\n"
+             "  loop { t = t + t; l = StringToChars(t); }\n}\n"
+             "void StartUp()\n{\n  Grow(\"0123456789abcdef\");\n}\n");
+  Environment env;
+  env.Set("HOME", tree.Dir("home"));
+  env.Set("CILBASE", tree.Path("cilbase.cil"));
+  // An address space of 256 MiB: the list of the doubling text's
+  // characters runs out of it after a few rounds.
+  RunResult result = RunProgram("/usr/bin/prlimit", {"--as=268435456", ProgramPath(), "-xprogram=" + tree.Path("grow.svx")},
+                                env, tree.Root(), "", "/dev/null", 100);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 1) << result.err;
+  EXPECT_NE(result.err.find("Script error: out of memory"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("Grow\n"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("StartUp\n"), std::string::npos) << result.err;
+#endif
+}
+
+}  // namespace
+}  // namespace consoletest

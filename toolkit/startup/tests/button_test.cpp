@@ -85,4 +85,79 @@ TEST_F(ButtonTest, AControlStackedAfterAGroupLiesBelowItsFrame) {
   EXPECT_EQ(panel->Layout()->needed_height, button.bottom + panel->Layout()->top_margin);
 }
 
+TEST_F(ButtonTest, TheViewCheckCallsActOnCheckBoxesOnly) {
+  CheckBoxControl* box = tk_CreateCheckBox(panel.get(), WString("Box"), 1, nullptr);
+  views.emplace_back(box);
+  PushButton* button = tk_CreatePushButton(panel.get(), WString("Button"), 2, nullptr);
+  views.emplace_back(button);
+  ASSERT_NE(box->window(), nullptr);
+  ASSERT_NE(button->window(), nullptr);
+  struct Case {
+    const char* what;
+    ToolkitWindow* view;
+    int checked_after_set;
+    bool enabled_after_disable;
+  };
+  const Case cases[] = {
+      {"a check box", box, 1, false},
+      {"a push button", button, 0, true},
+      {"no view", nullptr, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tk_SetViewCheck(c.view, 1);
+    EXPECT_EQ(tk_GetViewCheck(c.view), c.checked_after_set);
+    tk_SetCheckBoxDisabled(c.view, 1);
+    if (c.view != nullptr) {
+      EXPECT_EQ(pw::IsWindowEnabled(c.view->window()) != 0, c.enabled_after_disable);
+    }
+  }
+  EXPECT_EQ(pw::SendMessageW(button->window(), pw::BM_GETCHECK, 0, 0), pw::BST_UNCHECKED);
+  tk_SetViewCheck(box, 0);
+  EXPECT_EQ(tk_GetViewCheck(box), 0);
+  tk_SetCheckBoxDisabled(box, 0);
+  EXPECT_TRUE(pw::IsWindowEnabled(box->window()));
+}
+
+TEST_F(ButtonTest, AGroupMovesReportsItsRectangleAndChangesItsFlow) {
+  struct Case {
+    int mode;
+    bool beside;  // the second button beside the first, else below it
+  };
+  GroupPanel* group = nullptr;
+  for (Case c : {Case{1, true}, Case{0, false}}) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode));
+    group = tk_CreateGroup(panel.get(), WString("Mode"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(tk_SetGroupFlowMode(group, c.mode), 1) << "a group starts in mode 1";
+    std::vector<RadioButtonControl*> radios;
+    for (const char* label : {"fast", "safe"}) {
+      radios.push_back(tk_CreateRadioButton(panel.get(), group, WString(label), 10, nullptr));
+      ASSERT_NE(radios.back(), nullptr);
+    }
+    for (RadioButtonControl* r : radios) views.emplace_back(r);
+    views.emplace_back(group);
+    pw::RECT first, second;
+    tk_GetRectInParent(radios[0], first);
+    tk_GetRectInParent(radios[1], second);
+    EXPECT_EQ(second.top == first.top, c.beside);
+    EXPECT_EQ(second.left > first.left, c.beside);
+  }
+
+  tk_GroupMoveTo(group, 30, 40);
+  Rect r;
+  tk_GroupGetRect(group, r);
+  EXPECT_EQ(r.left, 30);
+  EXPECT_EQ(r.top, 40);
+  pw::RECT box;
+  tk_GetRectInParent(group, box);
+  EXPECT_EQ(r.right - r.left + 1, box.right - box.left);
+
+  EXPECT_EQ(tk_SetGroupFlowMode(nullptr, 1), 0);
+  tk_GroupMoveTo(nullptr, 1, 1);
+  Rect untouched{1, 2, 3, 4};
+  tk_GroupGetRect(nullptr, untouched);
+  EXPECT_EQ(untouched.left, 1);
+}
+
 }  // namespace

@@ -57,4 +57,22 @@ TEST(PanelX11Test, TypingTabSpaceATabADoubleClickedCheckRowAndEnter) {
   demo.Stop();
 }
 
+// The list's check rows show whole boxes, compared with a reference picture
+// kept beside this test (reference/).
+TEST(PanelX11Test, TheCheckRowsOfTheListMatchTheirReference) {
+  RunningTool demo;
+  ASSERT_TRUE(demo.Start({TKDEMO, "--panel"}, "tkdemo-panel-rows"));
+  std::string line;
+  ASSERT_TRUE(demo.WaitForLine("list ", &line)) << demo.Log();
+  std::istringstream words(line);
+  std::string word;
+  Box list;
+  words >> word >> list.left >> list.top >> list.right >> list.bottom;
+  fs::path screen = KeepScreen("tkdemo-panel-rows.png");
+  pw::Surface s;
+  ASSERT_TRUE(ReadPng(screen.string(), &s));
+  EXPECT_TRUE(MatchesReference(s, list, ReferencePicture(__FILE__, "list-check-rows.png")));
+  demo.Stop();
+}
+
 }  // namespace

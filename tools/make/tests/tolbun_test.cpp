@@ -117,6 +117,16 @@ TEST_F(TolbunTest, UnresolvedReferencesStayAsWritten) {
   EXPECT_NE(run.err.find("Tolbun: reference not resolved: (nosuch)y.c"), std::string::npos) << run.err;
 }
 
+TEST_F(TolbunTest, AHostileReferenceIsQuotedShortWithItsLine) {
+  MakeStore(true);
+  tooltest::WriteFile(Work("in.mk"), "x.obj: (prj)x.c\nu.obj: (" + std::string(5 << 20, 'p') + ")y.c\n");
+  ToolRun run = Tolbun({"-makefile=in.mk", "-output=out.mk"});
+  ASSERT_EQ(run.exit_code, 0) << run.err.substr(0, 400);
+  EXPECT_NE(run.err.find("Tolbun: reference not resolved: (ppp"), std::string::npos) << run.err.substr(0, 400);
+  EXPECT_NE(run.err.find("ppp... (line 2)\n"), std::string::npos) << run.err.substr(0, 400);
+  EXPECT_LT(run.err.size(), 2000u);
+}
+
 TEST_F(TolbunTest, WithoutACurrentVersionNothingResolves) {
   MakeStore(false);
   tooltest::WriteFile(Work("Xakefile"), "x.obj: (prj)x.c\n");

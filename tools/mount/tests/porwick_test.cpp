@@ -103,6 +103,15 @@ TEST_F(Porwick, AReadOnlyMountFileIsReplacedAndStaysReadOnly) {
   EXPECT_EQ(status.st_mode & 07777, 0444u);
 }
 
+TEST_F(Porwick, AHostileTableLineIsQuotedShortWithItsNumber) {
+  tree_.Write("home/mount.cfg", "a: /srv/a\n" + std::string(5 << 20, 'x') + "\n");
+  ToolRun run = Run({"-level=pers"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.err.find(std::string(200, 'x') + "...: Wrong format in convert file. (line 2)\n"), std::string::npos)
+      << run.err.substr(0, 400);
+  EXPECT_LT(run.err.size(), 1000u);
+}
+
 TEST_F(Porwick, RefusalsEndWithExitCodeOne) {
   tree_.Write("home/mount.cfg", "a: b:\n");
   const struct {

@@ -66,27 +66,27 @@ TEST(QuismoGrammar, BrokenGrammarsGiveFramedReports) {
       {"unreferenced '-' state", "TABBEGIN t\nSTATE A 20\nTRANS EOS PARSEEXIT 0 0\nSTATE - 21\nTRANS EOS A 0 0\n",
        Frame({"State nr: 2", " ", "E  - Unreferenced state"})},
       {"ASCII ab", "TABBEGIN t\nSTATE A 20\nTRANS ASCII ab PARSEEXIT 0 0\n",
-       Frame({"ab", " ", "E - More than 1 character in ASCII trans"})},
+       Frame({"Line 3", "ab", " ", "E - More than 1 character in ASCII trans"})},
       {"CONFSTR '", "TABBEGIN t\nSTATE A 20\nTRANS CONFSTR ' PARSEEXIT 0 0\n",
-       Frame({"'", " ", "E - Start and stop character must be specified in CONFSTR trans"})},
+       Frame({"Line 3", "'", " ", "E - Start and stop character must be specified in CONFSTR trans"})},
       // A line that is no command; the caret stands under where it failed.
-      {"illegal command", "TABBEGIN t\n  BEGIN x\n", Frame({"  BEGIN x", "  ^", "E - Illegal command"})},
-      {"bad state name", "TABBEGIN t\nSTATE 1 20\n", Frame({"STATE 1 20", "      ^", "E - Error in state"})},
-      {"bad error code", "TABBEGIN t\nSTATE A\n", Frame({"STATE A", "       ^", "E - Decimal or identifier expected"})},
-      {"bad kind", "TABBEGIN t\nSTATE A 1\nTRANS WORD x\n", Frame({"TRANS WORD x", "      ^", "E - Error in trans"})},
-      {"missing string", "TABBEGIN t\nSTATE A 1\nTRANS CHAR\n", Frame({"TRANS CHAR", "          ^"})},
+      {"illegal command", "TABBEGIN t\n  BEGIN x\n", Frame({"Line 2", "  BEGIN x", "  ^", "E - Illegal command"})},
+      {"bad state name", "TABBEGIN t\nSTATE 1 20\n", Frame({"Line 2", "STATE 1 20", "      ^", "E - Error in state"})},
+      {"bad error code", "TABBEGIN t\nSTATE A\n", Frame({"Line 2", "STATE A", "       ^", "E - Decimal or identifier expected"})},
+      {"bad kind", "TABBEGIN t\nSTATE A 1\nTRANS WORD x\n", Frame({"Line 3", "TRANS WORD x", "      ^", "E - Error in trans"})},
+      {"missing string", "TABBEGIN t\nSTATE A 1\nTRANS CHAR\n", Frame({"Line 3", "TRANS CHAR", "          ^"})},
       {"missing minimum", "TABBEGIN t\nSTATE A 1\nTRANS KEYWORD IF x\n",
-       Frame({"TRANS KEYWORD IF x", "                 ^", "E - Decimal expected"})},
+       Frame({"Line 3", "TRANS KEYWORD IF x", "                 ^", "E - Decimal expected"})},
       {"missing substate", "TABBEGIN t\nSTATE A 1\nTRANS SUBEXPR 5\n",
-       Frame({"TRANS SUBEXPR 5", "              ^", "E - Symbol expected"})},
+       Frame({"Line 3", "TRANS SUBEXPR 5", "              ^", "E - Symbol expected"})},
       {"bad next", "TABBEGIN t\nSTATE A 1\nTRANS EOS 5 0 0\n",
-       Frame({"TRANS EOS 5 0 0", "          ^", "E - Identifier or '-' expected"})},
+       Frame({"Line 3", "TRANS EOS 5 0 0", "          ^", "E - Identifier or '-' expected"})},
       {"bad first action", "TABBEGIN t\nSTATE A 1\nTRANS EOS - ; 0\n",
-       Frame({"TRANS EOS - ; 0", "            ^", "E - Decimal or identifier expected"})},
+       Frame({"Line 3", "TRANS EOS - ; 0", "            ^", "E - Decimal or identifier expected"})},
       {"missing second action", "TABBEGIN t\nSTATE A 1\nTRANS EOS - 0\n",
-       Frame({"TRANS EOS - 0", "             ^", "E - Decimal or identifier expected"})},
-      {"no table name", "TABBEGIN\n", Frame({"TABBEGIN", "        ^", "E - Symbol expected"})},
-      {"TABBEGIN twice", "TABBEGIN t\nTABBEGIN u\n", Frame({"TABBEGIN u", " ", "E - TABBEGIN already declared"})},
+       Frame({"Line 3", "TRANS EOS - 0", "             ^", "E - Decimal or identifier expected"})},
+      {"no table name", "TABBEGIN\n", Frame({"Line 1", "TABBEGIN", "        ^", "E - Symbol expected"})},
+      {"TABBEGIN twice", "TABBEGIN t\nTABBEGIN u\n", Frame({"Line 2", "TABBEGIN u", " ", "E - TABBEGIN already declared"})},
   };
   for (const BrokenCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,10 +101,23 @@ TEST(QuismoGrammar, OnlyTheFirstReadingErrorIsReportedButEveryCheckError) {
   int result = 0;
   QuismoGrammar grammar;
   std::vector<std::string> lines = ReadAndCheck("TABBEGIN t\nSTATE 1 1\nBOGUS\n", result, grammar);
-  EXPECT_EQ(lines.size(), 8u);  // one frame
+  EXPECT_EQ(lines.size(), 9u);  // one frame
   EXPECT_TRUE(grammar.states.empty());  // released after an error
   lines = ReadAndCheck("TABBEGIN t\nSTATE A 1\nTRANS EOS X 0 0\nTRANS EOS Y 0 0\n", result, grammar);
   EXPECT_EQ(lines.size(), 16u);  // two frames
+}
+
+TEST(QuismoGrammar, AHugeLineIsQuotedShortWithItsNumber) {
+  int result = 0;
+  QuismoGrammar grammar;
+  std::string huge(5 << 20, 'x');
+  std::vector<std::string> lines = ReadAndCheck("TABBEGIN t\n\n" + huge + "\n", result, grammar);
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[2], "Line 3");
+  EXPECT_EQ(lines[3], std::string(200, 'x') + "...");
+  size_t total = 0;
+  for (const std::string& line : lines) total += line.size();
+  EXPECT_LT(total, 500u);
 }
 
 TEST(QuismoGrammar, SecondTabendInformsAndTablesAreStillMade) {
@@ -112,7 +125,7 @@ TEST(QuismoGrammar, SecondTabendInformsAndTablesAreStillMade) {
   QuismoGrammar grammar;
   std::vector<std::string> lines =
       ReadAndCheck("TABBEGIN t\nTABEND\nSTATE A 1\nTRANS EOS PARSEEXIT 0 0\nTABEND\n", result, grammar);
-  EXPECT_EQ(lines, Frame({"TABEND", " ", "I - TABEND already missing"}));
+  EXPECT_EQ(lines, Frame({"Line 5", "TABEND", " ", "I - TABEND already missing"}));
   EXPECT_EQ(result, 0);
   EXPECT_EQ(quismo_format_tables(grammar),
             "static parstrans_t _far trans1[] = {\n{EOS_TOK_C, 0, 0, \"\", 0, 0, 0}\n};\n"
@@ -131,6 +144,21 @@ TEST(QuismoGrammar, DecodesCharacterCodes) {
   EXPECT_TRUE(recorder.lines.empty());
   EXPECT_EQ(quismo_decode_codes("<65x>"), "A>");
   EXPECT_EQ(recorder.lines, std::vector<std::string>{"ERROR: Missing '>' in <122>"});
+}
+
+TEST(QuismoGrammar, ANameDeclaredTwiceStandsForItsFirstState) {
+  // B is declared as states 2 and 4; both references go to state 2, so the
+  // second B is left unreferenced.
+  const char* text =
+      "TABBEGIN t\nSTATE A 1\nTRANS SUBEXPR b B 0 0\nSTATE B 2\nTRANS EOS - 0 0\n"
+      "STATE C 3\nTRANS EOS PARSEEXIT 0 0\nSTATE B 4\nTRANS EOS PARSEEXIT 0 0\n";
+  int result = 0;
+  QuismoGrammar grammar;
+  EXPECT_EQ(ReadAndCheck(text, result, grammar), Frame({"B", " ", "E  - Unreferenced state"}));
+  EXPECT_EQ(result, -1);
+  ASSERT_EQ(grammar.states.size(), 5u);
+  EXPECT_EQ(grammar.states[1].trans[0].next, 2);
+  EXPECT_EQ(grammar.states[1].trans[0].substate, 2);
 }
 
 TEST(QuismoTables, RowsOfEveryKind) {

@@ -7,11 +7,6 @@
 // "@ROOT@". Every wait is bounded.
 #pragma once
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -26,11 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "base/net/sockets.h"
-#include "base/net/tcp_stream.h"
 #include "base/doc/tests/doc_test_util.h"
-
-extern char** environ;
+#include "web/tests/server_process.h"
 
 namespace webtest {
 
@@ -58,43 +50,12 @@ class ApacheServer {
     Write("htdocs/auth/secret.txt", "the secret\n");
     Write("htdocs/cookies/in/page.txt", "inside\n");
     Write("htdocs/cookies/out.txt", "outside\n");
-    if (!Run({"htpasswd", "-cb", (root_ / "htpasswd").string(), "u", "p"})) return;
+    if (!RunQuietly({"htpasswd", "-cb", (root_ / "htpasswd").string(), "u", "p"})) return;
     Write("httpd.conf", Config(extra_config));
-    bool root_user = ::geteuid() == 0;
     // The server's children run as nobody: the tree must be theirs to read
     // (and, for later areas, to write).
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
-      if (root_user) (void)::chown(entry.path().c_str(), 65534, 65534);
-      ::chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
-    }
-    if (root_user) (void)::chown(root_.c_str(), 65534, 65534);
-    ::chmod(root_.c_str(), 0755);
-    std::string conf = (root_ / "httpd.conf").string();
-    const char* argv[] = {"apache2", "-f", conf.c_str(), "-DFOREGROUND", nullptr};
-    if (posix_spawnp(&pid_, "/usr/sbin/apache2", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-      pid_ = -1;
-      return;
-    }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (std::chrono::steady_clock::now() < deadline) {
-      TcpStream probe;
-      if (probe.Create(std::string("127.0.0.1"), port_) >= 0 && probe.Connect() == 1) {
-        ok_ = true;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
-  ~ApacheServer() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    // Bounded: a server that does not stop in 10 s is killed.
-    for (int i = 0; i < 200; ++i) {
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
+    HandToNobody(root_);
+    ok_ = process_.Start({"/usr/sbin/apache2", "-f", (root_ / "httpd.conf").string(), "-DFOREGROUND"}, port_);
   }
   ApacheServer(const ApacheServer&) = delete;
   ApacheServer& operator=(const ApacheServer&) = delete;
@@ -108,8 +69,11 @@ class ApacheServer {
   // The request log in the order the requests began. Apache writes a line
   // when its request ends, from whichever worker served it, so two requests
   // made one after the other can be written the other way round.
-  std::string RequestLog() const {
-    std::istringstream in(doctest::ReadBytes((root_ / "requests.log").string()));
+  std::string RequestLog() const { return SortedLog("requests.log"); }
+  // The same as "METHOD path status".
+  std::string MethodLog() const { return SortedLog("methods.log"); }
+  std::string SortedLog(const std::string& name) const {
+    std::istringstream in(doctest::ReadBytes((root_ / name).string()));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
@@ -147,30 +111,9 @@ class ApacheServer {
   }
 
  private:
-  static int FreePort() {
-    Socket probe;
-    if (probe.Create() != 0 || probe.Bind("127.0.0.1", 0) != 0) return -1;
-    return probe.LocalPort();
-  }
-
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream out(root_ / name, std::ios::binary);
     out << bytes;
-  }
-
-  static bool Run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return false;
-    int status = 0;
-    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
   std::string Config(const std::string& extra) const {
@@ -187,6 +130,7 @@ class ApacheServer {
             "ErrorLog " + root + "/error.log\n"
             "LogLevel warn\n"
             "CustomLog " + root + "/requests.log \"%{begin:sec}t.%{begin:usec_frac}t %U [%{Cookie}i] [%{Authorization}i] %>s\"\n"
+            "CustomLog " + root + "/methods.log \"%{begin:sec}t.%{begin:usec_frac}t %m %U %>s\"\n"
             "TypesConfig /dev/null\n"
             "StartServers 1\n"
             "ServerLimit 1\n"
@@ -210,7 +154,7 @@ class ApacheServer {
   doctest::TempDir dir_;
   std::filesystem::path root_;
   int port_ = -1;
-  pid_t pid_ = -1;
+  ServerProcess process_;
   bool ok_ = false;
 };
 

@@ -91,7 +91,8 @@ TEST(ApacheTest, TheAuthAreaAsksOnceAndRepeatsWithBasic) {
   DriverRun run = Fetch("/auth/secret.txt", "u\np\n");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.body, "the secret\n");
-  EXPECT_EQ(run.console, "username: password: ");
+  // The prompt names the server and the realm asking.
+  EXPECT_EQ(run.console, "Login for 127.0.0.1:" + std::to_string(server->port()) + " (area)\nusername: password: ");
   EXPECT_EQ(LogSince(mark, 2), "/auth/secret.txt [-] [-] 401\n/auth/secret.txt [-] [Basic dTpw] 200\n");
 }
 

@@ -87,8 +87,10 @@ TEST_F(DavApacheTest, PutGetThroughRedirectAndRevalidateFromTheCache) {
   EXPECT_FALSE(std::filesystem::exists(first));
   EXPECT_EQ(doctest::ReadBytes(third), doctest::ReadBytes(two));
   index = doctest::ReadBytes(WebCache::Get().directory() + "index.dat");
-  EXPECT_EQ(index.find(first), std::string::npos) << index;
-  EXPECT_NE(index.find(url + "\t" + third + "\t"), std::string::npos) << index;
+  // The index is appended to: the URL's last line is the one that counts.
+  std::size_t last = index.rfind("\n" + url + "\t", index.size() - 2);
+  ASSERT_NE(last, std::string::npos) << index;
+  EXPECT_EQ(index.compare(last + 1, url.size() + third.size() + 2, url + "\t" + third + "\t"), 0) << index;
 }
 
 TEST_F(DavApacheTest, ListsFourHundredMembersWithTheirKinds) {
@@ -109,13 +111,13 @@ TEST_F(DavApacheTest, ListsFourHundredMembersWithTheirKinds) {
   }
   EXPECT_EQ(collections, 2) << "the folder and its subfolder";
   ASSERT_NE(odd, nullptr);
-  EXPECT_EQ(odd->href, server->Url("/dav/list/a b&c.txt"));
+  EXPECT_EQ(odd->href, server->Url("/dav/list/a%20b&c.txt")) << "the wire form addresses";
   ASSERT_NE(dav_FindResource(list, server->Url("/dav/list")), nullptr);
   EXPECT_EQ(dav_FindResource(list, server->Url("/dav/list"))->collection, 1);
 
   std::string name;
   EXPECT_EQ(WebSession(server->Url("/dav/list/a%20b&c.txt")).GetDisplayName(name), 1);
-  EXPECT_EQ(name, "/dav/list/a b&c.txt");
+  EXPECT_EQ(name, "/dav/list/a%20b&c.txt") << "the server path, as an address";
   EXPECT_EQ(WebSession(server->Url("/dav/list/a b&c.txt")).GetDisplayName(name), 1) << "a blank is encoded";
   EXPECT_EQ(WebSession(server->Url("/dav/list/")).GetDisplayName(name), 1) << "Depth 0 on a collection";
   EXPECT_EQ(name, "/dav/list/");

@@ -1,0 +1,117 @@
+#include <string>
+
+#include "base/text/cstr.h"
+#include "client/items/item_drawing.h"
+#include "client/items/item_kinds.h"
+#include "client/launch/launch_document.h"
+#include "client/paint/icon_cache.h"
+#include "client/paint/row_painter.h"
+#include "toolkit/frames/tk_graphics.h"
+
+namespace {
+
+constexpr int kPictureWidth = 19;
+constexpr int kPictureHeight = 24;
+constexpr int kIconSize = 24;
+constexpr int kGreen = 5;
+constexpr int kWhite = 13;
+
+void DrawIcon(CanvasView* canvas, const IconImage& icon, int x, int y) {
+  if (icon.pixels == nullptr) return;
+  tk_DrawBitmap(canvas, icon.pixels.get(), x, y, icon.width, icon.height, kIconSize, kIconSize);
+}
+
+}  // namespace
+
+int item_IsPlainName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return 0;
+  return name.find_first_of("/\\:(") == std::string_view::npos ? 1 : 0;
+}
+
+DocumentItem::DocumentItem(TreeItem* parent, RowPainter* painter, std::string_view product, std::string_view version,
+                           std::string_view document, std::string_view version_text)
+    : TreeItem(painter) {
+  SetParent(parent);
+  SetText(SLOT_PRODUCT, product);
+  SetText(SLOT_VERSION, version);
+  SetText(SLOT_DOCUMENT, document);
+  SetText(SLOT_NUMBER, version_text);
+}
+
+int DocumentItem::StepY() { return itemtree_RoundOdd(item_Float(LineHeight()) * 2.5f + 24.0f); }
+
+void DocumentItem::Measure() {
+  RowPainter* p = painter();
+  if (p == nullptr) return;
+  const int width = p->DocumentWidth(texts_[SLOT_DOCUMENT], texts_[SLOT_NUMBER]);
+  const int height = itemtree_RoundOdd(item_Float(LineHeight()) * 2.5f + 24.0f - 1.0f);
+  geometry().SetSize(width, height);
+  geometry().advance = itemtree_RoundOdd(item_Float(CharWidth() + width));
+  geometry().SetInner(width / 2 - 9, 0, kPictureWidth, kPictureHeight);
+}
+
+void DocumentItem::MoveTo(int x, int y, int column_width) {
+  geometry().MoveTo(x + column_width / 2 - geometry().Width() / 2, y);
+}
+
+int DocumentItem::HasName(std::string_view text) const {
+  return cstr_CompareNoCase(text, texts_[SLOT_DOCUMENT]) == 0 ? 1 : 0;
+}
+
+void DocumentItem::Paint(CanvasView* canvas, const ScrollRecord& scroll, const Rect& clip) {
+  RowPainter* p = painter();
+  if (canvas == nullptr || p == nullptr) return;
+  PaintBackground(canvas, scroll, clip);
+  if (Has(ITEM_SHOW_ICON) && !icon_known_ && texts_[SLOT_ICON].empty()) {
+    icon_known_ = true;
+    std::string icon;
+    if (launch_IconForFile(GetFilePath(), texts_[SLOT_DOCUMENT], icon) == 0) texts_[SLOT_ICON] = icon;
+  }
+  const IconImage* icon = Has(ITEM_SHOW_ICON) ? IconCache::Get(texts_[SLOT_ICON]) : nullptr;
+  const Rect box = WindowOuter(scroll);
+  const Rect picture = WindowInner(scroll);
+  const int middle = (box.left + box.right) / 2;
+  if (icon != nullptr) {
+    DrawIcon(canvas, *icon, middle - kIconSize / 2, box.top);
+  } else {
+    item_DrawPage(canvas, picture, item_Times(LineHeight(), 0.4f));
+  }
+  const int line = box.top + kPictureHeight + p->TopMargin();
+  item_CentreText(*p, canvas, box.left, box.right, line, texts_[SLOT_DOCUMENT] + ";" + texts_[SLOT_NUMBER], 0);
+  if (Has(ITEM_LOCKED)) {
+    const std::string& owner = texts_[SLOT_LOCK_OWNER];
+    item_CentreText(*p, canvas, box.left, box.right, line + LineHeight(), owner, 0);
+    // Another account wrote the owner's text: only a plain name may pick an
+    // icon, never a path or URL.
+    if (item_IsPlainName(owner)) {
+      if (const IconImage* face = IconCache::Get(owner)) DrawIcon(canvas, *face, box.left, box.top);
+    }
+  } else if (Has(ITEM_WORKING) && !Has(ITEM_SHOW_ICON)) {
+    const int width = p->TextWidth("w");
+    const int left = middle - width / 2 - 1;
+    const int top = line + LineHeight() - p->TopMargin();
+    tk_SetFillColor(canvas, kGreen);
+    tk_DrawRectangle(canvas, left, top, left + width + 1, top + LineHeight() - 1, 2);
+    item_CentreText(*p, canvas, box.left, box.right, line + LineHeight(), "w", 0);
+  }
+  if (Has(ITEM_MISSING)) {
+    item_DrawCross(canvas, Rect{middle - 15, picture.top, middle + 15, picture.bottom}, 5);
+  }
+  if (Has(ITEM_SELECTED)) {
+    const IconImage* selected = nullptr;
+    std::string name;
+    if (icon != nullptr && launch_SelectedIconForFile(GetFilePath(), texts_[SLOT_DOCUMENT], name) == 0) {
+      selected = IconCache::Get(name);
+    }
+    if (selected != nullptr) {
+      tk_SetDrawMode(canvas, 4);
+      DrawIcon(canvas, *selected, middle - kIconSize / 2, box.top);
+      tk_SetDrawMode(canvas, 0);
+    } else {
+      p->MarkSelected(box);
+      tk_SetPenColor(canvas, kWhite);
+      tk_DrawRectangle(canvas, box.left + 1, box.top + 1, box.right - 1, box.bottom - 1, 1);
+      tk_SetPenColor(canvas, 0);
+    }
+  }
+}

@@ -1,0 +1,133 @@
+// Painting whole trees: items whose boxes meet the clip, and the lines that
+// connect items to their parents.
+#include <algorithm>
+
+#include "client/items/item_tree.h"
+#include "client/paint/row_painter.h"
+#include "toolkit/frames/tk_canvas.h"
+#include "toolkit/windows/tk_fonts.h"
+#include "toolkit/frames/tk_graphics.h"
+
+namespace {
+
+bool Meets(int x1, int y1, int x2, int y2, const Rect& clip) {
+  Rect line;
+  rect_FromCorners(line, x1, y1, x2, y2);
+  Rect common;
+  rect_Intersect(line, clip, common);
+  return !rect_IsEmpty(common);
+}
+
+// A line given in tree coordinates, drawn in view coordinates.
+void Line(CanvasView* canvas, const ScrollRecord& scroll, int x1, int y1, int x2, int y2) {
+  const int dx = scroll_Round(scroll.x);
+  const int dy = scroll_Round(scroll.y);
+  tk_DrawLine(canvas, x1 - dx, y1 - dy, x2 - dx, y2 - dy);
+}
+
+void Connect(TreeItem& item, const ScrollRecord& scroll, CanvasView* canvas, const Rect& clip) {
+  TreeItem* parent = item.parent();
+  int px = 0;
+  int py = 0;
+  int ix = 0;
+  int iy = 0;
+  parent->BottomAnchor(px, py);
+  item.TopAnchor(ix, iy);
+  tk_SetPenColor(canvas, 0);
+  if (item.IsKind(KIND_VERSION)) {
+    const int char_width = item.painter() != nullptr ? item.painter()->CharWidth() : 0;
+    const int bend = px + 2 * char_width;
+    if (!Meets(std::min(px, ix), std::min(py, iy), std::max(bend, ix), std::max(py, iy), clip)) return;
+    Line(canvas, scroll, px, py, bend, iy);
+    Line(canvas, scroll, bend, iy, ix, iy);
+    // A prerelease line is drawn as three lines side by side.
+    if (parent->Has(ITEM_RECORD_FLAG1) && py == iy) {
+      for (int shift : {-3, 3}) Line(canvas, scroll, px, py + shift, ix, iy + shift);
+    }
+    return;
+  }
+  if (!Meets(px, py, ix, iy, clip)) return;
+  if (item.IsKind(KIND_ANY_PRODUCT) && item.TestDisplay(DISPLAY_LABELLED)) {
+    for (int shift = -2; shift <= 2; ++shift) Line(canvas, scroll, px + shift, py, ix + shift, iy);
+    return;
+  }
+  Line(canvas, scroll, px, py, ix, iy);
+}
+
+}  // namespace
+
+void itemtree_Repaint(TreeItem* list, const ScrollRecord& scroll, CanvasView* canvas, const Rect& clip) {
+  if (canvas == nullptr) return;
+  for (TreeItem* item = list; item != nullptr; item = item->next()) {
+    if (item->geometry().Meets(clip)) item->Paint(canvas, scroll, clip);
+    if (item->Has(ITEM_FIRST_IN_COLUMN) && item->parent() != nullptr) Connect(*item, scroll, canvas, clip);
+    itemtree_Repaint(item->children(), scroll, canvas, clip);
+    if (item->tags() != nullptr) {
+      itemtree_Repaint(item->tags(), scroll, canvas, clip);
+    } else if (item->docvers() != nullptr) {
+      itemtree_Repaint(item->docvers(), scroll, canvas, clip);
+    } else {
+      itemtree_Repaint(item->aliases(), scroll, canvas, clip);
+    }
+  }
+}
+
+void itemtree_PaintRect(TreeItem* list, const ScrollRecord& scroll, CanvasView* canvas, const Rect& rect) {
+  if (canvas == nullptr) return;
+  tk_SetDrawMode(canvas, 0);
+  tk_SetClipRect(canvas, rect.left, rect.top, rect.right, rect.bottom);
+  tk_SetFillColor(canvas, -3);
+  tk_DrawRectangle(canvas, rect.left, rect.top, rect.right, rect.bottom, 2);
+  Rect clip = rect;
+  itemtree_ViewToTree(scroll, rect.left, rect.top, clip.left, clip.top);
+  itemtree_ViewToTree(scroll, rect.right, rect.bottom, clip.right, clip.bottom);
+  itemtree_Repaint(list, scroll, canvas, clip);
+}
+
+void itemtree_RepaintItem(TreeItem* item, CanvasView* canvas, const ScrollRecord& scroll, int width, int height) {
+  if (item == nullptr || canvas == nullptr) return;
+  const Rect box = item->WindowOuter(scroll);
+  Rect window{0, 0, width - 1, height - 1};
+  Rect common;
+  rect_Intersect(box, window, common);
+  if (rect_IsEmpty(common)) return;
+  Rect clip = item->geometry().Outer();
+  item->Paint(canvas, scroll, clip);
+}
+
+void itemtree_ScrollWindow(TreeItem* list, const ScrollRecord& scroll, CanvasView* canvas, const Rect& rect, int dx,
+                           int dy) {
+  if (canvas == nullptr) return;
+  const int width = rect.right - rect.left + 1;
+  const int height = rect.bottom - rect.top + 1;
+  tk_ScrollArea(canvas, rect.left, rect.top, width, height, dx, dy);
+  // The strips the scroll uncovered, each one pixel wider on every side so
+  // that lines crossing their edges join up.
+  auto paint = [&](Rect strip) {
+    itemtree_PaintRect(list, scroll, canvas, Rect{strip.left - 1, strip.top - 1, strip.right + 1, strip.bottom + 1});
+  };
+  if (dx != 0 && dy != 0) {
+    // Moved both ways, the window layer clears the whole area (one
+    // rectangle cannot hold the uncovered L), so all of it is painted.
+    itemtree_PaintRect(list, scroll, canvas, rect);
+    return;
+  }
+  if (dx > 0) paint(Rect{rect.left, rect.top, rect.left + dx - 1, rect.bottom});
+  if (dx < 0) paint(Rect{rect.right + dx + 1, rect.top, rect.right, rect.bottom});
+  if (dy > 0) paint(Rect{rect.left, rect.top, rect.right, rect.top + dy - 1});
+  if (dy < 0) paint(Rect{rect.left, rect.bottom + dy + 1, rect.right, rect.bottom});
+}
+
+std::unique_ptr<ToolkitFont> itemtree_MakeFont(ToolkitView* view, int system_font, int size, int& char_width,
+                                               int& char_height) {
+  std::unique_ptr<ToolkitFont> font =
+      system_font == 0 ? tk_CreateFont(view, "Arial", std::max(size, 7), 0, 0, 0, 0) : tk_CreateStockFont(0);
+  char_width = 0;
+  char_height = 0;
+  if (font != nullptr) {
+    int baseline = 0;
+    int descent = 0;
+    tk_GetFontMetrics(font.get(), char_width, char_height, baseline, descent);
+  }
+  return font;
+}

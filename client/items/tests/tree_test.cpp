@@ -1,0 +1,279 @@
+// Trees of items without a store: the measures of each kind in the fixed
+// test font, the version graph's successors and branches, names and
+// patterns, the walks and hit tests.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "client/items/item_tree.h"
+#include "client/paint/tests/painter_fixture.h"
+#include "client/paint/view_painter.h"
+
+namespace {
+
+class TreeTest : public painttest::PainterTest {
+ protected:
+  void SetUp() override {
+    PainterTest::SetUp();
+    painter.Init(nullptr, font.get(), char_width, char_height, top_margin, 0);
+    painter.SetMaxProductLength(20);
+  }
+  std::unique_ptr<TreeItem> Version(const std::string& name, const std::string& line) {
+    auto item = itemtree_NewVersion(&painter, "p", name);
+    item->SetText(SLOT_LINE, line);
+    return item;
+  }
+  std::vector<std::string> Names(TreeItem* list) {
+    std::vector<std::string> names;
+    for (TreeItem* item = list; item != nullptr; item = item->next()) {
+      names.push_back(item->IsKind(KIND_SPACER) ? "<spacer>" : item->GetName());
+    }
+    return names;
+  }
+  ViewPainter painter;
+};
+
+TEST_F(TreeTest, MeasuresOfEachKind) {
+  auto product = itemtree_NewProduct(&painter, 0, "prod", "w");
+  auto reference = itemtree_NewProductRef(&painter, 0, "prod", "w");
+  auto document = itemtree_NewDocument(&painter, "p", "w", "a.txt", "1", "", "");
+  auto version = Version("r1", "w");
+  auto alias = itemtree_NewAlias(&painter, "p", "r1", "beta");
+  auto docvers = itemtree_NewDocVers(&painter, "p", "r1", "a.txt", "12");
+  auto spacer = itemtree_NewBranchSpacer(&painter);
+  auto tag = itemtree_NewTag(&painter, "q;w");
+  struct Case {
+    TreeItem* item;
+    int kind, width, height, advance, step_x, step_y;
+    Rect inner;
+  } cases[] = {
+      // 8 x 6 = 48 wide; 13 x 3.3 = 42.9 high; advance 49 + 6 + 13; steps 13 and 13 x 2.3 = 29.9.
+      {product.get(), KIND_PRODUCT, 49, 43, 69, 13, 29, {0, 0, 46, 40}},
+      {reference.get(), KIND_PRODUCT_REF, 49, 43, 69, 13, 29, {0, 0, 46, 40}},
+      // "a.txt;1" 42 + 6; 13 x 2.5 + 24 - 1 = 55.5; the picture 19 x 24 centred.
+      {document.get(), KIND_DOCUMENT, 49, 55, 55, 0, 57, {15, 0, 33, 23}},
+      // at least 5 characters; 13 x 1.2 = 15.6; advance 18 + 31.
+      {version.get(), KIND_VERSION, 31, 15, 49, 19, 39, {0, 0, 30, 14}},
+      {alias.get(), KIND_ALIAS, 29, 15, 0, 19, 15, {0, 0, -1, -1}},
+      // 13 x 0.78 = 10.14 + 12 + 3; the page 10 wide.
+      {docvers.get(), KIND_DOCVERS, 25, 15, 0, 0, 3, {0, 0, 9, 13}},
+      {spacer.get(), KIND_SPACER, 0, 15, 0, 0, 39, {0, 0, -1, -1}},
+      {tag.get(), KIND_TAG, 23, 15, 0, 19, 15, {0, 0, -1, -1}},
+  };
+  for (const Case& c : cases) {
+    c.item->Measure();
+    const std::string what = std::to_string(c.kind);
+    EXPECT_EQ(c.item->IsKind(0x1FF), c.kind) << what;
+    EXPECT_EQ(c.item->geometry().Width(), c.width) << what;
+    EXPECT_EQ(c.item->geometry().Height(), c.height) << what;
+    EXPECT_EQ(c.item->geometry().advance, c.advance) << what;
+    EXPECT_EQ(c.item->StepX(), c.step_x) << what;
+    EXPECT_EQ(c.item->StepY(), c.step_y) << what;
+    const Rect& inner = c.item->geometry().Inner();
+    EXPECT_EQ(inner.left, c.inner.left) << what;
+    EXPECT_EQ(inner.top, c.inner.top) << what;
+    EXPECT_EQ(inner.right, c.inner.right) << what;
+    EXPECT_EQ(inner.bottom, c.inner.bottom) << what;
+  }
+  // Documents centre in their column; document versions only when narrower.
+  document->MoveTo(100, 10, 80);
+  EXPECT_EQ(document->geometry().Outer().left, 100 + 40 - 24);
+  docvers->MoveTo(100, 10, 20);
+  EXPECT_EQ(docvers->geometry().Outer().left, 100);
+  docvers->MoveTo(100, 10, 41);
+  EXPECT_EQ(docvers->geometry().Outer().left, 100 + 20 - 12);
+  // Versions run left to right: anchors on the left and right edges.
+  version->MoveTo(10, 20, 0);
+  int x = 0;
+  int y = 0;
+  version->TopAnchor(x, y);
+  EXPECT_EQ(x, 10);
+  EXPECT_EQ(y, 27);
+  version->BottomAnchor(x, y);
+  EXPECT_EQ(x, 40);
+  EXPECT_EQ(y, 27);
+}
+
+TEST_F(TreeTest, FirstBranchPutsASpacerFirstAndTheLineSuccessorRemovesIt) {
+  auto root = Version("1", "w");
+  auto* v = static_cast<VersionItem*>(root.get());
+  v->AddSuccessor(Version("b1", "beta"));
+  EXPECT_EQ(Names(v->children()), (std::vector<std::string>{"<spacer>", "b1"}));
+  EXPECT_EQ(v->HasLineSuccessor(), 0);
+  v->AddSuccessor(Version("2", "W"));
+  EXPECT_EQ(Names(v->children()), (std::vector<std::string>{"2", "b1"})) << "the line compares ignoring case";
+  EXPECT_EQ(v->HasLineSuccessor(), 1);
+  EXPECT_EQ(v->children()->parent(), v);
+  // A working version with a successor on its line makes room for its
+  // small box.
+  v->state |= ITEM_WORKING;
+  v->Measure();
+  const int width = v->geometry().Width();
+  v->AdjustExtent();
+  EXPECT_EQ(v->geometry().Width(), width + 3 + 2 * 3);
+}
+
+TEST_F(TreeTest, BranchesInLineOrderWhateverTheRecordOrder) {
+  std::vector<std::string> lines = {"delta", "Alpha", "charlie", "bravo"};
+  std::sort(lines.begin(), lines.end());
+  do {
+    auto root = Version("1", "w");
+    auto* v = static_cast<VersionItem*>(root.get());
+    for (const std::string& line : lines) v->AddSuccessor(Version(line + "1", line));
+    EXPECT_EQ(Names(v->children()),
+              (std::vector<std::string>{"<spacer>", "Alpha1", "bravo1", "charlie1", "delta1"}));
+  } while (std::next_permutation(lines.begin(), lines.end()));
+}
+
+TEST_F(TreeTest, InsertByLineStartsAfterAWorkLineOnlyWithFlag1) {
+  struct Case {
+    int flag;
+    const char* first_line;
+    std::vector<std::string> expected;
+  } cases[] = {{0, "zulu", {"zulu", "m", "x"}}, {1, "zulu", {"m", "zulu", "x"}}, {1, "W", {"W", "m", "x"}}};
+  for (const Case& c : cases) {
+    std::unique_ptr<TreeItem> head;
+    TreeItem::Append(head, Version(c.first_line, c.first_line));
+    TreeItem::Append(head, Version("x", "x"));
+    itemtree_InsertByLine(head, c.flag, Version("m", "m"));
+    EXPECT_EQ(Names(head.get()), c.expected) << c.flag << " " << c.first_line;
+  }
+}
+
+TEST_F(TreeTest, NamesAndPatterns) {
+  auto alpha = itemtree_NewProduct(&painter, 0, "Alpha", "w");
+  auto beta = itemtree_NewProduct(&painter, 0, "beta", "r1");
+  auto version = Version("r1", "w");
+  struct Case {
+    TreeItem* item;
+    const char* pattern;
+    int matches;
+  } cases[] = {{alpha.get(), "A*;", 1},    {beta.get(), "A*;", 0},   {alpha.get(), "A*", 1},
+               {alpha.get(), "A*;R*", 0},  {beta.get(), "B*;R?", 1}, {alpha.get(), "*;W", 1},
+               {version.get(), "R*", 1},   {version.get(), "W*", 0}};
+  for (const Case& c : cases) EXPECT_EQ(c.item->MatchesPattern(c.pattern), c.matches) << c.item->GetName() << " " << c.pattern;
+  EXPECT_EQ(alpha->GetName(), "Alpha;w");
+  EXPECT_EQ(alpha->HasName("ALPHA"), 1) << "an empty version part matches any version";
+  EXPECT_EQ(alpha->HasName("alpha;W"), 1);
+  EXPECT_EQ(alpha->HasName("alpha;r1"), 0);
+  EXPECT_EQ(version->HasName("R1"), 1);
+  std::string product;
+  std::string v;
+  identity_SplitProductVersion("alpha", product, v);
+  EXPECT_EQ(product, "alpha");
+  EXPECT_EQ(v, "");
+  identity_SplitProductVersion("alpha;w;x", product, v);
+  EXPECT_EQ(product, "alpha");
+  EXPECT_EQ(v, "w;x");
+}
+
+TEST_F(TreeTest, FindItemAtAnswersTheLaterSiblingAndLooksBelow) {
+  std::unique_ptr<TreeItem> list;
+  TreeItem* first = TreeItem::Append(list, Version("a", "w"));
+  TreeItem* second = TreeItem::Append(list, Version("b", "w"));
+  first->geometry().SetOuter(0, 0, 50, 20);
+  second->geometry().SetOuter(40, 10, 50, 20);
+  EXPECT_EQ(itemtree_FindItemAt(list.get(), 45, 15), second);
+  EXPECT_EQ(itemtree_FindItemAt(list.get(), 5, 5), first);
+  EXPECT_EQ(itemtree_FindItemAt(list.get(), 200, 5), nullptr);
+  // Below an item: its children, then its document version (not its
+  // aliases when it has one).
+  TreeItem* alias = first->AddAlias(itemtree_NewAlias(&painter, "p", "a", "al"));
+  alias->geometry().SetOuter(0, 100, 30, 10);
+  EXPECT_EQ(itemtree_FindItemAt(list.get(), 5, 105), alias);
+  TreeItem* docvers = first->SetDocVers(itemtree_NewDocVers(&painter, "p", "a", "x", "1"));
+  docvers->geometry().SetOuter(0, 200, 30, 10);
+  EXPECT_EQ(itemtree_FindItemAt(list.get(), 5, 205), docvers);
+  EXPECT_EQ(itemtree_FindItemAt(list.get(), 5, 105), nullptr);
+  ScrollRecord scroll{10.4f, 99.6f};
+  EXPECT_EQ(itemtree_ItemAtViewPoint(-5, 106, list.get(), scroll), docvers) << "view + the rounded offset";
+  int x = 0;
+  int y = 0;
+  itemtree_TreeToView(scroll, 5, 205, x, y);
+  EXPECT_EQ(x, -5);
+  EXPECT_EQ(y, 105);
+  EXPECT_EQ(itemtree_IsFullyVisible(docvers, scroll, 100, 200), 0);
+  itemtree_ScrollReset(scroll);
+  EXPECT_EQ(itemtree_IsFullyVisible(first, scroll, 50, 20), 1);
+  EXPECT_EQ(itemtree_IsFullyVisible(first, scroll, 49, 20), 0);
+}
+
+TEST_F(TreeTest, WalksAndWholeTreeOperations) {
+  std::unique_ptr<TreeItem> list;
+  TreeItem* v1 = TreeItem::Append(list, Version("1", "w"));
+  TreeItem* v2 = TreeItem::Append(list, Version("2", "w"));
+  TreeItem* child = v1->AddChild(Version("1.1", "w"));
+  TreeItem* alias = v2->AddAlias(itemtree_NewAlias(&painter, "p", "2", "stable"));
+  TreeItem* tag = v2->AddTag(itemtree_NewTag(&painter, "q;w"));
+  child->state |= ITEM_CURRENT;
+  int count = 0;
+  itemtree_FullWalk(list.get(), [&count](TreeItem&) { ++count; });
+  EXPECT_EQ(count, 5);
+  EXPECT_EQ(itemtree_FindByName(list.get(), "1.1"), child);
+  EXPECT_EQ(itemtree_FindByName(list.get(), "stable"), nullptr) << "a version with tags hides its aliases";
+  EXPECT_EQ(itemtree_FindKindByName(list.get(), "stable", KIND_ALIAS), alias);
+  EXPECT_EQ(itemtree_FindKind(list.get(), KIND_ALIAS), alias);
+  EXPECT_EQ(itemtree_FindSiblingByName(list.get(), "1.1"), nullptr);
+  EXPECT_EQ(itemtree_FindCurrent(list.get()), child);
+  EXPECT_EQ(itemtree_Contains(list.get(), child), child);
+  EXPECT_EQ(itemtree_Contains(list.get(), tag), nullptr);
+  itemtree_SetStateAll(list.get(), ITEM_SELECTED, 1);
+  EXPECT_TRUE(tag->Has(ITEM_SELECTED) && alias->Has(ITEM_SELECTED) && child->Has(ITEM_SELECTED));
+  itemtree_MeasureAll(list.get());
+  itemtree_OffsetAll(list.get(), 5, 7);
+  EXPECT_EQ(alias->geometry().Outer().left, 5);
+  EXPECT_EQ(alias->geometry().Outer().top, 7);
+  EXPECT_EQ(itemtree_MaxAdvance(list.get(), 1), v1->geometry().advance);
+  EXPECT_EQ(itemtree_FreeSubLists(list.get(), 1, 1, 0), 1);
+  EXPECT_EQ(v2->aliases(), nullptr);
+  EXPECT_EQ(v2->tags(), tag);
+  EXPECT_EQ(itemtree_FreeSubLists(list.get(), 1, 1, 0), 0);
+  // A long list goes without recursion along its siblings.
+  std::unique_ptr<TreeItem> lots;
+  for (int i = 0; i < 100000; ++i) TreeItem::PushFront(lots, Version("v", "w"));
+  itemtree_FreeList(std::move(lots));
+}
+
+TEST_F(TreeTest, AMissingFileIsTestedOnlyWithIconsShown) {
+  const std::string present = WriteIcon("present.ico");
+  struct Case {
+    const char* path;
+    bool icons;
+    int exists;
+  } cases[] = {{"/no/such/file", true, 0}, {"/no/such/file", false, 1}, {"", true, 1}, {nullptr, true, 1}};
+  for (const Case& c : cases) {
+    auto doc = itemtree_NewDocument(&painter, "p", "w", "a.txt", "1", c.path ? c.path : present, "");
+    if (c.icons) doc->state |= ITEM_SHOW_ICON;
+    EXPECT_EQ(item_Exists(doc.get()), c.exists) << (c.path ? c.path : "present") << " " << c.icons;
+    EXPECT_EQ(doc->Has(ITEM_MISSING), 1 - c.exists);
+    EXPECT_EQ(doc->Has(ITEM_SHOW_ICON), c.icons && c.exists ? 1 : 0) << "a missing file loses its icon";
+    EXPECT_NE(doc->cache & ITEM_CACHE_EXISTS, 0u);
+  }
+  EXPECT_EQ(item_Exists(nullptr), 0);
+}
+
+TEST_F(TreeTest, DocumentColumnsCountRuns) {
+  std::unique_ptr<TreeItem> list;
+  for (const char* kind : {"doc", "doc", "product", "doc"}) {
+    TreeItem* item = TreeItem::Append(list, std::string(kind) == "doc" ? itemtree_NewDocument(&painter, "p", "w", kind, "1", "", "")
+                                                                       : itemtree_NewProduct(&painter, 0, "q", "w"));
+    item->geometry().advance = static_cast<int>(std::string(kind).size()) * 10;
+  }
+  int count = 0;
+  int widest = 0;
+  TreeItem* rest = itemtree_DocumentColumn(list.get(), count, widest);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(widest, 30);
+  rest = itemtree_DocumentColumn(rest, count, widest);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(widest, 70);
+  rest = itemtree_DocumentColumn(rest, count, widest);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(rest, nullptr);
+  EXPECT_EQ(itemtree_DocumentColumn(nullptr, count, widest), nullptr);
+  EXPECT_EQ(count, 0);
+}
+
+}  // namespace

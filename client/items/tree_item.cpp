@@ -1,0 +1,193 @@
+#include "client/items/tree_item.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/sys/file_tests.h"
+#include "base/text/cstr.h"
+#include "client/paint/row_painter.h"
+#include "toolkit/frames/tk_graphics.h"
+
+int scroll_Round(float offset) { return static_cast<int>(std::lround(offset)); }
+
+void ItemGeometry::SetSize(int width, int height) { rect_FromSize(outer_, outer_.left, outer_.top, width, height); }
+
+void ItemGeometry::MoveTo(int x, int y) { rect_FromSize(outer_, x, y, Width(), Height()); }
+
+void ItemGeometry::Offset(int dx, int dy) {
+  outer_.left += dx;
+  outer_.right += dx;
+  outer_.top += dy;
+  outer_.bottom += dy;
+}
+
+void ItemGeometry::SetInner(int x, int y, int width, int height) { rect_FromSize(inner_, x, y, width, height); }
+
+void ItemGeometry::SetOuter(int x, int y, int width, int height) { rect_FromSize(outer_, x, y, width, height); }
+
+Rect ItemGeometry::AbsoluteInner() const {
+  return Rect{outer_.left + inner_.left, outer_.top + inner_.top, outer_.left + inner_.right,
+              outer_.top + inner_.bottom};
+}
+
+bool ItemGeometry::HitsInner(int x, int y) const {
+  const Rect r = AbsoluteInner();
+  return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+}
+
+bool ItemGeometry::Meets(const Rect& clip) const {
+  Rect common;
+  rect_Intersect(outer_, clip, common);
+  return !rect_IsEmpty(common) && !rect_IsEmpty(outer_);
+}
+
+TreeItem::~TreeItem() {
+  FreeList(std::move(next_));
+  FreeList(std::move(children_));
+  FreeList(std::move(aliases_));
+  FreeList(std::move(docvers_));
+  FreeList(std::move(tags_));
+}
+
+void TreeItem::FreeList(std::unique_ptr<TreeItem> first) {
+  while (first != nullptr) {
+    std::unique_ptr<TreeItem> rest = std::move(first->next_);
+    first.reset();
+    first = std::move(rest);
+  }
+}
+
+TreeItem* TreeItem::Append(std::unique_ptr<TreeItem>& head, std::unique_ptr<TreeItem> item) {
+  return InsertBefore(head, nullptr, std::move(item));
+}
+
+TreeItem* TreeItem::PushFront(std::unique_ptr<TreeItem>& head, std::unique_ptr<TreeItem> item) {
+  return InsertBefore(head, head.get(), std::move(item));
+}
+
+TreeItem* TreeItem::InsertBefore(std::unique_ptr<TreeItem>& head, TreeItem* before, std::unique_ptr<TreeItem> item) {
+  if (item == nullptr) return nullptr;
+  TreeItem* raw = item.get();
+  if (before == nullptr) {
+    TreeItem* last = head.get();
+    while (last != nullptr && last->next_ != nullptr) last = last->next_.get();
+    raw->previous_ = last;
+    (last == nullptr ? head : last->next_) = std::move(item);
+    return raw;
+  }
+  std::unique_ptr<TreeItem>& slot = before->previous_ == nullptr ? head : before->previous_->next_;
+  raw->previous_ = before->previous_;
+  raw->next_ = std::move(slot);
+  before->previous_ = raw;
+  slot = std::move(item);
+  return raw;
+}
+
+std::unique_ptr<TreeItem> TreeItem::Unlink(std::unique_ptr<TreeItem>& head, TreeItem* item) {
+  if (item == nullptr) return nullptr;
+  std::unique_ptr<TreeItem>& slot = item->previous_ == nullptr ? head : item->previous_->next_;
+  if (slot.get() != item) return nullptr;
+  std::unique_ptr<TreeItem> taken = std::move(slot);
+  slot = std::move(taken->next_);
+  if (slot != nullptr) slot->previous_ = taken->previous_;
+  taken->previous_ = nullptr;
+  return taken;
+}
+
+TreeItem* TreeItem::AddChild(std::unique_ptr<TreeItem> item) {
+  if (item != nullptr) item->parent_ = this;
+  return Append(children_, std::move(item));
+}
+
+TreeItem* TreeItem::AddAlias(std::unique_ptr<TreeItem> item) {
+  if (item != nullptr) item->parent_ = this;
+  return Append(aliases_, std::move(item));
+}
+
+TreeItem* TreeItem::AddTag(std::unique_ptr<TreeItem> item) {
+  if (item != nullptr) item->parent_ = this;
+  return PushFront(tags_, std::move(item));
+}
+
+TreeItem* TreeItem::SetDocVers(std::unique_ptr<TreeItem> item) {
+  FreeList(std::move(docvers_));
+  if (item != nullptr) item->parent_ = this;
+  docvers_ = std::move(item);
+  return docvers_.get();
+}
+
+void TreeItem::TopAnchor(int& x, int& y) {
+  const Rect& r = geometry_.Outer();
+  x = (r.left + r.right) / 2;
+  y = r.top;
+}
+
+void TreeItem::BottomAnchor(int& x, int& y) {
+  const Rect& r = geometry_.Outer();
+  x = (r.left + r.right) / 2;
+  y = r.bottom;
+}
+
+void TreeItem::MoveTo(int x, int y, int) { geometry_.MoveTo(x, y); }
+
+int TreeItem::MatchesPattern(std::string_view pattern) const {
+  std::string name = GetName();
+  cstr_ToUpper(name);
+  return cstr_Match(name, pattern) ? 1 : 0;
+}
+
+int TreeItem::ExistsOnDisk() {
+  if ((cache & ITEM_CACHE_EXISTS) == 0) {
+    cache |= ITEM_CACHE_EXISTS;
+    const std::string& path = GetFilePath();
+    if ((state & ITEM_SHOW_ICON) != 0 && !path.empty() && rafcc_Exists(path) == 0) {
+      state &= ~ITEM_SHOW_ICON;
+      state |= ITEM_MISSING;
+    }
+  }
+  return (state & ITEM_MISSING) != 0 ? 0 : 1;
+}
+
+const std::string& TreeItem::GetText(int slot) const {
+  static const std::string kNone;
+  return slot >= 0 && slot < kSlots ? texts_[slot] : kNone;
+}
+
+void TreeItem::SetText(int slot, std::string_view text) {
+  if (slot >= 0 && slot < kSlots) texts_[slot].assign(text);
+}
+
+void TreeItem::SetLabel(std::string_view text) { label_ = WString(text.substr(0, kMaxLabel)); }
+
+std::string TreeItem::GetLabel() const { return label_.ToLatin1(); }
+
+Rect TreeItem::WindowOuter(const ScrollRecord& scroll) const {
+  Rect r = geometry_.Outer();
+  const int dx = scroll_Round(scroll.x);
+  const int dy = scroll_Round(scroll.y);
+  return Rect{r.left - dx, r.top - dy, r.right - dx, r.bottom - dy};
+}
+
+Rect TreeItem::WindowInner(const ScrollRecord& scroll) const {
+  Rect r = geometry_.AbsoluteInner();
+  const int dx = scroll_Round(scroll.x);
+  const int dy = scroll_Round(scroll.y);
+  return Rect{r.left - dx, r.top - dy, r.right - dx, r.bottom - dy};
+}
+
+void TreeItem::PaintBackground(CanvasView* canvas, const ScrollRecord& scroll, const Rect& clip) const {
+  Rect common;
+  rect_Intersect(geometry_.Outer(), clip, common);
+  if (!rect_IsEmpty(common)) {
+    const int dx = scroll_Round(scroll.x);
+    const int dy = scroll_Round(scroll.y);
+    tk_SetFillColor(canvas, -3);
+    tk_DrawRectangle(canvas, common.left - dx, common.top - dy, common.right - dx, common.bottom - dy, 2);
+  }
+  tk_SetPenColor(canvas, 0);
+  tk_SetFillColor(canvas, 0);
+}
+
+int TreeItem::CharWidth() const { return painter_ != nullptr ? painter_->CharWidth() : 0; }
+
+int TreeItem::LineHeight() const { return painter_ != nullptr ? painter_->LineHeight() : 0; }

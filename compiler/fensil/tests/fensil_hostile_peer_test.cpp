@@ -1,0 +1,186 @@
+// fensil against a hostile HTTP peer on loopback (a python3 server): every
+// broken answer ends within its bound with exit code 1 and a message naming
+// the URL and the cause, and nothing of a cut body is left in the page cache.
+// Then downloads cut by SIGINT or SIGTERM at a random moment: the next run
+// always compiles the whole document.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/net/tests/python_peer.h"
+#include "base/sys/tests/quiet_process.h"
+#include "base/sys/tests/tool_run.h"
+#include "compiler/fensil/tests/r6_documents.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tooltest::RunTool;
+using tooltest::TempTree;
+using tooltest::ToolRun;
+
+constexpr int kMaxBody = 1 << 20;
+
+// The bytes under a directory, and whether a lock file is among them.
+std::uintmax_t DiskUse(const std::string& directory, bool& lock_left) {
+  std::uintmax_t total = 0;
+  lock_left = false;
+  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    if (entry.path().filename().string().ends_with("_lock")) lock_left = true;
+    if (entry.is_regular_file()) total += entry.file_size();
+  }
+  return total;
+}
+
+// The files of the page cache other than its index.
+std::vector<std::string> CachedCopies(const std::string& cache) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(cache)) {
+    std::string name = entry.path().filename().string();
+    if (name != "index.dat") names.push_back(name);
+  }
+  return names;
+}
+
+class FensilHostilePeer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    document_ = new TempTree();
+    // About 1.7 MB of document: long enough for a signal to land inside
+    // its download.
+    fensiltest::Entries entries;
+    for (int i = 0; i < 30000; ++i)
+      entries.push_back(fensiltest::Text("line " + std::to_string(i) + " of the large document, some words more"));
+    fensiltest::WriteR6(document_->Path("big.r6"), entries);
+    peer_ = new nettest::PythonPeer("import sys\nsys.argv = ['hostile', '" + document_->Path("big.r6") +
+                                    "']\nexec(open('" KV_HOSTILE_HTTP "').read())\n");
+    port_ = peer_->Port();
+  }
+  static void TearDownTestSuite() {
+    delete peer_;
+    delete document_;
+  }
+
+  static std::string Url(const std::string& name, const std::string& host = "127.0.0.1") {
+    return "http://" + host + ":" + std::to_string(port_) + "/d/" + name;
+  }
+  // Test-sized bounds, so that every hostile case ends within seconds.
+  std::vector<std::string> Environment(bool bounded = true) const {
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Root(), "ORVA_CACHE=" + Cache()};
+    if (bounded) {
+      env.insert(env.end(), {"ORVA_HTTP_IDLE=1", "ORVA_HTTP_DEADLINE=2", "ORVA_HTTP_MAXBODY=" + std::to_string(kMaxBody)});
+    }
+    return env;
+  }
+  ToolRun Run(const std::vector<std::string>& args, bool bounded = true) {
+    return RunTool(KV_FENSIL, args, Environment(bounded), tree_.Root());
+  }
+  std::string Cache() const { return tree_.Root() + "/cache"; }
+
+  static nettest::PythonPeer* peer_;
+  static TempTree* document_;
+  static int port_;
+  TempTree tree_;
+};
+
+nettest::PythonPeer* FensilHostilePeer::peer_ = nullptr;
+TempTree* FensilHostilePeer::document_ = nullptr;
+int FensilHostilePeer::port_ = -1;
+
+struct HostileCase {
+  const char* name;
+  const char* failing_path;  // on the second host: the URL the message names, when not the one asked
+  const char* cause;
+};
+
+TEST_F(FensilHostilePeer, EveryBrokenAnswerFailsInTimeWithItsCause) {
+  ASSERT_GT(port_, 0);
+  // A port that nobody listens on: a listener opened and closed.
+  int refused_port = 0;
+  {
+    nettest::PythonPeer closed("import socket\ns = socket.socket()\ns.bind(('127.0.0.1', 0))\n"
+                               "print(s.getsockname()[1], flush=True)\ns.close()\n");
+    refused_port = closed.Port();
+  }
+  const std::string refused = "http://127.0.0.1:" + std::to_string(refused_port) + "/d/none.r6";
+  const HostileCase cases[] = {
+      {"endless.r6", nullptr, "the body is larger than 1048576 bytes (the size bound"},
+      {"trickle.r6", nullptr, "no whole answer within 2 s (the deadline"},
+      {"stall.r6", nullptr, "nothing received for 1 s (the idle time-out"},
+      {"cut.r6", nullptr, "the connection closed after 5000 of 100000 bytes of the body"},
+      {"reset.r6", nullptr, "receiving failed: Connection reset by peer"},
+      {"notmod.r6", nullptr, "the server answered 304 (not modified) to a request without a cached copy"},
+      {"loop.r6", nullptr, "more than 10 redirects"},
+      {"elsewhere.r6", "/auth.r6", "the server asks for credentials (401) and none were given"},
+      {"file.r6", nullptr, "redirected (302) to a URL that is not http: \"file:///etc/passwd\""},
+      {"badstatus.r6", nullptr, "bad status line \"garbage^A"},
+      {"badchunk.r6", nullptr, "bad chunk-size line \"zz\""},
+      {"missing.r6", nullptr, "the server answered 404"},
+  };
+  for (const HostileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto start = std::chrono::steady_clock::now();
+    ToolRun run = Run({Url(c.name), "-dir=ascii"});
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_LT(seconds, 4.5) << "the bounds are 1 s idle and 2 s for the whole answer";
+    std::string failing =
+        c.failing_path ? "http://127.0.0.2:" + std::to_string(port_) + c.failing_path : Url(c.name);
+    EXPECT_NE(run.err.find("GET " + failing + ": " + c.cause), std::string::npos) << run.err;
+    bool lock_left = false;
+    EXPECT_LT(DiskUse(Cache(), lock_left), 2u * kMaxBody);
+    EXPECT_FALSE(lock_left);
+    EXPECT_TRUE(CachedCopies(Cache()).empty()) << CachedCopies(Cache())[0];
+    EXPECT_FALSE(fs::exists(tree_.Path(std::string(c.name).replace(std::string(c.name).size() - 3, 3, ".pri"))));
+  }
+  ToolRun run = Run({refused, "-dir=ascii"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("GET " + refused + ": cannot connect to 127.0.0.1:" + std::to_string(refused_port) +
+                         ": Connection refused"),
+            std::string::npos)
+      << run.err;
+}
+
+TEST_F(FensilHostilePeer, ADownloadCutBySignalNeverPassesForTheDocument) {
+  ASSERT_GT(port_, 0);
+  // What the whole document compiles to.
+  ToolRun local = RunTool(KV_FENSIL, {"big.r6", "-dir=ascii"}, {"PATH=/usr/bin:/bin", "HOME=" + document_->Root()},
+                          document_->Root());
+  ASSERT_EQ(local.exit_code, 0) << local.err;
+  const std::string whole = document_->Read("big.pri");
+  ASSERT_GT(whole.size(), 1000000u);
+
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<int> moment(0, 200);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    fs::remove_all(Cache());
+    fs::remove(tree_.Path("big.pri"));
+    // The starts the last round's second run announced.
+    while (!peer_->Line(100).empty()) {
+    }
+    pid_t pid = proctest::StartQuiet({KV_FENSIL, Url("big.r6"), "-dir=ascii"}, Environment(false), tree_.Root());
+    ASSERT_GT(pid, 0);
+    // The download has begun, so the program is past its start.
+    EXPECT_EQ(peer_->Line(20000), "big");
+    std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
+    ::kill(pid, round % 2 == 0 ? SIGINT : SIGTERM);
+    int code = proctest::WaitExit(pid);
+    EXPECT_TRUE(code == 0 || code == 1) << "ended by signal " << code - 128;
+    bool lock_left = false;
+    DiskUse(tree_.Root(), lock_left);
+    EXPECT_FALSE(lock_left);
+
+    ToolRun again = Run({Url("big.r6"), "-dir=ascii"}, false);
+    ASSERT_EQ(again.exit_code, 0) << again.err;
+    EXPECT_TRUE(tree_.Read("big.pri") == whole) << "a cut copy was compiled";
+  }
+}
+
+}  // namespace

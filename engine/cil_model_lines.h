@@ -1,0 +1,91 @@
+// Reading the fields of a cil entry line in place, for the model's scans and
+// its index: no split into a record, no copy of the line.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/db/cil_record.h"
+#include "base/text/cstr.h"
+
+namespace cil_lines {
+
+// Splits a name at its last '.' into stem and extension ("" without a '.').
+inline void SplitExtension(std::string_view name, std::string_view& stem, std::string_view& ext) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) {
+    stem = name;
+    ext = {};
+  } else {
+    stem = name.substr(0, dot);
+    ext = name.substr(dot + 1);
+  }
+}
+
+// atoi semantics: leading blanks, an optional sign, then digits.
+inline int ToInt(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  long value = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 100000000) {
+    value = value * 10 + (text[i] - '0');
+    ++i;
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+// Field 1 of an entry line.
+inline std::string_view EntryField1(std::string_view line) {
+  if (line.empty()) return line;
+  const char kind = line[0];
+  line.remove_prefix(1);
+  if (kind == '$') return line.substr(0, line.find(';'));
+  const char separator = line.find('\t') != std::string_view::npos ? '\t' : ' ';
+  return line.substr(0, line.find(separator));
+}
+
+// The stem an entry is compared by: for document versions the name without
+// its last extension, for other entries the whole name.
+inline std::string_view EntryStemOf(std::string_view line) {
+  std::string_view f1 = EntryField1(line);
+  if (line.empty() || line[0] != '$') return f1;
+  const size_t dot = f1.rfind('.');
+  return dot == std::string_view::npos ? f1 : f1.substr(0, dot);
+}
+
+// The same stem from a split record.
+inline std::string_view RecordStem(const CilRecord& record) {
+  std::string_view f1 = record.Field1();
+  if (!record.IsDocVersion()) return f1;
+  const size_t dot = f1.rfind('.');
+  return dot == std::string_view::npos ? f1 : f1.substr(0, dot);
+}
+
+// Names equal ignoring case have the same length (the fold maps byte to
+// byte); the length test spares the fold for almost every entry of a scan.
+inline bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && cil_SameName(a, b);
+}
+
+// A document version line whose name is `name` ignoring case, told from the
+// bytes where the name would end without searching the line for it.
+inline bool IsDocumentLineOf(std::string_view line, std::string_view name) {
+  const size_t n = name.size();
+  if (line.size() < n + 2 || line[0] != '$' || line[n + 1] != ';') return false;
+  // A name never holds ';' (it ends at the first one), so the bytes up to
+  // the one above are the whole name when they match.
+  return name.find(';') == std::string_view::npos && cil_SameName(line.substr(1, n), name);
+}
+
+// The key under which names equal ignoring case meet.
+inline std::string Folded(std::string_view text) {
+  std::string key(text);
+  return cstr_ToLower(key);
+}
+
+}  // namespace cil_lines

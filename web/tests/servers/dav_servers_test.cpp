@@ -1,0 +1,176 @@
+// The web client and the document layer's web source against Apache
+// (mod_dav), nginx (dav-ext) and lighttpd (mod_webdav): names whose decoded
+// form would name another file, a large PUT into an area behind a login,
+// and a lock held past the server's timeout.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/doc/doc_handle.h"
+#include "base/doc/web_source.h"
+#include "base/net/sockets.h"
+#include "web/cookie_store.h"
+#include "web/credentials.h"
+#include "web/dav_connection.h"
+#include "web/http_settings.h"
+#include "web/tests/servers/dav_servers.h"
+#include "web/url_split.h"
+#include "web/web_cache.h"
+#include "web/web_session.h"
+
+namespace {
+
+using webtest::DavKind;
+using webtest::DavServer;
+
+class PromptLog : public CredentialSource {
+ public:
+  explicit PromptLog(std::vector<std::string>& prompts) : prompts_(prompts) {}
+  int Ask(std::string_view prompt, std::string& user, std::string& password) override {
+    prompts_.emplace_back(prompt);
+    user = "u";
+    password = "p";
+    return 1;
+  }
+
+ private:
+  std::vector<std::string>& prompts_;
+};
+
+class DavServersTest : public ::testing::TestWithParam<DavKind> {
+ protected:
+  void SetUp() override {
+    server_ = std::make_unique<DavServer>(GetParam());
+    ASSERT_TRUE(server_->ok()) << webtest::DavKindName(GetParam()) << " did not start:\n" << server_->ErrorLog();
+    HttpSettings::Init();
+    CookieStore::Get().Reset();
+    WebCache::Get().Reset();
+    ASSERT_EQ(WebCache::Get().Init(home_.path().string(), 1), 1);
+    Credentials::SetSource(std::make_unique<PromptLog>(prompts_));
+  }
+  void TearDown() override {
+    Credentials::SetSource(nullptr);
+    Credentials::Get().Clear();
+    WebCache::Get().Reset();
+    net_ResetForTests();
+  }
+  // Files under "/dav/", given to the server's account.
+  void Serve(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& files) {
+    std::filesystem::create_directories(server_->Served(folder));
+    for (const auto& [name, bytes] : files) doctest::WriteBytes(server_->Served(folder + name).string(), bytes);
+    webtest::HandToNobody(server_->Served(folder));
+  }
+  std::string Content(const std::string& path) const { return doctest::ReadBytes(server_->Served(path).string()); }
+
+  std::unique_ptr<DavServer> server_;
+  std::vector<std::string> prompts_;
+  doctest::TempDir home_;
+  doctest::TempDir local_;
+};
+
+// Each listed name opens the very file it lists: read, locked against a
+// second client, written back and unlocked, while the files a decoded '?',
+// '%' or '#' would name ("q", "100", "h") stay as they were.
+TEST_P(DavServersTest, OddNamesAreListedReadLockedAndWrittenBackToTheRightFile) {
+  const std::vector<std::string> names = {"100%.txt", "q?x.txt", "h#1.txt", "a b.txt", "\xC3\xA4\xC3\xB6 \xE2\x82\xAC.txt"};
+  std::vector<std::pair<std::string, std::string>> files = {{"q", "decoy\n"}, {"100", "decoy\n"}, {"h", "decoy\n"}};
+  for (size_t i = 0; i < names.size(); ++i) files.emplace_back(names[i], "old " + std::to_string(i) + "\n");
+  Serve("/dav/odd/", files);
+  WebConnectionFactoryScope scope(web_NewSessionConnection);
+
+  auto listing = doc_Open(server_->Url("/dav/odd/*"));
+  ASSERT_TRUE(listing);
+  std::string path;
+  ASSERT_EQ(listing->source().GetPath(path), 0);
+  std::istringstream lines(doctest::ReadBytes(path));
+  std::set<std::string> shown;
+  std::vector<std::string> listed;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    ASSERT_EQ(line.rfind("f/dav/odd/", 0), 0u) << line;
+    listed.push_back(line.substr(1));
+    shown.insert(url_PercentDecode(line.substr(1)));
+  }
+  std::set<std::string> expected = {"/dav/odd/q", "/dav/odd/100", "/dav/odd/h"};
+  for (const std::string& name : names) expected.insert("/dav/odd/" + name);
+  EXPECT_EQ(shown, expected);
+
+  for (const std::string& address : listed) {
+    std::string decoded = url_PercentDecode(address);
+    auto named = std::find(names.begin(), names.end(), decoded.substr(std::string("/dav/odd/").size()));
+    if (named == names.end()) continue;
+    std::string number = std::to_string(named - names.begin());
+    SCOPED_TRACE(address);
+    WebSource document(server_->Url(address), "");
+    // The canonical name is the address whatever name the server shows
+    // (nginx shows "q?x.txt" as its displayname).
+    std::string url;
+    EXPECT_EQ(document.GetUrl(url), 0);
+    EXPECT_EQ(url, server_->Url(address));
+    ASSERT_EQ(document.GetPath(path), 0);
+    EXPECT_EQ(doctest::ReadBytes(path), "old " + number + "\n");
+    ASSERT_EQ(document.Lock(), 0) << document.lastError();
+    WebSource other(server_->Url(address), "");
+    EXPECT_EQ(other.Lock(), -1);
+    EXPECT_EQ(other.lastError(), "File is locked by others!");
+    doctest::WriteBytes(path, "new " + number + "\n");
+    EXPECT_EQ(document.Commit(), 0) << document.lastError() << server_->ErrorLog();
+    EXPECT_EQ(document.Unlock(), 0);
+    EXPECT_EQ(Content(decoded), "new " + number + "\n");
+  }
+  for (const char* decoy : {"/dav/odd/q", "/dav/odd/100", "/dav/odd/h"}) EXPECT_EQ(Content(decoy), "decoy\n") << decoy;
+}
+
+// The server may answer "401" before the 4 MiB are in: the login is asked,
+// naming the server and its realm, and the PUT repeated with it.
+TEST_P(DavServersTest, ALargePutIntoTheAuthAreaPromptsAndSucceeds) {
+  std::string file = local_.File("big.bin");
+  std::string bytes;
+  for (int i = 0; bytes.size() < (4u << 20); ++i) bytes += "block " + std::to_string(i) + "\n";
+  doctest::WriteBytes(file, bytes);
+  ASSERT_EQ(WebSession(server_->Url("/dav/auth/big.bin")).Put(file), 1) << server_->ErrorLog();
+  EXPECT_EQ(prompts_, std::vector<std::string>{"Login for " + server_->Url("").substr(7) + " (area)"});
+  EXPECT_EQ(Content("/dav/auth/big.bin"), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, DavServersTest,
+                         ::testing::Values(DavKind::kApache, DavKind::kNginx, DavKind::kLighttpd),
+                         [](const ::testing::TestParamInfo<DavKind>& info) { return webtest::DavKindName(info.param); });
+
+// nginx drops a lock after its timeout: a commit after that must fail
+// rather than write the document unlocked.
+TEST(DavServerTimeout, ALockHeldPastTheServersTimeoutFailsTheCommit) {
+  DavServer server(DavKind::kNginx);
+  ASSERT_TRUE(server.ok()) << server.ErrorLog();
+  HttpSettings::Init();
+  WebCache::Get().Reset();
+  std::filesystem::create_directories(server.Served("/dav/t"));
+  doctest::WriteBytes(server.Served("/dav/t/a.txt").string(), "before\n");
+  webtest::HandToNobody(server.Served("/dav/t"));
+  WebConnectionFactoryScope scope(web_NewSessionConnection);
+
+  WebSource document(server.Url("/dav/t/a.txt"), "");
+  std::string path;
+  ASSERT_EQ(document.GetPath(path), 0);
+  ASSERT_EQ(document.Lock(), 0);
+  // The server counts in whole seconds and lets a lock go in the second
+  // after its timeout.
+  std::this_thread::sleep_for(std::chrono::milliseconds(server.short_lock_seconds() * 1000 + 1500));
+  doctest::WriteBytes(path, "after\n");
+  EXPECT_EQ(document.Commit(), -1);
+  EXPECT_EQ(document.lastError(), "Lock lapsed: its timeout ran out before the commit of " + server.Url("/dav/t/a.txt"));
+  EXPECT_EQ(doctest::ReadBytes(server.Served("/dav/t/a.txt").string()), "before\n");
+  WebSource other(server.Url("/dav/t/a.txt"), "");
+  EXPECT_EQ(other.Lock(), 0) << "the server let the lock go: " << other.lastError();
+  EXPECT_EQ(other.Unlock(), 0);
+  net_ResetForTests();
+}
+
+}  // namespace
