@@ -24,6 +24,7 @@ using namespace pw;
 fs::path Reference(const std::string& name) { return ReferencePicture(__FILE__, name); }
 
 TEST(ControlsOnScreenTest, EachControlMatchesItsReference) {
+  InstallStandardControls();
   std::string error;
   auto backend = x11::X11Backend::Open(&error);
   ASSERT_NE(backend, nullptr) << error;
