@@ -84,11 +84,17 @@ if(NOT TARGET kv_test_pch)
   target_precompile_headers(kv_test_pch PRIVATE ${_kv_test_headers})
 endif()
 
-# kv_add_tests(<name> <folder> <libraries...>)
-# Builds one GoogleTest program from <folder>/tests/*.cpp and registers each test
-# case with ctest. Every case has a time-out so that no test waits for ever.
-function(kv_add_tests name folder)
-  file(GLOB _sources CONFIGURE_DEPENDS ${folder}/tests/*.cpp)
+# kv_add_tests(<name> <folders> <libraries...>)
+# Builds one GoogleTest program from <folder>/tests/*.cpp of each folder (a
+# list: the rooms of a subsystem may share one program) and registers each
+# test case with ctest. Every case has a time-out so that no test waits for
+# ever.
+function(kv_add_tests name folders)
+  set(_sources)
+  foreach(_folder IN LISTS folders)
+    file(GLOB _found CONFIGURE_DEPENDS ${_folder}/tests/*.cpp)
+    list(APPEND _sources ${_found})
+  endforeach()
   if(NOT _sources)
     return()
   endif()

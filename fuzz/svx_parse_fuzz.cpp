@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "script/script_parser.h"
-#include "script/script_source.h"
+#include "script/running/script_parser.h"
+#include "script/lexing/script_source.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "base/doc/file_type_access.h"
 #include "base/net/sockets.h"
-#include "script/message_routing.h"
+#include "script/running/message_routing.h"
 
 namespace {
 

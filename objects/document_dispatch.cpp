@@ -8,7 +8,7 @@
 #include "objects/kv_document.h"
 #include "objects/kv_filter.h"
 #include "objects/stack_texts.h"
-#include "script/value_stack.h"
+#include "script/values/value_stack.h"
 
 namespace {
 

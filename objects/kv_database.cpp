@@ -18,7 +18,7 @@
 #include "objects/command_routing.h"
 #include "objects/kv_handles.h"
 #include "objects/result_lines.h"
-#include "script/text_compare.h"
+#include "script/values/text_compare.h"
 
 namespace {
 

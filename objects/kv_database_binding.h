@@ -7,7 +7,7 @@
 #pragma once
 
 #include "objects/kv_database.h"
-#include "script/database_target.h"
+#include "script/values/database_target.h"
 
 class KVDatabaseBinding final : public ScriptBinding, public DatabaseTarget {
  public:

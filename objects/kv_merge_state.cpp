@@ -11,7 +11,7 @@
 #include "objects/cmd_line.h"
 #include "objects/command_routing.h"
 #include "objects/version_listings.h"
-#include "script/program_launcher.h"
+#include "script/host/program_launcher.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "objects/kv_handles.h"
 #include "objects/version_comparisons.h"
-#include "script/merge_state.h"
+#include "script/values/merge_state.h"
 
 class KVMergeState final : public MergeState {
  public:

@@ -1,6 +1,6 @@
 #include "objects/kv_object.h"
 
-#include "script/message_routing.h"
+#include "script/running/message_routing.h"
 
 void KVObject::Trace(std::string_view text) const {
   MessageSink* sink = GetMessageSink();

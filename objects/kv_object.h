@@ -11,7 +11,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "script/object_list.h"
+#include "script/values/object_list.h"
 
 class MessageSink;
 class ScriptBinding;

@@ -4,7 +4,7 @@
 #include "base/sys/sys_time.h"
 #include "objects/kv_server.h"
 #include "objects/stack_texts.h"
-#include "script/value_stack.h"
+#include "script/values/value_stack.h"
 
 namespace {
 

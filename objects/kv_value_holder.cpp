@@ -18,8 +18,8 @@
 #include "objects/site_matrix.h"
 #include "objects/version_listings.h"
 #include "objects/version_product_values.h"
-#include "script/value_factory.h"
-#include "script/value_stack.h"
+#include "script/values/value_factory.h"
+#include "script/values/value_stack.h"
 
 namespace {
 

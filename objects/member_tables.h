@@ -6,7 +6,7 @@
 // the codes are what the dispatchers switch on.
 #pragma once
 
-#include "script/member_table.h"
+#include "script/values/member_table.h"
 
 // The table of a KV or SV class; empty for any other code.
 MemberTable ObjectModelMembers(TypeCode code);

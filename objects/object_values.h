@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "script/value_holder.h"
+#include "script/values/value_holder.h"
 
 // An empty holder with the class's member table; null for other codes.
 std::unique_ptr<ValueHolder> CreateKvValueHolder(TypeCode code);

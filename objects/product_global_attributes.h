@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "script/object_list.h"
+#include "script/values/object_list.h"
 
 class KVAttribute;
 class KVProduct;

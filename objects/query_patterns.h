@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "script/value_holder.h"
+#include "script/values/value_holder.h"
 
 struct AttributeCondition {
   std::string document;

@@ -7,11 +7,11 @@
 
 #include "base/doc/metadata_reader.h"
 #include "objects/site_matrix.h"
-#include "script/builtin_registry.h"
-#include "script/script_application.h"
-#include "script/string_tree.h"
+#include "script/running/builtin_registry.h"
+#include "script/running/script_application.h"
+#include "script/values/string_tree.h"
 #include "objects/stack_texts.h"
-#include "script/value_stack.h"
+#include "script/values/value_stack.h"
 
 namespace {
 

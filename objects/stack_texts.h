@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "script/value_stack.h"
+#include "script/values/value_stack.h"
 
 // Pops n texts; the last argument is on top, out holds them in argument
 // order. 0 when one is missing or not a text.

@@ -9,7 +9,7 @@
 
 #include "objects/kv_handles.h"
 #include "objects/version_comparisons.h"
-#include "script/value_stack.h"
+#include "script/values/value_stack.h"
 
 // Serves the listing member `code` of the KVVersion member table: pops its
 // arguments and pushes the list (2), or fails (0). -1 when the code is no

@@ -6,7 +6,7 @@
 
 #include "objects/kv_filter.h"
 #include "objects/kv_handles.h"
-#include "script/value_stack.h"
+#include "script/values/value_stack.h"
 
 namespace {
 

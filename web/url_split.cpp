@@ -1,6 +1,6 @@
 #include "web/url_split.h"
 
-#include "base/doc/format_detect.h"
+#include "base/doc/doc_names.h"
 #include "base/sys/encodings.h"
 
 int web_SplitUrl(std::string_view url, std::string& scheme, std::string& host, int& port, std::string& directory,

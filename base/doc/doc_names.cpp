@@ -236,3 +236,63 @@ void url_Resolve(std::string_view name, std::string_view base, std::string& out)
   }
   url_Join(url, out);
 }
+
+std::string url_CopyN(std::string_view text, size_t n) { return std::string(text.substr(0, n)); }
+
+int url_SplitServer(std::string_view text, std::string& scheme, std::string& host, int& port,
+                    std::string& directory, std::string& file) {
+  scheme.clear();
+  host.clear();
+  directory.clear();
+  file.clear();
+  port = 80;
+  auto fail = [&]() {
+    scheme.clear();
+    host.clear();
+    directory.clear();
+    file.clear();
+    return 0;
+  };
+  if (text.empty()) return 0;
+  std::string_view rest = text;
+  size_t marker = text.find("://");
+  if (marker != std::string_view::npos && marker >= 1) {
+    scheme.assign(text.substr(0, marker));
+    rest = text.substr(marker + 3);
+    size_t colon = rest.find(':');
+    size_t slash = rest.find('/');
+    if (colon != std::string_view::npos && (slash == std::string_view::npos || colon < slash)) {
+      host.assign(rest.substr(0, colon));
+      std::string_view digits = rest.substr(colon + 1, slash == std::string_view::npos ? std::string_view::npos
+                                                                                     : slash - colon - 1);
+      if (digits.empty() || digits.size() > 5) return fail();
+      long value = 0;
+      for (char c : digits) {
+        if (c < '0' || c > '9') return fail();
+        value = value * 10 + (c - '0');
+      }
+      if (value > 65535) return fail();
+      port = static_cast<int>(value);
+      if (slash == std::string_view::npos) return 1;
+      rest = rest.substr(slash + 1);
+    } else if (slash != std::string_view::npos) {
+      host.assign(rest.substr(0, slash));
+      rest = rest.substr(slash + 1);
+    } else {
+      host.assign(rest);
+      return 1;
+    }
+  }
+  if (rest.empty()) return 1;
+  while (rest.starts_with("./")) rest.remove_prefix(2);
+  if (rest == ".") return 1;
+  if (rest.empty()) return 1;
+  size_t last = rest.rfind('/');
+  if (last != std::string_view::npos) {
+    directory.assign(rest.substr(0, last + 1));
+    file.assign(rest.substr(last + 1));
+  } else {
+    file.assign(rest);
+  }
+  return 1;
+}

@@ -60,5 +60,12 @@ void url_Split(UrlParts& parts, std::string_view url);
 void url_Join(const UrlParts& parts, std::string& out);
 void url_SelectParts(const UrlParts& parts, int flags, std::string& out);
 int url_IsRooted(const UrlParts& parts);
+// Splits a server address «scheme://host:port/dir/file». 1 with the parts
+// (empty for none; port 80 unless given), 0 on a format error (all parts
+// empty).
+int url_SplitServer(std::string_view text, std::string& scheme, std::string& host, int& port,
+                    std::string& directory, std::string& file);
+// The first n bytes of a text.
+std::string url_CopyN(std::string_view text, size_t n);
 // The name resolved against the base (relative URLs after RFC 1808).
 void url_Resolve(std::string_view name, std::string_view base, std::string& out);

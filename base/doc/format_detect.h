@@ -33,10 +33,3 @@ FormatPlugin* fmt_InstallPlugin(FormatPlugin* plugin);
 int fmt_PluginKind(void* context, std::string_view extension, std::string_view a, std::string_view b);
 int fmt_PluginName(std::string_view name);
 
-// Splits a server address «scheme://host:port/dir/file». 1 with the parts
-// (empty for none; port 80 unless given), 0 on a format error (all parts
-// empty).
-int url_SplitServer(std::string_view text, std::string& scheme, std::string& host, int& port,
-                    std::string& directory, std::string& file);
-// The first n bytes of a text.
-std::string url_CopyN(std::string_view text, size_t n);

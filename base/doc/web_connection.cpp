@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/doc/doc_handle.h"
+#include "base/doc/doc_names.h"
 #include "base/doc/format_detect.h"
 #include "base/names/settings_source.h"
 #include "base/text/cstr.h"

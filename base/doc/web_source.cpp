@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/doc/format_detect.h"
+#include "base/doc/doc_names.h"
 #include "base/doc/list_sources.h"
 #include "base/doc/web_connection.h"
 #include "base/text/message.h"

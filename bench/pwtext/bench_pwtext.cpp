@@ -3,9 +3,9 @@
 // server (synchronised at the end, so the server's work counts).
 #include <benchmark/benchmark.h>
 
-#include "platform/gdi.h"
-#include "platform/headless.h"
-#include "platform/paint.h"
+#include "platform/core/gdi.h"
+#include "platform/core/headless.h"
+#include "platform/core/paint.h"
 
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>

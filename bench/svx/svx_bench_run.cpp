@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "script/builtin_registry.h"
-#include "script/compile_script.h"
-#include "script/console_application.h"
-#include "script/interpreter.h"
-#include "script/value_stack.h"
+#include "script/running/builtin_registry.h"
+#include "script/running/compile_script.h"
+#include "script/console/console_application.h"
+#include "script/running/interpreter.h"
+#include "script/values/value_stack.h"
 
 namespace {
 

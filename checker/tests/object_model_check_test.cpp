@@ -7,8 +7,8 @@
 
 #include "checker/tests/checker_fixture.h"
 #include "objects/member_tables.h"
-#include "script/builtin_objects.h"
-#include "script/native_values.h"
+#include "script/host/builtin_objects.h"
+#include "script/values/native_values.h"
 
 namespace {
 

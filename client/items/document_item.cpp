@@ -6,7 +6,7 @@
 #include "client/launch/launch_document.h"
 #include "client/paint/icon_cache.h"
 #include "client/paint/row_painter.h"
-#include "toolkit/tk_graphics.h"
+#include "toolkit/frames/tk_graphics.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "client/items/item_drawing.h"
 
 #include "client/paint/row_painter.h"
-#include "toolkit/tk_graphics.h"
+#include "toolkit/frames/tk_graphics.h"
 
 int item_Times(int value, float factor) {
   return static_cast<int>(static_cast<double>(value) * static_cast<double>(factor));

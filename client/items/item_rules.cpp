@@ -9,7 +9,7 @@
 #include "engine/product_checks.h"
 #include "objects/kv_document.h"
 #include "objects/kv_handles.h"
-#include "script/quiet_scope.h"
+#include "script/values/quiet_scope.h"
 
 namespace {
 

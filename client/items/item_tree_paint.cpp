@@ -4,9 +4,9 @@
 
 #include "client/items/item_tree.h"
 #include "client/paint/row_painter.h"
-#include "toolkit/tk_canvas.h"
-#include "toolkit/tk_fonts.h"
-#include "toolkit/tk_graphics.h"
+#include "toolkit/frames/tk_canvas.h"
+#include "toolkit/windows/tk_fonts.h"
+#include "toolkit/frames/tk_graphics.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "client/items/item_drawing.h"
 #include "client/items/item_kinds.h"
 #include "client/paint/row_painter.h"
-#include "script/quiet_scope.h"
-#include "toolkit/tk_graphics.h"
+#include "script/values/quiet_scope.h"
+#include "toolkit/frames/tk_graphics.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "client/items/item_drawing.h"
 #include "client/items/item_kinds.h"
 #include "client/paint/row_painter.h"
-#include "toolkit/tk_graphics.h"
+#include "toolkit/frames/tk_graphics.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "base/sys/file_tests.h"
 #include "base/text/cstr.h"
 #include "client/paint/row_painter.h"
-#include "toolkit/tk_graphics.h"
+#include "toolkit/frames/tk_graphics.h"
 
 int scroll_Round(float offset) { return static_cast<int>(std::lround(offset)); }
 

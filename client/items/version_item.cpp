@@ -5,7 +5,7 @@
 #include "client/items/item_kinds.h"
 #include "client/items/item_tree.h"
 #include "client/paint/row_painter.h"
-#include "toolkit/tk_graphics.h"
+#include "toolkit/frames/tk_graphics.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "base/doc/doc_handle.h"
-#include "toolkit/tk_file_types.h"
-#include "toolkit/tk_launch.h"
+#include "toolkit/shell/tk_file_types.h"
+#include "toolkit/shell/tk_launch.h"
 
 namespace {
 

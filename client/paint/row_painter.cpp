@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "toolkit/tk_fonts.h"
-#include "toolkit/tk_graphics.h"
-#include "toolkit/tk_text.h"
+#include "toolkit/windows/tk_fonts.h"
+#include "toolkit/frames/tk_graphics.h"
+#include "toolkit/windows/tk_text.h"
 
 int itemtree_RoundOdd(float value) {
   // Measures are small; a value outside the int range (a broken font)

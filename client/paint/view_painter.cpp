@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "client/paint/icon_cache.h"
-#include "script/text_compare.h"
-#include "toolkit/tk_graphics.h"
+#include "script/values/text_compare.h"
+#include "toolkit/frames/tk_graphics.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "objects/kv_database_binding.h"
 #include "objects/kv_handles.h"
 #include "objects/result_lines.h"
-#include "script/message_routing.h"
+#include "script/running/message_routing.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "base/db/tests/db_fixture.h"
 #include "objects/kv_document.h"
 #include "objects/kv_handles.h"
-#include "script/message_routing.h"
+#include "script/running/message_routing.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/execute_command.h"
 #include "objects/cmd_line.h"
 #include "objects/kv_merge_state.h"
-#include "script/program_launcher.h"
+#include "script/host/program_launcher.h"
 
 namespace {
 

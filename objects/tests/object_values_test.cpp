@@ -12,9 +12,9 @@
 #include "objects/member_tables.h"
 #include "objects/object_values.h"
 #include "objects/query_patterns.h"
-#include "script/sv_value_provider.h"
-#include "script/value_factory.h"
-#include "script/value_stack.h"
+#include "script/values/sv_value_provider.h"
+#include "script/values/value_factory.h"
+#include "script/values/value_stack.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "platform/x11/backend_choice.h"
 
 #include "base/sys/sys_env.h"
-#include "platform/headless.h"
+#include "platform/core/headless.h"
 #include "platform/x11/x11_backend.h"
 
 namespace pw::x11 {

@@ -3,12 +3,12 @@
 // The layer's headers come before Xlib's: Xlib defines macros (None, Bool,
 // Status) that must not reach them.
 #include "base/sys/sys_wait.h"
-#include "platform/input.h"
-#include "platform/message.h"
-#include "platform/watch.h"
-#include "platform/window_icon.h"
-#include "platform/region.h"
-#include "platform/window.h"
+#include "platform/core/input.h"
+#include "platform/core/message.h"
+#include "platform/core/watch.h"
+#include "platform/core/window_icon.h"
+#include "platform/base/region.h"
+#include "platform/core/window.h"
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_keys.h"
 

@@ -1,3 +1,6 @@
+// Room platform/x11: the X11 backend, chosen by a program instead of the headless
+// one; it shows top-level windows on an X server and turns X input into messages.
+//
 // The X11 backend: top-level windows as X windows, their surfaces shown
 // with XPutImage, X input turned into the layer's input.
 //
@@ -36,7 +39,7 @@
 #include <string>
 
 #include "base/sys/sys_fd.h"
-#include "platform/backend.h"
+#include "platform/base/backend.h"
 
 struct _XDisplay;
 struct _XIM;

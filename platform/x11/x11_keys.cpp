@@ -2,7 +2,7 @@
 
 #include <X11/keysym.h>
 
-#include "platform/pw_codes.h"
+#include "platform/base/pw_codes.h"
 
 namespace pw::x11 {
 

@@ -11,12 +11,12 @@
 #include "objects/kv_database_binding.h"
 #include "objects/object_values.h"
 #include "programs/kivrasto/directory_services.h"
-#include "script/argument_list.h"
-#include "script/console_application.h"
-#include "script/console_builtins.h"
-#include "script/general_builtins.h"
-#include "script/interpreter.h"
-#include "script/ui_builtins.h"
+#include "script/host/argument_list.h"
+#include "script/console/console_application.h"
+#include "script/builtins/console_builtins.h"
+#include "script/builtins/general_builtins.h"
+#include "script/running/interpreter.h"
+#include "script/builtins/ui_builtins.h"
 
 namespace {
 

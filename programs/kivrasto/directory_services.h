@@ -3,7 +3,7 @@
 // directory holds.
 #pragma once
 
-#include "script/script_directory.h"
+#include "script/values/script_directory.h"
 
 class EngineDirectoryServices final : public DirectoryServices {
  public:

@@ -7,7 +7,7 @@
 #include "base/text/message.h"
 #include "checker/script_check.h"
 #include "base/sys/default_root.h"
-#include "script/argument_list.h"
+#include "script/host/argument_list.h"
 
 namespace {
 

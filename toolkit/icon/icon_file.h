@@ -1,3 +1,6 @@
+// Room toolkit/icon: the icon-file reader, over the base library only (the
+// fuzzer links nothing of the window layer).
+//
 // Icon files: small one-bit pictures kept as text, a C-style comment header
 // with the picture's keys on its first line, then 16-bit words in
 // hexadecimal, each introduced by an "x" ("0x0FF0,").

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "platform/paint.h"
+#include "platform/core/paint.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

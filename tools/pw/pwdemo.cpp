@@ -13,12 +13,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/gdi.h"
-#include "platform/headless.h"
-#include "platform/input.h"
-#include "platform/message.h"
-#include "platform/paint.h"
-#include "platform/window.h"
+#include "platform/core/gdi.h"
+#include "platform/core/headless.h"
+#include "platform/core/input.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
 #include "platform/x11/backend_choice.h"
 #include "platform/x11/x11_backend.h"
 #include "tools/pw/tool_main.h"

@@ -16,18 +16,18 @@
 #include <memory>
 #include <vector>
 
-#include "platform/common_controls.h"
-#include "platform/message.h"
-#include "platform/window.h"
+#include "platform/controls/common_controls.h"
+#include "platform/core/message.h"
+#include "platform/core/window.h"
 #include "platform/x11/x11_backend.h"
-#include "toolkit/tk_buttons.h"
-#include "toolkit/tk_combos.h"
-#include "toolkit/tk_events.h"
-#include "toolkit/tk_fields.h"
-#include "toolkit/tk_frame.h"
-#include "toolkit/tk_lists.h"
-#include "toolkit/tk_panel.h"
-#include "toolkit/tk_tabs.h"
+#include "toolkit/controls/tk_buttons.h"
+#include "toolkit/controls/tk_combos.h"
+#include "toolkit/windows/tk_events.h"
+#include "toolkit/controls/tk_fields.h"
+#include "toolkit/frames/tk_frame.h"
+#include "toolkit/controls/tk_lists.h"
+#include "toolkit/controls/tk_panel.h"
+#include "toolkit/controls/tk_tabs.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 //                             after OK: the values read by path
 #include "tkdemo_ui.h"
 
-#include "platform/controls.h"
-#include "platform/message.h"
-#include "platform/window.h"
+#include "platform/controls/controls.h"
+#include "platform/core/message.h"
+#include "platform/core/window.h"
 #include "platform/x11/x11_backend.h"
-#include "toolkit/tk_combos.h"
-#include "toolkit/tk_events.h"
-#include "toolkit/tk_frame.h"
-#include "toolkit/tk_panel.h"
-#include "toolkit/ui_context.h"
+#include "toolkit/controls/tk_combos.h"
+#include "toolkit/windows/tk_events.h"
+#include "toolkit/frames/tk_frame.h"
+#include "toolkit/controls/tk_panel.h"
+#include "toolkit/ui/ui_context.h"
 
 namespace {
 

@@ -8,10 +8,11 @@
 #include <functional>
 #include <string>
 
-#include "platform/headless.h"
-#include "platform/message.h"
-#include "platform/paint.h"
-#include "platform/window.h"
+#include "platform/controls/controls.h"
+#include "platform/core/headless.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
 #include "platform/x11/backend_choice.h"
 #include "platform/x11/x11_backend.h"
 
@@ -42,6 +43,7 @@ inline bool ReadyLine(pw::HWND hwnd, pw::WPARAM timer, pw::UINT_PTR ready_timer,
 // The tool's exit code: 2 on a usage error, 1 on a failure, else the quit code.
 inline int RunTool(int argc, char** argv, const char* name, std::FILE*& log, pw::UINT_PTR ready_timer,
                    const ToolWindows& windows) {
+  pw::InstallStandardControls();
   std::string log_path;
   std::string snapshot;
   for (int i = 1; i < argc; ++i) {

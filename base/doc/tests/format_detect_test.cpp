@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/doc/doc_names.h"
 #include "base/names/line_format.h"
 #include "base/names/uncdoc_nodes.h"
 #include "doc_test_util.h"

@@ -15,13 +15,13 @@
 #include "client/items/item_tree.h"
 #include "client/paint/icon_cache.h"
 #include "client/paint/view_painter.h"
-#include "platform/font_provider.h"
-#include "platform/paint.h"
-#include "toolkit/tests/tk_fixture.h"
-#include "toolkit/tk_canvas.h"
-#include "toolkit/tk_fonts.h"
-#include "toolkit/tk_frame.h"
-#include "toolkit/tk_graphics.h"
+#include "platform/base/font_provider.h"
+#include "platform/core/paint.h"
+#include "toolkit/startup/tests/tk_fixture.h"
+#include "toolkit/frames/tk_canvas.h"
+#include "toolkit/windows/tk_fonts.h"
+#include "toolkit/frames/tk_frame.h"
+#include "toolkit/frames/tk_graphics.h"
 
 namespace {
 

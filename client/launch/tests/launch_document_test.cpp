@@ -17,10 +17,10 @@
 #include "base/sys/tests/tool_run.h"
 #include "base/text/message.h"
 #include "client/launch/launch_document.h"
-#include "platform/answers.h"
-#include "platform/headless.h"
-#include "script/command_capture.h"
-#include "toolkit/tk_launch.h"
+#include "platform/core/answers.h"
+#include "platform/core/headless.h"
+#include "script/host/command_capture.h"
+#include "toolkit/shell/tk_launch.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "client/paint/icon_cache.h"
-#include "platform/font_provider.h"
-#include "toolkit/tests/tk_fixture.h"
-#include "toolkit/tk_fonts.h"
+#include "platform/base/font_provider.h"
+#include "toolkit/startup/tests/tk_fixture.h"
+#include "toolkit/windows/tk_fonts.h"
 
 namespace painttest {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/sys/sys_env.h"
-#include "platform/headless.h"
+#include "platform/core/headless.h"
 #include "platform/x11/backend_choice.h"
 #include "platform/x11/x11_backend.h"
 

@@ -7,12 +7,12 @@
 #include <chrono>
 #include <string>
 
-#include "platform/controls.h"
-#include "platform/headless.h"
-#include "platform/message.h"
-#include "platform/paint.h"
-#include "platform/scrollbar.h"
-#include "platform/window.h"
+#include "platform/controls/controls.h"
+#include "platform/core/headless.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/controls/scrollbar.h"
+#include "platform/core/window.h"
 #include "platform/x11/x11_backend.h"
 #include "x11_test_support.h"
 
@@ -24,6 +24,7 @@ using namespace pw;
 fs::path Reference(const std::string& name) { return ReferencePicture(__FILE__, name); }
 
 TEST(ControlsOnScreenTest, EachControlMatchesItsReference) {
+  InstallStandardControls();
   std::string error;
   auto backend = x11::X11Backend::Open(&error);
   ASSERT_NE(backend, nullptr) << error;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/sys/sys_process.h"
-#include "platform/backend.h"
+#include "platform/base/backend.h"
 #include "x11_test_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include "platform/pw_codes.h"
+#include "platform/base/pw_codes.h"
 #include "platform/x11/x11_keys.h"
 
 namespace pw::x11 {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "base/sys/sys_process.h"
-#include "platform/backend.h"
+#include "platform/base/backend.h"
 
 namespace x11test {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/menu.h"
-#include "platform/message.h"
-#include "platform/paint.h"
-#include "platform/region.h"
-#include "platform/window.h"
+#include "platform/core/headless.h"
+#include "platform/controls/menu.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/base/region.h"
+#include "platform/core/window.h"
 #include "platform/x11/tests/x11_test_support.h"
 #include "platform/x11/x11_backend.h"
 

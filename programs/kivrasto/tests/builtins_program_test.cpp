@@ -30,7 +30,7 @@ TEST_F(BuiltinsProgramTest, TextNumberAndRevisionBuiltinsPrintTheGoldenOutput) {
 // every panel counts as laid out.
 TEST_F(BuiltinsProgramTest, ViewScriptRunsAgainstTheConsoleHost) {
   RunResult result =
-      RunProgram(ProgramPath(), {"-xprogram=" + std::string(KV_SOURCE_DIR) + "/script/tests/data/ui_builtins.svx"}, env_, tree_.Root(), "", "/dev/null");
+      RunProgram(ProgramPath(), {"-xprogram=" + std::string(KV_SOURCE_DIR) + "/script/console/tests/data/ui_builtins.svx"}, env_, tree_.Root(), "", "/dev/null");
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out, "Confirm 0 GetString [] IsAdjusted 1\n") << result.err;
 }

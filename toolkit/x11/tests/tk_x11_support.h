@@ -1,3 +1,6 @@
+// Room toolkit/x11: the toolkit on a real X server: tkdemo run under Xvfb and
+// looked at through screenshots and X input.
+//
 // What the toolkit's tests on a real X server share: a screenshot kept for
 // a person to look at, and closing tkdemo's main window to end it.
 #pragma once

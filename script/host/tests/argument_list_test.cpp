@@ -1,0 +1,222 @@
+// The argument list: command-line words, x-options, pattern matching and
+// the marked text of a failed match.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/text/message.h"
+#include "script/host/argument_list.h"
+
+namespace {
+
+// Collects reports and result lines while alive.
+class Captured : public ReportCatcher {
+ public:
+  Captured() : reports_(this), output_(this) {}
+  void Catch(std::string_view text, int level) override {
+    lines.push_back(std::to_string(level) + ":" + std::string(text));
+  }
+  std::vector<std::string> lines;
+
+ private:
+  CatcherScope reports_;
+  OutputCatcherScope output_;
+};
+
+// The words as parsed, unquoted.
+std::string Words(const ArgumentList& list) {
+  std::string out;
+  for (const ArgumentItem& item : list.Items()) {
+    if (!out.empty()) out += '|';
+    if (item.kind == ArgumentKind::Qualifier) {
+      out += "-" + item.text;
+      if (!item.value.empty()) out += "=" + item.value;
+    } else {
+      out += item.text;
+    }
+  }
+  return out;
+}
+
+TEST(ArgumentListTest, CommandLineWords) {
+  struct Case {
+    const char* line;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"copy a b", "copy|a|b"},
+      {"copy a -f b", "copy|a|-f=b"},
+      {"-a=1 'b c'", "-a=1|b c"},
+      {"-a:1 -b -c", "-a=1|-b|-c"},
+      {"x \"say \"\"hi\"\"\" y", "x|say \"hi\"|y"},
+      {"-5 - -_x", "-5|-|-_x"},
+      {"  spaced   out  ", "spaced|out"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    ArgumentList list;
+    ASSERT_EQ(list.Parse(c.line, false), 0) << c.line;
+    EXPECT_EQ(Words(list), c.words) << c.line;
+  }
+}
+
+// A quote that is never closed opens no quoted text: the word is read up to
+// the next blank as it stands, so the line reaches whoever runs it.
+TEST(ArgumentListTest, UnclosedQuoteIsPartOfABareWord) {
+  Captured captured;
+  ArgumentList list;
+  EXPECT_EQ(list.Parse("alias 'x p r -q=\"v", false), 0);
+  EXPECT_TRUE(captured.lines.empty());
+  EXPECT_EQ(Words(list), "alias|'x|p|r|-q=\"v");
+}
+
+TEST(ArgumentListTest, ProgramOptionsAndTheirMinimumAbbreviations) {
+  struct Case {
+    const char* keyword;
+    const char* option;  // "" when the keyword is no option
+  };
+  const Case cases[] = {
+      {"xprog", "xprogram"},  {"xpro", ""},           {"xprom", "xprompt"},    {"xs", ""},
+      {"xsem", "xsemcheck"},  {"xsvx", "xsvx"},        {"XSTACK", "xstackdump"}, {"xstac", ""},
+      {"xpaned", "xpanedwindowstyle"}, {"xclien", "xclient"}, {"xuser", "xuser"}, {"xrefresht", "xrefreshtimer"},
+      {"xfontsize", "xfontsize"}, {"xfontsizes", ""},
+  };
+  ProgramArgumentList list;
+  for (const Case& c : cases) {
+    std::string full;
+    EXPECT_EQ(list.MatchOption(c.keyword, full), c.option[0] != '\0' ? 1 : 0) << c.keyword;
+    EXPECT_EQ(full, c.option) << c.keyword;
+  }
+}
+
+TEST(ArgumentListTest, OptionsLeaveTheCommandAndKeepTheirValues) {
+  ProgramArgumentList list;
+  ASSERT_EQ(list.Parse("-xprompt=P show products -xsem -xpro", true), 0);
+  EXPECT_EQ(list.ToText(false), "show products -xpro");
+  EXPECT_EQ(list.GetOptionValue("xprompt"), "P");
+  EXPECT_EQ(list.HasOption("xsemcheck"), 1);
+  EXPECT_EQ(list.GetOptionValue("xsemcheck"), "");
+  // The grammar gives a keyword followed by a blank the next word as value.
+  ASSERT_EQ(list.Parse("-xprompt show products", true), 0);
+  EXPECT_EQ(list.GetOptionValue("xprompt"), "show");
+  EXPECT_EQ(list.ToText(false), "products");
+  // A later occurrence replaces the value.
+  ASSERT_EQ(list.Parse("-xprompt=A -xprompt=B", true), 0);
+  EXPECT_EQ(list.GetOptionValue("xprompt"), "B");
+  // Without recognition an option keyword stays a qualifier.
+  ASSERT_EQ(list.Parse("-xprompt=C x", false), 0);
+  EXPECT_EQ(Words(list), "-xprompt=C|x");
+}
+
+TEST(ArgumentListTest, PatternMatches) {
+  struct Case {
+    const char* pattern;
+    const char* line;
+    int matched;
+    const char* marked;  // ToText with marker afterwards
+  };
+  const Case cases[] = {
+      {"copy <from> <to> [-force]", "copy a b", 1, "copy a b"},
+      {"copy <from> <to> [-force]", "copy a b -f", 1, "copy a b -f"},
+      {"copy <from> <to> [-force]", "copy a -f b", 0, "copy a ?" "?-f=b"},
+      {"copy [-force=<v>] <from>", "copy -f a", 0, "copy -f=a?" "?"},
+      {"show [-version=<v>]", "sh -vers=2", 1, "sh -vers=2"},
+      {"show [-version=<v>]", "sh -version", 0, "sh ?" "?-version"},
+      {"go -all", "go -all=3", 0, "go ?" "?-all=3"},
+      {"<a>", "", 0, "??"},
+      {"<a>", "x y", 0, "x ??y"},
+      {"copy", "cop", 1, "cop"},
+      {"copy", "copyx", 0, "??copyx"},
+  };
+  for (const Case& c : cases) {
+    Captured quiet;
+    ArgumentList list;
+    ASSERT_EQ(list.Parse(c.line, false), 0);
+    EXPECT_EQ(list.MatchPattern(c.pattern), c.matched) << c.pattern << " / " << c.line;
+    EXPECT_EQ(list.ToText(true), c.marked) << c.pattern << " / " << c.line;
+  }
+}
+
+TEST(ArgumentListTest, MatchedValuesAndQualifiers) {
+  ArgumentList list;
+  ASSERT_EQ(list.Parse("copy a b -f", false), 0);
+  ASSERT_EQ(list.MatchPattern("copy <from> <to> [-force]"), 1);
+  EXPECT_EQ(list.GetMatched("from"), "a");
+  EXPECT_EQ(list.GetMatched("TO"), "b");
+  EXPECT_EQ(list.HasMatched("force"), 1);
+  EXPECT_EQ(list.ErrorIndex(), -1);
+
+  ASSERT_EQ(list.Parse("copy a b", false), 0);
+  ASSERT_EQ(list.MatchPattern("copy <from> <to> [-force]"), 1);
+  EXPECT_EQ(list.HasMatched("force"), 0);
+
+  ASSERT_EQ(list.Parse("sh -vers=2", false), 0);
+  ASSERT_EQ(list.MatchPattern("show [-version=<v>]"), 1);
+  EXPECT_EQ(list.GetMatched("v"), "2");
+}
+
+TEST(ArgumentListTest, KeywordAfterQualifierIsPrinted) {
+  Captured captured;
+  ArgumentList list;
+  ASSERT_EQ(list.Parse("copy -f=x a", false), 0);
+  EXPECT_EQ(list.MatchPattern("copy [-force=<v>] <from>"), 0);
+  ASSERT_EQ(captured.lines.size(), 1u);
+  EXPECT_EQ(captured.lines[0], "2:Keyword after qualifier");
+}
+
+TEST(ArgumentListTest, ErrorIndexKeepsTheFurthestFailure) {
+  ArgumentList list;
+  ASSERT_EQ(list.Parse("a b c", false), 0);
+  EXPECT_EQ(list.MatchPattern("a b x"), 0);
+  EXPECT_EQ(list.ErrorIndex(), 2);
+  EXPECT_EQ(list.MatchPattern("x"), 0);
+  EXPECT_EQ(list.ErrorIndex(), 2);
+  EXPECT_EQ(list.MatchPattern("a b c"), 1);
+  EXPECT_EQ(list.ErrorIndex(), -1);
+}
+
+TEST(ArgumentListTest, TextOfTheWordsReadsBackAsTheSameWords) {
+  struct Case {
+    const char* line;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"-a=1 'b c'", "-a=1 'b c'"},
+      {"x '' \"it's here\" -q='v w'", "x '' \"it's here\" -q='v w'"},
+      {"'\"quoted\"'", "'\"quoted\"'"},
+      {"plain it's", "plain it's"},
+      // A quote never closed is part of a bare word.
+      {"alias 'x p r", "alias 'x p r"},
+      {"show \"a b", "show \"a b"},
+  };
+  for (const Case& c : cases) {
+    ArgumentList list;
+    ASSERT_EQ(list.Parse(c.line, false), 0) << c.line;
+    std::string text = list.ToText(false);
+    EXPECT_EQ(text, c.text) << c.line;
+    std::string words = Words(list);
+    ASSERT_EQ(list.Parse(text, false), 0) << text;
+    EXPECT_EQ(Words(list), words) << text;
+  }
+}
+
+TEST(ArgumentListTest, JoinedArgumentsReadBackAsTheSameWords) {
+  std::vector<std::string> words = {"create", "product", "my prod", "it's", "-xprompt=K% >", "say \"x\"", "",
+                                    "x\ny.txt", "a\rb", "'q"};
+  std::string line = util_JoinArguments(words);
+  ProgramArgumentList list;
+  ASSERT_EQ(list.Parse(line, true), 0) << line;
+  EXPECT_EQ(Words(list), "create|product|my prod|it's|say \"x\"||x\ny.txt|a\rb|'q") << line;
+  EXPECT_EQ(list.GetOptionValue("xprompt"), "K% >");
+  // A word quoted for the command language itself keeps its quoting.
+  ASSERT_EQ(list.Parse(util_JoinArguments({"w", "'r 1'", "''", "-xprompt='a b'"}), true), 0);
+  EXPECT_EQ(Words(list), "w|r 1|");
+  EXPECT_EQ(list.GetOptionValue("xprompt"), "a b");
+  // No limit but the system's own: a long joined line arrives whole.
+  std::vector<std::string> many(2000, "word");
+  ASSERT_EQ(list.Parse(util_JoinArguments(many), false), 0);
+  EXPECT_EQ(list.Items().size(), 2000u);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#include "script/lexing/script_source.h"
+
+#include "base/names/entry_readers.h"
+#include "base/names/logical_names.h"
+#include "base/names/path_names.h"
+#include "base/names/settings_source.h"
+#include "base/text/message.h"
+
+TextLineSource::TextLineSource(std::string_view text) {
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines_.emplace_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
+int TextLineSource::NextLine(std::string& line) {
+  if (next_ >= lines_.size()) return -2;
+  line = std::move(lines_[next_++]);
+  return 0;
+}
+
+namespace {
+
+int Quiet(std::string_view, int) { return 0; }
+
+// The line pipeline from the script's entries to the lexer: the whole
+// document as one block, IF and DEFINE carried out against a condition
+// environment that holds only os and arch, comment directives dropped,
+// entries turned into lines, and lines starting with "%" dropped.
+class ScriptFileSource : public ScriptLineSource {
+ public:
+  explicit ScriptFileSource(std::unique_ptr<EntryHandler> entries)
+      : entries_(std::move(entries)),
+        conditional_(block_, conditions_),
+        comments_(conditional_),
+        lines_(comments_),
+        directives_(lines_) {
+    std::string message;
+    ReportSinkScope quiet(Quiet);
+    block_.Find(*entries_, "", message);
+  }
+  int NextLine(std::string& line) override { return directives_.ReadLine(line); }
+
+ private:
+  std::unique_ptr<EntryHandler> entries_;
+  KeywordBlockReader block_;
+  LogicalNames conditions_;  // fresh: only the variables os and arch
+  ConditionalReader conditional_;
+  CommentFilter comments_;
+  EntryLineAdapter lines_;
+  DirectiveLineFilter directives_;
+};
+
+}  // namespace
+
+std::unique_ptr<ScriptLineSource> OpenScriptSource(std::string_view path) {
+  std::unique_ptr<EntryHandler> entries = names_OpenEntries(path_Prepare(path));
+  if (entries == nullptr) {
+    msg_PrintStderr(msg_Format("File not found: %.*s", static_cast<int>(path.size()), path.data()),
+                    MSG_ERROR);
+    return nullptr;
+  }
+  return std::make_unique<ScriptFileSource>(std::move(entries));
+}

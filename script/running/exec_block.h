@@ -1,0 +1,30 @@
+// Running a list of statements as a block, and the list walkers of the
+// compile-time passes.
+#pragma once
+
+#include "script/running/syntax_tree.h"
+
+class ScriptApplication;
+class Symbol;
+
+// Runs the statements in a new scope while they answer 1; the scope and its
+// local variables die at the end. Answers the last status (1 for none).
+int nodelist_ExecuteBlock(const NodeList& list, ScriptApplication& app);
+// In order while the nodes answer 1; the last answer (1 for none).
+int nodelist_Declare(const NodeList& list, ScriptApplication& app, Symbol* owner);
+int nodelist_Initialize(const NodeList& list, ScriptApplication& app);
+void nodelist_Check(const NodeList& list, ScriptApplication& app);
+void nodelist_CheckPass2(const NodeList& list, ScriptApplication& app);
+// The status of an expression statement whose evaluation answered
+// evaluation (0 failure, 1 no value, 2 a value, dropped by then, 3 quit).
+inline int nodelist_ExpressionStatementStatus(int evaluation) {
+  switch (evaluation) {
+    case 1:
+    case 2:
+      return 1;
+    case 3:
+      return 4;
+    default:
+      return 0;
+  }
+}

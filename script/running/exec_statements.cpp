@@ -1,0 +1,292 @@
+// Execution of the statements of a function body.
+//
+// Each statement answers 0 failure or throw, 1 normal, 2 break, 3 return,
+// 4 quit. A value a statement takes from its expression is checked for the
+// type the statement needs (an int condition, the variable's own type, a
+// list of the variable's type): a value of another type fails the
+// statement instead of being used as something it is not.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "script/running/exec_block.h"
+#include "script/values/list_values.h"
+#include "script/values/scalar_values.h"
+#include "script/running/interpreter.h"
+#include "script/running/script_resolver.h"
+#include "script/running/symbol.h"
+#include "script/values/value_factory.h"
+#include "script/values/value_stack.h"
+
+int nodelist_ExecuteBlock(const NodeList& list, ScriptApplication& app) {
+  ScopeStack& scopes = InterpreterOf(app).Scopes();
+  // The block's scope goes on the stack just before the first declaration
+  // in it: until then it would be empty, and an empty scope changes no
+  // lookup. Blocks without declarations (most loop and if bodies) so cost
+  // nothing.
+  Scope scope;
+  scope.MarkTransient();
+  bool pushed = false;
+  int status = 1;
+  for (const std::unique_ptr<SyntaxNode>& node : list) {
+    if (!pushed && node->DeclaresLocal() != 0) {
+      scopes.Push(&scope);
+      pushed = true;
+    }
+    status = node->Execute(app);
+    if (status != 1) break;
+  }
+  if (pushed) scopes.Remove(&scope);
+  return status;
+}
+
+namespace {
+
+// The new empty value of a declared type.
+std::unique_ptr<ValueHolder> NewValueOfType(const ValueHolder* type) {
+  if (type == nullptr) return nullptr;
+  std::unique_ptr<ValueHolder> holder = CreateValueHolder(type->TypeCode());
+  if (holder == nullptr) holder = CreateDeclaredTypeHolder(type->TypeCode());
+  return holder;
+}
+
+// Gives the symbol the result of an evaluation that answered 2: the scalar,
+// or the holder on top of the stack. Fails (0) when the value is not of the
+// symbol's own type.
+int AssignResult(ScriptApplication& app, Symbol& symbol, bool has_scalar, ScalarValue& scalar) {
+  ::TypeCode type = symbol.TypeOf("");
+  if (has_scalar) {
+    if (!ScalarFitsType(scalar, type)) return 0;
+    ValueHolder* holder = symbol.Holder();
+    if (holder != nullptr && holder->IsExpressionType() != 0 && holder->TypeCode() == type) {
+      // The same as handing over a new holder of that type, without making one.
+      static_cast<ExpressionValueHolder*>(holder)->SetScalar(std::move(scalar));
+      symbol.MarkSet();
+      return 1;
+    }
+    return symbol.Assign(MakeScalarHolder(std::move(scalar)));
+  }
+  std::unique_ptr<ValueHolder> value = vstack_Pop(app.GetValueStack());
+  if (value == nullptr || value->TypeCode() != type) return 0;
+  return symbol.Assign(std::move(value));
+}
+
+// The truth of a condition: 1 or 0 in truth, false when the value is not an
+// integer.
+bool TakeTruth(ScriptApplication& app, bool has_scalar, const ScalarValue& scalar, bool& truth) {
+  if (has_scalar) {
+    if (scalar.kind != ScalarValue::Kind::kInt && scalar.kind != ScalarValue::Kind::kBool) return false;
+    truth = scalar.integer != 0;
+    return true;
+  }
+  std::unique_ptr<ValueHolder> value = vstack_Pop(app.GetValueStack());
+  auto* holder = AsExpressionHolder(value.get());
+  if (holder == nullptr || holder->TypeCode() != TC_INT || !holder->Scalar().has_value()) return false;
+  truth = holder->Scalar()->integer != 0;
+  return true;
+}
+
+}  // namespace
+
+int VariableNode::Execute(ScriptApplication& app) {
+  std::unique_ptr<ValueHolder> holder = NewValueOfType(type.get());
+  if (holder == nullptr) return 0;
+  Symbol* symbol = InterpreterOf(app).Scopes().InsertInnermost(
+      name, std::make_unique<VariableSymbol>(nullptr, Line(), std::move(holder)));
+  if (symbol == nullptr) return 0;
+  if (!HasConstructorCall()) return 1;
+  symbol->MarkSet();
+  ValueStack& stack = app.GetValueStack();
+  std::size_t height = stack.Height();
+  ScriptResolver resolver(app);
+  if (resolver.EvaluateToStack(initializer.get()) == 1) return 1;
+  // A constructor gives no value; anything it left does not belong here.
+  stack.CutTo(height);
+  return 0;
+}
+
+int AssignmentNode::Execute(ScriptApplication& app) {
+  Symbol* symbol;
+  if (bound_epoch == ScopeEpoch()) {
+    symbol = static_cast<Symbol*>(bound_symbol);
+  } else {
+    symbol = InterpreterOf(app).Scopes().Lookup(name);
+    if (symbol == nullptr) return 0;
+    bound_symbol = symbol;
+    bound_epoch = ScopeEpoch();
+  }
+  ScriptResolver resolver(app);
+  std::int32_t integer = 0;
+  if (resolver.EvaluateInt(value.get(), integer)) {
+    ValueHolder* holder = symbol->Holder();
+    if (holder != nullptr && holder->IsExpressionType() != 0 && holder->TypeCode() == TC_INT) {
+      static_cast<ExpressionValueHolder*>(holder)->SetInt(integer);
+      symbol->MarkSet();
+      return 1;
+    }
+  }
+  ScalarValue scalar;
+  bool has_scalar = false;
+  if (resolver.Evaluate(value.get(), scalar, has_scalar, false) != 2) return 0;
+  return AssignResult(app, *symbol, has_scalar, scalar);
+}
+
+int IfNode::Execute(ScriptApplication& app) {
+  ScriptResolver resolver(app);
+  std::int32_t integer = 0;
+  if (resolver.EvaluateInt(condition.get(), integer)) {
+    const NodeList& part = integer != 0 ? then_part : else_part;
+    // An empty part (the missing else of most conditions) has nothing to run.
+    return part.empty() ? 1 : nodelist_ExecuteBlock(part, app);
+  }
+  bool truth = false;
+  if (!ConditionTruth(app, truth)) return 0;
+  return nodelist_ExecuteBlock(truth ? then_part : else_part, app);
+}
+
+bool IfNode::ConditionTruth(ScriptApplication& app, bool& truth) {
+  ScriptResolver resolver(app);
+  ScalarValue scalar;
+  bool has_scalar = false;
+  if (resolver.Evaluate(condition.get(), scalar, has_scalar, false) != 2) return false;
+  return TakeTruth(app, has_scalar, scalar, truth);
+}
+
+int TryNode::Execute(ScriptApplication& app) {
+  int status = nodelist_ExecuteBlock(try_part, app);
+  if (status != 0) return status;
+  return nodelist_ExecuteBlock(catch_part, app);
+}
+
+int BreakNode::Execute(ScriptApplication&) { return 2; }
+
+int ThrowNode::Execute(ScriptApplication&) { return 0; }
+
+int ReturnNode::Execute(ScriptApplication& app) {
+  if (value == nullptr) return 3;
+  ScriptResolver resolver(app);
+  // The value stays on the stack for the caller; the call checks its type.
+  return resolver.EvaluateToStack(value.get()) == 2 ? 3 : 0;
+}
+
+int LoopNode::Execute(ScriptApplication& app) {
+  for (;;) {
+    int status = nodelist_ExecuteBlock(body, app);
+    if (status == 1) continue;
+    return status == 2 ? 1 : status;
+  }
+}
+
+namespace {
+
+// Iterate over a list variable whose elements are expression values (a
+// StringList), into a variable of that type: the values are what a copy of
+// the list would hold, taken before the body runs, so the body may change
+// the list freely; each is moved into the variable's own holder, as an
+// assignment of that value would. Without a list copy of holders and
+// without a new holder per element. -1 (nothing done) when the list is
+// anything else; the general path then decides.
+int IterateValues(ScriptApplication& app, Symbol& symbol, const ExprNode* list_name, LoopBody& body) {
+  if (list_name == nullptr || list_name->kind != EXPR_NAME || list_name->text.find('.') != std::string::npos) {
+    return -1;
+  }
+  Symbol* list_symbol = InterpreterOf(app).Scopes().Lookup(list_name->text);
+  if (list_symbol == nullptr) return -1;
+  auto* list_holder = dynamic_cast<ListValueHolder*>(list_symbol->Holder());
+  if (list_holder == nullptr) return -1;
+  const ::TypeCode type = list_holder->ElementTypeCode();
+  auto* target = AsExpressionHolder(symbol.Holder());
+  if (target == nullptr || target->TypeCode() != type) return -1;
+  const ObjectListBinding* list = list_holder->List();
+  if (list == nullptr) return 1;  // no values: the body never runs
+  for (const std::unique_ptr<ValueHolder>& element : list->Items()) {
+    const auto* value = AsExpressionHolder(element.get());
+    if (value == nullptr || value->TypeCode() != type || !value->Scalar().has_value() ||
+        !ScalarFitsType(*value->Scalar(), type)) {
+      return -1;
+    }
+  }
+  // A body that cannot change the list reads each value where it is.
+  std::vector<ScalarValue> values;
+  const bool in_place = body.LeavesListAlone();
+  if (!in_place) {
+    values.reserve(list->Count());
+    for (const std::unique_ptr<ValueHolder>& element : list->Items()) {
+      values.push_back(*AsExpressionHolder(element.get())->Scalar());
+    }
+  }
+  const std::size_t count = in_place ? list->Count() : values.size();
+  // Walked only in place: otherwise the body may free the elements.
+  auto element = list->Items().begin();
+  int status = 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    // The body may have given the variable another holder.
+    auto* holder = AsExpressionHolder(symbol.Holder());
+    const bool fits = holder != nullptr && holder->TypeCode() == type;
+    if (in_place && fits) {
+      holder->CopyScalar(*AsExpressionHolder((element++)->get())->Scalar());
+      symbol.MarkSet();
+    } else {
+      ScalarValue value = in_place ? *AsExpressionHolder((element++)->get())->Scalar() : std::move(values[i]);
+      if (fits) {
+        holder->EmplaceScalar(std::move(value));
+        symbol.MarkSet();
+      } else if (symbol.Assign(MakeScalarHolder(std::move(value))) == 0) {
+        return 0;
+      }
+    }
+    status = body.Run(app);
+    if (status != 1) break;
+  }
+  return status == 2 ? 1 : status;
+}
+
+// The tree walk of a loop body.
+class WalkedBody final : public LoopBody {
+ public:
+  explicit WalkedBody(const NodeList& body) : body_(body) {}
+  int Run(ScriptApplication& app) override { return nodelist_ExecuteBlock(body_, app); }
+
+ private:
+  const NodeList& body_;
+};
+
+}  // namespace
+
+int IterateNode::Execute(ScriptApplication& app) {
+  WalkedBody runner(body);
+  return ExecuteWith(app, runner);
+}
+
+int IterateNode::ExecuteWith(ScriptApplication& app, LoopBody& runner) {
+  Symbol* symbol = InterpreterOf(app).Scopes().Lookup(variable);
+  if (symbol == nullptr) return 0;
+  if (int status = IterateValues(app, *symbol, list.get(), runner); status >= 0) return status;
+  ScriptResolver resolver(app);
+  ScalarValue scalar;
+  bool has_scalar = false;
+  if (resolver.Evaluate(list.get(), scalar, has_scalar) != 2 || has_scalar) return 0;
+  std::unique_ptr<ValueHolder> value = vstack_Pop(app.GetValueStack());
+  auto* list_holder = dynamic_cast<ListValueHolder*>(value.get());
+  if (list_holder == nullptr || list_holder->ElementTypeCode() != symbol->TypeOf("")) return 0;
+  std::unique_ptr<ScriptObject> object = list_holder->TakeObject();
+  auto* elements_list = static_cast<ObjectListBinding*>(object.get());
+  if (elements_list == nullptr) return 0;
+  int status = 1;
+  // The list is this statement's own copy: its elements are handed over
+  // one by one, those not handed over die with it, and the variable keeps
+  // the last one it received.
+  for (std::unique_ptr<ValueHolder>& element : elements_list->RemoveAll()) {
+    if (symbol->Assign(std::move(element)) == 0) return 0;
+    status = runner.Run(app);
+    if (status != 1) break;
+  }
+  return status == 2 ? 1 : status;
+}
+
+int ExpressionStatementNode::Execute(ScriptApplication& app) {
+  ScriptResolver resolver(app);
+  int status = resolver.EvaluateToStack(expression.get());
+  if (status == 2) vstack_Pop(app.GetValueStack());
+  return nodelist_ExpressionStatementStatus(status);
+}

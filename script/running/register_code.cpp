@@ -1,0 +1,281 @@
+#include "script/running/register_code.h"
+
+#include <algorithm>
+
+#include "base/expr/expr_node.h"
+#include "script/running/interpreter.h"
+#include "script/running/script_resolver.h"
+#include "script/running/symbol.h"
+
+namespace regcode {
+namespace {
+
+std::int32_t Wrap(std::uint32_t value) { return static_cast<std::int32_t>(value); }
+std::uint32_t Bits(std::int32_t value) { return static_cast<std::uint32_t>(value); }
+
+bool Eval(const Expr& expr, Frame& frame, std::int32_t& out);
+
+// Registers of a call kept on the machine stack when there are few.
+constexpr std::size_t kInlineRegisters = 16;
+
+// A call of a ready function: the arguments straight into its registers,
+// the call stack and the call depth as a call through Invoke has them.
+bool CallDirect(const Call& call, Frame& frame, std::int32_t& out) {
+  const Function& callee = *call.callee->Registers();
+  const std::size_t count = callee.RegisterCount();
+  std::int32_t inline_regs[kInlineRegisters] = {};
+  std::unique_ptr<std::int32_t[]> heap_regs;
+  std::int32_t* regs = inline_regs;
+  if (count > kInlineRegisters) {
+    heap_regs = std::make_unique<std::int32_t[]>(count);
+    regs = heap_regs.get();
+  }
+  // The first argument that fails ends the call before it starts.
+  for (std::size_t i = 0; i < call.arguments.size(); ++i) {
+    if (!Eval(*call.arguments[i], frame, regs[i])) return false;
+  }
+  ScriptApplication& app = frame.app;
+  app.EnterCall(call.name);
+  int status = 0;
+  {
+    CallDepthGuard depth(InterpreterOf(app));
+    if (depth.Exceeded()) {
+      call.callee->ReportDepthExceeded();
+    } else {
+      status = callee.Run(app, regs, out);
+    }
+  }
+  // A value function that ends without a return fails.
+  if (status == 2) {
+    app.LeaveCall();
+    return true;
+  }
+  app.FailCall();
+  return false;
+}
+
+// The operand of an operator: leaves without a call.
+inline bool Operand(const Expr& expr, Frame& frame, std::int32_t& out) {
+  if (expr.kind == Expr::Kind::kRegister) {
+    out = frame.regs[expr.reg];
+    return true;
+  }
+  if (expr.kind == Expr::Kind::kConstant) {
+    out = expr.value;
+    return true;
+  }
+  return Eval(expr, frame, out);
+}
+
+bool Eval(const Expr& expr, Frame& frame, std::int32_t& out) {
+  switch (expr.kind) {
+    case Expr::Kind::kConstant:
+      out = expr.value;
+      return true;
+    case Expr::Kind::kRegister:
+      out = frame.regs[expr.reg];
+      return true;
+    case Expr::Kind::kCall:
+      return CallDirect(*expr.call, frame, out);
+    case Expr::Kind::kUnary: {
+      std::int32_t r = 0;
+      if (!Operand(*expr.right, frame, r)) return false;
+      return IntegerUnary(expr.op, r, out);
+    }
+    case Expr::Kind::kBinary:
+      break;
+  }
+  std::int32_t l = 0;
+  std::int32_t r = 0;
+  const bool has_left = Operand(*expr.left, frame, l);
+  const int op = expr.op;
+  // A settled AND or OR answers its left value without the right operand.
+  if (has_left && ((op == OP_AND && l == 0) || (op == OP_OR && l != 0))) {
+    out = l;
+    return true;
+  }
+  // The resolver evaluates the right operand even after the left one
+  // failed: its calls happen all the same.
+  if (!has_left && !expr.right->has_call) return false;
+  const bool has_right = Operand(*expr.right, frame, r);
+  if (!has_left || !has_right) return false;
+  return IntegerOperation(op, l, r, out);
+}
+
+// The value of a shaped assignment or condition.
+inline bool ShapedValue(const Statement& statement, const std::int32_t* regs, std::int32_t& out) {
+  const std::int32_t right =
+      statement.shape == Statement::Shape::kRegisterConstant ? statement.constant : regs[statement.right];
+  return IntegerOperation(statement.op, regs[statement.left], right, out);
+}
+
+inline void Assigned(Frame& frame, std::uint32_t reg) {
+  if (frame.written != nullptr) frame.written[reg] = true;
+}
+
+// A flat loop (Statement::flat) in one frame of the machine: 1 when it
+// breaks.
+int RunFlatLoop(const std::vector<Statement>& body, Frame& frame) {
+  using Step = Statement::Step;
+  std::int32_t* regs = frame.regs;
+  for (;;) {
+    for (const Statement& statement : body) {
+      std::int32_t value = 0;
+      switch (statement.step) {
+        case Step::kAddConstant:
+          regs[statement.reg] = Wrap(Bits(regs[statement.left]) + Bits(statement.constant));
+          break;
+        case Step::kAddRegister:
+          regs[statement.reg] = Wrap(Bits(regs[statement.left]) + Bits(regs[statement.right]));
+          break;
+        case Step::kAssignShaped:
+          if (!ShapedValue(statement, regs, value)) return 0;
+          regs[statement.reg] = value;
+          break;
+        default:  // Step::kBreakIf
+          if (!ShapedValue(statement, regs, value)) return 0;
+          if (value != 0) return 1;
+          continue;
+      }
+      Assigned(frame, statement.reg);
+    }
+  }
+}
+
+}  // namespace
+
+void SetStep(Statement& statement) {
+  using Step = Statement::Step;
+  switch (statement.kind) {
+    case Statement::Kind::kLoop:
+      statement.step = Step::kLoop;
+      statement.flat = std::all_of(statement.body.begin(), statement.body.end(), [](const Statement& inner) {
+        return inner.step == Step::kAddConstant || inner.step == Step::kAddRegister ||
+               inner.step == Step::kAssignShaped || inner.step == Step::kBreakIf;
+      });
+      return;
+    case Statement::Kind::kBreak: statement.step = Step::kBreak; return;
+    case Statement::Kind::kReturn: statement.step = Step::kReturn; return;
+    case Statement::Kind::kAssign: statement.step = Step::kAssign; break;
+    case Statement::Kind::kIf: statement.step = Step::kIf; break;
+  }
+  const Expr& value = *statement.value;
+  if (value.kind != Expr::Kind::kBinary || value.op == OP_AND || value.op == OP_OR ||
+      value.left->kind != Expr::Kind::kRegister) {
+    return;
+  }
+  statement.op = value.op;
+  statement.left = value.left->reg;
+  if (value.right->kind == Expr::Kind::kConstant) {
+    statement.shape = Statement::Shape::kRegisterConstant;
+    statement.constant = value.right->value;
+  } else if (value.right->kind == Expr::Kind::kRegister) {
+    statement.shape = Statement::Shape::kRegisterRegister;
+    statement.right = value.right->reg;
+  } else {
+    return;
+  }
+  if (statement.kind == Statement::Kind::kIf) {
+    // A loop's exit test.
+    const bool breaks = statement.body.size() == 1 && statement.body.front().kind == Statement::Kind::kBreak &&
+                        statement.other.empty();
+    statement.step = breaks ? Step::kBreakIf : Step::kIfShaped;
+  } else if (statement.op == OP_ADD) {
+    statement.step = statement.shape == Statement::Shape::kRegisterConstant ? Step::kAddConstant : Step::kAddRegister;
+  } else {
+    statement.step = Step::kAssignShaped;
+  }
+}
+
+int Run(const std::vector<Statement>& statements, Frame& frame) {
+  using Step = Statement::Step;
+  std::int32_t* regs = frame.regs;
+  for (const Statement& statement : statements) {
+    switch (statement.step) {
+      case Step::kAddConstant:
+        regs[statement.reg] = Wrap(Bits(regs[statement.left]) + Bits(statement.constant));
+        Assigned(frame, statement.reg);
+        break;
+      case Step::kAddRegister:
+        regs[statement.reg] = Wrap(Bits(regs[statement.left]) + Bits(regs[statement.right]));
+        Assigned(frame, statement.reg);
+        break;
+      case Step::kAssignShaped: {
+        std::int32_t value = 0;
+        if (!ShapedValue(statement, regs, value)) return 0;
+        regs[statement.reg] = value;
+        Assigned(frame, statement.reg);
+        break;
+      }
+      case Step::kAssign: {
+        std::int32_t value = 0;
+        if (!Eval(*statement.value, frame, value)) return 0;
+        regs[statement.reg] = value;
+        Assigned(frame, statement.reg);
+        break;
+      }
+      case Step::kBreakIf: {
+        std::int32_t truth = 0;
+        if (!ShapedValue(statement, regs, truth)) return 0;
+        if (truth != 0) return 2;
+        break;
+      }
+      case Step::kIf:
+      case Step::kIfShaped: {
+        std::int32_t truth = 0;
+        const bool has_value = statement.step == Step::kIfShaped ? ShapedValue(statement, regs, truth)
+                                                                 : Eval(*statement.value, frame, truth);
+        if (!has_value) return 0;
+        const std::vector<Statement>& part = truth != 0 ? statement.body : statement.other;
+        if (part.empty()) break;
+        if (int status = Run(part, frame); status != 1) return status;
+        break;
+      }
+      case Step::kLoop:
+        if (statement.flat) {
+          if (int status = RunFlatLoop(statement.body, frame); status != 1) return status;
+          break;
+        }
+        for (;;) {
+          int status = Run(statement.body, frame);
+          if (status == 1) continue;
+          if (status != 2) return status;
+          break;
+        }
+        break;
+      case Step::kBreak:
+        return 2;
+      case Step::kReturn:
+        if (!Eval(*statement.value, frame, frame.result)) return 0;
+        return 3;
+    }
+  }
+  return 1;
+}
+
+bool Callees::Ready(ScriptApplication& app, const FunctionSymbol* self) {
+  if (ready_epoch_ == DeclarationEpoch()) return true;
+  const ScopeStack& scopes = InterpreterOf(app).Scopes();
+  std::string member;
+  for (const auto& [name, callee] : calls_) {
+    if (ResolveName(scopes, name, member) != callee || !member.empty()) return false;
+    if (callee == self) continue;
+    const Function* registers = callee->Registers();
+    if (registers == nullptr || registers->ReadyEpoch() != DeclarationEpoch()) return false;
+  }
+  ready_epoch_ = DeclarationEpoch();
+  return true;
+}
+
+int Function::Run(ScriptApplication& app, std::int32_t* regs, std::int32_t& result) const {
+  Frame frame{app, regs, nullptr};
+  const int status = regcode::Run(body_, frame);
+  if (status == 3) {
+    result = frame.result;
+    return 2;
+  }
+  // Falling off the end (or a stray break) leaves no value: the call fails.
+  return status == 0 ? 0 : 1;
+}
+
+}  // namespace regcode

@@ -1,0 +1,320 @@
+#include "script/values/object_list.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <iterator>
+#include <string_view>
+#include <utility>
+
+#include "script/values/scalar_values.h"
+#include "base/text/cstr.h"
+#include "base/text/latin1.h"
+#include "script/values/text_compare.h"
+
+namespace {
+
+// The text an element is compared (ComparisonText) or sorted (DisplayText)
+// by: a text value is read in place, which both answer for it; anything
+// else gives its text through scratch.
+std::string_view ElementText(const ValueHolder& element, std::string& scratch,
+                             std::string (ValueHolder::*text)() const = &ValueHolder::ComparisonText) {
+  if (const ExpressionValueHolder* value = AsExpressionHolder(&element);
+      value != nullptr && value->Scalar().has_value() && value->Scalar()->kind == ScalarValue::Kind::kString) {
+    return value->Scalar()->text;
+  }
+  scratch = (element.*text)();
+  return scratch;
+}
+
+}  // namespace
+
+ValueHolder* ObjectListBinding::Place(std::size_t at) {
+  cursor_ = at < elements_.size() ? at : kNoCursor;
+  return cursor_ == kNoCursor ? nullptr : elements_[cursor_].get();
+}
+
+ValueHolder* ObjectListBinding::First() { return Place(0); }
+
+ValueHolder* ObjectListBinding::Next() { return cursor_ == kNoCursor ? nullptr : Place(cursor_ + 1); }
+
+ValueHolder* ObjectListBinding::Last() { return Place(elements_.size() - 1); }
+
+ValueHolder* ObjectListBinding::Prev() { return cursor_ == kNoCursor ? nullptr : Place(cursor_ - 1); }
+
+std::vector<std::unique_ptr<ValueHolder>> ObjectListBinding::RemoveAll() {
+  std::vector<std::unique_ptr<ValueHolder>> taken(std::make_move_iterator(elements_.begin()),
+                                                  std::make_move_iterator(elements_.end()));
+  elements_.clear();
+  cursor_ = kNoCursor;
+  return taken;
+}
+
+void ObjectListBinding::AppendAll(ObjectListBinding& other) {
+  elements_.insert(elements_.end(), std::make_move_iterator(other.elements_.begin()),
+                   std::make_move_iterator(other.elements_.end()));
+  other.elements_.clear();
+  other.cursor_ = kNoCursor;
+}
+
+void ObjectListBinding::PrependAll(ObjectListBinding& other) {
+  const std::size_t count = other.elements_.size();
+  elements_.insert(elements_.begin(), std::make_move_iterator(other.elements_.begin()),
+                   std::make_move_iterator(other.elements_.end()));
+  if (cursor_ != kNoCursor) cursor_ += count;
+  other.elements_.clear();
+  other.cursor_ = kNoCursor;
+}
+
+int vlist_ContainsText(const ObjectListBinding* list, std::string_view text) {
+  if (list == nullptr || text.empty()) return 0;
+  for (const auto& element : list->Items()) {
+    if (ScriptTextEqual(element->ComparisonText(), text)) return 1;
+  }
+  return 0;
+}
+
+void vlist_ConcatLast(ObjectListBinding* list, std::unique_ptr<ObjectListBinding> other) {
+  if (list == nullptr || other == nullptr) return;
+  list->AppendAll(*other);
+}
+
+void vlist_ConcatFirst(ObjectListBinding* list, std::unique_ptr<ObjectListBinding> other) {
+  if (list == nullptr || other == nullptr) return;
+  list->PrependAll(*other);
+}
+
+std::unique_ptr<ObjectListBinding> vlist_Reverse(std::unique_ptr<ObjectListBinding> list) {
+  auto result = std::make_unique<ObjectListBinding>();
+  if (list == nullptr) return result;
+  for (auto& element : list->RemoveAll()) result->Prepend(std::move(element));
+  return result;
+}
+
+std::unique_ptr<ObjectListBinding> vlist_RemoveFirstText(std::unique_ptr<ObjectListBinding> list,
+                                                         std::string_view text) {
+  auto result = std::make_unique<ObjectListBinding>();
+  if (list == nullptr) return result;
+  bool removed = false;
+  for (auto& element : list->RemoveAll()) {
+    if (!removed && ScriptTextEqual(element->DisplayText(), text)) {
+      removed = true;
+      continue;  // destroyed here, with the moved-from slot
+    }
+    result->Append(std::move(element));
+  }
+  return result;
+}
+
+std::unique_ptr<ObjectListBinding> vlist_Sort(std::unique_ptr<ObjectListBinding> list) {
+  auto result = std::make_unique<ObjectListBinding>();
+  if (list == nullptr) return result;
+  // Each text is folded once into a key that sorts bytewise, not once per
+  // comparison; the sort moves small entries whose first eight key bytes,
+  // as a number, decide most comparisons without reading the key.
+  std::vector<std::unique_ptr<ValueHolder>> elements = list->RemoveAll();
+  std::vector<std::string> keys;
+  keys.reserve(elements.size());
+  struct Entry {
+    std::uint64_t head;
+    std::size_t index;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(elements.size());
+  std::string scratch;
+  for (const auto& element : elements) {
+    keys.push_back(cstr_CompareKey(ElementText(*element, scratch, &ValueHolder::DisplayText)));
+    std::uint64_t head = 0;
+    const std::string& key = keys.back();
+    for (std::size_t i = 0; i < 8; ++i) {
+      head = head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0U);
+    }
+    entries.push_back({head, entries.size()});
+  }
+  std::sort(entries.begin(), entries.end(), [&keys](const Entry& a, const Entry& b) {
+    if (a.head != b.head) return a.head < b.head;
+    return keys[a.index] < keys[b.index];
+  });
+  for (const Entry& entry : entries) result->Append(std::move(elements[entry.index]));
+  return result;
+}
+
+void vlist_ReplaceText(ObjectListBinding* list, TypeCode list_type, std::string_view old_text,
+                       std::string_view new_text) {
+  if (list == nullptr || list_type != TC_STRINGLIST) return;
+  for (auto& element : list->Items()) {
+    if (!ScriptTextEqual(element->DisplayText(), old_text)) continue;
+    if (auto* text = dynamic_cast<ExpressionValueHolder*>(element.get()); text != nullptr) {
+      text->SetScalar(ScalarValue::String(std::string(new_text)));
+    }
+    return;
+  }
+}
+
+namespace {
+
+void AppendCopy(ObjectListBinding& to, const ValueHolder& element) {
+  if (std::unique_ptr<ValueHolder> copy = element.Copy(); copy != nullptr) {
+    to.Append(std::move(copy));
+  }
+}
+
+// A set of texts compared as ScriptTextKey compares them (ignoring case),
+// in one open-addressed table: a set operation looks up every element of
+// two lists, and a node or a folded copy made per text would cost more than
+// the look-up itself. The texts are read where they are: they must outlive
+// the set. The empty text, which matches nothing, is never a member.
+class TextSet {
+ public:
+  explicit TextSet(std::size_t expected) {
+    std::size_t size = 16;
+    while (size < expected + expected / 2) size *= 2;
+    slots_.assign(size, Slot{});
+    texts_.reserve(expected);
+  }
+  bool Contains(std::string_view text) const {
+    return !text.empty() && slots_[Find(text, Hash(text))].index != 0;
+  }
+  // Adds the text unless it is empty or a member already.
+  void Insert(std::string_view text) {
+    if (text.empty()) return;
+    const std::uint32_t hash = Hash(text);
+    Slot& slot = slots_[Find(text, hash)];
+    if (slot.index != 0) return;
+    texts_.push_back(text);
+    slot = {hash, static_cast<std::uint32_t>(texts_.size())};
+    if (texts_.size() * 3 > slots_.size() * 2) Grow();
+  }
+
+ private:
+  // A text's slot keeps its hash: a probe past other texts compares
+  // numbers, not texts stored elsewhere.
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t index = 0;  // 1 + the text's index in texts_; 0: free
+  };
+
+  static unsigned char Fold(char c) { return latin1_Lower(static_cast<unsigned char>(c)); }
+  // FNV-1a over the folded bytes.
+  static std::uint32_t Hash(std::string_view text) {
+    std::uint32_t hash = 2166136261U;
+    for (char c : text) hash = (hash ^ Fold(c)) * 16777619U;
+    return hash;
+  }
+  static bool Same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i] != b[i] && Fold(a[i]) != Fold(b[i])) return false;
+    }
+    return true;
+  }
+  // The slot holding the text, or the free slot where it belongs.
+  std::size_t Find(std::string_view text, std::uint32_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      const Slot& slot = slots_[at];
+      if (slot.index == 0 || (slot.hash == hash && Same(texts_[slot.index - 1], text))) return at;
+    }
+  }
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.index == 0) continue;
+      std::size_t at = slot.hash & mask;
+      while (slots_[at].index != 0) at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<std::string_view> texts_;
+  std::vector<Slot> slots_;
+};
+
+// The comparison texts of list elements that are not read in place, kept
+// while a set refers to them.
+using TextStore = std::deque<std::string>;
+
+// The comparison text of an element for a set: in place, or kept in store.
+std::string_view SetText(const ValueHolder& element, TextStore& store) {
+  std::string scratch;
+  std::string_view text = ElementText(element, scratch);
+  if (text.data() != scratch.data()) return text;
+  store.push_back(std::move(scratch));
+  return store.back();
+}
+
+// The comparison texts of a list as a set, so that a set operation looks
+// each element up once instead of walking the other list for it.
+TextSet TextsOf(const ObjectListBinding& list, TextStore& store) {
+  TextSet texts(list.Count());
+  for (const auto& element : list.Items()) texts.Insert(SetText(*element, store));
+  return texts;
+}
+
+// And (keep = true) and Minus (keep = false).
+std::unique_ptr<ObjectListBinding> Filter(const ObjectListBinding* list,
+                                          const ObjectListBinding* other, bool keep) {
+  auto result = std::make_unique<ObjectListBinding>();
+  if (list == nullptr || other == nullptr) return result;
+  TextStore store;
+  TextSet texts = TextsOf(*other, store);
+  std::string scratch;
+  for (const auto& element : list->Items()) {
+    if (texts.Contains(ElementText(*element, scratch)) == keep) AppendCopy(*result, *element);
+  }
+  return result;
+}
+
+}  // namespace
+
+std::unique_ptr<ObjectListBinding> vlist_Union(const ObjectListBinding* list,
+                                               const ObjectListBinding* other) {
+  auto result = std::make_unique<ObjectListBinding>();
+  if (list != nullptr) {
+    for (const auto& element : list->Items()) AppendCopy(*result, *element);
+  }
+  if (other != nullptr) {
+    // The texts of the copies, which live in the result.
+    TextStore store;
+    TextSet texts = TextsOf(*result, store);
+    for (const auto& element : other->Items()) {
+      std::string_view text = SetText(*element, store);
+      if (texts.Contains(text)) continue;
+      texts.Insert(text);
+      AppendCopy(*result, *element);
+    }
+  }
+  return result;
+}
+
+std::unique_ptr<ObjectListBinding> vlist_Intersection(const ObjectListBinding* list,
+                                                      const ObjectListBinding* other) {
+  return Filter(list, other, true);
+}
+
+std::unique_ptr<ObjectListBinding> vlist_Difference(const ObjectListBinding* list,
+                                                    const ObjectListBinding* other) {
+  return Filter(list, other, false);
+}
+
+std::vector<std::string> vlist_DisplayTexts(const ObjectListBinding* list) {
+  std::vector<std::string> texts;
+  if (list == nullptr) return texts;
+  for (const auto& element : list->Items()) texts.push_back(element->DisplayText());
+  return texts;
+}
+
+BindingList vlist_DropAttributeFiles(BindingList list) {
+  BindingList kept;
+  for (auto& binding : list) {
+    if (binding == nullptr) continue;
+    int failed = 0;
+    int is_attribute_file = binding->IsAttributeFile(failed);
+    if (is_attribute_file == 1 && failed == 0) continue;
+    kept.push_back(std::move(binding));
+  }
+  return kept;
+}

@@ -1,0 +1,102 @@
+#include "script/values/script_directory.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "base/doc/doc_handle.h"
+#include "base/sys/file_ops.h"
+#include "base/sys/file_tests.h"
+#include "base/text/message.h"
+#include "script/values/app_services.h"
+#include "script/values/quiet_scope.h"
+
+namespace {
+
+DirectoryServices*& Services() {
+  static DirectoryServices* services = nullptr;
+  return services;
+}
+
+constexpr const char* kContext = "Directory";
+
+}  // namespace
+
+DirectoryServices* SetDirectoryServices(DirectoryServices* services) { return std::exchange(Services(), services); }
+
+DirectoryServices* GetDirectoryServices() { return Services(); }
+
+ScriptDirectory::ScriptDirectory(std::string_view name) : name_(name) {
+  // An empty name stays empty: it names no directory and fails the check,
+  // where a lone "/" would silently name the root.
+  if (!name_.empty() && name_.back() != '/' && name_.back() != '\\') name_ += '/';
+}
+
+bool ScriptDirectory::Check(bool quiet) {
+  if (tried_) return valid_;
+  tried_ = true;
+  std::optional<QuietScope> silence;
+  if (quiet) silence.emplace();
+  valid_ = CheckName();
+  return valid_;
+}
+
+bool ScriptDirectory::CheckName() {
+  DirectoryServices* services = Services();
+  if (name_.empty() || services == nullptr) {
+    msg_ReportF(MSG_ERROR, "%s: illegal directory name: %s", kContext, name_.c_str());
+    return false;
+  }
+  std::string checked = name_;
+  if (services->CheckDirectoryName(kContext, checked) != 0) return false;
+  if (checked.empty() || checked.back() != '/') checked += '/';
+  name_ = std::move(checked);
+  return true;
+}
+
+int ScriptDirectory::Create() {
+  if (!Check(false)) return -1;
+  // Each level in turn, from the first below the root: a level that exists
+  // already is fine, one that cannot be made ends the walk.
+  for (std::size_t slash = name_.find('/', 1); slash != std::string::npos; slash = name_.find('/', slash + 1)) {
+    if (rafcc_MakeDir(std::string_view(name_).substr(0, slash)) == 0) return -1;
+  }
+  return 0;
+}
+
+int ScriptDirectory::Remove() {
+  if (!Check(false)) return -1;
+  return rafcc_RemoveDir(name_) == 1 ? 0 : -1;
+}
+
+int ScriptDirectory::Exists() {
+  if (!Check(false)) return 0;
+  return rafcc_DirExists(name_) != 0 ? 1 : 0;
+}
+
+int ScriptDirectory::IsValid() { return Check(true) ? 1 : 0; }
+
+int ScriptDirectory::BaptizeSubDir(std::string_view name, std::string& out) {
+  out.clear();
+  if (!Check(false)) return -1;
+  if (path_SubdirName(name_, name, out) != 0) return -1;
+  if (out.empty() || out.back() != '/') out += '/';
+  return 0;
+}
+
+int ScriptDirectory::BaptizeFile(std::string_view name, std::string& out) {
+  out.clear();
+  if (!Check(false)) return -1;
+  std::unique_ptr<DocHandle> document = doc_Open(name, name_);
+  if (document == nullptr) return -1;
+  out = document->PathName();
+  return out.empty() ? -1 : 0;
+}
+
+int ScriptDirectory::ShowProducts(std::vector<std::string>& out) {
+  out.clear();
+  if (!Check(false)) return -1;
+  Services()->ListProductDirectories(name_, out);
+  std::sort(out.begin(), out.end());
+  return 0;
+}

@@ -1,0 +1,44 @@
+// Session end on this system: SIGTERM and SIGHUP instead of the
+// session-end query, delivered from the loop's wait as that query.
+#include <signal.h>
+
+#include "base/sys/sys_signal_pipe.h"
+#include "platform/core/message.h"
+#include "platform/core/watch.h"
+#include "platform/core/window.h"
+#include "toolkit/windows/tk_events.h"
+#include "toolkit/frames/tk_frame.h"
+
+namespace {
+
+SignalPipe& EndSignals() {
+  static SignalPipe pipe;
+  return pipe;
+}
+
+// Runs inside the wait: only posts, so the program hears of each signal
+// from the loop as of any other message.
+void PostEndOfSession() {
+  for (int number : EndSignals().Take()) {
+    (void)number;
+    pw::HWND main = tk_MainWindow();
+    if (main != nullptr && pw::IsWindow(main)) pw::PostMessageW(main, pw::WM_QUERYENDSESSION, 0, 0);
+    else pw::PostMessageW(nullptr, pw::WM_QUERYENDSESSION, 0, 0);
+  }
+}
+
+}  // namespace
+
+int tk_WatchEndSignals() {
+  SignalPipe& pipe = EndSignals();
+  if (!pipe.is_open() && pipe.Open({SIGTERM, SIGHUP}) != 0) return -1;
+  pw::WatchDescriptor(pipe.read_end(), PostEndOfSession);
+  return 0;
+}
+
+void tk_StopEndSignals() {
+  SignalPipe& pipe = EndSignals();
+  if (!pipe.is_open()) return;
+  pw::UnwatchDescriptor(pipe.read_end());
+  pipe.Close();
+}

@@ -1,0 +1,99 @@
+// Named colours, the system colours taken at start-up, brushes and font
+// heights.
+#include "platform/core/gdi.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
+#include "toolkit/startup/tests/tk_fixture.h"
+#include "toolkit/startup/tk_startup.h"
+#include "toolkit/windows/tk_colours.h"
+#include "toolkit/windows/tk_fonts.h"
+
+namespace {
+
+using tktest::ToolkitTest;
+using ColoursTest = ToolkitTest;
+
+std::vector<int> Rgb(int index) {
+  int r, g, b;
+  tk_GetColour(index, r, g, b);
+  return {r, g, b};
+}
+
+TEST_F(ColoursTest, NamesMatchWithoutRegardToCase) {
+  struct Case {
+    const char* name;
+    int found;
+    int index;
+  } cases[] = {{"TooltipYellow", 1, 156}, {"tooltipyellow", 1, 156}, {"BLACK", 1, 0},    {"yellowgreen", 1, 160},
+               {"", 0, -7},               {"notacolour", 0, -7},     {"tooltipyello", 0, -7}};
+  for (const Case& c : cases) {
+    int index = -7;
+    EXPECT_EQ(tk_ColourIndex(WString(c.name), index), c.found) << c.name;
+    EXPECT_EQ(index, c.index) << c.name << ": an unknown name leaves the index as it was";
+  }
+  EXPECT_EQ(tk_ColourCount(), 161);
+  EXPECT_EQ(Rgb(156), (std::vector<int>{255, 255, 128}));
+  EXPECT_EQ(Rgb(25), (std::vector<int>{127, 255, 212})) << "aqua keeps the table's own value";
+  EXPECT_EQ(tk_ColourEntry(11)->opaque, 0) << "transparent";
+  EXPECT_EQ(tk_ColourEntry(12)->opaque, 1);
+}
+
+TEST_F(ColoursTest, IndicesOutsideTheTableAreBlackWithoutABrush) {
+  EXPECT_EQ(Rgb(161), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(Rgb(-1), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(tk_ColourValue(161), pw::PALETTERGB(0, 0, 0));
+  EXPECT_EQ(tk_GetBrush(161), nullptr);
+  EXPECT_EQ(tk_GetBrush(-5), nullptr);
+  EXPECT_EQ(tk_ColourValue(7), pw::PALETTERGB(255, 0, 0));
+  EXPECT_EQ(tk_ColourValue(kTkSystemWindowTextColour), pw::GetSysColor(pw::COLOR_WINDOWTEXT));
+  pw::HBRUSH red = tk_GetBrush(7);
+  ASSERT_NE(red, nullptr);
+  EXPECT_EQ(tk_GetBrush(7), red) << "brushes are made once and kept";
+}
+
+// A system whose button face is 212,208,200 and whose button shadow is
+// black: the face is taken, the black one is not.
+TEST_F(ColoursTest, StartUpTakesTheSystemColoursThatAreNotBlack) {
+  int indices[] = {pw::COLOR_BTNFACE, pw::COLOR_BTNSHADOW};
+  pw::COLORREF saved[] = {pw::GetSysColor(pw::COLOR_BTNFACE), pw::GetSysColor(pw::COLOR_BTNSHADOW)};
+  pw::COLORREF scheme[] = {pw::RGB(212, 208, 200), pw::RGB(0, 0, 0)};
+  pw::SetSysColors(2, indices, scheme);
+  tk_ResetForTests();
+  tk_Initialize(nullptr, nullptr, "", 1, "KIVRASTO_TEST_ROOT");
+  pw::SetSysColors(2, indices, saved);
+  EXPECT_EQ(Rgb(16), (std::vector<int>{212, 208, 200}));
+  EXPECT_EQ(Rgb(15), (std::vector<int>{128, 128, 128}));
+}
+
+TEST_F(ColoursTest, FontHeightsFollowTheDevice) {
+  pw::HDC screen = pw::GetDC(nullptr);
+  ASSERT_EQ(pw::GetDeviceCaps(screen, pw::LOGPIXELSY), 96);
+  EXPECT_EQ(tk_FontHeight(screen, 10, 0), -13);
+  EXPECT_EQ(tk_FontHeight(screen, 8, 0), -11);
+  pw::ReleaseDC(nullptr, screen);
+  auto font = tk_CreateFont(nullptr, "MS Sans Serif", 10, 0, 1, 1, 0);
+  ASSERT_NE(font->font, nullptr);
+  pw::LOGFONTW lf;
+  pw::GetObjectW(font->font, sizeof lf, &lf);
+  EXPECT_EQ(lf.lfHeight, -13);
+  EXPECT_EQ(lf.lfWeight, pw::FW_BOLD);
+  EXPECT_EQ(font->fixed_mode, 1);
+  EXPECT_GT(font->fixed_advance, 0) << "a bold font in fixed-advance mode keeps its cell's measures";
+  int average, line, baseline, descent;
+  tk_GetFontMetrics(font.get(), average, line, baseline, descent);
+  EXPECT_EQ(line, baseline + descent);
+  EXPECT_EQ(baseline, font->metrics.tmAscent + font->metrics.tmExternalLeading - 1);
+  int width = 0, height = 0;
+  tk_GetTextExtent(font.get(), "", width, height);
+  EXPECT_EQ(width, 0);
+  tk_GetTextExtent(font.get(), "WWW", width, height);
+  EXPECT_GT(width, 0);
+  auto plain = tk_CreateFont(nullptr, "MS Sans Serif", 10, 0, 0, 1, 0);
+  EXPECT_EQ(plain->fixed_advance, 0) << "only bold or italic fonts take the fixed advance";
+  EXPECT_EQ(tk_DeleteFont(std::move(plain)), 0);
+  auto symbol = tk_CreateFont(nullptr, "Symbol", 10, 0, 0, 0, 0);
+  pw::GetObjectW(symbol->font, sizeof lf, &lf);
+  EXPECT_EQ(lf.lfCharSet, pw::SYMBOL_CHARSET);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// Toolkit events and the message loop.
+//
+// The program object (ToolkitProgram) receives every toolkit event that no
+// receiver object takes. Events are delivered only while they are enabled:
+// the outermost tk_MessageLoop enables them when it starts (and sends kind
+// 1) and disables them when it ends; a modal loop of its own may enable them
+// with tk_SetEventsEnabled.
+//
+// Loop level: each running tk_MessageLoop raised it by one on entry and
+// runs while it is above the level it found. A handler's answer steers it:
+// 1 lowers it by one (the innermost loop ends), 2 sets it to 0 (every loop
+// ends), anything else leaves it.
+#pragma once
+
+#include "base/text/wstring.h"
+#include "platform/base/pw_types.h"
+
+class ToolkitWindow;
+
+// Event kinds.
+enum : int {
+  TK_LOOP_START = 1,
+  TK_IDLE = 2,
+  TK_FRAME_FOCUS = 3,
+  TK_MOUSE_MOVE = 5,
+  TK_WHEEL = 7,
+  TK_KEY = 10,
+  TK_COMMAND = 11,
+  TK_EXPOSE = 12,
+  TK_RESIZE = 13,
+  TK_VSCROLL = 14,
+  TK_HSCROLL = 15,
+  TK_CLOSE = 16,
+  TK_CANVAS_FOCUS = 17,
+  TK_USER_MESSAGE = 27,
+  TK_TEXT_CHANGED = 28,
+  TK_BUTTON_HELD = 30,
+};
+
+struct ToolkitEvent {
+  int kind = 0;
+  int detail = 0;
+  int value = 0;
+  int x = 0;
+  int y = 0;
+  WString name1;
+  WString name2;
+  ToolkitWindow* target = nullptr;  // the canvas that raised the event, if any
+  long number = 0;                  // the frame or control object, for some kinds
+};
+
+// What the program implements. Objects that take part in the event chain
+// (tk_ChainProgram) pass on what they do not handle along next().
+class ToolkitProgram {
+ public:
+  virtual ~ToolkitProgram() = default;
+  virtual int HandleEvent(const ToolkitEvent& event) = 0;
+  ToolkitProgram* previous() const { return previous_; }
+  ToolkitProgram* next() const { return next_; }
+
+ private:
+  friend ToolkitProgram* tk_ChainProgram(ToolkitProgram* program, ToolkitProgram* start);
+  friend void tk_UnchainProgram(ToolkitProgram* program);
+  ToolkitProgram* previous_ = nullptr;
+  ToolkitProgram* next_ = nullptr;
+};
+
+class EventReceiver {
+ public:
+  virtual ~EventReceiver() = default;
+  virtual int OnEvent(int detail) = 0;
+};
+
+void tk_SetProgram(ToolkitProgram* program);
+ToolkitProgram* tk_GetProgram();
+// Links program behind the last object of start's chain and answers that
+// object (null, and nothing linked, for a null start).
+ToolkitProgram* tk_ChainProgram(ToolkitProgram* program, ToolkitProgram* start);
+// Takes program out of the chain it was linked into.
+void tk_UnchainProgram(ToolkitProgram* program);
+
+// Delivers one event (see above); answers the loop level after the answer.
+// The event's target is the canvas object bound to window, if it is one.
+int tk_PostEvent(EventReceiver* receiver, int kind, int detail, int value, int x, int y, const WString* name1,
+                 const WString* name2, pw::HWND window, long number);
+// Runs until the loop level drops to the level found on entry; nested 0
+// is the outermost loop. A quit message or a wait that can never end ends
+// every loop. Answers 0.
+int tk_MessageLoop(int nested);
+// The frames' keys (the MDI frame's Ctrl+F4, Ctrl+F6 and accelerators) are
+// tried before the loop translates a message: true when they used it. The
+// frames lie above the loop, so start-up hands them in; null takes none.
+void tk_SetFrameKeys(bool (*translate)(pw::MSG* msg));
+
+int tk_LoopLevel();
+bool tk_EventsEnabled();
+bool tk_SetEventsEnabled(bool enabled);  // answers the previous setting
