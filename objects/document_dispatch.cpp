@@ -7,6 +7,7 @@
 #include "objects/kv_attribute.h"
 #include "objects/kv_document.h"
 #include "objects/kv_filter.h"
+#include "objects/kv_members.h"
 #include "objects/stack_texts.h"
 #include "script/values/value_stack.h"
 
@@ -41,7 +42,7 @@ int FilterCopy(KVDocument& document, int code, ValueStack& stack) {
   std::vector<std::string> args;
   if (obj_PopTexts(stack, 1, args) == 0 || filter == nullptr) return 0;
   int flag = 1;
-  if (code == 6) {
+  if (code == kvdocument_member::FilterToFile) {
     document.FilterToFile(args[0], FilterOf(filter.get()), flag);
   } else {
     document.FilterFromFile(args[0], FilterOf(filter.get()), flag);
@@ -64,20 +65,20 @@ int UnlockedFirst(KVDocument& document, void (KVDocument::*operation)(int&)) {
 
 int FileAttributeMember(KVDocument& document, int code, ValueStack& stack) {
   std::vector<std::string> values;
-  if (code == 47 && vstack_PopStringList(stack, values) == 0) return 0;
+  if (code == kvdocument_member::SetMultiFileAttribute && vstack_PopStringList(stack, values) == 0) return 0;
   std::vector<std::string> args;
-  const std::size_t count = code == 46 ? 4 : 3;
+  const std::size_t count = code == kvdocument_member::SetSingleFileAttribute ? 4 : 3;
   if (obj_PopTexts(stack, count, args) == 0) return 0;
   int flag = 1;
   switch (code) {
-    case 44:
+    case kvdocument_member::ShowMultiFileAttribute:
       return vstack_PushStringList(stack, document.ShowMultiFileAttribute(args[0], args[1], args[2], flag));
-    case 45:
+    case kvdocument_member::ShowSingleFileAttribute:
       return vstack_PushString(stack, document.ShowSingleFileAttribute(args[0], args[1], args[2], flag));
-    case 46:
+    case kvdocument_member::SetSingleFileAttribute:
       document.SetSingleFileAttribute(args[0], args[1], args[2], args[3], flag);
       return Done(flag);
-    case 47:
+    case kvdocument_member::SetMultiFileAttribute:
       document.SetMultiFileAttribute(args[0], args[1], args[2], values, flag);
       return Done(flag);
     default:
@@ -93,144 +94,147 @@ int DispatchDocumentMember(KVDocumentBinding& binding, int code, ValueStack& sta
   std::vector<std::string> args;
   int flag = 1;
   switch (code) {
-    case 4:
-    case 5:
-    case 7:
-    case 24:
-    case 25:
-    case 49: {
+    case kvdocument_member::LinkToFile:
+    case kvdocument_member::CopyToFile:
+    case kvdocument_member::CopyFromFile:
+    case kvdocument_member::Get:
+    case kvdocument_member::Put:
+    case kvdocument_member::Restore: {
       if (obj_PopTexts(stack, 1, args) == 0) return 0;
-      if (code == 4) document.LinkToFile(args[0], flag);
-      if (code == 5) document.CopyToFile(args[0], flag);
-      if (code == 7) document.CopyFromFile(args[0], flag);
-      if (code == 24) {
+      if (code == kvdocument_member::LinkToFile) document.LinkToFile(args[0], flag);
+      if (code == kvdocument_member::CopyToFile) document.CopyToFile(args[0], flag);
+      if (code == kvdocument_member::CopyFromFile) document.CopyFromFile(args[0], flag);
+      if (code == kvdocument_member::Get) {
         std::string first = document.Get(args[0], flag);
         return PushText(stack, first, flag);
       }
-      if (code == 25) document.Put(args[0], flag);
-      if (code == 49) document.Restore(args[0], flag);
+      if (code == kvdocument_member::Put) document.Put(args[0], flag);
+      if (code == kvdocument_member::Restore) document.Restore(args[0], flag);
       return Done(flag);
     }
-    case 6:
-    case 8:
+    case kvdocument_member::FilterToFile:
+    case kvdocument_member::FilterFromFile:
       return FilterCopy(document, code, stack);
-    case 9: {
+    case kvdocument_member::Copy: {
       auto source = PopBinding<KVDocumentBinding>(stack, TC_KVDOCUMENT);
       if (source == nullptr) return 0;
       document.Copy(*source->Document(), flag);
       return Done(flag);
     }
-    case 10:
+    case kvdocument_member::Create:
       document.Create(flag);
       return Done(flag);
-    case 11:
+    case kvdocument_member::Delete:
       return UnlockedFirst(document, &KVDocument::Delete);
-    case 12:
+    case kvdocument_member::Lock:
       document.Lock(flag);
       return Done(flag);
-    case 13:
+    case kvdocument_member::UnLock:
       document.UnLock(flag);
       return Done(flag);
-    case 14:
+    case kvdocument_member::Release:
       document.Release(flag);
       return Done(flag);
-    case 15: {
+    case kvdocument_member::ShowFilespec: {
       std::string text = document.ShowFilespec(flag);
       return PushText(stack, text, flag);
     }
-    case 16: {
+    case kvdocument_member::ShowIdentity: {
       std::string text = document.ShowIdentity(flag);
       return PushText(stack, text, flag);
     }
-    case 17:
-    case 18:
-    case 21: {
+    case kvdocument_member::ShowMultiAttribute:
+    case kvdocument_member::ShowSingleAttribute:
+    case kvdocument_member::DeleteAttribute: {
       if (obj_PopTexts(stack, 1, args) == 0) return 0;
-      if (code == 17) return vstack_PushStringList(stack, document.ShowMultiAttribute(args[0], flag));
-      if (code == 18) return vstack_PushString(stack, document.ShowSingleAttribute(args[0], flag));
+      if (code == kvdocument_member::ShowMultiAttribute)
+        return vstack_PushStringList(stack, document.ShowMultiAttribute(args[0], flag));
+      if (code == kvdocument_member::ShowSingleAttribute)
+        return vstack_PushString(stack, document.ShowSingleAttribute(args[0], flag));
       document.DeleteAttribute(args[0], flag);
       return Done(flag);
     }
-    case 19:
+    case kvdocument_member::SetSingleAttribute:
       if (obj_PopTexts(stack, 2, args) == 0) return 0;
       document.SetSingleAttribute(args[0], args[1], flag);
       return Done(flag);
-    case 20: {
+    case kvdocument_member::SetMultiAttribute: {
       std::vector<std::string> values;
       if (vstack_PopStringList(stack, values) == 0 || obj_PopTexts(stack, 1, args) == 0) return 0;
       document.SetMultiAttribute(args[0], values, flag);
       return Done(flag);
     }
-    case 22:
+    case kvdocument_member::Update:
       document.Update(flag);
       return Done(flag);
-    case 23:
+    case kvdocument_member::UnUpdate:
       return UnlockedFirst(document, &KVDocument::UnUpdate);
-    case 26:
+    case kvdocument_member::GetProductName:
       return vstack_PushString(stack, binding.GetProductName());
-    case 27:
+    case kvdocument_member::GetVersionName:
       return vstack_PushString(stack, binding.GetVersionName());
-    case 28:
+    case kvdocument_member::GetDocumentName:
       return vstack_PushString(stack, binding.GetDocumentName());
-    case 29: {
+    case kvdocument_member::GetDocVersName: {
       std::string text = document.GetDocVersName(flag);
       return PushText(stack, text, flag);
     }
-    case 30:
+    case kvdocument_member::Exists:
       return vstack_PushInt(stack, document.Exists(flag));
-    case 31:
+    case kvdocument_member::ExistOnDisk:
       return vstack_PushInt(stack, document.ExistOnDisk());
-    case 32: {
+    case kvdocument_member::IsWorking: {
       const int working = document.IsWorking(flag);
       return PushInt(stack, working, flag);
     }
-    case 33:
-    case 41: {
+    case kvdocument_member::IsLocked:
+    case kvdocument_member::ShowLockedBy: {
       std::string user;
       const int locked = document.IsLocked(user, flag);
       if (flag != 0) return 0;
-      return code == 33 ? vstack_PushInt(stack, locked) : vstack_PushString(stack, locked == 1 ? user : "");
+      return code == kvdocument_member::IsLocked ? vstack_PushInt(stack, locked)
+                                                 : vstack_PushString(stack, locked == 1 ? user : "");
     }
-    case 34: {
+    case kvdocument_member::IsLockedByMe: {
       const int mine = document.IsLockedByMe(flag);
       return PushInt(stack, mine, flag);
     }
-    case 35: {
+    case kvdocument_member::ShowOwner: {
       std::string owner = document.ShowOwner(flag);
       return PushText(stack, owner, flag);
     }
-    case 36:
-    case 43: {
+    case kvdocument_member::IsOwner:
+    case kvdocument_member::HasModifyAccess: {
       const int owner = document.IsOwner(flag);
       return PushInt(stack, owner, flag);
     }
-    case 37: {
+    case kvdocument_member::GetMTime: {
       const auto time = document.GetMTime(flag);
       return PushInt(stack, static_cast<int>(time), flag);
     }
-    case 38: {
+    case kvdocument_member::IsAttributeFile: {
       const int attribute = binding.IsAttributeFile(flag);
       return PushInt(stack, attribute, flag);
     }
-    case 39: {
+    case kvdocument_member::IsEqual: {
       auto other = PopBinding<KVDocumentBinding>(stack, TC_KVDOCUMENT);
       if (other == nullptr) return 0;
       const int result = document.IsEqual(*other->Document(), flag);
       return PushInt(stack, result == 0 ? 1 : 0, flag);
     }
-    case 40: {
+    case kvdocument_member::ShowParents: {
       BindingList list = document.ShowParents(flag);
       return flag == 0 ? vstack_PushObjectList(stack, std::move(list), TC_KVVERSIONLIST, TC_KVVERSION) : 0;
     }
-    case 42: {
+    case kvdocument_member::ShowAllDocVers: {
       BindingList list = document.ShowAllDocVers(flag);
       return flag == 0 ? vstack_PushObjectList(stack, std::move(list), TC_KVDOCVERSLIST, TC_KVDOCVERS) : 0;
     }
-    case 44:
-    case 45:
-    case 46:
-    case 47:
-    case 48:
+    case kvdocument_member::ShowMultiFileAttribute:
+    case kvdocument_member::ShowSingleFileAttribute:
+    case kvdocument_member::SetSingleFileAttribute:
+    case kvdocument_member::SetMultiFileAttribute:
+    case kvdocument_member::DeleteFileAttribute:
       return FileAttributeMember(document, code, stack);
     default:
       return 0;
@@ -241,28 +245,28 @@ int DispatchDocVersMember(KVDocVersBinding& binding, int code, ValueStack& stack
   KVDocVers& doc_version = *binding.DocVers();
   int flag = 1;
   switch (code) {
-    case 4:
+    case kvdocvers_member::GetProductName:
       return vstack_PushString(stack, binding.GetProductName());
-    case 5:
+    case kvdocvers_member::GetDocumentName:
       return vstack_PushString(stack, binding.GetDocumentName());
-    case 6:
+    case kvdocvers_member::GetDocVersName:
       return vstack_PushString(stack, binding.GetDocVersName());
-    case 7:
+    case kvdocvers_member::Exists:
       return vstack_PushInt(stack, doc_version.Exists());
-    case 8:
+    case kvdocvers_member::IsWorking:
       return vstack_PushInt(stack, doc_version.IsWorking());
-    case 9:
+    case kvdocvers_member::IsVaultDoc:
       return vstack_PushInt(stack, doc_version.IsVaultDoc());
-    case 10:
+    case kvdocvers_member::ShowAncestor:
       // A document version has no ancestor here: always null.
       return vstack_PushKVDocVers(stack, nullptr);
-    case 11:
+    case kvdocvers_member::ShowFilespec:
       return vstack_PushString(stack, doc_version.ShowFilespec());
-    case 12: {
+    case kvdocvers_member::ShowKVDocContainingMe: {
       BindingList list = doc_version.ShowKVDocContainingMe(flag);
       return flag == 0 ? vstack_PushObjectList(stack, std::move(list), TC_KVDOCUMENTLIST, TC_KVDOCUMENT) : 0;
     }
-    case 13:
+    case kvdocvers_member::ShowOneKVDoc:
       return vstack_PushKVDocument(stack, doc_version.ShowOneKVDoc(flag));
     default:
       return 0;
@@ -277,32 +281,32 @@ int CommonAttributeMember(Attribute& attribute, int code, ValueStack& stack) {
   std::vector<std::string> args;
   int flag = 1;
   switch (code) {
-    case 5:
+    case kvattribute_member::UnLoadReadOnly:
       attribute.UnLoadReadOnly(flag);
       return Done(flag);
-    case 6:
+    case kvattribute_member::UnLoadReadWrite:
       attribute.UnLoadReadWrite(flag);
       return Done(flag);
-    case 7:
+    case kvattribute_member::GetSingleAttribute:
       if (obj_PopTexts(stack, 1, args) == 0) return 0;
       return vstack_PushString(stack, attribute.GetSingleAttribute(args[0], flag));
-    case 8:
+    case kvattribute_member::SetSingleAttribute:
       if (obj_PopTexts(stack, 2, args) == 0) return 0;
       attribute.SetSingleAttribute(args[0], args[1], flag);
       return Done(flag);
-    case 9:
+    case kvattribute_member::GetMultiAttribute:
       if (obj_PopTexts(stack, 1, args) == 0) return 0;
       return vstack_PushStringList(stack, attribute.GetMultiAttribute(args[0], flag));
-    case 10: {
+    case kvattribute_member::SetMultiAttribute: {
       std::vector<std::string> values;
       if (vstack_PopStringList(stack, values) == 0 || obj_PopTexts(stack, 1, args) == 0) return 0;
       attribute.SetMultiAttribute(args[0], values, flag);
       return Done(flag);
     }
-    case 11:
+    case kvattribute_member::Exists:
       if (obj_PopTexts(stack, 1, args) == 0) return 0;
       return vstack_PushInt(stack, attribute.Exists(args[0]));
-    case 12:
+    case kvattribute_member::Remove:
       if (obj_PopTexts(stack, 1, args) == 0) return 0;
       attribute.Remove(args[0], flag);
       return Done(flag);
@@ -315,11 +319,11 @@ int CommonAttributeMember(Attribute& attribute, int code, ValueStack& stack) {
 
 int DispatchAttributeMember(KVAttributeBinding& binding, int code, ValueStack& stack) {
   KVAttribute& attribute = *binding.Attribute();
-  if (code == 3 || code == 4) {
+  if (code == kvattribute_member::LoadReadOnly || code == kvattribute_member::LoadReadWrite) {
     auto document = PopBinding<KVDocumentBinding>(stack, TC_KVDOCUMENT);
     if (document == nullptr) return 0;
     int flag = 1;
-    if (code == 3) {
+    if (code == kvattribute_member::LoadReadOnly) {
       attribute.LoadReadOnly(*document->Document(), flag);
     } else {
       attribute.LoadReadWrite(*document->Document(), flag);
@@ -331,15 +335,16 @@ int DispatchAttributeMember(KVAttributeBinding& binding, int code, ValueStack& s
 
 int DispatchDocVersAttrMember(KVDocVersAttrBinding& binding, int code, ValueStack& stack) {
   KVDocVersAttr& attribute = *binding.Attribute();
-  if (code == 3 || code == 4 || code == 13) {
+  if (code == kvdocversattr_member::LoadReadOnly || code == kvdocversattr_member::LoadReadWrite ||
+      code == kvdocversattr_member::SetupDocVers) {
     std::int32_t writable = 0;
-    if (code == 13 && vstack_PopInt(stack, writable) == 0) return 0;
+    if (code == kvdocversattr_member::SetupDocVers && vstack_PopInt(stack, writable) == 0) return 0;
     auto doc_version = PopBinding<KVDocVersBinding>(stack, TC_KVDOCVERS);
     if (doc_version == nullptr) return 0;
     int flag = 1;
-    if (code == 3) attribute.LoadReadOnly(*doc_version->DocVers(), flag);
-    if (code == 4) attribute.LoadReadWrite(*doc_version->DocVers(), flag);
-    if (code == 13) attribute.SetupDocVers(*doc_version->DocVers(), writable, flag);
+    if (code == kvdocversattr_member::LoadReadOnly) attribute.LoadReadOnly(*doc_version->DocVers(), flag);
+    if (code == kvdocversattr_member::LoadReadWrite) attribute.LoadReadWrite(*doc_version->DocVers(), flag);
+    if (code == kvdocversattr_member::SetupDocVers) attribute.SetupDocVers(*doc_version->DocVers(), writable, flag);
     return Done(flag);
   }
   return CommonAttributeMember(attribute, code, stack);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "objects/kv_filter.h"
+#include "objects/kv_members.h"
 #include "objects/kv_handles.h"
 #include "script/values/value_stack.h"
 
@@ -77,88 +78,88 @@ int DispatchKVVersion(KVVersionBinding& binding, int code, ValueStack& stack) {
     });
   };
   switch (code) {
-    case 4:
-    case 5: {
+    case kvversion_member::Alias:
+    case kvversion_member::UnAlias: {
       auto* alias = PopBound<KVAliasBinding>(stack, TC_KVALIAS, keep);
       if (alias == nullptr) return 0;
       const std::string name = alias->GetAliasName();
-      call([&](KVVersion& v) { code == 4 ? v.Alias(name, failed) : v.UnAlias(name, failed); });
+      call([&](KVVersion& v) { code == kvversion_member::Alias ? v.Alias(name, failed) : v.UnAlias(name, failed); });
       return result.Done();
     }
-    case 6:
+    case kvversion_member::Assign:
       with_version([&](KVVersion& v, KVVersion& o) { v.Assign(o, failed); });
       return result.Done();
-    case 7:
+    case kvversion_member::UnAssign:
       with_version([&](KVVersion& v, KVVersion& o) { v.UnAssign(o, failed); });
       return result.Done();
-    case 8:
+    case kvversion_member::Bringover:
       with_version([&](KVVersion& v, KVVersion& o) { v.Bringover(o, failed); });
       return result.Done();
-    case 9:
+    case kvversion_member::Merge:
       with_version([&](KVVersion& v, KVVersion& o) { v.Merge(o, failed); });
       return result.Done();
-    case 10:
+    case kvversion_member::CopyToDir:
       if (!vstack_PopString(stack, text)) return 0;
       call([&](KVVersion& v) { v.CopyToDir(text, failed); });
       return result.Done();
-    case 11:
+    case kvversion_member::Delete:
       call([&](KVVersion& v) { v.Delete(failed); });
       return result.Done();
-    case 12:
+    case kvversion_member::ArchiveDelete:
       call([&](KVVersion& v) { v.ArchiveDelete(failed); });
       return result.Done();
-    case 13:
+    case kvversion_member::ForcedDelete:
       call([&](KVVersion& v) { v.ForcedDelete(failed); });
       return result.Done();
-    case 14:
-    case 15:
-    case 16:
+    case kvversion_member::Release:
+    case kvversion_member::PreRelease:
+    case kvversion_member::KeepLockRelease:
       if (!vstack_PopString(stack, text)) return 0;
       call([&](KVVersion& v) {
-        if (code == 14) v.Release(text, failed);
-        if (code == 15) v.PreRelease(text, failed);
-        if (code == 16) v.KeepLockRelease(text, failed);
+        if (code == kvversion_member::Release) v.Release(text, failed);
+        if (code == kvversion_member::PreRelease) v.PreRelease(text, failed);
+        if (code == kvversion_member::KeepLockRelease) v.KeepLockRelease(text, failed);
       });
       return result.Done();
-    case 17:
+    case kvversion_member::Lock:
       call([&](KVVersion& v) { v.Lock(failed); });
       return result.Done();
-    case 18:
+    case kvversion_member::UnLock:
       call([&](KVVersion& v) { v.UnLock(failed); });
       return result.Done();
-    case 19:
+    case kvversion_member::ShowAncestor:
       return result.Object(TC_KVVERSION, call([&](KVVersion& v) { return v.ShowAncestor(failed); }));
-    case 20:
+    case kvversion_member::ShowProducts:
       return result.List(call([&](KVVersion& v) { return v.ShowProducts(failed); }), TC_KVVERSIONLIST,
                          TC_KVVERSION);
-    case 21:
+    case kvversion_member::ShowExistingProducts:
       return result.List(call([&](KVVersion& v) { return v.ShowExistingProducts(failed); }), TC_KVVERSIONLIST,
                          TC_KVVERSION);
-    case 22:
+    case kvversion_member::ShowCil:
       return result.Text(call([&](KVVersion& v) { return v.ShowCil(failed); }));
-    case 23:
+    case kvversion_member::ShowWorkPath:
       return result.Text(call([&](KVVersion& v) { return v.ShowWorkPath(failed); }));
-    case 24:
+    case kvversion_member::ShowJunction:
       return result.Object(TC_KVVERSION, with_version([&](KVVersion& v, KVVersion& o) {
                              return v.ShowJunction(o, failed);
                            }));
-    case 28:
+    case kvversion_member::UpdateFirst:
       call([&](KVVersion& v) { v.Update(failed); });
       return result.Done();
-    case 29:
+    case kvversion_member::Update:
       with_version([&](KVVersion& v, KVVersion& o) { v.UpdateBranch(o, failed); });
       return result.Done();
-    case 30:
+    case kvversion_member::BranchFirst:
       if (!PopBranch(stack, text)) return 0;
       call([&](KVVersion& v) { v.Branch(text, failed); });
       return result.Done();
-    case 31:
+    case kvversion_member::Branch:
       if (!PopBranch(stack, text)) return 0;
       with_version([&](KVVersion& v, KVVersion& o) { v.BranchFromAncestor(o, text, failed); });
       return result.Done();
-    case 32:
+    case kvversion_member::IsCloser:
       return result.Integer(with_version([&](KVVersion& v, KVVersion& o) { return v.IsCloser(o, failed); }));
-    case 33: {
+    case kvversion_member::CopyFromDir: {
       std::unique_ptr<ScriptObject> filter;
       std::vector<std::string> items;
       if (vstack_PopObject(stack, TC_KVFILTER, filter) != 1 || !PopItems(stack, items) ||
@@ -170,66 +171,67 @@ int DispatchKVVersion(KVVersionBinding& binding, int code, ValueStack& stack) {
       call([&](KVVersion& v) { v.CopyFromDir(text, items, applied, failed); });
       return result.Done();
     }
-    case 34:
+    case kvversion_member::GetProductName:
       return vstack_PushString(stack, binding.GetProductName());
-    case 35:
+    case kvversion_member::GetVersionName:
       return vstack_PushString(stack, binding.GetVersionName());
-    case 36: {
+    case kvversion_member::Exists: {
       const int exists = call([&](KVVersion& v) { return v.Exists(failed); });
       return vstack_PushInt(stack, exists);
     }
-    case 37:
+    case kvversion_member::IsWorking:
       return result.Integer(call([&](KVVersion& v) { return v.IsWorking(failed); }));
-    case 38:
+    case kvversion_member::IsArchive:
       return result.Integer(call([&](KVVersion& v) { return v.IsArchive(failed); }));
-    case 39:
+    case kvversion_member::IsPreRelease:
       return result.Integer(call([&](KVVersion& v) { return v.IsPreRelease(failed); }));
-    case 40:
+    case kvversion_member::GetBranchName:
       return result.Text(call([&](KVVersion& v) { return v.GetBranchName(failed); }));
-    case 41:
-    case 42: {
+    case kvversion_member::IsLocked:
+    case kvversion_member::ShowLockedBy: {
       const int locked = call([&](KVVersion& v) { return v.IsLocked(text, failed); });
-      return code == 41 ? result.Integer(locked) : result.Text(locked != 0 ? text : std::string());
+      return code == kvversion_member::IsLocked ? result.Integer(locked)
+                                                : result.Text(locked != 0 ? text : std::string());
     }
-    case 43:
+    case kvversion_member::IsLockedByMe:
       return result.Integer(call([&](KVVersion& v) { return v.IsLockedByMe(failed); }));
-    case 44:
+    case kvversion_member::ShowParents:
       return result.List(call([&](KVVersion& v) { return v.ShowParents(failed); }), TC_KVVERSIONLIST,
                          TC_KVVERSION);
-    case 45:
+    case kvversion_member::ShowParentVersion:
       return result.Object(TC_KVVERSION, call([&](KVVersion& v) { return v.ShowParentVersion(failed); }));
-    case 46:
+    case kvversion_member::ShowDocuments:
       if (!vstack_PopInt(stack, number)) return 0;
       return result.List(call([&](KVVersion& v) { return v.ShowDocuments(number, failed); }), TC_KVDOCUMENTLIST,
                          TC_KVDOCUMENT);
-    case 47:
+    case kvversion_member::ShowDocumentVersions:
       if (!vstack_PopInt(stack, number)) return 0;
       return result.List(call([&](KVVersion& v) { return v.ShowDocumentVersions(number, failed); }),
                          TC_KVDOCVERSLIST, TC_KVDOCVERS);
-    case 48:
+    case kvversion_member::ShowNextVersion:
       if (!PopBranch(stack, text)) return 0;
       return result.Object(TC_KVVERSION, call([&](KVVersion& v) { return v.ShowNextVersion(text, failed); }));
-    case 49:
+    case kvversion_member::ShowBranchSplits:
       return result.List(call([&](KVVersion& v) { return v.ShowBranchSplits(failed); }), TC_KVBRANCHLIST,
                          TC_KVBRANCH);
-    case 50:
+    case kvversion_member::SetChildVersion:
       with_version([&](KVVersion& v, KVVersion& o) { v.SetChildVersion(o, failed); });
       return result.Done();
-    case 51: {
+    case kvversion_member::ShowChildVersion: {
       auto* product = PopBound<KVProductBinding>(stack, TC_KVPRODUCT, keep);
       if (product == nullptr) return 0;
       const std::string name = product->GetProductName();
       return result.Object(TC_KVVERSION, call([&](KVVersion& v) { return v.ShowChildVersion(name, failed); }));
     }
-    case 52:
+    case kvversion_member::Bind:
       with_version([&](KVVersion& v, KVVersion& o) { v.Bind(o, failed); });
       return result.Done();
-    case 53:
+    case kvversion_member::UnBind:
       with_version([&](KVVersion& v, KVVersion& o) { v.UnBind(o, failed); });
       return result.Done();
-    case 54:
+    case kvversion_member::IsBaseVersion:
       return result.Integer(call([&](KVVersion& v) { return v.IsBaseVersion(failed); }));
-    case 69: {
+    case kvversion_member::ExportBranch: {
       std::string branch;
       if (!vstack_PopString(stack, text) || !PopBranch(stack, branch)) return 0;
       with_version([&](KVVersion& v, KVVersion& o) { v.ExportBranch(o, branch, text, failed); });
@@ -250,80 +252,81 @@ int DispatchKVProduct(KVProductBinding& binding, int code, ValueStack& stack) {
   std::unique_ptr<ScriptObject> keep;
   auto call = [&](auto&& operation) { return binding.Call(failed, operation); };
   switch (code) {
-    case 4:
+    case kvproduct_member::Clean:
       call([&](KVProduct& p) { p.Clean(failed); });
       return result.Done();
-    case 5:
-    case 7:
-    case 11:
-    case 30:
-    case 31:
+    case kvproduct_member::Create:
+    case kvproduct_member::Introduce:
+    case kvproduct_member::SetRootpath:
+    case kvproduct_member::SetModifyAccess:
+    case kvproduct_member::RemoveModifyAccess:
       if (!vstack_PopString(stack, text)) return 0;
       call([&](KVProduct& p) {
-        if (code == 5) p.Create(text, failed);
-        if (code == 7) p.Introduce(text, failed);
-        if (code == 11) p.SetRootpath(text, failed);
-        if (code == 30) p.SetModifyAccess(text, failed);
-        if (code == 31) p.RemoveModifyAccess(text, failed);
+        if (code == kvproduct_member::Create) p.Create(text, failed);
+        if (code == kvproduct_member::Introduce) p.Introduce(text, failed);
+        if (code == kvproduct_member::SetRootpath) p.SetRootpath(text, failed);
+        if (code == kvproduct_member::SetModifyAccess) p.SetModifyAccess(text, failed);
+        if (code == kvproduct_member::RemoveModifyAccess) p.RemoveModifyAccess(text, failed);
       });
       return result.Done();
-    case 6:
+    case kvproduct_member::Delete:
       call([&](KVProduct& p) { p.Delete(failed); });
       return result.Done();
-    case 8:
+    case kvproduct_member::UnIntroduce:
       call([&](KVProduct& p) { p.UnIntroduce(failed); });
       return result.Done();
-    case 9:
+    case kvproduct_member::Override:
       call([&](KVProduct& p) { p.Override(failed); });
       return result.Done();
-    case 10:
+    case kvproduct_member::UnOverride:
       call([&](KVProduct& p) { p.UnOverride(failed); });
       return result.Done();
-    case 12:
+    case kvproduct_member::ShowRootpath:
       return result.Text(call([&](KVProduct& p) { return p.ShowRootpath(failed); }));
-    case 44:
+    case kvproduct_member::ShowMountedRootpath:
       return result.Text(call([&](KVProduct& p) { return p.ShowMountedRootpath(failed); }));
-    case 13:
+    case kvproduct_member::ShowAlias:
       return result.List(call([&](KVProduct& p) { return p.ShowAlias(failed); }), TC_KVALIASLIST, TC_KVALIAS);
-    case 14:
+    case kvproduct_member::ShowVersions:
       return result.List(call([&](KVProduct& p) { return p.ShowVersions(failed); }), TC_KVVERSIONLIST,
                          TC_KVVERSION);
-    case 15:
+    case kvproduct_member::ShowCil:
       return result.Text(call([&](KVProduct& p) { return p.ShowCil(failed); }));
-    case 16:
+    case kvproduct_member::ShowCurrentVersion:
       return result.Object(TC_KVVERSION, call([&](KVProduct& p) { return p.ShowCurrentVersion(failed); }));
-    case 17:
+    case kvproduct_member::GetProductName:
       return vstack_PushString(stack, binding.GetProductName());
-    case 18:
+    case kvproduct_member::Exists:
       return result.Integer(call([&](KVProduct& p) { return p.Exists(failed); }));
-    case 19: {
+    case kvproduct_member::ExistOnDisk: {
       int ignored = 1;
       return vstack_PushInt(stack, binding.Call(ignored, [](KVProduct& p) { return p.ExistOnDisk(); }));
     }
-    case 20:
+    case kvproduct_member::IsBaseProduct:
       return result.Integer(call([&](KVProduct& p) { return p.IsBaseProduct(failed); }));
-    case 21:
+    case kvproduct_member::IsOverride:
       return result.Integer(call([&](KVProduct& p) { return p.IsOverride(failed); }));
-    case 22:
+    case kvproduct_member::ShowOwner:
       return result.Text(call([&](KVProduct& p) { return p.ShowOwner(failed); }));
-    case 23:
+    case kvproduct_member::IsOwner:
       return result.Integer(call([&](KVProduct& p) { return p.IsOwner(failed); }));
-    case 24:
+    case kvproduct_member::ShowBranches:
       return result.List(call([&](KVProduct& p) { return p.ShowBranches(failed); }), TC_KVBRANCHLIST,
                          TC_KVBRANCH);
-    case 25:
-    case 26:
-    case 32:
+    case kvproduct_member::ShowFirstVersionInBranch:
+    case kvproduct_member::ShowLastVersionInBranch:
+    case kvproduct_member::ShowVersionsInBranch:
       if (!PopBranch(stack, text)) return 0;
-      if (code == 32) {
+      if (code == kvproduct_member::ShowVersionsInBranch) {
         return result.List(call([&](KVProduct& p) { return p.ShowVersionsInBranch(text, failed); }),
                            TC_KVVERSIONLIST, TC_KVVERSION);
       }
       return result.Object(TC_KVVERSION, call([&](KVProduct& p) {
-                             return code == 25 ? p.ShowFirstVersionInBranch(text, failed)
-                                               : p.ShowLastVersionInBranch(text, failed);
+                             return code == kvproduct_member::ShowFirstVersionInBranch
+                                        ? p.ShowFirstVersionInBranch(text, failed)
+                                        : p.ShowLastVersionInBranch(text, failed);
                            }));
-    case 27: {
+    case kvproduct_member::ShowFirstOccurenceOfDocVers: {
       auto* document = PopBound<KVDocumentBinding>(stack, TC_KVDOCUMENT, keep);
       if (document == nullptr) return 0;
       // The document's own version text; without it the member fails.
@@ -334,62 +337,62 @@ int DispatchKVProduct(KVProductBinding& binding, int code, ValueStack& stack) {
                                                                   document->GetDocumentName(), second, failed);
                            }));
     }
-    case 28:
+    case kvproduct_member::ShowRelDirName:
       return result.Text(call([&](KVProduct& p) { return p.ShowRelDirName(failed); }));
-    case 29:
+    case kvproduct_member::HasModifyAccess:
       return result.Integer(call([&](KVProduct& p) { return p.HasModifyAccess(failed); }));
-    case 45:
+    case kvproduct_member::ShowParents:
       return result.List(call([&](KVProduct& p) { return p.ShowParents(failed); }), TC_KVPRODUCTLIST,
                          TC_KVPRODUCT);
-    case 46:
+    case kvproduct_member::ShowChildren:
       if (!vstack_PopInt(stack, number)) return 0;
       return result.List(call([&](KVProduct& p) { return p.ShowChildren(number, failed); }), TC_KVPRODUCTLIST,
                          TC_KVPRODUCT);
-    case 47:
+    case kvproduct_member::CreateGlobalDocument:
       if (!vstack_PopString(stack, second) || !vstack_PopString(stack, text)) return 0;
       call([&](KVProduct& p) { p.CreateGlobalDocument(text, second, failed); });
       return result.Done();
-    case 48:
+    case kvproduct_member::InsertRootVersion:
       call([&](KVProduct& p) { p.InsertRootVersion(failed); });
       return result.Done();
-    case 49:
+    case kvproduct_member::HasVault:
       return result.Integer(call([&](KVProduct& p) { return p.HasVault(failed); }));
-    case 33:
+    case kvproduct_member::ShowMasterSite:
       return result.Text(call([&](KVProduct& p) { return p.ShowMasterSite(failed); }));
-    case 35:
+    case kvproduct_member::ShowPendingMasterSite:
       return result.Text(call([&](KVProduct& p) { return p.ShowPendingMasterSite(failed); }));
-    case 34:
-    case 36:
+    case kvproduct_member::SetMasterSite:
+    case kvproduct_member::SetPendingMasterSite:
       if (!vstack_PopString(stack, text)) return 0;
       call([&](KVProduct& p) {
-        code == 34 ? p.SetMasterSite(text, failed) : p.SetPendingMasterSite(text, failed);
+        code == kvproduct_member::SetMasterSite ? p.SetMasterSite(text, failed) : p.SetPendingMasterSite(text, failed);
       });
       return result.Done();
-    case 37: {
+    case kvproduct_member::ShowExportAccess: {
       const std::vector<std::string> sites = call([&](KVProduct& p) { return p.ShowExportAccess(failed); });
       return failed != 0 ? 0 : vstack_PushStringList(stack, sites);
     }
-    case 38: {
+    case kvproduct_member::SetExportAccess: {
       std::vector<std::string> sites;
       if (!PopItems(stack, sites)) return 0;
       call([&](KVProduct& p) { p.SetExportAccess(sites, failed); });
       return result.Done();
     }
-    case 39:
+    case kvproduct_member::ShowBranchSite:
       if (!PopBranch(stack, text)) return 0;
       return result.Text(call([&](KVProduct& p) { return p.ShowBranchSite(text, failed); }));
-    case 40:
+    case kvproduct_member::SetBranchSite:
       if (!vstack_PopString(stack, second) || !PopBranch(stack, text)) return 0;
       call([&](KVProduct& p) { p.SetBranchSite(text, second, failed); });
       return result.Done();
-    case 41:
+    case kvproduct_member::RemoveBranchSite:
       if (!PopBranch(stack, text)) return 0;
       call([&](KVProduct& p) { p.RemoveBranchSite(text, failed); });
       return result.Done();
-    case 42:
+    case kvproduct_member::ShowExportedBranches:
       return result.List(call([&](KVProduct& p) { return p.ShowExportedBranches(failed); }), TC_KVBRANCHLIST,
                          TC_KVBRANCH);
-    case 43:
+    case kvproduct_member::IsExportedBranch:
       if (!PopBranch(stack, text)) return 0;
       return result.Integer(call([&](KVProduct& p) { return p.IsExportedBranch(text, failed); }));
     default:

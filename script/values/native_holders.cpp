@@ -5,6 +5,7 @@
 
 #include "script/values/item_cache.h"
 #include "script/values/merge_state.h"
+#include "script/values/native_members.h"
 #include "script/values/script_directory.h"
 #include "script/values/script_file.h"
 #include "script/values/string_tree.h"
@@ -51,50 +52,50 @@ class FileHolder final : public NativeHolder<ScriptFile, TC_FILE> {
   int Dispatch(const MemberEntry& entry, ValueStack& stack) override {
     std::vector<std::string> lines;
     switch (entry.code) {
-      case 1:
+      case file_member::Constructor:
         return ConstructFromText<ScriptFile>(value_, stack);
-      case 4:
+      case file_member::Write:
         return vstack_PopStringList(stack, lines) != 0 ? Status(Get().Write(lines)) : 0;
-      case 5:
+      case file_member::Append:
         return vstack_PopStringList(stack, lines) != 0 ? Status(Get().Append(lines)) : 0;
-      case 6:
+      case file_member::Read:
         return Get().Read(lines) == 0 ? PushTexts(stack, lines) : 0;
-      case 7:
+      case file_member::Exists:
         return vstack_PushInt(stack, Get().Exists());
-      case 8:
+      case file_member::Remove:
         return Status(Get().Remove());
-      case 9:
+      case file_member::GetFilespec:
         return vstack_PushString(stack, Get().GetFilespec());
-      case 10:
+      case file_member::IsValid:
         return vstack_PushInt(stack, Get().IsValid());
-      case 11:
+      case file_member::IsKVFile:
         return vstack_PushInt(stack, Get().IsKVFile());
-      case 12:
+      case file_member::IsOrvaR6File:
         return vstack_PushInt(stack, Get().IsOrvaR6File());
-      case 13:
+      case file_member::GetName:
         return vstack_PushString(stack, Get().GetName());
-      case 14:
+      case file_member::GetType:
         return vstack_PushString(stack, Get().GetType());
-      case 15:
+      case file_member::GetDirectory:
         return vstack_PushString(stack, Get().GetDirectory());
-      case 16:
+      case file_member::GetDevice:
         return vstack_PushString(stack, Get().GetDevice());
-      case 17:
+      case file_member::GetRoot:
         return vstack_PushString(stack, Get().GetRoot());
-      case 18:
+      case file_member::GetNode:
         // GetNode: no part of a name on this system is a node.
         return 0;
-      case 19:
+      case file_member::GetProduct:
         return vstack_PushString(stack, Get().GetProduct());
-      case 20:
+      case file_member::GetVersion:
         return vstack_PushString(stack, Get().GetVersion());
-      case 21:
+      case file_member::GetFileVersion:
         return vstack_PushString(stack, Get().GetFileVersion());
-      case 22:
+      case file_member::GetFormat:
         return vstack_PushString(stack, Get().GetFormat());
-      case 23:
+      case file_member::CopyToMe:
         return CopyToMe(stack);
-      case 24: {
+      case file_member::GetMTime: {
         int failed = 0;
         std::int64_t time = Get().GetMTime(failed);
         return failed == 0 ? vstack_PushInt(stack, static_cast<std::int32_t>(time)) : 0;
@@ -127,25 +128,25 @@ class DirectoryHolder final : public NativeHolder<ScriptDirectory, TC_DIRECTORY>
     std::string out;
     std::vector<std::string> list;
     switch (entry.code) {
-      case 1:
+      case directory_member::Constructor:
         return ConstructFromText<ScriptDirectory>(value_, stack);
-      case 4:
+      case directory_member::Create:
         return Status(Get().Create());
-      case 5:
+      case directory_member::Remove:
         return Status(Get().Remove());
-      case 6:
+      case directory_member::Exists:
         return vstack_PushInt(stack, Get().Exists());
-      case 7:
+      case directory_member::IsValid:
         return vstack_PushInt(stack, Get().IsValid());
-      case 8:
+      case directory_member::GetFilespec:
         return vstack_PushString(stack, Get().GetFilespec());
-      case 9:
+      case directory_member::BaptizeSubDir:
         if (vstack_PopString(stack, text) == 0) return 0;
         return Get().BaptizeSubDir(text, out) == 0 ? vstack_PushString(stack, out) : 0;
-      case 10:
+      case directory_member::BaptizeFile:
         if (vstack_PopString(stack, text) == 0) return 0;
         return Get().BaptizeFile(text, out) == 0 ? vstack_PushString(stack, out) : 0;
-      case 11:
+      case directory_member::ShowProducts:
         return Get().ShowProducts(list) == 0 ? PushTexts(stack, list) : 0;
       default:
         return ObjectValueHolder::Dispatch(entry, stack);
@@ -171,53 +172,53 @@ class StringTreeHolder final : public NativeHolder<StringTree, TC_STRINGTREE> {
     std::string text;
     std::vector<std::string> list;
     switch (entry.code) {
-      case 1:
+      case stringtree_member::Constructor:
         value_ = std::make_unique<StringTree>();
         return 1;
-      case 4:
+      case stringtree_member::Exists:
         if (vstack_PopString(stack, path) == 0) return 0;
         return vstack_PushInt(stack, Get().Exists(path));
-      case 5:
+      case stringtree_member::Remove:
         if (vstack_PopString(stack, path) == 0) return 0;
         Get().Remove(path);
         return 1;
-      case 6:
+      case stringtree_member::Get:
         if (vstack_PopString(stack, path) == 0) return 0;
         return Get().Get(path, text) == 0 ? vstack_PushString(stack, text) : 0;
-      case 7:
+      case stringtree_member::GetList:
         if (vstack_PopString(stack, path) == 0) return 0;
         Get().GetList(path, list);
         return PushTexts(stack, list);
-      case 8: {
+      case stringtree_member::GetTree: {
         if (vstack_PopString(stack, path) == 0) return 0;
         auto tree = std::make_unique<StringTree>();
         Get().GetTree(path, *tree);
         return vstack_PushStringTree(stack, std::move(tree));
       }
-      case 9:
+      case stringtree_member::Set:
         if (vstack_PopString(stack, text) == 0 || vstack_PopString(stack, path) == 0) return 0;
         return Status(Get().Set(path, text));
-      case 10:
+      case stringtree_member::SetList:
         if (vstack_PopStringList(stack, list) == 0 || vstack_PopString(stack, path) == 0) return 0;
         Get().SetList(path, list);
         return 1;
-      case 11: {
+      case stringtree_member::SetTree: {
         std::unique_ptr<StringTree> tree;
         if (PopTree(stack, tree) == 0 || vstack_PopString(stack, path) == 0) return 0;
         Get().SetTree(path, *tree);
         return 1;
       }
-      case 12:
+      case stringtree_member::ShowChildren:
         if (vstack_PopString(stack, path) == 0) return 0;
         Get().ShowChildren(path, list);
         return PushTexts(stack, list);
-      case 13:
+      case stringtree_member::ReadList:
         if (vstack_PopStringList(stack, list) == 0) return 0;
         return Status(Get().ReadList(list));
-      case 14:
+      case stringtree_member::WriteList:
         Get().WriteList(list);
         return PushTexts(stack, list);
-      case 15: {
+      case stringtree_member::MergeTree: {
         std::unique_ptr<StringTree> tree;
         if (PopTree(stack, tree) == 0) return 0;
         return Status(Get().MergeTree(*tree));
@@ -255,19 +256,19 @@ class CacheItemHolder final : public NativeHolder<CacheItem, TC_CACHEITEM> {
     std::string text;
     std::vector<std::string> list;
     switch (entry.code) {
-      case 1:
+      case cacheitem_member::Constructor:
         return ConstructFromText<CacheItem>(value_, stack);
-      case 4:
+      case cacheitem_member::Exists:
         return vstack_PushInt(stack, Get().Exists());
-      case 5:
+      case cacheitem_member::Remove:
         Get().Remove();
         return 1;
-      case 6:
+      case cacheitem_member::Get:
         return Get().Get(text) == 0 ? vstack_PushString(stack, text) : 0;
-      case 7:
+      case cacheitem_member::Set:
         if (vstack_PopString(stack, text) == 0) return 0;
         return Status(Get().Set(text));
-      case 8:
+      case cacheitem_member::ShowChildren:
         Get().ShowChildren(list);
         return PushTexts(stack, list);
       default:
@@ -295,45 +296,45 @@ class MergeStateHolder final : public NativeHolder<MergeState, TC_MERGESTATE> {
     std::string second;
     MergeState* merge = static_cast<MergeState*>(value_.get());
     switch (entry.code) {
-      case 1:
+      case mergestate_member::Constructor:
         return Construct(stack);
-      case 4:
+      case mergestate_member::ShowNewDocuments:
         return PushDocuments(stack, merge->ShowNewDocuments(failed_), true);
-      case 5:
+      case mergestate_member::ShowChangedDocuments:
         return PushDocuments(stack, merge->ShowChangedDocuments(failed_), true);
-      case 6:
+      case mergestate_member::ShowResolvedDocuments:
         return PushDocuments(stack, merge->ShowResolvedDocuments(failed_), true);
-      case 7:
+      case mergestate_member::ShowDeletedDocuments:
         return PushDocuments(stack, merge->ShowDeletedDocuments(failed_), true);
-      case 8:
+      case mergestate_member::ShowDocumentConflicts:
         // Conflicts in attribute files are conflicts like any other: kept.
         return PushDocuments(stack, merge->ShowDocumentConflicts(failed_), false);
-      case 9:
+      case mergestate_member::ShowNewProducts:
         return PushProducts(stack, merge->ShowNewProducts(failed_));
-      case 10:
+      case mergestate_member::ShowChangedProducts:
         return PushProducts(stack, merge->ShowChangedProducts(failed_));
-      case 11:
+      case mergestate_member::ShowResolvedProducts:
         return PushProducts(stack, merge->ShowResolvedProducts(failed_));
-      case 12:
+      case mergestate_member::ShowDeletedProducts:
         return PushProducts(stack, merge->ShowDeletedProducts(failed_));
-      case 13:
+      case mergestate_member::ShowProductConflicts:
         return PushProducts(stack, merge->ShowProductConflicts(failed_));
-      case 14:
+      case mergestate_member::ResolveConflict:
         if (vstack_PopString(stack, first) == 0) return 0;
         return Status(merge->ResolveConflict(first));
-      case 15:
+      case mergestate_member::UnResolveConflict:
         if (vstack_PopString(stack, first) == 0) return 0;
         return Status(merge->UnResolveConflict(first));
-      case 16:
+      case mergestate_member::BringOver:
         return Status(merge->BringOver());
-      case 17:
+      case mergestate_member::FileMerge:
         if (vstack_PopString(stack, second) == 0 || vstack_PopString(stack, first) == 0) return 0;
         return Status(merge->FileMerge(first, second));
-      case 18:
+      case mergestate_member::MergeOK:
         return vstack_PushInt(stack, merge->MergeOK());
-      case 19:
+      case mergestate_member::BringOverOK:
         return vstack_PushInt(stack, merge->BringOverOK());
-      case 20:
+      case mergestate_member::ResolveOK:
         return vstack_PushInt(stack, merge->ResolveOK());
       default:
         return ObjectValueHolder::Dispatch(entry, stack);
