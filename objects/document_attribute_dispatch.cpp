@@ -1,16 +1,26 @@
 // The members that read and write a document's attributes and the
 // attributes of its files.
+#include <algorithm>
+
 #include "objects/document_calls.h"
 #include "objects/kv_members.h"
 
 namespace {
 
+// How many String arguments the member's row takes; a StringList argument
+// comes off the stack on its own.
+std::size_t TextArguments(int code) {
+  for (const MemberEntry& row : kvdocument_member::kRows) {
+    if (row.code == code) return static_cast<std::size_t>(std::count(row.args, row.args + row.arg_count, TC_STRING));
+  }
+  return 0;
+}
+
 int FileAttributeMember(KVDocument& document, int code, ValueStack& stack) {
   std::vector<std::string> values;
   if (code == kvdocument_member::SetMultiFileAttribute && vstack_PopStringList(stack, values) == 0) return 0;
   std::vector<std::string> args;
-  const std::size_t count = code == kvdocument_member::SetSingleFileAttribute ? 4 : 3;
-  if (obj_PopTexts(stack, count, args) == 0) return 0;
+  if (obj_PopTexts(stack, TextArguments(code), args) == 0) return 0;
   int flag = 1;
   switch (code) {
     case kvdocument_member::ShowMultiFileAttribute:
