@@ -260,6 +260,22 @@ std::string sys_NativePath(std::string_view name, struct stat& status, int& know
   }
   int missing_error = errno;  // why the component being matched is not there as spelled
 
+  // Most often only the last component is missing (a file about to be
+  // made, a lock that is not there). The look-up ignoring case takes the
+  // status of its directory anyway, so the directory is not asked about
+  // first; a directory that cannot be looked at takes the walk below.
+  if (!trailing && !IsDotsOnly(parts.back())) {
+    std::string dir = native;
+    for (size_t k = 0; k + 1 < parts.size(); ++k) dir = join(dir, parts[k]);
+    std::string found;
+    const int matched = sys_FindNoCase(dir, sys_FromNative(parts.back()), found);
+    if (matched == 1) return join(dir, found);
+    if (matched == 0) {
+      if (missing_error == ENOENT) known = -1;
+      return join(dir, parts.back());
+    }
+  }
+
   // Not there as spelled. A path resolves only through its directories, so
   // the components that exist as spelled are a leading run: find its end
   // from the back, where a new file's directory usually already is, instead

@@ -104,7 +104,7 @@ void life_SelectVersionText(CilModel& model, std::string_view text) {
 }
 
 bool life_VersionHolds(const CilModel::Version& version, std::string_view doc, std::string_view id) {
-  for (const std::string& line : version.entries) {
+  for (std::string_view line : version.entries) {
     CilRecord record;
     record.Parse(line);
     if (record.IsDocVersion() && record.Field1() == doc &&

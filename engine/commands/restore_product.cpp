@@ -33,11 +33,11 @@ void CompareVersions(const CilModel::Version& first, const CilModel::Version& se
                      bool& newer, bool& older) {
   newer = older = false;
   std::vector<DocId> theirs;
-  for (const std::string& line : second.entries) {
+  for (std::string_view line : second.entries) {
     DocId doc;
     if (ParseDoc(line, doc)) theirs.push_back(std::move(doc));
   }
-  for (const std::string& line : first.entries) {
+  for (std::string_view line : first.entries) {
     DocId mine;
     if (!ParseDoc(line, mine)) continue;
     for (const DocId& other : theirs) {
@@ -134,11 +134,11 @@ long WorkVersionOf(const std::vector<CilModel::Version>& versions, const std::st
 // and branch ("" when there is none).
 std::string SharedLine(const std::vector<CilModel::Version>& versions, const DocId& doc) {
   for (const CilModel::Version& version : versions) {
-    for (const std::string& line : version.entries) {
+    for (std::string_view line : version.entries) {
       DocId other;
       if (ParseDoc(line, other) && other.name == doc.name && other.number == doc.number &&
           other.branch == doc.branch) {
-        return line;
+        return std::string(line);
       }
     }
   }
@@ -185,7 +185,7 @@ int ReadCopy(const char* context, const std::string& directory, RestoredCopy& co
   copy.aliases = source.VersionAliases();
   // Names from a copied file become store paths: none may leave its
   // directory.
-  for (const std::string& line : copy.version.entries) {
+  for (std::string_view line : copy.version.entries) {
     CilRecord record;
     record.Parse(line);
     if (!cil_IsSafeName(record.Field1())) {
@@ -244,10 +244,10 @@ void TakeAliases(CilModel& target, const std::string& aliases) {
 // own once the version is in place, so they enter without one here.
 int SortEntries(const CilModel& target, const CilModel::Version& restored, std::vector<std::string>& entries,
                 std::vector<DocId>& added) {
-  for (const std::string& line : restored.entries) {
+  for (std::string_view line : restored.entries) {
     DocId doc;
     if (!ParseDoc(line, doc)) {
-      entries.push_back(line);
+      entries.emplace_back(line);
       continue;
     }
     std::string shared = SharedLine(target.Versions(), doc);
@@ -270,7 +270,7 @@ int SortEntries(const CilModel& target, const CilModel::Version& restored, std::
 // Puts the version (without entries) at its place and gives it `entries`.
 void InsertVersion(CilModel& target, CilModel::Version restored, long place,
                    const std::vector<std::string>& entries) {
-  restored.entries.clear();
+  restored.entries.Clear();
   if (static_cast<size_t>(place) >= target.VersionCount()) {
     target.LastVersion();
     target.AdoptVersion(std::move(restored), false);
