@@ -11,10 +11,7 @@ std::unique_ptr<DocHandle> OpenAttributeFile(const char* context, const std::str
   std::unique_ptr<DocHandle> document;
   {
     // The document layer's own reason is not the command's message.
-    struct Quiet : ReportCatcher {
-      void Catch(std::string_view, int) override {}
-    } quiet;
-    CatcherScope scope(&quiet);
+    SilenceScope quiet;
     document = doc_Open(identity);
     if (document && document->source().AsManaged()) {
       std::string path;

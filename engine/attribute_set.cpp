@@ -188,10 +188,7 @@ int cmd_CountVersionsHolding(CilModel& model, std::string_view name, std::string
 int cmd_FindDocumentRecord(const std::string& identity, CilCursor& cursor, const char* context) {
   std::string canonical;
   {
-    struct Quiet : ReportCatcher {
-      void Catch(std::string_view, int) override {}
-    } quiet;
-    CatcherScope scope(&quiet);
+    SilenceScope quiet;
     auto document = doc_Open(identity);
     ManagedSource* managed = document ? document->source().AsManaged() : nullptr;
     if (managed && managed->Resolve() == MANAGED_RESOLVED) canonical = managed->identity();

@@ -20,12 +20,6 @@ bool Matches(std::string_view text, std::string_view pattern) {
   return pattern.empty() || cstr_Match(Lower(text), pattern) != 0;
 }
 
-// Drops every report: the reads of a condition's attributes.
-class SilentCatcher final : public ReportCatcher {
- public:
-  void Catch(std::string_view, int) override {}
-};
-
 }  // namespace
 
 IdentitySearch::IdentitySearch(CancelCheck cancel) : cancel_(std::move(cancel)) {}
@@ -63,8 +57,7 @@ bool IdentitySearch::TreeHolds(int index, std::string_view version) const {
   if (tree.empty()) return true;
   if (!reader_) return false;
   // A condition that cannot be read fails; its reports are not the user's.
-  SilentCatcher silent;
-  CatcherScope scope(&silent);
+  SilenceScope quiet;
   std::string value;
   for (const ConditionDocument& document : tree) {
     const std::string identity = "(" + product_ + ";" + std::string(version) + ")" + document.document + ";";

@@ -78,10 +78,6 @@ Store& TheStore() {
   return store;
 }
 
-struct Discard : ReportCatcher {
-  void Catch(std::string_view, int) override {}
-};
-
 void BM_LoadAndSave(benchmark::State& state) {
   Store& store = TheStore();
   for (auto _ : state) {
@@ -99,8 +95,7 @@ BENCHMARK(BM_LoadAndSave)->Unit(benchmark::kMillisecond);
 
 void BM_MergeCil(benchmark::State& state) {
   Store& store = TheStore();
-  Discard discard;
-  OutputCatcherScope quiet(&discard);
+  SilenceScope quiet(SilenceScope::What::kLines);
   for (auto _ : state) {
     state.PauseTiming();
     store.Restore();
