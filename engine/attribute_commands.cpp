@@ -3,6 +3,7 @@
 #include "base/doc/doc_handle.h"
 #include "base/doc/node_line_adapters.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "engine/attribute_file_access.h"
 
 namespace {

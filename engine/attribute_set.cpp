@@ -7,6 +7,7 @@
 #include "base/names/identity_text.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "engine/cil_model.h"
 #include "engine/product_checks.h"
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/sys/sys_env.h"
+#include "base/text/silence_scope.h"
 #include "base/text/textset.h"
 #include "engine/commands/merge.h"
 #include "fuzz/fuzz_support.h"

@@ -6,6 +6,7 @@
 #include "base/sys/file_search.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "base/names/progress_monitor.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include "base/sys/sys_env.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "base/text/textset.h"
 #include "engine/cil_model.h"
 #include "engine/commands/merge.h"

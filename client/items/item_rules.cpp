@@ -4,12 +4,12 @@
 
 #include "base/db/cil_cursor.h"
 #include "base/sys/sys_time.h"
+#include "base/text/silence_scope.h"
 #include "client/items/item_store.h"
 #include "client/items/item_tree.h"
 #include "engine/product_checks.h"
 #include "objects/kv_document.h"
 #include "objects/kv_handles.h"
-#include "base/text/message.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "base/db/lock.h"
 #include "base/db/path_prefix.h"
 #include "base/doc/doc_handle.h"
+#include "base/text/silence_scope.h"
 #include "client/items/item_paths.h"
 #include "client/items/item_tree.h"
 #include "engine/product_checks.h"
 #include "objects/kv_version.h"
-#include "base/text/message.h"
 
 void itemtree_NewDocumentName(std::string_view product, std::string_view version, std::string_view base,
                               std::string& out) {

@@ -2,10 +2,10 @@
 
 #include "base/db/cil_files.h"
 #include "base/text/cstr.h"
+#include "base/text/silence_scope.h"
 #include "client/items/item_drawing.h"
 #include "client/items/item_kinds.h"
 #include "client/paint/row_painter.h"
-#include "base/text/message.h"
 #include "toolkit/frames/tk_graphics.h"
 
 namespace {

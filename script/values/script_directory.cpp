@@ -8,8 +8,8 @@
 #include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "script/values/app_services.h"
-#include "base/text/message.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
-#include "base/text/message.h"
+#include "base/text/silence_scope.h"
 
 namespace {
 

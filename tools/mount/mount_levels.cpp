@@ -12,6 +12,7 @@
 #include "base/sys/file_replace.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 
 namespace {
 

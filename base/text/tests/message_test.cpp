@@ -1,4 +1,5 @@
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 
 #include <gtest/gtest.h>
 
