@@ -3,6 +3,7 @@
 #include "base/doc/doc_handle.h"
 #include "base/doc/node_line_adapters.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "engine/attribute_file_access.h"
 
 namespace {
@@ -11,10 +12,7 @@ std::unique_ptr<DocHandle> OpenAttributeFile(const char* context, const std::str
   std::unique_ptr<DocHandle> document;
   {
     // The document layer's own reason is not the command's message.
-    struct Quiet : ReportCatcher {
-      void Catch(std::string_view, int) override {}
-    } quiet;
-    CatcherScope scope(&quiet);
+    SilenceScope quiet;
     document = doc_Open(identity);
     if (document && document->source().AsManaged()) {
       std::string path;

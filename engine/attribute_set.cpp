@@ -7,6 +7,7 @@
 #include "base/names/identity_text.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "engine/cil_model.h"
 #include "engine/product_checks.h"
 
@@ -188,10 +189,7 @@ int cmd_CountVersionsHolding(CilModel& model, std::string_view name, std::string
 int cmd_FindDocumentRecord(const std::string& identity, CilCursor& cursor, const char* context) {
   std::string canonical;
   {
-    struct Quiet : ReportCatcher {
-      void Catch(std::string_view, int) override {}
-    } quiet;
-    CatcherScope scope(&quiet);
+    SilenceScope quiet;
     auto document = doc_Open(identity);
     ManagedSource* managed = document ? document->source().AsManaged() : nullptr;
     if (managed && managed->Resolve() == MANAGED_RESOLVED) canonical = managed->identity();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/sys/sys_env.h"
+#include "base/text/silence_scope.h"
 #include "base/text/textset.h"
 #include "engine/commands/merge.h"
 #include "fuzz/fuzz_support.h"
@@ -106,10 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Write(fixture.ThereFile(), std::string(reinterpret_cast<const char*>(data), size));
   {
     ReportSinkScope quiet(QuietSink);
-    struct Discard : ReportCatcher {
-      void Catch(std::string_view, int) override {}
-    } discard;
-    OutputCatcherScope no_output(&discard);
+    SilenceScope no_output(SilenceScope::What::kLines);
     cmd_MergeCil("p", fixture.ThereFile(), TextSet(), "merge cil");
   }
   fixture.CheckOutside();

@@ -6,6 +6,7 @@
 #include "base/sys/file_search.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 
 namespace {
 
@@ -19,12 +20,6 @@ std::string Lower(std::string_view text) {
 bool Matches(std::string_view text, std::string_view pattern) {
   return pattern.empty() || cstr_Match(Lower(text), pattern) != 0;
 }
-
-// Drops every report: the reads of a condition's attributes.
-class SilentCatcher final : public ReportCatcher {
- public:
-  void Catch(std::string_view, int) override {}
-};
 
 }  // namespace
 
@@ -63,8 +58,7 @@ bool IdentitySearch::TreeHolds(int index, std::string_view version) const {
   if (tree.empty()) return true;
   if (!reader_) return false;
   // A condition that cannot be read fails; its reports are not the user's.
-  SilentCatcher silent;
-  CatcherScope scope(&silent);
+  SilenceScope quiet;
   std::string value;
   for (const ConditionDocument& document : tree) {
     const std::string identity = "(" + product_ + ";" + std::string(version) + ")" + document.document + ";";

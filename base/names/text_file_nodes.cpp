@@ -2,15 +2,9 @@
 
 #include "base/names/progress_monitor.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 
 namespace {
-
-// Swallows every report while a document's file is opened: a missing file
-// is an ordinary answer at this layer.
-class SilentCatcher : public ReportCatcher {
- public:
-  void Catch(std::string_view, int) override {}
-};
 
 int StreamResult(int result) { return result == 1 ? 0 : result == -1 ? -2 : -1; }
 
@@ -37,8 +31,7 @@ TextFileReader::TextFileReader(const WString& path, int encoding)
 int TextFileReader::Open() {
   line_count_ = 0;
   if (open_) return stream_.OpenRead(path_) == 1 ? 0 : -1;
-  SilentCatcher silent;
-  CatcherScope scope(&silent);
+  SilenceScope quiet;  // a missing file is an ordinary answer at this layer
   if (stream_.OpenRead(path_) != 1) return -1;
   open_ = true;
   return 0;

@@ -12,6 +12,7 @@
 
 #include "base/sys/sys_env.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "engine/cil_model.h"
 #include "engine/commands/compare.h"
 #include "engine/commands/show_handlers.h"
@@ -78,10 +79,6 @@ Store& TheStore() {
   return store;
 }
 
-struct Discard : ReportCatcher {
-  void Catch(std::string_view, int) override {}
-};
-
 void Load(benchmark::State& state, const char* product) {
   TheStore();
   for (auto _ : state) {
@@ -114,8 +111,7 @@ BENCHMARK(BM_LoadMatrix)->Unit(benchmark::kMillisecond);
 
 void BM_ShowMatrix(benchmark::State& state) {
   TheStore();
-  Discard discard;
-  OutputCatcherScope quiet(&discard);
+  SilenceScope quiet(SilenceScope::What::kLines);
   for (auto _ : state) {
     if (cmd_ShowMatrixHandler({"mx"}, "show matrix") != 0) {
       state.SkipWithError("show matrix failed");

@@ -13,6 +13,7 @@
 
 #include "base/sys/sys_env.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "base/text/textset.h"
 #include "engine/cil_model.h"
 #include "engine/commands/merge.h"
@@ -78,10 +79,6 @@ Store& TheStore() {
   return store;
 }
 
-struct Discard : ReportCatcher {
-  void Catch(std::string_view, int) override {}
-};
-
 void BM_LoadAndSave(benchmark::State& state) {
   Store& store = TheStore();
   for (auto _ : state) {
@@ -99,8 +96,7 @@ BENCHMARK(BM_LoadAndSave)->Unit(benchmark::kMillisecond);
 
 void BM_MergeCil(benchmark::State& state) {
   Store& store = TheStore();
-  Discard discard;
-  OutputCatcherScope quiet(&discard);
+  SilenceScope quiet(SilenceScope::What::kLines);
   for (auto _ : state) {
     state.PauseTiming();
     store.Restore();

@@ -4,12 +4,12 @@
 
 #include "base/db/cil_cursor.h"
 #include "base/sys/sys_time.h"
+#include "base/text/silence_scope.h"
 #include "client/items/item_store.h"
 #include "client/items/item_tree.h"
 #include "engine/product_checks.h"
 #include "objects/kv_document.h"
 #include "objects/kv_handles.h"
-#include "script/values/quiet_scope.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ bool PresentAtTop(TreeItem* item) {
 // No document of that name in the product's version (a failed look-up
 // establishes nothing, so it is not free).
 bool NameIsFree(const std::string& product, const std::string& version, const std::string& document) {
-  QuietScope quiet;
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
   KVDocumentBinding binding(product, version, document, nullptr);
   int flag = 1;
   const int exists = binding.Document()->Exists(flag);
@@ -45,7 +45,7 @@ bool NameIsFree(const std::string& product, const std::string& version, const st
 }
 
 bool UnlockedInDatabase(TreeItem* item) {
-  QuietScope quiet;
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
   KVDocumentBinding binding(item->GetText(SLOT_PRODUCT), item->GetText(SLOT_VERSION), item->GetText(SLOT_DOCUMENT),
                             nullptr);
   std::string user;
@@ -88,7 +88,7 @@ int item_DeleteProductOK(TreeItem* item, int flag) {
   if (!IsProduct(item) || !Exists(item)) return 0;
   if (item->parent() != nullptr && !WorkingProduct(item->parent())) return 0;
   if (flag != 0) return 1;
-  QuietScope quiet;
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
   CilCursor cursor;
   cursor.SetFollowPaths(0);
   if (cmd_FindProduct("#", item->GetText(SLOT_PRODUCT), cursor, false) != 0) return 0;

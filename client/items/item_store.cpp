@@ -6,16 +6,16 @@
 #include "base/db/lock.h"
 #include "base/db/path_prefix.h"
 #include "base/doc/doc_handle.h"
+#include "base/text/silence_scope.h"
 #include "client/items/item_paths.h"
 #include "client/items/item_tree.h"
 #include "engine/product_checks.h"
 #include "objects/kv_version.h"
-#include "script/values/quiet_scope.h"
 
 void itemtree_NewDocumentName(std::string_view product, std::string_view version, std::string_view base,
                               std::string& out) {
   out.clear();
-  QuietScope quiet;
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
   CilCursor cursor;
   cursor.SetFollowPaths(0);
   if (cmd_FindProduct("#", product, cursor, false) != 0) return;
@@ -40,7 +40,7 @@ void itemtree_NewDocumentName(std::string_view product, std::string_view version
 
 void itemtree_ReadProductLabels(std::vector<std::string>& labels) {
   labels.clear();
-  QuietScope quiet;
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
   CilCursor cursor;
   cursor.SetFollowPaths(0);
   while (cursor.NextBaseRecord() == 0) {
@@ -83,7 +83,7 @@ int item_IsWorkingProduct(TreeItem* item) {
   if (item == nullptr) return 0;
   if ((item->cache & ITEM_CACHE_WORKING) != 0) return item->Has(ITEM_WORKING);
   item->cache |= ITEM_CACHE_WORKING;
-  QuietScope quiet;
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
   KVVersionBinding version(item->GetText(SLOT_PRODUCT), item->GetText(SLOT_VERSION), nullptr);
   int flag = 1;
   if (version.Version()->IsWorking(flag) == 1 && flag == 0) {
@@ -97,7 +97,7 @@ int item_QueryLock(TreeItem* item) {
   if (item == nullptr || !item->Has(ITEM_WORKING)) return 0;
   if ((item->cache & ITEM_CACHE_LOCK) != 0) return item->Has(ITEM_LOCKED);
   item->state &= ~ITEM_LOCKED;
-  QuietScope quiet;
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
   std::string owner;
   if (lock_Query(item->GetFilePath(), 'D', &owner) == 1) {
     item->state |= ITEM_LOCKED;
@@ -111,7 +111,7 @@ std::unique_ptr<DocHandle> item_OpenDocument(const TreeItem* item) {
   if (item == nullptr || !item->IsKind(KIND_DOCUMENT)) return nullptr;
   std::string identity;
   item_DocumentIdentity(item, identity);
-  QuietScope quiet;
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
   std::unique_ptr<DocHandle> document = doc_Open(identity);
   if (document == nullptr || document->Exists() != 1) return nullptr;
   return document;

@@ -2,10 +2,10 @@
 
 #include "base/db/cil_files.h"
 #include "base/text/cstr.h"
+#include "base/text/silence_scope.h"
 #include "client/items/item_drawing.h"
 #include "client/items/item_kinds.h"
 #include "client/paint/row_painter.h"
-#include "script/values/quiet_scope.h"
 #include "toolkit/frames/tk_graphics.h"
 
 namespace {
@@ -139,7 +139,7 @@ int ProductItem::ExistsOnDisk() {
     std::string cil_file;
     // A name that is no safe path component names no file; painting and
     // the rules ask this quietly.
-    QuietScope quiet;
+    SilenceScope quiet(SilenceScope::What::kReportsAndLines);
     const std::string location = GetFilePath();
     if (cil_ProductCilFile(texts_[SLOT_PRODUCT], location, cil_file) != 0 || cil_FileExists(cil_file) == 0) {
       state &= ~ITEM_SHOW_ICON;

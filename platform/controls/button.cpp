@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/controls/control_base.h"
+#include "platform/core/dc_guards.h"
 #include "platform/controls/glyphs.h"
 #include "platform/core/input.h"
 #include "platform/core/message.h"
@@ -66,11 +67,11 @@ std::u16string TextOf(HWND hwnd) {
 // A disc filled with `fill`, outlined in `edge`, inside `r`.
 void Disc(HDC dc, const RECT& r, int edge, int fill) {
   HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(edge));
-  HGDIOBJ oldPen = SelectObject(dc, pen);
-  HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(fill));
-  Ellipse(dc, r.left, r.top, r.right, r.bottom);
-  SelectObject(dc, oldBrush);
-  SelectObject(dc, oldPen);
+  {
+    Selection pen_selection(dc, pen);
+    Selection brush(dc, GetSysColorBrush(fill));
+    Ellipse(dc, r.left, r.top, r.right, r.bottom);
+  }
   DeleteObject(pen);
 }
 
@@ -93,8 +94,7 @@ void DrawLabelAs(HDC dc, const std::u16string& text, RECT room, bool centred, bo
 }
 
 void PaintButton(HWND hwnd, const ButtonState& st) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
+  PaintScope dc(hwnd);
   RECT r;
   GetClientRect(hwnd, &r);
   DWORD kind = Kind(hwnd);
@@ -110,10 +110,9 @@ void PaintButton(HWND hwnd, const ButtonState& st) {
     di.rcItem = r;
     HWND parent = GetParent(hwnd);
     if (parent != nullptr) Send(parent, WM_DRAWITEM, static_cast<WPARAM>(di.CtlID), reinterpret_cast<LPARAM>(&di));
-    if (IsWindow(hwnd)) EndPaint(hwnd, &ps);
     return;
   }
-  HGDIOBJ oldFont = SelectObject(dc, ControlFont(hwnd));
+  Selection font(dc, ControlFont(hwnd));
   HBRUSH back = ControlBrush(hwnd, dc, kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON ? WM_CTLCOLORBTN
                                                                                         : WM_CTLCOLORSTATIC,
                              COLOR_BTNFACE);
@@ -175,8 +174,6 @@ void PaintButton(HWND hwnd, const ButtonState& st) {
       FrameRect(dc, &focus, GetSysColorBrush(COLOR_BTNSHADOW));
     }
   }
-  SelectObject(dc, oldFont);
-  EndPaint(hwnd, &ps);
 }
 
 // The font and text messages buttons and statics answer alike: both
@@ -312,11 +309,10 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT:
     case WM_SETTEXT: return FontAndText(hwnd, msg, wParam, lParam);
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
+      PaintScope dc(hwnd);
       RECT r;
       GetClientRect(hwnd, &r);
-      HGDIOBJ oldFont = SelectObject(dc, ControlFont(hwnd));
+      Selection font(dc, ControlFont(hwnd));
       HBRUSH back = ControlBrush(hwnd, dc, WM_CTLCOLORSTATIC, COLOR_BTNFACE);
       if (!IsWindow(hwnd)) return 0;
       FillRect(dc, &r, back);
@@ -340,8 +336,6 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       } else {
         DrawLabelAt(dc, text, r, style & 3, false);  // "&x": x underlined
       }
-      SelectObject(dc, oldFont);
-      EndPaint(hwnd, &ps);
       return 0;
     }
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/controls/control_base.h"
+#include "platform/core/dc_guards.h"
 #include "platform/core/input.h"
 #include "platform/core/message.h"
 #include "platform/core/paint.h"
@@ -145,8 +146,7 @@ void Close(HWND hwnd, bool chosen) {
 }
 
 void PaintList(HWND list) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(list, &ps);
+  PaintScope dc(list);
   RECT client;
   GetClientRect(list, &client);
   FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
@@ -154,7 +154,7 @@ void PaintList(HWND list) {
   Window* w = Find(combo);
   if (w != nullptr && w->control) {
     auto st = std::static_pointer_cast<ComboState>(w->control);
-    HGDIOBJ old = SelectObject(dc, ControlFont(combo));
+    Selection font(dc, ControlFont(combo));
     SetBkMode(dc, TRANSPARENT);
     SetTextAlign(dc, TA_LEFT | TA_TOP);
     for (size_t i = 0; i < st->rows.size(); ++i) {
@@ -165,10 +165,8 @@ void PaintList(HWND list) {
       const std::u16string& text = st->rows[i].first;
       ExtTextOutW(dc, 2, row.top + 1, ETO_CLIPPED, &row, text.c_str(), static_cast<UINT>(text.size()), nullptr);
     }
-    SelectObject(dc, old);
   }
   FrameRect(dc, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
-  EndPaint(list, &ps);
 }
 
 LRESULT ListProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
@@ -181,9 +179,8 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
 }
 
 void PaintBox(HWND hwnd, ComboState& st) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
-  HGDIOBJ oldFont = SelectObject(dc, ControlFont(hwnd));
+  PaintScope dc(hwnd);
+  Selection font(dc, ControlFont(hwnd));
   HBRUSH back = ControlBrush(hwnd, dc, WM_CTLCOLOREDIT, COLOR_WINDOW);
   if (!IsWindow(hwnd)) return;
   RECT r;
@@ -197,9 +194,10 @@ void PaintBox(HWND hwnd, ComboState& st) {
   int cy = (button.top + button.bottom) / 2;
   POINT arrow[3] = {{cx - 4, cy - 2}, {cx + 4, cy - 2}, {cx, cy + 2}};
   HBRUSH ink = GetSysColorBrush(COLOR_BTNTEXT);
-  HGDIOBJ oldBrush = SelectObject(dc, ink);
-  Polygon(dc, arrow, 3);
-  SelectObject(dc, oldBrush);
+  {
+    Selection brush(dc, ink);
+    Polygon(dc, arrow, 3);
+  }
   if (Kind(hwnd) == CBS_DROPDOWNLIST && st.selected >= 0) {
     RECT text{r.left + 2, r.top + 2, button.left - 1, r.bottom - 2};
     if (st.focused && st.list == nullptr) {
@@ -214,8 +212,6 @@ void PaintBox(HWND hwnd, ComboState& st) {
     ExtTextOutW(dc, text.left + 1, text.top + (text.bottom - text.top - tm.tmHeight) / 2, ETO_CLIPPED, &text, s.c_str(),
                 static_cast<UINT>(s.size()), nullptr);
   }
-  SelectObject(dc, oldFont);
-  EndPaint(hwnd, &ps);
 }
 
 // Keys of the box (and of its edit field, which hands them on).

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/controls/control_base.h"
+#include "platform/core/dc_guards.h"
 #include "platform/core/input.h"
 #include "platform/controls/menu_data.h"
 #include "platform/core/message.h"
@@ -29,12 +30,10 @@ LRESULT ControlFontMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
 }
 
 TEXTMETRICW ControlMetrics(HWND hwnd) {
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = SelectObject(dc, ControlFont(hwnd));
+  WindowDC dc(hwnd);
+  Selection font(dc, ControlFont(hwnd));
   TEXTMETRICW tm;
   GetTextMetricsW(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
   return tm;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/controls/control_base.h"
+#include "platform/core/dc_guards.h"
 #include "platform/core/gdi.h"
 #include "platform/core/input.h"
 #include "platform/controls/menu.h"
@@ -82,7 +83,7 @@ void PaintFrame(HWND hwnd) {
   if (in.left == 0 && in.top == 0 && in.right == 0 && in.bottom == 0) return;
   bool active = St().active == TopLevelOf(hwnd) && St().appActive;
   if (w->exStyle & WS_EX_MDICHILD) active = active && ShownAsActiveMdiChild(hwnd);
-  HDC dc = GetWindowDC(hwnd);
+  WindowDC dc = WindowDC::Whole(hwnd);
   int width = w->rect.right - w->rect.left;
   int height = w->rect.bottom - w->rect.top;
   RECT client{in.left, in.top, width - in.right, height - in.bottom};
@@ -113,14 +114,15 @@ void PaintFrame(HWND hwnd) {
     }
     if (!w->text.empty()) {
       HFONT bold = CreateFontW(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"MS Sans Serif");
-      HGDIOBJ old = SelectObject(dc, bold);
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-      SetTextAlign(dc, TA_LEFT | TA_BASELINE);
-      RECT room{bar.left + 4, bar.top, titleRight, bar.bottom};
-      ExtTextOutW(dc, room.left, bar.top + 13, ETO_CLIPPED, &room, w->text.c_str(), static_cast<UINT>(w->text.size()),
-                  nullptr);
-      SelectObject(dc, old);
+      {
+        Selection font(dc, bold);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+        SetTextAlign(dc, TA_LEFT | TA_BASELINE);
+        RECT room{bar.left + 4, bar.top, titleRight, bar.bottom};
+        ExtTextOutW(dc, room.left, bar.top + 13, ETO_CLIPPED, &room, w->text.c_str(),
+                    static_cast<UINT>(w->text.size()), nullptr);
+      }
       DeleteObject(bold);
     }
     PaintCaptionButtons(hwnd, dc, f);
@@ -130,7 +132,6 @@ void PaintFrame(HWND hwnd) {
     PaintMenuBar(hwnd, dc, -1);
   }
   PaintScrollBars(hwnd, dc);
-  ReleaseDC(hwnd, dc);
 }
 
 }  // namespace
@@ -144,9 +145,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCPAINT: PaintFrame(hwnd); return 0;
     case WM_NCACTIVATE: InvalidateFrame(hwnd); return TRUE;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      BeginPaint(hwnd, &ps);
-      EndPaint(hwnd, &ps);
+      PaintScope validate(hwnd);
       return 0;
     }
     case WM_ERASEBKGND: {

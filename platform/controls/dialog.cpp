@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/core/dc_guards.h"
 #include "platform/controls/control_base.h"
 #include "platform/core/input.h"
 #include "platform/controls/menu_data.h"
@@ -37,15 +38,13 @@ std::shared_ptr<DialogState> StateOf(HWND dialog) {
 }
 
 POINT BaseUnitsOf(HFONT font) {
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font);
+  MemoryDC dc(nullptr);
+  Selection selected(dc, font);
   static constexpr char16_t kLetters[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   SIZE s{};
   GetTextExtentPoint32W(dc, kLetters, 52, &s);
   TEXTMETRICW tm;
   GetTextMetricsW(dc, &tm);
-  SelectObject(dc, old);
-  DeleteDC(dc);
   return POINT{(s.cx / 26 + 1) / 2, tm.tmHeight};
 }
 
@@ -126,9 +125,7 @@ void RegisterDialogClass() {
 
 namespace detail {
 HFONT TemplateFont(const DialogTemplate& t) {
-  HDC screen = CreateCompatibleDC(nullptr);
-  int height = -MulDiv(t.pointSize, GetDeviceCaps(screen, LOGPIXELSY), 72);
-  DeleteDC(screen);
+  int height = -MulDiv(t.pointSize, GetDeviceCaps(MemoryDC(nullptr), LOGPIXELSY), 72);
   return CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, t.fontFace);
 }
 

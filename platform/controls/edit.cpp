@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/controls/control_base.h"
+#include "platform/core/dc_guards.h"
 #include "platform/core/input.h"
 #include "platform/core/message.h"
 #include "platform/core/paint.h"
@@ -105,8 +106,8 @@ constexpr int kMargin = 2;
 
 // Keeps the caret in view by moving scrollX and firstLine.
 void ScrollToCaret(HWND hwnd, EditState& st) {
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = SelectObject(dc, ControlFont(hwnd));
+  WindowDC dc(hwnd);
+  Selection font(dc, ControlFont(hwnd));
   Layout layout(hwnd, dc, st);
   RECT r;
   GetClientRect(hwnd, &r);
@@ -121,14 +122,12 @@ void ScrollToCaret(HWND hwnd, EditState& st) {
     if (static_cast<int>(li) < st.firstLine) st.firstLine = static_cast<int>(li);
     if (static_cast<int>(li) >= st.firstLine + visible) st.firstLine = static_cast<int>(li) - visible + 1;
   }
-  SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
 }
 
 // Whether text would still fit the field without sideways scrolling.
 bool FitsWithoutScrolling(HWND hwnd, const EditState& st, const std::u16string& text) {
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = SelectObject(dc, ControlFont(hwnd));
+  WindowDC dc(hwnd);
+  Selection font(dc, ControlFont(hwnd));
   EditState probe = st;
   probe.text = text;
   Layout layout(hwnd, dc, probe);
@@ -136,8 +135,6 @@ bool FitsWithoutScrolling(HWND hwnd, const EditState& st, const std::u16string& 
   GetClientRect(hwnd, &r);
   bool fits = true;
   for (const Line& line : SplitLines(text)) fits = fits && layout.X(line, line.end) <= r.right - 2 * kMargin;
-  SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
   return fits;
 }
 
@@ -191,37 +188,34 @@ void MoveCaret(HWND hwnd, EditState& st, size_t to, bool extend) {
 
 // The caret index under a client point.
 size_t IndexAt(HWND hwnd, const EditState& st, POINT p) {
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = SelectObject(dc, ControlFont(hwnd));
+  WindowDC dc(hwnd);
+  Selection font(dc, ControlFont(hwnd));
   Layout layout(hwnd, dc, st);
   auto lines = SplitLines(st.text);
   int li = Multi(hwnd) ? st.firstLine + (p.y - kMargin) / std::max(1, layout.LineHeight()) : 0;
   li = std::clamp(li, 0, static_cast<int>(lines.size()) - 1);
-  size_t at = layout.Hit(lines[static_cast<size_t>(li)], p.x - kMargin + st.scrollX);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
-  return at;
+  return layout.Hit(lines[static_cast<size_t>(li)], p.x - kMargin + st.scrollX);
 }
 
 void VerticalMove(HWND hwnd, EditState& st, int delta, bool extend) {
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = SelectObject(dc, ControlFont(hwnd));
-  Layout layout(hwnd, dc, st);
-  auto lines = SplitLines(st.text);
-  size_t li = LineOf(lines, st.caret);
-  int x = layout.X(lines[li], st.caret);
-  int target = std::clamp(static_cast<int>(li) + delta, 0, static_cast<int>(lines.size()) - 1);
-  size_t to = layout.Hit(lines[static_cast<size_t>(target)], x);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
+  size_t to = 0;
+  {
+    WindowDC dc(hwnd);
+    Selection font(dc, ControlFont(hwnd));
+    Layout layout(hwnd, dc, st);
+    auto lines = SplitLines(st.text);
+    size_t li = LineOf(lines, st.caret);
+    int x = layout.X(lines[li], st.caret);
+    int target = std::clamp(static_cast<int>(li) + delta, 0, static_cast<int>(lines.size()) - 1);
+    to = layout.Hit(lines[static_cast<size_t>(target)], x);
+  }
   MoveCaret(hwnd, st, to, extend);
 }
 
 void Paint(HWND hwnd, EditState& st) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
+  PaintScope dc(hwnd);
   bool readOnly = (StyleOf(hwnd) & ES_READONLY) != 0;
-  HGDIOBJ oldFont = SelectObject(dc, ControlFont(hwnd));
+  Selection font(dc, ControlFont(hwnd));
   HBRUSH back = ControlBrush(hwnd, dc, readOnly ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
                              readOnly ? COLOR_BTNFACE : COLOR_WINDOW);
   auto keep = ControlState<EditState>(hwnd);
@@ -264,11 +258,11 @@ void Paint(HWND hwnd, EditState& st) {
         int cy = y + (h - d) / 2;
         HBRUSH brush = CreateSolidBrush(color);
         HPEN pen = CreatePen(PS_SOLID, 1, color);
-        HGDIOBJ oldBrush = SelectObject(dc, brush);
-        HGDIOBJ oldPen = SelectObject(dc, pen);
-        Ellipse(dc, cx, cy, cx + d, cy + d);
-        SelectObject(dc, oldBrush);
-        SelectObject(dc, oldPen);
+        {
+          Selection brush_selection(dc, brush);
+          Selection pen_selection(dc, pen);
+          Ellipse(dc, cx, cy, cx + d, cy + d);
+        }
         DeleteObject(pen);
         DeleteBrush(brush);
       } else {
@@ -284,8 +278,6 @@ void Paint(HWND hwnd, EditState& st) {
       DeleteBrush(brush);
     }
   }
-  SelectObject(dc, oldFont);
-  EndPaint(hwnd, &ps);
 }
 
 bool IsWordChar(char16_t c) { return c != u' ' && c != u'\t' && c != u'\r' && c != u'\n'; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/controls/control_base.h"
+#include "platform/core/dc_guards.h"
 #include "platform/core/input.h"
 #include "platform/core/message.h"
 #include "platform/core/paint.h"
@@ -126,9 +127,8 @@ void DrawOwnRow(HWND hwnd, HDC dc, const ListState& st, int index, HBRUSH back) 
 }
 
 void Paint(HWND hwnd) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
-  HGDIOBJ oldFont = SelectObject(dc, ControlFont(hwnd));
+  PaintScope dc(hwnd);
+  Selection font(dc, ControlFont(hwnd));
   HBRUSH back = ControlBrush(hwnd, dc, WM_CTLCOLORLISTBOX, COLOR_WINDOW);
   auto st = ControlState<ListState>(hwnd);
   if (!st) return;
@@ -143,9 +143,7 @@ void Paint(HWND hwnd) {
       DrawOwnRow(hwnd, dc, *st, i, back);
     }
   }
-  if (st->rows.empty() && st->focused && OwnerDrawn(hwnd) && !DrawThroughParent(hwnd, dc, *st, -1, ODA_FOCUS)) return;
-  SelectObject(dc, oldFont);
-  EndPaint(hwnd, &ps);
+  if (st->rows.empty() && st->focused && OwnerDrawn(hwnd)) DrawThroughParent(hwnd, dc, *st, -1, ODA_FOCUS);
 }
 
 // Redraws one row now with the action the change calls for.
@@ -158,11 +156,9 @@ void RedrawRow(HWND hwnd, int index, UINT action) {
     InvalidateRect(hwnd, &r, TRUE);
     return;
   }
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ oldFont = SelectObject(dc, ControlFont(hwnd));
-  bool alive = DrawThroughParent(hwnd, dc, *st, index, action);
-  if (alive) SelectObject(dc, oldFont);
-  ReleaseDC(hwnd, dc);
+  WindowDC dc(hwnd);
+  Selection font(dc, ControlFont(hwnd));
+  DrawThroughParent(hwnd, dc, *st, index, action);
 }
 
 void EnsureVisible(HWND hwnd, ListState& st, int index) {

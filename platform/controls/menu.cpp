@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "platform/core/dc_guards.h"
 #include "platform/core/gdi.h"
 #include "platform/controls/menu_data.h"
 #include "platform/core/paint.h"
@@ -303,8 +304,8 @@ std::vector<RECT> BarLayout(HWND hwnd) {
   RECT bar = FrameOf(*w).menuBar;
   int top = bar.top;
   int left = bar.left;
-  HDC dc = GetWindowDC(hwnd);
-  HGDIOBJ old = SelectObject(dc, MenuFont());
+  WindowDC dc = WindowDC::Whole(hwnd);
+  Selection font(dc, MenuFont());
   int x = left;
   for (const MenuItem& it : m->items) {
     std::u16string shown = ShownText(it.text);
@@ -314,8 +315,6 @@ std::vector<RECT> BarLayout(HWND hwnd) {
     out.push_back(RECT{x, top, x + width, top + kBarHeight});
     x += width;
   }
-  SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
   return out;
 }
 
@@ -324,7 +323,7 @@ void PaintMenuBar(HWND hwnd, HDC dc, int hotItem) {
   MenuRecord* m = w != nullptr ? FindMenu(reinterpret_cast<HMENU>(w->id)) : nullptr;
   if (m == nullptr) return;
   std::vector<RECT> layout = BarLayout(hwnd);
-  HGDIOBJ old = SelectObject(dc, MenuFont());
+  Selection font(dc, MenuFont());
   SetBkMode(dc, TRANSPARENT);
   SetTextAlign(dc, TA_LEFT | TA_TOP);
   TEXTMETRICW tm;
@@ -353,7 +352,6 @@ void PaintMenuBar(HWND hwnd, HDC dc, int hotItem) {
       DeleteBrush(brush);
     }
   }
-  SelectObject(dc, old);
 }
 
 }  // namespace detail

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/answers.h"
+#include "platform/core/dc_guards.h"
 #include "platform/controls/control_base.h"
 #include "platform/core/headless.h"
 #include "platform/core/input.h"
@@ -43,8 +44,8 @@ std::vector<RECT> PopupLayout(const MenuRecord& m, int width) {
 }
 
 SIZE PopupSize(const MenuRecord& m) {
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, MenuFont());
+  MemoryDC dc(nullptr);
+  Selection font(dc, MenuFont());
   int width = 80;
   int height = 4;
   for (const MenuItem& it : m.items) {
@@ -55,21 +56,18 @@ SIZE PopupSize(const MenuRecord& m) {
     width = std::max(width, static_cast<int>(s.cx) + 48);
     height += (it.flags & MF_SEPARATOR) ? kSeparatorHeight : kItemHeight;
   }
-  SelectObject(dc, old);
-  DeleteDC(dc);
   return SIZE{width + 2, height + 2};
 }
 
 void PaintPopup(HWND hwnd) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
+  PaintScope dc(hwnd);
   auto st = ControlState<PopupState>(hwnd);
   MenuRecord* m = FindMenu(st->menu);
   RECT client;
   GetClientRect(hwnd, &client);
   FillRect(dc, &client, GetSysColorBrush(COLOR_MENU));
   if (m != nullptr) {
-    HGDIOBJ old = SelectObject(dc, MenuFont());
+    Selection font(dc, MenuFont());
     SetBkMode(dc, TRANSPARENT);
     SetTextAlign(dc, TA_LEFT | TA_TOP);
     TEXTMETRICW tm;
@@ -118,17 +116,14 @@ void PaintPopup(HWND hwnd) {
       }
       if (it.flags & MF_POPUP) {
         POINT arrow[3] = {{r.right - 10, r.top + 5}, {r.right - 6, r.top + 9}, {r.right - 10, r.top + 13}};
-        HGDIOBJ oldBrush = SelectObject(dc, ink);
+        Selection brush(dc, ink);
         Polygon(dc, arrow, 3);
-        SelectObject(dc, oldBrush);
       }
       DeleteBrush(ink);
     }
-    SelectObject(dc, old);
   }
   RECT frame = client;
   FrameRect(dc, &frame, GetSysColorBrush(COLOR_BTNSHADOW));
-  EndPaint(hwnd, &ps);
 }
 
 LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
@@ -409,9 +404,7 @@ class Tracker {
 
   void RepaintBar() {
     if (bar_ == nullptr || !IsWindow(owner_)) return;
-    HDC dc = GetWindowDC(owner_);
-    PaintMenuBar(owner_, dc, barHot_);
-    ReleaseDC(owner_, dc);
+    PaintMenuBar(owner_, WindowDC::Whole(owner_), barHot_);
   }
 
   // The modal loop: until a choice, a cancel, or the owner's end.

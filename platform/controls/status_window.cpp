@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/controls/common_controls.h"
+#include "platform/core/dc_guards.h"
 #include "platform/controls/control_base.h"
 #include "platform/core/input.h"
 #include "platform/core/message.h"
@@ -55,14 +56,13 @@ RECT PartRect(HWND hwnd, const StatusState& st, size_t i) {
 }
 
 void Paint(HWND hwnd, const StatusState& st) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
+  PaintScope dc(hwnd);
   RECT c;
   GetClientRect(hwnd, &c);
   FillRect(dc, &c, GetSysColorBrush(COLOR_BTNFACE));
   RECT top{0, 0, c.right, 1};
   FillRect(dc, &top, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
-  HGDIOBJ old = SelectObject(dc, ControlFont(hwnd));
+  Selection font(dc, ControlFont(hwnd));
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
   for (size_t i = 0; i < st.rights.size(); ++i) {
     RECT r = PartRect(hwnd, st, i);
@@ -84,22 +84,22 @@ void Paint(HWND hwnd, const StatusState& st) {
     int y = room.top + (room.bottom - room.top - tm.tmHeight) / 2;
     ExtTextOutW(dc, x, y, ETO_CLIPPED, &room, shown.c_str(), static_cast<UINT>(shown.size()), nullptr);
   }
-  SelectObject(dc, old);
+  font.Restore();
   if (HasGrip(hwnd)) {
     // Three diagonal ridges in the corner.
     for (int k = 0; k < 3; ++k) {
       for (int d = 0; d < 2; ++d) {
         HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(d == 0 ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW));
-        HGDIOBJ oldPen = SelectObject(dc, pen);
-        int off = 4 + 4 * k + d;
-        MoveToEx(dc, c.right - off, c.bottom - 1, nullptr);
-        LineTo(dc, c.right, c.bottom - 1 - off);
-        SelectObject(dc, oldPen);
+        {
+          Selection pen_selection(dc, pen);
+          int off = 4 + 4 * k + d;
+          MoveToEx(dc, c.right - off, c.bottom - 1, nullptr);
+          LineTo(dc, c.right, c.bottom - 1 - off);
+        }
         DeleteObject(pen);
       }
     }
   }
-  EndPaint(hwnd, &ps);
 }
 
 LRESULT StatusProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {

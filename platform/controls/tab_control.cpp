@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/controls/common_controls.h"
+#include "platform/core/dc_guards.h"
 #include "platform/controls/control_base.h"
 #include "platform/core/input.h"
 #include "platform/controls/menu_data.h"
@@ -38,8 +39,8 @@ int RowHeight(HWND hwnd) {
 // The tabs' rectangles, left to right in one row; the selected one stands
 // out by kBorder on every side but the bottom.
 std::vector<RECT> Layout(HWND hwnd, const TabState& st) {
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = SelectObject(dc, ControlFont(hwnd));
+  WindowDC dc(hwnd);
+  Selection font(dc, ControlFont(hwnd));
   int height = RowHeight(hwnd);
   std::vector<RECT> out;
   int x = kBorder;
@@ -51,16 +52,13 @@ std::vector<RECT> Layout(HWND hwnd, const TabState& st) {
     out.push_back(RECT{x, kBorder, x + w, kBorder + height});
     x += w;
   }
-  SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
   return out;
 }
 
 int DisplayTop(HWND hwnd) { return kBorder + RowHeight(hwnd); }
 
 void Paint(HWND hwnd, const TabState& st) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
+  PaintScope dc(hwnd);
   RECT c;
   GetClientRect(hwnd, &c);
   HWND parent = GetParent(hwnd);
@@ -70,7 +68,7 @@ void Paint(HWND hwnd, const TabState& st) {
   RECT display{0, top, c.right, c.bottom};
   FillRect(dc, &display, GetSysColorBrush(COLOR_BTNFACE));
   DrawEdge3d(dc, display, false);
-  HGDIOBJ old = SelectObject(dc, ControlFont(hwnd));
+  Selection font(dc, ControlFont(hwnd));
   std::vector<RECT> layout = Layout(hwnd, st);
   for (size_t i = 0; i < layout.size(); ++i) {
     RECT r = layout[i];
@@ -97,8 +95,6 @@ void Paint(HWND hwnd, const TabState& st) {
       FrameRect(dc, &focus, GetSysColorBrush(COLOR_BTNSHADOW));
     }
   }
-  SelectObject(dc, old);
-  EndPaint(hwnd, &ps);
 }
 
 // Asks the parent, then moves the selection: false when the parent kept

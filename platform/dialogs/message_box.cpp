@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/answers.h"
+#include "platform/core/dc_guards.h"
 #include "platform/controls/control_base.h"
 #include "platform/core/message.h"
 #include "platform/core/paint.h"
@@ -121,29 +122,26 @@ struct BoxInfo {
 };
 
 void PaintIcon(HWND dialog, UINT type) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(dialog, &ps);
+  PaintScope dc(dialog);
   UINT icon = type & 0xF0;
   COLORREF fill = icon == MB_ICONHAND ? RGB(200, 30, 30) : icon == MB_ICONEXCLAMATION ? RGB(230, 180, 0) : RGB(30, 80, 200);
   const char16_t* mark = icon == MB_ICONHAND ? u"x" : icon == MB_ICONEXCLAMATION ? u"!" : icon == MB_ICONQUESTION ? u"?" : u"i";
   if (icon != 0) {
     HBRUSH brush = CreateSolidBrush(fill);
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
-    Ellipse(dc, kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
+    {
+      Selection brush_selection(dc, brush);
+      Selection no_pen(dc, GetStockObject(NULL_PEN));
+      Ellipse(dc, kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize);
+    }
     DeleteObject(brush);
-    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    Selection font(dc, GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 255));
     SIZE e{};
     GetTextExtentPoint32W(dc, mark, 1, &e);
     SetTextAlign(dc, TA_LEFT | TA_TOP);
     ExtTextOutW(dc, kMargin + (kIconSize - e.cx) / 2, kMargin + (kIconSize - e.cy) / 2, 0, nullptr, mark, 1, nullptr);
-    SelectObject(dc, oldFont);
   }
-  EndPaint(dialog, &ps);
 }
 
 LONG_PTR BoxProc(HWND dialog, UINT msg, WPARAM w, LPARAM l) {
@@ -186,19 +184,20 @@ int ShowBox(HWND owner, const std::u16string& text, const std::u16string& captio
   auto duY = [baseY](int px) { return static_cast<short>((px * 8 + baseY - 1) / baseY); };
 
   HFONT font = TemplateFont(t);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font);
-  std::vector<std::u16string> lines = WrapLines(dc, text);
+  std::vector<std::u16string> lines;
   TEXTMETRICW tm;
-  GetTextMetricsW(dc, &tm);
   int textWidth = 0;
-  for (const std::u16string& line : lines) {
-    SIZE e{};
-    GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &e);
-    textWidth = std::max(textWidth, static_cast<int>(e.cx));
+  {
+    MemoryDC dc(nullptr);
+    Selection selected(dc, font);
+    lines = WrapLines(dc, text);
+    GetTextMetricsW(dc, &tm);
+    for (const std::u16string& line : lines) {
+      SIZE e{};
+      GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &e);
+      textWidth = std::max(textWidth, static_cast<int>(e.cx));
+    }
   }
-  SelectObject(dc, old);
-  DeleteDC(dc);
   DeleteObject(font);
 
   bool icon = (type & 0xF0) != 0;

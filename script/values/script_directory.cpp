@@ -8,8 +8,8 @@
 #include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "script/values/app_services.h"
-#include "script/values/quiet_scope.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ ScriptDirectory::ScriptDirectory(std::string_view name) : name_(name) {
 bool ScriptDirectory::Check(bool quiet) {
   if (tried_) return valid_;
   tried_ = true;
-  std::optional<QuietScope> silence;
-  if (quiet) silence.emplace();
+  std::optional<SilenceScope> silence;
+  if (quiet) silence.emplace(SilenceScope::What::kReportsAndLines);
   valid_ = CheckName();
   return valid_;
 }

@@ -6,7 +6,7 @@
 #include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
-#include "script/values/quiet_scope.h"
+#include "base/text/silence_scope.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ ScriptFile::~ScriptFile() {
 void ScriptFile::Open(bool quiet) {
   if (tried_) return;
   tried_ = true;
-  std::optional<QuietScope> silence;
-  if (quiet) silence.emplace();
+  std::optional<SilenceScope> silence;
+  if (quiet) silence.emplace(SilenceScope::What::kReportsAndLines);
   handle_ = doc_Open(name_);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/core/dc_guards.h"
 #include "platform/core/gdi.h"
 #include "platform/core/input.h"
 #include "platform/core/message.h"
@@ -129,13 +130,10 @@ void BubbleHelp::ShowBubble() {
   if (!tk_ApplicationActive()) return;
   if (!help.View().empty() && window_ != nullptr) {
     std::u16string text = tk_Widen(help);
-    pw::HDC dc = pw::GetDC(window_);
     pw::SIZE size{0, 0};
-    if (dc != nullptr) {
-      pw::HGDIOBJ old = B().font != nullptr ? pw::SelectObject(dc, B().font) : nullptr;
+    if (pw::WindowDC dc(window_); dc != nullptr) {
+      pw::Selection font(dc, B().font);
       pw::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-      if (old != nullptr) pw::SelectObject(dc, old);
-      pw::ReleaseDC(window_, dc);
     }
     int w = size.cx + 6, h = size.cy + 4;
     pw::POINT corner{0, 0};
@@ -169,33 +167,28 @@ void BubbleHelp::HideBubble() {
 
 void BubbleHelp::Paint() {
   if (help.View().empty() || window_ == nullptr) return;
-  pw::PAINTSTRUCT ps;
-  pw::HDC dc = pw::BeginPaint(window_, &ps);
+  pw::PaintScope dc(window_);
   if (dc != nullptr) {
     pw::RECT r;
     pw::GetClientRect(window_, &r);
     int background = Colour("sysinfobk");
-    pw::HGDIOBJ old_brush = pw::SelectObject(dc, tk_GetBrush(background));
+    pw::Selection brush(dc, tk_GetBrush(background));
     pw::Rectangle(dc, r.left, r.top, r.right, r.bottom);
     pw::SetBkColor(dc, tk_ColourValue(background));
     pw::SetTextColor(dc, tk_ColourValue(Colour("sysinfotext")));
     pw::SetBkMode(dc, pw::TRANSPARENT);
-    pw::HGDIOBJ old_font = B().font != nullptr ? pw::SelectObject(dc, B().font) : nullptr;
+    pw::Selection font(dc, B().font);
     std::u16string text = tk_Widen(help);
     pw::TextOutW(dc, 3, 2, text.c_str(), static_cast<int>(text.size()));
-    if (old_font != nullptr) pw::SelectObject(dc, old_font);
-    pw::SelectObject(dc, old_brush);
   }
-  pw::EndPaint(window_, &ps);
 }
 
 BubbleHelp* tk_AttachBubbleHelp(ToolkitView* view, const WString& help, const WString& footer) {
   if (view == nullptr || view->window() == nullptr) return nullptr;
   Bubbles& s = B();
   if (s.font == nullptr) {
-    pw::HDC screen = pw::GetDC(nullptr);
+    pw::WindowDC screen(nullptr);
     int per_inch = screen != nullptr ? pw::GetDeviceCaps(screen, pw::LOGPIXELSY) : 96;
-    if (screen != nullptr) pw::ReleaseDC(nullptr, screen);
     s.font = pw::CreateFontW(-(8 * per_inch / 72), 0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
   }
   pw::HWND top = pw::GetAncestor(view->window(), pw::GA_ROOT);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/core/dc_guards.h"
 #include "platform/controls/controls.h"
 #include "platform/core/gdi.h"
 #include "platform/core/message.h"
@@ -51,13 +52,11 @@ int CheckWidth(const WString& label) {
 
 int tk_LabelWidth(const WString& label) {
   std::u16string text = u" " + tk_Widen(label) + u" ";
-  pw::HDC dc = pw::GetDC(tk_MainWindow());
+  pw::WindowDC dc(tk_MainWindow());
   if (dc == nullptr) return static_cast<int>(text.size()) * tk_ToolkitCharWidth();
-  pw::HGDIOBJ old = tk_ToolkitFont() != nullptr ? pw::SelectObject(dc, tk_ToolkitFont()) : nullptr;
+  pw::Selection font(dc, tk_ToolkitFont());
   pw::SIZE size{0, 0};
   pw::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  if (old != nullptr) pw::SelectObject(dc, old);
-  pw::ReleaseDC(tk_MainWindow(), dc);
   return size.cx;
 }
 

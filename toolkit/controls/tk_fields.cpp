@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/core/dc_guards.h"
 #include "platform/controls/controls.h"
 #include "platform/core/gdi.h"
 #include "platform/core/message.h"
@@ -77,12 +78,9 @@ FieldLabel* tk_CreateLabel(ToolkitWindow* container, const WString& text) {
   if (layout == nullptr || container->window() == nullptr) return nullptr;
   std::u16string wide = tk_Widen(text);
   pw::SIZE size{0, 0};
-  pw::HDC dc = pw::GetDC(container->window());
-  if (dc != nullptr) {
-    pw::HGDIOBJ old = tk_ToolkitFont() != nullptr ? pw::SelectObject(dc, tk_ToolkitFont()) : nullptr;
+  if (pw::WindowDC dc(container->window()); dc != nullptr) {
+    pw::Selection font(dc, tk_ToolkitFont());
     pw::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-    if (old != nullptr) pw::SelectObject(dc, old);
-    pw::ReleaseDC(container->window(), dc);
   }
   int x = -1, y = -1;
   if (layout->Place(x, y, size.cx, size.cy) != 0) return nullptr;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/core/dc_guards.h"
 #include "platform/controls/controls.h"
 #include "platform/core/gdi.h"
 #include "platform/core/message.h"
@@ -17,12 +18,10 @@ namespace {
 // The text's extent on the list's device context, in the toolkit font.
 pw::SIZE Extent(pw::HWND list, const std::u16string& text) {
   pw::SIZE size{0, 0};
-  pw::HDC dc = pw::GetDC(list);
+  pw::WindowDC dc(list);
   if (dc == nullptr) return size;
-  pw::HGDIOBJ old = tk_ToolkitFont() != nullptr ? pw::SelectObject(dc, tk_ToolkitFont()) : nullptr;
+  pw::Selection font(dc, tk_ToolkitFont());
   pw::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  if (old != nullptr) pw::SelectObject(dc, old);
-  pw::ReleaseDC(list, dc);
   return size;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/core/dc_guards.h"
 #include "platform/controls/controls.h"
 #include "platform/core/message.h"
 #include "platform/core/paint.h"
@@ -330,15 +331,13 @@ pw::LRESULT tk_PanelProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
       }
       break;
     case pw::WM_PAINT: {
-      pw::PAINTSTRUCT ps;
-      pw::BeginPaint(h, &ps);
+      pw::PaintScope validate(h);
       if (pw::GetPropW(h, u"FP") != nullptr) {
         pw::RemovePropW(h, u"FP");
         pw::RECT r;
         pw::GetClientRect(h, &r);
         pw::SendMessageW(h, pw::WM_SIZE, 0, pw::MAKELPARAM(r.right, r.bottom));
       }
-      pw::EndPaint(h, &ps);
       return 0;
     }
     case pw::WM_CLOSE:

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/core/dc_guards.h"
 #include "platform/core/answers.h"
 #include "platform/controls/common_controls.h"
 #include "platform/controls/controls.h"
@@ -38,9 +39,7 @@ pw::RECT DisplayArea(pw::HWND tab) {
 }
 
 pw::HFONT MakeTabFont() {
-  pw::HDC screen = pw::GetDC(nullptr);
-  int dpi = pw::GetDeviceCaps(screen, pw::LOGPIXELSY);
-  pw::ReleaseDC(nullptr, screen);
+  int dpi = pw::GetDeviceCaps(pw::WindowDC(nullptr), pw::LOGPIXELSY);
   return pw::CreateFontW(-(8 * dpi / 72), 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, u"MS Sans Serif");
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/doc/host_services.h"
+#include "platform/core/dc_guards.h"
 #include "platform/core/input.h"
 #include "platform/core/message.h"
 #include "platform/core/paint.h"
@@ -82,14 +83,13 @@ void ToolbarButton::PointerLeave() {
 }
 
 void ToolbarButton::Draw(pw::HDC dc, unsigned state) {
-  colour_dc = pw::CreateCompatibleDC(dc);
-  mono_dc = pw::CreateCompatibleDC(dc);
+  pw::MemoryDC colour(dc), mono(dc);
+  colour_dc = colour;
+  mono_dc = mono;
   mask = pw::CreateBitmap(bitmap_width > 0 ? bitmap_width : 1, bitmap_height > 0 ? bitmap_height : 1, 1, 1, nullptr);
   if (colour_dc != nullptr) pw::SetMapMode(colour_dc, pw::GetMapMode(dc));
   if (mono_dc != nullptr) pw::SetMapMode(mono_dc, pw::GetMapMode(dc));
   if (colour_dc != nullptr && mono_dc != nullptr && mask != nullptr) DrawFace(dc, state);
-  if (colour_dc != nullptr) pw::DeleteDC(colour_dc);
-  if (mono_dc != nullptr) pw::DeleteDC(mono_dc);
   if (mask != nullptr) pw::DeleteObject(mask);
   colour_dc = mono_dc = nullptr;
   mask = nullptr;
@@ -97,16 +97,14 @@ void ToolbarButton::Draw(pw::HDC dc, unsigned state) {
 
 void BitmapButton::ShowHover() {
   if (!tk_ApplicationActive() || window_ == nullptr) return;
-  pw::HDC dc = pw::GetDC(window_);
+  pw::WindowDC dc(window_);
   DrawBorder(dc, bitmap_width + 3, bitmap_height + 3, Border::kRaised);
-  pw::ReleaseDC(window_, dc);
 }
 
 void BitmapButton::HideHover() {
   if (!tk_ApplicationActive() || window_ == nullptr) return;
-  pw::HDC dc = pw::GetDC(window_);
+  pw::WindowDC dc(window_);
   DrawBorder(dc, bitmap_width + 3, bitmap_height + 3, Border::kErased);
-  pw::ReleaseDC(window_, dc);
 }
 
 void BitmapButton::DrawFace(pw::HDC dc, unsigned state) {
@@ -118,10 +116,10 @@ void BitmapButton::DrawFace(pw::HDC dc, unsigned state) {
   bool selected = (state & pw::ODS_SELECTED) != 0;
   int at = selected ? 2 : 1;
   int dw = selected ? w - 1 : w, dh = selected ? h - 1 : h;
-  pw::HGDIOBJ old_bitmap = pw::SelectObject(colour_dc, bitmap);
+  pw::Selection image(colour_dc, bitmap);
   if (state & pw::ODS_DISABLED) {
     // The mask: 1 where the image is face-grey or white, 0 elsewhere.
-    pw::HGDIOBJ old_mask = pw::SelectObject(mono_dc, mask);
+    pw::Selection mask_selection(mono_dc, mask);
     pw::PatBlt(mono_dc, 0, 0, w, h, pw::WHITENESS);
     pw::COLORREF old_back = pw::SetBkColor(colour_dc, kButtonFace);
     pw::BitBlt(mono_dc, 0, 0, w, h, colour_dc, 0, 0, pw::SRCCOPY);
@@ -134,22 +132,21 @@ void BitmapButton::DrawFace(pw::HDC dc, unsigned state) {
     pw::COLORREF old_target_back = pw::SetBkColor(dc, 0xFFFFFF);
     pw::HBRUSH highlight = pw::CreateSolidBrush(kButtonHighlight);
     pw::HBRUSH shadow = pw::CreateSolidBrush(kButtonShadow);
-    pw::HGDIOBJ old_brush = pw::SelectObject(dc, highlight);
-    pw::BitBlt(dc, at + 1, at + 1, dw, dh, mono_dc, 0, 0, kPaintWhereMaskIsZero);
-    pw::SelectObject(dc, shadow);
-    pw::BitBlt(dc, at, at, dw, dh, mono_dc, 0, 0, kPaintWhereMaskIsZero);
-    pw::SelectObject(dc, old_brush);
+    {
+      pw::Selection brush(dc, highlight);
+      pw::BitBlt(dc, at + 1, at + 1, dw, dh, mono_dc, 0, 0, kPaintWhereMaskIsZero);
+      brush.Change(shadow);
+      pw::BitBlt(dc, at, at, dw, dh, mono_dc, 0, 0, kPaintWhereMaskIsZero);
+    }
     pw::DeleteObject(highlight);
     pw::DeleteObject(shadow);
     pw::SetTextColor(dc, old_text);
     pw::SetBkColor(dc, old_target_back);
-    pw::SelectObject(mono_dc, old_mask);
   } else {
     pw::BitBlt(dc, at, at, dw, dh, colour_dc, 0, 0, pw::SRCCOPY);
     if (window_ != nullptr && tk_State().current_window == window_)
       DrawBorder(dc, w + 3, h + 3, selected ? Border::kSunken : Border::kRaised);
   }
-  pw::SelectObject(colour_dc, old_bitmap);
 }
 
 PanelWindow* tk_CreateToolbar(FrameWindow* frame) {

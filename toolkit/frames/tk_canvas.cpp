@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/core/dc_guards.h"
 #include "platform/core/gdi.h"
 #include "platform/core/input.h"
 #include "platform/core/message.h"
@@ -305,25 +306,23 @@ CanvasView::~CanvasView() {
 
 void CanvasView::DropMemoryDC() {
   if (kind != 2 || dc_ == nullptr) return;
-  // Stock objects go back in first, so that the context's own can be freed.
-  pw::SelectObject(dc_, pw::GetStockObject(pw::BLACK_PEN));
-  pw::SelectObject(dc_, pw::GetStockBrush(pw::WHITE_BRUSH));
-  if (saved_bitmap_ != nullptr) pw::SelectObject(dc_, saved_bitmap_);
-  pw::DeleteDC(dc_);
+  // The bitmap leaves the context before either goes.
+  bitmap_selection_.reset();
+  memory_dc_ = pw::MemoryDC();
   if (bitmap_ != nullptr) pw::DeleteObject(bitmap_);
   dc_ = nullptr;
   bitmap_ = nullptr;
-  saved_bitmap_ = nullptr;
 }
 
-void CanvasView::TakeMemoryDC(pw::HDC dc, pw::HBITMAP bitmap, pw::HGDIOBJ saved_bitmap) {
+void CanvasView::TakeMemoryDC(pw::MemoryDC dc, pw::HBITMAP bitmap, std::unique_ptr<pw::Selection> selection) {
   tk_ForgetDrawingTarget(this);
   DropMemoryDC();
   kind = 2;
   context_.reset();  // draws with its parent canvas's context
-  dc_ = dc;
+  memory_dc_ = std::move(dc);
+  dc_ = memory_dc_;
   bitmap_ = bitmap;
-  saved_bitmap_ = saved_bitmap;
+  bitmap_selection_ = std::move(selection);
 }
 
 CanvasView* CanvasView::backing() const { return backing_.get(); }
@@ -345,16 +344,18 @@ void CanvasView::RebuildBacking() {
   pw::GetWindowRect(window_, &r);
   int width = std::max(1, static_cast<int>(r.right - r.left));
   int height = std::max(1, static_cast<int>(r.bottom - r.top));
-  pw::HDC screen = pw::GetDC(window_);
-  pw::HDC dc = pw::CreateCompatibleDC(screen);
-  pw::HBITMAP bitmap = pw::CreateCompatibleBitmap(screen, width, height);
-  pw::ReleaseDC(window_, screen);
+  pw::MemoryDC dc;
+  pw::HBITMAP bitmap = nullptr;
+  {
+    pw::WindowDC screen(window_);
+    dc = pw::MemoryDC(screen);
+    bitmap = pw::CreateCompatibleBitmap(screen, width, height);
+  }
   if (dc == nullptr || bitmap == nullptr) {
-    if (dc != nullptr) pw::DeleteDC(dc);
     if (bitmap != nullptr) pw::DeleteObject(bitmap);
     return;
   }
-  pw::HGDIOBJ saved = pw::SelectObject(dc, bitmap);
+  auto selection = std::make_unique<pw::Selection>(dc, bitmap);
   if (pw::HPALETTE palette = tk_State().palette) {
     pw::SelectPalette(dc, palette, pw::TRUE);
     pw::RealizePalette(dc);
@@ -365,9 +366,7 @@ void CanvasView::RebuildBacking() {
     tk_FlushDrawing();
     pw::BitBlt(dc, 0, 0, width, height, backing_->dc_, 0, 0, pw::SRCCOPY);
   }
-  pw::SelectObject(dc, pw::GetStockObject(pw::BLACK_PEN));
-  pw::SelectObject(dc, pw::GetStockBrush(pw::WHITE_BRUSH));
-  backing_->TakeMemoryDC(dc, bitmap, saved);
+  backing_->TakeMemoryDC(std::move(dc), bitmap, std::move(selection));
 }
 
 GraphicsContext* CanvasView::context() {
@@ -377,14 +376,17 @@ GraphicsContext* CanvasView::context() {
 }
 
 pw::HDC CanvasView::FetchDC() {
-  if (dc_ == nullptr && window_ != nullptr) dc_ = pw::GetDC(window_);
+  if (dc_ == nullptr && window_ != nullptr) {
+    window_dc_.emplace(window_);
+    dc_ = *window_dc_;
+  }
   return dc_;
 }
 
 void CanvasView::ReleaseDC() {
   // Canvases over a memory or a given device context keep it.
   if (kind != 1) return;
-  if (dc_ != nullptr && window_ != nullptr) pw::ReleaseDC(window_, dc_);
+  window_dc_.reset();
   dc_ = nullptr;
 }
 
@@ -441,10 +443,9 @@ CanvasView* tk_CreateCanvas(FrameWindow* frame, int event_mask, int index, int h
   pw::SetPropW(frame->window(), u"CANV", window);
   tk_InsertPane(frame, canvas, index);
   if (pw::HPALETTE palette = tk_State().palette) {
-    pw::HDC dc = pw::GetDC(window);
+    pw::WindowDC dc(window);
     pw::SelectPalette(dc, palette, pw::TRUE);
     pw::RealizePalette(dc);
-    pw::ReleaseDC(window, dc);
   }
   pw::ShowWindow(window, pw::SW_SHOWNORMAL);
   // A pane made between others takes its place in the stack at once.

@@ -10,8 +10,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "base/text/rect.h"
+#include "platform/core/dc_guards.h"
 #include "platform/core/gdi.h"
 #include "platform/base/pw_types.h"
 #include "toolkit/windows/tk_window.h"
@@ -95,17 +97,19 @@ class CanvasView : public ToolkitWindow {
 
  private:
   void RebuildBacking();
-  // Draws from now on into dc, which holds bitmap (saved: what dc held
-  // before); both are deleted with the canvas.
-  void TakeMemoryDC(pw::HDC dc, pw::HBITMAP bitmap, void* saved_bitmap);
+  // Draws from now on into dc, which holds bitmap through selection; both
+  // are deleted with the canvas.
+  void TakeMemoryDC(pw::MemoryDC dc, pw::HBITMAP bitmap, std::unique_ptr<pw::Selection> selection);
   void DropMemoryDC();
 
   FrameWindow* frame_ = nullptr;
   std::unique_ptr<GraphicsContext> context_;
-  pw::HDC dc_ = nullptr;
+  pw::HDC dc_ = nullptr;  // the context drawn on: the window's or the memory one
+  std::optional<pw::WindowDC> window_dc_;
   std::unique_ptr<CanvasView> backing_;
+  pw::MemoryDC memory_dc_;
+  std::unique_ptr<pw::Selection> bitmap_selection_;
   pw::HBITMAP bitmap_ = nullptr;
-  void* saved_bitmap_ = nullptr;
 };
 
 // height -1: what the frame's other panes leave (100 when nothing).

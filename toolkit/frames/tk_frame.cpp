@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/core/dc_guards.h"
 #include "platform/controls/common_controls.h"
 #include "platform/core/gdi.h"
 #include "platform/core/input.h"
@@ -83,11 +84,10 @@ void MenuChoice(FrameWindow* frame, int number) {
 bool RealizeFramePalette(pw::HWND h) {
   pw::HPALETTE palette = tk_State().palette;
   if (palette == nullptr) return false;
-  pw::HDC dc = pw::GetDC(h);
+  pw::WindowDC dc(h);
   if (dc == nullptr) return false;
   pw::SelectPalette(dc, palette, pw::FALSE);
   pw::UINT realised = pw::RealizePalette(dc);
-  pw::ReleaseDC(h, dc);
   return realised != static_cast<pw::UINT>(-1);
 }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
+#include "platform/core/dc_guards.h"
 #include "platform/core/paint.h"
 #include "platform/base/pw_codes.h"
 #include "platform/base/region.h"
@@ -24,8 +26,14 @@ constexpr ModeEntry kModes[] = {
     {pw::R2_NOT, pw::NOTSRCCOPY},
 };
 
+// The target canvas keeps the context's pen, brush and font selected while
+// it stays the target; the selections end (the context's own objects go
+// back) when another canvas becomes the target or the drawing is flushed.
 struct GraphicsState {
   CanvasView* target = nullptr;
+  std::unique_ptr<pw::Selection> pen;
+  std::unique_ptr<pw::Selection> brush;
+  std::unique_ptr<pw::Selection> font;
   pw::HDC printing_dc = nullptr;
   std::array<pw::POINT, kTkPolygonPoints> points{};
   int scroll_calls = 0;
@@ -36,9 +44,24 @@ GraphicsState& Graphics() {
   return state;
 }
 
+// Selects object into the target's context, keeping what it first replaced.
+void Select(std::unique_ptr<pw::Selection>& slot, pw::HDC dc, pw::HGDIOBJ object) {
+  if (slot) {
+    slot->Change(object);
+  } else {
+    slot = std::make_unique<pw::Selection>(dc, object);
+  }
+}
+
+void EndSelections(GraphicsState& s) {
+  s.font.reset();
+  s.brush.reset();
+  s.pen.reset();
+}
+
 void ApplyPen(pw::HDC dc, GraphicsContext& g) {
   pw::HPEN pen = pw::CreatePen(g.pen_style, g.pen_width, tk_ColourValue(g.pen_colour));
-  pw::SelectObject(dc, pen);
+  Select(Graphics().pen, dc, pen);
   if (g.pen != nullptr) pw::DeleteObject(g.pen);
   g.pen = pen;
   g.pen_rgb = tk_ColourValue(g.pen_colour);
@@ -46,7 +69,7 @@ void ApplyPen(pw::HDC dc, GraphicsContext& g) {
 
 void ApplyBrush(pw::HDC dc, GraphicsContext& g) {
   pw::HBRUSH brush = pw::CreateSolidBrush(tk_ColourValue(g.fill_colour));
-  pw::SelectObject(dc, brush);
+  Select(Graphics().brush, dc, brush);
   if (g.brush != nullptr) pw::DeleteObject(g.brush);
   g.brush = brush;
 }
@@ -63,7 +86,7 @@ void ApplyClip(pw::HDC dc, const GraphicsContext& g) {
 
 void ApplyFont(pw::HDC dc, const GraphicsContext& g) {
   pw::HGDIOBJ font = g.font != nullptr && g.font->font != nullptr ? g.font->font : pw::GetStockObject(pw::SYSTEM_FONT);
-  pw::SelectObject(dc, font);
+  Select(Graphics().font, dc, font);
   pw::SetTextAlign(dc, pw::TA_BASELINE);
 }
 
@@ -112,16 +135,16 @@ pw::HDC tk_BeginDrawing(CanvasView* view) {
 void tk_FlushDrawing() {
   GraphicsState& s = Graphics();
   if (s.target == nullptr) return;
-  if (pw::HDC dc = s.target->FetchDC()) {
-    pw::SelectObject(dc, pw::GetStockObject(pw::BLACK_PEN));
-    pw::SelectObject(dc, pw::GetStockBrush(pw::WHITE_BRUSH));
-  }
+  EndSelections(s);
   s.target->ReleaseDC();
   s.target = nullptr;
 }
 
 void tk_ForgetDrawingTarget(CanvasView* view) {
-  if (Graphics().target == view) Graphics().target = nullptr;
+  GraphicsState& s = Graphics();
+  if (s.target != view) return;
+  EndSelections(s);
+  s.target = nullptr;
 }
 
 void tk_SetFont(CanvasView* view, ToolkitFont* font) {
@@ -194,14 +217,12 @@ void tk_DrawRectangle(CanvasView* view, int left, int top, int right, int bottom
   pw::HDC dc = tk_BeginDrawing(view);
   if (dc == nullptr) return;
   if (mode == 1) {
-    pw::HGDIOBJ old = pw::SelectObject(dc, pw::GetStockBrush(pw::HOLLOW_BRUSH));
+    pw::Selection hollow(dc, pw::GetStockBrush(pw::HOLLOW_BRUSH));
     pw::Rectangle(dc, left, top, right + 1, bottom + 1);
-    pw::SelectObject(dc, old);
   } else {
     // Without a pen the rectangle loses its right and bottom line.
-    pw::HGDIOBJ old = pw::SelectObject(dc, pw::GetStockObject(pw::NULL_PEN));
+    pw::Selection no_pen(dc, pw::GetStockObject(pw::NULL_PEN));
     pw::Rectangle(dc, left, top, right + 2, bottom + 2);
-    pw::SelectObject(dc, old);
   }
 }
 
@@ -219,9 +240,8 @@ void tk_DrawPolygon(CanvasView* view, int n, int mode) {
   if (mode == 1) {
     pw::Polyline(dc, points.data(), n + 1);
   } else {
-    pw::HGDIOBJ old = pw::SelectObject(dc, pw::GetStockObject(pw::NULL_PEN));
+    pw::Selection no_pen(dc, pw::GetStockObject(pw::NULL_PEN));
     pw::Polygon(dc, points.data(), n + 1);
-    pw::SelectObject(dc, old);
   }
 }
 
@@ -272,11 +292,11 @@ void tk_DrawBitmap(CanvasView* view, const unsigned char* bits, int x, int y, in
     }
   }
   pw::HBITMAP bitmap = pw::CreateBitmap(width, height, 1, 1, bits);
-  pw::HDC memory = pw::CreateCompatibleDC(dc);
-  pw::HGDIOBJ old = pw::SelectObject(memory, bitmap);
-  pw::StretchBlt(dc, x, y, target_width, target_height, memory, 0, 0, width, height, operation);
-  pw::SelectObject(memory, old);
-  pw::DeleteDC(memory);
+  {
+    pw::MemoryDC memory(dc);
+    pw::Selection source(memory, bitmap);
+    pw::StretchBlt(dc, x, y, target_width, target_height, memory, 0, 0, width, height, operation);
+  }
   pw::DeleteObject(bitmap);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/core/dc_guards.h"
 #include "platform/core/answers.h"
 #include "platform/core/gdi.h"
 #include "platform/core/paint.h"
@@ -17,11 +18,14 @@ constexpr int kBarHeight = 4;
 // A pane a drag or a layout would leave lower than this keeps its height.
 constexpr int kLeastPaneHeight = 15;
 
+// The frame's window context is held from the press to the release, with
+// the drag pen selected into it (the selection ends first).
 struct DragState {
+  std::unique_ptr<pw::Selection> pen_selection = nullptr;
+  std::unique_ptr<pw::WindowDC> window_dc = nullptr;
   pw::HDC dc = nullptr;
   pw::HWND frame_window = nullptr;
   int saved_mode = 0;
-  pw::HGDIOBJ saved_pen = nullptr;
   pw::HPEN pen = nullptr;
   int start_y = 0;
   int current_y = 0;
@@ -281,10 +285,11 @@ pw::LRESULT tk_SplitterProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) 
       if (d.inset < 0) d.inset = 2 * pw::GetSystemMetrics(pw::SM_CXBORDER);
       pw::SetCapture(h);
       d.frame_window = frame_window;
-      d.dc = pw::GetWindowDC(frame_window);
+      d.window_dc = std::make_unique<pw::WindowDC>(pw::WindowDC::Whole(frame_window));
+      d.dc = *d.window_dc;
       d.saved_mode = pw::SetROP2(d.dc, pw::R2_NOT);
       d.pen = pw::CreatePen(pw::PS_SOLID, kBarHeight, 0);
-      d.saved_pen = pw::SelectObject(d.dc, d.pen);
+      d.pen_selection = std::make_unique<pw::Selection>(d.dc, d.pen);
       d.start_y = d.current_y = d.accepted_y = FrameY(h, frame_window, l);
       break;
     }
@@ -303,9 +308,9 @@ pw::LRESULT tk_SplitterProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) 
       int y = FrameY(h, frame_window, l);
       if (d.current_y != d.start_y) DragLine(d.current_y);
       pw::SetROP2(d.dc, d.saved_mode);
-      pw::SelectObject(d.dc, d.saved_pen);
+      d.pen_selection.reset();
       pw::DeleteObject(d.pen);
-      pw::ReleaseDC(frame_window, d.dc);
+      d.window_dc.reset();
       pw::ReleaseCapture();
       int final_y = Accepted(bar, y - d.start_y) ? y : d.accepted_y;
       int delta = final_y - d.start_y;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "base/text/message.h"
+#include "platform/core/dc_guards.h"
 #include "platform/core/gdi.h"
 
 namespace {
@@ -43,7 +44,7 @@ void ForcePortrait(pw::PRINTDLGW& record) {
   if ((mode->dmFields & pw::DM_ORIENTATION) && mode->dmOrientation != pw::DMORIENT_PORTRAIT) {
     mode->dmOrientation = pw::DMORIENT_PORTRAIT;
     if (record.hDC != nullptr && pw::ResetDCW(record.hDC, mode) != nullptr)
-      pw::SelectObject(record.hDC, pw::GetStockObject(pw::ANSI_VAR_FONT));
+      pw::Selection(record.hDC, pw::GetStockObject(pw::ANSI_VAR_FONT)).Keep();
   }
   pw::GlobalUnlock(record.hDevMode);
 }

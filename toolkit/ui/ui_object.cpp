@@ -1,6 +1,7 @@
 #include "toolkit/ui/ui_object.h"
 
 #include "base/text/message.h"
+#include "platform/core/dc_guards.h"
 #include "platform/core/gdi.h"
 #include "toolkit/frames/tk_frame.h"
 #include "toolkit/frames/tk_menu.h"
@@ -26,10 +27,9 @@ const char* ui_CreatorName(UiCreator creator) { return kCreatorNames[static_cast
 
 int ui_TwoMillimetres() {
   static const int pixels = [] {
-    pw::HDC dc = pw::CreateCompatibleDC(nullptr);
+    pw::MemoryDC dc(nullptr);
     int resolution = pw::GetDeviceCaps(dc, pw::VERTRES);
     int size = pw::GetDeviceCaps(dc, pw::VERTSIZE);
-    pw::DeleteDC(dc);
     return size > 0 ? static_cast<int>(2.0 * resolution / size) : 0;
   }();
   return pixels;

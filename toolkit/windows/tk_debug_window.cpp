@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/text/message.h"
+#include "platform/core/dc_guards.h"
 #include "platform/controls/controls.h"
 #include "platform/core/gdi.h"
 #include "platform/core/input.h"
@@ -71,17 +72,13 @@ pw::LRESULT DebugProc(pw::HWND hwnd, pw::UINT msg, pw::WPARAM w, pw::LPARAM l) {
       if (d.list != nullptr) pw::SetFocus(d.list);
       break;
     case pw::WM_PAINT: {
-      pw::PAINTSTRUCT ps;
-      pw::BeginPaint(hwnd, &ps);
-      pw::EndPaint(hwnd, &ps);
+      pw::PaintScope validate(hwnd);
       break;
     }
     case pw::WM_MEASUREITEM: {
       auto* item = reinterpret_cast<pw::MEASUREITEMSTRUCT*>(l);
-      pw::HDC dc = pw::GetDC(hwnd);
       pw::TEXTMETRICW tm;
-      pw::GetTextMetricsW(dc, &tm);
-      pw::ReleaseDC(hwnd, dc);
+      pw::GetTextMetricsW(pw::WindowDC(hwnd), &tm);
       item->itemHeight = static_cast<pw::UINT>(tm.tmHeight);
       return 1;
     }

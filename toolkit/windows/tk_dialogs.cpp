@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/dc_guards.h"
 #include "platform/core/answers.h"
 #include "platform/controls/controls.h"
 #include "platform/core/gdi.h"
@@ -158,48 +159,47 @@ int tk_BlockDialog(ToolkitWindow*, std::string_view title, std::string_view text
   s.dialog = dialog;
   pw::SetWindowLongPtrW(dialog, pw::GWLP_WNDPROC, reinterpret_cast<pw::LONG_PTR>(BlockProc));
   pw::HFONT font = tk_ToolkitFont();
-  pw::HDC dc = pw::GetDC(dialog);
-  pw::HGDIOBJ old = font != nullptr ? pw::SelectObject(dc, font) : nullptr;
-
+  int button_width = 50, button_height = 20;
+  int lines = 1, text_width = 1;
   std::u16string wide_text = tk_Widen(text);
   pw::HWND label = pw::CreateWindowExW(0, u"static", wide_text.c_str(), pw::WS_CHILD | pw::WS_VISIBLE, 0, 0, 1, 1,
                                        dialog, nullptr, tk_State().instance, nullptr);
   if (font != nullptr) pw::SendMessageW(label, pw::WM_SETFONT, reinterpret_cast<pw::WPARAM>(font), 0);
-  int lines = 1, text_width = 1;
-  if (wide_text.empty()) {
-    text_width = std::max(1, static_cast<int>(Measure(dc, u" ").cx));
-  } else {
-    lines += static_cast<int>(std::count(wide_text.begin() + 1, wide_text.end(), u'\n'));
-    size_t start = 0;
-    while (start < wide_text.size()) {
-      size_t end = wide_text.find(u'\n', start + 1);
-      if (end == std::u16string::npos) end = wide_text.size();
-      text_width = std::max(text_width, static_cast<int>(Measure(dc, std::u16string_view(wide_text).substr(start, end - start)).cx));
-      start = end;
+  {
+    // The text and the buttons are measured in the dialog's font.
+    pw::WindowDC dc(dialog);
+    pw::Selection selected(dc, font);
+    if (wide_text.empty()) {
+      text_width = std::max(1, static_cast<int>(Measure(dc, u" ").cx));
+    } else {
+      lines += static_cast<int>(std::count(wide_text.begin() + 1, wide_text.end(), u'\n'));
+      size_t start = 0;
+      while (start < wide_text.size()) {
+        size_t end = wide_text.find(u'\n', start + 1);
+        if (end == std::u16string::npos) end = wide_text.size();
+        text_width = std::max(text_width, static_cast<int>(Measure(dc, std::u16string_view(wide_text).substr(start, end - start)).cx));
+        start = end;
+      }
+    }
+    for (const std::u16string& l : SplitLabels(tk_Widen(buttons))) {
+      pw::HWND b = pw::CreateWindowExW(0, u"button", l.c_str(),
+                                       pw::WS_CHILD | pw::WS_VISIBLE | pw::WS_GROUP | pw::WS_TABSTOP | pw::BS_PUSHBUTTON,
+                                       0, 0, 1, 1, dialog, nullptr, tk_State().instance, nullptr);
+      if (b == nullptr) continue;
+      if (font != nullptr) pw::SendMessageW(b, pw::WM_SETFONT, reinterpret_cast<pw::WPARAM>(font), 0);
+      BlockButton record;
+      record.index = static_cast<int>(s.buttons.size());
+      record.window = b;
+      record.mnemonic = tk_MnemonicKey(l);
+      record.saved = reinterpret_cast<pw::WNDPROC>(
+          pw::SetWindowLongPtrW(b, pw::GWLP_WNDPROC, reinterpret_cast<pw::LONG_PTR>(ButtonProc)));
+      s.buttons.push_back(record);
+      pw::SIZE size = Measure(dc, l);
+      button_width = std::max(button_width, static_cast<int>(size.cx));
+      button_height = std::max(button_height, static_cast<int>(size.cy));
     }
   }
   int text_height = lines * tk_ToolkitLineHeight();
-
-  int button_width = 50, button_height = 20;
-  for (const std::u16string& l : SplitLabels(tk_Widen(buttons))) {
-    pw::HWND b = pw::CreateWindowExW(0, u"button", l.c_str(),
-                                     pw::WS_CHILD | pw::WS_VISIBLE | pw::WS_GROUP | pw::WS_TABSTOP | pw::BS_PUSHBUTTON,
-                                     0, 0, 1, 1, dialog, nullptr, tk_State().instance, nullptr);
-    if (b == nullptr) continue;
-    if (font != nullptr) pw::SendMessageW(b, pw::WM_SETFONT, reinterpret_cast<pw::WPARAM>(font), 0);
-    BlockButton record;
-    record.index = static_cast<int>(s.buttons.size());
-    record.window = b;
-    record.mnemonic = tk_MnemonicKey(l);
-    record.saved = reinterpret_cast<pw::WNDPROC>(
-        pw::SetWindowLongPtrW(b, pw::GWLP_WNDPROC, reinterpret_cast<pw::LONG_PTR>(ButtonProc)));
-    s.buttons.push_back(record);
-    pw::SIZE size = Measure(dc, l);
-    button_width = std::max(button_width, static_cast<int>(size.cx));
-    button_height = std::max(button_height, static_cast<int>(size.cy));
-  }
-  if (old != nullptr) pw::SelectObject(dc, old);
-  pw::ReleaseDC(dialog, dc);
   button_width += 10;
   button_height += 2;
 

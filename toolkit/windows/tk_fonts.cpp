@@ -1,5 +1,6 @@
 #include "toolkit/windows/tk_fonts.h"
 
+#include "platform/core/dc_guards.h"
 #include "platform/core/paint.h"
 #include "platform/core/window.h"
 #include "toolkit/windows/tk_state.h"
@@ -33,16 +34,16 @@ pw::BYTE CharsetOf(int code, std::string_view face) {
 // The metrics of a font as a memory context sees it.
 pw::TEXTMETRICW MetricsOf(pw::HFONT font) {
   pw::TEXTMETRICW tm;
-  pw::HDC dc = pw::CreateCompatibleDC(nullptr);
-  pw::HGDIOBJ old = pw::SelectObject(dc, font);
+  pw::MemoryDC dc(nullptr);
+  pw::Selection selected(dc, font);
   pw::GetTextMetricsW(dc, &tm);
-  pw::SelectObject(dc, old);
-  pw::DeleteDC(dc);
   return tm;
 }
 
 pw::HDC MeasuringDc() {
   ToolkitState& s = tk_State();
+  // The toolkit's one long-lived context: it lives as long as the toolkit's
+  // state (tk_ResetForTests frees it), not a scope.
   if (s.measuring_dc == nullptr) s.measuring_dc = pw::CreateCompatibleDC(nullptr);
   return s.measuring_dc;
 }
@@ -66,10 +67,13 @@ int tk_FontHeight(pw::HDC dc, int points, int flags) {
 std::unique_ptr<ToolkitFont> tk_CreateFont(ToolkitView* view, std::string_view face, int points, int italic,
                                            int bold, int flags, int charset_code) {
   pw::HWND window = view != nullptr ? view->window() : nullptr;
-  pw::HDC dc = window != nullptr ? pw::GetDC(window) : MeasuringDc();
   pw::LOGFONTW lf;
-  lf.lfHeight = tk_FontHeight(dc, points, flags);
-  if (window != nullptr) pw::ReleaseDC(window, dc);
+  if (window != nullptr) {
+    pw::WindowDC dc(window);
+    lf.lfHeight = tk_FontHeight(dc, points, flags);
+  } else {
+    lf.lfHeight = tk_FontHeight(MeasuringDc(), points, flags);
+  }
   lf.lfCharSet = CharsetOf(charset_code, face);
   std::u16string wide_face = tk_Widen(face);
   wide_face.resize(std::min<size_t>(wide_face.size(), 31));
@@ -79,11 +83,12 @@ std::unique_ptr<ToolkitFont> tk_CreateFont(ToolkitView* view, std::string_view f
   auto record = std::make_unique<ToolkitFont>();
   if ((flags & 1) && (bold || italic)) {
     pw::HFONT probe = pw::CreateFontIndirectW(&lf);
-    pw::HDC measure = MeasuringDc();
-    pw::HGDIOBJ old = pw::SelectObject(measure, probe);
     pw::TEXTMETRICW tm;
-    pw::GetTextMetricsW(measure, &tm);
-    pw::SelectObject(measure, old);
+    {
+      pw::HDC measure = MeasuringDc();
+      pw::Selection selected(measure, probe);
+      pw::GetTextMetricsW(measure, &tm);
+    }
     pw::DeleteObject(probe);
     record->fixed_advance = tm.tmAveCharWidth;
     record->baseline = tm.tmAscent + tm.tmExternalLeading - 1;
@@ -112,11 +117,12 @@ int tk_DeleteFont(std::unique_ptr<ToolkitFont> font) {
 void tk_GetTextExtent(const ToolkitFont* font, std::string_view text, int& width, int& height) {
   width = height = 0;
   pw::HDC dc = MeasuringDc();
-  pw::HGDIOBJ old = font != nullptr ? pw::SelectObject(dc, font->font) : nullptr;
   std::u16string wide = tk_Widen(text);
   pw::SIZE size{0, 0};
-  pw::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-  if (old != nullptr) pw::SelectObject(dc, old);
+  {
+    pw::Selection selected(dc, font != nullptr ? font->font : nullptr);
+    pw::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+  }
   width = size.cx;
   height = size.cy;
 }
@@ -133,25 +139,24 @@ void tk_GetFontMetrics(const ToolkitFont* font, int& average_width, int& line_he
 }
 
 void tk_GetDisplayMetrics(int& vertical_pixels, int& vertical_mm, int& horizontal_pixels, int& horizontal_mm) {
-  pw::HDC dc = pw::GetDC(nullptr);
+  pw::WindowDC dc(nullptr);
   vertical_pixels = pw::GetDeviceCaps(dc, pw::VERTRES);
   vertical_mm = pw::GetDeviceCaps(dc, pw::VERTSIZE);
   horizontal_pixels = pw::GetDeviceCaps(dc, pw::HORZRES);
   horizontal_mm = pw::GetDeviceCaps(dc, pw::HORZSIZE);
-  pw::ReleaseDC(nullptr, dc);
 }
 
 void tk_CreateToolkitFont(pw::HWND frame) {
   ToolkitFontState& f = Font();
   if (f.font != nullptr) return;
-  pw::HDC dc = pw::GetDC(frame);
-  f.font = pw::CreateFontW(tk_FontHeight(dc, 8, 0), 0, 0, 0, pw::FW_NORMAL, 0, 0, 0, pw::ANSI_CHARSET, 0, 0, 0, 0,
-                           u"MS Sans Serif");
-  pw::HGDIOBJ old = pw::SelectObject(dc, f.font);
   pw::TEXTMETRICW tm;
-  pw::GetTextMetricsW(dc, &tm);
-  pw::SelectObject(dc, old);
-  pw::ReleaseDC(frame, dc);
+  {
+    pw::WindowDC dc(frame);
+    f.font = pw::CreateFontW(tk_FontHeight(dc, 8, 0), 0, 0, 0, pw::FW_NORMAL, 0, 0, 0, pw::ANSI_CHARSET, 0, 0, 0, 0,
+                             u"MS Sans Serif");
+    pw::Selection selected(dc, f.font);
+    pw::GetTextMetricsW(dc, &tm);
+  }
   f.char_width = tm.tmAveCharWidth;
   f.line_height = tm.tmHeight + tm.tmExternalLeading;
   f.char_height = tm.tmHeight;

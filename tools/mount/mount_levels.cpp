@@ -12,15 +12,9 @@
 #include "base/sys/file_replace.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 
 namespace {
-
-// Drops what is reported while a file's existing lines are parsed again:
-// the listing's load has reported those lines once already.
-class Silence : public ReportCatcher {
- public:
-  void Catch(std::string_view, int) override {}
-};
 
 int ReadBytes(const std::string& path, std::string& bytes) {
   SysFile file;
@@ -86,8 +80,9 @@ int MountFile::Load() {
     return -1;
   }
 
-  Silence silence;
-  CatcherScope quiet(&silence);
+  // The existing lines are parsed again: the listing's load has reported
+  // them once already.
+  SilenceScope quiet;
   std::size_t start = 0;
   while (start < bytes.size()) {
     std::size_t newline = bytes.find('\n', start);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/core/gdi.h"
+#include "platform/core/dc_guards.h"
 #include "platform/core/headless.h"
 #include "platform/core/input.h"
 #include "platform/core/message.h"
@@ -43,50 +44,49 @@ void Paint(HDC dc, const RECT& client) {
   HPEN blue = CreatePen(PS_SOLID, 1, RGB(0, 0, 192));
   HPEN dash = CreatePen(PS_DASH, 1, RGB(0, 0, 0));
   HPEN wide = CreatePen(PS_SOLID, 3, RGB(0, 128, 0));
-  HGDIOBJ oldPen = SelectObject(dc, blue);
-  MoveToEx(dc, 10, 10, nullptr);
-  LineTo(dc, 150, 60);
-  SelectObject(dc, dash);
-  MoveToEx(dc, 10, 70, nullptr);
-  LineTo(dc, 150, 70);
-  SelectObject(dc, wide);
-  MoveToEx(dc, 10, 80, nullptr);
-  LineTo(dc, 150, 100);
-  // Rectangles: outlined and filled, and a polygon.
   HBRUSH yellow = CreateSolidBrush(RGB(255, 255, 128));
-  HGDIOBJ oldBrush = SelectObject(dc, yellow);
-  SelectObject(dc, blue);
-  Rectangle(dc, 170, 10, 240, 60);
-  SelectObject(dc, GetStockObject(NULL_PEN));
-  SelectObject(dc, GetStockObject(GRAY_BRUSH));
-  Rectangle(dc, 250, 10, 320, 60);
-  SelectObject(dc, blue);
-  SelectObject(dc, yellow);
-  const POINT star[] = {{200, 70}, {215, 115}, {175, 87}, {225, 87}, {185, 115}};
-  Polygon(dc, star, 5);
-  // A blit: a monochrome checker through red and white.
-  const unsigned char bits[16] = {0xF0, 0, 0xF0, 0, 0xF0, 0, 0xF0, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0};
-  HBITMAP checker = CreateBitmap(8, 8, 1, 1, bits);
-  HDC mem = CreateCompatibleDC(dc);
-  HGDIOBJ oldBits = SelectObject(mem, checker);
-  SetTextColor(dc, RGB(192, 0, 0));
-  SetBkColor(dc, RGB(255, 255, 255));
-  StretchBlt(dc, 250, 70, 48, 48, mem, 0, 0, 8, 8, SRCCOPY);
-  SelectObject(mem, oldBits);
-  DeleteDC(mem);
-  DeleteObject(checker);
-  // Text in both fonts.
   HFONT arial = CreateFontW(-MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0,
                             0, 0, 0, u"Arial");
-  HGDIOBJ oldFont = SelectObject(dc, arial);
-  SetTextColor(dc, RGB(0, 0, 0));
-  SetBkMode(dc, TRANSPARENT);
-  TextOutW(dc, 10, 130, u"Product window label", 20);
-  SelectObject(dc, GetStockObject(SYSTEM_FIXED_FONT));
-  TextOutW(dc, 10, 150, u"Product window label", 20);
-  SelectObject(dc, oldFont);
-  SelectObject(dc, oldPen);
-  SelectObject(dc, oldBrush);
+  {
+    Selection pen(dc, blue);
+    MoveToEx(dc, 10, 10, nullptr);
+    LineTo(dc, 150, 60);
+    pen.Change(dash);
+    MoveToEx(dc, 10, 70, nullptr);
+    LineTo(dc, 150, 70);
+    pen.Change(wide);
+    MoveToEx(dc, 10, 80, nullptr);
+    LineTo(dc, 150, 100);
+    // Rectangles: outlined and filled, and a polygon.
+    Selection brush(dc, yellow);
+    pen.Change(blue);
+    Rectangle(dc, 170, 10, 240, 60);
+    pen.Change(GetStockObject(NULL_PEN));
+    brush.Change(GetStockObject(GRAY_BRUSH));
+    Rectangle(dc, 250, 10, 320, 60);
+    pen.Change(blue);
+    brush.Change(yellow);
+    const POINT star[] = {{200, 70}, {215, 115}, {175, 87}, {225, 87}, {185, 115}};
+    Polygon(dc, star, 5);
+    // A blit: a monochrome checker through red and white.
+    const unsigned char bits[16] = {0xF0, 0, 0xF0, 0, 0xF0, 0, 0xF0, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0};
+    HBITMAP checker = CreateBitmap(8, 8, 1, 1, bits);
+    {
+      MemoryDC mem(dc);
+      Selection source(mem, checker);
+      SetTextColor(dc, RGB(192, 0, 0));
+      SetBkColor(dc, RGB(255, 255, 255));
+      StretchBlt(dc, 250, 70, 48, 48, mem, 0, 0, 8, 8, SRCCOPY);
+    }
+    DeleteObject(checker);
+    // Text in both fonts.
+    Selection font(dc, arial);
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    TextOutW(dc, 10, 130, u"Product window label", 20);
+    font.Change(GetStockObject(SYSTEM_FIXED_FONT));
+    TextOutW(dc, 10, 150, u"Product window label", 20);
+  }
   DeleteObject(arial);
   DeleteObject(yellow);
   DeleteObject(blue);
@@ -135,12 +135,10 @@ bool ReportInput(UINT msg, WPARAM w, LPARAM l) {
 
 LRESULT CanvasProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   if (msg == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
+    PaintScope dc(hwnd);
     RECT client;
     GetClientRect(hwnd, &client);
     Paint(dc, client);
-    EndPaint(hwnd, &ps);
     return 0;
   }
   if (msg == WM_LBUTTONDOWN) SetFocus(hwnd);

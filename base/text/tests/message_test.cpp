@@ -1,4 +1,5 @@
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,34 @@ TEST_F(MessageTest, NestedInstallsRestoreExactly) {
   EXPECT_EQ(outer.got, (std::vector<Caught>{{"back", 4}}));
   EXPECT_TRUE(inner.got.empty());
   EXPECT_EQ(msg_SetCatcher(first), &outer);
+}
+
+TEST_F(MessageTest, SilenceSwallowsWhatItNamesAndRestoresTheCatchers) {
+  Recorder reports, lines;
+  CatcherScope report_scope(&reports);
+  OutputCatcherScope line_scope(&lines);
+  struct Case {
+    SilenceScope::What what;
+    bool reports_pass;
+    bool lines_pass;
+  } cases[] = {{SilenceScope::What::kReports, false, true},
+               {SilenceScope::What::kLines, true, false},
+               {SilenceScope::What::kReportsAndLines, false, false}};
+  for (const Case& c : cases) {
+    reports.got.clear();
+    lines.got.clear();
+    {
+      SilenceScope quiet(c.what);
+      msg_Report("inside", MSG_ERROR);
+      msg_Output("inside");
+    }
+    EXPECT_EQ(reports.got.size(), c.reports_pass ? 1u : 0u);
+    EXPECT_EQ(lines.got.size(), c.lines_pass ? 1u : 0u);
+    msg_Report("after", MSG_ERROR);
+    msg_Output("after");
+    EXPECT_EQ(reports.got.back(), (Caught{"after", MSG_ERROR}));
+    EXPECT_EQ(lines.got.back(), (Caught{"after", 2}));
+  }
 }
 
 TEST_F(MessageTest, FormattedReportIsNeverCut) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "toolkit/startup/tests/canvas_fixture.h"
+#include "platform/core/dc_guards.h"
 #include "platform/controls/controls.h"
 #include "platform/core/gdi.h"
 #include "platform/core/paint.h"
@@ -135,16 +136,18 @@ TEST_F(CanvasPartsTest, OwnerDrawnItemsOnACanvasDrawIntoThePrintingContextWhenSe
   auto list = std::make_unique<ListBoxControl>(box, nullptr, canvas, nullptr, 0);
   ASSERT_GE(tk_ListAddRow(list.get(), WString("row")), 0);
   // Two white pages: the screen's and the printer's.
-  pw::HDC screen = pw::GetDC(canvas->window());
-  pw::HDC pages[2];
   pw::HBITMAP bitmaps[2];
-  for (int i = 0; i < 2; ++i) {
-    pages[i] = pw::CreateCompatibleDC(screen);
-    bitmaps[i] = pw::CreateCompatibleBitmap(screen, 60, 20);
-    pw::SelectObject(pages[i], bitmaps[i]);
-    pw::PatBlt(pages[i], 0, 0, 60, 20, pw::WHITENESS);
+  pw::MemoryDC pages[2];
+  std::unique_ptr<pw::Selection> selections[2];
+  {
+    pw::WindowDC screen(canvas->window());
+    for (int i = 0; i < 2; ++i) {
+      pages[i] = pw::MemoryDC(screen);
+      bitmaps[i] = pw::CreateCompatibleBitmap(screen, 60, 20);
+      selections[i] = std::make_unique<pw::Selection>(pages[i], bitmaps[i]);
+      pw::PatBlt(pages[i], 0, 0, 60, 20, pw::WHITENESS);
+    }
   }
-  pw::ReleaseDC(canvas->window(), screen);
   pw::DRAWITEMSTRUCT item;
   item.itemAction = pw::ODA_DRAWENTIRE;
   item.itemState = pw::ODS_SELECTED;  // a selected row is drawn inverted: black
@@ -160,7 +163,8 @@ TEST_F(CanvasPartsTest, OwnerDrawnItemsOnACanvasDrawIntoThePrintingContextWhenSe
   pw::SendMessageW(canvas->window(), pw::WM_DRAWITEM, 9, reinterpret_cast<pw::LPARAM>(&item));
   EXPECT_EQ(pw::GetPixel(pages[0], 45, 8), pw::RGB(0, 0, 0)) << "without printing, the given context";
   for (int i = 0; i < 2; ++i) {
-    pw::DeleteDC(pages[i]);
+    selections[i].reset();
+    pages[i] = pw::MemoryDC();
     pw::DeleteObject(bitmaps[i]);
   }
   list.reset();

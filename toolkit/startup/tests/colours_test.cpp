@@ -1,5 +1,6 @@
 // Named colours, the system colours taken at start-up, brushes and font
 // heights.
+#include "platform/core/dc_guards.h"
 #include "platform/core/gdi.h"
 #include "platform/core/paint.h"
 #include "platform/core/window.h"
@@ -66,11 +67,12 @@ TEST_F(ColoursTest, StartUpTakesTheSystemColoursThatAreNotBlack) {
 }
 
 TEST_F(ColoursTest, FontHeightsFollowTheDevice) {
-  pw::HDC screen = pw::GetDC(nullptr);
-  ASSERT_EQ(pw::GetDeviceCaps(screen, pw::LOGPIXELSY), 96);
-  EXPECT_EQ(tk_FontHeight(screen, 10, 0), -13);
-  EXPECT_EQ(tk_FontHeight(screen, 8, 0), -11);
-  pw::ReleaseDC(nullptr, screen);
+  {
+    pw::WindowDC screen(nullptr);
+    ASSERT_EQ(pw::GetDeviceCaps(screen, pw::LOGPIXELSY), 96);
+    EXPECT_EQ(tk_FontHeight(screen, 10, 0), -13);
+    EXPECT_EQ(tk_FontHeight(screen, 8, 0), -11);
+  }
   auto font = tk_CreateFont(nullptr, "MS Sans Serif", 10, 0, 1, 1, 0);
   ASSERT_NE(font->font, nullptr);
   pw::LOGFONTW lf;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "toolkit/startup/tests/panel_fixture.h"
+#include "platform/core/dc_guards.h"
 #include "platform/controls/controls.h"
 #include "platform/core/input.h"
 #include "platform/core/paint.h"
@@ -134,12 +135,11 @@ TEST_F(ListTest, AClickOnARowsCheckBoxSelectsTheRowAndRaisesTheBoxsCommand) {
   ASSERT_EQ(log.Details(TK_COMMAND), std::vector<int>{31});
   EXPECT_EQ(log.events.back().value, 1) << "the box's row";
   // The boxes sit on white: the list answers the same stock brush each time.
-  pw::HDC dc = pw::GetDC(list->window());
-  auto first = pw::SendMessageW(list->window(), pw::WM_CTLCOLORSTATIC, reinterpret_cast<pw::WPARAM>(dc),
+  pw::WindowDC dc(list->window());
+  auto first = pw::SendMessageW(list->window(), pw::WM_CTLCOLORSTATIC, reinterpret_cast<pw::WPARAM>(dc.get()),
                                 reinterpret_cast<pw::LPARAM>(box->window()));
-  auto second = pw::SendMessageW(list->window(), pw::WM_CTLCOLORSTATIC, reinterpret_cast<pw::WPARAM>(dc),
+  auto second = pw::SendMessageW(list->window(), pw::WM_CTLCOLORSTATIC, reinterpret_cast<pw::WPARAM>(dc.get()),
                                  reinterpret_cast<pw::LPARAM>(box->window()));
-  pw::ReleaseDC(list->window(), dc);
   EXPECT_EQ(first, reinterpret_cast<pw::LRESULT>(pw::GetStockObject(pw::WHITE_BRUSH)));
   EXPECT_EQ(second, first);
 }

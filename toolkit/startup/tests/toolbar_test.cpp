@@ -7,6 +7,7 @@
 
 #include "base/doc/host_services.h"
 #include "toolkit/startup/tests/canvas_fixture.h"
+#include "platform/core/dc_guards.h"
 #include "platform/controls/controls.h"
 #include "platform/core/gdi.h"
 #include "platform/core/paint.h"
@@ -91,10 +92,7 @@ class ToolbarTest : public CanvasTest {
   }
   // Paints the button now and reads one pixel of it.
   static pw::COLORREF Pixel(BitmapButton* b, int x, int y) {
-    pw::HDC dc = pw::GetDC(b->window());
-    pw::COLORREF c = pw::GetPixel(dc, x, y) & 0xFFFFFF;
-    pw::ReleaseDC(b->window(), dc);
-    return c;
+    return pw::GetPixel(pw::WindowDC(b->window()), x, y) & 0xFFFFFF;
   }
   static void Repaint(BitmapButton* b) {
     pw::InvalidateRect(b->window(), nullptr, pw::TRUE);
@@ -173,14 +171,14 @@ TEST_F(ToolbarTest, PaletteImagesOfOneFourAndEightBitsBecomeBitmaps) {
     std::vector<std::uint8_t> dib = Dib(c.bits, {0x0000FF, 0xFF0000}, rows, c.top_down);
     pw::HBITMAP bitmap = tk_BitmapFromDib(dib);
     ASSERT_NE(bitmap, nullptr) << c.bits;
-    pw::HDC dc = pw::CreateCompatibleDC(nullptr);
-    pw::HGDIOBJ old = pw::SelectObject(dc, bitmap);
     std::vector<pw::COLORREF> got;
-    for (int y = 0; y < 2; ++y)
-      for (int x = 0; x < 3; ++x) got.push_back(pw::GetPixel(dc, x, y) & 0xFFFFFF);
+    {
+      pw::MemoryDC dc(nullptr);
+      pw::Selection selected(dc, bitmap);
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) got.push_back(pw::GetPixel(dc, x, y) & 0xFFFFFF);
+    }
     EXPECT_EQ(got, (std::vector<pw::COLORREF>{kBlue, kRed, kRed, kRed, kBlue, kBlue})) << c.bits << c.top_down;
-    pw::SelectObject(dc, old);
-    pw::DeleteDC(dc);
     pw::DeleteObject(bitmap);
   }
   std::vector<std::uint8_t> good = Dib(8, {0}, rows);
