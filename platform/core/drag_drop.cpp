@@ -1,5 +1,6 @@
 #include "platform/core/drag_drop.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/base/drop_files.h"
@@ -167,6 +168,72 @@ std::string ClipboardFormatName(UINT format) {
   const auto& names = St().registeredMessages;
   if (format < kFirstRegisteredMessage || format - kFirstRegisteredMessage >= names.size()) return "";
   return Narrow(names[format - kFirstRegisteredMessage]);
+}
+
+UINT FindClipboardFormat(const char* name) {
+  if (name == nullptr || name[0] == 0) return 0;
+  std::u16string wide = Widen(name);
+  const auto& names = St().registeredMessages;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (SameNameNoCase(names[i], wide)) return kFirstRegisteredMessage + static_cast<UINT>(i);
+  }
+  return 0;
+}
+
+namespace {
+
+class FormatList final : public IEnumFORMATETC {
+ public:
+  FormatList(std::vector<FORMATETC> formats, ULONG at) : formats_(std::move(formats)), at_(at) {}
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    if (!(iid == IID_IUnknown) && !(iid == IID_IEnumFORMATETC)) return E_NOINTERFACE;
+    *out = static_cast<IEnumFORMATETC*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT Next(ULONG count, FORMATETC* out, ULONG* fetched) override {
+    if (out == nullptr || (fetched == nullptr && count != 1)) return E_POINTER;
+    ULONG n = 0;
+    while (n < count && at_ < formats_.size()) out[n++] = formats_[at_++];
+    if (fetched != nullptr) *fetched = n;
+    return n == count ? S_OK : S_FALSE;
+  }
+  HRESULT Skip(ULONG count) override {
+    ULONG left = static_cast<ULONG>(formats_.size()) - at_;
+    at_ += std::min(count, left);
+    return count <= left ? S_OK : S_FALSE;
+  }
+  HRESULT Reset() override {
+    at_ = 0;
+    return S_OK;
+  }
+  HRESULT Clone(IEnumFORMATETC** out) override {
+    if (out == nullptr) return E_POINTER;
+    *out = new FormatList(formats_, at_);
+    return S_OK;
+  }
+
+ private:
+  ~FormatList() = default;
+  ULONG refs_ = 1;
+  std::vector<FORMATETC> formats_;
+  ULONG at_ = 0;
+};
+
+}  // namespace
+
+HRESULT CreateFormatEnumerator(const std::vector<FORMATETC>& formats, IEnumFORMATETC** out) {
+  if (out == nullptr) return E_POINTER;
+  *out = new FormatList(formats, 0);
+  return S_OK;
 }
 
 HRESULT OleInitialize(void*) { return S_OK; }

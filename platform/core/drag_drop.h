@@ -37,6 +37,11 @@ UINT RegisterClipboardFormatA(const char* name);
 UINT RegisterClipboardFormatW(const char16_t* name);
 // The name of a registered format ("" for a standard or unknown one).
 std::string ClipboardFormatName(UINT format);
+// The format registered under the name, 0 when none is (registers nothing:
+// other programs' names must not fill the table).
+UINT FindClipboardFormat(const char* name);
+// A list of the formats, as data objects hand out (one reference).
+HRESULT CreateFormatEnumerator(const std::vector<FORMATETC>& formats, IEnumFORMATETC** out);
 
 HRESULT OleInitialize(void* reserved);
 void OleUninitialize();
