@@ -111,6 +111,8 @@ std::string FileFromUri(std::string_view uri) {
   for (size_t i = 0; i < rest.size(); ++i) {
     char c = rest[i];
     if (c == '?' || c == '#') break;  // a query or fragment is no part of a path
+    // A URI holds no raw control characters: such bytes are not a name.
+    if (static_cast<unsigned char>(c) < 0x20) return "";
     if (c != '%') {
       native += c;
       continue;
@@ -123,7 +125,11 @@ std::string FileFromUri(std::string_view uri) {
     native += static_cast<char>(hi * 16 + lo);
     i += 2;
   }
-  return sys_FromNative(native);
+  std::string name = sys_FromNative(native);
+  // The system's form of a few characters holds a zero byte, which no list
+  // of names can carry.
+  if (name.find('\0') != std::string::npos) return "";
+  return name;
 }
 
 std::string BuildUriList(const std::vector<std::string>& names) {

@@ -99,10 +99,12 @@ TEST(UriListTest, OnlyLocalFilesAreTaken) {
       {"file:///a%zzb", ""},
       {"file:///a%2", ""},
       {"file://localhostx/a", ""},
+      {"file:///a\tb", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(FileFromUri(c.uri), c.name) << c.uri;
   std::vector<std::string> names;
-  ASSERT_TRUE(ReadUriList("# comment\nfile:///one\n\nhttp://h/x\r\nfile:///two", &names));
+  using namespace std::literals;
+  ASSERT_TRUE(ReadUriList("# comment\nfile:///one\n\nhttp://h/x\r\nfile:///t\0x\r\nfile:///two"sv, &names));
   EXPECT_EQ(names, (std::vector<std::string>{"/one", "/two"}));
   EXPECT_FALSE(ReadUriList("# only a comment\r\nhttp://h/x\r\n", &names));
 }
