@@ -1,8 +1,9 @@
 // xdndpeer: another X program for drag-and-drop tests, speaking XDND
 // (version 5) without the window layer.
 //
-//   xdndpeer source --to X,Y (--file PATH... | --text TEXT) [--ctrl] [--hold MS]
-//       drags the files (as text/uri-list) or the text (text/plain) onto the
+//   xdndpeer source --to X,Y (--file PATH... | --text TEXT | --uri LINE) [--ctrl] [--hold MS]
+//       drags the files (as text/uri-list), the text (text/plain) or a
+//       uri-list of the one line as given onto the
 //       XDND window at the screen point: enter, one position (action copy
 //       with --ctrl, else move), a pause of MS milliseconds once the peer
 //       answered, then the drop; it answers the peer's requests for the data
@@ -124,8 +125,8 @@ Window AwareAt(Display* d, const Atoms& a, int x, int y) {
   return 0;
 }
 
-int RunSource(Display* d, int x, int y, const std::vector<std::string>& files, const std::string& text, bool ctrl,
-              int holdMs) {
+int RunSource(Display* d, int x, int y, const std::vector<std::string>& files, const std::string& text,
+              const std::string& uri, bool ctrl, int holdMs) {
   Atoms a = Intern(d);
   Window me = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
   Window target = 0;
@@ -138,8 +139,8 @@ int RunSource(Display* d, int x, int y, const std::vector<std::string>& files, c
     return 2;
   }
   XSetSelectionOwner(d, a.selection, me, CurrentTime);
-  Atom type = files.empty() ? a.textPlain : a.uriList;
-  std::string payload = files.empty() ? text : pw::BuildUriList(files);
+  Atom type = files.empty() && uri.empty() ? a.textPlain : a.uriList;
+  std::string payload = !uri.empty() ? uri + "\r\n" : files.empty() ? text : pw::BuildUriList(files);
   Atom action = ctrl ? a.copy : a.move;
   Send(d, target, a.enter, static_cast<long>(me), 5L << 24, static_cast<long>(type), 0, 0);
   Send(d, target, a.position, static_cast<long>(me), 0, (static_cast<long>(x) << 16) | y, CurrentTime,
@@ -308,6 +309,7 @@ int main(int argc, char** argv) {
   int hold = 0;
   std::vector<std::string> files;
   std::string text;
+  std::string uri;
   for (int i = 2; i < argc; ++i) {
     std::string o = argv[i];
     bool more = i + 1 < argc;
@@ -317,6 +319,8 @@ int main(int argc, char** argv) {
       files.push_back(sys_FromNative(argv[++i]));
     } else if (o == "--text" && more) {
       text = argv[++i];
+    } else if (o == "--uri" && more) {
+      uri = argv[++i];
     } else if (o == "--ctrl") {
       ctrl = true;
     } else if (o == "--hold" && more) {
@@ -338,7 +342,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "xdndpeer: cannot open the display\n");
     return 2;
   }
-  if (mode == "source") return RunSource(d, x, y, files, text, ctrl, hold);
+  if (mode == "source") return RunSource(d, x, y, files, text, uri, ctrl, hold);
   if (mode == "target") return RunTarget(d, x, y);
   std::fprintf(stderr, "xdndpeer: unknown mode %s\n", mode.c_str());
   return 2;

@@ -218,21 +218,34 @@ TEST_F(XdndTest, AFileFromAnotherProgramArrivesWholeAndTheWindowShowsTheDrag) {
   RevokeDragDrop(window_);
 }
 
-TEST_F(XdndTest, TextThatNoTargetTakesIsRefusedAndFinishedAsSuch) {
+TEST_F(XdndTest, TheOtherProgramHearsWhatTheDropDid) {
   FileTarget target(window_);
   ASSERT_EQ(RegisterDragDrop(window_, &target), S_OK);
-  fs::path log = WorkDir() / "xdndpeer-text.log";
-  int status = -1;
-  pid_t peer = 0;
-  ASSERT_EQ(sys_StartProgram({XDNDPEER, "source", "--to", "250,200", "--text", "hello", "--log", log.string()}, peer),
-            0);
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-  while (sys_WaitProgramFor(peer, 0, status) != 0 && std::chrono::steady_clock::now() < until) {
-    PumpUntil([] { return false; }, 50);
+  struct Case {
+    const char* what;
+    std::vector<std::string> offer;
+    const char* said;  // the line xdndpeer printed last
+    bool dropped;
+  } cases[] = {
+      {"text, which the window does not take", {"--text", "hello"}, "status 0 None", false},
+      {"a list that names no local file", {"--uri", "http://host/x"}, "finished 0 None", true},
+  };
+  for (const Case& c : cases) {
+    target.dropped = false;
+    fs::path log = WorkDir() / "xdndpeer-refused.log";
+    std::vector<std::string> argv{XDNDPEER, "source", "--to", "250,200", "--log", log.string()};
+    argv.insert(argv.end(), c.offer.begin(), c.offer.end());
+    pid_t peer = 0;
+    ASSERT_EQ(sys_StartProgram(argv, peer), 0);
+    int status = -1;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (sys_WaitProgramFor(peer, 0, status) != 0 && std::chrono::steady_clock::now() < until) {
+      PumpUntil([] { return false; }, 50);
+    }
+    EXPECT_EQ(status, 1) << c.what << ": xdndpeer 0 taken, 1 refused, 2 no answer\n" << ReadAll(log);
+    EXPECT_NE(ReadAll(log).find(c.said), std::string::npos) << c.what << "\n" << ReadAll(log);
+    EXPECT_EQ(target.dropped, c.dropped) << c.what;
   }
-  EXPECT_EQ(status, 1) << "xdndpeer: 0 taken, 1 refused, 2 no answer\n" << ReadAll(log);
-  EXPECT_NE(ReadAll(log).find("status 0 None"), std::string::npos) << ReadAll(log);
-  EXPECT_FALSE(target.dropped);
   RevokeDragDrop(window_);
 }
 
