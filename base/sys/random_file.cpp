@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -80,4 +81,37 @@ int rafcc_CloseRandomFile(std::FILE* handle) {
   if (std::fclose(handle) == 0) return 0;
   msg_ReportF(MSG_ERROR, "error in fclose: %s", std::strerror(errno));
   return -1;
+}
+
+int rafcc_ReadFileExactly(std::string_view name, std::int64_t size, std::vector<unsigned char>& bytes) {
+  bytes.clear();
+  if (size < 0) size = 0;
+  std::FILE* handle = nullptr;
+  if (rafcc_OpenRandomFile(name, 1, handle) != 0) return -1;
+  std::vector<unsigned char> got(static_cast<size_t>(size));
+  size_t have = 0;
+  bool failed = false;
+  // A regular file may still answer a read with fewer bytes than asked:
+  // only end of file (0) stops the loop.
+  while (have < got.size()) {
+    ssize_t n = ::read(::fileno(handle), got.data() + have, got.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      msg_ReportF(MSG_ERROR, "rafcc_ReadFileExactly: %.*s: %s", static_cast<int>(name.size()), name.data(),
+                  std::strerror(errno));
+      failed = true;
+      break;
+    }
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+  }
+  rafcc_CloseRandomFile(handle);
+  if (failed) return -1;
+  if (have < got.size()) {
+    msg_ReportF(MSG_ERROR, "rafcc_ReadFileExactly: %.*s: only %lld of %lld bytes could be read",
+                static_cast<int>(name.size()), name.data(), static_cast<long long>(have), static_cast<long long>(size));
+    return -1;
+  }
+  bytes = std::move(got);
+  return 0;
 }

@@ -11,8 +11,10 @@
 // close; from reads and writes a status of 0, -1, or the errno value.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 // Read only: the trimmed name for reading; else an existing file for
 // reading and writing with its contents kept, or a new empty one.
@@ -25,3 +27,10 @@ void rafcc_WriteRandomFile(std::FILE* handle, long count, long offset, const voi
 // bytes travel on with the data.
 void rafcc_ReadRandomFile(std::FILE* handle, long count, long offset, void* buffer, int& status);
 int rafcc_CloseRandomFile(std::FILE* handle);
+
+// The first `count` bytes of a file whose size was taken before, for
+// handing them to another window or program. A file that holds fewer (it
+// shrank meanwhile) fails with "rafcc_ReadFileExactly: %s: only %lld of
+// %lld bytes could be read": no zeros stand in for what is missing.
+// 0, or -1 (reported) and no bytes.
+int rafcc_ReadFileExactly(std::string_view name, std::int64_t count, std::vector<unsigned char>& bytes);

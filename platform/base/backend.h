@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/pw_ole.h"
 #include "platform/base/pw_types.h"
 
 namespace pw {
@@ -81,6 +82,23 @@ enum class WaitResult {
   kFailed,   // nothing can ever arrive: the caller must stop waiting
 };
 
+// A drag of this process that leaves its windows: the backend carries it
+// on to the windows of other programs (DoDragDrop asks it while the pointer
+// is over no window of the layer's).
+class ForeignDrag {
+ public:
+  virtual ~ForeignDrag() = default;
+  // The pointer is at `screen`: the effect that another program's window
+  // there would take (DROPEFFECT_NONE for none or no window).
+  virtual DWORD Over(IDataObject* data, POINT screen, DWORD keyState, DWORD allowed) = 0;
+  // The pointer went back to the layer's windows, or the drag was cancelled.
+  virtual void Leave() = 0;
+  // Dropped at `screen`: the effect the receiving program reports it took.
+  // Answers only when that program has finished with the data (or gave up
+  // answering), since the data object ends after the drag.
+  virtual DWORD Drop(IDataObject* data, POINT screen, DWORD keyState, DWORD allowed) = 0;
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -109,6 +127,8 @@ class Backend {
   // waitingFor names the window a loop waits for ("<class> <title>"), for
   // the failure a backend reports when nothing can arrive.
   virtual WaitResult WaitUntil(std::int64_t until, const std::string& waitingFor) = 0;
+  // Where drags go that leave the layer's windows; null: nowhere.
+  virtual ForeignDrag* Foreign() { return nullptr; }
 };
 
 // Hands the layer its backend and starts from a clean state.

@@ -25,6 +25,7 @@
 
 #include "platform/core/answers.h"
 #include "platform/base/backend.h"
+#include "platform/base/pw_ole.h"
 #include "platform/base/pw_codes.h"
 #include "platform/base/region.h"
 #include "platform/core/window.h"
@@ -60,6 +61,22 @@ struct ScrollBar {
   bool tracking = false;
 };
 
+// The drop target registered for a window: the window's reference on it
+// goes with the record, however the window ends.
+struct DropTargetRef {
+  IDropTarget* target = nullptr;
+  DropTargetRef() = default;
+  DropTargetRef(const DropTargetRef&) = delete;
+  DropTargetRef& operator=(const DropTargetRef&) = delete;
+  ~DropTargetRef() { Reset(nullptr); }
+  void Reset(IDropTarget* t) {
+    if (t != nullptr) t->AddRef();
+    IDropTarget* old = target;
+    target = t;
+    if (old != nullptr) old->Release();
+  }
+};
+
 struct Window {
   HWND handle = nullptr;
   WindowClass* cls = nullptr;
@@ -93,6 +110,7 @@ struct Window {
   // What a window manager shows for a top-level window when minimised.
   std::shared_ptr<const WindowIcon> icon;
   std::u16string iconName;
+  DropTargetRef dropTarget;
 };
 
 struct Timer {
@@ -178,6 +196,7 @@ struct State {
   int defaultPositionCount = 0;
   int failedWaits = 0;
   std::vector<std::pair<int, std::function<void()>>> watches;  // descriptor, what runs when it can be read
+  HWND foreignDropWindow = nullptr;  // the window another program's drag is over
 };
 
 State& St();

@@ -372,6 +372,9 @@ BOOL DestroyWindow(HWND hwnd) {
     hook(hwnd);
   }
   w = Find(hwnd);  // the record lives until this call frees it
+  // A target never revoked is let go here, before the window it served.
+  w->dropTarget.Reset(nullptr);
+  w = Find(hwnd);
   // Children or owned windows made during WM_DESTROY die with it too.
   while (!w->children.empty()) {
     HWND last = w->children.back();

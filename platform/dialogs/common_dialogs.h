@@ -29,20 +29,10 @@
 
 #include <cstddef>
 
+#include "platform/base/global_memory.h"
 #include "platform/base/pw_types.h"
 
 namespace pw {
-
-// Movable memory: a handle whose bytes GlobalLock shows.
-using HGLOBAL = HANDLE;
-constexpr UINT GMEM_MOVEABLE = 0x0002;
-constexpr UINT GMEM_ZEROINIT = 0x0040;
-constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
-HGLOBAL GlobalAlloc(UINT flags, size_t bytes);
-void* GlobalLock(HGLOBAL memory);
-BOOL GlobalUnlock(HGLOBAL memory);
-size_t GlobalSize(HGLOBAL memory);
-HGLOBAL GlobalFree(HGLOBAL memory);  // null when freed
 
 // Errors.
 constexpr DWORD CDERR_STRUCTSIZE = 0x0001;

@@ -23,29 +23,6 @@ constexpr char16_t kPrinterName[] = u"default";
 constexpr int kPageWidthTenthsMm = 2100;
 constexpr int kPageHeightTenthsMm = 2970;
 
-struct Block {
-  std::vector<unsigned char> bytes;
-  int locks = 0;
-};
-
-// Handles count up from 1 and are never reused within a run, so a freed
-// one stays dead.
-struct GlobalTable {
-  std::map<std::uintptr_t, Block> blocks;
-  std::uintptr_t next = 1;
-};
-
-GlobalTable& Globals() {
-  static GlobalTable table;
-  return table;
-}
-
-Block* FindBlock(HGLOBAL memory) {
-  auto& blocks = Globals().blocks;
-  auto it = blocks.find(reinterpret_cast<std::uintptr_t>(memory));
-  return it != blocks.end() ? &it->second : nullptr;
-}
-
 SIZE PagePixels(short orientation) {
   int w = MulDiv(kPageWidthTenthsMm, kPrinterDpi * 10, 2540);
   int h = MulDiv(kPageHeightTenthsMm, kPrinterDpi * 10, 2540);
@@ -165,37 +142,6 @@ short AskOrientation(PRINTDLGW* pd, short current) {
 }
 
 }  // namespace
-
-HGLOBAL GlobalAlloc(UINT flags, size_t bytes) {
-  (void)flags;  // the bytes always start zeroed
-  GlobalTable& t = Globals();
-  std::uintptr_t id = t.next++;
-  t.blocks[id].bytes.assign(std::max<size_t>(bytes, 1), 0);
-  return reinterpret_cast<HGLOBAL>(id);
-}
-
-void* GlobalLock(HGLOBAL memory) {
-  Block* b = FindBlock(memory);
-  if (b == nullptr) return nullptr;
-  ++b->locks;
-  return b->bytes.data();
-}
-
-BOOL GlobalUnlock(HGLOBAL memory) {
-  Block* b = FindBlock(memory);
-  if (b == nullptr || b->locks == 0) return FALSE;
-  return --b->locks > 0 ? TRUE : FALSE;
-}
-
-size_t GlobalSize(HGLOBAL memory) {
-  Block* b = FindBlock(memory);
-  return b != nullptr ? b->bytes.size() : 0;
-}
-
-HGLOBAL GlobalFree(HGLOBAL memory) {
-  if (Globals().blocks.erase(reinterpret_cast<std::uintptr_t>(memory)) == 0) return memory;
-  return nullptr;
-}
 
 HDC CreatePrinterDc(const DEVMODEW* mode) {
   HDC dc = CreateCompatibleDC(nullptr);

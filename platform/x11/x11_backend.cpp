@@ -12,6 +12,7 @@
 #include "platform/core/window.h"
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_keys.h"
+#include "platform/x11/x11_xdnd.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -212,6 +213,8 @@ std::unique_ptr<X11Backend> X11Backend::Open(std::string* error) {
     if (data != nullptr) XFree(data);
   }
   b->im_ = XOpenIM(dpy, nullptr, nullptr, nullptr);
+  X11Backend* backend = b.get();
+  b->xdnd_ = std::make_unique<Xdnd>(dpy, b->root_, [backend](XEvent& e) { backend->Handle(&e); });
   if (sys_MakeWakePipe(b->wakeRead_, b->wakeWrite_) != 0) {
     if (error != nullptr) *error = "cannot make the wake pipe";
     return nullptr;
@@ -221,6 +224,7 @@ std::unique_ptr<X11Backend> X11Backend::Open(std::string* error) {
 
 X11Backend::~X11Backend() {
   if (dpy_ == nullptr) return;
+  xdnd_.reset();
   for (auto& [h, t] : tops_) {
     if (t.ic != nullptr) XDestroyIC(t.ic);
     XDestroyWindow(dpy_, t.xid);
@@ -385,6 +389,7 @@ void X11Backend::PlaceSurface(HWND top, const RECT& screen, bool shown) {
                        t.xid, nullptr);
     }
     t.placed = screen;
+    if (xdnd_) xdnd_->MakeAware(t.xid);
     ShowIcon(top, t);
     it = tops_.emplace(top, t).first;
   }
@@ -598,6 +603,8 @@ bool X11Backend::Handle(void* raw) {
   XEvent& e = *static_cast<XEvent*>(raw);
   if (XFilterEvent(&e, None)) return false;
   HWND hwnd = Owner(e.xany.window);
+  // A drop runs the layer's targets: like input, it may change windows.
+  if (xdnd_ && xdnd_->Handle(e, hwnd != nullptr)) return true;
   if (hwnd == nullptr) return false;
   Top& t = tops_[hwnd];
   switch (e.type) {
@@ -703,6 +710,8 @@ bool X11Backend::Handle(void* raw) {
     default: return false;
   }
 }
+
+ForeignDrag* X11Backend::Foreign() { return lost_ ? nullptr : xdnd_.get(); }
 
 WaitResult X11Backend::WaitUntil(std::int64_t until, const std::string&) {
   if (lost_) return WaitResult::kFailed;

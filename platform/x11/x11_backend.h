@@ -29,6 +29,9 @@
 // ends the program through Xlib's connection-loss handler (Xlib cannot go
 // on after it), with a message saying so.
 //
+// Drag and drop with other programs goes through XDND (x11_xdnd.h): every
+// top-level window takes drops, and drags leave through Foreign().
+//
 // Life: Open connects (null with the reason when the display cannot be
 // opened); the destructor closes every X window and the connection.
 #pragma once
@@ -46,6 +49,8 @@ struct _XIM;
 struct _XIC;
 
 namespace pw::x11 {
+
+class Xdnd;
 
 class X11Backend final : public Backend {
  public:
@@ -65,6 +70,7 @@ class X11Backend final : public Backend {
   bool ManagedFrame(HWND top, DWORD style, DWORD exStyle, RECT* sides) override;
   void RequestPlacement(HWND top, int command) override;
   WaitResult WaitUntil(std::int64_t until, const std::string& waitingFor) override;
+  ForeignDrag* Foreign() override;
 
   // The X window of a top-level window, 0 when it has none.
   unsigned long XWindowOf(HWND top) const;
@@ -122,6 +128,7 @@ class X11Backend final : public Backend {
   unsigned long atoms_[16] = {};
   bool probed_ = false;
   RECT defaultSides_{};
+  std::unique_ptr<Xdnd> xdnd_;
 };
 
 }  // namespace pw::x11

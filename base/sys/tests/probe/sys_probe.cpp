@@ -11,6 +11,8 @@
 //                                    BYTES when given
 //   sys_probe temp DIR               rafcc_TempName
 //   sys_probe protect NAME MODE      rafcc_SetProtection
+//   sys_probe private                sys_PrivateDir, printed as "dir: DIR",
+//                                    with a file "copy" made in it
 //
 // Every report is printed as "report: TEXT", the answer as "result: N".
 #include <sys/resource.h>
@@ -24,6 +26,7 @@
 #include "base/sys/file_io.h"
 #include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/private_dir.h"
 #include "base/sys/sys_time.h"
 #include "base/sys/temp_names.h"
 #include "base/text/message.h"
@@ -68,6 +71,12 @@ int Run(int argc, char** argv) {
     return rafcc_RenameFile(arg(2), arg(3), error);
   }
   if (op == "temp") return rafcc_TempName(arg(2), "probe", "tmp").empty() ? -1 : 0;
+  if (op == "private") {
+    std::string dir = sys_PrivateDir();
+    if (dir.empty()) return -1;
+    std::printf("dir: %s\n", dir.c_str());
+    return rafcc_CopyFile(argv[0], dir + "/copy") == 1 ? 0 : -1;
+  }
   if (op == "protect") return rafcc_SetProtection(arg(2), std::atoi(std::string(arg(3)).c_str()), 0);
   return -100;
 }

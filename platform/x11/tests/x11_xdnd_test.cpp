@@ -1,0 +1,278 @@
+// Drag and drop with another X program (xdndpeer) over XDND: its file,
+// whose name holds a blank, dropped on a window of this process arrives as
+// the whole path, the window shows its drop feedback while the drag
+// hovers; and this process's drag of a file dropped on the other program
+// arrives there as the URI of a readable file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/sys/sys_process.h"
+#include "platform/base/drop_files.h"
+#include "platform/core/drag_drop.h"
+#include "platform/core/gdi.h"
+#include "platform/core/headless.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
+#include "platform/x11/x11_backend.h"
+#include "x11_test_support.h"
+
+namespace {
+
+using namespace x11test;
+using namespace pw;
+
+constexpr COLORREF kIdle = 0x00C8C8C8;   // grey
+constexpr COLORREF kHover = 0x0000A000;  // green: a drag is over the window
+
+bool g_hover = false;
+bool g_pressed = false;
+
+LRESULT PaintProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    HBRUSH b = CreateSolidBrush(g_hover ? kHover : kIdle);
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  if (msg == WM_LBUTTONDOWN) g_pressed = true;
+  return DefWindowProcW(hwnd, msg, w, l);
+}
+
+// Shows the drag as a green window; takes file lists, copying with Control.
+class FileTarget : public IDropTarget {
+ public:
+  explicit FileTarget(HWND window) : window_(window) {}
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override { return --refs; }
+  HRESULT DragEnter(IDataObject* data, DWORD keys, POINTL, DWORD* effect) override {
+    FORMATETC f;
+    f.cfFormat = CF_HDROP;
+    files_ = data->QueryGetData(&f) == S_OK;
+    Show(true);
+    *effect &= Answer(keys);
+    return S_OK;
+  }
+  HRESULT DragOver(DWORD keys, POINTL, DWORD* effect) override {
+    *effect &= Answer(keys);
+    return S_OK;
+  }
+  HRESULT DragLeave() override {
+    Show(false);
+    return S_OK;
+  }
+  HRESULT Drop(IDataObject* data, DWORD keys, POINTL, DWORD* effect) override {
+    Show(false);
+    std::vector<unsigned char> block;
+    if (GetGlobalBytes(data, CF_HDROP, &block) == S_OK) {
+      HDROP drop = GlobalFromBytes(block.data(), block.size());
+      std::string name;
+      for (UINT i = 0; DragQueryFileName(drop, i, &name); ++i) names.push_back(name);
+      DragFinish(drop);
+    }
+    *effect &= names.empty() ? DROPEFFECT_NONE : Answer(keys);
+    dropped = true;
+    return S_OK;
+  }
+  ULONG refs = 1;
+  std::vector<std::string> names;
+  bool dropped = false;
+
+ private:
+  DWORD Answer(DWORD keys) const {
+    if (!files_) return DROPEFFECT_NONE;
+    return (keys & MK_CONTROL) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
+  }
+  void Show(bool hover) {
+    g_hover = hover;
+    InvalidateRect(window_, nullptr, FALSE);
+    UpdateWindow(window_);
+  }
+  HWND window_;
+  bool files_ = false;
+};
+
+// One file offered as a list.
+class FileData : public IDataObject {
+ public:
+  explicit FileData(std::string name) : name_(std::move(name)) {}
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override { return --refs; }
+  HRESULT GetData(FORMATETC* f, STGMEDIUM* m) override {
+    if (QueryGetData(f) != S_OK) return DV_E_FORMATETC;
+    std::vector<unsigned char> block = BuildDropFiles({name_});
+    m->tymed = TYMED_HGLOBAL;
+    m->hGlobal = GlobalFromBytes(block.data(), block.size());
+    return S_OK;
+  }
+  HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  HRESULT QueryGetData(FORMATETC* f) override { return f->cfFormat == CF_HDROP ? S_OK : DV_E_FORMATETC; }
+  HRESULT GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
+  HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  HRESULT EnumFormatEtc(DWORD, IEnumFORMATETC** out) override {
+    FORMATETC f;
+    f.cfFormat = CF_HDROP;
+    return CreateFormatEnumerator({f}, out);
+  }
+  HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
+  HRESULT DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+  HRESULT EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+  ULONG refs = 1;
+
+ private:
+  std::string name_;
+};
+
+class Source : public IDropSource {
+ public:
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT QueryContinueDrag(BOOL escape, DWORD keys) override {
+    if (escape) return DRAGDROP_S_CANCEL;
+    return (keys & MK_LBUTTON) ? S_OK : DRAGDROP_S_DROP;
+  }
+  HRESULT GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+};
+
+class XdndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_hover = false;
+    g_pressed = false;
+    std::string error;
+    auto backend = x11::X11Backend::Open(&error);
+    ASSERT_NE(backend, nullptr) << error;
+    x_ = backend.get();
+    InstallBackend(std::move(backend));
+    WNDCLASSEXW wc;
+    wc.lpfnWndProc = PaintProc;
+    wc.lpszClassName = u"xdndtest";
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+    window_ = CreateWindowExW(0, u"xdndtest", u"", WS_POPUP, 100, 100, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(window_, SW_SHOW);
+    ASSERT_TRUE(PumpUntil([&] { return x_->Shows(window_); })) << "the window did not show";
+  }
+  void TearDown() override {
+    UseHeadless();  // closes the connection and every window
+    std::error_code ec;
+    fs::remove_all(WorkDir(), ec);
+  }
+  template <class Done>
+  bool PumpUntil(Done done, int ms = kWaitMs) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      MSG m;
+      while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+      WaitForInput(Now() + 20);
+    }
+    return true;
+  }
+  std::string MakeFile(const std::string& name) {
+    fs::path p = WorkDir() / name;
+    std::ofstream(p) << "contents of " << name << "\n";
+    return p.string();
+  }
+
+  x11::X11Backend* x_ = nullptr;
+  HWND window_ = nullptr;
+};
+
+TEST_F(XdndTest, AFileFromAnotherProgramArrivesWholeAndTheWindowShowsTheDrag) {
+  FileTarget target(window_);
+  ASSERT_EQ(RegisterDragDrop(window_, &target), S_OK);
+  std::string file = MakeFile("a file with blanks.txt");
+  fs::path log = WorkDir() / "xdndpeer-source.log";
+  pid_t peer = 0;
+  ASSERT_EQ(sys_StartProgram({XDNDPEER, "source", "--to", "250,200", "--file", file, "--ctrl", "--hold", "1500",
+                              "--log", log.string()},
+                             peer),
+            0);
+  ASSERT_TRUE(PumpUntil([&] { return g_hover; })) << "the drag never reached the window:\n" << ReadAll(log);
+  PumpUntil([] { return false; }, 100);  // the green picture reaches the server
+  fs::path screen = WorkDir() / "xdnd-hover.png";
+  ASSERT_EQ(RunTool({PW_GRAB, screen.string()}), 0);
+  KeepForAPerson(screen);
+  Surface s;
+  ASSERT_TRUE(ReadPng(screen.string(), &s));
+  EXPECT_EQ(s.At(250, 200), 0x00A000u) << "the window does not show the drag over it";
+  ASSERT_TRUE(PumpUntil([&] { return target.dropped; })) << ReadAll(log);
+  int status = -1;
+  ASSERT_EQ(sys_WaitProgramFor(peer, kWaitMs, status), 0);
+  EXPECT_EQ(status, 0) << ReadAll(log);
+  EXPECT_EQ(target.names, std::vector<std::string>{file});
+  EXPECT_NE(ReadAll(log).find("status 1 XdndActionCopy"), std::string::npos) << ReadAll(log);
+  EXPECT_NE(ReadAll(log).find("finished 1 XdndActionCopy"), std::string::npos) << ReadAll(log);
+  RevokeDragDrop(window_);
+}
+
+TEST_F(XdndTest, TheOtherProgramHearsWhatTheDropDid) {
+  FileTarget target(window_);
+  ASSERT_EQ(RegisterDragDrop(window_, &target), S_OK);
+  struct Case {
+    const char* what;
+    std::vector<std::string> offer;
+    const char* said;  // the line xdndpeer printed last
+    bool dropped;
+  } cases[] = {
+      {"text, which the window does not take", {"--text", "hello"}, "status 0 None", false},
+      {"a list that names no local file", {"--uri", "http://host/x"}, "finished 0 None", true},
+  };
+  for (const Case& c : cases) {
+    target.dropped = false;
+    fs::path log = WorkDir() / "xdndpeer-refused.log";
+    std::vector<std::string> argv{XDNDPEER, "source", "--to", "250,200", "--log", log.string()};
+    argv.insert(argv.end(), c.offer.begin(), c.offer.end());
+    pid_t peer = 0;
+    ASSERT_EQ(sys_StartProgram(argv, peer), 0);
+    int status = -1;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (sys_WaitProgramFor(peer, 0, status) != 0 && std::chrono::steady_clock::now() < until) {
+      PumpUntil([] { return false; }, 50);
+    }
+    EXPECT_EQ(status, 1) << c.what << ": xdndpeer 0 taken, 1 refused, 2 no answer\n" << ReadAll(log);
+    EXPECT_NE(ReadAll(log).find(c.said), std::string::npos) << c.what << "\n" << ReadAll(log);
+    EXPECT_EQ(target.dropped, c.dropped) << c.what;
+  }
+  RevokeDragDrop(window_);
+}
+
+TEST_F(XdndTest, OurDragOfAFileReachesAnotherProgramAsItsUri) {
+  RunningTool peer;
+  ASSERT_TRUE(peer.Start({XDNDPEER, "target", "--at", "600,100"}, "xdndpeer-target"));
+  std::string file = MakeFile("b c.txt");
+  FileData data(file);
+  Source source;
+  pid_t mouse = 0;
+  ASSERT_EQ(sys_StartProgram({"xdotool", "mousemove", "150", "150", "mousedown", "1", "sleep", "0.4", "mousemove",
+                              "400", "160", "sleep", "0.4", "mousemove", "650", "150", "sleep", "0.6", "mousemove",
+                              "660", "160", "sleep", "0.6", "mouseup", "1"},
+                             mouse),
+            0);
+  ASSERT_TRUE(PumpUntil([] { return g_pressed; })) << "the press did not arrive";
+  DWORD effect = 0;
+  EXPECT_EQ(DoDragDrop(&data, &source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect), DRAGDROP_S_DROP);
+  EXPECT_EQ(effect, DROPEFFECT_MOVE);
+  int status = -1;
+  sys_WaitProgramFor(mouse, kWaitMs, status);
+  EXPECT_TRUE(peer.WaitForLine("drop text/uri-list XdndActionMove")) << peer.Log();
+  EXPECT_TRUE(peer.WaitForLine("uri-list file://" + fs::path(file).parent_path().string() + "/b%20c.txt"))
+      << peer.Log();
+  EXPECT_TRUE(peer.WaitForLine("file " + file + " readable")) << peer.Log();
+  EXPECT_EQ(data.refs, 1u);
+  peer.Stop();
+}
+
+}  // namespace

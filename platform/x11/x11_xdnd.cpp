@@ -1,0 +1,539 @@
+#include "platform/x11/x11_xdnd.h"
+
+// The layer's headers come before Xlib's (its macros must not reach them).
+#include "base/sys/sys_time.h"
+#include "base/sys/sys_wait.h"
+#include "platform/base/drop_files.h"
+#include "platform/core/drag_drop.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace pw::x11 {
+
+namespace {
+
+constexpr int kVersion = 5;
+// How long a peer may take to hand over data, or to finish with ours.
+constexpr long long kPeerAnswerMs = 10000;
+
+long long NowMs() { return sys_MonotonicMs(); }
+
+}  // namespace
+
+struct Xdnd::Atoms {
+  Atom aware, proxy, enter, position, status, leave, drop, finished, selection, typeList;
+  Atom copy, move, link, uriList, textPlain, targets, property;
+};
+
+// Another program's data, converted from its selection when asked for.
+class Xdnd::PeerData final : public IDataObject {
+ public:
+  PeerData(Display* dpy, const Atoms& atoms, std::vector<std::pair<CLIPFORMAT, Atom>> types)
+      : dpy_(dpy), atoms_(atoms), types_(std::move(types)) {}
+
+  void SetRequest(Window requestor, Time time) {
+    requestor_ = requestor;
+    time_ = time;
+  }
+
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    if (!(iid == IID_IUnknown) && !(iid == IID_IDataObject)) return E_NOINTERFACE;
+    *out = static_cast<IDataObject*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT QueryGetData(FORMATETC* f) override {
+    if (f == nullptr) return E_POINTER;
+    if ((f->tymed & TYMED_HGLOBAL) == 0 || AtomOf(f->cfFormat) == None) return DV_E_FORMATETC;
+    return S_OK;
+  }
+  HRESULT GetData(FORMATETC* f, STGMEDIUM* m) override {
+    if (f == nullptr || m == nullptr) return E_POINTER;
+    *m = STGMEDIUM{};
+    if (QueryGetData(f) != S_OK) return DV_E_FORMATETC;
+    std::string bytes;
+    if (!Convert(AtomOf(f->cfFormat), &bytes)) return E_FAIL;
+    std::vector<unsigned char> out;
+    if (f->cfFormat == CF_HDROP) {
+      std::vector<std::string> names;
+      if (!ReadUriList(bytes, &names)) return E_FAIL;
+      out = BuildDropFiles(names);
+    } else {
+      out.assign(bytes.begin(), bytes.end());
+    }
+    m->tymed = TYMED_HGLOBAL;
+    m->hGlobal = GlobalFromBytes(out.data(), out.size());
+    return S_OK;
+  }
+  HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
+  HRESULT GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
+    if (out != nullptr) out->ptd = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  HRESULT EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) override {
+    if (direction != DATADIR_GET) return E_NOTIMPL;
+    std::vector<FORMATETC> formats;
+    for (const auto& [format, atom] : types_) {
+      FORMATETC f;
+      f.cfFormat = format;
+      formats.push_back(f);
+    }
+    return CreateFormatEnumerator(formats, out);
+  }
+  HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
+  HRESULT DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+  HRESULT EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+ private:
+  ~PeerData() = default;
+
+  Atom AtomOf(CLIPFORMAT format) const {
+    for (const auto& [f, atom] : types_) {
+      if (f == format) return atom;
+    }
+    return None;
+  }
+
+  // Asks the peer for its selection in the type and waits for the answer
+  // (other events stay queued for the backend).
+  bool Convert(Atom type, std::string* out) {
+    if (requestor_ == 0) return false;
+    XDeleteProperty(dpy_, requestor_, atoms_.property);
+    XConvertSelection(dpy_, atoms_.selection, type, atoms_.property, requestor_, time_);
+    XFlush(dpy_);
+    long long until = NowMs() + kPeerAnswerMs;
+    XEvent e;
+    for (;;) {
+      if (XCheckTypedWindowEvent(dpy_, requestor_, SelectionNotify, &e)) break;
+      if (NowMs() >= until) return false;
+      std::vector<bool> ready;
+      sys_WaitReadable({ConnectionNumber(dpy_)}, 20, ready);
+    }
+    if (e.xselection.property == None) return false;
+    Atom actual;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy_, requestor_, atoms_.property, 0, 0x7FFFFFF, True, AnyPropertyType, &actual, &format,
+                           &count, &after, &data) != Success) {
+      return false;
+    }
+    // Data in pieces (INCR) is for selections larger than a request:
+    // names and short texts never need it.
+    bool ok = data != nullptr && format == 8 && after == 0 && actual == type;
+    if (ok) out->assign(reinterpret_cast<const char*>(data), count);
+    if (data != nullptr) XFree(data);
+    return ok;
+  }
+
+  ULONG refs_ = 1;
+  Display* dpy_;
+  const Atoms& atoms_;
+  std::vector<std::pair<CLIPFORMAT, Atom>> types_;
+  Window requestor_ = 0;
+  Time time_ = CurrentTime;
+};
+
+Xdnd::Xdnd(Display* dpy, unsigned long root, std::function<void(XEvent&)> dispatch)
+    : dpy_(dpy), root_(root), dispatch_(std::move(dispatch)), atoms_(std::make_unique<Atoms>()) {
+  const char* names[] = {"XdndAware",  "XdndProxy",     "XdndEnter",      "XdndPosition",   "XdndStatus",
+                         "XdndLeave",  "XdndDrop",      "XdndFinished",   "XdndSelection",  "XdndTypeList",
+                         "XdndActionCopy", "XdndActionMove", "XdndActionLink", "text/uri-list", "text/plain",
+                         "TARGETS",    "PW_XDND_DATA"};
+  Atom a[17];
+  XInternAtoms(dpy_, const_cast<char**>(names), 17, False, a);
+  *atoms_ = Atoms{a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12], a[13], a[14],
+                  a[15], a[16]};
+  XSetWindowAttributes attributes;
+  attributes.override_redirect = True;
+  window_ = XCreateWindow(dpy_, root_, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWOverrideRedirect,
+                          &attributes);
+}
+
+Xdnd::~Xdnd() {
+  if (data_ != nullptr) data_->Release();
+  if (peer_ != nullptr) peer_->Release();
+  XDestroyWindow(dpy_, window_);
+}
+
+void Xdnd::MakeAware(unsigned long xid) {
+  long version = kVersion;
+  XChangeProperty(dpy_, xid, atoms_->aware, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&version),
+                  1);
+}
+
+void Xdnd::SendClient(unsigned long to, unsigned long type, long l1, long l2, long l3, long l4) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = to;
+  e.xclient.message_type = type;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(window_);
+  e.xclient.data.l[1] = l1;
+  e.xclient.data.l[2] = l2;
+  e.xclient.data.l[3] = l3;
+  e.xclient.data.l[4] = l4;
+  XSendEvent(dpy_, to, False, NoEventMask, &e);
+  XFlush(dpy_);
+}
+
+bool Xdnd::Handle(XEvent& e, bool ours) {
+  if (e.type == SelectionRequest && e.xselectionrequest.owner == window_ &&
+      e.xselectionrequest.selection == atoms_->selection) {
+    AnswerRequest(e);
+    return true;
+  }
+  if (e.type != ClientMessage) return false;
+  Atom type = e.xclient.message_type;
+  if (e.xclient.window == window_ && (type == atoms_->status || type == atoms_->finished)) {
+    SourceMessage(e);
+    return true;
+  }
+  if (ours && (type == atoms_->enter || type == atoms_->position || type == atoms_->leave || type == atoms_->drop)) {
+    TargetMessage(e);
+    return true;
+  }
+  return false;
+}
+
+// ---- Another program drags over our windows.
+
+void Xdnd::TargetMessage(XEvent& e) {
+  Atom type = e.xclient.message_type;
+  auto source = static_cast<Window>(e.xclient.data.l[0]);
+  if (type == atoms_->enter) {
+    if (peer_ != nullptr) {
+      ForeignDragLeave();
+      peer_->Release();
+      peer_ = nullptr;
+    }
+    peerVersion_ = static_cast<int>((static_cast<unsigned long>(e.xclient.data.l[1]) >> 24) & 0xFF);
+    if (peerVersion_ < 3) return;  // older peers spoke a different protocol
+    std::vector<Atom> offered;
+    if (e.xclient.data.l[1] & 1) {
+      Atom actual;
+      int format;
+      unsigned long count, after;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(dpy_, source, atoms_->typeList, 0, 256, False, XA_ATOM, &actual, &format, &count, &after,
+                             &data) == Success && data != nullptr) {
+        if (format == 32) {
+          const long* atoms = reinterpret_cast<const long*>(data);
+          for (unsigned long i = 0; i < count; ++i) offered.push_back(static_cast<Atom>(atoms[i]));
+        }
+        XFree(data);
+      }
+    } else {
+      for (int i = 2; i < 5; ++i) {
+        if (e.xclient.data.l[i] != 0) offered.push_back(static_cast<Atom>(e.xclient.data.l[i]));
+      }
+    }
+    std::vector<std::pair<CLIPFORMAT, Atom>> types;
+    for (Atom a : offered) {
+      UINT format = 0;
+      if (a == atoms_->uriList) {
+        format = CF_HDROP;
+      } else if (a == atoms_->textPlain) {
+        format = CF_TEXT;
+      } else if (char* name = XGetAtomName(dpy_, a)) {
+        format = FindClipboardFormat(name);
+        XFree(name);
+      }
+      bool seen = std::any_of(types.begin(), types.end(), [&](const auto& t) { return t.first == format; });
+      if (format != 0 && !seen) types.emplace_back(static_cast<CLIPFORMAT>(format), a);
+    }
+    peer_ = new PeerData(dpy_, *atoms_, std::move(types));
+    peerSource_ = source;
+    peerTarget_ = e.xclient.window;
+    peerEffect_ = DROPEFFECT_NONE;
+    return;
+  }
+  if (peer_ == nullptr || source != peerSource_) return;
+  if (type == atoms_->position) {
+    auto packed = static_cast<unsigned long>(e.xclient.data.l[2]);
+    peerPoint_ = POINT{static_cast<LONG>((packed >> 16) & 0xFFFF), static_cast<LONG>(packed & 0xFFFF)};
+    auto action = static_cast<Atom>(e.xclient.data.l[4]);
+    // The peer's action stands for the keys its user holds.
+    peerKeys_ = action == atoms_->copy || action == atoms_->link ? MK_CONTROL : 0;
+    peerEffect_ = ForeignDragOver(peer_, peerPoint_, peerKeys_, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+    Atom answer = peerEffect_ == DROPEFFECT_COPY   ? atoms_->copy
+                  : peerEffect_ == DROPEFFECT_MOVE ? atoms_->move
+                  : peerEffect_ == DROPEFFECT_LINK ? atoms_->link
+                                                   : None;
+    // Bit 1: keep sending positions, the answer changes within the window.
+    SendClient(source, atoms_->status, (answer != None ? 1 : 0) | 2, 0, 0, static_cast<long>(answer));
+    return;
+  }
+  if (type == atoms_->leave) {
+    ForeignDragLeave();
+    peer_->Release();
+    peer_ = nullptr;
+    return;
+  }
+  if (type == atoms_->drop) {
+    PeerData* peer = peer_;
+    peer_ = nullptr;
+    auto time = static_cast<Time>(e.xclient.data.l[2]);
+    peer->SetRequest(peerTarget_, peerVersion_ >= 1 ? time : CurrentTime);
+    DWORD effect = DROPEFFECT_NONE;
+    if (peerEffect_ != DROPEFFECT_NONE) {
+      effect = ForeignDrop(peer, peerPoint_, peerKeys_, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+    } else {
+      ForeignDragLeave();
+    }
+    peer->Release();
+    Atom done = effect == DROPEFFECT_COPY   ? atoms_->copy
+                : effect == DROPEFFECT_MOVE ? atoms_->move
+                : effect == DROPEFFECT_LINK ? atoms_->link
+                                            : None;
+    // The finish says what the drop did: a target that took nothing says so.
+    XEvent f{};
+    f.xclient.type = ClientMessage;
+    f.xclient.window = source;
+    f.xclient.message_type = atoms_->finished;
+    f.xclient.format = 32;
+    f.xclient.data.l[0] = static_cast<long>(peerTarget_);
+    f.xclient.data.l[1] = done != None ? 1 : 0;
+    f.xclient.data.l[2] = static_cast<long>(done);
+    XSendEvent(dpy_, source, False, NoEventMask, &f);
+    XFlush(dpy_);
+  }
+}
+
+// ---- Our drag over another program's windows.
+
+unsigned long Xdnd::AwareWindowAt(POINT screen, int* version) {
+  Window parent = root_;
+  Window child = 0;
+  int x, y;
+  // Down from the root through the windows under the point until one says
+  // it takes drops (a window manager's frame does not; the client inside
+  // does).
+  for (int depth = 0; depth < 16; ++depth) {
+    if (!XTranslateCoordinates(dpy_, root_, parent, screen.x, screen.y, &x, &y, &child) || child == 0) return 0;
+    if (child == window_) return 0;
+    Atom actual;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    Window aware = child;
+    // A proxy takes the messages for the window that names it.
+    if (XGetWindowProperty(dpy_, child, atoms_->proxy, 0, 1, False, XA_WINDOW, &actual, &format, &count, &after,
+                           &data) == Success && data != nullptr) {
+      if (count == 1 && format == 32) aware = static_cast<Window>(*reinterpret_cast<long*>(data));
+      XFree(data);
+      data = nullptr;
+    }
+    if (XGetWindowProperty(dpy_, aware, atoms_->aware, 0, 1, False, XA_ATOM, &actual, &format, &count, &after,
+                           &data) == Success && data != nullptr) {
+      long v = count == 1 && format == 32 ? *reinterpret_cast<long*>(data) : 0;
+      XFree(data);
+      if (v >= 3) {
+        *version = static_cast<int>(std::min<long>(v, kVersion));
+        return aware;
+      }
+    }
+    parent = child;
+  }
+  return 0;
+}
+
+std::vector<unsigned long> Xdnd::TypesOf(IDataObject* data) {
+  std::vector<unsigned long> types;
+  IEnumFORMATETC* list = nullptr;
+  if (data->EnumFormatEtc(DATADIR_GET, &list) != S_OK || list == nullptr) return types;
+  FORMATETC f;
+  while (list->Next(1, &f, nullptr) == S_OK) {
+    Atom a = None;
+    if (f.cfFormat == CF_HDROP) {
+      a = atoms_->uriList;
+    } else if (f.cfFormat == CF_TEXT) {
+      a = atoms_->textPlain;
+    } else {
+      std::string name = ClipboardFormatName(f.cfFormat);
+      if (!name.empty()) a = XInternAtom(dpy_, name.c_str(), False);
+    }
+    if (a != None && std::find(types.begin(), types.end(), a) == types.end()) types.push_back(a);
+  }
+  list->Release();
+  return types;
+}
+
+void Xdnd::SendEnter(IDataObject* data) {
+  std::vector<unsigned long> types = TypesOf(data);
+  long more = types.size() > 3 ? 1 : 0;
+  if (more) {
+    std::vector<long> list(types.begin(), types.end());
+    XChangeProperty(dpy_, window_, atoms_->typeList, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(list.data()), static_cast<int>(list.size()));
+  }
+  types.resize(3, 0);
+  SendClient(target_, atoms_->enter, (static_cast<long>(targetVersion_) << 24) | more, static_cast<long>(types[0]),
+             static_cast<long>(types[1]), static_cast<long>(types[2]));
+}
+
+void Xdnd::SendPosition() {
+  // One position at a time: the next waits for the peer's status.
+  if (awaitingStatus_) {
+    positionPending_ = true;
+    return;
+  }
+  awaitingStatus_ = true;
+  positionPending_ = false;
+  SendClient(target_, atoms_->position, 0, (static_cast<long>(point_.x) << 16) | (point_.y & 0xFFFF), CurrentTime,
+             static_cast<long>(action_));
+}
+
+void Xdnd::SourceMessage(XEvent& e) {
+  auto from = static_cast<Window>(e.xclient.data.l[0]);
+  if (from != target_ || target_ == 0) return;
+  if (e.xclient.message_type == atoms_->status) {
+    awaitingStatus_ = false;
+    accepted_ = (e.xclient.data.l[1] & 1) != 0;
+    acceptedAction_ = accepted_ ? static_cast<Atom>(e.xclient.data.l[4]) : None;
+    if (positionPending_) SendPosition();
+    return;
+  }
+  finished_ = true;
+  // Before version 5 a finish carried no result: the last status stands.
+  finishedOk_ = targetVersion_ >= 5 ? (e.xclient.data.l[1] & 1) != 0 : accepted_;
+  finishedAction_ = targetVersion_ >= 5 ? static_cast<Atom>(e.xclient.data.l[2]) : acceptedAction_;
+}
+
+DWORD Xdnd::Over(IDataObject* data, POINT screen, DWORD keyState, DWORD allowed) {
+  int version = kVersion;
+  unsigned long at = AwareWindowAt(screen, &version);
+  if (at != target_) {
+    Leave();
+    if (at == 0) return DROPEFFECT_NONE;
+    target_ = at;
+    targetVersion_ = version;
+    data_ = data;
+    data_->AddRef();
+    XSetSelectionOwner(dpy_, atoms_->selection, window_, CurrentTime);
+    accepted_ = false;
+    awaitingStatus_ = false;
+    SendEnter(data);
+  }
+  point_ = screen;
+  bool copy = (keyState & MK_CONTROL) != 0 && (allowed & DROPEFFECT_COPY) != 0;
+  action_ = copy || (allowed & DROPEFFECT_MOVE) == 0 ? atoms_->copy : atoms_->move;
+  SendPosition();
+  if (!accepted_) return DROPEFFECT_NONE;
+  if (acceptedAction_ == atoms_->copy) return DROPEFFECT_COPY;
+  if (acceptedAction_ == atoms_->link) return DROPEFFECT_LINK;
+  if (acceptedAction_ == atoms_->move) return DROPEFFECT_MOVE;
+  return DROPEFFECT_COPY;  // a private action: the peer copies in its own way
+}
+
+void Xdnd::Leave() {
+  if (target_ != 0) SendClient(target_, atoms_->leave, 0, 0, 0, 0);
+  target_ = 0;
+  accepted_ = false;
+  awaitingStatus_ = false;
+  positionPending_ = false;
+  if (data_ != nullptr) {
+    data_->Release();
+    data_ = nullptr;
+  }
+}
+
+void Xdnd::PumpUntil(const std::function<bool()>& done, long long deadline) {
+  while (!done() && NowMs() < deadline) {
+    XFlush(dpy_);
+    while (!done() && XPending(dpy_) > 0) {
+      XEvent e;
+      XNextEvent(dpy_, &e);
+      if (!Handle(e, false)) dispatch_(e);
+    }
+    if (done()) break;
+    std::vector<bool> ready;
+    sys_WaitReadable({ConnectionNumber(dpy_)}, 20, ready);
+  }
+}
+
+DWORD Xdnd::Drop(IDataObject* data, POINT screen, DWORD keyState, DWORD allowed) {
+  if (target_ == 0) Over(data, screen, keyState, allowed);
+  // The answer to the last position decides whether there is a drop.
+  PumpUntil([this] { return !awaitingStatus_; }, NowMs() + 2000);
+  if (target_ == 0 || !accepted_) {
+    Leave();
+    return DROPEFFECT_NONE;
+  }
+  finished_ = false;
+  SendClient(target_, atoms_->drop, 0, CurrentTime, 0, 0);
+  PumpUntil([this] { return finished_; }, NowMs() + kPeerAnswerMs);
+  DWORD effect = DROPEFFECT_NONE;
+  if (finished_ && finishedOk_) {
+    effect = finishedAction_ == atoms_->copy   ? DROPEFFECT_COPY
+             : finishedAction_ == atoms_->link ? DROPEFFECT_LINK
+             : finishedAction_ == atoms_->move ? DROPEFFECT_MOVE
+                                               : DROPEFFECT_COPY;
+  }
+  target_ = 0;  // no leave after a drop
+  Leave();
+  return effect & allowed;
+}
+
+void Xdnd::AnswerRequest(XEvent& e) {
+  XSelectionRequestEvent& r = e.xselectionrequest;
+  Atom property = r.property != None ? r.property : r.target;
+  bool ok = false;
+  if (data_ != nullptr && r.target == atoms_->targets) {
+    std::vector<unsigned long> types = TypesOf(data_);
+    std::vector<long> list(types.begin(), types.end());
+    list.push_back(static_cast<long>(atoms_->targets));
+    XChangeProperty(dpy_, r.requestor, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(list.data()), static_cast<int>(list.size()));
+    ok = true;
+  } else if (data_ != nullptr) {
+    UINT format = 0;
+    if (r.target == atoms_->uriList) {
+      format = CF_HDROP;
+    } else if (r.target == atoms_->textPlain) {
+      format = CF_TEXT;
+    } else if (char* name = XGetAtomName(dpy_, r.target)) {
+      format = FindClipboardFormat(name);
+      XFree(name);
+    }
+    std::vector<unsigned char> bytes;
+    if (format != 0 && GetGlobalBytes(data_, static_cast<CLIPFORMAT>(format), &bytes) == S_OK) {
+      std::string out;
+      if (format == CF_HDROP) {
+        std::vector<std::string> names;
+        if (ReadDropFiles(bytes.data(), bytes.size(), &names)) out = BuildUriList(names);
+      } else {
+        out.assign(bytes.begin(), bytes.end());
+      }
+      if (!out.empty()) {
+        XChangeProperty(dpy_, r.requestor, property, r.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(out.data()), static_cast<int>(out.size()));
+        ok = true;
+      }
+    }
+  }
+  XEvent n{};
+  n.xselection.type = SelectionNotify;
+  n.xselection.requestor = r.requestor;
+  n.xselection.selection = r.selection;
+  n.xselection.target = r.target;
+  n.xselection.property = ok ? property : None;
+  n.xselection.time = r.time;
+  XSendEvent(dpy_, r.requestor, False, NoEventMask, &n);
+  XFlush(dpy_);
+}
+
+}  // namespace pw::x11

@@ -1,0 +1,103 @@
+// Drag and drop with other X programs (XDND, version 5), both ways.
+//
+// Formats travel as atoms: CF_HDROP as "text/uri-list" (file URIs, the
+// names percent-encoded), CF_TEXT as "text/plain", a registered format as
+// the atom of its name. Other programs' types that name no format of this
+// process are left out (never registered: a peer must not fill the table).
+//
+// As a target: every top-level X window says it speaks version 5
+// (XdndAware). Another program's XdndEnter makes a data object of its
+// types; each XdndPosition is handed to the layer's targets
+// (pw::ForeignDragOver) with Control held when the peer asks for a copy or
+// a link, and the answer goes back as XdndStatus; XdndDrop hands the drop
+// over (pw::ForeignDrop), whose GetData converts the selection from the
+// peer on demand, and XdndFinished then says what the target did.
+//
+// As a source (pw::ForeignDrag, asked by DoDragDrop while the pointer is
+// over no window of the layer's): the XdndAware window under the pointer
+// hears XdndEnter with the data's formats, XdndPosition with the action
+// (Control: copy, else move), XdndLeave when the pointer goes; a drop where
+// the peer accepted sends XdndDrop and waits (10 s at most) for its
+// XdndFinished, whose action is the effect. Until then the selection
+// XdndSelection is answered from the data object.
+//
+// Life: made by the backend with its connection; its hidden window (the
+// source of drags and the owner of the selection) goes with it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/backend.h"
+
+union _XEvent;
+struct _XDisplay;
+
+namespace pw::x11 {
+
+class Xdnd final : public ForeignDrag {
+ public:
+  // dispatch: hands an event that is not this module's to the backend
+  // (while a drop waits for the peer).
+  Xdnd(_XDisplay* dpy, unsigned long root, std::function<void(_XEvent&)> dispatch);
+  ~Xdnd() override;
+  Xdnd(const Xdnd&) = delete;
+  Xdnd& operator=(const Xdnd&) = delete;
+
+  // Marks a top-level window as a drop target.
+  void MakeAware(unsigned long xid);
+  // Takes the event when it is XDND's; true then. `ours` is the window
+  // layer's top-level window the event was sent to (null: none).
+  bool Handle(_XEvent& e, bool ours);
+
+  DWORD Over(IDataObject* data, POINT screen, DWORD keyState, DWORD allowed) override;
+  void Leave() override;
+  DWORD Drop(IDataObject* data, POINT screen, DWORD keyState, DWORD allowed) override;
+
+  struct Atoms;
+
+ private:
+  class PeerData;
+  void TargetMessage(_XEvent& e);
+  void SourceMessage(_XEvent& e);
+  void AnswerRequest(_XEvent& e);
+  unsigned long AwareWindowAt(POINT screen, int* version);
+  void SendEnter(IDataObject* data);
+  void SendPosition();
+  void SendClient(unsigned long to, unsigned long type, long l1, long l2, long l3, long l4);
+  std::vector<unsigned long> TypesOf(IDataObject* data);
+  void PumpUntil(const std::function<bool()>& done, long long deadline);
+
+  _XDisplay* dpy_;
+  unsigned long root_;
+  std::function<void(_XEvent&)> dispatch_;
+  std::unique_ptr<Atoms> atoms_;
+  unsigned long window_ = 0;  // hidden: the source of drags, the selection's owner
+
+  // Source side.
+  IDataObject* data_ = nullptr;  // held while a peer may ask for it
+  unsigned long target_ = 0;
+  int targetVersion_ = 5;
+  POINT point_{};
+  unsigned long action_ = 0;
+  bool awaitingStatus_ = false;
+  bool positionPending_ = false;
+  bool accepted_ = false;
+  unsigned long acceptedAction_ = 0;
+  bool finished_ = false;
+  bool finishedOk_ = false;
+  unsigned long finishedAction_ = 0;
+
+  // Target side.
+  PeerData* peer_ = nullptr;  // another program's drag over our windows
+  unsigned long peerSource_ = 0;
+  unsigned long peerTarget_ = 0;  // our X window it is over
+  int peerVersion_ = 5;
+  POINT peerPoint_{};
+  DWORD peerKeys_ = 0;
+  DWORD peerEffect_ = 0;
+};
+
+}  // namespace pw::x11

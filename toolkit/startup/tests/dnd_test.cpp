@@ -1,0 +1,350 @@
+// Drag and drop of the toolkit on the headless layer: a view's selection
+// offered in formats and dropped on another window, the order in which the
+// drag and the drop end, the data blocks, the format list, drops from
+// other programs, and the traces.
+#include <string>
+#include <vector>
+
+#include "platform/base/drop_files.h"
+#include "platform/core/drag_drop.h"
+#include "platform/core/input.h"
+#include "platform/core/message.h"
+#include "platform/core/window.h"
+#include "toolkit/startup/tests/tk_fixture.h"
+#include "toolkit/windows/tk_dnd.h"
+#include "toolkit/windows/tk_dnd_objects.h"
+
+namespace {
+
+using namespace pw;
+
+// A view's selection of documents (or, with `version`, of one version).
+class Owner : public DndSelectionOwner {
+ public:
+  explicit Owner(std::vector<std::string>* log) : log_(log) {}
+  void ListTargets(int, std::vector<std::string>* targets) override { *targets = offered; }
+  int Convert(int item, std::string_view selection, std::string_view target, DndValue* value) override {
+    if (target == "DELETE") {
+      log_->push_back("convert DELETE");
+      return -1;
+    }
+    if (selection != "DND" || item < 0 || item >= static_cast<int>(docs.size())) return -1;
+    std::string text;
+    if (target == "_TALVRIND_DOC_ID") text = "(guide;w)" + docs[static_cast<size_t>(item)];
+    if (target == "FILE_NAME") text = "/tmp/kv dnd/" + docs[static_cast<size_t>(item)];
+    if (target == "_TALVRIND_PRODUCT_VERSION") text = "(guide;w)";
+    if (target == "_TALVRIND_VERSION_ALIAS") text = "(guide;latest)";
+    if (target == "TEXT" || target == "STRING") text = "contents";
+    if (text.empty()) return -1;
+    value->type = "TEXT";
+    value->count = text.size();
+    value->data.assign(text.begin(), text.end());
+    return 0;
+  }
+  void DragEnded() override { log_->push_back("drag ended"); }
+
+  std::vector<std::string> offered{"TARGETS", "NAME", "STRING", "TEXT", "LENGTH", "FILE_NAME", "_TALVRIND_DOC_ID"};
+  std::vector<std::string> docs{"intro.txt", "a b.txt", "c.txt"};
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+// A view taking drops, writing what it hears.
+class Receiver : public DndDropReceiver {
+ public:
+  explicit Receiver(std::vector<std::string>* log) : log_(log) {}
+  void DragPhase(int phase, int x, int y, DWORD keys) override {
+    const char* names[] = {"", "enter", "leave", "over"};
+    std::string line = names[phase];
+    if (phase != 2) line += " " + std::to_string(x) + "," + std::to_string(y) + ((keys & MK_CONTROL) ? " ctrl" : "");
+    log_->push_back(line);
+  }
+  int AcceptsDropAt(int, int) override { return accepts; }
+  int ChooseTarget(const std::vector<std::string>& offered, std::vector<std::string>* chosen) override {
+    for (const std::string& want : preference) {
+      for (const std::string& o : offered) {
+        if (o == want) {
+          chosen->push_back(o);
+          return 0;
+        }
+      }
+    }
+    return -1;
+  }
+  int Receive(int count, int x, int y, std::string_view selection, std::string_view target, const unsigned char* data,
+              size_t length, int format) override {
+    log_->push_back("receive " + std::string(target) + " " + std::string(reinterpret_cast<const char*>(data), length) +
+                    " at " + std::to_string(x) + "," + std::to_string(y) + " " + std::string(selection) + " " +
+                    std::to_string(count) + " " + std::to_string(format));
+    return 0;
+  }
+  void DropDone() override { log_->push_back("drop done"); }
+
+  int accepts = 1;
+  std::vector<std::string> preference{"_TALVRIND_DOC_ID", "FILE_NAME", "_TALVRIND_PRODUCT"};
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+// Another program's data: one block in one format.
+class ForeignData : public IDataObject {
+ public:
+  ForeignData(CLIPFORMAT format, std::vector<unsigned char> bytes) : format_(format), bytes_(std::move(bytes)) {}
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override { return --refs; }
+  HRESULT GetData(FORMATETC* f, STGMEDIUM* m) override {
+    if (QueryGetData(f) != S_OK) return DV_E_FORMATETC;
+    m->tymed = TYMED_HGLOBAL;
+    m->hGlobal = GlobalFromBytes(bytes_.data(), bytes_.size());
+    return S_OK;
+  }
+  HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  HRESULT QueryGetData(FORMATETC* f) override { return f->cfFormat == format_ ? S_OK : DV_E_FORMATETC; }
+  HRESULT GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
+  HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  HRESULT EnumFormatEtc(DWORD, IEnumFORMATETC** out) override {
+    FORMATETC f;
+    f.cfFormat = format_;
+    *out = new CEnumFormatEtc({f});
+    return S_OK;
+  }
+  HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
+  HRESULT DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+  HRESULT EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+  ULONG refs = 1;
+
+ private:
+  CLIPFORMAT format_;
+  std::vector<unsigned char> bytes_;
+};
+
+std::vector<unsigned char> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+class DndTest : public tktest::ToolkitTest {
+ protected:
+  void SetUp() override {
+    ToolkitTest::SetUp();
+    ASSERT_EQ(dnd_Initialize(1), 1);
+    auto top = [](int x) {
+      return CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, x, 0, 200, 200, nullptr, nullptr, nullptr,
+                             nullptr);
+    };
+    source_ = top(0);
+    target_ = top(300);
+    ASSERT_NE(target_, nullptr);
+    dnd_SetSelectionOwner(source_, &owner_);
+    ASSERT_EQ(dnd_RegisterDropTarget(target_, &receiver_), 0);
+  }
+  void TearDown() override {
+    dnd_ReleaseDropTarget(target_);
+    ToolkitTest::TearDown();
+  }
+  // A press on the source, the pointer onto the target, a release there.
+  void DragOnto(int x, int y, bool control = false) {
+    input::Press(input::kLeft, 20, 20);
+    Pump();
+    input::MoveMouse(x, y);
+    if (control) input::KeyDown(VK_CONTROL);
+    input::Release(input::kLeft, x, y);
+    ASSERT_EQ(dnd_StartDrag(source_, 3), 0);
+    if (control) input::KeyUp(VK_CONTROL);
+    Pump();
+  }
+  void Pump() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  }
+  // A data object of the owner's drag, as dnd_StartDrag makes it.
+  CDataXferObject* DragData(int items = 3) {
+    auto* data = new CDataXferObject(owner_.offered, items);
+    data->SetSourceWindow(source_);
+    return data;
+  }
+
+  std::vector<std::string> log_;
+  Owner owner_{&log_};
+  Receiver receiver_{&log_};
+  HWND source_ = nullptr;
+  HWND target_ = nullptr;
+};
+
+TEST_F(DndTest, ADropOfThreeDocumentsEndsTheDragFirstAndIsDoneOnce) {
+  DragOnto(350, 40);
+  EXPECT_EQ(log_, (std::vector<std::string>{
+                      "enter 50,40",
+                      "receive _TALVRIND_DOC_ID (guide;w)intro.txt at 50,40 DND 1 8",
+                      "receive _TALVRIND_DOC_ID (guide;w)a b.txt at 50,40 DND 1 8",
+                      "receive _TALVRIND_DOC_ID (guide;w)c.txt at 50,40 DND 1 8",
+                      "convert DELETE",
+                      "drag ended",
+                      "drop done",
+                  }));
+  EXPECT_FALSE(dnd_DragRunning());
+}
+
+TEST_F(DndTest, ControlCopiesSoNothingIsAskedToDelete) {
+  receiver_.preference = {"FILE_NAME"};
+  DragOnto(350, 40, true);
+  EXPECT_EQ(log_, (std::vector<std::string>{
+                      "enter 50,40",
+                      "over 50,40 ctrl",  // Control went down over the target
+                      "receive FILE_NAME /tmp/kv dnd/intro.txt at 50,40 DND 1 8",
+                      "receive FILE_NAME /tmp/kv dnd/a b.txt at 50,40 DND 1 8",
+                      "receive FILE_NAME /tmp/kv dnd/c.txt at 50,40 DND 1 8",
+                      "drag ended",
+                      "drop done",
+                  }));
+}
+
+TEST_F(DndTest, ARefusedDropDeliversNothingAndTheDragStillEnds) {
+  receiver_.accepts = 0;
+  DragOnto(350, 40);
+  EXPECT_EQ(log_, (std::vector<std::string>{"enter 50,40", "leave", "drag ended"}));
+  log_.clear();
+  receiver_.accepts = 1;
+  DragOnto(600, 600);  // where no window is
+  EXPECT_EQ(log_, (std::vector<std::string>{"drag ended"}));
+  EXPECT_EQ(dnd_StartDrag(target_, 3), -1) << "a window with no selection owner started a drag";
+}
+
+TEST_F(DndTest, TheFileListOfThreeDocumentsByteForByte) {
+  CDataXferObject* data = DragData();
+  std::vector<unsigned char> block;
+  ASSERT_EQ(GetGlobalBytes(data, CF_HDROP, &block), S_OK);
+  std::string names("/tmp/kv dnd/intro.txt\0/tmp/kv dnd/a b.txt\0/tmp/kv dnd/c.txt\0\0", 61);
+  std::vector<unsigned char> want{20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  want.insert(want.end(), names.begin(), names.end());
+  EXPECT_EQ(block, want);
+  // An item that cannot be given fails the whole list.
+  owner_.docs.pop_back();
+  EXPECT_EQ(GetGlobalBytes(data, CF_HDROP, &block), E_FAIL);
+  data->Release();
+}
+
+TEST_F(DndTest, EveryFormatOfferedCanBeRenderedAndNoOther) {
+  owner_.offered = {"TARGETS", "NAME",  "STRING", "TEXT", "FILE_NAME", "_TALVRIND_DOC_ID", "OLE",
+                    "DELETE",  "LENGTH", "_TALVRIND_PRODUCT_VERSION", "_TALVRIND_VERSION_ALIAS"};
+  CDataXferObject* data = DragData(1);
+  std::vector<UINT> offered;
+  IEnumFORMATETC* list = nullptr;
+  ASSERT_EQ(data->EnumFormatEtc(DATADIR_GET, &list), S_OK);
+  FORMATETC f;
+  while (list->Next(1, &f, nullptr) == S_OK) offered.push_back(f.cfFormat);
+  list->Release();
+  std::vector<UINT> want{CF_TEXT, CF_HDROP, dnd_TargetFormat("_TALVRIND_DOC_ID"),
+                         dnd_TargetFormat("_TALVRIND_PRODUCT_VERSION"), dnd_TargetFormat("_TALVRIND_VERSION_ALIAS")};
+  EXPECT_EQ(offered, want) << "\"OLE\" and the special targets are never offered";
+  for (UINT format : want) {
+    FORMATETC q;
+    q.cfFormat = static_cast<CLIPFORMAT>(format);
+    EXPECT_EQ(data->QueryGetData(&q), S_OK) << format;
+    std::vector<unsigned char> bytes;
+    EXPECT_EQ(GetGlobalBytes(data, static_cast<CLIPFORMAT>(format), &bytes), S_OK) << format;
+    EXPECT_FALSE(bytes.empty()) << format;
+  }
+  std::vector<unsigned char> version;
+  ASSERT_EQ(GetGlobalBytes(data, static_cast<CLIPFORMAT>(dnd_TargetFormat("_TALVRIND_PRODUCT_VERSION")), &version), S_OK);
+  EXPECT_EQ(std::string(version.begin(), version.end()), "(guide;w)");
+  for (UINT format : {dnd_TargetFormat("OLE"), dnd_TargetFormat("_TALVRIND_PRODUCT"), UINT{CF_METAFILEPICT}}) {
+    FORMATETC q;
+    q.cfFormat = static_cast<CLIPFORMAT>(format);
+    EXPECT_EQ(data->QueryGetData(&q), DV_E_FORMATETC) << format;
+    STGMEDIUM m;
+    EXPECT_EQ(data->GetData(&q, &m), DV_E_FORMATETC) << format;
+  }
+  IEnumFORMATETC* none = nullptr;
+  EXPECT_EQ(data->EnumFormatEtc(DATADIR_SET, &none), E_NOTIMPL);
+  data->Release();
+}
+
+TEST_F(DndTest, TheTargetTableReadsBothWays) {
+  struct Case {
+    const char* target;
+    const char* back;
+  } cases[] = {{"STRING", "STRING"},       {"TEXT", "STRING"},
+               {"FILE_NAME", "FILE_NAME"}, {"TALVRIND_XGML", "TALVRIND_XGML"},
+               {"OLE", "OLE"},             {"_TALVRIND_PRODUCT", "_TALVRIND_PRODUCT"},
+               {"_TALVRIND_DOC_ID", "_TALVRIND_DOC_ID"}, {"_TALVRIND_VERSION_ALIAS", "_TALVRIND_VERSION_ALIAS"},
+               {"_TALVRIND_PRODUCT_VERSION", "_TALVRIND_PRODUCT_VERSION"}};
+  for (const Case& c : cases) {
+    UINT format = dnd_TargetFormat(c.target);
+    EXPECT_NE(format, 0u) << c.target;
+    EXPECT_EQ(dnd_FormatTarget(format), c.back) << c.target;
+  }
+  EXPECT_EQ(ClipboardFormatName(dnd_TargetFormat("_TALVRIND_DOC_ID")), "Talvrind-DocID");
+  for (const char* none : {"TARGETS", "NAME", "LENGTH", "DELETE", "NULL", "string"}) {
+    EXPECT_EQ(dnd_TargetFormat(none), 0u) << none;
+  }
+  EXPECT_EQ(dnd_StringTargetName(), "STRING");
+}
+
+TEST_F(DndTest, TheFormatListCountsSkipsAndClones) {
+  std::vector<FORMATETC> formats(3);
+  for (int i = 0; i < 3; ++i) formats[static_cast<size_t>(i)].cfFormat = static_cast<CLIPFORMAT>(i + 1);
+  auto* list = new CEnumFormatEtc(formats);
+  FORMATETC out[3];
+  EXPECT_EQ(list->Next(2, out, nullptr), E_POINTER) << "a null count is only for one entry";
+  EXPECT_EQ(list->Next(1, out, nullptr), S_OK);
+  EXPECT_EQ(out[0].cfFormat, 1);
+  IEnumFORMATETC* copy = nullptr;
+  ASSERT_EQ(list->Clone(&copy), S_OK);
+  ULONG got = 0;
+  EXPECT_EQ(list->Next(3, out, &got), S_FALSE);
+  EXPECT_EQ(got, 2u);
+  EXPECT_EQ(copy->Skip(1), S_OK);
+  EXPECT_EQ(copy->Next(1, out, &got), S_OK);
+  EXPECT_EQ(out[0].cfFormat, 3) << "the clone keeps the index it was made at";
+  EXPECT_EQ(copy->Skip(1), S_FALSE);
+  EXPECT_EQ(copy->Reset(), S_OK);
+  EXPECT_EQ(copy->Next(1, out, nullptr), S_OK);
+  EXPECT_EQ(out[0].cfFormat, 1);
+  copy->Release();
+  list->Release();
+}
+
+TEST_F(DndTest, AnotherProgramsFilesAndTextArriveByName) {
+  // Files: a name that starts with "(" is a document; the drop is done at once.
+  ForeignData files(CF_HDROP, BuildDropFiles({"/tmp/a b.txt", "(guide;w)intro.txt"}));
+  EXPECT_EQ(ForeignDragOver(&files, POINT{310, 10}, 0, DROPEFFECT_COPY | DROPEFFECT_MOVE), DROPEFFECT_MOVE);
+  EXPECT_EQ(ForeignDrop(&files, POINT{310, 10}, MK_CONTROL, DROPEFFECT_COPY | DROPEFFECT_MOVE), DROPEFFECT_COPY);
+  EXPECT_EQ(log_, (std::vector<std::string>{
+                      "enter 10,10",
+                      "receive FILE_NAME /tmp/a b.txt at 10,10 DND 1 8",
+                      "receive _TALVRIND_DOC_ID (guide;w)intro.txt at 10,10 DND 1 8",
+                      "drop done",
+                  }))
+      << "order of what the receiver heard";
+  EXPECT_EQ(files.refs, 1u) << "the target kept a reference on the data";
+  // A malformed block delivers nothing.
+  log_.clear();
+  std::vector<unsigned char> broken = BuildDropFiles({"/tmp/x"});
+  broken.pop_back();
+  ForeignData bad(CF_HDROP, broken);
+  ForeignDrop(&bad, POINT{310, 10}, 0, DROPEFFECT_MOVE);
+  for (const std::string& line : log_) EXPECT_EQ(line.find("receive"), std::string::npos) << line;
+  // Text: from the data and its length, up to a zero another program ended it with.
+  log_.clear();
+  receiver_.preference = {"STRING"};
+  ForeignData text(CF_TEXT, Bytes(std::string("hello\0junk", 10)));
+  ForeignDrop(&text, POINT{320, 30}, 0, DROPEFFECT_MOVE);
+  ASSERT_GE(log_.size(), 2u);
+  EXPECT_EQ(log_[log_.size() - 2], "receive STRING hello at 20,30 DND 1 8");
+}
+
+TEST_F(DndTest, EveryOperationTraces) {
+  ::setenv("PW_TRACE", "1", 1);
+  ::testing::internal::CaptureStderr();
+  CDataXferObject* data = DragData();
+  data->AddRef();
+  data->Release();
+  data->Release();
+  std::string traced = ::testing::internal::GetCapturedStderr();
+  ::unsetenv("PW_TRACE");
+  EXPECT_NE(traced.find("CDataXferObject::AddRef , refcount will be 2\n"), std::string::npos) << traced;
+  EXPECT_NE(traced.find("CDataXferObject::Release , refcount will be 0\n"), std::string::npos) << traced;
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// The objects behind the toolkit's drag and drop (tk_dnd.h): the data
+// object a drag offers, the list of its formats, the drop source and the
+// drop target. Each is made with one reference and ends with its last
+// Release; each operation traces itself.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/base/pw_ole.h"
+#include "toolkit/windows/tk_dnd.h"
+
+// The data of a drag: the targets the source window's selection owner
+// offers, rendered on demand for `items` items.
+class CDataXferObject final : public pw::IDataObject {
+ public:
+  CDataXferObject(std::vector<std::string> targets, int items);
+
+  pw::HRESULT QueryInterface(pw::REFIID iid, void** out) override;
+  pw::ULONG AddRef() override;
+  pw::ULONG Release() override;
+  pw::HRESULT GetData(pw::FORMATETC* format, pw::STGMEDIUM* medium) override;
+  pw::HRESULT GetDataHere(pw::FORMATETC* format, pw::STGMEDIUM* medium) override;
+  pw::HRESULT QueryGetData(pw::FORMATETC* format) override;
+  pw::HRESULT GetCanonicalFormatEtc(pw::FORMATETC* in, pw::FORMATETC* out) override;
+  pw::HRESULT SetData(pw::FORMATETC* format, pw::STGMEDIUM* medium, pw::BOOL release) override;
+  pw::HRESULT EnumFormatEtc(pw::DWORD direction, pw::IEnumFORMATETC** out) override;
+  pw::HRESULT DAdvise(pw::FORMATETC* format, pw::DWORD flags, pw::IAdviseSink* sink, pw::DWORD* connection) override;
+  pw::HRESULT DUnadvise(pw::DWORD connection) override;
+  pw::HRESULT EnumDAdvise(pw::IEnumSTATDATA** out) override;
+
+  void SetSourceWindow(pw::HWND window) { source_ = window; }
+  void SetDragFlag(bool on) { drag_ = on; }
+  // The formats offered, in the order of the remembered targets.
+  const std::vector<pw::FORMATETC>& Offered() const { return offered_; }
+
+ private:
+  ~CDataXferObject();
+  pw::HRESULT Render(pw::CLIPFORMAT format, pw::STGMEDIUM* medium);
+
+  pw::ULONG refs_ = 1;
+  int mode_ = 5;
+  std::vector<std::string> targets_;
+  std::vector<pw::FORMATETC> offered_;
+  int items_ = 0;
+  pw::HWND source_ = nullptr;
+  bool drag_ = false;
+  pw::FORMATETC setFormat_;
+  pw::STGMEDIUM setMedium_;
+};
+
+class CEnumFormatEtc final : public pw::IEnumFORMATETC {
+ public:
+  explicit CEnumFormatEtc(std::vector<pw::FORMATETC> formats, pw::ULONG index = 0);
+
+  pw::HRESULT QueryInterface(pw::REFIID iid, void** out) override;
+  pw::ULONG AddRef() override;
+  pw::ULONG Release() override;
+  pw::HRESULT Next(pw::ULONG count, pw::FORMATETC* out, pw::ULONG* fetched) override;
+  pw::HRESULT Skip(pw::ULONG count) override;
+  pw::HRESULT Reset() override;
+  pw::HRESULT Clone(pw::IEnumFORMATETC** out) override;
+
+ private:
+  ~CEnumFormatEtc() = default;
+  pw::ULONG refs_ = 1;
+  std::vector<pw::FORMATETC> formats_;
+  pw::ULONG index_ = 0;
+};
+
+class CDropSource final : public pw::IDropSource {
+ public:
+  CDropSource() = default;
+  pw::HRESULT QueryInterface(pw::REFIID iid, void** out) override;
+  pw::ULONG AddRef() override;
+  pw::ULONG Release() override;
+  // Escape cancels, the left button up drops, else the drag goes on.
+  pw::HRESULT QueryContinueDrag(pw::BOOL escapePressed, pw::DWORD keyState) override;
+  pw::HRESULT GiveFeedback(pw::DWORD effect) override;
+
+ private:
+  ~CDropSource() = default;
+  pw::ULONG refs_ = 1;
+};
+
+// The kinds of data a drop target sees.
+enum DropKind { kDropNone = 0, kDropObject = 1, kDropSemfrila = 2, kDropFiles = 4, kDropSystem = 5 };
+
+class CDropTarget final : public pw::IDropTarget {
+ public:
+  CDropTarget(pw::HWND window, DndDropReceiver* receiver);
+  pw::HRESULT QueryInterface(pw::REFIID iid, void** out) override;
+  pw::ULONG AddRef() override;
+  pw::ULONG Release() override;
+  pw::HRESULT DragEnter(pw::IDataObject* data, pw::DWORD keyState, pw::POINTL pt, pw::DWORD* effect) override;
+  pw::HRESULT DragOver(pw::DWORD keyState, pw::POINTL pt, pw::DWORD* effect) override;
+  pw::HRESULT DragLeave() override;
+  pw::HRESULT Drop(pw::IDataObject* data, pw::DWORD keyState, pw::POINTL pt, pw::DWORD* effect) override;
+
+  int Kind() const { return kind_; }
+
+ private:
+  ~CDropTarget();
+  pw::POINT ClientPoint(pw::POINTL pt) const;
+  pw::DWORD Effect(pw::POINT client, pw::DWORD keyState) const;
+  void DropFiles(pw::IDataObject* data, pw::POINT at);
+  void DropSystemData(pw::IDataObject* data, pw::POINT at);
+  void GiveList(const std::vector<unsigned char>& block, pw::POINT at, bool documentsOnly, const char* target);
+  void ReleaseData();
+
+  pw::ULONG refs_ = 1;
+  pw::HWND window_;
+  DndDropReceiver* receiver_;
+  int kind_ = kDropNone;
+  pw::IDataObject* data_ = nullptr;
+  bool canLink_ = false;
+};
+
+// Process-wide state of the drags (tk_dnd.cpp).
+struct DndState {
+  bool dragRunning = false;
+  bool ownDrag = false;                      // set only while DoDragDrop runs
+  DndDropReceiver* lastReceiver = nullptr;  // took the last drop in this process
+};
+DndState& dnd_State();
+// The registered formats by name ("Talvrind-DocID", ...; 0 before dnd_Initialize).
+pw::UINT dnd_Format(std::string_view name);

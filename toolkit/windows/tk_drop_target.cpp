@@ -1,0 +1,231 @@
+// The drop source of the toolkit's drags and the drop target of its
+// windows.
+#include "platform/base/drop_files.h"
+#include "platform/core/drag_drop.h"
+#include "platform/core/window.h"
+#include "toolkit/windows/tk_debug.h"
+#include "toolkit/windows/tk_dnd_objects.h"
+
+using namespace pw;
+
+namespace {
+
+bool Offers(IDataObject* data, UINT format) {
+  if (format == 0) return false;
+  FORMATETC f;
+  f.cfFormat = static_cast<CLIPFORMAT>(format);
+  f.dwAspect = DVASPECT_CONTENT;
+  f.lindex = -1;
+  f.tymed = TYMED_HGLOBAL;
+  return data->QueryGetData(&f) == S_OK;
+}
+
+// What the data is, by the first format offered in this order. An
+// embedded object is none of them: the toolkit cannot take one.
+int Classify(IDataObject* data) {
+  struct Row {
+    const char* name;  // null: the standard format
+    UINT standard;
+    int kind;
+  };
+  static constexpr Row kOrder[] = {
+      {"Talvrind-Product", 0, kDropSystem},    {"Talvrind-DocID", 0, kDropSystem},
+      {"Talvrind-VersionAlias", 0, kDropSystem}, {nullptr, CF_HDROP, kDropFiles},
+      {"Talvrind-ORVAML", 0, kDropSystem},     {"Talvrind-SemfrilaR6", 0, kDropSemfrila},
+      {nullptr, CF_TEXT, kDropSystem},
+  };
+  for (const Row& r : kOrder) {
+    if (Offers(data, r.name != nullptr ? dnd_Format(r.name) : r.standard)) return r.kind;
+  }
+  return kDropNone;
+}
+
+// Text values end at the data's length, or at a zero byte inside it (a
+// text another program ended with one).
+size_t TextLength(const std::vector<unsigned char>& block) {
+  for (size_t i = 0; i < block.size(); ++i) {
+    if (block[i] == 0) return i;
+  }
+  return block.size();
+}
+
+}  // namespace
+
+HRESULT CDropSource::QueryInterface(REFIID iid, void** out) {
+  dbg_Trace("CDropSource::QueryInterface\n");
+  if (out == nullptr) return E_POINTER;
+  *out = nullptr;
+  if (!(iid == IID_IUnknown) && !(iid == IID_IDropSource)) return E_NOINTERFACE;
+  *out = static_cast<IDropSource*>(this);
+  AddRef();
+  return S_OK;
+}
+
+ULONG CDropSource::AddRef() {
+  dbg_Trace("CDropSource::AddRef , refcount will be %d\n", static_cast<int>(refs_ + 1));
+  return ++refs_;
+}
+
+ULONG CDropSource::Release() {
+  dbg_Trace("CDropSource::Release , refcount will be %d\n", static_cast<int>(refs_ - 1));
+  ULONG left = --refs_;
+  if (left == 0) delete this;
+  return left;
+}
+
+HRESULT CDropSource::QueryContinueDrag(BOOL escapePressed, DWORD keyState) {
+  dbg_Trace("CDropSource::QueryContinueDrag\n");
+  if (escapePressed) return DRAGDROP_S_CANCEL;
+  if ((keyState & MK_LBUTTON) == 0) {
+    dbg_Trace("DropSource :: Drop is done\n");
+    return DRAGDROP_S_DROP;
+  }
+  return S_OK;
+}
+
+HRESULT CDropSource::GiveFeedback(DWORD) {
+  dbg_Trace("CDropSource::GiveFeedback\n");
+  return DRAGDROP_S_USEDEFAULTCURSORS;
+}
+
+CDropTarget::CDropTarget(HWND window, DndDropReceiver* receiver) : window_(window), receiver_(receiver) {}
+
+CDropTarget::~CDropTarget() { ReleaseData(); }
+
+HRESULT CDropTarget::QueryInterface(REFIID iid, void** out) {
+  dbg_Trace("CDropTarget::QueryInterface\n");
+  if (out == nullptr) return E_POINTER;
+  *out = nullptr;
+  if (!(iid == IID_IUnknown) && !(iid == IID_IDropTarget)) return E_NOINTERFACE;
+  *out = static_cast<IDropTarget*>(this);
+  AddRef();
+  return S_OK;
+}
+
+ULONG CDropTarget::AddRef() {
+  dbg_Trace("CDropTarget::AddRef , refcount will be %d\n", static_cast<int>(refs_ + 1));
+  return ++refs_;
+}
+
+ULONG CDropTarget::Release() {
+  dbg_Trace("CDropTarget::Release , refcount will be %d\n", static_cast<int>(refs_ - 1));
+  ULONG left = --refs_;
+  if (left == 0) delete this;
+  return left;
+}
+
+POINT CDropTarget::ClientPoint(POINTL pt) const {
+  POINT p{pt.x, pt.y};
+  ScreenToClient(window_, &p);
+  return p;
+}
+
+DWORD CDropTarget::Effect(POINT client, DWORD keyState) const {
+  if (kind_ == kDropNone || receiver_->AcceptsDropAt(client.x, client.y) == 0) return DROPEFFECT_NONE;
+  if ((keyState & MK_CONTROL) == 0) return DROPEFFECT_MOVE;
+  return canLink_ ? DROPEFFECT_LINK : DROPEFFECT_COPY;
+}
+
+void CDropTarget::ReleaseData() {
+  if (data_ == nullptr) return;
+  IDataObject* data = data_;
+  data_ = nullptr;
+  data->Release();
+}
+
+HRESULT CDropTarget::DragEnter(IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect) {
+  dbg_Trace("CDropTarget::DragEnter\n");
+  if (effect == nullptr) return E_POINTER;
+  POINT c = ClientPoint(pt);
+  receiver_->DragPhase(1, c.x, c.y, keyState);
+  ReleaseData();
+  kind_ = data != nullptr ? Classify(data) : kDropNone;
+  canLink_ = data != nullptr && Offers(data, dnd_Format("Link Source"));
+  if (kind_ != kDropNone) {
+    data_ = data;
+    data_->AddRef();
+  }
+  *effect &= Effect(c, keyState);
+  return S_OK;
+}
+
+HRESULT CDropTarget::DragOver(DWORD keyState, POINTL pt, DWORD* effect) {
+  dbg_Trace("CDropTarget::DragOver\n");
+  if (effect == nullptr) return E_POINTER;
+  POINT c = ClientPoint(pt);
+  *effect &= Effect(c, keyState);
+  receiver_->DragPhase(3, c.x, c.y, keyState);
+  return S_OK;
+}
+
+HRESULT CDropTarget::DragLeave() {
+  dbg_Trace("CDropTarget::DragLeave\n");
+  ReleaseData();
+  receiver_->DragPhase(2, 0, 0, 0);
+  return S_OK;
+}
+
+HRESULT CDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect) {
+  dbg_Trace("CDropTarget::Drop\n");
+  if (effect == nullptr) return E_POINTER;
+  POINT c = ClientPoint(pt);
+  if (data == nullptr || data_ == nullptr || kind_ == kDropNone) {
+    *effect = DROPEFFECT_NONE;
+    ReleaseData();
+    return S_OK;
+  }
+  *effect &= Effect(c, keyState);
+  ReleaseData();
+  if (*effect == DROPEFFECT_NONE) return S_OK;
+  if (kind_ == kDropFiles) DropFiles(data, c);
+  if (kind_ == kDropSystem) DropSystemData(data, c);
+  // Kind 2 (the word processor's text) is recognised and delivers nothing.
+  if (kind_ == kDropFiles || kind_ == kDropSystem) {
+    DndState& s = dnd_State();
+    // A drop of this process's own drag is done when the drag has ended.
+    if (!s.ownDrag) receiver_->DropDone();
+    s.lastReceiver = receiver_;
+  }
+  return S_OK;
+}
+
+void CDropTarget::GiveList(const std::vector<unsigned char>& block, POINT at, bool documentsOnly, const char* target) {
+  std::vector<std::string> names;
+  // A malformed block delivers no name at all.
+  if (!ReadDropFiles(block.data(), block.size(), &names)) return;
+  for (const std::string& name : names) {
+    const char* t = target;
+    if (!documentsOnly) t = !name.empty() && name[0] == '(' ? "_TALVRIND_DOC_ID" : "FILE_NAME";
+    receiver_->Receive(1, at.x, at.y, "DND", t, reinterpret_cast<const unsigned char*>(name.data()), name.size(), 8);
+  }
+}
+
+void CDropTarget::DropFiles(IDataObject* data, POINT at) {
+  std::vector<unsigned char> block;
+  if (GetGlobalBytes(data, CF_HDROP, &block) != S_OK) return;
+  GiveList(block, at, false, nullptr);
+}
+
+void CDropTarget::DropSystemData(IDataObject* data, POINT at) {
+  IEnumFORMATETC* list = nullptr;
+  if (data->EnumFormatEtc(DATADIR_GET, &list) != S_OK || list == nullptr) return;
+  std::vector<std::string> offered;
+  FORMATETC f;
+  while (list->Next(1, &f, nullptr) == S_OK) {
+    std::string t = dnd_FormatTarget(f.cfFormat);
+    if (!t.empty()) offered.push_back(t);
+  }
+  list->Release();
+  std::vector<std::string> chosen;
+  if (receiver_->ChooseTarget(offered, &chosen) != 0 || chosen.empty()) return;
+  const std::string& target = chosen.front();
+  std::vector<unsigned char> block;
+  if (GetGlobalBytes(data, static_cast<CLIPFORMAT>(dnd_TargetFormat(target)), &block) != S_OK) return;
+  if (target == "_TALVRIND_PRODUCT") return GiveList(block, at, true, "_TALVRIND_PRODUCT");
+  // Files and documents come as lists; a document is told by its "(".
+  if (target == "_TALVRIND_DOC_ID" || target == "FILE_NAME") return GiveList(block, at, false, nullptr);
+  if (target == "_TALVRIND_VERSION_ALIAS" || target == "_TALVRIND_PRODUCT_VERSION" || target == "STRING" ||
+      target == "TEXT" || target == "TALVRIND_XGML") {
+    receiver_->Receive(1, at.x, at.y, "DND", target, block.data(), TextLength(block), 8);
+  }
+}
