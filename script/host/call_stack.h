@@ -3,27 +3,41 @@
 // The outer calls that fail because of it find the stack already empty.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class CallStack {
  public:
-  void Push(std::string_view name) { names_.emplace_back(name); }
+  // The entry's text is kept when the entry goes: the next call at that
+  // depth copies its name into the same storage, so a call of a script
+  // function with a short name allocates nothing here.
+  void Push(std::string_view name) {
+    if (size_ < names_.size()) {
+      names_[size_].assign(name);
+    } else {
+      names_.emplace_back(name);
+    }
+    ++size_;
+  }
   // Forgets the newest name; nothing when the stack is empty.
   void Pop() {
-    if (!names_.empty()) names_.pop_back();
+    if (size_ > 0) --size_;
   }
   int Clear() {
-    names_.clear();
+    size_ = 0;
     return 0;
   }
-  bool Empty() const { return names_.empty(); }
+  bool Empty() const { return size_ == 0; }
   // Newest first.
-  std::vector<std::string> Names() const { return {names_.rbegin(), names_.rend()}; }
+  std::vector<std::string> Names() const {
+    return {names_.rend() - static_cast<std::ptrdiff_t>(size_), names_.rend()};
+  }
 
  private:
-  std::vector<std::string> names_;  // oldest first
+  std::vector<std::string> names_;  // oldest first; the first size_ are on the stack
+  std::size_t size_ = 0;
 };
 
 // Reports the header, every name newest first and a dash line, each at

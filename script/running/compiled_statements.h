@@ -334,7 +334,9 @@ class RegisterLoop final : public CompiledStatement {
     register_count_ = slots_.empty() ? 0 : slots_.back() + 1;
   }
   int Run(ScriptApplication& app) override {
-    if (register_count_ > kInline || !callees_.Ready(app, nullptr)) return walked_->Run(app);
+    if (register_count_ > kInline || !callees_.Ready(app, nullptr) || !callees_.FieldsHoldInts()) {
+      return walked_->Run(app);
+    }
     LocalFrames& frames = InterpreterOf(app).Frames();
     std::int32_t regs[kInline];
     bool written[kInline] = {};

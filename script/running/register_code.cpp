@@ -6,6 +6,7 @@
 #include "script/running/interpreter.h"
 #include "script/running/script_resolver.h"
 #include "script/running/symbol.h"
+#include "script/values/scalar_values.h"
 
 namespace regcode {
 namespace {
@@ -18,12 +19,34 @@ bool Eval(const Expr& expr, Frame& frame, std::int32_t& out);
 // Registers of a call kept on the machine stack when there are few.
 constexpr std::size_t kInlineRegisters = 16;
 
+// The int a field holds; false when it holds none (only a message handler
+// run by a failing call in between can have changed it).
+inline bool ReadField(const VariableSymbol& field, std::int32_t& out) {
+  const ExpressionValueHolder* holder = AsExpressionHolder(field.VariableSymbol::Holder());
+  if (holder == nullptr || !holder->Scalar().has_value() || holder->Scalar()->kind != ScalarValue::Kind::kInt) {
+    return false;
+  }
+  out = holder->Scalar()->integer;
+  return true;
+}
+
+// An assignment of an int field as the tree walk's stores it.
+inline bool WriteField(VariableSymbol& field, std::int32_t value) {
+  ExpressionValueHolder* holder = AsExpressionHolder(field.VariableSymbol::Holder());
+  if (holder == nullptr || holder->Code() != TC_INT) return false;
+  holder->SetInt(value);
+  field.VariableSymbol::MarkSet();
+  return true;
+}
+
 // A call of a ready function: the arguments straight into its registers,
 // the call stack and the call depth as a call through Invoke has them.
+// out: the value of a callee answering an int.
 bool CallDirect(const Call& call, Frame& frame, std::int32_t& out) {
   const Function& callee = *call.callee->Registers();
   const std::size_t count = callee.RegisterCount();
-  std::int32_t inline_regs[kInlineRegisters] = {};
+  // Not cleared: a register is read only where every path has assigned it.
+  std::int32_t inline_regs[kInlineRegisters];
   std::unique_ptr<std::int32_t[]> heap_regs;
   std::int32_t* regs = inline_regs;
   if (count > kInlineRegisters) {
@@ -46,7 +69,7 @@ bool CallDirect(const Call& call, Frame& frame, std::int32_t& out) {
     }
   }
   // A value function that ends without a return fails.
-  if (status == 2) {
+  if (status == (call.answers_int ? 2 : 1)) {
     app.LeaveCall();
     return true;
   }
@@ -75,6 +98,8 @@ bool Eval(const Expr& expr, Frame& frame, std::int32_t& out) {
     case Expr::Kind::kRegister:
       out = frame.regs[expr.reg];
       return true;
+    case Expr::Kind::kField:
+      return ReadField(*expr.field, out);
     case Expr::Kind::kCall:
       return CallDirect(*expr.call, frame, out);
     case Expr::Kind::kUnary: {
@@ -156,6 +181,8 @@ void SetStep(Statement& statement) {
       return;
     case Statement::Kind::kBreak: statement.step = Step::kBreak; return;
     case Statement::Kind::kReturn: statement.step = Step::kReturn; return;
+    case Statement::Kind::kAssignField: statement.step = Step::kAssignField; return;
+    case Statement::Kind::kCall: statement.step = Step::kCall; return;
     case Statement::Kind::kAssign: statement.step = Step::kAssign; break;
     case Statement::Kind::kIf: statement.step = Step::kIf; break;
   }
@@ -214,6 +241,17 @@ int Run(const std::vector<Statement>& statements, Frame& frame) {
         Assigned(frame, statement.reg);
         break;
       }
+      case Step::kAssignField: {
+        std::int32_t value = 0;
+        if (!Eval(*statement.value, frame, value) || !WriteField(*statement.field, value)) return 0;
+        break;
+      }
+      case Step::kCall: {
+        // A value the callee answers is dropped.
+        std::int32_t value = 0;
+        if (!CallDirect(*statement.value->call, frame, value)) return 0;
+        break;
+      }
       case Step::kBreakIf: {
         std::int32_t truth = 0;
         if (!ShapedValue(statement, regs, truth)) return 0;
@@ -246,36 +284,66 @@ int Run(const std::vector<Statement>& statements, Frame& frame) {
       case Step::kBreak:
         return 2;
       case Step::kReturn:
-        if (!Eval(*statement.value, frame, frame.result)) return 0;
+        frame.valued = statement.value != nullptr;
+        if (frame.valued && !Eval(*statement.value, frame, frame.result)) return 0;
         return 3;
     }
   }
   return 1;
 }
 
+bool HoldsInt(const VariableSymbol& field) {
+  std::int32_t value = 0;
+  return ReadField(field, value);
+}
+
+void Callees::Add(const Call& call) {
+  calls_.emplace_back(call.name, call.callee);
+  if (const Function* registers = call.callee->Registers(); registers != nullptr) {
+    const std::vector<VariableSymbol*>& fields = registers->Uses().all_fields_;
+    all_fields_.insert(all_fields_.end(), fields.begin(), fields.end());
+  }
+}
+
+void Callees::AddField(const std::string& name, VariableSymbol* field) {
+  fields_.emplace_back(name, field);
+  all_fields_.push_back(field);
+}
+
 bool Callees::Ready(ScriptApplication& app, const FunctionSymbol* self) {
   if (ready_epoch_ == DeclarationEpoch()) return true;
   const ScopeStack& scopes = InterpreterOf(app).Scopes();
   std::string member;
+  for (const auto& [name, field] : fields_) {
+    if (ResolveName(scopes, name, member) != field || !member.empty()) return false;
+  }
   for (const auto& [name, callee] : calls_) {
     if (ResolveName(scopes, name, member) != callee || !member.empty()) return false;
     if (callee == self) continue;
-    const Function* registers = callee->Registers();
-    if (registers == nullptr || registers->ReadyEpoch() != DeclarationEpoch()) return false;
+    // Checked in the callee's own scopes.
+    if (!callee->RegistersReady(app)) return false;
   }
   ready_epoch_ = DeclarationEpoch();
+  return true;
+}
+
+bool Callees::FieldsHoldInts() const {
+  for (const VariableSymbol* field : all_fields_) {
+    if (!HoldsInt(*field)) return false;
+  }
   return true;
 }
 
 int Function::Run(ScriptApplication& app, std::int32_t* regs, std::int32_t& result) const {
   Frame frame{app, regs, nullptr};
   const int status = regcode::Run(body_, frame);
-  if (status == 3) {
+  if (status == 3 && frame.valued) {
     result = frame.result;
     return 2;
   }
-  // Falling off the end (or a stray break) leaves no value: the call fails.
-  return status == 0 ? 0 : 1;
+  // Falling off the end leaves no value: a call of a value function fails.
+  // A stray break fails any call, as it does in the tree walk.
+  return status == 1 || status == 3 ? 1 : 0;
 }
 
 }  // namespace regcode
