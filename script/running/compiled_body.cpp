@@ -614,6 +614,12 @@ class BodyCompiler {
     expr->right = RegisterExpression(node->right.get());
     if (expr->right == nullptr) return nullptr;
     expr->has_call = expr->left->has_call || expr->right->has_call;
+    if (expr->left->kind == regcode::Expr::Kind::kRegister && expr->right->kind == regcode::Expr::Kind::kConstant &&
+        expr->op != OP_AND && expr->op != OP_OR) {
+      expr->kind = regcode::Expr::Kind::kRegisterConstant;
+      expr->reg = expr->left->reg;
+      expr->value = expr->right->value;
+    }
     return expr;
   }
 

@@ -128,7 +128,7 @@ int RunUnboxed(const CallCode& code, ScriptApplication& app, LocalFrames& frames
   for (const ArgumentCode& argument : code.arguments) {
     if (!UnboxedArgument(argument, app, frames, values.Add())) return -1;
   }
-  app.EnterCall(code.name);
+  app.EnterKeptCall(code.name);
   const int status = code.unboxed->RunUnboxed(app, values.View(), result);
   if (status != 0) {
     app.LeaveCall();
@@ -287,7 +287,7 @@ int callcode_Run(const CallCode& code, ScriptApplication& app, LocalFrames& fram
       return 0;
     }
   }
-  app.EnterCall(code.name);
+  app.EnterKeptCall(code.name);
   int status;
   {
     ValueStackFrame frame(stack, count);

@@ -43,7 +43,8 @@ inline bool WriteField(VariableSymbol& field, std::int32_t value) {
 // the call stack and the call depth as a call through Invoke has them.
 // out: the value of a callee answering an int.
 bool CallDirect(const Call& call, Frame& frame, std::int32_t& out) {
-  const Function& callee = *call.callee->Registers();
+  if (call.registers == nullptr) call.registers = call.callee->Registers();
+  const Function& callee = *call.registers;
   const std::size_t count = callee.RegisterCount();
   // Not cleared: a register is read only where every path has assigned it.
   std::int32_t inline_regs[kInlineRegisters];
@@ -58,7 +59,7 @@ bool CallDirect(const Call& call, Frame& frame, std::int32_t& out) {
     if (!Eval(*call.arguments[i], frame, regs[i])) return false;
   }
   ScriptApplication& app = frame.app;
-  app.EnterCall(call.name);
+  app.EnterKeptCall(call.name);
   int status = 0;
   {
     CallDepthGuard depth(InterpreterOf(app));
@@ -77,7 +78,7 @@ bool CallDirect(const Call& call, Frame& frame, std::int32_t& out) {
   return false;
 }
 
-// The operand of an operator: leaves without a call.
+// The operand of an operator: leaves and calls without the switch.
 inline bool Operand(const Expr& expr, Frame& frame, std::int32_t& out) {
   if (expr.kind == Expr::Kind::kRegister) {
     out = frame.regs[expr.reg];
@@ -87,6 +88,7 @@ inline bool Operand(const Expr& expr, Frame& frame, std::int32_t& out) {
     out = expr.value;
     return true;
   }
+  if (expr.kind == Expr::Kind::kCall) return CallDirect(*expr.call, frame, out);
   return Eval(expr, frame, out);
 }
 
@@ -102,6 +104,8 @@ bool Eval(const Expr& expr, Frame& frame, std::int32_t& out) {
       return ReadField(*expr.field, out);
     case Expr::Kind::kCall:
       return CallDirect(*expr.call, frame, out);
+    case Expr::Kind::kRegisterConstant:
+      return IntegerOperation(expr.op, frame.regs[expr.reg], expr.value, out);
     case Expr::Kind::kUnary: {
       std::int32_t r = 0;
       if (!Operand(*expr.right, frame, r)) return false;
@@ -187,16 +191,22 @@ void SetStep(Statement& statement) {
     case Statement::Kind::kIf: statement.step = Step::kIf; break;
   }
   const Expr& value = *statement.value;
-  if (value.kind != Expr::Kind::kBinary || value.op == OP_AND || value.op == OP_OR ||
-      value.left->kind != Expr::Kind::kRegister) {
+  if (value.kind == Expr::Kind::kRegisterConstant) {
+    statement.op = value.op;
+    statement.left = value.reg;
+    statement.shape = Statement::Shape::kRegisterConstant;
+    statement.constant = value.value;
+  } else if (value.kind != Expr::Kind::kBinary || value.op == OP_AND || value.op == OP_OR ||
+             value.left->kind != Expr::Kind::kRegister) {
     return;
-  }
-  statement.op = value.op;
-  statement.left = value.left->reg;
-  if (value.right->kind == Expr::Kind::kConstant) {
+  } else if (value.right->kind == Expr::Kind::kConstant) {
+    statement.op = value.op;
+    statement.left = value.left->reg;
     statement.shape = Statement::Shape::kRegisterConstant;
     statement.constant = value.right->value;
   } else if (value.right->kind == Expr::Kind::kRegister) {
+    statement.op = value.op;
+    statement.left = value.left->reg;
     statement.shape = Statement::Shape::kRegisterRegister;
     statement.right = value.right->reg;
   } else {
@@ -207,6 +217,17 @@ void SetStep(Statement& statement) {
     const bool breaks = statement.body.size() == 1 && statement.body.front().kind == Statement::Kind::kBreak &&
                         statement.other.empty();
     statement.step = breaks ? Step::kBreakIf : Step::kIfShaped;
+    // An exit with a value read without walking an expression.
+    const Statement* exit = statement.body.size() == 1 && statement.other.empty() ? &statement.body.front() : nullptr;
+    const Expr* returned = exit != nullptr && exit->kind == Statement::Kind::kReturn ? exit->value.get() : nullptr;
+    if (returned != nullptr && returned->kind == Expr::Kind::kRegister) {
+      statement.step = Step::kReturnIf;
+      statement.returns_register = true;
+      statement.returned_register = returned->reg;
+    } else if (returned != nullptr && returned->kind == Expr::Kind::kConstant) {
+      statement.step = Step::kReturnIf;
+      statement.returned_constant = returned->value;
+    }
   } else if (statement.op == OP_ADD) {
     statement.step = statement.shape == Statement::Shape::kRegisterConstant ? Step::kAddConstant : Step::kAddRegister;
   } else {
@@ -257,6 +278,14 @@ int Run(const std::vector<Statement>& statements, Frame& frame) {
         if (!ShapedValue(statement, regs, truth)) return 0;
         if (truth != 0) return 2;
         break;
+      }
+      case Step::kReturnIf: {
+        std::int32_t truth = 0;
+        if (!ShapedValue(statement, regs, truth)) return 0;
+        if (truth == 0) break;
+        frame.result = statement.returns_register ? regs[statement.returned_register] : statement.returned_constant;
+        frame.valued = true;
+        return 3;
       }
       case Step::kIf:
       case Step::kIfShaped: {

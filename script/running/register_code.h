@@ -47,9 +47,13 @@ class VariableSymbol;
 namespace regcode {
 
 struct Call;
+class Function;
 
 struct Expr {
-  enum class Kind : std::uint8_t { kConstant, kRegister, kField, kUnary, kBinary, kCall };
+  // kRegisterConstant: the binary operator op on register reg and the
+  // literal value (no AND or OR), read without walking the operands: the
+  // arguments of most recursive calls (n - 1).
+  enum class Kind : std::uint8_t { kConstant, kRegister, kField, kUnary, kBinary, kRegisterConstant, kCall };
   Kind kind = Kind::kConstant;
   bool has_call = false;  // a call in this expression or below
   int op = 0;
@@ -64,6 +68,9 @@ struct Expr {
 // A call of a function that has a register form.
 struct Call {
   FunctionSymbol* callee = nullptr;
+  // The callee's register form, remembered at the first call: once made
+  // it stays as long as the callee.
+  mutable const Function* registers = nullptr;
   bool answers_int = false;  // else the callee answers nothing
   std::string name;  // as written: the call stack's entry
   std::vector<std::unique_ptr<Expr>> arguments;
@@ -79,8 +86,8 @@ struct Statement {
   // What Run does, the kind and shape in one: the commonest steps of a
   // loop each have their own.
   enum class Step : std::uint8_t {
-    kAssign, kAssignShaped, kAddConstant, kAddRegister, kAssignField, kCall, kIf, kIfShaped, kBreakIf, kLoop,
-    kBreak, kReturn
+    kAssign, kAssignShaped, kAddConstant, kAddRegister, kAssignField, kCall, kIf, kIfShaped, kBreakIf,
+    kReturnIf, kLoop, kBreak, kReturn
   };
   Kind kind = Kind::kBreak;
   Shape shape = Shape::kAny;
@@ -90,6 +97,11 @@ struct Statement {
   std::uint32_t left = 0;        // kRegister...: the left register
   std::uint32_t right = 0;       // kRegisterRegister: the right register
   std::int32_t constant = 0;     // kRegisterConstant: the literal
+  // kReturnIf: the value returned, a register or a literal (the recursion's
+  // end of most recursive functions: if (n < 2) return n;)
+  bool returns_register = false;
+  std::uint32_t returned_register = 0;
+  std::int32_t returned_constant = 0;
   std::uint32_t reg = 0;          // kAssign: the target
   VariableSymbol* field = nullptr;  // kAssignField: the target
   // kAssign, kAssignField, kReturn (null: a return without value); kCall:
