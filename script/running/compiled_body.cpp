@@ -378,6 +378,7 @@ class BodyCompiler {
     // takes them: that must have no effect.
     if (!calls_inside && code->arguments.size() <= CallCode::kMaxUnboxed) {
       code->unboxed = dynamic_cast<BuiltinFunction*>(code->callee);
+      code->function = dynamic_cast<FunctionSymbol*>(code->callee);
     }
     return code;
   }

@@ -1,6 +1,7 @@
 #include "script/running/register_code.h"
 
 #include <algorithm>
+#include <span>
 
 #include "base/expr/expr_node.h"
 #include "script/running/interpreter.h"
@@ -39,6 +40,30 @@ inline bool WriteField(VariableSymbol& field, std::int32_t value) {
   return true;
 }
 
+// The call of a function on registers holding its arguments, with the
+// call stack and the call depth as a call through Invoke has them: 2 with
+// the value in out, 1 done without a value, 0 failed.
+[[gnu::always_inline]] inline int Enter(ScriptApplication& app, const FunctionSymbol& symbol, const Function& callee, const std::string& name,
+          bool answers_int, std::int32_t* regs, std::int32_t& out) {
+  app.EnterKeptCall(name);
+  int status = 0;
+  {
+    CallDepthGuard depth(InterpreterOf(app));
+    if (depth.Exceeded()) {
+      symbol.ReportDepthExceeded();
+    } else {
+      status = callee.Run(app, regs, out);
+    }
+  }
+  // A value function that ends without a return fails.
+  if (status == (answers_int ? 2 : 1)) {
+    app.LeaveCall();
+    return status;
+  }
+  app.FailCall();
+  return 0;
+}
+
 // A call of a ready function: the arguments straight into its registers,
 // the call stack and the call depth as a call through Invoke has them.
 // out: the value of a callee answering an int.
@@ -58,24 +83,7 @@ bool CallDirect(const Call& call, Frame& frame, std::int32_t& out) {
   for (std::size_t i = 0; i < call.arguments.size(); ++i) {
     if (!Eval(*call.arguments[i], frame, regs[i])) return false;
   }
-  ScriptApplication& app = frame.app;
-  app.EnterKeptCall(call.name);
-  int status = 0;
-  {
-    CallDepthGuard depth(InterpreterOf(app));
-    if (depth.Exceeded()) {
-      call.callee->ReportDepthExceeded();
-    } else {
-      status = callee.Run(app, regs, out);
-    }
-  }
-  // A value function that ends without a return fails.
-  if (status == (call.answers_int ? 2 : 1)) {
-    app.LeaveCall();
-    return true;
-  }
-  app.FailCall();
-  return false;
+  return Enter(frame.app, *call.callee, callee, call.name, call.answers_int, regs, out) != 0;
 }
 
 // The operand of an operator: leaves and calls without the switch.
@@ -89,6 +97,7 @@ inline bool Operand(const Expr& expr, Frame& frame, std::int32_t& out) {
     return true;
   }
   if (expr.kind == Expr::Kind::kCall) return CallDirect(*expr.call, frame, out);
+  if (expr.kind == Expr::Kind::kField) return ReadField(*expr.field, out);
   return Eval(expr, frame, out);
 }
 
@@ -142,32 +151,42 @@ inline void Assigned(Frame& frame, std::uint32_t reg) {
   if (frame.written != nullptr) frame.written[reg] = true;
 }
 
+// One pass of a flat loop's body: 1 when it breaks, 0 when it fails, -1
+// when the loop goes on. mark: note the registers assigned (needed in the
+// first pass alone: every later pass assigns the same ones).
+template <bool mark>
+inline int FlatPass(const std::vector<Statement>& body, Frame& frame) {
+  using Step = Statement::Step;
+  std::int32_t* regs = frame.regs;
+  for (const Statement& statement : body) {
+    std::int32_t value = 0;
+    switch (statement.step) {
+      case Step::kAddConstant:
+        regs[statement.reg] = Wrap(Bits(regs[statement.left]) + Bits(statement.constant));
+        break;
+      case Step::kAddRegister:
+        regs[statement.reg] = Wrap(Bits(regs[statement.left]) + Bits(regs[statement.right]));
+        break;
+      case Step::kAssignShaped:
+        if (!ShapedValue(statement, regs, value)) return 0;
+        regs[statement.reg] = value;
+        break;
+      default:  // Step::kBreakIf
+        if (!ShapedValue(statement, regs, value)) return 0;
+        if (value != 0) return 1;
+        continue;
+    }
+    if constexpr (mark) Assigned(frame, statement.reg);
+  }
+  return -1;
+}
+
 // A flat loop (Statement::flat) in one frame of the machine: 1 when it
 // breaks.
 int RunFlatLoop(const std::vector<Statement>& body, Frame& frame) {
-  using Step = Statement::Step;
-  std::int32_t* regs = frame.regs;
+  if (int status = FlatPass<true>(body, frame); status >= 0) return status;
   for (;;) {
-    for (const Statement& statement : body) {
-      std::int32_t value = 0;
-      switch (statement.step) {
-        case Step::kAddConstant:
-          regs[statement.reg] = Wrap(Bits(regs[statement.left]) + Bits(statement.constant));
-          break;
-        case Step::kAddRegister:
-          regs[statement.reg] = Wrap(Bits(regs[statement.left]) + Bits(regs[statement.right]));
-          break;
-        case Step::kAssignShaped:
-          if (!ShapedValue(statement, regs, value)) return 0;
-          regs[statement.reg] = value;
-          break;
-        default:  // Step::kBreakIf
-          if (!ShapedValue(statement, regs, value)) return 0;
-          if (value != 0) return 1;
-          continue;
-      }
-      Assigned(frame, statement.reg);
-    }
+    if (int status = FlatPass<false>(body, frame); status >= 0) return status;
   }
 }
 
@@ -220,13 +239,10 @@ void SetStep(Statement& statement) {
     // An exit with a value read without walking an expression.
     const Statement* exit = statement.body.size() == 1 && statement.other.empty() ? &statement.body.front() : nullptr;
     const Expr* returned = exit != nullptr && exit->kind == Statement::Kind::kReturn ? exit->value.get() : nullptr;
-    if (returned != nullptr && returned->kind == Expr::Kind::kRegister) {
+    if (returned != nullptr && (returned->kind == Expr::Kind::kRegister || returned->kind == Expr::Kind::kConstant ||
+                                returned->kind == Expr::Kind::kRegisterConstant)) {
       statement.step = Step::kReturnIf;
-      statement.returns_register = true;
-      statement.returned_register = returned->reg;
-    } else if (returned != nullptr && returned->kind == Expr::Kind::kConstant) {
-      statement.step = Step::kReturnIf;
-      statement.returned_constant = returned->value;
+      statement.returned = returned;
     }
   } else if (statement.op == OP_ADD) {
     statement.step = statement.shape == Statement::Shape::kRegisterConstant ? Step::kAddConstant : Step::kAddRegister;
@@ -283,7 +299,14 @@ int Run(const std::vector<Statement>& statements, Frame& frame) {
         std::int32_t truth = 0;
         if (!ShapedValue(statement, regs, truth)) return 0;
         if (truth == 0) break;
-        frame.result = statement.returns_register ? regs[statement.returned_register] : statement.returned_constant;
+        const Expr& returned = *statement.returned;
+        if (returned.kind == Expr::Kind::kRegister) {
+          frame.result = regs[returned.reg];
+        } else if (returned.kind == Expr::Kind::kConstant) {
+          frame.result = returned.value;
+        } else if (!IntegerOperation(returned.op, regs[returned.reg], returned.value, frame.result)) {
+          return 0;
+        }
         frame.valued = true;
         return 3;
       }
@@ -321,6 +344,23 @@ int Run(const std::vector<Statement>& statements, Frame& frame) {
   return 1;
 }
 
+int CallWithArguments(ScriptApplication& app, const FunctionSymbol& callee, const std::string& name,
+                      std::span<const std::int32_t> arguments, std::int32_t& out) {
+  const Function* registers = callee.Registers();
+  if (registers == nullptr || registers->ReadyEpoch() != DeclarationEpoch() || !registers->Uses().FieldsHoldInts()) {
+    return -1;
+  }
+  std::int32_t inline_regs[kInlineRegisters];
+  std::unique_ptr<std::int32_t[]> heap_regs;
+  std::int32_t* regs = inline_regs;
+  if (registers->RegisterCount() > kInlineRegisters) {
+    heap_regs = std::make_unique<std::int32_t[]>(registers->RegisterCount());
+    regs = heap_regs.get();
+  }
+  std::copy(arguments.begin(), arguments.end(), regs);
+  return Enter(app, callee, *registers, name, callee.ReturnType() == TC_INT, regs, out);
+}
+
 bool HoldsInt(const VariableSymbol& field) {
   std::int32_t value = 0;
   return ReadField(field, value);
@@ -329,14 +369,18 @@ bool HoldsInt(const VariableSymbol& field) {
 void Callees::Add(const Call& call) {
   calls_.emplace_back(call.name, call.callee);
   if (const Function* registers = call.callee->Registers(); registers != nullptr) {
-    const std::vector<VariableSymbol*>& fields = registers->Uses().all_fields_;
-    all_fields_.insert(all_fields_.end(), fields.begin(), fields.end());
+    for (VariableSymbol* field : registers->Uses().all_fields_) AddToAll(field);
   }
 }
 
 void Callees::AddField(const std::string& name, VariableSymbol* field) {
   fields_.emplace_back(name, field);
-  all_fields_.push_back(field);
+  AddToAll(field);
+}
+
+void Callees::AddToAll(VariableSymbol* field) {
+  // Checked before every run: each field once.
+  if (std::find(all_fields_.begin(), all_fields_.end(), field) == all_fields_.end()) all_fields_.push_back(field);
 }
 
 bool Callees::Ready(ScriptApplication& app, const FunctionSymbol* self) {

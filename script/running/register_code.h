@@ -36,6 +36,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,11 +98,10 @@ struct Statement {
   std::uint32_t left = 0;        // kRegister...: the left register
   std::uint32_t right = 0;       // kRegisterRegister: the right register
   std::int32_t constant = 0;     // kRegisterConstant: the literal
-  // kReturnIf: the value returned, a register or a literal (the recursion's
-  // end of most recursive functions: if (n < 2) return n;)
-  bool returns_register = false;
-  std::uint32_t returned_register = 0;
-  std::int32_t returned_constant = 0;
+  // kReturnIf: the value returned, a register, a literal or a register
+  // and a literal (the end of most recursions: if (n < 2) return n;); it
+  // is the value of the return in body.
+  const Expr* returned = nullptr;
   std::uint32_t reg = 0;          // kAssign: the target
   VariableSymbol* field = nullptr;  // kAssignField: the target
   // kAssign, kAssignField, kReturn (null: a return without value); kCall:
@@ -146,11 +146,21 @@ class Callees {
   bool FieldsHoldInts() const;
 
  private:
+  void AddToAll(VariableSymbol* field);
+
   std::vector<std::pair<std::string, FunctionSymbol*>> calls_;
   std::vector<std::pair<std::string, VariableSymbol*>> fields_;  // its own
   std::vector<VariableSymbol*> all_fields_;  // its own and its callees'
   std::uint64_t ready_epoch_ = 0;
 };
+
+// A call of a script function from compiled statements straight on its
+// register form, with int arguments: the call stack, depth and statuses of
+// a call by name (0 failed, 1 done, 2 the value in out); -1, nothing done,
+// when the form cannot run now (none, its names to be checked again in the
+// function's scopes, a field without an int).
+int CallWithArguments(ScriptApplication& app, const FunctionSymbol& callee, const std::string& name,
+                      std::span<const std::int32_t> arguments, std::int32_t& out);
 
 // A field whose holder holds an int: what a run of register code may
 // assume of every field it uses.

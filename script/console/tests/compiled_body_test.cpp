@@ -124,6 +124,7 @@ TEST_F(CompiledBodies, BenchmarkProgramsGiveTheTreeWalksResults) {
       {"sum", {{"10000000", "20000"}}},
       {"list", {{"100000", "2000"}, {"item99999", "item1999"}}},
       {"member", {{"1000000", "20000"}}},
+      {"method", {{"i >= 1000", "i >= 50"}, {"round >= 1000", "round >= 20"}}},
       {"string", {{"300000", "3000"}, {"item299999", "item2999"}}},
       {"sets", {{"100000", "2000"}, {"99999 - i", "1999 - i"}, {"149999 - i", "2999 - i"}}},
   };
