@@ -675,6 +675,55 @@ String Main()
   return r + " " + Str(s) + " " + Str(Gauge.total);
 }
 )", "Main", true},
+      {"methods called from compiled statements, failing and too deep", R"(
+class Meter
+{
+  int reads(0);
+  int Read(int n)
+  {
+    reads = reads + 1;
+    if (n < 7) return n * 2;
+  }
+  void Note(int n)
+  {
+    reads = reads + n;
+  }
+  void Deep(int n)
+  {
+    Deep(n + 1);
+  }
+}
+String Main()
+{
+  StringList l;
+  String e;
+  int i;
+  int x;
+  String r;
+  i = 0;
+  loop {
+    if (i >= 10) break;
+    l.InsLast("e" + Str(i));
+    i = i + 1;
+  }
+  i = 0;
+  x = 0;
+  r = "";
+  try {
+    iterate e in l {
+      Meter.Note(i);
+      x = x + Meter.Read(i);
+      i = i + 1;
+    }
+  } catch r = "caught at " + Str(i);
+  try {
+    iterate e in l {
+      Meter.Deep(i);
+    }
+  } catch r = r + " deep";
+  return r + " " + Str(x) + " " + Str(Meter.reads);
+}
+)", "Main", true},
       {"recursion through methods and the depth limit", R"(
 class Walker
 {
