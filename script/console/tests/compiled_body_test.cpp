@@ -92,6 +92,14 @@ class CompiledBodies : public ScriptFixture {
     return run;
   }
 
+  // The script function the name denotes in the loaded program.
+  FunctionSymbol* FunctionNamed(const char* name) {
+    std::string member;
+    auto* found = dynamic_cast<FunctionSymbol*>(ResolveName(InterpreterOf(app()).Scopes(), name, member));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+
   void ExpectSame(const Case& c) {
     Outcome walked = RunCase(c, false);
     Outcome compiled = RunCase(c, true);
@@ -794,15 +802,9 @@ String Main()
   SetCompiledBodies(true);
   ASSERT_TRUE(Load(c.script)) << errors_;
   EXPECT_EQ(CallForText("Main"), "4950 cx");
-  auto method = [this](const char* name) {
-    std::string member;
-    auto* found = dynamic_cast<FunctionSymbol*>(ResolveName(InterpreterOf(app()).Scopes(), name, member));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  };
-  EXPECT_NE(method("Counter.Add")->Registers(), nullptr);
-  EXPECT_NE(method("Counter.Get")->Registers(), nullptr);
-  EXPECT_EQ(method("Counter.Rename")->Registers(), nullptr);
+  EXPECT_NE(FunctionNamed("Counter.Add")->Registers(), nullptr);
+  EXPECT_NE(FunctionNamed("Counter.Get")->Registers(), nullptr);
+  EXPECT_EQ(FunctionNamed("Counter.Rename")->Registers(), nullptr);
 }
 
 // A function of ints only gets its register form; one that may read an
@@ -839,15 +841,9 @@ String Main()
   SetCompiledBodies(true);
   ASSERT_TRUE(Load(c.script)) << errors_;
   EXPECT_EQ(CallForText("Main"), "9");
-  auto function = [this](const char* name) {
-    std::string member;
-    auto* found = dynamic_cast<FunctionSymbol*>(ResolveName(InterpreterOf(app()).Scopes(), name, member));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  };
-  EXPECT_NE(function("Twice")->Registers(), nullptr);
-  EXPECT_NE(function("Branches")->Registers(), nullptr);
-  EXPECT_EQ(function("Maybe")->Registers(), nullptr);
+  EXPECT_NE(FunctionNamed("Twice")->Registers(), nullptr);
+  EXPECT_NE(FunctionNamed("Branches")->Registers(), nullptr);
+  EXPECT_EQ(FunctionNamed("Maybe")->Registers(), nullptr);
 }
 
 // The comparison above holds only if the compiled form ran: the small
