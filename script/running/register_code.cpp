@@ -16,6 +16,7 @@ std::int32_t Wrap(std::uint32_t value) { return static_cast<std::int32_t>(value)
 std::uint32_t Bits(std::int32_t value) { return static_cast<std::uint32_t>(value); }
 
 bool Eval(const Expr& expr, Frame& frame, std::int32_t& out);
+inline bool Operand(const Expr& expr, Frame& frame, std::int32_t& out);
 
 // Registers of a call kept on the machine stack when there are few.
 constexpr std::size_t kInlineRegisters = 16;
@@ -80,8 +81,10 @@ bool CallDirect(const Call& call, Frame& frame, std::int32_t& out) {
     regs = heap_regs.get();
   }
   // The first argument that fails ends the call before it starts.
-  for (std::size_t i = 0; i < call.arguments.size(); ++i) {
-    if (!Eval(*call.arguments[i], frame, regs[i])) return false;
+  const std::unique_ptr<Expr>* arguments = call.arguments.data();
+  const std::size_t argument_count = call.arguments.size();
+  for (std::size_t i = 0; i < argument_count; ++i) {
+    if (!Operand(*arguments[i], frame, regs[i])) return false;
   }
   return Enter(frame.app, *call.callee, callee, call.name, call.answers_int, regs, out) != 0;
 }
@@ -96,6 +99,7 @@ inline bool Operand(const Expr& expr, Frame& frame, std::int32_t& out) {
     out = expr.value;
     return true;
   }
+  if (expr.kind == Expr::Kind::kRegisterConstant) return IntegerOperation(expr.op, frame.regs[expr.reg], expr.value, out);
   if (expr.kind == Expr::Kind::kCall) return CallDirect(*expr.call, frame, out);
   if (expr.kind == Expr::Kind::kField) return ReadField(*expr.field, out);
   return Eval(expr, frame, out);
