@@ -162,6 +162,13 @@ class FrameGuard {
 void FunctionSymbol::Compile(ScriptApplication& app) {
   if (compiled_ != nullptr || compiling_ || !CompiledBodiesOn()) return;
   CallScopes scopes(app, Owner());
+  CompileInCallScopes(app);
+}
+
+void FunctionSymbol::CompileInCallScopes(ScriptApplication& app) {
+  if (compiled_ != nullptr || compiling_ || !CompiledBodiesOn()) return;
+  // A callee compiled on the way that calls this function back finds no
+  // register form here and makes none of its own for that call.
   compiling_ = true;
   compiled_ = std::make_unique<CompiledBody>(app, *body_, *parameters_, ReturnType(), this);
   compiling_ = false;
@@ -219,11 +226,7 @@ int FunctionSymbol::Invoke(std::string_view member, ScriptApplication& app, std:
   }
   if (status < 0) {
     CallScopes scopes(app, Owner());
-    if (compiled_ == nullptr && CompiledBodiesOn() && !compiling_) {
-      compiling_ = true;
-      compiled_ = std::make_unique<CompiledBody>(app, *body_, *parameters_, ReturnType(), this);
-      compiling_ = false;
-    }
+    CompileInCallScopes(app);
     if (compiled_ != nullptr && callback_host_ == nullptr) status = compiled_->RunOnRegisters(app, *this);
     if (status < 0) status = RunBody(app, scopes.Parameters());
   }

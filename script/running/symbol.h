@@ -189,6 +189,8 @@ class FunctionSymbol : public Symbol {
 
  private:
   int RunBody(ScriptApplication& app, Scope& parameters);
+  // Compile with the call's scopes already on the stack.
+  void CompileInCallScopes(ScriptApplication& app);
 
   std::string name_;
   const NodeList* body_;
