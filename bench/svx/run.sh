@@ -34,7 +34,7 @@ median() {
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); $runs rounds, medians of user + system time"
 printf '%-7s %-20s %9s %9s %9s %9s %9s\n' program result svx tclsh lua5.4 svx/tcl svx/lua
-for name in fib sum list member string sets; do
+for name in fib sum list member method string sets; do
   svx_result=$("$runner" "$here/$name.svx")
   tcl_result=$(tclsh "$here/$name.tcl")
   lua_result=$(lua5.4 "$here/$name.lua")

@@ -378,6 +378,7 @@ class BodyCompiler {
     // takes them: that must have no effect.
     if (!calls_inside && code->arguments.size() <= CallCode::kMaxUnboxed) {
       code->unboxed = dynamic_cast<BuiltinFunction*>(code->callee);
+      code->function = dynamic_cast<FunctionSymbol*>(code->callee);
     }
     return code;
   }
@@ -481,7 +482,18 @@ class BodyCompiler {
     }
     if (auto* assignment = dynamic_cast<AssignmentNode*>(&node)) {
       const Local* target = Find(assignment->name);
-      if (target == nullptr || target->type != TC_INT) return false;
+      if (target == nullptr) {
+        // An int field of the class.
+        statement.kind = regcode::Statement::Kind::kAssignField;
+        statement.field = Field(assignment->name, true);
+        if (statement.field == nullptr) return false;
+        statement.value = RegisterExpression(assignment->value.get());
+        if (statement.value == nullptr) return false;
+        regcode::SetStep(statement);
+        out.push_back(std::move(statement));
+        return true;
+      }
+      if (target->type != TC_INT) return false;
       statement.kind = regcode::Statement::Kind::kAssign;
       statement.value = RegisterExpression(assignment->value.get());
       if (statement.value == nullptr) return false;
@@ -491,6 +503,16 @@ class BodyCompiler {
         state.assigned.resize(slot_count_, false);
         state.assigned[target->slot] = true;
       }
+    } else if (auto* expression = dynamic_cast<ExpressionStatementNode*>(&node)) {
+      // A call whose value, if any, is dropped.
+      const ExprNode* call = expression->expression.get();
+      if (call == nullptr || call->kind != EXPR_CALL) return false;
+      statement.kind = regcode::Statement::Kind::kCall;
+      statement.value = std::make_unique<regcode::Expr>();
+      statement.value->kind = regcode::Expr::Kind::kCall;
+      statement.value->has_call = true;
+      statement.value->call = RegisterCall(call, true);
+      if (statement.value->call == nullptr) return false;
     } else if (auto* condition = dynamic_cast<IfNode*>(&node)) {
       statement.kind = regcode::Statement::Kind::kIf;
       statement.value = RegisterExpression(condition->condition.get());
@@ -513,10 +535,16 @@ class BodyCompiler {
     } else if (dynamic_cast<BreakNode*>(&node) != nullptr) {
       statement.kind = regcode::Statement::Kind::kBreak;
     } else if (auto* result = dynamic_cast<ReturnNode*>(&node)) {
-      if (!state.whole_function || return_type_ != TC_INT) return false;
+      if (!state.whole_function) return false;
       statement.kind = regcode::Statement::Kind::kReturn;
-      statement.value = RegisterExpression(result->value.get());
-      if (statement.value == nullptr) return false;
+      if (return_type_ == TC_VOID && result->value == nullptr) {
+        // A return without a value: statement.value stays null.
+      } else if (return_type_ == TC_INT) {
+        statement.value = RegisterExpression(result->value.get());
+        if (statement.value == nullptr) return false;
+      } else {
+        return false;
+      }
     } else {
       return false;
     }
@@ -540,7 +568,13 @@ class BodyCompiler {
         return expr;
       case EXPR_NAME: {
         const Local* local = Find(node->text);
-        if (local == nullptr || local->type != TC_INT) return nullptr;
+        if (local == nullptr) {
+          expr->field = Field(node->text, false);
+          if (expr->field == nullptr) return nullptr;
+          expr->kind = regcode::Expr::Kind::kField;
+          return expr;
+        }
+        if (local->type != TC_INT) return nullptr;
         const std::vector<bool>& assigned = registers_->assigned;
         if (registers_->whole_function && (local->slot >= assigned.size() || !assigned[local->slot])) return nullptr;
         UseRegister(local->slot);
@@ -549,7 +583,7 @@ class BodyCompiler {
         return expr;
       }
       case EXPR_CALL:
-        expr->call = RegisterCall(node);
+        expr->call = RegisterCall(node, false);
         if (expr->call == nullptr) return nullptr;
         expr->kind = regcode::Expr::Kind::kCall;
         expr->has_call = true;
@@ -581,23 +615,51 @@ class BodyCompiler {
     expr->right = RegisterExpression(node->right.get());
     if (expr->right == nullptr) return nullptr;
     expr->has_call = expr->left->has_call || expr->right->has_call;
+    if (expr->left->kind == regcode::Expr::Kind::kRegister && expr->right->kind == regcode::Expr::Kind::kConstant &&
+        expr->op != OP_AND && expr->op != OP_OR) {
+      expr->kind = regcode::Expr::Kind::kRegisterConstant;
+      expr->reg = expr->left->reg;
+      expr->value = expr->right->value;
+    }
     return expr;
   }
 
-  // A call by a plain name of a script function answering an int that has
-  // a register form (the function being compiled, for its own recursion).
-  std::unique_ptr<regcode::Call> RegisterCall(const ExprNode* node) {
-    if (node->text.find('.') != std::string::npos || Find(node->text) != nullptr) return nullptr;
+  // An int field (or, read only, an int constant) that a plain name which
+  // is no local denotes here: a variable of the class or of an enclosing
+  // one. Null for anything else.
+  VariableSymbol* Field(const std::string& name, bool assigned) {
+    if (name.find('.') != std::string::npos || Find(name) != nullptr) return nullptr;
+    std::string member;
+    Symbol* symbol = ResolveName(InterpreterOf(app_).Scopes(), name, member);
+    if (symbol == nullptr || !member.empty() || symbol->IsValue() == 0) return nullptr;
+    if (assigned && symbol->IsVariable() == 0) return nullptr;
+    auto* field = dynamic_cast<VariableSymbol*>(symbol);
+    const ExpressionValueHolder* holder = field != nullptr ? AsExpressionHolder(field->Holder()) : nullptr;
+    if (holder == nullptr || holder->Code() != TC_INT) return nullptr;
+    registers_->callees.AddField(name, field);
+    return field;
+  }
+
+  // A call of a script function answering an int (or, as a statement,
+  // nothing) that has a register form (the function being compiled, for
+  // its own recursion); by a name that is no local nor a member of one.
+  std::unique_ptr<regcode::Call> RegisterCall(const ExprNode* node, bool statement) {
+    if (Find(std::string_view(node->text).substr(0, node->text.find('.'))) != nullptr) return nullptr;
     std::string member;
     auto* callee = dynamic_cast<FunctionSymbol*>(ResolveName(InterpreterOf(app_).Scopes(), node->text, member));
-    if (callee == nullptr || !member.empty() || callee->ReturnType() != TC_INT ||
+    if (callee == nullptr || !member.empty() ||
+        (callee->ReturnType() != TC_INT && (!statement || callee->ReturnType() != TC_VOID)) ||
         callee->ArgCountIs("", static_cast<int>(node->arguments.size())) == 0) {
       return nullptr;
     }
     const bool own_recursion = callee == self_ && registers_->whole_function;
-    if (!own_recursion && callee->Registers() == nullptr) return nullptr;
+    if (!own_recursion) {
+      callee->Compile(app_);
+      if (callee->Registers() == nullptr) return nullptr;
+    }
     auto call = std::make_unique<regcode::Call>();
     call->callee = callee;
+    call->answers_int = callee->ReturnType() == TC_INT;
     call->name = node->text;
     for (const ExprPtr& argument : node->arguments) {
       // As in the compiled calls: an argument that is itself a call is the
@@ -636,7 +698,7 @@ CompiledBody::CompiledBody(ScriptApplication& app, const NodeList& body, const P
       all_int = false;
     }
   }
-  if (self != nullptr && all_int && return_type == TC_INT) {
+  if (self != nullptr && all_int && (return_type == TC_INT || return_type == TC_VOID)) {
     CallSites unused;
     registers_ = BodyCompiler(app, parameters, return_type, unused, self).CompileRegisterFunction(body);
   }
@@ -656,11 +718,19 @@ int CompiledBody::Run(ScriptApplication& app) const {
 }
 
 int CompiledBody::RunOnRegisters(ScriptApplication& app, const FunctionSymbol& self) const {
-  if (registers_ == nullptr || !registers_->Ready(app, self)) return -1;
+  if (registers_ == nullptr || !registers_->Ready(app, self) || !registers_->Uses().FieldsHoldInts()) return -1;
   ValueStack& stack = app.GetValueStack();
   if (stack.Height() < parameter_count_) return -1;
   const std::size_t base = stack.Height() - parameter_count_;
-  std::vector<std::int32_t> regs(registers_->RegisterCount());
+  // Few registers on the machine stack: most functions have few locals.
+  constexpr std::size_t kInline = 16;
+  std::int32_t inline_regs[kInline];
+  std::vector<std::int32_t> heap_regs;
+  std::int32_t* regs = inline_regs;
+  if (registers_->RegisterCount() > kInline) {
+    heap_regs.resize(registers_->RegisterCount());
+    regs = heap_regs.data();
+  }
   for (std::size_t i = 0; i < parameter_count_; ++i) {
     const ExpressionValueHolder* holder = AsExpressionHolder(stack.At(base + i));
     if (holder == nullptr || holder->Code() != TC_INT || !holder->Scalar().has_value() ||
@@ -671,7 +741,7 @@ int CompiledBody::RunOnRegisters(ScriptApplication& app, const FunctionSymbol& s
   }
   stack.CutTo(base);
   std::int32_t result = 0;
-  const int status = registers_->Run(app, regs.data(), result);
+  const int status = registers_->Run(app, regs, result);
   // The value stays on the stack for the caller, as a return leaves it.
   if (status == 2) return vstack_Push(stack, MakeScalarHolder(ScalarValue::Int(result))) == 2 ? 3 : 0;
   return status;

@@ -6,6 +6,7 @@
 
 #include "base/expr/expr_node.h"
 #include "script/running/builtin_registry.h"
+#include "script/running/register_code.h"
 #include "script/running/script_application.h"
 #include "script/running/script_resolver.h"
 #include "script/running/symbol.h"
@@ -128,7 +129,7 @@ int RunUnboxed(const CallCode& code, ScriptApplication& app, LocalFrames& frames
   for (const ArgumentCode& argument : code.arguments) {
     if (!UnboxedArgument(argument, app, frames, values.Add())) return -1;
   }
-  app.EnterCall(code.name);
+  app.EnterKeptCall(code.name);
   const int status = code.unboxed->RunUnboxed(app, values.View(), result);
   if (status != 0) {
     app.LeaveCall();
@@ -252,8 +253,32 @@ bool textcode_Eval(const TextCode& code, ScriptApplication& app, LocalFrames& fr
   return true;
 }
 
+int callcode_RunOnRegisters(const CallCode& code, ScriptApplication& app, LocalFrames& frames, std::int32_t& out) {
+  std::int32_t arguments[CallCode::kMaxUnboxed];
+  const std::size_t count = code.arguments.size();
+  // The arguments have no calls inside: reading them has no effect. Pushed,
+  // each would be an int in a holder of type int.
+  for (std::size_t i = 0; i < count; ++i) {
+    const ArgumentCode& argument = code.arguments[i];
+    if (argument.is_local) {
+      if (!ReadLocal(frames, argument.slot, arguments[i])) return -1;
+    } else if (argument.integer == nullptr || !Operand(*argument.integer, app, frames, arguments[i])) {
+      return -1;
+    }
+  }
+  return regcode::CallWithArguments(app, *code.function, code.name, {arguments, count}, out);
+}
+
 int callcode_RunToScalar(const CallCode& code, ScriptApplication& app, LocalFrames& frames,
                          ScalarValue::Kind kind, ScalarValue& result) {
+  if (code.function != nullptr && kind == ScalarValue::Kind::kInt) {
+    std::int32_t value = 0;
+    if (int status = callcode_RunOnRegisters(code, app, frames, value); status >= 0) {
+      // A function answering nothing leaves no int.
+      if (status == 2) result = ScalarValue::Int(value);
+      return status;
+    }
+  }
   if (code.unboxed != nullptr) {
     if (int status = RunUnboxed(code, app, frames, result); status >= 0) {
       return status == 2 && result.kind != kind ? 0 : status;
@@ -287,7 +312,7 @@ int callcode_Run(const CallCode& code, ScriptApplication& app, LocalFrames& fram
       return 0;
     }
   }
-  app.EnterCall(code.name);
+  app.EnterKeptCall(code.name);
   int status;
   {
     ValueStackFrame frame(stack, count);

@@ -27,6 +27,7 @@
 #include "script/running/script_resolver.h"
 
 class BuiltinFunction;
+class FunctionSymbol;
 class ScriptApplication;
 class Symbol;
 struct IntCode;
@@ -50,6 +51,10 @@ struct CallCode {
   // of which has a call inside: it may run on unboxed values.
   BuiltinFunction* unboxed = nullptr;
   static constexpr std::size_t kMaxUnboxed = 6;
+  // The callee when it is a script function of at most kMaxUnboxed
+  // arguments none of which has a call inside: it may run on its register
+  // form (register_code.h) without a value stack or scope.
+  FunctionSymbol* function = nullptr;
   std::size_t slot = 0;
   std::string member;
   std::string name;    // as written
@@ -130,5 +135,9 @@ int callcode_Run(const CallCode& code, ScriptApplication& app, LocalFrames& fram
 // only when the value is of the kind wanted.
 int callcode_RunToScalar(const CallCode& code, ScriptApplication& app, LocalFrames& frames,
                          ScalarValue::Kind kind, ScalarValue& result);
+// The call of code.function on its register form with int arguments: 2
+// with the value in out, 1 done without a value, 0 failed; -1, nothing
+// done, when the form or the arguments do not allow it.
+int callcode_RunOnRegisters(const CallCode& code, ScriptApplication& app, LocalFrames& frames, std::int32_t& out);
 // The text held by a local, read in place; null when it holds none.
 const std::string* LocalText(LocalFrames& frames, std::size_t slot);

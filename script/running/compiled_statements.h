@@ -253,6 +253,11 @@ class CallStatement final : public CompiledStatement {
   bool ChangesNoList() const override { return call_->callee != nullptr; }
   int Run(ScriptApplication& app) override {
     if (!sites_.Current(app)) return node_.Execute(app);
+    if (call_->function != nullptr) {
+      std::int32_t value = 0;
+      const int status = callcode_RunOnRegisters(*call_, app, InterpreterOf(app).Frames(), value);
+      if (status >= 0) return nodelist_ExpressionStatementStatus(status);
+    }
     ValueStack& stack = app.GetValueStack();
     const std::size_t base = stack.Height();
     int status = callcode_Run(*call_, app, InterpreterOf(app).Frames());
@@ -334,7 +339,9 @@ class RegisterLoop final : public CompiledStatement {
     register_count_ = slots_.empty() ? 0 : slots_.back() + 1;
   }
   int Run(ScriptApplication& app) override {
-    if (register_count_ > kInline || !callees_.Ready(app, nullptr)) return walked_->Run(app);
+    if (register_count_ > kInline || !callees_.Ready(app, nullptr) || !callees_.FieldsHoldInts()) {
+      return walked_->Run(app);
+    }
     LocalFrames& frames = InterpreterOf(app).Frames();
     std::int32_t regs[kInline];
     bool written[kInline] = {};

@@ -1,11 +1,13 @@
 #include "script/running/register_code.h"
 
 #include <algorithm>
+#include <span>
 
 #include "base/expr/expr_node.h"
 #include "script/running/interpreter.h"
 #include "script/running/script_resolver.h"
 #include "script/running/symbol.h"
+#include "script/values/scalar_values.h"
 
 namespace regcode {
 namespace {
@@ -14,16 +16,64 @@ std::int32_t Wrap(std::uint32_t value) { return static_cast<std::int32_t>(value)
 std::uint32_t Bits(std::int32_t value) { return static_cast<std::uint32_t>(value); }
 
 bool Eval(const Expr& expr, Frame& frame, std::int32_t& out);
+inline bool Operand(const Expr& expr, Frame& frame, std::int32_t& out);
 
 // Registers of a call kept on the machine stack when there are few.
 constexpr std::size_t kInlineRegisters = 16;
 
+// The int a field holds; false when it holds none (only a message handler
+// run by a failing call in between can have changed it).
+inline bool ReadField(const VariableSymbol& field, std::int32_t& out) {
+  const ExpressionValueHolder* holder = AsExpressionHolder(field.VariableSymbol::Holder());
+  if (holder == nullptr || !holder->Scalar().has_value() || holder->Scalar()->kind != ScalarValue::Kind::kInt) {
+    return false;
+  }
+  out = holder->Scalar()->integer;
+  return true;
+}
+
+// An assignment of an int field as the tree walk's stores it.
+inline bool WriteField(VariableSymbol& field, std::int32_t value) {
+  ExpressionValueHolder* holder = AsExpressionHolder(field.VariableSymbol::Holder());
+  if (holder == nullptr || holder->Code() != TC_INT) return false;
+  holder->SetInt(value);
+  field.VariableSymbol::MarkSet();
+  return true;
+}
+
+// The call of a function on registers holding its arguments, with the
+// call stack and the call depth as a call through Invoke has them: 2 with
+// the value in out, 1 done without a value, 0 failed.
+[[gnu::always_inline]] inline int Enter(ScriptApplication& app, const FunctionSymbol& symbol, const Function& callee, const std::string& name,
+          bool answers_int, std::int32_t* regs, std::int32_t& out) {
+  app.EnterKeptCall(name);
+  int status = 0;
+  {
+    CallDepthGuard depth(InterpreterOf(app));
+    if (depth.Exceeded()) {
+      symbol.ReportDepthExceeded();
+    } else {
+      status = callee.Run(app, regs, out);
+    }
+  }
+  // A value function that ends without a return fails.
+  if (status == (answers_int ? 2 : 1)) {
+    app.LeaveCall();
+    return status;
+  }
+  app.FailCall();
+  return 0;
+}
+
 // A call of a ready function: the arguments straight into its registers,
 // the call stack and the call depth as a call through Invoke has them.
+// out: the value of a callee answering an int.
 bool CallDirect(const Call& call, Frame& frame, std::int32_t& out) {
-  const Function& callee = *call.callee->Registers();
+  if (call.registers == nullptr) call.registers = call.callee->Registers();
+  const Function& callee = *call.registers;
   const std::size_t count = callee.RegisterCount();
-  std::int32_t inline_regs[kInlineRegisters] = {};
+  // Not cleared: a register is read only where every path has assigned it.
+  std::int32_t inline_regs[kInlineRegisters];
   std::unique_ptr<std::int32_t[]> heap_regs;
   std::int32_t* regs = inline_regs;
   if (count > kInlineRegisters) {
@@ -31,30 +81,15 @@ bool CallDirect(const Call& call, Frame& frame, std::int32_t& out) {
     regs = heap_regs.get();
   }
   // The first argument that fails ends the call before it starts.
-  for (std::size_t i = 0; i < call.arguments.size(); ++i) {
-    if (!Eval(*call.arguments[i], frame, regs[i])) return false;
+  const std::unique_ptr<Expr>* arguments = call.arguments.data();
+  const std::size_t argument_count = call.arguments.size();
+  for (std::size_t i = 0; i < argument_count; ++i) {
+    if (!Operand(*arguments[i], frame, regs[i])) return false;
   }
-  ScriptApplication& app = frame.app;
-  app.EnterCall(call.name);
-  int status = 0;
-  {
-    CallDepthGuard depth(InterpreterOf(app));
-    if (depth.Exceeded()) {
-      call.callee->ReportDepthExceeded();
-    } else {
-      status = callee.Run(app, regs, out);
-    }
-  }
-  // A value function that ends without a return fails.
-  if (status == 2) {
-    app.LeaveCall();
-    return true;
-  }
-  app.FailCall();
-  return false;
+  return Enter(frame.app, *call.callee, callee, call.name, call.answers_int, regs, out) != 0;
 }
 
-// The operand of an operator: leaves without a call.
+// The operand of an operator: leaves and calls without the switch.
 inline bool Operand(const Expr& expr, Frame& frame, std::int32_t& out) {
   if (expr.kind == Expr::Kind::kRegister) {
     out = frame.regs[expr.reg];
@@ -64,6 +99,9 @@ inline bool Operand(const Expr& expr, Frame& frame, std::int32_t& out) {
     out = expr.value;
     return true;
   }
+  if (expr.kind == Expr::Kind::kRegisterConstant) return IntegerOperation(expr.op, frame.regs[expr.reg], expr.value, out);
+  if (expr.kind == Expr::Kind::kCall) return CallDirect(*expr.call, frame, out);
+  if (expr.kind == Expr::Kind::kField) return ReadField(*expr.field, out);
   return Eval(expr, frame, out);
 }
 
@@ -75,8 +113,12 @@ bool Eval(const Expr& expr, Frame& frame, std::int32_t& out) {
     case Expr::Kind::kRegister:
       out = frame.regs[expr.reg];
       return true;
+    case Expr::Kind::kField:
+      return ReadField(*expr.field, out);
     case Expr::Kind::kCall:
       return CallDirect(*expr.call, frame, out);
+    case Expr::Kind::kRegisterConstant:
+      return IntegerOperation(expr.op, frame.regs[expr.reg], expr.value, out);
     case Expr::Kind::kUnary: {
       std::int32_t r = 0;
       if (!Operand(*expr.right, frame, r)) return false;
@@ -113,32 +155,42 @@ inline void Assigned(Frame& frame, std::uint32_t reg) {
   if (frame.written != nullptr) frame.written[reg] = true;
 }
 
+// One pass of a flat loop's body: 1 when it breaks, 0 when it fails, -1
+// when the loop goes on. mark: note the registers assigned (needed in the
+// first pass alone: every later pass assigns the same ones).
+template <bool mark>
+inline int FlatPass(const std::vector<Statement>& body, Frame& frame) {
+  using Step = Statement::Step;
+  std::int32_t* regs = frame.regs;
+  for (const Statement& statement : body) {
+    std::int32_t value = 0;
+    switch (statement.step) {
+      case Step::kAddConstant:
+        regs[statement.reg] = Wrap(Bits(regs[statement.left]) + Bits(statement.constant));
+        break;
+      case Step::kAddRegister:
+        regs[statement.reg] = Wrap(Bits(regs[statement.left]) + Bits(regs[statement.right]));
+        break;
+      case Step::kAssignShaped:
+        if (!ShapedValue(statement, regs, value)) return 0;
+        regs[statement.reg] = value;
+        break;
+      default:  // Step::kBreakIf
+        if (!ShapedValue(statement, regs, value)) return 0;
+        if (value != 0) return 1;
+        continue;
+    }
+    if constexpr (mark) Assigned(frame, statement.reg);
+  }
+  return -1;
+}
+
 // A flat loop (Statement::flat) in one frame of the machine: 1 when it
 // breaks.
 int RunFlatLoop(const std::vector<Statement>& body, Frame& frame) {
-  using Step = Statement::Step;
-  std::int32_t* regs = frame.regs;
+  if (int status = FlatPass<true>(body, frame); status >= 0) return status;
   for (;;) {
-    for (const Statement& statement : body) {
-      std::int32_t value = 0;
-      switch (statement.step) {
-        case Step::kAddConstant:
-          regs[statement.reg] = Wrap(Bits(regs[statement.left]) + Bits(statement.constant));
-          break;
-        case Step::kAddRegister:
-          regs[statement.reg] = Wrap(Bits(regs[statement.left]) + Bits(regs[statement.right]));
-          break;
-        case Step::kAssignShaped:
-          if (!ShapedValue(statement, regs, value)) return 0;
-          regs[statement.reg] = value;
-          break;
-        default:  // Step::kBreakIf
-          if (!ShapedValue(statement, regs, value)) return 0;
-          if (value != 0) return 1;
-          continue;
-      }
-      Assigned(frame, statement.reg);
-    }
+    if (int status = FlatPass<false>(body, frame); status >= 0) return status;
   }
 }
 
@@ -156,20 +208,28 @@ void SetStep(Statement& statement) {
       return;
     case Statement::Kind::kBreak: statement.step = Step::kBreak; return;
     case Statement::Kind::kReturn: statement.step = Step::kReturn; return;
+    case Statement::Kind::kAssignField: statement.step = Step::kAssignField; return;
+    case Statement::Kind::kCall: statement.step = Step::kCall; return;
     case Statement::Kind::kAssign: statement.step = Step::kAssign; break;
     case Statement::Kind::kIf: statement.step = Step::kIf; break;
   }
   const Expr& value = *statement.value;
-  if (value.kind != Expr::Kind::kBinary || value.op == OP_AND || value.op == OP_OR ||
-      value.left->kind != Expr::Kind::kRegister) {
+  if (value.kind == Expr::Kind::kRegisterConstant) {
+    statement.op = value.op;
+    statement.left = value.reg;
+    statement.shape = Statement::Shape::kRegisterConstant;
+    statement.constant = value.value;
+  } else if (value.kind != Expr::Kind::kBinary || value.op == OP_AND || value.op == OP_OR ||
+             value.left->kind != Expr::Kind::kRegister) {
     return;
-  }
-  statement.op = value.op;
-  statement.left = value.left->reg;
-  if (value.right->kind == Expr::Kind::kConstant) {
+  } else if (value.right->kind == Expr::Kind::kConstant) {
+    statement.op = value.op;
+    statement.left = value.left->reg;
     statement.shape = Statement::Shape::kRegisterConstant;
     statement.constant = value.right->value;
   } else if (value.right->kind == Expr::Kind::kRegister) {
+    statement.op = value.op;
+    statement.left = value.left->reg;
     statement.shape = Statement::Shape::kRegisterRegister;
     statement.right = value.right->reg;
   } else {
@@ -180,6 +240,14 @@ void SetStep(Statement& statement) {
     const bool breaks = statement.body.size() == 1 && statement.body.front().kind == Statement::Kind::kBreak &&
                         statement.other.empty();
     statement.step = breaks ? Step::kBreakIf : Step::kIfShaped;
+    // An exit with a value read without walking an expression.
+    const Statement* exit = statement.body.size() == 1 && statement.other.empty() ? &statement.body.front() : nullptr;
+    const Expr* returned = exit != nullptr && exit->kind == Statement::Kind::kReturn ? exit->value.get() : nullptr;
+    if (returned != nullptr && (returned->kind == Expr::Kind::kRegister || returned->kind == Expr::Kind::kConstant ||
+                                returned->kind == Expr::Kind::kRegisterConstant)) {
+      statement.step = Step::kReturnIf;
+      statement.returned = returned;
+    }
   } else if (statement.op == OP_ADD) {
     statement.step = statement.shape == Statement::Shape::kRegisterConstant ? Step::kAddConstant : Step::kAddRegister;
   } else {
@@ -214,11 +282,37 @@ int Run(const std::vector<Statement>& statements, Frame& frame) {
         Assigned(frame, statement.reg);
         break;
       }
+      case Step::kAssignField: {
+        std::int32_t value = 0;
+        if (!Eval(*statement.value, frame, value) || !WriteField(*statement.field, value)) return 0;
+        break;
+      }
+      case Step::kCall: {
+        // A value the callee answers is dropped.
+        std::int32_t value = 0;
+        if (!CallDirect(*statement.value->call, frame, value)) return 0;
+        break;
+      }
       case Step::kBreakIf: {
         std::int32_t truth = 0;
         if (!ShapedValue(statement, regs, truth)) return 0;
         if (truth != 0) return 2;
         break;
+      }
+      case Step::kReturnIf: {
+        std::int32_t truth = 0;
+        if (!ShapedValue(statement, regs, truth)) return 0;
+        if (truth == 0) break;
+        const Expr& returned = *statement.returned;
+        if (returned.kind == Expr::Kind::kRegister) {
+          frame.result = regs[returned.reg];
+        } else if (returned.kind == Expr::Kind::kConstant) {
+          frame.result = returned.value;
+        } else if (!IntegerOperation(returned.op, regs[returned.reg], returned.value, frame.result)) {
+          return 0;
+        }
+        frame.valued = true;
+        return 3;
       }
       case Step::kIf:
       case Step::kIfShaped: {
@@ -246,36 +340,87 @@ int Run(const std::vector<Statement>& statements, Frame& frame) {
       case Step::kBreak:
         return 2;
       case Step::kReturn:
-        if (!Eval(*statement.value, frame, frame.result)) return 0;
+        frame.valued = statement.value != nullptr;
+        if (frame.valued && !Eval(*statement.value, frame, frame.result)) return 0;
         return 3;
     }
   }
   return 1;
 }
 
+int CallWithArguments(ScriptApplication& app, const FunctionSymbol& callee, const std::string& name,
+                      std::span<const std::int32_t> arguments, std::int32_t& out) {
+  const Function* registers = callee.Registers();
+  if (registers == nullptr || registers->ReadyEpoch() != DeclarationEpoch() || !registers->Uses().FieldsHoldInts()) {
+    return -1;
+  }
+  std::int32_t inline_regs[kInlineRegisters];
+  std::unique_ptr<std::int32_t[]> heap_regs;
+  std::int32_t* regs = inline_regs;
+  if (registers->RegisterCount() > kInlineRegisters) {
+    heap_regs = std::make_unique<std::int32_t[]>(registers->RegisterCount());
+    regs = heap_regs.get();
+  }
+  std::copy(arguments.begin(), arguments.end(), regs);
+  return Enter(app, callee, *registers, name, callee.ReturnType() == TC_INT, regs, out);
+}
+
+bool HoldsInt(const VariableSymbol& field) {
+  std::int32_t value = 0;
+  return ReadField(field, value);
+}
+
+void Callees::Add(const Call& call) {
+  calls_.emplace_back(call.name, call.callee);
+  if (const Function* registers = call.callee->Registers(); registers != nullptr) {
+    for (VariableSymbol* field : registers->Uses().all_fields_) AddToAll(field);
+  }
+}
+
+void Callees::AddField(const std::string& name, VariableSymbol* field) {
+  fields_.emplace_back(name, field);
+  AddToAll(field);
+}
+
+void Callees::AddToAll(VariableSymbol* field) {
+  // Checked before every run: each field once.
+  if (std::find(all_fields_.begin(), all_fields_.end(), field) == all_fields_.end()) all_fields_.push_back(field);
+}
+
 bool Callees::Ready(ScriptApplication& app, const FunctionSymbol* self) {
   if (ready_epoch_ == DeclarationEpoch()) return true;
   const ScopeStack& scopes = InterpreterOf(app).Scopes();
   std::string member;
+  for (const auto& [name, field] : fields_) {
+    if (ResolveName(scopes, name, member) != field || !member.empty()) return false;
+  }
   for (const auto& [name, callee] : calls_) {
     if (ResolveName(scopes, name, member) != callee || !member.empty()) return false;
     if (callee == self) continue;
-    const Function* registers = callee->Registers();
-    if (registers == nullptr || registers->ReadyEpoch() != DeclarationEpoch()) return false;
+    // Checked in the callee's own scopes.
+    if (!callee->RegistersReady(app)) return false;
   }
   ready_epoch_ = DeclarationEpoch();
+  return true;
+}
+
+bool Callees::FieldsHoldInts() const {
+  for (const VariableSymbol* field : all_fields_) {
+    if (!HoldsInt(*field)) return false;
+  }
   return true;
 }
 
 int Function::Run(ScriptApplication& app, std::int32_t* regs, std::int32_t& result) const {
   Frame frame{app, regs, nullptr};
   const int status = regcode::Run(body_, frame);
-  if (status == 3) {
+  if (status == 3 && frame.valued) {
     result = frame.result;
     return 2;
   }
-  // Falling off the end (or a stray break) leaves no value: the call fails.
-  return status == 0 ? 0 : 1;
+  // Falling off the end leaves no value: a call of a value function fails.
+  // A stray break fails any call, as it does in the tree walk.
+  return status == 1 || status == 3 ? 1 : 0;
 }
 
 }  // namespace regcode

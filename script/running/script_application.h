@@ -59,6 +59,8 @@ class ScriptApplication : public ScriptCompileHost {
   CallStack& GetCallStack() { return calls_; }
   ScriptRuntime& GetRuntime() { return *runtime_; }
   void EnterCall(std::string_view name) { calls_.Push(name); }
+  // name outlives the call (CallStack::PushKept).
+  void EnterKeptCall(const std::string& name) { calls_.PushKept(name); }
   void LeaveCall() { calls_.Pop(); }
   // A failed call: the call-stack dump when the option xstackdump is on.
   void FailCall();

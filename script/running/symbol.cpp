@@ -6,6 +6,7 @@
 #include "script/running/exec_block.h"
 #include "script/values/scalar_values.h"
 #include "script/running/interpreter.h"
+#include "script/running/register_code.h"
 #include "script/values/value_stack.h"
 
 void Symbol::MarkUsed(bool also_owners) {
@@ -112,10 +113,6 @@ void FunctionSymbol::ReportDepthExceeded() const {
   msg_Report(msg_Format("Call depth exceeded: %s", FullName("").c_str()), MSG_ERROR);
 }
 
-regcode::Function* FunctionSymbol::Registers() const {
-  return compiled_ != nullptr && callback_host_ == nullptr ? compiled_->Registers() : nullptr;
-}
-
 namespace {
 
 // Gives a call its own scope stack (the caller's scopes become invisible)
@@ -162,6 +159,29 @@ class FrameGuard {
 
 }  // namespace
 
+void FunctionSymbol::Compile(ScriptApplication& app) {
+  if (compiled_ != nullptr || compiling_ || !CompiledBodiesOn()) return;
+  CallScopes scopes(app, Owner());
+  CompileInCallScopes(app);
+}
+
+void FunctionSymbol::CompileInCallScopes(ScriptApplication& app) {
+  if (compiled_ != nullptr || compiling_ || !CompiledBodiesOn()) return;
+  // A callee compiled on the way that calls this function back finds no
+  // register form here and makes none of its own for that call.
+  compiling_ = true;
+  compiled_ = std::make_unique<CompiledBody>(app, *body_, *parameters_, ReturnType(), this);
+  compiling_ = false;
+}
+
+bool FunctionSymbol::RegistersReady(ScriptApplication& app) {
+  regcode::Function* registers = Registers();
+  if (registers == nullptr) return false;
+  if (registers->ReadyEpoch() == DeclarationEpoch()) return true;
+  CallScopes scopes(app, Owner());
+  return registers->Ready(app, *this);
+}
+
 // The body run on its parameters: inserted into the call's scope, last
 // first, each also in its frame slot when the body is compiled.
 int FunctionSymbol::RunBody(ScriptApplication& app, Scope& parameters) {
@@ -199,11 +219,14 @@ int FunctionSymbol::Invoke(std::string_view member, ScriptApplication& app, std:
   }
 
   int status = -1;
-  {
+  // Register code sees no scope: when its names were checked in this state
+  // of declarations, the call needs none.
+  if (Registers() != nullptr && Registers()->ReadyEpoch() == DeclarationEpoch()) {
+    status = compiled_->RunOnRegisters(app, *this);
+  }
+  if (status < 0) {
     CallScopes scopes(app, Owner());
-    if (compiled_ == nullptr && CompiledBodiesOn()) {
-      compiled_ = std::make_unique<CompiledBody>(app, *body_, *parameters_, ReturnType(), this);
-    }
+    CompileInCallScopes(app);
     if (compiled_ != nullptr && callback_host_ == nullptr) status = compiled_->RunOnRegisters(app, *this);
     if (status < 0) status = RunBody(app, scopes.Parameters());
   }

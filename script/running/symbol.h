@@ -173,13 +173,24 @@ class FunctionSymbol : public Symbol {
   const ParameterList& Parameters() const { return *parameters_; }
   // The register form of the body (register_code.h); null while the body
   // has none (not compiled yet, not of that kind, or bound to an object).
-  regcode::Function* Registers() const;
+  regcode::Function* Registers() const {
+    return compiled_ != nullptr && callback_host_ == nullptr ? compiled_->Registers() : nullptr;
+  }
+  // Compiles the body now, in the scopes its calls run in, unless it is
+  // compiled or being compiled or bodies run by the tree walk: a caller
+  // compiling its own register code needs its callees' forms.
+  void Compile(ScriptApplication& app);
+  // Whether the register form can run in this state of declarations
+  // (regcode::Callees::Ready, checked in the function's own scopes).
+  bool RegistersReady(ScriptApplication& app);
   // The failure of a call nested too deeply.
   void ReportDepthExceeded() const;
   const std::string& Name() const { return name_; }
 
  private:
   int RunBody(ScriptApplication& app, Scope& parameters);
+  // Compile with the call's scopes already on the stack.
+  void CompileInCallScopes(ScriptApplication& app);
 
   std::string name_;
   const NodeList* body_;
@@ -187,8 +198,10 @@ class FunctionSymbol : public Symbol {
   const ValueHolder* return_type_;
   GuiHost* callback_host_ = nullptr;
   std::string callback_path_;
-  // Made at the first call that runs compiled; then every call runs it.
+  // Made at the first call that runs compiled (or a caller's compile);
+  // then every call runs it.
   std::unique_ptr<CompiledBody> compiled_;
+  bool compiling_ = false;
 };
 
 // A class: a name and a member scope it owns. The predefined classes and

@@ -2,115 +2,14 @@
 // benchmark program and a set of small programs run both ways and must
 // print the same, answer the same status and result, report the same and
 // leave the call stack the same.
-#include <filesystem>
-#include <fstream>
-#include <span>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "script/running/compiled_body.h"
-#include "script/console/tests/exec_test_support.h"
+#include "script/console/tests/compiled_body_support.h"
 
 namespace exec_test {
 namespace {
-
-// A stand-in for the built-in Time (the registry knows only the built-ins'
-// own names): it shows the names on the call stack, newest first, as a
-// failing call would dump them, and answers 0. Called unboxed it declines
-// every other time, so that compiled bodies take both ways to it.
-class TestWhere : public BuiltinFunction {
- public:
-  TestWhere() : BuiltinFunction("Time", TC_INT, {}) {}
-  int Run(ScriptApplication& app) override {
-    ShowStack(app);
-    return vstack_PushInt(app.GetValueStack(), 0);
-  }
-  int RunUnboxed(ScriptApplication& app, std::span<const ScalarValue> args, ScalarValue& result) override {
-    declined_ = !declined_;
-    if (declined_ || !args.empty()) return -1;
-    ShowStack(app);
-    result = ScalarValue::Int(0);
-    return 2;
-  }
-
- private:
-  static void ShowStack(ScriptApplication& app) {
-    Output() += "stack:";
-    for (const std::string& name : app.GetCallStack().Names()) Output() += " " + name;
-    Output() += '\n';
-  }
-  bool declined_ = false;
-};
-
-struct Case {
-  const char* name;
-  std::string script;
-  const char* function;  // called without arguments
-  bool stack_dump = false;  // a failing call dumps the call stack (reports)
-};
-
-// What a run showed.
-struct Outcome {
-  int status = -1;
-  std::string result;  // the text of a returned value
-  std::string output;
-  std::string reports;
-  std::vector<std::string> calls;  // the call stack after the run
-  std::size_t stack_height = 0;
-  int call_depth = 0;
-};
-
-class CompiledBodies : public ScriptFixture {
- protected:
-  void SetUp() override {
-    ScriptFixture::SetUp();
-    SetGeneralBuiltinMaker("Time", [] { return std::unique_ptr<Symbol>(new TestWhere()); });
-  }
-  void TearDown() override {
-    SetCompiledBodies(true);
-    ScriptFixture::TearDown();
-  }
-
-  Outcome RunCase(const Case& c, bool compiled) {
-    SetCompiledBodies(compiled);
-    Outcome run;
-    Output().clear();
-    reports_.texts.clear();
-    EXPECT_TRUE(Load(c.script)) << c.name << ": " << errors_;
-    if (program_ == nullptr) return run;
-    if (c.stack_dump) app().EnableStackDump();
-    run.status = Call(c.function);
-    if (run.status == 2) vstack_PopString(app().GetValueStack(), run.result);
-    run.output = Output();
-    run.reports = reports_.texts;
-    run.calls = app().GetCallStack().Names();
-    run.stack_height = app().GetValueStack().Height();
-    run.call_depth = CallDepth();
-    Unload();
-    return run;
-  }
-
-  void ExpectSame(const Case& c) {
-    Outcome walked = RunCase(c, false);
-    Outcome compiled = RunCase(c, true);
-    EXPECT_EQ(compiled.status, walked.status) << c.name;
-    EXPECT_EQ(compiled.result, walked.result) << c.name;
-    EXPECT_EQ(compiled.output, walked.output) << c.name;
-    EXPECT_EQ(compiled.reports, walked.reports) << c.name;
-    EXPECT_EQ(compiled.calls, walked.calls) << c.name;
-    EXPECT_EQ(compiled.stack_height, walked.stack_height) << c.name;
-    EXPECT_EQ(compiled.call_depth, walked.call_depth) << c.name;
-  }
-};
-
-std::string ReadBenchmark(const std::string& name) {
-  std::ifstream in(std::filesystem::path(KV_SOURCE_DIR) / "bench/svx" / (name + ".svx"));
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Each benchmark program as it is but for its sizes, made smaller so that
 // the tree walk finishes soon under the sanitizers too.
@@ -124,6 +23,7 @@ TEST_F(CompiledBodies, BenchmarkProgramsGiveTheTreeWalksResults) {
       {"sum", {{"10000000", "20000"}}},
       {"list", {{"100000", "2000"}, {"item99999", "item1999"}}},
       {"member", {{"1000000", "20000"}}},
+      {"method", {{"i >= 1000", "i >= 50"}, {"round >= 1000", "round >= 20"}}},
       {"string", {{"300000", "3000"}, {"item299999", "item2999"}}},
       {"sets", {{"100000", "2000"}, {"99999 - i", "1999 - i"}, {"149999 - i", "2999 - i"}}},
   };
@@ -563,15 +463,9 @@ String Main()
   SetCompiledBodies(true);
   ASSERT_TRUE(Load(c.script)) << errors_;
   EXPECT_EQ(CallForText("Main"), "9");
-  auto function = [this](const char* name) {
-    std::string member;
-    auto* found = dynamic_cast<FunctionSymbol*>(ResolveName(InterpreterOf(app()).Scopes(), name, member));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  };
-  EXPECT_NE(function("Twice")->Registers(), nullptr);
-  EXPECT_NE(function("Branches")->Registers(), nullptr);
-  EXPECT_EQ(function("Maybe")->Registers(), nullptr);
+  EXPECT_NE(FunctionNamed("Twice")->Registers(), nullptr);
+  EXPECT_NE(FunctionNamed("Branches")->Registers(), nullptr);
+  EXPECT_EQ(FunctionNamed("Maybe")->Registers(), nullptr);
 }
 
 // The comparison above holds only if the compiled form ran: the small
