@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "objects/object_values.h"
+#include "objects/sv_members.h"
 #include "script/values/value_factory.h"
 
 namespace {
@@ -42,144 +43,144 @@ int WithArgument(ValueStack& stack, TypeCode code, Operation&& operation) {
 
 int CallProduct(const SvProductBinding& b, int member, ValueStack& stack) {
   switch (member) {
-    case 4: return Text(stack, b.GetProductName());
-    case 5: return Text(stack, b.GetVersionName());
-    case 6: return Text(stack, b.GetProductPath());
-    case 7: return Int(stack, b.IsExpanded());
-    case 8: return Int(stack, b.IsOverride());
-    case 9: return Int(stack, b.ExistOnDisk());
-    case 10: return Int(stack, b.UnIntroduceOK());
-    case 11:
+    case svproduct_member::GetProductName: return Text(stack, b.GetProductName());
+    case svproduct_member::GetVersionName: return Text(stack, b.GetVersionName());
+    case svproduct_member::GetProductPath: return Text(stack, b.GetProductPath());
+    case svproduct_member::IsExpanded: return Int(stack, b.IsExpanded());
+    case svproduct_member::IsOverride: return Int(stack, b.IsOverride());
+    case svproduct_member::ExistOnDisk: return Int(stack, b.ExistOnDisk());
+    case svproduct_member::UnIntroduceOK: return Int(stack, b.UnIntroduceOK());
+    case svproduct_member::AssignOK:
       return WithArgument<SvProductBinding>(stack, TC_SVPRODUCT, [&](auto* a) { return b.AssignOK(a); });
-    case 12: return Int(stack, b.UnAssignOK());
-    case 13: return Int(stack, b.OverrideOK());
-    case 14: return Int(stack, b.UnOverrideOK());
-    case 15: {
+    case svproduct_member::UnAssignOK: return Int(stack, b.UnAssignOK());
+    case svproduct_member::OverrideOK: return Int(stack, b.OverrideOK());
+    case svproduct_member::UnOverrideOK: return Int(stack, b.UnOverrideOK());
+    case svproduct_member::DeleteOK: {
       std::int32_t flag = 0;
       if (vstack_PopInt(stack, flag) == 0) return 0;
       return Int(stack, b.DeleteOK(flag));
     }
-    case 16: return Int(stack, b.CleanOK());
-    case 17: return Int(stack, b.CreateDocOK());
-    case 18:
+    case svproduct_member::CleanOK: return Int(stack, b.CleanOK());
+    case svproduct_member::CreateDocOK: return Int(stack, b.CreateDocOK());
+    case svproduct_member::DNDCreateDocOK:
       return WithArgument<SvDocumentBinding>(stack, TC_SVDOCUMENT, [&](auto* a) { return b.DNDCreateDocOK(a); });
-    case 19: return Int(stack, b.DNDExternalDropOK());
-    case 20: return vstack_PushSVProduct(stack, b.GetParent());
-    case 21: return Text(stack, b.GetOwner());
-    case 22: return Int(stack, b.IsOwner());
-    case 23: return Int(stack, b.HasModifyAccess());
-    case 24:
+    case svproduct_member::DNDExternalDropOK: return Int(stack, b.DNDExternalDropOK());
+    case svproduct_member::GetParent: return vstack_PushSVProduct(stack, b.GetParent());
+    case svproduct_member::GetOwner: return Text(stack, b.GetOwner());
+    case svproduct_member::IsOwner: return Int(stack, b.IsOwner());
+    case svproduct_member::HasModifyAccess: return Int(stack, b.HasModifyAccess());
+    case svproduct_member::BindOK:
       return WithArgument<SvProductBinding>(stack, TC_SVPRODUCT, [&](auto* a) { return b.BindOK(a); });
-    case 25:
+    case svproduct_member::UnBindOK:
       return WithArgument<SvProductBinding>(stack, TC_SVPRODUCT, [&](auto* a) { return b.UnBindOK(a); });
-    case 26: return vstack_PushKVPath(stack, b.SuggestKVPath());
-    case 27: return Int(stack, b.IsSelected());
+    case svproduct_member::SuggestKVPath: return vstack_PushKVPath(stack, b.SuggestKVPath());
+    case svproduct_member::IsSelected: return Int(stack, b.IsSelected());
     default: return 0;
   }
 }
 
 int CallDocument(const SvDocumentBinding& b, int member, ValueStack& stack) {
   switch (member) {
-    case 4: return Text(stack, b.GetProductName());
-    case 5: return Text(stack, b.GetVersionName());
-    case 6: return Text(stack, b.GetDocumentName());
-    case 7: return Text(stack, b.GetProductPath());
-    case 8: return Text(stack, b.GetDocVersName());
-    case 9: return Text(stack, b.GetFilespec());
-    case 10: return Text(stack, b.GetIdentity());
-    case 11: return Int(stack, b.IsWorking());
-    case 12: return Int(stack, b.ExistOnDisk());
-    case 13: return Int(stack, b.UpdateOK());
-    case 14: return Int(stack, b.UnUpdateOK());
-    case 15: return Int(stack, b.ReleaseOK());
-    case 16: return Int(stack, b.DeleteOK());
-    case 17: return Int(stack, b.OpenOK());
-    case 18: return Int(stack, b.CopyToMeOK());
-    case 19:
+    case svdocument_member::GetProductName: return Text(stack, b.GetProductName());
+    case svdocument_member::GetVersionName: return Text(stack, b.GetVersionName());
+    case svdocument_member::GetDocumentName: return Text(stack, b.GetDocumentName());
+    case svdocument_member::GetProductPath: return Text(stack, b.GetProductPath());
+    case svdocument_member::GetDocVersName: return Text(stack, b.GetDocVersName());
+    case svdocument_member::GetFilespec: return Text(stack, b.GetFilespec());
+    case svdocument_member::GetIdentity: return Text(stack, b.GetIdentity());
+    case svdocument_member::IsWorking: return Int(stack, b.IsWorking());
+    case svdocument_member::ExistOnDisk: return Int(stack, b.ExistOnDisk());
+    case svdocument_member::UpdateOK: return Int(stack, b.UpdateOK());
+    case svdocument_member::UnUpdateOK: return Int(stack, b.UnUpdateOK());
+    case svdocument_member::ReleaseOK: return Int(stack, b.ReleaseOK());
+    case svdocument_member::DeleteOK: return Int(stack, b.DeleteOK());
+    case svdocument_member::OpenOK: return Int(stack, b.OpenOK());
+    case svdocument_member::CopyToMeOK: return Int(stack, b.CopyToMeOK());
+    case svdocument_member::DNDCopyToMeOK:
       return WithArgument<SvDocumentBinding>(stack, TC_SVDOCUMENT, [&](auto* a) { return b.DNDCopyToMeOK(a); });
-    case 20: return Int(stack, b.LockOK());
-    case 21: return Int(stack, b.UnLockOK());
-    case 22: return Text(stack, b.GetOwner());
-    case 23: return Int(stack, b.IsOwner());
-    case 24: return Int(stack, b.IsAttributeFile());
-    case 25: return Int(stack, b.HasModifyAccess());
-    case 26: return Int(stack, b.IsSelected());
+    case svdocument_member::LockOK: return Int(stack, b.LockOK());
+    case svdocument_member::UnLockOK: return Int(stack, b.UnLockOK());
+    case svdocument_member::GetOwner: return Text(stack, b.GetOwner());
+    case svdocument_member::IsOwner: return Int(stack, b.IsOwner());
+    case svdocument_member::IsAttributeFile: return Int(stack, b.IsAttributeFile());
+    case svdocument_member::HasModifyAccess: return Int(stack, b.HasModifyAccess());
+    case svdocument_member::IsSelected: return Int(stack, b.IsSelected());
     default: return 0;
   }
 }
 
 int CallVersion(const SvVersionBinding& b, int member, ValueStack& stack) {
   switch (member) {
-    case 4: return Text(stack, b.GetProductName());
-    case 5: return Text(stack, b.GetVersionName());
-    case 6: return Text(stack, b.GetBranchName());
-    case 7: return Text(stack, b.GetAncestorName());
-    case 8: return Int(stack, b.IsCurrent());
-    case 9: return Int(stack, b.IsWorking());
-    case 10: return Int(stack, b.IsSiteAccessOK());
-    case 11: return Int(stack, b.SetOK());
-    case 12: return Int(stack, b.UpdateOK());
-    case 13: return Int(stack, b.BranchOK());
-    case 14: return Int(stack, b.ReleaseOK());
-    case 15: return Int(stack, b.DiffOK());
-    case 16:
+    case svversion_member::GetProductName: return Text(stack, b.GetProductName());
+    case svversion_member::GetVersionName: return Text(stack, b.GetVersionName());
+    case svversion_member::GetBranchName: return Text(stack, b.GetBranchName());
+    case svversion_member::GetAncestorName: return Text(stack, b.GetAncestorName());
+    case svversion_member::IsCurrent: return Int(stack, b.IsCurrent());
+    case svversion_member::IsWorking: return Int(stack, b.IsWorking());
+    case svversion_member::IsSiteAccessOK: return Int(stack, b.IsSiteAccessOK());
+    case svversion_member::SetOK: return Int(stack, b.SetOK());
+    case svversion_member::UpdateOK: return Int(stack, b.UpdateOK());
+    case svversion_member::BranchOK: return Int(stack, b.BranchOK());
+    case svversion_member::ReleaseOK: return Int(stack, b.ReleaseOK());
+    case svversion_member::DiffOK: return Int(stack, b.DiffOK());
+    case svversion_member::MergeOK:
       return WithArgument<SvVersionBinding>(stack, TC_SVVERSION, [&](auto* a) { return b.MergeOK(a); });
-    case 17: return Int(stack, b.DeleteOK());
-    case 18:
+    case svversion_member::DeleteOK: return Int(stack, b.DeleteOK());
+    case svversion_member::BringoverOK:
       return WithArgument<SvVersionBinding>(stack, TC_SVVERSION, [&](auto* a) { return b.BringoverOK(a); });
-    case 19: return Int(stack, b.CopyOK());
-    case 20: return Text(stack, b.GetOwner());
-    case 21: return Int(stack, b.IsOwner());
-    case 22: return Int(stack, b.HasModifyAccess());
-    case 23:
+    case svversion_member::CopyOK: return Int(stack, b.CopyOK());
+    case svversion_member::GetOwner: return Text(stack, b.GetOwner());
+    case svversion_member::IsOwner: return Int(stack, b.IsOwner());
+    case svversion_member::HasModifyAccess: return Int(stack, b.HasModifyAccess());
+    case svversion_member::DNDCreateDocOK:
       return WithArgument<SvDocVersBinding>(stack, TC_SVDOCVERS, [&](auto* a) { return b.DNDCreateDocOK(a); });
-    case 24: return Int(stack, b.IsSelected());
+    case svversion_member::IsSelected: return Int(stack, b.IsSelected());
     default: return 0;
   }
 }
 
 int CallAlias(const SvAliasBinding& b, int member, ValueStack& stack) {
   switch (member) {
-    case 4: return Text(stack, b.GetProductName());
-    case 5: return Text(stack, b.GetVersionName());
-    case 6: return Text(stack, b.GetAliasName());
-    case 7: return Int(stack, b.IsCurrent());
-    case 8: return Int(stack, b.IsSiteAccessOK());
-    case 9: return Int(stack, b.IsSelected());
+    case svalias_member::GetProductName: return Text(stack, b.GetProductName());
+    case svalias_member::GetVersionName: return Text(stack, b.GetVersionName());
+    case svalias_member::GetAliasName: return Text(stack, b.GetAliasName());
+    case svalias_member::IsCurrent: return Int(stack, b.IsCurrent());
+    case svalias_member::IsSiteAccessOK: return Int(stack, b.IsSiteAccessOK());
+    case svalias_member::IsSelected: return Int(stack, b.IsSelected());
     default: return 0;
   }
 }
 
 int CallDocVers(const SvDocVersBinding& b, int member, ValueStack& stack) {
   switch (member) {
-    case 4: return Text(stack, b.GetProductName());
-    case 5: return Text(stack, b.GetVersionName());
-    case 6: return Text(stack, b.GetDocumentName());
-    case 7: return Text(stack, b.GetDocVersName());
-    case 8: return Text(stack, b.GetFilespec());
-    case 9: return Text(stack, b.GetIdentity());
-    case 10: return Int(stack, b.IsWorking());
-    case 11: return Int(stack, b.ExistOnDisk());
-    case 12:
+    case svdocvers_member::GetProductName: return Text(stack, b.GetProductName());
+    case svdocvers_member::GetVersionName: return Text(stack, b.GetVersionName());
+    case svdocvers_member::GetDocumentName: return Text(stack, b.GetDocumentName());
+    case svdocvers_member::GetDocVersName: return Text(stack, b.GetDocVersName());
+    case svdocvers_member::GetFilespec: return Text(stack, b.GetFilespec());
+    case svdocvers_member::GetIdentity: return Text(stack, b.GetIdentity());
+    case svdocvers_member::IsWorking: return Int(stack, b.IsWorking());
+    case svdocvers_member::ExistOnDisk: return Int(stack, b.ExistOnDisk());
+    case svdocvers_member::DNDCopyToMeOK:
       return WithArgument<SvDocVersBinding>(stack, TC_SVDOCVERS, [&](auto* a) { return b.DNDCopyToMeOK(a); });
-    case 13: return Int(stack, b.IsSelected());
+    case svdocvers_member::IsSelected: return Int(stack, b.IsSelected());
     default: return 0;
   }
 }
 
 int CallExternalFile(const SvExternalFileBinding& b, int member, ValueStack& stack) {
   switch (member) {
-    case 4: return Text(stack, b.GetFilespec());
-    case 5: return Text(stack, b.GetDataLabel());
+    case svexternalfile_member::GetFilespec: return Text(stack, b.GetFilespec());
+    case svexternalfile_member::GetDataLabel: return Text(stack, b.GetDataLabel());
     default: return 0;
   }
 }
 
 int CallExternalProduct(const SvExternalProductBinding& b, int member, ValueStack& stack) {
   switch (member) {
-    case 4: return Text(stack, b.GetProductName());
-    case 5: return Text(stack, b.GetVersionName());
-    case 6: return Text(stack, b.GetRootpath());
+    case svexternalproduct_member::GetProductName: return Text(stack, b.GetProductName());
+    case svexternalproduct_member::GetVersionName: return Text(stack, b.GetVersionName());
+    case svexternalproduct_member::GetRootpath: return Text(stack, b.GetRootpath());
     default: return 0;
   }
 }
