@@ -10,7 +10,7 @@
 #include "base/sys/default_root.h"
 #include "objects/kv_database_binding.h"
 #include "objects/object_values.h"
-#include "programs/kivrasto/directory_services.h"
+#include "objects/directory_services.h"
 #include "script/host/argument_list.h"
 #include "script/console/console_application.h"
 #include "script/builtins/console_builtins.h"
