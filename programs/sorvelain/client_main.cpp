@@ -6,31 +6,21 @@
 #include <vector>
 
 #include "base/names/file_type_table.h"
-#include "base/sys/default_root.h"
 #include "base/sys/sys_path.h"
 #include "client/app/client_program.h"
 #include "objects/directory_services.h"
 #include "objects/kv_database_binding.h"
-#include "objects/object_values.h"
+#include "objects/program_setup.h"
 #include "platform/base/pw_codes.h"
 #include "platform/x11/backend_choice.h"
-#include "script/builtins/console_builtins.h"
-#include "script/builtins/general_builtins.h"
-#include "script/builtins/ui_builtins.h"
 #include "script/host/argument_list.h"
-#include "script/running/interpreter.h"
 #include "toolkit/startup/tk_startup.h"
 #include "toolkit/windows/tk_debug.h"
 #include "toolkit/windows/tk_events.h"
 #include "toolkit/windows/tk_init.h"
 
 int ClientMain(int argc, char** argv) {
-  InstallScriptInterpreter();
-  InstallObjectModelValues();
-  InstallGeneralBuiltins();
-  InstallUiBuiltins();
-  InstallConsoleBuiltins();
-  env_SetDefaultRoot("KIVRASTO_ROOT");
+  InstallScriptProgramParts();
   EngineDirectoryServices directory_services;
   DirectoryServicesScope directories(&directory_services);
   std::string error;
