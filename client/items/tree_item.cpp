@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "base/sys/file_tests.h"
 #include "base/text/cstr.h"
@@ -41,7 +42,31 @@ bool ItemGeometry::Meets(const Rect& clip) const {
   return !rect_IsEmpty(common) && !rect_IsEmpty(outer_);
 }
 
+namespace {
+
+// The live items by id. One thread makes and frees items, so a plain map
+// serves; ids only grow, so a freed item's id never names a newer one.
+struct ItemRegistry {
+  std::unordered_map<std::uint64_t, TreeItem*> live;
+  std::uint64_t last = 0;
+};
+
+ItemRegistry& Registry() {
+  static ItemRegistry registry;
+  return registry;
+}
+
+}  // namespace
+
+TreeItem::TreeItem(RowPainter* painter) : painter_(painter), id_(++Registry().last) { Registry().live[id_] = this; }
+
+TreeItem* TreeItem::FromId(std::uint64_t id) {
+  auto found = Registry().live.find(id);
+  return found != Registry().live.end() ? found->second : nullptr;
+}
+
 TreeItem::~TreeItem() {
+  Registry().live.erase(id_);
   FreeList(std::move(next_));
   FreeList(std::move(children_));
   FreeList(std::move(aliases_));

@@ -11,6 +11,10 @@
 // existence test, the label, the converted path) are computed once, marked
 // in the cache bits, and kept until the view rebuilds its items.
 //
+// Every item gets an id that is never given again in the process; values
+// that outlive a tree (a script's SV values kept in globals) hold the id,
+// not the item, and TreeItem::FromId answers none once the item is gone.
+//
 // An item knows no window: it measures and paints through the view's
 // painter, into the canvas it is handed, at its box less the view's scroll
 // offset. Boxes are in tree coordinates, with inclusive corners.
@@ -122,7 +126,7 @@ class TreeItem {
   // Labels are 8-bit texts of at most this many characters.
   static constexpr std::size_t kMaxLabel = 300;
 
-  explicit TreeItem(RowPainter* painter) : painter_(painter) {}
+  explicit TreeItem(RowPainter* painter);
   virtual ~TreeItem();
   TreeItem(const TreeItem&) = delete;
   TreeItem& operator=(const TreeItem&) = delete;
@@ -171,6 +175,11 @@ class TreeItem {
   Rect WindowOuter(const ScrollRecord& scroll) const;
   Rect WindowInner(const ScrollRecord& scroll) const;
   RowPainter* painter() const { return painter_; }
+
+  // The item's id (never 0) and the live item of an id, or none once it
+  // was freed (0 finds none).
+  std::uint64_t id() const { return id_; }
+  static TreeItem* FromId(std::uint64_t id);
 
   // Tree links. The list that holds an item owns it.
   TreeItem* next() const { return next_.get(); }
@@ -228,4 +237,5 @@ class TreeItem {
   std::uint32_t display_ = 0;
   int number_ = 0;
   RowPainter* painter_;
+  std::uint64_t id_;
 };

@@ -87,6 +87,9 @@ class ScriptApplication : public ScriptCompileHost {
   virtual void GlobalRefresh() {}
   virtual void GlobalEnableIcons(int) {}
   virtual void RefreshFromDisk() {}
+  // Shows the version window the way the application shows it (the
+  // graphical client asks its script first); nothing by default.
+  virtual void DisplayVersionWindow() {}
   // Rewrites the setting in the user's own copy of the settings file; 0
   // when no settings file is loaded.
   int SetConfigValue(std::string_view name, std::string_view value);

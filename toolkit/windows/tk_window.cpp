@@ -166,8 +166,14 @@ void tk_ShowWindow(ToolkitWindow* object, int flag) {
 void tk_BringToFront(ToolkitWindow* object) {
   if (object == nullptr || object->window() == nullptr) return;
   pw::HWND w = object->window();
-  if (pw::IsIconic(w)) pw::ShowWindow(w, pw::SW_RESTORE);
-  else if (pw::IsWindowVisible(w)) pw::ShowWindow(w, pw::SW_SHOW);
+  if (pw::IsIconic(w)) {
+    pw::ShowWindow(w, pw::SW_RESTORE);
+  } else if (!pw::IsWindowVisible(w)) {
+    // A hidden owned frame (closed by its user, which only hides it) comes
+    // back: the script asked to see it.
+    object->Show(1);
+  }
+  if (pw::IsWindowVisible(w)) pw::BringWindowToTop(w);
 }
 
 void tk_GetWindowRect(ToolkitWindow* object, Rect& out) {

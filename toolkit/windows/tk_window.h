@@ -180,6 +180,7 @@ void tk_GetRectInParent(ToolkitWindow* object, pw::RECT& out);
 void tk_RelayoutOwner(ToolkitWindow* object);
 void tk_SetEventNames(ToolkitWindow* object, const WString& name1, const WString& name2);
 void tk_ShowWindow(ToolkitWindow* object, int flag);
+// Restores a minimised window, shows a hidden one, and raises it.
 void tk_BringToFront(ToolkitWindow* object);
 void tk_GetWindowRect(ToolkitWindow* object, Rect& out);
 void tk_MoveWindow(ToolkitWindow* object, const Rect& r);
