@@ -9,6 +9,7 @@
 #include "client/views/product_view.h"
 #include "client/views/version_view.h"
 #include "client/views/view_input.h"
+#include "client/views/view_providers.h"
 #include "client/views/view_script.h"
 #include "script/values/quiet_scope.h"
 #include "toolkit/frames/tk_canvas.h"
@@ -34,6 +35,8 @@ ViewCoordinator::~ViewCoordinator() {
     tk_SetProgram(version_input_->next());
   product_input_.reset();
   version_input_.reset();
+  product_interface_.reset();
+  version_interface_.reset();
   product_view_.reset();
   version_view_.reset();
 }
@@ -56,6 +59,8 @@ int ViewCoordinator::Build(std::unique_ptr<ViewScript> script, FrameWindow* prod
   tk_ChainProgram(version_input_.get(), product_input_.get());
   if (program != nullptr) tk_ChainProgram(program, product_input_.get());
   tk_SetProgram(product_input_.get());
+  product_interface_ = std::make_unique<ProductViewProvider>(product_view_.get(), this);
+  version_interface_ = std::make_unique<VersionViewProvider>(version_view_.get(), this);
   return 0;
 }
 

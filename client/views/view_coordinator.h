@@ -24,8 +24,10 @@
 class CanvasView;
 class FrameWindow;
 class ProductViewController;
+class ProductViewProvider;
 class TreeItem;
 class VersionViewController;
+class VersionViewProvider;
 class ViewInput;
 class ViewScript;
 
@@ -129,6 +131,9 @@ class ViewCoordinator : public ProductQuestions {
   // The id of the registered refresh entry, 0 when none.
   int RefreshEntry() const { return tick_entry_; }
 
+  // The views' script interfaces (SVProductView, SVVersionView).
+  ProductViewProvider* GetProductViewInterface() const { return product_interface_.get(); }
+  VersionViewProvider* GetVersionViewInterface() const { return version_interface_.get(); }
   ProductViewController* product_view() const { return product_view_.get(); }
   VersionViewController* version_view() const { return version_view_.get(); }
   ViewScript* script() const { return script_.get(); }
@@ -139,6 +144,8 @@ class ViewCoordinator : public ProductQuestions {
  private:
   std::unique_ptr<ViewScript> script_;
   std::unique_ptr<ProductViewController> product_view_;
+  std::unique_ptr<ProductViewProvider> product_interface_;
+  std::unique_ptr<VersionViewProvider> version_interface_;
   std::unique_ptr<VersionViewController> version_view_;
   std::unique_ptr<ViewInput> product_input_;
   std::unique_ptr<ViewInput> version_input_;
