@@ -10,6 +10,7 @@
 #include "toolkit/frames/tk_menu.h"
 #include "toolkit/controls/tk_multiline.h"
 #include "toolkit/controls/tk_panel.h"
+#include "toolkit/windows/tk_init.h"
 #include "toolkit/windows/tk_text.h"
 #include "toolkit/controls/tk_toolbar.h"
 #include "toolkit/controls/tk_wrappers.h"
@@ -200,19 +201,32 @@ void MultiTextWidget::Enable(int flag) {
   if (label_ != nullptr) tk_EnableView(label_.get(), flag);
 }
 
+// The text goes in and comes back whole: lines are not cut into pieces,
+// so what a script reads is what it (or the user) wrote. Line ends are CR
+// LF in the control and LF for the script.
 void MultiTextWidget::SetString(const std::string& text) {
   auto* edit = dynamic_cast<MultiLineEdit*>(control_);
-  if (edit != nullptr && tk_SetMultiLineText(edit, tk_SplitText(text)) != 0)
-    msg_Report("Can not allocate enough memory for textwidget content", MSG_ERROR);
+  if (edit == nullptr || edit->window() == nullptr) return;
+  std::string lines;
+  lines.reserve(text.size() + text.size() / 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) lines += '\r';
+    lines += text[i];
+  }
+  tk_SetWindowText(edit->window(), ui_Wide(lines));
 }
 
 void MultiTextWidget::GetString(std::string& out) {
   out.clear();
   auto* edit = dynamic_cast<MultiLineEdit*>(control_);
   if (edit == nullptr) return;
-  for (const std::string& line : tk_GetMultiLineText(edit)) {
-    if (!out.empty()) out += '\n';
-    out += line;
+  WString text;
+  tk_GetViewText(edit, text);
+  const std::string escaped = text.ToEscaped();
+  out.reserve(escaped.size());
+  for (std::size_t i = 0; i < escaped.size(); ++i) {
+    if (escaped[i] == '\r' && i + 1 < escaped.size() && escaped[i + 1] == '\n') continue;
+    out += escaped[i];
   }
 }
 
