@@ -10,7 +10,7 @@ int ClientProgram::Run(std::string_view command_line) {
   if (status == 0) status = application_.StartUp();
   if (status != 0) {
     // ShutDown belongs to a run that started; what was built goes.
-    application_.DestroyWindows();
+    application_.TakeDown();
     application_.Cleanup();
     return status;
   }

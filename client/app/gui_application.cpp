@@ -6,6 +6,8 @@
 #include "base/text/wstring.h"
 #include "client/app/client_settings.h"
 #include "client/bridges/command_server.h"
+#include "client/views/view_coordinator.h"
+#include "client/views/view_providers.h"
 #include "script/host/callback_table.h"
 #include "script/host/command_capture.h"
 #include "script/running/symbol.h"
@@ -137,19 +139,8 @@ int GuiApplication::StartUp() {
   if (outcome == EntryOutcome::kQuit) return 0;
   if (outcome == EntryOutcome::kFail) return -1;
 
-  const int font_size = settings_FontSize(GetConfigValue("browser_fontsize"), font_size_option_);
-  (void)font_size;
-  if (client_mode_ != 0) {
-    // Refused (and reported) when too long: the commands then run here.
-    SetCommandServer(settings_ServerAddress(GetConfigValue("LocalServerHost"), GetConfigValue("LocalServerCmdPort")));
-  }
-  GlobalEnableIcons(settings_DisplayIcons(GetConfigValue("DisplayIcons")));
-
-  if (paned_ == 0) {
-    start_layouts_[0].Apply(product_window_);
-    start_layouts_[1].Apply(version_window_);
-  }
-  start_layouts_[2].Apply(log_window_);
+  status = StartViews();
+  if (status != 0) return status;
 
   MarkStarted();
   outcome = CallEntry("StartUp");
@@ -157,14 +148,81 @@ int GuiApplication::StartUp() {
   if (outcome == EntryOutcome::kQuit) return 0;
   if (outcome == EntryOutcome::kFail) return -1;
   product_services_.EnsureIcon();
+  coordinator_->Redraw();
   return 0;
+}
+
+int GuiApplication::StartViews() {
+  const int font_size = settings_FontSize(GetConfigValue("browser_fontsize"), font_size_option_);
+  coordinator_ = CreateViewCoordinator(&callback_set_, product_window_, product_canvas_, version_window_,
+                                       version_canvas_, font_size);
+  if (coordinator_ == nullptr) return -1;
+  ProductViewProvider* product_view = coordinator_->GetProductViewInterface();
+  VersionViewProvider* version_view = coordinator_->GetVersionViewInterface();
+  version_callbacks_.SetVersionView(version_view);
+  // Attribute files stay hidden until the script shows them.
+  product_view->DisplayAttributeFiles(0);
+  product_view->SetLockIcon("KIVRASTO_ROOT:\\binder\\lockdoc.ico");
+  if (settings_LaunchReleasedDoc(GetConfigValue("launch_released_doc"))) {
+    int unused = 0;
+    coordinator_->DoCommand(VIEW_CMD_COPY_ON, unused);
+  }
+  std::string site = GetConfigValue("SiteName");
+  if (!site.empty()) coordinator_->SetSiteName(site);
+  if (client_mode_ != 0) {
+    // Refused (and reported) when too long: the commands then run here.
+    SetCommandServer(settings_ServerAddress(GetConfigValue("LocalServerHost"), GetConfigValue("LocalServerCmdPort")));
+  }
+  GlobalEnableIcons(settings_DisplayIcons(GetConfigValue("DisplayIcons")));
+  std::string folder_cache = GetConfigValue("FolderCacheFile");
+  if (!folder_cache.empty()) product_view->ReadFolderCache(folder_cache);
+  if (GetArgumentList().HasOption("xrefreshtimer")) {
+    coordinator_->SetRefreshPeriod(settings_Decimal(GetArgumentList().GetOptionValue("xrefreshtimer")));
+  }
+  int failed = 0;
+  coordinator_->Start(failed);
+  if (failed != 0) return -1;
+
+  if (paned_ == 0) {
+    start_layouts_[0].Apply(product_window_);
+    start_layouts_[1].Apply(version_window_);
+  }
+  start_layouts_[2].Apply(log_window_);
+
+  product_dispatcher_.Attach(coordinator_.get(), product_view);
+  version_dispatcher_.Attach(version_view);
+  // Only the log panel can refuse.
+  return log_dispatcher_.Attach(log_window_, log_canvas_);
+}
+
+void GuiApplication::DetachViewObjects() {
+  log_dispatcher_.Detach();
+  version_dispatcher_.Detach();
+  product_dispatcher_.Detach();
+}
+
+void GuiApplication::DeleteCoordinator() {
+  if (coordinator_ == nullptr) return;
+  int failed = 0;
+  coordinator_->Stop(failed);
+  version_callbacks_.SetVersionView(nullptr);
+  coordinator_.reset();
+}
+
+void GuiApplication::TakeDown() {
+  DetachViewObjects();
+  DeleteCoordinator();
+  DestroyWindows();
 }
 
 int GuiApplication::ShutDown() {
   int found = 0;
   CallFunction("ShutDown", found);
   vstack_Clear(GetValueStack());
+  DetachViewObjects();
   LeaveApplicationClass();
+  // After a quit from StartUpInterface there is no coordinator.
+  DeleteCoordinator();
   DestroyWindows();
   EndSession();
   return 0;
@@ -187,6 +245,8 @@ void GuiApplication::DestroyWindows() {
 }
 
 int GuiApplication::RunCallback(int callback_id) {
+  if (coordinator_ != nullptr) coordinator_->BeginBusy();
+  log_dispatcher_.BeginBusy();
   ValueStack& stack = GetValueStack();
   const std::size_t height = stack.Height();
   std::string name;
@@ -202,6 +262,8 @@ int GuiApplication::RunCallback(int callback_id) {
   }
   product_services_.LeftFoot("");
   if (paned_ == 0) version_services_.LeftFoot("");
+  if (coordinator_ != nullptr) coordinator_->ResetBusy();
+  log_dispatcher_.EndBusy();
   // A callback may run inside a script's call (a modal panel): the values
   // that call has waiting stay.
   stack.CutTo(height);
@@ -212,11 +274,19 @@ void GuiApplication::DisplayVersionWindow() {
   if (paned_ == 0) version_callbacks_.DisplayWindow();
 }
 
-void GuiApplication::GlobalRefresh() { ItemCache_Free(); }
+void GuiApplication::GlobalRefresh() {
+  ItemCache_Free();
+  if (coordinator_ != nullptr) coordinator_->RefreshAll();
+  log_dispatcher_.Refresh();
+}
 
-void GuiApplication::GlobalEnableIcons(int flag) { icons_shown_ = flag; }
+void GuiApplication::GlobalEnableIcons(int flag) {
+  if (coordinator_ != nullptr) coordinator_->SetShowIcons(flag);
+}
 
-void GuiApplication::RefreshFromDisk() {}
+void GuiApplication::RefreshFromDisk() {
+  if (coordinator_ != nullptr) coordinator_->ShowValue("");
+}
 
 void GuiApplication::SaveWindowLayout() {
   // Windows not made (yet) are not saved: their records would hold the

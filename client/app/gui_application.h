@@ -29,6 +29,8 @@
 #include "client/bridges/sv_provider.h"
 #include "client/bridges/view_callbacks.h"
 #include "client/bridges/window_services.h"
+#include "client/views/view_coordinator_handle.h"
+#include "client/views/view_dispatchers.h"
 #include "script/running/script_application.h"
 
 class CanvasView;
@@ -53,9 +55,10 @@ class GuiApplication final : public ScriptApplication {
   // Runs the script callback of a command event: 2 when it asked to quit,
   // else 0. The value stack is as high afterwards as before.
   int RunCallback(int callback_id);
-  // Takes down whatever windows the start-up made (ShutDown does this too;
-  // a failed start-up leaves it to the caller).
-  void DestroyWindows();
+  // Takes down whatever a failed start-up made: the built-in view objects
+  // detached, the coordinator with its views deleted, the windows destroyed
+  // (ShutDown does the same after the script's ShutDown).
+  void TakeDown();
 
   GuiHost* GetProductViewHost() override { return &product_services_; }
   GuiHost* GetVersionViewHost() override { return &version_services_; }
@@ -67,6 +70,9 @@ class GuiApplication final : public ScriptApplication {
   void SaveWindowLayout() override;
   void ShowProgress(std::string_view text) override;
   SvValueProvider* GetSvProvider() override { return &sv_provider_; }
+  ViewProvider* GetProductViewProvider() override { return &product_dispatcher_; }
+  ViewProvider* GetVersionViewProvider() override { return &version_dispatcher_; }
+  ViewProvider* GetLogViewProvider() override { return &log_dispatcher_; }
   void AfterOptionsParsed() override;
 
   int PanedStyle() const { return paned_; }
@@ -80,8 +86,9 @@ class GuiApplication final : public ScriptApplication {
   CanvasView* log_canvas() const { return log_canvas_; }
   // The three records the start-up read from the layout file.
   const WindowLayout& start_layout(int window) const { return start_layouts_[window]; }
-  // The icons-on flag the start-up gave the views ("DisplayIcons").
-  int IconsShown() const { return icons_shown_; }
+  // The coordinator's handle, none before the start-up made it and after
+  // ShutDown.
+  ViewCoordinatorHandle* coordinator() const { return coordinator_.get(); }
 
  private:
   struct IconFree {
@@ -93,6 +100,10 @@ class GuiApplication final : public ScriptApplication {
   void ApplySettingsBeforeWindows();
   int CreateWindows();
   void BindServicesAndHooks();
+  int StartViews();
+  void DestroyWindows();
+  void DetachViewObjects();
+  void DeleteCoordinator();
   // Calls an entry function; the outcome of the table in gui_JudgeEntry.
   EntryOutcome CallEntry(std::string_view name);
   void RemoveHooks();
@@ -106,6 +117,7 @@ class GuiApplication final : public ScriptApplication {
   OwnedIcon version_icon_;
   OwnedIcon log_icon_;
 
+  std::unique_ptr<ViewCoordinatorHandle> coordinator_;
   ViewCallbackSet callback_set_;
   ScriptProductViewCallbacks product_callbacks_;
   ScriptVersionViewCallbacks version_callbacks_;
@@ -113,6 +125,9 @@ class GuiApplication final : public ScriptApplication {
   WindowServices product_services_;
   WindowServices version_services_;
   WindowServices log_services_;
+  ProductViewDispatcher product_dispatcher_;
+  VersionViewDispatcher version_dispatcher_;
+  LogViewDispatcher log_dispatcher_;
   QueryProgressReporter progress_reporter_;
   ClientProgramLauncher launcher_;
   ClientSvProvider sv_provider_;
@@ -121,6 +136,5 @@ class GuiApplication final : public ScriptApplication {
   int paned_ = 0;
   int client_mode_ = 0;
   int font_size_option_ = 0;
-  int icons_shown_ = 1;
   WindowLayout start_layouts_[3];
 };

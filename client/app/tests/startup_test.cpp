@@ -13,6 +13,7 @@
 #include "base/sys/tests/program_runner.h"
 #include "base/sys/tests/tool_run.h"
 #include "client/app/gui_application.h"
+#include "client/views/view_coordinator.h"
 #include "objects/kv_database_binding.h"
 #include "objects/object_values.h"
 #include "platform/core/window.h"
@@ -52,7 +53,7 @@ class StartUpTest : public tktest::ToolkitTest {
   }
   void TearDown() override {
     if (application_ != nullptr) {
-      application_->DestroyWindows();
+      application_->TakeDown();
       application_->Cleanup();
       application_.reset();
       int flag = 0;
@@ -113,16 +114,24 @@ TEST_F(StartUpTest, UmaskOfOctalDigitsBecomesTheMaskAnythingElseIsReported) {
       << err;
 }
 
-TEST_F(StartUpTest, DisplayIconsIsOnWhenEmptyOrExactly1) {
+TEST_F(StartUpTest, IconsAndTheCopyFlagFollowTheirSettingsExactly) {
   struct Case {
     const char* settings;
     int icons;
+    int copy;
   };
-  const Case cases[] = {{"", 1}, {"DisplayIcons := '1';\r\n", 1}, {"DisplayIcons := '0';\r\n", 0},
-                        {"DisplayIcons := 'no';\r\n", 0}};
+  const Case cases[] = {
+      {"", 1, 0},
+      {"DisplayIcons := '1';\r\nlaunch_released_doc := '1';\r\n", 1, 1},
+      {"DisplayIcons := '0';\r\nlaunch_released_doc := ' 1';\r\n", 0, 0},
+      {"DisplayIcons := 'no';\r\nlaunch_released_doc := 'yes';\r\n", 0, 0},
+  };
   for (const Case& c : cases) {
     ASSERT_EQ(Start(c.settings, kEmptyScript), 0) << c.settings;
-    EXPECT_EQ(application_->IconsShown(), c.icons) << c.settings;
+    ASSERT_NE(application_->coordinator(), nullptr);
+    ViewCoordinator& coordinator = application_->coordinator()->coordinator();
+    EXPECT_EQ(coordinator.TestOptions(VIEW_OPTION_ICONS) != 0 ? 1 : 0, c.icons) << c.settings;
+    EXPECT_EQ(coordinator.TestOptions(VIEW_OPTION_COPY) != 0 ? 1 : 0, c.copy) << c.settings;
     TearDown();
     SetUp();
   }
@@ -195,6 +204,21 @@ TEST_F(StartUpTest, CommandCallbacksRunQuitOrNothingAndKeepTheStack) {
   EXPECT_EQ(application_->RunCallback(0), 0);
   EXPECT_EQ(stack.Height(), height);
   EXPECT_TRUE(answers_->shown.empty()) << "nothing is reported";
+}
+
+TEST_F(StartUpTest, AMenuBarFromTheScriptLeavesTheFooterInTheWindow) {
+  ASSERT_EQ(Start("", "class ProductView\n{\n  void Build() { Menu(\"&File\", NULL); }\n}\n"
+                      "void StartUpInterface()\n{\n  ProductView.Build();\n}\n"),
+            0);
+  FrameWindow* frame = application_->product_window();
+  pw::RECT client, canvas, footer;
+  pw::GetClientRect(frame->window(), &client);
+  pw::GetWindowRect(application_->product_canvas()->window(), &canvas);
+  pw::GetWindowRect(frame->footer()->window(), &footer);
+  pw::POINT bottom{0, client.bottom};
+  pw::ClientToScreen(frame->window(), &bottom);
+  EXPECT_EQ(footer.bottom, bottom.y) << "the footer ends where the client area ends";
+  EXPECT_EQ(canvas.bottom, footer.top) << "the view ends where the footer begins";
 }
 
 TEST_F(StartUpTest, EntryFunctionsAreJudgedByStatusAndPresence) {

@@ -63,11 +63,19 @@ class ClientTest : public ::testing::Test {
 
   // Starts the client on a start script with that text; its standard output
   // and error go to files of the store.
-  void Start(const std::string& script, std::vector<std::string> args = {}) {
+  void Start(const std::string& script, const std::vector<std::string>& args = {}) {
     WriteFile(root_ + "/t.svx", script);
     std::vector<std::string> argv = {root_ + "/bin/sorvelain", "-xprogram=" + root_ + "/t.svx"};
     argv.insert(argv.end(), args.begin(), args.end());
+    Launch(argv, {});
+  }
+  // Starts the client on the start script it finds itself, with more
+  // environment entries.
+  void StartPlain(const std::vector<std::string>& extra_env) { Launch({root_ + "/bin/sorvelain"}, extra_env); }
+
+  void Launch(std::vector<std::string> argv, const std::vector<std::string>& extra_env) {
     std::vector<std::string> env = Env();
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
     std::vector<char*> cargv, cenv;
     for (std::string& a : argv) cargv.push_back(a.data());
     cargv.push_back(nullptr);
@@ -83,6 +91,14 @@ class ClientTest : public ::testing::Test {
     int spawned = posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, cargv.data(), cenv.data());
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_EQ(spawned, 0);
+  }
+
+  // Grabs the screen and keeps the picture under the build's
+  // programs/x11-snapshots for a person to look at.
+  void KeepScreen(const std::string& name) {
+    fs::path keep = fs::path(KV_BINARY_DIR) / "programs" / "x11-snapshots";
+    fs::create_directories(keep);
+    EXPECT_EQ(RunTool({PW_GRAB, (keep / name).string()}), 0);
   }
 
   // The product window's id once it shows; "" after 20 s.
