@@ -5,8 +5,6 @@
 #include <cwctype>
 
 #include "platform/core/gdi.h"
-#include "platform/core/message.h"
-#include "platform/core/window.h"
 #include "platform/controls/menu_data.h"
 #include "platform/core/paint.h"
 #include "platform/core/state.h"
@@ -250,20 +248,12 @@ BOOL SetMenu(HWND hwnd, HMENU menu) {
   Window* w = Find(hwnd);
   if (w == nullptr || w->parent != nullptr || (w->style & WS_CHILD)) return FALSE;
   if (menu != nullptr && FindMenu(menu) == nullptr) return FALSE;
-  RECT before;
-  GetClientRect(hwnd, &before);
   w->id = reinterpret_cast<LONG_PTR>(menu);
   RECT r;
   GetWindowRect(hwnd, &r);
   // The bar takes its height from the client area.
   SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-  // The window keeps its size, so nothing above told it that its client
-  // area changed: its children are laid out again as after a resize.
-  RECT after;
-  if (IsWindow(hwnd) && GetClientRect(hwnd, &after) && (after.right != before.right || after.bottom != before.bottom)) {
-    SendMessageW(hwnd, WM_SIZE, IsZoomed(hwnd) ? SIZE_MAXIMIZED : SIZE_RESTORED, MAKELPARAM(after.right, after.bottom));
-  }
   return TRUE;
 }
 
