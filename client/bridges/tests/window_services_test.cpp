@@ -184,7 +184,21 @@ TEST_F(WindowServicesTest, LongTextsAndListsComeBackWhole) {
   EXPECT_EQ(product().PWD(deep), deep);
 }
 
-TEST_F(WindowServicesTest, FootersAFrontThatShowsAHiddenWindowAndTheIcon) {
+TEST_F(WindowServicesTest, FootersBelowAMenuBarAFrontThatShowsAHiddenWindowAndTheIcon) {
+  // A menu bar made by the script takes room from the client area: the
+  // footer stays in sight below the canvas.
+  ASSERT_EQ(product().Menu("/File", 0), 1);
+  ASSERT_EQ(product().Button("/File/Open", "", 3), 1);
+  pw::RECT canvas, footer;
+  pw::GetWindowRect(product_canvas->window(), &canvas);
+  pw::GetWindowRect(product_window->footer()->window(), &footer);
+  pw::POINT client_bottom{0, 0};
+  pw::RECT client;
+  pw::GetClientRect(product_window->window(), &client);
+  client_bottom.y = client.bottom;
+  pw::ClientToScreen(product_window->window(), &client_bottom);
+  EXPECT_EQ(footer.bottom, client_bottom.y);
+  EXPECT_EQ(canvas.bottom, footer.top);
   ASSERT_EQ(product().RightFoot("right"), 1);
   ASSERT_EQ(product().LeftFoot("left"), 1);
   EXPECT_EQ(Footer(product_window, 0), "left");

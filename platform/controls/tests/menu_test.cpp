@@ -35,6 +35,27 @@ TEST_F(MenuTest, ItemsByPositionAndByCommand) {
   EXPECT_FALSE(IsMenu(file));
 }
 
+// The bar takes its height from the client area; the window hears of it as
+// of any size change, so it can lay out its children again.
+TEST_F(MenuTest, SettingABarSendsTheSmallerClientSize) {
+  HWND top = Top(10, 10, 300, 200);
+  RECT before;
+  GetClientRect(top, &before);
+  HMENU bar = CreateMenu();
+  AppendMenuW(bar, MF_STRING, 10, u"&File");
+  Log().clear();
+  ASSERT_TRUE(SetMenu(top, bar));
+  RECT after;
+  GetClientRect(top, &after);
+  ASSERT_LT(after.bottom, before.bottom);
+  ASSERT_EQ(Of(WM_SIZE).size(), 1u);
+  EXPECT_EQ(HIWORD(Of(WM_SIZE)[0].l), after.bottom);
+  Log().clear();
+  ASSERT_TRUE(SetMenu(top, nullptr));
+  ASSERT_EQ(Of(WM_SIZE).size(), 1u);
+  EXPECT_EQ(HIWORD(Of(WM_SIZE)[0].l), before.bottom);
+}
+
 TEST_F(MenuTest, HeadlessPopupChoiceArrivesAfterTrackingAndNoneCancels) {
   HWND owner = Top(10, 10, 300, 200);
   HMENU popup = CreatePopupMenu();
