@@ -29,7 +29,8 @@ std::string Upper(std::string text) {
 
 }  // namespace
 
-TreeItem* ProductViewController::MakeItem(TreeItem* parent, const CilCursor& cursor) {
+std::unique_ptr<TreeItem> ProductViewController::MakeItem(TreeItem* parent, const CilCursor& cursor,
+                                                          const std::string* work_dir) {
   const CilRecord& record = cursor.Entry();
   std::unique_ptr<TreeItem> item;
   if (record.IsDocVersion()) {
@@ -37,9 +38,11 @@ TreeItem* ProductViewController::MakeItem(TreeItem* parent, const CilCursor& cur
     const std::string_view name = record.Field1();
     if (!hidden_.empty() && cstr_Match(name, hidden_) == 1) return nullptr;
     std::string file;
-    {
-      QuietScope quiet;
-      if (cil_DocumentPath(cursor.ProductEntry(), cursor.Version(), record, file) != 0) file.clear();
+    if (work_dir != nullptr && record.Field4().empty() && cil_IsSafeName(name)) {
+      // The version's work files all lie in its one directory.
+      file = *work_dir + std::string(name);
+    } else if (cil_DocumentPath(cursor.ProductEntry(), cursor.Version(), record, file) != 0) {
+      file.clear();
     }
     item = itemtree_NewDocument(&painter_, parent->GetText(SLOT_PRODUCT), parent->GetText(SLOT_VERSION), name,
                                 cursor.EntryVersion(), file, "");
@@ -66,12 +69,11 @@ TreeItem* ProductViewController::MakeItem(TreeItem* parent, const CilCursor& cur
   }
   if (item == nullptr) return nullptr;
   if (coordinator_ != nullptr && coordinator_->TestOptions(VIEW_OPTION_ICONS)) item->state |= ITEM_SHOW_ICON;
+  item->SetParent(parent);
   item->Measure();
-  TreeItem* made = item.get();
-  if (parent != nullptr) parent->AddChild(std::move(item));
-  else TreeItem::Append(root_, std::move(item));
-  return made;
+  return item;
 }
+
 
 int ProductViewController::Fill(TreeItem* product) {
   CilCursor cursor;
@@ -102,13 +104,23 @@ int ProductViewController::Fill(TreeItem* product) {
     product->SetText(SLOT_NUMBER, view_VersionStamp(name, version));
     itemtree_FreeList(std::move(product->children_head()));
     QuietScope quiet;
-    while (cursor.NextEntry() == 0) MakeItem(product, cursor);
+    std::string work_dir;
+    const bool known = cil_SubDir(cursor.ProductEntry().Field1(), cil_ConvertPath(cursor.ProductEntry().Field2()),
+                                  cursor.Version().Field1(), work_dir) == 0;
+    std::vector<std::unique_ptr<TreeItem>> made;
+    while (cursor.NextEntry() == 0)
+      if (auto item = MakeItem(product, cursor, known ? &work_dir : nullptr); item != nullptr)
+        made.push_back(std::move(item));
+    view_LinkInOrder(product->children_head(), std::move(made));
     return 1;
   }
   base_stamp_ = view_BaseStamp();
   itemtree_FreeList(std::move(root_));
   QuietScope quiet;
-  while (cursor.NextBaseRecord() == 0) MakeItem(nullptr, cursor);
+  std::vector<std::unique_ptr<TreeItem>> made;
+  while (cursor.NextBaseRecord() == 0)
+    if (auto item = MakeItem(nullptr, cursor, nullptr); item != nullptr) made.push_back(std::move(item));
+  view_LinkInOrder(root_, std::move(made));
   return 1;
 }
 

@@ -93,7 +93,10 @@ class ProductViewController : public ViewBase {
   // Opens the item (a product without children) or collapses what it shows;
   // for double clicks.
   void OpenOrCollapse(TreeItem* item);
-  TreeItem* MakeItem(TreeItem* parent, const class CilCursor& cursor);
+  // The item of the cursor's record under the parent (none: the top), not
+  // yet linked; none for a record the view does not show. work_dir: the
+  // directory of the version's work files, when known.
+  std::unique_ptr<TreeItem> MakeItem(TreeItem* parent, const class CilCursor& cursor, const std::string* work_dir);
 
   std::string base_stamp_;
   std::string hidden_ = kAttributeFiles;

@@ -1,7 +1,6 @@
 // The version view's reading of the database: the versions and aliases of
 // the shown product linked into a graph, document versions, tags of the
 // parent product, the own-site marks and the refresh.
-#include <set>
 #include <unordered_map>
 
 #include "base/db/cil_cursor.h"
@@ -102,6 +101,7 @@ void VersionViewController::MakeVersions(std::string_view product, std::string_v
   if (cursor.OpenProduct(product, directory) != 0) return;
   product_stamp_ = view_ProductStamp(product, directory);
   const bool icons = coordinator_ != nullptr && coordinator_->TestOptions(VIEW_OPTION_ICONS);
+  std::vector<std::unique_ptr<TreeItem>> made;
   while (cursor.NextNamedVersion() == 0) {
     const CilRecord& record = cursor.Version();
     const std::string_view name = NameOf(record);
@@ -116,8 +116,9 @@ void VersionViewController::MakeVersions(std::string_view product, std::string_v
     if (!record.Field4().empty()) MakeAliases(item.get(), record.Field4(), "");
     if (icons) item->state |= ITEM_SHOW_ICON;
     item->Measure();
-    TreeItem::Append(root_, std::move(item));
+    made.push_back(std::move(item));
   }
+  view_LinkInOrder(root_, std::move(made));
   if (layout_mode_ == 2) {
     // Record order: one row, the newest record on the left.
     std::vector<TreeItem*> items;
@@ -159,13 +160,22 @@ void VersionViewController::Link() {
     TreeItem* found = based_on.empty() ? nullptr : Lookup(index, based_on);
     parent[item] = found != item ? found : nullptr;
   }
-  for (auto& [item, up] : parent) {
-    std::set<TreeItem*> seen{item};
-    for (TreeItem* at = up; at != nullptr; at = parent.find(at)->second) {
-      if (!seen.insert(at).second) {
+  // Each walk up marks what it passes with its own number; meeting its own
+  // mark again closes a cycle, meeting an older mark joins a chain already
+  // known to end at a root. So every item is passed once.
+  std::unordered_map<TreeItem*, int> mark;
+  int walk = 0;
+  for (TreeItem* item = root_.get(); item != nullptr; item = item->next()) {
+    ++walk;
+    TreeItem* at = item;
+    while (at != nullptr && mark[at] == 0) {
+      mark[at] = walk;
+      TreeItem*& up = parent[at];
+      if (up != nullptr && mark[up] == walk) {
         up = nullptr;
         break;
       }
+      at = up;
     }
   }
   std::unique_ptr<TreeItem> roots;

@@ -20,6 +20,12 @@ constexpr int kNormalCursor = 0;
 
 }  // namespace
 
+void view_LinkInOrder(std::unique_ptr<TreeItem>& head, std::vector<std::unique_ptr<TreeItem>> items) {
+  // Linked from the back: each goes in front of the one after it, so a
+  // list of any length is made in one pass.
+  for (auto it = items.rbegin(); it != items.rend(); ++it) TreeItem::PushFront(head, std::move(*it));
+}
+
 ViewBase::ViewBase() = default;
 
 ViewBase::~ViewBase() { Detach(); }

@@ -52,6 +52,10 @@ struct DragRecord {
   void Reset() { *this = DragRecord{}; }
 };
 
+// Makes the items the list, in their order, in one pass (the list was
+// empty).
+void view_LinkInOrder(std::unique_ptr<TreeItem>& head, std::vector<std::unique_ptr<TreeItem>> items);
+
 class ViewBase {
  public:
   // The longest search text; a longer one ends the matching.
