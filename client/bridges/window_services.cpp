@@ -29,13 +29,20 @@ bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 
 WindowServices::WindowServices() = default;
 
+// The windows are gone by now (Unbind came before them): only the record
+// is ours to free.
 WindowServices::~WindowServices() {
-  if (icon_ != nullptr) {
-    // The window may outlive these services for a moment: it must not show
-    // a freed record.
-    if (window_ != nullptr && window_->icon() == icon_) window_->SetIcon(nullptr);
-    tk_FreeIconRecord(icon_);
-  }
+  if (icon_ != nullptr) tk_FreeIconRecord(icon_);
+}
+
+void WindowServices::Unbind() {
+  if (ui_.root() != nullptr) ui_.Remove("/");
+  if (icon_ != nullptr && window_ != nullptr && window_->icon() == icon_) window_->SetIcon(nullptr);
+  ui_.SetFrame(nullptr);
+  window_ = nullptr;
+  pane_ = nullptr;
+  delegate_ = nullptr;
+  bound_ = 0;
 }
 
 FrameWindow* WindowServices::Bind(FrameWindow* window, ToolkitWindow* pane, WindowServices* delegate) {

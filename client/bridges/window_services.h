@@ -5,9 +5,10 @@
 // window itself for the title, the footers, showing, the boxes and the icon.
 //
 // Life: constructed unbound (no window, no icon, no delegate; current path
-// "/") -> Bind once at start-up, after the windows exist -> destroyed with
-// the application (the icon record is freed, the UI tree with its controls
-// destroyed).
+// "/") -> Bind once at start-up, after the windows exist -> Unbind before
+// the windows are destroyed (the UI tree's controls live in them, and the
+// window lets go of the icon record) -> destroyed with the application
+// (the icon record is freed; the window is not touched any more).
 //
 // Unbound, every operation does nothing and answers its fixed value:
 // creators and setters 1, getters 0 or the empty text, Confirm 0 (no).
@@ -45,6 +46,9 @@ class WindowServices final : public GuiHost {
   // pane: the view's canvas, owner and origin of background menus;
   // delegate: the services that hold the UI tree, or none. Answers window.
   FrameWindow* Bind(FrameWindow* window, ToolkitWindow* pane, WindowServices* delegate);
+  // Removes the UI tree, takes the icon record off the window and forgets
+  // the window: back to unbound. The icon record stays until destruction.
+  void Unbind();
   int IsBound() const { return bound_; }
   FrameWindow* window() const { return window_; }
   ToolkitWindow* pane() const { return pane_; }

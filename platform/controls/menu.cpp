@@ -5,6 +5,7 @@
 #include <cwctype>
 
 #include "platform/core/gdi.h"
+#include "platform/core/message.h"
 #include "platform/controls/menu_data.h"
 #include "platform/core/paint.h"
 #include "platform/core/state.h"
@@ -254,6 +255,14 @@ BOOL SetMenu(HWND hwnd, HMENU menu) {
   // The bar takes its height from the client area.
   SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  // The window kept its size, so nothing told it: it must lay out its
+  // children (panes, a footer) in the smaller or larger client area.
+  if (IsWindow(hwnd)) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    WPARAM kind = IsZoomed(hwnd) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    SendMessageW(hwnd, WM_SIZE, kind, MAKELPARAM(client.right, client.bottom));
+  }
   return TRUE;
 }
 

@@ -345,17 +345,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int width, int height, UI
     InvalidateWhole(hwnd);
   }
   WPARAM kind = w->placement == Placement::kMaximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
-  const RECT before = w->rect;
   Place(hwnd, r, !(flags & SWP_NOREDRAW), kind);
-  // A changed frame (a menu bar set or taken away) changes the client area
-  // while the window keeps its size: the window must lay out its children
-  // again, as after any other size change.
-  if ((flags & SWP_FRAMECHANGED) && Find(hwnd) != nullptr && (before.right - before.left) == (r.right - r.left) &&
-      (before.bottom - before.top) == (r.bottom - r.top)) {
-    RECT client;
-    GetClientRect(hwnd, &client);
-    Send(hwnd, WM_SIZE, kind, MAKELPARAM(client.right, client.bottom));
-  }
   if (!(flags & SWP_NOZORDER) && Find(hwnd) != nullptr) Restack(hwnd, after);
   if ((flags & SWP_SHOWWINDOW) && Find(hwnd) != nullptr) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   if ((flags & SWP_HIDEWINDOW) && Find(hwnd) != nullptr) ShowWindow(hwnd, SW_HIDE);

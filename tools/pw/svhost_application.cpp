@@ -52,9 +52,7 @@ int SvHostApplication::MakeWindows(bool paned) {
 
 void SvHostApplication::TakeWindowsDown() {
   // The UI trees' controls live in the windows: they go first.
-  for (WindowServices& host : hosts_) {
-    if (host.IsBound() != 0 && host.delegate() == nullptr && host.ui().root() != nullptr) host.ui().Remove("/");
-  }
+  for (WindowServices& host : hosts_) host.Unbind();
   if (log_canvas_ != nullptr) tk_RemovePane(static_cast<CanvasView*>(log_canvas_));
   if (log_window_ != nullptr) tk_DestroyFrame(log_window_);
   if (version_canvas_ != nullptr) tk_RemovePane(static_cast<CanvasView*>(version_canvas_));

@@ -65,10 +65,13 @@ class BridgeTest : public tktest::ToolkitTest {
     exec_test::Output().clear();
   }
   void TearDown() override {
-    if (app != nullptr) app->Cleanup();
+    if (app != nullptr) {
+      app->Cleanup();
+      for (WindowServices& host : app->hosts) host.Unbind();
+    }
+    TakeWindowsDown();
     program_.reset();
     app.reset();
-    TakeWindowsDown();
     SetScriptRuntimeFactory(nullptr);
     BuiltinRegistry_ResetForTests();
     ToolkitTest::TearDown();

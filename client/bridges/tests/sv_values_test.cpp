@@ -278,6 +278,25 @@ TEST_F(SvStoreTest, UnUpdateAsksTheEngineWhichLineTheDocumentCameFrom) {
   EXPECT_EQ(fresh->UnUpdateOK(), 0) << "created in w: nothing to go back to";
 }
 
+TEST_F(SvStoreTest, FilesAndRootPathsComeFromTheObjectModel) {
+  // A document version without a stored file asks the document for it, and
+  // its clone keeps what it was told.
+  SvDocVersBinding doc_version("p", "w", "plain.txt", "1");
+  const std::string file = doc_version.GetFilespec();
+  EXPECT_NE(file.find("plain.txt"), std::string::npos) << file;
+  EXPECT_EQ(doc_version.ExistOnDisk(), 1);
+  EXPECT_EQ(doc_version.Clone()->DocVers()->file_spec, file);
+  std::string text;
+  ExternalProduct_FormatText("p", "w", text);
+  EXPECT_EQ(text, "p,w," + tree_->Dir("store") + "/");
+  std::string product, version, root;
+  ExternalProduct_SplitText(text, product, version, root);
+  EXPECT_EQ(root, tree_->Dir("store") + "/");
+  SvVersionBinding w("p", "w");
+  EXPECT_EQ(w.IsOwner(), 1) << "this account made the product";
+  EXPECT_EQ(w.GetOwner().empty(), false);
+}
+
 TEST_F(SvStoreTest, AValueKeptOverATreeRebuildAnswersAsWithoutItem) {
   ASSERT_TRUE(Load(R"(
 class Keeper

@@ -239,3 +239,33 @@ TEST_F(WindowServicesTest, EnableOfAMissingObjectIsReportedAndAnswersZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// Before the default icon exists, an icon file named by the script becomes
+// the window's icon; with a delegate it goes to the delegate's window.
+TEST_F(PanedServicesTest, SetIconGivesTheWindowThePictureReadAndEnsureIconKeepsIt) {
+  const std::string path = std::string(::testing::TempDir()) + "/svicon.txt";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("/* Format_version=1, Width=16, Height=2, Depth=1 */\n0x0000, 0xFFFF\n", f);
+    std::fclose(f);
+  }
+  product().SetIcon("");
+  version().SetIcon(path + ".missing");
+  EXPECT_EQ(product().icon(), nullptr);
+  testing::internal::CaptureStderr();
+  version().SetIcon(path);
+  testing::internal::GetCapturedStderr();
+  IconRecord* icon = product().icon();
+  ASSERT_NE(icon, nullptr);
+  EXPECT_NE(icon->image, nullptr);
+  EXPECT_EQ(product_window->icon(), icon);
+  EXPECT_EQ(version().EnsureIcon(), icon) << "the record read stays the window's";
+  EXPECT_EQ(version().SetIconLabelResult("me"), 1);
+  EXPECT_EQ(icon->label.ToLatin1(), "me");
+  std::remove(path.c_str());
+}
+
+}  // namespace
