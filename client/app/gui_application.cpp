@@ -229,6 +229,11 @@ int GuiApplication::ShutDown() {
 }
 
 void GuiApplication::DestroyWindows() {
+  // The UI trees and icons of the services live on the windows: they go
+  // first.
+  log_services_.Unbind();
+  version_services_.Unbind();
+  product_services_.Unbind();
   if (log_canvas_ != nullptr) tk_RemovePane(log_canvas_);
   if (log_window_ != nullptr) tk_DestroyFrame(log_window_);
   log_icon_.reset();

@@ -80,6 +80,8 @@ TEST_F(DemoTest, ADocumentIsEditedFromTheProductViewAndExitKeepsTheLayout) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_EQ(args, "(manual;w)intro.txt\n") << Err();
+  // The footer names the command once the loop has painted it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
   KeepScreen("sorvelain-demo.png");
 
   ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", window}), 0);
