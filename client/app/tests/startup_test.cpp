@@ -221,6 +221,17 @@ TEST_F(StartUpTest, AMenuBarFromTheScriptLeavesTheFooterInTheWindow) {
   EXPECT_EQ(canvas.bottom, footer.top) << "the view ends where the footer begins";
 }
 
+TEST_F(StartUpTest, AClassWithoutTheFunctionLeavesItMissingSoTheDefaultRuns) {
+  ASSERT_EQ(Start("", "class ProductView\n{\n  void Build() { Menu(\"&File\", NULL); }\n}\n"), 0);
+  int found = 7;
+  EXPECT_EQ(application_->CallFunction("ProductView.FootMessage", found), 0);
+  EXPECT_EQ(found, 0) << "the class has no FootMessage";
+  EXPECT_EQ(application_->CallFunction("ProductView.Build", found), 1);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(application_->CallFunction("NoClass.Build", found), 0);
+  EXPECT_EQ(found, 0);
+}
+
 TEST_F(StartUpTest, EntryFunctionsAreJudgedByStatusAndPresence) {
   EXPECT_EQ(gui_JudgeEntry(3, 1), EntryOutcome::kQuit);
   EXPECT_EQ(gui_JudgeEntry(3, 0), EntryOutcome::kQuit);
