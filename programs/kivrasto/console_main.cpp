@@ -7,16 +7,11 @@
 #include "base/sys/sys_path.h"
 #include "base/text/message.h"
 #include "base/text/wide_trie.h"
-#include "base/sys/default_root.h"
+#include "objects/directory_services.h"
 #include "objects/kv_database_binding.h"
-#include "objects/object_values.h"
-#include "programs/kivrasto/directory_services.h"
+#include "objects/program_setup.h"
 #include "script/host/argument_list.h"
 #include "script/console/console_application.h"
-#include "script/builtins/console_builtins.h"
-#include "script/builtins/general_builtins.h"
-#include "script/running/interpreter.h"
-#include "script/builtins/ui_builtins.h"
 
 namespace {
 
@@ -27,12 +22,7 @@ int PrintNative(std::string_view text, int level) { return msg_PrintStderr(sys_T
 }  // namespace
 
 int ConsoleMain(int argc, char** argv) {
-  InstallScriptInterpreter();
-  InstallObjectModelValues();
-  InstallGeneralBuiltins();
-  InstallUiBuiltins();
-  InstallConsoleBuiltins();
-  env_SetDefaultRoot("KIVRASTO_ROOT");
+  InstallScriptProgramParts();
   EngineDirectoryServices directory_services;
   DirectoryServicesScope directories(&directory_services);
   ReportSinkScope native_reports(PrintNative);

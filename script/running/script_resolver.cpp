@@ -463,6 +463,9 @@ int ScriptResolver::CallByName(std::string_view name, int& found, int arg_count)
   std::string member;
   Symbol* symbol = ResolveName(InterpreterOf(app_).Scopes(), name, member);
   if (symbol == nullptr) return 0;
+  // "Class.Function" names a function only when the class has it: a class
+  // without it must read as missing, so that the caller's default runs.
+  if (!member.empty() && symbol->HasMembers() != 0 && symbol->HasMember(member) == 0) return 0;
   found = 1;
   app_.EnterCall(name);
   ValueStackFrame frame(app_.GetValueStack(), arg_count);

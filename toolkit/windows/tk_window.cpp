@@ -181,7 +181,10 @@ void tk_GetWindowRect(ToolkitWindow* object, Rect& out) {
   if (object == nullptr || object->window() == nullptr) return;
   pw::RECT r;
   pw::GetWindowRect(object->window(), &r);
-  rect_FromCorners(out, r.left, r.top, r.right, r.bottom);
+  // The window layer's right and bottom lie outside the window; a toolkit
+  // rectangle holds its last pixels, as tk_MoveWindow takes them, so that a
+  // rectangle read and given back leaves the window as it was.
+  rect_FromCorners(out, r.left, r.top, r.right - 1, r.bottom - 1);
 }
 
 void tk_MoveWindow(ToolkitWindow* object, const Rect& r) {

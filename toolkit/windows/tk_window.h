@@ -182,6 +182,8 @@ void tk_SetEventNames(ToolkitWindow* object, const WString& name1, const WString
 void tk_ShowWindow(ToolkitWindow* object, int flag);
 // Restores a minimised window, shows a hidden one, and raises it.
 void tk_BringToFront(ToolkitWindow* object);
+// The window's screen rectangle with inclusive corners (what tk_MoveWindow
+// takes back unchanged).
 void tk_GetWindowRect(ToolkitWindow* object, Rect& out);
 void tk_MoveWindow(ToolkitWindow* object, const Rect& r);
 int tk_IsVisible(ToolkitWindow* object);

@@ -122,11 +122,13 @@ TEST_F(WrapperTest, ACanvasAndAWindowByKind) {
   EXPECT_EQ(r.left, 0);
   EXPECT_EQ(r.top, 30);
   EXPECT_EQ(r.right - r.left + 1, w);
-  // Kind 1 is the window rectangle on the screen, for any window.
-  tk_GetRectByKind(frame, TK_KIND_WINDOW, r);
+  // Kind 1 is the window rectangle on the screen, for any window, with
+  // inclusive corners: the answer is the window's width.
+  w = tk_GetRectByKind(frame, TK_KIND_WINDOW, r);
   pw::GetWindowRect(frame->window(), &window);
   EXPECT_EQ(r.left, window.left);
-  EXPECT_EQ(r.right, window.right);
+  EXPECT_EQ(r.right, window.right - 1);
+  EXPECT_EQ(w, window.right - window.left);
 }
 
 TEST_F(WrapperTest, APanelsOpenerButtonIsReachedThroughThePanel) {

@@ -1,4 +1,4 @@
-#include "programs/kivrasto/directory_services.h"
+#include "objects/directory_services.h"
 
 #include "engine/product_checks.h"
 #include "engine/store_dirs.h"

@@ -1,0 +1,172 @@
+// What the views cost over reading the database: the product view fills
+// and lays out one product of 2,000 documents, the version view one of 500
+// versions on 20 lines (links them into a graph and lays it out); each
+// beside a bare cursor walk of the same records. Runs on the headless
+// window layer with a real canvas, as the client draws.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "base/db/cil_cursor.h"
+#include "base/db/cil_files.h"
+#include "base/db/cil_location.h"
+#include "base/sys/sys_env.h"
+#include "base/sys/sys_state.h"
+#include "client/items/item_tree.h"
+#include "client/views/product_view.h"
+#include "client/views/version_view.h"
+#include "client/views/view_coordinator.h"
+#include "client/views/view_script.h"
+#include "engine/product_checks.h"
+#include "platform/core/headless.h"
+#include "toolkit/frames/tk_canvas.h"
+#include "toolkit/frames/tk_frame.h"
+#include "toolkit/startup/tk_startup.h"
+
+namespace {
+
+constexpr int kDocuments = 2000;
+constexpr int kLines = 20;
+constexpr int kPerLine = 25;
+
+// The database: "big" with its version 1.0 holding the documents, "graph"
+// with the versions. Removed at exit.
+class Store {
+ public:
+  Store() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kvviewsXXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    root_ = pattern;
+    const std::string crlf = "\r\n";
+    std::string big = cil_FormatHeader() + crlf + "+main--1.0" + crlf;
+    for (int d = 0; d < kDocuments; ++d) big += "$chapter" + std::to_string(d) + ".txt;1--" + crlf;
+    std::string graph = cil_FormatHeader() + crlf;
+    for (int line = 0; line < kLines; ++line) {
+      const std::string name = line == 0 ? "main" : "b" + std::to_string(line);
+      for (int i = 0; i < kPerLine; ++i) {
+        const std::string version = name + "." + std::to_string(i);
+        // A line starts from a version of the main line.
+        std::string based_on;
+        if (i > 0) based_on = name + "." + std::to_string(i - 1);
+        else if (line > 0) based_on = "main." + std::to_string(line);
+        graph += "+" + name + "-" + based_on + "-" + version + crlf;
+      }
+    }
+    Write("big", big);
+    Write("graph", graph);
+    base_ = root_ + "/cilbase.cil";
+    std::ofstream(base_, std::ios::binary) << cil_FormatHeader() + crlf + "%big " + root_ + " 1.0 " + crlf +
+                                                  "%graph " + root_ + " main.0 " + crlf;
+  }
+  ~Store() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  const std::string& Root() const { return root_; }
+  const std::string& Base() const { return base_; }
+
+ private:
+  void Write(const std::string& product, const std::string& text) {
+    std::filesystem::create_directories(root_ + "/r" + product);
+    std::ofstream(root_ + "/r" + product + "/cil.cil", std::ios::binary) << text;
+  }
+  std::string root_;
+  std::string base_;
+};
+
+// A coordinator with both views on a headless frame, no script.
+class Views {
+ public:
+  Views() {
+    pw::UseHeadless();
+    tk_Initialize(nullptr, nullptr, "", 1, "KIVRASTO_BENCH_ROOT");
+    frame_ = tk_CreateMainFrame(Rect{0, 0, 799, 599}, WString("Product window label"), 1, 0);
+    frame_->Show(1);
+    CanvasView* products = tk_CreateCanvas(frame_, 45, 0, 300);
+    CanvasView* versions = tk_CreateCanvas(frame_, 45, 1, -1);
+    coordinator_.Build(nullptr, frame_, products, frame_, versions, 8);
+  }
+  ViewCoordinator& coordinator() { return coordinator_; }
+
+ private:
+  FrameWindow* frame_ = nullptr;
+  ViewCoordinator coordinator_;
+};
+
+Store& TheStore() {
+  static Store store;
+  env_Set("CILBASE", store.Base());
+  return store;
+}
+
+Views& TheViews() {
+  static Views views;
+  return views;
+}
+
+void BM_CursorWalkDocuments(benchmark::State& state) {
+  Store& store = TheStore();
+  for (auto _ : state) {
+    CilCursor cursor;
+    cursor.SetFollowPaths(0);
+    cursor.OpenProduct("big", store.Root());
+    cmd_FindVersion("bench", "1.0", cursor);
+    int records = 0;
+    while (cursor.NextEntry() == 0) ++records;
+    benchmark::DoNotOptimize(records);
+  }
+}
+BENCHMARK(BM_CursorWalkDocuments)->Unit(benchmark::kMillisecond);
+
+void BM_ProductViewFillAndLayout(benchmark::State& state) {
+  Store& store = TheStore();
+  ProductViewController& view = *TheViews().coordinator().product_view();
+  auto product = itemtree_NewProduct(&view.painter(), 0, "big", "1.0");
+  product->SetText(SLOT_PATH, store.Root());
+  int documents = 0;
+  for (auto _ : state) {
+    view.Fill(product.get());
+    int right = 0;
+    int bottom = 0;
+    view.LayoutList(product.get(), 10, 10, right, bottom);
+    documents = 0;
+    for (TreeItem* item = product->children(); item != nullptr; item = item->next()) ++documents;
+  }
+  if (documents != kDocuments) state.SkipWithError("not every document was shown");
+}
+BENCHMARK(BM_ProductViewFillAndLayout)->Unit(benchmark::kMillisecond);
+
+void BM_CursorWalkVersions(benchmark::State& state) {
+  Store& store = TheStore();
+  for (auto _ : state) {
+    CilCursor cursor;
+    cursor.SetFollowPaths(0);
+    cursor.OpenProduct("graph", store.Root());
+    int versions = 0;
+    while (cursor.NextNamedVersion() == 0) ++versions;
+    benchmark::DoNotOptimize(versions);
+  }
+}
+BENCHMARK(BM_CursorWalkVersions)->Unit(benchmark::kMillisecond);
+
+void BM_VersionViewFillAndLayout(benchmark::State& state) {
+  Store& store = TheStore();
+  VersionViewController& view = *TheViews().coordinator().version_view();
+  int versions = 0;
+  for (auto _ : state) {
+    view.Fill("graph", store.Root(), "main.0");
+    view.Layout();
+    versions = 0;
+    itemtree_FullWalk(view.root(), [&](TreeItem& item) { versions += item.IsKind(KIND_VERSION) ? 1 : 0; });
+  }
+  if (versions != kLines * kPerLine) state.SkipWithError("not every version was shown");
+}
+BENCHMARK(BM_VersionViewFillAndLayout)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,33 @@
+#include "client/app/client_program.h"
+
+#include <string>
+
+int ClientProgram::Run(std::string_view command_line) {
+  std::string remaining;
+  application_.ParseProgramArguments(command_line, remaining);
+  int status = application_.Initialize(0);
+  if (status == 0) status = application_.LoadScripts("KIVRASTO_ROOT:/svx/sorvelain.svx", "sorvelain.svx");
+  if (status == 0) status = application_.StartUp();
+  if (status != 0) {
+    // ShutDown belongs to a run that started; what was built goes.
+    application_.TakeDown();
+    application_.Cleanup();
+    return status;
+  }
+  tk_MessageLoop(0);
+  application_.ShutDown();
+  application_.Cleanup();
+  return 0;
+}
+
+int ClientProgram::HandleEvent(const ToolkitEvent& event) {
+  switch (event.kind) {
+    case TK_COMMAND:
+      return application_.RunCallback(event.detail) == 2 ? 2 : 0;
+    case TK_CLOSE:
+      // The main window closes, or the session ends: every loop level ends.
+      return 2;
+    default:
+      return 0;
+  }
+}

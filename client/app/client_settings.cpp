@@ -1,0 +1,50 @@
+#include "client/app/client_settings.h"
+
+#include <charconv>
+
+#include "base/text/message.h"
+
+std::optional<int> settings_Umask(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  // Only plain octal digits: a sign or trailing letters would otherwise be
+  // read as some number and could leave every new file unreadable.
+  int mask = 0;
+  bool valid = text.size() <= 4;
+  for (char c : text) {
+    if (c < '0' || c > '7') {
+      valid = false;
+      break;
+    }
+    mask = mask * 8 + (c - '0');
+  }
+  if (!valid || mask > 0777) {
+    msg_ReportF(MSG_WARNING, "Setting umask: %.*s is no octal mask up to 0777; the file-creation mask stays",
+                static_cast<int>(text.size()), text.data());
+    return std::nullopt;
+  }
+  return mask;
+}
+
+bool settings_LaunchReleasedDoc(std::string_view text) { return text == "1"; }
+
+int settings_DisplayIcons(std::string_view text) { return text.empty() || text == "1" ? 1 : 0; }
+
+int settings_Decimal(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end != text.data() ? value : 0;
+}
+
+int settings_FontSize(std::string_view setting, int option) { return option > 0 ? option : settings_Decimal(setting); }
+
+int settings_VersionPaneHeight(const WindowLayout& version) {
+  constexpr int kLeastPaneHeight = 100;
+  // An unset height (-1000) counts as not above the least height.
+  return version.h > kLeastPaneHeight ? version.h : kLeastPaneHeight;
+}
+
+std::string settings_ServerAddress(std::string_view host, std::string_view port) {
+  return std::string(host) + ":" + std::string(port);
+}

@@ -1,0 +1,244 @@
+// The client's start-up in this process on the headless window layer: the
+// settings it reads and what they do, the windows of both styles, the
+// layout it saves, and the command callbacks of the loop. A real database
+// session on a store of its own; the start script is the test's.
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+
+#include "base/sys/client_env.h"
+#include "base/sys/sys_env.h"
+#include "base/sys/sys_state.h"
+#include "base/sys/tests/program_runner.h"
+#include "base/sys/tests/tool_run.h"
+#include "client/app/gui_application.h"
+#include "client/views/view_coordinator.h"
+#include "objects/kv_database_binding.h"
+#include "objects/object_values.h"
+#include "platform/core/window.h"
+#include "script/builtins/console_builtins.h"
+#include "script/builtins/general_builtins.h"
+#include "script/builtins/ui_builtins.h"
+#include "script/running/interpreter.h"
+#include "toolkit/frames/tk_canvas.h"
+#include "toolkit/frames/tk_frame.h"
+#include "toolkit/startup/tests/tk_fixture.h"
+
+namespace {
+
+using tooltest::ReadFile;
+using tooltest::WriteFile;
+
+class StartUpTest : public tktest::ToolkitTest {
+ protected:
+  void SetUp() override {
+    ToolkitTest::SetUp();
+    InstallScriptInterpreter();
+    InstallObjectModelValues();
+    InstallGeneralBuiltins();
+    InstallUiBuiltins();
+    InstallConsoleBuiltins();
+    for (const char* name : {"HOME", "ORVA_PROJ", "CILBASE"}) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value != nullptr ? value : "");
+    }
+    WriteFile(tree_.Path("cilbase.cil"), "!Kivrasto=3,group\r\n");
+    env_Set("CILBASE", tree_.Path("cilbase.cil"));
+    env_Set("HOME", tree_.Dir("home"));
+    env_Set("ORVA_PROJ", tree_.Dir("proj"));
+    sys_ResetForTests();
+    mask_ = sys_SetUmask(022);
+    sys_SetUmask(mask_);
+  }
+  void TearDown() override {
+    if (application_ != nullptr) {
+      application_->TakeDown();
+      application_->Cleanup();
+      application_.reset();
+      int flag = 0;
+      KVDatabaseBinding::CloseSession(flag);
+    }
+    sys_SetUmask(mask_);
+    for (const auto& [name, value] : saved_) env_Set(name, value);
+    sys_ResetForTests();
+    ToolkitTest::TearDown();
+  }
+
+  // Settings, then the client's start-up on the script: StartUp's answer.
+  int Start(const std::string& settings, const std::string& script, const std::string& options = "") {
+    WriteFile(tree_.Path("proj/kvr5.cfg"), settings);
+    WriteFile(tree_.Path("t.svx"), script);
+    int flag = 1;
+    KVDatabaseBinding::OpenSession(flag);
+    EXPECT_EQ(flag, 0);
+    application_ = std::make_unique<GuiApplication>(std::make_unique<KVDatabaseBinding>());
+    std::string rest;
+    application_->ParseProgramArguments("-xprogram=" + tree_.Path("t.svx") + " " + options, rest);
+    EXPECT_EQ(application_->Initialize(0), 0);
+    EXPECT_EQ(application_->LoadScripts("KIVRASTO_ROOT:/svx/sorvelain.svx", "sorvelain.svx"), 0);
+    return application_->StartUp();
+  }
+  int CurrentMask() {
+    int mask = sys_SetUmask(0);
+    sys_SetUmask(mask);
+    return mask;
+  }
+  int WindowHeight(CanvasView* canvas) {
+    pw::RECT r;
+    pw::GetWindowRect(canvas->window(), &r);
+    return r.bottom - r.top;
+  }
+
+  consoletest::TempTree tree_;
+  std::unique_ptr<GuiApplication> application_;
+  std::vector<std::pair<std::string, std::string>> saved_;
+  int mask_ = 022;
+};
+
+constexpr const char* kEmptyScript = "void Helper()\n{\n}\n";
+
+TEST_F(StartUpTest, UmaskOfOctalDigitsBecomesTheMaskAnythingElseIsReported) {
+  sys_SetUmask(022);
+  ASSERT_EQ(Start("umask := '027';\r\n", kEmptyScript), 0);
+  EXPECT_EQ(CurrentMask(), 027);
+  TearDown();
+  SetUp();
+  sys_SetUmask(022);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(Start("umask := '-1';\r\n", kEmptyScript), 0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(CurrentMask(), 022) << "the mask stays";
+  EXPECT_NE(err.find("Setting umask: -1 is no octal mask up to 0777; the file-creation mask stays"),
+            std::string::npos)
+      << err;
+}
+
+TEST_F(StartUpTest, IconsAndTheCopyFlagFollowTheirSettingsExactly) {
+  struct Case {
+    const char* settings;
+    int icons;
+    int copy;
+  };
+  const Case cases[] = {
+      {"", 1, 0},
+      {"DisplayIcons := '1';\r\nlaunch_released_doc := '1';\r\n", 1, 1},
+      {"DisplayIcons := '0';\r\nlaunch_released_doc := ' 1';\r\n", 0, 0},
+      {"DisplayIcons := 'no';\r\nlaunch_released_doc := 'yes';\r\n", 0, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Start(c.settings, kEmptyScript), 0) << c.settings;
+    ASSERT_NE(application_->coordinator(), nullptr);
+    ViewCoordinator& coordinator = application_->coordinator()->coordinator();
+    EXPECT_EQ(coordinator.TestOptions(VIEW_OPTION_ICONS) != 0 ? 1 : 0, c.icons) << c.settings;
+    EXPECT_EQ(coordinator.TestOptions(VIEW_OPTION_COPY) != 0 ? 1 : 0, c.copy) << c.settings;
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(StartUpTest, PanedStyleVersionPaneIsTheSavedHeightButAtLeast100) {
+  for (int saved : {80, 250}) {
+    WriteFile(tree_.Path("home/kivrasto.cfg"), "sorvelain.versionwindow.h: " + std::to_string(saved) + "\r\n");
+    ASSERT_EQ(Start("", kEmptyScript, "-xpanedwindowstyle"), 0);
+    EXPECT_EQ(application_->version_window(), application_->product_window()) << "one window";
+    // The height goes to the split (tk_CreateSplitter): the pane above the
+    // bar gets it, the version pane below takes the rest of the window.
+    const int given = saved < 100 ? 100 : saved;
+    EXPECT_EQ(WindowHeight(application_->product_canvas()), given) << saved;
+    EXPECT_GT(WindowHeight(application_->version_canvas()), 0) << saved;
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(StartUpTest, SavingInThePanedStyleWritesNoVersionLines) {
+  ASSERT_EQ(Start("", kEmptyScript, "-xpanedwindowstyle"), 0);
+  application_->SaveWindowLayout();
+  std::string text = ReadFile(tree_.Path("home/kivrasto.cfg"));
+  EXPECT_NE(text.find("sorvelain.productwindow.w: 602\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("sorvelain.logwindow.w: 600\r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("versionwindow"), std::string::npos) << text;
+  TearDown();
+  SetUp();
+  ASSERT_EQ(Start("", kEmptyScript), 0);
+  application_->SaveWindowLayout();
+  EXPECT_NE(ReadFile(tree_.Path("home/kivrasto.cfg")).find("sorvelain.versionwindow.h: 300\r\n"), std::string::npos);
+}
+
+TEST_F(StartUpTest, SavedPlacesAreAppliedToTheWindows) {
+  WriteFile(tree_.Path("home/kivrasto.cfg"),
+            "sorvelain.productwindow.x: 10\r\nsorvelain.productwindow.y: 20\r\nsorvelain.productwindow.w: 700\r\n"
+            "sorvelain.logwindow.h: 222\r\n");
+  ASSERT_EQ(Start("", kEmptyScript), 0);
+  Rect r;
+  tk_GetWindowRect(application_->product_window(), r);
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.top, 20);
+  EXPECT_EQ(r.right - r.left + 1, 700);
+  EXPECT_EQ(r.bottom - r.top + 1, 402);
+  tk_GetWindowRect(application_->log_window(), r);
+  EXPECT_EQ(r.bottom - r.top + 1, 222);
+}
+
+TEST_F(StartUpTest, CommandCallbacksRunQuitOrNothingAndKeepTheStack) {
+  ASSERT_EQ(Start("",
+                  "class ProductView\n{\n"
+                  "  void OnSay() { StdOut(\"said\"); }\n"
+                  "  void OnExit() { Quit(); }\n"
+                  "  void Build()\n  {\n"
+                  "    Menu(\"File\", NULL);\n"
+                  "    Button(\"File/Say\", \"\", OnSay);\n"
+                  "    Button(\"File/Exit\", \"\", OnExit);\n"
+                  "  }\n}\n"
+                  "void StartUpInterface()\n{\n  ProductView.Build();\n}\n"),
+            0);
+  ValueStack& stack = application_->GetValueStack();
+  const std::size_t height = stack.Height();
+  testing::internal::CaptureStdout();
+  int said = application_->RunCallback(1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "said\n");
+  EXPECT_EQ(said, 0);
+  EXPECT_EQ(application_->RunCallback(2), 2) << "a quit ends every loop";
+  EXPECT_EQ(application_->RunCallback(99), 0) << "an unknown id runs nothing";
+  EXPECT_EQ(application_->RunCallback(0), 0);
+  EXPECT_EQ(stack.Height(), height);
+  EXPECT_TRUE(answers_->shown.empty()) << "nothing is reported";
+}
+
+TEST_F(StartUpTest, AMenuBarFromTheScriptLeavesTheFooterInTheWindow) {
+  ASSERT_EQ(Start("", "class ProductView\n{\n  void Build() { Menu(\"&File\", NULL); }\n}\n"
+                      "void StartUpInterface()\n{\n  ProductView.Build();\n}\n"),
+            0);
+  FrameWindow* frame = application_->product_window();
+  pw::RECT client, canvas, footer;
+  pw::GetClientRect(frame->window(), &client);
+  pw::GetWindowRect(application_->product_canvas()->window(), &canvas);
+  pw::GetWindowRect(frame->footer()->window(), &footer);
+  pw::POINT bottom{0, client.bottom};
+  pw::ClientToScreen(frame->window(), &bottom);
+  EXPECT_EQ(footer.bottom, bottom.y) << "the footer ends where the client area ends";
+  EXPECT_EQ(canvas.bottom, footer.top) << "the view ends where the footer begins";
+}
+
+TEST_F(StartUpTest, AClassWithoutTheFunctionLeavesItMissingSoTheDefaultRuns) {
+  ASSERT_EQ(Start("", "class ProductView\n{\n  void Build() { Menu(\"&File\", NULL); }\n}\n"), 0);
+  int found = 7;
+  EXPECT_EQ(application_->CallFunction("ProductView.FootMessage", found), 0);
+  EXPECT_EQ(found, 0) << "the class has no FootMessage";
+  EXPECT_EQ(application_->CallFunction("ProductView.Build", found), 1);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(application_->CallFunction("NoClass.Build", found), 0);
+  EXPECT_EQ(found, 0);
+}
+
+TEST_F(StartUpTest, EntryFunctionsAreJudgedByStatusAndPresence) {
+  EXPECT_EQ(gui_JudgeEntry(3, 1), EntryOutcome::kQuit);
+  EXPECT_EQ(gui_JudgeEntry(3, 0), EntryOutcome::kQuit);
+  EXPECT_EQ(gui_JudgeEntry(1, 1), EntryOutcome::kGoOn);
+  EXPECT_EQ(gui_JudgeEntry(2, 1), EntryOutcome::kGoOn);
+  EXPECT_EQ(gui_JudgeEntry(0, 0), EntryOutcome::kGoOn);
+  EXPECT_EQ(gui_JudgeEntry(0, 1), EntryOutcome::kFail);
+}
+
+}  // namespace

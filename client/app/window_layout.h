@@ -1,0 +1,72 @@
+// Room client/app: the graphical client as a program: its application object
+// on the script host, its start-up and shut-down around the toolkit's loop,
+// the settings it reads, and the file that remembers its windows' places.
+//
+// Window layouts: where the user left the product, version and log windows.
+//
+// A WindowLayout is one window's placement; every field starts at
+// kLayoutUnset. Start-up reads the three records from the layout file in the
+// home directory (LoadWindowLayouts) before any window exists, and applies
+// them once the windows are made (Apply); the script's SaveWindowLayout
+// captures the windows (Capture) and writes the records (SaveWindowLayouts).
+//
+// The file: one "key: value" line per set field, keys "<prefix>.<window>.<field>"
+// with the windows productwindow, versionwindow, logwindow and the fields x,
+// y, w, h, bindericons. Reading ignores the case of keys, skips blank lines
+// and lines starting with "%", and stops at the first line of another
+// prefix. Writing replaces the whole file at once, so a failed write leaves
+// the old file as it was.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ToolkitWindow;
+
+inline constexpr std::int32_t kLayoutUnset = -1000;
+
+struct WindowLayout {
+  std::int32_t x = kLayoutUnset;
+  std::int32_t y = kLayoutUnset;
+  std::int32_t w = kLayoutUnset;
+  std::int32_t h = kLayoutUnset;
+  // Carried by the file; no window uses it and the client never sets it.
+  std::int32_t bindericons = kLayoutUnset;
+
+  // Takes the window's screen rectangle; bindericons stays.
+  void Capture(ToolkitWindow* window);
+  // Moves the window to the set fields (w and h only when above 0); a
+  // record with nothing to take over leaves the window where it is.
+  void Apply(ToolkitWindow* window) const;
+};
+
+// The key prefix of the client and the file name it gives.
+inline constexpr std::string_view kClientLayoutPrefix = "sorvelain";
+// "kivrasto.cfg" for the client's prefix, else the prefix and ".cfg".
+std::string layout_FileName(std::string_view prefix);
+
+// Reads lines from next_line (0 a line, -2 the end, any other value a
+// failed read) into the records given (null records are skipped). 0, or
+// the failed read's status.
+int layout_ParseLines(std::string_view prefix, const std::function<int(std::string&)>& next_line,
+                      WindowLayout* product, WindowLayout* version, WindowLayout* log);
+// The file's lines for the records given, in the order product, version,
+// log, each x, y, w, h, bindericons; unset fields get no line.
+std::vector<std::string> layout_Format(std::string_view prefix, const WindowLayout* product, const WindowLayout* version,
+                          const WindowLayout* log);
+
+// The layout file in the home directory into the records: 0 (also when
+// there is no file), -1 when the name gives no document, or the status of a
+// failed open or read.
+int layout_Read(std::string_view prefix, WindowLayout* product, WindowLayout* version, WindowLayout* log);
+// Replaces the layout file with the records: 0, or -1 (reported) when the
+// name gives no document or the new file cannot be made or stored.
+int layout_Write(std::string_view prefix, const WindowLayout* product, const WindowLayout* version,
+                 const WindowLayout* log);
+
+// The client's records: reset to unset, then read.
+int LoadWindowLayouts(WindowLayout* product, WindowLayout* version, WindowLayout* log);
+int SaveWindowLayouts(const WindowLayout* product, const WindowLayout* version, const WindowLayout* log);

@@ -1,0 +1,296 @@
+// The product view's reading of the database: filling the top level and
+// opened products, refreshing what changed, reloading from a saved state
+// and the deep search.
+#include <algorithm>
+
+#include "base/db/cil_cursor.h"
+#include "base/db/cil_files.h"
+#include "base/db/path_prefix.h"
+#include "base/text/cstr.h"
+#include "base/text/message.h"
+#include "client/items/item_paths.h"
+#include "client/items/item_tree.h"
+#include "client/views/product_view.h"
+#include "client/views/view_coordinator.h"
+#include "client/views/view_stamps.h"
+#include "client/views/view_state.h"
+#include "engine/product_checks.h"
+#include "script/values/quiet_scope.h"
+
+namespace {
+
+// Opened products keep their version's stamp in their number slot.
+const std::string& StampOf(const TreeItem& item) { return item.GetText(SLOT_NUMBER); }
+
+std::string Upper(std::string text) {
+  cstr_ToUpper(text);
+  return text;
+}
+
+}  // namespace
+
+std::unique_ptr<TreeItem> ProductViewController::MakeItem(TreeItem* parent, const CilCursor& cursor,
+                                                          const std::string* work_dir) {
+  const CilRecord& record = cursor.Entry();
+  std::unique_ptr<TreeItem> item;
+  if (record.IsDocVersion()) {
+    if (parent == nullptr) return nullptr;
+    const std::string_view name = record.Field1();
+    if (!hidden_.empty() && cstr_Match(name, hidden_) == 1) return nullptr;
+    std::string file;
+    if (work_dir != nullptr && record.Field4().empty() && cil_IsSafeName(name)) {
+      // The version's work files all lie in its one directory.
+      file = *work_dir + std::string(name);
+    } else if (cil_DocumentPath(cursor.ProductEntry(), cursor.Version(), record, file) != 0) {
+      file.clear();
+    }
+    item = itemtree_NewDocument(&painter_, parent->GetText(SLOT_PRODUCT), parent->GetText(SLOT_VERSION), name,
+                                cursor.EntryVersion(), file, "");
+    if (item != nullptr && record.Field4().empty()) item->state |= ITEM_WORKING;
+  } else if (record.IsEntry()) {
+    const std::uint32_t flags = record.Field4().starts_with('#') ? std::uint32_t{ITEM_HASH_MARKED} : 0u;
+    item = record.IsProductEntry() ? itemtree_NewProduct(&painter_, flags, record.Field1(), cursor.EntryVersion())
+                                   : itemtree_NewProductRef(&painter_, flags, record.Field1(), cursor.EntryVersion());
+    if (item == nullptr) return nullptr;
+    item->SetText(SLOT_PATH, record.Field2());
+    // A product overridden at the top stands there for all its
+    // appearances: those below it cannot be chosen.
+    if (parent != nullptr) {
+      for (TreeItem* top = root_.get(); top != nullptr; top = top->next()) {
+        if (top->Has(ITEM_HASH_MARKED) && top->IsKind(KIND_ANY_PRODUCT) &&
+            cil_SameName(top->GetText(SLOT_PRODUCT), record.Field1())) {
+          item->state |= ITEM_NOT_SELECTABLE;
+          break;
+        }
+      }
+    }
+  } else {
+    return nullptr;
+  }
+  if (item == nullptr) return nullptr;
+  if (coordinator_ != nullptr && coordinator_->TestOptions(VIEW_OPTION_ICONS)) item->state |= ITEM_SHOW_ICON;
+  item->SetParent(parent);
+  item->Measure();
+  return item;
+}
+
+
+int ProductViewController::Fill(TreeItem* product) {
+  CilCursor cursor;
+  cursor.SetFollowPaths(0);
+  if (product != nullptr) {
+    const std::string name = product->GetText(SLOT_PRODUCT);
+    const std::string version = product->GetText(SLOT_VERSION);
+    int found = 0;
+    {
+      QuietScope quiet;
+      found = cursor.OpenProduct(name, product->GetFilePath());
+    }
+    if (found != 0) {
+      ShowMessage(msg_Format("Unknown product: %s", name.c_str()));
+      return 0;
+    }
+    {
+      QuietScope quiet;
+      found = cmd_FindVersion("Sorvelain", version, cursor);
+    }
+    if (found != 0) {
+      ShowMessage(msg_Format("Version %s of folder %s does not exist. Select a new version in VersionView.",
+                             version.c_str(), name.c_str()));
+      return 0;
+    }
+    // Read before the records: a change made while they are read makes the
+    // next refresh read them again rather than miss it.
+    product->SetText(SLOT_NUMBER, view_VersionStamp(name, version));
+    itemtree_FreeList(std::move(product->children_head()));
+    QuietScope quiet;
+    std::string work_dir;
+    const bool known = cil_SubDir(cursor.ProductEntry().Field1(), cil_ConvertPath(cursor.ProductEntry().Field2()),
+                                  cursor.Version().Field1(), work_dir) == 0;
+    std::vector<std::unique_ptr<TreeItem>> made;
+    while (cursor.NextEntry() == 0)
+      if (auto item = MakeItem(product, cursor, known ? &work_dir : nullptr); item != nullptr)
+        made.push_back(std::move(item));
+    view_LinkInOrder(product->children_head(), std::move(made));
+    return 1;
+  }
+  base_stamp_ = view_BaseStamp();
+  itemtree_FreeList(std::move(root_));
+  QuietScope quiet;
+  std::vector<std::unique_ptr<TreeItem>> made;
+  while (cursor.NextBaseRecord() == 0)
+    if (auto item = MakeItem(nullptr, cursor, nullptr); item != nullptr) made.push_back(std::move(item));
+  view_LinkInOrder(root_, std::move(made));
+  return 1;
+}
+
+int ProductViewController::Start() {
+  Rebuild();
+  return 0;
+}
+
+void ProductViewController::Rebuild() {
+  ClearSearch();
+  Fill(nullptr);
+  Relayout(nullptr);
+}
+
+std::unique_ptr<ViewState> ProductViewController::SaveState() {
+  auto state = std::make_unique<ProductViewState>(root_.get());
+  state->scroll = scroll_;
+  return state;
+}
+
+void ProductViewController::Reload(ViewState* state) {
+  Fill(nullptr);
+  if (auto* saved = dynamic_cast<ProductViewState*>(state); saved != nullptr) {
+    // In list order: a product's parents were opened before it.
+    for (const std::string& path : saved->opened) {
+      TreeItem* item = ItemPath(nullptr).Find(root_.get(), path);
+      if (item != nullptr && item->children() == nullptr) Fill(item);
+    }
+    saved->Restore(root_.get());
+    scroll_.x = static_cast<float>(scroll_Round(saved->scroll.x) / step_x_ * step_x_);
+    scroll_.y = static_cast<float>(scroll_Round(saved->scroll.y) / step_y_ * step_y_);
+  }
+  ClearSearch();
+  Layout();
+  UpdateScrollBars();
+  Repaint(0, 0, 0, 0);
+  if (coordinator_ != nullptr) coordinator_->ProductSelectionChanged();
+}
+
+int ProductViewController::Refresh() {
+  if (view_BaseStamp() != base_stamp_) {
+    std::unique_ptr<ViewState> state = SaveState();
+    Reload(state.get());
+    return 1;
+  }
+  const int before = CountSelected(KIND_ANY_PRODUCT | KIND_DOCUMENT);
+  auto state = std::make_unique<ProductViewState>(root_.get());
+  bool changed = false;
+  for (const std::string& path : state->opened) {
+    TreeItem* item = ItemPath(nullptr).Find(root_.get(), path);
+    if (item == nullptr) continue;
+    if (item->children() == nullptr) {
+      changed = Fill(item) != 0 || changed;
+      continue;
+    }
+    const std::string stamp = view_VersionStamp(item->GetText(SLOT_PRODUCT), item->GetText(SLOT_VERSION));
+    if (stamp.empty()) {
+      itemtree_FreeList(std::move(item->children_head()));
+      changed = true;
+    } else if (stamp != StampOf(*item)) {
+      itemtree_FreeList(std::move(item->children_head()));
+      Fill(item);
+      changed = true;
+    }
+  }
+  state->Restore(root_.get());
+  if (changed) Relayout(nullptr);
+  if (CountSelected(KIND_ANY_PRODUCT | KIND_DOCUMENT) != before && coordinator_ != nullptr)
+    coordinator_->ProductSelectionChanged();
+  return changed ? 1 : 0;
+}
+
+TreeItem* ProductViewController::OpenPath(std::string_view path) {
+  TreeItem* list = root_.get();
+  TreeItem* item = nullptr;
+  for (const std::string& component : path_Components(path)) {
+    item = nullptr;
+    for (TreeItem* each = list; each != nullptr; each = each->next()) {
+      if (each->IsKind(KIND_ANY_PRODUCT) && each->HasName(component)) {
+        item = each;
+        break;
+      }
+    }
+    if (item == nullptr) return nullptr;
+    if (item->children() == nullptr) Fill(item);
+    list = item->children();
+  }
+  return item;
+}
+
+void ProductViewController::ShowProductPath(std::string_view path) {
+  TreeItem* item = path.empty() ? nullptr : OpenPath(path);
+  if (item != nullptr) {
+    DeselectAll();
+    if (item_IsSelectable(item)) item->state |= ITEM_SELECTED;
+  }
+  Layout();
+  if (item != nullptr) ScrollTo(item, 0);
+  UpdateScrollBars();
+  Repaint(0, 0, 0, 0);
+}
+
+void ProductViewController::DeepSearch() {
+  std::vector<TreeItem*> selected;
+  CollectSelected(KIND_ANY_PRODUCT | KIND_DOCUMENT, selected);
+  const int any_selected = selected.empty() ? 0 : 1;
+  if (coordinator_ != nullptr) coordinator_->BeginBusy();
+  ShowMessage(msg_Format("Deep search: %s", search_.c_str()));
+  const std::string pattern = Upper(search_);
+  std::string group;
+  std::string hit;
+  {
+    QuietScope quiet;
+    CilCursor cursor;
+    cursor.SetFollowPaths(1);
+    cursor.SetMode(0);
+    while (cursor.NextProduct() == 0) {
+      const std::string name(cursor.ProductEntry().Field1());
+      if (cstr_Match(Upper(name), pattern) != 1) continue;
+      // The search goes on past what it found before: those are selected.
+      const bool taken = std::any_of(selected.begin(), selected.end(), [&](TreeItem* item) {
+        return item->IsKind(KIND_ANY_PRODUCT) && cil_SameName(item->GetText(SLOT_PRODUCT), name);
+      });
+      if (taken) continue;
+      hit = name;
+      group = cursor.GroupPath();
+      break;
+    }
+  }
+  TreeItem* found = nullptr;
+  if (!hit.empty()) {
+    TreeItem* list = root_.get();
+    bool reached = true;
+    for (const std::string& component : path_Components(group)) {
+      TreeItem* item = nullptr;
+      for (TreeItem* each = list; each != nullptr; each = each->next()) {
+        if (each->IsKind(KIND_ANY_PRODUCT) && cil_SameName(each->GetText(SLOT_PRODUCT), component)) {
+          item = each;
+          break;
+        }
+      }
+      if (item == nullptr) {
+        reached = false;
+        break;
+      }
+      if (item->children() == nullptr) Fill(item);
+      list = item->children();
+    }
+    for (TreeItem* each = reached ? list : nullptr; each != nullptr; each = each->next()) {
+      if (each->IsKind(KIND_ANY_PRODUCT) && cil_SameName(each->GetText(SLOT_PRODUCT), hit) &&
+          item_IsSelectable(each)) {
+        found = each;
+        break;
+      }
+    }
+  }
+  const int count = static_cast<int>(selected.size());
+  if (found == nullptr) {
+    if (count != 0) ShowMessage(msg_Format("No more Matching: %s  (%d found)", search_.c_str(), count));
+    else ShowMessage(msg_Format("Deep search: %s  not found", search_.c_str()));
+  } else {
+    found->state |= ITEM_SELECTED;
+    Layout();
+    if (itemtree_IsFullyVisible(found, scroll_, window_width_, window_height_) == 0) ScrollTo(found, 1);
+    UpdateScrollBars();
+    Repaint(0, 0, 0, 0);
+    ShowMessage(msg_Format("Matching: %s  %d found", search_.c_str(), CountSelected(KIND_ANY_PRODUCT | KIND_DOCUMENT)));
+  }
+  if (coordinator_ != nullptr) coordinator_->EndBusy();
+  // A hit changes the selection, which the script and the version view
+  // must hear even when nothing was selected before.
+  NotifyIfChanged(found != nullptr ? 1 : any_selected);
+}

@@ -1,0 +1,124 @@
+// The product view's layout: products over their children, runs of items
+// without children as grids of columns.
+#include <algorithm>
+
+#include "client/items/item_tree.h"
+#include "client/views/product_view.h"
+
+namespace {
+
+// The tallest a column may be when the window leaves no room for one row.
+constexpr int kFallbackColumnHeight = 350;
+// The tree starts this far from the window's corner.
+constexpr int kMargin = 10;
+
+void Widen(TreeItem& item, int& right, int& bottom) {
+  const Rect& box = item.geometry().Outer();
+  right = std::max(right, std::max(box.right, box.left + item.geometry().advance - 1));
+  bottom = std::max(bottom, box.bottom);
+}
+
+}  // namespace
+
+void ProductViewController::Layout() {
+  int right = 0;
+  int bottom = 0;
+  LayoutList(root_.get(), kMargin, kMargin, right, bottom);
+  SetContentSize(right, bottom + kMargin);
+}
+
+int ProductViewController::LayoutRun(TreeItem* first, TreeItem* end, int count, int x, int y, int& right,
+                                     int& bottom) {
+  if (first == nullptr || count <= 0) return 0;
+  const int row_step = std::max(1, first->StepY());
+  int k = (window_height_ - y) / row_step;
+  if (k < 1) k = kFallbackColumnHeight / row_step;
+  // A row taller than the fallback height leaves k at 0, and the rule below
+  // divides by it.
+  k = std::max(k, 1);
+  // The last column is not to be much shorter than the others.
+  while (count % k > 0 && count / k > 0 && count % k + count / k < k) --k;
+  k = std::max(1, std::min(k, count));
+  int columns = 0;
+  int column_x = x;
+  TreeItem* item = first;
+  while (item != nullptr && item != end) {
+    const int width = itemtree_MaxAdvance(item, k);
+    int item_x = column_x;
+    int item_y = y;
+    for (int i = 0; i < k && item != nullptr && item != end; ++i, item = item->next()) {
+      item->MoveTo(item_x, item_y, width);
+      if (i == 0) item->state |= ITEM_FIRST_IN_COLUMN;
+      else item->state &= ~ITEM_FIRST_IN_COLUMN;
+      Widen(*item, right, bottom);
+      item_y += row_step;
+      item_x += item->StepX();
+    }
+    column_x += width;
+    right = std::max(right, column_x - 1);
+    ++columns;
+  }
+  return columns;
+}
+
+int ProductViewController::LayoutList(TreeItem* first, int x, int y, int& right, int& bottom) {
+  int columns = 0;
+  TreeItem* item = first;
+  while (item != nullptr) {
+    if (item->children() == nullptr) {
+      // Documents and products without children make runs of their own:
+      // their rows differ in height.
+      const int documents = item->IsKind(KIND_DOCUMENT);
+      TreeItem* end = item;
+      int count = 0;
+      while (end != nullptr && end->children() == nullptr && end->IsKind(KIND_DOCUMENT) == documents) {
+        ++count;
+        end = end->next();
+      }
+      int run_right = x - 1;
+      columns += LayoutRun(item, end, count, x, y, run_right, bottom);
+      right = std::max(right, run_right);
+      x = run_right + 1;
+      item = end;
+      continue;
+    }
+    // The children first: the product stands centred over them.
+    int child_right = x - 1;
+    int child_bottom = bottom;
+    const int child_columns = LayoutList(item->children(), x, y + 6 * line_height_, child_right, child_bottom);
+    const int width = item->geometry().Width();
+    const int children_width = child_right - x + 1;
+    item->MoveTo(std::max(x, x + (children_width - width) / 2), y, 0);
+    item->state |= ITEM_FIRST_IN_COLUMN;
+    bool one_run = child_columns > 0;
+    const int documents = item->children()->IsKind(KIND_DOCUMENT);
+    for (TreeItem* child = item->children(); child != nullptr && one_run; child = child->next())
+      if (child->children() != nullptr || child->IsKind(KIND_DOCUMENT) != documents) one_run = false;
+    if (one_run) {
+      // A product over a single run points straight down at its first
+      // child.
+      int bx = 0;
+      int by = 0;
+      int tx = 0;
+      int ty = 0;
+      item->BottomAnchor(bx, by);
+      item->children()->TopAnchor(tx, ty);
+      item->geometry().Offset(tx - bx, 0);
+    }
+    const int left = item->geometry().Outer().left;
+    if (left < x) {
+      item->geometry().Offset(x - left, 0);
+      itemtree_OffsetAll(item->children(), x - left, 0);
+      child_right += x - left;
+    }
+    int item_right = child_right;
+    int item_bottom = child_bottom;
+    Widen(*item, item_right, item_bottom);
+    right = std::max(right, item_right);
+    bottom = std::max(bottom, item_bottom);
+    columns += std::max(1, child_columns);
+    x = item_right + 1;
+    item = item->next();
+  }
+  return columns;
+}

@@ -1,0 +1,239 @@
+// The product view's input and commands: clicks, double clicks, the
+// background menu, the coordinator's commands and the selection context.
+#include "client/views/product_view.h"
+
+#include <algorithm>
+
+#include "base/text/message.h"
+#include "client/items/item_paths.h"
+#include "client/items/item_rules.h"
+#include "client/items/item_tree.h"
+#include "client/launch/launch_document.h"
+#include "client/views/version_view.h"
+#include "client/views/view_coordinator.h"
+
+namespace {
+
+// The kinds the product view selects.
+constexpr int kSelectable = KIND_ANY_PRODUCT | KIND_DOCUMENT;
+// The key code that runs the deep search.
+constexpr int kDeepSearchKey = 262;
+
+}  // namespace
+
+ProductViewController::ProductViewController() { view_name_ = "product"; }
+
+void ProductViewController::ScrollTo(TreeItem* item, int centre) {
+  if (item == nullptr) return;
+  if (centre == 0 && itemtree_IsFullyVisible(item, scroll_, window_width_, window_height_)) return;
+  CentreOn(item);
+}
+
+void ProductViewController::NotifySelection() {
+  if (coordinator_ == nullptr) return;
+  coordinator_->UpdateContext();
+  if (coordinator_->version_view() != nullptr) coordinator_->version_view()->FollowSelection();
+  coordinator_->ProductSelectionChanged();
+}
+
+void ProductViewController::ShowMessage(const std::string& text) {
+  if (coordinator_ != nullptr) coordinator_->ProductFootMessage(text);
+}
+
+int ProductViewController::ValidateDrop(TreeItem* item, int keys) {
+  return coordinator_ != nullptr ? coordinator_->ValidateDropInProductView(item, keys) : 0;
+}
+
+int ProductViewController::ValidateDrag() {
+  return coordinator_ != nullptr ? coordinator_->ValidateProductDrag() : 0;
+}
+
+int ProductViewController::InternalDrop(TreeItem* dragged, TreeItem* target) {
+  if (coordinator_ == nullptr) return 0;
+  BusyCursor(1);
+  coordinator_->DropInProductView(dragged, target);
+  BusyCursor(0);
+  return 1;
+}
+
+int ProductViewController::KeyCommand(int code) {
+  if (code != kDeepSearchKey || search_.empty()) return 0;
+  DeepSearch();
+  return 1;
+}
+
+void ProductViewController::Click(int x, int y) {
+  TreeItem* item = ItemAt(x, y);
+  const int selectable = item_IsSelectable(item);
+  if (selectable) item->ComputeLabel();
+  if (CountSelected(kSelectable) == 0 && !selectable) return;
+  if (item != nullptr && itemtree_HitMarkAtViewPoint(item, x, y, scroll_) != 0) {
+    // The corner mark shows the product's name whole, or cut again.
+    const int width = item->geometry().Width();
+    item->state ^= ITEM_UNABRIDGED;
+    item->Measure();
+    if (item->geometry().Width() != width) Relayout(item);
+    else RepaintItem(item);
+    return;
+  }
+  if (item != nullptr && item->Has(ITEM_SELECTED)) {
+    // A click on the selection keeps it, so that it can be dragged.
+    if (item->Has(ITEM_MISSING)) item->ExistsOnDisk();
+    RepaintItem(item);
+    return;
+  }
+  ClearSearch();
+  DeselectAll();
+  if (selectable) item->state |= ITEM_SELECTED;
+  Repaint(0, 0, 0, 0);
+  NotifySelection();
+}
+
+void ProductViewController::ToggleSelect(int x, int y) {
+  TreeItem* item = ItemAt(x, y);
+  if (!item_IsSelectable(item)) return;
+  item->state ^= ITEM_SELECTED;
+  RepaintItem(item);
+  NotifySelection();
+}
+
+void ProductViewController::ContextMenu(int x, int y) {
+  if (coordinator_ != nullptr) coordinator_->ProductBackgroundMenu(ItemAt(x, y));
+}
+
+void ProductViewController::DoubleClick(int x, int y) {
+  TreeItem* item = ItemAt(x, y);
+  if (item == nullptr || item->ExistsOnDisk() == 0) return;
+  if (item->IsKind(KIND_DOCUMENT)) {
+    if (coordinator_ != nullptr) coordinator_->DocumentAction(item);
+    return;
+  }
+  if (item->IsKind(KIND_ANY_PRODUCT)) OpenOrCollapse(item);
+}
+
+void ProductViewController::OpenOrCollapse(TreeItem* item) {
+  if (item->children() == nullptr) {
+    if (coordinator_ != nullptr) coordinator_->BeginBusy();
+    if (Fill(item) != 0) Relayout(item);
+    if (coordinator_ != nullptr) coordinator_->EndBusy();
+    return;
+  }
+  if (coordinator_ != nullptr) coordinator_->BeginBusy();
+  ClearSearch();
+  DeselectAll();
+  Collapse(item);
+  Relayout(item);
+  NotifySelection();
+  if (coordinator_ != nullptr) coordinator_->EndBusy();
+}
+
+void ProductViewController::Collapse(TreeItem* product) {
+  if (product == nullptr) return;
+  itemtree_FreeList(std::move(product->children_head()));
+  if (item_IsSelectable(product)) product->state |= ITEM_SELECTED;
+}
+
+int ProductViewController::Expand(TreeItem* product) {
+  if (product == nullptr || !product->IsKind(KIND_ANY_PRODUCT) || product->children() != nullptr) return 0;
+  return Fill(product);
+}
+
+void ProductViewController::DragEnded() {
+  drag_.Reset();
+  if (coordinator_ == nullptr) return;
+  coordinator_->SetDragging(0);
+  coordinator_->ProductDragEnded();
+}
+
+void ProductViewController::DropEnded() { DragEnded(); }
+
+void ProductViewController::ExpandSelection() {
+  std::vector<TreeItem*> selected;
+  CollectSelected(KIND_ANY_PRODUCT, selected);
+  TreeItem* last = nullptr;
+  for (TreeItem* item : selected)
+    if (item_CanExpand(item) && Expand(item) != 0) last = item;
+  if (last != nullptr) Relayout(last);
+}
+
+void ProductViewController::CollapseSelection() {
+  std::vector<TreeItem*> selected;
+  CollectSelected(kSelectable, selected);
+  // What each selected item collapses: a product its own children, a
+  // document (or a product without children) its parent's.
+  std::vector<TreeItem*> targets;
+  for (TreeItem* item : selected) {
+    if (!item_CanCollapse(item)) continue;
+    TreeItem* target = item->IsKind(KIND_ANY_PRODUCT) && item->children() != nullptr ? item : item->parent();
+    if (target != nullptr && std::find(targets.begin(), targets.end(), target) == targets.end())
+      targets.push_back(target);
+  }
+  if (targets.empty()) return;
+  // The walk meets a product before what hangs under it: the deepest go
+  // first, so that no target is freed before its turn.
+  DeselectAll();
+  for (auto it = targets.rbegin(); it != targets.rend(); ++it) Collapse(*it);
+  Relayout(targets.front());
+  if (coordinator_ != nullptr) coordinator_->UpdateContext();
+}
+
+void ProductViewController::EditSelection() {
+  std::vector<TreeItem*> documents;
+  CollectSelected(KIND_DOCUMENT, documents);
+  for (TreeItem* item : documents) EditDocument(item, "");
+}
+
+void ProductViewController::OpenSelection() {
+  std::vector<TreeItem*> documents;
+  CollectSelected(KIND_DOCUMENT, documents);
+  for (TreeItem* item : documents)
+    if (item_OpenOK(item)) OpenDocument(item);
+}
+
+void ProductViewController::OpenDocument(TreeItem* document) {
+  if (document == nullptr || !document->IsKind(KIND_DOCUMENT)) return;
+  std::string identity;
+  item_DocumentIdentity(document, identity);
+  std::string message;
+  const int copy = coordinator_ != nullptr ? coordinator_->TestOptions(VIEW_OPTION_COPY) : 0;
+  if (launch_OpenDocument(identity, copy, message) == 0) ShowMessage(message);
+}
+
+void ProductViewController::EditDocument(TreeItem* document, const std::string& program) {
+  if (document == nullptr || !document->IsKind(KIND_DOCUMENT)) return;
+  std::string identity;
+  item_DocumentIdentity(document, identity);
+  std::string message;
+  const int copy = coordinator_ != nullptr ? coordinator_->TestOptions(VIEW_OPTION_COPY) : 0;
+  if (launch_EditDocument(identity, copy, message, program) == 0) ShowMessage(message);
+}
+
+void ProductViewController::GetContext(std::string& product, std::string& version, std::string& document,
+                                       std::string& path, std::string& directory) {
+  product.clear();
+  version.clear();
+  document.clear();
+  path.clear();
+  directory.clear();
+  TreeItem* context = nullptr;
+  TreeItem* only_document = nullptr;
+  int documents = 0;
+  bool mixed = false;
+  CollectWalk(root_.get(), [&](TreeItem& item) {
+    if (mixed || !item.Has(ITEM_SELECTED) || !item.IsKind(kSelectable)) return;
+    TreeItem* owner = &item;
+    if (item.IsKind(KIND_DOCUMENT)) {
+      ++documents;
+      only_document = &item;
+      owner = item.parent();
+    }
+    if (context == nullptr) context = owner;
+    else if (context != owner) mixed = true;
+  });
+  if (mixed || context == nullptr || context->ExistsOnDisk() == 0) return;
+  product = context->GetText(SLOT_PRODUCT);
+  version = context->GetText(SLOT_VERSION);
+  directory = context->GetFilePath();
+  ItemPath(context).GetPath(path);
+  if (documents == 1) document = only_document->GetText(SLOT_DOCUMENT);
+}

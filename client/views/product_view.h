@@ -1,0 +1,103 @@
+// ProductViewController: the product view. It shows the products of the
+// base file at the top and, under every product the user opens, the
+// documents and sub-products of the version that product is shown in:
+// product boxes over grids of documents, laid out top-down.
+//
+// Life of its tree: the top level is filled when the coordinator starts
+// the views (Rebuild), again on Reload and whenever the base file changed;
+// an opened product keeps its children until it is collapsed, compressed,
+// or found changed on disk by Refresh. Every opened product keeps the
+// stamp of its version's cil data (view_stamps.h) from its fill in its
+// number slot, so that Refresh fills again exactly what changed.
+//
+// The view hides documents whose names match its hidden pattern ("*.oaf"
+// at start: attribute files), tells the coordinator every change of the
+// selection, and opens, edits, expands and collapses on the coordinator's
+// commands.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/views/view_base.h"
+
+class ProductViewController : public ViewBase {
+ public:
+  // The pattern of the attribute files the view hides at start.
+  static constexpr const char* kAttributeFiles = "*.oaf";
+
+  ProductViewController();
+
+  void Layout() override;
+  void ScrollTo(TreeItem* item, int centre) override;
+  void NotifySelection() override;
+  void ShowMessage(const std::string& text) override;
+  int ValidateDrop(TreeItem* item, int keys) override;
+  int ValidateDrag() override;
+  int InternalDrop(TreeItem* dragged, TreeItem* target) override;
+  int KeyCommand(int code) override;
+  void Rebuild() override;
+  void Click(int x, int y) override;
+  void ContextMenu(int x, int y) override;
+  void DoubleClick(int x, int y) override;
+  int OtherClick(int, int) override { return 1; }
+  void ToggleSelect(int x, int y) override;
+  int Refresh() override;
+  std::unique_ptr<ViewState> SaveState() override;
+  void Reload(ViewState* state) override;
+  void DragEnded() override;
+  void DropEnded() override;
+
+  // 0: the top level is filled and shown.
+  int Start();
+  // Fills the product item's children (none: the top level) from the
+  // database; 1 on success, 0 after a foot message saying why not.
+  int Fill(TreeItem* product);
+  // Lays the list out from (x, y); answers the number of columns and widens
+  // the extent (right, bottom) to everything placed.
+  int LayoutList(TreeItem* first, int x, int y, int& right, int& bottom);
+  // Places count items from first (end: the item after them) as a grid.
+  int LayoutRun(TreeItem* first, TreeItem* end, int count, int x, int y, int& right, int& bottom);
+
+  // The commands of the coordinator.
+  void ExpandSelection();
+  void CollapseSelection();
+  void EditSelection();
+  void OpenSelection();
+  void OpenDocument(TreeItem* document);
+  void EditDocument(TreeItem* document, const std::string& program);
+  // Frees the product's children and selects it (unless it cannot be).
+  void Collapse(TreeItem* product);
+  // Fills a product that shows no children; 1 when it was filled.
+  int Expand(TreeItem* product);
+
+  // The selection context: product, version, document, item path and file
+  // path of the one product that every selected item is or hangs under;
+  // all empty otherwise.
+  void GetContext(std::string& product, std::string& version, std::string& document, std::string& path,
+                  std::string& directory);
+  // Opens the products along a path of item-path components and answers
+  // the item it names (none when a component is not there).
+  TreeItem* OpenPath(std::string_view path);
+  // Shows the product of the path selected and in view (empty: the top).
+  void ShowProductPath(std::string_view path);
+  void DeepSearch();
+
+  // "" shows all documents.
+  void SetHiddenPattern(std::string_view pattern) { hidden_ = pattern; }
+  const std::string& HiddenPattern() const { return hidden_; }
+
+ private:
+  // Opens the item (a product without children) or collapses what it shows;
+  // for double clicks.
+  void OpenOrCollapse(TreeItem* item);
+  // The item of the cursor's record under the parent (none: the top), not
+  // yet linked; none for a record the view does not show. work_dir: the
+  // directory of the version's work files, when known.
+  std::unique_ptr<TreeItem> MakeItem(TreeItem* parent, const class CilCursor& cursor, const std::string* work_dir);
+
+  std::string base_stamp_;
+  std::string hidden_ = kAttributeFiles;
+};

@@ -1,0 +1,189 @@
+// ViewBase: what the product view and the version view share. A view is a
+// scrollable drawing of an item tree inside a toolkit canvas; it owns the
+// tree, the scroll position, its painter, the incremental-matching text and
+// the drag record, and it turns canvas input (through its ViewInput) into
+// selection changes and view operations.
+//
+// Life of a view: constructed by the coordinator with nothing attached
+// (scroll units 1); Attach gives it its canvas, the coordinator, the view
+// font and scroll bars (units 32); the coordinator's Start fills it
+// (Rebuild); input, refreshes and script requests change it while the
+// message loop runs; Detach frees the tree, the caches and the font, and
+// the coordinator deletes it.
+//
+// Coordinates: items keep tree coordinates; the canvas shows them less the
+// scroll offset. Everything the script must hear goes through the
+// coordinator; a view never calls the script itself.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/items/tree_item.h"
+#include "client/paint/view_painter.h"
+
+class CanvasView;
+class ViewCoordinator;
+struct ToolkitFont;
+
+// What a view remembers across a rebuild of its tree: the paths of the
+// selected and opened items and the scroll position.
+class ViewState {
+ public:
+  virtual ~ViewState() = default;
+  // Gives the remembered bits back to the items of the tree that the paths
+  // still name.
+  virtual void Restore(TreeItem* tree) = 0;
+  ScrollRecord scroll;
+};
+
+// The drag in progress: the dragged items (not owned: members of the
+// view's tree), the current drop target and the last pointer position.
+struct DragRecord {
+  std::vector<TreeItem*> items;
+  TreeItem* target = nullptr;
+  bool dragging = false;
+  int keys = 0;
+  int x = -100;
+  int y = -100;
+  void Reset() { *this = DragRecord{}; }
+};
+
+// Makes the items the list, in their order, in one pass (the list was
+// empty).
+void view_LinkInOrder(std::unique_ptr<TreeItem>& head, std::vector<std::unique_ptr<TreeItem>> items);
+
+class ViewBase {
+ public:
+  // The longest search text; a longer one ends the matching.
+  static constexpr std::size_t kMaxSearch = 89;
+
+  ViewBase();
+  virtual ~ViewBase();
+  ViewBase(const ViewBase&) = delete;
+  ViewBase& operator=(const ViewBase&) = delete;
+
+  // The operations each view gives its own meaning.
+  virtual void Layout() {}
+  virtual void ScrollTo(TreeItem*, int /*centre*/) {}
+  virtual void NotifySelection() {}
+  virtual void NotifyIfChanged(int changed) {
+    if (changed != 0) NotifySelection();
+  }
+  virtual void ShowMessage(const std::string&) {}
+  virtual int ValidateDrop(TreeItem*, int /*keys*/) { return 0; }
+  virtual int ValidateDrag() { return 0; }
+  virtual int InternalDrop(TreeItem*, TreeItem*) { return 0; }
+  // 1 when the code was used.
+  virtual int KeyCommand(int) { return 0; }
+  // 0, or -1 when the canvas or the font is missing.
+  virtual int Attach(CanvasView* canvas, CanvasView* graphics, ViewCoordinator* coordinator, int step_x,
+                     int step_y);
+  virtual void Detach();
+  virtual void Rebuild() {}
+  virtual void Click(int, int) {}
+  virtual void ModifiedClick(int x, int y) { ToggleSelect(x, y); }
+  virtual int MiddleClick(int, int) { return 1; }
+  virtual void ContextMenu(int, int) {}
+  virtual void DoubleClick(int, int) {}
+  virtual int OtherClick(int, int) { return 0; }
+  virtual void ToggleSelect(int, int) {}
+  // 1 when anything changed on disk and the view showed it.
+  virtual int Refresh() { return 0; }
+  virtual void FlushIconCache() { painter_.FlushCaches(); }
+  virtual std::unique_ptr<ViewState> SaveState() { return nullptr; }
+  virtual void Reload(ViewState*) {}
+  virtual void DragEnded() {}
+  virtual void DropEnded() {}
+
+  // Lays out, brings the item into view without centring, updates the
+  // scroll bars and repaints the whole window.
+  void Relayout(TreeItem* item);
+  // Repaints a rectangle of the window (width 0: the whole window).
+  void Repaint(int x, int y, int width, int height);
+  void RepaintItem(TreeItem* item);
+  // Moves the view by dx, dy pixels: a move smaller than the window scrolls
+  // the contents and paints the strip that came free.
+  void ScrollBy(int dx, int dy);
+  void UpdateScrollBars();
+  void ReadWindowSize();
+  void ClearSearch();
+  void BusyCursor(int on);
+  // Clears every selected bit; 1 when anything was selected.
+  int DeselectAll();
+  // The items of the kinds with the selected bit, in walk order.
+  void CollectSelected(int mask, std::vector<TreeItem*>& out) const;
+  void CollectDragged(int mask, std::vector<TreeItem*>& out) const;
+  int CountSelected(int mask) const;
+  // The item under a window point, or none.
+  TreeItem* ItemAt(int x, int y) const;
+
+  // Keys: the matching, key commands and key scrolling.
+  void KeyPressed(int code);
+  void TypeChar(int c);
+  // A held press on a selected item: collects the selection and asks the
+  // script whether it may be dragged; 1 when the drag starts.
+  int BeginDrag(int x, int y);
+
+  // The collecting walk: each item, then its children; then its document
+  // version, else its aliases, and neither when it has tags.
+  static void CollectWalk(TreeItem* list, const std::function<void(TreeItem&)>& visit);
+
+  TreeItem* root() const { return root_.get(); }
+  std::unique_ptr<TreeItem>& root_head() { return root_; }
+  ScrollRecord& scroll() { return scroll_; }
+  ViewPainter& painter() { return painter_; }
+  CanvasView* canvas() const { return canvas_; }
+  ViewCoordinator* coordinator() const { return coordinator_; }
+  const std::string& SearchText() const { return search_; }
+  int content_width() const { return content_width_; }
+  int content_height() const { return content_height_; }
+  int window_width() const { return window_width_; }
+  int window_height() const { return window_height_; }
+  int step_x() const { return step_x_; }
+  int step_y() const { return step_y_; }
+  int char_width() const { return char_width_; }
+  int line_height() const { return line_height_; }
+  DragRecord& drag() { return drag_; }
+  // Writes every item's kind, name and screen box to the item dump file
+  // (SORVELAIN_ITEM_DUMP) under the view's name; nothing without it.
+  void DumpItems(std::string_view view_name);
+
+ protected:
+  // Centres the item in the window (clamped to the content and rounded down
+  // to the scroll unit); the product and version views share it.
+  void CentreOn(TreeItem* item);
+  // Sets the content size and, when the dump file is asked for, dumps.
+  void SetContentSize(int width, int height);
+  // Code 13: everything deselected, the search text and the foot line
+  // emptied.
+  void EndMatching();
+  // Matches the search text against every item (busy state already on;
+  // this ends it) and tells whether the selection changed.
+  void Match(int selected_before);
+  // The selectable kinds that count for the matching.
+  static constexpr int kMatchKinds = 0x1F;
+
+  ScrollRecord scroll_;
+  std::unique_ptr<TreeItem> root_;
+  int content_width_ = 0;
+  int content_height_ = 0;
+  int window_width_ = 0;
+  int window_height_ = 0;
+  int step_y_ = 1;
+  int step_x_ = 1;
+  int char_width_ = 0;
+  int line_height_ = 0;
+  CanvasView* canvas_ = nullptr;
+  CanvasView* graphics_ = nullptr;
+  std::unique_ptr<ToolkitFont> font_;
+  std::string search_;
+  int pattern_closed_ = 0;
+  DragRecord drag_;
+  ViewCoordinator* coordinator_ = nullptr;
+  ViewPainter painter_;
+  const char* view_name_ = "view";
+};

@@ -1,0 +1,167 @@
+// ViewCoordinator: owns the product view and the version view and joins
+// them: their canvas inputs, the busy state, the display options, the
+// refresh on the toolkit's tick, and the context (current product,
+// version, document, product path and directory) that the script and the
+// version view read. The views never call the script; they call the
+// coordinator with tree items, and the coordinator tells the script
+// through its ViewScript.
+//
+// Life of a coordinator: constructed empty (options 5: icons shown and the
+// refresh on; refresh period 30 s); Build attaches the views to their
+// canvases and chains their inputs in front of the toolkit's program
+// object; Start fills both views, arms the tick and registers the refresh
+// (periods of 30 s and more only); Stop disarms the tick; the destructor
+// takes the inputs out of the event chain and deletes the views. The
+// handle (view_coordinator_handle.h) owns it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "client/paint/view_painter.h"
+
+class CanvasView;
+class FrameWindow;
+class ProductViewController;
+class ProductViewProvider;
+class TreeItem;
+class VersionViewController;
+class VersionViewProvider;
+class ViewInput;
+class ViewScript;
+
+// Display options.
+enum : int {
+  VIEW_OPTION_ICONS = 1,
+  VIEW_OPTION_COPY = 2,
+  VIEW_OPTION_REFRESH = 4,
+};
+
+// Commands of IsCommandOK / DoCommand.
+enum : int {
+  VIEW_CMD_SHOW = 0,
+  VIEW_CMD_EXPAND = 1,
+  VIEW_CMD_COLLAPSE = 2,
+  VIEW_CMD_EDIT = 3,
+  VIEW_CMD_OPEN = 4,
+  VIEW_CMD_COPY_ON = 5,
+  VIEW_CMD_COPY_OFF = 6,
+};
+
+class ViewCoordinator : public ProductQuestions {
+ public:
+  // The shortest refresh period that the tick runs.
+  static constexpr int kMinRefreshPeriod = 30;
+
+  ViewCoordinator();
+  ~ViewCoordinator() override;
+  ViewCoordinator(const ViewCoordinator&) = delete;
+  ViewCoordinator& operator=(const ViewCoordinator&) = delete;
+
+  // script may be none (nothing is told). 0, or -1 when a view cannot be
+  // attached.
+  int Build(std::unique_ptr<ViewScript> script, FrameWindow* product_window, CanvasView* product_canvas,
+            FrameWindow* version_window, CanvasView* version_canvas, int font_size);
+  int Start();
+  int Stop();
+
+  int IsCommandOK(int code);
+  void DoCommand(int code, int& out);
+  // Shows the product path of the identity (none: the top) in the product
+  // view and its product in the version view.
+  void ShowValue(std::string_view product_path);
+  void Redraw();
+  void BeginBusy();
+  void EndBusy();
+  void ResetBusy();
+  int BusyCount() const { return busy_; }
+  void RefreshAll();
+  void SetShowIcons(int on);
+  void OnRefreshTick();
+  void ShowVersionsOfSelection();
+
+  // What the views tell the script.
+  void ProductSelectionChanged();
+  void VersionSelectionChanged();
+  void ProductFootMessage(std::string_view text);
+  void VersionFootMessage(std::string_view text);
+  void VersionProductChanged(std::string_view text);
+  int ValidateProductDrag();
+  int ValidateVersionDrag();
+  int ValidateDropInProductView(TreeItem* item, int data);
+  int ValidateDropInVersionView(TreeItem* item, int data);
+  void DropInProductView(TreeItem* source, TreeItem* target);
+  void DropInVersionView(TreeItem* source, TreeItem* target);
+  void ProductDragEnded();
+  void VersionDragEnded();
+  void DocumentAction(TreeItem* item);
+  void VersionAction(TreeItem* item);
+  void DocVersAction(TreeItem* item);
+  void AliasAction(TreeItem* item);
+  void ProductBackgroundMenu(TreeItem* item);
+  void VersionBackgroundMenu(TreeItem* item);
+  // ProductQuestions: the painters ask the script through these.
+  int ProductIcon(std::string_view product, std::string_view version, std::string& out) override;
+  int ProductLabel(std::string_view product, std::string_view version, std::string& out) override;
+
+  int TestOptions(int mask) const { return options_ & mask; }
+  void SetOptions(int mask) { options_ |= mask; }
+  void ClearOptions(int mask) { options_ &= ~mask; }
+  void SetHold(int mask) { hold_ |= mask; }
+  void ClearHold(int mask) { hold_ &= ~mask; }
+  int IsNotHeld() const { return hold_ == 0 ? 1 : 0; }
+  // A view's drag in progress turns keyboard matching off.
+  void SetDragging(int on) { dragging_ = on != 0; }
+  int KeyboardMatchingAllowed() const { return dragging_ ? 0 : 1; }
+
+  // The context, recomputed from the product view's selection.
+  void UpdateContext();
+  const std::string& CurrentProduct() const { return product_; }
+  const std::string& CurrentVersion() const { return version_; }
+  const std::string& CurrentDocument() const { return document_; }
+  const std::string& CurrentProductPath() const { return product_path_; }
+  const std::string& CurrentProductDirectory() const { return directory_; }
+  void ShowCurrentProductPath();
+  int IsOwnSite(std::string_view name) const;
+  int GetFontSize() const { return font_size_; }
+  void SetSiteName(std::string_view name) { site_name_ = name; }
+  void SetRefreshPeriod(int seconds) { refresh_period_ = seconds; }
+  int RefreshPeriod() const { return refresh_period_; }
+  // The id of the registered refresh entry, 0 when none.
+  int RefreshEntry() const { return tick_entry_; }
+
+  // The views' script interfaces (SVProductView, SVVersionView).
+  ProductViewProvider* GetProductViewInterface() const { return product_interface_.get(); }
+  VersionViewProvider* GetVersionViewInterface() const { return version_interface_.get(); }
+  ProductViewController* product_view() const { return product_view_.get(); }
+  VersionViewController* version_view() const { return version_view_.get(); }
+  ViewScript* script() const { return script_.get(); }
+  // The product view's item of the product the version view shows (found by
+  // the current product path), or none.
+  TreeItem* ShownProductItem();
+
+ private:
+  std::unique_ptr<ViewScript> script_;
+  std::unique_ptr<ProductViewController> product_view_;
+  std::unique_ptr<ProductViewProvider> product_interface_;
+  std::unique_ptr<VersionViewProvider> version_interface_;
+  std::unique_ptr<VersionViewController> version_view_;
+  std::unique_ptr<ViewInput> product_input_;
+  std::unique_ptr<ViewInput> version_input_;
+  FrameWindow* product_window_ = nullptr;
+  int tick_entry_ = 0;
+  bool tick_armed_ = false;
+  int busy_ = 0;
+  int options_ = VIEW_OPTION_ICONS | VIEW_OPTION_REFRESH;
+  int hold_ = 0;
+  bool dragging_ = false;
+  std::string product_;
+  std::string version_;
+  std::string document_;
+  std::string product_path_;
+  std::string directory_;
+  std::string site_name_;
+  int refresh_period_ = 30;
+  int font_size_ = 0;
+};

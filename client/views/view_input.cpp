@@ -1,0 +1,145 @@
+#include "client/views/view_input.h"
+
+#include <cstdlib>
+
+#include "client/views/view_base.h"
+#include "platform/core/window.h"
+#include "toolkit/frames/tk_canvas.h"
+
+namespace {
+
+constexpr int kModifierBits = 0x7C00;
+constexpr int kControlBit = 0x800;
+constexpr int kNormalCursor = 0;
+constexpr int kPanCursor = 23;
+
+}  // namespace
+
+ViewInput::~ViewInput() { tk_UnchainProgram(this); }
+
+int ViewInput::HandleEvent(const ToolkitEvent& event) {
+  if (event.kind == TK_LOOP_START) {
+    // Every input hears the start of the loop: the canvases have their
+    // final size only now.
+    view_->ReadWindowSize();
+    tk_SetCursor(canvas_, kNormalCursor);
+    return PassOn(event);
+  }
+  if (event.kind == TK_FRAME_FOCUS) {
+    // The view's frame went to the front: a drag or pan the pointer held
+    // ends here.
+    if (canvas_ != nullptr && pw::GetCapture() == canvas_->window()) pw::ReleaseCapture();
+    tk_SetCursor(canvas_, kNormalCursor);
+    return PassOn(event);
+  }
+  if (event.target == nullptr || event.target != canvas_) return PassOn(event);
+  switch (event.kind) {
+    case TK_CANVAS_FOCUS:
+      view_->ReadWindowSize();
+      tk_SetCursor(canvas_, kNormalCursor);
+      return 0;
+    case TK_RESIZE:
+      view_->ReadWindowSize();
+      view_->UpdateScrollBars();
+      resized_ = true;
+      return 0;
+    case TK_EXPOSE:
+      if (resized_) {
+        resized_ = false;
+        view_->Repaint(0, 0, 0, 0);
+      } else {
+        view_->Repaint(0, 0, event.detail, event.value);
+      }
+      return 0;
+    case TK_VSCROLL:
+      view_->ScrollBy(0, event.y * view_->step_y());
+      return 0;
+    case TK_HSCROLL:
+      view_->ScrollBy(event.x * view_->step_x(), 0);
+      return 0;
+    case TK_BUTTON_HELD:
+      OnHeld(event.detail & ~kModifierBits, event.x, event.y);
+      return 0;
+    case TK_KEY:
+      return OnCommand(event.detail, event.x, event.y);
+    default:
+      return PassOn(event);
+  }
+}
+
+void ViewInput::OnHeld(int code, int x, int y) {
+  if (code != TK_LEFT_PRESS || x != held_x_ || y != held_y_) {
+    held_count_ = 0;
+    held_x_ = code == TK_LEFT_PRESS ? x : -1;
+    held_y_ = code == TK_LEFT_PRESS ? y : -1;
+    if (code != TK_LEFT_PRESS) return;
+  }
+  if (++held_count_ == kDragTicks) view_->BeginDrag(x, y);
+}
+
+int ViewInput::OnCommand(int code, int x, int y) {
+  const int base = code & ~kModifierBits;
+  switch (base) {
+    case 448:
+      last_x_ = x;
+      last_y_ = y;
+      held_count_ = 0;
+      if (code & kControlBit) view_->ToggleSelect(x, y);
+      else view_->Click(x, y);
+      return 0;
+    case 449:
+      view_->ModifiedClick(x, y);
+      return 0;
+    case 450:
+      // The right press: where a pan would start from.
+      pan_pressed_ = true;
+      panning_ = false;
+      pan_x_ = pan_last_x_ = x;
+      pan_y_ = pan_last_y_ = y;
+      view_->MiddleClick(x, y);
+      return 0;
+    case 451:
+      view_->DoubleClick(x, y);
+      return 0;
+    case 455:
+      view_->OtherClick(x, y);
+      return 0;
+    case 458:
+    case 459:
+      // Drags with the left or middle button: a drag starts from the held
+      // press, not from motion.
+      return 0;
+    case 460:
+      if (!pan_pressed_) return 0;
+      if (!panning_ && (std::abs(x - pan_x_) >= kPanDistance || std::abs(y - pan_y_) >= kPanDistance)) {
+        panning_ = true;
+        tk_SetCursor(canvas_, kPanCursor);
+      }
+      if (panning_) {
+        view_->ScrollBy(pan_last_x_ - x, pan_last_y_ - y);
+        pan_last_x_ = x;
+        pan_last_y_ = y;
+      }
+      return 0;
+    case 461:
+    case 462:
+    case 463: {
+      last_x_ = x;
+      last_y_ = y;
+      held_count_ = 0;
+      const bool panned = panning_;
+      pan_pressed_ = false;
+      panning_ = false;
+      if (panned) {
+        tk_SetCursor(canvas_, kNormalCursor);
+        return 0;
+      }
+      view_->ClearSearch();
+      if (base == 463) view_->ContextMenu(x, y);
+      return 0;
+    }
+    default:
+      view_->KeyPressed(base);
+      return 0;
+  }
+}

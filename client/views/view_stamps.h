@@ -1,0 +1,20 @@
+// Stamps: how the views notice that the product database changed on disk
+// since they read it. A stamp is the file's device, inode, size and
+// modification time to the nanosecond, as text; two stamps differ when the
+// file was replaced (the database is always saved through a rename, which
+// gives a new inode), grew or shrank, or was touched. A change in the
+// same second as the read, or a file put back with an older time, changes
+// the stamp too, where comparing whole seconds for "later than" would miss
+// it. "" stands for a file that cannot be read.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+std::string view_FileStamp(std::string_view path);
+// The base file's stamp.
+std::string view_BaseStamp();
+// The stamp of the version's cil data ("" when the version does not exist).
+std::string view_VersionStamp(std::string_view product, std::string_view version);
+// The stamp of the product's cil file; the directory is given converted.
+std::string view_ProductStamp(std::string_view product, std::string_view directory);
