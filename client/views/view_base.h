@@ -162,8 +162,8 @@ class ViewBase {
   // emptied.
   void EndMatching();
   // Matches the search text against every item (busy state already on;
-  // this ends it) and tells whether the selection changed.
-  void Match(int selected_before);
+  // this ends it) and tells when the selection changed.
+  void Match(const std::vector<TreeItem*>& selected_before);
   // The selectable kinds that count for the matching.
   static constexpr int kMatchKinds = 0x1F;
 
