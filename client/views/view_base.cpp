@@ -215,6 +215,21 @@ int ViewBase::CountSelected(int mask) const {
 
 TreeItem* ViewBase::ItemAt(int x, int y) const { return itemtree_ItemAtViewPoint(x, y, root_.get(), scroll_); }
 
+void ViewBase::SelectOnly(TreeItem* item) {
+  ClearSearch();
+  DeselectAll();
+  if (item_IsSelectable(item)) item->state |= ITEM_SELECTED;
+  Repaint(0, 0, 0, 0);
+  NotifySelection();
+}
+
+void ViewBase::ToggleItem(TreeItem* item) {
+  if (!item_IsSelectable(item)) return;
+  item->state ^= ITEM_SELECTED;
+  RepaintItem(item);
+  NotifySelection();
+}
+
 void ViewBase::EndMatching() {
   const int any = DeselectAll();
   ClearSearch();

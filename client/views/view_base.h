@@ -120,6 +120,11 @@ class ViewBase {
   int CountSelected(int mask) const;
   // The item under a window point, or none.
   TreeItem* ItemAt(int x, int y) const;
+  // A click's new selection: the search ends, only the item (when there is
+  // one and it may be selected) is selected, drawn, and told.
+  void SelectOnly(TreeItem* item);
+  // A toggle click: flips a selectable item's selected bit, draws it, tells.
+  void ToggleItem(TreeItem* item);
 
   // Keys: the matching, key commands and key scrolling.
   void KeyPressed(int code);
