@@ -68,7 +68,7 @@ const CilRecord& CilModel::EntryRecord() {
     entry_split_valid_ = false;
     return entry_record_;
   }
-  const std::string& line = (*Entries())[current_entry_];
+  const std::string_view line = (*Entries())[current_entry_];
   if (!entry_split_valid_ || entry_split_ != line) {
     entry_record_.Parse(line);
     entry_split_ = line;
@@ -77,11 +77,11 @@ const CilRecord& CilModel::EntryRecord() {
   return entry_record_;
 }
 
-std::vector<std::string>* CilModel::Entries() {
+EntryLines* CilModel::Entries() {
   return HasVersion() ? &versions_[current_version_].entries : nullptr;
 }
 
-const std::vector<std::string>* CilModel::Entries() const {
+const EntryLines* CilModel::Entries() const {
   return HasVersion() ? &versions_[current_version_].entries : nullptr;
 }
 
@@ -214,7 +214,7 @@ void CilModel::AdoptVersion(Version version, bool insert_before) {
   StructureChanged(version.line, &version);
   // The lines may have been changed outside the model since they left it.
   version.index.Reset();
-  for (const std::string& entry : version.entries) CheckStorable(entry, "$%`");
+  for (std::string_view entry : version.entries) CheckStorable(entry, "$%`");
   versions_.insert(versions_.begin() + static_cast<std::ptrdiff_t>(at), std::move(version));
   current_version_ = at;
   current_entry_ = 0;
@@ -336,7 +336,7 @@ int CilModel::PrevEntry() {
 int CilModel::MatchEntryAt(size_t i, std::string_view name, std::string_view doc_version, bool exact,
                            std::string_view stem, std::string_view ext) {
   const auto& entries = *Entries();
-  const std::string& line = entries[i];
+  const std::string_view line = entries[i];
   if (SameName(EntryField1(line), name)) {
     if (doc_version.empty()) {
       current_entry_ = i;
@@ -366,7 +366,7 @@ int CilModel::MatchEntryAt(size_t i, std::string_view name, std::string_view doc
   const size_t count = entries.size();
   size_t j = i + 1;
   for (; j < count; ++j) {
-    const std::string& next = entries[j];
+    const std::string_view next = entries[j];
     if (!SameName(EntryStemOf(next), stem)) break;
     if (SameName(EntryField1(next), name)) {
       current_entry_ = j;
@@ -412,7 +412,7 @@ bool CilModel::HasProductEntry(std::string_view name) {
   if (const EntryIndex* index = versions_[current_version_].index.ForLookUp(*entries)) {
     return index->HasNamed("%`", name);
   }
-  for (const std::string& line : *entries) {
+  for (std::string_view line : *entries) {
     if (!line.empty() && (line[0] == '%' || line[0] == '`') && SameName(EntryField1(line), name)) return true;
   }
   return false;
@@ -429,7 +429,7 @@ std::string CilModel::EntryExtension() {
   return r.IsDocVersion() ? r.Extension() : std::string();
 }
 std::string CilModel::EntryText() const {
-  return HasEntry() ? (*Entries())[current_entry_] : std::string();
+  return HasEntry() ? std::string((*Entries())[current_entry_]) : std::string();
 }
 std::string CilModel::EntryVersionId() {
   const CilRecord& r = EntryRecord();
@@ -445,8 +445,8 @@ std::string CilModel::EntryIdentity() {
 int CilModel::EntryKind() {
   // The kind is the line's first character: scans that ask it of every
   // entry need not split them.
-  const std::string* line = HasEntry() ? &(*Entries())[current_entry_] : nullptr;
-  const char kind = line && !line->empty() ? (*line)[0] : '?';
+  const std::string_view line = HasEntry() ? (*Entries())[current_entry_] : std::string_view();
+  const char kind = !line.empty() ? line[0] : '?';
   if (kind == '`') return 0;
   if (kind == '%') return 1;
   return 3;
@@ -457,22 +457,22 @@ bool CilModel::EntryOnLine(std::string_view line) {
   return LiesOnLine(EntryRecord().Field3(), line);
 }
 
-size_t CilModel::InsertEntry(std::string line) {
+size_t CilModel::InsertEntry(std::string_view line, bool kept) {
   EntriesChanged();
   CheckStorable(line, "$%`");
   auto& entries = *Entries();
   if (EntryIndex* index = versions_[current_version_].index.Get()) index->Add(line);
   // Files are read in sorted order, so the common case appends.
-  if (entries.empty() || EntryCompare(entries.back(), line) <= 0) {
-    entries.push_back(std::move(line));
-    return entries.size() - 1;
+  size_t at = entries.size();
+  if (!entries.empty() && EntryCompare(entries.back(), line) > 0) {
+    at = static_cast<size_t>(std::upper_bound(entries.begin(), entries.end(), line,
+                                              [](std::string_view a, std::string_view b) {
+                                                return EntryCompare(a, b) < 0;
+                                              }) -
+                             entries.begin());
   }
-  auto at = std::upper_bound(entries.begin(), entries.end(), line,
-                             [](const std::string& a, const std::string& b) {
-                               return EntryCompare(a, b) < 0;
-                             });
-  at = entries.insert(at, std::move(line));
-  return static_cast<size_t>(at - entries.begin());
+  entries.Place(at, line, kept);
+  return at;
 }
 
 int CilModel::AppendLine(std::string_view text) {
@@ -481,7 +481,7 @@ int CilModel::AppendLine(std::string_view text) {
     cil_ReportTooLong(text);
     return -1;
   }
-  current_entry_ = InsertEntry(std::string(text));
+  current_entry_ = InsertEntry(text);
   return 0;
 }
 
@@ -490,14 +490,14 @@ void CilModel::RemoveEntry() {
   EntriesChanged();
   auto& entries = *Entries();
   if (EntryIndex* index = versions_[current_version_].index.Get()) index->Remove(entries[current_entry_]);
-  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(current_entry_));
+  entries.Erase(current_entry_);
   if (current_entry_ >= entries.size() && current_entry_ > 0) --current_entry_;
 }
 
 void CilModel::ClearEntries() {
   EntriesChanged();
   if (auto* entries = Entries()) {
-    entries->clear();
+    entries->Clear();
     versions_[current_version_].index.Reset();
   }
   current_entry_ = 0;

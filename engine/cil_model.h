@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "base/db/cil_record.h"
+#include "engine/cil_entry_lines.h"
 #include "engine/cil_model_index.h"
 #include "engine/store_read.h"
 
@@ -46,7 +47,7 @@ class CilModel {
  public:
   struct Version {
     std::string line;                  // the '+' line
-    std::vector<std::string> entries;  // sorted by EntryCompare
+    EntryLines entries;                // sorted by EntryCompare
     // For knowing which file shows which version: an id unique in the
     // model, and the model's change count when the entries last changed.
     unsigned long long id = 0;
@@ -223,9 +224,11 @@ class CilModel {
   int ReplaceEntryLine(const std::string& line);
   int MatchEntryAt(size_t i, std::string_view name, std::string_view doc_version, bool exact,
                    std::string_view stem, std::string_view ext);
-  size_t InsertEntry(std::string line);
-  std::vector<std::string>* Entries();
-  const std::vector<std::string>* Entries() const;
+  // Puts a line in sorted position; `kept`: its bytes lie in a buffer the
+  // version holds, followed by "\r\n" (EntryLines::Place).
+  size_t InsertEntry(std::string_view line, bool kept = false);
+  EntryLines* Entries();
+  const EntryLines* Entries() const;
   std::string FileOfCurrentVersion();
   int ReadVersionFile(const std::string& path, size_t version, bool missing_is_empty);
   int ReadMainFile(const std::string& path, StoreFileStamp* stamp);

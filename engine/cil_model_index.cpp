@@ -34,10 +34,10 @@ bool NumberOf(std::string_view line, std::string& key, int& number) {
 
 }  // namespace
 
-EntryIndex::EntryIndex(const std::vector<std::string>& lines) {
+EntryIndex::EntryIndex(const EntryLines& lines) {
   keys_.reserve(lines.size());
   numbers_.reserve(lines.size());
-  for (const std::string& line : lines) Add(line);
+  for (std::string_view line : lines) Add(line);
 }
 
 void EntryIndex::Add(std::string_view line) {
@@ -77,12 +77,12 @@ void EntryIndex::Remove(std::string_view line) {
   if (numbers->second.empty()) numbers_.erase(numbers);
 }
 
-std::optional<std::vector<size_t>> EntryIndex::Candidates(const std::vector<std::string>& lines,
+std::optional<std::vector<size_t>> EntryIndex::Candidates(const EntryLines& lines,
                                                           std::string_view name,
                                                           std::string_view stem) const {
   std::vector<size_t> positions;
   size_t expected = 0;
-  const auto less = [](const std::string& line, const std::string& probe) {
+  const auto less = [](std::string_view line, std::string_view probe) {
     return EntryCompare(line, probe) < 0;
   };
   const std::string keys[2] = {Folded(stem), Folded(name)};
@@ -131,7 +131,7 @@ int EntryIndex::HighestNumber(std::string_view name, std::string_view branch) co
   return std::max(0, *std::max_element(found->second.begin(), found->second.end()));
 }
 
-EntryIndex* EntryIndexSlot::ForLookUp(const std::vector<std::string>& lines) {
+EntryIndex* EntryIndexSlot::ForLookUp(const EntryLines& lines) {
   if (!index_ && ++scans_ >= 2) index_ = std::make_unique<EntryIndex>(lines);
   return index_.get();
 }

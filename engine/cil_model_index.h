@@ -22,9 +22,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/cil_entry_lines.h"
+
 class EntryIndex {
  public:
-  explicit EntryIndex(const std::vector<std::string>& lines);
+  explicit EntryIndex(const EntryLines& lines);
 
   void Add(std::string_view line);
   void Remove(std::string_view line);
@@ -33,7 +35,7 @@ class EntryIndex {
   // `stem` or `name` ignoring case; none when the lines do not stand where
   // their order says (only a hand-edited file gives such lines), and the
   // caller must then scan.
-  std::optional<std::vector<size_t>> Candidates(const std::vector<std::string>& lines,
+  std::optional<std::vector<size_t>> Candidates(const EntryLines& lines,
                                                 std::string_view name, std::string_view stem) const;
   // Whether an entry of one of the kinds ('%', '`') is named `name`,
   // ignoring case.
@@ -68,7 +70,7 @@ class EntryIndexSlot {
   EntryIndexSlot& operator=(EntryIndexSlot&&) noexcept = default;
 
   // The index, built from the lines on the second look-up; null before.
-  EntryIndex* ForLookUp(const std::vector<std::string>& lines);
+  EntryIndex* ForLookUp(const EntryLines& lines);
   EntryIndex* Get() const { return index_.get(); }
   void Reset() {
     index_.reset();

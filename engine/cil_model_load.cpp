@@ -72,7 +72,7 @@ int CilModel::Load(std::string_view product, std::string_view location,
   for (FileState& file : files_) file.as_of = changes_;
 
   if (!default_version.empty() && FindVersion(default_version) == 0) {
-    for (const std::string& line : versions_[current_version_].entries) {
+    for (std::string_view line : versions_[current_version_].entries) {
       if (!line.empty() && line[0] != '$') {
         product_.SetEntry('`', product, location, default_version, flag);
         break;
@@ -158,14 +158,16 @@ int CilModel::ReadVersionFile(const std::string& path, size_t index, bool missin
   current_version_ = index;
   // Room for the lines and a few more: a command that adds an entry should
   // not move every line of the version to a new array.
-  versions_[index].entries.reserve(versions_[index].entries.size() + file.lines.size() + kSpareEntries);
+  EntryLines& entries = versions_[index].entries;
+  entries.reserve(entries.size() + file.lines.size() + kSpareEntries);
+  entries.Hold(file.bytes);
   for (std::string_view line : file.lines) {
     if (line.empty()) continue;
     switch (line[0]) {
       case '$':
       case '%':
       case '`':
-        InsertEntry(std::string(line));
+        InsertEntry(line, file.EndsInCrLf(line));
         break;
       case '/':
         values_.push_back(Value{std::string(line), path});
@@ -208,7 +210,11 @@ int CilModel::ReadMainFile(const std::string& path, StoreFileStamp* stamp) {
       case '`':
         // Entries before any version line have no version to belong to;
         // this system never writes such a file.
-        if (HasVersion()) InsertEntry(std::string(line));
+        if (HasVersion()) {
+          // The version may be one made before this file was read.
+          versions_[current_version_].entries.Hold(file.bytes);
+          InsertEntry(line, file.EndsInCrLf(line));
+        }
         break;
       case '+': {
         AppendVersionLine(line);

@@ -15,7 +15,7 @@ int CilModel::NextDocumentNumber(std::string_view name, std::string_view branch)
       highest = std::max(highest, index->HighestNumber(name, branch));
       continue;
     }
-    for (const std::string& line : version.entries) {
+    for (std::string_view line : version.entries) {
       if (!IsDocumentLineOf(line, name)) continue;
       record.Parse(line);
       if (cil_SameName(record.Field1(), name) && cil_SameName(record.Field3(), branch)) {
@@ -67,7 +67,7 @@ int CilModel::AllocateFileNumber(std::string_view name) const {
   std::vector<bool> used;
   CilRecord record;
   for (const Version& version : versions_) {
-    for (const std::string& line : version.entries) {
+    for (std::string_view line : version.entries) {
       if (!SameName(NumberingStem(line, record), stem)) continue;
       record.Parse(line);
       MarkUsed(used, ToInt(record.Field4()));
@@ -79,7 +79,7 @@ int CilModel::AllocateFileNumber(std::string_view name) const {
 FileNumbers::FileNumbers(const CilModel& model) {
   CilRecord record;
   for (const CilModel::Version& version : model.Versions()) {
-    for (const std::string& line : version.entries) {
+    for (std::string_view line : version.entries) {
       std::string key(NumberingStem(line, record));
       cstr_ToLower(key);
       record.Parse(line);

@@ -15,7 +15,7 @@ void AddVersions(const std::vector<CilModel::Version>& versions, StoreText& text
     text.Line(version.line);
     record.Parse(version.line);
     if (record.IsWorkVersion()) continue;
-    for (const std::string& entry : version.entries) text.Line(entry);
+    for (std::string_view entry : version.entries) text.KeptLine(entry);
   }
 }
 
@@ -26,26 +26,12 @@ void AddValuesOf(const std::vector<CilModel::Value>& values, const std::string& 
   }
 }
 
-// The bytes of a version's lines, so that a file is built in one piece.
-size_t SizeOf(const CilModel::Version& version) {
-  size_t bytes = version.line.size() + 2;
-  for (const std::string& entry : version.entries) bytes += entry.size() + 2;
-  return bytes;
-}
-
-size_t SizeOf(const std::vector<CilModel::Version>& versions) {
-  size_t bytes = 64;
-  for (const CilModel::Version& version : versions) bytes += SizeOf(version);
-  return bytes;
-}
-
 }  // namespace
 
 int CilModel::WriteProductFile() {
   const std::string target = ProductFilePath();
   if (target.empty()) return -1;
   StoreText text;
-  text.Reserve(SizeOf(versions_));
   text.Line(cil_FormatHeader());
   // Value lines read from the main file go back into it, and only there.
   AddValuesOf(values_, std::string(), text);
@@ -58,13 +44,12 @@ int CilModel::WriteVersionFile() {
   const std::string target = VersionFilePath();
   if (target.empty()) return -1;
   StoreText text;
-  text.Reserve(64 + SizeOf(versions_[current_version_]));
   text.Line(cil_FormatHeader());
   // Only the value lines that were read from this very file (or added to
   // its version): writing all of them would copy the lines of other files
   // into this one on every save.
   AddValuesOf(values_, target, text);
-  for (const std::string& entry : versions_[current_version_].entries) text.Line(entry);
+  for (std::string_view entry : versions_[current_version_].entries) text.KeptLine(entry);
   return Replace(target, text, false, versions_[current_version_].id);
 }
 
@@ -87,7 +72,7 @@ int CilModel::WriteCopy(const std::string& path) {
   if (text.Failed()) return -1;
   SysFile file;
   if (rafcc_Open(file, path, 0, 1, 0, 0) != 0) return -1;
-  const std::string& bytes = text.Bytes();
+  const std::string bytes = text.Bytes();
   if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
     msg_ReportF(MSG_ERROR, "Write file: %s: write failed", path.c_str());
     return -1;

@@ -72,24 +72,25 @@ int store_ReadLines(const std::string& path, StoreLines& out, std::string& messa
   const bool known = sys_FileStatus(fd.get(), st) == 0;
   size_t capacity = known && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096;
   size_t used = 0;
-  out.bytes.reset(new char[capacity]);
+  std::shared_ptr<char[]> bytes(new char[capacity]);
   for (;;) {
-    const ssize_t got = sys_ReadFull(fd.get(), out.bytes.get() + used, capacity - used);
+    const ssize_t got = sys_ReadFull(fd.get(), bytes.get() + used, capacity - used);
     if (got < 0) {
       message = msg_Format("Read file: %s: %s", name.c_str(), sys_StrError(errno).c_str());
       return -1;
     }
     used += static_cast<size_t>(got);
     if (used < capacity) break;
-    std::unique_ptr<char[]> larger(new char[capacity * 2]);
-    std::copy(out.bytes.get(), out.bytes.get() + used, larger.get());
-    out.bytes = std::move(larger);
+    std::shared_ptr<char[]> larger(new char[capacity * 2]);
+    std::copy(bytes.get(), bytes.get() + used, larger.get());
+    bytes = std::move(larger);
     capacity *= 2;
   }
   out.size = used;
   // Lines are about 30 bytes; one reservation spares the vector's regrowth.
   out.lines.reserve(used / 24 + 1);
 
+  out.bytes = std::move(bytes);
   std::string_view rest(out.bytes.get(), used);
   bool header = true;
   while (!rest.empty()) {

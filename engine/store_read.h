@@ -42,10 +42,18 @@ struct StoreFileStamp {
 
 struct StoreLines {
   // The file's content, left uninitialised before the read: a large file
-  // would otherwise be written twice.
-  std::unique_ptr<char[]> bytes;
+  // would otherwise be written twice. Shared, so that what is loaded from
+  // it can keep pointing into it.
+  std::shared_ptr<const char[]> bytes;
   size_t size = 0;
   std::vector<std::string_view> lines;  // into bytes, header excluded, no line ends
+
+  // Whether the line (one of `lines`) ends in "\r\n" in the bytes.
+  bool EndsInCrLf(std::string_view line) const {
+    const char* after = line.data() + line.size();
+    const char* end = bytes.get() + size;
+    return end - after >= 2 && after[0] == '\r' && after[1] == '\n';
+  }
 };
 
 // 0; -1 with `message` ("Open file: %s: %s", "Unable to read file %s",

@@ -10,15 +10,49 @@
 #include "base/sys/sys_interrupt.h"
 #include "base/text/message.h"
 
-bool StoreText::Line(std::string_view text) {
+bool StoreText::Fits(std::string_view text) {
   if (text.size() > CilRecord::kMaxLine) {
     cil_ReportTooLong(text);
     failed_ = true;
     return false;
   }
-  bytes_.append(text);
-  bytes_.append("\r\n");
   return true;
+}
+
+bool StoreText::Line(std::string_view text) {
+  if (!Fits(text)) return false;
+  std::string& copy = copies_.emplace_back();
+  copy.reserve(text.size() + 2);
+  copy.append(text).append("\r\n");
+  runs_.push_back(Run{copy.data(), copy.size()});
+  size_ += copy.size();
+  return true;
+}
+
+bool StoreText::KeptLine(std::string_view text) {
+  if (!Fits(text)) return false;
+  const size_t bytes = text.size() + 2;
+  if (!runs_.empty() && runs_.back().data + runs_.back().size == text.data()) {
+    runs_.back().size += bytes;
+  } else {
+    runs_.push_back(Run{text.data(), bytes});
+  }
+  size_ += bytes;
+  return true;
+}
+
+std::string StoreText::Bytes() const {
+  std::string out;
+  out.reserve(size_);
+  for (const Run& run : runs_) out.append(run.data, run.size);
+  return out;
+}
+
+int StoreText::WriteTo(int fd) const {
+  std::vector<SysBytes> pieces;
+  pieces.reserve(runs_.size());
+  for (const Run& run : runs_) pieces.push_back(SysBytes{run.data, run.size});
+  return sys_WriteAll(fd, pieces);
 }
 
 int store_ReplaceFile(const std::string& target, const StoreText& text, bool read_only,
@@ -41,10 +75,10 @@ int store_ReplaceFile(const std::string& target, const StoreText& text, bool rea
   if (replacement.Open(target) != 0) {
     return -1;
   }
-  const std::string& bytes = text.Bytes();
-  // The whole file in one write(2) on the descriptor rather than through the
-  // stream's small buffer: a version file grows with its product.
-  if (sys_WriteFull(::fileno(replacement.File().get()), bytes.data(), bytes.size()) != 0) {
+  // The whole file in one gathered write on the descriptor rather than
+  // through the stream's small buffer: a version file grows with its
+  // product, and most of its bytes go out from where they were read.
+  if (text.WriteTo(::fileno(replacement.File().get())) != 0) {
     msg_ReportF(MSG_ERROR, "Write file: %s: %s", replacement.TempName().c_str(),
                 sys_StrError(errno).c_str());
     return -1;  // the replacement removes its temporary file

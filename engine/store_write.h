@@ -8,23 +8,43 @@
 // before anything is written; an over-long line refuses the whole write.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/store_read.h"
 
-// Lines ending in CR LF as the store's files are written.
+// Lines ending in CR LF as the store's files are written, gathered as runs
+// of bytes and handed to the kernel in one go: a line that is kept where a
+// file was read (followed there by its CR LF) is not copied, and lines that
+// still stand together in that buffer go out as one run.
 class StoreText {
  public:
-  // Appends one line; false (reported at level 8) when it is too long.
+  // Appends a copy of one line; false (reported at level 8) when it is too
+  // long.
   bool Line(std::string_view text);
-  void Reserve(size_t bytes) { bytes_.reserve(bytes); }
-  const std::string& Bytes() const { return bytes_; }
+  // Appends a line whose bytes are followed in memory by "\r\n" and stay
+  // where they are until the text is written (EntryLines); as Line.
+  bool KeptLine(std::string_view text);
   bool Failed() const { return failed_; }
+  size_t Size() const { return size_; }
+  // The whole text in one string (a copy).
+  std::string Bytes() const;
+  // Writes the whole text to the descriptor; 0, or -1 with errno.
+  int WriteTo(int fd) const;
 
  private:
-  std::string bytes_;
+  struct Run {
+    const char* data;
+    size_t size;
+  };
+  bool Fits(std::string_view text);
+
+  std::vector<Run> runs_;
+  // Copied lines, each with its line end; a deque keeps them where they are.
+  std::deque<std::string> copies_;
+  size_t size_ = 0;
   bool failed_ = false;
 };
 

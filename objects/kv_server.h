@@ -112,6 +112,8 @@ class KVServerBinding final : public ScriptBinding {
 };
 
 class ValueStack;
-// The script members of KVServer: arguments off the stack, the operation,
-// its answer pushed (1 success, 0 failure for the void members).
-int DispatchServerMember(KVServer& server, int code, ValueStack& stack);
+struct MemberEntry;
+// The script members of KVServer: as many texts off the stack as the
+// member's row takes, the operation, its answer pushed (1 success, 0
+// failure for the void members).
+int DispatchServerMember(KVServer& server, const MemberEntry& member, ValueStack& stack);

@@ -11,6 +11,7 @@
 #include "objects/kv_handles.h"
 #include "objects/kv_merge_state.h"
 #include "objects/kv_server.h"
+#include "objects/kv_members.h"
 #include "objects/member_tables.h"
 #include "objects/object_values.h"
 #include "objects/query_patterns.h"
@@ -237,8 +238,9 @@ int KvValueHolder::Construct(ValueStack& stack) {
 }
 
 int KvValueHolder::Dispatch(const MemberEntry& entry, ValueStack& stack) {
-  if (entry.code == 1) return Construct(stack);
-  if (entry.code == 2 || (entry.code == 3 && HasSetNull())) return ObjectValueHolder::Dispatch(entry, stack);
+  if (entry.code == object_member::Constructor) return Construct(stack);
+  if (entry.code == object_member::IsNull || (entry.code == object_member::SetNull && HasSetNull()))
+    return ObjectValueHolder::Dispatch(entry, stack);
   return CallOperation(entry, stack);
 }
 
@@ -250,26 +252,26 @@ int KvValueHolder::CallOperation(const MemberEntry& entry, ValueStack& stack) {
   std::vector<std::string> args;
   switch (code_) {
     case TC_KVFILTER:
-      if (entry.code != 4 || obj_PopTexts(stack, 2, args) == 0) return 0;
+      if (entry.code != kvfilter_member::Add || obj_PopTexts(stack, 2, args) == 0) return 0;
       static_cast<KVFilterBinding&>(*Object()).Add(args[0], args[1]);
       return 1;
     case TC_KVALIAS: {
       const auto& alias = Bound<KVAliasBinding>();
-      if (entry.code == 4) return vstack_PushString(stack, alias.GetProductName());
-      if (entry.code == 5) return vstack_PushString(stack, alias.GetVersionName());
-      if (entry.code == 6) return vstack_PushString(stack, alias.GetAliasName());
+      if (entry.code == kvalias_member::GetProductName) return vstack_PushString(stack, alias.GetProductName());
+      if (entry.code == kvalias_member::GetVersionName) return vstack_PushString(stack, alias.GetVersionName());
+      if (entry.code == kvalias_member::GetAliasName) return vstack_PushString(stack, alias.GetAliasName());
       return 0;
     }
     case TC_KVBRANCH: {
       const auto& branch = Bound<KVBranchBinding>();
-      if (entry.code == 4) return vstack_PushString(stack, branch.GetProductName());
-      if (entry.code == 5) return vstack_PushString(stack, branch.GetBranchName());
+      if (entry.code == kvbranch_member::GetProductName) return vstack_PushString(stack, branch.GetProductName());
+      if (entry.code == kvbranch_member::GetBranchName) return vstack_PushString(stack, branch.GetBranchName());
       return 0;
     }
     case TC_KVPATH: {
       const auto& path = Bound<KVPathBinding>();
-      if (entry.code == 4) return vstack_PushString(stack, path.GetPathName());
-      if (entry.code == 5) return vstack_PushString(stack, path.GetPathValue());
+      if (entry.code == kvpath_member::GetPathName) return vstack_PushString(stack, path.GetPathName());
+      if (entry.code == kvpath_member::GetPathValue) return vstack_PushString(stack, path.GetPathValue());
       return 0;
     }
     case TC_KVDOCUMENT:
@@ -290,21 +292,23 @@ int KvValueHolder::CallOperation(const MemberEntry& entry, ValueStack& stack) {
     case TC_KVPRODUCT:
       return DispatchKVProduct(static_cast<KVProductBinding&>(*Object()), entry.code, stack);
     case TC_KVSERVER:
-      return DispatchServerMember(*static_cast<KVServerBinding&>(*Object()).Server(), entry.code, stack);
+      return DispatchServerMember(*static_cast<KVServerBinding&>(*Object()).Server(), entry, stack);
     case TC_KVQUERY: {
       auto& query = static_cast<QueryPatterns&>(*Object());
-      if (entry.code >= 3 && entry.code <= 6) {
+      if (entry.code >= kvquery_member::SetProductPattern && entry.code <= kvquery_member::SetStringPattern) {
         if (obj_PopTexts(stack, 1, args) == 0) return 0;
-        if (entry.code == 3) query.SetProductPattern(args[0]);
-        if (entry.code == 4) query.SetVersionPattern(args[0]);
-        if (entry.code == 5) query.SetDocumentPattern(args[0]);
-        if (entry.code == 6) query.SetStringPattern(args[0]);
+        if (entry.code == kvquery_member::SetProductPattern) query.SetProductPattern(args[0]);
+        if (entry.code == kvquery_member::SetVersionPattern) query.SetVersionPattern(args[0]);
+        if (entry.code == kvquery_member::SetDocumentPattern) query.SetDocumentPattern(args[0]);
+        if (entry.code == kvquery_member::SetStringPattern) query.SetStringPattern(args[0]);
         return 1;
       }
-      if (entry.code == 7 || entry.code == 8) {
+      if (entry.code == kvquery_member::AddGlobalAttrCondition ||
+          entry.code == kvquery_member::AddVersionAttrCondition) {
         if (obj_PopTexts(stack, 3, args) == 0) return 0;
-        int result = entry.code == 7 ? query.AddGlobalAttrCondition(args[0], args[1], args[2])
-                                     : query.AddVersionAttrCondition(args[0], args[1], args[2]);
+        int result = entry.code == kvquery_member::AddGlobalAttrCondition
+                         ? query.AddGlobalAttrCondition(args[0], args[1], args[2])
+                         : query.AddVersionAttrCondition(args[0], args[1], args[2]);
         return result == 0 ? 1 : 0;
       }
       return 0;

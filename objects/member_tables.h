@@ -4,6 +4,12 @@
 // the items of its views. Each row: name, dispatch code, argument count,
 // result, argument types. The table order is the lookup and listing order;
 // the codes are what the dispatchers switch on.
+//
+// Each class has a namespace <class>_member: the enum Code names its
+// members' codes in the order of its rows, kRows is its table, whose rows
+// give their codes by those names, and a static_assert ties the two (see
+// script/values/member_codes.h). Dispatchers switch on the same names.
+// The enums and tables: objects/kv_members.h and objects/sv_members.h.
 #pragma once
 
 #include "script/values/member_table.h"

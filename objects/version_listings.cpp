@@ -1,7 +1,8 @@
 #include "objects/version_listings.h"
 
-#include "objects/kv_document.h"
 #include "objects/kv_database.h"
+#include "objects/kv_document.h"
+#include "objects/kv_members.h"
 
 namespace {
 
@@ -19,23 +20,31 @@ struct Listing {
 };
 
 constexpr Listing kListings[] = {
-    {25, Listing::kDirectory, VersionComparisons::kDirNew, true, false, "ShowNew"},
-    {26, Listing::kDirectory, VersionComparisons::kDirIgnored, true, false, "ShowIgnored"},
-    {27, Listing::kDirectory, VersionComparisons::kDirChanged, true, false, "ShowChanged"},
-    {55, Listing::kDifference, VersionComparisons::kDiffDocuments, true, true, "ShowDocumentDifference"},
-    {56, Listing::kDifference, VersionComparisons::kDiffProducts, false, false, "ShowProductDifference"},
-    {61, Listing::kDifference, VersionComparisons::kUniqueDocuments, true, true, "ShowDocumentUnique"},
-    {62, Listing::kDifference, VersionComparisons::kUniqueProducts, false, false, "ShowProductUnique"},
-    {57, Listing::kMerge, kNewDocuments, true, true, "ShowDocumentNew"},
-    {58, Listing::kMerge, kNewProducts, false, false, "ShowProductNew"},
-    {59, Listing::kMerge, kChangedDocuments, true, true, "ShowDocumentChanged"},
-    {60, Listing::kMerge, kChangedProducts, false, false, "ShowProductChanged"},
-    {63, Listing::kMerge, kDeletedDocuments, true, true, "ShowDocumentDeleted"},
-    {64, Listing::kMerge, kDeletedProducts, false, false, "ShowProductDeleted"},
-    {65, Listing::kMerge, kResolvedDocuments, true, true, "ShowDocumentResolved"},
-    {66, Listing::kMerge, kResolvedProducts, false, false, "ShowProductsResolved"},
-    {67, Listing::kMerge, kConflictingDocuments, true, true, "ShowDocumentConflicts"},
-    {68, Listing::kMerge, kConflictingProducts, false, false, "ShowProductConflicts"},
+    {kvversion_member::ShowNewDocumentsInDir, Listing::kDirectory, VersionComparisons::kDirNew, true, false, "ShowNew"},
+    {kvversion_member::ShowIgnoredDocumentsInDir, Listing::kDirectory, VersionComparisons::kDirIgnored, true, false,
+     "ShowIgnored"},
+    {kvversion_member::ShowChangedDocumentsInDir, Listing::kDirectory, VersionComparisons::kDirChanged, true, false,
+     "ShowChanged"},
+    {kvversion_member::ShowDocumentDifference, Listing::kDifference, VersionComparisons::kDiffDocuments, true, true,
+     "ShowDocumentDifference"},
+    {kvversion_member::ShowProductDifference, Listing::kDifference, VersionComparisons::kDiffProducts, false, false,
+     "ShowProductDifference"},
+    {kvversion_member::ShowUniqueDocuments, Listing::kDifference, VersionComparisons::kUniqueDocuments, true, true,
+     "ShowDocumentUnique"},
+    {kvversion_member::ShowUniqueProducts, Listing::kDifference, VersionComparisons::kUniqueProducts, false, false,
+     "ShowProductUnique"},
+    {kvversion_member::ShowNewDocuments, Listing::kMerge, kNewDocuments, true, true, "ShowDocumentNew"},
+    {kvversion_member::ShowNewProducts, Listing::kMerge, kNewProducts, false, false, "ShowProductNew"},
+    {kvversion_member::ShowChangedDocuments, Listing::kMerge, kChangedDocuments, true, true, "ShowDocumentChanged"},
+    {kvversion_member::ShowChangedProducts, Listing::kMerge, kChangedProducts, false, false, "ShowProductChanged"},
+    {kvversion_member::ShowDeletedDocuments, Listing::kMerge, kDeletedDocuments, true, true, "ShowDocumentDeleted"},
+    {kvversion_member::ShowDeletedProducts, Listing::kMerge, kDeletedProducts, false, false, "ShowProductDeleted"},
+    {kvversion_member::ShowResolvedDocuments, Listing::kMerge, kResolvedDocuments, true, true, "ShowDocumentResolved"},
+    {kvversion_member::ShowResolvedProducts, Listing::kMerge, kResolvedProducts, false, false, "ShowProductsResolved"},
+    {kvversion_member::ShowDocumentConflicts, Listing::kMerge, kConflictingDocuments, true, true,
+     "ShowDocumentConflicts"},
+    {kvversion_member::ShowProductConflicts, Listing::kMerge, kConflictingProducts, false, false,
+     "ShowProductConflicts"},
 };
 
 }  // namespace
@@ -90,7 +99,7 @@ int DispatchVersionListing(const KVVersionBinding& version, std::unique_ptr<Vers
     if (vstack_PopString(stack, argument) == 0) return 0;
   } else {
     if (listing->with_flag && vstack_PopInt(stack, include_attribute_files) == 0) return 0;
-    if (code == 55 && vstack_PopInt(stack, include_equal) == 0) return 0;
+    if (code == kvversion_member::ShowDocumentDifference && vstack_PopInt(stack, include_equal) == 0) return 0;
     std::unique_ptr<ScriptObject> other;
     if (vstack_PopObject(stack, TC_KVVERSION, other) != 1) return 0;
     const auto* other_version = dynamic_cast<const KVVersionBinding*>(other.get());
@@ -116,7 +125,7 @@ int DispatchVersionListing(const KVVersionBinding& version, std::unique_ptr<Vers
     }
   }
   if (!listing->documents) return vstack_PushObjectList(stack, std::move(list), TC_KVPRODUCTLIST, TC_KVPRODUCT);
-  if (code == 55) {
+  if (code == kvversion_member::ShowDocumentDifference) {
     list = FilterDocumentDifference(std::move(list), version, argument, include_equal == 0,
                                     include_attribute_files == 0);
   } else if (include_attribute_files == 0) {

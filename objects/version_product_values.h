@@ -1,6 +1,8 @@
 // The member dispatch of the script classes KVVersion and KVProduct onto
 // their bindings: arguments popped, the operation called with a failure
-// flag, the result pushed (or the member failed).
+// flag, the result pushed (or the member failed). The members live by group
+// in the kv_version_*_dispatch.cpp and kv_product_*_dispatch.cpp files
+// (see version_product_calls.h).
 #pragma once
 
 class KVProductBinding;

@@ -1,11 +1,99 @@
 #include "base/db/cil_stream.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
 #include "base/db/cil_record.h"
 #include "base/sys/file_io.h"
+#include "base/sys/file_tests.h"
+#include "base/sys/sys_fd.h"
+#include "base/sys/sys_path.h"
+#include "base/sys/sys_time.h"
 #include "base/text/message.h"
+
+namespace {
+
+// The product base and the few files a session goes between.
+constexpr size_t kKeptFiles = 4;
+constexpr off_t kKeptBytes = 1 << 20;
+// Longer than the tick of any file system's times the store lives on.
+constexpr long long kTickNs = 50'000'000;
+
+struct KeptFile {
+  std::string name;
+  struct stat status {};
+  std::shared_ptr<const std::string> bytes;
+  UniqueFd held;
+  unsigned long long used = 0;
+};
+
+struct KeptFiles {
+  std::vector<KeptFile> files;
+  unsigned long long clock = 0;
+  unsigned long long reads = 0;
+};
+
+KeptFiles& TheKeptFiles() {
+  static KeptFiles kept;
+  return kept;
+}
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         SameTime(a.st_mtim, b.st_mtim) && SameTime(a.st_ctim, b.st_ctim);
+}
+
+// Whether a later change of the file must give it other times than these.
+bool Settled(const struct stat& status) {
+  const auto ns = [](const timespec& t) { return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec; };
+  return sys_NowNs() - std::max(ns(status.st_mtim), ns(status.st_ctim)) >= kTickNs;
+}
+
+// The rest of the file from the descriptor's start; false on a failed read.
+bool ReadAll(int fd, const struct stat& status, std::string& bytes) {
+  // One byte more than the size, to see the end in the first read.
+  bytes.resize(static_cast<size_t>(status.st_size) + 1);
+  size_t used = 0;
+  for (;;) {
+    const ssize_t got = sys_ReadFull(fd, bytes.data() + used, bytes.size() - used);
+    if (got < 0) return false;
+    used += static_cast<size_t>(got);
+    if (used < bytes.size()) break;
+    bytes.resize(bytes.size() * 2);
+  }
+  bytes.resize(used);
+  return true;
+}
+
+void Keep(KeptFiles& kept, const std::string& name, const struct stat& status,
+          std::shared_ptr<const std::string> bytes, UniqueFd fd) {
+  std::erase_if(kept.files, [&](const KeptFile& file) { return file.name == name; });
+  if (kept.files.size() >= kKeptFiles) {
+    kept.files.erase(std::min_element(kept.files.begin(), kept.files.end(),
+                                      [](const KeptFile& a, const KeptFile& b) { return a.used < b.used; }));
+  }
+  kept.files.push_back(KeptFile{name, status, std::move(bytes), std::move(fd), ++kept.clock});
+}
+
+}  // namespace
+
+unsigned long long cil_KeptReads() { return TheKeptFiles().reads; }
+
+void cil_ResetKeptFiles() {
+  TheKeptFiles().files.clear();
+  TheKeptFiles().reads = 0;
+}
 
 struct CilStream::Impl {
   SysFile file;
+  // What a stream over memory reads; held while the stream is open.
+  std::shared_ptr<const std::string> bytes;
 };
 
 CilStream::CilStream() = default;
@@ -16,12 +104,48 @@ CilStream& CilStream::operator=(CilStream&&) noexcept = default;
 int CilStream::OpenRead(const std::string& name, std::string* message, bool* not_found) {
   Close();
   auto impl = std::make_unique<Impl>();
-  std::string text;
-  int missing = 0;
-  int result = rafcc_OpenRead(impl->file, name, text, missing);
-  if (message) *message = text;
-  if (not_found) *not_found = missing != 0;
-  if (result != 0) return result;
+  if (not_found) *not_found = false;
+  const std::string trimmed = rafcc_TrimmedName(name);
+  bool not_file = false;
+  struct stat status {};
+  UniqueFd fd(sys_OpenData(trimmed, O_RDONLY, 0, DataFile::NoPipe, not_file, &status));
+  if (!fd) {
+    const int error = errno;
+    if (not_found) *not_found = error == ENOENT || error == ENOTDIR;
+    if (message) *message = msg_Format("Open file: %s: %s", trimmed.c_str(), sys_OpenError(error, not_file).c_str());
+    return -1;
+  }
+  KeptFiles& kept = TheKeptFiles();
+  const auto known = std::find_if(kept.files.begin(), kept.files.end(), [&](const KeptFile& file) {
+    return file.name == trimmed && SameFile(file.status, status);
+  });
+  if (known != kept.files.end()) {
+    known->used = ++kept.clock;
+    ++kept.reads;
+    impl->bytes = known->bytes;
+  } else if (S_ISREG(status.st_mode) && status.st_size > 0 && status.st_size <= kKeptBytes) {
+    auto bytes = std::make_shared<std::string>();
+    if (!ReadAll(fd.get(), status, *bytes)) {
+      if (message) *message = msg_Format("Read file: %s: %s", trimmed.c_str(), sys_StrError(errno).c_str());
+      return -1;
+    }
+    // A file that changed size while read is read again next time.
+    const bool whole = bytes->size() == static_cast<size_t>(status.st_size);
+    impl->bytes = bytes;
+    if (whole && Settled(status)) Keep(kept, trimmed, status, std::move(bytes), std::move(fd));
+  }
+  if (impl->bytes && !impl->bytes->empty()) {
+    if (rafcc_OpenMemory(impl->file, impl->bytes->data(), impl->bytes->size()) != 0) {
+      if (message) *message = msg_Format("Open file: %s: %s", trimmed.c_str(), sys_StrError(errno).c_str());
+      return -1;
+    }
+  } else {
+    std::string text;
+    if (rafcc_FdOpen(trimmed, fd.release(), "rb", impl->file, text) != 0) {
+      if (message) *message = text;
+      return -1;
+    }
+  }
   impl_ = std::move(impl);
   name_ = name;
   return 0;

@@ -4,10 +4,24 @@
 // or destruction closes it. Lines come without their line end (LF, or CR
 // LF). A line longer than the 300 characters every database reader takes is
 // not cut into pieces: it is reported at level 8 and the read fails.
+//
+// A file that is read again and again (every command reads the product base
+// several times) is kept in memory with the status it had when read: a later
+// open that finds the same file (device, inode, size, modification and
+// change times) reads the kept bytes instead of the disk. The file is still
+// opened each time, which is what makes a network file system look again.
+// Only a file whose times lie a clock tick in the past is kept, so a write
+// in place after it shows as newer times; its descriptor stays open while
+// kept, so its inode cannot pass to another file meanwhile.
 #pragma once
 
 #include <memory>
 #include <string>
+
+// How many opens were answered from kept bytes since the last reset, and
+// the reset (tests).
+unsigned long long cil_KeptReads();
+void cil_ResetKeptFiles();
 
 class CilStream {
  public:

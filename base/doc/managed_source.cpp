@@ -24,6 +24,120 @@ bool HasExtension(std::string_view path) {
   return dot != std::string_view::npos && path.find_first_of("/\\", dot) == std::string_view::npos;
 }
 
+// What the identity asks for in each version.
+struct Wanted {
+  const std::string& path;
+  const std::string& id;  // empty: any document version
+  bool any_record;        // product and other records count too, not only documents
+  bool stem_rule;         // a name without extension may stand for a document's stem
+};
+
+struct FoundEntry {
+  std::string name, id, path;
+  bool writable = false;
+};
+
+// What the walk over a product's versions found.
+struct Search {
+  bool version_found = false;
+  bool name_found = false;  // a record of the name, whatever its id
+  bool counted = false;     // a record fits name and id
+  bool unique = true;       // no second record fits the same stem
+  bool work = false;        // the version last looked at is a work version
+  FoundEntry found;
+  // Where the counted record stands.
+  std::string product, version, line, location;
+};
+
+// The record of one entry that fits the identity, as the resolution keeps it.
+void TakeEntry(const CilCursor& cursor, const CilRecord& version, const CilRecord& entry, FoundEntry& found) {
+  if (entry.IsDocVersion()) {
+    if (cil_DocumentPath(cursor.ProductEntry(), version, entry, found.path) != 0) found.path.clear();
+    found.id = cursor.EntryVersion();
+    found.writable = entry.Field4().empty();
+  } else {
+    found.path.clear();
+    found.id.clear();
+    found.writable = false;
+  }
+  found.name = std::string(entry.Field1());
+}
+
+// After an entry that fits only by its stem, the rest of the version: a
+// document named exactly so wins over those that only share its stem, and
+// a second one that shares it makes the name ambiguous.
+void CheckStemFit(CilCursor& cursor, const CilRecord& version, const Wanted& want, Search& search) {
+  while (cursor.NextEntry() == 0) {
+    const CilRecord& other = cursor.Entry();
+    if (!other.IsDocVersion() && !want.any_record) continue;
+    if (cil_SameName(other.Field1(), want.path)) {
+      TakeEntry(cursor, version, other, search.found);
+      search.unique = true;
+      return;
+    }
+    if (cil_SameName(other.BaseName(), want.path)) search.unique = false;
+  }
+}
+
+// Looks for the wanted record among the entries of the version the cursor
+// stands on; `counted` once one fits name and id.
+void SearchVersion(CilCursor& cursor, const CilRecord& version, const Wanted& want, Search& search) {
+  while (cursor.NextEntry() == 0) {
+    const CilRecord& entry = cursor.Entry();
+    if (!entry.IsDocVersion() && !want.any_record) continue;
+    const bool exact = cil_SameName(entry.Field1(), want.path) != 0;
+    const bool by_stem = !exact && want.stem_rule && cil_SameName(entry.BaseName(), want.path) != 0;
+    if (!exact && !by_stem) continue;
+    search.name_found = true;
+    TakeEntry(cursor, version, entry, search.found);
+    if (!want.id.empty() && !cil_SameName(search.found.id, want.id)) continue;
+    search.counted = true;
+    // A name without extension must fit one document.
+    if (by_stem) CheckStemFit(cursor, version, want, search);
+    return;
+  }
+}
+
+// Walks the versions that match `wanted` (all of them when it is empty)
+// until one holds the record; where it was found is kept for the identity.
+void SearchVersions(CilCursor& cursor, const std::string& wanted, const Wanted& want, Search& search) {
+  while (!search.counted && cursor.NextVersion() == 0) {
+    const CilRecord& version = cursor.Version();
+    if (!wanted.empty() && !version.MatchesVersion(wanted)) continue;
+    search.version_found = true;
+    search.work = version.IsWorkVersion();
+    SearchVersion(cursor, version, want, search);
+    if (search.counted) {
+      search.product = std::string(cursor.ProductEntry().Field1());
+      search.version = std::string(version.VersionName());
+      search.line = std::string(version.Field1());
+      search.location = cursor.ProductLocation();
+    }
+  }
+}
+
+// The resolution a search ends in, with the text to report (empty when
+// there is nothing to report).
+int Verdict(const Search& search, bool product_found, const VersionSpec& spec, const std::string& given,
+            const std::string& wanted, std::string& text) {
+  if (search.counted && !search.unique) {
+    text = given + " --> Document identity is not unique";
+    return MANAGED_NOT_UNIQUE;
+  }
+  if (search.counted) return MANAGED_RESOLVED;
+  if (!product_found) {
+    text = given + " --> Unknown product: " + spec.product;
+    return MANAGED_UNKNOWN_PRODUCT;
+  }
+  if (!search.version_found) {
+    text = given + " --> Unknown product version: " + wanted;
+    return MANAGED_UNKNOWN_VERSION;
+  }
+  // An unknown document is left to the caller to report.
+  if (!search.name_found) return MANAGED_NO_DOCUMENT;
+  text = given + " --> Unknown document version: " + spec.id;
+  return MANAGED_UNKNOWN_DOCUMENT_VERSION;
+}
 }  // namespace
 
 CommandInterface* doc_SetCommandInterface(CommandInterface* host) {
@@ -67,8 +181,9 @@ int ManagedSource::Resolve(bool any_record) {
 
   CilCursor cursor;
   if (!base_file_.empty()) cursor.SetBaseFile(base_file_);
-  bool product_found = cursor.FindProduct(spec_.product, !spec_.version.empty()) == 0;
-  if (spec_.id.empty() == false) any_record = false;
+  const bool product_found = cursor.FindProduct(spec_.product, !spec_.version.empty()) == 0;
+  // A document version id names a document record; nothing else has one.
+  if (!spec_.id.empty()) any_record = false;
   std::string wanted = spec_.version;
   if (product_found && wanted.empty() && spec_.id.empty()) {
     wanted = std::string(cursor.ProductEntry().Field3());
@@ -81,92 +196,21 @@ int ManagedSource::Resolve(bool any_record) {
     }
   }
 
-  bool version_found = false, name_found = false, counted = false, unique = true;
-  std::string name, id, document_path;
-  bool writable = false;
-  const bool stem_rule = spec_.id.empty() && !HasExtension(spec_.path);
-  while (product_found && !counted && cursor.NextVersion() == 0) {
-    const CilRecord& version = cursor.Version();
-    if (!wanted.empty() && !version.MatchesVersion(wanted)) continue;
-    version_found = true;
-    work_ = version.IsWorkVersion();
-    while (cursor.NextEntry() == 0) {
-      const CilRecord& entry = cursor.Entry();
-      if (!entry.IsDocVersion() && !any_record) continue;
-      bool exact = cil_SameName(entry.Field1(), spec_.path) != 0;
-      bool by_stem = !exact && stem_rule && cil_SameName(entry.BaseName(), spec_.path) != 0;
-      if (!exact && !by_stem) continue;
-      name_found = true;
-      if (entry.IsDocVersion()) {
-        document_path.clear();
-        if (cil_DocumentPath(cursor.ProductEntry(), version, entry, document_path) != 0) document_path.clear();
-        id = cursor.EntryVersion();
-        writable = entry.Field4().empty();
-      } else {
-        document_path.clear();
-        id.clear();
-        writable = false;
-      }
-      name = std::string(entry.Field1());
-      if (!spec_.id.empty() && !cil_SameName(id, spec_.id)) continue;
-      counted = true;
-      if (by_stem) {
-        // A name without extension must fit one document; a document named
-        // exactly so wins over those that only share its stem.
-        while (cursor.NextEntry() == 0) {
-          const CilRecord& other = cursor.Entry();
-          if (!other.IsDocVersion() && !any_record) continue;
-          if (cil_SameName(other.Field1(), spec_.path)) {
-            if (other.IsDocVersion()) {
-              if (cil_DocumentPath(cursor.ProductEntry(), version, other, document_path) != 0)
-                document_path.clear();
-              id = cursor.EntryVersion();
-              writable = other.Field4().empty();
-            } else {
-              document_path.clear();
-              id.clear();
-              writable = false;
-            }
-            name = std::string(other.Field1());
-            unique = true;
-            break;
-          }
-          if (cil_SameName(other.BaseName(), spec_.path)) unique = false;
-        }
-      }
-      break;
-    }
-    if (counted) {
-      if (!unique) break;
-      path_ = document_path;
-      writable_ = writable;
-      identity_ = "(" + std::string(cursor.ProductEntry().Field1()) + ";" + std::string(version.VersionName()) +
-                  ")" + name + ";" + id;
-      spec_.Parse(identity_);
-      line_ = std::string(version.Field1());
-      location_ = cursor.ProductLocation();
-    }
+  const Wanted want{spec_.path, spec_.id, any_record, spec_.id.empty() && !HasExtension(spec_.path)};
+  Search search;
+  if (product_found) SearchVersions(cursor, wanted, want, search);
+  if (search.counted && search.unique) {
+    path_ = search.found.path;
+    writable_ = search.found.writable;
+    identity_ = "(" + search.product + ";" + search.version + ")" + search.found.name + ";" + search.found.id;
+    spec_.Parse(identity_);
+    line_ = search.line;
+    location_ = search.location;
   }
 
   std::string text;
-  if (counted && !unique) {
-    resolution_ = MANAGED_NOT_UNIQUE;
-    text = given + " --> Document identity is not unique";
-  } else if (counted) {
-    return resolution_ = MANAGED_RESOLVED;
-  } else if (!product_found) {
-    resolution_ = MANAGED_UNKNOWN_PRODUCT;
-    text = given + " --> Unknown product: " + spec_.product;
-  } else if (!version_found) {
-    resolution_ = MANAGED_UNKNOWN_VERSION;
-    text = given + " --> Unknown product version: " + wanted;
-  } else if (!name_found) {
-    resolution_ = MANAGED_NO_DOCUMENT;
-  } else {
-    resolution_ = MANAGED_UNKNOWN_DOCUMENT_VERSION;
-    text = given + " --> Unknown document version: " + spec_.id;
-  }
-  work_ = work_ && resolution_ == MANAGED_RESOLVED;
+  resolution_ = Verdict(search, product_found, spec_, given, wanted, text);
+  work_ = search.work && resolution_ == MANAGED_RESOLVED;
   if (!text.empty()) {
     SetError(text);
     msg_Report(text, MSG_ERROR);

@@ -10,8 +10,19 @@ bool IsHigh(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
 bool IsLow(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
 bool IsTableType(int type) { return type >= ENC_WINDOWS_1253 && type <= ENC_KOI8_U; }
 
-// Appends the UTF-8 sequence of one code point.
-void PutUtf8(std::string& out, char32_t code) {
+// Writes one converted piece only when it fits whole under the limit.
+bool Fits(const std::string& out, size_t piece, size_t limit) {
+  return limit == std::string::npos || out.size() + piece <= limit;
+}
+
+std::string Replacements(const WString& string, size_t limit) {
+  size_t n = static_cast<size_t>(string.Length());
+  return std::string(limit == std::string::npos ? n : std::min(n, limit), '?');
+}
+
+}  // namespace
+
+void wstr_AppendUtf8(std::string& out, char32_t code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
   } else if (code < 0x800) {
@@ -29,17 +40,6 @@ void PutUtf8(std::string& out, char32_t code) {
   }
 }
 
-// Writes one converted piece only when it fits whole under the limit.
-bool Fits(const std::string& out, size_t piece, size_t limit) {
-  return limit == std::string::npos || out.size() + piece <= limit;
-}
-
-std::string Replacements(const WString& string, size_t limit) {
-  size_t n = static_cast<size_t>(string.Length());
-  return std::string(limit == std::string::npos ? n : std::min(n, limit), '?');
-}
-
-}  // namespace
 
 int wstr_CodePageOf(int type) {
   switch (type) {
@@ -172,7 +172,7 @@ std::string wstr_ToUtf8(const WString& string, size_t limit) {
       code = 0xFFFD;  // a lone surrogate is no character
     }
     piece.clear();
-    PutUtf8(piece, code);
+    wstr_AppendUtf8(piece, code);
     if (!Fits(out, piece.size(), limit)) break;
     out += piece;
     if (code >= 0x10000) ++i;

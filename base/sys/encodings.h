@@ -37,6 +37,10 @@ enum EncodingType : int {
   ENC_LOW_BYTES_LAST = 15,
 };
 
+// Appends the UTF-8 sequence of one code point: the one encoder of the
+// system; every layer that writes UTF-8 calls it.
+void wstr_AppendUtf8(std::string& out, char32_t code);
+
 // The code page a type had on the system's other platform (4: 850, 6: 1253,
 // 8: 855, 9: 1251), else 0. Only used to measure.
 int wstr_CodePageOf(int type);

@@ -108,6 +108,17 @@ int rafcc_Open(SysFile& out, std::string_view given, int exclusive, int write, i
   return MakeStream(out, name, fd, "rb");
 }
 
+int rafcc_OpenMemory(SysFile& out, const char* data, size_t size) {
+  if (size == 0) {
+    errno = EINVAL;  // not every C library takes an empty buffer
+    return -1;
+  }
+  std::FILE* stream = ::fmemopen(const_cast<char*>(data), size, "rb");
+  if (!stream) return -1;
+  out = SysFile(stream);
+  return 0;
+}
+
 int rafcc_OpenRead(SysFile& out, std::string_view given, std::string& message, int& not_found) {
   std::string name = rafcc_TrimmedName(given);
   not_found = 0;

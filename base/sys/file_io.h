@@ -56,6 +56,9 @@ int rafcc_Open(SysFile& out, std::string_view name, int exclusive, int write, in
 inline int rafcc_OpenFile(SysFile& out, std::string_view name, int exclusive, int write, int append, int backup) {
   return rafcc_Open(out, name, exclusive, write, append, backup);
 }
+// A stream reading `size` bytes (at least one) at `data`, which must stay
+// unchanged while the stream is open; 0, or -1 with errno.
+int rafcc_OpenMemory(SysFile& out, const char* data, size_t size);
 // Opens for reading without reporting: the message goes into message, and
 // not_found is 1 when the file does not exist. 0 or -1.
 int rafcc_OpenRead(SysFile& out, std::string_view name, std::string& message, int& not_found);

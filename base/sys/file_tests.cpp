@@ -256,7 +256,8 @@ bool Accepted(mode_t mode, DataFile kind) {
 
 }  // namespace
 
-int sys_OpenData(std::string_view name, int flags, int mode, DataFile kind, bool& not_file) {
+int sys_OpenData(std::string_view name, int flags, int mode, DataFile kind, bool& not_file,
+                 struct stat* status) {
   not_file = false;
   // Without O_NONBLOCK an open of a FIFO waits for its other end, and no
   // signal ends that wait here.
@@ -280,6 +281,7 @@ int sys_OpenData(std::string_view name, int flags, int mode, DataFile kind, bool
     return -1;
   }
   if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (status) *status = st;
   return fd;
 }
 

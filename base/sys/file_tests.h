@@ -79,8 +79,11 @@ enum class DataFile { Regular, NoPipe };
 // sys_Open for a file whose content is read or written. A FIFO or socket
 // planted under the name would block the open (a FIFO without a writer) or
 // never end, so it is refused at once: -1 with not_file set (errno EINVAL)
-// for a file of another kind, else as sys_Open. The descriptor is blocking.
-int sys_OpenData(std::string_view name, int flags, int mode, DataFile kind, bool& not_file);
+// for a file of another kind, else as sys_Open. The descriptor is blocking
+// unless O_NONBLOCK is among the flags. With `status`, what fstat(2) said of
+// the file opened.
+int sys_OpenData(std::string_view name, int flags, int mode, DataFile kind, bool& not_file,
+                 struct stat* status = nullptr);
 // "not a regular file" after a refusal of sys_OpenData, else the system's
 // text for the error number.
 std::string sys_OpenError(int number, bool not_file);

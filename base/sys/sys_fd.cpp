@@ -1,7 +1,10 @@
 #include "base/sys/sys_fd.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/uio.h>
 
+#include <algorithm>
 #include <cerrno>
 
 ssize_t sys_ReadFull(int fd, void* buffer, size_t size) {
@@ -29,6 +32,37 @@ int sys_WriteFull(int fd, const void* buffer, size_t size) {
     }
     in += n;
     size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int sys_WriteAll(int fd, const std::vector<SysBytes>& pieces) {
+  std::vector<struct iovec> vector;
+  vector.reserve(pieces.size());
+  for (const SysBytes& piece : pieces) {
+    if (piece.size > 0) vector.push_back(iovec{const_cast<void*>(piece.data), piece.size});
+  }
+  size_t first = 0;
+  while (first < vector.size()) {
+    const int count = static_cast<int>(std::min<size_t>(vector.size() - first, IOV_MAX));
+    ssize_t n = ::writev(fd, vector.data() + first, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) {
+      errno = EIO;  // nothing taken of what is left: never loop for ever
+      return -1;
+    }
+    // Past the pieces written whole, into the one written in part.
+    while (first < vector.size() && static_cast<size_t>(n) >= vector[first].iov_len) {
+      n -= static_cast<ssize_t>(vector[first].iov_len);
+      ++first;
+    }
+    if (n > 0) {
+      vector[first].iov_base = static_cast<char*>(vector[first].iov_base) + n;
+      vector[first].iov_len -= static_cast<size_t>(n);
+    }
   }
   return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 class UniqueFd {
  public:
@@ -37,6 +38,14 @@ class UniqueFd {
 ssize_t sys_ReadFull(int fd, void* buffer, size_t size);
 // Writes every byte; retries on EINTR and short writes. 0, or -1 with errno.
 int sys_WriteFull(int fd, const void* buffer, size_t size);
+// Writes the pieces one after the other in as few gathered writes as the
+// kernel takes (writev(2)); retries on EINTR and short writes. 0, or -1
+// with errno.
+struct SysBytes {
+  const void* data;
+  size_t size;
+};
+int sys_WriteAll(int fd, const std::vector<SysBytes>& pieces);
 
 // fstat(2) of an open descriptor; 0, or -1 with errno set.
 int sys_FileStatus(int fd, struct stat& status);

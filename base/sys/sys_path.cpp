@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "base/sys/dir_index.h"
+#include "base/sys/encodings.h"
 #include "base/sys/sys_state.h"
 #include "base/text/cstr.h"
 
@@ -24,24 +25,6 @@ bool LocaleIsUtf8() {
   std::string lower = value;
   cstr_ToLower(lower);
   return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
-}
-
-void AppendUtf8(std::string& out, unsigned code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 constexpr char kEsc = 27;
@@ -187,7 +170,7 @@ std::string sys_ToNativeText(std::string_view text) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     const long unit = c == kEsc ? escape_at(i) : -1;
     if (unit < 0) {
-      AppendUtf8(out, c == 0x80 ? 0x20AC : c);
+      wstr_AppendUtf8(out, c == 0x80 ? 0x20AC : c);
       ++i;
       continue;
     }
@@ -195,7 +178,7 @@ std::string sys_ToNativeText(std::string_view text) {
     if (unit >= 0xD800 && unit < 0xDC00) {
       const long low = escape_at(i);
       if (low >= 0xDC00 && low < 0xE000) {
-        AppendUtf8(out, 0x10000 + ((static_cast<unsigned>(unit) - 0xD800) << 10) +
+        wstr_AppendUtf8(out, 0x10000 + ((static_cast<unsigned>(unit) - 0xD800) << 10) +
                             (static_cast<unsigned>(low) - 0xDC00));
         i += 3;
         continue;
@@ -204,7 +187,7 @@ std::string sys_ToNativeText(std::string_view text) {
     if (unit >= static_cast<long>(kRawByte) + 0x80 && unit <= static_cast<long>(kRawByte) + 0xFF) {
       out += static_cast<char>(unit - kRawByte);
     } else {
-      AppendUtf8(out, static_cast<unsigned>(unit));
+      wstr_AppendUtf8(out, static_cast<unsigned>(unit));
     }
   }
   return out;
@@ -276,6 +259,22 @@ std::string sys_NativePath(std::string_view name, struct stat& status, int& know
     return spelled;
   }
   int missing_error = errno;  // why the component being matched is not there as spelled
+
+  // Most often only the last component is missing (a file about to be
+  // made, a lock that is not there). The look-up ignoring case takes the
+  // status of its directory anyway, so the directory is not asked about
+  // first; a directory that cannot be looked at takes the walk below.
+  if (!trailing && !IsDotsOnly(parts.back())) {
+    std::string dir = native;
+    for (size_t k = 0; k + 1 < parts.size(); ++k) dir = join(dir, parts[k]);
+    std::string found;
+    const int matched = sys_FindNoCase(dir, sys_FromNative(parts.back()), found);
+    if (matched == 1) return join(dir, found);
+    if (matched == 0) {
+      if (missing_error == ENOENT) known = -1;
+      return join(dir, parts.back());
+    }
+  }
 
   // Not there as spelled. A path resolves only through its directories, so
   // the components that exist as spelled are a leading run: find its end

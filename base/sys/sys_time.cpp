@@ -35,6 +35,12 @@ std::string FindUserId() {
 
 }  // namespace
 
+std::int64_t sys_NowNs() {
+  timespec now{};
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return 0;
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+}
+
 std::int64_t sys_Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 std::int64_t sys_MonotonicMs() {

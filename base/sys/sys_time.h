@@ -6,6 +6,8 @@
 
 // Seconds since 1970.
 std::int64_t sys_Now();
+// Nanoseconds since 1970, as file times are given.
+std::int64_t sys_NowNs();
 // Milliseconds of a clock that only moves forward (setting the date does not
 // move it): for deadlines and waits, never for dates.
 std::int64_t sys_MonotonicMs();

@@ -17,7 +17,7 @@ int GlobalFileNumber(const CilModel& model, std::string_view name, bool& held) {
   held = false;
   CilRecord record;
   for (const CilModel::Version& version : model.Versions()) {
-    for (const std::string& line : version.entries) {
+    for (std::string_view line : version.entries) {
       record.Parse(line);
       if (!record.IsDocVersion() || record.Field1() != name || record.Field2() != "1" ||
           !record.Field3().empty()) {

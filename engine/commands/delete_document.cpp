@@ -2,6 +2,7 @@
 // (or from the record of single releases).
 #include "base/db/lock.h"
 #include "base/text/message.h"
+#include "engine/commands/document_change.h"
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
 #include "engine/product_change.h"
@@ -28,12 +29,12 @@ int DropOwnLasting(const char* name, const std::string& path) {
 int cmd_DeleteDocumentHandler(const CommandArgs& args, const char* name) {
   const std::string identity = ArgumentOr(args, 0);
   VersionSpec spec;
-  if (life_OpenIdentity(name, identity, spec) != 0) return -1;
-  const std::string version = life_VersionOr(spec);
-  ProductChange change(name, spec.product);
-  if (change.Begin(std::string_view(version)) != 0) return -1;
-  if (change.Load(std::string_view(version)) != 0) return -1;
-  CilModel& model = change.Model();
+  DocumentOpening how;
+  // The document is looked up here: a single release has no line to check.
+  how.whole_version = true;
+  const auto change = life_BeginDocumentChange(name, identity, how, spec);
+  if (!change) return -1;
+  CilModel& model = change->Model();
   const bool no_line = model.VersionLine().empty();
   if (!model.IsWorkVersion() && !no_line) {
     msg_ReportF(MSG_ERROR, "%s: version is not a work version: (%s;%s)", name,
@@ -56,7 +57,7 @@ int cmd_DeleteDocumentHandler(const CommandArgs& args, const char* name) {
   std::string path;
   if (worked_on) {
     if (life_EntryPath(model, path) != 0) return -1;
-    if (change.Locks().LockFile(name, path, true, spec.product, model.VersionName(),
+    if (change->Locks().LockFile(name, path, true, spec.product, model.VersionName(),
                                 model.ProductLocation()) != 0) {
       return -1;
     }
@@ -65,22 +66,15 @@ int cmd_DeleteDocumentHandler(const CommandArgs& args, const char* name) {
   int rc = 0;
   if (no_line) {
     if (model.EntryCount() == 0) model.RemoveVersion();
-    rc = change.LockMore(spec.product, std::nullopt);
-    if (rc == 0) rc = change.SaveMain();
+    rc = change->LockMore(spec.product, std::nullopt);
+    if (rc == 0) rc = change->SaveMain();
   } else {
-    rc = change.SaveVersion();
+    rc = change->SaveVersion();
   }
   if (rc == 0) {
     bool still_held = false;
     for (const CilModel::Version& other : model.Versions()) {
-      for (const std::string& line : other.entries) {
-        CilRecord record;
-        record.Parse(line);
-        if (record.IsDocVersion() && record.Field1() == doc &&
-            std::string(record.Field3()) + std::string(record.Field2()) == id) {
-          still_held = true;
-        }
-      }
+      if (life_VersionHolds(other, doc, id)) still_held = true;
     }
     if (worked_on) {
       life_ForgetWorkingAttributes(name, spec.product, line, doc, id);
@@ -89,6 +83,6 @@ int cmd_DeleteDocumentHandler(const CommandArgs& args, const char* name) {
       life_ForgetStoredAttributes(name, spec.product, {{doc, id}});
     }
   }
-  const int released = change.End();
+  const int released = change->End();
   return rc != 0 ? rc : released;
 }

@@ -107,17 +107,10 @@ int cmd_DeleteVersion(std::string_view product, std::string_view version, bool c
     const std::string current = model.VersionText();
     bool elsewhere = false;
     for (const CilModel::Version& other : model.Versions()) {
-      if (other.line == current) continue;
-      for (const std::string& entry : other.entries) {
-        CilRecord record;
-        record.Parse(entry);
-        if (record.IsDocVersion() && record.Field1() == name &&
-            std::string(record.Field3()) + std::string(record.Field2()) == id) {
-          elsewhere = true;
-          break;
-        }
+      if (other.line != current && life_VersionHolds(other, name, id)) {
+        elsewhere = true;
+        break;
       }
-      if (elsewhere) break;
     }
     if (!elsewhere) leaving.emplace_back(name, id);
   }

@@ -90,6 +90,14 @@ int life_EntryPath(CilModel& model, std::string& path);
 // when it has none.
 int life_FindNoLineVersion(CilModel& model);
 
+// Positions the model back on the version whose text (VersionText) is
+// `text`; it stays on the last version when none is.
+void life_SelectVersionText(CilModel& model, std::string_view text);
+
+// Whether the version's entries hold the document version `doc`;`id` (the
+// id as branch and number, "1.2.3").
+bool life_VersionHolds(const CilModel::Version& version, std::string_view doc, std::string_view id);
+
 // A document named by an identity or by a file name, resolved to its file.
 struct ResolvedDocument {
   bool managed = false;

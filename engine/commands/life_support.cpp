@@ -96,6 +96,25 @@ int life_FindNoLineVersion(CilModel& model) {
   return -1;
 }
 
+void life_SelectVersionText(CilModel& model, std::string_view text) {
+  if (model.FirstVersion() != 0) return;
+  do {
+    if (model.VersionText() == text) return;
+  } while (model.NextVersion() == 0);
+}
+
+bool life_VersionHolds(const CilModel::Version& version, std::string_view doc, std::string_view id) {
+  for (std::string_view line : version.entries) {
+    CilRecord record;
+    record.Parse(line);
+    if (record.IsDocVersion() && record.Field1() == doc &&
+        std::string(record.Field3()) + std::string(record.Field2()) == id) {
+      return true;
+    }
+  }
+  return false;
+}
+
 int life_ResolveDocument(const char* context, std::string_view name, ResolvedDocument& out) {
   out = ResolvedDocument();
   const size_t start = name.find_first_not_of(' ');

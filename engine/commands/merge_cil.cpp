@@ -103,7 +103,7 @@ class ReleasedLines {
     for (const auto& entry : lines_) used_.try_emplace(std::string(StemOfKey(entry.first)));
     LineKey split;
     for (const CilModel::Version& version : here_.Versions()) {
-      for (const std::string& line : version.entries) {
+      for (std::string_view line : version.entries) {
         if (!SplitLine(line, split) || split.file_number <= 0) continue;
         const auto wanted = lines_.find(split.key);
         if (wanted != lines_.end() && wanted->second.empty()) wanted->second = line;
@@ -127,7 +127,7 @@ class ReleasedLines {
       found = used_.try_emplace(std::string(stem)).first;
       LineKey split;
       for (const CilModel::Version& version : here_.Versions()) {
-        for (const std::string& line : version.entries) {
+        for (std::string_view line : version.entries) {
           if (!SplitLine(line, split) || split.file_number <= 0) continue;
           if (cil_SameName(StemOfKey(split.key), stem)) {
             found->second.push_back(static_cast<int>(split.file_number));
@@ -157,7 +157,7 @@ LocationMap GatherLocations(const CilModel& here) {
   LocationMap locations;
   CilRecord record;
   for (const CilModel::Version& version : here.Versions()) {
-    for (const std::string& line : version.entries) {
+    for (std::string_view line : version.entries) {
       if (line.empty() || (line[0] != '%' && line[0] != '`')) continue;
       record.Parse(line);
       locations.emplace(std::string(record.Field1()), std::string(record.Field2()));
@@ -170,7 +170,7 @@ LocationMap GatherLocations(const CilModel& here) {
 // anything on disk changes.
 int CheckThereNames(const char* context, CilModel& there) {
   for (const CilModel::Version& version : there.Versions()) {
-    for (const std::string& line : version.entries) {
+    for (std::string_view line : version.entries) {
       if (line.empty() || line[0] != '$') continue;
       const std::string_view name = std::string_view(line).substr(1, line.find(';') - 1);
       if (cmd_IsValidProductName(name, true) != 1) {
@@ -240,7 +240,7 @@ struct Import {
   const LocationMap& locations;
   std::vector<std::string>& stale_files;
 
-  int Entry(const std::string& line, bool here_has_line) {
+  int Entry(std::string_view line, bool here_has_line) {
     CilRecord entry;
     entry.Parse(line);
     if (entry.IsDocVersion()) return Document(entry, here_has_line);
@@ -290,7 +290,7 @@ int CopyVersions(const char* context, CilModel& here, CilModel& there, const Tex
     record.Parse(version.line);
     if (record.IsWorkVersion() || here_names.count(record.VersionName()) != 0) continue;
     CilRecord entry;
-    for (const std::string& line : version.entries) {
+    for (std::string_view line : version.entries) {
       if (line.empty() || line[0] != '$') continue;
       entry.Parse(line);
       released.Want(entry);
@@ -327,7 +327,7 @@ int CopyVersions(const char* context, CilModel& here, CilModel& there, const Tex
     const bool has_line = !record.Field1().empty();
     if (!added && has_line) continue;
     // HERE's version stays current while its entries come in.
-    for (const std::string& line : version->entries) {
+    for (std::string_view line : version->entries) {
       if (import.Entry(line, has_line) != 0) return -1;
     }
   }

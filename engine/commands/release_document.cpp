@@ -2,41 +2,20 @@
 // product store on its own, recorded in the product's single releases (or in
 // the line's prerelease).
 #include "base/text/message.h"
+#include "engine/commands/document_change.h"
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
 #include "engine/product_change.h"
 #include "engine/store_dirs.h"
 
-namespace {
-
-void SelectVersion(CilModel& model, const std::string& line) {
-  if (model.FirstVersion() != 0) return;
-  do {
-    if (model.VersionText() == line) return;
-  } while (model.NextVersion() == 0);
-}
-
-}  // namespace
-
 int cmd_ReleaseDocumentHandler(const CommandArgs& args, const char* name) {
   const std::string identity = ArgumentOr(args, 0);
   VersionSpec spec;
-  if (life_OpenIdentity(name, identity, spec) != 0) return -1;
-  const std::string version = life_VersionOr(spec);
-  ProductChange change(name, spec.product);
-  if (change.Begin(std::string_view(version)) != 0) return -1;
-  if (change.LockMore(spec.product, std::nullopt) != 0) return -1;
-  CheckFlags flags;
-  flags.must_be_work = true;
-  flags.item_must_be_document = true;
-  if (change.Load(std::string_view(version), std::string_view(spec.path), spec.id, flags) != 0) {
-    return -1;
-  }
-  CilModel& model = change.Model();
-  if (model.EntryFileNumber() > 0) {
-    msg_ReportF(MSG_ERROR, "%s: document is not updated", name);
-    return -1;
-  }
+  DocumentOpening how = DocumentOpening::UpdatedDocument();
+  how.lock_main = true;
+  const auto change = life_BeginDocumentChange(name, identity, how, spec);
+  if (!change) return -1;
+  CilModel& model = change->Model();
   std::string working;
   if (life_EntryPath(model, working) != 0) return -1;
   const std::string old_id = model.EntryVersionId();
@@ -46,7 +25,7 @@ int cmd_ReleaseDocumentHandler(const CommandArgs& args, const char* name) {
     return -1;
   }
   if (model.SetFileNumber(number) != 0) return -1;
-  if (change.Locks().LockFile(name, working, true, spec.product, model.VersionName(),
+  if (change->Locks().LockFile(name, working, true, spec.product, model.VersionName(),
                               model.ProductLocation()) != 0) {
     return -1;
   }
@@ -96,15 +75,15 @@ int cmd_ReleaseDocumentHandler(const CommandArgs& args, const char* name) {
     cmd_FileAction(name, stored, 1);
   }
 
-  SelectVersion(model, work_text);
-  int rc = change.SaveVersion();
+  life_SelectVersionText(model, work_text);
+  int rc = change->SaveVersion();
   // Once the work version names the stored copy, the copy stays.
   if (rc == 0) made.Keep();
-  if (rc == 0) rc = change.SaveMain();
+  if (rc == 0) rc = change->SaveMain();
   if (rc == 0) {
     life_MoveAttributesToProduct(name, spec.product, work_line, {{doc, old_id}});
     cmd_FileAction(name, working, 3);
   }
-  const int released = change.End();
+  const int released = change->End();
   return rc != 0 ? rc : released;
 }

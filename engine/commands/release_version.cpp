@@ -63,13 +63,6 @@ int CheckChild(const char* context, std::string_view child, std::string_view loc
   return 0;
 }
 
-void SelectVersion(CilModel& model, const std::string& line) {
-  if (model.FirstVersion() != 0) return;
-  do {
-    if (model.VersionText() == line) return;
-  } while (model.NextVersion() == 0);
-}
-
 }  // namespace
 
 int cmd_ReleaseVersion(const char* context, CilModel& model, LockList& locks,
@@ -90,7 +83,7 @@ int cmd_ReleaseVersion(const char* context, CilModel& model, LockList& locks,
     }
     const std::string released_line = model.VersionText();
     if (model.FindVersion(line) == 0 && model.IsWorkVersion()) model.SetAncestor(release);
-    SelectVersion(model, released_line);
+    life_SelectVersionText(model, released_line);
     return SaveCil(model, context);
   }
 
@@ -99,7 +92,7 @@ int cmd_ReleaseVersion(const char* context, CilModel& model, LockList& locks,
     msg_ReportF(MSG_ERROR, "%s: a prerelease version exists: %s", context, ancestor.c_str());
     return -1;
   }
-  SelectVersion(model, released_line);
+  life_SelectVersionText(model, released_line);
 
   // Documents changed in the work version get files of their own; the lines
   // of the others are kept as they are.

@@ -2,6 +2,7 @@
 // document version.
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
+#include "engine/commands/document_change.h"
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
 #include "engine/product_change.h"
@@ -34,20 +35,13 @@ int cmd_RestoreDocumentHandler(const CommandArgs& args, const char* name) {
   const std::string source = ArgumentOr(args, 0);
   const std::string identity = ArgumentOr(args, 1);
   VersionSpec spec;
-  if (life_OpenIdentity(name, identity, spec) != 0) return -1;
-  const std::string version = life_VersionOr(spec);
-  ProductChange change(name, spec.product);
-  if (change.Begin(std::string_view(version)) != 0) return -1;
-  CheckFlags flags;
-  flags.item_must_be_document = true;
-  if (change.Load(std::string_view(version), std::string_view(spec.path), spec.id, flags) != 0) {
-    return -1;
-  }
-  CilModel& model = change.Model();
+  const auto change = life_BeginDocumentChange(name, identity, DocumentOpening::AnyDocument(), spec);
+  if (!change) return -1;
+  CilModel& model = change->Model();
+  const bool released = model.EntryFileNumber() > 0;
   std::string target;
   if (life_EntryPath(model, target) != 0) return -1;
-  const bool released = model.EntryFileNumber() > 0;
   const int rc = cmd_RestoreDocumentFile(name, spec.product, source, target, "", released, false);
-  const int unlocked = change.End();
+  const int unlocked = change->End();
   return rc != 0 ? rc : unlocked;
 }

@@ -33,11 +33,11 @@ void CompareVersions(const CilModel::Version& first, const CilModel::Version& se
                      bool& newer, bool& older) {
   newer = older = false;
   std::vector<DocId> theirs;
-  for (const std::string& line : second.entries) {
+  for (std::string_view line : second.entries) {
     DocId doc;
     if (ParseDoc(line, doc)) theirs.push_back(std::move(doc));
   }
-  for (const std::string& line : first.entries) {
+  for (std::string_view line : first.entries) {
     DocId mine;
     if (!ParseDoc(line, mine)) continue;
     for (const DocId& other : theirs) {
@@ -134,11 +134,11 @@ long WorkVersionOf(const std::vector<CilModel::Version>& versions, const std::st
 // and branch ("" when there is none).
 std::string SharedLine(const std::vector<CilModel::Version>& versions, const DocId& doc) {
   for (const CilModel::Version& version : versions) {
-    for (const std::string& line : version.entries) {
+    for (std::string_view line : version.entries) {
       DocId other;
       if (ParseDoc(line, other) && other.name == doc.name && other.number == doc.number &&
           other.branch == doc.branch) {
-        return line;
+        return std::string(line);
       }
     }
   }
@@ -158,6 +158,198 @@ size_t IndexOf(const CilModel& model, const std::string& line) {
   return versions.size();
 }
 
+// --- The steps of restore product, in the order the handler takes them ---
+
+// The version a copy directory holds, as read from its cil file.
+struct RestoredCopy {
+  std::string product;
+  CilModel::Version version;
+  std::string name;
+  std::string ancestor;
+  std::string aliases;  // comma-separated
+};
+
+// Reads the copy's cil file; -1 after a report when it is no copy of a
+// version or names a document that could leave its directory.
+int ReadCopy(const char* context, const std::string& directory, RestoredCopy& copy) {
+  CilModel source;
+  if (source.ReadCilFile(directory + "cil.cil") != 0) return -1;
+  copy.product = source.ProductName();
+  if (copy.product.empty() || source.FirstVersion() != 0) {
+    msg_ReportF(MSG_ERROR, "%s: illegal format in file %scil.cil", context, directory.c_str());
+    return -1;
+  }
+  copy.version = source.Versions()[0];
+  copy.name = source.VersionName();
+  copy.ancestor = source.VersionAncestor();
+  copy.aliases = source.VersionAliases();
+  // Names from a copied file become store paths: none may leave its
+  // directory.
+  for (std::string_view line : copy.version.entries) {
+    CilRecord record;
+    record.Parse(line);
+    if (!cil_IsSafeName(record.Field1())) {
+      msg_ReportF(MSG_ERROR, "%s: illegal document name: %s", context, std::string(record.Field1()).c_str());
+      return -1;
+    }
+  }
+  return 0;
+}
+
+// Where the restored version goes in the target.
+struct Place {
+  long index = -1;          // the version it is inserted before (the count: the end)
+  long work = -1;           // the work version of its line, -1 for none
+  bool below_work = false;  // it was moved below that work version
+};
+
+// An archived version of the same name is replaced where it stands; any
+// other version of that name refuses the restore. -1 after a report.
+int FindPlace(const char* context, CilModel& target, const RestoredCopy& copy, Place& place) {
+  if (target.FindVersion(copy.name) == 0) {
+    if (!target.IsArchive()) {
+      msg_ReportF(MSG_ERROR, "%s: release version is not unique: %s", context, copy.name.c_str());
+      return -1;
+    }
+    place.index = static_cast<long>(IndexOf(target, target.VersionText()));
+    target.RemoveVersion();
+  } else {
+    place.index = Placement(context, copy.version, target.Versions(), copy.ancestor);
+    if (place.index < 0) return -1;
+  }
+  // A release is never newer than the work version of its line: the work
+  // version is where the line goes on, so the release goes below it and
+  // becomes its ancestor.
+  place.work = WorkVersionOf(target.Versions(), LineOf(copy.version));
+  place.below_work = place.work >= 0 && place.index <= place.work;
+  if (place.below_work) place.index = place.work + 1;
+  return 0;
+}
+
+// The restored version brings its aliases along: they leave the versions
+// that carry them now.
+void TakeAliases(CilModel& target, const std::string& aliases) {
+  size_t start = 0;
+  while (start <= aliases.size() && !aliases.empty()) {
+    size_t end = aliases.find(',', start);
+    if (end == std::string::npos) end = aliases.size();
+    const std::string alias = aliases.substr(start, end - start);
+    if (!alias.empty() && target.FindVersion(alias) == 0) target.RemoveAlias(alias);
+    start = end + 1;
+  }
+}
+
+// The entries the restored version gets. Documents the product holds
+// already share its files; the others (`added`) get file numbers of their
+// own once the version is in place, so they enter without one here.
+int SortEntries(const CilModel& target, const CilModel::Version& restored, std::vector<std::string>& entries,
+                std::vector<DocId>& added) {
+  for (std::string_view line : restored.entries) {
+    DocId doc;
+    if (!ParseDoc(line, doc)) {
+      entries.emplace_back(line);
+      continue;
+    }
+    std::string shared = SharedLine(target.Versions(), doc);
+    if (!shared.empty()) {
+      entries.push_back(std::move(shared));
+      continue;
+    }
+    CilRecord record;
+    record.Parse(line);
+    CilRecord fresh;
+    if (fresh.SetDocVersion(record.Field1(), record.Field2(), record.Field3(), "", record.Field5()) != 0) {
+      return -1;
+    }
+    entries.push_back(fresh.Format());
+    added.push_back(doc);
+  }
+  return 0;
+}
+
+// Puts the version (without entries) at its place and gives it `entries`.
+void InsertVersion(CilModel& target, CilModel::Version restored, long place,
+                   const std::vector<std::string>& entries) {
+  restored.entries.Clear();
+  if (static_cast<size_t>(place) >= target.VersionCount()) {
+    target.LastVersion();
+    target.AdoptVersion(std::move(restored), false);
+  } else {
+    SelectIndex(target, static_cast<size_t>(place));
+    target.AdoptVersion(std::move(restored), true);
+  }
+  for (const std::string& line : entries) target.AppendLine(line);
+}
+
+// The file a document has in the copy directory: its own name, or the
+// short 8.3 name a copy made on a short-name file system gave it.
+std::string CopiedFile(const std::string& directory, const std::string& document) {
+  std::string from = directory + document;
+  if (rafcc_Exists(from)) return from;
+  const size_t dot = document.rfind('.');
+  const std::string stem = document.substr(0, dot).substr(0, 8);
+  const std::string ext = dot == std::string::npos ? "" : document.substr(dot + 1).substr(0, 3);
+  return directory + stem + "." + ext;
+}
+
+// Each added document gets a file number and its stored file, copied from
+// the copy directory; -1 after a report.
+int StoreAddedDocuments(const char* context, const std::string& directory, CilModel& target,
+                        const std::vector<DocId>& added, NewStoreFiles& made) {
+  for (const DocId& doc : added) {
+    const std::string id = doc.branch + std::to_string(doc.number);
+    if (target.FindEntry(doc.name, id, true) != 0) return -1;
+    const int number = target.AllocateFileNumber(doc.name);
+    if (number <= 0) {
+      msg_ReportF(MSG_ERROR, "%s: could not allocate new file number", context);
+      return -1;
+    }
+    if (target.SetFileNumber(number) != 0) return -1;
+    std::string path;
+    if (life_EntryPath(target, path) != 0) return -1;
+    const std::string from = CopiedFile(directory, doc.name);
+    StoreFile old(path, context);
+    if (old.Delete() != 0) return -1;
+    made.Add(path);
+    if (life_CopyFile(from, path) != 0) {
+      msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, from.c_str());
+      return -1;
+    }
+    cmd_FileAction(context, path, 1);
+  }
+  return 0;
+}
+
+// The restored version descends from the next older one, and takes the
+// place of that one as the ancestor of its own successors; an empty
+// ancestor is no exception: the versions of the line that had none now
+// descend from the restored one.
+void RelinkAncestors(CilModel& target, const std::string& restored_line, const std::string& restored_name,
+                     const Place& place) {
+  const size_t at = IndexOf(target, restored_line);
+  SelectIndex(target, at);
+  const std::string ancestor =
+      at + 1 < target.VersionCount() ? NameOf(target.Versions()[at + 1]) : std::string();
+  target.SetAncestor(ancestor);
+  const size_t restored_at = IndexOf(target, target.VersionText());
+  const CilModel::Version restored_copy = target.Versions()[restored_at];
+  const std::string restored_line_of = LineOf(restored_copy);
+  for (size_t i = 0; i < target.VersionCount(); ++i) {
+    if (i == restored_at) continue;
+    const CilModel::Version& other = target.Versions()[i];
+    CilRecord record;
+    record.Parse(other.line);
+    const bool its_work = place.below_work && static_cast<long>(i) == place.work;
+    if (!its_work && !cil_SameName(record.Field2(), ancestor)) continue;
+    bool newer = false, older = false;
+    CompareVersions(other, restored_copy, newer, older);
+    if (its_work || cil_SameName(record.Field1(), restored_line_of) || (newer && !older)) {
+      SelectIndex(target, i);
+      target.SetAncestor(restored_name);
+    }
+  }
+}
+
 }  // namespace
 
 void cmd_CompareDocumentVersions(CilModel& first, CilModel& second, bool& newer, bool& older) {
@@ -172,157 +364,28 @@ int cmd_RestoreProductHandler(const CommandArgs& args, const char* name) {
   std::string directory = ArgumentOr(args, 0);
   if (cmd_CheckDirectoryName(name, directory) != 0) return -1;
   if (directory.back() != '/') directory += '/';
-  CilModel source;
-  if (source.ReadCilFile(directory + "cil.cil") != 0) return -1;
-  const std::string product = source.ProductName();
-  if (product.empty() || source.FirstVersion() != 0) {
-    msg_ReportF(MSG_ERROR, "%s: illegal format in file %scil.cil", name, directory.c_str());
-    return -1;
-  }
-  CilModel::Version restored = source.Versions()[0];
-  const std::string restored_name = source.VersionName();
-  const std::string source_ancestor = source.VersionAncestor();
-  const std::string aliases = source.VersionAliases();
-  // Names from a copied file become store paths: none may leave its
-  // directory.
-  for (const std::string& line : restored.entries) {
-    CilRecord record;
-    record.Parse(line);
-    if (!cil_IsSafeName(record.Field1())) {
-      msg_ReportF(MSG_ERROR, "%s: illegal document name: %s", name,
-                  std::string(record.Field1()).c_str());
-      return -1;
-    }
-  }
+  RestoredCopy copy;
+  if (ReadCopy(name, directory, copy) != 0) return -1;
 
-  ProductChange change(name, product);
+  ProductChange change(name, copy.product);
   if (change.Begin(std::nullopt) != 0) return -1;
   if (change.Load(std::nullopt) != 0) return -1;
   CilModel& target = change.Model();
+  Place place;
+  if (FindPlace(name, target, copy, place) != 0) return -1;
 
-  long place = -1;
-  if (target.FindVersion(restored_name) == 0) {
-    if (!target.IsArchive()) {
-      msg_ReportF(MSG_ERROR, "%s: release version is not unique: %s", name,
-                  restored_name.c_str());
-      return -1;
-    }
-    place = static_cast<long>(IndexOf(target, target.VersionText()));
-    target.RemoveVersion();
-  } else {
-    place = Placement(name, restored, target.Versions(), source_ancestor);
-    if (place < 0) return -1;
-  }
-  // A release is never newer than the work version of its line: the work
-  // version is where the line goes on, so the release goes below it and
-  // becomes its ancestor.
-  const long work = WorkVersionOf(target.Versions(), LineOf(restored));
-  const bool below_work = work >= 0 && place <= work;
-  if (below_work) place = work + 1;
-
-  ProductDirectory store(product, "", name);
+  ProductDirectory store(copy.product, "", name);
   if (store.LiftProtection() != 0) return -1;
-  size_t start = 0;
-  while (start <= aliases.size() && !aliases.empty()) {
-    size_t end = aliases.find(',', start);
-    if (end == std::string::npos) end = aliases.size();
-    const std::string alias = aliases.substr(start, end - start);
-    if (!alias.empty() && target.FindVersion(alias) == 0) target.RemoveAlias(alias);
-    start = end + 1;
-  }
-
-  // Documents the product holds already share its files; the others get
-  // file numbers of their own once the version is in place.
+  TakeAliases(target, copy.aliases);
   std::vector<std::string> entries;
   std::vector<DocId> added;
-  for (const std::string& line : restored.entries) {
-    DocId doc;
-    if (!ParseDoc(line, doc)) {
-      entries.push_back(line);
-      continue;
-    }
-    std::string shared = SharedLine(target.Versions(), doc);
-    if (!shared.empty()) {
-      entries.push_back(std::move(shared));
-      continue;
-    }
-    CilRecord record;
-    record.Parse(line);
-    CilRecord fresh;
-    if (fresh.SetDocVersion(record.Field1(), record.Field2(), record.Field3(), "",
-                            record.Field5()) != 0) {
-      return -1;
-    }
-    entries.push_back(fresh.Format());
-    added.push_back(doc);
-  }
-  restored.entries.clear();
-  const std::string restored_line = restored.line;
-  const size_t count = target.VersionCount();
-  if (static_cast<size_t>(place) >= count) {
-    target.LastVersion();
-    target.AdoptVersion(std::move(restored), false);
-  } else {
-    SelectIndex(target, static_cast<size_t>(place));
-    target.AdoptVersion(std::move(restored), true);
-  }
-  for (const std::string& line : entries) target.AppendLine(line);
+  if (SortEntries(target, copy.version, entries, added) != 0) return -1;
+  const std::string restored_line = copy.version.line;
+  InsertVersion(target, std::move(copy.version), place.index, entries);
+  NewStoreFiles made(copy.product, name);
+  if (StoreAddedDocuments(name, directory, target, added, made) != 0) return -1;
+  RelinkAncestors(target, restored_line, copy.name, place);
 
-  NewStoreFiles made(product, name);
-  for (const DocId& doc : added) {
-    const std::string id = doc.branch + std::to_string(doc.number);
-    if (target.FindEntry(doc.name, id, true) != 0) return -1;
-    const int number = target.AllocateFileNumber(doc.name);
-    if (number <= 0) {
-      msg_ReportF(MSG_ERROR, "%s: could not allocate new file number", name);
-      return -1;
-    }
-    if (target.SetFileNumber(number) != 0) return -1;
-    std::string path;
-    if (life_EntryPath(target, path) != 0) return -1;
-    std::string from = directory + doc.name;
-    if (!rafcc_Exists(from)) {
-      const size_t dot = doc.name.rfind('.');
-      const std::string stem = doc.name.substr(0, dot).substr(0, 8);
-      const std::string ext = dot == std::string::npos ? "" : doc.name.substr(dot + 1).substr(0, 3);
-      from = directory + stem + "." + ext;
-    }
-    StoreFile old(path, name);
-    if (old.Delete() != 0) return -1;
-    made.Add(path);
-    if (life_CopyFile(from, path) != 0) {
-      msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", name, from.c_str());
-      return -1;
-    }
-    cmd_FileAction(name, path, 1);
-  }
-
-  // The restored version descends from the next older one, and takes the
-  // place of that one as the ancestor of its own successors; an empty
-  // ancestor is no exception: the versions of the line that had none now
-  // descend from the restored one.
-  const size_t at = IndexOf(target, restored_line);
-  SelectIndex(target, at);
-  const std::string ancestor = at + 1 < target.VersionCount() ? NameOf(target.Versions()[at + 1])
-                                                              : std::string();
-  target.SetAncestor(ancestor);
-  const size_t restored_at = IndexOf(target, target.VersionText());
-  const CilModel::Version restored_copy = target.Versions()[restored_at];
-  const std::string restored_line_of = LineOf(restored_copy);
-  for (size_t i = 0; i < target.VersionCount(); ++i) {
-    if (i == restored_at) continue;
-    const CilModel::Version& other = target.Versions()[i];
-    CilRecord record;
-    record.Parse(other.line);
-    const bool its_work = below_work && static_cast<long>(i) == work;
-    if (!its_work && !cil_SameName(record.Field2(), ancestor)) continue;
-    bool newer = false, older = false;
-    CompareVersions(other, restored_copy, newer, older);
-    if (its_work || cil_SameName(record.Field1(), restored_line_of) || (newer && !older)) {
-      SelectIndex(target, i);
-      target.SetAncestor(restored_name);
-    }
-  }
   const int saved = change.SaveMain();
   if (saved == 0) made.Keep();
   store.RestoreProtection();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text/message.h"
+#include "engine/commands/document_change.h"
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
 #include "engine/product_change.h"
@@ -64,11 +65,7 @@ int cmd_UnupdateDocument(std::string_view identity, const char* context, CilMode
     }
   }
   // Back on the work version's entry, as the caller left it.
-  if (model->FirstVersion() == 0) {
-    do {
-      if (model->VersionText() == work_text) break;
-    } while (model->NextVersion() == 0);
-  }
+  life_SelectVersionText(*model, work_text);
   model->FindEntry(doc, work_id, true);
   return 0;
 }
@@ -76,21 +73,9 @@ int cmd_UnupdateDocument(std::string_view identity, const char* context, CilMode
 int cmd_UnupdateDocumentHandler(const CommandArgs& args, const char* name) {
   const std::string identity = ArgumentOr(args, 0);
   VersionSpec spec;
-  if (life_OpenIdentity(name, identity, spec) != 0) return -1;
-  const std::string version = life_VersionOr(spec);
-  ProductChange change(name, spec.product);
-  if (change.Begin(std::string_view(version)) != 0) return -1;
-  CheckFlags flags;
-  flags.must_be_work = true;
-  flags.item_must_be_document = true;
-  if (change.Load(std::string_view(version), std::string_view(spec.path), spec.id, flags) != 0) {
-    return -1;
-  }
-  CilModel& model = change.Model();
-  if (model.EntryFileNumber() > 0) {
-    msg_ReportF(MSG_ERROR, "%s: document is not updated", name);
-    return -1;
-  }
+  const auto change = life_BeginDocumentChange(name, identity, DocumentOpening::UpdatedDocument(), spec);
+  if (!change) return -1;
+  CilModel& model = change->Model();
   std::string line;
   if (cmd_UnupdateDocument(identity, name, &model, line) != 0) return -1;
   if (line.empty()) {
@@ -100,18 +85,18 @@ int cmd_UnupdateDocumentHandler(const CommandArgs& args, const char* name) {
   }
   std::string path;
   if (life_EntryPath(model, path) != 0) return -1;
-  if (change.Locks().LockFile(name, path, true, spec.product, model.VersionName(),
+  if (change->Locks().LockFile(name, path, true, spec.product, model.VersionName(),
                               model.ProductLocation()) != 0) {
     return -1;
   }
   const std::pair<std::string, std::string> undone(model.EntryName(), model.EntryVersionId());
   model.RemoveEntry();
   if (model.AppendLine(line) != 0) return -1;
-  const int saved = change.SaveVersion();
+  const int saved = change->SaveVersion();
   if (saved == 0) {
     life_ForgetWorkingAttributes(name, spec.product, model.VersionLine(), undone.first,
                                  undone.second);
   }
-  const int released = change.End();
+  const int released = change->End();
   return saved != 0 ? saved : released;
 }

@@ -1,6 +1,7 @@
 // update document <identity>: the next document version on the work
 // version's line, its working file a copy of the released one.
 #include "base/text/message.h"
+#include "engine/commands/document_change.h"
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
 #include "engine/product_change.h"
@@ -9,21 +10,9 @@
 int cmd_UpdateDocument(std::string_view identity, const char* context) {
   const std::string typed(identity);
   VersionSpec spec;
-  if (life_OpenIdentity(context, identity, spec) != 0) return -1;
-  const std::string version = life_VersionOr(spec);
-  ProductChange change(context, spec.product);
-  if (change.Begin(std::string_view(version)) != 0) return -1;
-  CheckFlags flags;
-  flags.must_be_work = true;
-  flags.item_must_be_document = true;
-  if (change.Load(std::string_view(version), std::string_view(spec.path), spec.id, flags) != 0) {
-    return -1;
-  }
-  CilModel& model = change.Model();
-  if (model.EntryFileNumber() <= 0) {
-    msg_ReportF(MSG_ERROR, "%s: document is already updated", context);
-    return -1;
-  }
+  const auto change = life_BeginDocumentChange(context, identity, DocumentOpening::ReleasedDocument(), spec);
+  if (!change) return -1;
+  CilModel& model = change->Model();
   const std::string old_id = model.EntryVersionId();
   // The working file must be writable whatever the stored copy's mode.
   std::string to;
@@ -32,13 +21,13 @@ int cmd_UpdateDocument(std::string_view identity, const char* context) {
     msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, typed.c_str());
     return -1;
   }
-  const int saved = change.SaveVersion();
+  const int saved = change->SaveVersion();
   if (saved == 0) {
     life_CopyAttributesToVersion(context, spec.product, model.VersionLine(),
                                  {model.EntryName(), old_id},
                                  {model.EntryName(), model.EntryVersionId()});
   }
-  const int released = change.End();
+  const int released = change->End();
   return saved != 0 ? saved : released;
 }
 

@@ -30,7 +30,7 @@ std::vector<std::string> Content(const CilModel& model) {
   std::vector<std::string> lines;
   for (const CilModel::Version& version : model.Versions()) {
     lines.push_back(version.line);
-    for (const std::string& entry : version.entries) lines.push_back("  " + entry);
+    for (std::string_view entry : version.entries) lines.push_back("  " + std::string(entry));
   }
   for (const CilModel::Value& value : model.Values()) {
     lines.push_back(value.line + " @" + value.file);

@@ -113,6 +113,77 @@ TEST(CilModelLoad, AFailingWriteLeavesTheOldFileIntact) {
   }
 }
 
+// Lines are held where the file was read and written back from there; what
+// the model holds and writes must not depend on how a file ends its lines.
+TEST(CilModelLoad, EveryLineEndingReadsAndWritesBackAsItsLines) {
+  const std::string header = StoreFixture::Text({});
+  struct Case {
+    const char* what;
+    std::string bytes;                  // the work version's file after the header
+    std::vector<std::string> entries;   // what the model holds, in order
+    std::vector<std::string> written;   // the file's lines after a save
+  };
+  const std::vector<Case> cases = {
+      {"CR LF", "$a.txt;1--\r\n$b.txt;2--\r\n", {"$a.txt;1--", "$b.txt;2--"}, {"$a.txt;1--", "$b.txt;2--"}},
+      {"LF only", "$a.txt;1--\n$b.txt;2--\n", {"$a.txt;1--", "$b.txt;2--"}, {"$a.txt;1--", "$b.txt;2--"}},
+      {"no end on the last line", "$a.txt;1--\r\n$b.txt;2--", {"$a.txt;1--", "$b.txt;2--"},
+       {"$a.txt;1--", "$b.txt;2--"}},
+      {"mixed, empty lines and a value", "$a.txt;1--\n\r\n/k v\r\n\n%s x y \r\n$b.txt;2--\r\n",
+       {"$a.txt;1--", "$b.txt;2--", "%s x y "}, {"/k v", "$a.txt;1--", "$b.txt;2--", "%s x y "}},
+      {"a CR kept inside the line", "$a.txt;1--\r\r\n$b.txt;2--\r\n", {"$a.txt;1--\r", "$b.txt;2--"},
+       {"$a.txt;1--\r", "$b.txt;2--"}},
+      {"out of order, other kinds dropped", "$c.txt;1--\r\n#note\r\n$a.txt;1--\r\n`q r s \r\n$b.txt;1--\r\n",
+       {"$a.txt;1--", "$b.txt;1--", "$c.txt;1--", "`q r s "}, {"$a.txt;1--", "$b.txt;1--", "$c.txt;1--", "`q r s "}},
+      {"only the header", "", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreFixture store;
+    store.AddProduct("p", "w", {"+w--"});
+    store.AddWorkVersion("p", "w", {});
+    StoreFixture::WriteFile(store.WorkFile("p", "w"), header + c.bytes);
+    ReportCapture capture;
+    CilModel model;
+    ASSERT_EQ(model.Open("p"), 0) << capture.Joined();
+    ASSERT_EQ(model.FindVersion("w"), 0);
+    std::vector<std::string> held;
+    for (int more = model.FirstEntry(); more == 0; more = model.NextEntry()) held.push_back(model.EntryText());
+    EXPECT_EQ(held, c.entries);
+    ASSERT_EQ(model.WriteVersionFile(), 0) << capture.Joined();
+    EXPECT_EQ(StoreFixture::ReadFile(store.WorkFile("p", "w")), StoreFixture::Text(c.written));
+  }
+}
+
+// A copy of a model shares the lines read, but what either adds or removes
+// afterwards is its own.
+TEST(CilModelLoad, ACopiedModelChangesApartFromItsOriginal) {
+  StoreFixture store;
+  store.BuildSample();
+  CilModel model;
+  ASSERT_EQ(model.Open("p"), 0);
+  ASSERT_EQ(model.FindVersion("w"), 0);
+  ASSERT_EQ(model.AppendLine("$d.txt;1--"), 0);
+  CilModel copy = model;
+  ASSERT_EQ(copy.FindVersion("w"), 0);
+  ASSERT_EQ(model.AppendLine("$e.txt;1--"), 0);
+  ASSERT_EQ(copy.AppendLine("$f.txt;1--"), 0);
+  ASSERT_EQ(copy.FindEntry("a.txt", "", true), 0);
+  copy.RemoveEntry();
+  ASSERT_EQ(model.FindEntry("b.doc", "", true), 0);
+  ASSERT_EQ(model.SetEntryMark("1"), 0);
+  auto lines = [](CilModel& m) {
+    std::vector<std::string> out;
+    for (int more = m.FirstEntry(); more == 0; more = m.NextEntry()) out.push_back(m.EntryText());
+    return out;
+  };
+  EXPECT_EQ(lines(model), (std::vector<std::string>{"$a.txt;2--", "$b.doc;1--2-1", "$c.txt;1--", "$d.txt;1--",
+                                                    "$e.txt;1--"}));
+  EXPECT_EQ(lines(copy), (std::vector<std::string>{"$b.doc;1--2", "$c.txt;1--", "$d.txt;1--", "$f.txt;1--"}));
+  ASSERT_EQ(copy.WriteVersionFile(), 0);
+  EXPECT_EQ(StoreFixture::ReadFile(store.WorkFile("p", "w")),
+            StoreFixture::Text({"/reviewer jdoe", "$b.doc;1--2", "$c.txt;1--", "$d.txt;1--", "$f.txt;1--"}));
+}
+
 TEST(CilModelLoad, OverLongRecordIsRefusedAndNothingIsWritten) {
   StoreFixture store;
   store.BuildSample();

@@ -201,7 +201,7 @@ TEST(HierarchyProcess, BindsAndAssignsRaceOnOneParentVersion) {
   std::map<std::string, int> count;
   for (CilModel* model : {&base, &parent}) {
     for (const CilModel::Version& version : model->Versions()) {
-      for (const std::string& line : version.entries) {
+      for (std::string_view line : version.entries) {
         CilRecord entry;
         entry.Parse(line);
         ++count[std::string(entry.Field1())];

@@ -299,7 +299,7 @@ TEST(LifeProcess, EightProcessesCreateAndReleaseDocuments) {
     CilRecord record;
     record.Parse(version.line);
     auto& counts = record.Field1().empty() ? in_releases : in_work;
-    for (const std::string& line : version.entries) {
+    for (std::string_view line : version.entries) {
       CilRecord entry;
       entry.Parse(line);
       ++counts[std::string(entry.Field1())];

@@ -1,6 +1,7 @@
 #include "engine/tests/store_fixture.h"
 
 #include "base/db/cil_location.h"
+#include "base/db/cil_stream.h"
 #include "base/sys/sys_env.h"
 
 #include <sys/stat.h>
@@ -26,11 +27,13 @@ StoreFixture::StoreFixture() {
   env_Set("CILBASE", BaseFile());
   // Each store is new: nothing remembered about products of an earlier one.
   cil_ResetLocationsForTests();
+  cil_ResetKeptFiles();
 }
 
 StoreFixture::~StoreFixture() {
   env_Set("CILBASE", had_cilbase_ ? old_cilbase_ : std::string());
   cil_ResetLocationsForTests();
+  cil_ResetKeptFiles();
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::end(it);
        it.increment(ec)) {

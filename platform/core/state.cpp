@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/sys/encodings.h"
 #include "base/sys/sys_time.h"
 #include "platform/core/dc.h"
 #include "platform/core/gdi_objects.h"
@@ -111,18 +112,8 @@ char16_t FoldCase(char16_t c) {
 
 std::string Utf8(std::u16string_view text) {
   std::string out;
-  for (char16_t c : text) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
+  // Unit by unit: a surrogate half is written as a character of its own.
+  for (char16_t c : text) wstr_AppendUtf8(out, c);
   return out;
 }
 }  // namespace

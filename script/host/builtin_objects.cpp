@@ -5,83 +5,182 @@
 #include <vector>
 
 #include "script/values/database_target.h"
+#include "script/values/member_codes.h"
 #include "script/values/value_stack.h"
 
 namespace {
 
-constexpr std::array<MemberEntry, 24> kKVDatabaseTable = {{
-    {"Command", 1, 1, TC_VOID, {TC_STRING, 0, 0, 0}},
-    {"CheckAll", 2, 0, TC_VOID, {0, 0, 0, 0}},
-    {"CheckView", 3, 0, TC_VOID, {0, 0, 0, 0}},
-    {"ShowAll", 4, 0, TC_KVPRODUCTLIST, {0, 0, 0, 0}},
-    {"ShowView", 5, 0, TC_KVVERSIONLIST, {0, 0, 0, 0}},
-    {"ShowBase", 6, 0, TC_KVVERSIONLIST, {0, 0, 0, 0}},
-    {"ShowOverride", 7, 0, TC_KVVERSIONLIST, {0, 0, 0, 0}},
-    {"ShowPath", 8, 1, TC_STRING, {TC_KVPATH, 0, 0, 0}},
-    {"ShowAllPaths", 9, 0, TC_KVPATHLIST, {0, 0, 0, 0}},
-    {"ShowRootpath", 10, 1, TC_STRING, {TC_STRING, 0, 0, 0}},
-    {"RestoreProduct", 11, 1, TC_VOID, {TC_STRING, 0, 0, 0}},
-    {"SetPath", 12, 1, TC_VOID, {TC_KVPATH, 0, 0, 0}},
-    {"SetVersion", 13, 1, TC_VOID, {TC_KVVERSION, 0, 0, 0}},
-    {"Exists", 14, 1, TC_INT, {TC_STRING, 0, 0, 0}},
-    {"ExistOnDisk", 15, 2, TC_INT, {TC_STRING, TC_STRING, 0, 0}},
-    {"IsValidProductName", 16, 1, TC_INT, {TC_STRING, 0, 0, 0}},
-    {"IsValidVersionName", 17, 1, TC_INT, {TC_STRING, 0, 0, 0}},
-    {"IsValidDocumentName", 18, 1, TC_INT, {TC_STRING, 0, 0, 0}},
-    {"IsValidBranchName", 19, 1, TC_INT, {TC_STRING, 0, 0, 0}},
-    {"ShowUniqueRootpath", 20, 0, TC_STRINGLIST, {0, 0, 0, 0}},
-    {"Query", 21, 4, TC_STRINGLIST, {TC_KVQUERY, TC_INT, TC_INT, TC_INT}},
-    {"SetCilbase", 22, 1, TC_VOID, {TC_STRING, 0, 0, 0}},
-    {"GetCilbase", 23, 0, TC_STRING, {0, 0, 0, 0}},
-    {"ShowFilespec", 24, 1, TC_STRING, {TC_KVDOCVERS, 0, 0, 0}},
-}};
+namespace kvdatabase_member {
 
-constexpr std::array<MemberEntry, 23> kProductViewTable = {{
-    {"GetSelectedProducts", 1, 0, TC_SVPRODUCTLIST, {0, 0, 0, 0}},
-    {"GetSelectedDocuments", 2, 0, TC_SVDOCUMENTLIST, {0, 0, 0, 0}},
-    {"GetDraggedProducts", 3, 0, TC_SVPRODUCTLIST, {0, 0, 0, 0}},
-    {"GetDraggedDocuments", 4, 0, TC_SVDOCUMENTLIST, {0, 0, 0, 0}},
-    {"Repaint", 5, 1, TC_VOID, {TC_VOID, 0, 0, 0}},
-    {"RefreshWindow", 6, 1, TC_VOID, {TC_VOID, 0, 0, 0}},
-    {"Expand", 7, 1, TC_VOID, {TC_SVPRODUCT, 0, 0, 0}},
-    {"Compress", 8, 1, TC_VOID, {TC_SVPRODUCT, 0, 0, 0}},
-    {"Select", 9, 2, TC_VOID, {TC_VOID, TC_INT, 0, 0}},
-    {"DeSelectAll", 10, 0, TC_VOID, {0, 0, 0, 0}},
-    {"DefaultDocumentAction", 11, 1, TC_VOID, {TC_SVDOCUMENT, 0, 0, 0}},
-    {"EditAction", 12, 2, TC_VOID, {TC_SVDOCUMENT, TC_STRING, 0, 0}},
-    {"SetMaxProductLen", 13, 1, TC_VOID, {TC_INT, 0, 0, 0}},
-    {"EnableProductCallbacks", 23, 1, TC_VOID, {TC_INT, 0, 0, 0}},
-    {"IsCmdExpandOK", 14, 0, TC_INT, {0, 0, 0, 0}},
-    {"IsCmdCompressOK", 15, 0, TC_INT, {0, 0, 0, 0}},
-    {"IsCmdOpenDocOK", 16, 0, TC_INT, {0, 0, 0, 0}},
-    {"IsCmdEditDocOK", 17, 0, TC_INT, {0, 0, 0, 0}},
-    {"ExecuteCmdExpand", 18, 0, TC_VOID, {0, 0, 0, 0}},
-    {"ExecuteCmdCompress", 19, 0, TC_VOID, {0, 0, 0, 0}},
-    {"ExecuteCmdOpenDoc", 20, 0, TC_VOID, {0, 0, 0, 0}},
-    {"ExecuteCmdEditDoc", 21, 0, TC_VOID, {0, 0, 0, 0}},
-    {"DisplayAttributeFiles", 22, 1, TC_VOID, {TC_INT, 0, 0, 0}},
-}};
+// The codes of the KVDatabase members, in the order of the rows below.
+enum Code : int {
+  Command = 1,
+  CheckAll = 2,
+  CheckView = 3,
+  ShowAll = 4,
+  ShowView = 5,
+  ShowBase = 6,
+  ShowOverride = 7,
+  ShowPath = 8,
+  ShowAllPaths = 9,
+  ShowRootpath = 10,
+  RestoreProduct = 11,
+  SetPath = 12,
+  SetVersion = 13,
+  Exists = 14,
+  ExistOnDisk = 15,
+  IsValidProductName = 16,
+  IsValidVersionName = 17,
+  IsValidDocumentName = 18,
+  IsValidBranchName = 19,
+  ShowUniqueRootpath = 20,
+  Query = 21,
+  SetCilbase = 22,
+  GetCilbase = 23,
+  ShowFilespec = 24,
+};
 
-constexpr std::array<MemberEntry, 12> kVersionViewTable = {{
-    {"GetSelectedVersions", 1, 0, TC_SVVERSIONLIST, {0, 0, 0, 0}},
-    {"GetSelectedAliases", 2, 0, TC_SVALIASLIST, {0, 0, 0, 0}},
-    {"GetSelectedDocVers", 3, 0, TC_SVDOCVERSLIST, {0, 0, 0, 0}},
-    {"GetDraggedVersions", 4, 0, TC_SVVERSIONLIST, {0, 0, 0, 0}},
-    {"GetDraggedAliases", 5, 0, TC_SVALIASLIST, {0, 0, 0, 0}},
-    {"GetDraggedDocVers", 6, 0, TC_SVDOCVERSLIST, {0, 0, 0, 0}},
-    {"GetDisplayedProduct", 7, 0, TC_SVPRODUCT, {0, 0, 0, 0}},
-    {"Repaint", 8, 1, TC_VOID, {TC_VOID, 0, 0, 0}},
-    {"RefreshWindow", 9, 1, TC_VOID, {TC_VOID, 0, 0, 0}},
-    {"RefreshFromDisk", 10, 0, TC_VOID, {0, 0, 0, 0}},
-    {"Select", 11, 2, TC_VOID, {TC_VOID, TC_INT, 0, 0}},
-    {"DeSelectAll", 12, 0, TC_VOID, {0, 0, 0, 0}},
+constexpr std::array<MemberEntry, 24> kRows = {{
+    {"Command", Command, 1, TC_VOID, {TC_STRING, 0, 0, 0}},
+    {"CheckAll", CheckAll, 0, TC_VOID, {0, 0, 0, 0}},
+    {"CheckView", CheckView, 0, TC_VOID, {0, 0, 0, 0}},
+    {"ShowAll", ShowAll, 0, TC_KVPRODUCTLIST, {0, 0, 0, 0}},
+    {"ShowView", ShowView, 0, TC_KVVERSIONLIST, {0, 0, 0, 0}},
+    {"ShowBase", ShowBase, 0, TC_KVVERSIONLIST, {0, 0, 0, 0}},
+    {"ShowOverride", ShowOverride, 0, TC_KVVERSIONLIST, {0, 0, 0, 0}},
+    {"ShowPath", ShowPath, 1, TC_STRING, {TC_KVPATH, 0, 0, 0}},
+    {"ShowAllPaths", ShowAllPaths, 0, TC_KVPATHLIST, {0, 0, 0, 0}},
+    {"ShowRootpath", ShowRootpath, 1, TC_STRING, {TC_STRING, 0, 0, 0}},
+    {"RestoreProduct", RestoreProduct, 1, TC_VOID, {TC_STRING, 0, 0, 0}},
+    {"SetPath", SetPath, 1, TC_VOID, {TC_KVPATH, 0, 0, 0}},
+    {"SetVersion", SetVersion, 1, TC_VOID, {TC_KVVERSION, 0, 0, 0}},
+    {"Exists", Exists, 1, TC_INT, {TC_STRING, 0, 0, 0}},
+    {"ExistOnDisk", ExistOnDisk, 2, TC_INT, {TC_STRING, TC_STRING, 0, 0}},
+    {"IsValidProductName", IsValidProductName, 1, TC_INT, {TC_STRING, 0, 0, 0}},
+    {"IsValidVersionName", IsValidVersionName, 1, TC_INT, {TC_STRING, 0, 0, 0}},
+    {"IsValidDocumentName", IsValidDocumentName, 1, TC_INT, {TC_STRING, 0, 0, 0}},
+    {"IsValidBranchName", IsValidBranchName, 1, TC_INT, {TC_STRING, 0, 0, 0}},
+    {"ShowUniqueRootpath", ShowUniqueRootpath, 0, TC_STRINGLIST, {0, 0, 0, 0}},
+    {"Query", Query, 4, TC_STRINGLIST, {TC_KVQUERY, TC_INT, TC_INT, TC_INT}},
+    {"SetCilbase", SetCilbase, 1, TC_VOID, {TC_STRING, 0, 0, 0}},
+    {"GetCilbase", GetCilbase, 0, TC_STRING, {0, 0, 0, 0}},
+    {"ShowFilespec", ShowFilespec, 1, TC_STRING, {TC_KVDOCVERS, 0, 0, 0}},
 }};
+static_assert(RowsInCodeOrder(kRows), "a row without its code, or out of the code order");
 
-constexpr std::array<MemberEntry, 3> kLogViewTable = {{
-    {"Clear", 1, 0, TC_VOID, {0, 0, 0, 0}},
-    {"Refresh", 2, 0, TC_VOID, {0, 0, 0, 0}},
-    {"LogMess", 3, 1, TC_VOID, {TC_STRING, 0, 0, 0}},
+}  // namespace kvdatabase_member
+
+namespace productview_member {
+
+// The codes of the ProductView members, in the order of the rows below.
+enum Code : int {
+  GetSelectedProducts = 1,
+  GetSelectedDocuments = 2,
+  GetDraggedProducts = 3,
+  GetDraggedDocuments = 4,
+  Repaint = 5,
+  RefreshWindow = 6,
+  Expand = 7,
+  Compress = 8,
+  Select = 9,
+  DeSelectAll = 10,
+  DefaultDocumentAction = 11,
+  EditAction = 12,
+  SetMaxProductLen = 13,
+  EnableProductCallbacks = 23,
+  IsCmdExpandOK = 14,
+  IsCmdCompressOK = 15,
+  IsCmdOpenDocOK = 16,
+  IsCmdEditDocOK = 17,
+  ExecuteCmdExpand = 18,
+  ExecuteCmdCompress = 19,
+  ExecuteCmdOpenDoc = 20,
+  ExecuteCmdEditDoc = 21,
+  DisplayAttributeFiles = 22,
+};
+
+constexpr std::array<MemberEntry, 23> kRows = {{
+    {"GetSelectedProducts", GetSelectedProducts, 0, TC_SVPRODUCTLIST, {0, 0, 0, 0}},
+    {"GetSelectedDocuments", GetSelectedDocuments, 0, TC_SVDOCUMENTLIST, {0, 0, 0, 0}},
+    {"GetDraggedProducts", GetDraggedProducts, 0, TC_SVPRODUCTLIST, {0, 0, 0, 0}},
+    {"GetDraggedDocuments", GetDraggedDocuments, 0, TC_SVDOCUMENTLIST, {0, 0, 0, 0}},
+    {"Repaint", Repaint, 1, TC_VOID, {TC_VOID, 0, 0, 0}},
+    {"RefreshWindow", RefreshWindow, 1, TC_VOID, {TC_VOID, 0, 0, 0}},
+    {"Expand", Expand, 1, TC_VOID, {TC_SVPRODUCT, 0, 0, 0}},
+    {"Compress", Compress, 1, TC_VOID, {TC_SVPRODUCT, 0, 0, 0}},
+    {"Select", Select, 2, TC_VOID, {TC_VOID, TC_INT, 0, 0}},
+    {"DeSelectAll", DeSelectAll, 0, TC_VOID, {0, 0, 0, 0}},
+    {"DefaultDocumentAction", DefaultDocumentAction, 1, TC_VOID, {TC_SVDOCUMENT, 0, 0, 0}},
+    {"EditAction", EditAction, 2, TC_VOID, {TC_SVDOCUMENT, TC_STRING, 0, 0}},
+    {"SetMaxProductLen", SetMaxProductLen, 1, TC_VOID, {TC_INT, 0, 0, 0}},
+    {"EnableProductCallbacks", EnableProductCallbacks, 1, TC_VOID, {TC_INT, 0, 0, 0}},
+    {"IsCmdExpandOK", IsCmdExpandOK, 0, TC_INT, {0, 0, 0, 0}},
+    {"IsCmdCompressOK", IsCmdCompressOK, 0, TC_INT, {0, 0, 0, 0}},
+    {"IsCmdOpenDocOK", IsCmdOpenDocOK, 0, TC_INT, {0, 0, 0, 0}},
+    {"IsCmdEditDocOK", IsCmdEditDocOK, 0, TC_INT, {0, 0, 0, 0}},
+    {"ExecuteCmdExpand", ExecuteCmdExpand, 0, TC_VOID, {0, 0, 0, 0}},
+    {"ExecuteCmdCompress", ExecuteCmdCompress, 0, TC_VOID, {0, 0, 0, 0}},
+    {"ExecuteCmdOpenDoc", ExecuteCmdOpenDoc, 0, TC_VOID, {0, 0, 0, 0}},
+    {"ExecuteCmdEditDoc", ExecuteCmdEditDoc, 0, TC_VOID, {0, 0, 0, 0}},
+    {"DisplayAttributeFiles", DisplayAttributeFiles, 1, TC_VOID, {TC_INT, 0, 0, 0}},
 }};
+static_assert(CodesNameOneRowEach(kRows), "two rows with one code, or a code without its row");
+
+}  // namespace productview_member
+
+namespace versionview_member {
+
+// The codes of the VersionView members, in the order of the rows below.
+enum Code : int {
+  GetSelectedVersions = 1,
+  GetSelectedAliases = 2,
+  GetSelectedDocVers = 3,
+  GetDraggedVersions = 4,
+  GetDraggedAliases = 5,
+  GetDraggedDocVers = 6,
+  GetDisplayedProduct = 7,
+  Repaint = 8,
+  RefreshWindow = 9,
+  RefreshFromDisk = 10,
+  Select = 11,
+  DeSelectAll = 12,
+};
+
+constexpr std::array<MemberEntry, 12> kRows = {{
+    {"GetSelectedVersions", GetSelectedVersions, 0, TC_SVVERSIONLIST, {0, 0, 0, 0}},
+    {"GetSelectedAliases", GetSelectedAliases, 0, TC_SVALIASLIST, {0, 0, 0, 0}},
+    {"GetSelectedDocVers", GetSelectedDocVers, 0, TC_SVDOCVERSLIST, {0, 0, 0, 0}},
+    {"GetDraggedVersions", GetDraggedVersions, 0, TC_SVVERSIONLIST, {0, 0, 0, 0}},
+    {"GetDraggedAliases", GetDraggedAliases, 0, TC_SVALIASLIST, {0, 0, 0, 0}},
+    {"GetDraggedDocVers", GetDraggedDocVers, 0, TC_SVDOCVERSLIST, {0, 0, 0, 0}},
+    {"GetDisplayedProduct", GetDisplayedProduct, 0, TC_SVPRODUCT, {0, 0, 0, 0}},
+    {"Repaint", Repaint, 1, TC_VOID, {TC_VOID, 0, 0, 0}},
+    {"RefreshWindow", RefreshWindow, 1, TC_VOID, {TC_VOID, 0, 0, 0}},
+    {"RefreshFromDisk", RefreshFromDisk, 0, TC_VOID, {0, 0, 0, 0}},
+    {"Select", Select, 2, TC_VOID, {TC_VOID, TC_INT, 0, 0}},
+    {"DeSelectAll", DeSelectAll, 0, TC_VOID, {0, 0, 0, 0}},
+}};
+static_assert(RowsInCodeOrder(kRows), "a row without its code, or out of the code order");
+
+}  // namespace versionview_member
+
+namespace logview_member {
+
+// The codes of the LogView members, in the order of the rows below.
+enum Code : int {
+  Clear = 1,
+  Refresh = 2,
+  LogMess = 3,
+};
+
+constexpr std::array<MemberEntry, 3> kRows = {{
+    {"Clear", Clear, 0, TC_VOID, {0, 0, 0, 0}},
+    {"Refresh", Refresh, 0, TC_VOID, {0, 0, 0, 0}},
+    {"LogMess", LogMess, 1, TC_VOID, {TC_STRING, 0, 0, 0}},
+}};
+static_assert(RowsInCodeOrder(kRows), "a row without its code, or out of the code order");
+
+}  // namespace logview_member
 
 // The object of an argument holder of the expected class; false when the
 // argument is missing or of another type.
@@ -91,12 +190,12 @@ bool PopObjectArgument(ValueStack& stack, ::TypeCode type, std::unique_ptr<Scrip
 
 }  // namespace
 
-const std::span<const MemberEntry> kKVDatabaseMembers = kKVDatabaseTable;
-const std::span<const MemberEntry> kProductViewMembers = kProductViewTable;
-const std::span<const MemberEntry> kVersionViewMembers = kVersionViewTable;
-const std::span<const MemberEntry> kLogViewMembers = kLogViewTable;
+const std::span<const MemberEntry> kKVDatabaseMembers = kvdatabase_member::kRows;
+const std::span<const MemberEntry> kProductViewMembers = productview_member::kRows;
+const std::span<const MemberEntry> kVersionViewMembers = versionview_member::kRows;
+const std::span<const MemberEntry> kLogViewMembers = logview_member::kRows;
 
-KVDatabaseHolder::KVDatabaseHolder() : BuiltinObjectHolder(kKVDatabaseTable) { name_ = "KVDatabase"; }
+KVDatabaseHolder::KVDatabaseHolder() : BuiltinObjectHolder(kvdatabase_member::kRows) { name_ = "KVDatabase"; }
 
 int KVDatabaseHolder::CallMember(std::string_view member, ValueStack& stack, int as_value) {
   if (as_value != 0) return 0;
@@ -123,81 +222,81 @@ int KVDatabaseHolder::Dispatch(const MemberEntry& entry, ValueStack& stack) {
   };
   auto done = [&]() { return failed != 0 ? 0 : 1; };
   switch (entry.code) {
-    case 1:
+    case kvdatabase_member::Command:
       if (!vstack_PopString(stack, text)) return 0;
       db.Command(text, failed);
       return done();
-    case 2:
+    case kvdatabase_member::CheckAll:
       db.CheckAll(failed);
       return done();
-    case 3:
+    case kvdatabase_member::CheckView:
       db.CheckView(failed);
       return done();
-    case 4: {
+    case kvdatabase_member::ShowAll: {
       BindingList list = db.ShowAll(failed);
       return list_result(std::move(list), TC_KVPRODUCTLIST, TC_KVPRODUCT);
     }
-    case 5: {
+    case kvdatabase_member::ShowView: {
       BindingList list = db.ShowView(failed);
       return list_result(std::move(list), TC_KVVERSIONLIST, TC_KVVERSION);
     }
-    case 6: {
+    case kvdatabase_member::ShowBase: {
       BindingList list = db.ShowBase(failed);
       return list_result(std::move(list), TC_KVVERSIONLIST, TC_KVVERSION);
     }
-    case 7: {
+    case kvdatabase_member::ShowOverride: {
       BindingList list = db.ShowOverride(failed);
       return list_result(std::move(list), TC_KVVERSIONLIST, TC_KVVERSION);
     }
-    case 8: {
+    case kvdatabase_member::ShowPath: {
       if (!PopObjectArgument(stack, TC_KVPATH, object)) return 0;
       std::string value = db.ShowPath(object.get(), failed);
       return text_result(std::move(value));
     }
-    case 9: {
+    case kvdatabase_member::ShowAllPaths: {
       BindingList list = db.ShowAllPaths(failed);
       return list_result(std::move(list), TC_KVPATHLIST, TC_KVPATH);
     }
-    case 10: {
+    case kvdatabase_member::ShowRootpath: {
       if (!vstack_PopString(stack, text)) return 0;
       std::string value = db.ShowRootpath(text, failed);
       return text_result(std::move(value));
     }
-    case 11:
+    case kvdatabase_member::RestoreProduct:
       if (!vstack_PopString(stack, text)) return 0;
       db.RestoreProduct(text, failed);
       return done();
-    case 12:
+    case kvdatabase_member::SetPath:
       if (!PopObjectArgument(stack, TC_KVPATH, object)) return 0;
       db.SetPath(object.get(), failed);
       return done();
-    case 13:
+    case kvdatabase_member::SetVersion:
       if (!PopObjectArgument(stack, TC_KVVERSION, object)) return 0;
       db.SetVersion(object.get(), failed);
       return done();
-    case 14:
+    case kvdatabase_member::Exists:
       if (!vstack_PopString(stack, text)) return 0;
       return vstack_PushInt(stack, db.Exists(text, failed) != 0 ? 1 : 0);
-    case 15:
+    case kvdatabase_member::ExistOnDisk:
       if (!vstack_PopString(stack, second) || !vstack_PopString(stack, text)) return 0;
       return vstack_PushInt(stack, db.ExistOnDisk(text, second, failed) != 0 ? 1 : 0);
-    case 16:
-    case 17:
-    case 18:
-    case 19: {
+    case kvdatabase_member::IsValidProductName:
+    case kvdatabase_member::IsValidVersionName:
+    case kvdatabase_member::IsValidDocumentName:
+    case kvdatabase_member::IsValidBranchName: {
       if (!vstack_PopString(stack, text)) return 0;
-      int answer = entry.code == 16   ? db.IsValidProductName(text)
-                   : entry.code == 17 ? db.IsValidVersionName(text)
-                   : entry.code == 18 ? db.IsValidDocumentName(text)
-                                      : db.IsValidBranchName(text);
+      int answer = entry.code == kvdatabase_member::IsValidProductName    ? db.IsValidProductName(text)
+                   : entry.code == kvdatabase_member::IsValidVersionName  ? db.IsValidVersionName(text)
+                   : entry.code == kvdatabase_member::IsValidDocumentName ? db.IsValidDocumentName(text)
+                                                                          : db.IsValidBranchName(text);
       return vstack_PushInt(stack, answer != 0 ? 1 : 0);
     }
-    case 20: {
+    case kvdatabase_member::ShowUniqueRootpath: {
       std::vector<std::string> roots = db.ShowUniqueRootpath(failed);
       if (failed != 0) return 0;
       return vstack_PushStringList(stack, roots);
     }
-    case 21: {
+    case kvdatabase_member::Query: {
       std::int32_t recursive = 0, maximum = 0, ignore_case = 0;
       if (!vstack_PopInt(stack, ignore_case) || !vstack_PopInt(stack, maximum) || !vstack_PopInt(stack, recursive) ||
           !PopObjectArgument(stack, TC_KVQUERY, object)) {
@@ -207,15 +306,15 @@ int KVDatabaseHolder::Dispatch(const MemberEntry& entry, ValueStack& stack) {
       if (failed != 0) return 0;
       return vstack_PushStringListNoAttributeFiles(stack, found);
     }
-    case 22:
+    case kvdatabase_member::SetCilbase:
       if (!vstack_PopString(stack, text)) return 0;
       db.SetCilbase(text, failed);
       return done();
-    case 23: {
+    case kvdatabase_member::GetCilbase: {
       std::string value = db.GetCilbase(failed);
       return text_result(std::move(value));
     }
-    case 24: {
+    case kvdatabase_member::ShowFilespec: {
       if (!PopObjectArgument(stack, TC_KVDOCVERS, object)) return 0;
       std::string value = db.ShowFilespec(object.get(), failed);
       return text_result(std::move(value));

@@ -1,5 +1,6 @@
 #include "script/values/list_values.h"
 
+#include "script/values/member_codes.h"
 #include "script/values/scalar_values.h"
 #include "script/values/value_factory.h"
 #include "script/values/value_stack.h"
@@ -10,6 +11,7 @@ constexpr ::TypeCode S = TC_STRING;
 constexpr ::TypeCode I = TC_INT;
 constexpr ::TypeCode V = TC_VOID;
 
+// The codes of the list members, in the order of the rows below.
 enum ListMember {
   kConstructor = 1,
   kIsNull,
@@ -34,17 +36,28 @@ enum ListMember {
 };
 
 constexpr MemberEntry kListMembers[] = {
-    {"Constructor", 1, 0, V, {}},      {"IsNull", 2, 0, I, {}},
-    {"GetFirst", 3, 0, V, {}},         {"GetNext", 4, 0, V, {}},
-    {"GetLast", 5, 0, V, {}},          {"GetPrev", 6, 0, V, {}},
-    {"Len", 7, 0, I, {}},              {"InsLast", 8, 1, V, {V}},
-    {"InsFirst", 9, 1, V, {V}},        {"Clear", 10, 0, V, {}},
-    {"IsInList", 11, 1, I, {S}},       {"ConcatFirst", 12, 1, V, {V}},
-    {"ConcatLast", 13, 1, V, {V}},     {"Reverse", 14, 0, V, {}},
-    {"Or", 15, 1, V, {V}},             {"And", 16, 1, V, {V}},
-    {"Minus", 17, 1, V, {V}},          {"RemoveFromList", 18, 1, V, {S}},
-    {"ReplaceInList", 19, 2, V, {S, S}}, {"Sort", 20, 0, V, {}},
+    {"Constructor", kConstructor, 0, V, {}},
+    {"IsNull", kIsNull, 0, I, {}},
+    {"GetFirst", kGetFirst, 0, V, {}},
+    {"GetNext", kGetNext, 0, V, {}},
+    {"GetLast", kGetLast, 0, V, {}},
+    {"GetPrev", kGetPrev, 0, V, {}},
+    {"Len", kLen, 0, I, {}},
+    {"InsLast", kInsLast, 1, V, {V}},
+    {"InsFirst", kInsFirst, 1, V, {V}},
+    {"Clear", kClear, 0, V, {}},
+    {"IsInList", kIsInList, 1, I, {S}},
+    {"ConcatFirst", kConcatFirst, 1, V, {V}},
+    {"ConcatLast", kConcatLast, 1, V, {V}},
+    {"Reverse", kReverse, 0, V, {}},
+    {"Or", kOr, 1, V, {V}},
+    {"And", kAnd, 1, V, {V}},
+    {"Minus", kMinus, 1, V, {V}},
+    {"RemoveFromList", kRemoveFromList, 1, V, {S}},
+    {"ReplaceInList", kReplaceInList, 2, V, {S, S}},
+    {"Sort", kSort, 0, V, {}},
 };
+static_assert(RowsInCodeOrder(kListMembers), "a row without its code, or out of the code order");
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "script/values/value_holder.h"
 
+#include "script/values/member_codes.h"
 #include "script/values/value_stack.h"
 
 ::TypeCode ValueHolder::MemberResultType(std::string_view member) const {
@@ -31,9 +32,9 @@ int ObjectValueHolder::CallMember(std::string_view member, ValueStack& stack, in
 
 int ObjectValueHolder::Dispatch(const MemberEntry& entry, ValueStack& stack) {
   switch (entry.code) {
-    case 2:
+    case object_member::IsNull:
       return vstack_PushInt(stack, value_ == nullptr ? 1 : 0);
-    case 3:
+    case object_member::SetNull:
       ReleaseValue();
       return 1;
     default:

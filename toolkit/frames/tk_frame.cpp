@@ -12,7 +12,6 @@
 #include "platform/controls/resources.h"
 #include "platform/core/window.h"
 #include "platform/core/window_icon.h"
-#include "toolkit/icon/icon_file.h"
 #include "toolkit/frames/tk_canvas.h"
 #include "toolkit/windows/tk_events.h"
 #include "toolkit/windows/tk_fonts.h"
@@ -22,10 +21,6 @@
 #include "toolkit/windows/tk_state.h"
 
 namespace {
-
-constexpr int kFooterId = 2000;
-constexpr int kIconLabelLimit = 80;
-constexpr const char16_t* kFooterProperty = u"LFoot";
 
 struct FrameState {
   pw::HWND main_window = nullptr;
@@ -303,24 +298,6 @@ pw::LRESULT MdiChildProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
 
 }  // namespace
 
-FooterBar::FooterBar(pw::HWND window, const WString& left) : ToolkitWindow(window, nullptr) {
-  texts_[0].Assign(left);
-  texts_[1].Assign(WString(" "));
-}
-
-void FooterBar::SetParts(int first, int second) {
-  part_ends_[0] = first;
-  part_ends_[1] = second;
-  if (window_ != nullptr) pw::SendMessageW(window_, pw::SB_SETPARTS, 2, reinterpret_cast<pw::LPARAM>(part_ends_));
-}
-
-void FooterBar::SetText(int part, const WString& text) {
-  texts_[part].Assign(text);
-  WString shown(text);
-  if (window_ != nullptr)
-    pw::SendMessageW(window_, pw::SB_SETTEXTW, static_cast<pw::WPARAM>(part), reinterpret_cast<pw::LPARAM>(shown.CStr()));
-}
-
 FrameWindow::FrameWindow(pw::HWND window, EventReceiver* receiver, const WString& label, int flags, int first_show)
     : ToolkitWindow(window, receiver), first_show_(first_show), flags_(flags) {
   label_.Assign(label);
@@ -370,28 +347,6 @@ int FrameWindow::Show(int flag) {
 
 void FrameWindow::KeepWindowMenu(std::unique_ptr<MenuBar> bar) { window_menu_ = std::move(bar); }
 std::unique_ptr<MenuBar> FrameWindow::TakeWindowMenu() { return std::move(window_menu_); }
-
-void FrameWindow::CreateFooter(const WString& left, const WString& right) {
-  WString text(left);
-  pw::HWND bar = pw::CreateStatusWindowW(static_cast<pw::LONG>(pw::WS_CHILD | pw::WS_VISIBLE | pw::SBARS_SIZEGRIP),
-                                         text.CStr(), window_, kFooterId);
-  if (bar == nullptr) return;
-  footer_ = std::make_unique<FooterBar>(bar, left);
-  pw::RECT footer_client;
-  pw::GetClientRect(bar, &footer_client);
-  footer_height_ = footer_client.bottom;
-  pw::RECT client;
-  pw::GetClientRect(window_, &client);
-  footer_->SetParts(static_cast<int>(client.right * 0.7), client.right);
-  footer_->SetText(0, left);
-  footer_->SetText(1, right);
-  pw::SetPropW(window_, kFooterProperty, bar);
-}
-
-void FrameWindow::DropFooter() {
-  footer_.reset();
-  footer_height_ = 0;
-}
 
 void FrameWindow::Resize(int width, int height) {
   WString title(label_);
@@ -562,78 +517,6 @@ void tk_SetWindowLabel(ToolkitWindow* object, const WString& text) {
   }
   WString title(text);
   if (object->window() != nullptr) pw::SetWindowTextW(object->window(), title.CStr());
-}
-
-void tk_SetFooterTexts(FrameWindow* frame, const WString& left, const WString& right) {
-  if (frame == nullptr || frame->window() == nullptr) return;
-  auto bar = static_cast<pw::HWND>(pw::GetPropW(frame->window(), kFooterProperty));
-  auto* footer = dynamic_cast<FooterBar*>(ToolkitWindow::FromWindow(bar));
-  if (footer == nullptr) return;
-  if (left.Length() > 0) footer->SetText(0, left);
-  if (right.Length() > 0) footer->SetText(1, right);
-}
-
-IconRecord* tk_LoadIcon(ToolkitWindow* owner, const WString& resource_name) {
-  if (resource_name.Length() == 0) return nullptr;
-  auto* record = new IconRecord;
-  record->owner = owner;
-  return record;
-}
-
-namespace {
-
-// The window manager shows the record's picture and label for the window
-// (only top-level windows have them; the layer refuses the rest).
-void ShowIconRecord(pw::HWND window, const IconRecord& record) {
-  if (window == nullptr) return;
-  WString name(record.label);
-  pw::SetWindowIcon(window, record.image);
-  pw::SetWindowIconName(window, name.CStr());
-}
-
-// The windows that show the record: its owner's and those of the frames
-// it was set on.
-void ShowIconRecordWhereSet(const IconRecord& record) {
-  ToolkitWindow* owner = record.owner;
-  auto* frame = dynamic_cast<FrameWindow*>(owner);
-  if (frame != nullptr && frame->icon() == &record) ShowIconRecord(frame->window(), record);
-}
-
-}  // namespace
-
-void tk_SetWindowIcon(ToolkitWindow* object, IconRecord* record) {
-  auto* frame = dynamic_cast<FrameWindow*>(object);
-  if (frame == nullptr) return;
-  frame->SetIcon(record);
-  if (record != nullptr) ShowIconRecord(frame->window(), *record);
-}
-
-int tk_SetIconImage(IconRecord* record, const IconImage& image) {
-  if (record == nullptr || image.pixels == nullptr) return -1;
-  auto size = static_cast<std::size_t>(image.width / 8) * static_cast<std::size_t>(image.height);
-  std::shared_ptr<const pw::WindowIcon> icon =
-      pw::WindowIconFromBits(image.width, image.height, image.pixels.get(), size);
-  if (icon == nullptr) return -1;
-  record->image = std::move(icon);
-  ShowIconRecordWhereSet(*record);
-  return 0;
-}
-
-void tk_SetIconLabel(IconRecord* record, const WString& text) {
-  if (record == nullptr) return;
-  record->label.Assign(text);
-  if (record->label.Length() > kIconLabelLimit) record->label.Delete(kIconLabelLimit, record->label.Length());
-  ShowIconRecordWhereSet(*record);
-  ToolkitWindow* owner = record->owner;
-  if (owner != nullptr && owner->window() != nullptr && pw::IsIconic(owner->window())) {
-    WString title(record->label);
-    pw::SetWindowTextW(owner->window(), title.CStr());
-  }
-}
-
-int tk_FreeIconRecord(IconRecord* record) {
-  delete record;
-  return 0;
 }
 
 void tk_CenterWindow(ToolkitWindow* object) {

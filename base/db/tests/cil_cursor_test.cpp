@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "base/db/cil_files.h"
+#include "base/db/cil_stream.h"
 #include "base/db/tests/db_fixture.h"
 #include "base/names/convert_table.h"
 #include "base/sys/file_io.h"
@@ -360,6 +363,47 @@ TEST(CursorTest, FilesRoundTripByteForByte) {
   }
   ASSERT_EQ(rafcc_Close(out), 0);
   EXPECT_EQ(dbtest::ReadRaw(db.Path("out.cil")), dbtest::ReadRaw(db.Path("in.cil")));
+}
+
+// A file read again is taken from memory only while it is the very file
+// that was read: replaced by a rename or rewritten in place (same size), it
+// is read from the disk again; a file written a moment ago is not kept.
+TEST(CursorTest, AFileReadAgainComesFromMemoryOnlyWhileUnchanged) {
+  DbTree db;
+  const std::string path = db.Path("kept.cil");
+  auto lines = [&](unsigned long long& kept_reads) {
+    const unsigned long long before = cil_KeptReads();
+    CilStream in;
+    std::string message, line;
+    bool not_found = false;
+    std::vector<std::string> out;
+    EXPECT_EQ(cil_OpenFile(path, in, &message, &not_found), 0) << message;
+    while (in.ReadLine(line) == 0) out.push_back(line);
+    kept_reads = cil_KeptReads() - before;
+    return out;
+  };
+  using Lines = std::vector<std::string>;
+  unsigned long long kept = 0;
+  db.File(path, {"%alpha x w "});
+  EXPECT_EQ(lines(kept), Lines{"%alpha x w "});
+  EXPECT_EQ(lines(kept), Lines{"%alpha x w "});
+  EXPECT_EQ(kept, 0u) << "a file written within the clock's tick was kept";
+
+  sys_SleepMs(120);
+  EXPECT_EQ(lines(kept), Lines{"%alpha x w "});
+  EXPECT_EQ(lines(kept), Lines{"%alpha x w "});
+  EXPECT_EQ(kept, 1u) << "an unchanged file was read from the disk again";
+
+  db.File(path + ".new", {"%gamma x w "});
+  ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+  EXPECT_EQ(lines(kept), Lines{"%gamma x w "});
+  EXPECT_EQ(kept, 0u);
+
+  sys_SleepMs(120);
+  EXPECT_EQ(lines(kept), Lines{"%gamma x w "});
+  db.File(path, {"%delta x w "});  // in place, the same size
+  EXPECT_EQ(lines(kept), Lines{"%delta x w "});
+  EXPECT_EQ(kept, 0u);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 
 #include "base/db/cil_files.h"
 #include "base/db/cil_location.h"
+#include "base/db/cil_stream.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_state.h"
 #include "base/sys/sys_time.h"
@@ -91,6 +92,7 @@ class DbTree {
   DbTree() {
     sys_ResetForTests();
     cil_ResetLocationsForTests();
+    cil_ResetKeptFiles();
     std::string pattern = "/tmp/kvdb-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp";
     root_ = pattern;
@@ -106,6 +108,7 @@ class DbTree {
     }
     std::filesystem::remove_all(root_, ignored);
     cil_ResetLocationsForTests();
+    cil_ResetKeptFiles();
     sys_ResetForTests();
   }
   DbTree(const DbTree&) = delete;
