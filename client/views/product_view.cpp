@@ -82,20 +82,10 @@ void ProductViewController::Click(int x, int y) {
     RepaintItem(item);
     return;
   }
-  ClearSearch();
-  DeselectAll();
-  if (selectable) item->state |= ITEM_SELECTED;
-  Repaint(0, 0, 0, 0);
-  NotifySelection();
+  SelectOnly(item);
 }
 
-void ProductViewController::ToggleSelect(int x, int y) {
-  TreeItem* item = ItemAt(x, y);
-  if (!item_IsSelectable(item)) return;
-  item->state ^= ITEM_SELECTED;
-  RepaintItem(item);
-  NotifySelection();
-}
+void ProductViewController::ToggleSelect(int x, int y) { ToggleItem(ItemAt(x, y)); }
 
 void ProductViewController::ContextMenu(int x, int y) {
   if (coordinator_ != nullptr) coordinator_->ProductBackgroundMenu(ItemAt(x, y));

@@ -125,20 +125,10 @@ void VersionViewController::Click(int x, int y) {
     RepaintItem(item);
     return;
   }
-  ClearSearch();
-  DeselectAll();
-  if (selectable) item->state |= ITEM_SELECTED;
-  Repaint(0, 0, 0, 0);
-  NotifySelection();
+  SelectOnly(item);
 }
 
-void VersionViewController::ToggleSelect(int x, int y) {
-  TreeItem* item = Selectable(ItemAt(x, y));
-  if (!item_IsSelectable(item)) return;
-  item->state ^= ITEM_SELECTED;
-  RepaintItem(item);
-  NotifySelection();
-}
+void VersionViewController::ToggleSelect(int x, int y) { ToggleItem(Selectable(ItemAt(x, y))); }
 
 void VersionViewController::ContextMenu(int x, int y) {
   if (coordinator_ != nullptr) coordinator_->VersionBackgroundMenu(Selectable(ItemAt(x, y)));

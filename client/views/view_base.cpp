@@ -215,6 +215,21 @@ int ViewBase::CountSelected(int mask) const {
 
 TreeItem* ViewBase::ItemAt(int x, int y) const { return itemtree_ItemAtViewPoint(x, y, root_.get(), scroll_); }
 
+void ViewBase::SelectOnly(TreeItem* item) {
+  ClearSearch();
+  DeselectAll();
+  if (item_IsSelectable(item)) item->state |= ITEM_SELECTED;
+  Repaint(0, 0, 0, 0);
+  NotifySelection();
+}
+
+void ViewBase::ToggleItem(TreeItem* item) {
+  if (!item_IsSelectable(item)) return;
+  item->state ^= ITEM_SELECTED;
+  RepaintItem(item);
+  NotifySelection();
+}
+
 void ViewBase::EndMatching() {
   const int any = DeselectAll();
   ClearSearch();
@@ -231,7 +246,8 @@ void ViewBase::KeyPressed(int code) {
   }
   if (code == 8) {
     if (search_.empty()) return;
-    const int before = CountSelected(kMatchKinds);
+    std::vector<TreeItem*> before;
+    CollectSelected(kMatchKinds, before);
     // The automatic "*" is not the user's: it goes first, then the last
     // character typed.
     if (!pattern_closed_ && search_.back() == '*') search_.pop_back();
@@ -262,9 +278,14 @@ void ViewBase::KeyPressed(int code) {
 
 void ViewBase::TypeChar(int c) {
   if (c == ' ' && search_.empty()) return;
-  const int before = CountSelected(kMatchKinds);
+  std::vector<TreeItem*> before;
+  CollectSelected(kMatchKinds, before);
   if (search_.empty()) {
-    DeselectAll();
+    // A new search starts from nothing selected; what was selected shows it.
+    for (TreeItem* item : before) {
+      item->state &= ~ITEM_SELECTED;
+      RepaintItem(item);
+    }
   } else if (search_.size() > kMaxSearch) {
     EndMatching();
     return;
@@ -283,7 +304,7 @@ void ViewBase::TypeChar(int c) {
   Match(before);
 }
 
-void ViewBase::Match(int selected_before) {
+void ViewBase::Match(const std::vector<TreeItem*>& selected_before) {
   ShowMessage(msg_Format("Matching: %s", search_.c_str()));
   std::string pattern = search_;
   cstr_ToUpper(pattern);
@@ -307,7 +328,12 @@ void ViewBase::Match(int selected_before) {
   }
   ShowMessage(msg_Format("Matching: %s  %d found", search_.c_str(), static_cast<int>(gathered.size())));
   if (coordinator_ != nullptr) coordinator_->EndBusy();
-  NotifyIfChanged(CountSelected(kMatchKinds) != selected_before ? 1 : 0);
+  // Told when the selection is another one, also when as many items are
+  // selected as before: a match that moves from one item to another
+  // changes what the script and the version view must show.
+  std::vector<TreeItem*> after;
+  CollectSelected(kMatchKinds, after);
+  NotifyIfChanged(after != selected_before ? 1 : 0);
 }
 
 int ViewBase::BeginDrag(int x, int y) {

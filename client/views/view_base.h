@@ -120,6 +120,11 @@ class ViewBase {
   int CountSelected(int mask) const;
   // The item under a window point, or none.
   TreeItem* ItemAt(int x, int y) const;
+  // A click's new selection: the search ends, only the item (when there is
+  // one and it may be selected) is selected, drawn, and told.
+  void SelectOnly(TreeItem* item);
+  // A toggle click: flips a selectable item's selected bit, draws it, tells.
+  void ToggleItem(TreeItem* item);
 
   // Keys: the matching, key commands and key scrolling.
   void KeyPressed(int code);
@@ -162,8 +167,8 @@ class ViewBase {
   // emptied.
   void EndMatching();
   // Matches the search text against every item (busy state already on;
-  // this ends it) and tells whether the selection changed.
-  void Match(int selected_before);
+  // this ends it) and tells when the selection changed.
+  void Match(const std::vector<TreeItem*>& selected_before);
   // The selectable kinds that count for the matching.
   static constexpr int kMatchKinds = 0x1F;
 

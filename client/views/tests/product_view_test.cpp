@@ -91,6 +91,20 @@ TEST_F(ViewsTest, TypingMatchesAndABlankClosesThePattern) {
   EXPECT_EQ(products().CountSelected(0x1F), 0);
 }
 
+TEST_F(ViewsTest, AMatchThatMovesTheSelectionIsTold) {
+  StartViews();
+  ASSERT_EQ(products().Fill(Top("p")), 1);
+  Top("p")->state |= ITEM_SELECTED;
+  const int told = script->Count("ProductView.SelectionChanged");
+  // One item selected before and after, but another one.
+  products().KeyPressed('a');
+  ASSERT_EQ(products().CountSelected(0x1F), 1);
+  EXPECT_EQ(script->Count("ProductView.SelectionChanged"), told + 1);
+  EXPECT_EQ(coordinator->CurrentDocument(), "a1.txt");
+  products().KeyPressed('1');
+  EXPECT_EQ(script->Count("ProductView.SelectionChanged"), told + 1) << "the same item stays selected";
+}
+
 TEST_F(ViewsTest, MatchingEditsTable) {
   StartViews();
   ASSERT_EQ(products().Fill(Top("p")), 1);
