@@ -8,6 +8,7 @@
 #include "base/db/path_prefix.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "client/items/item_paths.h"
 #include "client/items/item_tree.h"
 #include "client/views/product_view.h"
@@ -15,7 +16,6 @@
 #include "client/views/view_stamps.h"
 #include "client/views/view_state.h"
 #include "engine/product_checks.h"
-#include "script/values/quiet_scope.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ int ProductViewController::Fill(TreeItem* product) {
     const std::string version = product->GetText(SLOT_VERSION);
     int found = 0;
     {
-      QuietScope quiet;
+      SilenceScope quiet(SilenceScope::What::kReportsAndLines);
       found = cursor.OpenProduct(name, product->GetFilePath());
     }
     if (found != 0) {
@@ -91,7 +91,7 @@ int ProductViewController::Fill(TreeItem* product) {
       return 0;
     }
     {
-      QuietScope quiet;
+      SilenceScope quiet(SilenceScope::What::kReportsAndLines);
       found = cmd_FindVersion("Sorvelain", version, cursor);
     }
     if (found != 0) {
@@ -103,7 +103,7 @@ int ProductViewController::Fill(TreeItem* product) {
     // next refresh read them again rather than miss it.
     product->SetText(SLOT_NUMBER, view_VersionStamp(name, version));
     itemtree_FreeList(std::move(product->children_head()));
-    QuietScope quiet;
+    SilenceScope quiet(SilenceScope::What::kReportsAndLines);
     std::string work_dir;
     const bool known = cil_SubDir(cursor.ProductEntry().Field1(), cil_ConvertPath(cursor.ProductEntry().Field2()),
                                   cursor.Version().Field1(), work_dir) == 0;
@@ -116,7 +116,7 @@ int ProductViewController::Fill(TreeItem* product) {
   }
   base_stamp_ = view_BaseStamp();
   itemtree_FreeList(std::move(root_));
-  QuietScope quiet;
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
   std::vector<std::unique_ptr<TreeItem>> made;
   while (cursor.NextBaseRecord() == 0)
     if (auto item = MakeItem(nullptr, cursor, nullptr); item != nullptr) made.push_back(std::move(item));
@@ -233,7 +233,7 @@ void ProductViewController::DeepSearch() {
   std::string group;
   std::string hit;
   {
-    QuietScope quiet;
+    SilenceScope quiet(SilenceScope::What::kReportsAndLines);
     CilCursor cursor;
     cursor.SetFollowPaths(1);
     cursor.SetMode(0);

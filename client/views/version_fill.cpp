@@ -6,6 +6,7 @@
 #include "base/db/cil_cursor.h"
 #include "base/db/cil_files.h"
 #include "base/text/cstr.h"
+#include "base/text/silence_scope.h"
 #include "client/items/item_kinds.h"
 #include "client/items/item_tree.h"
 #include "client/views/version_view.h"
@@ -16,7 +17,6 @@
 #include "objects/kv_product.h"
 #include "objects/kv_version.h"
 #include "objects/product_global_attributes.h"
-#include "script/values/quiet_scope.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ void VersionViewController::Fill(std::string_view product, std::string_view dire
 
 void VersionViewController::MakeVersions(std::string_view product, std::string_view directory,
                                          std::string_view current) {
-  QuietScope quiet;
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
   CilCursor cursor;
   cursor.SetFollowPaths(0);
   if (cursor.OpenProduct(product, directory) != 0) return;
@@ -196,7 +196,7 @@ void VersionViewController::Link() {
 
 void VersionViewController::MarkOwnSites() {
   if (root_ == nullptr || coordinator_ == nullptr) return;
-  QuietScope quiet;
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
   KVProduct product(product_, nullptr);
   ProductGlobalAttributes records(product, "Sorvelain", 2);
   if (!records.IsOpen()) return;
@@ -230,7 +230,7 @@ void VersionViewController::MarkOwnSites() {
 
 void VersionViewController::AddDocVers(std::string_view product, std::string_view directory,
                                        std::string_view document) {
-  QuietScope quiet;
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
   CilCursor cursor;
   cursor.SetFollowPaths(0);
   if (cursor.OpenProduct(product, directory) != 0) return;
@@ -306,7 +306,7 @@ void VersionViewController::ShowTags() {
   TreeItem* shown = coordinator_->ShownProductItem();
   std::string parent_product;
   if (shown != nullptr) {
-    QuietScope quiet;
+    SilenceScope quiet(SilenceScope::What::kReportsAndLines);
     KVVersion version(shown->GetText(SLOT_PRODUCT), shown->GetText(SLOT_VERSION), nullptr);
     int flag = 0;
     std::unique_ptr<ScriptBinding> parent = version.ShowParentVersion(flag);
@@ -325,7 +325,7 @@ void VersionViewController::AddTags(std::string_view product, std::string_view p
   cursor.SetFollowPaths(0);
   // The one message of this view: the parent product is not there.
   if (cmd_FindProduct("Sorvelain", parent_product, cursor, true) != 0) return;
-  QuietScope quiet;
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
   const bool icons = coordinator_ != nullptr && coordinator_->TestOptions(VIEW_OPTION_ICONS);
   const std::unordered_map<std::string, TreeItem*> index = IndexVersions(root_.get());
   while (cursor.NextNamedVersion() == 0) {
@@ -353,7 +353,7 @@ int VersionViewController::Refresh() {
   const std::string directory = coordinator_->CurrentProductDirectory();
   if (product.empty()) return 0;
   {
-    QuietScope quiet;
+    SilenceScope quiet(SilenceScope::What::kReportsAndLines);
     CilCursor cursor;
     cursor.SetFollowPaths(0);
     if (cursor.OpenProduct(product, directory) != 0) return 0;
@@ -370,7 +370,7 @@ int VersionViewController::Refresh() {
   TreeItem* shown = coordinator_->ShownProductItem();
   std::string bound;
   if (shown != nullptr && shown->parent() != nullptr) {
-    QuietScope quiet;
+    SilenceScope quiet(SilenceScope::What::kReportsAndLines);
     TreeItem* up = shown->parent();
     KVVersion parent(up->GetText(SLOT_PRODUCT), up->GetText(SLOT_VERSION), nullptr);
     int flag = 0;

@@ -2,6 +2,7 @@
 
 #include "base/doc/file_type_access.h"
 #include "base/text/cstr.h"
+#include "base/text/silence_scope.h"
 #include "client/items/item_paths.h"
 #include "client/items/item_rules.h"
 #include "client/items/item_tree.h"
@@ -11,7 +12,6 @@
 #include "client/views/view_input.h"
 #include "client/views/view_providers.h"
 #include "client/views/view_script.h"
-#include "script/values/quiet_scope.h"
 #include "toolkit/frames/tk_canvas.h"
 #include "toolkit/frames/tk_frame.h"
 #include "toolkit/windows/tk_tick.h"
@@ -189,7 +189,7 @@ void ViewCoordinator::OnRefreshTick() {
   BeginBusy();
   {
     // A refresh runs unasked: whatever it would report is dropped.
-    QuietScope quiet;
+    SilenceScope quiet(SilenceScope::What::kReportsAndLines);
     const int products = product_view_->Refresh();
     UpdateContext();
     const int versions = version_view_->Refresh();

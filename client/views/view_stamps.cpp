@@ -5,8 +5,8 @@
 #include "base/db/cil_files.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "objects/kv_version.h"
-#include "script/values/quiet_scope.h"
 
 std::string view_FileStamp(std::string_view path) {
   struct stat status {};
@@ -20,7 +20,7 @@ std::string view_BaseStamp() { return view_FileStamp(cil_BaseFileName()); }
 
 std::string view_VersionStamp(std::string_view product, std::string_view version) {
   // A question, not a command: a version that went away answers "".
-  QuietScope quiet;
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
   KVVersion handle(product, version, nullptr);
   int flag = 0;
   if (handle.Exists(flag) == 0) return {};
@@ -30,7 +30,7 @@ std::string view_VersionStamp(std::string_view product, std::string_view version
 }
 
 std::string view_ProductStamp(std::string_view product, std::string_view directory) {
-  QuietScope quiet;
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
   std::string file;
   if (cil_ProductCilFile(product, directory, file) != 0) return {};
   return view_FileStamp(file);
