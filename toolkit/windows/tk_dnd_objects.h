@@ -39,7 +39,6 @@ class CDataXferObject final : public pw::IDataObject {
   pw::HRESULT Render(pw::CLIPFORMAT format, pw::STGMEDIUM* medium);
 
   pw::ULONG refs_ = 1;
-  int mode_ = 5;
   std::vector<std::string> targets_;
   std::vector<pw::FORMATETC> offered_;
   int items_ = 0;
