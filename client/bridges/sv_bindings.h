@@ -105,6 +105,8 @@ class SvDocumentBinding final : public SvBinding {
   std::string GetOwner() const;
   int IsOwner() const;
   int HasModifyAccess() const;
+  // The script object's own form (with a failure flag) stays visible.
+  using SvBinding::IsAttributeFile;
   int IsAttributeFile() const;
 
   int UpdateOK() const;
@@ -201,6 +203,8 @@ class SvDocVersBinding final : public SvBinding {
   std::string GetFilespec() const;
   std::string GetIdentity() const;
   int IsWorking() const;
+  // The script object's own form (with a failure flag) stays visible.
+  using SvBinding::IsAttributeFile;
   int IsAttributeFile() const;
   int ExistOnDisk() const;
   int DNDCopyToMeOK(const SvDocVersBinding* doc_version) const;
