@@ -164,12 +164,18 @@ TEST(LifeDocuments, LocksOnDocumentFiles) {
   EXPECT_TRUE(Has(output, "lock document: " + stored + ": File is locked by intruder")) << output;
   EXPECT_EQ(LifeStore::Mode(store.ProductDir("p")) & 0222, 0u);
 
-  // Work files: get locks the file itself, put gives the lock back.
+  // Work files: get locks the file itself and says so, since the lock
+  // refuses a release of the version until put gives it back. A stored
+  // copy takes no lock and gets no such word.
+  ASSERT_EQ(store.RunHere("get document (p;r1)a.txt", &output), 0) << output;
+  EXPECT_EQ(output, stored + "\n");
   ASSERT_EQ(store.RunHere("update document (p;w)a.txt"), 0);
   const std::string working = store.WorkDir("p", "w") + "a.txt";
   ASSERT_EQ(store.RunHere("get document (p;w)a.txt", &output), 0) << output;
-  EXPECT_EQ(output, working + "\n");
+  EXPECT_EQ(output, "get document: a.txt: locked for you until put document\n" + working + "\n");
   EXPECT_EQ(lock_Query(working, 'w'), 1);
+  EXPECT_EQ(store.RunHere("release product p w r2", &output), -1);
+  EXPECT_TRUE(Has(output, "a.txt: file is locked by ")) << output;
   ASSERT_EQ(store.RunHere("put document (p;w)a.txt", &output), 0) << output;
   EXPECT_EQ(lock_Query(working, 'w'), 0);
   EXPECT_EQ(store.RunHere("get document a.txt", &output), -1);
