@@ -1,0 +1,81 @@
+#include "tools/docs/command_reference.h"
+
+#include <map>
+
+#include "engine/command_table.h"
+
+namespace {
+
+std::string Trim(std::string_view text) {
+  size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  size_t last = text.find_last_not_of(" \t\r");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+constexpr const char* kHeading =
+    "# Command reference\n"
+    "\n"
+    "The commands of the command language, in the order `help` lists them.\n"
+    "Each runs as the arguments of `kivrasto` or as a line at its prompt\n"
+    "`Kivrasto> `. Words may be shortened (`sh ver manual` is `show versions\n"
+    "manual`); an identity is `(product;version)name`, quoted for the shell.\n"
+    "A result is printed one item a line; a failure makes `kivrasto` exit\n"
+    "with status 1. [guide.md](guide.md) shows the commands at work.\n"
+    "\n"
+    "This page is written by the build from the program's command table and\n"
+    "`docs/command-sentences.txt`; change those, not the page.\n"
+    "\n"
+    "| command | what it does |\n"
+    "|---|---|\n";
+
+}  // namespace
+
+std::string cmdref_Words(int row) {
+  const char* name = CommandTable[row].name;
+  return name[0] == '\0' ? "set flags" : name;
+}
+
+std::string cmdref_Line(int row, std::string_view sentence) {
+  std::string call = cmdref_Words(row);
+  // Usages may end in a blank; the page shows the words as typed.
+  std::string usage = Trim(CommandTable[row].usage);
+  if (!usage.empty()) call += " " + usage;
+  return "| `" + call + "` | " + std::string(sentence) + " |";
+}
+
+std::string cmdref_Page(std::string_view sentences, std::vector<std::string>& errors) {
+  std::map<std::string, std::string> by_words;
+  int line_no = 0;
+  size_t start = 0;
+  while (start <= sentences.size()) {
+    size_t end = sentences.find('\n', start);
+    if (end == std::string_view::npos) end = sentences.size();
+    std::string line = Trim(sentences.substr(start, end - start));
+    start = end + 1;
+    ++line_no;
+    if (line.empty() || line[0] == '#') continue;
+    size_t bar = line.find(" | ");
+    if (bar == std::string::npos) {
+      errors.push_back("line " + std::to_string(line_no) + ": no \" | \" between words and sentence");
+      continue;
+    }
+    std::string words = Trim(line.substr(0, bar));
+    std::string sentence = Trim(line.substr(bar + 3));
+    if (sentence.empty() || !by_words.emplace(words, sentence).second) {
+      errors.push_back("line " + std::to_string(line_no) + ": empty or second sentence for " + words);
+    }
+  }
+  std::string page = kHeading;
+  for (int row = 0; row < kCommandCount; ++row) {
+    auto found = by_words.find(cmdref_Words(row));
+    if (found == by_words.end()) {
+      errors.push_back("no sentence for the command " + cmdref_Words(row));
+      continue;
+    }
+    page += cmdref_Line(row, found->second) + "\n";
+    by_words.erase(found);
+  }
+  for (const auto& left : by_words) errors.push_back("a sentence for no command: " + left.first);
+  return errors.empty() ? page : std::string();
+}
