@@ -28,17 +28,29 @@ void ReportCopy(int error, const std::string& name) {
   msg_ReportF(MSG_ERROR, "%s: %s", sys_StrError(error).c_str(), name.c_str());
 }
 
+// stat(2) of a name the look-up has just seen (sys_NativePath's `known` and
+// `status`): its answer serves unless the name is a link to follow.
+int StatFollowing(const std::string& native, struct stat& status, int known) {
+  if (known > 0 && !S_ISLNK(status.st_mode)) return 0;
+  if (known < 0) {
+    errno = ENOENT;
+    return -1;
+  }
+  return ::stat(native.c_str(), &status);
+}
+
 }  // namespace
 
 int rafcc_RenameFile(std::string_view from_given, std::string_view to_given, int& error) {
   std::string from = rafcc_TrimmedName(from_given);
   std::string to = rafcc_TrimmedName(to_given);
   error = 0;
-  std::string native_from = sys_NativePath(from);
-  std::string native_to = sys_NativePath(to);
   struct stat target, source;
-  bool carry_mode = ::stat(native_to.c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
-                    ::stat(native_from.c_str(), &source) == 0 && S_ISREG(source.st_mode);
+  int known_from = 0, known_to = 0;
+  std::string native_from = sys_NativePath(from, source, known_from);
+  std::string native_to = sys_NativePath(to, target, known_to);
+  bool carry_mode = StatFollowing(native_to, target, known_to) == 0 && S_ISREG(target.st_mode) &&
+                    StatFollowing(native_from, source, known_from) == 0 && S_ISREG(source.st_mode);
   // The new file gets the old target's mode before the rename, so the target
   // never shows a moment with the wrong protection.
   bool changed = carry_mode && (source.st_mode & 07777) != (target.st_mode & 07777) &&

@@ -266,7 +266,11 @@ int sys_Open(std::string_view name, int flags, int mode) {
     if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
     struct stat status;
     int known = 0;
-    const std::string looked_up = sys_NativePath(name, status, known);
+    // Without following a last link, ENOENT says what lstat(2) would: the
+    // name is not there as spelled (a link there answers ELOOP).
+    const std::string looked_up = errno == ENOENT && (flags & O_NOFOLLOW) != 0
+                                      ? sys_NativePathOfMissing(name, ENOENT, known)
+                                      : sys_NativePath(name, status, known);
     if (known < 0) {
       errno = ENOENT;
       return -1;
