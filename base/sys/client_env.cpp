@@ -7,8 +7,13 @@
 #include <vector>
 
 #include "base/sys/sys_path.h"
+#include "base/sys/sys_state.h"
 
-int sys_SetUmask(int mask) { return static_cast<int>(::umask(static_cast<mode_t>(mask) & 0777)); }
+int sys_SetUmask(int mask) {
+  const int previous = static_cast<int>(::umask(static_cast<mode_t>(mask) & 0777));
+  sys_State().umask = mask & 0777;
+  return previous;
+}
 
 std::string util_GetWindowsDir() {
   std::vector<char> buffer(16384);

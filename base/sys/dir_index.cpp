@@ -157,62 +157,79 @@ void SplitNative(std::string path, std::string& dir, std::string& leaf) {
   }
 }
 
-void UpdateAfterChange(const std::string& native_path);
-
 }  // namespace
 
-DirIndexChange::DirIndexChange(const std::string& native_path) : native_path_(native_path) {
+DirIndexChange::DirIndexChange(const std::string& native_path) {
   const int saved_errno = errno;
-  Arm();
+  count_ = 1;
+  SplitNative(native_path, entries_[0].dir, entries_[0].leaf);
+  Arm(entries_[0], nullptr);
   errno = saved_errno;
 }
 
-void DirIndexChange::Arm() {
+DirIndexChange::DirIndexChange(const std::string& native_from, const std::string& native_to) {
+  const int saved_errno = errno;
+  count_ = 2;
+  SplitNative(native_from, entries_[0].dir, entries_[0].leaf);
+  SplitNative(native_to, entries_[1].dir, entries_[1].leaf);
+  Arm(entries_[0], nullptr);
+  Arm(entries_[1], &entries_[0]);
+  errno = saved_errno;
+}
+
+void DirIndexChange::Arm(Entry& entry, const Entry* checked) {
   SysState& state = sys_State();
   if (state.dir_indexes.empty()) return;
-  std::string dir, leaf;
-  SplitNative(native_path_, dir, leaf);
-  if (leaf.empty() || leaf == "." || leaf == "..") return;
-  auto indexed = state.dir_indexes.find(dir);
+  if (entry.leaf.empty() || entry.leaf == "." || entry.leaf == "..") return;
+  // The other end of a rename in the same directory was just looked at.
+  if (checked && checked->dir == entry.dir) {
+    entry.armed = checked->armed;
+    return;
+  }
+  auto indexed = state.dir_indexes.find(entry.dir);
   if (indexed == state.dir_indexes.end()) return;
   DirStamp stamp;
   // Changed behind the index (by another process, or by a path this layer
   // does not follow): the index is no longer exact.
-  if (!Stamp(dir, stamp) || !(indexed->second.stamp == stamp)) {
+  if (!Stamp(entry.dir, stamp) || !(indexed->second.stamp == stamp)) {
     state.dir_indexes.erase(indexed);
     return;
   }
-  armed_ = true;
+  entry.armed = true;
 }
 
 DirIndexChange::~DirIndexChange() {
-  if (!armed_) return;
   // The caller reads errno of its own change after this runs.
   const int saved_errno = errno;
-  UpdateAfterChange(native_path_);
+  SysState& state = sys_State();
+  for (int i = 0; i < count_; ++i) {
+    const Entry& entry = entries_[i];
+    if (!entry.armed) continue;
+    auto indexed = state.dir_indexes.find(entry.dir);
+    if (indexed == state.dir_indexes.end()) continue;
+    // A rename within one directory takes its new time once, after both
+    // entries are in.
+    const bool last_of_dir = i + 1 == count_ || entries_[i + 1].dir != entry.dir;
+    int present = entry.present;
+    if (present < 0) {
+      struct stat st;
+      const std::string path = entry.dir.empty() ? entry.leaf
+                               : entry.dir.back() == '/' ? entry.dir + entry.leaf
+                                                         : entry.dir + "/" + entry.leaf;
+      present = ::lstat(path.c_str(), &st) == 0 ? 1 : 0;
+    }
+    if (present) {
+      Add(indexed->second, entry.leaf);
+    } else {
+      Remove(indexed->second, entry.leaf);
+    }
+    if (!last_of_dir) continue;
+    DirStamp stamp;
+    if (!Stamp(entry.dir, stamp)) {
+      state.dir_indexes.erase(indexed);
+      continue;
+    }
+    indexed->second.stamp = stamp;
+  }
   errno = saved_errno;
 }
-
-namespace {
-
-void UpdateAfterChange(const std::string& native_path) {
-  SysState& state = sys_State();
-  std::string dir, leaf;
-  SplitNative(native_path, dir, leaf);
-  auto indexed = state.dir_indexes.find(dir);
-  if (indexed == state.dir_indexes.end()) return;
-  DirStamp stamp;
-  if (!Stamp(dir, stamp)) {
-    state.dir_indexes.erase(indexed);
-    return;
-  }
-  struct stat st;
-  if (::lstat(native_path.c_str(), &st) == 0) {
-    Add(indexed->second, leaf);
-  } else {
-    Remove(indexed->second, leaf);
-  }
-  indexed->second.stamp = stamp;
-}
-
-}  // namespace

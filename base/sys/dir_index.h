@@ -22,19 +22,37 @@ int sys_FindNoCase(const std::string& native_dir, const std::string& wanted, std
 // Keeps the index of a kernel path's directory exact across one change this
 // process makes to that entry: construct before the change, and the entry's
 // presence afterwards is put into the index when the object goes. When the
-// directory had changed behind the index before, the index is dropped.
+// directory had changed behind the index before, the index is dropped. The
+// two-path form covers a rename: each directory is looked at once. A caller
+// that knows how its change ended says so (Arrived, Left, Moved), which
+// spares asking the kernel whether the entry is there.
 class DirIndexChange {
  public:
   explicit DirIndexChange(const std::string& native_path);
+  DirIndexChange(const std::string& native_from, const std::string& native_to);
   ~DirIndexChange();
   DirIndexChange(const DirIndexChange&) = delete;
   DirIndexChange& operator=(const DirIndexChange&) = delete;
 
- private:
-  void Arm();
+  // The change made the (only) entry; took it away.
+  void Arrived() { entries_[0].present = 1; }
+  void Left() { entries_[0].present = 0; }
+  // The rename succeeded: the first entry is gone, the second is there.
+  void Moved() {
+    entries_[0].present = 0;
+    entries_[1].present = 1;
+  }
 
-  std::string native_path_;
-  bool armed_ = false;
+ private:
+  struct Entry {
+    std::string dir, leaf;
+    bool armed = false;
+    int present = -1;  // -1 unknown: asked of the kernel
+  };
+  void Arm(Entry& entry, const Entry* checked);
+
+  Entry entries_[2];
+  int count_ = 0;
 };
 
 // The kernel's names in a directory, without "." and ".."; 0 or -1.

@@ -28,22 +28,34 @@ void ReportCopy(int error, const std::string& name) {
   msg_ReportF(MSG_ERROR, "%s: %s", sys_StrError(error).c_str(), name.c_str());
 }
 
+// stat(2) of a name the look-up has just seen (sys_NativePath's `known` and
+// `status`): its answer serves unless the name is a link to follow.
+int StatFollowing(const std::string& native, struct stat& status, int known) {
+  if (known > 0 && !S_ISLNK(status.st_mode)) return 0;
+  if (known < 0) {
+    errno = ENOENT;
+    return -1;
+  }
+  return ::stat(native.c_str(), &status);
+}
+
 }  // namespace
 
 int rafcc_RenameFile(std::string_view from_given, std::string_view to_given, int& error) {
   std::string from = rafcc_TrimmedName(from_given);
   std::string to = rafcc_TrimmedName(to_given);
   error = 0;
-  std::string native_from = sys_NativePath(from);
-  std::string native_to = sys_NativePath(to);
   struct stat target, source;
-  bool carry_mode = ::stat(native_to.c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
-                    ::stat(native_from.c_str(), &source) == 0 && S_ISREG(source.st_mode);
+  int known_from = 0, known_to = 0;
+  std::string native_from = sys_NativePath(from, source, known_from);
+  std::string native_to = sys_NativePath(to, target, known_to);
+  bool carry_mode = StatFollowing(native_to, target, known_to) == 0 && S_ISREG(target.st_mode) &&
+                    StatFollowing(native_from, source, known_from) == 0 && S_ISREG(source.st_mode);
   // The new file gets the old target's mode before the rename, so the target
   // never shows a moment with the wrong protection.
   bool changed = carry_mode && (source.st_mode & 07777) != (target.st_mode & 07777) &&
                  ::chmod(native_from.c_str(), target.st_mode & 07777) == 0;
-  DirIndexChange leaving(native_from), arriving(native_to);
+  DirIndexChange moving(native_from, native_to);
   if (::rename(native_from.c_str(), native_to.c_str()) != 0) {
     error = errno ? errno : -1;
     if (changed) ::chmod(native_from.c_str(), source.st_mode & 07777);
@@ -51,6 +63,7 @@ int rafcc_RenameFile(std::string_view from_given, std::string_view to_given, int
                 sys_StrError(error).c_str());
     return -1;
   }
+  moving.Moved();
   if (carry_mode && !changed && (source.st_mode & 07777) != (target.st_mode & 07777))
     ::chmod(native_to.c_str(), target.st_mode & 07777);
   return 0;
@@ -68,6 +81,7 @@ int rafcc_DeleteFile(std::string_view given, int restore) {
     result = -1;
   } else {
     result = ::unlink(native.c_str());
+    if (result == 0) removing.Left();
   }
   if (result != 0) {
     msg_ReportF(MSG_ERROR, "Delete file: %s: %s", name.c_str(), sys_StrError(errno).c_str());
@@ -77,11 +91,12 @@ int rafcc_DeleteFile(std::string_view given, int restore) {
   std::string backup = rafcc_BackupName(name);
   if (!rafcc_Exists(backup)) return 0;
   std::string native_backup = sys_NativePath(backup);
-  DirIndexChange leaving(native_backup), arriving(native);
+  DirIndexChange moving(native_backup, native);
   if (::rename(native_backup.c_str(), native.c_str()) != 0) {
     msg_ReportF(MSG_ERROR, "Can not rename file: %s: %s", backup.c_str(), sys_StrError(errno).c_str());
     return -1;
   }
+  moving.Moved();
   return 0;
 }
 
@@ -185,7 +200,10 @@ int rafcc_MakeDir(std::string_view given) {
   std::string name = rafcc_StripSeparator(given);
   std::string native = sys_NativePath(name);
   DirIndexChange making(native);
-  if (::mkdir(native.c_str(), 0777) == 0) return 1;
+  if (::mkdir(native.c_str(), 0777) == 0) {
+    making.Arrived();
+    return 1;
+  }
   int error = errno;
   struct stat st;
   if (error == EEXIST && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return -1;
@@ -196,7 +214,9 @@ int rafcc_MakeDir(std::string_view given) {
 int rafcc_RemoveDir(std::string_view given) {
   std::string native = sys_NativePath(rafcc_StripSeparator(given));
   DirIndexChange removing(native);
-  return ::rmdir(native.c_str()) == 0 ? 1 : 0;
+  if (::rmdir(native.c_str()) != 0) return 0;
+  removing.Left();
+  return 1;
 }
 
 int rafcc_PublishNew(std::string_view from_given, std::string_view to_given) {
@@ -204,7 +224,10 @@ int rafcc_PublishNew(std::string_view from_given, std::string_view to_given) {
   std::string to = rafcc_TrimmedName(to_given);
   std::string native_to = sys_NativePath(to);
   DirIndexChange arriving(native_to);
-  if (::link(sys_NativePath(from).c_str(), native_to.c_str()) == 0) return 0;
+  if (::link(sys_NativePath(from).c_str(), native_to.c_str()) == 0) {
+    arriving.Arrived();
+    return 0;
+  }
   if (errno == EEXIST) return -2;
   msg_ReportF(MSG_ERROR, "Can not create file: %s: %s", to.c_str(), sys_StrError(errno).c_str());
   return -1;
@@ -214,9 +237,11 @@ int rafcc_MoveNew(std::string_view from_given, std::string_view to_given, int& e
   error = 0;
   const std::string from = sys_NativePath(rafcc_TrimmedName(from_given));
   const std::string to = sys_NativePath(rafcc_TrimmedName(to_given));
-  DirIndexChange leaving(from);
-  DirIndexChange arriving(to);
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  DirIndexChange moving(from, to);
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    moving.Moved();
+    return 0;
+  }
   error = errno;
   return error == EEXIST || error == ENOENT ? -2 : -1;
 }
@@ -263,6 +288,7 @@ int rafcc_CreateWithLine(std::string_view given, std::string_view line, int& err
   std::string content = std::string(line) + "\r\n";
   DirIndexChange arriving(native);
   int unnamed = CreateUnnamedThenLink(native, content, error);
+  if (unnamed == 0) arriving.Arrived();
   if (unnamed != 1) return unnamed;
   // Without unnamed files: a named sibling, linked, then removed.
   std::string temp;

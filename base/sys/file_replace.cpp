@@ -19,7 +19,7 @@ void FileReplacement::Discard() {
   if (!temp_.empty()) {
     std::string native = sys_NativePath(temp_);
     DirIndexChange leaving(native);
-    ::unlink(native.c_str());
+    if (::unlink(native.c_str()) == 0) leaving.Left();
   }
   temp_.clear();
   lift_.reset();

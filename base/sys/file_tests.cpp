@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 #include "base/sys/sys_fd.h"
 #include "base/sys/sys_path.h"
+#include "base/sys/sys_state.h"
 #include "base/text/message.h"
 
 namespace {
@@ -28,10 +28,17 @@ std::string DirectoryPart(std::string_view name) {
   return rafcc_StripSeparator(name.substr(0, last + 1));
 }
 
+// umask can only be read by setting it; the old value goes straight back.
+// Only this process changes its mask, and only through sys_SetUmask, which
+// keeps the copy current, so it is asked once.
 mode_t CurrentUmask() {
-  mode_t mask = ::umask(022);
-  ::umask(mask);
-  return mask;
+  SysState& state = sys_State();
+  if (state.umask < 0) {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    state.umask = static_cast<int>(mask);
+  }
+  return static_cast<mode_t>(state.umask);
 }
 
 }  // namespace
@@ -232,18 +239,52 @@ std::string sys_StrError(int number) {
 
 void sys_Exit(int status) { std::exit(status); }
 
+namespace {
+
+int OpenNative(const std::string& native, int flags, int mode) {
+  int fd;
+  do {
+    fd = ::open(native.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
 int sys_Open(std::string_view name, int flags, int mode) {
-  std::string native = sys_NativePath(name);
+  std::string native;
+  if ((flags & O_CREAT) == 0) {
+    // An open that makes nothing is tried under the name as spelled first:
+    // a file found there is the one the look-up would have given, and only a
+    // name that is not there as spelled is looked for in another case.
+    native = sys_SpelledPath(name);
+    if (native.empty()) {
+      errno = ENOENT;
+      return -1;
+    }
+    int fd = OpenNative(native, flags, mode);
+    if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
+    struct stat status;
+    int known = 0;
+    // Without following a last link, ENOENT says what lstat(2) would: the
+    // name is not there as spelled (a link there answers ELOOP).
+    const std::string looked_up = errno == ENOENT && (flags & O_NOFOLLOW) != 0
+                                      ? sys_NativePathOfMissing(name, ENOENT, known)
+                                      : sys_NativePath(name, status, known);
+    if (known < 0) {
+      errno = ENOENT;
+      return -1;
+    }
+    return OpenNative(looked_up, flags, mode);
+  }
+  native = sys_NativePath(name);
   if (native.empty()) {
     errno = ENOENT;
     return -1;
   }
-  int fd;
-  std::optional<DirIndexChange> arriving;
-  if (flags & O_CREAT) arriving.emplace(native);
-  do {
-    fd = ::open(native.c_str(), flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
+  DirIndexChange arriving(native);
+  const int fd = OpenNative(native, flags, mode);
+  if (fd >= 0) arriving.Arrived();
   return fd;
 }
 
@@ -280,7 +321,8 @@ int sys_OpenData(std::string_view name, int flags, int mode, DataFile kind, bool
     errno = EINVAL;
     return -1;
   }
-  if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK means nothing to a regular file; others lose it again.
+  if ((flags & O_NONBLOCK) == 0 && !S_ISREG(st.st_mode)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (status) *status = st;
   return fd;
 }
@@ -299,12 +341,7 @@ unsigned sys_FileMode(std::string_view name, int& error) {
   return st.st_mode & 0xFFFF;
 }
 
-unsigned sys_NewFileMode() {
-  // umask can only be read by setting it; put the old value straight back.
-  mode_t mask = ::umask(022);
-  ::umask(mask);
-  return 0666u & ~static_cast<unsigned>(mask);
-}
+unsigned sys_NewFileMode() { return 0666u & ~static_cast<unsigned>(CurrentUmask()); }
 
 int rafcc_GiveModeOf(std::string_view name, std::string_view model) {
   struct stat status {};

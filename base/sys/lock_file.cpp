@@ -19,6 +19,7 @@ int CreateExclusive(const std::string& native, const std::string& text) {
   DirIndexChange arriving(native);
   UniqueFd fd(::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd) return errno == EEXIST ? -2 : -1;
+  arriving.Arrived();
   if (sys_WriteFull(fd.get(), text.data(), text.size()) != 0) {
     fd.reset();
     ::unlink(native.c_str());
@@ -91,6 +92,6 @@ int LockFile::Take(std::string_view path) {
 void LockFile::Release() {
   if (path_.empty()) return;
   DirIndexChange released(path_);
-  ::unlink(path_.c_str());
+  if (::unlink(path_.c_str()) == 0) released.Left();
   path_.clear();
 }

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,7 +22,14 @@ struct ScopeState {
   bool committing = false;
   struct sigaction previous[kSignalCount] = {};
   bool installed[kSignalCount] = {};
+  // What the last scope left in effect (the handling it found, put back),
+  // valid while `generation` is the dispositions' generation: a scope then
+  // need not ask for it again.
+  bool known = false;
+  unsigned generation = 0;
 };
+
+std::atomic<unsigned> dispositions_generation{0};
 
 ScopeState& State() {
   static ScopeState state;
@@ -38,10 +46,17 @@ InterruptScope::InterruptScope() {
   outermost_ = true;
   caught_signal = 0;
   state.committing = false;
+  const unsigned generation = dispositions_generation.load();
+  const bool known = state.known && state.generation == generation;
+  state.known = true;
+  state.generation = generation;
   for (int i = 0; i < kSignalCount; ++i) {
-    struct sigaction current {};
     state.installed[i] = false;
-    if (::sigaction(kSignals[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    if (!known && ::sigaction(kSignals[i], nullptr, &state.previous[i]) != 0) {
+      state.known = false;
+      continue;
+    }
+    if (state.previous[i].sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_handler = NoteSignal;
     sigemptyset(&action.sa_mask);
@@ -49,6 +64,7 @@ InterruptScope::InterruptScope() {
     // safe points, not wherever a call happened to fail with EINTR.
     action.sa_flags = SA_RESTART;
     state.installed[i] = ::sigaction(kSignals[i], &action, &state.previous[i]) == 0;
+    if (!state.installed[i]) state.known = false;
   }
 }
 
@@ -56,8 +72,10 @@ InterruptScope::~InterruptScope() {
   ScopeState& state = State();
   --state.depth;
   if (!outermost_) return;
+  // What the scope found is what it puts back, and so what the next scope
+  // finds, unless a change was refused.
   for (int i = 0; i < kSignalCount; ++i) {
-    if (state.installed[i]) ::sigaction(kSignals[i], &state.previous[i], nullptr);
+    if (state.installed[i] && ::sigaction(kSignals[i], &state.previous[i], nullptr) != 0) state.known = false;
     state.installed[i] = false;
   }
   state.committing = false;
@@ -75,5 +93,7 @@ bool sys_StopRequested() { return caught_signal != 0 && !State().committing; }
 void sys_CommitBegins() {
   if (State().depth > 0) State().committing = true;
 }
+
+void sys_SignalHandlingChanged() { dispositions_generation.fetch_add(1); }
 
 void sys_IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }

@@ -34,6 +34,11 @@ bool sys_StopRequested();
 // The command begins writing its store files: from here it runs to the end.
 void sys_CommitBegins();
 
+// Code that sets the handling of SIGINT, SIGTERM or SIGHUP outside a scope
+// calls this afterwards: a scope then asks the kernel again what it replaces
+// instead of taking what the last scope put back.
+void sys_SignalHandlingChanged();
+
 // Every program calls this first: a write past the file-size limit (ulimit
 // -f) then fails with EFBIG through the write's own failure path, which
 // removes its temporary file and restores the protection it lifted,

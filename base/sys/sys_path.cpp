@@ -224,11 +224,28 @@ std::string sys_NativePath(std::string_view name) {
   return sys_NativePath(name, status, known);
 }
 
-std::string sys_NativePath(std::string_view name, struct stat& status, int& known) {
-  known = 0;
-  // Split into components; '\' and '/' both separate.
-  bool absolute = !name.empty() && sys_IsSeparator(name.front());
+namespace {
+
+std::string Join(const std::string& prefix, const std::string& part) {
+  if (prefix.empty()) return part;
+  if (prefix.back() == '/') return prefix + part;
+  return prefix + "/" + part;
+}
+
+// A name cut into its components in the kernel's form: separators, trailing
+// dots and encoding, no look-up.
+struct SplitName {
+  bool absolute = false;
+  bool trailing = false;
   std::vector<std::string> parts;
+  std::string spelled;
+};
+
+SplitName Split(std::string_view name) {
+  SplitName split;
+  // Split into components; '\' and '/' both separate.
+  split.absolute = !name.empty() && sys_IsSeparator(name.front());
+  std::vector<std::string>& parts = split.parts;
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = start;
@@ -242,23 +259,32 @@ std::string sys_NativePath(std::string_view name, struct stat& status, int& know
     }
     start = end + 1;
   }
-  bool trailing = !name.empty() && sys_IsSeparator(name.back()) && !parts.empty();
+  split.trailing = !name.empty() && sys_IsSeparator(name.back()) && !parts.empty();
+  split.spelled = split.absolute ? "/" : "";
+  for (const std::string& part : parts) split.spelled = Join(split.spelled, part);
+  if (split.trailing) split.spelled += '/';
+  return split;
+}
 
-  std::string native = absolute ? "/" : "";
-  auto join = [](const std::string& prefix, const std::string& part) {
-    if (prefix.empty()) return part;
-    if (prefix.back() == '/') return prefix + part;
-    return prefix + "/" + part;
-  };
-  std::string spelled = native;
-  for (const std::string& part : parts) spelled = join(spelled, part);
-  if (trailing) spelled += '/';
+// sys_NativePath; `spelled_error` is the errno of an lstat(2) of the name as
+// spelled that the caller has just made, or 0 when none was made.
+std::string Resolve(std::string_view name, struct stat& status, int& known, int spelled_error) {
+  known = 0;
+  const SplitName split = Split(name);
+  const std::vector<std::string>& parts = split.parts;
+  const bool trailing = split.trailing;
+  const std::string& spelled = split.spelled;
+  std::string native = split.absolute ? "/" : "";
+  const auto join = Join;
   if (parts.empty()) return spelled;
-  if (::lstat(spelled.c_str(), &status) == 0) {
-    known = 1;
-    return spelled;
+  if (spelled_error == 0) {
+    if (::lstat(spelled.c_str(), &status) == 0) {
+      known = 1;
+      return spelled;
+    }
+    spelled_error = errno;
   }
-  int missing_error = errno;  // why the component being matched is not there as spelled
+  int missing_error = spelled_error;  // why the component being matched is not there as spelled
 
   // Most often only the last component is missing (a file about to be
   // made, a lock that is not there). The look-up ignoring case takes the
@@ -319,6 +345,19 @@ std::string sys_NativePath(std::string_view name, struct stat& status, int& know
   }
   if (trailing) native += '/';
   return native;
+}
+
+}  // namespace
+
+std::string sys_SpelledPath(std::string_view name) { return Split(name).spelled; }
+
+std::string sys_NativePath(std::string_view name, struct stat& status, int& known) {
+  return Resolve(name, status, known, 0);
+}
+
+std::string sys_NativePathOfMissing(std::string_view name, int spelled_error, int& known) {
+  struct stat status;
+  return Resolve(name, status, known, spelled_error == 0 ? ENOENT : spelled_error);
 }
 
 int sys_ReadDir(std::string_view directory, std::vector<std::string>& names) {

@@ -41,6 +41,13 @@ std::string sys_NativePath(std::string_view name);
 // name exists as spelled and `status` holds what lstat(2) said of it, -1
 // when the name is not there (stat would fail with ENOENT), else 0.
 std::string sys_NativePath(std::string_view name, struct stat& status, int& known);
+// The name in the kernel's form as spelled (separators, trailing dots,
+// encoding), without asking the kernel anything: a call that finds the file
+// under it needs no look-up first.
+std::string sys_SpelledPath(std::string_view name);
+// sys_NativePath for a name whose spelled form an lstat(2) the caller has
+// just made did not find, failing with `spelled_error`.
+std::string sys_NativePathOfMissing(std::string_view name, int spelled_error, int& known);
 
 // 1 when c is '\' or '/'.
 inline bool sys_IsSeparator(char c) { return c == '\\' || c == '/'; }

@@ -1,11 +1,13 @@
 #include "base/sys/sys_process.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -117,7 +119,25 @@ int sys_RunProgram(const std::vector<std::string>& argv, int& exit_status, std::
   return sys_WaitProgram(pid, exit_status);
 }
 
-unsigned sys_ProcessId() { return static_cast<unsigned>(::getpid()); }
+namespace {
+
+// The process's own id, asked of the kernel once: only a fork changes it, and
+// the child forgets the copy it inherited before it runs anything else.
+std::atomic<unsigned> cached_pid{0};
+
+void ForgetPid() { cached_pid.store(0, std::memory_order_relaxed); }
+
+}  // namespace
+
+unsigned sys_ProcessId() {
+  unsigned pid = cached_pid.load(std::memory_order_relaxed);
+  if (pid == 0) {
+    static const bool registered = ::pthread_atfork(nullptr, nullptr, ForgetPid) == 0;
+    pid = static_cast<unsigned>(::getpid());
+    if (registered) cached_pid.store(pid, std::memory_order_relaxed);
+  }
+  return pid;
+}
 
 bool sys_ProcessRuns(unsigned pid) {
   if (pid == 0 || pid > static_cast<unsigned>(std::numeric_limits<pid_t>::max())) return false;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "base/sys/sys_interrupt.h"
 #include "base/sys/sys_wait.h"
 
 namespace {
@@ -53,11 +54,13 @@ int SignalPipe::Open(std::initializer_list<int> signals) {
     }
     signals_.push_back(number);
   }
+  sys_SignalHandlingChanged();
   return 0;
 }
 
 void SignalPipe::Close() {
   for (int number : signals_) ::sigaction(number, &g_former[number], nullptr);
+  if (!signals_.empty()) sys_SignalHandlingChanged();
   signals_.clear();
   if (write_ && g_write_end == write_.get()) g_write_end = -1;
   write_.reset();

@@ -39,6 +39,11 @@ struct SysState {
   std::string home;
   bool user_known = false;
   std::string user_id;
+  bool host_known = false;
+  std::string host;
+  // The file-creation mask, -1 until first read; only this process changes
+  // it, and only through sys_SetUmask, which keeps this copy.
+  int umask = -1;
   // Every environment variable the program has set or read, in the system's
   // 8-bit form; names compare ignoring case.
   std::vector<std::pair<std::string, std::string>> env_table;

@@ -113,7 +113,15 @@ std::string sys_OsName() { return "LINUX"; }
 std::string sys_ArchName() { return "pc"; }
 
 std::string sys_MachineName() {
-  std::vector<char> name(256, '\0');
-  if (::gethostname(name.data(), name.size() - 1) != 0 || name[0] == '\0') return "localhost";
-  return sys_FromNative(name.data());
+  // Asked once per process: every lock line this process writes names the
+  // same host, so its own lines are still its own when it takes them away
+  // after the machine was renamed.
+  SysState& state = sys_State();
+  if (!state.host_known) {
+    std::vector<char> name(256, '\0');
+    state.host = ::gethostname(name.data(), name.size() - 1) != 0 || name[0] == '\0' ? std::string("localhost")
+                                                                                      : sys_FromNative(name.data());
+    state.host_known = true;
+  }
+  return state.host;
 }

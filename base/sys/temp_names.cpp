@@ -12,6 +12,7 @@
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_path.h"
+#include "base/sys/sys_process.h"
 #include "base/sys/sys_state.h"
 #include "base/text/message.h"
 
@@ -36,7 +37,7 @@ std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::
   std::string dir = directory.empty() ? sys_TempDir() : std::string(directory);
   if (!dir.empty() && !sys_IsSeparator(dir.back())) dir += '/';
   if (!extension.empty() && extension.front() == '.') extension.remove_prefix(1);
-  std::string stem = extension.empty() ? msg_Format("%s_%u", std::string(base).c_str(), unsigned(::getpid()))
+  std::string stem = extension.empty() ? msg_Format("%s_%u", std::string(base).c_str(), sys_ProcessId())
                                        : std::string(base.substr(0, 5));
   // The directory is resolved once; the new names are ours and are made in
   // it as spelled.
@@ -58,6 +59,7 @@ std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::
       created = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     } while (created < 0 && errno == EINTR);
     if (created >= 0) {
+      arriving.Arrived();
       fd.reset(created);
       return name;
     }

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "base/doc/tests/doc_test_util.h"
+#include "base/sys/client_env.h"
 #include "base/text/message.h"
 
 namespace {
@@ -74,7 +75,7 @@ TEST(AttrFile, SavedTreeReadsBackTheSameAtEveryDepth) {
 
 TEST(AttrFile, NewFileGetsTheModeOfANewFileAndAnOldOneKeepsItsMode) {
   TempDir dir;
-  mode_t old_mask = ::umask(022);
+  const int old_mask = sys_SetUmask(022);
   AttrFile file;
   file.InitEmpty();
   file.NewSection("versions");
@@ -88,7 +89,7 @@ TEST(AttrFile, NewFileGetsTheModeOfANewFileAndAnOldOneKeepsItsMode) {
   ASSERT_EQ(file.SaveFile(path), 0);
   EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
             std::filesystem::perms(0444));
-  ::umask(old_mask);
+  sys_SetUmask(old_mask);
 }
 
 TEST(AttrFile, SectionsCursorAndRemoval) {

@@ -1,5 +1,6 @@
 #include "base/sys/file_replace.h"
 
+#include "base/sys/client_env.h"
 #include "base/sys/tests/sys_test_util.h"
 
 namespace {
@@ -30,13 +31,13 @@ TEST_F(Replacement, CommitPutsTheNewContentInPlaceWithTheOldMode) {
 }
 
 TEST_F(Replacement, ANewTargetGetsTheModeOfANewFile) {
-  mode_t mask = ::umask(022);
+  const int mask = sys_SetUmask(022);
   {
     FileReplacement replacement;
     ASSERT_EQ(replacement.Open(Path("new.txt")), 0);
     ASSERT_EQ(replacement.Commit(), 0);
   }
-  ::umask(mask);
+  sys_SetUmask(mask);
   EXPECT_EQ(Mode(Path("new.txt")), 0644u);
 }
 

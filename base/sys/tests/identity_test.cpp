@@ -1,4 +1,5 @@
 #include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <regex>
@@ -70,6 +71,19 @@ TEST_F(Identity, AnAccountWithoutANameIsItsUidWhateverTheEnvironmentSays) {
 TEST(PlatformWords, NamesOfTheSystem) {
   EXPECT_EQ(sys_OsName(), "LINUX");
   EXPECT_EQ(sys_ArchName(), "pc");
+}
+
+// The process id is asked once; a forked child, which writes lock lines
+// naming itself, must not go on with its parent's.
+TEST(PlatformWords, AForkedChildKnowsItsOwnProcessId) {
+  ASSERT_EQ(sys_ProcessId(), static_cast<unsigned>(::getpid()));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(sys_ProcessId() == static_cast<unsigned>(::getpid()) ? 0 : 1);
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(sys_ProcessId(), static_cast<unsigned>(::getpid()));
 }
 
 TEST(DateAndTime, TextsOfNow) {

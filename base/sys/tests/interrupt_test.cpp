@@ -46,8 +46,10 @@ TEST(Interrupts, ASignalDuringACommandStopsItAtSafePointsUntilItCommits) {
 }
 
 TEST(Interrupts, OutsideACommandTheSignalsActAsBefore) {
+  // Also after several commands, whose scopes take what the last one put
+  // back without asking the kernel.
   EXPECT_EQ(InChild([] {
-              {
+              for (int command_number = 0; command_number < 3; ++command_number) {
                 InterruptScope command;
                 command.EndIfInterrupted();
               }
@@ -55,15 +57,25 @@ TEST(Interrupts, OutsideACommandTheSignalsActAsBefore) {
               return 0;
             }),
             128 + SIGTERM);
-  // A signal the program ignores stays ignored during a command.
-  EXPECT_EQ(InChild([] {
-              ::signal(SIGHUP, SIG_IGN);
-              InterruptScope command;
-              ::raise(SIGHUP);
-              command.EndIfInterrupted();
-              return sys_StopRequested() ? 2 : 0;
-            }),
-            0);
+  // A signal the program ignores stays ignored during a command, also when
+  // it began to ignore it between two commands.
+  for (bool after_a_command : {false, true}) {
+    SCOPED_TRACE(after_a_command);
+    EXPECT_EQ(InChild([after_a_command] {
+                if (after_a_command) {
+                  InterruptScope earlier;
+                  earlier.EndIfInterrupted();
+                }
+                ::signal(SIGHUP, SIG_IGN);
+                sys_SignalHandlingChanged();
+                InterruptScope command;
+                ::raise(SIGHUP);
+                if (sys_StopRequested()) return 2;
+                command.EndIfInterrupted();
+                return 0;
+              }),
+              0);
+  }
 }
 
 }  // namespace

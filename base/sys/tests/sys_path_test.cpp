@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
 #include "base/sys/dir_index.h"
 #include "base/sys/file_io.h"
 #include "base/sys/file_ops.h"
+#include "base/sys/file_tests.h"
 #include "base/sys/tests/sys_test_util.h"
 
 namespace {
@@ -62,12 +64,19 @@ TEST_F(SysPath, OwnChangesKeepTheIndexWithoutReadingAgain) {
   for (const char* name : {"d/c.txt", "d/e.txt"})
     ASSERT_EQ(rafcc_CreateWithLine(Path(name), "x", error), 0) << name;
   ASSERT_EQ(rafcc_RenameFile(Path("d/c.txt"), Path("d/C2.txt"), error), 0);
+  std::filesystem::create_directory(Path("d2"));
+  ASSERT_EQ(rafcc_MoveNew(Path("d/e.txt"), Path("d/F.txt"), error), 0);
+  ASSERT_EQ(rafcc_MoveNew(Path("d/F.txt"), Path("d/Readme.TXT"), error), -2);  // refused: both stay
+  ASSERT_EQ(rafcc_CreateWithLine(Path("d/b.txt"), "x", error), -2);
+  ASSERT_EQ(rafcc_MakeDir(Path("d/Sub")), 1);
   const std::pair<std::string, std::string> cases[] = {
       {"d/README.txt", "d/Readme.TXT"},
       {"d/b.TXT", "d/B.txt"},  // first in byte order
       {"d/c2.txt", "d/C2.txt"},
       {"d/C.TXT", "d/C.TXT"},  // renamed away: a new name
-      {"d/E.txt", "d/e.txt"},
+      {"d/E.txt", "d/E.txt"},
+      {"d/f.txt", "d/F.txt"},
+      {"d/SUB", "d/Sub"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(sys_NativePath(Path(in)), Path(out)) << in;
   EXPECT_EQ(sys_DirReadCount(), reads);
@@ -177,6 +186,47 @@ TEST_F(SysPath, CurrentDirectory) {
   std::string cwd = sys_CurrentDir();
   ASSERT_FALSE(cwd.empty());
   EXPECT_EQ(cwd.front(), '/');
+}
+
+// An open that makes nothing tries the name as spelled first; what it then
+// opens is what the look-up would have given.
+TEST_F(SysPath, OpensFindTheFileAsTheLookUpWould) {
+  std::filesystem::create_directory(Path("d"));
+  WriteRaw(Path("d/Readme.TXT"), "readme");
+  WriteRaw(Path("d/readme.txt"), "as spelled");
+  WriteRaw(Path("d/Other.txt"), "other");
+  std::filesystem::create_symlink("nowhere", Path("d/Dangling"));
+  std::filesystem::create_symlink("Other.txt", Path("d/Link"));
+  struct Case {
+    const char* name;
+    int flags;
+    const char* content;  // nullptr: the open fails with `error`
+    int error;
+  } const cases[] = {
+      {"d/readme.txt", O_RDONLY, "as spelled", 0},
+      {"d/README.TXT", O_RDONLY, "readme", 0},  // first in byte order
+      {"D/other.TXT", O_RDONLY | O_NOFOLLOW, "other", 0},
+      {"d/missing", O_RDONLY, nullptr, ENOENT},
+      {"d/MISSING", O_RDONLY | O_NOFOLLOW, nullptr, ENOENT},
+      {"d/dangling", O_RDONLY, nullptr, ENOENT},  // the link as spelled is there: not another file
+      {"d/Dangling", O_RDONLY | O_NOFOLLOW, nullptr, ELOOP},
+      {"d/LINK", O_RDONLY, "other", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    errno = 0;
+    const int fd = sys_Open(Path(c.name), c.flags, 0);
+    if (!c.content) {
+      EXPECT_EQ(fd, -1);
+      EXPECT_EQ(errno, c.error);
+      continue;
+    }
+    ASSERT_GE(fd, 0);
+    char buffer[32] = {};
+    const ssize_t got = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<size_t>(got) : 0), c.content);
+  }
 }
 
 }  // namespace
