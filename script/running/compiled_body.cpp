@@ -10,6 +10,7 @@
 #include "script/running/compiled_statements.h"
 #include "script/running/exec_block.h"
 #include "script/running/register_code.h"
+#include "script/running/register_statements.h"
 
 using namespace compiled;
 
@@ -452,8 +453,7 @@ class BodyCompiler {
     if (!compiled) return walked;
     std::sort(state.used.begin(), state.used.end());
     state.used.erase(std::unique(state.used.begin(), state.used.end()), state.used.end());
-    return std::make_unique<RegisterLoop>(std::move(statement), std::move(state.used), std::move(state.callees),
-                                          std::move(walked));
+    return MakeRegisterLoop(std::move(statement), std::move(state.used), std::move(state.callees), std::move(walked));
   }
 
   // An iterate whose body runs on registers loaded from its locals, with
@@ -475,8 +475,8 @@ class BodyCompiler {
     std::sort(state.used.begin(), state.used.end());
     state.used.erase(std::unique(state.used.begin(), state.used.end()), state.used.end());
     if (std::binary_search(state.used.begin(), state.used.end(), variable_slot)) return nullptr;
-    return std::make_unique<RegisterIterate>(iterate, std::move(body), std::move(state.used), std::move(state.callees),
-                                             std::move(compiled), list_is_local);
+    return MakeRegisterIterate(iterate, std::move(body), std::move(state.used), std::move(state.callees),
+                               std::move(compiled), list_is_local);
   }
 
   bool RegisterBlock(const NodeList& list, std::vector<regcode::Statement>& out) {
@@ -512,8 +512,8 @@ class BodyCompiler {
       if (target == nullptr) {
         // An int field of the class.
         statement.kind = regcode::Statement::Kind::kAssignField;
-        statement.field = Field(assignment->name, true);
-        if (statement.field == nullptr) return false;
+        statement.field.variable = Field(assignment->name, true);
+        if (statement.field.variable == nullptr) return false;
         statement.value = RegisterExpression(assignment->value.get());
         if (statement.value == nullptr) return false;
         regcode::SetStep(statement);
@@ -596,8 +596,8 @@ class BodyCompiler {
       case EXPR_NAME: {
         const Local* local = Find(node->text);
         if (local == nullptr) {
-          expr->field = Field(node->text, false);
-          if (expr->field == nullptr) return nullptr;
+          expr->field.variable = Field(node->text, false);
+          if (expr->field.variable == nullptr) return nullptr;
           expr->kind = regcode::Expr::Kind::kField;
           return expr;
         }
