@@ -71,6 +71,45 @@ String Main()
          Str(Driver.rounds);
 }
 )", "Main"},
+      {"operators on fields, registers and literals", R"(
+class Span
+{
+  int low(100);
+  int high(-100);
+  int width(0);
+  int Note(int n)
+  {
+    int d;
+    int e;
+    d = high - n;
+    e = 7 - n;
+    if (n < low) low = n;
+    if (high < n) {
+      high = n;
+    } else {
+      width = high - low;
+    }
+    if (low == high) return 0;
+    width = width + d;
+    width = 3 * width;
+    width = width - e;
+    return width;
+  }
+}
+String Main()
+{
+  int i;
+  int s;
+  i = 0;
+  s = 0;
+  loop {
+    if (i >= 30) break;
+    s = s + Span.Note((i * 37) - 15 * i);
+    i = i + 1;
+  }
+  return Str(s) + " " + Str(Span.low) + " " + Str(Span.high) + " " + Str(Span.width);
+}
+)", "Main"},
       {"fields passed between classes", R"(
 class Store
 {
