@@ -7,9 +7,9 @@
 // runs as a whole on an array of int registers: no scope, no symbol of its
 // own, no value holder, no value stack; its calls to such functions pass
 // their arguments straight into the callee's registers. And inside any
-// compiled body, a loop made of the same statements over int locals runs
-// on registers loaded from the locals when it starts and written back when
-// it ends.
+// compiled body, a loop or the body of an iterate made of the same
+// statements over int locals runs on registers loaded from the locals when
+// it starts and written back when it ends (register_statements.h).
 //
 // Besides its registers such code reads and assigns int fields: the
 // variables of its class (or any enclosing one) that hold an int, found by
