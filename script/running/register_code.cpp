@@ -338,23 +338,14 @@ int Run(const std::vector<Statement>& statements, Frame& frame) {
         Assigned(frame, statement.reg);
         break;
       }
-      case Step::kAssignLeaves: {
-        std::int32_t value = 0;
-        if (!LeavesValue(statement, regs, value)) return 0;
-        regs[statement.reg] = value;
-        Assigned(frame, statement.reg);
-        break;
-      }
+      case Step::kAssign:
+      case Step::kAssignLeaves:
       case Step::kAssignCall: {
         std::int32_t value = 0;
-        if (!CallDirect(*statement.value->call, frame, value)) return 0;
-        regs[statement.reg] = value;
-        Assigned(frame, statement.reg);
-        break;
-      }
-      case Step::kAssign: {
-        std::int32_t value = 0;
-        if (!Eval(*statement.value, frame, value)) return 0;
+        const bool has_value = statement.step == Step::kAssignLeaves ? LeavesValue(statement, regs, value)
+                               : statement.step == Step::kAssignCall ? CallDirect(*statement.value->call, frame, value)
+                                                                     : Eval(*statement.value, frame, value);
+        if (!has_value) return 0;
         regs[statement.reg] = value;
         Assigned(frame, statement.reg);
         break;
