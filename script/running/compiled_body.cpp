@@ -10,6 +10,7 @@
 #include "script/running/compiled_statements.h"
 #include "script/running/exec_block.h"
 #include "script/running/register_code.h"
+#include "script/running/register_statements.h"
 
 using namespace compiled;
 
@@ -121,7 +122,11 @@ class BodyCompiler {
       Tag(iterate->list.get());
       const ExprNode* list = iterate->list.get();
       bool list_is_local = list != nullptr && list->kind == EXPR_NAME && Find(list->text) != nullptr;
-      return std::make_unique<Iterate>(*iterate, CompileBlock(iterate->body), list_is_local);
+      std::unique_ptr<CompiledStatement> body = CompileBlock(iterate->body);
+      if (std::unique_ptr<CompiledStatement> registers = CompileRegisterIterate(*iterate, body, list_is_local)) {
+        return registers;
+      }
+      return std::make_unique<Iterate>(*iterate, std::move(body), list_is_local);
     }
     if (auto* result = dynamic_cast<ReturnNode*>(&node)) return CompileReturn(*result);
     if (auto* expression = dynamic_cast<ExpressionStatementNode*>(&node)) {
@@ -448,8 +453,30 @@ class BodyCompiler {
     if (!compiled) return walked;
     std::sort(state.used.begin(), state.used.end());
     state.used.erase(std::unique(state.used.begin(), state.used.end()), state.used.end());
-    return std::make_unique<RegisterLoop>(std::move(statement), std::move(state.used), std::move(state.callees),
-                                          std::move(walked));
+    return MakeRegisterLoop(std::move(statement), std::move(state.used), std::move(state.callees), std::move(walked));
+  }
+
+  // An iterate whose body runs on registers loaded from its locals, with
+  // the compiled body for when they cannot be loaded; null when the body
+  // has no register form or uses the iterate's variable. The variable must
+  // be a local: no callee can then see it change between two runs.
+  std::unique_ptr<CompiledStatement> CompileRegisterIterate(IterateNode& iterate,
+                                                            std::unique_ptr<CompiledStatement>& compiled,
+                                                            bool list_is_local) {
+    const Local* variable = Find(iterate.variable);
+    if (variable == nullptr) return nullptr;
+    const std::size_t variable_slot = variable->slot;
+    RegisterState state;
+    registers_ = &state;
+    std::vector<regcode::Statement> body;
+    const bool made = RegisterBlock(iterate.body, body);
+    registers_ = nullptr;
+    if (!made) return nullptr;
+    std::sort(state.used.begin(), state.used.end());
+    state.used.erase(std::unique(state.used.begin(), state.used.end()), state.used.end());
+    if (std::binary_search(state.used.begin(), state.used.end(), variable_slot)) return nullptr;
+    return MakeRegisterIterate(iterate, std::move(body), std::move(state.used), std::move(state.callees),
+                               std::move(compiled), list_is_local);
   }
 
   bool RegisterBlock(const NodeList& list, std::vector<regcode::Statement>& out) {
@@ -485,8 +512,8 @@ class BodyCompiler {
       if (target == nullptr) {
         // An int field of the class.
         statement.kind = regcode::Statement::Kind::kAssignField;
-        statement.field = Field(assignment->name, true);
-        if (statement.field == nullptr) return false;
+        statement.field.variable = Field(assignment->name, true);
+        if (statement.field.variable == nullptr) return false;
         statement.value = RegisterExpression(assignment->value.get());
         if (statement.value == nullptr) return false;
         regcode::SetStep(statement);
@@ -569,8 +596,8 @@ class BodyCompiler {
       case EXPR_NAME: {
         const Local* local = Find(node->text);
         if (local == nullptr) {
-          expr->field = Field(node->text, false);
-          if (expr->field == nullptr) return nullptr;
+          expr->field.variable = Field(node->text, false);
+          if (expr->field.variable == nullptr) return nullptr;
           expr->kind = regcode::Expr::Kind::kField;
           return expr;
         }

@@ -326,56 +326,6 @@ class Loop final : public CompiledStatement {
   std::unique_ptr<CompiledStatement> body_;
 };
 
-// A loop on registers (register_code.h): the int locals it uses are loaded
-// when it starts and those it assigned written back when it ends, however
-// it ends. Nothing it runs can see them in between. When a local holds no
-// int or a callee is not ready, the compiled loop runs instead.
-class RegisterLoop final : public CompiledStatement {
- public:
-  RegisterLoop(regcode::Statement loop, std::vector<std::size_t> slots, regcode::Callees callees,
-               std::unique_ptr<CompiledStatement> walked)
-      : slots_(std::move(slots)), callees_(std::move(callees)), walked_(std::move(walked)) {
-    loop_.push_back(std::move(loop));
-    register_count_ = slots_.empty() ? 0 : slots_.back() + 1;
-  }
-  int Run(ScriptApplication& app) override {
-    if (register_count_ > kInline || !callees_.Ready(app, nullptr) || !callees_.FieldsHoldInts()) {
-      return walked_->Run(app);
-    }
-    LocalFrames& frames = InterpreterOf(app).Frames();
-    std::int32_t regs[kInline];
-    bool written[kInline] = {};
-    ExpressionValueHolder* holders[kInline];
-    for (std::size_t slot : slots_) {
-      ExpressionValueHolder* holder = LocalSlotHolder(frames.Slot(slot));
-      if (holder == nullptr || holder->Code() != TC_INT || !holder->Scalar().has_value() ||
-          holder->Scalar()->kind != ScalarValue::Kind::kInt) {
-        return walked_->Run(app);
-      }
-      holders[slot] = holder;
-      regs[slot] = holder->Scalar()->integer;
-    }
-    regcode::Frame frame{app, regs, written};
-    const int status = regcode::Run(loop_, frame);
-    for (std::size_t slot : slots_) {
-      if (!written[slot]) continue;
-      holders[slot]->SetInt(regs[slot]);
-      frames.Slot(slot).symbol->VariableSymbol::MarkSet();
-    }
-    return status;
-  }
-  bool ChangesNoList() const override { return walked_->ChangesNoList(); }
-
- private:
-  // Loops of bodies with more locals than this take the compiled loop.
-  static constexpr std::size_t kInline = 32;
-  std::vector<regcode::Statement> loop_;  // the one loop statement
-  std::vector<std::size_t> slots_;        // ascending
-  std::size_t register_count_ = 0;
-  regcode::Callees callees_;
-  std::unique_ptr<CompiledStatement> walked_;
-};
-
 class Try final : public CompiledStatement {
  public:
   Try(std::unique_ptr<CompiledStatement> try_part, std::unique_ptr<CompiledStatement> catch_part)

@@ -21,10 +21,17 @@ inline bool Operand(const Expr& expr, Frame& frame, std::int32_t& out);
 // Registers of a call kept on the machine stack when there are few.
 constexpr std::size_t kInlineRegisters = 16;
 
-// The int a field holds; false when it holds none (only a message handler
-// run by a failing call in between can have changed it).
-inline bool ReadField(const VariableSymbol& field, std::int32_t& out) {
-  const ExpressionValueHolder* holder = AsExpressionHolder(field.VariableSymbol::Holder());
+// The expression holder of the field's variable; null when it holds none.
+inline ExpressionValueHolder* FieldHolder(const FieldSlot& field) {
+  if (field.epoch != ScopeEpoch()) {
+    field.holder = AsExpressionHolder(field.variable->VariableSymbol::Holder());
+    field.epoch = ScopeEpoch();
+  }
+  return field.holder;
+}
+
+// The int a holder holds; false when it holds none.
+inline bool ReadInt(const ExpressionValueHolder* holder, std::int32_t& out) {
   if (holder == nullptr || !holder->Scalar().has_value() || holder->Scalar()->kind != ScalarValue::Kind::kInt) {
     return false;
   }
@@ -32,13 +39,47 @@ inline bool ReadField(const VariableSymbol& field, std::int32_t& out) {
   return true;
 }
 
+// The int a field holds; false when it holds none (only a message handler
+// run by a failing call in between can have changed it).
+inline bool ReadField(const FieldSlot& field, std::int32_t& out) { return ReadInt(FieldHolder(field), out); }
+// ReadField called, not inlined: the operands of recursive calls (fib's
+// n - 1) go through Operand, whose frame stays small without it.
+[[gnu::noinline]] bool ReadFieldCalled(const FieldSlot& field, std::int32_t& out) { return ReadField(field, out); }
+
 // An assignment of an int field as the tree walk's stores it.
-inline bool WriteField(VariableSymbol& field, std::int32_t value) {
-  ExpressionValueHolder* holder = AsExpressionHolder(field.VariableSymbol::Holder());
+inline bool WriteField(const FieldSlot& field, std::int32_t value) {
+  ExpressionValueHolder* holder = FieldHolder(field);
   if (holder == nullptr || holder->Code() != TC_INT) return false;
   holder->SetInt(value);
-  field.VariableSymbol::MarkSet();
+  field.variable->VariableSymbol::MarkSet();
   return true;
+}
+
+// The value of a leaf: a register, a literal or a field.
+[[gnu::always_inline]] inline bool LeafValue(const Expr& leaf, const std::int32_t* regs, std::int32_t& out) {
+  if (leaf.kind == Expr::Kind::kRegister) {
+    out = regs[leaf.reg];
+    return true;
+  }
+  if (leaf.kind == Expr::Kind::kConstant) {
+    out = leaf.value;
+    return true;
+  }
+  return ReadField(leaf.field, out);
+}
+
+bool IsLeaf(const Expr& expr) {
+  return expr.kind == Expr::Kind::kRegister || expr.kind == Expr::Kind::kConstant || expr.kind == Expr::Kind::kField;
+}
+
+// The value of a statement of the kLeaves shape. A leaf has no call: after
+// a failed left operand the right one need not be read.
+inline bool LeavesValue(const Statement& statement, const std::int32_t* regs, std::int32_t& out) {
+  std::int32_t l = 0;
+  std::int32_t r = 0;
+  const Expr& value = *statement.value;
+  if (!LeafValue(*value.left, regs, l) || !LeafValue(*value.right, regs, r)) return false;
+  return IntegerOperation(statement.op, l, r, out);
 }
 
 // The call of a function on registers holding its arguments, with the
@@ -101,7 +142,7 @@ inline bool Operand(const Expr& expr, Frame& frame, std::int32_t& out) {
   }
   if (expr.kind == Expr::Kind::kRegisterConstant) return IntegerOperation(expr.op, frame.regs[expr.reg], expr.value, out);
   if (expr.kind == Expr::Kind::kCall) return CallDirect(*expr.call, frame, out);
-  if (expr.kind == Expr::Kind::kField) return ReadField(*expr.field, out);
+  if (expr.kind == Expr::Kind::kField) return ReadFieldCalled(expr.field, out);
   return Eval(expr, frame, out);
 }
 
@@ -114,7 +155,7 @@ bool Eval(const Expr& expr, Frame& frame, std::int32_t& out) {
       out = frame.regs[expr.reg];
       return true;
     case Expr::Kind::kField:
-      return ReadField(*expr.field, out);
+      return ReadFieldCalled(expr.field, out);
     case Expr::Kind::kCall:
       return CallDirect(*expr.call, frame, out);
     case Expr::Kind::kRegisterConstant:
@@ -186,12 +227,27 @@ inline int FlatPass(const std::vector<Statement>& body, Frame& frame) {
 }
 
 // A flat loop (Statement::flat) in one frame of the machine: 1 when it
-// breaks.
-int RunFlatLoop(const std::vector<Statement>& body, Frame& frame) {
+// breaks. Not inlined: Run's frame and code stay small for the calls.
+[[gnu::noinline]] int RunFlatLoop(const std::vector<Statement>& body, Frame& frame) {
   if (int status = FlatPass<true>(body, frame); status >= 0) return status;
   for (;;) {
     if (int status = FlatPass<false>(body, frame); status >= 0) return status;
   }
+}
+
+// The kLeaves shape and the step for it when the statement's value is an
+// operator of that kind on two leaves.
+void SetLeaves(Statement& statement, Statement::Step step) {
+  const Expr& value = *statement.value;
+  // A register op literal keeps its operands as they were compiled.
+  if ((value.kind != Expr::Kind::kBinary && value.kind != Expr::Kind::kRegisterConstant) || value.op == OP_AND ||
+      value.op == OP_OR || value.left == nullptr || value.right == nullptr || !IsLeaf(*value.left) ||
+      !IsLeaf(*value.right)) {
+    return;
+  }
+  statement.shape = Statement::Shape::kLeaves;
+  statement.op = value.op;
+  statement.step = step;
 }
 
 }  // namespace
@@ -208,9 +264,14 @@ void SetStep(Statement& statement) {
       return;
     case Statement::Kind::kBreak: statement.step = Step::kBreak; return;
     case Statement::Kind::kReturn: statement.step = Step::kReturn; return;
-    case Statement::Kind::kAssignField: statement.step = Step::kAssignField; return;
     case Statement::Kind::kCall: statement.step = Step::kCall; return;
-    case Statement::Kind::kAssign: statement.step = Step::kAssign; break;
+    case Statement::Kind::kAssignField:
+      statement.step = Step::kAssignField;
+      SetLeaves(statement, Step::kAssignFieldLeaves);
+      return;
+    case Statement::Kind::kAssign:
+      statement.step = statement.value->kind == Expr::Kind::kCall ? Step::kAssignCall : Step::kAssign;
+      break;
     case Statement::Kind::kIf: statement.step = Step::kIf; break;
   }
   const Expr& value = *statement.value;
@@ -221,6 +282,7 @@ void SetStep(Statement& statement) {
     statement.constant = value.value;
   } else if (value.kind != Expr::Kind::kBinary || value.op == OP_AND || value.op == OP_OR ||
              value.left->kind != Expr::Kind::kRegister) {
+    SetLeaves(statement, statement.kind == Statement::Kind::kIf ? Step::kIfLeaves : Step::kAssignLeaves);
     return;
   } else if (value.right->kind == Expr::Kind::kConstant) {
     statement.op = value.op;
@@ -233,6 +295,7 @@ void SetStep(Statement& statement) {
     statement.shape = Statement::Shape::kRegisterRegister;
     statement.right = value.right->reg;
   } else {
+    SetLeaves(statement, statement.kind == Statement::Kind::kIf ? Step::kIfLeaves : Step::kAssignLeaves);
     return;
   }
   if (statement.kind == Statement::Kind::kIf) {
@@ -275,16 +338,26 @@ int Run(const std::vector<Statement>& statements, Frame& frame) {
         Assigned(frame, statement.reg);
         break;
       }
-      case Step::kAssign: {
+      case Step::kAssign:
+      case Step::kAssignLeaves:
+      case Step::kAssignCall: {
         std::int32_t value = 0;
-        if (!Eval(*statement.value, frame, value)) return 0;
+        const bool has_value = statement.step == Step::kAssignLeaves ? LeavesValue(statement, regs, value)
+                               : statement.step == Step::kAssignCall ? CallDirect(*statement.value->call, frame, value)
+                                                                     : Eval(*statement.value, frame, value);
+        if (!has_value) return 0;
         regs[statement.reg] = value;
         Assigned(frame, statement.reg);
         break;
       }
+      case Step::kAssignFieldLeaves: {
+        std::int32_t value = 0;
+        if (!LeavesValue(statement, regs, value) || !WriteField(statement.field, value)) return 0;
+        break;
+      }
       case Step::kAssignField: {
         std::int32_t value = 0;
-        if (!Eval(*statement.value, frame, value) || !WriteField(*statement.field, value)) return 0;
+        if (!Eval(*statement.value, frame, value) || !WriteField(statement.field, value)) return 0;
         break;
       }
       case Step::kCall: {
@@ -315,10 +388,12 @@ int Run(const std::vector<Statement>& statements, Frame& frame) {
         return 3;
       }
       case Step::kIf:
-      case Step::kIfShaped: {
+      case Step::kIfShaped:
+      case Step::kIfLeaves: {
         std::int32_t truth = 0;
-        const bool has_value = statement.step == Step::kIfShaped ? ShapedValue(statement, regs, truth)
-                                                                 : Eval(*statement.value, frame, truth);
+        const bool has_value = statement.step == Step::kIfShaped   ? ShapedValue(statement, regs, truth)
+                               : statement.step == Step::kIfLeaves ? LeavesValue(statement, regs, truth)
+                                                                   : Eval(*statement.value, frame, truth);
         if (!has_value) return 0;
         const std::vector<Statement>& part = truth != 0 ? statement.body : statement.other;
         if (part.empty()) break;
@@ -341,7 +416,12 @@ int Run(const std::vector<Statement>& statements, Frame& frame) {
         return 2;
       case Step::kReturn:
         frame.valued = statement.value != nullptr;
-        if (frame.valued && !Eval(*statement.value, frame, frame.result)) return 0;
+        // A register alone (most functions' last return) is read in place.
+        if (frame.valued && statement.value->kind == Expr::Kind::kRegister) {
+          frame.result = regs[statement.value->reg];
+        } else if (frame.valued && !Eval(*statement.value, frame, frame.result)) {
+          return 0;
+        }
         return 3;
     }
   }
@@ -367,7 +447,7 @@ int CallWithArguments(ScriptApplication& app, const FunctionSymbol& callee, cons
 
 bool HoldsInt(const VariableSymbol& field) {
   std::int32_t value = 0;
-  return ReadField(field, value);
+  return ReadInt(AsExpressionHolder(field.VariableSymbol::Holder()), value);
 }
 
 void Callees::Add(const Call& call) {

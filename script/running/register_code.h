@@ -7,9 +7,9 @@
 // runs as a whole on an array of int registers: no scope, no symbol of its
 // own, no value holder, no value stack; its calls to such functions pass
 // their arguments straight into the callee's registers. And inside any
-// compiled body, a loop made of the same statements over int locals runs
-// on registers loaded from the locals when it starts and written back when
-// it ends.
+// compiled body, a loop or the body of an iterate made of the same
+// statements over int locals runs on registers loaded from the locals when
+// it starts and written back when it ends (register_statements.h).
 //
 // Besides its registers such code reads and assigns int fields: the
 // variables of its class (or any enclosing one) that hold an int, found by
@@ -41,6 +41,7 @@
 #include <utility>
 #include <vector>
 
+class ExpressionValueHolder;
 class FunctionSymbol;
 class ScriptApplication;
 class VariableSymbol;
@@ -49,6 +50,16 @@ namespace regcode {
 
 struct Call;
 class Function;
+
+// An int field that register code reads or assigns: the variable, and its
+// holder remembered with the scope epoch it was found in (a variable gets
+// another holder only through Assign or Release, which move the epoch on),
+// so most reads find it without asking the variable.
+struct FieldSlot {
+  VariableSymbol* variable = nullptr;
+  mutable ExpressionValueHolder* holder = nullptr;
+  mutable std::uint64_t epoch = 0;  // no scope epoch is 0
+};
 
 struct Expr {
   // kRegisterConstant: the binary operator op on register reg and the
@@ -60,7 +71,7 @@ struct Expr {
   int op = 0;
   std::int32_t value = 0;
   std::uint32_t reg = 0;
-  VariableSymbol* field = nullptr;  // kField
+  FieldSlot field;  // kField
   std::unique_ptr<Expr> left;
   std::unique_ptr<Expr> right;
   std::unique_ptr<Call> call;
@@ -82,13 +93,14 @@ struct Statement {
   // The value of an assignment or condition in the shape of most loops'
   // counters and tests, read without walking the expression: register op
   // literal, or register op register (any operator but AND and OR, which
-  // may answer their left operand).
-  enum class Shape : std::uint8_t { kAny, kRegisterConstant, kRegisterRegister };
+  // may answer their left operand). kLeaves: any other operator of that
+  // kind on two registers, literals or fields (a method's count + 1).
+  enum class Shape : std::uint8_t { kAny, kRegisterConstant, kRegisterRegister, kLeaves };
   // What Run does, the kind and shape in one: the commonest steps of a
   // loop each have their own.
   enum class Step : std::uint8_t {
     kAssign, kAssignShaped, kAddConstant, kAddRegister, kAssignField, kCall, kIf, kIfShaped, kBreakIf,
-    kReturnIf, kLoop, kBreak, kReturn
+    kReturnIf, kLoop, kBreak, kReturn, kAssignLeaves, kAssignCall, kAssignFieldLeaves, kIfLeaves
   };
   Kind kind = Kind::kBreak;
   Shape shape = Shape::kAny;
@@ -103,7 +115,7 @@ struct Statement {
   // is the value of the return in body.
   const Expr* returned = nullptr;
   std::uint32_t reg = 0;          // kAssign: the target
-  VariableSymbol* field = nullptr;  // kAssignField: the target
+  FieldSlot field;  // kAssignField: the target
   // kAssign, kAssignField, kReturn (null: a return without value); kCall:
   // the call; kIf: the condition
   std::unique_ptr<Expr> value;

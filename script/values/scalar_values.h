@@ -86,10 +86,13 @@ class ExpressionValueHolder : public ValueHolder, public PooledObject<Expression
   // The value for a reader that destroys the holder next and may move
   // the text out; null for a null value.
   ScalarValue* MutableScalar() { return value_.has_value() ? &*value_ : nullptr; }
-  // Sets a text value, built in place (every built-in that answers a text).
+  // Sets a text value in place (every built-in that answers a text): a
+  // value held before is overwritten, not destroyed and made again.
   void SetText(std::string text) {
-    value_.emplace();
+    if (!value_.has_value()) value_.emplace();
     value_->kind = ScalarValue::Kind::kString;
+    value_->integer = 0;
+    value_->real = 0.0F;
     value_->text = std::move(text);
   }
   // Sets an integer value in place (the interpreter's loop counters).

@@ -71,6 +71,45 @@ String Main()
          Str(Driver.rounds);
 }
 )", "Main"},
+      {"operators on fields, registers and literals", R"(
+class Span
+{
+  int low(100);
+  int high(-100);
+  int width(0);
+  int Note(int n)
+  {
+    int d;
+    int e;
+    d = high - n;
+    e = 7 - n;
+    if (n < low) low = n;
+    if (high < n) {
+      high = n;
+    } else {
+      width = high - low;
+    }
+    if (low == high) return 0;
+    width = width + d;
+    width = 3 * width;
+    width = width - e;
+    return width;
+  }
+}
+String Main()
+{
+  int i;
+  int s;
+  i = 0;
+  s = 0;
+  loop {
+    if (i >= 30) break;
+    s = s + Span.Note((i * 37) - 15 * i);
+    i = i + 1;
+  }
+  return Str(s) + " " + Str(Span.low) + " " + Str(Span.high) + " " + Str(Span.width);
+}
+)", "Main"},
       {"fields passed between classes", R"(
 class Store
 {
@@ -229,6 +268,153 @@ String Main()
   try r = r + Str(Walker.Down(5000)); catch r = r + " deep " + Str(Walker.steps);
   try Walker.Forever(0); catch r = r + " forever " + Str(Walker.steps);
   return r;
+}
+)", "Main", true},
+  };
+  for (const Case& c : cases) ExpectSame(c);
+}
+
+// Iterate bodies on registers: the int locals loaded at the first element
+// and written back however the walk ends (break, a failing call, the depth
+// limit), loops inside, an empty list, and bodies whose locals or fields do
+// not allow registers when the walk starts.
+TEST_F(CompiledBodies, IterateBodiesGiveTheTreeWalksResults) {
+  const Case cases[] = {
+      {"bodies with breaks, loops and calls, locals read after", R"(
+class Bin
+{
+  int filled(0);
+  int Put(int n)
+  {
+    filled = filled + n;
+    return filled;
+  }
+}
+int Steps(int n)
+{
+  int s;
+  s = 0;
+  loop {
+    if (n <= 1) break;
+    n = n - 2;
+    s = s + 1;
+  }
+  return s;
+}
+String Main()
+{
+  StringList l;
+  StringList none;
+  String e;
+  String f;
+  int i;
+  int j;
+  int k;
+  String r;
+  i = 0;
+  loop {
+    if (i >= 12) break;
+    l.InsLast("v" + Str(i));
+    i = i + 1;
+  }
+  i = 0;
+  j = 7;
+  k = 0;
+  iterate e in l {
+    i = i + 1;
+    j = j + Bin.Put(i) - Steps(i * 3);
+    if (i > 9) break;
+    loop {
+      if (k >= i) break;
+      k = k + 2;
+    }
+  }
+  r = Str(i) + " " + Str(j) + " " + Str(k) + " " + Str(Bin.filled);
+  iterate e in none {
+    k = k + 100;
+  }
+  iterate e in l {
+    r = r + ",";
+    iterate f in l {
+      Bin.Put(1);
+      k = k + 1;
+    }
+  }
+  return r + " " + Str(k) + " " + Str(Bin.filled);
+}
+)", "Main"},
+      {"bodies failing, too deep, or without registers at the start", R"(
+class Probe
+{
+  int hits(0);
+  int missing;
+  void Hit(int n)
+  {
+    hits = hits + Fail(n);
+  }
+  int Fail(int n)
+  {
+    if (n < 4) return n;
+  }
+  void Deep(int n)
+  {
+    Deep(n + 1);
+  }
+  void Miss(int n)
+  {
+    missing = missing + n;
+  }
+  void Fill()
+  {
+    missing = 0;
+  }
+}
+String Main()
+{
+  StringList l;
+  String e;
+  int i;
+  int unset;
+  String r;
+  l.InsLast("a");
+  l.InsLast("b");
+  l.InsLast("c");
+  l.InsLast("d");
+  l.InsLast("e");
+  l.InsLast("f");
+  i = 0;
+  r = "";
+  try {
+    iterate e in l {
+      i = i + 1;
+      Probe.Hit(i);
+    }
+  } catch r = "failed at " + Str(i);
+  i = 0;
+  try {
+    iterate e in l {
+      i = i + 1;
+      Probe.Deep(i);
+    }
+  } catch r = r + " deep at " + Str(i);
+  i = 0;
+  try {
+    iterate e in l {
+      i = i + 1;
+      Probe.Miss(i);
+    }
+  } catch r = r + " missing at " + Str(i);
+  Probe.Fill();
+  iterate e in l {
+    i = i + 1;
+    Probe.Miss(i);
+  }
+  try {
+    iterate e in l {
+      unset = unset + 1;
+    }
+  } catch r = r + " unset";
+  return r + " " + Str(i) + " " + Str(Probe.hits) + " " + Str(Probe.missing);
 }
 )", "Main", true},
   };
