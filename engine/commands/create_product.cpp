@@ -51,6 +51,12 @@ int cmd_CreateProduct(std::string_view product, std::string_view directory, bool
   // otherwise both pass the first look and both add an entry.
   ProductChange change(context, "");
   if (change.Begin(std::nullopt) != 0) return -1;
+  // Without CILBASE the list lies in the home directory; a first product
+  // that makes it there says so, or the user would not know where it went.
+  const std::string base_file = cil_BaseFileName();
+  if (!cil_FileExists(base_file)) {
+    msg_ReportF(MSG_WARNING, "%s: making the product list %s (CILBASE names another)", context, base_file.c_str());
+  }
   if (change.Load(std::nullopt) != 0) {
     msg_ReportF(MSG_ERROR, "%s: error in cilbase.", context);
     return -1;
