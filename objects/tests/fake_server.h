@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/net/sockets.h"
+#include "base/sys/tests/outside_causes.h"
 
 namespace fakeserver {
 
