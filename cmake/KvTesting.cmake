@@ -75,6 +75,10 @@ function(_kv_test_program name)
   if(TARGET kv_test_pch AND NOT name STREQUAL "kv_test_pch")
     target_precompile_headers(${name} REUSE_FROM kv_test_pch)
   endif()
+  # Every test program says, after a failure, when its disk is full.
+  if(TARGET kv_test_causes AND NOT name STREQUAL "kv_test_pch" AND NOT name STREQUAL "kv_test_causes")
+    target_link_libraries(${name} PRIVATE kv_test_causes)
+  endif()
 endfunction()
 
 if(NOT TARGET kv_test_pch)
@@ -82,6 +86,12 @@ if(NOT TARGET kv_test_pch)
   set_target_properties(kv_test_pch PROPERTIES EXCLUDE_FROM_ALL ON)
   _kv_test_program(kv_test_pch)
   target_precompile_headers(kv_test_pch PRIVATE ${_kv_test_headers})
+endif()
+
+# The failure-causes listener (base/sys/tests/causes), compiled once.
+if(NOT TARGET kv_test_causes)
+  add_library(kv_test_causes OBJECT ${PROJECT_SOURCE_DIR}/base/sys/tests/causes/failure_causes.cpp)
+  _kv_test_program(kv_test_causes)
 endif()
 
 # kv_add_tests(<name> <folders> <libraries...>)

@@ -39,6 +39,7 @@ int IdentitySearch::Start(const char* context, std::string_view pattern) {
   product_used_ = false;
   if (single_product_) {
     const int found = cursor_.FindProduct(pattern_.product, false);
+    product_missing_ = found != 0;
     if (found != 0) return found;
   }
   step_ = Step::kProduct;

@@ -54,6 +54,10 @@ class IdentitySearch {
   // pattern that does not parse; the product look-up's failure when the
   // pattern names one product without a wildcard.
   int Start(const char* context, std::string_view pattern);
+  // After a failed Start: true when the one product the pattern names was
+  // not found (the look-up itself says nothing), with its name.
+  bool ProductMissing() const { return product_missing_; }
+  const std::string& Product() const { return pattern_.product; }
   // The identity of the next matching document version: 0; -1 at the end
   // (and on a read error); -2 when the cancel check ended the search.
   int Next(std::string& out);
@@ -90,6 +94,7 @@ class IdentitySearch {
   std::string version_pattern_;
   std::string product_;
   bool single_product_ = false;
+  bool product_missing_ = false;
   bool product_used_ = false;
   Step step_ = Step::kEnd;
 };

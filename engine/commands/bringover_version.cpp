@@ -2,6 +2,7 @@
 // the environment (a work version) takes over, as entries, what the
 // integration version (a release) changed since their junction. No file is
 // copied: the environment then refers to the release's document versions.
+#include "base/db/cil_record.h"
 #include "base/text/message.h"
 #include "engine/cil_model.h"
 #include "engine/commands/compare.h"
@@ -33,6 +34,62 @@ int RemoveEntries(CilModel& model, const std::string& environment, const TextSet
   return 0;
 }
 
+// "wrong direction" alone leaves the user guessing: the message says where
+// each version stands against the junction and which way changes can go.
+void ReportWrongDirection(const char* context, const CilModel& model, const std::string& product,
+                          const std::string& integration, const std::string& environment) {
+  JunctionLines lines;
+  if (cmd_DescribeJunction(model, integration, environment, lines) != 0) {
+    msg_ReportF(MSG_ERROR, "%s: wrong direction: %s and %s share no ancestor", context, integration.c_str(),
+                environment.c_str());
+    return;
+  }
+  const char* const i = integration.c_str();
+  const char* const e = environment.c_str();
+  const char* const p = product.c_str();
+  if (cil_SameName(lines.line2, lines.junction_line)) {
+    msg_ReportF(MSG_ERROR,
+                "%s: wrong direction: bring-over takes a release of the junction's line (%s, junction %s) into a "
+                "version branched from it, and here %s is on that line; bring over the other way (a release of "
+                "line %s into a work version of line %s), or take %s's changes into %s with: merge version %s %s %s",
+                context, lines.junction_line.c_str(), lines.junction.c_str(), e, e, lines.line1.c_str(), i, e, p, i,
+                e);
+  } else {
+    msg_ReportF(MSG_ERROR,
+                "%s: wrong direction: bring-over takes a release of the junction's line (%s, junction %s) into a "
+                "version branched from it, and %s (line %s) is not on that line; bring over a release of line %s, "
+                "or take %s's changes into %s with: merge version %s %s %s",
+                context, lines.junction_line.c_str(), lines.junction.c_str(), i, lines.line1.c_str(),
+                lines.junction_line.c_str(), i, e, p, i, e);
+  }
+}
+
+// A bring-over that leaves conflicts finishes (-2, not a failure to the
+// object model and the console): a warning says what is left and how to
+// resolve it, since the report lines alone do not.
+void ReportConflicts(const char* context, CilModel& model, const std::string& product, const std::string& integration,
+                     const std::string& environment, const CompareSets& sets) {
+  const std::string marks = "(" + product + ";" + environment + ")vba.oaf";
+  msg_ReportF(MSG_WARNING,
+              "%s: unresolved conflicts left in (%s;%s): these changed in %s and in %s since their junction. "
+              "Take %s's change into (%s;%s)'s copy by hand, then mark each resolved in %s (create document %s "
+              "when it is missing) and bring over again:",
+              context, product.c_str(), environment.c_str(), integration.c_str(), environment.c_str(),
+              integration.c_str(), product.c_str(), environment.c_str(), marks.c_str(), marks.c_str());
+  for (const auto& [set, kind] : {std::pair{kConflictingDocuments, "documents"}, std::pair{kConflictingProducts, "products"}}) {
+    for (const std::string& name : sets[set]) {
+      model.FindVersion(integration);
+      CilRecord entry;
+      const std::string id = model.FindEntry(name, "", false) == 0 && entry.Parse(model.EntryText()) == 0
+                                 ? cmd_ConflictVersionId(entry)
+                                 : "*";
+      msg_ReportF(MSG_WARNING, "  put attribute %s %s/%s/conflict/version %s", marks.c_str(), kind, name.c_str(),
+                  id.c_str());
+      msg_ReportF(MSG_WARNING, "  put attribute %s %s/%s/conflict/resolved 1", marks.c_str(), kind, name.c_str());
+    }
+  }
+}
+
 int Bringover(const char* context, const std::string& product, const std::string& integration,
               const std::string& environment, LockList& locks) {
   if (locks.LockCil(product, context, std::string_view(environment), true) != 0) return -1;
@@ -58,7 +115,7 @@ int Bringover(const char* context, const std::string& product, const std::string
     return -1;
   }
   if (cmd_CompareCloseness(context, model, integration, environment) != 1) {
-    msg_ReportF(MSG_ERROR, "%s: wrong direction", context);
+    ReportWrongDirection(context, model, product, integration, environment);
     return -1;
   }
   CompareSets sets;
@@ -106,6 +163,7 @@ int Bringover(const char* context, const std::string& product, const std::string
     model.FindVersion(environment);
     rc = model.WriteVersionFile();
   }
+  if (rc == 0 && conflicts > 0) ReportConflicts(context, model, product, integration, environment, sets);
   return rc == 0 && conflicts > 0 ? -2 : rc;
 }
 

@@ -93,6 +93,21 @@ int cmd_FindJunction(const char* context, std::string_view product, std::string_
 // first, -1 the second, 0 neither, both, no junction, or a failure.
 int cmd_CompareCloseness(const char* context, CilModel& model, std::string_view version1,
                          std::string_view version2);
+// Where two versions stand against their junction, for a message that
+// says which way changes can go: the junction's name and line and each
+// version's line. 0, or -1 when a version is unknown or they share no
+// ancestor (nothing reported).
+struct JunctionLines {
+  std::string junction;
+  std::string junction_line;
+  std::string line1;
+  std::string line2;
+};
+int cmd_DescribeJunction(const CilModel& model, std::string_view version1, std::string_view version2,
+                         JunctionLines& out);
+// The version id that a conflict mark in "vba.oaf" names for this entry
+// (documents/<name>/conflict/version or products/<name>/conflict/version).
+std::string cmd_ConflictVersionId(const CilRecord& entry);
 // cmd_CompareCloseness on the product loaded here; 0 after "%s: unknown
 // product: %s".
 int cmd_ShowClosest(const char* context, std::string_view product, std::string_view version1,

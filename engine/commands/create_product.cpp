@@ -1,6 +1,7 @@
 // create product <product> <directory>
 #include "base/db/cil_cursor.h"
 #include "base/db/cil_files.h"
+#include "base/sys/sys_env.h"
 #include "base/sys/sys_path.h"
 #include "base/text/message.h"
 #include "engine/commands/life.h"
@@ -51,6 +52,13 @@ int cmd_CreateProduct(std::string_view product, std::string_view directory, bool
   // otherwise both pass the first look and both add an entry.
   ProductChange change(context, "");
   if (change.Begin(std::nullopt) != 0) return -1;
+  // Without CILBASE the list lies in the home directory; a first product
+  // that makes it there says so, or the user would not know where it went.
+  std::string named;
+  const std::string base_file = cil_BaseFileName();
+  if ((!env_Get("CILBASE", named) || named.empty()) && !cil_FileExists(base_file)) {
+    msg_ReportF(MSG_WARNING, "%s: making the product list %s (CILBASE is not set)", context, base_file.c_str());
+  }
   if (change.Load(std::nullopt) != 0) {
     msg_ReportF(MSG_ERROR, "%s: error in cilbase.", context);
     return -1;

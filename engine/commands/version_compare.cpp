@@ -233,6 +233,12 @@ class ConflictMarks {
   std::unique_ptr<AttributeFileAccess> access_;
 };
 
+}  // namespace
+
+std::string cmd_ConflictVersionId(const CilRecord& entry) { return VersionId(entry); }
+
+namespace {
+
 void Note(CompareSets& sets, const CilRecord& entry, CompareSet document_set) {
   const int set = IsDocument(entry) ? document_set : document_set + kNewProducts;
   sets[static_cast<std::size_t>(set)].Add(entry.Field1());

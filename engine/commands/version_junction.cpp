@@ -6,6 +6,7 @@
 
 #include "base/db/cil_location.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "engine/cil_model.h"
 #include "engine/commands/compare.h"
 
@@ -120,6 +121,21 @@ int cmd_CompareCloseness(const char* context, CilModel& model, std::string_view 
   const bool second_on_line = cil_SameName(index.Record(second).Field1(), line) != 0;
   if (first_on_line == second_on_line) return 0;
   return first_on_line ? 1 : -1;
+}
+
+int cmd_DescribeJunction(const CilModel& model, std::string_view version1, std::string_view version2,
+                         JunctionLines& out) {
+  const VersionIndex index(model);
+  long at = -1;
+  {
+    SilenceScope quiet;
+    if (JunctionIndex("", model, index, version1, version2, at) != 0) return -1;
+  }
+  out.junction = std::string(index.Record(at).VersionName());
+  out.junction_line = std::string(index.Record(at).Field1());
+  out.line1 = std::string(index.Record(index.Find(version1)).Field1());
+  out.line2 = std::string(index.Record(index.Find(version2)).Field1());
+  return 0;
 }
 
 int cmd_ShowClosest(const char* context, std::string_view product, std::string_view version1,

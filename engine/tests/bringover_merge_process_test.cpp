@@ -88,6 +88,10 @@ TEST_F(MergeStore, BringoverLeavesConflictsUntilTheyAreResolved) {
   EXPECT_EQ(store.RunHere("bringover version p r3 e", &out), -2) << out;
   EXPECT_TRUE(Has(out, "Unresolved document conflict\tb.txt\n")) << out;
   EXPECT_TRUE(Has(out, "0 updated, 0 new, 0 deleted, 0 resolved, 1 unresolved")) << out;
+  // The warning says what is left and the lines that resolve it.
+  EXPECT_TRUE(Has(out, "bringover version: unresolved conflicts left in (p;e): these changed in r3 and in e")) << out;
+  EXPECT_TRUE(Has(out, "  put attribute (p;e)vba.oaf documents/b.txt/conflict/version 2\n")) << out;
+  EXPECT_TRUE(Has(out, "  put attribute (p;e)vba.oaf documents/b.txt/conflict/resolved 1\n")) << out;
   EXPECT_EQ(EnvCil(), before);
 
   // Marked resolved in the environment's "vba.oaf": the environment keeps
@@ -111,7 +115,16 @@ TEST_F(MergeStore, BringoverRefusals) {
     const char* message;
   };
   const Case cases[] = {
-      {{"bringover", "version", "p", "rx", "e"}, "bringover version: wrong direction"},
+      // Two branches of r1: neither is on the junction's line.
+      {{"bringover", "version", "p", "rx", "e"},
+       "bringover version: wrong direction: bring-over takes a release of the junction's line (w, junction r1) into a "
+       "version branched from it, and rx (line x) is not on that line; bring over a release of line w, or take rx's "
+       "changes into e with: merge version p rx e"},
+      // The environment on the junction's line: the other way round.
+      {{"bringover", "version", "p", "rx", "w"},
+       "bringover version: wrong direction: bring-over takes a release of the junction's line (w, junction r1) into a "
+       "version branched from it, and here w is on that line; bring over the other way (a release of line w into a "
+       "work version of line x), or take rx's changes into w with: merge version p rx w"},
       {{"bringover", "version", "p", "r1", "rx"}, "bringover version: environment must be in update state: rx"},
       {{"bringover", "version", "p", "w", "e"}, "bringover version: integration version must be released: w"},
       {{"bringover", "version", "p", "r9", "e"}, "bringover version: unknown version: r9"},

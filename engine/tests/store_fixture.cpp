@@ -3,10 +3,13 @@
 #include "base/db/cil_location.h"
 #include "base/db/cil_stream.h"
 #include "base/sys/sys_env.h"
+#include "base/sys/tests/outside_causes.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +20,8 @@ namespace fs = std::filesystem;
 
 StoreFixture::StoreFixture() {
   std::string pattern = (fs::temp_directory_path() / "kvstoreXXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  if (!mkdtemp(pattern.data()))
+    throw std::runtime_error(testcause::FileError("cannot make a temporary directory", pattern, errno));
   root_ = pattern + "/";
   if (const char* old = std::getenv("CILBASE")) {
     had_cilbase_ = true;
@@ -51,6 +55,10 @@ std::string StoreFixture::Text(const std::vector<std::string>& lines, bool heade
 void StoreFixture::WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
+  out.close();
+  // A fixture file that did not get written fails the test later, far
+  // from here: the reason is said now.
+  if (!out) std::fprintf(stderr, "test set-up: %s\n", testcause::FileError("cannot write", path, errno).c_str());
 }
 
 std::string StoreFixture::ReadFile(const std::string& path) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "base/net/sockets.h"
+#include "base/sys/tests/outside_causes.h"
 
 namespace fakeserver {
 
@@ -39,8 +41,14 @@ class FakeServer {
  public:
   // `extra`: further options of the program (--exec-root DIR ...).
   explicit FakeServer(const std::string& rules = "", const std::vector<std::string>& extra = {}) {
+    // Each way the peer can fail to come up is said on standard error: the
+    // test only sees port() stay -1.
+    auto say = [](const std::string& why) { std::fprintf(stderr, "kvfakeserver not started: %s\n", why.c_str()); };
     std::string pattern = "/tmp/kvfake-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) return;
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      say(testcause::FileError("cannot make a temporary directory", pattern, errno));
+      return;
+    }
     dir_ = pattern;
     std::ofstream(dir_ + "/rules") << rules;
     std::vector<std::string> args = {KV_BINARY_DIR "/objects/kvfakeserver",
@@ -56,8 +64,14 @@ class FakeServer {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    const std::string missing = testcause::MissingProgram(args[0]);
+    if (!missing.empty()) {
+      say(missing + " (build the target kvfakeserver)");
+      return;
+    }
+    if (const int error = ::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ); error != 0) {
       pid_ = -1;
+      say(testcause::FileError("cannot start", args[0], error));
       return;
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -67,9 +81,15 @@ class FakeServer {
         port_ = std::stoi(text);
         return;
       }
-      if (Exited(0)) return;
+      if (Exited(0)) {
+        // It names its own failure (no free port, a full disk) in its log.
+        std::string cause = testcause::InSight();
+        say("it ended with exit code " + std::to_string(exit_code_) + (cause.empty() ? "" : "; " + cause));
+        return;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    say("no port within 10 s");
   }
   ~FakeServer() {
     if (pid_ > 0 && !Exited(0)) {

@@ -9,10 +9,10 @@ namespace pw::x11 {
 int UseBackendFromEnvironment(std::string* error) {
   std::string kind;
   sys_GetEnvironment("PW_BACKEND", kind);
-  if (kind.empty()) {
-    std::string display;
-    kind = sys_GetEnvironment("DISPLAY", display) == 1 && !display.empty() ? "x11" : "headless";
-  }
+  // Unnamed, the backend is X11: a program started without a display ends
+  // saying so, where the headless backend (made for tests, with scripted
+  // answers) would abort at its first modal wait.
+  if (kind.empty()) kind = "x11";
   if (kind == "headless") {
     UseHeadless();
     return 0;

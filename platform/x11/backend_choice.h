@@ -1,5 +1,5 @@
 // Which backend a program runs on: PW_BACKEND=headless or x11; unset, X11
-// when DISPLAY is set and headless otherwise.
+// (which fails without a display: "cannot open display ...").
 #pragma once
 
 #include <string>
@@ -7,7 +7,7 @@
 namespace pw::x11 {
 
 // Installs the chosen backend. 0, or -1 with the reason (an unknown
-// PW_BACKEND, or an X display that cannot be opened).
+// PW_BACKEND, or "cannot open display" with the display's name).
 int UseBackendFromEnvironment(std::string* error);
 
 }  // namespace pw::x11

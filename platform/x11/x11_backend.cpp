@@ -173,7 +173,7 @@ void SyncLocks(unsigned int state, int pressedVk) {
 std::unique_ptr<X11Backend> X11Backend::Open(std::string* error) {
   Display* dpy = OpenDisplay();
   if (dpy == nullptr) {
-    if (error != nullptr) *error = "cannot open the X display";
+    if (error != nullptr) *error = CannotOpenDisplay();
     return nullptr;
   }
   std::unique_ptr<X11Backend> b(new X11Backend());

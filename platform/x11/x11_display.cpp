@@ -22,4 +22,10 @@ _XDisplay* OpenDisplay() {
   }
 }
 
+std::string CannotOpenDisplay() {
+  std::string name;
+  if (sys_GetEnvironment("DISPLAY", name) != 1 || name.empty()) return "cannot open display: DISPLAY is not set";
+  return "cannot open display \"" + name + "\"";
+}
+
 }  // namespace pw::x11

@@ -112,11 +112,23 @@ int ScriptApplication::Initialize(int checking) {
 int ScriptApplication::LoadScripts(std::string_view default_path, std::string_view default_name) {
   std::string path = arguments_.GetOptionValue("xprogram");
   if (path.empty()) {
-    if (arguments_.HasOption("xsvx")) {
-      path = path_FindFile(arguments_.GetOptionValue("xsvx"), "KIVRASTO_ROOT", "svx");
-    }
+    const std::string named = arguments_.HasOption("xsvx") ? arguments_.GetOptionValue("xsvx") : std::string();
+    if (!named.empty()) path = path_FindFile(named, "KIVRASTO_ROOT", "svx");
+    const bool named_missing = !named.empty() && path.empty();
     if (path.empty() && !default_name.empty()) path = path_FindFile(default_name, "KIVRASTO_ROOT", "svx");
     if (path.empty()) path = std::string(default_path);
+    // A start script that was asked for and not found is said, whether
+    // another one runs in its place or none does.
+    if (named_missing && path.empty()) {
+      path = named;  // compiling it names the missing file
+    } else if (named_missing) {
+      msg_ReportF(MSG_WARNING, "xsvx: no start script %s in the svx folders; %s runs instead", named.c_str(),
+                  path.c_str());
+    }
+  }
+  if (path.empty()) {
+    msg_Report("No start script: name one, or give -xprogram=FILE or -xsvx=NAME", MSG_ERROR);
+    return -1;
   }
   start_program_ = CompileScript(*this, path);
   if (start_program_ == nullptr) return -1;

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   }
   Display* dpy = pw::x11::OpenDisplay();
   if (dpy == nullptr) {
-    std::fprintf(stderr, "pw_grab: cannot open the X display\n");
+    std::fprintf(stderr, "pw_grab: %s\n", pw::x11::CannotOpenDisplay().c_str());
     return 1;
   }
   Window root = DefaultRootWindow(dpy);

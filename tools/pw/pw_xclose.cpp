@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   }
   Display* dpy = pw::x11::OpenDisplay();
   if (dpy == nullptr) {
-    std::fprintf(stderr, "pw_xclose: cannot open the X display\n");
+    std::fprintf(stderr, "pw_xclose: %s\n", pw::x11::CannotOpenDisplay().c_str());
     return 1;
   }
   XEvent e{};

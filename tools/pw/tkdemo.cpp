@@ -21,8 +21,9 @@
 // own Edit menu (pop-up 301 with Copy 201 in one, 302 with Paste 202 in
 // two); it prints
 //   mdi MAIN                  the frame's X window
-// SIGTERM or SIGHUP ends either scene as closing its frame does.
-// --panel shows a modal panel of controls instead (see tkdemo_panel.cpp).
+// SIGTERM or SIGHUP ends any scene as closing its frame does (exit code 0).
+// --panel shows a modal panel of controls instead (see tkdemo_panel.cpp);
+// the end of the session closes the panel first.
 // --ui shows a panel made through the UI object paths (see tkdemo_ui.cpp).
 #include <chrono>
 #include <cstdio>

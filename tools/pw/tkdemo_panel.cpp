@@ -66,6 +66,11 @@ class PrintingProgram : public ToolkitProgram {
     if (e.kind == TK_IDLE) return 0;
     g_scene->say("event kind=" + std::to_string(e.kind) + " detail=" + std::to_string(e.detail) + " value=" +
                  std::to_string(e.value) + " x=" + std::to_string(e.x) + " y=" + std::to_string(e.y));
+    // The end of the session (SIGTERM, SIGHUP) asks the main frame to
+    // close; under the modal panel that means closing the panel first, as
+    // its close box does, so that the scene ends and says its result.
+    if (e.kind == TK_CLOSE && g_scene->panel != nullptr && pw::IsWindow(g_scene->panel->window()))
+      pw::PostMessageW(g_scene->panel->window(), pw::WM_CLOSE, 0, 0);
     return 0;
   }
 };

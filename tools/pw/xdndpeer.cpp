@@ -339,8 +339,9 @@ int main(int argc, char** argv) {
     if (d == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   if (d == nullptr) {
-    std::fprintf(stderr, "xdndpeer: cannot open the display\n");
-    return 2;
+    const char* name = std::getenv("DISPLAY");
+    std::fprintf(stderr, "xdndpeer: cannot open display \"%s\"\n", name != nullptr ? name : "");
+    return 1;
   }
   if (mode == "source") return RunSource(d, x, y, files, text, uri, ctrl, hold);
   if (mode == "target") return RunTarget(d, x, y);

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   }
   char path[PATH_MAX];
   if (!find_fensil(path, sizeof path)) {
-    fprintf(stderr, "vinta: cannot start %s: not found\n", kProgram);
+    fprintf(stderr, "vinta: cannot start %s: not found beside vinta nor in the directories of PATH\n", kProgram);
     return 1;
   }
   char** args = calloc((size_t)argc + 2, sizeof *args);

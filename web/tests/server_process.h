@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -19,14 +21,20 @@
 
 #include "base/net/sockets.h"
 #include "base/net/tcp_stream.h"
+#include "base/sys/tests/outside_causes.h"
 
 extern char** environ;
 
 namespace webtest {
 
+// A free loopback port, or -1 after saying why there is none.
 inline int FreePort() {
   Socket probe;
-  if (probe.Create() != 0 || probe.Bind("127.0.0.1", 0) != 0) return -1;
+  errno = 0;
+  if (probe.Create() != 0 || probe.Bind("127.0.0.1", 0) != 0) {
+    std::fprintf(stderr, "test set-up: %s\n", testcause::NoFreePort(errno != 0 ? errno : EADDRNOTAVAIL).c_str());
+    return -1;
+  }
   return probe.LocalPort();
 }
 
@@ -44,6 +52,10 @@ inline void HandToNobody(const std::filesystem::path& root) {
 
 // Runs a program to its end with standard error silenced; true on exit 0.
 inline bool RunQuietly(std::vector<std::string> args) {
+  if (const std::string missing = testcause::MissingProgram(args[0]); !missing.empty()) {
+    std::fprintf(stderr, "test set-up: %s\n", missing.c_str());
+    return false;
+  }
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -71,7 +83,13 @@ class ServerProcess {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    if (posix_spawnp(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    // A peer that is not installed is named, with where it comes from.
+    if (const std::string missing = testcause::MissingProgram(args[0]); !missing.empty()) {
+      std::fprintf(stderr, "test set-up: %s\n", missing.c_str());
+      return false;
+    }
+    if (const int error = posix_spawnp(&pid_, argv[0], nullptr, nullptr, argv.data(), environ); error != 0) {
+      std::fprintf(stderr, "test set-up: %s\n", testcause::FileError("cannot start", args[0], error).c_str());
       pid_ = -1;
       return false;
     }
@@ -80,6 +98,9 @@ class ServerProcess {
       TcpStream probe;
       if (probe.Create(std::string("127.0.0.1"), port) >= 0 && probe.Connect() == 1) return true;
       if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        const std::string cause = testcause::InSight();
+        std::fprintf(stderr, "test set-up: %s ended before it listened%s%s\n", args[0].c_str(),
+                     cause.empty() ? "" : ": ", cause.c_str());
         pid_ = -1;
         return false;
       }

@@ -13,7 +13,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
+
+#include "base/sys/tests/outside_causes.h"
 
 extern char** environ;
 
@@ -32,6 +35,10 @@ inline const char kServe[] =
 class PythonPeer {
  public:
   explicit PythonPeer(const std::string& script) {
+    if (const std::string missing = testcause::MissingProgram("python3"); !missing.empty()) {
+      std::fprintf(stderr, "test set-up: %s\n", missing.c_str());
+      return;
+    }
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;

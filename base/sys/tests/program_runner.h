@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +23,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "base/sys/tests/outside_causes.h"
 
 extern char** environ;
 
@@ -216,7 +220,13 @@ class TempTree {
  public:
   TempTree() {
     std::string pattern = "/tmp/kvconsole-XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) root_ = pattern;
+    if (::mkdtemp(pattern.data()) != nullptr) {
+      root_ = pattern;
+    } else {
+      // The test fails on what follows; this line says why.
+      std::fprintf(stderr, "test set-up: %s\n",
+                   testcause::FileError("cannot make a temporary directory under", "/tmp", errno).c_str());
+    }
   }
   ~TempTree() {
     std::error_code ignored;
@@ -229,8 +239,15 @@ class TempTree {
   std::string Path(const std::string& name) const { return root_ + "/" + name; }
   std::string Write(const std::string& name, const std::string& content) const {
     std::string path = Path(name);
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << content;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+    out.close();
+    if (ec || !out) {
+      const int error = ec ? ec.value() : errno;
+      std::fprintf(stderr, "test set-up: %s\n", testcause::FileError("cannot write", path, error).c_str());
+    }
     return path;
   }
   std::string Read(const std::string& name) const {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "base/sys/sys_process.h"
+#include "base/sys/tests/outside_causes.h"
 #include "base/sys/sys_state.h"
 #include "base/text/message.h"
 
@@ -36,7 +38,8 @@ class TempDirTest : public ::testing::Test {
   void SetUp() override {
     sys_ResetForTests();
     std::string pattern = "/tmp/kvsys-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr)
+        << testcause::FileError("cannot make a temporary directory", pattern, errno);
     dir_ = pattern;
     ::chmod(dir_.c_str(), 0755);
   }
@@ -49,6 +52,8 @@ class TempDirTest : public ::testing::Test {
   static void WriteRaw(const std::string& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary);
     out << content;
+    out.close();
+    ASSERT_TRUE(out) << testcause::FileError("cannot write", path, errno);
   }
   static std::string ReadRaw(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

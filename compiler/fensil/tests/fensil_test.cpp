@@ -128,7 +128,7 @@ TEST_F(Fensil, VintaPassesTheExitStatusAndStartsNoShell) {
   std::filesystem::copy_file(KV_VINTA, P("alone/vinta"));
   ToolRun alone = RunTool(P("alone/vinta"), {"doc.r6"}, {"PATH=/usr/bin:/bin"}, tree_.Root());
   EXPECT_EQ(alone.exit_code, 1);
-  EXPECT_EQ(alone.err, "vinta: cannot start fensil: not found\n");
+  EXPECT_EQ(alone.err, "vinta: cannot start fensil: not found beside vinta nor in the directories of PATH\n");
 }
 
 // Each failure prints its message, exits with 1 and leaves the document

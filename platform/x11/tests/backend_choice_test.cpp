@@ -40,5 +40,29 @@ TEST(BackendChoice, NamedOrByDisplay) {
   UseHeadless();
 }
 
+// Without a display a program is told so by name, never handed the
+// headless backend, which would abort at its first modal wait.
+TEST(BackendChoice, NoDisplayIsNamed) {
+  std::string display;
+  sys_GetEnvironment("DISPLAY", display);
+  struct Case {
+    const char* display;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"", "cannot open display: DISPLAY is not set"},
+      {":987", "cannot open display \":987\""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(env_Set("DISPLAY", c.display), 0);
+    UseHeadless();
+    std::string error;
+    EXPECT_EQ(UseBackendFromEnvironment(&error), -1) << c.display;
+    EXPECT_EQ(error, c.error);
+  }
+  env_Set("DISPLAY", display);
+  UseHeadless();
+}
+
 }  // namespace
 }  // namespace pw::x11

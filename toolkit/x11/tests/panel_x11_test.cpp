@@ -6,6 +6,8 @@
 // person.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <sstream>
 
 #include "tk_x11_support.h"
@@ -54,6 +56,21 @@ TEST(PanelX11Test, TypingTabSpaceATabADoubleClickedCheckRowAndEnter) {
   ASSERT_TRUE(demo.WaitForLine("result ", &result)) << demo.Log();
   EXPECT_EQ(result, "result name=hi password-length=2 mode=1 verbose=0 keep=1 page=2");
   EXPECT_EQ(demo.WaitForEnd(), 0) << "tkdemo still runs after its panel closed, or failed";
+  demo.Stop();
+}
+
+// The end of the session under the modal panel: SIGTERM closes the panel,
+// the scene reports what it held and the program ends with exit code 0, as
+// closing it by hand does.
+TEST(PanelX11Test, SigtermEndsThePanelCleanly) {
+  RunningTool demo;
+  ASSERT_TRUE(demo.Start({TKDEMO, "--panel"}, "tkdemo-panel-term"));
+  ASSERT_TRUE(demo.WaitForLine("row ")) << demo.Log();
+  ASSERT_EQ(::kill(demo.Pid(), SIGTERM), 0);
+  EXPECT_TRUE(demo.WaitForLine("event kind=16 ")) << demo.Log();
+  EXPECT_TRUE(demo.WaitForLine("result ")) << demo.Log();
+  EXPECT_EQ(demo.WaitForEnd(), 0) << "tkdemo --panel did not end by itself with exit code 0 on SIGTERM: "
+                                  << demo.Log();
   demo.Stop();
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 
+#include "base/sys/file_io.h"
 #include "base/sys/sys_interrupt.h"
 #include "base/doc/doc_handle.h"
 #include "base/names/path_names.h"
@@ -68,7 +69,13 @@ int ReadDocument(const std::string& path, std::string& text) {
   std::unique_ptr<DocHandle> document = doc_Open(path);
   if (!document) return -1;
   std::unique_ptr<UncDocReader> reader = document->OpenRead(0);
-  if (int opened = reader->Open(); opened != 0) return opened;
+  if (int opened = reader->Open(); opened != 0) {
+    // The reader keeps its reason to itself; opening the file plainly
+    // reports it ("Open file: %s: %s").
+    SysFile probe;
+    if (rafcc_Open(probe, path, 0, 0, 0, 0) == 0) msg_ReportF(MSG_ERROR, "Open file: %s: cannot be read", path.c_str());
+    return opened;
+  }
   std::string line;
   int result = 0;
   while ((result = reader->ReadLine8(line)) == 0) {
