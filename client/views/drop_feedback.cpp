@@ -55,6 +55,7 @@ void ViewBase::DragEnter(int x, int y, int keys) {
   drag_.y = y;
   drag_.keys = keys;
   drag_.target = nullptr;
+  drag_.asked = nullptr;
   DragOver(x, y, keys);
 }
 

@@ -12,7 +12,9 @@ TreeItem* ViewBase::TakeDropAt(int x, int y) {
   TreeItem* item = ItemAt(x, y);
   // Asked with the key state of the drag's last move, as the feedback was:
   // what showed as accepted is what is taken.
-  if (AcceptsDrop(item, drag_.keys) == 0) return nullptr;
+  const int accepted = drag_.dragging ? AcceptsDrop(item, drag_.keys)
+                                      : item_IsSelectable(item) != 0 && ValidateDrop(item, drag_.keys) != 0;
+  if (accepted == 0) return nullptr;
   ClearSearch();
   DeselectAll();
   item->state |= ITEM_SELECTED;
