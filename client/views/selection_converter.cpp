@@ -82,7 +82,7 @@ int SelectionConverter::Convert(int item, std::string_view, std::string_view tar
     const std::string working = view_->WorkingFile(index);
     if (working.empty()) return -1;
     // A copy that failed names no file: it is no value.
-    const std::string copy = TemporaryCopy(working);
+    const std::string copy = TemporaryCopy(working, view_->DocumentName(index));
     if (copy.empty()) return -1;
     SetText(value, "TEXT", copy);
     return 0;
@@ -95,9 +95,14 @@ int SelectionConverter::Convert(int item, std::string_view, std::string_view tar
   return 0;
 }
 
-std::string SelectionConverter::TemporaryCopy(const std::string& working_file) {
+std::string SelectionConverter::TemporaryCopy(const std::string& working_file, const std::string& document) {
   const std::string directory = sys_PrivateDir();
-  const std::string name = path_SelectParts(working_file, PATH_NAME | PATH_EXTENSION);
+  // The receiver sees the document's name (a released version's file has a
+  // name of the store's own); only a name that is one plain component is
+  // taken.
+  std::string name = document;
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+    name = path_SelectParts(working_file, PATH_NAME | PATH_EXTENSION);
   if (directory.empty() || name.empty()) return {};
   // The same file copied again replaces its copy; another file of the same
   // name gets a directory of its own, so that a list of dragged files never

@@ -36,10 +36,11 @@ class SelectionConverter : public DndSelectionOwner {
   // The text target of the item's file type ("" when the type is not
   // known).
   std::string TypeTarget(int index);
-  // A copy of the working file in the private directory under its own name
-  // (in a subdirectory when another file of that name was copied before):
-  // its path, or "" when it could not be made (reported).
-  std::string TemporaryCopy(const std::string& working_file);
+  // A copy of the working file in the private directory under the
+  // document's name (the file's own name without one; in a subdirectory
+  // when another file of that name was copied before): its path, or "" when
+  // it could not be made (reported).
+  std::string TemporaryCopy(const std::string& working_file, const std::string& document);
 
  protected:
   // The identity targets of the view's kinds, appended in order.

@@ -165,13 +165,14 @@ TEST_F(DndViewsTest, CopiesStayInThePrivateDirectoryAndPlantedLinksAreLeftAlone)
   SelectOnly(products(), a1);
   SelectionConverter& c = *coordinator->product_converter();
   const std::string name = "kv-dnd-" + std::to_string(::getpid()) + ".txt";
-  const std::string file = files.Write(name, "one");
   // Someone else's link in the shared directory under the document's name.
   const std::string victim = files.Write("victim", "keep me");
   const std::string planted = sys_TempDir() + "/" + name;
   ::unlink(planted.c_str());
   ASSERT_EQ(::symlink(victim.c_str(), planted.c_str()), 0);
-  a1->SetText(SLOT_PATH, file);
+  // The document's name, not the file's, names the copy.
+  a1->SetText(SLOT_PATH, files.Write("stored.1", "one"));
+  a1->SetText(SLOT_DOCUMENT, name);
   DndValue v;
   ASSERT_EQ(c.Convert(0, "DND", "FILE_NAME", &v), 0);
   const std::string copy = Text(v);
@@ -180,7 +181,7 @@ TEST_F(DndViewsTest, CopiesStayInThePrivateDirectoryAndPlantedLinksAreLeftAlone)
   ASSERT_EQ(::stat(sys_PrivateDir().c_str(), &dir), 0);
   EXPECT_EQ(dir.st_mode & 0777, 0700u);
   // The same file again: the same copy, now with its new contents.
-  files.Write(name, "two");
+  files.Write("stored.1", "two");
   ASSERT_EQ(c.Convert(0, "DND", "FILE_NAME", &v), 0);
   EXPECT_EQ(Text(v), copy);
   EXPECT_EQ(ReadAll(copy), "two");
