@@ -5,7 +5,9 @@
 // programs show (the item dumps, their output, the peer's log lines).
 #include <signal.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "programs/sorvelain/tests/client_fixture.h"
@@ -51,20 +53,7 @@ class Client {
                                     "PATH=" + store_ + "/bin:/usr/bin:/bin", "SORVELAIN_ITEM_DUMP=" + Dump()};
     if (const char* display = std::getenv("DISPLAY")) env.push_back(std::string("DISPLAY=") + display);
     if (const char* trace = std::getenv("PW_TRACE")) env.push_back(std::string("PW_TRACE=") + trace);
-    std::vector<char*> cargv, cenv;
-    for (std::string& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    for (std::string& e : env) cenv.push_back(e.data());
-    cenv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, Out().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, (store_ + "/err-" + name_ + ".txt").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, store_.c_str());
-    ASSERT_EQ(posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, cargv.data(), cenv.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(Spawn(argv, env, store_, Out(), store_ + "/err-" + name_ + ".txt", &pid_), 0);
   }
   // The screen middle of the item as the client's dump has it, waiting for
   // it to show (20 s at most).
@@ -112,6 +101,35 @@ class Client {
   std::string name_;
   pid_t pid_ = 0;
 };
+
+// Waits (20 s at most) until the visible product windows stand where their
+// homes place them: the windows of both clients are 480x340, the first at
+// 0,0 and the second below it. A window that still has another size or place
+// would take the other one's pointer.
+bool WindowsPlaced(int second_y, std::string* seen) {
+  for (int i = 0; i < 200; ++i) {
+    std::string ids;
+    RunTool({"xdotool", "search", "--onlyvisible", "--name", kProductTitle}, &ids);
+    std::istringstream list(ids);
+    std::string id;
+    std::vector<std::string> boxes;
+    while (list >> id) {
+      std::string shell;
+      RunTool({"xdotool", "getwindowgeometry", "--shell", id}, &shell);
+      std::istringstream lines(shell);
+      std::string line;
+      std::map<std::string, std::string> v;
+      while (std::getline(lines, line))
+        if (auto eq = line.find('='); eq != std::string::npos) v[line.substr(0, eq)] = line.substr(eq + 1);
+      boxes.push_back(v["X"] + "," + v["Y"] + " " + v["WIDTH"] + "x" + v["HEIGHT"]);
+    }
+    std::sort(boxes.begin(), boxes.end());
+    *seen = ::testing::PrintToString(boxes);
+    if (boxes == std::vector<std::string>{"0,0 480x340", "0," + std::to_string(second_y) + " 480x340"}) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
 
 int Xdotool(const std::vector<std::string>& words) {
   std::vector<std::string> argv{"xdotool"};
@@ -169,8 +187,10 @@ TEST_F(DndX11Test, ADocumentOfOneClientDropsOnAProductOfAnotherAndOnAnotherProgr
   // one comes.
   first.Start(0, 0);
   ASSERT_TRUE(first.Find("manual", &manual)) << first.Err();
-  second.Start(520, 0);
+  second.Start(0, 400);
   ASSERT_TRUE(second.Find("guide", &guide)) << second.Err();
+  std::string seen;
+  ASSERT_TRUE(WindowsPlaced(400, &seen)) << seen;
   // Open the manual in the first client and select its intro.
   ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(manual.x), std::to_string(manual.y)}), 0);
   ASSERT_EQ(Xdotool({"click", "--repeat", "2", "--delay", "60", "1"}), 0);
@@ -210,7 +230,7 @@ TEST_F(DndX11Test, ADocumentOfOneClientDropsOnAProductOfAnotherAndOnAnotherProgr
   // Another program takes the dragged document as a file: a readable copy
   // in the first client's private directory.
   RunningTool peer;
-  ASSERT_TRUE(peer.Start({XDNDPEER, "target", "--at", "600,450"}, "dnd-peer"));
+  ASSERT_TRUE(peer.Start({XDNDPEER, "target", "--at", "600,200"}, "dnd-peer"));
   HoldAndMove(intro, {peer.X(60), peer.Y(40)});
   ASSERT_TRUE(peer.WaitForLine("enter ")) << peer.Log() << first.Err();
   ASSERT_EQ(Xdotool({"mouseup", "1"}), 0);
