@@ -203,6 +203,9 @@ class ViewBase {
   // Writes every item's kind, name and screen box to the item dump file
   // (SORVELAIN_ITEM_DUMP) under the view's name; nothing without it.
   void DumpItems(std::string_view view_name);
+  // The same under the view's own name: after the window moved or changed
+  // its size, the screen boxes of the last dump are stale.
+  void DumpItems() { DumpItems(view_name_); }
 
  protected:
   // The items a drag's conversions read: the dragged ones of the view's

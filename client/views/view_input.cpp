@@ -48,6 +48,7 @@ int ViewInput::HandleEvent(const ToolkitEvent& event) {
       if (resized_) {
         resized_ = false;
         view_->Repaint(0, 0, 0, 0);
+        view_->DumpItems();
       } else {
         view_->Repaint(0, 0, event.detail, event.value);
       }

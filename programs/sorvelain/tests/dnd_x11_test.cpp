@@ -191,6 +191,11 @@ TEST_F(DndX11Test, ADocumentOfOneClientDropsOnAProductOfAnotherAndOnAnotherProgr
   ASSERT_TRUE(second.Find("guide", &guide)) << second.Err();
   std::string seen;
   ASSERT_TRUE(WindowsPlaced(400, &seen)) << seen;
+  // The dump written before the window came to its place names the old
+  // place: the one after it does.
+  for (int i = 0; i < 200 && (second.Find("guide", &guide), guide.y < 400); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_GE(guide.y, 400) << ReadFile(second.Dump());
   // Open the manual in the first client and select its intro.
   ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(manual.x), std::to_string(manual.y)}), 0);
   ASSERT_EQ(Xdotool({"click", "--repeat", "2", "--delay", "60", "1"}), 0);
