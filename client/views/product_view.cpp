@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/text/message.h"
+#include "client/bridges/sv_bindings.h"
 #include "client/items/item_paths.h"
 #include "client/items/item_rules.h"
 #include "client/items/item_tree.h"
@@ -21,7 +22,10 @@ constexpr int kDeepSearchKey = 262;
 
 }  // namespace
 
-ProductViewController::ProductViewController() { view_name_ = "product"; }
+ProductViewController::ProductViewController() {
+  view_name_ = "product";
+  hold_bit_ = VIEW_HOLD_PRODUCT_DRAG;
+}
 
 void ProductViewController::ScrollTo(TreeItem* item, int centre) {
   if (item == nullptr) return;
@@ -129,13 +133,28 @@ int ProductViewController::Expand(TreeItem* product) {
 }
 
 void ProductViewController::DragEnded() {
-  drag_.Reset();
-  if (coordinator_ == nullptr) return;
-  coordinator_->SetDragging(0);
-  coordinator_->ProductDragEnded();
+  // Told once however the drag ends: the source's end and a drop inside the
+  // same view each come here.
+  if (FinishDrag() != 0 && coordinator_ != nullptr) coordinator_->ProductDragEnded();
 }
 
 void ProductViewController::DropEnded() { DragEnded(); }
+
+std::string ProductViewController::DocumentIdentity(int index) {
+  TreeItem* item = ConvertedItem(index);
+  if (item == nullptr || !item->IsKind(KIND_DOCUMENT)) return {};
+  std::string identity;
+  item_DocumentIdentity(item, identity);
+  return identity;
+}
+
+std::string ProductViewController::ProductIdentity(int index) {
+  TreeItem* item = ConvertedItem(index);
+  if (item == nullptr || !item->IsKind(KIND_ANY_PRODUCT)) return {};
+  std::string text;
+  ExternalProduct_FormatText(item->GetText(SLOT_PRODUCT), item->GetText(SLOT_VERSION), text);
+  return text;
+}
 
 void ProductViewController::ExpandSelection() {
   std::vector<TreeItem*> selected;

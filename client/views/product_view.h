@@ -49,6 +49,12 @@ class ProductViewController : public ViewBase {
   void Reload(ViewState* state) override;
   void DragEnded() override;
   void DropEnded() override;
+  std::string DocumentIdentity(int index) override;
+  std::string ProductIdentity(int index) override;
+
+  // Another view's product ("product,version,root path") dropped on the
+  // item at the point: 0, or -1 when the item refuses it.
+  int DropExternalProduct(const std::string& text, int x, int y);
 
   // 0: the top level is filled and shown.
   int Start();
@@ -88,6 +94,10 @@ class ProductViewController : public ViewBase {
   // "" shows all documents.
   void SetHiddenPattern(std::string_view pattern) { hidden_ = pattern; }
   const std::string& HiddenPattern() const { return hidden_; }
+
+ protected:
+  int FileKinds() const override { return KIND_DOCUMENT; }
+  void FileDropped(const std::string& path, const std::string& name, TreeItem* item) override;
 
  private:
   // Opens the item (a product without children) or collapses what it shows;

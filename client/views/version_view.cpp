@@ -20,7 +20,10 @@ TreeItem* Selectable(TreeItem* item) { return item != nullptr && item->IsKind(kS
 
 }  // namespace
 
-VersionViewController::VersionViewController() { view_name_ = "version"; }
+VersionViewController::VersionViewController() {
+  view_name_ = "version";
+  hold_bit_ = VIEW_HOLD_VERSION_DRAG;
+}
 
 void VersionViewController::Layout() {
   int right = 0;
@@ -143,10 +146,26 @@ void VersionViewController::DoubleClick(int x, int y) {
 }
 
 void VersionViewController::DragEnded() {
-  drag_.Reset();
-  if (coordinator_ == nullptr) return;
-  coordinator_->SetDragging(0);
-  coordinator_->VersionDragEnded();
+  if (FinishDrag() != 0 && coordinator_ != nullptr) coordinator_->VersionDragEnded();
+}
+
+std::string VersionViewController::DocumentIdentity(int index) {
+  TreeItem* item = ConvertedItem(index);
+  if (item == nullptr || !item->IsKind(KIND_DOCVERS)) return {};
+  return "(" + item->GetText(SLOT_PRODUCT) + ";" + item->GetText(SLOT_VERSION) + ")" + item->GetText(SLOT_DOCUMENT) +
+         ";" + item->GetText(SLOT_NUMBER);
+}
+
+std::string VersionViewController::VersionIdentity(int index) {
+  TreeItem* item = ConvertedItem(index);
+  if (product_.empty() || item == nullptr || !item->IsKind(KIND_VERSION)) return {};
+  return "(" + product_ + ";" + item->GetText(SLOT_VERSION) + ")";
+}
+
+std::string VersionViewController::AliasIdentity(int index) {
+  TreeItem* item = ConvertedItem(index);
+  if (product_.empty() || item == nullptr || !item->IsKind(KIND_ALIAS)) return {};
+  return "(" + product_ + ";" + item->GetName() + ")";
 }
 
 void VersionViewController::DropEnded() { DragEnded(); }

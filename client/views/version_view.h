@@ -43,6 +43,13 @@ class VersionViewController : public ViewBase {
   void Reload(ViewState* state) override;
   void DragEnded() override;
   void DropEnded() override;
+  std::string DocumentIdentity(int index) override;
+  std::string VersionIdentity(int index) override;
+  std::string AliasIdentity(int index) override;
+
+  // An alias of the product dropped on the version at the point: 0, or -1
+  // when there is no version there or it refuses the drop.
+  int DropAlias(const std::string& product, const std::string& alias, int x, int y);
 
   int Start() { return 0; }
   // Shows the coordinator's current product again, scrolled to the version
@@ -71,6 +78,10 @@ class VersionViewController : public ViewBase {
   const std::string& product() const { return product_; }
   const std::string& version() const { return version_; }
   int layout_mode() const { return layout_mode_; }
+
+ protected:
+  int FileKinds() const override { return KIND_DOCVERS; }
+  void FileDropped(const std::string& path, const std::string& name, TreeItem* item) override;
 
  private:
   void MakeVersions(std::string_view product, std::string_view directory, std::string_view current);

@@ -348,8 +348,10 @@ int ViewBase::BeginDrag(int x, int y) {
     return 0;
   }
   drag_.dragging = true;
+  drag_.own = true;
   drag_.x = x;
   drag_.y = y;
+  Hold(true);
   if (coordinator_ != nullptr) coordinator_->SetDragging(1);
   return 1;
 }

@@ -16,6 +16,7 @@
 // coordinator; a view never calls the script itself.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,13 +43,24 @@ class ViewState {
 
 // The drag in progress: the dragged items (not owned: members of the
 // view's tree), the current drop target and the last pointer position.
+// A drag that started in the view (own) keeps its items from the start to
+// its end; a drag from elsewhere passing over the view keeps the items that
+// were selected before it came, to give their selection back.
 struct DragRecord {
   std::vector<TreeItem*> items;
   TreeItem* target = nullptr;
   bool dragging = false;
+  bool own = false;
+  // A drop on the view was taken (its selection is the drop's now).
+  bool taken = false;
   int keys = 0;
   int x = -100;
   int y = -100;
+  // The last drop question and its answer, so that the script is asked
+  // once per item and key state.
+  TreeItem* asked = nullptr;
+  int asked_keys = 0;
+  int asked_answer = 0;
   void Reset() { *this = DragRecord{}; }
 };
 
@@ -96,8 +108,41 @@ class ViewBase {
   virtual void FlushIconCache() { painter_.FlushCaches(); }
   virtual std::unique_ptr<ViewState> SaveState() { return nullptr; }
   virtual void Reload(ViewState*) {}
-  virtual void DragEnded() {}
-  virtual void DropEnded() {}
+  virtual void DragEnded() { FinishDrag(); }
+  virtual void DropEnded() { FinishDrag(); }
+
+  // What a drag of the view's selection gives (drag_conversion.cpp). Each
+  // takes the 1-based index into the dragged items (the selected items when
+  // the view runs no drag of its own) and answers "" (or 0) when the item
+  // is missing or of another kind.
+  virtual std::string WorkingFile(int index);
+  virtual std::string DocumentName(int index);
+  virtual std::string DocumentIdentity(int) { return {}; }
+  virtual std::string ProductIdentity(int) { return {}; }
+  virtual std::string VersionIdentity(int) { return {}; }
+  virtual std::string AliasIdentity(int) { return {}; }
+  virtual std::string FileTypeName(int index);
+  // The whole file: 0, or -1 (reported) when it cannot be read as long as
+  // FileSize says it is.
+  virtual int ReadFile(int index, std::vector<unsigned char>& bytes);
+  virtual std::int64_t FileSize(int index);
+
+  // Drop feedback (drop_feedback.cpp): a drag entering, moving over and
+  // leaving the view; keys are the MK_ bits.
+  void DragEnter(int x, int y, int keys);
+  void DragOver(int x, int y, int keys);
+  void DragLeave();
+  // 1 when a drop at the point would be taken by the item there.
+  int AcceptsDropAt(int x, int y);
+  // The drop of the view's own drag inside the view: 1 when taken (the
+  // dragged items go onto the item at the point, when it accepts them).
+  int DropInside(int x, int y);
+  // A file dropped from elsewhere onto the item at the point (drop_targets.cpp):
+  // 0, or -1 when the item refuses it.
+  int DropFile(const std::string& path, const std::string& name, int x, int y);
+  // A document identity dropped: its file is dropped as DropFile's. -1 when
+  // the item refuses it or the identity names no document with a file.
+  int DropDocument(const std::string& identity, const std::string& name, int x, int y);
 
   // Lays out, brings the item into view without centring, updates the
   // scroll bars and repaints the whole window.
@@ -132,6 +177,8 @@ class ViewBase {
   // A held press on a selected item: collects the selection and asks the
   // script whether it may be dragged; 1 when the drag starts.
   int BeginDrag(int x, int y);
+  // The refresh-hold bit the view sets while a drag runs in or over it.
+  int HoldBit() const { return hold_bit_; }
 
   // The collecting walk: each item, then its children; then its document
   // version, else its aliases, and neither when it has tags.
@@ -156,8 +203,31 @@ class ViewBase {
   // Writes every item's kind, name and screen box to the item dump file
   // (SORVELAIN_ITEM_DUMP) under the view's name; nothing without it.
   void DumpItems(std::string_view view_name);
+  // The same under the view's own name: after the window moved or changed
+  // its size, the screen boxes of the last dump are stale.
+  void DumpItems() { DumpItems(view_name_); }
 
  protected:
+  // The items a drag's conversions read: the dragged ones of the view's
+  // own drag, else the selected ones; index 1-based.
+  TreeItem* ConvertedItem(int index) const;
+  // The kind of the items whose file a drag gives.
+  virtual int FileKinds() const { return 0; }
+  // Ends the view's part in a drag: a drag from elsewhere whose drop was not
+  // taken gives the selection back; the record goes and the refresh runs
+  // again. 1 when there was a drag (the coordinator's end operations are
+  // due).
+  int FinishDrag();
+  // Every item loses the selected bit, the remembered items get it back.
+  void RestoreSelection();
+  // The item at the point takes a drop from elsewhere: it must accept it,
+  // then it alone is selected. The item, or none when it refuses.
+  TreeItem* TakeDropAt(int x, int y);
+  // The file of a drop goes to the coordinator for the item.
+  virtual void FileDropped(const std::string&, const std::string&, TreeItem*) {}
+  int AcceptsDrop(TreeItem* item, int keys);
+  void AutoScroll(int x, int y);
+  void Hold(bool on);
   // Centres the item in the window (clamped to the content and rounded down
   // to the scroll unit); the product and version views share it.
   void CentreOn(TreeItem* item);
@@ -191,4 +261,5 @@ class ViewBase {
   ViewCoordinator* coordinator_ = nullptr;
   ViewPainter painter_;
   const char* view_name_ = "view";
+  int hold_bit_ = 0;
 };

@@ -7,16 +7,30 @@
 #include "client/items/item_rules.h"
 #include "client/items/item_tree.h"
 #include "client/paint/icon_cache.h"
+#include "client/views/drop_requestor.h"
 #include "client/views/product_view.h"
+#include "client/views/selection_converter.h"
 #include "client/views/version_view.h"
 #include "client/views/view_input.h"
 #include "client/views/view_providers.h"
 #include "client/views/view_script.h"
+#include "platform/core/window.h"
 #include "toolkit/frames/tk_canvas.h"
 #include "toolkit/frames/tk_frame.h"
+#include "toolkit/windows/tk_dnd.h"
 #include "toolkit/windows/tk_tick.h"
 
 namespace {
+
+// Takes the canvas's drag and drop from the converter and requestor, when
+// they are still the canvas's.
+void ReleaseCanvas(CanvasView* canvas, DndSelectionOwner* converter) {
+  if (canvas == nullptr || converter == nullptr) return;
+  pw::HWND window = canvas->window();
+  if (!pw::IsWindow(window) || dnd_SelectionOwner(window) != converter) return;
+  dnd_SetSelectionOwner(window, nullptr);
+  dnd_ReleaseDropTarget(window);
+}
 
 // The scroll unit of both views, in pixels.
 constexpr int kScrollUnit = 32;
@@ -35,6 +49,13 @@ ViewCoordinator::~ViewCoordinator() {
     tk_SetProgram(version_input_->next());
   product_input_.reset();
   version_input_.reset();
+  // No drag reaches the converters and requestors once they are gone.
+  ReleaseCanvas(product_canvas_, product_converter_.get());
+  ReleaseCanvas(version_canvas_, version_converter_.get());
+  product_converter_.reset();
+  product_requestor_.reset();
+  version_converter_.reset();
+  version_requestor_.reset();
   product_interface_.reset();
   version_interface_.reset();
   product_view_.reset();
@@ -51,6 +72,17 @@ int ViewCoordinator::Build(std::unique_ptr<ViewScript> script, FrameWindow* prod
   version_view_ = std::make_unique<VersionViewController>();
   if (product_view_->Attach(product_canvas, product_canvas, this, kScrollUnit, kScrollUnit) != 0) return -1;
   if (version_view_->Attach(version_canvas, version_canvas, this, kScrollUnit, kScrollUnit) != 0) return -1;
+  dnd_Initialize(1);
+  product_canvas_ = product_canvas;
+  version_canvas_ = version_canvas;
+  product_converter_ = std::make_unique<ProductSelectionConverter>(product_view_.get());
+  product_requestor_ = std::make_unique<ProductDropRequestor>(product_view_.get());
+  version_converter_ = std::make_unique<VersionSelectionConverter>(version_view_.get());
+  version_requestor_ = std::make_unique<VersionDropRequestor>(version_view_.get());
+  dnd_SetSelectionOwner(product_canvas->window(), product_converter_.get());
+  dnd_RegisterDropTarget(product_canvas->window(), product_requestor_.get());
+  dnd_SetSelectionOwner(version_canvas->window(), version_converter_.get());
+  dnd_RegisterDropTarget(version_canvas->window(), version_requestor_.get());
   product_input_ = std::make_unique<ViewInput>(product_view_.get(), product_canvas);
   version_input_ = std::make_unique<ViewInput>(version_view_.get(), version_canvas);
   // Events reach the product input first, then the version input, then

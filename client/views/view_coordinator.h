@@ -23,9 +23,13 @@
 
 class CanvasView;
 class FrameWindow;
+class ProductDropRequestor;
+class ProductSelectionConverter;
 class ProductViewController;
 class ProductViewProvider;
 class TreeItem;
+class VersionDropRequestor;
+class VersionSelectionConverter;
 class VersionViewController;
 class VersionViewProvider;
 class ViewInput;
@@ -36,6 +40,13 @@ enum : int {
   VIEW_OPTION_ICONS = 1,
   VIEW_OPTION_COPY = 2,
   VIEW_OPTION_REFRESH = 4,
+};
+
+// The hold bits of a drag running in or over a view: nothing refreshes
+// the view's tree under the items the drag holds.
+enum : int {
+  VIEW_HOLD_PRODUCT_DRAG = 0x100,
+  VIEW_HOLD_VERSION_DRAG = 0x200,
 };
 
 // Commands of IsCommandOK / DoCommand.
@@ -95,6 +106,25 @@ class ViewCoordinator : public ProductQuestions {
   void DropInVersionView(TreeItem* source, TreeItem* target);
   void ProductDragEnded();
   void VersionDragEnded();
+  // Drops from other windows and programs (coordinator_drops.cpp). Each
+  // acts only on a target of the kind it names and tells the script; none
+  // reports anything.
+  // "product,version,root path" on a product that may take it at the top.
+  void DropExternalProduct(std::string_view text, TreeItem* target);
+  // A file (label: the name it is to have) on a document or a product; a
+  // product database file is never dropped on a product.
+  void DropFileInProductView(std::string_view file, std::string_view label, TreeItem* target);
+  // Data from another program, kept in a new temporary file (deleted with
+  // the session) and dropped as that file; an empty name on a product is
+  // a new document name made from "dnd". 0, or -1 when nothing was dropped.
+  int DropDataInProductView(const void* data, size_t size, std::string_view name, TreeItem* target);
+  void DropFileInVersionView(std::string_view file, std::string_view label, TreeItem* target);
+  // The alias of the product onto a version of this site (not the one it
+  // already names).
+  void DropAliasOnVersion(std::string_view product, std::string_view alias, TreeItem* target);
+  // 1 when the file is a product database file ("cil.cil" by its name or
+  // its path's name, in any case).
+  static int IsProductDatabaseFile(std::string_view path, std::string_view name);
   void DocumentAction(TreeItem* item);
   void VersionAction(TreeItem* item);
   void DocVersAction(TreeItem* item);
@@ -137,6 +167,10 @@ class ViewCoordinator : public ProductQuestions {
   ProductViewController* product_view() const { return product_view_.get(); }
   VersionViewController* version_view() const { return version_view_.get(); }
   ViewScript* script() const { return script_.get(); }
+  ProductSelectionConverter* product_converter() const { return product_converter_.get(); }
+  VersionSelectionConverter* version_converter() const { return version_converter_.get(); }
+  ProductDropRequestor* product_requestor() const { return product_requestor_.get(); }
+  VersionDropRequestor* version_requestor() const { return version_requestor_.get(); }
   // The product view's item of the product the version view shows (found by
   // the current product path), or none.
   TreeItem* ShownProductItem();
@@ -149,6 +183,12 @@ class ViewCoordinator : public ProductQuestions {
   std::unique_ptr<VersionViewController> version_view_;
   std::unique_ptr<ViewInput> product_input_;
   std::unique_ptr<ViewInput> version_input_;
+  std::unique_ptr<ProductSelectionConverter> product_converter_;
+  std::unique_ptr<ProductDropRequestor> product_requestor_;
+  std::unique_ptr<VersionSelectionConverter> version_converter_;
+  std::unique_ptr<VersionDropRequestor> version_requestor_;
+  CanvasView* product_canvas_ = nullptr;
+  CanvasView* version_canvas_ = nullptr;
   FrameWindow* product_window_ = nullptr;
   int tick_entry_ = 0;
   bool tick_armed_ = false;

@@ -5,6 +5,7 @@
 #include "client/views/view_base.h"
 #include "platform/core/window.h"
 #include "toolkit/frames/tk_canvas.h"
+#include "toolkit/windows/tk_dnd.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ int ViewInput::HandleEvent(const ToolkitEvent& event) {
       if (resized_) {
         resized_ = false;
         view_->Repaint(0, 0, 0, 0);
+        view_->DumpItems();
       } else {
         view_->Repaint(0, 0, event.detail, event.value);
       }
@@ -74,7 +76,13 @@ void ViewInput::OnHeld(int code, int x, int y) {
     held_y_ = code == TK_LEFT_PRESS ? y : -1;
     if (code != TK_LEFT_PRESS) return;
   }
-  if (++held_count_ == kDragTicks) view_->BeginDrag(x, y);
+  if (++held_count_ != kDragTicks) return;
+  // The hold ticks go on while a drag runs: none starts inside another.
+  if (dnd_DragRunning() || canvas_ == nullptr || view_->BeginDrag(x, y) == 0) return;
+  const int items = static_cast<int>(view_->drag().items.size());
+  dnd_StartDrag(canvas_->window(), items);
+  // A drag that could not start ends the view's drag all the same.
+  if (view_->drag().own) view_->DragEnded();
 }
 
 int ViewInput::OnCommand(int code, int x, int y) {

@@ -10,7 +10,8 @@
 // Pointer gestures it keeps track of itself:
 //   a left press held still: the canvas repeats TK_BUTTON_HELD with the
 //     press code; five in a row at one position start a drag of the
-//     selection; any move restarts the count;
+//     selection (unless a drag runs already), which runs to its drop or
+//     cancel inside this call; any move restarts the count;
 //   a right press and a right drag: panning, once the pointer has moved at
 //     least 10 pixels from the press in x or y; every motion from then on
 //     moves the view with the pointer; the release ends it and opens no

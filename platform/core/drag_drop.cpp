@@ -129,12 +129,15 @@ class DragSession {
     LeaveForeign();
     if (track_.Active()) track_.Leave();
   }
+  // Over another program's window: its answer may still be on the way.
+  bool OverForeign() const { return foreign_; }
 
   DWORD Drop(POINT screen, DWORD keys, bool* dropped) {
     if (foreign_) {
       foreign_ = false;
-      *dropped = true;
-      return GetBackend().Foreign()->Drop(data_, screen, keys, allowed_) & allowed_;
+      const DWORD effect = GetBackend().Foreign()->Drop(data_, screen, keys, allowed_) & allowed_;
+      *dropped = effect != DROPEFFECT_NONE;
+      return effect;
     }
     return track_.Drop(data_, screen, keys, allowed_, dropped);
   }
@@ -299,7 +302,9 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowed, DWORD*
   HRESULT go = source->QueryContinueDrag(0, DragKeyState());
   for (;;) {
     if (go == DRAGDROP_S_DROP) {
-      if (current == DROPEFFECT_NONE) {
+      // Another program answers a position in its own time: the backend's
+      // drop waits for the answer to the last one and decides.
+      if (current == DROPEFFECT_NONE && !session.OverForeign()) {
         session.Leave();
         break;
       }

@@ -175,13 +175,14 @@ void Xdnd::MakeAware(unsigned long xid) {
                   1);
 }
 
-void Xdnd::SendClient(unsigned long to, unsigned long type, long l1, long l2, long l3, long l4) {
+void Xdnd::SendClient(unsigned long to, unsigned long type, long l1, long l2, long l3, long l4,
+                      unsigned long from) {
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = to;
   e.xclient.message_type = type;
   e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(window_);
+  e.xclient.data.l[0] = static_cast<long>(from != 0 ? from : window_);
   e.xclient.data.l[1] = l1;
   e.xclient.data.l[2] = l2;
   e.xclient.data.l[3] = l3;
@@ -274,7 +275,9 @@ void Xdnd::TargetMessage(XEvent& e) {
                   : peerEffect_ == DROPEFFECT_LINK ? atoms_->link
                                                    : None;
     // Bit 1: keep sending positions, the answer changes within the window.
-    SendClient(source, atoms_->status, (answer != None ? 1 : 0) | 2, 0, 0, static_cast<long>(answer));
+    // A status names the window the position was sent to: the source knows
+    // its target by that window.
+    SendClient(source, atoms_->status, (answer != None ? 1 : 0) | 2, 0, 0, static_cast<long>(answer), peerTarget_);
     return;
   }
   if (type == atoms_->leave) {

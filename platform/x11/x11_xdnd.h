@@ -66,7 +66,9 @@ class Xdnd final : public ForeignDrag {
   unsigned long AwareWindowAt(POINT screen, int* version);
   void SendEnter(IDataObject* data);
   void SendPosition();
-  void SendClient(unsigned long to, unsigned long type, long l1, long l2, long l3, long l4);
+  // A message to another program's window, naming `from` as ours (our
+  // hidden window when 0).
+  void SendClient(unsigned long to, unsigned long type, long l1, long l2, long l3, long l4, unsigned long from = 0);
   std::vector<unsigned long> TypesOf(IDataObject* data);
   void PumpUntil(const std::function<bool()>& done, long long deadline);
 

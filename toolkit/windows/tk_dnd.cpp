@@ -84,10 +84,12 @@ int dnd_StartDrag(HWND window, int items) {
   }
   object->Release();  // `data` holds it now
   s.ownDrag = true;
+  s.sourceWindow = window;
   s.lastReceiver = nullptr;
   DWORD effect = DROPEFFECT_NONE;
   HRESULT hr = DoDragDrop(data, source, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, &effect);
   s.ownDrag = false;
+  s.sourceWindow = nullptr;
   if (hr == DRAGDROP_S_DROP && effect == DROPEFFECT_MOVE) {
     // Moving never deletes at the source: "DELETE" converts to nothing.
     DndValue ignored;

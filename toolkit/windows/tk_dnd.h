@@ -16,6 +16,7 @@
 // never deletes); the owner hears that the drag ended (after a drop or a
 // cancel); and a receiver in this process that took the drop hears last
 // that the drop is done. A drop from another program's drag is done at once.
+// A drop that delivers nothing ends the receiver's drag as a leave does.
 //
 // Life of a drop target: dnd_RegisterDropTarget makes one for a window and
 // its receiver; it lives until dnd_ReleaseDropTarget or the window's end.
@@ -71,6 +72,10 @@ class DndDropReceiver {
                       const unsigned char* data, size_t length, int format) = 0;
   // The drop is over (for a drag of this process: after the drag ended).
   virtual void DropDone() = 0;
+  // A drop of the drag that started in this same window: 1 when the
+  // receiver took it itself (no data is fetched and no value given), 0 to
+  // take it as any other drop.
+  virtual int DropInside(int /*x*/, int /*y*/) { return 0; }
 };
 
 // Registers the formats; starts the platform's drag and drop when flag is

@@ -119,6 +119,7 @@ class CDropTarget final : public pw::IDropTarget {
 struct DndState {
   bool dragRunning = false;
   bool ownDrag = false;                      // set only while DoDragDrop runs
+  pw::HWND sourceWindow = nullptr;           // the window of the running drag
   DndDropReceiver* lastReceiver = nullptr;  // took the last drop in this process
 };
 DndState& dnd_State();

@@ -172,20 +172,30 @@ HRESULT CDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL pt, DWORD* e
   if (data == nullptr || data_ == nullptr || kind_ == kDropNone) {
     *effect = DROPEFFECT_NONE;
     ReleaseData();
+    // Nothing comes: the receiver's feedback ends as when the drag leaves.
+    receiver_->DragPhase(2, 0, 0, 0);
     return S_OK;
   }
   *effect &= Effect(c, keyState);
   ReleaseData();
-  if (*effect == DROPEFFECT_NONE) return S_OK;
-  if (kind_ == kDropFiles) DropFiles(data, c);
-  if (kind_ == kDropSystem) DropSystemData(data, c);
-  // Kind 2 (the word processor's text) is recognised and delivers nothing.
-  if (kind_ == kDropFiles || kind_ == kDropSystem) {
-    DndState& s = dnd_State();
-    // A drop of this process's own drag is done when the drag has ended.
-    if (!s.ownDrag) receiver_->DropDone();
-    s.lastReceiver = receiver_;
+  DndState& s = dnd_State();
+  const bool delivers = *effect != DROPEFFECT_NONE && (kind_ == kDropFiles || kind_ == kDropSystem);
+  if (!delivers) {
+    // Refused here, or kind 2 (the word processor's text), which is
+    // recognised and delivers nothing.
+    receiver_->DragPhase(2, 0, 0, 0);
+    return S_OK;
   }
+  if (s.ownDrag && s.sourceWindow == window_ && receiver_->DropInside(c.x, c.y) != 0) {
+    // The view moved its own items about: nothing to fetch.
+  } else if (kind_ == kDropFiles) {
+    DropFiles(data, c);
+  } else {
+    DropSystemData(data, c);
+  }
+  // A drop of this process's own drag is done when the drag has ended.
+  if (!s.ownDrag) receiver_->DropDone();
+  s.lastReceiver = receiver_;
   return S_OK;
 }
 

@@ -159,21 +159,23 @@ TEST_F(ViewsTest, ADragStartsOnTheFifthStillTickOnASelectedItem) {
     input.HandleEvent(e);
   };
   script->drag_answer = 1;
+  // Each drag that starts runs to its end inside the fifth tick (no button
+  // is down here, so it drops at once) and is told ended once.
   for (int i = 0; i < 5; ++i) held(x, y);
-  EXPECT_FALSE(products().drag().dragging) << "the item is not selected";
+  EXPECT_EQ(script->Count("ProductDragEnded"), 0) << "the item is not selected";
   Top("s")->state |= ITEM_SELECTED;
   for (int i = 0; i < 4; ++i) held(x, y);
   held(x + 1, y);
   for (int i = 0; i < 3; ++i) held(x + 1, y);
-  EXPECT_FALSE(products().drag().dragging) << "a move restarts the count";
+  EXPECT_EQ(script->Count("ProductDragEnded"), 0) << "a move restarts the count";
   held(x + 1, y);
-  EXPECT_TRUE(products().drag().dragging);
-  EXPECT_EQ(coordinator->KeyboardMatchingAllowed(), 0);
-  products().DragEnded();
+  EXPECT_EQ(script->Count("ProductDragEnded"), 1);
+  EXPECT_FALSE(products().drag().dragging);
   EXPECT_EQ(coordinator->KeyboardMatchingAllowed(), 1);
+  EXPECT_EQ(coordinator->IsNotHeld(), 1) << "the refresh runs again after the drag";
   script->drag_answer = 0;
   for (int i = 0; i < 5; ++i) held(x, y);
-  EXPECT_FALSE(products().drag().dragging) << "refused by the script";
+  EXPECT_EQ(script->Count("ProductDragEnded"), 1) << "refused by the script";
 }
 
 TEST(StampTest, ARenamedFileWithTheSameTimeGetsANewStamp) {

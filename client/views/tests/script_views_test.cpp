@@ -9,6 +9,12 @@
 #include "client/views/view_coordinator_handle.h"
 #include "client/views/view_dispatchers.h"
 #include "client/views/view_providers.h"
+#include "client/views/drop_requestor.h"
+#include "client/views/selection_converter.h"
+#include "platform/core/input.h"
+#include "platform/core/message.h"
+#include "platform/core/window.h"
+#include "toolkit/windows/tk_dnd.h"
 #include "toolkit/frames/tk_text_panel.h"
 
 namespace {
@@ -161,6 +167,161 @@ class ProductView
   ASSERT_EQ(view().Fill(p), 1);
   handle->coordinator().DocumentAction(p->children());
   EXPECT_EQ(Output(), "action a1.txt\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Stands between the toolkit and a view's converter and requestor, and
+// writes into the script's output when the drag and the drop end, so that
+// the order of everything can be read in one place.
+class EndsInOutput final : public DndSelectionOwner, public DndDropReceiver {
+ public:
+  EndsInOutput(DndSelectionOwner* owner, DndDropReceiver* receiver) : owner_(owner), receiver_(receiver) {}
+  void ListTargets(int item, std::vector<std::string>* targets) override { owner_->ListTargets(item, targets); }
+  int Convert(int item, std::string_view selection, std::string_view target, DndValue* value) override {
+    if (target == "DELETE") exec_test::Output() += "convert DELETE\n";
+    return owner_->Convert(item, selection, target, value);
+  }
+  void DragEnded() override {
+    exec_test::Output() += "drag ended\n";
+    owner_->DragEnded();
+  }
+  void DragPhase(int phase, int x, int y, pw::DWORD keys) override { receiver_->DragPhase(phase, x, y, keys); }
+  int AcceptsDropAt(int x, int y) override { return receiver_->AcceptsDropAt(x, y); }
+  int ChooseTarget(const std::vector<std::string>& offered, std::vector<std::string>* chosen) override {
+    return receiver_->ChooseTarget(offered, chosen);
+  }
+  int Receive(int count, int x, int y, std::string_view selection, std::string_view target, const unsigned char* data,
+              size_t length, int format) override {
+    return receiver_->Receive(count, x, y, selection, target, data, length, format);
+  }
+  void DropDone() override {
+    exec_test::Output() += "drop done\n";
+    receiver_->DropDone();
+  }
+  int DropInside(int x, int y) override { return receiver_->DropInside(x, y); }
+
+ private:
+  DndSelectionOwner* owner_;
+  DndDropReceiver* receiver_;
+};
+
+constexpr const char* kDragScript = R"(
+class ProductView
+{
+  int ValidateDrag() { return 1; }
+  int ValidateDropOnProduct(int data, SVProduct product) { return 1; }
+  int ValidateDropOnDocument(int data, SVDocument document) { return 1; }
+  void DropDocumentOnProduct(SVDocument document, SVProduct product)
+  {
+    StdOut("DropDocumentOnProduct " + document.GetDocumentName() + " " + product.GetProductName());
+  }
+  void DropDocumentOnDocument(SVDocument document, SVDocument target)
+  {
+    StdOut("DropDocumentOnDocument " + document.GetDocumentName() + " " + target.GetDocumentName());
+  }
+}
+)";
+
+class ScriptDragTest : public ScriptViewsTest {
+ protected:
+  void SetUp() override {
+    ScriptViewsTest::SetUp();
+    tk_SetEventsEnabled(true);
+    Start(kDragScript);
+    // The version window beside the product window, out of the way.
+    pw::SetWindowPos(version_window->window(), nullptr, 0, 440, 0, 0, pw::SWP_NOSIZE | pw::SWP_NOZORDER);
+    p = Top("p");
+    ASSERT_EQ(view().Fill(p), 1);
+    view().Relayout(nullptr);
+    a1 = Child("a1.txt");
+    ASSERT_NE(a1, nullptr);
+    view().DeselectAll();
+    a1->state |= ITEM_SELECTED;
+    view().Repaint(0, 0, 0, 0);
+    ViewCoordinator& c = handle->coordinator();
+    ends = std::make_unique<EndsInOutput>(dnd_SelectionOwner(product_canvas->window()),
+                                          static_cast<DndDropReceiver*>(c.product_requestor()));
+    dnd_SetSelectionOwner(product_canvas->window(), ends.get());
+    dnd_ReleaseDropTarget(product_canvas->window());
+    ASSERT_EQ(dnd_RegisterDropTarget(product_canvas->window(), ends.get()), 0);
+    Output().clear();
+  }
+  void TearDown() override {
+    if (handle != nullptr) {
+      ViewCoordinator& c = handle->coordinator();
+      dnd_SetSelectionOwner(product_canvas->window(), static_cast<DndSelectionOwner*>(c.product_converter()));
+      dnd_ReleaseDropTarget(product_canvas->window());
+      dnd_RegisterDropTarget(product_canvas->window(), static_cast<DndDropReceiver*>(c.product_requestor()));
+    }
+    ScriptViewsTest::TearDown();
+  }
+  TreeItem* Child(const std::string& name) {
+    for (TreeItem* child = p->children(); child != nullptr; child = child->next())
+      if (child->GetName() == name) return child;
+    return nullptr;
+  }
+  pw::POINT Screen(TreeItem* item) {
+    const Rect box = item->WindowOuter(view().scroll());
+    pw::POINT at{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+    pw::ClientToScreen(product_canvas->window(), &at);
+    return at;
+  }
+  // A press on the document held still for the drag to start, a move onto
+  // the target and a release there (with Control held when asked).
+  void DragOnto(TreeItem* target, bool control) {
+    namespace in = pw::input;
+    const pw::POINT from = Screen(a1);
+    const pw::POINT to = Screen(target);
+    headless_->QueueStep(10, [=] { in::Press(in::kLeft, from.x, from.y); });
+    // Five hold ticks are 250 ms.
+    headless_->QueueStep(500, [=] { in::MoveMouse(to.x + 2, to.y); });
+    headless_->QueueStep(30, [=] { in::MoveMouse(to.x, to.y); });
+    if (control) headless_->QueueStep(20, [] { in::KeyDown(pw::VK_CONTROL); });
+    headless_->QueueStep(30, [=] { in::Release(in::kLeft, to.x, to.y); });
+    if (control) headless_->QueueStep(20, [] { in::KeyUp(pw::VK_CONTROL); });
+    headless_->QueueStep(200, [] { pw::PostQuitMessage(0); });
+    pw::MSG m;
+    while (pw::GetMessageW(&m, nullptr, 0, 0) > 0) {
+      pw::TranslateMessage(&m);
+      pw::DispatchMessageW(&m);
+    }
+  }
+
+  TreeItem* p = nullptr;
+  TreeItem* a1 = nullptr;
+  std::unique_ptr<EndsInOutput> ends;
+};
+
+TEST_F(ScriptDragTest, AHeldPressDragsADocumentOntoAProductAndTheDropIsDoneOnceAfterTheDrag) {
+  DragOnto(p, false);
+  EXPECT_EQ(Output(),
+            "DropDocumentOnProduct a1.txt p\n"
+            "convert DELETE\n"  // a move: nothing is deleted, the conversion fails
+            "drag ended\n"
+            "drop done\n");
+  // Told the drag ended once (its two callbacks each refresh the display).
+  EXPECT_EQ(app->refreshes, 2);
+  EXPECT_FALSE(dnd_DragRunning());
+  EXPECT_EQ(handle->coordinator().IsNotHeld(), 1);
+  EXPECT_EQ(handle->coordinator().KeyboardMatchingAllowed(), 1);
+  EXPECT_TRUE(p->Has(ITEM_SELECTED)) << "the target is the selection after the drop";
+}
+
+TEST_F(ScriptDragTest, WithControlTheDropCopies) {
+  DragOnto(p, true);
+  EXPECT_EQ(Output(),
+            "DropDocumentOnProduct a1.txt p\n"
+            "drag ended\n"
+            "drop done\n");
+}
+
+TEST_F(ScriptDragTest, ADocumentDroppedOnItselfDoesNothing) {
+  DragOnto(a1, false);
+  EXPECT_EQ(Output(), "convert DELETE\ndrag ended\ndrop done\n");
+  EXPECT_TRUE(a1->Has(ITEM_SELECTED));
 }
 
 }  // namespace

@@ -119,16 +119,35 @@ class RecordingScript final : public ViewScript {
   int ValidateProductDrag() override { return drag_answer; }
   int ValidateVersionDrag() override { return drag_answer; }
   void DisplayVersionWindow() override { Log("DisplayVersionWindow"); }
-  int ValidateDropOnDocument(int, TreeItem* item) override { return Named("ValidateDropOnDocument", item, 1); }
-  int ValidateDropOnProduct(int, TreeItem* item) override { return Named("ValidateDropOnProduct", item, 1); }
-  int ValidateDropOnVersion(int, TreeItem* item) override { return Named("ValidateDropOnVersion", item, 1); }
-  int ValidateDropOnDocVers(int, TreeItem* item) override { return Named("ValidateDropOnDocVers", item, 1); }
+  int ValidateDropOnDocument(int, TreeItem* item) override { return Named("ValidateDropOnDocument", item, Drop(item)); }
+  int ValidateDropOnProduct(int, TreeItem* item) override { return Named("ValidateDropOnProduct", item, Drop(item)); }
+  int ValidateDropOnVersion(int, TreeItem* item) override { return Named("ValidateDropOnVersion", item, Drop(item)); }
+  int ValidateDropOnDocVers(int, TreeItem* item) override { return Named("ValidateDropOnDocVers", item, Drop(item)); }
   void DropDocumentOnDocument(TreeItem* a, TreeItem* b) override { Two("DropDocumentOnDocument", a, b); }
   void DropDocumentOnProduct(TreeItem* a, TreeItem* b) override { Two("DropDocumentOnProduct", a, b); }
   void DropProductOnProduct(TreeItem* a, TreeItem* b) override { Two("DropProductOnProduct", a, b); }
   void DropAliasOnVersion(TreeItem* a, TreeItem* b) override { Two("DropAliasOnVersion", a, b); }
   void DropDocVersOnDocVers(TreeItem* a, TreeItem* b) override { Two("DropDocVersOnDocVers", a, b); }
   void DropDocVersOnVersion(TreeItem* a, TreeItem* b) override { Two("DropDocVersOnVersion", a, b); }
+  void DropFileOnDocument(std::string_view file, std::string_view label, TreeItem* item) override {
+    Named(("DropFileOnDocument " + std::string(file) + " " + std::string(label)).c_str(), item, 0);
+  }
+  void DropFileOnProduct(std::string_view file, std::string_view label, TreeItem* item) override {
+    Named(("DropFileOnProduct " + std::string(file) + " " + std::string(label)).c_str(), item, 0);
+  }
+  void DropExternalProductOnProduct(std::string_view product, std::string_view version, std::string_view root,
+                                    TreeItem* item) override {
+    Named(("DropExternalProductOnProduct " + std::string(product) + "," + std::string(version) + "," +
+           std::string(root))
+              .c_str(),
+          item, 0);
+  }
+  void DropFileOnDocVers(std::string_view file, std::string_view label, TreeItem* item) override {
+    Named(("DropFileOnDocVers " + std::string(file) + " " + std::string(label)).c_str(), item, 0);
+  }
+  void DropAliasOnVersion(std::string_view product, std::string_view alias, TreeItem* item) override {
+    Named(("DropAliasOnVersion (" + std::string(product) + ";" + std::string(alias) + ")").c_str(), item, 0);
+  }
   void ProductDragEnded() override { Log("ProductDragEnded"); }
   void VersionDragEnded() override { Log("VersionDragEnded"); }
   void DocumentAction(TreeItem* item) override { Named("ProductView.DocumentAction", item, 0); }
@@ -155,8 +174,13 @@ class RecordingScript final : public ViewScript {
   std::vector<std::string> events;
   std::string product_foot;
   int drag_answer = 0;
+  // Drops on items of these names are refused.
+  std::vector<std::string> refuse_drops;
 
  private:
+  int Drop(TreeItem* item) const {
+    return std::find(refuse_drops.begin(), refuse_drops.end(), item->GetName()) == refuse_drops.end() ? 1 : 0;
+  }
   void Log(std::string text) { events.push_back(std::move(text)); }
   int Named(const char* what, TreeItem* item, int answer) {
     Log(std::string(what) + " " + (item != nullptr ? item->GetName() : std::string("-")));

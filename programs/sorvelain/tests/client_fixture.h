@@ -31,6 +31,28 @@ using tooltest::WriteFile;
 
 inline constexpr const char* kProductTitle = "^Product window label$";
 
+// Starts the client with exactly that environment in the directory, its
+// standard output and error into the files, standard input /dev/null.
+// posix_spawn's answer (0 when it started).
+inline int Spawn(std::vector<std::string> argv, std::vector<std::string> env, const std::string& cwd,
+                 const std::string& out, const std::string& err, pid_t* pid) {
+  std::vector<char*> cargv, cenv;
+  for (std::string& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  for (std::string& e : env) cenv.push_back(e.data());
+  cenv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // The client works in the store.
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  int spawned = posix_spawn(pid, argv[0].c_str(), &actions, nullptr, cargv.data(), cenv.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned;
+}
+
 class ClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -76,21 +98,7 @@ class ClientTest : public ::testing::Test {
   void Launch(std::vector<std::string> argv, const std::vector<std::string>& extra_env) {
     std::vector<std::string> env = Env();
     env.insert(env.end(), extra_env.begin(), extra_env.end());
-    std::vector<char*> cargv, cenv;
-    for (std::string& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    for (std::string& e : env) cenv.push_back(e.data());
-    cenv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (root_ + "/out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, (root_ + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    // The client works in the store.
-    posix_spawn_file_actions_addchdir_np(&actions, root_.c_str());
-    int spawned = posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, cargv.data(), cenv.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(spawned, 0);
+    ASSERT_EQ(Spawn(std::move(argv), std::move(env), root_, root_ + "/out.txt", root_ + "/err.txt", &pid_), 0);
   }
 
   // Grabs the screen and keeps the picture under the build's

@@ -80,8 +80,13 @@ class Receiver : public DndDropReceiver {
     return 0;
   }
   void DropDone() override { log_->push_back("drop done"); }
+  int DropInside(int x, int y) override {
+    log_->push_back("inside " + std::to_string(x) + "," + std::to_string(y));
+    return inside;
+  }
 
   int accepts = 1;
+  int inside = 0;
   std::vector<std::string> preference{"_TALVRIND_DOC_ID", "FILE_NAME", "_TALVRIND_PRODUCT"};
 
  private:
@@ -183,6 +188,20 @@ TEST_F(DndTest, ADropOfThreeDocumentsEndsTheDragFirstAndIsDoneOnce) {
                       "drop done",
                   }));
   EXPECT_FALSE(dnd_DragRunning());
+}
+
+TEST_F(DndTest, ADropInsideTheSourceWindowIsTheReceiversOwn) {
+  Receiver own(&log_);
+  own.inside = 1;
+  ASSERT_EQ(dnd_RegisterDropTarget(source_, &own), 0);
+  input::Press(input::kLeft, 20, 20);
+  Pump();
+  input::MoveMouse(60, 40);
+  input::Release(input::kLeft, 60, 40);
+  ASSERT_EQ(dnd_StartDrag(source_, 3), 0);
+  dnd_ReleaseDropTarget(source_);
+  // Nothing is fetched: no receive; the drop is done after the drag.
+  EXPECT_EQ(log_, (std::vector<std::string>{"enter 20,20", "over 60,40", "inside 60,40", "convert DELETE", "drag ended", "drop done"}));
 }
 
 TEST_F(DndTest, ControlCopiesSoNothingIsAskedToDelete) {

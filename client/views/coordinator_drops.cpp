@@ -1,0 +1,79 @@
+// Drops from other windows and programs: the coordinator decides by the
+// target's kind and the item rules what the script hears.
+#include "base/names/path_names.h"
+#include "base/names/temp_file.h"
+#include "base/text/cstr.h"
+#include "client/bridges/sv_bindings.h"
+#include "client/items/item_rules.h"
+#include "client/items/item_store.h"
+#include "client/items/item_tree.h"
+#include "client/views/view_coordinator.h"
+#include "client/views/view_script.h"
+
+namespace {
+
+constexpr std::string_view kDatabaseFile = "cil.cil";
+
+bool IsAttributeFile(const TreeItem* item) {
+  return item != nullptr && cstr_Match(item->GetText(SLOT_DOCUMENT), "*.oaf") != 0;
+}
+
+bool Is(const TreeItem* item, int kind) { return item != nullptr && item->IsKind(kind) != 0; }
+
+bool IsDatabaseName(std::string_view name) {
+  return !name.empty() && cstr_CompareNoCase(name, kDatabaseFile) == 0;
+}
+
+}  // namespace
+
+int ViewCoordinator::IsProductDatabaseFile(std::string_view path, std::string_view name) {
+  if (IsDatabaseName(name) || IsDatabaseName(path)) return 1;
+  return IsDatabaseName(path_SelectParts(path, PATH_NAME | PATH_EXTENSION)) ? 1 : 0;
+}
+
+void ViewCoordinator::DropExternalProduct(std::string_view text, TreeItem* target) {
+  if (script_ == nullptr || !Is(target, KIND_ANY_PRODUCT) || item_AssignToTopOK(target) == 0) return;
+  std::string product;
+  std::string version;
+  std::string root;
+  ExternalProduct_SplitText(text, product, version, root);
+  script_->DropExternalProductOnProduct(product, version, root, target);
+}
+
+void ViewCoordinator::DropFileInProductView(std::string_view file, std::string_view label, TreeItem* target) {
+  if (script_ == nullptr || target == nullptr) return;
+  if (Is(target, KIND_DOCUMENT)) {
+    if (item_CopyToMeOK(target) != 0 && !IsAttributeFile(target)) script_->DropFileOnDocument(file, label, target);
+    return;
+  }
+  if (Is(target, KIND_ANY_PRODUCT) && item_CreateDocOK(target) != 0 && IsProductDatabaseFile(file, label) == 0)
+    script_->DropFileOnProduct(file, label, target);
+}
+
+int ViewCoordinator::DropDataInProductView(const void* data, size_t size, std::string_view name, TreeItem* target) {
+  if (target == nullptr) return -1;
+  ExclusiveTempFile temp("dnd", "tmp");
+  // A file not kept is deleted when `temp` goes: a failed write leaves none.
+  if (!temp.ok() || temp.Write(data, size) != 0 || temp.Close() != 0) return -1;
+  const std::string file = temp.Keep();
+  std::string label(name);
+  if (label.empty() && Is(target, KIND_ANY_PRODUCT) && !target->GetText(SLOT_PRODUCT).empty())
+    itemtree_NewDocumentName(target->GetText(SLOT_PRODUCT), target->GetText(SLOT_VERSION), "dnd", label);
+  DropFileInProductView(file, label, target);
+  return 0;
+}
+
+void ViewCoordinator::DropFileInVersionView(std::string_view file, std::string_view label, TreeItem* target) {
+  if (script_ == nullptr || !Is(target, KIND_DOCVERS)) return;
+  if (item_DropFileOnDocVersOK(target) != 0 && !IsAttributeFile(target)) script_->DropFileOnDocVers(file, label, target);
+}
+
+void ViewCoordinator::DropAliasOnVersion(std::string_view product, std::string_view alias, TreeItem* target) {
+  if (script_ == nullptr || !Is(target, KIND_VERSION) || item_DeleteVersionOK(target) == 0) return;
+  // An alias dropped on the version it already names changes nothing.
+  if (cstr_CompareNoCase(product, target->GetText(SLOT_PRODUCT)) == 0) {
+    for (TreeItem* own = target->aliases(); own != nullptr; own = own->next())
+      if (cstr_CompareNoCase(own->GetName(), alias) == 0) return;
+  }
+  script_->DropAliasOnVersion(product, alias, target);
+}

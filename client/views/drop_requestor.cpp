@@ -1,0 +1,80 @@
+#include "client/views/drop_requestor.h"
+
+#include "base/names/identity_text.h"
+#include "base/names/path_names.h"
+#include "client/views/product_view.h"
+#include "client/views/version_view.h"
+
+std::vector<std::string> DropRequestor::AcceptedTargets() const {
+  std::vector<std::string> targets{"TARGETS"};
+  targets.insert(targets.end(), preference_.begin(), preference_.end());
+  return targets;
+}
+
+void DropRequestor::DragPhase(int phase, int x, int y, pw::DWORD keys) {
+  const int k = static_cast<int>(keys);
+  if (phase == 1) view_->DragEnter(x, y, k);
+  else if (phase == 2) view_->DragLeave();
+  else if (phase == 3) view_->DragOver(x, y, k);
+}
+
+int DropRequestor::AcceptsDropAt(int x, int y) { return view_->AcceptsDropAt(x, y); }
+
+int DropRequestor::ChooseTarget(const std::vector<std::string>& offered, std::vector<std::string>* chosen) {
+  for (const std::string& want : preference_) {
+    for (const std::string& offer : offered) {
+      if (offer == want) {
+        chosen->push_back(offer);
+        return 0;
+      }
+    }
+  }
+  return -1;
+}
+
+int DropRequestor::Receive(int count, int x, int y, std::string_view selection, std::string_view target,
+                           const unsigned char* data, size_t length, int) {
+  if (length == 0 || data == nullptr || selection != "DND" || count == 0) return -1;
+  const std::string text(reinterpret_cast<const char*>(data), length);
+  // A name or identity holding a zero byte names nothing.
+  if (text.find('\0') != std::string::npos) return -1;
+  return Take(target, text, x, y);
+}
+
+void DropRequestor::DropDone() { view_->DropEnded(); }
+
+int DropRequestor::DropInside(int x, int y) { return view_->DropInside(x, y); }
+
+int DropRequestor::TakeDocument(const std::string& text, int x, int y) {
+  VersionSpec spec;
+  if (spec.Parse(text) != 0) return -1;
+  return view_->DropDocument(text, spec.path, x, y);
+}
+
+int DropRequestor::TakeFile(const std::string& text, int x, int y) {
+  return view_->DropFile(text, path_SelectParts(text, PATH_NAME | PATH_EXTENSION), x, y);
+}
+
+ProductDropRequestor::ProductDropRequestor(ProductViewController* view)
+    : DropRequestor(view, {"_TALVRIND_DOC_ID", "FILE_NAME", "_TALVRIND_PRODUCT"}), product_(view) {}
+
+int ProductDropRequestor::Take(std::string_view target, const std::string& text, int x, int y) {
+  if (target == "_TALVRIND_PRODUCT") return product_->DropExternalProduct(text, x, y);
+  if (target == "_TALVRIND_DOC_ID") return TakeDocument(text, x, y);
+  if (target == "FILE_NAME") return TakeFile(text, x, y);
+  return -1;
+}
+
+VersionDropRequestor::VersionDropRequestor(VersionViewController* view)
+    : DropRequestor(view, {"_TALVRIND_DOC_ID", "FILE_NAME", "_TALVRIND_VERSION_ALIAS"}), version_(view) {}
+
+int VersionDropRequestor::Take(std::string_view target, const std::string& text, int x, int y) {
+  if (target == "_TALVRIND_VERSION_ALIAS") {
+    VersionSpec spec;
+    if (spec.Parse(text) != 0 || spec.product.empty() || spec.version.empty()) return -1;
+    return version_->DropAlias(spec.product, spec.version, x, y);
+  }
+  if (target == "_TALVRIND_DOC_ID") return TakeDocument(text, x, y);
+  if (target == "FILE_NAME") return TakeFile(text, x, y);
+  return -1;
+}

@@ -1,0 +1,74 @@
+// Drops from other windows and programs on the item under the pointer:
+// files, document identities, external products and aliases. The item
+// must accept the drop; it alone is selected, and the coordinator tells the
+// script what was dropped on it.
+#include "base/doc/doc_handle.h"
+#include "client/items/item_tree.h"
+#include "client/views/product_view.h"
+#include "client/views/version_view.h"
+#include "client/views/view_coordinator.h"
+
+TreeItem* ViewBase::TakeDropAt(int x, int y) {
+  TreeItem* item = ItemAt(x, y);
+  // Asked with the key state of the drag's last move, as the feedback was:
+  // what showed as accepted is what is taken.
+  const int accepted = drag_.dragging ? AcceptsDrop(item, drag_.keys)
+                                      : item_IsSelectable(item) != 0 && ValidateDrop(item, drag_.keys) != 0;
+  if (accepted == 0) return nullptr;
+  ClearSearch();
+  DeselectAll();
+  item->state |= ITEM_SELECTED;
+  drag_.taken = true;
+  Repaint(0, 0, 0, 0);
+  return item;
+}
+
+int ViewBase::DropFile(const std::string& path, const std::string& name, int x, int y) {
+  TreeItem* item = TakeDropAt(x, y);
+  if (item == nullptr) return -1;
+  BusyCursor(1);
+  FileDropped(path, name, item);
+  BusyCursor(0);
+  return 0;
+}
+
+int ViewBase::DropDocument(const std::string& identity, const std::string& name, int x, int y) {
+  TreeItem* item = TakeDropAt(x, y);
+  if (item == nullptr) return -1;
+  std::unique_ptr<DocHandle> document = doc_Open(identity);
+  std::string path;
+  if (document == nullptr || document->GetPath(path) != 0 || path.empty()) return -1;
+  std::string file_name = name;
+  if (file_name.empty()) document->GetFileName(file_name);
+  BusyCursor(1);
+  FileDropped(path, file_name, item);
+  BusyCursor(0);
+  return 0;
+}
+
+void ProductViewController::FileDropped(const std::string& path, const std::string& name, TreeItem* item) {
+  if (coordinator_ != nullptr) coordinator_->DropFileInProductView(path, name, item);
+}
+
+int ProductViewController::DropExternalProduct(const std::string& text, int x, int y) {
+  TreeItem* item = TakeDropAt(x, y);
+  if (item == nullptr) return -1;
+  BusyCursor(1);
+  if (coordinator_ != nullptr) coordinator_->DropExternalProduct(text, item);
+  BusyCursor(0);
+  return 0;
+}
+
+void VersionViewController::FileDropped(const std::string& path, const std::string& name, TreeItem* item) {
+  if (coordinator_ != nullptr) coordinator_->DropFileInVersionView(path, name, item);
+}
+
+int VersionViewController::DropAlias(const std::string& product, const std::string& alias, int x, int y) {
+  TreeItem* item = ItemAt(x, y);
+  if (item == nullptr || !item->IsKind(KIND_VERSION)) return -1;
+  if (TakeDropAt(x, y) == nullptr) return -1;
+  BusyCursor(1);
+  if (coordinator_ != nullptr) coordinator_->DropAliasOnVersion(product, alias, item);
+  BusyCursor(0);
+  return 0;
+}

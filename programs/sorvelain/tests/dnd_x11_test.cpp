@@ -1,0 +1,259 @@
+// Drag and drop between processes on a real X server: two clients on the
+// demonstration store, a document of the first dragged with xdotool onto a
+// product of the second; another XDND program dropping a file on a product
+// and taking a dragged document as a file. Every wait is on something the
+// programs show (the item dumps, their output, the peer's log lines).
+#include <signal.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "programs/sorvelain/tests/client_fixture.h"
+
+namespace clienttest {
+namespace {
+
+constexpr const char* kScript = R"(
+class ProductView
+{
+  int ValidateDrag() { return 1; }
+  int ValidateDropOnProduct(int data, SVProduct product)
+  {
+    StdOut("over " + product.GetProductName());
+    return 1;
+  }
+  void DropFileOnProduct(SVExternalFile file, SVProduct product)
+  {
+    StdOut("DropFileOnProduct " + file.GetFilespec() + " | " + file.GetDataLabel() + " | " + product.GetProductName());
+  }
+}
+)";
+
+struct Box {
+  int x = 0, y = 0;
+};
+
+// One client process with its own home (its window's place), item dump and
+// output.
+class Client {
+ public:
+  Client(std::string store, std::string name) : store_(std::move(store)), name_(std::move(name)) {}
+  ~Client() {
+    if (pid_ > 0) sys_StopProgram(pid_);
+  }
+  void Start(int x, int y) {
+    const std::string home = store_ + "/home-" + name_;
+    WriteFile(home + "/kivrasto.cfg", "sorvelain.productwindow.x: " + std::to_string(x) +
+                                          "\r\nsorvelain.productwindow.y: " + std::to_string(y) +
+                                          "\r\nsorvelain.productwindow.w: 480\r\nsorvelain.productwindow.h: 340\r\n");
+    std::vector<std::string> argv = {store_ + "/bin/sorvelain", "-xprogram=" + store_ + "/dnd.svx"};
+    std::vector<std::string> env = {"CILBASE=" + store_ + "/cilbase.cil", "HOME=" + home,
+                                    "PATH=" + store_ + "/bin:/usr/bin:/bin", "SORVELAIN_ITEM_DUMP=" + Dump()};
+    if (const char* display = std::getenv("DISPLAY")) env.push_back(std::string("DISPLAY=") + display);
+    if (const char* trace = std::getenv("PW_TRACE")) env.push_back(std::string("PW_TRACE=") + trace);
+    ASSERT_EQ(Spawn(argv, env, store_, Out(), store_ + "/err-" + name_ + ".txt", &pid_), 0);
+  }
+  // The screen middle of the item as the client's dump has it, waiting for
+  // it to show (20 s at most).
+  bool Find(const std::string& name, Box* at) {
+    for (int i = 0; i < 200; ++i) {
+      std::istringstream in(ReadFile(Dump()));
+      std::string line;
+      while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string view, kind, item;
+        int left = 0, top = 0, right = 0, bottom = 0;
+        words >> view >> kind >> left >> top >> right >> bottom;
+        std::getline(words >> std::ws, item);
+        while (!item.empty() && (item.back() == '\r' || item.back() == ' ')) item.pop_back();
+        if (view == "product" && item == name) {
+          *at = {(left + right) / 2, (top + bottom) / 2};
+          return true;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  // Waits (20 s at most) for an output line starting with the text.
+  bool WaitForLine(const std::string& prefix, std::string* line) {
+    size_t taken = 0;
+    for (int i = 0; i < 2; ++i)
+      if (x11test::WaitForLine(Out(), &taken, prefix, line)) return true;
+    return false;
+  }
+  // Ends the client as the desktop does (SIGTERM); its exit code, or -1.
+  int Terminate() {
+    if (pid_ <= 0 || ::kill(pid_, SIGTERM) != 0) return -1;
+    int status = -1;
+    if (sys_WaitProgramFor(pid_, 20000, status) != 0) return -1;
+    pid_ = 0;
+    return status;
+  }
+  std::string Out() const { return store_ + "/out-" + name_ + ".txt"; }
+  std::string Err() const { return ReadFile(store_ + "/err-" + name_ + ".txt"); }
+  std::string Dump() const { return store_ + "/items-" + name_ + ".txt"; }
+
+ private:
+  std::string store_;
+  std::string name_;
+  pid_t pid_ = 0;
+};
+
+// Waits (20 s at most) until the visible product windows stand where their
+// homes place them: the windows of both clients are 480x340, the first at
+// 0,0 and the second below it. A window that still has another size or place
+// would take the other one's pointer.
+bool WindowsPlaced(int second_y, std::string* seen) {
+  for (int i = 0; i < 200; ++i) {
+    std::string ids;
+    RunTool({"xdotool", "search", "--onlyvisible", "--name", kProductTitle}, &ids);
+    std::istringstream list(ids);
+    std::string id;
+    std::vector<std::string> boxes;
+    while (list >> id) {
+      std::string shell;
+      RunTool({"xdotool", "getwindowgeometry", "--shell", id}, &shell);
+      std::istringstream lines(shell);
+      std::string line;
+      std::map<std::string, std::string> v;
+      while (std::getline(lines, line))
+        if (auto eq = line.find('='); eq != std::string::npos) v[line.substr(0, eq)] = line.substr(eq + 1);
+      boxes.push_back(v["X"] + "," + v["Y"] + " " + v["WIDTH"] + "x" + v["HEIGHT"]);
+    }
+    std::sort(boxes.begin(), boxes.end());
+    *seen = ::testing::PrintToString(boxes);
+    if (boxes == std::vector<std::string>{"0,0 480x340", "0," + std::to_string(second_y) + " 480x340"}) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+int Xdotool(const std::vector<std::string>& words) {
+  std::vector<std::string> argv{"xdotool"};
+  argv.insert(argv.end(), words.begin(), words.end());
+  return RunTool(argv);
+}
+
+// A press held on the item long enough for the drag to start (five hold
+// ticks of 50 ms), a move onto the point in steps; the release is the
+// caller's, so that the hover can be seen first.
+void HoldAndMove(const Box& from, const Box& to) {
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(from.x), std::to_string(from.y)}), 0);
+  ASSERT_EQ(Xdotool({"mousedown", "1"}), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  for (int step = 1; step <= 4; ++step) {
+    const int x = from.x + (to.x - from.x) * step / 4;
+    const int y = from.y + (to.y - from.y) * step / 4;
+    ASSERT_EQ(Xdotool({"mousemove", std::to_string(x), std::to_string(y)}), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+class DndX11Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store_ = tree_.Root() + "/demo";
+    std::string printed;
+    ASSERT_EQ(RunTool({std::string(KV_SOURCE_DIR) + "/scripts/make-demo-db", store_}, &printed), 0) << printed;
+    const std::vector<std::string> env = {"CILBASE=" + store_ + "/cilbase.cil", "KIVRASTO_ROOT=" + store_,
+                                          "HOME=" + tree_.Root(), "PATH=/usr/bin:/bin"};
+    for (const std::vector<std::string>& command :
+         std::vector<std::vector<std::string>>{{"update", "product", "guide"}, {"set", "version", "guide", "w"}}) {
+      auto run = tooltest::RunTool(KV_KIVRASTO, command, env, store_);
+      ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    }
+    fs::create_directories(store_ + "/bin");
+    fs::copy_file(SORVELAIN, store_ + "/bin/sorvelain", fs::copy_options::overwrite_existing);
+    WriteFile(store_ + "/dnd.svx", kScript);
+  }
+  void KeepScreen(const std::string& name) {
+    fs::path keep = fs::path(KV_BINARY_DIR) / "programs" / "x11-snapshots";
+    fs::create_directories(keep);
+    EXPECT_EQ(RunTool({PW_GRAB, (keep / name).string()}), 0);
+  }
+
+  consoletest::TempTree tree_;
+  std::string store_;
+};
+
+TEST_F(DndX11Test, ADocumentOfOneClientDropsOnAProductOfAnotherAndOnAnotherProgram) {
+  Client first(store_, "first");
+  Client second(store_, "second");
+  Box manual, intro, guide;
+  // One after the other: each window is placed and shown before the next
+  // one comes.
+  first.Start(0, 0);
+  ASSERT_TRUE(first.Find("manual", &manual)) << first.Err();
+  second.Start(0, 400);
+  ASSERT_TRUE(second.Find("guide", &guide)) << second.Err();
+  std::string seen;
+  ASSERT_TRUE(WindowsPlaced(400, &seen)) << seen;
+  // The dump written before the window came to its place names the old
+  // place: the one after it does.
+  for (int i = 0; i < 200 && (second.Find("guide", &guide), guide.y < 400); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_GE(guide.y, 400) << ReadFile(second.Dump());
+  // Open the manual in the first client and select its intro.
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(manual.x), std::to_string(manual.y)}), 0);
+  ASSERT_EQ(Xdotool({"click", "--repeat", "2", "--delay", "60", "1"}), 0);
+  ASSERT_TRUE(first.Find("intro.txt", &intro)) << first.Err();
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(intro.x), std::to_string(intro.y), "click", "1"}), 0);
+
+  std::string line;
+  // Another program's file, its name with a blank, arrives whole.
+  const std::string blank = store_ + "/a file with blanks.txt";
+  WriteFile(blank, "x");
+  std::string peer_said;
+  ASSERT_EQ(RunTool({XDNDPEER, "source", "--to", std::to_string(guide.x) + "," + std::to_string(guide.y), "--file",
+                     blank},
+                    &peer_said),
+            0)
+      << peer_said;
+  ASSERT_TRUE(second.WaitForLine("DropFileOnProduct " + blank, &line))
+      << peer_said << "\nfirst out:\n" << ReadFile(first.Out()) << "\nsecond out:\n" << ReadFile(second.Out());
+  EXPECT_EQ(line, "DropFileOnProduct " + blank + " | a file with blanks.txt | guide");
+
+  HoldAndMove(intro, guide);
+  // The second client hears the drag over guide before the release.
+  ASSERT_TRUE(second.WaitForLine("over guide", &line)) << second.Err() << first.Err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  KeepScreen("sorvelain-dnd-hover.png");
+  ASSERT_EQ(Xdotool({"mouseup", "1"}), 0);
+  ASSERT_TRUE(second.WaitForLine("DropFileOnProduct " + store_ + "/docs", &line))
+      << "second:\n" << second.Err() << "\nfirst:\n" << first.Err() << ReadFile(second.Out());
+  // The document's file (the release's, as the work version holds it
+  // unchanged), its name, the product it went on.
+  const std::string suffix_of_drop = " | intro.txt | guide";
+  ASSERT_GT(line.size(), suffix_of_drop.size());
+  EXPECT_EQ(line.substr(line.size() - suffix_of_drop.size()), suffix_of_drop) << line;
+  const std::string dropped = line.substr(18, line.size() - 18 - suffix_of_drop.size());
+  EXPECT_EQ(ReadFile(dropped), "The intro of the manual.\r\n") << line;
+
+  // Another program takes the dragged document as a file: a readable copy
+  // in the first client's private directory.
+  RunningTool peer;
+  ASSERT_TRUE(peer.Start({XDNDPEER, "target", "--at", "600,200"}, "dnd-peer"));
+  HoldAndMove(intro, {peer.X(60), peer.Y(40)});
+  ASSERT_TRUE(peer.WaitForLine("enter ")) << peer.Log() << first.Err();
+  ASSERT_EQ(Xdotool({"mouseup", "1"}), 0);
+  std::string file;
+  ASSERT_TRUE(peer.WaitForLine("file ", &file)) << peer.Log() << first.Err();
+  const std::string suffix = " readable";
+  ASSERT_GT(file.size(), suffix.size());
+  EXPECT_EQ(file.substr(file.size() - suffix.size()), suffix) << peer.Log();
+  const fs::path copy = file.substr(5, file.size() - 5 - suffix.size());
+  EXPECT_EQ(copy.filename(), "intro.txt");
+  EXPECT_EQ(copy.parent_path().filename().string().rfind("kivrasto-", 0), 0u) << copy;
+  EXPECT_EQ(ReadFile(copy.string()), "The intro of the manual.\r\n");
+  peer.Stop();
+
+  EXPECT_EQ(second.Terminate(), 0) << second.Err();
+  EXPECT_EQ(first.Terminate(), 0) << first.Err();
+  EXPECT_FALSE(fs::exists(copy.parent_path())) << "the private directory goes with the client";
+}
+
+}  // namespace
+}  // namespace clienttest
