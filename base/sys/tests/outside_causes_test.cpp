@@ -33,10 +33,13 @@ TEST(OutsideCauses, FullDiskIsNamed) {
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
   ASSERT_GT(n, 0);
   self[n] = '\0';
-  // The tmpfs is the child's alone (unshare makes its mounts private).
+  // The tmpfs is the child's alone (unshare makes its mounts private). The
+  // test program is opened before the mount and started through that
+  // descriptor: a build tree under /tmp is hidden by the mount.
   const std::string script =
-      "mount -t tmpfs -o size=64k tmpfs /tmp || exit 99; head -c 1048576 /dev/zero >/tmp/fill 2>/dev/null; "
-      "exec \"$0\" --gtest_filter=OutsideCauses.DISABLED_WritesOnAFullDisk --gtest_also_run_disabled_tests";
+      "exec 3<\"$0\" || exit 98; mount -t tmpfs -o size=64k tmpfs /tmp || exit 99; "
+      "head -c 1048576 /dev/zero >/tmp/fill 2>/dev/null; "
+      "exec /proc/self/fd/3 --gtest_filter=OutsideCauses.DISABLED_WritesOnAFullDisk --gtest_also_run_disabled_tests";
   TempTree tree;
   const auto run = RunTool("/usr/bin/unshare", {"-m", "sh", "-c", script, self}, {"PATH=/usr/bin:/bin"}, tree.Root());
   if (run.exit_code == 99) GTEST_SKIP() << "a tmpfs cannot be mounted here: " << run.err;
