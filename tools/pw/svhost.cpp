@@ -22,21 +22,17 @@
 #include <string>
 #include <vector>
 
-#include "base/sys/default_root.h"
 #include "base/sys/sys_path.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "objects/kv_database_binding.h"
 #include "objects/object_values.h"
+#include "objects/program_setup.h"
 #include "platform/core/headless.h"
 #include "platform/core/message.h"
 #include "platform/core/window.h"
 #include "platform/x11/backend_choice.h"
 #include "platform/x11/x11_backend.h"
-#include "script/builtins/console_builtins.h"
-#include "script/builtins/general_builtins.h"
-#include "script/builtins/ui_builtins.h"
-#include "script/running/interpreter.h"
 #include "svhost_application.h"
 #include "toolkit/frames/tk_frame.h"
 #include "toolkit/startup/tk_startup.h"
@@ -167,12 +163,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "svhost: cannot write %s\n", log_path.c_str());
     return 1;
   }
-  InstallScriptInterpreter();
-  InstallObjectModelValues();
-  InstallGeneralBuiltins();
-  InstallUiBuiltins();
-  InstallConsoleBuiltins();
-  env_SetDefaultRoot("KIVRASTO_ROOT");
+  InstallScriptProgramParts();
   ReportSinkScope native_reports(PrintNative);
   std::string error;
   if (pw::x11::UseBackendFromEnvironment(&error) != 0) {

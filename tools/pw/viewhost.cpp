@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "base/sys/default_root.h"
 #include "base/sys/sys_path.h"
 #include "base/text/message.h"
 #include "client/views/view_coordinator_handle.h"
@@ -23,15 +22,12 @@
 #include "client/views/view_dispatchers.h"
 #include "objects/kv_database_binding.h"
 #include "objects/object_values.h"
+#include "objects/program_setup.h"
 #include "platform/core/headless.h"
 #include "platform/core/message.h"
 #include "platform/core/window.h"
 #include "platform/x11/backend_choice.h"
 #include "platform/x11/x11_backend.h"
-#include "script/builtins/console_builtins.h"
-#include "script/builtins/general_builtins.h"
-#include "script/builtins/ui_builtins.h"
-#include "script/running/interpreter.h"
 #include "svhost_application.h"
 #include "toolkit/frames/tk_canvas.h"
 #include "toolkit/frames/tk_frame.h"
@@ -151,12 +147,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "viewhost: cannot write %s\n", log_path.c_str());
     return 1;
   }
-  InstallScriptInterpreter();
-  InstallObjectModelValues();
-  InstallGeneralBuiltins();
-  InstallUiBuiltins();
-  InstallConsoleBuiltins();
-  env_SetDefaultRoot("KIVRASTO_ROOT");
+  InstallScriptProgramParts();
   ReportSinkScope native_reports(PrintNative);
   std::string error;
   if (pw::x11::UseBackendFromEnvironment(&error) != 0 || pw::GetHeadless() != nullptr) {
