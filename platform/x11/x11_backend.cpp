@@ -42,6 +42,7 @@ enum AtomIndex {
   kNetWmState,
   kMaximizedVert,
   kMaximizedHorz,
+  kHidden,
   kWmState,
   kAtomCount
 };
@@ -112,15 +113,18 @@ bool OverrideRedirectStyle(DWORD style) { return (style & WS_POPUP) && (style & 
 
 bool OverrideRedirect(HWND top) { return OverrideRedirectStyle(static_cast<DWORD>(GetWindowLongW(top, GWL_STYLE))); }
 
-// A format-32 property of a window as longs (empty when it has none).
-std::vector<long> LongsOf(Display* dpy, Window w, Atom property, Atom type) {
+// A format-32 property of a window as longs (empty when it has none);
+// *present says whether the window has the property at all.
+std::vector<long> LongsOf(Display* dpy, Window w, Atom property, Atom type, bool* present = nullptr) {
   std::vector<long> out;
-  Atom actual;
+  Atom actual = None;
   int format;
   unsigned long count, after;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(dpy, w, property, 0, 64, False, type, &actual, &format, &count, &after, &data) == Success &&
-      data != nullptr) {
+  bool read = XGetWindowProperty(dpy, w, property, 0, 64, False, type, &actual, &format, &count, &after, &data) ==
+              Success;
+  if (present != nullptr) *present = read && actual != None;
+  if (read && data != nullptr) {
     if (format == 32) {
       const long* values = reinterpret_cast<const long*>(data);
       out.assign(values, values + count);
@@ -198,6 +202,7 @@ std::unique_ptr<X11Backend> X11Backend::Open(std::string* error) {
                                    "_NET_WM_STATE",
                                    "_NET_WM_STATE_MAXIMIZED_VERT",
                                    "_NET_WM_STATE_MAXIMIZED_HORZ",
+                                   "_NET_WM_STATE_HIDDEN",
                                    "WM_STATE"};
   Atom atoms[kAtomCount];
   XInternAtoms(dpy, const_cast<char**>(names), kAtomCount, False, atoms);
@@ -501,25 +506,52 @@ void X11Backend::PropertyChanged(HWND hwnd, Top& t, unsigned long atom) {
       FollowGeometry(hwnd, t);
     }
   } else if (atom == atoms_[kWmState]) {
+    // Withdrawn, or no state at all: the window is going, not minimised.
     std::vector<long> state = LongsOf(dpy_, t.xid, atoms_[kWmState], atoms_[kWmState]);
-    if (state.empty()) return;
-    bool iconic = state[0] == IconicState;
-    if (iconic == t.iconic || (!iconic && state[0] != NormalState)) return;
-    t.iconic = iconic;
-    if (iconic) {
-      ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
-    } else {
-      ShowWindow(hwnd, t.maximized ? SW_SHOWMAXIMIZED : SW_RESTORE);
-      if (auto again = tops_.find(hwnd); again != tops_.end()) FollowGeometry(hwnd, again->second);
-    }
+    if (state.empty() || (state[0] != IconicState && state[0] != NormalState)) return;
+    t.wmIconic = state[0] == IconicState;
+    FollowIconic(hwnd, t);
   } else if (atom == atoms_[kNetWmState]) {
-    std::vector<long> state = LongsOf(dpy_, t.xid, atoms_[kNetWmState], XA_ATOM);
-    bool vert = std::find(state.begin(), state.end(), static_cast<long>(atoms_[kMaximizedVert])) != state.end();
-    bool horz = std::find(state.begin(), state.end(), static_cast<long>(atoms_[kMaximizedHorz])) != state.end();
-    bool maximized = vert && horz;
-    if (maximized == t.maximized) return;
-    t.maximized = maximized;
-    if (!t.iconic) ShowWindow(hwnd, maximized ? SW_SHOWMAXIMIZED : SW_RESTORE);
+    bool present = false;
+    std::vector<long> state = LongsOf(dpy_, t.xid, atoms_[kNetWmState], XA_ATOM, &present);
+    auto has = [&state](unsigned long a) {
+      return std::find(state.begin(), state.end(), static_cast<long>(a)) != state.end();
+    };
+    bool maximized = has(atoms_[kMaximizedVert]) && has(atoms_[kMaximizedHorz]);
+    if (maximized != t.maximized) {
+      t.maximized = maximized;
+      if (!t.iconic) ShowWindow(hwnd, maximized ? SW_SHOWMAXIMIZED : SW_RESTORE);
+      if (tops_.find(hwnd) == tops_.end()) return;  // destroyed on hearing it
+    }
+    // A manager takes the property away when the window is withdrawn:
+    // that says nothing of minimising.
+    if (!present) return;
+    t.netHidden = has(atoms_[kHidden]);
+    FollowIconic(hwnd, t);
+  }
+}
+
+// The manager says a window is minimised in two places: WM_STATE and
+// _NET_WM_STATE_HIDDEN. It changes them one after the other, and not
+// always together: under load a manager has been seen to unmap the
+// window and mark it hidden at once but to set WM_STATE only seconds
+// later, and a window that reads WM_STATE that late finds it normal
+// again if it was restored meanwhile. So either one saying minimised is
+// taken, and the window follows when what the two say together changes
+// (not whenever it differs from t.iconic, which the layer's own requests
+// set first: a restore it asked for must not be undone by a WM_STATE that
+// still says iconic while the hidden mark is already gone).
+void X11Backend::FollowIconic(HWND hwnd, Top& t) {
+  bool iconic = t.wmIconic || t.netHidden;
+  if (iconic == t.managerIconic) return;
+  t.managerIconic = iconic;
+  if (iconic == t.iconic) return;
+  t.iconic = iconic;
+  if (iconic) {
+    ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
+  } else {
+    ShowWindow(hwnd, t.maximized ? SW_SHOWMAXIMIZED : SW_RESTORE);
+    if (auto again = tops_.find(hwnd); again != tops_.end()) FollowGeometry(hwnd, again->second);
   }
 }
 

@@ -21,7 +21,8 @@
 // _NET_REQUEST_FRAME_EXTENTS). The backend names windows (_NET_WM_NAME) and
 // their owners (WM_TRANSIENT_FOR); what the manager does comes back to the
 // layer: a move or size as the window's new rectangle, iconic state
-// (WM_STATE) and maximised state (_NET_WM_STATE) as the placement, its
+// (WM_STATE, or _NET_WM_STATE_HIDDEN, whichever comes first) and maximised
+// state (_NET_WM_STATE) as the placement, its
 // close button as WM_CLOSE (WM_DELETE_WINDOW).
 //
 // Waiting: poll() on the connection and a wake pipe until the next timer.
@@ -91,7 +92,10 @@ class X11Backend final : public Backend {
     bool managed = false;   // the window manager's to frame
     bool framed = false;    // in the manager's frame now
     RECT sides{};           // its frame's sides (managed only)
-    bool iconic = false;    // as the manager has it
+    bool iconic = false;         // as the layer has it (asked for, or heard of)
+    bool wmIconic = false;       // WM_STATE says iconic
+    bool netHidden = false;      // _NET_WM_STATE says hidden
+    bool managerIconic = false;  // either of them, as last followed
     bool maximized = false;
   };
 
@@ -107,6 +111,7 @@ class X11Backend final : public Backend {
   RECT Request(const Top& t, const RECT& frame) const;
   void FollowGeometry(HWND hwnd, Top& t);
   void PropertyChanged(HWND hwnd, Top& t, unsigned long atom);
+  void FollowIconic(HWND hwnd, Top& t);
   void SetMaximizedState(const Top& t, bool on);
 
   LiveClock clock_;

@@ -1,7 +1,8 @@
 // Window rectangles under a window manager (run by scripts/with-xvfb --wm),
 // in this process on the X11 backend: a window placed at a rectangle reads
 // it back, a layout saved and restored ten times stays where it was, the
-// frame's size comes from the manager, and maximising goes through it.
+// frame's size comes from the manager, and maximising and minimising go
+// through it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -165,6 +166,27 @@ TEST_F(LayoutUnderManagerTest, MaximisingAndRestoringGoThroughTheManager) {
   ExpectNear(BoxOf(r), BoxOf(want), 1, "restored");
   EXPECT_FALSE(IsZoomed(h));
   EXPECT_EQ(g_sizes.back(), SIZE_RESTORED);
+  DestroyWindow(h);
+}
+
+// The manager's answers to a minimise or restore the window asked for
+// (first the hidden mark, then WM_STATE, or the other way round) leave it
+// as it asked: a restore is not undone by a WM_STATE still saying iconic.
+TEST_F(LayoutUnderManagerTest, MinimisingAndRestoringGoThroughTheManager) {
+  HWND h = Make(RECT{150, 100, 150 + 400, 100 + 280});
+  g_sizes.clear();
+  ShowWindow(h, SW_MINIMIZE);
+  EXPECT_TRUE(PumpUntil([&] { return !x_->Shows(h); })) << "the manager never minimised it";
+  Settle();
+  EXPECT_TRUE(IsIconic(h));
+  EXPECT_EQ(g_sizes, std::vector<WPARAM>{SIZE_MINIMIZED});
+  g_sizes.clear();
+  ShowWindow(h, SW_RESTORE);
+  EXPECT_TRUE(PumpUntil([&] { return x_->Shows(h); })) << "the manager never restored it";
+  Settle();
+  EXPECT_FALSE(IsIconic(h));
+  EXPECT_TRUE(x_->Shows(h));
+  EXPECT_EQ(g_sizes, std::vector<WPARAM>{SIZE_RESTORED});
   DestroyWindow(h);
 }
 

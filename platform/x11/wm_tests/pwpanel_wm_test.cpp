@@ -77,6 +77,21 @@ TEST_F(PanelUnderManagerTest, MinimiseAndRestoreByTheManager) {
   EXPECT_TRUE(panel_.WaitForLine("size 0 ")) << "no SIZE_RESTORED:\n" << panel_.Log();
 }
 
+// Under load the manager has been seen to unmap a window it minimises and
+// mark it _NET_WM_STATE_HIDDEN at once, but to set WM_STATE only when the
+// next request woke it, seconds later. Here the test gives the window that
+// first word itself while WM_STATE stays normal: the mark alone minimises
+// the window, and its going restores it.
+TEST_F(PanelUnderManagerTest, TheManagersHiddenMarkAloneMinimisesAndRestores) {
+  auto mark = [&](const std::string& atoms) {
+    return RunTool({"xprop", "-id", panel_.Wid(), "-f", "_NET_WM_STATE", "32a", "-set", "_NET_WM_STATE", atoms});
+  };
+  ASSERT_EQ(mark("_NET_WM_STATE_HIDDEN"), 0);
+  EXPECT_TRUE(panel_.WaitForLine("size 1 ")) << "no SIZE_MINIMIZED from the hidden mark:\n" << panel_.Log();
+  ASSERT_EQ(mark(""), 0);
+  EXPECT_TRUE(panel_.WaitForLine("size 0 ")) << "no SIZE_RESTORED when the mark went:\n" << panel_.Log();
+}
+
 TEST_F(PanelUnderManagerTest, TheManagersCloseEndsTheProgramWell) {
   ASSERT_EQ(RunTool({"xdotool", "windowactivate", "--sync", panel_.Wid()}), 0);
   // The manager's own binding for closing the active window.
