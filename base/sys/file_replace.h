@@ -11,8 +11,9 @@
 //                 it over the target in one rename(2); an existing target's
 //                 mode (and, for root, its owner) is carried over, a new
 //                 target gets the mode of a new file (0666 less the umask);
-//                 mode and times are set on the open file before the rename,
-//                 so the target never shows the new content with others;
+//                 mode, owner and times are set on the open file before the
+//                 sync and the rename, so the new content never shows under
+//                 the target's name with another protection;
 //   destruction   without a commit removes the temporary file and leaves the
 //                 target as it was.
 #pragma once
