@@ -1,6 +1,7 @@
 #include "engine/lock_list.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/db/cil_cursor.h"
 #include "base/db/cil_files.h"
@@ -87,14 +88,16 @@ int LockList::LockCil(std::string_view product, const char* context,
   if (std::binary_search(keys_.begin(), keys_.end(), key)) return 0;
 
   // The lock list lies beside the main file, in the product's
-  // write-protected store directory: lift it for the lock entry only.
-  ProductDirectory directory(product, main_file ? path_SelectParts(full, PATH_DRIVE | PATH_DIRECTORY)
-                                                : std::string(),
-                             context);
-  if (main_file && directory.LiftProtection() != 0) {
-    msg_ReportF(MSG_ERROR, "%s: Locking failed for %s %s", context, std::string(product).c_str(),
-                version_name.c_str());
-    return -1;
+  // write-protected store directory: lift it for the lock entry only. The
+  // lists of other files lie in directories that stay writable.
+  std::optional<ProductDirectory> directory;
+  if (main_file) {
+    directory.emplace(product, path_SelectParts(full, PATH_DRIVE | PATH_DIRECTORY), context);
+    if (directory->LiftProtection() != 0) {
+      msg_ReportF(MSG_ERROR, "%s: Locking failed for %s %s", context, std::string(product).c_str(),
+                  version_name.c_str());
+      return -1;
+    }
   }
   std::string state;
   const int rc = work_file ? lock_Lock(full, 'd', 1, &state, product, version_name, location, {},

@@ -1,5 +1,7 @@
 #include "engine/store_dirs.h"
 
+#include <sys/stat.h>
+
 #include "base/db/cil_cursor.h"
 #include "base/doc/doc_handle.h"
 #include "base/db/cil_files.h"
@@ -205,14 +207,19 @@ int StoreFile::RestoreProtection() {
 
 int StoreFile::Delete() {
   if (path_.empty()) return -1;
-  const int lifted = LiftProtection();
-  if (lifted != 0) return lifted;
-  if (Exists()) {
-    const int rc = cmd_FileAction(context_.c_str(), path_, 3);
-    if (rc != 0) {
-      RestoreProtection();
-      return rc;
-    }
+  // One look at the file: a missing one is deleted already, and only a
+  // write-protected one needs its protection lifted (the delete refuses it).
+  struct stat status {};
+  if (sys_Stat(path_, status) != 0) return 0;
+  if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    lifted_ = true;
+    const int lifted = cmd_FileAction(context_.c_str(), path_, 0);
+    if (lifted != 0) return lifted;
+  }
+  const int rc = cmd_FileAction(context_.c_str(), path_, 3);
+  if (rc != 0) {
+    RestoreProtection();
+    return rc;
   }
   lifted_ = false;
   return 0;

@@ -329,7 +329,7 @@ int CilCursor::NextVersion() {
     if (cil_ProductCilFile(product_entry_.Field1(), ProductLocation(), file) != 0) return -1;
     std::string message;
     bool not_found = false;
-    if (!cil_FileExists(file) || cil_OpenFile(file, product_stream_, &message, &not_found) != 0) {
+    if (cil_OpenFile(file, product_stream_, &message, &not_found) != 0) {
       if (message.empty() || not_found) {
         msg_ReportF(MSG_ERROR, "File not found: %s", file.c_str());
       } else {
@@ -369,7 +369,7 @@ int CilCursor::NextEntry() {
   if (work && !work_stream_.IsOpen()) {
     std::string file;
     if (cil_SubDirFile(product_entry_.Field1(), ProductLocation(), version_.Field1(), file) != 0) return -1;
-    if (!cil_FileExists(file)) return -2;
+    // A work version without its file (yet) has no entries.
     std::string message;
     bool not_found = false;
     int result = cil_OpenFile(file, work_stream_, &message, &not_found);

@@ -524,7 +524,12 @@ int lock_Unlock(std::string_view file, char kind, std::string* state_text, std::
   return -1;
 }
 
-int lock_Query(std::string_view file, char kind, std::string* owner, std::string* line, std::string* state_text) {
+namespace {
+
+// The first line of the file's lock list of kind `first`, else the first of
+// kind `second` ('\0': none), from one read of the list.
+int QueryKinds(std::string_view file, char first, char second, std::string* owner, std::string* line,
+               std::string* state_text) {
   std::string full = FullName(file);
   std::string name = NameField(full);
   std::string lock_list = lock_EntryFileName(full, 0);
@@ -533,12 +538,32 @@ int lock_Query(std::string_view file, char kind, std::string* owner, std::string
   int not_found = 0;
   if (rafcc_OpenReadNoLink(stream, lock_list, message, not_found) != 0) return 0;
   std::string text;
+  std::string other;
   while (rafcc_Read(stream, text) == 0) {
-    if (text.empty() || text[0] != kind || !cil_SameName(lock_Field(text, 2, nullptr, &name), name)) continue;
-    if (owner) *owner = lock_Field(text, 0);
-    if (line) *line = text;
-    lock_StateText(text, state_text, 2);
-    return 1;
+    if (text.empty() || (text[0] != first && (second == '\0' || text[0] != second)) ||
+        !cil_SameName(lock_Field(text, 2, nullptr, &name), name)) {
+      continue;
+    }
+    if (text[0] != first) {
+      if (other.empty()) other = text;
+      continue;
+    }
+    other = std::move(text);
+    break;
   }
-  return 0;
+  if (other.empty()) return 0;
+  if (owner) *owner = lock_Field(other, 0);
+  if (line) *line = other;
+  lock_StateText(other, state_text, 2);
+  return 1;
+}
+
+}  // namespace
+
+int lock_Query(std::string_view file, char kind, std::string* owner, std::string* line, std::string* state_text) {
+  return QueryKinds(file, kind, '\0', owner, line, state_text);
+}
+
+int lock_QueryEither(std::string_view file, char first, char second, std::string* owner, std::string* line) {
+  return QueryKinds(file, first, second, owner, line, nullptr);
 }

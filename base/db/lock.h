@@ -125,6 +125,10 @@ int lock_RemoveEntry(std::string_view file, std::string_view lock_list, char kin
 // and state 2 given back), else 0.
 int lock_Query(std::string_view file, char kind, std::string* owner = nullptr, std::string* line = nullptr,
                std::string* state_text = nullptr);
+// The same for two kinds in one read of the list: a line of `first` when
+// there is one, else one of `second`.
+int lock_QueryEither(std::string_view file, char first, char second, std::string* owner = nullptr,
+                     std::string* line = nullptr);
 
 // "cillock.cil" in the version's work-version directory ("" for a bad name).
 std::string lock_VersionLockFile(std::string_view product, std::string_view version, std::string_view location);

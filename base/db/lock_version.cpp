@@ -38,7 +38,7 @@ int lock_LockVersion(char kind, std::string_view product, std::string_view versi
   if (mode == 0) {
     std::string owner;
     std::string line;
-    if (!lock_Query(file, 'w', &owner, &line) && !lock_Query(file, 'D', &owner, &line)) return 0;
+    if (!lock_QueryEither(file, 'w', 'D', &owner, &line)) return 0;
     if (owner == sys_UserId()) return 0;
     // The version lock of a release that was killed holds nothing.
     if (lock_StampIsStale(lock_Field(line, 3)) &&

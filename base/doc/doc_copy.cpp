@@ -136,13 +136,16 @@ int doc_Copy(std::string_view from, std::string_view to, CopyFilter* filter, int
     if (result == 0 && beside && on_disk) result = KeepBackup(target_path);
     if (result == 0 && beside) result = replacement.Commit();
   } else {
-    // The file layer's copy replaces an existing target in one rename.
-    result = rafcc_CopyFile(source_path, target_path) == 1 ? 0 : -1;
+    // The file layer's copy replaces an existing target in one rename, its
+    // time set before.
+    CopyFinish finish;
+    if (keep_time && time_status == 0) finish.mod_time = time;
+    result = rafcc_CopyFile(source_path, target_path, finish) == 1 ? 0 : -1;
   }
 
   if (result != 0) {
     if (!existed && !beside) target->Delete();
-  } else if (keep_time && time_status == 0) {
+  } else if (entry_copy && keep_time && time_status == 0) {
     target->SetModTime(time);
   }
   return result;

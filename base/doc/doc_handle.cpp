@@ -199,7 +199,11 @@ char name_Classify(std::string_view name_in, std::string_view base_in, std::stri
   table.Convert(base);
   if (base.empty()) {
     url_Absolute(name);
-    url_CurrentDir(base);
+    // A name that is a URL now (an absolute path became one) resolves
+    // without a base: the current directory is asked for the others only.
+    UrlParts parts;
+    url_Split(parts, name);
+    if (name.empty() || parts.scheme.empty()) url_CurrentDir(base);
   } else {
     if (base.find_first_of("/:") == std::string::npos) {
       std::string directory;

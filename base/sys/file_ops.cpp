@@ -125,30 +125,37 @@ int CopyBytes(int in, int out, const std::string& from, const std::string& to, c
   }
 }
 
-int KeepTime(int out, const struct stat& source) {
-  struct timespec times[2] = {source.st_atim, source.st_mtim};
-  return ::futimens(out, times) == 0 ? 0 : errno;
-}
-
 // The copy is written beside the target and renamed over it when complete:
 // a failed copy (a source that cannot be read, a full disk, a size limit)
 // leaves an existing target as it was, and a killed one leaves only a
 // temporary file that names its process, never a cut target.
-int CopyBeside(int in, const struct stat& source, const std::string& from, const std::string& to,
-               bool keep_time) {
+int CopyBeside(int in, const struct stat& source, std::string_view head, const std::string& from,
+               const std::string& to, std::string native_to, bool target_exists, const CopyFinish& finish) {
   FileReplacement replacement;
   // A new target: the source's mode, readable and writable for the owner,
-  // less what the umask takes from a new file.
+  // less what the umask takes from a new file. A read-only copy has that
+  // mode without write bits whatever was there.
   const unsigned umask_bits = 0666u & ~sys_NewFileMode();
-  replacement.SetNewFileMode(((source.st_mode & 07777) | S_IRUSR | S_IWUSR) & ~umask_bits);
-  if (replacement.Open(to) != 0) return 0;
+  const unsigned mode = ((source.st_mode & 07777) | S_IRUSR | S_IWUSR) & ~umask_bits;
+  if (finish.read_only) {
+    replacement.SetMode(mode & ~static_cast<unsigned>(kWriteBits));
+  } else {
+    replacement.SetNewFileMode(mode);
+  }
+  if (finish.keep_time) {
+    replacement.SetTimes(source.st_atim, source.st_mtim);
+  } else if (finish.mod_time) {
+    replacement.SetTimes(timespec{0, UTIME_OMIT}, timespec{static_cast<time_t>(*finish.mod_time), 0});
+  }
+  if (replacement.Open(to, std::move(native_to), target_exists) != 0) return 0;
   int out = ::fileno(replacement.File().get());
   const std::string* failed = nullptr;
-  int error = CopyBytes(in, out, from, replacement.TempName(), failed);
-  if (error == 0 && keep_time) {
-    error = KeepTime(out, source);
-    failed = &to;
+  int error = 0;
+  if (!head.empty() && sys_WriteFull(out, head.data(), head.size()) != 0) {
+    error = errno ? errno : EIO;
+    failed = &replacement.TempName();
   }
+  if (error == 0) error = CopyBytes(in, out, from, replacement.TempName(), failed);
   if (error != 0) {
     ReportCopy(error, *failed);
     return 0;
@@ -159,24 +166,34 @@ int CopyBeside(int in, const struct stat& source, const std::string& from, const
 }  // namespace
 
 int rafcc_CopyFile(std::string_view from_given, std::string_view to_given, bool keep_time) {
+  CopyFinish finish;
+  finish.keep_time = keep_time;
+  return rafcc_CopyFile(from_given, to_given, finish);
+}
+
+int rafcc_CopyFile(std::string_view from_given, std::string_view to_given, const CopyFinish& finish) {
   std::string from = rafcc_TrimmedName(from_given);
-  std::string to = rafcc_TrimmedName(to_given);
-  struct stat source;
-  if (sys_Stat(from, source) != 0) {
-    ReportCopy(errno, from);
-    return 0;
-  }
   bool not_file = false;
-  UniqueFd in(sys_OpenData(from, O_RDONLY, 0, DataFile::NoPipe, not_file));
+  struct stat source;
+  UniqueFd in(sys_OpenData(from, O_RDONLY, 0, DataFile::NoPipe, not_file, &source));
   if (!in) {
     msg_ReportF(MSG_ERROR, "%s: %s", sys_OpenError(errno, not_file).c_str(), from.c_str());
     return 0;
   }
+  return rafcc_CopyOpenFile(in.get(), source, {}, from, to_given, finish);
+}
+
+int rafcc_CopyOpenFile(int in, const struct stat& source, std::string_view head, std::string_view from_given,
+                       std::string_view to_given, const CopyFinish& finish) {
+  std::string from(from_given);
+  std::string to = rafcc_TrimmedName(to_given);
   struct stat target;
-  bool target_exists = sys_Stat(to, target) == 0;
+  int known = 0;
+  const std::string native_to = sys_NativePath(to, target, known);
+  bool target_exists = StatFollowing(native_to, target, known) == 0;
   // Onto itself: the target holds the content already.
   if (target_exists && target.st_dev == source.st_dev && target.st_ino == source.st_ino) return 1;
-  if (target_exists && S_ISREG(target.st_mode) && (target.st_mode & kWriteBits) == 0) {
+  if (target_exists && S_ISREG(target.st_mode) && (target.st_mode & kWriteBits) == 0 && !finish.read_only) {
     ReportCopy(EACCES, to);
     return 0;
   }
@@ -187,13 +204,14 @@ int rafcc_CopyFile(std::string_view from_given, std::string_view to_given, bool 
   // A new file in a directory this account may not change is refused under
   // the target's name, before any temporary file is tried.
   if (!target_exists) {
-    std::string directory = sys_DirectoryOf(to);
-    if (::access(sys_NativePath(directory.empty() ? std::string(".") : directory).c_str(), W_OK) != 0) {
+    const std::string::size_type slash = native_to.rfind('/');
+    const std::string native_dir = slash == std::string::npos ? "." : slash == 0 ? "/" : native_to.substr(0, slash);
+    if (::access(native_dir.c_str(), W_OK) != 0) {
       ReportCopy(errno, to);
       return 0;
     }
   }
-  return CopyBeside(in.get(), source, from, to, keep_time);
+  return CopyBeside(in, source, head, from, to, native_to, target_exists, finish);
 }
 
 int rafcc_MakeDir(std::string_view given) {

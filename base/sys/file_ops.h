@@ -4,6 +4,10 @@
 // where a function says otherwise.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 // Replaces the target in one rename(2), so that at every moment the target
@@ -24,6 +28,22 @@ int rafcc_DeleteFile(std::string_view name, int restore);
 // modification time. A copy onto the same file changes nothing. 1 ok, 0
 // error.
 int rafcc_CopyFile(std::string_view from, std::string_view to, bool keep_time = false);
+// How the new file of a copy ends; all of it is set on the file before it
+// takes the target's name.
+struct CopyFinish {
+  bool keep_time = false;                 // the source's access and modification times
+  std::optional<std::int64_t> mod_time;   // else this modification time (whole seconds)
+  // A stored copy that nobody writes: the new file ends without write bits,
+  // and replaces whatever file is at the target, a write-protected one too.
+  bool read_only = false;
+};
+int rafcc_CopyFile(std::string_view from, std::string_view to, const CopyFinish& finish);
+// rafcc_CopyFile from a source the caller has open: `in` with its status
+// (fstat(2)), `head` the bytes already read from it (they are written first,
+// the rest is read on from where `in` stands). `from` names the source in
+// messages. 1 ok, 0 error.
+int rafcc_CopyOpenFile(int in, const struct stat& source, std::string_view head, std::string_view from,
+                       std::string_view to, const CopyFinish& finish);
 // 1 created, -1 exists (no message), 0 error.
 int rafcc_MakeDir(std::string_view name);
 // 1 removed, 0 error (no message).

@@ -12,29 +12,58 @@
 #include "base/sys/temp_names.h"
 #include "base/text/message.h"
 
+namespace {
+
+// The program never changes its identity, so it is asked once; a forked
+// child keeps it.
+uid_t EffectiveUid() {
+  static const uid_t uid = ::geteuid();
+  return uid;
+}
+
+gid_t EffectiveGid() {
+  static const gid_t gid = ::getegid();
+  return gid;
+}
+
+}  // namespace
+
 FileReplacement::~FileReplacement() { Discard(); }
 
 void FileReplacement::Discard() {
   file_.Close();
   if (!temp_.empty()) {
-    std::string native = sys_NativePath(temp_);
-    DirIndexChange leaving(native);
-    if (::unlink(native.c_str()) == 0) leaving.Left();
+    DirIndexChange leaving(native_temp_);
+    if (::unlink(native_temp_.c_str()) == 0) leaving.Left();
   }
   temp_.clear();
+  native_temp_.clear();
   lift_.reset();
 }
 
 int FileReplacement::Open(std::string_view target) {
+  // The target is looked up once; its name in another case is the one
+  // replaced, as a rename by name would find it.
+  const std::string trimmed = rafcc_TrimmedName(target);
+  struct stat status;
+  int known = 0;
+  std::string native = sys_NativePath(trimmed, status, known);
+  const bool exists = !native.empty() && known >= 0 &&
+                      ((known > 0 && !S_ISLNK(status.st_mode)) || ::stat(native.c_str(), &status) == 0);
+  return Open(trimmed, std::move(native), exists);
+}
+
+int FileReplacement::Open(std::string_view target, std::string native_target, bool exists) {
   Discard();
   target_ = rafcc_TrimmedName(target);
+  native_target_ = std::move(native_target);
   size_t slash = target_.find_last_of("\\/");
   std::string directory = slash == std::string::npos ? "./" : target_.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
   // Replacing a file changes its directory (a temporary file, a rename),
   // which the store may keep read-only; a new file in a protected directory
   // stays refused.
-  if (rafcc_Exists(target_)) {
+  if (exists) {
     lift_.emplace(target_);
     if (!lift_->Ok()) {
       lift_.reset();
@@ -44,7 +73,7 @@ int FileReplacement::Open(std::string_view target) {
   // Without an extension the name carries the process id, so that the
   // temporary files of a process that was killed can be told apart.
   UniqueFd fd;
-  temp_ = rafcc_CreateTempFile(fd, directory, base, "");
+  temp_ = rafcc_CreateTempFile(fd, directory, base, "", &native_temp_);
   if (temp_.empty()) return -1;
   std::string message;
   if (rafcc_FdOpen(temp_, fd.release(), "wb", file_, message) != 0) {
@@ -58,33 +87,54 @@ int FileReplacement::Open(std::string_view target) {
 int FileReplacement::Commit(UniqueFd* kept) {
   if (!file_) return -1;
   std::FILE* stream = file_.get();
-  bool written = std::fflush(stream) == 0 && (!sync_ || ::fsync(::fileno(stream)) == 0);
+  const int fd = ::fileno(stream);
+  bool written = std::fflush(stream) == 0;
   int error = errno;
-  UniqueFd duplicate;
-  if (written && kept) {
-    duplicate.reset(sys_DupFd(::fileno(stream)));
-    written = static_cast<bool>(duplicate);
+  // The times go on once every byte is in, so that no write moves them again.
+  if (written && times_) {
+    const timespec times[2] = {times_->access, times_->modification};
+    written = ::futimens(fd, times) == 0;
     error = errno;
   }
   struct stat old_target;
-  bool replacing = sys_Stat(target_, old_target) == 0;
+  const bool replacing = written && ::stat(native_target_.c_str(), &old_target) == 0;
+  // Mode and owner are set on the open file, before the sync and the rename:
+  // the target never shows the new content with the wrong protection.
   if (written && private_) {
-    // The rename carries an existing target's mode over: make that 0600
-    // first, so the new content is never readable by others.
-    if (replacing) ::chmod(sys_NativePath(target_).c_str(), 0600);
-  } else if (written && !replacing) {
-    // A new file gets the mode any new file gets, not the private one of the
-    // temporary file.
-    written = ::fchmod(::fileno(stream), static_cast<mode_t>(new_mode_.value_or(sys_NewFileMode()))) == 0;
+    // The new file is 0600 already; an existing target is made so first,
+    // so the new content is never readable by others.
+    if (replacing) ::chmod(native_target_.c_str(), 0600);
+  } else if (written && (!replacing || mode_fixed_)) {
+    // A new file gets the mode any new file gets (or the one set), not the
+    // private one of the temporary file.
+    written = ::fchmod(fd, static_cast<mode_t>(new_mode_.value_or(sys_NewFileMode()))) == 0;
     error = errno;
-  } else if (written && ::geteuid() == 0 &&
-             (old_target.st_uid != ::geteuid() || old_target.st_gid != ::getegid())) {
+  } else if (written) {
     // Root replacing a user's file leaves it that user's; the rename alone
     // would hand it to root.
-    if (::fchown(::fileno(stream), old_target.st_uid, old_target.st_gid) != 0) {
+    if (EffectiveUid() == 0 && (old_target.st_uid != EffectiveUid() || old_target.st_gid != EffectiveGid()) &&
+        ::fchown(fd, old_target.st_uid, old_target.st_gid) != 0) {
       written = false;
       error = errno;
     }
+    // An existing file's mode goes over to the new one (a read-only target
+    // stays read-only); the temporary file was made 0600 less the umask.
+    const mode_t temp_mode = static_cast<mode_t>(sys_NewFileMode() & 0600u);
+    if (written && S_ISREG(old_target.st_mode) && (old_target.st_mode & 07777) != temp_mode &&
+        ::fchmod(fd, old_target.st_mode & 07777) != 0) {
+      written = false;
+      error = errno;
+    }
+  }
+  if (written && sync_) {
+    written = ::fsync(fd) == 0;
+    error = errno;
+  }
+  UniqueFd duplicate;
+  if (written && kept) {
+    duplicate.reset(sys_DupFd(fd));
+    written = static_cast<bool>(duplicate);
+    error = errno;
   }
   if (file_.Close() != 0 && written) {
     written = false;
@@ -96,11 +146,22 @@ int FileReplacement::Commit(UniqueFd* kept) {
     return -1;
   }
   int rename_error = 0;
-  if (rafcc_RenameFile(temp_, target_, rename_error) != 0) {
+  {
+    DirIndexChange moving(native_temp_, native_target_);
+    if (::rename(native_temp_.c_str(), native_target_.c_str()) == 0) {
+      moving.Moved();
+    } else {
+      rename_error = errno ? errno : -1;
+    }
+  }
+  if (rename_error != 0) {
+    msg_ReportF(MSG_ERROR, "rafcc_RenameFile: error in rename: %s, %s: %s", temp_.c_str(), target_.c_str(),
+                sys_StrError(rename_error).c_str());
     Discard();
     return -1;
   }
   temp_.clear();
+  native_temp_.clear();
   lift_.reset();
   if (kept) *kept = std::move(duplicate);
   return 0;

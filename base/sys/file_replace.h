@@ -11,9 +11,14 @@
 //                 it over the target in one rename(2); an existing target's
 //                 mode (and, for root, its owner) is carried over, a new
 //                 target gets the mode of a new file (0666 less the umask);
+//                 mode, owner and times are set on the open file before the
+//                 sync and the rename, so the new content never shows under
+//                 the target's name with another protection;
 //   destruction   without a commit removes the temporary file and leaves the
 //                 target as it was.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <optional>
 #include <string>
@@ -32,6 +37,10 @@ class FileReplacement {
 
   // 0, or -1 (reported) when the temporary file cannot be made.
   int Open(std::string_view target);
+  // The same for a target the caller has just looked up: `native_target` as
+  // sys_NativePath gave it, `exists` whether a file (or what a link there
+  // names) is there.
+  int Open(std::string_view target, std::string native_target, bool exists);
   // The target ends with mode 0600 whether it existed or not (a file that
   // holds credentials).
   void KeepPrivate() { private_ = true; }
@@ -43,6 +52,17 @@ class FileReplacement {
   const std::string& TempName() const { return temp_; }
   // The mode a new target gets instead of that of a new file.
   void SetNewFileMode(unsigned mode) { new_mode_ = mode; }
+  // The mode the new file gets whether the target existed or not (instead
+  // of the existing target's).
+  void SetMode(unsigned mode) {
+    new_mode_ = mode;
+    mode_fixed_ = true;
+  }
+  // The times (access, modification; UTIME_OMIT keeps one) the new file
+  // gets once written.
+  void SetTimes(const timespec& access, const timespec& modification) {
+    times_ = Times{access, modification};
+  }
   // 0, or -1 (reported; the target is unchanged and the temporary removed).
   // With `kept`, a descriptor of the new file open after the rename: the
   // caller knows the very file it wrote, whatever is renamed there later.
@@ -51,12 +71,22 @@ class FileReplacement {
  private:
   void Discard();
 
+  struct Times {
+    timespec access, modification;
+  };
+
   std::string target_;
   std::string temp_;
+  // The kernel's names of both, resolved once at Open: the temporary file is
+  // ours and the target's directory is the temporary file's.
+  std::string native_target_;
+  std::string native_temp_;
+  std::optional<Times> times_;
   SysFile file_;
   std::optional<unsigned> new_mode_;
   // Reset by Discard and Commit once the temporary file is gone.
   std::optional<DirectoryLift> lift_;
   bool private_ = false;
   bool sync_ = true;
+  bool mode_fixed_ = false;
 };

@@ -205,10 +205,13 @@ int rafcc_FileOwner(std::string_view name, std::string& owner) {
 
 int rafcc_SetProtection(std::string_view name, int mode, int directory) {
   std::string target = directory ? rafcc_StripSeparator(name) : rafcc_TrimmedName(name);
-  std::string native = sys_NativePath(target);
   struct stat st;
-  if (::stat(native.c_str(), &st) != 0) {
-    msg_ReportF(MSG_ERROR, "error in stat: %s: %s", target.c_str(), sys_StrError(errno).c_str());
+  int known = 0;
+  std::string native = sys_NativePath(target, st, known);
+  // The look-up's lstat(2) serves unless the name is a link to follow.
+  const bool found = (known > 0 && !S_ISLNK(st.st_mode)) || (known >= 0 && ::stat(native.c_str(), &st) == 0);
+  if (!found) {
+    msg_ReportF(MSG_ERROR, "error in stat: %s: %s", target.c_str(), sys_StrError(known < 0 ? ENOENT : errno).c_str());
     return -1;
   }
   if (mode < 0 || mode > 3) return -1;
@@ -220,6 +223,9 @@ int rafcc_SetProtection(std::string_view name, int mode, int directory) {
   } else {
     permissions &= ~kWriteBits;
   }
+  // A file that has the protection already is left alone (a chmod would
+  // only give it a new change time).
+  if (permissions == (st.st_mode & 07777)) return 0;
   if (::chmod(native.c_str(), permissions) != 0) {
     msg_ReportF(MSG_ERROR, "Set protection: error in chmod: %s: %s", target.c_str(), sys_StrError(errno).c_str());
     return -1;

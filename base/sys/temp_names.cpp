@@ -33,7 +33,7 @@ std::string sys_TempDir() {
 }
 
 std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::string_view base,
-                                 std::string_view extension) {
+                                 std::string_view extension, std::string* native_name) {
   std::string dir = directory.empty() ? sys_TempDir() : std::string(directory);
   if (!dir.empty() && !sys_IsSeparator(dir.back())) dir += '/';
   if (!extension.empty() && extension.front() == '.') extension.remove_prefix(1);
@@ -61,6 +61,7 @@ std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::
     if (created >= 0) {
       arriving.Arrived();
       fd.reset(created);
+      if (native_name) *native_name = native;
       return name;
     }
     error = errno;

@@ -23,9 +23,10 @@ std::string sys_TempDir();
 // is a process-wide counter that grows with every name tried. "" on failure
 // (reported).
 std::string rafcc_TempName(std::string_view directory, std::string_view base, std::string_view extension);
-// The same, leaving the new file open for writing in fd.
+// The same, leaving the new file open for writing in fd; with `native`, the
+// name the kernel knows the file by.
 std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::string_view base,
-                                 std::string_view extension);
+                                 std::string_view extension, std::string* native = nullptr);
 
 // The home directory ending in "/": $HOME (read once and remembered), else
 // "/".

@@ -123,6 +123,13 @@ int life_CopyThrough(std::string_view from, std::string_view to, CopyFilter& fil
 // byte. 0 or -1 (not reported).
 int life_CopyWithIdentity(std::string_view from, std::string_view to, std::string_view identity);
 
+// Stores the released copy `to` of the working file `from`: read-only, with
+// the source's modification time, and for the line formats with `identity`
+// in its identity entry. A file at `to` (left by a release that did not
+// finish) is replaced. Reports "%s: could not copy file: %s"; 0 or -1.
+int life_StoreReleasedCopy(const char* context, const std::string& from, const std::string& to,
+                           std::string_view identity);
+
 // The attribute files that follow the cil: each answers 0 or -1 (reported
 // by the attribute layer). They run after the cil was saved, so a failed
 // save never leaves attributes changed; their failures do not undo it.

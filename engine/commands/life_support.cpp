@@ -1,11 +1,16 @@
 // Services the life-cycle commands share: identities, entry files, copies,
 // and the attribute hooks.
+#include <fcntl.h>
+
 #include "base/db/cil_files.h"
 #include "base/doc/doc_handle.h"
 #include "base/doc/managed_source.h"
 #include "base/names/line_entry_io.h"
 #include "base/names/path_names.h"
+#include "base/names/line_format.h"
 #include "base/sys/file_ops.h"
+#include "base/sys/file_tests.h"
+#include "base/sys/sys_fd.h"
 #include "base/text/message.h"
 #include "engine/attribute_set.h"
 #include "engine/commands/life.h"
@@ -164,6 +169,70 @@ int life_CopyWithIdentity(std::string_view from, std::string_view to, std::strin
   filter.Init(lfmt_DetectKind(from), std::string(identity));
   LevelMaskScope quiet(0);
   return doc_Copy(from, to, &filter, 1) == 0 ? 0 : -1;
+}
+
+namespace {
+
+// The first line of a file's first bytes as a line reader gives it: without
+// its line end, CR LF or LF.
+std::string_view FirstLine(std::string_view head) {
+  const size_t end = head.find('\n');
+  if (end == std::string_view::npos) return head;
+  std::string_view line = head.substr(0, end);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+// The released copy of a document that is no line-format document: the
+// source is opened and read once (its first block says its kind), and the
+// copy gets the source's modification time and loses its write bits before
+// it takes its name. 0 copied, -1 failed, 1 the source is a line-format
+// document (nothing done).
+int CopyPlainReleased(const std::string& from, const std::string& to) {
+  bool not_file = false;
+  struct stat status {};
+  UniqueFd in(sys_OpenData(from, O_RDONLY, 0, DataFile::NoPipe, not_file, &status));
+  if (!in) return 1;
+  // Longer than any signature line; a small file is read whole at once.
+  std::string head(S_ISREG(status.st_mode) && status.st_size >= 0 && status.st_size < 4096
+                       ? static_cast<size_t>(status.st_size)
+                       : size_t{4096},
+                   '\0');
+  const ssize_t got = sys_ReadFull(in.get(), head.data(), head.size());
+  if (got < 0) return 1;
+  head.resize(static_cast<size_t>(got));
+  const int kind = lfmt_KindOfSignature(FirstLine(head));
+  if (kind == LFMT_R5 || kind == LFMT_R6) return 1;
+  // A file left at the new name by an earlier release that did not finish
+  // is replaced, write-protected as it is.
+  CopyFinish finish;
+  finish.mod_time = static_cast<std::int64_t>(status.st_mtim.tv_sec);
+  finish.read_only = true;
+  return rafcc_CopyOpenFile(in.get(), status, head, from, to, finish) == 1 ? 0 : -1;
+}
+
+}  // namespace
+
+int life_StoreReleasedCopy(const char* context, const std::string& from, const std::string& to,
+                           std::string_view identity) {
+  int copied = 0;
+  {
+    LevelMaskScope quiet(0);
+    copied = CopyPlainReleased(from, to);
+  }
+  if (copied == 1) {
+    // A line-format document (or a source the plain copy cannot take) goes
+    // entry by entry, with its identity entry naming the new version.
+    StoreFile target(to, context);
+    if (target.Delete() != 0) return -1;
+    copied = life_CopyWithIdentity(from, to, identity);
+    if (copied == 0) cmd_FileAction(context, to, 1);
+  }
+  if (copied != 0) {
+    msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, from.c_str());
+    return -1;
+  }
+  return 0;
 }
 
 namespace {

@@ -151,17 +151,11 @@ int cmd_ReleaseVersion(const char* context, CilModel& model, LockList& locks,
     ProductDirectory store(product, "", context);
     if (!documents.empty() && store.LiftProtection() != 0) return -1;
     for (const ReleasedDocument& doc : documents) {
-      StoreFile target(doc.new_path, context);
-      if (target.Delete() != 0) return -1;
       // A partial copy is ours as much as a whole one.
       made.Add(doc.new_path);
       // Documents of the line formats carry their identity inside: the
       // stored copy names the released version.
-      if (life_CopyWithIdentity(doc.old_path, doc.new_path, doc.new_id) != 0) {
-        msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, doc.old_path.c_str());
-        return -1;
-      }
-      cmd_FileAction(context, doc.new_path, 1);
+      if (life_StoreReleasedCopy(context, doc.old_path, doc.new_path, doc.new_id) != 0) return -1;
     }
   }
 

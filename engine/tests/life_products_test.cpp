@@ -1,7 +1,9 @@
 // Product commands run in this process (so the sanitizers see them): their
 // refusals, archive versions, references, root versions and global
 // documents.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -18,6 +20,42 @@ void ReleasedAndUpdated(LifeStore& store) {
   store.MakeProductWithWork("p", {"a.txt"});
   ASSERT_EQ(store.RunHere("release product p w r1"), 0);
   ASSERT_EQ(store.RunHere("update product p"), 0);
+}
+
+// A released copy is the working file's bytes, read-only, with its
+// modification time in whole seconds; a file left at the new name by a
+// release that did not finish (write-protected, other bytes) is replaced.
+TEST(LifeProducts, ReleasedCopiesKeepBytesTimeAndProtection) {
+  LifeStore store;
+  store.MakeProductWithWork("p", {"a.txt", "big.bin"});
+  std::string big;
+  for (int i = 0; i < 200000; ++i) big += static_cast<char>((i * 7919 + i / 256) & 0xFF);
+  const std::string work = store.WorkDir("p", "w");
+  LifeStore::WriteFile(work + "big.bin", big);
+  LifeStore::WriteFile(work + "a.txt", "plain\r\n");
+  const struct timespec times[2] = {{1600000000, 250000000}, {1500000000, 750000000}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (work + "a.txt").c_str(), times, 0), 0);
+  LifeStore::WriteProtected(store.ProductDir("p") + "a.1", "left by a killed release\r\n");
+  chmod((store.ProductDir("p") + "a.1").c_str(), 0444);
+
+  std::string output;
+  ASSERT_EQ(store.RunHere("release product p w r1", &output), 0) << output;
+  const std::string stored = store.ProductDir("p") + "a.1";
+  EXPECT_EQ(LifeStore::ReadFile(stored), "plain\r\n");
+  EXPECT_EQ(LifeStore::ReadFile(store.ProductDir("p") + "big.1"), big);
+  for (const std::string& file : {stored, store.ProductDir("p") + "big.1"}) {
+    EXPECT_EQ(LifeStore::Mode(file) & 0222, 0u) << file << " is read-only";
+    EXPECT_NE(LifeStore::Mode(file) & 0400, 0u) << file << " is readable";
+  }
+  struct stat status {};
+  ASSERT_EQ(stat(stored.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mtim.tv_sec, 1500000000);
+  EXPECT_EQ(status.st_mtim.tv_nsec, 0);
+  EXPECT_FALSE(LifeStore::Exists(work + "a.txt")) << "the working file is gone";
+  // Nothing but the stored copies and the store's own files is left.
+  for (const auto& entry : std::filesystem::directory_iterator(store.ProductDir("p"))) {
+    EXPECT_EQ(entry.path().filename().string().find('_'), std::string::npos) << entry.path();
+  }
 }
 
 TEST(LifeProducts, Refusals) {
