@@ -6,7 +6,12 @@
 // and the list holds that buffer. Lines added later are copied into blocks
 // of the list's own. Each line's bytes are followed in memory by "\r\n", so
 // a writer can hand runs of lines that still stand together in a buffer to
-// the kernel as they are (StoreText::KeptLine).
+// the kernel as they are (StoreText::KeptRun).
+//
+// The runs are kept with the lines: every change splits or joins the run it
+// falls in, so that writing a version out costs the number of runs (about
+// twice the lines added or removed since the file was read), not the number
+// of lines.
 //
 // Life of the bytes: a buffer or block is held by every list (and every
 // copy of a list) that has a line in it, and goes with the last of them.
@@ -26,9 +31,18 @@ class EntryLines {
  public:
   using const_iterator = std::vector<std::string_view>::const_iterator;
 
+  // Lines that follow each other in the list and in memory, each with its
+  // "\r\n": `bytes` bytes from `data`, holding `lines` lines.
+  struct Run {
+    const char* data;
+    size_t bytes;
+    size_t lines;
+  };
+
   EntryLines() = default;
   // A copy shares the buffers but copies new lines into blocks of its own.
-  EntryLines(const EntryLines& other) : lines_(other.lines_), held_(other.held_) {}
+  EntryLines(const EntryLines& other)
+      : lines_(other.lines_), runs_(other.runs_), over_long_(other.over_long_), held_(other.held_) {}
   EntryLines& operator=(const EntryLines& other);
   EntryLines(EntryLines&&) noexcept = default;
   EntryLines& operator=(EntryLines&&) noexcept = default;
@@ -40,6 +54,10 @@ class EntryLines {
   const_iterator begin() const { return lines_.begin(); }
   const_iterator end() const { return lines_.end(); }
   void reserve(size_t count) { lines_.reserve(count); }
+  // All lines in order, as runs.
+  const std::vector<Run>& Runs() const { return runs_; }
+  // How many lines are longer than a database line may be.
+  size_t OverLong() const { return over_long_; }
 
   // Holds a buffer that lines given to PlaceKept point into.
   void Hold(const std::shared_ptr<const char[]>& buffer);
@@ -51,8 +69,16 @@ class EntryLines {
 
  private:
   std::string_view Copy(std::string_view line);
+  // The run holding line `at` (< size()) and the line's place in it.
+  void Locate(size_t at, size_t& run, size_t& within) const;
+  void RunsInsert(size_t at, std::string_view view);
+  void RunsErase(size_t at);
+  // Joins runs `first` and `first + 1` when they lie back to back.
+  void JoinIfAdjacent(size_t first);
 
   std::vector<std::string_view> lines_;
+  std::vector<Run> runs_;
+  size_t over_long_ = 0;
   std::vector<std::shared_ptr<const char[]>> held_;
   // The block copies go to: its bytes never move, since a line that does
   // not fit in what is left starts a new block.

@@ -22,9 +22,12 @@ struct Cache {
   unsigned long long reuses = 0;
 };
 
+// Never destroyed: a process that ends has no use for freeing its kept
+// models (an index of a large version is tens of thousands of allocations),
+// and the kernel closes the files they hold.
 Cache& TheCache() {
-  static Cache cache;
-  return cache;
+  static Cache* cache = new Cache;
+  return *cache;
 }
 
 constexpr size_t kMainFile = std::numeric_limits<size_t>::max();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/cil_model.h"
+#include "base/text/cstr.h"
 #include "engine/cil_model_lines.h"
 
 using namespace cil_lines;
@@ -13,8 +14,12 @@ namespace {
 // up by their name; document versions by their stem.
 char KindClass(std::string_view line) { return line.empty() ? '?' : line[0]; }
 
-std::string NumberKey(std::string_view name, std::string_view branch) {
-  return Folded(name) + '\n' + Folded(branch);
+// Built in place: an index of a large version makes one for every line.
+void NumberKey(std::string_view name, std::string_view branch, std::string& key) {
+  key.assign(name);
+  key += '\n';
+  key.append(branch);
+  cstr_ToLower(key);
 }
 
 std::string_view KeyText(std::string_view line) {
@@ -23,12 +28,26 @@ std::string_view KeyText(std::string_view line) {
 
 // The key of a document version's name and branch path and its number;
 // false for other lines.
+// The fields are those CilRecord gives a document version line, read in
+// place: "$name;number-branch-..." (without ';' all of it is the name).
 bool NumberOf(std::string_view line, std::string& key, int& number) {
   if (line.empty() || line[0] != '$') return false;
-  CilRecord record;
-  record.Parse(line);
-  key = NumberKey(record.Field1(), record.Field3());
-  number = ToInt(record.Field2());
+  std::string_view name = line.substr(1);
+  std::string_view digits;
+  std::string_view branch;
+  const size_t semicolon = name.find(';');
+  if (semicolon != std::string_view::npos) {
+    const std::string_view rest = name.substr(semicolon + 1);
+    name = name.substr(0, semicolon);
+    const size_t dash = rest.find('-');
+    digits = rest.substr(0, dash);
+    if (dash != std::string_view::npos) {
+      branch = rest.substr(dash + 1);
+      branch = branch.substr(0, branch.find('-'));
+    }
+  }
+  NumberKey(name, branch, key);
+  number = ToInt(digits);
   return true;
 }
 
@@ -126,7 +145,9 @@ bool EntryIndex::HasNamed(std::string_view kinds, std::string_view name) const {
 }
 
 int EntryIndex::HighestNumber(std::string_view name, std::string_view branch) const {
-  const auto found = numbers_.find(NumberKey(name, branch));
+  std::string key;
+  NumberKey(name, branch, key);
+  const auto found = numbers_.find(key);
   if (found == numbers_.end() || found->second.empty()) return 0;
   return std::max(0, *std::max_element(found->second.begin(), found->second.end()));
 }

@@ -7,6 +7,17 @@
 
 namespace {
 
+// The entries as the runs they are kept in; a line too long for the file
+// is looked for line by line, so that it is reported and the write refused.
+void AddEntries(const EntryLines& entries, StoreText& text) {
+  if (entries.OverLong() > 0) {
+    for (std::string_view entry : entries) text.KeptLine(entry);
+    return;
+  }
+  text.Reserve(entries.Runs().size());
+  for (const EntryLines::Run& run : entries.Runs()) text.KeptRun(run.data, run.bytes);
+}
+
 // Versions newest first; the entries of versions that are not work
 // versions follow their line (a work version keeps them in its own file).
 void AddVersions(const std::vector<CilModel::Version>& versions, StoreText& text) {
@@ -15,7 +26,7 @@ void AddVersions(const std::vector<CilModel::Version>& versions, StoreText& text
     text.Line(version.line);
     record.Parse(version.line);
     if (record.IsWorkVersion()) continue;
-    for (std::string_view entry : version.entries) text.KeptLine(entry);
+    AddEntries(version.entries, text);
   }
 }
 
@@ -49,7 +60,7 @@ int CilModel::WriteVersionFile() {
   // its version): writing all of them would copy the lines of other files
   // into this one on every save.
   AddValuesOf(values_, target, text);
-  for (std::string_view entry : versions_[current_version_].entries) text.KeptLine(entry);
+  AddEntries(versions_[current_version_].entries, text);
   return Replace(target, text, false, versions_[current_version_].id);
 }
 

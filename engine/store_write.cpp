@@ -31,14 +31,17 @@ bool StoreText::Line(std::string_view text) {
 
 bool StoreText::KeptLine(std::string_view text) {
   if (!Fits(text)) return false;
-  const size_t bytes = text.size() + 2;
-  if (!runs_.empty() && runs_.back().data + runs_.back().size == text.data()) {
-    runs_.back().size += bytes;
-  } else {
-    runs_.push_back(Run{text.data(), bytes});
-  }
-  size_ += bytes;
+  KeptRun(text.data(), text.size() + 2);
   return true;
+}
+
+void StoreText::KeptRun(const char* data, size_t size) {
+  if (!runs_.empty() && runs_.back().data + runs_.back().size == data) {
+    runs_.back().size += size;
+  } else {
+    runs_.push_back(Run{data, size});
+  }
+  size_ += size;
 }
 
 std::string StoreText::Bytes() const {

@@ -27,6 +27,12 @@ class StoreText {
   // Appends a line whose bytes are followed in memory by "\r\n" and stay
   // where they are until the text is written (EntryLines); as Line.
   bool KeptLine(std::string_view text);
+  // Appends `size` bytes of whole lines, each ending in "\r\n", that stay
+  // where they are until the text is written; their length was checked when
+  // they were taken in.
+  void KeptRun(const char* data, size_t size);
+  // Room for this many more runs without growing again.
+  void Reserve(size_t runs) { runs_.reserve(runs_.size() + runs); }
   bool Failed() const { return failed_; }
   size_t Size() const { return size_; }
   // The whole text in one string (a copy).

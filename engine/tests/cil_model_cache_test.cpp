@@ -332,4 +332,42 @@ TEST(CilModelCache, AConsoleSessionSeesAChangeMadeBetweenItsLines) {
   }
 }
 
+// Two console sessions take turns on one product, each keeping its model
+// between its lines: every line must work on the other's last change, so no
+// save drops an entry the other made, and each refuses a name the other
+// just took.
+TEST(CilModelCache, TwoSessionsTakingTurnsEachSeeTheOthersEntries) {
+  LifeStore store;
+  store.MakeProductWithWork("p", {"a.txt"});
+  const std::string program = LifeStore::Program();
+  if (program.find("kivrasto") == std::string::npos) GTEST_SKIP() << "the console program is not built";
+  PipedSession first(program);
+  PipedSession second(program);
+  ASSERT_TRUE(first.Started());
+  ASSERT_TRUE(second.Started());
+  std::vector<std::string> docs = {"a.txt"};
+  for (int round = 0; round < 6; ++round) {
+    for (PipedSession* session : {&first, &second}) {
+      const std::string doc = (session == &first ? "one" : "two") + std::to_string(round) + ".txt";
+      session->Send("create document (p;w)" + doc);
+      ASSERT_TRUE(WaitForCommand(store, "$" + doc + ";")) << doc << " was not made";
+      docs.push_back(doc);
+    }
+  }
+  // Each refuses the name the other made last (one after the other: the
+  // product's lock does not wait).
+  first.Send("create document (p;w)two5.txt");
+  std::string first_output;
+  ASSERT_NE(first.Finish(first_output), -1) << first_output;
+  second.Send("create document (p;w)one5.txt");
+  std::string second_output;
+  ASSERT_NE(second.Finish(second_output), -1) << second_output;
+  EXPECT_TRUE(Has(first_output, "document exists: two5.txt")) << first_output;
+  EXPECT_TRUE(Has(second_output, "document exists: one5.txt")) << second_output;
+  const std::string work = LifeStore::ReadFile(store.WorkFile("p", "w"));
+  for (const std::string& doc : docs) {
+    EXPECT_TRUE(Has(work, "$" + doc + ";")) << doc << " missing from\n" << work;
+  }
+}
+
 }  // namespace

@@ -105,7 +105,7 @@ TEST(CilModelEntries, FindEntryByNameStemAndVersion) {
 TEST(CilModelEntries, IndexedLookUpsAnswerAsTheScan) {
   CilModel model = Build({{"+w--", {"$doc.txt;1--", "$Doc.htm;2--", "$DOC.txt;3-0A-", "$doc;4--",
                                      "$a.b.c;1--", "$a.b.d;2--", "$single.txt;3--", "$a-b.txt;1--",
-                                     "%doc /l w ", "%Sub\t/l\tw\t", "`doc.txt /l w ", "`ref /l w #"}},
+                                     "$odd.txt;5", "$odd.txt;6-0A", "$bare.txt", "%doc /l w ", "%Sub\t/l\tw\t", "`doc.txt /l w ", "`ref /l w #"}},
                           {"+B-w-r1-", {"$doc.txt;7--", "$doc.txt;2-0A-"}}});
   struct Query {
     const char* name;
@@ -117,6 +117,7 @@ TEST(CilModelEntries, IndexedLookUpsAnswerAsTheScan) {
       {"doc.htm", "2", false}, {"doc.htm", "7", false}, {"a.b", "", false},     {"A.B.C", "", true},
       {"a.b.e", "", false},    {"single", "", false},   {"sub", "", false},     {"ref", "", true},
       {"a-b", "", false},      {"none", "", false},     {"doc.x", "", false},   {"", "", false},
+      {"odd.txt", "", false},  {"bare.txt", "", false},
   };
   auto expect_same = [&](CilModel& indexed, const char* when) {
     for (const Query& q : queries) {
