@@ -41,9 +41,9 @@ bool TextFileStream::WriteBytes(const char* data, size_t length) {
 }
 
 bool TextFileStream::FillReadBuffer() {
-  if (read_buffer_.size() < kReadBuffer) read_buffer_.resize(kReadBuffer);
+  if (!read_buffer_) read_buffer_ = std::make_unique_for_overwrite<char[]>(kReadBuffer);
   read_pos_ = 0;
-  read_len_ = std::fread(read_buffer_.data(), 1, read_buffer_.size(), file_.get());
+  read_len_ = std::fread(read_buffer_.get(), 1, kReadBuffer, file_.get());
   if (read_len_ == 0 && std::ferror(file_.get())) read_error_ = true;
   return read_len_ > 0;
 }
@@ -52,7 +52,7 @@ size_t TextFileStream::ReadBytes(char* out, size_t size) {
   size_t done = 0;
   if (read_pos_ < read_len_) {
     done = std::min(size, read_len_ - read_pos_);
-    std::memcpy(out, read_buffer_.data() + read_pos_, done);
+    std::memcpy(out, read_buffer_.get() + read_pos_, done);
     read_pos_ += done;
   }
   if (done < size) {
@@ -72,7 +72,7 @@ int TextFileStream::ReadRawLine(std::string& line) {
       if (read_error_) return 0;
       return line.empty() ? -1 : 1;
     }
-    const char* begin = read_buffer_.data() + read_pos_;
+    const char* begin = read_buffer_.get() + read_pos_;
     size_t available = read_len_ - read_pos_;
     const char* newline = static_cast<const char*>(std::memchr(begin, '\n', available));
     if (!newline) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,7 +76,9 @@ class TextFileStream {
   bool Flush();
 
   SysFile file_;
-  std::vector<char> read_buffer_;
+  // Made at the first read and left uninitialised: filling it with zeros
+  // would touch all its pages for a file of a few lines.
+  std::unique_ptr<char[]> read_buffer_;
   size_t read_pos_ = 0;
   size_t read_len_ = 0;
   bool read_error_ = false;

@@ -44,13 +44,19 @@ class CallStack {
     std::string copy;
     const std::string& Name() const { return kept != nullptr ? *kept : copy; }
   };
+  // Compares with a count of its own: the vector's size is a division by
+  // the entry's size, on every call.
   Entry& Next() {
-    if (size_ == entries_.size()) entries_.emplace_back();
+    if (size_ == made_) {
+      entries_.emplace_back();
+      ++made_;
+    }
     return entries_[size_++];
   }
 
   std::vector<Entry> entries_;  // oldest first; the first size_ are on the stack
   std::size_t size_ = 0;
+  std::size_t made_ = 0;  // entries_.size()
 };
 
 // Reports the header, every name newest first and a dash line, each at

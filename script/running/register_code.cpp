@@ -17,6 +17,7 @@ std::uint32_t Bits(std::int32_t value) { return static_cast<std::uint32_t>(value
 
 bool Eval(const Expr& expr, Frame& frame, std::int32_t& out);
 inline bool Operand(const Expr& expr, Frame& frame, std::int32_t& out);
+inline bool BinaryValue(const Expr& expr, Frame& frame, std::int32_t& out);
 
 // Registers of a call kept on the machine stack when there are few.
 constexpr std::size_t kInlineRegisters = 16;
@@ -106,21 +107,10 @@ inline bool LeavesValue(const Statement& statement, const std::int32_t* regs, st
   return 0;
 }
 
-// A call of a ready function: the arguments straight into its registers,
-// the call stack and the call depth as a call through Invoke has them.
-// out: the value of a callee answering an int.
-bool CallDirect(const Call& call, Frame& frame, std::int32_t& out) {
-  if (call.registers == nullptr) call.registers = call.callee->Registers();
-  const Function& callee = *call.registers;
-  const std::size_t count = callee.RegisterCount();
-  // Not cleared: a register is read only where every path has assigned it.
-  std::int32_t inline_regs[kInlineRegisters];
-  std::unique_ptr<std::int32_t[]> heap_regs;
-  std::int32_t* regs = inline_regs;
-  if (count > kInlineRegisters) {
-    heap_regs = std::make_unique<std::int32_t[]>(count);
-    regs = heap_regs.get();
-  }
+// The arguments of the call into regs, then the call: CallDirect's work
+// once the registers are there.
+[[gnu::always_inline]] inline bool PassAndEnter(const Call& call, const Function& callee, Frame& frame,
+                                                std::int32_t* regs, std::int32_t& out) {
   // The first argument that fails ends the call before it starts.
   const std::unique_ptr<Expr>* arguments = call.arguments.data();
   const std::size_t argument_count = call.arguments.size();
@@ -128,6 +118,25 @@ bool CallDirect(const Call& call, Frame& frame, std::int32_t& out) {
     if (!Operand(*arguments[i], frame, regs[i])) return false;
   }
   return Enter(frame.app, *call.callee, callee, call.name, call.answers_int, regs, out) != 0;
+}
+
+// CallDirect for a callee with more registers than fit on the machine
+// stack: rare, so its heap array stays out of CallDirect's frame.
+[[gnu::noinline]] bool CallOnHeap(const Call& call, const Function& callee, Frame& frame, std::int32_t& out) {
+  auto regs = std::make_unique<std::int32_t[]>(callee.RegisterCount());
+  return PassAndEnter(call, callee, frame, regs.get(), out);
+}
+
+// A call of a ready function: the arguments straight into its registers,
+// the call stack and the call depth as a call through Invoke has them.
+// out: the value of a callee answering an int.
+bool CallDirect(const Call& call, Frame& frame, std::int32_t& out) {
+  if (call.registers == nullptr) call.registers = call.callee->Registers();
+  const Function& callee = *call.registers;
+  if (callee.RegisterCount() > kInlineRegisters) return CallOnHeap(call, callee, frame, out);
+  // Not cleared: a register is read only where every path has assigned it.
+  std::int32_t regs[kInlineRegisters];
+  return PassAndEnter(call, callee, frame, regs, out);
 }
 
 // The operand of an operator: leaves and calls without the switch.
@@ -140,7 +149,14 @@ inline bool Operand(const Expr& expr, Frame& frame, std::int32_t& out) {
     out = expr.value;
     return true;
   }
-  if (expr.kind == Expr::Kind::kRegisterConstant) return IntegerOperation(expr.op, frame.regs[expr.reg], expr.value, out);
+  if (expr.kind == Expr::Kind::kRegisterConstant) {
+    // The argument of most recursive calls (n - 1), without the switch.
+    if (expr.op == OP_SUBTRACT) {
+      out = Wrap(Bits(frame.regs[expr.reg]) - Bits(expr.value));
+      return true;
+    }
+    return IntegerOperation(expr.op, frame.regs[expr.reg], expr.value, out);
+  }
   if (expr.kind == Expr::Kind::kCall) return CallDirect(*expr.call, frame, out);
   if (expr.kind == Expr::Kind::kField) return ReadFieldCalled(expr.field, out);
   return Eval(expr, frame, out);
@@ -168,6 +184,11 @@ bool Eval(const Expr& expr, Frame& frame, std::int32_t& out) {
     case Expr::Kind::kBinary:
       break;
   }
+  return BinaryValue(expr, frame, out);
+}
+
+// The value of a kBinary expression.
+[[gnu::always_inline]] inline bool BinaryValue(const Expr& expr, Frame& frame, std::int32_t& out) {
   std::int32_t l = 0;
   std::int32_t r = 0;
   const bool has_left = Operand(*expr.left, frame, l);
@@ -416,9 +437,13 @@ int Run(const std::vector<Statement>& statements, Frame& frame) {
         return 2;
       case Step::kReturn:
         frame.valued = statement.value != nullptr;
-        // A register alone (most functions' last return) is read in place.
+        // A register alone (most functions' last return) is read in place,
+        // an operator (a recursion's Fib(n - 1) + Fib(n - 2)) without a
+        // frame of Eval between this call and the ones it makes.
         if (frame.valued && statement.value->kind == Expr::Kind::kRegister) {
           frame.result = regs[statement.value->reg];
+        } else if (frame.valued && statement.value->kind == Expr::Kind::kBinary) {
+          if (!BinaryValue(*statement.value, frame, frame.result)) return 0;
         } else if (frame.valued && !Eval(*statement.value, frame, frame.result)) {
           return 0;
         }

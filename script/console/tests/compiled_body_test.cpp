@@ -425,6 +425,38 @@ String Main()
   return r;
 }
 )", "Main"},
+      {"callees with more registers than the machine stack keeps, too deep", R"(
+int Wide(int n, int a, int b, int c, int d, int e, int f, int g, int h)
+{
+  int i;
+  int j;
+  int k;
+  int l;
+  int m;
+  int o;
+  int p;
+  int q;
+  int s;
+  i = a + b;
+  j = c + d;
+  k = e + f;
+  l = g + h;
+  m = i * j;
+  o = k - l;
+  p = m + o;
+  q = p + n;
+  if (n <= 0) return q;
+  s = Wide(n - 1, b, c, d, e, f, g, h, a) + 1;
+  return s - q;
+}
+String Main()
+{
+  String r;
+  r = Str(Wide(3, 1, 2, 3, 4, 5, 6, 7, 8)) + " " + Str(Wide(40, 2, 3, 5, 7, 11, 13, 17, 19));
+  try r = r + Str(Wide(5000, 1, 1, 1, 1, 1, 1, 1, 1)); catch r = r + " deep";
+  return r;
+}
+)", "Main", true},
   };
   for (const Case& c : cases) ExpectSame(c);
 }
