@@ -191,16 +191,23 @@ std::string_view FirstLine(std::string_view head) {
 int CopyPlainReleased(const std::string& from, const std::string& to) {
   bool not_file = false;
   struct stat status {};
-  UniqueFd in(sys_OpenData(from, O_RDONLY, 0, DataFile::NoPipe, not_file, &status));
-  if (!in) return 1;
-  // Longer than any signature line; a small file is read whole at once.
-  std::string head(S_ISREG(status.st_mode) && status.st_size >= 0 && status.st_size < 4096
-                       ? static_cast<size_t>(status.st_size)
-                       : size_t{4096},
-                   '\0');
-  const ssize_t got = sys_ReadFull(in.get(), head.data(), head.size());
-  if (got < 0) return 1;
-  head.resize(static_cast<size_t>(got));
+  UniqueFd in;
+  std::string head;
+  {
+    // A source this cannot open or read goes to the entry-by-entry copy,
+    // which says why it fails; the copy below reports its own failures.
+    LevelMaskScope quiet(0);
+    in.reset(sys_OpenData(from, O_RDONLY, 0, DataFile::NoPipe, not_file, &status));
+    if (!in) return 1;
+    // Longer than any signature line; a small file is read whole at once.
+    head.assign(S_ISREG(status.st_mode) && status.st_size >= 0 && status.st_size < 4096
+                    ? static_cast<size_t>(status.st_size)
+                    : size_t{4096},
+                '\0');
+    const ssize_t got = sys_ReadFull(in.get(), head.data(), head.size());
+    if (got < 0) return 1;
+    head.resize(static_cast<size_t>(got));
+  }
   const int kind = lfmt_KindOfSignature(FirstLine(head));
   if (kind == LFMT_R5 || kind == LFMT_R6) return 1;
   // A file left at the new name by an earlier release that did not finish
@@ -215,11 +222,7 @@ int CopyPlainReleased(const std::string& from, const std::string& to) {
 
 int life_StoreReleasedCopy(const char* context, const std::string& from, const std::string& to,
                            std::string_view identity) {
-  int copied = 0;
-  {
-    LevelMaskScope quiet(0);
-    copied = CopyPlainReleased(from, to);
-  }
+  int copied = CopyPlainReleased(from, to);
   if (copied == 1) {
     // A line-format document (or a source the plain copy cannot take) goes
     // entry by entry, with its identity entry naming the new version.
