@@ -4,7 +4,9 @@
 #include "base/doc/node_line_adapters.h"
 #include "base/text/message.h"
 #include "base/text/silence_scope.h"
+#include "base/names/identity_text.h"
 #include "engine/attribute_file_access.h"
+#include "engine/version_release_check.h"
 
 namespace {
 
@@ -19,7 +21,16 @@ std::unique_ptr<DocHandle> OpenAttributeFile(const char* context, const std::str
       if (document->GetPath(path) != 0) document.reset();
     }
   }
-  if (!document) msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", context, identity.c_str());
+  if (document) return document;
+  // A release that runs takes the version out of the cil before its files
+  // go: the put is refused for that, not for its identity.
+  if (cmd_VersionBeingReleased(identity) == 1) {
+    VersionSpec spec;
+    spec.Parse(identity);
+    cmd_ReportBeingReleased(context, spec.product, spec.version);
+  } else {
+    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", context, identity.c_str());
+  }
   return document;
 }
 

@@ -1,12 +1,15 @@
 #include "engine/attribute_file_access.h"
+#include "engine/version_release_check.h"
 
 #include "base/db/cil_files.h"
+#include "base/db/lock.h"
 #include "base/doc/doc_handle.h"
 #include "base/doc/managed_source.h"
 #include "base/sys/file_ops.h"
 #include "base/sys/dir_lift.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 
 std::string AttributeFileAccess_JoinKey(std::string_view a, std::string_view b, std::string_view c) {
   std::string key = std::string(a) + "/" + std::string(b);
@@ -169,7 +172,36 @@ int AttributeFileAccess::Lock() {
   // The lock lifts the directory of its list only while it changes it, so
   // that a process killed in between leaves the store protected; only a
   // directory still missing is made here.
-  return Protected([&]() { return locks_->LockFile(context_.c_str(), path, (levels_ & 24) != 0); }, false);
+  int result = Protected([&]() { return locks_->LockFile(context_.c_str(), path, (levels_ & 24) != 0); }, false);
+  if (result == 0 && CheckNotInRelease() != 0) {
+    Unlock();
+    return -1;
+  }
+  return result;
+}
+
+int AttributeFileAccess::CheckNotInRelease() {
+  ManagedSource* managed = document_ ? document_->source().AsManaged() : nullptr;
+  if (!managed || !managed->writable()) return 0;
+  const VersionSpec& spec = managed->spec();
+  std::string directory;
+  if (cil_SubDir(spec.product, managed->location(), managed->line(), directory) != 0) return 0;
+  // Taken after the file's own lock: a release that locks the version
+  // later waits for that lock to go before it reads the work version, so
+  // the write either comes in time or is refused here.
+  bool released = lock_VersionInChange(directory) == 1;
+  if (!released) {
+    // The document was looked up before the lock: a release that ended in
+    // between moved it, and the name may now stand for another file.
+    SilenceScope quiet;
+    auto again = doc_Open(managed->identity());
+    ManagedSource* now = again ? again->source().AsManaged() : nullptr;
+    released = !now || now->ResolveResult() != MANAGED_RESOLVED || !now->writable() ||
+               now->document_path() != managed->document_path();
+  }
+  if (!released) return 0;
+  if (levels_ & MSG_ERROR) cmd_ReportBeingReleased(context_.c_str(), spec.product, spec.version);
+  return -1;
 }
 
 int AttributeFileAccess::Unlock() {

@@ -74,6 +74,9 @@ class AttributeFileAccess {
   // made); without lift_existing only a missing one is made.
   int Protected(const std::function<int()>& step, bool lift_existing = true);
   bool LiftsProtection();
+  // -1 (reported) when the file lies in a work version that a release of
+  // another process is taking, or took since the document was looked up.
+  int CheckNotInRelease();
 
   bool owns_handle_ = false;
   bool plain_directory_ = false;

@@ -1,6 +1,8 @@
 #include "engine/attribute_records.h"
+#include "engine/version_release_check.h"
 
 #include "base/db/cil_files.h"
+#include "base/db/lock.h"
 #include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
@@ -132,12 +134,17 @@ int AttributeRecord::Delete() {
 int AttributeRecord::Lock() {
   if (locks_) return 0;
   if (path_.empty()) return -1;
-  return WithUnprotect(*this, false, [&]() {
+  int result = WithUnprotect(*this, false, [&]() {
     auto locks = std::make_unique<LockList>();
     int result = locks->LockFile(context_.c_str(), path_, true);
     if (result == 0) locks_ = std::move(locks);
     return result;
   });
+  if (result == 0 && CheckWritable() != 0) {
+    Unlock();
+    return -1;
+  }
+  return result;
 }
 
 int AttributeRecord::Unlock() {
@@ -212,4 +219,12 @@ int VersionAttributeRecord::Unprotect(bool file_too) {
 int VersionAttributeRecord::Reprotect() {
   directory_writable_ = file_writable_ = false;
   return 0;
+}
+
+int VersionAttributeRecord::CheckWritable() {
+  // Asked once the record's own lock is held: a release that locks the
+  // version after this waits for that lock before it moves the record.
+  if (version_directory_.empty() || lock_VersionInChange(version_directory_) != 1) return 0;
+  cmd_ReportBeingReleased(context_.c_str(), product_, version_.empty() ? version_directory_ : version_);
+  return -1;
 }

@@ -48,6 +48,8 @@ class AttributeRecord {
   int Create();
   // Deletes the file and its cil directory.
   int Delete();
+  // Takes the file's transient lock; -1 (reported) when refused, or when
+  // the record may not be written now (CheckWritable).
   int Lock();
   int Unlock();
 
@@ -61,6 +63,8 @@ class AttributeRecord {
 
  protected:
   void RemoveFileAndDirectory();
+  // Asked with the lock held: 0 when the record may be written.
+  virtual int CheckWritable() { return 0; }
 
   std::string product_;
   std::string file_name_ = "dba.oaf";
@@ -94,8 +98,20 @@ class ProductAttributeRecord : public AttributeRecord {
 class VersionAttributeRecord : public AttributeRecord {
  public:
   VersionAttributeRecord(std::string product, std::string context, std::string directory)
-      : AttributeRecord(std::move(product), std::move(context), std::move(directory), true) {}
+      : AttributeRecord(std::move(product), std::move(context), directory, true),
+        version_directory_(std::move(directory)) {}
   ~VersionAttributeRecord() override { Unlock(); }
   int Unprotect(bool file_too) override;
   int Reprotect() override;
+  // The version's name, for the refusal while it is released.
+  void SetVersionName(std::string name) { version_ = std::move(name); }
+
+ protected:
+  // A release of the version by another process refuses the write:
+  // "%s: version is being released: (%s;%s)".
+  int CheckWritable() override;
+
+ private:
+  std::string version_directory_;
+  std::string version_;
 };

@@ -10,6 +10,7 @@
 #include "base/text/silence_scope.h"
 #include "engine/cil_model.h"
 #include "engine/product_checks.h"
+#include "engine/version_release_check.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ AttributeRecord* AttributeSet::VersionRecord(std::string_view version, std::stri
     if (cstr_CompareNoCase(entry.version, version) == 0) return entry.record.get();
   versions_.push_back({std::string(version),
                        std::make_unique<VersionAttributeRecord>(product_, context_, std::string(directory))});
+  versions_.back().record->SetVersionName(std::string(version));
   return Prepare(versions_.back().record.get(), write);
 }
 
@@ -196,7 +198,11 @@ int cmd_FindDocumentRecord(const std::string& identity, CilCursor& cursor, const
   }
   VersionSpec spec;
   if (canonical.empty() || spec.Parse(canonical) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", context, identity.c_str());
+    if (cmd_VersionBeingReleased(identity) == 1 && spec.Parse(identity) == 0) {
+      cmd_ReportBeingReleased(context, spec.product, spec.version);
+    } else {
+      msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", context, identity.c_str());
+    }
     return -1;
   }
   cursor.SetFollowPaths(0);

@@ -143,6 +143,23 @@ int lock_CheckVersion(std::string_view product, std::string_view version, bool i
 int lock_UnlockVersion(char kind, std::string_view product, std::string_view version, std::string_view location,
                        std::string* state_text);
 
+// Writers into a work version and the change that releases it exclude each
+// other without a lock both take: a writer first takes the transient lock
+// of the file it changes, then asks lock_VersionInChange and gives up when
+// another process holds the version's write lock; the change takes that
+// write lock first, then waits with lock_WaitForWriters until no transient
+// line of another process is left in the version's directory. Whichever
+// comes second sees the first, so a write the version's change does not
+// see is never answered as done.
+//
+// 1 when a live process other than this one holds the write lock of the
+// version whose work directory this is (its line given back), else 0.
+int lock_VersionInChange(std::string_view version_directory, std::string* line = nullptr);
+// Waits up to two seconds until no lock list in the directory or its "cil"
+// subdirectory holds a transient line of another live process: 0, or -1
+// (state 1 "locked by another process, try again") when one stayed.
+int lock_WaitForWriters(std::string_view version_directory, std::string* state_text);
+
 
 // Reads every line of a lock list (never through a link); 0 or -1 (reported).
 int lock_ReadList(std::string_view lock_list, std::vector<std::string>& lines);

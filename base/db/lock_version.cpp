@@ -141,3 +141,63 @@ int lock_CheckVersion(std::string_view product, std::string_view version, bool i
   }
   return locked ? -2 : 0;
 }
+
+namespace {
+
+std::string WithSlash(std::string_view directory) {
+  std::string text(directory);
+  if (!text.empty() && text.back() != '/' && text.back() != '\\') text += '/';
+  return text;
+}
+
+// A line that stands for a write of another process still at work: a
+// transient line whose stamp names a live process, or another host's.
+bool OtherWriterLine(std::string_view line, const std::string& own_stamp) {
+  if (line.empty() || line[0] != 'd') return false;
+  const std::string stamp = lock_Field(line, 3);
+  return stamp != own_stamp && lock_StampIsStale(stamp) != 1;
+}
+
+// True when a lock list in the directory holds such a line.
+bool DirectoryHasWriters(const std::string& directory, const std::string& own_stamp) {
+  std::vector<std::string> names;
+  if (sys_ReadDir(directory, names) != 0) return false;
+  for (const std::string& entry : names) {
+    if (!lock_MatchesPattern(entry)) continue;
+    std::vector<std::string> lines;
+    {
+      // A list that went between the look and the read holds nothing.
+      LevelMaskScope quiet(0);
+      if (lock_ReadList(directory + entry, lines) != 0) continue;
+    }
+    for (const std::string& line : lines)
+      if (OtherWriterLine(line, own_stamp)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int lock_VersionInChange(std::string_view version_directory, std::string* line) {
+  std::string found;
+  if (lock_Query(WithSlash(version_directory) + "cillock.cil", 'w', nullptr, &found, nullptr) != 1) return 0;
+  const std::string stamp = lock_Field(found, 3);
+  // A lock without a stamp was taken by hand and outlives any process; one
+  // of this process is the change itself writing its own files.
+  if (stamp.empty() || stamp == lock_ProcessStamp() || lock_StampIsStale(stamp) == 1) return 0;
+  if (line) *line = found;
+  return 1;
+}
+
+int lock_WaitForWriters(std::string_view version_directory, std::string* state_text) {
+  const std::string directory = WithSlash(version_directory);
+  const std::string own = lock_ProcessStamp();
+  const std::int64_t deadline = sys_MonotonicMs() + 2000;
+  for (;;) {
+    if (!DirectoryHasWriters(directory, own) && !DirectoryHasWriters(directory + "cil/", own)) return 0;
+    if (sys_MonotonicMs() >= deadline) break;
+    sys_SleepMs(10);
+  }
+  lock_StateText("", state_text, 1);
+  return -1;
+}

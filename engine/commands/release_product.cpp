@@ -37,7 +37,10 @@ int cmd_ReleaseProductHandler(const CommandArgs& args, const char* name) {
   bool version_locked = false;
   if (work) {
     std::string state;
-    if (lock_LockVersion('w', product, version, location, keep_lock ? 2 : 1, &state) != 0) {
+    // Locked first, checked after: a writer of the version (an attribute
+    // file) that took its file's lock before this one finishes, and is in
+    // the release, instead of refusing it.
+    if (lock_LockVersion('w', product, version, location, -1, &state) != 0) {
       msg_ReportF(MSG_ERROR, "%s: version is %s: %s", name, state.c_str(), version.c_str());
       // Whose version lock it is, and where, so that it can be asked about.
       std::string line;
@@ -48,6 +51,20 @@ int cmd_ReleaseProductHandler(const CommandArgs& args, const char* name) {
       return -1;
     }
     version_locked = true;
+    // Writers into the work version (attribute files) that came before the
+    // lock finish first; those that come after it refuse.
+    std::string lock_file = lock_VersionLockFile(product, version, location);
+    lock_file.resize(lock_file.size() - std::string_view("cillock.cil").size());
+    int free = lock_WaitForWriters(lock_file, &state);
+    if (free == 0) {
+      free = lock_CheckVersion(product, version, keep_lock);
+      if (free != 0) lock_StateText("", &state, free == -2 ? 5 : 0);
+    }
+    if (free != 0) {
+      msg_ReportF(MSG_ERROR, "%s: version is %s: %s", name, state.c_str(), version.c_str());
+      lock_UnlockVersion('w', product, version, location, nullptr);
+      return -1;
+    }
   }
 
   int rc = change.Load(std::string_view(version));

@@ -1,0 +1,134 @@
+// A put on a work version's attribute file and the release of that version,
+// each a real process, with one of them slowed down in its renames or
+// unlinks by strace so that the other comes in the middle of it: a put that
+// answers 0 is in the release, and a put the release refuses says so.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/tests/life_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string StraceProgram() {
+  for (const char* path : {"/usr/bin/strace", "/bin/strace"})
+    if (::access(path, X_OK) == 0) return path;
+  return "";
+}
+
+// A process started with its output in a file, waited for with a bound.
+class Started {
+ public:
+  Started(const std::vector<std::string>& words, const std::string& output) : output_(output) {
+    std::vector<std::string> text = words;
+    std::vector<char*> argv;
+    for (std::string& word : text) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  // The exit code (128 + 9 when it had to be killed after 20 seconds).
+  int Wait() {
+    if (pid_ <= 0) return -1;
+    const auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(20)) ::kill(pid_, SIGKILL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  std::string Output() const { return LifeStore::ReadFile(output_); }
+
+ private:
+  pid_t pid_ = -1;
+  std::string output_;
+};
+
+class ReleaseAgainstWriters : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    strace_ = StraceProgram();
+    if (strace_.empty()) GTEST_SKIP() << "strace is not installed: the delays cannot be injected";
+    store_.MakeProductWithWork("p", {"a.txt"});
+    ASSERT_EQ(store_.RunHere("create document (p;w)vba.oaf"), 0);
+    ASSERT_EQ(store_.RunHere("put attribute (p;w)vba.oaf k0 v0"), 0);
+  }
+
+  // The program's words run under strace, each named call delayed.
+  std::vector<std::string> Slowed(const std::string& calls, const std::vector<std::string>& words) const {
+    std::vector<std::string> argv{strace_, "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + calls,
+                                  "-e", "inject=" + calls + ":delay_enter=400000", LifeStore::Program()};
+    argv.insert(argv.end(), words.begin(), words.end());
+    return argv;
+  }
+
+  std::vector<std::string> Command(const std::vector<std::string>& words) const {
+    std::vector<std::string> argv{LifeStore::Program()};
+    argv.insert(argv.end(), words.begin(), words.end());
+    return argv;
+  }
+
+  // Either the put answered 0 and its key is in the release, or it was
+  // refused because of the release; the release itself succeeded.
+  void ExpectNothingLost(int put, const std::string& put_said, int release, const std::string& release_said) {
+    EXPECT_EQ(release, 0) << release_said;
+    const CommandRun released = store_.Run({"get", "attribute", "(p;r1)vba.oaf", "kA"});
+    if (put == 0) {
+      EXPECT_EQ(released.exit_code, 0) << "a put that answered 0 is missing from the release: " << released.output;
+      EXPECT_EQ(released.output, "vA\n");
+    } else {
+      EXPECT_TRUE(Has(put_said, "put attribute: version is being released: (p;w)")) << put_said;
+    }
+    EXPECT_EQ(store_.Run({"get", "attribute", "(p;r1)vba.oaf", "k0"}).output, "v0\n");
+  }
+
+  std::string File(const std::string& name) const { return store_.Root() + name; }
+
+  LifeStore store_;
+  std::string strace_;
+};
+
+// The put is slow to rename (its lock list and its new file): the release
+// starts while the put holds its file's lock, and waits for it.
+TEST_F(ReleaseAgainstWriters, AReleaseThatStartsDuringAPutTakesItsAttribute) {
+  Started put(Slowed("rename", {"put", "attribute", "(p;w)vba.oaf", "kA", "vA"}), File("put.out"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Started release(Command({"release", "product", "p", "w", "r1"}), File("release.out"));
+  const int released = release.Wait();
+  const int put_result = put.Wait();
+  ExpectNothingLost(put_result, put.Output(), released, release.Output());
+}
+
+// The release is slow to remove files: a put that comes while it removes
+// the work version's files is refused, and says why.
+TEST_F(ReleaseAgainstWriters, APutDuringARunningReleaseIsRefusedAsSuch) {
+  Started release(Slowed("unlink,unlinkat", {"release", "product", "p", "w", "r1"}), File("release.out"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  Started put(Command({"put", "attribute", "(p;w)vba.oaf", "kA", "vA"}), File("put.out"));
+  const int put_result = put.Wait();
+  const int released = release.Wait();
+  ExpectNothingLost(put_result, put.Output(), released, release.Output());
+}
+
+}  // namespace
