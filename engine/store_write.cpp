@@ -75,6 +75,9 @@ int store_ReplaceFile(const std::string& target, const StoreText& text, bool rea
   }
   sys_CommitBegins();
   FileReplacement replacement;
+  // The store's files are read only when they are regular files of their
+  // own; a link planted in their place is not followed on the write either.
+  replacement.RefuseLinks();
   if (replacement.Open(target) != 0) {
     return -1;
   }

@@ -13,6 +13,7 @@
 #include "base/names/path_parts.h"
 #include "base/sys/file_io.h"
 #include "base/sys/file_ops.h"
+#include "base/sys/file_replace.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_fd.h"
 #include "base/sys/sys_process.h"
@@ -416,24 +417,16 @@ int lock_RewriteList(std::string_view lock_list, const std::vector<std::string>&
   if (!any) return rafcc_DeleteFile(list, 0);
 
   // The lines go to a new file that replaces the list in one rename, so that
-  // a reader sees either the old list or the new one.
-  UniqueFd fd;
-  std::string directory = sys_DirectoryOf(list);
-  std::string temp = rafcc_CreateTempFile(fd, directory.empty() ? "." : directory, "lck", "");
-  if (temp.empty()) return -1;
-  SysFile out;
-  std::string message;
-  if (rafcc_FdOpen(temp, fd.release(), "wb", out, message) != 0) {
-    msg_Report(message, MSG_ERROR);
-    rafcc_DeleteFile(temp, 0);
-    return -1;
-  }
+  // a reader sees either the old list or the new one. A list is never read
+  // through a link, nor written through one.
+  FileReplacement out;
+  out.RefuseLinks();
+  // A list that a crash loses holds locks of processes the crash ended too.
+  out.SkipSync();
+  if (out.Open(list) != 0) return -1;
   int result = 0;
-  for (std::size_t i = 0; i < lines.size() && result == 0; ++i) result = rafcc_Write(out, lines[i]);
-  if (rafcc_Close(out) != 0 && result == 0) result = -1;
-  int error = 0;
-  if (result == 0) result = rafcc_RenameFile(temp, list, error);
-  if (result != 0) rafcc_DeleteFile(temp, 0);
+  for (std::size_t i = 0; i < lines.size() && result == 0; ++i) result = rafcc_Write(out.File(), lines[i]);
+  if (result == 0) result = out.Commit();
   return result;
 }
 

@@ -4,6 +4,7 @@
 #include "base/names/path_names.h"
 #include "base/names/uncdoc_nodes.h"
 #include "base/sys/file_ops.h"
+#include "base/sys/file_replace.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/temp_names.h"
 #include "base/text/cstr.h"
@@ -83,29 +84,20 @@ int AttrFile::WriteInto(WRITER& node) {
 
 int AttrFile::SaveFile(const std::string& target) {
   if (target.empty() || !root_) return -1;
-  // The temporary file lies beside the target so that the rename stays on
-  // one file system and replaces the target in one step; its name carries
-  // the process id, so that the file of a killed process can be told apart.
-  std::string directory = path_SelectParts(target, PATH_DRIVE | PATH_DIRECTORY);
-  std::string temp = rafcc_TempName(directory, "oaf", "");
-  if (temp.empty()) return -1;
+  // The new content goes to a temporary file beside the target, renamed
+  // over it in one step; whatever fails, the replacement removes it. A new
+  // file gets the mode of every other new file, not the temporary's.
+  FileReplacement replacement;
+  if (replacement.Open(target) != 0) return -1;
   int result = 0;
   {
-    auto writer = doc_NewFileWriter(nullptr, Wide(temp), 1, 0, 0, 4, 4);
+    auto writer = doc_NewFileWriter(nullptr, Wide(replacement.TempName()), 1, 0, 0, 4, 4);
     result = writer->Open();
     if (result == 0) result = WriteInto(*writer);
     int closed = writer->Close();
     if (result == 0) result = closed;
   }
-  // A new attribute file must be readable like every other file of the
-  // store, not private like the temporary file it starts as.
-  if (result == 0 && !rafcc_Exists(target) && rafcc_GiveNewFileMode(temp) != 0) result = -1;
-  if (result == 0) {
-    int error = 0;
-    result = rafcc_RenameFile(temp, target, error);
-  }
-  // Whatever failed, the half-written copy must not stay beside the file.
-  if (result != 0 && rafcc_Exists(temp)) rafcc_DeleteFile(temp, 0);
+  if (result == 0) result = replacement.Commit();
   return result;
 }
 

@@ -48,8 +48,8 @@ class AttrFile {
   // 1 when the root's text is exactly the header, else 0.
   int IsValid() const;
 
-  // Writes the document's local file through a temporary file "oaf_<n>.tmp"
-  // beside it. 0, -1, or a file error; the target is unchanged on failure.
+  // Writes the document's local file through a temporary file beside it
+  // ("<name>_<pid>.<n>"). 0, -1, or a file error; the target is unchanged on failure.
   int Save(DocHandle* document);
   int SaveFile(const std::string& target);
   // Writes the tree into an opened writer node.

@@ -1,10 +1,12 @@
 #include "base/sys/dir_index.h"
 #include "base/sys/file_replace.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
@@ -32,6 +34,8 @@ FileReplacement::~FileReplacement() { Discard(); }
 
 void FileReplacement::Discard() {
   file_.Close();
+  // What went to a device or a pipe is gone; there is nothing to remove.
+  in_place_ = false;
   if (!temp_.empty()) {
     DirIndexChange leaving(native_temp_);
     if (::unlink(native_temp_.c_str()) == 0) leaving.Left();
@@ -48,23 +52,102 @@ int FileReplacement::Open(std::string_view target) {
   struct stat status;
   int known = 0;
   std::string native = sys_NativePath(trimmed, status, known);
+  const bool seen = known > 0;
+  const struct stat link_status = status;
   const bool exists = !native.empty() && known >= 0 &&
                       ((known > 0 && !S_ISLNK(status.st_mode)) || ::stat(native.c_str(), &status) == 0);
-  return Open(trimmed, std::move(native), exists);
+  // A dangling link is looked at too: a rename would put a file in its place.
+  return Open(trimmed, std::move(native), exists, seen ? &link_status : nullptr);
+}
+
+int FileReplacement::Classify(bool& exists, const struct stat* seen) {
+  struct stat status;
+  if (seen != nullptr) {
+    status = *seen;
+  } else if (native_target_.empty() || ::lstat(native_target_.c_str(), &status) != 0) {
+    return 0;
+  }
+  if (S_ISREG(status.st_mode)) return 0;
+  bool refused = S_ISDIR(status.st_mode);
+  if (S_ISLNK(status.st_mode)) {
+    refused = refuse_links_ || ::stat(native_target_.c_str(), &status) != 0 || S_ISDIR(status.st_mode);
+    if (!refused && S_ISREG(status.st_mode)) {
+      // The file the link names is replaced where it lies: a rename over
+      // the link would turn it into a file of its own.
+      char* real = ::realpath(native_target_.c_str(), nullptr);
+      if (real == nullptr) {
+        refused = true;
+      } else {
+        native_target_ = real;
+        followed_ = sys_FromNative(native_target_);
+        std::free(real);
+        exists = true;
+        return 2;
+      }
+    }
+  }
+  if (!refused && output_) return 1;
+  msg_ReportF(MSG_ERROR, "not a regular file: %s", target_.c_str());
+  return -1;
+}
+
+int FileReplacement::OpenInPlace() {
+  // Not blocking in the open: a FIFO nobody reads fails at once instead of
+  // waiting for a reader that may never come.
+  const int fd = ::open(native_target_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    msg_ReportF(MSG_ERROR, "Open file: %s: %s", target_.c_str(), sys_StrError(errno).c_str());
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::string message;
+  if (rafcc_FdOpen(target_, fd, "wb", file_, message) != 0) {
+    msg_Report(message, MSG_ERROR);
+    return -1;
+  }
+  in_place_ = true;
+  return 0;
+}
+
+int FileReplacement::CommitInPlace() {
+  bool written = std::fflush(file_.get()) == 0;
+  int error = errno;
+  if (file_.Close() != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  in_place_ = false;
+  if (!written) {
+    msg_ReportF(MSG_ERROR, "Write file: %s: %s", target_.c_str(), sys_StrError(error).c_str());
+    return -1;
+  }
+  return 0;
 }
 
 int FileReplacement::Open(std::string_view target, std::string native_target, bool exists) {
+  return Open(target, std::move(native_target), exists, nullptr);
+}
+
+int FileReplacement::Open(std::string_view target, std::string native_target, bool exists,
+                          const struct stat* seen) {
   Discard();
   target_ = rafcc_TrimmedName(target);
   native_target_ = std::move(native_target);
-  size_t slash = target_.find_last_of("\\/");
-  std::string directory = slash == std::string::npos ? "./" : target_.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+  // A target known to be missing needs no second look.
+  const int kind = exists || seen != nullptr ? Classify(exists, seen) : 0;
+  if (kind < 0) return -1;
+  if (kind == 1) return OpenInPlace();
+  // A link followed: the temporary file lies beside the file it names.
+  const std::string& named = kind == 2 ? followed_ : target_;
+  size_t slash = named.find_last_of("\\/");
+  std::string directory = slash == std::string::npos ? "./" : named.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? named : named.substr(slash + 1);
   // Replacing a file changes its directory (a temporary file, a rename),
   // which the store may keep read-only; a new file in a protected directory
   // stays refused.
   if (exists) {
-    lift_.emplace(target_);
+    lift_.emplace(named);
     if (!lift_->Ok()) {
       lift_.reset();
       return -1;
@@ -86,6 +169,7 @@ int FileReplacement::Open(std::string_view target, std::string native_target, bo
 
 int FileReplacement::Commit(UniqueFd* kept) {
   if (!file_) return -1;
+  if (in_place_) return CommitInPlace();
   std::FILE* stream = file_.get();
   const int fd = ::fileno(stream);
   bool written = std::fflush(stream) == 0;

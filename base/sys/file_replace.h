@@ -16,6 +16,21 @@
 //                 the target's name with another protection;
 //   destruction   without a commit removes the temporary file and leaves the
 //                 target as it was.
+//
+// What is at the target's name decides how it is written, so that no
+// device, FIFO or socket is ever renamed over:
+//   nothing, or a regular file   replaced as above;
+//   a link                       followed to the regular file it names, which
+//                                is replaced in its own directory (the link
+//                                stays); refused with RefuseLinks, or when
+//                                it names nothing or a directory;
+//   a device, FIFO or socket     (also through a link) written in place when
+//                                the writer's job is output (WritesOutput:
+//                                "-output=/dev/stdout" prints), else refused;
+//   a directory                  refused.
+// A refusal reports "not a regular file: <name>" at Open. Written in place,
+// File() is the target itself, Commit flushes and closes it, and mode,
+// owner, times and the sync do not apply.
 #pragma once
 
 #include <sys/stat.h>
@@ -41,6 +56,15 @@ class FileReplacement {
   // sys_NativePath gave it, `exists` whether a file (or what a link there
   // names) is there.
   int Open(std::string_view target, std::string native_target, bool exists);
+  // Set before Open: the writer's output may go to a device, FIFO or
+  // socket, which is then written in place.
+  void WritesOutput() { output_ = true; }
+  // Set before Open: a link at the target's name is refused instead of
+  // followed (files a stranger could point elsewhere).
+  void RefuseLinks() { refuse_links_ = true; }
+  // After Open: the target is written in place (nothing to back up, nothing
+  // renamed).
+  bool InPlace() const { return in_place_; }
   // The target ends with mode 0600 whether it existed or not (a file that
   // holds credentials).
   void KeepPrivate() { private_ = true; }
@@ -49,7 +73,8 @@ class FileReplacement {
   // sync per file would cost more than the copy.
   void SkipSync() { sync_ = false; }
   SysFile& File() { return file_; }
-  const std::string& TempName() const { return temp_; }
+  // The file being written: the temporary file, or the target in place.
+  const std::string& TempName() const { return in_place_ ? target_ : temp_; }
   // The mode a new target gets instead of that of a new file.
   void SetNewFileMode(unsigned mode) { new_mode_ = mode; }
   // The mode the new file gets whether the target existed or not (instead
@@ -70,6 +95,14 @@ class FileReplacement {
 
  private:
   void Discard();
+  // Looks at what is at the target (`seen`: what lstat said, when the
+  // caller knows): 0 to replace it, 1 to write in place, 2 to replace the
+  // regular file a link names (now in native_target_), -1 refused
+  // (reported).
+  int Classify(bool& exists, const struct stat* seen);
+  int Open(std::string_view target, std::string native_target, bool exists, const struct stat* seen);
+  int OpenInPlace();
+  int CommitInPlace();
 
   struct Times {
     timespec access, modification;
@@ -81,6 +114,8 @@ class FileReplacement {
   // ours and the target's directory is the temporary file's.
   std::string native_target_;
   std::string native_temp_;
+  // The regular file a link at the target names, when one was followed.
+  std::string followed_;
   std::optional<Times> times_;
   SysFile file_;
   std::optional<unsigned> new_mode_;
@@ -89,4 +124,7 @@ class FileReplacement {
   bool private_ = false;
   bool sync_ = true;
   bool mode_fixed_ = false;
+  bool output_ = false;
+  bool refuse_links_ = false;
+  bool in_place_ = false;
 };

@@ -2,10 +2,14 @@
 #include "base/sys/temp_names.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -18,9 +22,29 @@
 
 namespace {
 
-// Enough tries for a directory full of old temporary files, and a bound for
-// one that answers EEXIST for every name.
-constexpr int kMaxTries = 100000;
+// Random names rarely meet one that exists: a hundred in a row that do mean
+// a directory that answers EEXIST for every name.
+constexpr int kMaxTries = 100;
+
+// The random part of a name: a generator seeded once from the kernel (and
+// again in a forked child, whose process id differs), never from the clock
+// or a counter that another account could follow.
+std::uint32_t RandomNumber() {
+  static std::mt19937 generator;
+  static unsigned seeded_for = 0;
+  const unsigned pid = sys_ProcessId();
+  if (seeded_for != pid) {
+    std::uint32_t seed[4] = {};
+    if (::getrandom(seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed)) {
+      std::random_device device;
+      for (std::uint32_t& word : seed) word = device();
+    }
+    std::seed_seq sequence(std::begin(seed), std::end(seed));
+    generator.seed(sequence);
+    seeded_for = pid;
+  }
+  return static_cast<std::uint32_t>(generator());
+}
 
 }  // namespace
 
@@ -38,16 +62,15 @@ std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::
   if (!dir.empty() && !sys_IsSeparator(dir.back())) dir += '/';
   if (!extension.empty() && extension.front() == '.') extension.remove_prefix(1);
   std::string stem = extension.empty() ? msg_Format("%s_%u", std::string(base).c_str(), sys_ProcessId())
-                                       : std::string(base.substr(0, 5));
+                                       : msg_Format("%s_%u", std::string(base.substr(0, 5)).c_str(), sys_ProcessId());
   // The directory is resolved once; the new names are ours and are made in
   // it as spelled.
   std::string native_dir = sys_NativePath(dir);
   if (!native_dir.empty() && native_dir.back() != '/') native_dir += '/';
-  SysState& state = sys_State();
   int error = 0;
   std::string name;
   for (int tries = 0; tries < kMaxTries; ++tries) {
-    unsigned number = state.temp_counter++;
+    const std::uint32_t number = RandomNumber();
     std::string file = extension.empty()
                            ? msg_Format("%s.%u", stem.c_str(), number)
                            : msg_Format("%s_%u.%s", stem.c_str(), number, std::string(extension).c_str());

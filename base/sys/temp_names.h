@@ -3,8 +3,10 @@
 //
 // Temporary files are created, never only named: a name is taken by creating
 // the file exclusively (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600), so no other
-// process or link planted in a shared directory can take it over; a name that
-// exists already moves on to the next number.
+// process or link planted in a shared directory can take it over. Every name
+// carries the process id and a random number: another account cannot plant
+// the names a process will try, and a name that exists already is followed
+// by another random one, a bounded number of times.
 #pragma once
 
 #include <string>
@@ -18,10 +20,10 @@ std::string sys_TempDir();
 
 // Creates a new empty temporary file in the directory (empty: sys_TempDir)
 // and returns its name: with an extension (a leading "." is dropped) the first
-// five characters of the base, "_", a number, "." and the extension;
-// without one the base, "_", the process id, "." and a number. The number
-// is a process-wide counter that grows with every name tried. "" on failure
-// (reported).
+// five characters of the base, "_", the process id, "_", a number, "." and
+// the extension; without one the base, "_", the process id, "." and a
+// number. The number is random. "" on failure (reported): a directory that
+// cannot take the file, or one where 100 names in a row were taken.
 std::string rafcc_TempName(std::string_view directory, std::string_view base, std::string_view extension);
 // The same, leaving the new file open for writing in fd; with `native`, the
 // name the kernel knows the file by.

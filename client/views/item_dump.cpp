@@ -49,6 +49,8 @@ void itemdump_Write(std::string_view view_name, TreeItem* tree, const ScrollReco
   });
   Dumps()[std::string(view_name)] = std::move(lines);
   FileReplacement out;
+  // The dump is output: /dev/null or a terminal takes it in place.
+  out.WritesOutput();
   if (out.Open(file) != 0) return;
   out.SkipSync();
   for (const auto& [name, view_lines] : Dumps())

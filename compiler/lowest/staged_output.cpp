@@ -6,6 +6,8 @@ int StagedOutput::Open(DocHandle& document, int kind) {
   document_ = &document;
   std::string target = document.PathName();
   if (target.empty()) return -1;
+  // A document the run writes may be a device or a pipe ("-output=/dev/stdout").
+  replacement_.WritesOutput();
   if (replacement_.Open(target) != 0) return -1;
   WString temp;
   temp.AssignBytes(replacement_.TempName());

@@ -64,7 +64,8 @@ TEST_F(AttributeStore, PutThenGetAndTheFileStartsWithTheHeader) {
   EXPECT_EQ(Levels(capture, MSG_WARNING),
             std::vector<std::string>{"get attribute: unknown attribute: documents/a.txt/ignored"});
   for (const auto& entry : fs::directory_iterator(store_.Root()))
-    EXPECT_FALSE(entry.path().filename().string().starts_with("oaf_")) << entry.path();
+    EXPECT_EQ(entry.path().filename().string().find("_" + std::to_string(::getpid()) + "."), std::string::npos)
+        << entry.path();
 }
 
 TEST_F(AttributeStore, WriteThenReadRoundTripsThreeLines) {

@@ -67,12 +67,14 @@ int tolbun_convert(DocHandle& output, const std::vector<std::string>& lines, con
   // written in place.
   const bool exists = rafcc_Exists(path) != 0;
   FileReplacement replacement;
+  // The make file may go to a terminal or a pipe, written in place.
+  replacement.WritesOutput();
   bool written = !(exists && rafcc_NoWriteAccess(0, path)) && replacement.Open(path) == 0;
   if (written) {
     const std::string& text = writer.Text();
     written = std::fwrite(text.data(), 1, text.size(), replacement.File().get()) == text.size();
   }
-  if (written && exists) written = rafcc_CopyFile(path, rafcc_BackupName(path)) != 0;
+  if (written && exists && !replacement.InPlace()) written = rafcc_CopyFile(path, rafcc_BackupName(path)) != 0;
   if (written) written = replacement.Commit() == 0;
   if (!written) {
     msg_ReportF(MSG_ERROR, "%s: cannot write %s", kTolbunContext, path.c_str());

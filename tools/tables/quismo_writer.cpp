@@ -1,9 +1,8 @@
 // The C text of the tables: one transition array per state that has
 // transitions, then the state array.
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
+#include "base/sys/file_replace.h"
 #include "base/text/message.h"
 #include "tools/tables/quismo.h"
 
@@ -110,22 +109,13 @@ std::string quismo_format_tables(const QuismoGrammar& grammar) {
 
 int quismo_write_tables(const std::string& path, const QuismoGrammar& grammar) {
   std::string text = quismo_format_tables(grammar);
-  std::string temporary = path + ".tmp";
-  bool written = false;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (out) {
-      out.write(text.data(), static_cast<std::streamsize>(text.size()));
-      out.close();
-      written = !out.fail();
-    }
-  }
-  std::error_code error;
-  if (written) {
-    std::filesystem::rename(temporary, path, error);
-    if (!error) return 0;
-  }
-  std::filesystem::remove(temporary, error);
+  // The tables replace the old file whole, or go in place to a terminal or
+  // a pipe.
+  FileReplacement out;
+  out.WritesOutput();
+  bool written = out.Open(path) == 0 && std::fwrite(text.data(), 1, text.size(), out.File().get()) == text.size() &&
+                 out.Commit() == 0;
+  if (written) return 0;
   msg_ReportF(MSG_ERROR, "Cannot write the tables to %s", path.c_str());
   return -1;
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <string>
 
 #include "base/doc/tests/doc_test_util.h"
 #include "base/sys/client_env.h"
@@ -38,7 +40,7 @@ std::vector<std::string> Values(AttrFile& file, const std::string& key) {
 int TempFilesIn(const std::filesystem::path& dir) {
   int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir))
-    if (entry.path().filename().string().starts_with("oaf_")) ++count;
+    if (entry.path().filename().string().find("_" + std::to_string(::getpid()) + ".") != std::string::npos) ++count;
   return count;
 }
 

@@ -141,19 +141,32 @@ TEST_F(FileOps, MakeDirAnswersCreatedExistsOrError) {
   EXPECT_EQ(rafcc_RemoveDir(Path("d")), 0);
 }
 
-TEST_F(FileOps, TempNamesAreCreatedExclusivelyWithTheNextFreeNumber) {
-  WriteRaw(Path("repor_2.tmp"), "taken");
-  ::symlink("/nonexistent-target", Path("repor_3.tmp").c_str());
+// Names carry the process id and a random number: the names another account
+// planted in a shared directory (the old counted ones) take nothing away.
+TEST_F(FileOps, TempNamesAreCreatedExclusivelyWithThePidAndARandomNumber) {
+  const std::string pid = std::to_string(::getpid());
+  for (int i = 0; i < 200; ++i) WriteRaw(Path("repor_" + std::to_string(i) + ".tmp"), "taken");
+  ::symlink("/nonexistent-target", Path("repor_" + pid + "_0.tmp").c_str());
   std::vector<std::string> names;
   for (int i = 0; i < 3; ++i) names.push_back(rafcc_TempName(dir_, "report", ".tmp"));
-  EXPECT_EQ(names, (std::vector<std::string>{Path("repor_0.tmp"), Path("repor_1.tmp"), Path("repor_4.tmp")}));
+  // "<dir>/repor_<pid>_<number>.tmp"
+  const std::string prefix = Path("repor_" + pid + "_");
+  auto well_formed = [&](const std::string& name) {
+    if (!name.starts_with(prefix) || !name.ends_with(".tmp") || name.size() <= prefix.size() + 4) return false;
+    const std::string number = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    return number.find_first_not_of("0123456789") == std::string::npos;
+  };
   for (const std::string& name : names) {
+    EXPECT_TRUE(well_formed(name)) << name;
     EXPECT_EQ(Mode(name), 0600u) << name;
     EXPECT_EQ(ReadRaw(name), "");
   }
+  EXPECT_NE(names[0], names[1]);
+  EXPECT_NE(names[1], names[2]);
   EXPECT_EQ(ReadRaw(Path("repor_2.tmp")), "taken");
   std::string plain = rafcc_TempName(dir_ + "/", "ent", "");
-  EXPECT_EQ(plain, Path("ent_" + std::to_string(::getpid()) + ".5"));
+  EXPECT_TRUE(plain.starts_with(Path("ent_" + pid + "."))) << plain;
+  EXPECT_EQ(plain.find_first_not_of("0123456789", Path("ent_" + pid + ".").size()), std::string::npos) << plain;
 }
 
 TEST_F(FileOps, TempDirectoryComesFromTheEnvironmentElseTmp) {
@@ -178,8 +191,11 @@ TEST_F(FileOps, TempDirectoryComesFromTheEnvironmentElseTmp) {
 TEST_F(FileOps, TempNameInAMissingDirectoryFailsWithAReport) {
   Reports reports;
   EXPECT_EQ(rafcc_TempName(Path("none"), "report", "tmp"), "");
-  EXPECT_EQ(reports.texts, std::vector<std::string>{"8 Create temporary file: " + Path("none/repor_0.tmp") +
-                                                    ": No such file or directory"});
+  ASSERT_EQ(reports.texts.size(), 1u);
+  const std::string& text = reports.texts[0];
+  EXPECT_TRUE(text.starts_with("8 Create temporary file: " + Path("none/repor_" + std::to_string(::getpid()) + "_")))
+      << text;
+  EXPECT_TRUE(text.ends_with(".tmp: No such file or directory")) << text;
 }
 
 }  // namespace

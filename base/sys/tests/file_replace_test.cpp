@@ -1,5 +1,10 @@
 #include "base/sys/file_replace.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include "base/sys/client_env.h"
 #include "base/sys/tests/sys_test_util.h"
 
@@ -23,7 +28,9 @@ TEST_F(Replacement, CommitPutsTheNewContentInPlaceWithTheOldMode) {
   // Until the commit the target is untouched.
   EXPECT_EQ(ReadRaw(Path("cil.cil")), "old\r\n");
   // The temporary file's name carries the process id.
-  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"cil.cil", "cil.cil_" + std::to_string(::getpid()) + ".0"}));
+  const std::vector<std::string> names = Names(dir_);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_TRUE(names[1].starts_with("cil.cil_" + std::to_string(::getpid()) + ".")) << names[1];
   ASSERT_EQ(replacement.Commit(), 0);
   EXPECT_EQ(ReadRaw(Path("cil.cil")), "new\r\n");
   EXPECT_EQ(Mode(Path("cil.cil")), 0444u);
@@ -92,8 +99,113 @@ TEST_F(Replacement, AMissingDirectoryIsReported) {
   systest::Reports reports;
   FileReplacement replacement;
   EXPECT_EQ(replacement.Open(Path("none/x")), -1);
-  EXPECT_EQ(reports.texts, std::vector<std::string>{"8 Create temporary file: " + Path("none/x_" + std::to_string(::getpid()) + ".0") +
-                                                    ": No such file or directory"});
+  ASSERT_EQ(reports.texts.size(), 1u);
+  EXPECT_TRUE(reports.texts[0].starts_with("8 Create temporary file: " + Path("none/x_" + std::to_string(::getpid()) + ".")))
+      << reports.texts[0];
+  EXPECT_TRUE(reports.texts[0].ends_with(": No such file or directory")) << reports.texts[0];
+}
+
+// What lies at the target decides how it is written: a device, FIFO or
+// link is never renamed over. A writer whose job is output writes a device
+// or FIFO (also behind a link) in place; any other writer is refused and
+// the node stays as it was. A link to a regular file is followed, unless
+// the writer refuses links.
+TEST_F(Replacement, NodesThatAreNoRegularFileAreWrittenInPlaceOrRefused) {
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::mknod(Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  }
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  WriteRaw(Path("real.txt"), "old");
+  ASSERT_EQ(::symlink("real.txt", Path("to-file").c_str()), 0);
+  ASSERT_EQ(::symlink("fifo", Path("to-fifo").c_str()), 0);
+  ASSERT_EQ(::mkdir(Path("dir").c_str(), 0755), 0);
+  // A reader holds the FIFO open, so that a write in place finds one.
+  const int reader = ::open(Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  struct Case {
+    std::string name;
+    bool output;
+    bool refuse_links;
+    bool written;  // else refused
+  };
+  std::vector<Case> cases = {
+      {"fifo", true, false, true},     {"fifo", false, false, false},    {"to-fifo", true, false, true},
+      {"to-fifo", false, false, false}, {"to-file", false, true, false}, {"to-file", false, false, true},
+      {"dir", true, false, false},
+  };
+  if (root) {
+    cases.push_back({"null", true, false, true});
+    cases.push_back({"null", false, false, false});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + (c.output ? " as output" : "") + (c.refuse_links ? " refusing links" : ""));
+    systest::Reports reports;
+    FileReplacement replacement;
+    if (c.output) replacement.WritesOutput();
+    if (c.refuse_links) replacement.RefuseLinks();
+    if (!c.written) {
+      EXPECT_EQ(replacement.Open(Path(c.name)), -1);
+      EXPECT_EQ(reports.texts, std::vector<std::string>{"8 not a regular file: " + Path(c.name)});
+      continue;
+    }
+    ASSERT_EQ(replacement.Open(Path(c.name)), 0) << (reports.texts.empty() ? "" : reports.texts[0]);
+    ASSERT_EQ(rafcc_Write(replacement.File(), "new"), 0);
+    ASSERT_EQ(replacement.Commit(), 0);
+    EXPECT_TRUE(reports.texts.empty()) << reports.texts[0];
+  }
+  char bytes[64] = {};
+  EXPECT_EQ(::read(reader, bytes, sizeof bytes), 10) << "two writes in place of \"new\\r\\n\"";
+  ::close(reader);
+  struct stat status {};
+  if (root) {
+    ASSERT_EQ(::lstat(Path("null").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+  }
+  ASSERT_EQ(::lstat(Path("fifo").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  for (const std::string link : {"to-file", "to-fifo"}) {
+    ASSERT_EQ(::lstat(Path(link).c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode)) << link;
+  }
+  // The followed link's file took the content; nothing else is left.
+  EXPECT_EQ(ReadRaw(Path("real.txt")), "new\r\n");
+  std::vector<std::string> expected = {"dir", "fifo", "real.txt", "to-fifo", "to-file"};
+  if (root) expected.insert(expected.begin() + 2, "null");
+  EXPECT_EQ(Names(dir_), expected);
+  if (!root) GTEST_SKIP() << "the device node case needs root for mknod; the others ran";
+}
+
+// Output to a link to /proc/self/fd/1 goes where standard output goes (here
+// a pipe this test reads), and the link stays.
+TEST_F(Replacement, OutputThroughALinkToStandardOutputPrints) {
+  ASSERT_EQ(::symlink("/proc/self/fd/1", Path("stdout").c_str()), 0);
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  const int saved = ::dup(1);
+  ASSERT_GE(saved, 0);
+  ::dup2(pipe_ends[1], 1);
+  int opened = -1, committed = -1;
+  {
+    FileReplacement replacement;
+    replacement.WritesOutput();
+    opened = replacement.Open(Path("stdout"));
+    if (opened == 0) rafcc_Write(replacement.File(), "printed");
+    if (opened == 0) committed = replacement.Commit();
+  }
+  ::dup2(saved, 1);
+  ::close(saved);
+  ::close(pipe_ends[1]);
+  char bytes[64] = {};
+  const ssize_t got = ::read(pipe_ends[0], bytes, sizeof bytes);
+  ::close(pipe_ends[0]);
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(committed, 0);
+  EXPECT_EQ(std::string(bytes, got > 0 ? static_cast<size_t>(got) : 0), "printed\r\n");
+  struct stat status {};
+  ASSERT_EQ(::lstat(Path("stdout").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  EXPECT_EQ(Names(dir_), std::vector<std::string>{"stdout"});
 }
 
 }  // namespace

@@ -50,12 +50,14 @@ TEST_F(Refusals, AnOrdinaryAccountIsToldPermissionDenied) {
            ": Permission denied\nresult: -1\n"},
       {{"copy", Path("ro.txt"), Path("locked/c.txt")},
        "report: Permission denied: " + Path("locked/c.txt") + "\nresult: 0\n"},
-      {{"temp", Path("locked")},
-       "report: Create temporary file: " + Path("locked/probe_0.tmp") + ": Permission denied\nresult: -1\n"},
       {{"protect", Path("rootfile"), "1"},
        "report: Set protection: error in chmod: " + Path("rootfile") + ": Operation not permitted\nresult: -1\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(RunAsNobody(c.args), c.output) << c.args[0];
+  // The temporary name tried carries the process id and a random number.
+  const std::string temp = RunAsNobody({"temp", Path("locked")});
+  EXPECT_TRUE(temp.starts_with("report: Create temporary file: " + Path("locked/probe_"))) << temp;
+  EXPECT_TRUE(temp.ends_with(".tmp: Permission denied\nresult: -1\n")) << temp;
   EXPECT_EQ(ReadRaw(Path("ro.txt")), "keep");
   EXPECT_EQ(ReadRaw(Path("locked/f.txt")), "inside");
   EXPECT_EQ(ReadRaw(Path("w.txt")), "movable");

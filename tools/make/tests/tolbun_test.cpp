@@ -1,7 +1,10 @@
 // tolbun as a process on a store that the console program made: product prj
 // with x.c and a.c released as r1.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -191,6 +194,55 @@ TEST_F(TolbunTest, LongLinesPassThroughWhole) {
   const std::string made = tooltest::ReadFile(Work("long.mk"));
   EXPECT_EQ(made.find("(prj)"), std::string::npos);
   EXPECT_EQ(made, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// -output naming a device, a FIFO or a link to standard output writes the
+// make file there in place: the node stays what it was, no backup is made,
+// and output to the link is printed.
+TEST_F(TolbunTest, OutputToADeviceAFifoOrALinkIsWrittenInPlace) {
+  MakeStore(true);
+  tooltest::WriteFile(Work("Xakefile"), "x.obj: (prj)x.c\n");
+  const std::string make = "x.obj: " + x_ + "\n";
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::mknod(Work("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  }
+  ASSERT_EQ(::mkfifo(Work("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/proc/self/fd/1", Work("stdout").c_str()), 0);
+  const int reader = ::open(Work("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::vector<std::string> targets = {"fifo", "stdout"};
+  if (root) targets.push_back("null");
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    ToolRun run = Tolbun({"-output=" + target});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.err.find("Tolbun: " + Work(target) + " written"), std::string::npos) << run.err;
+    if (target == "stdout") {
+      EXPECT_EQ(run.out, make);
+    }
+  }
+  std::string piped(256, '\0');
+  const ssize_t got = ::read(reader, piped.data(), piped.size());
+  ::close(reader);
+  piped.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  EXPECT_EQ(piped, make);
+  struct stat st {};
+  if (root) {
+    ASSERT_EQ(::lstat(Work("null").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+  }
+  ASSERT_EQ(::lstat(Work("fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(::lstat(Work("stdout").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  for (const char* backup : {"fifo.BAK", "stdout.BAK", "null.BAK"})
+    EXPECT_NE(::lstat(Work(backup).c_str(), &st), 0) << backup;
+  if (!root) GTEST_SKIP() << "the device node case needs root for mknod; the others ran";
 }
 
 }  // namespace
