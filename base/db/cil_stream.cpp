@@ -108,7 +108,9 @@ int CilStream::OpenRead(const std::string& name, std::string* message, bool* not
   const std::string trimmed = rafcc_TrimmedName(name);
   bool not_file = false;
   struct stat status {};
-  UniqueFd fd(sys_OpenData(trimmed, O_RDONLY, 0, DataFile::NoPipe, not_file, &status));
+  // The product list and the cil files are regular files: a device under
+  // the name (CILBASE=/dev/zero) would be read without end.
+  UniqueFd fd(sys_OpenData(trimmed, O_RDONLY, 0, DataFile::Regular, not_file, &status));
   if (!fd) {
     const int error = errno;
     if (not_found) *not_found = error == ENOENT || error == ENOTDIR;

@@ -67,7 +67,14 @@ struct SettingsText {
 int ReadSettingsText(const std::string& path, SettingsText& text) {
   if (!rafcc_Exists(path)) return 0;
   SysFile file;
-  if (rafcc_Open(file, path, 0, 0, 0, 0) != 0) return -1;
+  // A settings file is a regular file: a device under its name (/dev/zero)
+  // would be read without end.
+  std::string message;
+  int not_found = 0;
+  if (rafcc_OpenReadRegular(file, path, message, not_found) != 0) {
+    msg_Report(message, MSG_ERROR);
+    return -1;
+  }
   std::string bytes;
   char buffer[4096];
   size_t got = 0;

@@ -53,7 +53,7 @@ int names_ReadLines(std::string_view path, const std::function<int(const std::st
   SysFile file;
   std::string message;
   int not_found = 0;
-  if (path.empty() || rafcc_OpenRead(file, path, message, not_found) != 0) return -1;
+  if (path.empty() || rafcc_OpenReadRegular(file, path, message, not_found) != 0) return -1;
   std::string text;
   for (;;) {
     int rc = rafcc_Read(file, text);

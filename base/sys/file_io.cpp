@@ -149,6 +149,20 @@ std::string LinkRefused(const std::string& name) {
 
 }  // namespace
 
+int rafcc_OpenReadRegular(SysFile& out, std::string_view given, std::string& message, int& not_found) {
+  std::string name = rafcc_TrimmedName(given);
+  not_found = 0;
+  bool not_file = false;
+  int fd = sys_OpenData(name, O_RDONLY, 0, DataFile::Regular, not_file);
+  if (fd < 0) {
+    int error = errno;
+    not_found = error == ENOENT || error == ENOTDIR ? 1 : 0;
+    message = msg_Format("Open file: %s: %s", name.c_str(), sys_OpenError(error, not_file).c_str());
+    return -1;
+  }
+  return rafcc_FdOpen(name, fd, "rb", out, message);
+}
+
 int rafcc_OpenReadNoLink(SysFile& out, std::string_view given, std::string& message, int& not_found) {
   std::string name = rafcc_TrimmedName(given);
   not_found = 0;

@@ -62,6 +62,10 @@ int rafcc_OpenMemory(SysFile& out, const char* data, size_t size);
 // Opens for reading without reporting: the message goes into message, and
 // not_found is 1 when the file does not exist. 0 or -1.
 int rafcc_OpenRead(SysFile& out, std::string_view name, std::string& message, int& not_found);
+// Reading a file the system owns (settings): like rafcc_OpenRead, but only a
+// regular file, so that a device such as /dev/zero planted or linked under
+// the name cannot be read without end ("Open file: %s: not a regular file").
+int rafcc_OpenReadRegular(SysFile& out, std::string_view name, std::string& message, int& not_found);
 // The system's own small files beside a store file (lock lists) are never
 // opened through a symbolic link: a link planted there would make the
 // program read or write a file outside the store, as root too. A link is

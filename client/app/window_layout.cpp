@@ -1,9 +1,12 @@
 #include "client/app/window_layout.h"
 
+#include <sys/stat.h>
+
 #include <memory>
 
 #include "base/doc/doc_handle.h"
 #include "base/sys/file_io.h"
+#include "base/sys/file_tests.h"
 #include "base/sys/file_replace.h"
 #include "base/sys/temp_names.h"
 #include "base/text/message.h"
@@ -41,6 +44,14 @@ int layout_Read(std::string_view prefix, WindowLayout* product, WindowLayout* ve
   if (document == nullptr) return -1;
   // No file yet: the windows keep the places they are made with.
   if (document->Exists() == 0) return 0;
+  // The layout is a small regular file of the client's own: a device under
+  // its name (a link to /dev/zero) would be read without end.
+  struct stat status {};
+  const std::string path = document->PathName();
+  if (!path.empty() && sys_Stat(path, status) == 0 && !S_ISREG(status.st_mode)) {
+    msg_ReportF(MSG_ERROR, "Open file: %s: not a regular file", path.c_str());
+    return -1;
+  }
   std::unique_ptr<UncDocReader> reader = document->OpenRead(4);
   if (reader == nullptr) return -1;
   int status = reader->Open();

@@ -1,8 +1,13 @@
 #include "base/names/logical_names.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "names_fixture.h"
 
@@ -190,6 +195,46 @@ TEST_F(LogicalNamesTest, StoreHomeValueReportsAFailedRewrite) {
   names.Open("kvr5.cfg");
   EXPECT_EQ(names.StoreHomeValue("kvr5.cfg", "editor", "vi"), 0);
   EXPECT_FALSE(reports.texts.empty());
+}
+
+// The home settings file is rewritten by replacement: a device, a FIFO or
+// a link to one under its name is refused and stays as it was;
+// a link to a regular file is followed, and the link stays.
+TEST_F(LogicalNamesTest, StoreHomeValueLeavesNodesThatAreNoRegularFile) {
+  const std::string file = Dir("home") + "/kvr5.cfg";
+  const bool root = ::geteuid() == 0;
+  struct Node {
+    std::string label;
+    std::function<int()> make;
+    mode_t type;
+  };
+  std::vector<Node> nodes = {
+      {"FIFO", [&] { return ::mkfifo(file.c_str(), 0600); }, S_IFIFO},
+      {"link to a FIFO", [&] { return ::mkfifo((file + ".fifo").c_str(), 0600) | ::symlink("kvr5.cfg.fifo", file.c_str()); },
+       S_IFLNK},
+  };
+  if (root) nodes.push_back({"device", [&] { return ::mknod(file.c_str(), S_IFCHR | 0666, makedev(1, 3)); }, S_IFCHR});
+  for (const Node& node : nodes) {
+    SCOPED_TRACE(node.label);
+    ASSERT_EQ(node.make(), 0);
+    namestest::Reports reports;
+    LogicalNames names;
+    EXPECT_EQ(names.StoreHomeValue("kvr5.cfg", "editor", "vi"), 0);
+    EXPECT_FALSE(reports.texts.empty());
+    struct stat status {};
+    ASSERT_EQ(::lstat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & S_IFMT, node.type);
+    ::unlink(file.c_str());
+  }
+  Write("home/real.cfg", "other := 'x';\n");
+  ASSERT_EQ(::symlink("real.cfg", file.c_str()), 0);
+  LogicalNames names;
+  EXPECT_EQ(names.StoreHomeValue("kvr5.cfg", "editor", "vi"), 1);
+  EXPECT_EQ(Read("home/real.cfg"), "other := 'x';\neditor := 'vi';\n");
+  struct stat status {};
+  ASSERT_EQ(::lstat(file.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  if (!root) GTEST_SKIP() << "the device node case needs root for mknod; the others ran";
 }
 
 TEST_F(LogicalNamesTest, ReleaseFiveHomeFileStillLoads) {
