@@ -247,11 +247,19 @@ inline int FlatPass(const std::vector<Statement>& body, Frame& frame) {
   return -1;
 }
 
+// Every round of a loop that may never end reads this: a loop without an
+// observable effect in its rounds is one the compiler may assume to end,
+// and then it makes of `loop { }` whatever it likes. A signal still ends
+// the program between two rounds as it would anywhere else.
+volatile const int loop_round = 0;
+inline void LoopRound() { [[maybe_unused]] const int round = loop_round; }
+
 // A flat loop (Statement::flat) in one frame of the machine: 1 when it
 // breaks. Not inlined: Run's frame and code stay small for the calls.
 [[gnu::noinline]] int RunFlatLoop(const std::vector<Statement>& body, Frame& frame) {
   if (int status = FlatPass<true>(body, frame); status >= 0) return status;
   for (;;) {
+    LoopRound();
     if (int status = FlatPass<false>(body, frame); status >= 0) return status;
   }
 }
@@ -427,6 +435,7 @@ int Run(const std::vector<Statement>& statements, Frame& frame) {
           break;
         }
         for (;;) {
+          LoopRound();
           int status = Run(statement.body, frame);
           if (status == 1) continue;
           if (status != 2) return status;

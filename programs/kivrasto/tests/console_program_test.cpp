@@ -241,6 +241,52 @@ TEST_F(ConsoleProgramTest, FailingMessageHandlerDoesNotCallItselfAgain) {
   EXPECT_NE(result.err.find("again"), std::string::npos) << result.err;
 }
 
+// A loop that never ends, with or without a change in its rounds, runs
+// until SIGINT ends the console the way it ends any program: status 130,
+// no crash before it.
+TEST_F(ConsoleProgramTest, AnEndlessLoopInStartUpRunsUntilSigint) {
+  const std::string loops[] = {"loop { }", "loop { i = i + 1; }"};
+  for (const std::string& loop : loops) {
+    SCOPED_TRACE(loop);
+    const std::string script =
+        tree_.Write("loop.svx", "void StartUp()\n{\n  int i;\n  i = 0;\n  " + loop + "\n}\n");
+    std::vector<std::string> args = {ProgramPath(), "-xprogram=" + script};
+    std::vector<std::string> env_entries = env_.Entries();
+    std::vector<char*> argv = Pointers(args);
+    std::vector<char*> envp = Pointers(env_entries);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      // SIGINT at its default action, whatever the test program set.
+      ::signal(SIGINT, SIG_DFL);
+      ::execve(argv[0], argv.data(), envp.data());
+      ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Long enough for the start-up to reach the loop, and for a loop that
+    // the compiler made into something else to show it.
+    ::usleep(500 * 1000);
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "ended before the signal, status " << status;
+    ::kill(pid, SIGINT);
+    pid_t done = 0;
+    for (int i = 0; i < 500 && done == 0; ++i) {
+      done = ::waitpid(pid, &status, WNOHANG);
+      if (done == 0) ::usleep(10 * 1000);
+    }
+    if (done == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      ADD_FAILURE() << "still running five seconds after SIGINT";
+      continue;
+    }
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    EXPECT_EQ(code, 130);
+  }
+}
+
 }  // namespace
 }  // namespace consoletest
 
