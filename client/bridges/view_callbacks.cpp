@@ -39,7 +39,7 @@ class ScriptCall {
   // Calls the function with the values pushed since the start.
   int Run(std::string_view name) {
     const int arguments = static_cast<int>(stack().Height() - base_);
-    status_ = app_->CallFunction(name, found_, arguments);
+    status_ = app_->CallDefinedFunction(name, found_, arguments);
     return status_;
   }
   int found() const { return found_; }
@@ -310,7 +310,7 @@ void ScriptVersionViewCallbacks::DisplayWindow() {
   if (app_ == nullptr) return;
   const std::size_t base = app_->GetValueStack().Height();
   int found = 0;
-  int status = app_->CallFunction("VersionView.DisplayWindow", found);
+  int status = app_->CallDefinedFunction("VersionView.DisplayWindow", found);
   app_->GetValueStack().CutTo(base);
   if (found == 0 && status != 1) {
     if (GuiHost* host = VersionHost(app_)) host->Show(1);

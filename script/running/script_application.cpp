@@ -55,7 +55,18 @@ void ScriptApplication::FailCall() {
 
 int ScriptApplication::CallFunction(std::string_view name, int& found, int arg_count) {
   found = 0;
-  return runtime_->CallByName(*this, name, found, arg_count);
+  const bool outer = std::exchange(member_required_, false);
+  const int status = runtime_->CallByName(*this, name, found, arg_count);
+  member_required_ = outer;
+  return status;
+}
+
+int ScriptApplication::CallDefinedFunction(std::string_view name, int& found, int arg_count) {
+  found = 0;
+  const bool outer = std::exchange(member_required_, true);
+  const int status = runtime_->CallByName(*this, name, found, arg_count);
+  member_required_ = outer;
+  return status;
 }
 
 std::string ScriptApplication::GetCopyright() const {

@@ -79,6 +79,12 @@ class ScriptApplication : public ScriptCompileHost {
   // resolved. Call status: 0 failure, 1 done, 2 a value left on the value
   // stack, 3 quit.
   int CallFunction(std::string_view name, int& found, int arg_count = 0);
+  // The same, but a class that lacks the function counts as not found
+  // (found 0, nothing called): for callers with a default of their own to
+  // run in its place, such as the views' actions.
+  int CallDefinedFunction(std::string_view name, int& found, int arg_count = 0);
+  // True while the look-up of CallDefinedFunction is asked for.
+  bool MemberRequired() const { return member_required_; }
 
   std::string GetAppVersion() const { return "R5A2"; }
   const std::string& GetStartScriptPath() const { return start_script_path_; }
@@ -164,6 +170,7 @@ class ScriptApplication : public ScriptCompileHost {
   bool settings_loaded_ = false;
   std::string settings_file_;
   CommandCapture capture_;
+  bool member_required_ = false;
   CallbackTable callbacks_;
   ScopeStack* scopes_ = nullptr;  // the interpreter's
   ValueStack values_;

@@ -463,9 +463,12 @@ int ScriptResolver::CallByName(std::string_view name, int& found, int arg_count)
   std::string member;
   Symbol* symbol = ResolveName(InterpreterOf(app_).Scopes(), name, member);
   if (symbol == nullptr) return 0;
-  // "Class.Function" names a function only when the class has it: a class
-  // without it must read as missing, so that the caller's default runs.
-  if (!member.empty() && symbol->HasMembers() != 0 && symbol->HasMember(member) == 0) return 0;
+  // A caller with a default of its own asks that "Class.Function" name a
+  // function the class has. Every other caller finds the class: a
+  // MessageHandler without SystemInfo drops information messages instead
+  // of having them printed.
+  const bool member_required = app_.MemberRequired();
+  if (member_required && !member.empty() && symbol->HasMembers() != 0 && symbol->HasMember(member) == 0) return 0;
   found = 1;
   app_.EnterCall(name);
   ValueStackFrame frame(app_.GetValueStack(), arg_count);
