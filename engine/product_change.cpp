@@ -29,6 +29,9 @@ int cmd_AcquireProductLock(OwnerFile& owner, const char* context, std::string_vi
   }
   switch (result) {
     case 0:
+      // With the product held, a store directory left writable with no
+      // live holder in it is one a killed process lifted.
+      cmd_RestoreLeftProtection(context, product, location);
       return 1;
     case 2:
       msg_ReportF(MSG_ERROR, "%s: can not take the lock of %s: %s: %s", context, std::string(product).c_str(),

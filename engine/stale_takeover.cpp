@@ -76,7 +76,55 @@ void CleanDirectory(const char* context, const std::string& directory, const std
   }
 }
 
+// True when a name in the directory stands for a process of this host that
+// still runs, or for one of another host: a guard or a lock line with its
+// stamp, a temporary file "<name>_<pid>.<n>".
+bool HasLiveHolder(const std::string& directory) {
+  std::vector<std::string> names;
+  if (sys_ReadDir(directory, names) != 0) return true;
+  for (const std::string& name : names) {
+    const bool guard = !name.empty() && name.back() == '$';
+    if (guard || lock_MatchesPattern(name)) {
+      std::vector<std::string> lines;
+      {
+        LevelMaskScope quiet(0);
+        // One that cannot be read may be held: it counts as a holder.
+        if (lock_ReadList(directory + name, lines) != 0) return true;
+      }
+      for (const std::string& line : lines) {
+        // A guard holds a bare stamp or a lock line; a lasting lock holds
+        // nothing of a process.
+        const std::string stamp = line.find('"') == std::string::npos ? line : lock_Field(line, 3);
+        if (!stamp.empty() && lock_StampIsStale(stamp) != 1 && (guard || line[0] == 'd' || line[0] == 'w'))
+          return true;
+      }
+      continue;
+    }
+    const std::size_t dot = name.rfind('.');
+    const std::size_t mark = dot == std::string::npos ? std::string::npos : name.rfind('_', dot);
+    if (mark == std::string::npos || dot == mark + 1) continue;
+    const std::string pid = name.substr(mark + 1, dot - mark - 1);
+    if (pid.find_first_not_of("0123456789") != std::string::npos || pid.size() > 9) continue;
+    if (lock_StampIsStale(pid + "/" + sys_MachineName()) != 1) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+void cmd_RestoreLeftProtection(const char* context, std::string_view product, const std::string& location) {
+  std::string store;
+  if (cil_ProductDir(product, location, store) != 0) return;
+  store = WithSlash(store);
+  // The "cil" directory first: a lift of it lifts the store directory above.
+  for (const std::string& directory : {store + "cil/", store}) {
+    int error = 0;
+    const unsigned mode = sys_FileMode(directory, error);
+    if (error != 0 || mode == 0 || (mode & 0222) == 0 || HasLiveHolder(directory)) continue;
+    if (rafcc_SetProtection(directory, 1, 1) == 0)
+      msg_ReportF(MSG_WARNING, "%s: protection of %s restored", context, directory.c_str());
+  }
+}
 
 void cmd_CleanAfterProcess(const char* context, std::string_view product, const std::string& location,
                            const std::string& user, unsigned pid) {

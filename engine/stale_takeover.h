@@ -16,3 +16,11 @@
 // version directories, each ending in "/".
 void cmd_CleanAfterProcess(const char* context, std::string_view product, const std::string& location,
                            const std::string& user, unsigned pid);
+
+// Put back the protection of the product's store directory and its "cil"
+// directory when one is writable and nothing in it names a live process
+// (a guard, a line of a lock list, a temporary file): a process killed
+// between lifting the directory and making its guard there left it so, and
+// left no trace that would name it. Called with the product's owner file
+// held. Each restored directory is reported at level 4.
+void cmd_RestoreLeftProtection(const char* context, std::string_view product, const std::string& location);
