@@ -173,11 +173,17 @@ int AttributeFileAccess::Lock() {
   // that a process killed in between leaves the store protected; only a
   // directory still missing is made here.
   int result = Protected([&]() { return locks_->LockFile(context_.c_str(), path, (levels_ & 24) != 0); }, false);
-  if (result == 0 && CheckNotInRelease() != 0) {
+  // A lock that failed because a release took the version's files away
+  // says so too.
+  if (result != 0) {
+    CheckNotInRelease();
+    return result;
+  }
+  if (CheckNotInRelease() != 0) {
     Unlock();
     return -1;
   }
-  return result;
+  return 0;
 }
 
 int AttributeFileAccess::CheckNotInRelease() {

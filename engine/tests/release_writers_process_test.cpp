@@ -105,6 +105,18 @@ class ReleaseAgainstWriters : public ::testing::Test {
 
   std::string File(const std::string& name) const { return store_.Root() + name; }
 
+  // Waits (up to ten seconds) until one of the files is there: the other
+  // process has reached the step the test wants to come in at.
+  bool WaitFor(const std::vector<std::string>& names) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      for (const std::string& name : names)
+        if (LifeStore::Exists(name)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+
   LifeStore store_;
   std::string strace_;
 };
@@ -113,7 +125,9 @@ class ReleaseAgainstWriters : public ::testing::Test {
 // starts while the put holds its file's lock, and waits for it.
 TEST_F(ReleaseAgainstWriters, AReleaseThatStartsDuringAPutTakesItsAttribute) {
   Started put(Slowed("rename", {"put", "attribute", "(p;w)vba.oaf", "kA", "vA"}), File("put.out"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The put's guard, or its lock list once the guard became it.
+  const std::string work = store_.WorkDir("p", "w");
+  ASSERT_TRUE(WaitFor({work + "vba.oa$", work + "vba.oa_"}));
   Started release(Command({"release", "product", "p", "w", "r1"}), File("release.out"));
   const int released = release.Wait();
   const int put_result = put.Wait();
@@ -124,7 +138,9 @@ TEST_F(ReleaseAgainstWriters, AReleaseThatStartsDuringAPutTakesItsAttribute) {
 // the work version's files is refused, and says why.
 TEST_F(ReleaseAgainstWriters, APutDuringARunningReleaseIsRefusedAsSuch) {
   Started release(Slowed("unlink,unlinkat", {"release", "product", "p", "w", "r1"}), File("release.out"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  // The release holds the version's lock.
+  const std::string work = store_.WorkDir("p", "w");
+  ASSERT_TRUE(WaitFor({work + "cillock.ci_"}));
   Started put(Command({"put", "attribute", "(p;w)vba.oaf", "kA", "vA"}), File("put.out"));
   const int put_result = put.Wait();
   const int released = release.Wait();
