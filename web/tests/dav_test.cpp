@@ -258,8 +258,9 @@ TEST_F(DavPeerTest, RequestTargetsKeepTheWireForm) {
   }
 }
 
-// A LOCK asks for no timeout in the spelling servers know, and keeps the
-// timeout the server granted; a refresh names the lock in an If header.
+// A LOCK asks for the set time (ten minutes by default), so that a lock a
+// killed program left lapses, and keeps the timeout the server granted; a
+// refresh names the lock in an If header tagged with its resource.
 TEST_F(DavPeerTest, LockReadsTheGrantedTimeoutAndARefreshNamesTheLock) {
   const std::string granted =
       "<?xml version=\"1.0\"?><D:prop xmlns:D=\"DAV:\"><D:lockdiscovery><D:activelock><D:timeout>Second-60</D:timeout>"
@@ -273,13 +274,16 @@ TEST_F(DavPeerTest, LockReadsTheGrantedTimeoutAndARefreshNamesTheLock) {
   EXPECT_EQ(token, "opaquelocktoken:3");
   EXPECT_EQ(session.lock_seconds(), 60);
   std::string request = peer.Request();
-  EXPECT_NE(request.find("\r\nTimeout: Infinite\r\n"), std::string::npos) << request;
+  EXPECT_NE(request.find("\r\nTimeout: Second-600\r\n"), std::string::npos) << request;
 
   ASSERT_EQ(session.RefreshLock(), 1);
   EXPECT_EQ(session.lock_seconds(), 60);
   request = peer.Request();
   EXPECT_EQ(request.rfind("LOCK /d/a.txt HTTP/1.1\r\n", 0), 0u) << request;
-  EXPECT_NE(request.find("\r\nIf: (<opaquelocktoken:3>)\r\n"), std::string::npos) << request;
+  EXPECT_NE(request.find("\r\nIf: <http://127.0.0.1:" + std::to_string(peer.port()) +
+                         "/d/a.txt> (<opaquelocktoken:3>)\r\n"),
+            std::string::npos)
+      << request;
   EXPECT_NE(request.find("\r\nContent-Length: 0\r\n"), std::string::npos) << request;
   EXPECT_EQ(session.RefreshLock(), 0) << "the server no longer holds the lock";
 }
@@ -312,7 +316,8 @@ TEST_F(DavPeerTest, AnAnswerBeforeTheBodyIsInIsReadAndActedOn) {
 }
 
 TEST_F(DavPeerTest, CutBodyLeavesNoCacheFileAndADeletedCopyIsFetchedAgain) {
-  const std::string dated = "HTTP/1.1 200 OK\r\nLast-Modified: Mon, 14 Dec 2026 09:12:40 GMT\r\n";
+  const std::string dated =
+      "HTTP/1.1 200 OK\r\nLast-Modified: Mon, 14 Dec 2026 09:12:40 GMT\r\nDate: Mon, 14 Dec 2026 10:00:00 GMT\r\n";
   ScriptedPeer peer({PeerAnswer{{dated + "Content-Length: 100\r\n\r\nonly ten b"}},
                      PeerAnswer{{dated + "Content-Length: 4\r\n\r\nwhole"}},
                      PeerAnswer{{dated + "Content-Length: 5\r\n\r\nagain"}}});
@@ -335,7 +340,8 @@ TEST_F(DavPeerTest, CutBodyLeavesNoCacheFileAndADeletedCopyIsFetchedAgain) {
 }
 
 TEST_F(DavPeerTest, ASecondAnswerOf200WithTheSameDateStaysListed) {
-  const std::string dated = "HTTP/1.1 200 OK\r\nLast-Modified: Mon, 14 Dec 2026 09:12:40 GMT\r\n";
+  const std::string dated =
+      "HTTP/1.1 200 OK\r\nLast-Modified: Mon, 14 Dec 2026 09:12:40 GMT\r\nDate: Mon, 14 Dec 2026 10:00:00 GMT\r\n";
   ScriptedPeer peer({PeerAnswer{{dated + "Content-Length: 3\r\n\r\none"}},
                      PeerAnswer{{dated + "Content-Length: 3\r\n\r\ntwo"}},
                      PeerAnswer{{"HTTP/1.1 304 Not Modified\r\n\r\n"}}});
@@ -387,7 +393,8 @@ TEST(WebCacheFiles, AnIndexOfReplacedLinesIsWrittenAnewOnLoad) {
 TEST_F(DavPeerTest, WithoutACacheDocumentsGoToTemporaryFiles) {
   WebCache::Get().Reset();
   webtest::TempDir temp;
-  const std::string dated = "HTTP/1.1 200 OK\r\nLast-Modified: Mon, 14 Dec 2026 09:12:40 GMT\r\n";
+  const std::string dated =
+      "HTTP/1.1 200 OK\r\nLast-Modified: Mon, 14 Dec 2026 09:12:40 GMT\r\nDate: Mon, 14 Dec 2026 10:00:00 GMT\r\n";
   ScriptedPeer peer({PeerAnswer{{dated + "Content-Length: 3\r\n\r\none"}},
                      PeerAnswer{{dated + "Content-Length: 3\r\n\r\ntwo"}}});
   std::string first, second;
