@@ -174,8 +174,9 @@ TEST_P(DavServersTest, ASameSecondChangeIsNeverServedFromTheCache) {
   ASSERT_EQ(probe.OpenGet(), 1);
   // lighttpd, as configured here, sends neither date nor tag: there is
   // nothing to revalidate with.
-  if (!probe.response().last_modified.empty() || !probe.response().etag.empty())
+  if (!probe.response().last_modified.empty() || !probe.response().etag.empty()) {
     EXPECT_EQ(second, first) << "revalidated (304), not fetched again";
+  }
   EXPECT_EQ(doctest::ReadBytes(second), "v2 19\n");
 }
 
