@@ -1,6 +1,8 @@
 // The WebDAV answers, the methods against a scripted peer (older servers'
 // answers, status codes, redirects, cut bodies) and the page cache.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -586,6 +588,27 @@ TEST_F(DavPeerTest, WithoutACacheDocumentsGoToTemporaryFiles) {
   EXPECT_EQ(webtest::ReadBytes(second), "two");
   EXPECT_FALSE(std::filesystem::exists(first)) << "the earlier copy went with its entry";
   EXPECT_EQ(temp.Entries().size(), 1u);
+}
+
+// The partial copies of a program killed in the middle of a download go at
+// the next start; those of running programs and the copies stay.
+TEST(WebCacheFiles, PartialCopiesOfKilledProgramsGoAtTheNextStart) {
+  webtest::TempDir home;
+  std::string dir = home.path().string() + "/";
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  const std::string dead = std::to_string(child);
+  const std::vector<std::pair<std::string, bool>> files = {
+      {"6B2000000AB001.txt_" + dead + ".3", false}, {"6B2000000AB002_" + dead + ".7", false},
+      {"6B2000000AB003.txt_1.4", true},            {"6B2000000AB004.my_ext", true},
+      {"6B2000000AB005.txt", true},                 {"notes_" + dead + ".1", true},
+  };
+  for (const auto& [name, kept] : files) webtest::WriteBytes(dir + name, "part");
+  WebCache cache;
+  ASSERT_EQ(cache.Init(dir, 0), 1);
+  for (const auto& [name, kept] : files) EXPECT_EQ(std::filesystem::exists(dir + name), kept) << name;
 }
 
 TEST(WebCacheFiles, NamesIndexAndDroppedLines) {
