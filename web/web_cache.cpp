@@ -113,6 +113,12 @@ WebCache& WebCache::Get() {
 void WebCache::Reset() {
   entries_.clear();
   directory_.clear();
+  native_directory_.clear();
+}
+
+std::string WebCache::NativeName(const std::string& local_file) const {
+  if (native_directory_.empty() || !local_file.starts_with(directory_)) return {};
+  return native_directory_ + local_file.substr(directory_.size());
 }
 
 int WebCache::Init(std::string_view directory, int flag) {
@@ -123,6 +129,8 @@ int WebCache::Init(std::string_view directory, int flag) {
     msg_ReportF(MSG_WARNING, "Cannot create the page cache directory %s", directory_.c_str());
     return 0;
   }
+  native_directory_ = sys_NativePath(directory_);
+  if (!native_directory_.empty() && native_directory_.back() != '/') native_directory_ += '/';
   LoadIndex();
   RemoveOrphans();
   return 1;

@@ -123,6 +123,10 @@ class WebCache {
   static std::string LockName(std::string_view path) { return std::string(path) + "_lock"; }
 
   const std::string& directory() const { return directory_; }
+  // The kernel's name of a new local file NewName gave: its directory
+  // resolved once, the name itself plain ASCII. "" without a cache
+  // directory.
+  std::string NativeName(const std::string& local_file) const;
   const std::map<std::string, CacheEntry, std::less<>>& entries() const { return entries_; }
 
  private:
@@ -133,6 +137,7 @@ class WebCache {
 
   std::map<std::string, CacheEntry, std::less<>> entries_;
   std::string directory_;
+  std::string native_directory_;
   unsigned counter_ = 0;
   std::vector<std::string> temporaries_;
 };

@@ -336,7 +336,10 @@ int WebSession::StoreBody(std::string& local_file) {
     // Not synced: the index keeps the copy's length, and a copy a crash cut
     // short is fetched again (a sync per document would double a GET).
     partial.SkipSync();
-    if (partial.Open(target) != 0) {
+    // The name is new: looking it up (and its directory, every time) would
+    // only cost status calls.
+    std::string native = cache.NativeName(target);
+    if ((native.empty() ? partial.Open(target) : partial.Open(target, native, false)) != 0) {
       Fail("cannot write the copy " + target);
       Drop();
       return 0;

@@ -497,6 +497,17 @@ TEST_F(DavPeerTest, AFailedListingFailsWithItsCause) {
   }
 }
 
+// A lock that cannot be given back says why.
+TEST_F(DavPeerTest, AFailedUnlockSaysWhy) {
+  webtest::MethodPeer peer({{"LOCK", webtest::LockAnswer("opaquelocktoken:u")},
+                            {"UNLOCK", webtest::Answer("500 Internal Server Error", "")}});
+  WebConnectionFactoryScope scope(web_NewSessionConnection);
+  WebSource document(peer.Url("/d/u.txt"), "");
+  ASSERT_EQ(document.Lock(), 0) << document.lastError();
+  EXPECT_EQ(document.Unlock(), -1);
+  EXPECT_EQ(document.lastError(), "Unlock failed: the server answered 500 for " + peer.Url("/d/u.txt"));
+}
+
 TEST_F(DavPeerTest, CutBodyLeavesNoCacheFileAndADeletedCopyIsFetchedAgain) {
   const std::string dated =
       "HTTP/1.1 200 OK\r\nLast-Modified: Mon, 14 Dec 2026 09:12:40 GMT\r\nDate: Mon, 14 Dec 2026 10:00:00 GMT\r\n";
