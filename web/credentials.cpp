@@ -43,15 +43,55 @@ std::unique_ptr<CredentialSource> Credentials::SetSource(std::unique_ptr<Credent
   return previous;
 }
 
-int Credentials::Ask(std::string_view prompt) {
-  Clear();
+int Credentials::Ask(std::string_view prompt, std::string_view key) {
+  Wipe(user_);
+  Wipe(password_);
   if (!source_) source_ = std::make_unique<ConsoleCredentialSource>();
-  return source_->Ask(prompt, user_, password_);
+  if (!source_->Ask(prompt, user_, password_)) return 0;
+  if (!key.empty()) {
+    for (auto kept = kept_.begin(); kept != kept_.end(); ++kept) {
+      if (kept->key != key) continue;
+      Wipe(kept->user);
+      Wipe(kept->password);
+      kept_.erase(kept);
+      break;
+    }
+    // The newest last: FindServer answers it.
+    kept_.push_back({std::string(key), user_, password_});
+  }
+  return 1;
+}
+
+int Credentials::Find(std::string_view key, std::string& user, std::string& password) const {
+  for (const Kept& kept : kept_) {
+    if (kept.key != key) continue;
+    user = kept.user;
+    password = kept.password;
+    return 1;
+  }
+  return 0;
+}
+
+int Credentials::FindServer(std::string_view server, std::string& user, std::string& password) const {
+  for (auto kept = kept_.rbegin(); kept != kept_.rend(); ++kept) {
+    std::string_view key = kept->key;
+    if (key.size() > server.size() && key.starts_with(server) && key[server.size()] == ' ') {
+      user = kept->user;
+      password = kept->password;
+      return 1;
+    }
+  }
+  return 0;
 }
 
 void Credentials::Clear() {
   Wipe(user_);
   Wipe(password_);
+  for (Kept& kept : kept_) {
+    Wipe(kept.user);
+    Wipe(kept.password);
+  }
+  kept_.clear();
 }
 
 std::string base64_encode(std::string_view bytes) {

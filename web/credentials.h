@@ -3,13 +3,17 @@
 // console unless a host program installs another) and the request is
 // repeated with "Authorization: Basic".
 //
-// The kept user name and password stay in memory only: they are never
-// written to a file or a report, and Clear wipes them.
+// What the source answered is kept for the run, by server and realm: later
+// requests to that server carry it from the start, and a "401" of the same
+// realm asks again only when the kept answer was the one refused. The kept
+// user names and passwords stay in memory only: they are never written to a
+// file or a report, and Clear wipes them.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Where user name and password come from.
 class CredentialSource {
@@ -39,16 +43,25 @@ class Credentials {
   // Installs the source (null: the console); answers the previous one.
   static std::unique_ptr<CredentialSource> SetSource(std::unique_ptr<CredentialSource> source);
 
-  // Asks the source and keeps its answer; 1, or 0 when it gave none.
-  int Ask(std::string_view prompt);
+  // Asks the source and keeps its answer, under `key` ("server realm")
+  // when one is given; 1, or 0 when it gave none.
+  int Ask(std::string_view prompt, std::string_view key = {});
   const std::string& GetUser() const { return user_; }
   const std::string& GetPassword() const { return password_; }
+  // The answer kept under the key; 1 when there is one.
+  int Find(std::string_view key, std::string& user, std::string& password) const;
+  // The answer kept last for the server (any realm); 1 when there is one.
+  int FindServer(std::string_view server, std::string& user, std::string& password) const;
   // Wipes the kept texts (also for tests).
   void Clear();
 
  private:
+  struct Kept {
+    std::string key, user, password;
+  };
   std::string user_;
   std::string password_;
+  std::vector<Kept> kept_;
   std::unique_ptr<CredentialSource> source_;
 };
 

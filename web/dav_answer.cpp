@@ -149,7 +149,21 @@ std::string dav_ResolveHref(std::string_view href, std::string_view request_url)
       path += href;
     }
   }
-  return std::string(origin) + web_WireForm(path);
+  // An href names one resource: a raw '?' or '#' in it is part of the
+  // name (some servers leave them unescaped), never a query or a fragment
+  // that would make the address another resource's.
+  std::string escaped;
+  escaped.reserve(path.size());
+  for (char c : path) {
+    if (c == '?') {
+      escaped += "%3F";
+    } else if (c == '#') {
+      escaped += "%23";
+    } else {
+      escaped += c;
+    }
+  }
+  return std::string(origin) + web_WireForm(escaped);
 }
 
 void dav_ParseMultistatus(const XmlElement* root, std::string_view request_url, DavResourceList& out) {

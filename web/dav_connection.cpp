@@ -46,6 +46,7 @@ class SessionConnection final : public DavConnection {
   // Keeps the status of the answer the operation ended with.
   int Done(int result) {
     status = session_->response().status;
+    failure = result ? std::string() : session_->failure();
     return result;
   }
 

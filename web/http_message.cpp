@@ -57,6 +57,10 @@ bool ParseField(WebSession& session, std::string_view line, HttpResponse& respon
     response.transfer_encoding = std::string(value);
   } else if (EqualsNoCase(name, "Last-Modified")) {
     response.last_modified = std::string(value);
+  } else if (EqualsNoCase(name, "ETag")) {
+    response.etag = std::string(value);
+  } else if (EqualsNoCase(name, "Date")) {
+    response.date = std::string(value);
   } else if (EqualsNoCase(name, "Location") || EqualsNoCase(name, "Content-Location")) {
     response.location = std::string(value);
   } else if (EqualsNoCase(name, "Lock-Token")) {
@@ -100,14 +104,26 @@ std::string http_RequestText(WebSession& session, const HttpRequest& request) {
   AddLine(text, "Date: ", request.date);
   AddLine(text, "Connection: ", request.connection);
   AddLine(text, "Content-Type: ", request.content_type);
-  text += "Content-Length: " + std::to_string(request.content_length) + "\r\n";
+  // A message without a body says nothing of one: some servers refuse a
+  // GET that announces a body, even an empty one.
+  bool bodiless = request.content_length == 0 && (request.method == "GET" || request.method == "HEAD");
+  if (!bodiless) text += "Content-Length: " + std::to_string(request.content_length) + "\r\n";
   if (!request.user.empty()) AddLine(text, "Authorization: Basic ", base64_encode(request.user + ":" + request.password));
   std::string cookies = session.AddCookies();
   if (!cookies.empty()) text += cookies + "\r\n";
   AddLine(text, "If-Modified-Since: ", request.if_modified_since);
+  AddLine(text, "If-None-Match: ", request.if_none_match);
   // Tokens go out in angle brackets, whether held bare or as received.
   AddLine(text, "Lock-Token: ", Bracketed(request.lock_token));
-  if (!request.if_lock.empty()) AddLine(text, "If: ", "(" + Bracketed(request.if_lock) + ")");
+  if (!request.if_lock.empty() && request.if_untagged) {
+    AddLine(text, "If: ", "(" + Bracketed(request.if_lock) + ")");
+  } else if (!request.if_lock.empty()) {
+    // Tagged with the resource: some servers take an untagged list badly,
+    // and the tag keeps the token to the one resource it was given for.
+    std::string tag = request.uri;
+    if (tag.starts_with('/') && !request.host.empty()) tag = "http://" + request.host + tag;
+    AddLine(text, "If: ", "<" + tag + "> (" + Bracketed(request.if_lock) + ")");
+  }
   AddLine(text, "User-Agent: ", request.user_agent);
   AddLine(text, "Depth: ", request.depth);
   AddLine(text, "Timeout: ", request.timeout);

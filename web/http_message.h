@@ -28,8 +28,13 @@ struct HttpRequest {
   std::string user;
   std::string password;
   std::string if_modified_since;
+  std::string if_none_match;  // an entity tag, sent as it was received
   std::string lock_token;  // sent as "Lock-Token: <token>"
-  std::string if_lock;     // a held lock's token, sent as "If: (<token>)"
+  // A held lock's token, sent tagged with the request's resource:
+  // "If: <http://host/path> (<token>)", or untagged ("If: (<token>)") when
+  // the server matched no tag of an escaped name.
+  std::string if_lock;
+  bool if_untagged = false;
   std::string user_agent;
   std::string depth;
   std::string timeout;
@@ -39,6 +44,8 @@ struct HttpResponse {
   std::string protocol;
   std::string status;  // "200"; "" when the status line had none
   std::string last_modified;
+  std::string etag;
+  std::string date;  // the server's clock when it answered
   std::string connection;
   std::int64_t content_length = -1;  // -1: none given
   std::string transfer_encoding;
@@ -52,7 +59,8 @@ struct HttpResponse {
 inline constexpr std::size_t kHttpMaxHeaderLine = 64 * 1024;
 inline constexpr std::size_t kHttpMaxHeader = 1024 * 1024;
 
-// The request header's bytes, the session's cookie line included.
+// The request header's bytes, the session's cookie line included. A
+// request without a body (GET, HEAD) carries no Content-Length.
 std::string http_RequestText(WebSession& session, const HttpRequest& request);
 // Sends the request header; 1, or 0 when the connection failed.
 int http_write_request(WebSession& session, const HttpRequest& request);

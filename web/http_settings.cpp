@@ -27,6 +27,8 @@ HttpSettings FromEnvironment() {
   Bound("ORVA_HTTP_IDLE", settings.idle_seconds);
   Bound("ORVA_HTTP_DEADLINE", settings.deadline_seconds);
   Bound("ORVA_HTTP_MAXBODY", settings.max_body);
+  Bound("ORVA_HTTP_LOCKTIME", settings.lock_seconds);
+  Bound("ORVA_HTTP_MAXANSWER", settings.max_answer);
   return settings;
 }
 

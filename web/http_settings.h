@@ -11,6 +11,10 @@
 // ORVA_HTTP_IDLE and ORVA_HTTP_DEADLINE (seconds) and ORVA_HTTP_MAXBODY
 // (bytes); a value that is not a positive number keeps the default. The
 // defaults are generous: the sockets' time-out, an hour and 4 GiB.
+//
+// Locks are asked for a finite time, ORVA_HTTP_LOCKTIME seconds (default
+// 600) and renewed before each store: a lock left by a program that was
+// killed lapses on the server instead of blocking every later edit.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +32,10 @@ struct HttpSettings {
   int idle_seconds = 0;  // 0: the sockets' time-out (net_Timeout, 60 s)
   int deadline_seconds = 3600;
   std::int64_t max_body = std::int64_t{4} << 30;
+  int lock_seconds = 600;
+  // The largest PROPFIND or LOCK answer taken (ORVA_HTTP_MAXANSWER): a
+  // listing of a 50,000-member collection takes about 19 MB.
+  std::int64_t max_answer = std::int64_t{256} << 20;
 
   static HttpSettings& Get();
   // The defaults, then the bounds the environment sets.

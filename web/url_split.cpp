@@ -53,3 +53,15 @@ WString web_HrefPath(std::string_view href) {
   wstr_AssignUtf8(decoded, url_PercentDecode(path));
   return decoded;
 }
+
+std::string web_LocalName(std::string_view segment) {
+  segment = segment.substr(0, segment.find_first_of("?#"));
+  WString name;
+  wstr_AssignUtf8(name, url_PercentDecode(segment));
+  std::u16string text(name.View());
+  for (char16_t& c : text) {
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == u'/' || c == u'\\') c = u'_';
+  }
+  if (!text.empty() && text.find_first_not_of(u'.') == std::u16string::npos) text = u"_";
+  return wstr_ToEncoded(WString::FromWide(text), ENC_ESCAPED);
+}

@@ -2,12 +2,15 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <set>
 
 #include "base/sys/encodings.h"
 #include "base/sys/file_io.h"
 #include "base/sys/file_ops.h"
 #include "base/sys/file_replace.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/sys_path.h"
 #include "base/sys/sys_process.h"
 #include "base/sys/sys_time.h"
 #include "base/sys/temp_names.h"
@@ -45,12 +48,61 @@ std::string Extension(std::string_view url) {
   return text;
 }
 
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+bool IsExtensionChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+// The process id in the name of a partial copy: a copy's name (hexadecimal
+// digits and an extension, as NewName makes them) followed by "_", the
+// writer's process id and "." or "_" (a sibling temporary file of the
+// copy); 0 when the name is none.
+unsigned PartialCopyWriter(std::string_view name) {
+  size_t at = 0;
+  while (at < name.size() && IsHexDigit(name[at])) ++at;
+  if (at == 0) return 0;
+  bool extension = at < name.size() && name[at] == '.';
+  if (extension) ++at;
+  for (; at < name.size(); ++at) {
+    if (name[at] == '_') {
+      size_t digits = at + 1;
+      unsigned pid = 0;
+      while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9' && pid < 100000000) {
+        pid = pid * 10 + static_cast<unsigned>(name[digits] - '0');
+        ++digits;
+      }
+      if (digits > at + 1 && digits < name.size() && (name[digits] == '.' || name[digits] == '_')) return pid;
+    }
+    if (!extension || !IsExtensionChar(name[at])) return 0;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string CacheEntry::Save(std::string_view url) const {
-  std::string line = std::string(url) + "\t" + local_file + "\t" + time.Format();
-  if (size >= 0) line += "\t" + std::to_string(size);
+  std::string line = std::string(url) + "\t" + local_file + "\t" + (time.valid() ? time.Format() : std::string());
+  if (size >= 0 || !etag.empty()) line += "\t" + (size >= 0 ? std::to_string(size) : std::string());
+  if (!etag.empty()) line += "\t" + etag;
   return line;
+}
+
+void web_CacheValidators(std::string& last_modified, std::string& etag, std::string_view date) {
+  HttpTime modified;
+  HttpTime answered;
+  modified.Parse(last_modified);
+  answered.Parse(date);
+  if (!modified.valid()) {
+    last_modified.clear();
+    // A weak tag alone may stand for the date of a second: nothing tells
+    // whether the document changed within it.
+    if (etag.starts_with("W/")) etag.clear();
+    return;
+  }
+  if (!answered.valid() || answered.seconds() - modified.seconds() <= 1) {
+    last_modified.clear();
+    etag.clear();
+  }
 }
 
 WebCache& WebCache::Get() {
@@ -61,6 +113,12 @@ WebCache& WebCache::Get() {
 void WebCache::Reset() {
   entries_.clear();
   directory_.clear();
+  native_directory_.clear();
+}
+
+std::string WebCache::NativeName(const std::string& local_file) const {
+  if (native_directory_.empty() || !local_file.starts_with(directory_)) return {};
+  return native_directory_ + local_file.substr(directory_.size());
 }
 
 int WebCache::Init(std::string_view directory, int flag) {
@@ -71,7 +129,10 @@ int WebCache::Init(std::string_view directory, int flag) {
     msg_ReportF(MSG_WARNING, "Cannot create the page cache directory %s", directory_.c_str());
     return 0;
   }
+  native_directory_ = sys_NativePath(directory_);
+  if (!native_directory_.empty() && native_directory_.back() != '/') native_directory_ += '/';
   LoadIndex();
+  RemoveOrphans();
   return 1;
 }
 
@@ -97,6 +158,7 @@ int WebCache::LoadIndex() {
       continue;
     }
     entry.time.Parse(web_LineItem(line, 2));
+    entry.etag = std::string(web_LineItem(line, 4));
     std::string_view size = web_LineItem(line, 3);
     std::int64_t value = -1;
     auto [end, error] = std::from_chars(size.data(), size.data() + size.size(), value);
@@ -113,7 +175,7 @@ int WebCache::LoadIndex() {
 int WebCache::WriteIndex(const std::string& name) {
   std::string content;
   for (const auto& [url, entry] : entries_) {
-    if (entry.listed && entry.time.valid()) content += entry.Save(url) + "\n";
+    if (entry.listed && entry.HasValidator()) content += entry.Save(url) + "\n";
   }
   FileReplacement replacement;
   if (replacement.Open(name) != 0) return 0;
@@ -137,20 +199,22 @@ int WebCache::AppendLine(const std::string& line) {
   return file.Close() == 0 ? 1 : 0;
 }
 
-int WebCache::Store(std::string_view url, std::string_view date, const std::string& local_file, std::int64_t size) {
+int WebCache::Store(std::string_view url, std::string_view date, const std::string& local_file, std::int64_t size,
+                    std::string_view etag) {
   CacheEntry entry;
   entry.local_file = local_file;
   entry.size = size;
   entry.time.Parse(date);
+  entry.etag = std::string(etag);
   bool was_listed = false;
   auto found = entries_.find(url);
   if (found != entries_.end()) {
-    was_listed = found->second.listed && found->second.time.valid();
+    was_listed = found->second.listed && found->second.HasValidator();
     const std::string& old = found->second.local_file;
     if (!old.empty() && old != local_file && rafcc_Exists(old)) rafcc_DeleteFile(old, 0);
   }
   std::string line;
-  if (entry.time.valid()) {
+  if (entry.HasValidator()) {
     line = entry.Save(url);
   } else if (was_listed) {
     // The old line would revalidate a copy that is gone.
@@ -172,31 +236,65 @@ int WebCache::SaveIndex() {
   return WriteIndex(name);
 }
 
-int WebCache::Lookup(std::string_view url, std::string& date, std::string& local_file) const {
+int WebCache::Lookup(std::string_view url, std::string& date, std::string& etag, std::string& local_file) const {
   date.clear();
+  etag.clear();
   local_file.clear();
   if (directory_.empty()) return 0;
   auto found = entries_.find(url);
-  if (found == entries_.end() || !found->second.time.valid() || found->second.local_file.empty()) return 0;
+  if (found == entries_.end() || !found->second.HasValidator() || found->second.local_file.empty()) return 0;
   // A copy deleted behind the cache's back is no copy: the server must send
-  // the document again.
-  if (!rafcc_Exists(found->second.local_file)) return 0;
-  if (found->second.size >= 0) {
-    int error = 0;
-    if (rafcc_FileSize(found->second.local_file, error) != found->second.size || error != 0) return 0;
-  }
-  date = found->second.time.Format();
+  // the document again. One look at the file tells both.
+  int error = 0;
+  std::int64_t length = rafcc_FileSize(found->second.local_file, error);
+  if (error != 0 || (found->second.size >= 0 && length != found->second.size)) return 0;
+  if (found->second.time.valid()) date = found->second.time.Format();
+  etag = found->second.etag;
   local_file = found->second.local_file;
   return 1;
 }
 
 std::string WebCache::NewName(std::string_view url) {
-  // A program that set up no cache fetches into temporary files.
-  if (directory_.empty()) return rafcc_TempName("", "web", Extension(url));
+  // A program that set up no cache fetches into temporary files, which go
+  // when it ends.
+  if (directory_.empty()) {
+    std::string name = rafcc_TempName("", "web", Extension(url));
+    if (name.empty()) return name;
+    if (temporaries_.empty()) {
+      static const bool registered = std::atexit([] { WebCache::Get().RemoveTemporaries(); }) == 0;
+      (void)registered;
+    }
+    temporaries_.push_back(name);
+    return name;
+  }
   char head[64];
   std::snprintf(head, sizeof head, "%llX%X%03u", static_cast<unsigned long long>(sys_Now()), sys_ProcessId(),
                 ++counter_);
   return directory_ + head + Extension(url);
+}
+
+void WebCache::RemoveTemporaries() {
+  for (const std::string& name : temporaries_) {
+    if (rafcc_Exists(name)) rafcc_DeleteFile(name, 0);
+  }
+  temporaries_.clear();
+}
+
+int WebCache::RemoveOrphans() {
+  std::vector<std::string> names;
+  if (directory_.empty() || sys_ReadDir(directory_, names) != 0) return 0;
+  int removed = 0;
+  std::set<std::string_view> listed;
+  for (const std::string& name : names) {
+    unsigned writer = PartialCopyWriter(name);
+    if (writer == 0 || writer == sys_ProcessId() || sys_ProcessRuns(writer)) continue;
+    if (listed.empty()) {
+      for (const auto& [url, entry] : entries_) listed.insert(entry.local_file);
+    }
+    std::string path = directory_ + name;
+    if (!listed.contains(path) && rafcc_DeleteFile(path, 0) == 0) ++removed;
+  }
+  return removed;
 }
 
 void WebCache::Add(std::string_view url, std::string_view date, std::string& local_file, bool save) {

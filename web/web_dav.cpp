@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/doc/web_connection.h"
@@ -10,8 +11,10 @@
 #include "base/sys/file_replace.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/lock_file.h"
+#include "base/sys/sys_interrupt.h"
 #include "base/text/excerpt.h"
 #include "base/text/message.h"
+#include "web/http_settings.h"
 #include "web/url_split.h"
 #include "web/web_cache.h"
 #include "web/web_session.h"
@@ -20,11 +23,10 @@
 namespace {
 
 constexpr const char* kBrowserAgent = "Mozilla/4.0 (compatible; Lustrafenn 2.1)";
+// How long an UNLOCK after a stop request may take.
+constexpr int kCleanupSeconds = 5;
 // A server whose answers keep redirecting does not keep a GET going.
 constexpr int kMaxRedirects = 10;
-// The largest PROPFIND or LOCK answer read: a collection of thousands of
-// members fits many times over.
-constexpr size_t kMaxAnswer = 16 * 1024 * 1024;
 
 std::string_view Code(const HttpResponse& response) { return std::string_view(response.status).substr(0, 3); }
 
@@ -62,17 +64,27 @@ std::unique_ptr<XmlDocument> WebSession::ReadAnswer() {
   // chunked, without a Content-Length.
   std::string text;
   std::vector<char> piece(kBufferSize);
+  const std::int64_t bound = HttpSettings::Get().max_answer;
   for (;;) {
     int count = 0;
     int got = Read(piece.data(), kBufferSize, count);
     if (got == 0) return nullptr;
     text.append(piece.data(), static_cast<size_t>(count));
-    if (text.size() > kMaxAnswer) return nullptr;
+    if (static_cast<std::int64_t>(text.size()) > bound) {
+      Fail("the answer is larger than " + std::to_string(bound) + " bytes (the answer bound, ORVA_HTTP_MAXANSWER)");
+      return nullptr;
+    }
     if (got == -1) break;
   }
-  if (text.empty()) return nullptr;
+  if (text.empty()) {
+    Fail("the answer has no body");
+    return nullptr;
+  }
   auto document = std::make_unique<XmlDocument>();
-  if (document->ParseText(std::move(text)) == nullptr) return nullptr;
+  if (document->ParseText(std::move(text)) == nullptr) {
+    Fail("the answer is not well-formed XML");
+    return nullptr;
+  }
   return document;
 }
 
@@ -107,7 +119,14 @@ int WebSession::GetDisplayName(std::string& name) {
 
 int WebSession::ListCollection(int depth, DavResourceList& list) {
   list.clear();
-  return PropFind(depth, {"displayname", "href", "name", "iscollection", "resourcetype"}, list) == 1 ? 1 : 0;
+  if (PropFind(depth, {"displayname", "href", "name", "iscollection", "resourcetype"}, list) != 1) return 0;
+  // Every answer names at least the resource asked about: one that names
+  // none is no listing, not an empty one.
+  if (list.empty()) {
+    Fail("the answer lists no resource");
+    return 0;
+  }
+  return 1;
 }
 
 int WebSession::GetLockStatus() {
@@ -132,7 +151,7 @@ int WebSession::Lock(std::string& token) {
   HttpRequest request;
   InitRequest(request);
   request.method = "LOCK";
-  request.timeout = "Infinite";
+  request.timeout = "Second-" + std::to_string(HttpSettings::Get().lock_seconds);
   request.content_type = "text/xml; charset=\"utf-8\"";
   request.content_length = static_cast<std::int64_t>(kLockInfo.size());
   auto send = [&] { return Write(kLockInfo.data(), static_cast<int>(kLockInfo.size())); };
@@ -151,7 +170,7 @@ int WebSession::RefreshLock() {
   HttpRequest request;
   InitRequest(request);
   request.method = "LOCK";
-  request.timeout = "Infinite";
+  request.timeout = "Second-" + std::to_string(HttpSettings::Get().lock_seconds);
   request.if_lock = lock_token_;
   // A refresh names the lock in its If header and sends no body.
   request.lock_token.clear();
@@ -174,7 +193,22 @@ int WebSession::Simple(const char* method, std::initializer_list<std::string_vie
   return done;
 }
 
-int WebSession::Unlock() { return lock_token_.empty() ? 0 : Simple("UNLOCK", {"204"}, false); }
+int WebSession::Unlock() {
+  if (lock_token_.empty()) {
+    Fail("no lock token is held");
+    return 0;
+  }
+  // Giving the lock back is clean-up: after a stop request it still runs,
+  // within a few seconds, so that an interrupted program leaves no lock.
+  std::optional<StopDeferral> deferral;
+  if (sys_StopSignalled()) {
+    deferral.emplace();
+    cleanup_seconds_ = kCleanupSeconds;
+  }
+  int done = Simple("UNLOCK", {"204"}, false);
+  cleanup_seconds_ = 0;
+  return done;
+}
 int WebSession::CheckOut() { return Simple("CHECKOUT", {"200"}, false); }
 int WebSession::Delete() { return Simple("DELETE", {"200", "204"}, true); }
 int WebSession::Head() { return Simple("HEAD", {"200"}, false); }
@@ -246,8 +280,11 @@ int WebSession::Fetch(std::string& local_file) {
     request.method = "GET";
     request.user = user;
     request.password = password;
-    std::string date, cached;
-    if (cache.Lookup(url_, date, cached)) request.if_modified_since = date;
+    std::string date, etag, cached;
+    if (cache.Lookup(url_, date, etag, cached)) {
+      request.if_modified_since = date;
+      request.if_none_match = etag;
+    }
     if (!Exchange(request, {"200", "304", "301", "302"})) return 0;
     user = request.user;
     password = request.password;
@@ -299,7 +336,10 @@ int WebSession::StoreBody(std::string& local_file) {
     // Not synced: the index keeps the copy's length, and a copy a crash cut
     // short is fetched again (a sync per document would double a GET).
     partial.SkipSync();
-    if (partial.Open(target) != 0) {
+    // The name is new: looking it up (and its directory, every time) would
+    // only cost status calls.
+    std::string native = cache.NativeName(target);
+    if ((native.empty() ? partial.Open(target) : partial.Open(target, native, false)) != 0) {
       Fail("cannot write the copy " + target);
       Drop();
       return 0;
@@ -327,8 +367,12 @@ int WebSession::StoreBody(std::string& local_file) {
       return 0;
     }
   }
-  // Listed only now, under its final name.
-  cache.Store(url_, response_.last_modified, target, size);
+  // Listed only now, under its final name, and only with validators that
+  // change with the document.
+  std::string modified = response_.last_modified;
+  std::string etag = response_.etag;
+  web_CacheValidators(modified, etag, response_.date);
+  cache.Store(url_, modified, target, size, etag);
   local_file = target;
   return 1;
 }

@@ -105,6 +105,8 @@ void WebSession::InitRequest(HttpRequest& request) const {
   request.lock_token = lock_token_;
 }
 
+std::string WebSession::Server() const { return port_ == 80 ? host_ : host_ + ":" + std::to_string(port_); }
+
 std::string WebSession::AddCookies() { return CookieStore::Get().AddRequestHeader(host_, directory_ + name_); }
 
 void WebSession::StoreCookie(std::string_view value) {
@@ -125,11 +127,18 @@ void WebSession::Fail(std::string cause) {
 
 int WebSession::Exchange(HttpRequest& request, std::initializer_list<std::string_view> success,
                          const std::function<int()>& send_body) {
+  // What was given for this server earlier in the run goes out at once: a
+  // "401" would cost a round trip, and a large body sent twice.
+  if (request.user.empty()) Credentials::Get().FindServer(Server(), request.user, request.password);
+  bool retagged = false;
   for (int attempt = 0; attempt < kMaxAttempts;) {
     Drop();
     failed_ = end_of_body_ = false;
     failure_.clear();
-    deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(HttpSettings::Get().deadline_seconds);
+    send_error_.clear();
+    int seconds = HttpSettings::Get().deadline_seconds;
+    if (cleanup_seconds_ > 0) seconds = std::min(seconds, cleanup_seconds_);
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     errno = 0;
     if (CreateSocket() < 0 || Connect() != 1) {
       int error = errno;
@@ -139,7 +148,7 @@ int WebSession::Exchange(HttpRequest& request, std::initializer_list<std::string
       return 0;
     }
     if (!http_write_request(*this, request)) {
-      Fail("sending the request failed: " + SystemError(errno));
+      Fail("sending the request failed: " + (send_error_.empty() ? SystemError(errno) : send_error_));
       Drop();
       return 0;
     }
@@ -148,7 +157,7 @@ int WebSession::Exchange(HttpRequest& request, std::initializer_list<std::string
     bool sent = !send_body || send_body();
     if (!ReadResponse()) {
       Fail(sent ? "no answer header (the connection ended or the header is malformed)"
-                : "sending the request body failed");
+                : "sending the request body failed" + (send_error_.empty() ? std::string() : ": " + send_error_));
       Drop();
       return 0;
     }
@@ -158,6 +167,17 @@ int WebSession::Exchange(HttpRequest& request, std::initializer_list<std::string
       return 0;
     }
     std::string_view code = std::string_view(response_.status).substr(0, 3);
+    if ((code == "400" || code == "412" || code == "423") && !request.if_lock.empty() && !request.if_untagged &&
+        !retagged) {
+      // Some servers match no tag of an escaped name (they compare it with
+      // the decoded path, or refuse a tag whose decoded path holds a blank):
+      // the request goes once more with the token untagged (the servers
+      // that take no untagged list match tags, and some that match tags
+      // refuse untagged lists).
+      Drop();
+      request.if_untagged = retagged = true;
+      continue;
+    }
     for (std::string_view wanted : success) {
       if (code == wanted) {
         if (sent) return 1;
@@ -173,16 +193,25 @@ int WebSession::Exchange(HttpRequest& request, std::initializer_list<std::string
     }
     // The prompt names who asks: after a redirect that may be another
     // server than the one the user named.
-    std::string prompt = "Login for " + Printable(port_ == 80 ? host_ : host_ + ":" + std::to_string(port_));
+    std::string server = Server();
     std::string realm = Realm(response_.authenticate);
+    std::string prompt = "Login for " + Printable(server);
     if (!realm.empty()) prompt += " (" + Printable(realm) + ")";
     Credentials& credentials = Credentials::Get();
-    if (!credentials.Ask(prompt)) {
-      Fail("the server asks for credentials (401) and none were given");
-      return 0;
+    // An answer kept for the realm is asked for again only when it was the
+    // one refused.
+    std::string user, password;
+    std::string key = server + " " + realm;
+    if (!credentials.Find(key, user, password) || (user == request.user && password == request.password)) {
+      if (!credentials.Ask(prompt, key)) {
+        Fail("the server asks for credentials (401) and none were given");
+        return 0;
+      }
+      user = credentials.GetUser();
+      password = credentials.GetPassword();
     }
-    request.user = credentials.GetUser();
-    request.password = credentials.GetPassword();
+    request.user = user;
+    request.password = password;
     ++attempt;
   }
   Fail("the server refused the credentials (401) " + std::to_string(kMaxAttempts) + " times");
@@ -214,10 +243,8 @@ void WebSession::StartBody() {
   failed_ = false;
 }
 
-int WebSession::Fill() {
+int WebSession::Await(bool writable) {
   using namespace std::chrono;
-  position_ = buffered_ = 0;
-  if (failed_) return 0;
   // A peer that streams without pause never makes a wait end early: the
   // stop is asked for here as well.
   if (sys_StopRequested()) {
@@ -234,23 +261,32 @@ int WebSession::Fill() {
     deadline_hit();
     return 0;
   }
-  const std::int64_t idle = std::int64_t{settings.IdleSeconds()} * 1000;
-  if (handle() >= 0) {
-    int ready = sys_SocketWait(handle(), static_cast<int>(std::min<std::int64_t>(idle, left)));
-    if (ready == 0) {
-      if (left <= idle) {
-        deadline_hit();
-      } else {
-        Fail("nothing received for " + std::to_string(settings.IdleSeconds()) +
-             " s (the idle time-out, ORVA_HTTP_IDLE)");
-      }
-      return 0;
+  if (handle() < 0) return 1;
+  std::int64_t idle = std::int64_t{settings.IdleSeconds()} * 1000;
+  if (cleanup_seconds_ > 0) idle = std::min<std::int64_t>(idle, std::int64_t{cleanup_seconds_} * 1000);
+  int wait = static_cast<int>(std::min<std::int64_t>(idle, left));
+  int ready = writable ? sys_SocketWaitWritable(handle(), wait) : sys_SocketWait(handle(), wait);
+  if (ready == 0) {
+    if (left <= idle) {
+      deadline_hit();
+    } else {
+      Fail(std::string(writable ? "nothing sent for " : "nothing received for ") + std::to_string(idle / 1000) +
+           " s (the idle time-out, ORVA_HTTP_IDLE)");
     }
-    if (ready < 0) {
-      Fail(errno == EINTR ? std::string("interrupted") : "receiving failed: " + SystemError(errno));
-      return 0;
-    }
+    return 0;
   }
+  if (ready < 0) {
+    Fail(errno == EINTR ? std::string("interrupted")
+                        : std::string(writable ? "sending failed: " : "receiving failed: ") + SystemError(errno));
+    return 0;
+  }
+  return 1;
+}
+
+int WebSession::Fill() {
+  position_ = buffered_ = 0;
+  if (failed_) return 0;
+  if (Await(false) != 1) return 0;
   int count = 0;
   errno = 0;
   int got = Receive(buffer_.data(), kBufferSize, count);
@@ -263,9 +299,28 @@ int WebSession::Write(const void* data, int length) {
   const char* bytes = static_cast<const char*>(data);
   int done = 0;
   while (done < length) {
-    ssize_t sent = handle() < 0 ? -1 : sys_SocketSend(handle(), bytes + done, static_cast<size_t>(length - done));
-    if (sent < 0) return 0;
-    done += static_cast<int>(sent);
+    if (failed_) return 0;
+    if (handle() < 0) {
+      if (send_error_.empty()) send_error_ = "the connection is closed";
+      return 0;
+    }
+    // Bounded like receiving: a server that stops reading holds the send
+    // no longer than the idle time, the deadline or a stop request.
+    if (sys_StopRequested()) {
+      Fail("interrupted");
+      return 0;
+    }
+    ssize_t sent = sys_SocketSendNow(handle(), bytes + done, static_cast<size_t>(length - done));
+    if (sent > 0) {
+      done += static_cast<int>(sent);
+      continue;
+    }
+    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      // Not a failure of the exchange yet: the answer may be waiting.
+      if (send_error_.empty()) send_error_ = SystemError(errno);
+      return 0;
+    }
+    if (Await(true) != 1) return 0;
   }
   return 1;
 }

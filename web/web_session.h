@@ -24,10 +24,13 @@
 // time-out, or a chunk-size line that is not one. A failed or cut body
 // never passes for a whole document.
 //
-// Bounds (HttpSettings): every wait for the peer's next bytes ends after the
-// idle time, the whole exchange from connecting to the body's end after the
-// deadline, and a body larger than the size bound fails. A signal that asks
-// the program to stop (sys_StopRequested) fails the exchange too.
+// Bounds (HttpSettings): every wait for the peer's next bytes, and for room
+// to send the next ones, ends after the idle time, the whole exchange from
+// connecting to the body's end after the deadline, and a body larger than
+// the size bound fails. A signal that asks the program to stop
+// (sys_StopRequested) fails the exchange too, sending or receiving. An
+// UNLOCK is clean-up: after a stop request it still runs, within a few
+// seconds, so that the program gives back the lock it took.
 //
 // A failed exchange keeps its cause in failure(): what went wrong and where
 // (the status line, the system's error, the bound that was reached). GET
@@ -117,6 +120,8 @@ class WebSession : public TcpStream {
   int ReadResponse();
   // Drops the buffered bytes and shuts the connection down.
   void Drop();
+  // "host" or "host:port" of the URL.
+  std::string Server() const;
 
   const std::string& url() const { return url_; }
   const std::string& url_host() const { return host_; }
@@ -139,6 +144,9 @@ class WebSession : public TcpStream {
   // the deadline: 1, -1 when the peer closed, 0 on an error (failure()
   // says which).
   int Fill();
+  // Waits until the socket can be read (or written) within the idle time
+  // and the deadline, unless a stop is requested: 1, or 0 with the cause.
+  int Await(bool writable);
   // Keeps the first cause of a failure (later ones follow from it).
   void Fail(std::string cause);
   // GET without the report; see Get.
@@ -179,4 +187,8 @@ class WebSession : public TcpStream {
   std::int64_t body_taken_ = 0;
   std::chrono::steady_clock::time_point deadline_;
   std::string failure_;
+  // Why a send failed, kept apart: the server's answer may still come.
+  std::string send_error_;
+  // The bound of a clean-up exchange run after a stop request; 0: none.
+  int cleanup_seconds_ = 0;
 };

@@ -100,6 +100,9 @@ class DavConnection {
   long long lock_seconds = -1;
   // The status of the last answer; "" when none came.
   std::string status;
+  // Why the last operation failed, when the connection knows ("" else):
+  // the status, the system's error or the bound that was reached.
+  std::string failure;
 };
 
 // The LOCK request: an exclusive write lock, its token into `token`.

@@ -52,7 +52,8 @@ int WebSource::ResolvePath(std::string& out) {
       return 0;
     }
     ResourceList itself;
-    Connect()->PropFind(0, itself);
+    std::unique_ptr<DavConnection> asked = Connect();
+    if (!asked->PropFind(0, itself) && !NotAListing(*asked)) return ListingFailed(*asked);
     const ResourceRecord* record = itself.Find(RequestUrl());
     // Not a collection after all: the name is fetched as any document.
     if (record && record->collection != 0) return WriteListing(out);
@@ -68,9 +69,27 @@ int WebSource::ResolvePath(std::string& out) {
   return 0;
 }
 
+bool WebSource::NotAListing(const DavConnection& connection) {
+  // The server has no such collection or lists nothing: the name may still
+  // be a document. Anything else (a server error, no answer, a bound that
+  // was reached) is a listing that failed.
+  const std::string& status = connection.status;
+  return status.size() == 3 && status[0] == '4' && status != "401" && status != "408" && status != "429";
+}
+
+int WebSource::ListingFailed(const DavConnection& connection) {
+  std::string cause = connection.failure;
+  if (cause.empty()) cause = connection.status.empty() ? "no answer" : "the server answered " + connection.status;
+  SetError("Listing failed: " + cause + " for " + RequestUrl());
+  msg_ReportF(MSG_ERROR, "Listing of %s failed: %s", RequestUrl().c_str(), cause.c_str());
+  return -1;
+}
+
 int WebSource::WriteListing(std::string& out) {
   ResourceList members;
-  Connect()->PropFind(1, members);
+  std::unique_ptr<DavConnection> connection = Connect();
+  // An empty listing must mean an empty collection, never a failed one.
+  if (!connection->PropFind(1, members)) return ListingFailed(*connection);
   AddFlags(DOCSRC_READ_ONLY | DOCSRC_DIR_READ_ONLY | DOCSRC_LISTING);
   const std::string url = RequestUrl();
   std::vector<std::string> lines;
@@ -155,7 +174,13 @@ int WebSource::RenewLock() {
 
 int WebSource::UnlockDocument(const std::string& stamp) {
   (void)stamp;
-  if (!Connect()->Unlock()) return -1;
+  std::unique_ptr<DavConnection> connection = Connect();
+  if (!connection->Unlock()) {
+    std::string cause = connection->failure;
+    if (cause.empty()) cause = connection->status.empty() ? "no answer" : "the server answered " + connection->status;
+    SetError("Unlock failed: " + cause + " for " + RequestUrl());
+    return -1;
+  }
   token_.clear();
   deadline_.reset();
   return 0;
@@ -180,8 +205,9 @@ int WebSource::CommitDocument() {
   if (RenewLock() != 0) return -1;
   std::unique_ptr<DavConnection> connection = Connect();
   if (connection->Put(cached_path())) return 0;
-  SetError("Store failed: " + (connection->status.empty() ? "no answer" : "the server answered " + connection->status) +
-           " for " + RequestUrl());
+  std::string cause = connection->failure;
+  if (cause.empty()) cause = connection->status.empty() ? "no answer" : "the server answered " + connection->status;
+  SetError("Store failed: " + cause + " for " + RequestUrl());
   return -1;
 }
 

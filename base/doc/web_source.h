@@ -17,7 +17,9 @@
 // temporary "wild" listing of "d" lines (member collections, ending in "/*")
 // and "f" lines (other members), each the member's server path as its href
 // gives it, escapes kept, so that the line opens that very member; made on the first GetPath and deleted with
-// the source. With the default connection every operation fails: the path
+// the source. A listing whose PROPFIND fails (a server error, no answer, the
+// answer bound) fails with its cause in lastError and a report: an empty
+// listing only ever stands for an empty collection. With the default connection every operation fails: the path
 // cannot be had (-1), the URL is the name itself, locking fails with "File
 // is locked by others!" and checking out with "Checkout failed!".
 #pragma once
@@ -63,6 +65,10 @@ class WebSource : public DocSource {
   std::string RequestUrl() const;
   std::unique_ptr<DavConnection> Connect() const;
   int WriteListing(std::string& out);
+  // Whether a failed PROPFIND only says the name is no collection.
+  static bool NotAListing(const DavConnection& connection);
+  // Reports the failed listing with its cause; -1.
+  int ListingFailed(const DavConnection& connection);
   // Keeps when the held lock runs out, from the connection's timeout.
   void KeepDeadline(const DavConnection& connection);
   // Renews the held lock before a commit; 0, or -1 with lastError.

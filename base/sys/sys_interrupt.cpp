@@ -20,6 +20,7 @@ volatile sig_atomic_t caught_signal = 0;
 struct ScopeState {
   int depth = 0;
   bool committing = false;
+  int deferred = 0;
   struct sigaction previous[kSignalCount] = {};
   bool installed[kSignalCount] = {};
   // What the last scope left in effect (the handling it found, put back),
@@ -88,7 +89,12 @@ void InterruptScope::EndIfInterrupted() {
   std::exit(1);
 }
 
-bool sys_StopRequested() { return caught_signal != 0 && !State().committing; }
+bool sys_StopRequested() { return caught_signal != 0 && !State().committing && State().deferred == 0; }
+
+bool sys_StopSignalled() { return caught_signal != 0; }
+
+StopDeferral::StopDeferral() { ++State().deferred; }
+StopDeferral::~StopDeferral() { --State().deferred; }
 
 void sys_CommitBegins() {
   if (State().depth > 0) State().committing = true;

@@ -34,6 +34,20 @@ bool sys_StopRequested();
 // The command begins writing its store files: from here it runs to the end.
 void sys_CommitBegins();
 
+// Clean-up that must still reach a peer after a stop request (giving a
+// server lock back): while one lives, sys_StopRequested answers false, so
+// its waits run; the caller bounds them itself.
+class StopDeferral {
+ public:
+  StopDeferral();
+  ~StopDeferral();
+  StopDeferral(const StopDeferral&) = delete;
+  StopDeferral& operator=(const StopDeferral&) = delete;
+};
+// True when a signal asked to stop, whether or not the stop is deferred or
+// the command is committing.
+bool sys_StopSignalled();
+
 // Code that sets the handling of SIGINT, SIGTERM or SIGHUP outside a scope
 // calls this afterwards: a scope then asks the kernel again what it replaces
 // instead of taking what the last scope put back.

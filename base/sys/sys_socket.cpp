@@ -22,21 +22,31 @@ using Clock = std::chrono::steady_clock;
 // program to stop (sys_StopRequested) ends the wait with EINTR: a peer that
 // sends nothing must not hold a program that was told to end.
 int WaitFor(int fd, short events, int timeout_ms) {
+  // The wait goes in slices: a signal that came just before the poll
+  // began would otherwise go unseen until the whole time-out ran out.
+  constexpr int kSlice = 200;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
   for (;;) {
-    int wait = -1;
+    if (sys_StopRequested()) {
+      errno = EINTR;
+      return -1;
+    }
+    int wait = kSlice;
     if (timeout_ms >= 0) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      wait = left > 0 ? static_cast<int>(left) : 0;
+      wait = left > kSlice ? kSlice : left > 0 ? static_cast<int>(left) : 0;
     }
     pollfd entry{fd, events, 0};
     int ready = ::poll(&entry, 1, wait);
     if (ready > 0) return 1;
     if (ready == 0) {
-      errno = ETIMEDOUT;
-      return -1;
+      if (timeout_ms >= 0 && Clock::now() >= deadline) {
+        errno = ETIMEDOUT;
+        return -1;
+      }
+      continue;
     }
-    if (errno != EINTR || sys_StopRequested()) return -1;
+    if (errno != EINTR) return -1;
   }
 }
 
@@ -144,6 +154,18 @@ ssize_t sys_SocketReceive(int fd, void* buffer, size_t size, int timeout_ms) {
 ssize_t sys_SocketSend(int fd, const void* data, size_t length) {
   for (;;) {
     ssize_t sent = ::send(fd, data, length, MSG_NOSIGNAL);
+    if (sent >= 0 || errno != EINTR) return sent;
+  }
+}
+
+int sys_SocketWaitWritable(int fd, int timeout_ms) {
+  if (WaitFor(fd, POLLOUT, timeout_ms) == 1) return 1;
+  return errno == ETIMEDOUT ? 0 : -1;
+}
+
+ssize_t sys_SocketSendNow(int fd, const void* data, size_t length) {
+  for (;;) {
+    ssize_t sent = ::send(fd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent >= 0 || errno != EINTR) return sent;
   }
 }

@@ -39,6 +39,12 @@ int sys_SocketAccept(int fd, sockaddr_in* peer);
 ssize_t sys_SocketReceive(int fd, void* buffer, size_t size, int timeout_ms);
 // Sends once (it may move fewer bytes than asked); the count or -1.
 ssize_t sys_SocketSend(int fd, const void* data, size_t length);
+// Waits up to timeout_ms (< 0 for ever) until the socket takes more bytes.
+// 1 ready, 0 time-out, -1 error (EINTR when a signal asks to stop).
+int sys_SocketWaitWritable(int fd, int timeout_ms);
+// Sends what the socket takes at once, never waiting for room; the count,
+// or -1 (EAGAIN when it takes nothing now).
+ssize_t sys_SocketSendNow(int fd, const void* data, size_t length);
 int sys_SocketShutdown(int fd, int how);
 // The port a bound socket listens on, in host order; -1 on error.
 int sys_SocketLocalPort(int fd);

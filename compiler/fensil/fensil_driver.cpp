@@ -18,6 +18,7 @@
 #include "compiler/lowest/lowest_text.h"
 #include "compiler/lowest/lowest_writer.h"
 #include "web/dav_connection.h"
+#include "web/url_split.h"
 #include "web/web_cache.h"
 #include "web/web_dirs.h"
 
@@ -148,11 +149,16 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
     if (names.input.empty()) return -1;
     input->GetUrl(names.canonical);
     // A web document's local file is a page-cache copy under a made-up
-    // name: its other files are named after the URL's last part instead.
-    if (input->source().AsWeb())
-      input->GetParts(URL_NAME | URL_EXTENSION, default_name);
-    else
+    // name: its other files are named after the URL's last part instead,
+    // decoded, so that one URL gives one name whichever escapes a server
+    // writes.
+    if (input->source().AsWeb()) {
+      std::string segment;
+      input->GetParts(URL_NAME | URL_EXTENSION, segment);
+      default_name = web_LocalName(segment);
+    } else {
       input->GetNameParts(PATH_NAME | PATH_EXTENSION, default_name);
+    }
   }
   std::string output = options.GetOptionString(FENSIL_OPT_OUTPUT);
   if (output.empty()) output = ".pri";

@@ -1,19 +1,27 @@
 // The WebDAV answers, the methods against a scripted peer (older servers'
 // answers, status codes, redirects, cut bodies) and the page cache.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "base/doc/doc_handle.h"
+#include "base/doc/web_source.h"
 #include "base/net/sockets.h"
+#include "web/dav_connection.h"
 #include "web/cookie_store.h"
 #include "web/credentials.h"
 #include "web/dav_answer.h"
 #include "web/http_settings.h"
+#include "web/tests/method_peer.h"
 #include "web/tests/scripted_peer.h"
 #include "web/tests/web_test_util.h"
 #include "web/web_cache.h"
@@ -258,8 +266,9 @@ TEST_F(DavPeerTest, RequestTargetsKeepTheWireForm) {
   }
 }
 
-// A LOCK asks for no timeout in the spelling servers know, and keeps the
-// timeout the server granted; a refresh names the lock in an If header.
+// A LOCK asks for the set time (ten minutes by default), so that a lock a
+// killed program left lapses, and keeps the timeout the server granted; a
+// refresh names the lock in an If header tagged with its resource.
 TEST_F(DavPeerTest, LockReadsTheGrantedTimeoutAndARefreshNamesTheLock) {
   const std::string granted =
       "<?xml version=\"1.0\"?><D:prop xmlns:D=\"DAV:\"><D:lockdiscovery><D:activelock><D:timeout>Second-60</D:timeout>"
@@ -273,13 +282,16 @@ TEST_F(DavPeerTest, LockReadsTheGrantedTimeoutAndARefreshNamesTheLock) {
   EXPECT_EQ(token, "opaquelocktoken:3");
   EXPECT_EQ(session.lock_seconds(), 60);
   std::string request = peer.Request();
-  EXPECT_NE(request.find("\r\nTimeout: Infinite\r\n"), std::string::npos) << request;
+  EXPECT_NE(request.find("\r\nTimeout: Second-600\r\n"), std::string::npos) << request;
 
   ASSERT_EQ(session.RefreshLock(), 1);
   EXPECT_EQ(session.lock_seconds(), 60);
   request = peer.Request();
   EXPECT_EQ(request.rfind("LOCK /d/a.txt HTTP/1.1\r\n", 0), 0u) << request;
-  EXPECT_NE(request.find("\r\nIf: (<opaquelocktoken:3>)\r\n"), std::string::npos) << request;
+  EXPECT_NE(request.find("\r\nIf: <http://127.0.0.1:" + std::to_string(peer.port()) +
+                         "/d/a.txt> (<opaquelocktoken:3>)\r\n"),
+            std::string::npos)
+      << request;
   EXPECT_NE(request.find("\r\nContent-Length: 0\r\n"), std::string::npos) << request;
   EXPECT_EQ(session.RefreshLock(), 0) << "the server no longer holds the lock";
 }
@@ -311,8 +323,194 @@ TEST_F(DavPeerTest, AnAnswerBeforeTheBodyIsInIsReadAndActedOn) {
   EXPECT_EQ(prompts.size(), 1u);
 }
 
+// A server that stops reading holds a PUT no longer than the idle time or
+// the deadline, whichever ends first, and the failure names the bound.
+TEST_F(DavPeerTest, ASendToAServerThatStopsReadingEndsWithinItsBound) {
+  webtest::TempDir local;
+  std::string file = local.File("big.bin");
+  webtest::WriteBytes(file, std::string(16 << 20, 'b'));
+  struct Case {
+    int idle, deadline;
+    double seconds;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {2, 3600, 2, "nothing sent for 2 s (the idle time-out, ORVA_HTTP_IDLE)"},
+      {60, 1, 1, "no whole answer within 1 s (the deadline, ORVA_HTTP_DEADLINE)"},
+  };
+  ScriptedPeer peer({PeerAnswer{{}, true}, PeerAnswer{{}, true}});
+  for (const Case& c : cases) {
+    HttpSettings::Get().idle_seconds = c.idle;
+    HttpSettings::Get().deadline_seconds = c.deadline;
+    WebSession session(peer.Url("/d/big.bin"));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(session.Put(file), 0);
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(took, c.seconds - 0.1) << c.failure;
+    EXPECT_LT(took, c.seconds + 1) << c.failure;
+    EXPECT_EQ(session.failure(), c.failure);
+  }
+}
+
+// A copy keeps a validator only when it changes with the document: not
+// when the document changed within the second before the answer, and a
+// weak tag not without a date to judge by.
+TEST(WebCacheValidators, OnlyValidatorsThatChangeWithTheDocumentAreKept) {
+  const std::string modified = "Mon, 14 Dec 2026 09:12:40 GMT";
+  struct Case {
+    std::string last_modified, etag, date;
+    std::string kept_date, kept_tag;
+  };
+  const Case cases[] = {
+      {modified, "\"a-1\"", "Mon, 14 Dec 2026 10:00:00 GMT", modified, "\"a-1\""},
+      {modified, "W/\"a-1\"", "Mon, 14 Dec 2026 09:12:42 GMT", modified, "W/\"a-1\""},
+      {modified, "\"a-1\"", "Mon, 14 Dec 2026 09:12:41 GMT", "", ""},
+      {modified, "\"a-1\"", "Mon, 14 Dec 2026 09:12:40 GMT", "", ""},
+      {modified, "\"a-1\"", "", "", ""},
+      {"", "\"a-1\"", "Mon, 14 Dec 2026 09:12:40 GMT", "", "\"a-1\""},
+      {"", "W/\"a-1\"", "Mon, 14 Dec 2026 09:12:40 GMT", "", ""},
+      {"not a date", "", "Mon, 14 Dec 2026 10:00:00 GMT", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string last_modified = c.last_modified, etag = c.etag;
+    web_CacheValidators(last_modified, etag, c.date);
+    EXPECT_EQ(last_modified, c.kept_date) << c.last_modified << " / " << c.etag << " / " << c.date;
+    EXPECT_EQ(etag, c.kept_tag) << c.last_modified << " / " << c.etag << " / " << c.date;
+  }
+}
+
+// A tag goes back as If-None-Match and a "304" keeps the copy; a copy of a
+// document changed within the second of the answer is fetched again.
+TEST_F(DavPeerTest, TagsRevalidateAndAFreshlyChangedCopyIsFetchedAgain) {
+  const std::string tagged = "HTTP/1.1 200 OK\r\nETag: \"v1\"\r\nLast-Modified: Mon, 14 Dec 2026 09:12:40 GMT\r\n"
+                             "Date: Mon, 14 Dec 2026 10:00:00 GMT\r\nContent-Length: 2\r\n\r\nv1";
+  const std::string fresh = "HTTP/1.1 200 OK\r\nETag: \"v2\"\r\nLast-Modified: Mon, 14 Dec 2026 10:00:00 GMT\r\n"
+                            "Date: Mon, 14 Dec 2026 10:00:00 GMT\r\nContent-Length: 2\r\n\r\nv2";
+  ScriptedPeer peer({PeerAnswer{{tagged}}, PeerAnswer{{"HTTP/1.1 304 Not Modified\r\n\r\n"}}, PeerAnswer{{fresh}},
+                     PeerAnswer{{fresh}}});
+  std::string first, second, third, fourth;
+  ASSERT_EQ(WebSession(peer.Url("/t.txt")).Get(first), 1);
+  ASSERT_EQ(WebSession(peer.Url("/t.txt")).Get(second), 1);
+  EXPECT_EQ(second, first);
+  ASSERT_EQ(WebSession(peer.Url("/t.txt")).Get(third), 1);
+  ASSERT_EQ(WebSession(peer.Url("/t.txt")).Get(fourth), 1);
+  EXPECT_EQ(webtest::ReadBytes(fourth), "v2");
+  EXPECT_EQ(peer.Request().find("If-"), std::string::npos);
+  std::string revalidated = peer.Request();
+  EXPECT_NE(revalidated.find("\r\nIf-None-Match: \"v1\"\r\n"), std::string::npos) << revalidated;
+  EXPECT_NE(revalidated.find("\r\nIf-Modified-Since: Mon, 14 Dec 2026 09:12:40 GMT\r\n"), std::string::npos);
+  EXPECT_EQ(revalidated.find("Content-Length"), std::string::npos) << "a GET announces no body";
+  peer.Request();
+  std::string again = peer.Request();
+  EXPECT_EQ(again.find("If-"), std::string::npos) << again;
+}
+
+// The login given for a server and realm is asked once in the run: later
+// requests carry it from the start.
+TEST_F(DavPeerTest, CredentialsAreAskedOncePerRealm) {
+  const std::string refused = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"area\"\r\n"
+                              "Content-Length: 0\r\n\r\n";
+  const std::string ok = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
+  std::vector<std::string> prompts;
+  Credentials::SetSource(std::make_unique<FixedSource>(&prompts));
+  ScriptedPeer peer({PeerAnswer{{refused}}, PeerAnswer{{ok}}, PeerAnswer{{ok}}, PeerAnswer{{ok}}});
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(WebSession(peer.Url("/auth/x" + std::to_string(i))).Head(), 1);
+  EXPECT_EQ(prompts.size(), 1u);
+  EXPECT_EQ(peer.Request().find("Authorization"), std::string::npos);
+  for (int i = 0; i < 3; ++i) EXPECT_NE(peer.Request().find("\r\nAuthorization: Basic dTpw\r\n"), std::string::npos) << i;
+}
+
+// hrefs with a raw '?' or '#' name the files "q?x.txt" and "h#1.txt": every
+// request for a listed member goes to it, never to "q" or "h".
+TEST_F(DavPeerTest, RawQueryAndFragmentCharactersInHrefsStayInTheName) {
+  auto multistatus = [](const std::vector<std::pair<std::string, bool>>& members) {
+    std::string body = "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">";
+    for (const auto& [href, collection] : members) {
+      body += "<D:response><D:href>" + href + "</D:href><D:propstat><D:prop><D:resourcetype>" +
+              (collection ? "<D:collection/>" : "") +
+              "</D:resourcetype></D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>";
+    }
+    return webtest::Answer("207 Multi-Status", body + "</D:multistatus>", "Content-Type: text/xml\r\n");
+  };
+  webtest::MethodPeer peer({{"PROPFIND 0", multistatus({{"/d/", true}})},
+                            {"PROPFIND 1", multistatus({{"/d/", true}, {"/d/q?x.txt", false}, {"/d/h#1.txt", false}})},
+                            {"GET", webtest::Answer("200 OK", "doc")},
+                            {"LOCK", webtest::LockAnswer("opaquelocktoken:q")},
+                            {"PUT", webtest::Answer("204 No Content", "")},
+                            {"DELETE", webtest::Answer("204 No Content", "")},
+                            {"UNLOCK", webtest::Answer("204 No Content", "")}});
+  WebConnectionFactoryScope scope(web_NewSessionConnection);
+  auto listing = doc_Open(peer.Url("/d/*"));
+  ASSERT_TRUE(listing);
+  std::string path;
+  ASSERT_EQ(listing->source().GetPath(path), 0);
+  std::string listed = webtest::ReadBytes(path);
+  EXPECT_NE(listed.find("f/d/q%3Fx.txt\r\n"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("f/d/h%231.txt\r\n"), std::string::npos) << listed;
+  EXPECT_EQ(listed.size(), std::string("f/d/q%3Fx.txt\r\nf/d/h%231.txt\r\n").size()) << listed;
+  const std::string names[] = {"/d/q%3Fx.txt", "/d/h%231.txt"};
+  for (const std::string& name : names) {
+    WebSource document(peer.Url(name), "");
+    ASSERT_EQ(document.GetPath(path), 0);
+    ASSERT_EQ(document.Lock(), 0) << document.lastError();
+    EXPECT_EQ(document.Commit(), 0) << document.lastError();
+    EXPECT_EQ(document.Unlock(), 0) << document.lastError();
+    EXPECT_EQ(document.DeleteDocument(), 0);
+  }
+  // Every request after the two listing ones names one of the two files.
+  std::set<std::string> methods;
+  for (std::string line = peer.Request(2000); !line.empty(); line = peer.Request(1000)) {
+    std::string target = line.substr(line.find(' ') + 1);
+    target = target.substr(0, target.find(' '));
+    if (target == "/d/") continue;
+    methods.insert(line.substr(0, line.find(' ')));
+    EXPECT_TRUE(target == names[0] || target == names[1]) << line;
+  }
+  for (const char* method : {"GET", "LOCK", "PUT", "UNLOCK", "DELETE"}) EXPECT_TRUE(methods.contains(method)) << method;
+}
+
+// A listing whose PROPFIND fails says so, with the cause, and gives no
+// listing: an empty one would pass for an empty collection.
+TEST_F(DavPeerTest, AFailedListingFailsWithItsCause) {
+  struct Case {
+    std::string depth0, depth1, error;
+  };
+  const std::string collection = webtest::Answer(
+      "207 Multi-Status",
+      "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/d/</D:href><D:propstat><D:prop>"
+      "<D:resourcetype><D:collection/></D:resourcetype></D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat>"
+      "</D:response></D:multistatus>");
+  const Case cases[] = {
+      {webtest::Answer("500 Internal Server Error", ""), "", "the server answered 500"},
+      {collection, webtest::Answer("500 Internal Server Error", ""), "the server answered 500"},
+      {collection, webtest::Answer("207 Multi-Status", "<D:multistatus"), "the answer lists no resource"},
+      {collection, webtest::Answer("207 Multi-Status", ""), "the answer has no body"},
+  };
+  WebConnectionFactoryScope scope(web_NewSessionConnection);
+  for (const Case& c : cases) {
+    webtest::MethodPeer peer({{"PROPFIND 0", c.depth0}, {"PROPFIND 1", c.depth1}});
+    auto listing = doc_Open(peer.Url("/d/*"));
+    ASSERT_TRUE(listing);
+    std::string path;
+    EXPECT_EQ(listing->source().GetPath(path), -1) << c.error;
+    EXPECT_EQ(listing->source().lastError(), "Listing failed: " + c.error + " for " + peer.Url("/d/")) << c.error;
+  }
+}
+
+// A lock that cannot be given back says why.
+TEST_F(DavPeerTest, AFailedUnlockSaysWhy) {
+  webtest::MethodPeer peer({{"LOCK", webtest::LockAnswer("opaquelocktoken:u")},
+                            {"UNLOCK", webtest::Answer("500 Internal Server Error", "")}});
+  WebConnectionFactoryScope scope(web_NewSessionConnection);
+  WebSource document(peer.Url("/d/u.txt"), "");
+  ASSERT_EQ(document.Lock(), 0) << document.lastError();
+  EXPECT_EQ(document.Unlock(), -1);
+  EXPECT_EQ(document.lastError(), "Unlock failed: the server answered 500 for " + peer.Url("/d/u.txt"));
+}
+
 TEST_F(DavPeerTest, CutBodyLeavesNoCacheFileAndADeletedCopyIsFetchedAgain) {
-  const std::string dated = "HTTP/1.1 200 OK\r\nLast-Modified: Mon, 14 Dec 2026 09:12:40 GMT\r\n";
+  const std::string dated =
+      "HTTP/1.1 200 OK\r\nLast-Modified: Mon, 14 Dec 2026 09:12:40 GMT\r\nDate: Mon, 14 Dec 2026 10:00:00 GMT\r\n";
   ScriptedPeer peer({PeerAnswer{{dated + "Content-Length: 100\r\n\r\nonly ten b"}},
                      PeerAnswer{{dated + "Content-Length: 4\r\n\r\nwhole"}},
                      PeerAnswer{{dated + "Content-Length: 5\r\n\r\nagain"}}});
@@ -335,7 +533,8 @@ TEST_F(DavPeerTest, CutBodyLeavesNoCacheFileAndADeletedCopyIsFetchedAgain) {
 }
 
 TEST_F(DavPeerTest, ASecondAnswerOf200WithTheSameDateStaysListed) {
-  const std::string dated = "HTTP/1.1 200 OK\r\nLast-Modified: Mon, 14 Dec 2026 09:12:40 GMT\r\n";
+  const std::string dated =
+      "HTTP/1.1 200 OK\r\nLast-Modified: Mon, 14 Dec 2026 09:12:40 GMT\r\nDate: Mon, 14 Dec 2026 10:00:00 GMT\r\n";
   ScriptedPeer peer({PeerAnswer{{dated + "Content-Length: 3\r\n\r\none"}},
                      PeerAnswer{{dated + "Content-Length: 3\r\n\r\ntwo"}},
                      PeerAnswer{{"HTTP/1.1 304 Not Modified\r\n\r\n"}}});
@@ -387,7 +586,8 @@ TEST(WebCacheFiles, AnIndexOfReplacedLinesIsWrittenAnewOnLoad) {
 TEST_F(DavPeerTest, WithoutACacheDocumentsGoToTemporaryFiles) {
   WebCache::Get().Reset();
   webtest::TempDir temp;
-  const std::string dated = "HTTP/1.1 200 OK\r\nLast-Modified: Mon, 14 Dec 2026 09:12:40 GMT\r\n";
+  const std::string dated =
+      "HTTP/1.1 200 OK\r\nLast-Modified: Mon, 14 Dec 2026 09:12:40 GMT\r\nDate: Mon, 14 Dec 2026 10:00:00 GMT\r\n";
   ScriptedPeer peer({PeerAnswer{{dated + "Content-Length: 3\r\n\r\none"}},
                      PeerAnswer{{dated + "Content-Length: 3\r\n\r\ntwo"}}});
   std::string first, second;
@@ -399,6 +599,27 @@ TEST_F(DavPeerTest, WithoutACacheDocumentsGoToTemporaryFiles) {
   EXPECT_EQ(webtest::ReadBytes(second), "two");
   EXPECT_FALSE(std::filesystem::exists(first)) << "the earlier copy went with its entry";
   EXPECT_EQ(temp.Entries().size(), 1u);
+}
+
+// The partial copies of a program killed in the middle of a download go at
+// the next start; those of running programs and the copies stay.
+TEST(WebCacheFiles, PartialCopiesOfKilledProgramsGoAtTheNextStart) {
+  webtest::TempDir home;
+  std::string dir = home.path().string() + "/";
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  const std::string dead = std::to_string(child);
+  const std::vector<std::pair<std::string, bool>> files = {
+      {"6B2000000AB001.txt_" + dead + ".3", false}, {"6B2000000AB002_" + dead + ".7", false},
+      {"6B2000000AB003.txt_1.4", true},            {"6B2000000AB004.my_ext", true},
+      {"6B2000000AB005.txt", true},                 {"notes_" + dead + ".1", true},
+  };
+  for (const auto& [name, kept] : files) webtest::WriteBytes(dir + name, "part");
+  WebCache cache;
+  ASSERT_EQ(cache.Init(dir, 0), 1);
+  for (const auto& [name, kept] : files) EXPECT_EQ(std::filesystem::exists(dir + name), kept) << name;
 }
 
 TEST(WebCacheFiles, NamesIndexAndDroppedLines) {

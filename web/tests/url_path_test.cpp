@@ -95,6 +95,21 @@ TEST(WebPathParts, PartsByMask) {
   }
 }
 
+// A local name after a URL's last segment is the same for every spelling
+// of its escapes and holds no separator and no control character.
+TEST(WebLocalName, DecodedWithoutSeparatorsOrControls) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a%2Bb.r6", "a+b.r6"},          {"a+b.r6", "a+b.r6"},
+      {"%c3%a4.r6", "\xE4.r6"},        {"%C3%A4.r6", "\xE4.r6"},
+      {"x%2Fy%5Cz.r6", "x_y_z.r6"},    {"bell%07%0D%0A.r6", "bell___.r6"},
+      {"..", "_"},                     {"%2E%2E", "_"},
+      {"doc.r6?version=2", "doc.r6"},  {"100%.txt", "100%.txt"},
+  };
+  for (const auto& [segment, name] : cases) EXPECT_EQ(web_LocalName(segment), name) << segment;
+  EXPECT_EQ(web_LocalName("%d0%b6.r6"), web_LocalName("%D0%B6.r6"));
+  EXPECT_EQ(web_LocalName("%d0%b6.r6").find('%'), std::string::npos);
+}
+
 TEST(WebHref, AbsoluteAndPathHrefsArePercentDecoded) {
   EXPECT_EQ(U8(web_HrefPath("/dav/a%20b&c.txt")), "/dav/a b&c.txt");
   EXPECT_EQ(U8(web_HrefPath("http://127.0.0.1:8080/dav/%C3%A9t%C3%A9/")), "/dav/\xC3\xA9t\xC3\xA9/");

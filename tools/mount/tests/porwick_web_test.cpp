@@ -2,6 +2,10 @@
 // listed, added to and deleted from like local ones, each edit under a lock
 // taken on the server and given back.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +16,9 @@
 
 #include "base/sys/tests/tool_run.h"
 #include "web/tests/apache/apache_server.h"
+#include "web/tests/method_peer.h"
+
+extern char** environ;
 
 namespace {
 
@@ -52,10 +59,11 @@ TEST(PorwickWeb, ALevelFileOnAWebServerIsListedAddedToAndDeletedFromUnderALock) 
   webtest::HandToNobody(server.root() / "htdocs/dav");
   TempTree tree;
   tree.Dir("home");
+  tree.Dir("tmp");
   auto run = [&](const std::vector<std::string>& args) {
     return RunTool(KV_PORWICK, args,
                    {"PATH=/usr/bin:/bin", "HOME=" + tree.Path("home"), "ORVA_PROJ=" + server.Url("/dav/proj/"),
-                    "ORVA_COMPANY=" + server.Url("/dav/comp/")},
+                    "ORVA_COMPANY=" + server.Url("/dav/comp/"), "TMPDIR=" + tree.Path("tmp")},
                    tree.Root());
   };
   auto served = [&](const std::string& path) { return doctest::ReadBytes((server.root() / ("htdocs" + path)).string()); };
@@ -82,6 +90,68 @@ TEST(PorwickWeb, ALevelFileOnAWebServerIsListedAddedToAndDeletedFromUnderALock) 
   EXPECT_EQ(served("/dav/comp/pcmount.cfg"), "c: /srv/c\n");
   EXPECT_EQ(Locking(server, "/dav/comp/pcmount.cfg", 5), "LOCK 200\nPUT 201\nLOCK 200\nPUT 204\nUNLOCK 204\n");
   EXPECT_EQ(run({"-level=comp"}).err, kListed + "COMPANY (ORVA_COMPANY:pcmount.cfg):\n\t\t\tc:\t\t/srv/c\n");
+  // The fetched copies went with the runs.
+  EXPECT_TRUE(std::filesystem::is_empty(tree.Path("tmp")));
+}
+
+// SIGTERM while the server has stopped reading a PUT ends porwick at once
+// through its failure path: exit 1, and the lock it took is given back.
+TEST(PorwickWeb, ASignalDuringAStalledPutEndsTheRunAndGivesTheLockBack) {
+  // More than the socket buffers hold, so that the send itself stalls.
+  const std::string level =
+      "level = b'p: /srv/p\\n#' + b'x' * (8 << 20) + b'\\n'\n"
+      "answers['GET'] = b'HTTP/1.1 200 OK\\r\\nContent-Length: %d\\r\\n\\r\\n' % len(level) + level\n";
+  webtest::MethodPeer peer({{"LOCK", webtest::LockAnswer("opaquelocktoken:p1")},
+                            {"UNLOCK", webtest::Answer("204 No Content", "")}},
+                           {"PUT"}, level);
+  ASSERT_GT(peer.port(), 0);
+  TempTree tree;
+  tree.Dir("home");
+  tree.Dir("tmp");
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree.Path("home"),
+                                  "ORVA_PROJ=" + peer.Url("/dav/proj/"), "TMPDIR=" + tree.Path("tmp")};
+  std::vector<std::string> args = {"porwick", "-add", "q:", "/srv/q", "-level=proj"};
+  std::vector<char*> argv, envp;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  for (std::string& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string err = tree.Path("err.txt");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, KV_PORWICK, &actions, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+
+  std::vector<std::string> requests;
+  for (std::string line = peer.Request(20000); !line.empty(); line = peer.Request(20000)) {
+    requests.push_back(line);
+    if (line.rfind("PUT ", 0) == 0) break;
+  }
+  ASSERT_FALSE(requests.empty());
+  ASSERT_EQ(requests.back().rfind("PUT /dav/proj/pcmount.cfg", 0), 0u) << requests.back();
+  // Long enough for the socket buffers to fill.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  auto signalled = std::chrono::steady_clock::now();
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() - signalled < std::chrono::seconds(10))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+  if (ended == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  std::string messages = doctest::ReadBytes(err);
+  EXPECT_LT(took, 1.0) << messages;
+  ASSERT_TRUE(WIFEXITED(status)) << messages;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << messages;
+  EXPECT_NE(messages.find("interrupted"), std::string::npos) << messages;
+  EXPECT_EQ(peer.Request(2000), "UNLOCK /dav/proj/pcmount.cfg | Lock-Token: <opaquelocktoken:p1>");
+  EXPECT_TRUE(std::filesystem::is_empty(tree.Path("tmp")));
 }
 
 }  // namespace

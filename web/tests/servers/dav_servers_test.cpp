@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -140,6 +142,44 @@ TEST_P(DavServersTest, ALargePutIntoTheAuthAreaPromptsAndSucceeds) {
   EXPECT_EQ(Content("/dav/auth/big.bin"), bytes);
 }
 
+// A document changed again within the second of its first fetch is never
+// served from the cache (its date, and on some servers its tag, stay the
+// same), while one unchanged for long is revalidated, not fetched anew.
+TEST_P(DavServersTest, ASameSecondChangeIsNeverServedFromTheCache) {
+  Serve("/dav/s/", {{"doc.txt", "v1 00\n"}});
+  const std::string file = server_->Served("/dav/s/doc.txt").string();
+  const std::string url = server_->Url("/dav/s/doc.txt");
+  int stale = 0;
+  for (int round = 0; round < 20; ++round) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%02d", round);
+    doctest::WriteBytes(file, std::string("v1 ") + number + "\n");
+    std::string first, second;
+    ASSERT_EQ(WebSession(url).Get(first), 1);
+    EXPECT_EQ(doctest::ReadBytes(first), std::string("v1 ") + number + "\n");
+    doctest::WriteBytes(file, std::string("v2 ") + number + "\n");
+    ASSERT_EQ(WebSession(url).Get(second), 1);
+    if (doctest::ReadBytes(second) != std::string("v2 ") + number + "\n") ++stale;
+  }
+  EXPECT_EQ(stale, 0);
+
+  auto hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  std::filesystem::last_write_time(file, hour_ago);
+  // lighttpd keeps what it learnt of a file for a second.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  std::string first, second;
+  ASSERT_EQ(WebSession(url).Get(first), 1);
+  ASSERT_EQ(WebSession(url).Get(second), 1);
+  WebSession probe(url);
+  ASSERT_EQ(probe.OpenGet(), 1);
+  // lighttpd, as configured here, sends neither date nor tag: there is
+  // nothing to revalidate with.
+  if (!probe.response().last_modified.empty() || !probe.response().etag.empty()) {
+    EXPECT_EQ(second, first) << "revalidated (304), not fetched again";
+  }
+  EXPECT_EQ(doctest::ReadBytes(second), "v2 19\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, DavServersTest,
                          ::testing::Values(DavKind::kApache, DavKind::kNginx, DavKind::kLighttpd),
                          [](const ::testing::TestParamInfo<DavKind>& info) { return webtest::DavKindName(info.param); });
@@ -170,6 +210,55 @@ TEST(DavServerTimeout, ALockHeldPastTheServersTimeoutFailsTheCommit) {
   WebSource other(server.Url("/dav/t/a.txt"), "");
   EXPECT_EQ(other.Lock(), 0) << "the server let the lock go: " << other.lastError();
   EXPECT_EQ(other.Unlock(), 0);
+  net_ResetForTests();
+}
+
+// A folder of 50,000 files (an answer of some 19 MB) lists whole.
+TEST(DavServerListing, AFiftyThousandFileFolderListsWhole) {
+  DavServer server(DavKind::kApache);
+  ASSERT_TRUE(server.ok()) << server.ErrorLog();
+  HttpSettings::Init();
+  constexpr int kFiles = 50000;
+  std::filesystem::create_directories(server.Served("/dav/big"));
+  for (int i = 0; i < kFiles; ++i) std::ofstream(server.Served("/dav/big/member-" + std::to_string(i) + ".txt"));
+  webtest::HandToNobody(server.Served("/dav/big"));
+  WebConnectionFactoryScope scope(web_NewSessionConnection);
+  auto listing = doc_Open(server.Url("/dav/big/*"));
+  ASSERT_TRUE(listing);
+  std::string path;
+  ASSERT_EQ(listing->source().GetPath(path), 0) << listing->source().lastError();
+  std::istringstream lines(doctest::ReadBytes(path));
+  std::set<std::string> listed;
+  for (std::string line; std::getline(lines, line);) listed.insert(line);
+  EXPECT_EQ(listed.size(), static_cast<size_t>(kFiles));
+  EXPECT_EQ(listed.count("f/dav/big/member-49999.txt\r"), 1u);
+  net_ResetForTests();
+}
+
+// A lock is asked for a finite time: one that a killed client never gave
+// back lapses on the server, and the next client gets the document.
+TEST(DavServerLockTime, ALockLeftByAKilledClientLapses) {
+  DavServer server(DavKind::kApache);
+  ASSERT_TRUE(server.ok()) << server.ErrorLog();
+  HttpSettings::Init();
+  HttpSettings::Get().lock_seconds = 2;
+  std::filesystem::create_directories(server.Served("/dav/l"));
+  doctest::WriteBytes(server.Served("/dav/l/a.txt").string(), "text\n");
+  webtest::HandToNobody(server.Served("/dav/l"));
+  WebConnectionFactoryScope scope(web_NewSessionConnection);
+  {
+    // The client that dies holding its lock.
+    WebSource killed(server.Url("/dav/l/a.txt"), "");
+    ASSERT_EQ(killed.Lock(), 0) << killed.lastError();
+  }
+  WebSource next(server.Url("/dav/l/a.txt"), "");
+  EXPECT_EQ(next.Lock(), -1);
+  EXPECT_EQ(next.lastError(), "File is locked by others!");
+  std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+  WebSource later(server.Url("/dav/l/a.txt"), "");
+  EXPECT_EQ(later.Lock(), 0) << later.lastError();
+  EXPECT_EQ(later.Unlock(), 0);
+  HttpSettings::Init();
   net_ResetForTests();
 }
 

@@ -78,4 +78,24 @@ TEST(FensilWeb, LowestFormOfAWebDocumentThenFromTheCache) {
   EXPECT_EQ(index.rfind(url + "\t" + tree.Path("user/orva/home/cache/"), 0), 0u) << index;
 }
 
+// The output is named after the URL's last segment decoded: one name for
+// one document, whichever escapes spell its URL.
+TEST(FensilWeb, TheOutputNameIsTheDecodedLastSegment) {
+  ASSERT_NE(server, nullptr);
+  // Written under a plain name and renamed: the name's bytes on disk are
+  // the UTF-8 the URL escapes.
+  const std::filesystem::path plain = server->root() / "htdocs/dav/plain.r6";
+  fensiltest::WriteR6(plain.string(), {Text("Only line")});
+  std::filesystem::rename(plain, server->root() / "htdocs/dav/a+b \xC3\xA4.r6");
+  TempTree tree;
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree.Root(), "LANG=C.UTF-8",
+                                        "ORVA_CACHE=" + tree.Dir("cache")};
+  for (const char* spelling : {"/dav/a%2Bb%20%c3%a4.r6", "/dav/a+b%20%C3%A4.r6"}) {
+    ToolRun run = RunTool(KV_FENSIL, {server->Url(spelling), "-dir=low"}, env, tree.Root());
+    ASSERT_EQ(run.exit_code, 0) << spelling << ": " << run.err;
+    EXPECT_EQ(tree.Read("a+b \xC3\xA4.pri"), "Only line\r\n") << spelling;
+    std::filesystem::remove(tree.Path("a+b \xC3\xA4.pri"));
+  }
+}
+
 }  // namespace
