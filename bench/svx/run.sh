@@ -4,8 +4,8 @@
 # svx is faster). Then the text programs (words, logsum, rollup): each
 # reads the lines that text_input.sh makes, the svx one as the start script
 # of the console program, which hands it every line through Command.
-# Usage: bench/svx/run.sh [build-dir] [runs]   (default: build-bench, made
-# when missing; 7 runs)
+# Usage: bench/svx/run.sh [build-dir] [runs] [program...]   (default:
+# build-bench, made when missing; 7 runs; all programs)
 #
 # The three interpreters run side by side, one after the other in each
 # round, so a change in the machine's load hits all three alike; each time
@@ -17,6 +17,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build-bench}
 runs=${2:-7}
+shift 2 || shift $#
+only=" $* "
+chosen() { [ "$only" = "  " ] || [[ "$only" == *" $1 "* ]]; }
 if [ ! -x "$build/bench/svx/svx_bench_run" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BENCH=ON >/dev/null
   cmake --build "$build" -j3 --target svx_bench_run >/dev/null
@@ -43,6 +46,7 @@ ratio() { if [ "$(echo "$2 > 0" | bc -l)" = 1 ]; then echo "$1 / $2" | bc -l; el
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); $runs rounds, medians of user + system time"
 printf '%-7s %-20s %9s %9s %9s %9s %9s\n' program result svx tclsh lua5.4 svx/tcl svx/lua
 for name in fib sum list member method string sets; do
+  chosen "$name" || continue
   svx_result=$("$runner" "$here/$name.svx")
   tcl_result=$(tclsh "$here/$name.tcl")
   lua_result=$(lua5.4 "$here/$name.lua")
@@ -73,6 +77,7 @@ console_run() {
 }
 declare -A text_lines=([words]=20000 [logsum]=200000 [rollup]=100000)
 for name in words logsum rollup; do
+  chosen "$name" || continue
   "$here/text_input.sh" "$name" "${text_lines[$name]}" >"$work/$name.in"
   svx_result=$(console_run "$name")
   tcl_result=$(tclsh "$here/$name.tcl" <"$work/$name.in")
