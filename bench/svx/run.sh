@@ -27,6 +27,8 @@ fi
 if [ ! -x "$build/programs/kivrasto/kivrasto" ]; then
   cmake --build "$build" -j3 --target kivrasto >/dev/null
 fi
+# The console program runs in a store directory of its own.
+build=$(cd "$build" && pwd)
 console=$build/programs/kivrasto/kivrasto
 runner=$build/bench/svx/svx_bench_run
 for tool in tclsh lua5.4 bc; do
