@@ -81,9 +81,15 @@ InterruptScope::InterruptScope() {
       state.known = false;
       continue;
     }
-    // Our own handler, still there from an earlier scope: what it replaced
-    // is what the earlier scope found.
-    if (!known && found.sa_handler != NoteSignal) state.previous[i] = found;
+    // Our own handler, left in place by an earlier scope (or put back by
+    // code that replaced it since): it stays only over the default
+    // handling, which is what it stands for.
+    if (!known && found.sa_handler == NoteSignal) {
+      found = {};
+      found.sa_handler = SIG_DFL;
+      sigemptyset(&found.sa_mask);
+    }
+    if (!known) state.previous[i] = found;
     if (state.previous[i].sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_handler = NoteSignal;

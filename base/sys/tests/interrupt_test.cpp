@@ -65,6 +65,31 @@ TEST(Interrupts, OutsideACommandTheSignalsActAsBefore) {
               return 0;
             }),
             128 + SIGTERM);
+  // Code that sets a handling of its own between two commands and then puts
+  // back what it found leaves the default handling in effect outside them.
+  EXPECT_EQ(InChild([] {
+              {
+                InterruptScope earlier;
+                earlier.EndIfInterrupted();
+              }
+              struct sigaction own {}, found {};
+              own.sa_handler = SIG_IGN;
+              ::sigaction(SIGTERM, &own, &found);
+              sys_SignalHandlingChanged();
+              {
+                InterruptScope during;
+                during.EndIfInterrupted();
+              }
+              ::sigaction(SIGTERM, &found, nullptr);
+              sys_SignalHandlingChanged();
+              {
+                InterruptScope later;
+                later.EndIfInterrupted();
+              }
+              ::raise(SIGTERM);
+              return 0;
+            }),
+            128 + SIGTERM);
   // A signal the program ignores stays ignored during a command, also when
   // it began to ignore it between two commands.
   for (bool after_a_command : {false, true}) {
