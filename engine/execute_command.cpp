@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/parse/parser.h"
+#include "base/sys/check_round.h"
 #include "base/sys/sys_interrupt.h"
 #include "base/text/message.h"
 #include "engine/command_grammar.h"
@@ -100,6 +101,7 @@ int ExecuteCommand(std::string_view line, bool* ends_session) {
   // A signal during the command stops it at a safe point and unwinds it
   // like a failure; the program then ends, as the user asked.
   InterruptScope interrupts;
+  CheckRound checks;
   const int rc = row.handler(args, row.name);
   interrupts.EndIfInterrupted();
   return rc;

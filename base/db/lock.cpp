@@ -61,6 +61,9 @@ bool FitsLockLine(std::string_view what, std::string_view text) {
 }
 
 bool DirectoryReadOnly(const std::string& file) {
+  // Refused for want of the right: what the command knew of its
+  // directories' protection no longer holds.
+  sys_ForgetDirectoryChecks();
   std::string directory = sys_DirectoryOf(file);
   int error = 0;
   unsigned mode = sys_FileMode(directory.empty() ? std::string(".") : directory, error);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "base/sys/check_round.h"
 #include "base/sys/sys_path.h"
 #include "base/sys/sys_state.h"
 #include "base/text/latin1.h"
@@ -101,6 +102,19 @@ unsigned long long sys_DirReadCount() { return sys_State().dir_reads; }
 
 int sys_FindNoCase(const std::string& native_dir, const std::string& wanted, std::string& found) {
   SysState& state = sys_State();
+  const unsigned long long round = sys_CheckRound();
+  if (round != 0) {
+    // Checked already in this round, and listed well after its last change
+    // seen: the index answers without the kernel.
+    auto checked = state.dir_indexes.find(native_dir);
+    if (checked != state.dir_indexes.end() && checked->second.checked_round == round && checked->second.settled) {
+      checked->second.used = ++state.index_clock;
+      auto same = checked->second.names.find(Folded(wanted));
+      if (same == checked->second.names.end()) return 0;
+      found = same->second.front();
+      return 1;
+    }
+  }
   DirStamp stamp;
   if (!Stamp(native_dir, stamp)) return -1;
   auto indexed = state.dir_indexes.find(native_dir);
@@ -137,6 +151,7 @@ int sys_FindNoCase(const std::string& native_dir, const std::string& wanted, std
     indexed = state.dir_indexes.find(native_dir);
   }
   indexed->second.used = ++state.index_clock;
+  if (round != 0) indexed->second.checked_round = round;
   auto same = indexed->second.names.find(Folded(wanted));
   if (same == indexed->second.names.end()) return 0;
   found = same->second.front();
@@ -188,6 +203,11 @@ void DirIndexChange::Arm(Entry& entry, const Entry* checked) {
   }
   auto indexed = state.dir_indexes.find(entry.dir);
   if (indexed == state.dir_indexes.end()) return;
+  const unsigned long long round = sys_CheckRound();
+  if (round != 0 && indexed->second.checked_round == round) {
+    entry.armed = true;
+    return;
+  }
   DirStamp stamp;
   // Changed behind the index (by another process, or by a path this layer
   // does not follow): the index is no longer exact.
@@ -195,6 +215,7 @@ void DirIndexChange::Arm(Entry& entry, const Entry* checked) {
     state.dir_indexes.erase(indexed);
     return;
   }
+  if (round != 0) indexed->second.checked_round = round;
   entry.armed = true;
 }
 
@@ -224,6 +245,13 @@ DirIndexChange::~DirIndexChange() {
       Remove(indexed->second, entry.leaf);
     }
     if (!last_of_dir) continue;
+    // Within a round the index stays checked; its time is taken once, when
+    // the round ends.
+    const unsigned long long round = sys_CheckRound();
+    if (round != 0 && indexed->second.checked_round == round) {
+      indexed->second.changed_in_round = true;
+      continue;
+    }
     DirStamp stamp;
     if (!Stamp(entry.dir, stamp)) {
       state.dir_indexes.erase(indexed);
@@ -232,4 +260,24 @@ DirIndexChange::~DirIndexChange() {
     indexed->second.stamp = stamp;
   }
   errno = saved_errno;
+}
+
+void sys_DirIndexesRoundEnded() {
+  SysState& state = sys_State();
+  for (auto it = state.dir_indexes.begin(); it != state.dir_indexes.end();) {
+    DirIndex& index = it->second;
+    index.checked_round = 0;
+    if (!index.changed_in_round) {
+      ++it;
+      continue;
+    }
+    index.changed_in_round = false;
+    DirStamp stamp;
+    if (!Stamp(index.native, stamp) || stamp.device != index.stamp.device || stamp.inode != index.stamp.inode) {
+      it = state.dir_indexes.erase(it);
+      continue;
+    }
+    index.stamp = stamp;
+    ++it;
+  }
 }

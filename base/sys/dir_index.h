@@ -61,3 +61,7 @@ int sys_ReadNativeDir(const std::string& native, std::vector<std::string>& names
 // How many times this process has read a directory's entries; tests use it
 // to show that the cost of a look-up does not grow with the directory.
 unsigned long long sys_DirReadCount();
+
+// The outermost round of checks ended (check_round.h): each index changed
+// in it takes its directory's stamp as it is now.
+void sys_DirIndexesRoundEnded();

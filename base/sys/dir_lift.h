@@ -29,5 +29,11 @@ class DirectoryLift {
   bool ok_ = true;
 };
 
+// Within a round of checks (base/sys/check_round.h) a directory found
+// writable, or one this process may write into anyway, is taken as such
+// for the rest of the round. A change of protection made by this process,
+// and a change refused for want of the right, forget what the round knew.
+void sys_ForgetDirectoryChecks();
+
 // The directory part of a file name ("" for a name without one).
 std::string sys_DirectoryOf(std::string_view file);

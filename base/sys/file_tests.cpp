@@ -1,5 +1,7 @@
-#include "base/sys/dir_index.h"
 #include "base/sys/file_tests.h"
+
+#include "base/sys/dir_index.h"
+#include "base/sys/dir_lift.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -226,6 +228,8 @@ int rafcc_SetProtection(std::string_view name, int mode, int directory) {
   // A file that has the protection already is left alone (a chmod would
   // only give it a new change time).
   if (permissions == (st.st_mode & 07777)) return 0;
+  // A directory made writable or read-only here is asked about again.
+  sys_ForgetDirectoryChecks();
   if (::chmod(native.c_str(), permissions) != 0) {
     msg_ReportF(MSG_ERROR, "Set protection: error in chmod: %s: %s", target.c_str(), sys_StrError(errno).c_str());
     return -1;

@@ -16,6 +16,9 @@ constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 // Written by the handler, read by the program: nothing else may be touched
 // from a signal handler.
 volatile sig_atomic_t caught_signal = 0;
+// Set while the outermost scope lives; read by the handler, which outside a
+// command does what the default handling would.
+volatile sig_atomic_t in_command = 0;
 
 struct ScopeState {
   int depth = 0;
@@ -28,6 +31,10 @@ struct ScopeState {
   // need not ask for it again.
   bool known = false;
   unsigned generation = 0;
+  // The handler stayed in place after the last scope (every signal it
+  // covers had the default handling, which the handler gives outside a
+  // command): the next scope has nothing to set up.
+  bool kept = false;
 };
 
 std::atomic<unsigned> dispositions_generation{0};
@@ -37,7 +44,19 @@ ScopeState& State() {
   return state;
 }
 
-extern "C" void NoteSignal(int signal_number) { caught_signal = signal_number; }
+extern "C" void NoteSignal(int signal_number) {
+  if (in_command != 0) {
+    caught_signal = signal_number;
+    return;
+  }
+  // Between commands the signal acts as if the handler were not there: the
+  // default handling, which ends the process once the handler returns.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signal_number, &fallback, nullptr);
+  ::raise(signal_number);
+}
 
 }  // namespace
 
@@ -49,14 +68,29 @@ InterruptScope::InterruptScope() {
   state.committing = false;
   const unsigned generation = dispositions_generation.load();
   const bool known = state.known && state.generation == generation;
+  if (known && state.kept) {
+    in_command = 1;
+    return;
+  }
+  state.kept = false;
   state.known = true;
   state.generation = generation;
   for (int i = 0; i < kSignalCount; ++i) {
     state.installed[i] = false;
-    if (!known && ::sigaction(kSignals[i], nullptr, &state.previous[i]) != 0) {
+    struct sigaction found {};
+    if (!known && ::sigaction(kSignals[i], nullptr, &found) != 0) {
       state.known = false;
       continue;
     }
+    // Our own handler, left in place by an earlier scope (or put back by
+    // code that replaced it since): it stays only over the default
+    // handling, which is what it stands for.
+    if (!known && found.sa_handler == NoteSignal) {
+      found = {};
+      found.sa_handler = SIG_DFL;
+      sigemptyset(&found.sa_mask);
+    }
+    if (!known) state.previous[i] = found;
     if (state.previous[i].sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_handler = NoteSignal;
@@ -64,15 +98,29 @@ InterruptScope::InterruptScope() {
     // Calls interrupted by the signal go on: the command stops at its own
     // safe points, not wherever a call happened to fail with EINTR.
     action.sa_flags = SA_RESTART;
-    state.installed[i] = ::sigaction(kSignals[i], &action, &state.previous[i]) == 0;
+    state.installed[i] = ::sigaction(kSignals[i], &action, nullptr) == 0;
     if (!state.installed[i]) state.known = false;
   }
+  in_command = 1;
 }
 
 InterruptScope::~InterruptScope() {
   ScopeState& state = State();
   --state.depth;
   if (!outermost_) return;
+  in_command = 0;
+  state.committing = false;
+  // A handler that replaced the default handling stays: outside a command it
+  // gives the default handling itself, and the next command needs no set-up.
+  bool keep = state.known && state.generation == dispositions_generation.load();
+  for (int i = 0; i < kSignalCount; ++i) {
+    keep = keep && state.installed[i] && state.previous[i].sa_handler == SIG_DFL;
+  }
+  if (keep) {
+    state.kept = true;
+    return;
+  }
+  state.kept = false;
   // What the scope found is what it puts back, and so what the next scope
   // finds, unless a change was refused.
   for (int i = 0; i < kSignalCount; ++i) {

@@ -92,6 +92,12 @@ size_t DecodeUtf8(std::string_view text, size_t i, unsigned& code) {
 // escaped too. A byte that is not UTF-8 is kept as that byte for console
 // text, and escaped for names, where it must come back as the same byte.
 std::string FromUtf8(std::string_view text, bool keep_raw_bytes) {
+  // Plain ASCII (the usual line, the usual name) is the same text in both
+  // forms.
+  if (std::all_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != kEsc; })) {
+    return std::string(text);
+  }
   std::string out;
   out.reserve(text.size());
   size_t i = 0;

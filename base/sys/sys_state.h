@@ -30,6 +30,11 @@ struct DirIndex {
   // time, so an index listed within the tick may lack a name another
   // process made just after the listing.
   bool settled = false;
+  // The round of checks (check_round.h) in which the stamp was last found
+  // to hold; within it the index is used without asking again. Changed by
+  // this process in that round: the stamp is taken when the round ends.
+  unsigned long long checked_round = 0;
+  bool changed_in_round = false;
 };
 
 struct SysState {

@@ -24,6 +24,8 @@ class SimpleBuiltin final : public BuiltinFunction {
   SimpleBuiltin(const char* name, ::TypeCode result, std::span<const ::TypeCode> args, RunFunction run)
       : BuiltinFunction(name, result, args), run_(run) {}
   int Run(ScriptApplication& app) override { return run_(app); }
+  // Each pushes a value of its result type or fails.
+  bool AlwaysGivesValue() const override { return true; }
 
  private:
   RunFunction run_;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,8 @@ class GeneralBuiltin final : public BuiltinFunction {
   int RunUnboxed(ScriptApplication&, std::span<const ScalarValue> args, ScalarValue& result) override {
     return unboxed_ != nullptr ? unboxed_(args, result) : -1;
   }
+  // Each pushes a value of its result type or fails.
+  bool AlwaysGivesValue() const override { return true; }
 
  private:
   RunFunction run_;
@@ -135,13 +138,42 @@ std::vector<std::string> NextRevisions(const std::string& text) {
   return out;
 }
 
+// The number of items of the text as a separated list (a missing last
+// separator counted as there), and item n counted from 1: SepList's answers,
+// read straight from the text.
+std::int32_t ItemCount(std::string_view text, char separator) {
+  if (text.empty()) return 0;
+  std::int32_t n = 0;
+  for (char c : text) n += c == separator;
+  return text.back() == separator ? n : n + 1;
+}
+
+std::string_view Item(std::string_view text, char separator, std::int32_t n) {
+  std::size_t start = 0;
+  for (std::int32_t i = 1; i < n; ++i) {
+    const std::size_t at = text.find(separator, start);
+    if (at == std::string_view::npos) return {};
+    start = at + 1;
+  }
+  if (start >= text.size()) return {};
+  const std::size_t end = text.find(separator, start);
+  return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
 int RunStringCountIx(ScriptApplication& app) {
   std::string text, separator;
   if (Pop(app, separator) == 0 || Pop(app, text) == 0) return 0;
   if (separator.size() != 1) return Push(app, std::int32_t{0});
-  SepList list;
-  list.Set(text, separator[0]);
-  return Push(app, static_cast<std::int32_t>(list.Count()));
+  return Push(app, ItemCount(text, separator[0]));
+}
+
+int UnboxedStringCountIx(std::span<const ScalarValue> args, ScalarValue& result) {
+  if (args.size() != 2 || args[0].kind != ScalarValue::Kind::kString ||
+      args[1].kind != ScalarValue::Kind::kString) {
+    return -1;
+  }
+  result = ScalarValue::Int(args[1].text.size() != 1 ? 0 : ItemCount(args[0].text, args[1].text[0]));
+  return 2;
 }
 
 int RunStringGetIx(ScriptApplication& app) {
@@ -149,9 +181,23 @@ int RunStringGetIx(ScriptApplication& app) {
   std::int32_t index = 0;
   if (Pop(app, index) == 0 || Pop(app, separator) == 0 || Pop(app, text) == 0) return 0;
   if (separator.size() != 1 || index < 1) return Push(app, std::string());
-  SepList list;
-  list.Set(text, separator[0]);
-  return Push(app, list.Get(index));
+  return Push(app, std::string(Item(text, separator[0], index)));
+}
+
+int UnboxedStringGetIx(std::span<const ScalarValue> args, ScalarValue& result) {
+  if (args.size() != 3 || args[0].kind != ScalarValue::Kind::kString ||
+      args[1].kind != ScalarValue::Kind::kString || args[2].kind != ScalarValue::Kind::kInt) {
+    return -1;
+  }
+  std::string_view item;
+  if (args[1].text.size() == 1 && args[2].integer >= 1) item = Item(args[0].text, args[1].text[0], args[2].integer);
+  result.kind = ScalarValue::Kind::kString;
+  result.integer = 0;
+  result.real = 0.0F;
+  // The item is read out before the result is written: they may share.
+  std::string out(item);
+  result.text = std::move(out);
+  return 2;
 }
 
 // Index 1 to n replaces that item, n + 1 appends, a larger index pads with
@@ -324,8 +370,8 @@ constexpr GeneralEntry kEntries[] = {
     {"SetCFGValue", V, {S, S}, 2, RunSetCFGValue},
     {"SmartOpen", V, {S}, 1, RunSmartOpen},
     {"Str", S, {I}, 1, RunStr, UnboxedStr},
-    {"StringCountIx", I, {S, S}, 2, RunStringCountIx},
-    {"StringGetIx", S, {S, S, I}, 3, RunStringGetIx},
+    {"StringCountIx", I, {S, S}, 2, RunStringCountIx, UnboxedStringCountIx},
+    {"StringGetIx", S, {S, S, I}, 3, RunStringGetIx, UnboxedStringGetIx},
     {"StringReplace", S, {S, S, S}, 3, RunStringReplace},
     {"StringSetIx", S, {S, S, I, S}, 4, RunStringSetIx},
     {"StringToChars", L, {S}, 1, OfText<std::vector<std::string>, CharList>},

@@ -1,25 +1,26 @@
 #include "script/console/console_input.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <unistd.h>
 
 #include "base/sys/sys_path.h"
 
-int ConsoleInput::NextByte() {
-  if (pos_ < buffer_.size()) return static_cast<unsigned char>(buffer_[pos_++]);
-  if (ended_) return -1;
+bool ConsoleInput::Fill() {
+  if (ended_) return false;
   char chunk[4096];
   for (;;) {
     ssize_t got = ::read(fd_, chunk, sizeof chunk);
     if (got > 0) {
       buffer_.assign(chunk, static_cast<size_t>(got));
-      pos_ = 1;
-      return static_cast<unsigned char>(buffer_[0]);
+      pos_ = 0;
+      return true;
     }
     if (got < 0 && errno == EINTR) continue;
     ended_ = true;
-    return -1;
+    return false;
   }
 }
 
@@ -27,21 +28,24 @@ ConsoleInput::Result ConsoleInput::ReadLine(std::string& line, size_t limit) {
   std::string raw;
   bool any = false;
   bool too_long = false;
+  // The native form may be longer than the 8-bit one (UTF-8); the limit
+  // is checked again after recoding.
+  const size_t kept = 4 * limit + 5;
   for (;;) {
-    int c = NextByte();
-    if (c < 0) {
+    if (pos_ >= buffer_.size() && !Fill()) {
       if (!any) return Result::End;
       break;
     }
     any = true;
-    if (c == '\n') break;
-    // The native form may be longer than the 8-bit one (UTF-8); the limit
-    // is checked again after recoding.
-    if (raw.size() <= 4 * limit + 4) {
-      raw += static_cast<char>(c);
-    } else {
-      too_long = true;
-    }
+    const char* start = buffer_.data() + pos_;
+    const size_t available = buffer_.size() - pos_;
+    const char* newline = static_cast<const char*>(std::memchr(start, '\n', available));
+    const size_t length = newline != nullptr ? static_cast<size_t>(newline - start) : available;
+    const size_t room = raw.size() < kept ? kept - raw.size() : 0;
+    if (length > room) too_long = true;
+    raw.append(start, std::min(length, room));
+    pos_ += newline != nullptr ? length + 1 : length;
+    if (newline != nullptr) break;
   }
   if (!raw.empty() && raw.back() == '\r') raw.pop_back();
   line = sys_FromNativeText(raw);

@@ -19,8 +19,8 @@ class ConsoleInput {
   Result ReadLine(std::string& line, size_t limit);
 
  private:
-  // The next byte, or -1 at the end of input or on an error.
-  int NextByte();
+  // Reads the next block of input; false at its end or on an error.
+  bool Fill();
 
   int fd_;
   std::string buffer_;

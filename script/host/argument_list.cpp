@@ -186,6 +186,9 @@ std::string WordText(std::string_view word) {
   // Every character the scanner splits at is quoted, CR and LF included: a
   // word cut there would name something else without a word of warning.
   if (!word.empty() && std::none_of(word.begin(), word.end(), IsBlank)) {
+    // A word that does not begin with a quote reads back up to its first
+    // blank, which it does not hold: itself.
+    if (word[0] != '\'' && word[0] != '"') return std::string(word);
     WordScanner scan(word);
     std::string read;
     scan.Value(read);

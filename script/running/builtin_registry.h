@@ -78,6 +78,10 @@ class BuiltinFunction : public Symbol {
   // the values are not of the kinds it takes; the caller then pushes them
   // in holders and calls Invoke, whose checks decide.
   virtual int RunUnboxed(ScriptApplication&, std::span<const ScalarValue>, ScalarValue&) { return -1; }
+  // Whether a run that succeeds always leaves a value of the result type,
+  // never a null one: a compiled body may then take a call of it alone as
+  // the value of an assignment.
+  virtual bool AlwaysGivesValue() const { return false; }
 
  private:
   std::string name_;

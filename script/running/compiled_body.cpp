@@ -196,14 +196,17 @@ class BodyCompiler {
   }
 
   // A statement's whole expression; null when it is none the compiled form
-  // expresses. A call alone is left to the tree walk: a null value it gives
-  // is used there as it is. With a call inside, a local of another type
+  // expresses. A call alone is left to the tree walk, which uses a null
+  // value it gives as it is, unless it is a built-in that never gives one. With a call inside, a local of another type
   // could make the tree walk combine values in ways only it knows, after
   // the calls ran: every local must have the type its place needs.
   std::unique_ptr<IntCode> CompileIntExpression(const ExprNode* node) {
     bool typed = true;
     std::unique_ptr<IntCode> code = CompileInt(node, typed);
-    if (code == nullptr || code->kind == IntCode::Kind::kCall || (code->has_call && !typed)) return nullptr;
+    if (code == nullptr || (code->kind == IntCode::Kind::kCall && !NeverNull(*code->call)) ||
+        (code->has_call && !typed)) {
+      return nullptr;
+    }
     Register(*code);
     return code;
   }
@@ -211,9 +214,17 @@ class BodyCompiler {
   std::unique_ptr<TextCode> CompileTextExpression(const ExprNode* node) {
     bool typed = true;
     std::unique_ptr<TextCode> code = CompileText(node, typed);
-    if (code == nullptr || code->kind == TextCode::Kind::kCall || (code->has_call && !typed)) return nullptr;
+    if (code == nullptr || (code->kind == TextCode::Kind::kCall && !NeverNull(*code->call)) ||
+        (code->has_call && !typed)) {
+      return nullptr;
+    }
     Register(*code);
     return code;
+  }
+
+  static bool NeverNull(const CallCode& call) {
+    const auto* builtin = dynamic_cast<const BuiltinFunction*>(call.callee);
+    return builtin != nullptr && builtin->AlwaysGivesValue();
   }
 
   // null when the expression is not made of integer literals, locals, the

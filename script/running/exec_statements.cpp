@@ -7,12 +7,14 @@
 // statement instead of being used as something it is not.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "script/running/exec_block.h"
 #include "script/values/list_values.h"
 #include "script/values/scalar_values.h"
 #include "script/running/interpreter.h"
+#include "script/running/scope.h"
 #include "script/running/script_resolver.h"
 #include "script/running/symbol.h"
 #include "script/values/value_factory.h"
@@ -187,11 +189,14 @@ namespace {
 // without a new holder per element. -1 (nothing done) when the list is
 // anything else; the general path then decides.
 int IterateValues(ScriptApplication& app, Symbol& symbol, const ExprNode* list_name, LoopBody& body) {
-  if (list_name == nullptr || list_name->kind != EXPR_NAME || list_name->text.find('.') != std::string::npos) {
-    return -1;
-  }
-  Symbol* list_symbol = InterpreterOf(app).Scopes().Lookup(list_name->text);
-  if (list_symbol == nullptr) return -1;
+  if (list_name == nullptr || list_name->kind != EXPR_NAME) return -1;
+  // A member of a class ("Totals.words") is a list variable as well; a
+  // member call or a member of a value is not.
+  std::string member;
+  Symbol* list_symbol = list_name->text.find('.') == std::string::npos
+                            ? InterpreterOf(app).Scopes().Lookup(list_name->text)
+                            : ResolveName(InterpreterOf(app).Scopes(), list_name->text, member);
+  if (list_symbol == nullptr || !member.empty()) return -1;
   auto* list_holder = dynamic_cast<ListValueHolder*>(list_symbol->Holder());
   if (list_holder == nullptr) return -1;
   const ::TypeCode type = list_holder->ElementTypeCode();

@@ -25,23 +25,31 @@ int InChild(Body body) {
 }
 
 TEST(Interrupts, ASignalDuringACommandStopsItAtSafePointsUntilItCommits) {
+  // Also in a later command, whose handling stayed in place from the first.
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(signal_number);
-    EXPECT_EQ(InChild([signal_number] {
-                InterruptScope command;
-                if (sys_StopRequested()) return 10;
-                ::raise(signal_number);
-                if (!sys_StopRequested()) return 11;
-                {
-                  InterruptScope nested;  // a command run by the command
-                  nested.EndIfInterrupted();
-                }
-                sys_CommitBegins();
-                if (sys_StopRequested()) return 12;
-                command.EndIfInterrupted();
-                return 13;
-              }),
-              1);
+    for (bool after_a_command : {false, true}) {
+      SCOPED_TRACE(signal_number);
+      SCOPED_TRACE(after_a_command);
+      EXPECT_EQ(InChild([signal_number, after_a_command] {
+                  if (after_a_command) {
+                    InterruptScope earlier;
+                    earlier.EndIfInterrupted();
+                  }
+                  InterruptScope command;
+                  if (sys_StopRequested()) return 10;
+                  ::raise(signal_number);
+                  if (!sys_StopRequested()) return 11;
+                  {
+                    InterruptScope nested;  // a command run by the command
+                    nested.EndIfInterrupted();
+                  }
+                  sys_CommitBegins();
+                  if (sys_StopRequested()) return 12;
+                  command.EndIfInterrupted();
+                  return 13;
+                }),
+                1);
+    }
   }
 }
 
@@ -52,6 +60,31 @@ TEST(Interrupts, OutsideACommandTheSignalsActAsBefore) {
               for (int command_number = 0; command_number < 3; ++command_number) {
                 InterruptScope command;
                 command.EndIfInterrupted();
+              }
+              ::raise(SIGTERM);
+              return 0;
+            }),
+            128 + SIGTERM);
+  // Code that sets a handling of its own between two commands and then puts
+  // back what it found leaves the default handling in effect outside them.
+  EXPECT_EQ(InChild([] {
+              {
+                InterruptScope earlier;
+                earlier.EndIfInterrupted();
+              }
+              struct sigaction own {}, found {};
+              own.sa_handler = SIG_IGN;
+              ::sigaction(SIGTERM, &own, &found);
+              sys_SignalHandlingChanged();
+              {
+                InterruptScope during;
+                during.EndIfInterrupted();
+              }
+              ::sigaction(SIGTERM, &found, nullptr);
+              sys_SignalHandlingChanged();
+              {
+                InterruptScope later;
+                later.EndIfInterrupted();
               }
               ::raise(SIGTERM);
               return 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "base/sys/check_round.h"
 #include "base/sys/dir_index.h"
 #include "base/sys/file_io.h"
 #include "base/sys/file_ops.h"
@@ -84,6 +85,36 @@ TEST_F(SysPath, OwnChangesKeepTheIndexWithoutReadingAgain) {
   EXPECT_EQ(sys_NativePath(Path("d/B.TXT")), Path("d/b.txt"));
   EXPECT_EQ(sys_DirReadCount(), reads);
   // A name another process makes shows at once.
+  WriteRaw(Path("d/Other.txt"), "x");
+  EXPECT_EQ(sys_NativePath(Path("d/OTHER.TXT")), Path("d/Other.txt"));
+}
+
+// Within one command's round of checks the index is checked once and kept
+// by the command's own changes; once the round ends, the directory's time is
+// taken and a name made by another process shows again.
+TEST_F(SysPath, ARoundOfChecksKeepsTheIndexUntilItEnds) {
+  std::filesystem::create_directory(Path("d"));
+  WriteRaw(Path("d/Readme.TXT"), "x");
+  struct timespec settled[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, Path("d").c_str(), settled, 0), 0);
+  const unsigned long long reads = sys_DirReadCount();
+  {
+    CheckRound round;
+    EXPECT_EQ(sys_NativePath(Path("d/readme.txt")), Path("d/Readme.TXT"));
+    int error = 0;
+    ASSERT_EQ(rafcc_CreateWithLine(Path("d/Mine.txt"), "x", error), 0);
+    ASSERT_EQ(rafcc_RenameFile(Path("d/Mine.txt"), Path("d/Ours.txt"), error), 0);
+    EXPECT_EQ(sys_NativePath(Path("d/OURS.TXT")), Path("d/Ours.txt"));
+    EXPECT_EQ(sys_NativePath(Path("d/MINE.TXT")), Path("d/MINE.TXT"));
+    {
+      CheckRound nested;  // a command run by the command
+      ASSERT_EQ(rafcc_DeleteFile(Path("d/Ours.txt"), 0), 0);
+    }
+    EXPECT_EQ(sys_NativePath(Path("d/OURS.TXT")), Path("d/OURS.TXT"));
+    EXPECT_EQ(sys_DirReadCount(), reads + 1);
+  }
+  EXPECT_EQ(sys_NativePath(Path("d/README.TXT")), Path("d/Readme.TXT"));
+  EXPECT_EQ(sys_DirReadCount(), reads + 1);
   WriteRaw(Path("d/Other.txt"), "x");
   EXPECT_EQ(sys_NativePath(Path("d/OTHER.TXT")), Path("d/Other.txt"));
 }

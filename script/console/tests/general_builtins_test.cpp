@@ -51,6 +51,37 @@ String Ints()
   EXPECT_EQ(CallForText("Ints"), "12-1-1-1-7");
 }
 
+// Each item of a separated text and the count, taken into locals (the
+// compiled body runs these built-ins unboxed) around the edges: empty items,
+// a last separator, indexes outside, a separator of two characters.
+TEST_P(GeneralBuiltins, ItemsOfASeparatedText) {
+  ASSERT_TRUE(Load(R"(
+String Items(String text, String sep)
+{
+  String item;
+  String out;
+  int n;
+  int i;
+  n = StringCountIx(text, sep);
+  out = Str(n) + ":";
+  i = 0;
+  loop {
+    if (i > n + 1) break;
+    item = StringGetIx(text, sep, i);
+    out = out + "[" + item + "]";
+    i = i + 1;
+  }
+  return out;
+}
+String All()
+{
+  return Items("a,b,c", ",") + " " + Items("a,b,", ",") + " " + Items("a,,b", ",") + " " + Items("", ",") + " " +
+         Items(",", ",") + " " + Items("a,b", ",,");
+}
+)")) << errors_;
+  EXPECT_EQ(CallForText("All"), "3:[][a][b][c][] 2:[][a][b][] 3:[][a][][b][] 0:[][] 1:[][][] 0:[][]");
+}
+
 TEST_P(GeneralBuiltins, LongTextsAreNotCut) {
   ASSERT_TRUE(Load(R"(
 int Length()

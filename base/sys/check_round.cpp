@@ -1,0 +1,34 @@
+#include "base/sys/check_round.h"
+
+#include "base/sys/dir_index.h"
+#include "base/sys/dir_lift.h"
+
+namespace {
+
+struct Rounds {
+  int depth = 0;
+  unsigned long long current = 0;
+  unsigned long long last = 0;
+};
+
+Rounds& TheRounds() {
+  static Rounds rounds;
+  return rounds;
+}
+
+}  // namespace
+
+CheckRound::CheckRound() {
+  Rounds& rounds = TheRounds();
+  if (rounds.depth++ == 0) rounds.current = ++rounds.last;
+}
+
+CheckRound::~CheckRound() {
+  Rounds& rounds = TheRounds();
+  if (--rounds.depth > 0) return;
+  rounds.current = 0;
+  sys_ForgetDirectoryChecks();
+  sys_DirIndexesRoundEnded();
+}
+
+unsigned long long sys_CheckRound() { return TheRounds().current; }
