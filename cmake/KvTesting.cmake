@@ -21,10 +21,10 @@ function(_kv_pch_for_ccache target)
   endif()
 endfunction()
 
-# With KV_PCH (scripts/test sets it), the libraries and programs share one
-# precompiled header of the standard headers most of them include, built in
-# kv_std_pch with their flags. It stays off by default, so that an ordinary
-# build still fails on a file that misses an include of its own.
+# With KV_PCH (the default; scripts/test sets it too), the libraries and
+# programs share one precompiled header of the standard headers most of them
+# include, built in kv_std_pch with their flags. A build with KV_PCH=OFF
+# still fails on a file that misses an include of its own.
 set(_kv_std_headers <string> <string_view> <vector> <memory> <algorithm> <functional> <optional>
                     <array> <cstdint> <cstddef> <cstdlib> <cstdio> <cstring> <utility> <span> <map>
                     <set> <unordered_map> <deque> <limits>)

@@ -1,9 +1,12 @@
 // What the views cost over reading the database: the product view fills
-// and lays out one product of 2,000 documents, the version view one of 500
+// and lays out one product of 2,000 and one of 20,000 documents (with the
+// heap the filled tree holds and the process's peak), the version view one of 500
 // versions on 20 lines (links them into a graph and lays it out); each
 // beside a bare cursor walk of the same records. Runs on the headless
 // window layer with a real canvas, as the client draws.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -30,11 +33,12 @@
 namespace {
 
 constexpr int kDocuments = 2000;
+constexpr int kManyDocuments = 20000;
 constexpr int kLines = 20;
 constexpr int kPerLine = 25;
 
-// The database: "big" with its version 1.0 holding the documents, "graph"
-// with the versions. Removed at exit.
+// The database: "big" and "huge" with their version 1.0 holding the
+// documents, "graph" with the versions. Removed at exit.
 class Store {
  public:
   Store() {
@@ -42,8 +46,11 @@ class Store {
     if (!::mkdtemp(pattern.data())) std::abort();
     root_ = pattern;
     const std::string crlf = "\r\n";
-    std::string big = cil_FormatHeader() + crlf + "+main--1.0" + crlf;
-    for (int d = 0; d < kDocuments; ++d) big += "$chapter" + std::to_string(d) + ".txt;1--" + crlf;
+    auto documents = [&](int count) {
+      std::string text = cil_FormatHeader() + crlf + "+main--1.0" + crlf;
+      for (int d = 0; d < count; ++d) text += "$chapter" + std::to_string(d) + ".txt;1--" + crlf;
+      return text;
+    };
     std::string graph = cil_FormatHeader() + crlf;
     for (int line = 0; line < kLines; ++line) {
       const std::string name = line == 0 ? "main" : "b" + std::to_string(line);
@@ -56,11 +63,13 @@ class Store {
         graph += "+" + name + "-" + based_on + "-" + version + crlf;
       }
     }
-    Write("big", big);
+    Write("big", documents(kDocuments));
+    Write("huge", documents(kManyDocuments));
     Write("graph", graph);
     base_ = root_ + "/cilbase.cil";
     std::ofstream(base_, std::ios::binary) << cil_FormatHeader() + crlf + "%big " + root_ + " 1.0 " + crlf +
-                                                  "%graph " + root_ + " main.0 " + crlf;
+                                                  "%huge " + root_ + " 1.0 " + crlf + "%graph " + root_ +
+                                                  " main.0 " + crlf;
   }
   ~Store() {
     std::error_code ignored;
@@ -108,24 +117,37 @@ Views& TheViews() {
   return views;
 }
 
+const char* ProductOf(const benchmark::State& state) { return state.range(0) == kDocuments ? "big" : "huge"; }
+
+double Megabytes(double bytes) { return bytes / (1024.0 * 1024.0); }
+
+// The process's peak resident size so far.
+double PeakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return Megabytes(static_cast<double>(usage.ru_maxrss) * 1024.0);
+}
+
 void BM_CursorWalkDocuments(benchmark::State& state) {
   Store& store = TheStore();
   for (auto _ : state) {
     CilCursor cursor;
     cursor.SetFollowPaths(0);
-    cursor.OpenProduct("big", store.Root());
+    cursor.OpenProduct(ProductOf(state), store.Root());
     cmd_FindVersion("bench", "1.0", cursor);
     int records = 0;
     while (cursor.NextEntry() == 0) ++records;
     benchmark::DoNotOptimize(records);
   }
 }
-BENCHMARK(BM_CursorWalkDocuments)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CursorWalkDocuments)->Arg(kDocuments)->Arg(kManyDocuments)->Unit(benchmark::kMillisecond);
 
+// tree_MB: the heap the filled product's items hold; peak_MB: the process's
+// peak resident size once it ran.
 void BM_ProductViewFillAndLayout(benchmark::State& state) {
   Store& store = TheStore();
   ProductViewController& view = *TheViews().coordinator().product_view();
-  auto product = itemtree_NewProduct(&view.painter(), 0, "big", "1.0");
+  auto product = itemtree_NewProduct(&view.painter(), 0, ProductOf(state), "1.0");
   product->SetText(SLOT_PATH, store.Root());
   int documents = 0;
   for (auto _ : state) {
@@ -136,9 +158,13 @@ void BM_ProductViewFillAndLayout(benchmark::State& state) {
     documents = 0;
     for (TreeItem* item = product->children(); item != nullptr; item = item->next()) ++documents;
   }
-  if (documents != kDocuments) state.SkipWithError("not every document was shown");
+  if (documents != state.range(0)) state.SkipWithError("not every document was shown");
+  const double filled = static_cast<double>(mallinfo2().uordblks);
+  itemtree_FreeList(std::move(product->children_head()));
+  state.counters["tree_MB"] = Megabytes(filled - static_cast<double>(mallinfo2().uordblks));
+  state.counters["peak_MB"] = PeakMegabytes();
 }
-BENCHMARK(BM_ProductViewFillAndLayout)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProductViewFillAndLayout)->Arg(kDocuments)->Arg(kManyDocuments)->Unit(benchmark::kMillisecond);
 
 void BM_CursorWalkVersions(benchmark::State& state) {
   Store& store = TheStore();

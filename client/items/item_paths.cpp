@@ -68,10 +68,17 @@ void DocumentItemPath::GetPath(std::string& out) const {
 }
 
 TreeItem* DocumentItemPath::Find(TreeItem* tree, std::string_view path) const {
+  std::string name;
+  TreeItem* product = FindList(tree, path, name);
+  return product != nullptr ? FindNamedSibling(product->children(), name) : nullptr;
+}
+
+TreeItem* DocumentItemPath::FindList(TreeItem* tree, std::string_view path, std::string& name) {
+  name.clear();
   const std::vector<std::string> components = path_Components(path);
   if (components.size() < 2) return nullptr;
-  TreeItem* product = FindProduct(tree, components, components.size() - 1);
-  return product != nullptr ? FindNamedSibling(product->children(), components.back()) : nullptr;
+  name = components.back();
+  return FindProduct(tree, components, components.size() - 1);
 }
 
 void VersionItemPath::GetPath(std::string& out) const { out = item_ != nullptr ? Join({item_->GetName()}) : ""; }

@@ -46,6 +46,9 @@ class DocumentItemPath : public ItemPathBase {
   using ItemPathBase::ItemPathBase;
   void GetPath(std::string& out) const override;
   TreeItem* Find(TreeItem* tree, std::string_view path) const;
+  // The product whose list Find searches for the path, and the name it
+  // searches for there (none: no such product).
+  static TreeItem* FindList(TreeItem* tree, std::string_view path, std::string& name);
 };
 
 class VersionItemPath : public ItemPathBase {

@@ -18,6 +18,7 @@ void RowPainter::Init(CanvasView* graphics, ToolkitFont* font, int char_width, i
                       int spare) {
   graphics_ = graphics;
   font_ = font;
+  widths_.clear();
   char_width_ = char_width;
   char_height_ = char_height;
   top_margin_ = top_margin;
@@ -25,11 +26,23 @@ void RowPainter::Init(CanvasView* graphics, ToolkitFont* font, int char_width, i
   lock_icon_ = "KIVRASTO_ROOT:\\binder\\lockdoc.ico";
 }
 
+namespace {
+
+// Enough for the names of the largest products shown; past it the widths
+// are forgotten and measured again rather than held without end.
+constexpr std::size_t kMaxKnownWidths = std::size_t{1} << 18;
+
+}  // namespace
+
 int RowPainter::TextWidth(std::string_view text) const {
   if (font_ == nullptr || text.empty()) return 0;
+  if (auto known = widths_.find(text); known != widths_.end()) return known->second;
   int width = 0;
   int height = 0;
   tk_GetTextExtent(font_, text, width, height);
+  ++measurements_;
+  if (widths_.size() >= kMaxKnownWidths) widths_.clear();
+  widths_.emplace(text, width);
   return width;
 }
 

@@ -14,8 +14,11 @@
 // to the drawing operations are in the canvas's coordinates.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "base/text/rect.h"
 
@@ -47,8 +50,13 @@ class RowPainter {
   int Spare() const { return spare_; }
   CanvasView* Graphics() const { return graphics_; }
   ToolkitFont* Font() const { return font_; }
-  // Width in pixels of the text in the view font (0 without a font).
+  // Width in pixels of the text in the view font (0 without a font). Each
+  // text is measured once per font: a view of many documents measures its
+  // names when it fills, lays them out and paints them again and again.
   int TextWidth(std::string_view text) const;
+  // How many texts were measured in a font (not answered from the widths
+  // already known) since the painter was made.
+  std::uint64_t Measurements() const { return measurements_; }
   // Draws the text with its base line at y, over what is there.
   void DrawText(int x, int y, std::string_view text);
   // The shadow right of and below a frame: two lines each, 1 and 2 pixels
@@ -95,4 +103,11 @@ class RowPainter {
   int top_margin_ = 0;
   int spare_ = 0;
   std::string lock_icon_;
+  // The widths of texts in font_, emptied with a new font.
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  mutable std::unordered_map<std::string, int, Hash, std::equal_to<>> widths_;
+  mutable std::uint64_t measurements_ = 0;
 };

@@ -2,6 +2,7 @@
 // binary raster modes, alternate polygon fill.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/gdi_objects.h"
@@ -38,7 +39,7 @@ bool BrushInk(Painter& p, std::uint32_t* ink) {
 }
 
 // Dashes are 18 on, 6 off; dots 3 on, 3 off, counted along the line.
-bool StyleOn(int style, int step) {
+bool StyleOn(int style, std::int64_t step) {
   if (style == PS_DASH) return step % 24 < 18;
   if (style == PS_DOT) return step % 6 < 3;
   return true;
@@ -55,8 +56,8 @@ void FillPolygon(Painter& p, const std::vector<POINT>& pts, std::uint32_t ink, i
     top = std::min<int>(top, q.y);
     bottom = std::max<int>(bottom, q.y);
   }
-  top = std::max(top, 0);
-  bottom = std::min(bottom, p.surface().height);
+  top = std::max<int>(top, p.ClipBounds().top);
+  bottom = std::min<int>(bottom, p.ClipBounds().bottom);
   std::vector<double> cross;
   for (int y = top; y < bottom; ++y) {
     cross.clear();
@@ -101,28 +102,71 @@ void Segment(Painter& p, const Pen& pen, POINT a, POINT b, int* step) {
   }
   bool opaqueGaps = p.dc().bkMode == OPAQUE && pen.style != PS_SOLID;
   std::uint32_t gap = p.Ink(p.dc().bkColor);
-  int x = a.x;
-  int y = a.y;
-  int dx = std::abs(b.x - a.x);
-  int dy = -std::abs(b.y - a.y);
-  int sx = a.x < b.x ? 1 : -1;
-  int sy = a.y < b.y ? 1 : -1;
-  int err = dx + dy;
-  while (x != b.x || y != b.y) {
-    if (StyleOn(pen.style, *step)) {
+  // The pixels of the line are those of the stepping (Bresenham) walk from
+  // a to b: the walk moves one pixel along the longer axis each step, and
+  // along the shorter one when the error term says so, which for step k
+  // gives minor = floor((2 * minor_len * k + major_len) / (2 * major_len)).
+  // That closed form lets the walk start and stop at the clip's edges: a
+  // line across a large tree costs what it shows, not its length.
+  const std::int64_t dx = std::abs(static_cast<std::int64_t>(b.x) - a.x);
+  const std::int64_t dy = std::abs(static_cast<std::int64_t>(b.y) - a.y);
+  const int sx = a.x < b.x ? 1 : -1;
+  const int sy = a.y < b.y ? 1 : -1;
+  const bool xMajor = dx >= dy;
+  const std::int64_t major = xMajor ? dx : dy;
+  const std::int64_t minor = xMajor ? dy : dx;
+  // Both patterns repeat every 24 steps, so the phase is all that is kept.
+  const std::int64_t firstStep = *step;
+  *step = static_cast<int>((firstStep + major) % 24);
+  const RECT& clip = p.ClipBounds();
+  if (major == 0 || IsRectEmpty(&clip)) return;
+  // Lines between far corners of the 32-bit plane overflow 64 bits here.
+  auto minorAt = [&](std::int64_t k) {
+    return static_cast<std::int64_t>((static_cast<__int128>(2 * minor) * k + major) / (2 * major));
+  };
+  // The steps whose major coordinate lies inside the clip: an interval.
+  const std::int64_t majorStart = xMajor ? a.x : a.y;
+  const int majorSign = xMajor ? sx : sy;
+  const std::int64_t majorLow = xMajor ? clip.left : clip.top;
+  const std::int64_t majorHigh = (xMajor ? clip.right : clip.bottom) - 1;
+  std::int64_t first = majorSign > 0 ? majorLow - majorStart : majorStart - majorHigh;
+  std::int64_t last = majorSign > 0 ? majorHigh - majorStart : majorStart - majorLow;
+  first = std::max<std::int64_t>(first, 0);
+  last = std::min<std::int64_t>(last, major - 1);
+  if (first > last) return;
+  // The same for the minor coordinate: its offset from the start only grows
+  // with k, so the steps inside are again an interval, found by halving.
+  const std::int64_t minorStart = xMajor ? a.y : a.x;
+  const int minorSign = xMajor ? sy : sx;
+  const std::int64_t minorLow = xMajor ? clip.top : clip.left;
+  const std::int64_t minorHigh = (xMajor ? clip.bottom : clip.right) - 1;
+  const std::int64_t offsetLow = minorSign > 0 ? minorLow - minorStart : minorStart - minorHigh;
+  const std::int64_t offsetHigh = minorSign > 0 ? minorHigh - minorStart : minorStart - minorLow;
+  // The first step in [lo, hi] whose offset is at least `bound` (hi + 1
+  // when there is none).
+  auto firstReaching = [&](std::int64_t lo, std::int64_t hi, std::int64_t bound) {
+    std::int64_t end = hi + 1;
+    while (lo < end) {
+      std::int64_t mid = lo + (end - lo) / 2;
+      if (minorAt(mid) >= bound) {
+        end = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    return end;
+  };
+  first = firstReaching(first, last, offsetLow);
+  last = firstReaching(first, last, offsetHigh + 1) - 1;
+  for (std::int64_t k = first; k <= last; ++k) {
+    const std::int64_t along = majorStart + majorSign * k;
+    const std::int64_t across = minorStart + minorSign * minorAt(k);
+    const int x = static_cast<int>(xMajor ? along : across);
+    const int y = static_cast<int>(xMajor ? across : along);
+    if (StyleOn(pen.style, firstStep + k)) {
       p.Dot(x, y, pen.ink, rop2);
     } else if (opaqueGaps) {
       p.Dot(x, y, gap, rop2);
-    }
-    ++*step;
-    int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
     }
   }
 }
@@ -149,7 +193,10 @@ RECT Ordered(const DeviceContext& d, int left, int top, int right, int bottom) {
 }
 
 void FillBox(Painter& p, const RECT& r, std::uint32_t ink, int rop2) {
-  for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, p.surface().height); ++y) p.Span(y, r.left, r.right, ink, rop2);
+  const RECT& clip = p.ClipBounds();
+  for (int y = std::max<int>(r.top, clip.top); y < std::min<int>(r.bottom, clip.bottom); ++y) {
+    p.Span(y, r.left, r.right, ink, rop2);
+  }
 }
 
 // A frame `w` thick inside `r`, each pixel touched once (so that an
@@ -248,8 +295,10 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
     double v = (y - cy) / ay;
     return u * u + v * v <= 1.0;
   };
-  for (int y = r.top; y < r.bottom; ++y) {
-    for (int x = r.left; x < r.right; ++x) {
+  // Only the part of the box that can show is walked.
+  const RECT& clip = p.ClipBounds();
+  for (int y = std::max<int>(r.top, clip.top); y < std::min<int>(r.bottom, clip.bottom); ++y) {
+    for (int x = std::max<int>(r.left, clip.left); x < std::min<int>(r.right, clip.right); ++x) {
       double px = x + 0.5;
       double py = y + 0.5;
       if (!inside(px, py, 0)) continue;

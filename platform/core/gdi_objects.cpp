@@ -161,6 +161,7 @@ Painter::Painter(DeviceContext& dc, Surface& surface, bool mono) : dc_(dc), surf
     RECT part;
     if (IntersectRect(&part, &r, &bounds)) clip_.push_back(part);
   }
+  for (const RECT& part : clip_) UnionRect(&bounds_, &bounds_, &part);
 }
 
 std::uint32_t Painter::Ink(COLORREF c) const {

@@ -84,6 +84,9 @@ class Painter {
   bool Visible(int x, int y) const;
   // The clip rectangles, each already cut to the surface.
   const std::vector<RECT>& Clip() const { return clip_; }
+  // The smallest rectangle holding every clip rectangle; empty when nothing
+  // can be drawn. Shapes cut their loops to it before touching pixels.
+  const RECT& ClipBounds() const { return bounds_; }
   std::uint32_t& At(int x, int y) { return surface_.pixels[static_cast<size_t>(y) * surface_.width + x]; }
   void Touch(const RECT& r);
   Surface& surface() { return surface_; }
@@ -94,6 +97,7 @@ class Painter {
   Surface& surface_;
   bool mono_;
   std::vector<RECT> clip_;
+  RECT bounds_{0, 0, 0, 0};
 };
 
 // The context and its painter, or nothing for a dead context.

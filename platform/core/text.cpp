@@ -156,8 +156,11 @@ BOOL GetTextExtentPoint32W(HDC dc, const char16_t* text, int count, SIZE* out) {
   DeviceContext* d = FindDc(dc, nullptr);
   if (d == nullptr || out == nullptr || count < 0 || (text == nullptr && count > 0)) return FALSE;
   FontFace& face = FaceOf(*d);
-  Run run = Layout(face, std::u16string_view(text != nullptr ? text : u"", static_cast<size_t>(count)), nullptr);
-  out->cx = run.width;
+  // The advances summed as ExtTextOutW places them, without keeping the
+  // run: views measure every name they show.
+  int width = 0;
+  for (int i = 0; i < count; ++i) width += face.GlyphOf(text[i]).advance;
+  out->cx = width;
   out->cy = face.Metrics().ascent + face.Metrics().descent;
   return TRUE;
 }

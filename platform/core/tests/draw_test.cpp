@@ -119,6 +119,82 @@ TEST_F(DrawTest, LinesLeaveOutTheirLastPixel) {
   EXPECT_EQ(d.At(4, 4), kWhite) << "its end";
 }
 
+// Lines are cut to the clip before they are walked; what shows must be the
+// pixels of the whole walk that fall inside, dashes counted from the line's
+// start. The reference here walks every step the plain way.
+TEST_F(DrawTest, ClippedLinesShowThePixelsOfTheWholeWalk) {
+  auto walk = [](POINT a, POINT b, int style, int width, int height, const RECT& clip) {
+    std::string out(static_cast<size_t>(width * height), '.');
+    int x = a.x;
+    int y = a.y;
+    int dx = std::abs(b.x - a.x);
+    int dy = -std::abs(b.y - a.y);
+    int sx = a.x < b.x ? 1 : -1;
+    int sy = a.y < b.y ? 1 : -1;
+    int err = dx + dy;
+    for (int step = 0; x != b.x || y != b.y; ++step) {
+      bool on = style == PS_DASH ? step % 24 < 18 : true;
+      if (on && x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) out[y * width + x] = '#';
+      int e2 = 2 * err;
+      if (e2 >= dy) {
+        err += dy;
+        x += sx;
+      }
+      if (e2 <= dx) {
+        err += dx;
+        y += sy;
+      }
+    }
+    return out;
+  };
+  constexpr int kWidth = 40;
+  constexpr int kHeight = 30;
+  const RECT clips[] = {{0, 0, kWidth, kHeight}, {7, 5, 29, 21}, {12, 0, 13, kHeight}, {0, 9, kWidth, 10}};
+  std::srand(7);
+  int checked = 0;
+  for (const RECT& clip : clips) {
+    for (int style : {PS_SOLID, PS_DASH}) {
+      for (int i = 0; i < 150; ++i) {
+        // Ends well outside the bitmap as often as inside it.
+        POINT a{std::rand() % 160 - 60, std::rand() % 120 - 45};
+        POINT b{std::rand() % 160 - 60, std::rand() % 120 - 45};
+        Canvas c(kWidth, kHeight);
+        IntersectClipRect(c.dc, clip.left, clip.top, clip.right, clip.bottom);
+        HPEN pen = CreatePen(style, 1, kBlack);
+        HGDIOBJ old = SelectObject(c.dc, pen);
+        SetBkMode(c.dc, TRANSPARENT);
+        MoveToEx(c.dc, a.x, a.y, nullptr);
+        LineTo(c.dc, b.x, b.y);
+        SelectObject(c.dc, old);
+        DeleteObject(pen);
+        SelectClipRgn(c.dc, nullptr);
+        std::string shown(static_cast<size_t>(kWidth * kHeight), '.');
+        for (int y = 0; y < kHeight; ++y)
+          for (int x = 0; x < kWidth; ++x)
+            if (c.At(x, y) != kWhite) shown[y * kWidth + x] = '#';
+        ASSERT_EQ(shown, walk(a, b, style, kWidth, kHeight, clip))
+            << "from " << a.x << "," << a.y << " to " << b.x << "," << b.y << " clip " << clip.left << ","
+            << clip.top << "," << clip.right << "," << clip.bottom << " style " << style;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_EQ(checked, 4 * 2 * 150);
+  // A line billions of pixels long costs what shows of it.
+  Canvas c(kWidth, kHeight);
+  MoveToEx(c.dc, -2000000000, 3, nullptr);
+  LineTo(c.dc, 2000000000, 3);
+  MoveToEx(c.dc, 5, -2000000000, nullptr);
+  LineTo(c.dc, 5, 2000000000);
+  EXPECT_EQ(c.Row(3, 0, kWidth - 1), "0..39");
+  EXPECT_EQ(c.Column(5, 0, kHeight - 1), "0..29");
+  Canvas d(kWidth, kHeight);
+  MoveToEx(d.dc, -2000000000, -2000000000, nullptr);
+  LineTo(d.dc, 2000000000, 2000000000);
+  EXPECT_EQ(d.Row(7, 0, kWidth - 1), "7") << "the diagonal from corner to corner";
+  EXPECT_EQ(d.Row(29, 0, kWidth - 1), "29");
+}
+
 TEST_F(DrawTest, NotTwiceRestoresAndDashesAlternate) {
   Canvas c(30, 10);
   HBRUSH blue = CreateSolidBrush(kBlue);

@@ -1,0 +1,113 @@
+// A product of 20,000 documents in the product view: opening it, painting
+// it, scrolling through it and refreshing it measure each name once.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "base/db/cil_files.h"
+#include "base/db/cil_location.h"
+#include "base/sys/sys_env.h"
+#include "base/sys/sys_state.h"
+#include "base/sys/tests/tool_run.h"
+#include "client/items/item_tree.h"
+#include "client/views/product_view.h"
+#include "client/views/view_coordinator.h"
+#include "client/views/view_script.h"
+#include "platform/base/font_provider.h"
+#include "toolkit/frames/tk_canvas.h"
+#include "toolkit/frames/tk_frame.h"
+#include "toolkit/startup/tests/tk_fixture.h"
+
+namespace {
+
+constexpr int kDocuments = 20000;
+
+class LargeProductTest : public tktest::ToolkitTest {
+ protected:
+  void SetUp() override {
+    pw::SetFontProvider(pw::MakeFixedFontProvider());
+    ToolkitTest::SetUp();
+    // The store as the console program lays it out: the product list names
+    // the directory, the product file lies in r<name> below it.
+    const std::string crlf = "\r\n";
+    std::string text = cil_FormatHeader() + crlf + "+main--1.0" + crlf;
+    for (int d = 0; d < kDocuments; ++d) text += "$chapter" + std::to_string(d) + ".txt;1--" + crlf;
+    product_file_ = tree_.Write("rhuge/cil.cil", text);
+    tree_.Write("cilbase.cil", cil_FormatHeader() + crlf + "%huge " + tree_.Root() + " 1.0 " + crlf);
+    sys_ResetForTests();
+    cil_ResetLocationsForTests();
+    env_Set("CILBASE", tree_.Path("cilbase.cil"));
+    env_Set("HOME", tree_.Root());
+    window_ = tk_CreateMainFrame(Rect{0, 0, 799, 599}, WString("Product window label"), 1, 0);
+    ASSERT_NE(window_, nullptr);
+    window_->Show(1);
+    CanvasView* products = tk_CreateCanvas(window_, 45, 0, -1);
+    CanvasView* versions = tk_CreateCanvas(window_, 45, 1, -1);
+    coordinator_ = std::make_unique<ViewCoordinator>();
+    ASSERT_EQ(coordinator_->Build(nullptr, window_, products, window_, versions, 8), 0);
+    ASSERT_EQ(coordinator_->Start(), 0);
+  }
+  void TearDown() override {
+    coordinator_.reset();
+    tk_DestroyFrame(window_);
+    sys_ResetForTests();
+    cil_ResetLocationsForTests();
+    ToolkitTest::TearDown();
+    pw::SetFontProvider(pw::MakeFreeTypeFontProvider());
+  }
+  ProductViewController& products() { return *coordinator_->product_view(); }
+  // Opens the product as a double click on it does; answers its documents.
+  int Open(TreeItem* product) {
+    const Rect box = product->WindowOuter(products().scroll());
+    products().DoubleClick((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    int documents = 0;
+    for (TreeItem* item = product->children(); item != nullptr; item = item->next())
+      documents += item->IsKind(KIND_DOCUMENT) != 0 ? 1 : 0;
+    return documents;
+  }
+  std::string product_file_;
+
+  tooltest::TempTree tree_;
+  FrameWindow* window_ = nullptr;
+  std::unique_ptr<ViewCoordinator> coordinator_;
+};
+
+TEST_F(LargeProductTest, OpeningPaintingScrollingAndRefreshingMeasureEachNameOnce) {
+  TreeItem* huge = products().root();
+  ASSERT_NE(huge, nullptr);
+  ASSERT_EQ(huge->GetText(SLOT_PRODUCT), "huge");
+  const std::uint64_t before = products().painter().Measurements();
+  ASSERT_EQ(Open(huge), kDocuments);
+  // A user pages through it, the window is painted again, the view is laid
+  // out again and refreshed with nothing changed.
+  for (int page = 0; page < 5; ++page) products().ScrollBy(products().window_width() / 2, 0);
+  products().Repaint(0, 0, 0, 0);
+  products().Layout();
+  EXPECT_EQ(products().Refresh(), 0);
+  // Every name is measured once ("chapter17.txt;1" for its box and again
+  // when painted centred), and a few fixed texts besides.
+  const std::uint64_t measured = products().painter().Measurements() - before;
+  EXPECT_GE(measured, static_cast<std::uint64_t>(kDocuments));
+  EXPECT_LE(measured, static_cast<std::uint64_t>(kDocuments) + 16);
+}
+
+// A refresh after the product changed on disk reads it again and selects
+// again what was selected: every document, found by name without a walk of
+// the list for each.
+TEST_F(LargeProductTest, ARefreshKeepsEveryDocumentOfALargeSelectionSelected) {
+  TreeItem* huge = products().root();
+  ASSERT_NE(huge, nullptr);
+  ASSERT_EQ(Open(huge), kDocuments);
+  for (TreeItem* item = huge->children(); item != nullptr; item = item->next()) item->state |= ITEM_SELECTED;
+  // Written again under a new name and moved over: a new file to the stamp.
+  const std::string fresh = tree_.Write("rhuge/cil.new", tree_.Read("rhuge/cil.cil"));
+  ASSERT_EQ(std::rename(fresh.c_str(), product_file_.c_str()), 0);
+  ASSERT_EQ(products().Refresh(), 1);
+  int selected = 0;
+  for (TreeItem* item = huge->children(); item != nullptr; item = item->next()) selected += item->Has(ITEM_SELECTED);
+  EXPECT_EQ(selected, kDocuments);
+}
+
+}  // namespace
