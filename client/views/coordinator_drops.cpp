@@ -43,7 +43,7 @@ int ViewCoordinator::IsProductDatabaseFile(std::string_view path, std::string_vi
 
 int ViewCoordinator::DropExternalProduct(std::string_view text, TreeItem* target, std::string* why) {
   if (script_ == nullptr || !Is(target, KIND_ANY_PRODUCT) || item_AssignToTopOK(target) == 0)
-    return Refuse(why, target, "takes no product at the top: it is not in a work version of this site");
+    return Refuse(why, target, "is not in a work version of this site");
   std::string product;
   std::string version;
   std::string root;
@@ -58,14 +58,14 @@ int ViewCoordinator::DropFileInProductView(std::string_view file, std::string_vi
   if (Is(target, KIND_DOCUMENT)) {
     if (IsAttributeFile(target)) return Refuse(why, target, "is an attribute file");
     if (item_CopyToMeOK(target) == 0)
-      return Refuse(why, target, "cannot take a file: it is not in work, or another user has it locked");
+      return Refuse(why, target, "is not in work, or another user has it locked");
     script_->DropFileOnDocument(file, label, target);
     return 0;
   }
   if (!Is(target, KIND_ANY_PRODUCT)) return Refuse(why, target, "");
   if (IsProductDatabaseFile(file, label) != 0) return Refuse(why, target, "takes no product database file");
   if (item_CreateDocOK(target) == 0)
-    return Refuse(why, target, "cannot take a new document: it is not shown in a work version");
+    return Refuse(why, target, "is not in a work version");
   script_->DropFileOnProduct(file, label, target);
   return 0;
 }
@@ -87,7 +87,7 @@ int ViewCoordinator::DropFileInVersionView(std::string_view file, std::string_vi
   if (script_ == nullptr || !Is(target, KIND_DOCVERS)) return Refuse(why, target, "");
   if (IsAttributeFile(target)) return Refuse(why, target, "is an attribute file");
   if (item_DropFileOnDocVersOK(target) == 0)
-    return Refuse(why, target, "cannot take a file: it is not in work, or it is locked");
+    return Refuse(why, target, "is not in work, or it is locked");
   script_->DropFileOnDocVers(file, label, target);
   return 0;
 }
@@ -95,7 +95,7 @@ int ViewCoordinator::DropFileInVersionView(std::string_view file, std::string_vi
 int ViewCoordinator::DropAliasOnVersion(std::string_view product, std::string_view alias, TreeItem* target,
                                         std::string* why) {
   if (script_ == nullptr || !Is(target, KIND_VERSION) || item_DeleteVersionOK(target) == 0)
-    return Refuse(why, target, "takes no alias: it is not a version of this site");
+    return Refuse(why, target, "is not a version of this site");
   // An alias dropped on the version it already names changes nothing.
   if (cstr_CompareNoCase(product, target->GetText(SLOT_PRODUCT)) == 0) {
     for (TreeItem* own = target->aliases(); own != nullptr; own = own->next())
