@@ -28,7 +28,11 @@ bool IsDatabaseName(std::string_view name) {
 // asked for; a reason of "" says only that nothing was taken.
 int Refuse(std::string* why, const TreeItem* target, std::string_view reason) {
   if (why == nullptr) return -1;
-  std::string name = target != nullptr ? target->GetName() : std::string();
+  // Products and documents by their own names, not the view's labels.
+  std::string name = target == nullptr                       ? std::string()
+                     : Is(target, KIND_DOCUMENT)             ? target->GetText(SLOT_DOCUMENT)
+                     : Is(target, KIND_ANY_PRODUCT)          ? target->GetText(SLOT_PRODUCT)
+                                                             : target->GetName();
   *why = "Drop not taken";
   if (!name.empty() && !reason.empty()) *why += ": " + name + " " + std::string(reason);
   return -1;
