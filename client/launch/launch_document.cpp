@@ -3,14 +3,29 @@
 #include <memory>
 
 #include "base/doc/doc_handle.h"
+#include "base/sys/sys_env.h"
+#include "toolkit/shell/tk_desktop_apps.h"
 #include "toolkit/shell/tk_file_types.h"
 #include "toolkit/shell/tk_launch.h"
+#include "toolkit/windows/tk_debug.h"
 
 namespace {
 
 // The program on whose behalf working files are made.
 constexpr char kProgram[] = "sorvelain";
 constexpr char kDefaultEditor[] = "worva.exe $FILE";
+constexpr char kDefaultEditorProgram[] = "worva.exe";
+
+void ReportNoProgram(const std::string& name) {
+  std::string type = xdg_MimeTypeOfName(name);
+  std::string home;
+  sys_GetEnvironment("HOME", home);
+  std::string text = std::string("Start program: ") + kDefaultEditorProgram + ": not installed\n" + "No program opens " +
+                     name + (type.empty() ? std::string() : " (" + type + ")") +
+                     ": set the default application of its type in " + xdg_UserMimeappsList() + ", or an association in " +
+                     (home.empty() ? std::string("assoc.cfg") : home + "/assoc.cfg") + ".";
+  dbg_ApiErrorBox(text);
+}
 
 // The document's local file and its name; 0, -1 for an identity that
 // names no document, or the path question's answer.
@@ -60,6 +75,12 @@ int launch_OpenDocument(const std::string& identity, int copyFlag, std::string& 
   if (shell_OpenDocument(kProgram, identity, path, name, copyFlag, working, command) == 1) {
     message = "Open: " + command;
     return 0;
+  }
+  if (command.empty() && !shell_ProgramInstalled(kDefaultEditorProgram)) {
+    // Nothing on this desktop opens the file and the editor to fall back
+    // on is not there: one box says both, and where a user sets a program.
+    ReportNoProgram(name);
+    return -1;
   }
   return launch_EditDocument(identity, copyFlag, message, "");
 }

@@ -24,6 +24,20 @@ bool IsDatabaseName(std::string_view name) {
   return !name.empty() && cstr_CompareNoCase(name, kDatabaseFile) == 0;
 }
 
+// -1, with the reason a drop on the target was not taken, where it is
+// asked for; a reason of "" says only that nothing was taken.
+int Refuse(std::string* why, const TreeItem* target, std::string_view reason) {
+  if (why == nullptr) return -1;
+  // Products and documents by their own names, not the view's labels.
+  std::string name = target == nullptr                       ? std::string()
+                     : Is(target, KIND_DOCUMENT)             ? target->GetText(SLOT_DOCUMENT)
+                     : Is(target, KIND_ANY_PRODUCT)          ? target->GetText(SLOT_PRODUCT)
+                                                             : target->GetName();
+  *why = "Drop not taken";
+  if (!name.empty() && !reason.empty()) *why += ": " + name + " " + std::string(reason);
+  return -1;
+}
+
 }  // namespace
 
 int ViewCoordinator::IsProductDatabaseFile(std::string_view path, std::string_view name) {
@@ -31,23 +45,33 @@ int ViewCoordinator::IsProductDatabaseFile(std::string_view path, std::string_vi
   return IsDatabaseName(path_SelectParts(path, PATH_NAME | PATH_EXTENSION)) ? 1 : 0;
 }
 
-void ViewCoordinator::DropExternalProduct(std::string_view text, TreeItem* target) {
-  if (script_ == nullptr || !Is(target, KIND_ANY_PRODUCT) || item_AssignToTopOK(target) == 0) return;
+int ViewCoordinator::DropExternalProduct(std::string_view text, TreeItem* target, std::string* why) {
+  if (script_ == nullptr || !Is(target, KIND_ANY_PRODUCT) || item_AssignToTopOK(target) == 0)
+    return Refuse(why, target, "is not in a work version of this site");
   std::string product;
   std::string version;
   std::string root;
   ExternalProduct_SplitText(text, product, version, root);
   script_->DropExternalProductOnProduct(product, version, root, target);
+  return 0;
 }
 
-void ViewCoordinator::DropFileInProductView(std::string_view file, std::string_view label, TreeItem* target) {
-  if (script_ == nullptr || target == nullptr) return;
+int ViewCoordinator::DropFileInProductView(std::string_view file, std::string_view label, TreeItem* target,
+                                           std::string* why) {
+  if (script_ == nullptr || target == nullptr) return Refuse(why, target, "");
   if (Is(target, KIND_DOCUMENT)) {
-    if (item_CopyToMeOK(target) != 0 && !IsAttributeFile(target)) script_->DropFileOnDocument(file, label, target);
-    return;
+    if (IsAttributeFile(target)) return Refuse(why, target, "is an attribute file");
+    if (item_CopyToMeOK(target) == 0)
+      return Refuse(why, target, "is not in work, or another user has it locked");
+    script_->DropFileOnDocument(file, label, target);
+    return 0;
   }
-  if (Is(target, KIND_ANY_PRODUCT) && item_CreateDocOK(target) != 0 && IsProductDatabaseFile(file, label) == 0)
-    script_->DropFileOnProduct(file, label, target);
+  if (!Is(target, KIND_ANY_PRODUCT)) return Refuse(why, target, "");
+  if (IsProductDatabaseFile(file, label) != 0) return Refuse(why, target, "takes no product database file");
+  if (item_CreateDocOK(target) == 0)
+    return Refuse(why, target, "is not in a work version");
+  script_->DropFileOnProduct(file, label, target);
+  return 0;
 }
 
 int ViewCoordinator::DropDataInProductView(const void* data, size_t size, std::string_view name, TreeItem* target) {
@@ -59,21 +83,28 @@ int ViewCoordinator::DropDataInProductView(const void* data, size_t size, std::s
   std::string label(name);
   if (label.empty() && Is(target, KIND_ANY_PRODUCT) && !target->GetText(SLOT_PRODUCT).empty())
     itemtree_NewDocumentName(target->GetText(SLOT_PRODUCT), target->GetText(SLOT_VERSION), "dnd", label);
-  DropFileInProductView(file, label, target);
+  return DropFileInProductView(file, label, target);
+}
+
+int ViewCoordinator::DropFileInVersionView(std::string_view file, std::string_view label, TreeItem* target,
+                                           std::string* why) {
+  if (script_ == nullptr || !Is(target, KIND_DOCVERS)) return Refuse(why, target, "");
+  if (IsAttributeFile(target)) return Refuse(why, target, "is an attribute file");
+  if (item_DropFileOnDocVersOK(target) == 0)
+    return Refuse(why, target, "is not in work, or it is locked");
+  script_->DropFileOnDocVers(file, label, target);
   return 0;
 }
 
-void ViewCoordinator::DropFileInVersionView(std::string_view file, std::string_view label, TreeItem* target) {
-  if (script_ == nullptr || !Is(target, KIND_DOCVERS)) return;
-  if (item_DropFileOnDocVersOK(target) != 0 && !IsAttributeFile(target)) script_->DropFileOnDocVers(file, label, target);
-}
-
-void ViewCoordinator::DropAliasOnVersion(std::string_view product, std::string_view alias, TreeItem* target) {
-  if (script_ == nullptr || !Is(target, KIND_VERSION) || item_DeleteVersionOK(target) == 0) return;
+int ViewCoordinator::DropAliasOnVersion(std::string_view product, std::string_view alias, TreeItem* target,
+                                        std::string* why) {
+  if (script_ == nullptr || !Is(target, KIND_VERSION) || item_DeleteVersionOK(target) == 0)
+    return Refuse(why, target, "is not a version of this site");
   // An alias dropped on the version it already names changes nothing.
   if (cstr_CompareNoCase(product, target->GetText(SLOT_PRODUCT)) == 0) {
     for (TreeItem* own = target->aliases(); own != nullptr; own = own->next())
-      if (cstr_CompareNoCase(own->GetName(), alias) == 0) return;
+      if (cstr_CompareNoCase(own->GetName(), alias) == 0) return Refuse(why, target, "already has that alias");
   }
   script_->DropAliasOnVersion(product, alias, target);
+  return 0;
 }

@@ -23,13 +23,25 @@ TreeItem* ViewBase::TakeDropAt(int x, int y) {
   return item;
 }
 
+int ViewBase::RefuseDrop(std::string why) {
+  drop_refusal_ = std::move(why);
+  return -1;
+}
+
+void ViewBase::ShowDropRefusal() {
+  if (drop_refusal_.empty()) return;
+  ShowMessage(drop_refusal_);
+  drop_refusal_.clear();
+}
+
 int ViewBase::DropFile(const std::string& path, const std::string& name, int x, int y) {
   TreeItem* item = TakeDropAt(x, y);
   if (item == nullptr) return -1;
   BusyCursor(1);
-  FileDropped(path, name, item);
+  std::string why;
+  int taken = FileDropped(path, name, item, &why);
   BusyCursor(0);
-  return 0;
+  return taken == 0 ? 0 : RefuseDrop(why);
 }
 
 int ViewBase::DropDocument(const std::string& identity, const std::string& name, int x, int y) {
@@ -37,30 +49,35 @@ int ViewBase::DropDocument(const std::string& identity, const std::string& name,
   if (item == nullptr) return -1;
   std::unique_ptr<DocHandle> document = doc_Open(identity);
   std::string path;
-  if (document == nullptr || document->GetPath(path) != 0 || path.empty()) return -1;
+  if (document == nullptr || document->GetPath(path) != 0 || path.empty())
+    return RefuseDrop("Drop not taken: " + identity + " names no document with a file here");
   std::string file_name = name;
   if (file_name.empty()) document->GetFileName(file_name);
   BusyCursor(1);
-  FileDropped(path, file_name, item);
+  std::string why;
+  int taken = FileDropped(path, file_name, item, &why);
   BusyCursor(0);
-  return 0;
+  return taken == 0 ? 0 : RefuseDrop(why);
 }
 
-void ProductViewController::FileDropped(const std::string& path, const std::string& name, TreeItem* item) {
-  if (coordinator_ != nullptr) coordinator_->DropFileInProductView(path, name, item);
+int ProductViewController::FileDropped(const std::string& path, const std::string& name, TreeItem* item,
+                                       std::string* why) {
+  return coordinator_ != nullptr ? coordinator_->DropFileInProductView(path, name, item, why) : -1;
 }
 
 int ProductViewController::DropExternalProduct(const std::string& text, int x, int y) {
   TreeItem* item = TakeDropAt(x, y);
   if (item == nullptr) return -1;
   BusyCursor(1);
-  if (coordinator_ != nullptr) coordinator_->DropExternalProduct(text, item);
+  std::string why;
+  int taken = coordinator_ != nullptr ? coordinator_->DropExternalProduct(text, item, &why) : -1;
   BusyCursor(0);
-  return 0;
+  return taken == 0 ? 0 : RefuseDrop(why);
 }
 
-void VersionViewController::FileDropped(const std::string& path, const std::string& name, TreeItem* item) {
-  if (coordinator_ != nullptr) coordinator_->DropFileInVersionView(path, name, item);
+int VersionViewController::FileDropped(const std::string& path, const std::string& name, TreeItem* item,
+                                       std::string* why) {
+  return coordinator_ != nullptr ? coordinator_->DropFileInVersionView(path, name, item, why) : -1;
 }
 
 int VersionViewController::DropAlias(const std::string& product, const std::string& alias, int x, int y) {
@@ -68,7 +85,8 @@ int VersionViewController::DropAlias(const std::string& product, const std::stri
   if (item == nullptr || !item->IsKind(KIND_VERSION)) return -1;
   if (TakeDropAt(x, y) == nullptr) return -1;
   BusyCursor(1);
-  if (coordinator_ != nullptr) coordinator_->DropAliasOnVersion(product, alias, item);
+  std::string why;
+  int taken = coordinator_ != nullptr ? coordinator_->DropAliasOnVersion(product, alias, item, &why) : -1;
   BusyCursor(0);
-  return 0;
+  return taken == 0 ? 0 : RefuseDrop(why);
 }

@@ -136,6 +136,7 @@ void ProductViewController::DragEnded() {
   // Told once however the drag ends: the source's end and a drop inside the
   // same view each come here.
   if (FinishDrag() != 0 && coordinator_ != nullptr) coordinator_->ProductDragEnded();
+  ShowDropRefusal();
 }
 
 void ProductViewController::DropEnded() { DragEnded(); }

@@ -97,7 +97,7 @@ class ProductViewController : public ViewBase {
 
  protected:
   int FileKinds() const override { return KIND_DOCUMENT; }
-  void FileDropped(const std::string& path, const std::string& name, TreeItem* item) override;
+  int FileDropped(const std::string& path, const std::string& name, TreeItem* item, std::string* why) override;
 
  private:
   // Opens the item (a product without children) or collapses what it shows;

@@ -147,6 +147,7 @@ void VersionViewController::DoubleClick(int x, int y) {
 
 void VersionViewController::DragEnded() {
   if (FinishDrag() != 0 && coordinator_ != nullptr) coordinator_->VersionDragEnded();
+  ShowDropRefusal();
 }
 
 std::string VersionViewController::DocumentIdentity(int index) {

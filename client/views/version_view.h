@@ -81,7 +81,7 @@ class VersionViewController : public ViewBase {
 
  protected:
   int FileKinds() const override { return KIND_DOCVERS; }
-  void FileDropped(const std::string& path, const std::string& name, TreeItem* item) override;
+  int FileDropped(const std::string& path, const std::string& name, TreeItem* item, std::string* why) override;
 
  private:
   void MakeVersions(std::string_view product, std::string_view directory, std::string_view current);

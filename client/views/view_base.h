@@ -223,8 +223,13 @@ class ViewBase {
   // The item at the point takes a drop from elsewhere: it must accept it,
   // then it alone is selected. The item, or none when it refuses.
   TreeItem* TakeDropAt(int x, int y);
-  // The file of a drop goes to the coordinator for the item.
-  virtual void FileDropped(const std::string&, const std::string&, TreeItem*) {}
+  // The file of a drop goes to the coordinator for the item: 0, or -1 with
+  // the reason when the item may not take it.
+  virtual int FileDropped(const std::string&, const std::string&, TreeItem*, std::string*) { return -1; }
+  // A drop from elsewhere that was not taken: the reason waits for the
+  // drop's end (whose foot message is empty) to be shown in the foot line.
+  int RefuseDrop(std::string why);
+  void ShowDropRefusal();
   int AcceptsDrop(TreeItem* item, int keys);
   void AutoScroll(int x, int y);
   void Hold(bool on);
@@ -258,6 +263,7 @@ class ViewBase {
   std::string search_;
   int pattern_closed_ = 0;
   DragRecord drag_;
+  std::string drop_refusal_;
   ViewCoordinator* coordinator_ = nullptr;
   ViewPainter painter_;
   const char* view_name_ = "view";

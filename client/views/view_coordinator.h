@@ -107,21 +107,25 @@ class ViewCoordinator : public ProductQuestions {
   void ProductDragEnded();
   void VersionDragEnded();
   // Drops from other windows and programs (coordinator_drops.cpp). Each
-  // acts only on a target of the kind it names and tells the script; none
-  // reports anything.
+  // acts only on a target of the kind it names and tells the script; 0 when
+  // the script was told, -1 when the target may not take the drop, with the
+  // reason in why (for the view's foot line) when given.
   // "product,version,root path" on a product that may take it at the top.
-  void DropExternalProduct(std::string_view text, TreeItem* target);
+  int DropExternalProduct(std::string_view text, TreeItem* target, std::string* why = nullptr);
   // A file (label: the name it is to have) on a document or a product; a
   // product database file is never dropped on a product.
-  void DropFileInProductView(std::string_view file, std::string_view label, TreeItem* target);
+  int DropFileInProductView(std::string_view file, std::string_view label, TreeItem* target,
+                            std::string* why = nullptr);
   // Data from another program, kept in a new temporary file (deleted with
   // the session) and dropped as that file; an empty name on a product is
   // a new document name made from "dnd". 0, or -1 when nothing was dropped.
   int DropDataInProductView(const void* data, size_t size, std::string_view name, TreeItem* target);
-  void DropFileInVersionView(std::string_view file, std::string_view label, TreeItem* target);
+  int DropFileInVersionView(std::string_view file, std::string_view label, TreeItem* target,
+                            std::string* why = nullptr);
   // The alias of the product onto a version of this site (not the one it
   // already names).
-  void DropAliasOnVersion(std::string_view product, std::string_view alias, TreeItem* target);
+  int DropAliasOnVersion(std::string_view product, std::string_view alias, TreeItem* target,
+                         std::string* why = nullptr);
   // 1 when the file is a product database file ("cil.cil" by its name or
   // its path's name, in any case).
   static int IsProductDatabaseFile(std::string_view path, std::string_view name);

@@ -3,6 +3,7 @@
 #include "base/sys/file_io.h"
 #include "base/sys/sys_env.h"
 #include "base/text/cstr.h"
+#include "toolkit/shell/tk_desktop_apps.h"
 
 namespace {
 
@@ -38,10 +39,27 @@ std::string InDirectory(std::string directory, std::string_view name) {
   return directory + std::string(name);
 }
 
+// The desktop's answer to a key of the registry form.
+bool DesktopValue(std::string_view key, std::string_view value_name, std::string& out) {
+  if (key.size() > 1 && key.front() == '.' && (value_name.empty() || cstr_CompareNoCase(value_name, "Content Type") == 0)) {
+    // The globs match whole names: any stem stands for "a file with this
+    // extension".
+    out = xdg_MimeTypeOfName("file" + std::string(key));
+    return !out.empty();
+  }
+  constexpr std::string_view kOpen = "\\shell\\open\\command";
+  if (!value_name.empty() || key.size() <= kOpen.size()) return false;
+  std::string_view type = key.substr(0, key.size() - kOpen.size());
+  if (cstr_CompareNoCase(key.substr(type.size()), kOpen) != 0 || type.find('/') == std::string_view::npos) return false;
+  out = xdg_OpenCommand(type);
+  return !out.empty();
+}
+
 }  // namespace
 
-int assoc_QueryValue(std::string_view key, std::string_view value_name, std::string& out) {
+int assoc_QueryValue(std::string_view key, std::string_view value_name, std::string& out, bool* from_desktop) {
   out.clear();
+  if (from_desktop != nullptr) *from_desktop = false;
   std::string full(Trim(key));
   if (!value_name.empty()) full += "\\" + std::string(value_name);
   bool found = false;
@@ -50,5 +68,8 @@ int assoc_QueryValue(std::string_view key, std::string_view value_name, std::str
   // HOME is read from the environment each time: a program may change it.
   std::string home;
   if (sys_GetEnvironment("HOME", home)) ReadValue(InDirectory(home, "assoc.cfg"), full, out, found);
-  return found ? 1 : 0;
+  if (found) return 1;
+  if (!DesktopValue(Trim(key), value_name, out)) return 0;
+  if (from_desktop != nullptr) *from_desktop = true;
+  return 1;
 }

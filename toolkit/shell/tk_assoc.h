@@ -10,6 +10,11 @@
 // ignoring case; blanks around key and value are dropped; lines starting
 // with '#' or ';' and lines without '=' are comments. The files are read at
 // every question, so an edit counts at once; a missing file is no error.
+//
+// They are the user's own word, above what the desktop associates
+// (tk_desktop_apps.h), which answers the same keys where they say nothing:
+// an extension's class and "Content Type" are its MIME type, and that
+// type's "\shell\open\command" is the Exec line of its default program.
 #pragma once
 
 #include <string>
@@ -17,4 +22,6 @@
 
 // The value of a key: 1 with it in out, else 0 with "". value_name "" is
 // the key's default value.
-int assoc_QueryValue(std::string_view key, std::string_view value_name, std::string& out);
+// from_desktop, when given, tells whether the desktop answered.
+int assoc_QueryValue(std::string_view key, std::string_view value_name, std::string& out,
+                     bool* from_desktop = nullptr);

@@ -7,6 +7,7 @@
 #include "base/names/magic_table.h"
 #include "base/text/cstr.h"
 #include "toolkit/shell/tk_assoc.h"
+#include "toolkit/shell/tk_launch.h"
 #include "toolkit/windows/tk_debug.h"
 
 namespace {
@@ -86,6 +87,20 @@ std::string ftype_AssociationProgram(const std::string& command) {
   return program;
 }
 
+std::string ftype_DesktopTemplate(const std::string& command) {
+  std::vector<std::string> arguments = shell_SplitCommand(command);
+  bool placed = false;
+  for (std::string& argument : arguments) {
+    for (size_t at = argument.find("%1"); at != std::string::npos; at = argument.find("%1", at + 5)) {
+      argument.replace(at, 2, "$FILE");
+      placed = true;
+    }
+  }
+  if (arguments.empty()) return {};
+  if (!placed) arguments.push_back("$FILE");
+  return shell_JoinCommand(arguments);
+}
+
 void ftype_OpenCommandForFile(const std::string& file_path, const std::string& file_name, std::string& out) {
   out.clear();
   const FileTypeRecord* row = ftype_FindRow(file_path, file_name);
@@ -96,8 +111,13 @@ void ftype_OpenCommandForFile(const std::string& file_path, const std::string& f
   std::string extension = Extension(file_name);
   std::string type_class;
   std::string command;
+  bool from_desktop = false;
   if (!extension.empty() && assoc_QueryValue(extension, "", type_class) && !type_class.empty() &&
-      assoc_QueryValue(type_class + "\\shell\\open\\command", "", command) && !command.empty()) {
+      assoc_QueryValue(type_class + "\\shell\\open\\command", "", command, &from_desktop) && !command.empty()) {
+    if (from_desktop) {
+      out = ftype_DesktopTemplate(command);
+      return;
+    }
     std::string program = ftype_AssociationProgram(command);
     out = program.empty() ? "$FILE " : program + " $FILE ";
     return;

@@ -20,7 +20,9 @@ void ftype_SelectedIconForFile(const std::string& file_path, const std::string& 
 // The command template to open the file: the row's, else the program the
 // association of the extension names followed by " $FILE " ("$FILE " when
 // the association names none), else for a program (".exe", ".bat", ".cmd",
-// ".com") the file itself followed by " $FILE".
+// ".com") the file itself followed by " $FILE". A desktop's association
+// keeps its whole command (ftype_DesktopTemplate): its options are part of
+// how the program is to be started.
 void ftype_OpenCommandForFile(const std::string& file_path, const std::string& file_name, std::string& out);
 // The row's type name, else the association's content type, else
 // "exeutable file" or "script file" by the extension.
@@ -30,3 +32,6 @@ void ftype_TypeNameForFile(const std::string& file_path, const std::string& file
 // honoured and kept, so that a quoted path with blanks stays whole; ""
 // when that argument is the "%1" of the file itself.
 std::string ftype_AssociationProgram(const std::string& command);
+// A desktop's command ("%1" for the file) as a template: every argument
+// kept, "$FILE" for each "%1", or appended when the command has none.
+std::string ftype_DesktopTemplate(const std::string& command);

@@ -6,6 +6,7 @@
 
 #include "base/doc/managed_source.h"
 #include "base/names/identity_text.h"
+#include "base/sys/file_tests.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_process.h"
 #include "base/text/cstr.h"
@@ -15,6 +16,9 @@
 #include "toolkit/shell/tk_file_types.h"
 
 namespace {
+
+// The desktop's own way to open a file, where it is installed.
+constexpr char kDesktopOpener[] = "xdg-open";
 
 // Keeps the reports of a start, so that a failure shows its reason once,
 // in the box, instead of a second box per report.
@@ -64,6 +68,25 @@ int StartDetached(const std::vector<std::string>& arguments, bool report) {
 }
 
 }  // namespace
+
+bool shell_ProgramInstalled(std::string_view program) {
+  if (program.empty()) return false;
+  if (program.find('/') != std::string_view::npos) return rafcc_Exists(program) != 0;
+  std::string path;
+  if (!env_Get("PATH", path)) return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    // An empty entry is the working directory, as the program start takes it.
+    std::string dir = end > start ? path.substr(start, end - start) : std::string(".");
+    int error = 0;
+    const std::string candidate = dir + "/" + std::string(program);
+    if (rafcc_Exists(candidate) && rafcc_IsDir(candidate, error) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
 
 std::vector<std::string> shell_SplitCommand(std::string_view command) {
   std::vector<std::string> arguments;
@@ -123,7 +146,10 @@ int shell_ShellOpen(const std::string& file) {
     }
     if (!arguments.empty() && !placed) arguments.push_back(file);
   }
-  if (arguments.empty()) arguments = {"xdg-open", file};
+  if (arguments.empty()) {
+    if (!shell_ProgramInstalled(kDesktopOpener)) return 0;
+    arguments = {kDesktopOpener, file};
+  }
   // Refused is only an answer here: the caller goes on with the file's
   // open command.
   return StartDetached(arguments, false);
@@ -152,7 +178,10 @@ int shell_RunTool(const std::string& program, const std::string& identity, const
   if (!own_tool) {
     VersionSpec spec;
     if (!identity.empty()) spec.Parse(identity);
-    if (doc_WorkingFile(program.c_str(), file_path, file_name, "", true, copy_flag != 0, working_file, spec.product,
+    // The lock is looked at, not taken: the program is never waited for,
+    // so nothing would give a lock back, and a lasting one would block
+    // the version's release and hand the user's next open a copy.
+    if (doc_WorkingFile(program.c_str(), file_path, file_name, "", false, copy_flag != 0, working_file, spec.product,
                         spec.version, "") != 1) {
       return 0;
     }
@@ -168,6 +197,8 @@ int shell_OpenDocument(const std::string& program, const std::string& identity, 
                        std::string& command) {
   if (identity.empty() && shell_ShellOpen(file_path) == 1) return 1;
   ftype_OpenCommandForFile(file_path, file_name, command);
+  // What the desktop's opener finds is the last word before nothing.
+  if (command.empty() && shell_ProgramInstalled(kDesktopOpener)) command = std::string(kDesktopOpener) + " $FILE";
   if (command.empty()) return 0;
   return shell_RunTool(program, identity, file_path, file_name, copy_flag, working_file, command);
 }

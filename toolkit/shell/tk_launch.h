@@ -27,8 +27,12 @@ std::vector<std::string> shell_SplitCommand(std::string_view command);
 // The arguments joined again, each quoted where it needs it.
 std::string shell_JoinCommand(const std::vector<std::string>& arguments);
 
+// Whether the program is there to start: a path names a file, a bare name
+// is sought on PATH.
+bool shell_ProgramInstalled(std::string_view program);
 // Opens the file with the command of its extension's association ("%1" is
-// the file), else with xdg-open. 1 when a program started, else 0.
+// the file), else with xdg-open where it is installed. 1 when a program
+// started, else 0.
 int shell_ShellOpen(const std::string& file);
 // Starts the command line without waiting. 1 when it started, else 0 after
 // the "API - Error" box. Minimised asks nothing of this desktop: programs
@@ -45,8 +49,9 @@ int shell_RunTool(const std::string& program, const std::string& identity, const
                   const std::string& file_name, int copy_flag, std::string& working_file, std::string& command);
 // Opens a document: a plain file (no identity) the desktop's way first;
 // otherwise, or when that fails, the file's open command
-// (ftype_OpenCommandForFile) through shell_RunTool. 1 when a program
-// started, else 0 (command "" when there was no open command).
+// (ftype_OpenCommandForFile), else "xdg-open $FILE" where it is installed,
+// through shell_RunTool. 1 when a program started, else 0 (command "" when
+// there was no open command).
 int shell_OpenDocument(const std::string& program, const std::string& identity, const std::string& file_path,
                        const std::string& file_name, int copy_flag, std::string& working_file,
                        std::string& command);

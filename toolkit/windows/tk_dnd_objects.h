@@ -102,9 +102,10 @@ class CDropTarget final : public pw::IDropTarget {
   ~CDropTarget();
   pw::POINT ClientPoint(pw::POINTL pt) const;
   pw::DWORD Effect(pw::POINT client, pw::DWORD keyState) const;
-  void DropFiles(pw::IDataObject* data, pw::POINT at);
-  void DropSystemData(pw::IDataObject* data, pw::POINT at);
-  void GiveList(const std::vector<unsigned char>& block, pw::POINT at, bool documentsOnly, const char* target);
+  // Each answers how many of the drop's values the receiver took.
+  int DropFiles(pw::IDataObject* data, pw::POINT at);
+  int DropSystemData(pw::IDataObject* data, pw::POINT at);
+  int GiveList(const std::vector<unsigned char>& block, pw::POINT at, bool documentsOnly, const char* target);
   void ReleaseData();
 
   pw::ULONG refs_ = 1;

@@ -188,10 +188,10 @@ HRESULT CDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL pt, DWORD* e
   }
   if (s.ownDrag && s.sourceWindow == window_ && receiver_->DropInside(c.x, c.y) != 0) {
     // The view moved its own items about: nothing to fetch.
-  } else if (kind_ == kDropFiles) {
-    DropFiles(data, c);
-  } else {
-    DropSystemData(data, c);
+  } else if ((kind_ == kDropFiles ? DropFiles(data, c) : DropSystemData(data, c)) == 0) {
+    // The source must not take a drop that brought nothing for done (nor
+    // delete what it moved).
+    *effect = DROPEFFECT_NONE;
   }
   // A drop of this process's own drag is done when the drag has ended.
   if (!s.ownDrag) receiver_->DropDone();
@@ -199,26 +199,30 @@ HRESULT CDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL pt, DWORD* e
   return S_OK;
 }
 
-void CDropTarget::GiveList(const std::vector<unsigned char>& block, POINT at, bool documentsOnly, const char* target) {
+int CDropTarget::GiveList(const std::vector<unsigned char>& block, POINT at, bool documentsOnly, const char* target) {
   std::vector<std::string> names;
   // A malformed block delivers no name at all.
-  if (!ReadDropFiles(block.data(), block.size(), &names)) return;
+  if (!ReadDropFiles(block.data(), block.size(), &names)) return 0;
+  int taken = 0;
   for (const std::string& name : names) {
     const char* t = target;
     if (!documentsOnly) t = !name.empty() && name[0] == '(' ? "_TALVRIND_DOC_ID" : "FILE_NAME";
-    receiver_->Receive(1, at.x, at.y, "DND", t, reinterpret_cast<const unsigned char*>(name.data()), name.size(), 8);
+    if (receiver_->Receive(1, at.x, at.y, "DND", t, reinterpret_cast<const unsigned char*>(name.data()), name.size(),
+                           8) == 0)
+      ++taken;
   }
+  return taken;
 }
 
-void CDropTarget::DropFiles(IDataObject* data, POINT at) {
+int CDropTarget::DropFiles(IDataObject* data, POINT at) {
   std::vector<unsigned char> block;
-  if (GetGlobalBytes(data, CF_HDROP, &block) != S_OK) return;
-  GiveList(block, at, false, nullptr);
+  if (GetGlobalBytes(data, CF_HDROP, &block) != S_OK) return 0;
+  return GiveList(block, at, false, nullptr);
 }
 
-void CDropTarget::DropSystemData(IDataObject* data, POINT at) {
+int CDropTarget::DropSystemData(IDataObject* data, POINT at) {
   IEnumFORMATETC* list = nullptr;
-  if (data->EnumFormatEtc(DATADIR_GET, &list) != S_OK || list == nullptr) return;
+  if (data->EnumFormatEtc(DATADIR_GET, &list) != S_OK || list == nullptr) return 0;
   std::vector<std::string> offered;
   FORMATETC f;
   while (list->Next(1, &f, nullptr) == S_OK) {
@@ -227,15 +231,16 @@ void CDropTarget::DropSystemData(IDataObject* data, POINT at) {
   }
   list->Release();
   std::vector<std::string> chosen;
-  if (receiver_->ChooseTarget(offered, &chosen) != 0 || chosen.empty()) return;
+  if (receiver_->ChooseTarget(offered, &chosen) != 0 || chosen.empty()) return 0;
   const std::string& target = chosen.front();
   std::vector<unsigned char> block;
-  if (GetGlobalBytes(data, static_cast<CLIPFORMAT>(dnd_TargetFormat(target)), &block) != S_OK) return;
+  if (GetGlobalBytes(data, static_cast<CLIPFORMAT>(dnd_TargetFormat(target)), &block) != S_OK) return 0;
   if (target == "_TALVRIND_PRODUCT") return GiveList(block, at, true, "_TALVRIND_PRODUCT");
   // Files and documents come as lists; a document is told by its "(".
   if (target == "_TALVRIND_DOC_ID" || target == "FILE_NAME") return GiveList(block, at, false, nullptr);
   if (target == "_TALVRIND_VERSION_ALIAS" || target == "_TALVRIND_PRODUCT_VERSION" || target == "STRING" ||
       target == "TEXT" || target == "TALVRIND_XGML") {
-    receiver_->Receive(1, at.x, at.y, "DND", target, block.data(), TextLength(block), 8);
+    return receiver_->Receive(1, at.x, at.y, "DND", target, block.data(), TextLength(block), 8) == 0 ? 1 : 0;
   }
+  return 0;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #include "base/doc/doc_handle.h"
 #include "base/names/file_type_table.h"
@@ -37,6 +38,11 @@ class LaunchDocumentTest : public ::testing::Test {
     env_Set("PATH", bin_ + ":" + saved_path_);
     env_Set("CILBASE", tree_.Path("cilbase.cil"));
     env_Set("KIVRASTO_ROOT", tree_.Dir("root"));
+    // The desktop's associations are the test's own: none of the machine's.
+    for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"}) {
+      saved_xdg_.emplace_back(name, Saved(name));
+      env_Set(name, tree_.Dir(std::string("xdg/") + name));
+    }
     ftype_ResetForTests();
     store_ = tree_.Dir("x y;z");
   }
@@ -44,6 +50,10 @@ class LaunchDocumentTest : public ::testing::Test {
     ftype_ResetForTests();
     ::setenv("HOME", saved_home_.c_str(), 1);
     env_Set("PATH", saved_path_);
+    for (const auto& [name, value] : saved_xdg_) {
+      if (value.empty()) env_Remove(name);
+      else env_Set(name, value);
+    }
     pw::UseHeadless();
     msg_ResetForTests();
   }
@@ -104,6 +114,7 @@ class LaunchDocumentTest : public ::testing::Test {
   std::string saved_path_;
   std::string bin_;
   std::string store_;
+  std::vector<std::pair<std::string, std::string>> saved_xdg_;
 };
 
 TEST_F(LaunchDocumentTest, AnAssociatedProgramGetsTheWorkingFileAsOneArgument) {
@@ -149,16 +160,54 @@ TEST_F(LaunchDocumentTest, WithoutAnOpenCommandTheDefaultEditorGetsTheIdentity) 
   EXPECT_EQ(DumpedArguments("worva.exe"), std::vector<std::string>{"(p;w)a.txt"});
 }
 
+TEST_F(LaunchDocumentTest, TheDesktopsProgramGetsTheWorkingFileOrTheReleasedCopy) {
+  std::string file = MakeDocument("p");
+  ArgumentDumper("recorder");
+  tooltest::WriteFile(tree_.Path("xdg/XDG_DATA_DIRS/mime/globs2"), "50:text/plain:*.txt\n");
+  tooltest::WriteFile(tree_.Path("xdg/XDG_DATA_HOME/applications/rec.desktop"),
+                      "[Desktop Entry]\nType=Application\nName=Rec\nExec=recorder --doc %U\n");
+  tooltest::WriteFile(tree_.Path("xdg/XDG_CONFIG_HOME/mimeapps.list"),
+                      "[Default Applications]\ntext/plain=rec.desktop\n");
+  std::string message;
+  ASSERT_EQ(launch_OpenDocument("(p;w)a.txt", 0, message), 0);
+  EXPECT_EQ(DumpedArguments("recorder"), (std::vector<std::string>{"--doc", file}));
+  EXPECT_EQ(message, "Open: recorder --doc \"" + file + "\"");
+
+  // Handed over twice, it is the working file itself each time, and no
+  // lock is left behind to block the release.
+  ASSERT_EQ(launch_OpenDocument("(p;w)a.txt", 0, message), 0);
+  EXPECT_EQ(DumpedArguments("recorder"), (std::vector<std::string>{"--doc", file}));
+  Console({"release", "product", "p", "w", "r1"});
+  std::string stored;
+  std::unique_ptr<DocHandle> released = doc_Open("(p;r1)a.txt");
+  ASSERT_TRUE(released && released->GetPath(stored) == 0);
+  ASSERT_EQ(launch_OpenDocument("(p;r1)a.txt", 0, message), 0);
+  EXPECT_EQ(DumpedArguments("recorder"), (std::vector<std::string>{"--doc", stored}));
+  struct stat status {};
+  ASSERT_EQ(::stat(stored.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0222, 0u) << "the stored copy is handed over read-only";
+}
+
 TEST_F(LaunchDocumentTest, NoDocumentOrNoProgramLeavesTheMessageAndAnswersNonZero) {
   MakeDocument("p");
   std::string message = "before";
+  // Nothing on PATH opens anything: no xdg-open, no worva.exe.
+  env_Set("PATH", bin_);
   ::testing::internal::CaptureStderr();
   EXPECT_NE(launch_OpenDocument("(p;w)missing.txt", 0, message), 0);
-  // No worva.exe on PATH: the open falls back to editing, which cannot start.
   EXPECT_EQ(launch_OpenDocument("(p;w)a.txt", 0, message), -1);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(message, "before");
-  EXPECT_NE(err.find("[box] API - Error: Start program: worva.exe"), std::string::npos) << err;
+  // One box: the program that is missing and where a program is set.
+  EXPECT_EQ(err, "[box] API - Error: Start program: worva.exe: not installed\nNo program opens a.txt: set the "
+                 "default application of its type in " +
+                     tree_.Path("xdg/XDG_CONFIG_HOME") + "/mimeapps.list, or an association in " +
+                     tree_.Path("home") + "/assoc.cfg.\n");
+  // Editing names the editor that cannot start.
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(launch_EditDocument("(p;w)a.txt", 0, message, "no-such-editor $FILE"), -1);
+  err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("[box] API - Error: Start program: no-such-editor"), std::string::npos) << err;
 }
 
 TEST_F(LaunchDocumentTest, SystemInTheClientWaitsAndFailsWhenNothingStarts) {

@@ -271,10 +271,13 @@ TEST_F(DndViewsTest, DropsFromElsewhereReachTheScriptByTarget) {
   ASSERT_EQ(Receive(pr, products(), p, "FILE_NAME", file), 0);
   EXPECT_TRUE(script->Saw("DropFileOnProduct " + file + " new file.txt p;w")) << ::testing::PrintToString(script->events);
   EXPECT_EQ(Selected(products()), (Targets{"p;w"})) << "the target alone is selected";
-  // A product database file never goes onto a product, by either name.
+  // A product database file never goes onto a product, by either name: the
+  // drop is not taken, and once it has ended the foot line says why.
   for (const std::string& db : {files.Write("cil.cil", ""), files.Write("x/CIL.CIL", "")})
-    EXPECT_EQ(Receive(pr, products(), p, "FILE_NAME", db), 0);
+    EXPECT_EQ(Receive(pr, products(), p, "FILE_NAME", db), -1);
   EXPECT_EQ(script->Count("DropFileOnProduct"), 1);
+  products().DropEnded();
+  EXPECT_EQ(script->product_foot, "Drop not taken: p takes no product database file");
   // A document by its identity: its file, named by the identity.
   ASSERT_EQ(Receive(pr, products(), p, "_TALVRIND_DOC_ID", "(p;w)a1.txt"), 0);
   EXPECT_TRUE(script->Saw("DropFileOnProduct " + store_->StoreDir() + "wp/a1.txt a1.txt p;w"))
@@ -301,7 +304,7 @@ TEST_F(DndViewsTest, AnAliasGoesOnOtherVersionsOnlyAndDataBecomesATemporaryFile)
   TreeItem* a = itemtree_FindKindByName(versions().root(), "a", KIND_VERSION);
   ASSERT_TRUE(r1 != nullptr && a != nullptr);
   VersionDropRequestor& vr = *coordinator->version_requestor();
-  EXPECT_EQ(Receive(vr, versions(), r1, "_TALVRIND_VERSION_ALIAS", "(q;stable)"), 0);
+  EXPECT_EQ(Receive(vr, versions(), r1, "_TALVRIND_VERSION_ALIAS", "(q;stable)"), -1);
   EXPECT_EQ(script->Count("DropAliasOnVersion"), 0) << "an alias on its own version does nothing";
   EXPECT_EQ(Receive(vr, versions(), a, "_TALVRIND_VERSION_ALIAS", "(q;stable)"), 0);
   EXPECT_TRUE(script->Saw("DropAliasOnVersion (q;stable) a")) << ::testing::PrintToString(script->events);

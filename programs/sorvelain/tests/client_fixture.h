@@ -30,6 +30,8 @@ using tooltest::ReadFile;
 using tooltest::WriteFile;
 
 inline constexpr const char* kProductTitle = "^Product window label$";
+// The shipped start script names the database in the title.
+inline constexpr const char* kShippedTitle = "^Kivrasto - ";
 
 // Starts the client with exactly that environment in the directory, its
 // standard output and error into the files, standard input /dev/null.
@@ -73,8 +75,14 @@ class ClientTest : public ::testing::Test {
   }
 
   std::vector<std::string> Env() const {
-    std::vector<std::string> env = {"CILBASE=" + root_ + "/cilbase.cil", "HOME=" + root_ + "/home",
-                                    "PATH=" + root_ + "/bin:/usr/bin:/bin"};
+    // The desktop's associations are the store's own: none of the machine's.
+    std::vector<std::string> env = {"CILBASE=" + root_ + "/cilbase.cil",
+                                    "HOME=" + root_ + "/home",
+                                    "PATH=" + root_ + "/bin:/usr/bin:/bin",
+                                    "XDG_DATA_HOME=" + root_ + "/home/.local/share",
+                                    "XDG_CONFIG_HOME=" + root_ + "/home/.config",
+                                    "XDG_DATA_DIRS=" + root_ + "/xdg/share",
+                                    "XDG_CONFIG_DIRS=" + root_ + "/xdg/etc"};
     if (const char* display = std::getenv("DISPLAY")) env.push_back(std::string("DISPLAY=") + display);
     return env;
   }
@@ -110,9 +118,9 @@ class ClientTest : public ::testing::Test {
   }
 
   // The product window's id once it shows; "" after 20 s.
-  std::string WaitForWindow() {
+  std::string WaitForWindow(const char* title = kProductTitle) {
     std::string printed;
-    if (RunTool({"timeout", "20", "xdotool", "search", "--sync", "--name", kProductTitle}, &printed) != 0) return "";
+    if (RunTool({"timeout", "20", "xdotool", "search", "--sync", "--name", title}, &printed) != 0) return "";
     return printed.substr(0, printed.find('\n'));
   }
 

@@ -1,9 +1,16 @@
-// The shipped start script on a small store, driven as a person would: a
-// double click on the product shows its documents, one on a document edits
-// it with the editor on PATH, and File > Exit ends the client, which keeps
-// its windows' places.
+// The shipped start script on a small store, driven as a person would: the
+// menus of the day's work (show versions, update a document, edit it,
+// release the work version), documents opened with the program the
+// desktop associates with their type (a .desktop file and mimeapps.list
+// in the test's home, no assoc.cfg), and File > Exit keeping the windows'
+// places.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 #include "programs/sorvelain/tests/client_fixture.h"
 
@@ -18,6 +25,7 @@ class DemoTest : public ClientTest {
  protected:
   void SetUp() override {
     ClientTest::SetUp();
+    // manual: intro.txt released in r1, the work version w current.
     for (const std::vector<std::string>& command :
          std::vector<std::vector<std::string>>{{"update", "product", "manual"},
                                                {"create", "document", "(manual;w)intro.txt"}}) {
@@ -30,63 +38,181 @@ class DemoTest : public ClientTest {
                                                {"set", "version", "manual", "w"}}) {
       ASSERT_EQ(Kivrasto(command).exit_code, 0);
     }
+    // paper: shown in its release r1, with notes.txt.
+    fs::create_directories(root_ + "/docs/paper");
+    ASSERT_EQ(Kivrasto({"create", "product", "paper", root_ + "/docs/paper"}).exit_code, 0);
+    ASSERT_EQ(Kivrasto({"update", "product", "paper"}).exit_code, 0);
+    ASSERT_EQ(Kivrasto({"create", "document", "(paper;w)notes.txt"}).exit_code, 0);
+    WriteFile(root_ + "/docs/paper/wpaper/notes.txt", "Notes.\r\n");
+    ASSERT_EQ(Kivrasto({"release", "product", "paper", "w", "r1"}).exit_code, 0);
+    ASSERT_EQ(Kivrasto({"set", "version", "paper", "r1"}).exit_code, 0);
+
     fs::create_directories(root_ + "/svx");
     fs::copy_file(std::string(KV_SOURCE_DIR) + "/svx/sorvelain.svx", root_ + "/svx/sorvelain.svx",
                   fs::copy_options::overwrite_existing);
-    // The editor records what it was given.
-    WriteFile(root_ + "/bin/worva.exe", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + root_ + "/worva.args'\n");
-    ::chmod((root_ + "/bin/worva.exe").c_str(), 0755);
+    // The desktop's program for text: it records the file it got and
+    // whether that file may be written, and edits a file it may write.
+    WriteFile(root_ + "/bin/recorder",
+              "#!/bin/sh\n"
+              "mode=$(stat -c %A \"$1\")\n"
+              "case $mode in ?rw*) printf 'Edited.\\r\\n' >> \"$1\"; w=writable ;; *) w=read-only ;; esac\n"
+              "printf '%s %s\\n' \"$1\" \"$w\" >> '" + root_ + "/recorder.log'\n");
+    ::chmod((root_ + "/bin/recorder").c_str(), 0755);
+    WriteFile(root_ + "/home/.local/share/applications/recorder.desktop",
+              "[Desktop Entry]\nType=Application\nName=Recorder\nExec=recorder %f\n");
+    WriteFile(root_ + "/home/.config/mimeapps.list", "[Default Applications]\ntext/plain=recorder.desktop\n");
+    WriteFile(root_ + "/xdg/share/mime/globs2", "50:text/plain:*.txt\n");
+    // The windows side by side, so that none hides another's items.
+    std::string layout;
+    for (const auto& [window, x, y] : {std::tuple{"productwindow", 0, 0}, std::tuple{"versionwindow", 0, 420},
+                                       std::tuple{"logwindow", 520, 0}}) {
+      for (const auto& [key, value] : {std::pair{"x", x}, std::pair{"y", y}, std::pair{"w", 480}, std::pair{"h", 300}})
+        layout += std::string("sorvelain.") + window + "." + key + ": " + std::to_string(value) + "\r\n";
+    }
+    WriteFile(root_ + "/home/kivrasto.cfg", layout);
   }
 
   // The screen box of the named item in the dump, waiting for it to show.
-  bool FindItem(const std::string& name, Box* box) {
+  bool FindItem(const std::string& name, Box* box, const std::string& view = "product") {
     for (int i = 0; i < 100; ++i) {
       std::istringstream in(ReadFile(root_ + "/items.txt"));
       std::string line;
       while (std::getline(in, line)) {
         std::istringstream words(line);
-        std::string view, kind, item;
-        words >> view >> kind >> box->left >> box->top >> box->right >> box->bottom;
+        std::string seen_view, kind, item;
+        words >> seen_view >> kind >> box->left >> box->top >> box->right >> box->bottom;
         std::getline(words, item);
         if (!item.empty() && item[0] == ' ') item.erase(0, 1);
         while (!item.empty() && (item.back() == '\r' || item.back() == ' ')) item.pop_back();
-        if (item == name) return true;
+        if (seen_view == view && item == name) return true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
   }
 
-  void DoubleClick(const Box& box) {
+  void Click(const Box& box, int count) {
     const int x = (box.left + box.right) / 2, y = (box.top + box.bottom) / 2;
     ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}), 0);
-    ASSERT_EQ(RunTool({"xdotool", "click", "--repeat", "2", "--delay", "60", "1"}), 0);
+    ASSERT_EQ(RunTool({"xdotool", "click", "--repeat", std::to_string(count), "--delay", "60", "1"}), 0);
+  }
+
+  // A menu entry by its keys, as a person picks it: Alt and the menu's
+  // letter, then the entry's.
+  void Menu(const std::string& window, const std::string& menu, const std::string& entry) {
+    ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", window}), 0);
+    ASSERT_EQ(RunTool({"xdotool", "key", "alt+" + menu}), 0);
+    ASSERT_EQ(RunTool({"xdotool", "key", entry}), 0);
+  }
+
+  // The recorder's lines once there are that many (10 s at most).
+  std::vector<std::string> Recorded(size_t count) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 100; ++i) {
+      lines.clear();
+      std::istringstream in(ReadFile(root_ + "/recorder.log"));
+      for (std::string line; std::getline(in, line);) lines.push_back(line);
+      if (lines.size() >= count) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return lines;
+  }
+
+  // Waits (10 s at most) for the console program to print the text.
+  bool Shows(const std::vector<std::string>& command, const std::string& text, std::string* printed) {
+    for (int i = 0; i < 100; ++i) {
+      auto run = Kivrasto(command);
+      *printed = run.out + run.err;
+      if (printed->find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  int Visible(const std::string& title) {
+    std::string printed;
+    RunTool({"xdotool", "search", "--onlyvisible", "--name", title}, &printed);
+    return static_cast<int>(std::count(printed.begin(), printed.end(), '\n'));
   }
 };
 
-TEST_F(DemoTest, ADocumentIsEditedFromTheProductViewAndExitKeepsTheLayout) {
-  // The shipped script is found under the root.
+TEST_F(DemoTest, TheShippedMenusUpdateEditAndReleaseWithTheDesktopsProgram) {
   StartPlain({"SORVELAIN_ITEM_DUMP=" + root_ + "/items.txt"});
-  std::string window = WaitForWindow();
+  std::string window = WaitForWindow(kShippedTitle);
   ASSERT_NE(window, "") << Err();
   Box manual;
   ASSERT_TRUE(FindItem("manual", &manual)) << ReadFile(root_ + "/items.txt") << Err();
-  DoubleClick(manual);
+  Click(manual, 2);
   Box intro;
   ASSERT_TRUE(FindItem("intro.txt", &intro)) << ReadFile(root_ + "/items.txt") << Err();
-  DoubleClick(intro);
-  std::string args;
-  for (int i = 0; i < 100 && (args = ReadFile(root_ + "/worva.args")).empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_EQ(args, "(manual;w)intro.txt\n") << Err();
+
+  // View > Versions shows the version window with the manual's versions.
+  Click(intro, 1);
+  Menu(window, "v", "v");
+  Box r1;
+  EXPECT_TRUE(FindItem("r1", &r1, "version")) << ReadFile(root_ + "/items.txt") << Err();
+
+  // Document > Update takes intro.txt into work.
+  ASSERT_TRUE(FindItem("intro.txt", &intro));
+  Click(intro, 1);
+  Menu(window, "d", "u");
+  const std::string working = root_ + "/docs/manual/wmanual/intro.txt";
+  std::string printed;
+  for (int i = 0; i < 100 && !fs::exists(working); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (!fs::exists(working)) KeepScreen("sorvelain-demo-update-failed.png");
+  ASSERT_TRUE(fs::exists(working)) << Err() << Out();
+
+  // Document > Edit hands the desktop's program the working file.
+  ASSERT_TRUE(FindItem("intro.txt", &intro));
+  Click(intro, 1);
+  Menu(window, "d", "e");
+  std::vector<std::string> lines = Recorded(1);
+  ASSERT_EQ(lines.size(), 1u) << Err();
+  EXPECT_EQ(lines[0], working + " writable");
   // The footer names the command once the loop has painted it.
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   KeepScreen("sorvelain-demo.png");
 
-  ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", window}), 0);
-  ASSERT_EQ(RunTool({"xdotool", "key", "alt+f"}), 0);
-  ASSERT_EQ(RunTool({"xdotool", "key", "x"}), 0);
+  // Product > Release releases the work version as the next release.
+  ASSERT_TRUE(FindItem("manual", &manual));
+  Click(manual, 1);
+  Menu(window, "p", "r");
+  ASSERT_TRUE(Shows({"show", "versions", "manual"}, "r2", &printed)) << printed << Err();
+  auto got = Kivrasto({"get", "document", "(manual;r2)intro.txt"});
+  ASSERT_EQ(got.exit_code, 0) << got.out << got.err;
+  std::string stored = got.out.substr(0, got.out.find_first_of("\r\n"));
+  EXPECT_EQ(ReadFile(stored), "The intro of the manual.\r\nEdited.\r\n") << got.out;
+
+  // A released document opens as its stored, read-only copy.
+  Box paper;
+  ASSERT_TRUE(FindItem("paper", &paper));
+  Click(paper, 2);
+  Box notes;
+  ASSERT_TRUE(FindItem("notes.txt", &notes)) << ReadFile(root_ + "/items.txt");
+  Click(notes, 2);
+  lines = Recorded(2);
+  ASSERT_EQ(lines.size(), 2u) << Err();
+  EXPECT_EQ(lines[1].find(root_ + "/docs/paper/"), 0u) << lines[1];
+  EXPECT_EQ(lines[1].find("/wpaper/"), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 10), " read-only") << lines[1];
+
+  // Without an association and without xdg-open or the system's editor: one
+  // box naming what is missing.
+  fs::remove(root_ + "/home/.config/mimeapps.list");
+  Click(notes, 2);
+  for (int i = 0; i < 100 && Visible("^API - Error$") == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(Visible("^API - Error$"), 1) << Err();
+  KeepScreen("sorvelain-no-program.png");
+  EXPECT_EQ(Recorded(3).size(), 2u);
+
+  std::string box;
+  ASSERT_EQ(RunTool({"xdotool", "search", "--onlyvisible", "--name", "^API - Error$"}, &box), 0);
+  ASSERT_EQ(RunTool({PW_XCLOSE, box.substr(0, box.find('\n'))}), 0);
+
+  // File > Exit ends the client, which keeps its windows' places.
+  Menu(window, "f", "x");
   EXPECT_EQ(WaitForExit(), 0) << Err();
   std::string layout = ReadFile(root_ + "/home/kivrasto.cfg");
   for (const char* name : {"productwindow", "versionwindow", "logwindow"}) {

@@ -44,14 +44,18 @@ class Client {
   ~Client() {
     if (pid_ > 0) sys_StopProgram(pid_);
   }
-  void Start(int x, int y) {
+  // shipped: the start script the client finds itself (the store's
+  // svx/sorvelain.svx), else the test's.
+  void Start(int x, int y, bool shipped = false) {
     const std::string home = store_ + "/home-" + name_;
     WriteFile(home + "/kivrasto.cfg", "sorvelain.productwindow.x: " + std::to_string(x) +
                                           "\r\nsorvelain.productwindow.y: " + std::to_string(y) +
                                           "\r\nsorvelain.productwindow.w: 480\r\nsorvelain.productwindow.h: 340\r\n");
-    std::vector<std::string> argv = {store_ + "/bin/sorvelain", "-xprogram=" + store_ + "/dnd.svx"};
+    std::vector<std::string> argv = {store_ + "/bin/sorvelain"};
+    if (!shipped) argv.push_back("-xprogram=" + store_ + "/dnd.svx");
     std::vector<std::string> env = {"CILBASE=" + store_ + "/cilbase.cil", "HOME=" + home,
-                                    "PATH=" + store_ + "/bin:/usr/bin:/bin", "SORVELAIN_ITEM_DUMP=" + Dump()};
+                                    "PATH=" + store_ + "/bin:/usr/bin:/bin", "SORVELAIN_ITEM_DUMP=" + Dump(),
+                                    "XDG_DATA_DIRS=" + store_ + "/xdg", "XDG_CONFIG_DIRS=" + store_ + "/xdg"};
     if (const char* display = std::getenv("DISPLAY")) env.push_back(std::string("DISPLAY=") + display);
     if (const char* trace = std::getenv("PW_TRACE")) env.push_back(std::string("PW_TRACE=") + trace);
     ASSERT_EQ(Spawn(argv, env, store_, Out(), store_ + "/err-" + name_ + ".txt", &pid_), 0);
@@ -107,10 +111,10 @@ class Client {
 // homes place them: the windows of both clients are 480x340, the first at
 // 0,0 and the second below it. A window that still has another size or place
 // would take the other one's pointer.
-bool WindowsPlaced(int second_y, std::string* seen) {
+bool WindowsPlaced(int second_y, std::string* seen, const char* title = kProductTitle) {
   for (int i = 0; i < 200; ++i) {
     std::string ids;
-    RunTool({"xdotool", "search", "--onlyvisible", "--name", kProductTitle}, &ids);
+    RunTool({"xdotool", "search", "--onlyvisible", "--name", title}, &ids);
     std::istringstream list(ids);
     std::string id;
     std::vector<std::string> boxes;
@@ -260,6 +264,97 @@ TEST_F(DndX11Test, ADocumentOfOneClientDropsOnAProductOfAnotherAndOnAnotherProgr
   EXPECT_EQ(second.Terminate(), 0) << second.Err();
   EXPECT_EQ(first.Terminate(), 0) << first.Err();
   EXPECT_FALSE(fs::exists(copy.parent_path())) << "the private directory goes with the client";
+}
+
+// Every file of the tree with its contents, to see that nothing changed.
+std::string TreeState(const std::string& root) {
+  std::vector<std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    std::string line = entry.path().string();
+    if (entry.is_regular_file()) line += " " + ReadFile(entry.path().string());
+    entries.push_back(line);
+  }
+  std::sort(entries.begin(), entries.end());
+  std::string state;
+  for (const std::string& entry : entries) state += entry + "\n";
+  return state;
+}
+
+TEST_F(DndX11Test, TheShippedScriptTakesFilesAndDocumentsAndRefusesWhatAProductCannotTake) {
+  const std::vector<std::string> env = {"CILBASE=" + store_ + "/cilbase.cil", "KIVRASTO_ROOT=" + store_,
+                                        "HOME=" + tree_.Root(), "PATH=/usr/bin:/bin"};
+  auto kivrasto = [&](const std::vector<std::string>& words) { return tooltest::RunTool(KV_KIVRASTO, words, env, store_); };
+  // A product without any version.
+  fs::create_directories(store_ + "/docs/empty");
+  ASSERT_EQ(kivrasto({"create", "product", "empty", store_ + "/docs/empty"}).exit_code, 0);
+  Client first(store_, "first");
+  Client second(store_, "second");
+  Box manual, intro, guide, empty;
+  first.Start(0, 0, true);
+  ASSERT_TRUE(first.Find("manual", &manual)) << first.Err();
+  ASSERT_TRUE(first.Find("empty", &empty)) << first.Err();
+  second.Start(0, 400, true);
+  ASSERT_TRUE(second.Find("guide", &guide)) << second.Err();
+  std::string seen;
+  ASSERT_TRUE(WindowsPlaced(400, &seen, kShippedTitle)) << seen;
+  for (int i = 0; i < 200 && (second.Find("guide", &guide), guide.y < 400); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_GE(guide.y, 400) << ReadFile(second.Dump());
+  first.Find("manual", &manual);
+  first.Find("empty", &empty);
+
+  // Another program's file on manual becomes a document of its work version.
+  const std::string file = store_ + "/dropped-notes.txt";
+  WriteFile(file, "Dropped.\r\n");
+  std::string peer_said;
+  EXPECT_EQ(RunTool({XDNDPEER, "source", "--to", std::to_string(manual.x) + "," + std::to_string(manual.y), "--file",
+                     file},
+                    &peer_said),
+            0)
+      << peer_said << first.Err();
+  EXPECT_NE(peer_said.find("finished 1"), std::string::npos) << peer_said;
+  KeepScreen("sorvelain-dnd-created.png");
+  auto got = kivrasto({"get", "document", "(manual;w)dropped-notes.txt"});
+  ASSERT_EQ(got.exit_code, 0) << got.out << got.err << first.Err();
+  EXPECT_EQ(ReadFile(got.out.substr(0, got.out.find_first_of("\r\n"))), "Dropped.\r\n") << got.out;
+
+  // On a product without a version the peer hears the drop refused, and
+  // the store stays as it was.
+  const std::string before = TreeState(store_ + "/docs") + ReadFile(store_ + "/cilbase.cil");
+  peer_said.clear();
+  EXPECT_EQ(RunTool({XDNDPEER, "source", "--to", std::to_string(empty.x) + "," + std::to_string(empty.y), "--file",
+                     file},
+                    &peer_said),
+            1)
+      << peer_said << first.Err();
+  // The script lets every drop come; the view refuses it at the drop, and
+  // the finish says nothing was done.
+  EXPECT_NE(peer_said.find("finished 0 None"), std::string::npos) << peer_said;
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  KeepScreen("sorvelain-dnd-refused.png");
+  EXPECT_EQ(TreeState(store_ + "/docs") + ReadFile(store_ + "/cilbase.cil"), before);
+
+  // A document of the first client dragged onto guide of the second.
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(manual.x), std::to_string(manual.y)}), 0);
+  ASSERT_EQ(Xdotool({"click", "--repeat", "2", "--delay", "60", "1"}), 0);
+  ASSERT_TRUE(first.Find("intro.txt", &intro)) << first.Err();
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(intro.x), std::to_string(intro.y), "click", "1"}), 0);
+  HoldAndMove(intro, guide);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(Xdotool({"mouseup", "1"}), 0);
+  // Created first, then filled: wait for the contents.
+  tooltest::ToolRun arrived;
+  std::string contents;
+  for (int i = 0; i < 100 && contents.empty(); ++i) {
+    arrived = kivrasto({"get", "document", "(guide;w)intro.txt"});
+    if (arrived.exit_code == 0) contents = ReadFile(arrived.out.substr(0, arrived.out.find_first_of("\r\n")));
+    if (contents.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(arrived.exit_code, 0) << arrived.out << arrived.err << second.Err() << first.Err();
+  EXPECT_EQ(contents, "The intro of the manual.\r\n");
+
+  EXPECT_EQ(second.Terminate(), 0) << second.Err();
+  EXPECT_EQ(first.Terminate(), 0) << first.Err();
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ class Receiver : public DndDropReceiver {
     log_->push_back("receive " + std::string(target) + " " + std::string(reinterpret_cast<const char*>(data), length) +
                     " at " + std::to_string(x) + "," + std::to_string(y) + " " + std::string(selection) + " " +
                     std::to_string(count) + " " + std::to_string(format));
-    return 0;
+    return takes;
   }
   void DropDone() override { log_->push_back("drop done"); }
   int DropInside(int x, int y) override {
@@ -87,6 +87,8 @@ class Receiver : public DndDropReceiver {
 
   int accepts = 1;
   int inside = 0;
+  // Receive's answer: 0 taken, -1 not.
+  int takes = 0;
   std::vector<std::string> preference{"_TALVRIND_DOC_ID", "FILE_NAME", "_TALVRIND_PRODUCT"};
 
  private:
@@ -351,6 +353,21 @@ TEST_F(DndTest, AnotherProgramsFilesAndTextArriveByName) {
   ForeignDrop(&text, POINT{320, 30}, 0, DROPEFFECT_MOVE);
   ASSERT_GE(log_.size(), 2u);
   EXPECT_EQ(log_[log_.size() - 2], "receive STRING hello at 20,30 DND 1 8");
+}
+
+TEST_F(DndTest, ADropTheReceiverDoesNotTakeIsAnsweredWithNoEffect) {
+  // Accepted while over the window, refused by every value at the drop:
+  // the source must not hear it was done.
+  receiver_.takes = -1;
+  ForeignData files(CF_HDROP, BuildDropFiles({"/tmp/a.txt", "/tmp/b.txt"}));
+  EXPECT_EQ(ForeignDragOver(&files, POINT{310, 10}, 0, DROPEFFECT_COPY | DROPEFFECT_MOVE), DROPEFFECT_MOVE);
+  EXPECT_EQ(ForeignDrop(&files, POINT{310, 10}, 0, DROPEFFECT_COPY | DROPEFFECT_MOVE),
+            static_cast<DWORD>(DROPEFFECT_NONE));
+  EXPECT_EQ(log_.back(), "drop done") << "the receiver's drop still ends";
+  // Taken, it is a drop done.
+  receiver_.takes = 0;
+  EXPECT_EQ(ForeignDragOver(&files, POINT{310, 10}, 0, DROPEFFECT_MOVE), DROPEFFECT_MOVE);
+  EXPECT_EQ(ForeignDrop(&files, POINT{310, 10}, 0, DROPEFFECT_MOVE), static_cast<DWORD>(DROPEFFECT_MOVE));
 }
 
 TEST_F(DndTest, EveryOperationTraces) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/names/file_type_table.h"
@@ -29,14 +30,32 @@ class LaunchTest : public ToolkitTest {
     saved_path_ = Saved("PATH");
     ::setenv("HOME", tree_.Dir("home").c_str(), 1);
     env_Set("PATH", tree_.Dir("bin") + ":" + saved_path_);
+    // The desktop's associations are the test's own: none of the machine's.
+    for (const auto& [name, dir] : kDesktopDirs) {
+      saved_xdg_.emplace_back(name, Saved(name));
+      env_Set(name, tree_.Dir(dir));
+    }
+    saved_xdg_.emplace_back("XDG_CURRENT_DESKTOP", Saved("XDG_CURRENT_DESKTOP"));
+    env_Remove("XDG_CURRENT_DESKTOP");
     ftype_ResetForTests();
   }
   void TearDown() override {
     ftype_ResetForTests();
     ::setenv("HOME", saved_home_.c_str(), 1);
     env_Set("PATH", saved_path_);
+    for (const auto& [name, value] : saved_xdg_) {
+      if (value.empty()) env_Remove(name);
+      else env_Set(name, value);
+    }
     ToolkitTest::TearDown();
   }
+
+  static constexpr std::pair<const char*, const char*> kDesktopDirs[] = {
+      {"XDG_DATA_HOME", "home/.local/share"},
+      {"XDG_DATA_DIRS", "usr/share"},
+      {"XDG_CONFIG_HOME", "home/.config"},
+      {"XDG_CONFIG_DIRS", "etc/xdg"},
+  };
 
   static std::string Saved(const char* name) {
     const char* value = std::getenv(name);
@@ -73,6 +92,7 @@ class LaunchTest : public ToolkitTest {
   consoletest::TempTree tree_;
   std::string saved_home_;
   std::string saved_path_;
+  std::vector<std::pair<std::string, std::string>> saved_xdg_;
 };
 
 }  // namespace tktest
