@@ -1,6 +1,9 @@
 #include "client/app/gui_application.h"
 
+#include <optional>
+
 #include "base/sys/client_env.h"
+#include "base/sys/sys_interrupt.h"
 #include "base/text/message.h"
 #include "base/text/rect.h"
 #include "base/text/wstring.h"
@@ -8,6 +11,7 @@
 #include "client/bridges/command_server.h"
 #include "client/views/view_coordinator.h"
 #include "client/views/view_providers.h"
+#include "platform/core/window.h"
 #include "script/host/callback_table.h"
 #include "script/host/command_capture.h"
 #include "script/running/symbol.h"
@@ -19,6 +23,20 @@
 #include "toolkit/shell/tk_launch.h"
 #include "toolkit/windows/tk_init.h"
 #include "toolkit/windows/tk_window.h"
+
+namespace {
+
+// How long the script's ShutDown may run once the client was asked to end
+// while something ran: the end of a session waits for no script.
+constexpr std::int64_t kShutDownBoundMs = 500;
+
+// A close of the main window that waits while a script or command keeps
+// the loop from reading it asks that script or command to stop.
+void StopOnWaitingClose() {
+  if (tk_CloseWaiting() != 0) sys_RequestStop();
+}
+
+}  // namespace
 
 EntryOutcome gui_JudgeEntry(int status, int found) {
   if (status == 3) return EntryOutcome::kQuit;
@@ -59,6 +77,11 @@ EntryOutcome GuiApplication::CallEntry(std::string_view name) {
 void GuiApplication::ApplySettingsBeforeWindows() {
   if (std::optional<int> mask = settings_Umask(GetConfigValue("umask"))) sys_SetUmask(*mask);
   LoadWindowLayouts(&start_layouts_[0], &start_layouts_[1], &start_layouts_[2]);
+  // The file is outside input, and its records size the version pane before
+  // any window can be fitted: they fit the screen from here on.
+  const int screen_width = pw::GetSystemMetrics(pw::SM_CXSCREEN);
+  const int screen_height = pw::GetSystemMetrics(pw::SM_CYSCREEN);
+  for (WindowLayout& record : start_layouts_) record = layout_Fit(record, screen_width, screen_height);
 }
 
 int GuiApplication::CreateWindows() {
@@ -116,6 +139,7 @@ void GuiApplication::BindServicesAndHooks() {
   SetProgramLauncher(&launcher_);
   // The script's System waits for the program it starts.
   cmd_SetCaptureRunner(util_RunProgramAndWait);
+  sys_SetStopPoll(StopOnWaitingClose);
   hooks_installed_ = true;
 }
 
@@ -124,6 +148,7 @@ void GuiApplication::RemoveHooks() {
   if (GetQueryProgressHook() == &progress_reporter_) SetQueryProgressHook(nullptr);
   if (GetProgramLauncher() == &launcher_) SetProgramLauncher(nullptr);
   cmd_SetCaptureRunner(nullptr);
+  sys_SetStopPoll(nullptr);
   hooks_installed_ = false;
 }
 
@@ -136,7 +161,9 @@ int GuiApplication::StartUp() {
   EnterApplicationClass();
 
   EntryOutcome outcome = CallEntry("StartUpInterface");
-  if (outcome == EntryOutcome::kQuit) return 0;
+  // Asked to end while the script ran: the loop takes the close that asked,
+  // and ShutDown follows, as after a quit.
+  if (outcome == EntryOutcome::kQuit || sys_StopRequested()) return 0;
   if (outcome == EntryOutcome::kFail) return -1;
 
   status = StartViews();
@@ -144,8 +171,8 @@ int GuiApplication::StartUp() {
 
   MarkStarted();
   outcome = CallEntry("StartUp");
-  if (outcome == EntryOutcome::kGoOn) outcome = CallEntry("UserStartUp");
-  if (outcome == EntryOutcome::kQuit) return 0;
+  if (outcome == EntryOutcome::kGoOn && !sys_StopRequested()) outcome = CallEntry("UserStartUp");
+  if (outcome == EntryOutcome::kQuit || sys_StopRequested()) return 0;
   if (outcome == EntryOutcome::kFail) return -1;
   product_services_.EnsureIcon();
   coordinator_->Redraw();
@@ -216,8 +243,19 @@ void GuiApplication::TakeDown() {
 }
 
 int GuiApplication::ShutDown() {
-  int found = 0;
-  CallFunction("ShutDown", found);
+  // The loop has ended: a close waiting now asks for nothing more. Asked to
+  // end while something ran, the script's ShutDown gets a time bound
+  // instead; a signal that comes during it still stops it.
+  sys_SetStopPoll(nullptr);
+  const bool asked_to_end = sys_StopRequested();
+  sys_ClearStopRequest();
+  {
+    std::optional<StopDeadline> bound;
+    if (asked_to_end) bound.emplace(kShutDownBoundMs);
+    int found = 0;
+    CallFunction("ShutDown", found);
+  }
+  sys_ClearStopRequest();
   vstack_Clear(GetValueStack());
   DetachViewObjects();
   LeaveApplicationClass();

@@ -6,6 +6,7 @@
 #include "base/expr/expr_node.h"
 #include "script/running/interpreter.h"
 #include "script/running/script_resolver.h"
+#include "script/running/stop_check.h"
 #include "script/running/symbol.h"
 #include "script/values/scalar_values.h"
 
@@ -251,8 +252,11 @@ inline int FlatPass(const std::vector<Statement>& body, Frame& frame) {
 // breaks. Not inlined: Run's frame and code stay small for the calls.
 [[gnu::noinline]] int RunFlatLoop(const std::vector<Statement>& body, Frame& frame) {
   if (int status = FlatPass<true>(body, frame); status >= 0) return status;
-  for (;;) {
+  // A pass costs a few instructions: the look comes every so many.
+  constexpr unsigned kPassesPerLook = 4096;
+  for (unsigned pass = 1;; ++pass) {
     if (int status = FlatPass<false>(body, frame); status >= 0) return status;
+    if (pass % kPassesPerLook == 0 && script_StopAsked()) return kStoppedStatus;
   }
 }
 
@@ -427,6 +431,7 @@ int Run(const std::vector<Statement>& statements, Frame& frame) {
           break;
         }
         for (;;) {
+          if (script_StopAsked()) return kStoppedStatus;
           int status = Run(statement.body, frame);
           if (status == 1) continue;
           if (status != 2) return status;
@@ -523,6 +528,8 @@ int Function::Run(ScriptApplication& app, std::int32_t* regs, std::int32_t& resu
     result = frame.result;
     return 2;
   }
+  // A stop ends the script as a quit does.
+  if (status == kStoppedStatus) return status;
   // Falling off the end leaves no value: a call of a value function fails.
   // A stray break fails any call, as it does in the tree walk.
   return status == 1 || status == 3 ? 1 : 0;

@@ -31,7 +31,9 @@ void PostEndOfSession() {
 
 int tk_WatchEndSignals() {
   SignalPipe& pipe = EndSignals();
-  if (!pipe.is_open() && pipe.Open({SIGTERM, SIGHUP}) != 0) return -1;
+  // The loop reads the pipe only between two messages: a script or command
+  // that runs meanwhile hears of the end through the stop request.
+  if (!pipe.is_open() && pipe.Open({SIGTERM, SIGHUP}, true) != 0) return -1;
   pw::WatchDescriptor(pipe.read_end(), PostEndOfSession);
   return 0;
 }
@@ -41,4 +43,9 @@ void tk_StopEndSignals() {
   if (!pipe.is_open()) return;
   pw::UnwatchDescriptor(pipe.read_end());
   pipe.Close();
+}
+
+int tk_CloseWaiting() {
+  pw::HWND main = tk_MainWindow();
+  return pw::CloseWaiting(main != nullptr && pw::IsWindow(main) ? main : nullptr) ? 1 : 0;
 }
