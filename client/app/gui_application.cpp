@@ -3,7 +3,9 @@
 #include <optional>
 
 #include "base/sys/client_env.h"
+#include "base/sys/left_files.h"
 #include "base/sys/sys_interrupt.h"
+#include "base/sys/temp_names.h"
 #include "base/text/message.h"
 #include "base/text/rect.h"
 #include "base/text/wstring.h"
@@ -21,6 +23,7 @@
 #include "toolkit/frames/tk_frame.h"
 #include "toolkit/frames/tk_panes.h"
 #include "toolkit/shell/tk_launch.h"
+#include "toolkit/windows/tk_dnd.h"
 #include "toolkit/windows/tk_init.h"
 #include "toolkit/windows/tk_window.h"
 
@@ -76,6 +79,10 @@ EntryOutcome GuiApplication::CallEntry(std::string_view name) {
 
 void GuiApplication::ApplySettingsBeforeWindows() {
   if (std::optional<int> mask = settings_Umask(GetConfigValue("umask"))) sys_SetUmask(*mask);
+  // A client killed while it saved its layout or while a drag held copies
+  // left files that nobody else removes.
+  sys_RemoveLeftReplacements(rafcc_HomeFile(layout_FileName(kClientLayoutPrefix)));
+  sys_RemoveLeftPrivateDirs();
   LoadWindowLayouts(&start_layouts_[0], &start_layouts_[1], &start_layouts_[2]);
   // The file is outside input, and its records size the version pane before
   // any window can be fitted: they fit the screen from here on.
@@ -205,6 +212,9 @@ int GuiApplication::StartViews() {
   if (!folder_cache.empty()) product_view->ReadFolderCache(folder_cache);
   if (GetArgumentList().HasOption("xrefreshtimer")) {
     coordinator_->SetRefreshPeriod(settings_Decimal(GetArgumentList().GetOptionValue("xrefreshtimer")));
+  }
+  if (std::optional<int> limit = settings_DropNameLimit(GetConfigValue("DropMaxNames"))) {
+    dnd_SetDropNameLimit(*limit);
   }
   int failed = 0;
   coordinator_->Start(failed);
