@@ -25,12 +25,14 @@ std::int32_t FitSize(std::int32_t size, std::int32_t least, int screen) {
   return Between(size, least, screen);
 }
 
-// A left or top edge that keeps kLayoutLeastVisible pixels of a window of
-// that size on a screen of that size.
+// A left or top edge for a window of that size on a screen of that size:
+// past the far side the window comes back wholly onto the screen; before
+// the near side (a place left of or above the screen, which a window may
+// have) kLayoutLeastVisible pixels of it stay on the screen.
 std::int32_t FitEdge(std::int32_t edge, std::int64_t size, int screen) {
   if (edge == kLayoutUnset) return edge;
   const std::int64_t visible = std::min<std::int64_t>(kLayoutLeastVisible, size);
-  return Between(edge, visible - size, static_cast<std::int64_t>(screen) - visible);
+  return Between(edge, visible - size, std::max<std::int64_t>(0, screen - size));
 }
 
 }  // namespace

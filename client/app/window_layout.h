@@ -56,10 +56,12 @@ struct WindowLayout {
 };
 
 // The record fitted to a screen of that size: a width or height above 0
-// between the least size and the screen's; x and y such that
-// kLayoutLeastVisible pixels of the window (of its width and height, or the
-// least size where those are not set) lie on the screen. Unset fields stay
-// unset, and widths and heights of 0 or less (which Apply ignores) stay.
+// between the least size and the screen's; an x or y that puts the window
+// (of its width and height, or the least size where those are not set)
+// past the right or bottom edge brings it wholly onto the screen, and one
+// left of or above the screen keeps kLayoutLeastVisible pixels of it on the
+// screen. Unset fields stay unset, and widths and heights of 0 or less
+// (which Apply ignores) stay.
 WindowLayout layout_Fit(const WindowLayout& record, int screen_width, int screen_height);
 
 // The key prefix of the client and the file name it gives.

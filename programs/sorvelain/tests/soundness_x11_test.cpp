@@ -42,14 +42,15 @@ std::map<std::string, long long> LayoutValues(const std::string& text) {
   return values;
 }
 
-// "" when the window's rectangle fits the screen with some of it on the
-// screen, else what is wrong.
+// "" when the window's rectangle fits the screen, else what is wrong.
 std::string OffScreen(long long x, long long y, long long w, long long h) {
   std::ostringstream wrong;
   if (w < kLeastWidth || w > kScreenWidth) wrong << "width " << w << "; ";
   if (h < kLeastHeight || h > kScreenHeight) wrong << "height " << h << "; ";
-  if (x + w < kLeastVisible || x > kScreenWidth - kLeastVisible) wrong << "x " << x << "; ";
-  if (y + h < kLeastVisible || y > kScreenHeight - kLeastVisible) wrong << "y " << y << "; ";
+  // Left of or above the screen some of it shows; past the far side none of
+  // it may stand.
+  if (x + w < kLeastVisible || (x > 0 && x + w > kScreenWidth)) wrong << "x " << x << "; ";
+  if (y + h < kLeastVisible || (y > 0 && y + h > kScreenHeight)) wrong << "y " << y << "; ";
   return wrong.str();
 }
 
