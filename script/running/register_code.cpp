@@ -430,8 +430,10 @@ int Run(const std::vector<Statement>& statements, Frame& frame) {
           if (int status = RunFlatLoop(statement.body, frame); status != 1) return status;
           break;
         }
-        for (;;) {
-          if (script_StopAsked()) return kStoppedStatus;
+        // A round holds no call of a built-in: the look every so many
+        // rounds comes soon enough.
+        for (unsigned round = 1;; ++round) {
+          if (round % 256 == 0 && script_StopAsked()) return kStoppedStatus;
           int status = Run(statement.body, frame);
           if (status == 1) continue;
           if (status != 2) return status;
