@@ -16,6 +16,7 @@
 #include "base/sys/file_replace.h"
 #include "base/sys/private_dir.h"
 #include "base/sys/sys_env.h"
+#include "base/sys/sys_state.h"
 #include "sys_test_util.h"
 
 namespace {
