@@ -65,6 +65,7 @@ TEST_F(LeftFilesTest, WhatADeadProcessLeftGoesAndTheRestStays) {
   const std::string dead_id = std::to_string(dead);
   ASSERT_TRUE(RawExists(target + "_" + dead_id + ".0")) << "the killed writer's temporary file";
   ASSERT_EQ(Names(temp).size(), 1u) << "the killed process's private directory";
+  const std::string dead_dir = temp + "/" + Names(temp).front();
 
   // Entries that must stay: this process's own, another account's, names of
   // another shape, and a link planted under a dead process's name.
@@ -85,7 +86,6 @@ TEST_F(LeftFilesTest, WhatADeadProcessLeftGoesAndTheRestStays) {
     ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chown(foreign_dir.c_str(), 65534, 65534), 0);
   }
-  const std::string dead_dir = temp + "/" + Names(temp).front();
   ASSERT_EQ(::symlink(victim.c_str(), (dead_dir + "/link").c_str()), 0);
 
   const char* saved = std::getenv("ORVATMP");

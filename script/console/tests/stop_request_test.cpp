@@ -23,7 +23,7 @@ TEST_F(CompiledBodies, AStopRequestEndsEveryKindOfLoopAsAQuit) {
        "void Main()\n{\n  int i;\n  i = 0;\n  loop { i = i + 1; }\n  StdOut(\"after\");\n}\n", true},
       {"a loop in an int function called from the walk",
        "int Spin(int n)\n{\n  loop { n = n + 1; if (n < 0) n = 0; }\n  return n;\n}\n"
-       "void Main()\n{\n  int r;\n  r = Spin(1);\n  StdOut(\"after\");\n}\n",
+       "void Main()\n{\n  Spin(1);\n  StdOut(\"after\");\n}\n",
        true},
       {"a loop of calls inside a try",
        "void Main()\n{\n  String s;\n  int i;\n  i = 0;\n  try {\n    loop { s = Str(i); i = i + 1; }\n  }\n"
