@@ -5,7 +5,6 @@
 #include "base/sys/client_env.h"
 #include "base/sys/left_files.h"
 #include "base/sys/sys_interrupt.h"
-#include "base/sys/temp_names.h"
 #include "base/text/message.h"
 #include "base/text/rect.h"
 #include "base/text/wstring.h"
@@ -81,7 +80,7 @@ void GuiApplication::ApplySettingsBeforeWindows() {
   if (std::optional<int> mask = settings_Umask(GetConfigValue("umask"))) sys_SetUmask(*mask);
   // A client killed while it saved its layout or while a drag held copies
   // left files that nobody else removes.
-  sys_RemoveLeftReplacements(rafcc_HomeFile(layout_FileName(kClientLayoutPrefix)));
+  layout_RemoveLeftovers(kClientLayoutPrefix);
   sys_RemoveLeftPrivateDirs();
   LoadWindowLayouts(&start_layouts_[0], &start_layouts_[1], &start_layouts_[2]);
   // The file is outside input, and its records size the version pane before

@@ -6,6 +6,7 @@
 #include "base/doc/doc_handle.h"
 #include "base/sys/file_io.h"
 #include "base/sys/file_replace.h"
+#include "base/sys/left_files.h"
 #include "base/sys/temp_names.h"
 #include "base/text/message.h"
 #include "base/text/rect.h"
@@ -114,6 +115,13 @@ int layout_Write(std::string_view prefix, const WindowLayout* product, const Win
     if (rafcc_Write(replacement.File(), line) != 0) return -1;
   }
   return replacement.Commit() == 0 ? 0 : -1;
+}
+
+void layout_RemoveLeftovers(std::string_view prefix) {
+  std::unique_ptr<DocHandle> document = doc_Open(rafcc_HomeFile(layout_FileName(prefix)));
+  if (document == nullptr) return;
+  const std::string path = document->PathName();
+  if (!path.empty()) sys_RemoveLeftReplacements(path);
 }
 
 int LoadWindowLayouts(WindowLayout* product, WindowLayout* version, WindowLayout* log) {

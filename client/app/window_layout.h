@@ -88,6 +88,10 @@ int layout_Read(std::string_view prefix, WindowLayout* product, WindowLayout* ve
 int layout_Write(std::string_view prefix, const WindowLayout* product, const WindowLayout* version,
                  const WindowLayout* log);
 
+// The temporary files that writers of the layout file killed before they
+// were done left beside it (left_files.h).
+void layout_RemoveLeftovers(std::string_view prefix);
+
 // The client's records: reset to unset, then read.
 int LoadWindowLayouts(WindowLayout* product, WindowLayout* version, WindowLayout* log);
 int SaveWindowLayouts(const WindowLayout* product, const WindowLayout* version, const WindowLayout* log);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -166,9 +167,9 @@ TEST_F(SoundnessTest, AShutDownLoopingForEverIsCutAfterASignal) {
 }
 
 constexpr const char* kDropScript = R"(
-int dropped;
 class ProductView
 {
+  int dropped(0);
   int ValidateDropOnProduct(int data, SVProduct product) { return 1; }
   void DropFileOnProduct(SVExternalFile file, SVProduct product)
   {
@@ -179,11 +180,14 @@ class ProductView
 }
 void ShutDown()
 {
-  StdOut("dropped " + Str(dropped));
+  StdOut("dropped " + Str(ProductView.dropped));
 }
 )";
 
 TEST_F(SoundnessTest, DropsTakeAtMostTheLimitAndRefuseNamesWithControlCharacters) {
+  // The work version current: files dropped on the product reach the script.
+  ASSERT_EQ(Kivrasto({"update", "product", "manual"}).exit_code, 0);
+  ASSERT_EQ(Kivrasto({"set", "version", "manual", "w"}).exit_code, 0);
   const std::string dump = root_ + "/items.txt";
   WriteFile(root_ + "/t.svx", kDropScript);
   Launch({root_ + "/bin/sorvelain", "-xprogram=" + root_ + "/t.svx"}, {"SORVELAIN_ITEM_DUMP=" + dump});
@@ -213,6 +217,7 @@ TEST_F(SoundnessTest, DropsTakeAtMostTheLimitAndRefuseNamesWithControlCharacters
   ASSERT_TRUE(WaitForOut("foot Drop:", &line)) << peer_said << Out() << Err();
   const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
   EXPECT_LT(ms, 5000) << "the drop took " << ms << " ms";
+  std::printf("the drop of 200,000 names ended in %lld ms\n", ms);
   EXPECT_EQ(line, "foot Drop: 198000 of 200000 names refused (at most 2000 a drop)");
 
   // A name with a line end inside is refused; the others of its list come.
@@ -275,9 +280,14 @@ TEST_F(SoundnessTest, LeftoversOfAKilledClientGoAtTheNextStart) {
 }
 
 // The start-up shows a product in the version view; the redraw after it
-// keeps that product, and the script hears of the change once.
+// keeps that product (the version view's last layout, as the item dump has
+// it, holds the product's versions), and the script hears of the change
+// once.
 TEST_F(SoundnessTest, TheVersionViewKeepsTheProductTheStartUpShowed) {
-  Start(R"(
+  // A work version: the version view has a version to show.
+  ASSERT_EQ(Kivrasto({"update", "product", "manual"}).exit_code, 0);
+  const std::string dump = root_ + "/items.txt";
+  WriteFile(root_ + "/t.svx", R"(
 class VersionView
 {
   void ProductChanged(String product) { StdOut("changed " + product); }
@@ -291,18 +301,19 @@ void StartUp()
   SVVersionView.RefreshFromDisk();
   StdOut("StartUp done");
 }
-void ShutDown()
-{
-  SVProduct shown;
-  shown = SVVersionView.GetDisplayedProduct();
-  if (shown.IsNull()) StdOut("shown none");
-  else StdOut("shown " + shown.GetProductName());
-}
 )");
+  Launch({root_ + "/bin/sorvelain", "-xprogram=" + root_ + "/t.svx"}, {"SORVELAIN_ITEM_DUMP=" + dump});
   ASSERT_NE(WaitForWindow(), "") << Err();
   ASSERT_TRUE(WaitForOut("StartUp done")) << Out() << Err();
+  // The redraw comes right after StartUp.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(EndWith(SIGTERM).first, 0) << Err();
-  EXPECT_EQ(Out(), "changed manual\nStartUp done\nshown manual\n") << Err();
+  EXPECT_EQ(Out(), "changed manual\nStartUp done\n") << Err();
+  std::istringstream in(ReadFile(dump));
+  std::string line;
+  int versions = 0;
+  while (std::getline(in, line)) versions += line.rfind("version ", 0) == 0 ? 1 : 0;
+  EXPECT_GT(versions, 0) << "the version view shows no version of manual:\n" << ReadFile(dump);
 }
 
 }  // namespace
