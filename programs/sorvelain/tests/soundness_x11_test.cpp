@@ -119,6 +119,7 @@ TEST_F(SoundnessTest, HostileLayoutFilesStartSoonOnTheScreenAndAreSavedFitted) {
     ASSERT_NE(window, "") << Err();
     const auto shown = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
     EXPECT_LT(shown, 2000) << "the product window took " << shown << " ms to show";
+    std::printf("%s layout: the window showed after %lld ms\n", c.what, static_cast<long long>(shown));
     std::map<std::string, long long> g;
     // The frame may take a moment to reach its place after it showed.
     for (int i = 0; i < 20; ++i) {
@@ -151,6 +152,7 @@ TEST_F(SoundnessTest, AStartUpLoopingForEverEndsOnSigtermOrSighupWithTheLayoutSa
     auto [code, ms] = EndWith(signal_number);
     EXPECT_EQ(code, 0) << Err();
     EXPECT_LT(ms, 2000) << "the client took " << ms << " ms to end";
+    std::printf("signal %d ended the looping client in %lld ms\n", signal_number, ms);
     EXPECT_EQ(Out(), "looping\nShutDown\n") << Err();
     EXPECT_NE(ReadFile(Layout()).find("sorvelain.productwindow.w: "), std::string::npos) << "the layout is saved";
     EXPECT_EQ(boxes_, 0) << Err();

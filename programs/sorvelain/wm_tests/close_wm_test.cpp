@@ -1,6 +1,7 @@
 // The client under a window manager: the manager's close of the product
 // window ends a client whose start script never ends, as a signal does.
 #include <chrono>
+#include <cstdio>
 
 #include "programs/sorvelain/tests/client_fixture.h"
 
@@ -21,6 +22,7 @@ TEST_F(ClientTest, TheManagersCloseEndsAStartUpLoopingForEverWithTheLayoutSaved)
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count();
   EXPECT_LT(ms, 2000) << "the client took " << ms << " ms to end";
+  std::printf("the manager's close ended the looping client in %lld ms\n", static_cast<long long>(ms));
   EXPECT_EQ(Out(), "looping\nShutDown\n") << Err();
   EXPECT_NE(ReadFile(root_ + "/home/kivrasto.cfg").find("sorvelain.productwindow.w: "), std::string::npos)
       << "the layout is saved";
