@@ -142,17 +142,23 @@ TEST_F(SoundnessTest, HostileLayoutFilesStartSoonOnTheScreenAndAreSavedFitted) {
 }
 
 TEST_F(SoundnessTest, AStartUpLoopingForEverEndsOnSigtermOrSighupWithTheLayoutSaved) {
-  for (int signal_number : {SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(signal_number);
+  struct Case {
+    const char* entry;
+    int signal_number;
+  };
+  const Case cases[] = {{"StartUp", SIGTERM}, {"StartUp", SIGHUP}, {"StartUpInterface", SIGTERM}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.entry) + " " + std::to_string(c.signal_number));
     fs::remove(Layout());
-    Start("void StartUp()\n{\n  int i;\n  i = 0;\n  StdOut(\"looping\");\n  loop { i = i + 1; }\n}\n" +
+    Start("void " + std::string(c.entry) +
+          "()\n{\n  int i;\n  i = 0;\n  StdOut(\"looping\");\n  loop { i = i + 1; }\n}\n" +
           std::string(kSavingShutDown));
     ASSERT_NE(WaitForWindow(), "") << Err();
     ASSERT_TRUE(WaitForOut("looping")) << Err();
-    auto [code, ms] = EndWith(signal_number);
+    auto [code, ms] = EndWith(c.signal_number);
     EXPECT_EQ(code, 0) << Err();
     EXPECT_LT(ms, 2000) << "the client took " << ms << " ms to end";
-    std::printf("signal %d ended the looping client in %lld ms\n", signal_number, ms);
+    std::printf("signal %d ended the client looping in %s in %lld ms\n", c.signal_number, c.entry, ms);
     EXPECT_EQ(Out(), "looping\nShutDown\n") << Err();
     EXPECT_NE(ReadFile(Layout()).find("sorvelain.productwindow.w: "), std::string::npos) << "the layout is saved";
     EXPECT_EQ(boxes_, 0) << Err();
