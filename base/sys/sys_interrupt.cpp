@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/sys/sys_time.h"
 #include "base/text/message.h"
 
 namespace {
@@ -19,6 +20,37 @@ volatile sig_atomic_t caught_signal = 0;
 // Set while the outermost scope lives; read by the handler, which outside a
 // command does what the default handling would.
 volatile sig_atomic_t in_command = 0;
+// Set by sys_RequestStop (also from a handler), cleared only by the program.
+volatile sig_atomic_t stop_requested = 0;
+
+// The look and the time bound, taken every kLookEvery-th call of
+// sys_StopRequested, when the clock has moved on far enough.
+struct StopLooks {
+  void (*poll)() = nullptr;
+  std::int64_t deadline = 0;  // 0: none
+  unsigned calls = 0;
+  std::int64_t last_poll = 0;
+  bool polling = false;
+};
+constexpr unsigned kLookEvery = 32;
+constexpr std::int64_t kPollPeriodMs = 100;
+
+StopLooks& Looks() {
+  static StopLooks looks;
+  return looks;
+}
+
+void TakeLooks(StopLooks& looks) {
+  if (++looks.calls % kLookEvery != 0 || looks.polling) return;
+  const std::int64_t now = sys_MonotonicMs();
+  if (looks.deadline != 0 && now >= looks.deadline) stop_requested = 1;
+  if (looks.poll != nullptr && now - looks.last_poll >= kPollPeriodMs) {
+    looks.last_poll = now;
+    looks.polling = true;
+    looks.poll();
+    looks.polling = false;
+  }
+}
 
 struct ScopeState {
   int depth = 0;
@@ -92,6 +124,8 @@ InterruptScope::InterruptScope() {
     }
     if (!known) state.previous[i] = found;
     if (state.previous[i].sa_handler == SIG_IGN) continue;
+    // The program's own handler decides what the signal does.
+    if ((state.previous[i].sa_flags & SA_SIGINFO) != 0 || state.previous[i].sa_handler != SIG_DFL) continue;
     struct sigaction action {};
     action.sa_handler = NoteSignal;
     sigemptyset(&action.sa_mask);
@@ -137,12 +171,27 @@ void InterruptScope::EndIfInterrupted() {
   std::exit(1);
 }
 
-bool sys_StopRequested() { return caught_signal != 0 && !State().committing && State().deferred == 0; }
-
 bool sys_StopSignalled() { return caught_signal != 0; }
 
 StopDeferral::StopDeferral() { ++State().deferred; }
 StopDeferral::~StopDeferral() { --State().deferred; }
+bool sys_StopRequested() {
+  StopLooks& looks = Looks();
+  if (looks.poll != nullptr || looks.deadline != 0) [[unlikely]] TakeLooks(looks);
+  return (caught_signal != 0 || stop_requested != 0) && !State().committing && State().deferred == 0;
+}
+
+void sys_RequestStop() { stop_requested = 1; }
+
+void sys_ClearStopRequest() { stop_requested = 0; }
+
+void sys_SetStopPoll(void (*poll)()) { Looks().poll = poll; }
+
+StopDeadline::StopDeadline(std::int64_t ms) : previous_(Looks().deadline) {
+  Looks().deadline = sys_MonotonicMs() + (ms > 0 ? ms : 0);
+}
+
+StopDeadline::~StopDeadline() { Looks().deadline = previous_; }
 
 void sys_CommitBegins() {
   if (State().depth > 0) State().committing = true;

@@ -10,8 +10,19 @@
 // to write its store files it runs to the end, since stopping between two of
 // them would leave the store half changed. When the outermost scope ends
 // after a signal, EndIfInterrupted ends the program with exit status 1.
-// Signals the program ignored when the scope began stay ignored.
+// Signals the program ignored when the scope began stay ignored, and
+// signals it takes with a handler of its own stay with that handler: such a
+// program ends itself (the graphical client's end of session), and its
+// handler asks the command to stop with sys_RequestStop.
+//
+// The stop request: a program asks whatever runs meanwhile to stop (its
+// session ends, its main window is closed while a script runs, a time
+// bound passes). From sys_RequestStop until sys_ClearStopRequest every safe
+// point answers true, those of commands as after a signal and the rounds of
+// a script's loops, which end the script there as a quit does.
 #pragma once
+
+#include <cstdint>
 
 class InterruptScope {
  public:
@@ -28,9 +39,31 @@ class InterruptScope {
   bool outermost_ = false;
 };
 
-// True at a safe point when a signal asks the command to stop: a signal came
-// and the command has not begun to write its store files.
+// True at a safe point when a signal or the stop request asks the command
+// to stop and it has not begun to write its store files.
 bool sys_StopRequested();
+// Safe in a signal handler.
+void sys_RequestStop();
+void sys_ClearStopRequest();
+// A look the program wants taken now and then while it runs without
+// waiting for input (a close of its window that nobody reads meanwhile):
+// sys_StopRequested calls it, on the caller's thread, at most every 100 ms
+// and never inside itself. Null: none.
+void sys_SetStopPoll(void (*poll)());
+
+// A time bound on what runs meanwhile: once `ms` milliseconds have passed,
+// sys_StopRequested answers true as after sys_RequestStop, until the guard
+// ends. Only the safe points see the bound: a wait inside one call runs on.
+class StopDeadline {
+ public:
+  explicit StopDeadline(std::int64_t ms);
+  ~StopDeadline();
+  StopDeadline(const StopDeadline&) = delete;
+  StopDeadline& operator=(const StopDeadline&) = delete;
+
+ private:
+  std::int64_t previous_;
+};
 // The command begins writing its store files: from here it runs to the end.
 void sys_CommitBegins();
 

@@ -13,12 +13,14 @@ namespace {
 // The handler's only state: written before the handlers go in, cleared
 // after they are gone.
 volatile sig_atomic_t g_write_end = -1;
+volatile sig_atomic_t g_request_stop = 0;
 
 constexpr int kMaxSignal = 65;
 struct sigaction g_former[kMaxSignal];
 
 extern "C" void WriteSignalByte(int number) {
   int saved = errno;
+  if (g_request_stop != 0) sys_RequestStop();
   int fd = g_write_end;
   if (fd >= 0) {
     unsigned char byte = static_cast<unsigned char>(number);
@@ -30,13 +32,14 @@ extern "C" void WriteSignalByte(int number) {
 
 }  // namespace
 
-int SignalPipe::Open(std::initializer_list<int> signals) {
+int SignalPipe::Open(std::initializer_list<int> signals, bool request_stop) {
   if (g_write_end >= 0 || is_open()) {
     errno = EBUSY;
     return -1;
   }
   if (sys_MakeWakePipe(read_, write_) != 0) return -1;
   g_write_end = write_.get();
+  g_request_stop = request_stop ? 1 : 0;
   for (int number : signals) {
     if (number <= 0 || number >= kMaxSignal) continue;
     struct sigaction former {};
@@ -62,7 +65,10 @@ void SignalPipe::Close() {
   for (int number : signals_) ::sigaction(number, &g_former[number], nullptr);
   if (!signals_.empty()) sys_SignalHandlingChanged();
   signals_.clear();
-  if (write_ && g_write_end == write_.get()) g_write_end = -1;
+  if (write_ && g_write_end == write_.get()) {
+    g_write_end = -1;
+    g_request_stop = 0;
+  }
   write_.reset();
   read_.reset();
 }

@@ -19,8 +19,10 @@ class SignalPipe {
   SignalPipe(const SignalPipe&) = delete;
   SignalPipe& operator=(const SignalPipe&) = delete;
 
-  // 0, or -1 with errno (another pipe is open: EBUSY).
-  int Open(std::initializer_list<int> signals);
+  // 0, or -1 with errno (another pipe is open: EBUSY). With request_stop
+  // each signal also asks whatever runs until the program reads the pipe to
+  // stop (sys_RequestStop).
+  int Open(std::initializer_list<int> signals, bool request_stop = false);
   void Close();
   bool is_open() const { return static_cast<bool>(read_); }
   // The descriptor to wait on; -1 when closed.

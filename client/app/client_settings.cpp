@@ -48,3 +48,15 @@ int settings_VersionPaneHeight(const WindowLayout& version) {
 std::string settings_ServerAddress(std::string_view host, std::string_view port) {
   return std::string(host) + ":" + std::string(port);
 }
+
+std::optional<int> settings_DropNameLimit(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  int limit = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), limit);
+  if (error != std::errc() || end != text.data() + text.size() || limit < 1) {
+    msg_ReportF(MSG_WARNING, "Setting DropMaxNames: %.*s is no number of at least 1; the limit of names a drop takes stays",
+                static_cast<int>(text.size()), text.data());
+    return std::nullopt;
+  }
+  return limit;
+}

@@ -27,6 +27,10 @@ int settings_FontSize(std::string_view setting, int option);
 // The height of the version pane in the paned style: the saved version
 // window height when it is above the least height of 100, else 100.
 int settings_VersionPaneHeight(const WindowLayout& version);
+// "DropMaxNames": the most names one drop hands to the views, a decimal
+// number of at least 1; "" gives none, silently, and anything else is
+// reported at level 4 and gives none, so the toolkit's limit stays.
+std::optional<int> settings_DropNameLimit(std::string_view text);
 // The local server's address for the client mode: host, ":" and port, made
 // even when either is empty.
 std::string settings_ServerAddress(std::string_view host, std::string_view port);

@@ -1,6 +1,10 @@
 #include "client/app/gui_application.h"
 
+#include <optional>
+
 #include "base/sys/client_env.h"
+#include "base/sys/left_files.h"
+#include "base/sys/sys_interrupt.h"
 #include "base/text/message.h"
 #include "base/text/rect.h"
 #include "base/text/wstring.h"
@@ -8,6 +12,7 @@
 #include "client/bridges/command_server.h"
 #include "client/views/view_coordinator.h"
 #include "client/views/view_providers.h"
+#include "platform/core/window.h"
 #include "script/host/callback_table.h"
 #include "script/host/command_capture.h"
 #include "script/running/symbol.h"
@@ -17,8 +22,23 @@
 #include "toolkit/frames/tk_frame.h"
 #include "toolkit/frames/tk_panes.h"
 #include "toolkit/shell/tk_launch.h"
+#include "toolkit/windows/tk_dnd.h"
 #include "toolkit/windows/tk_init.h"
 #include "toolkit/windows/tk_window.h"
+
+namespace {
+
+// How long the script's ShutDown may run once the client was asked to end
+// while something ran: the end of a session waits for no script.
+constexpr std::int64_t kShutDownBoundMs = 500;
+
+// A close of the main window that waits while a script or command keeps
+// the loop from reading it asks that script or command to stop.
+void StopOnWaitingClose() {
+  if (tk_CloseWaiting() != 0) sys_RequestStop();
+}
+
+}  // namespace
 
 EntryOutcome gui_JudgeEntry(int status, int found) {
   if (status == 3) return EntryOutcome::kQuit;
@@ -58,7 +78,16 @@ EntryOutcome GuiApplication::CallEntry(std::string_view name) {
 
 void GuiApplication::ApplySettingsBeforeWindows() {
   if (std::optional<int> mask = settings_Umask(GetConfigValue("umask"))) sys_SetUmask(*mask);
+  // A client killed while it saved its layout or while a drag held copies
+  // left files that nobody else removes.
+  layout_RemoveLeftovers(kClientLayoutPrefix);
+  sys_RemoveLeftPrivateDirs();
   LoadWindowLayouts(&start_layouts_[0], &start_layouts_[1], &start_layouts_[2]);
+  // The file is outside input, and its records size the version pane before
+  // any window can be fitted: they fit the screen from here on.
+  const int screen_width = pw::GetSystemMetrics(pw::SM_CXSCREEN);
+  const int screen_height = pw::GetSystemMetrics(pw::SM_CYSCREEN);
+  for (WindowLayout& record : start_layouts_) record = layout_Fit(record, screen_width, screen_height);
 }
 
 int GuiApplication::CreateWindows() {
@@ -116,6 +145,7 @@ void GuiApplication::BindServicesAndHooks() {
   SetProgramLauncher(&launcher_);
   // The script's System waits for the program it starts.
   cmd_SetCaptureRunner(util_RunProgramAndWait);
+  sys_SetStopPoll(StopOnWaitingClose);
   hooks_installed_ = true;
 }
 
@@ -124,6 +154,7 @@ void GuiApplication::RemoveHooks() {
   if (GetQueryProgressHook() == &progress_reporter_) SetQueryProgressHook(nullptr);
   if (GetProgramLauncher() == &launcher_) SetProgramLauncher(nullptr);
   cmd_SetCaptureRunner(nullptr);
+  sys_SetStopPoll(nullptr);
   hooks_installed_ = false;
 }
 
@@ -136,7 +167,9 @@ int GuiApplication::StartUp() {
   EnterApplicationClass();
 
   EntryOutcome outcome = CallEntry("StartUpInterface");
-  if (outcome == EntryOutcome::kQuit) return 0;
+  // Asked to end while the script ran: the loop takes the close that asked,
+  // and ShutDown follows, as after a quit.
+  if (outcome == EntryOutcome::kQuit || sys_StopRequested()) return 0;
   if (outcome == EntryOutcome::kFail) return -1;
 
   status = StartViews();
@@ -144,8 +177,8 @@ int GuiApplication::StartUp() {
 
   MarkStarted();
   outcome = CallEntry("StartUp");
-  if (outcome == EntryOutcome::kGoOn) outcome = CallEntry("UserStartUp");
-  if (outcome == EntryOutcome::kQuit) return 0;
+  if (outcome == EntryOutcome::kGoOn && !sys_StopRequested()) outcome = CallEntry("UserStartUp");
+  if (outcome == EntryOutcome::kQuit || sys_StopRequested()) return 0;
   if (outcome == EntryOutcome::kFail) return -1;
   product_services_.EnsureIcon();
   coordinator_->Redraw();
@@ -178,6 +211,9 @@ int GuiApplication::StartViews() {
   if (!folder_cache.empty()) product_view->ReadFolderCache(folder_cache);
   if (GetArgumentList().HasOption("xrefreshtimer")) {
     coordinator_->SetRefreshPeriod(settings_Decimal(GetArgumentList().GetOptionValue("xrefreshtimer")));
+  }
+  if (std::optional<int> limit = settings_DropNameLimit(GetConfigValue("DropMaxNames"))) {
+    dnd_SetDropNameLimit(*limit);
   }
   int failed = 0;
   coordinator_->Start(failed);
@@ -216,8 +252,19 @@ void GuiApplication::TakeDown() {
 }
 
 int GuiApplication::ShutDown() {
-  int found = 0;
-  CallFunction("ShutDown", found);
+  // The loop has ended: a close waiting now asks for nothing more. Asked to
+  // end while something ran, the script's ShutDown gets a time bound
+  // instead; a signal that comes during it still stops it.
+  sys_SetStopPoll(nullptr);
+  const bool asked_to_end = sys_StopRequested();
+  sys_ClearStopRequest();
+  {
+    std::optional<StopDeadline> bound;
+    if (asked_to_end) bound.emplace(kShutDownBoundMs);
+    int found = 0;
+    CallFunction("ShutDown", found);
+  }
+  sys_ClearStopRequest();
   vstack_Clear(GetValueStack());
   DetachViewObjects();
   LeaveApplicationClass();

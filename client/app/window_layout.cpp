@@ -2,40 +2,86 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "base/doc/doc_handle.h"
 #include "base/sys/file_io.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/file_replace.h"
+#include "base/sys/left_files.h"
 #include "base/sys/temp_names.h"
 #include "base/text/message.h"
 #include "base/text/rect.h"
+#include "platform/core/window.h"
 #include "toolkit/windows/tk_window.h"
+
+namespace {
+
+// Sizes and places are summed in 64 bits: no value of a file overflows.
+std::int32_t Between(std::int64_t value, std::int64_t low, std::int64_t high) {
+  return static_cast<std::int32_t>(std::clamp(value, low, std::max(low, high)));
+}
+
+// A width or height above 0, between the least size and the screen's.
+std::int32_t FitSize(std::int32_t size, std::int32_t least, int screen) {
+  if (size == kLayoutUnset || size <= 0) return size;
+  return Between(size, least, screen);
+}
+
+// A left or top edge for a window of that size on a screen of that size:
+// past the far side the window comes back wholly onto the screen; before
+// the near side (a place left of or above the screen, which a window may
+// have) kLayoutLeastVisible pixels of it stay on the screen.
+std::int32_t FitEdge(std::int32_t edge, std::int64_t size, int screen) {
+  if (edge == kLayoutUnset) return edge;
+  const std::int64_t visible = std::min<std::int64_t>(kLayoutLeastVisible, size);
+  return Between(edge, visible - size, std::max<std::int64_t>(0, screen - size));
+}
+
+}  // namespace
+
+WindowLayout layout_Fit(const WindowLayout& record, int screen_width, int screen_height) {
+  WindowLayout fitted = record;
+  screen_width = std::max(screen_width, static_cast<int>(kLayoutLeastWidth));
+  screen_height = std::max(screen_height, static_cast<int>(kLayoutLeastHeight));
+  fitted.w = FitSize(record.w, kLayoutLeastWidth, screen_width);
+  fitted.h = FitSize(record.h, kLayoutLeastHeight, screen_height);
+  fitted.x = FitEdge(record.x, fitted.w > 0 ? fitted.w : kLayoutLeastWidth, screen_width);
+  fitted.y = FitEdge(record.y, fitted.h > 0 ? fitted.h : kLayoutLeastHeight, screen_height);
+  return fitted;
+}
 
 void WindowLayout::Capture(ToolkitWindow* window) {
   Rect r;
   tk_GetWindowRect(window, r);
   x = r.left;
   y = r.top;
-  w = r.right - r.left + 1;
-  h = r.bottom - r.top + 1;
+  constexpr std::int64_t kMax = INT32_MAX;
+  w = Between(std::int64_t{r.right} - r.left + 1, 0, kMax);
+  h = Between(std::int64_t{r.bottom} - r.top + 1, 0, kMax);
 }
 
 void WindowLayout::Apply(ToolkitWindow* window) const {
   Rect r;
   tk_GetWindowRect(window, r);
-  int width = r.right - r.left + 1;
-  int height = r.bottom - r.top + 1;
+  WindowLayout placement;
+  placement.x = r.left;
+  placement.y = r.top;
+  placement.w = Between(std::int64_t{r.right} - r.left + 1, 1, INT32_MAX);
+  placement.h = Between(std::int64_t{r.bottom} - r.top + 1, 1, INT32_MAX);
   bool changed = false;
-  if (x != kLayoutUnset) r.left = x, changed = true;
-  if (y != kLayoutUnset) r.top = y, changed = true;
+  if (x != kLayoutUnset) placement.x = x, changed = true;
+  if (y != kLayoutUnset) placement.y = y, changed = true;
   // A width or height of 0 or less would make the window vanish.
-  if (w != kLayoutUnset && w > 0) width = w, changed = true;
-  if (h != kLayoutUnset && h > 0) height = h, changed = true;
+  if (w != kLayoutUnset && w > 0) placement.w = w, changed = true;
+  if (h != kLayoutUnset && h > 0) placement.h = h, changed = true;
   if (!changed) return;
-  r.right = r.left + width - 1;
-  r.bottom = r.top + height - 1;
+  placement = layout_Fit(placement, pw::GetSystemMetrics(pw::SM_CXSCREEN), pw::GetSystemMetrics(pw::SM_CYSCREEN));
+  r.left = placement.x;
+  r.top = placement.y;
+  r.right = placement.x + placement.w - 1;
+  r.bottom = placement.y + placement.h - 1;
   tk_MoveWindow(window, r);
 }
 
@@ -80,6 +126,13 @@ int layout_Write(std::string_view prefix, const WindowLayout* product, const Win
     if (rafcc_Write(replacement.File(), line) != 0) return -1;
   }
   return replacement.Commit() == 0 ? 0 : -1;
+}
+
+void layout_RemoveLeftovers(std::string_view prefix) {
+  std::unique_ptr<DocHandle> document = doc_Open(rafcc_HomeFile(layout_FileName(prefix)));
+  if (document == nullptr) return;
+  const std::string path = document->PathName();
+  if (!path.empty()) sys_RemoveLeftReplacements(path);
 }
 
 int LoadWindowLayouts(WindowLayout* product, WindowLayout* version, WindowLayout* log) {

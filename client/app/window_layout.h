@@ -16,6 +16,12 @@
 // and lines starting with "%", and stops at the first line of another
 // prefix. Writing replaces the whole file at once, so a failed write leaves
 // the old file as it was.
+//
+// A file is outside input: the records read from it are fitted to the
+// screen (layout_Fit) before they size anything, and Apply fits the whole
+// placement again, so that a window is never bigger than the screen, never
+// smaller than a usable least size, and never wholly off the screen; what
+// the script saves afterwards is that fitted placement.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +33,11 @@
 class ToolkitWindow;
 
 inline constexpr std::int32_t kLayoutUnset = -1000;
+// The least width and height a placement gives a window, and how much of
+// it stays on the screen in each direction.
+inline constexpr std::int32_t kLayoutLeastWidth = 100;
+inline constexpr std::int32_t kLayoutLeastHeight = 60;
+inline constexpr std::int32_t kLayoutLeastVisible = 50;
 
 struct WindowLayout {
   std::int32_t x = kLayoutUnset;
@@ -38,10 +49,20 @@ struct WindowLayout {
 
   // Takes the window's screen rectangle; bindericons stays.
   void Capture(ToolkitWindow* window);
-  // Moves the window to the set fields (w and h only when above 0); a
-  // record with nothing to take over leaves the window where it is.
+  // Moves the window to the set fields (w and h only when above 0), fitted
+  // to the screen; a record with nothing to take over leaves the window
+  // where it is.
   void Apply(ToolkitWindow* window) const;
 };
+
+// The record fitted to a screen of that size: a width or height above 0
+// between the least size and the screen's; an x or y that puts the window
+// (of its width and height, or the least size where those are not set)
+// past the right or bottom edge brings it wholly onto the screen, and one
+// left of or above the screen keeps kLayoutLeastVisible pixels of it on the
+// screen. Unset fields stay unset, and widths and heights of 0 or less
+// (which Apply ignores) stay.
+WindowLayout layout_Fit(const WindowLayout& record, int screen_width, int screen_height);
 
 // The key prefix of the client and the file name it gives.
 inline constexpr std::string_view kClientLayoutPrefix = "sorvelain";
@@ -66,6 +87,10 @@ int layout_Read(std::string_view prefix, WindowLayout* product, WindowLayout* ve
 // name gives no document or the new file cannot be made or stored.
 int layout_Write(std::string_view prefix, const WindowLayout* product, const WindowLayout* version,
                  const WindowLayout* log);
+
+// The temporary files that writers of the layout file killed before they
+// were done left beside it (left_files.h).
+void layout_RemoveLeftovers(std::string_view prefix);
 
 // The client's records: reset to unset, then read.
 int LoadWindowLayouts(WindowLayout* product, WindowLayout* version, WindowLayout* log);

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "base/sys/sys_interrupt.h"
 #include "client/bridges/sv_provider.h"
 #include "script/host/gui_host.h"
 #include "script/running/script_application.h"
@@ -16,8 +17,11 @@ namespace {
 // the script called, which calls back), and those must stay.
 class ScriptCall {
  public:
+  // Once the client is asked to stop (its window closes, its session
+  // ends), the views call no script any more: a refresh or a list of items
+  // ends at once instead of calling the script for each.
   explicit ScriptCall(ScriptApplication* app)
-      : app_(app != nullptr && app->IsStarted() != 0 ? app : nullptr),
+      : app_(app != nullptr && app->IsStarted() != 0 && !sys_StopRequested() ? app : nullptr),
         base_(app_ != nullptr ? app_->GetValueStack().Height() : 0) {}
   ~ScriptCall() {
     if (app_ != nullptr) app_->GetValueStack().CutTo(base_);
@@ -25,7 +29,8 @@ class ScriptCall {
   ScriptCall(const ScriptCall&) = delete;
   ScriptCall& operator=(const ScriptCall&) = delete;
 
-  // False before the application is started: the callback is inert.
+  // False before the application is started or after a stop request: the
+  // callback is inert.
   bool Live() const { return app_ != nullptr; }
   ValueStack& stack() { return app_->GetValueStack(); }
   void Text(std::string_view text) { vstack_PushString(stack(), std::string(text)); }

@@ -45,6 +45,8 @@ void DropRequestor::DropDone() { view_->DropEnded(); }
 
 int DropRequestor::DropInside(int x, int y) { return view_->DropInside(x, y); }
 
+void DropRequestor::ShowRefusal(std::string_view text) { view_->ShowMessage(std::string(text)); }
+
 int DropRequestor::TakeDocument(const std::string& text, int x, int y) {
   VersionSpec spec;
   if (spec.Parse(text) != 0) return -1;

@@ -32,6 +32,8 @@ class DropRequestor : public DndDropReceiver {
               size_t length, int format) override;
   void DropDone() override;
   int DropInside(int x, int y) override;
+  // In the view's foot line.
+  void ShowRefusal(std::string_view text) override;
 
  protected:
   // The value of one target: 0, or -1 when it was not taken.

@@ -175,8 +175,9 @@ void ViewCoordinator::Redraw() {
   if (product_view_ == nullptr || version_view_ == nullptr) return;
   product_view_->Rebuild();
   UpdateContext();
+  // The version view keeps the product it shows (the script may have shown
+  // one): its rebuild clears the search only.
   version_view_->Rebuild();
-  version_view_->Show("");
 }
 
 void ViewCoordinator::BeginBusy() {

@@ -129,6 +129,10 @@ class Backend {
   virtual WaitResult WaitUntil(std::int64_t until, const std::string& waitingFor) = 0;
   // Where drags go that leave the layer's windows; null: nowhere.
   virtual ForeignDrag* Foreign() { return nullptr; }
+  // Whether a request to close the top-level window (a window manager's
+  // close) has arrived and waits, unread, for the next wait. Takes nothing
+  // away: the wait still hands it to the layer.
+  virtual bool CloseWaiting(HWND /*top*/) { return false; }
 };
 
 // Hands the layer its backend and starts from a clean state.

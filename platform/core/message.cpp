@@ -161,6 +161,14 @@ BOOL PeekMessageW(MSG* out, HWND hwnd, UINT minMsg, UINT maxMsg, UINT flags) {
   return found ? TRUE : FALSE;
 }
 
+bool CloseWaiting(HWND top) {
+  for (const MSG& msg : St().posted) {
+    if (msg.message == WM_QUERYENDSESSION) return true;
+    if (msg.message == WM_CLOSE && msg.hwnd == top && top != nullptr) return true;
+  }
+  return top != nullptr && St().backend != nullptr && St().backend->CloseWaiting(top);
+}
+
 BOOL GetMessageW(MSG* out, HWND hwnd, UINT minMsg, UINT maxMsg) {
   for (;;) {
     if (PeekMessageW(out, hwnd, minMsg, maxMsg, PM_REMOVE)) return out->message == WM_QUIT ? FALSE : TRUE;

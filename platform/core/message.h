@@ -39,6 +39,12 @@ DWORD GetMessageTime();
 DWORD GetMessagePos();
 DWORD GetTickCount();
 
+// Whether the window's close (WM_CLOSE, or the end of the session,
+// WM_QUERYENDSESSION) waits to be taken: posted and not yet taken, or
+// arrived at the backend and not yet read. For a program busy outside its
+// loop that wants to know whether to stop; nothing is taken or sent.
+bool CloseWaiting(HWND top);
+
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
 

@@ -745,6 +745,38 @@ bool X11Backend::Handle(void* raw) {
 
 ForeignDrag* X11Backend::Foreign() { return lost_ ? nullptr : xdnd_.get(); }
 
+namespace {
+
+struct CloseLook {
+  unsigned long window;
+  Atom protocols;
+  Atom delete_window;
+  bool seen;
+};
+
+// Notes a close of the window and matches nothing, so that XCheckIfEvent
+// reads what has arrived and leaves every event in the queue.
+Bool NoteClose(Display*, XEvent* e, XPointer arg) {
+  auto* look = reinterpret_cast<CloseLook*>(arg);
+  if (e->type == ClientMessage && e->xclient.window == look->window &&
+      static_cast<Atom>(e->xclient.message_type) == look->protocols &&
+      static_cast<Atom>(e->xclient.data.l[0]) == look->delete_window) {
+    look->seen = true;
+  }
+  return False;
+}
+
+}  // namespace
+
+bool X11Backend::CloseWaiting(HWND top) {
+  if (lost_) return false;
+  CloseLook look{XWindowOf(top), atoms_[kProtocols], atoms_[kDeleteWindow], false};
+  if (look.window == 0) return false;
+  XEvent unused;
+  XCheckIfEvent(dpy_, &unused, NoteClose, reinterpret_cast<XPointer>(&look));
+  return look.seen;
+}
+
 WaitResult X11Backend::WaitUntil(std::int64_t until, const std::string&) {
   if (lost_) return WaitResult::kFailed;
   for (;;) {

@@ -72,6 +72,7 @@ class X11Backend final : public Backend {
   void RequestPlacement(HWND top, int command) override;
   WaitResult WaitUntil(std::int64_t until, const std::string& waitingFor) override;
   ForeignDrag* Foreign() override;
+  bool CloseWaiting(HWND top) override;
 
   // The X window of a top-level window, 0 when it has none.
   unsigned long XWindowOf(HWND top) const;

@@ -12,6 +12,7 @@
 #include "script/running/exec_block.h"
 #include "script/running/interpreter.h"
 #include "script/running/register_code.h"
+#include "script/running/stop_check.h"
 #include "script/values/scalar_values.h"
 #include "script/running/script_resolver.h"
 #include "script/running/symbol.h"
@@ -314,6 +315,7 @@ class Loop final : public CompiledStatement {
   explicit Loop(std::unique_ptr<CompiledStatement> body) : body_(std::move(body)) {}
   int Run(ScriptApplication& app) override {
     for (;;) {
+      if (script_StopAsked()) return kStoppedStatus;
       int status = body_->Run(app);
       if (status == 1) continue;
       return status == 2 ? 1 : status;

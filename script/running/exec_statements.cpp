@@ -16,6 +16,7 @@
 #include "script/running/interpreter.h"
 #include "script/running/scope.h"
 #include "script/running/script_resolver.h"
+#include "script/running/stop_check.h"
 #include "script/running/symbol.h"
 #include "script/values/value_factory.h"
 #include "script/values/value_stack.h"
@@ -173,6 +174,7 @@ int ReturnNode::Execute(ScriptApplication& app) {
 
 int LoopNode::Execute(ScriptApplication& app) {
   for (;;) {
+    if (script_StopAsked()) return kStoppedStatus;
     int status = nodelist_ExecuteBlock(body, app);
     if (status == 1) continue;
     return status == 2 ? 1 : status;
@@ -240,6 +242,7 @@ int IterateValues(ScriptApplication& app, Symbol& symbol, const ExprNode* list_n
         return 0;
       }
     }
+    if (script_StopAsked()) return kStoppedStatus;
     status = body.Run(app);
     if (status != 1) break;
   }
@@ -282,6 +285,7 @@ int IterateNode::ExecuteWith(ScriptApplication& app, LoopBody& runner) {
   // one by one, those not handed over die with it, and the variable keeps
   // the last one it received.
   for (std::unique_ptr<ValueHolder>& element : elements_list->RemoveAll()) {
+    if (script_StopAsked()) return kStoppedStatus;
     if (symbol->Assign(std::move(element)) == 0) return 0;
     status = runner.Run(app);
     if (status != 1) break;

@@ -6,6 +6,7 @@
 #include "base/expr/expr_node.h"
 #include "script/running/interpreter.h"
 #include "script/running/script_resolver.h"
+#include "script/running/stop_check.h"
 #include "script/running/symbol.h"
 #include "script/values/scalar_values.h"
 
@@ -258,9 +259,12 @@ inline void LoopRound() { [[maybe_unused]] const int round = loop_round; }
 // breaks. Not inlined: Run's frame and code stay small for the calls.
 [[gnu::noinline]] int RunFlatLoop(const std::vector<Statement>& body, Frame& frame) {
   if (int status = FlatPass<true>(body, frame); status >= 0) return status;
-  for (;;) {
+  // A pass costs a few instructions: the look comes every so many.
+  constexpr unsigned kPassesPerLook = 4096;
+  for (unsigned pass = 1;; ++pass) {
     LoopRound();
     if (int status = FlatPass<false>(body, frame); status >= 0) return status;
+    if (pass % kPassesPerLook == 0 && script_StopAsked()) return kStoppedStatus;
   }
 }
 
@@ -434,8 +438,11 @@ int Run(const std::vector<Statement>& statements, Frame& frame) {
           if (int status = RunFlatLoop(statement.body, frame); status != 1) return status;
           break;
         }
-        for (;;) {
+        // A round holds no call of a built-in: the look every so many
+        // rounds comes soon enough.
+        for (unsigned round = 1;; ++round) {
           LoopRound();
+          if (round % 256 == 0 && script_StopAsked()) return kStoppedStatus;
           int status = Run(statement.body, frame);
           if (status == 1) continue;
           if (status != 2) return status;
@@ -532,6 +539,8 @@ int Function::Run(ScriptApplication& app, std::int32_t* regs, std::int32_t& resu
     result = frame.result;
     return 2;
   }
+  // A stop ends the script as a quit does.
+  if (status == kStoppedStatus) return status;
   // Falling off the end leaves no value: a call of a value function fails.
   // A stray break fails any call, as it does in the tree walk.
   return status == 1 || status == 3 ? 1 : 0;

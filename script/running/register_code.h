@@ -189,7 +189,8 @@ class Function {
   const Callees& Uses() const { return callees_; }
   // Runs the body on registers holding the arguments; 2 with the value in
   // result, 1 when the body ended without a return or with one without a
-  // value, 0 when it failed.
+  // value, 4 when the script was asked to stop (stop_check.h), 0 when it
+  // failed.
   int Run(ScriptApplication& app, std::int32_t* regs, std::int32_t& result) const;
 
  private:

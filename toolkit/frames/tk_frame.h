@@ -145,9 +145,13 @@ bool tk_TranslateFrameKeys(pw::MSG* msg);
 int tk_ApplicationActive();
 // The end of a session: SIGTERM and SIGHUP reach the program as event 16,
 // through the main frame's procedure when there is one, from the message
-// loop (the handlers only note them). tk_Initialize starts it; 0, or -1
+// loop (the handlers only note them, and ask whatever runs until the loop
+// reads them to stop: sys_RequestStop). tk_Initialize starts it; 0, or -1
 // when the signals cannot be taken. tk_StopEndSignals gives them back.
 int tk_WatchEndSignals();
 void tk_StopEndSignals();
+// 1 when the main window's close or the end of the session waits for the
+// loop (posted, or arrived and not yet read), else 0; nothing is taken.
+int tk_CloseWaiting();
 // The frames' process-wide state, for a fresh start.
 void tk_ForgetFrames();

@@ -2,6 +2,7 @@
 // session-end query, delivered from the loop's wait as that query.
 #include <signal.h>
 
+#include "base/sys/sys_interrupt.h"
 #include "base/sys/sys_signal_pipe.h"
 #include "platform/core/message.h"
 #include "platform/core/watch.h"
@@ -31,7 +32,12 @@ void PostEndOfSession() {
 
 int tk_WatchEndSignals() {
   SignalPipe& pipe = EndSignals();
-  if (!pipe.is_open() && pipe.Open({SIGTERM, SIGHUP}) != 0) return -1;
+  // The loop reads the pipe only between two messages: a script or command
+  // that runs meanwhile hears of the end through the stop request.
+  if (!pipe.is_open() && pipe.Open({SIGTERM, SIGHUP}, true) != 0) return -1;
+  // A request left from an earlier run of the toolkit in this process is
+  // none of this one's (before the handlers were in, a signal ended it).
+  sys_ClearStopRequest();
   pw::WatchDescriptor(pipe.read_end(), PostEndOfSession);
   return 0;
 }
@@ -41,4 +47,9 @@ void tk_StopEndSignals() {
   if (!pipe.is_open()) return;
   pw::UnwatchDescriptor(pipe.read_end());
   pipe.Close();
+}
+
+int tk_CloseWaiting() {
+  pw::HWND main = tk_MainWindow();
+  return pw::CloseWaiting(main != nullptr && pw::IsWindow(main) ? main : nullptr) ? 1 : 0;
 }

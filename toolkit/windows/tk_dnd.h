@@ -76,7 +76,18 @@ class DndDropReceiver {
   // receiver took it itself (no data is fetched and no value given), 0 to
   // take it as any other drop.
   virtual int DropInside(int /*x*/, int /*y*/) { return 0; }
+  // Why names of a dropped list were refused, for the person who dropped
+  // them (a view shows it in its foot line).
+  virtual void ShowRefusal(std::string_view /*text*/) {}
 };
+
+// The most names one drop hands to its receiver (2000 to start with): a
+// list may come from any program, and each name costs the receiver a
+// script call. The names past it are refused, as are names with a control
+// character; the receiver hears why (ShowRefusal). A limit below 1 counts
+// as 1.
+void dnd_SetDropNameLimit(int limit);
+int dnd_DropNameLimit();
 
 // Registers the formats; starts the platform's drag and drop when flag is
 // non-zero. Answers 1.

@@ -53,6 +53,10 @@ DndState& dnd_State() {
   return state;
 }
 
+void dnd_SetDropNameLimit(int limit) { dnd_State().dropNameLimit = limit < 1 ? 1 : limit; }
+
+int dnd_DropNameLimit() { return dnd_State().dropNameLimit; }
+
 pw::UINT dnd_Format(std::string_view name) {
   for (size_t i = 0; i < kFormatNames.size(); ++i) {
     if (kFormatNames[i] == name) return Registered()[i];

@@ -122,6 +122,7 @@ struct DndState {
   bool ownDrag = false;                      // set only while DoDragDrop runs
   pw::HWND sourceWindow = nullptr;           // the window of the running drag
   DndDropReceiver* lastReceiver = nullptr;  // took the last drop in this process
+  int dropNameLimit = 2000;                  // dnd_SetDropNameLimit
 };
 DndState& dnd_State();
 // The registered formats by name ("Talvrind-DocID", ...; 0 before dnd_Initialize).

@@ -1,5 +1,9 @@
 // The drop source of the toolkit's drags and the drop target of its
 // windows.
+#include <algorithm>
+
+#include "base/sys/sys_interrupt.h"
+#include "base/text/message.h"
 #include "platform/base/drop_files.h"
 #include "platform/core/drag_drop.h"
 #include "platform/core/window.h"
@@ -47,6 +51,15 @@ size_t TextLength(const std::vector<unsigned char>& block) {
     if (block[i] == 0) return i;
   }
   return block.size();
+}
+
+// A control character in a name (a line end above all) would reach the
+// script and every command built from the name as part of it.
+bool HasControlCharacter(const std::string& name) {
+  return std::any_of(name.begin(), name.end(), [](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
 }
 
 }  // namespace
@@ -203,14 +216,34 @@ int CDropTarget::GiveList(const std::vector<unsigned char>& block, POINT at, boo
   std::vector<std::string> names;
   // A malformed block delivers no name at all.
   if (!ReadDropFiles(block.data(), block.size(), &names)) return 0;
+  const std::size_t limit = static_cast<std::size_t>(dnd_DropNameLimit());
+  std::size_t given = 0;
+  std::size_t controlled = 0;
+  std::size_t next = 0;
   int taken = 0;
-  for (const std::string& name : names) {
+  // The program asked to stop (its window closes, its session ends) takes
+  // no further name.
+  for (; next < names.size() && given < limit && !sys_StopRequested(); ++next) {
+    const std::string& name = names[next];
+    if (HasControlCharacter(name)) {
+      ++controlled;
+      continue;
+    }
     const char* t = target;
     if (!documentsOnly) t = !name.empty() && name[0] == '(' ? "_TALVRIND_DOC_ID" : "FILE_NAME";
     if (receiver_->Receive(1, at.x, at.y, "DND", t, reinterpret_cast<const unsigned char*>(name.data()), name.size(),
                            8) == 0)
       ++taken;
+    ++given;
   }
+  const std::size_t left = names.size() - next;
+  std::string why;
+  if (controlled != 0) why = msg_Format("Drop: %zu name(s) with a control character refused", controlled);
+  if (left != 0) {
+    if (!why.empty()) why += "; ";
+    why += msg_Format("Drop: %zu of %zu names refused (at most %zu a drop)", left, names.size(), limit);
+  }
+  if (!why.empty()) receiver_->ShowRefusal(why);
   return taken;
 }
 

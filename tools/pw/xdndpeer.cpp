@@ -1,9 +1,10 @@
 // xdndpeer: another X program for drag-and-drop tests, speaking XDND
 // (version 5) without the window layer.
 //
-//   xdndpeer source --to X,Y (--file PATH... | --text TEXT | --uri LINE) [--ctrl] [--hold MS]
-//       drags the files (as text/uri-list), the text (text/plain) or a
-//       uri-list of the one line as given onto the
+//   xdndpeer source --to X,Y (--file PATH... | --text TEXT | --uri LINE | --uri-file PATH) [--ctrl] [--hold MS]
+//       drags the files (as text/uri-list), the text (text/plain), a
+//       uri-list of the one line as given or the uri-list a file holds
+//       (for lists too long for a command line) onto the
 //       XDND window at the screen point: enter, one position (action copy
 //       with --ctrl, else move), a pause of MS milliseconds once the peer
 //       answered, then the drop; it answers the peer's requests for the data
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -321,6 +323,12 @@ int main(int argc, char** argv) {
       text = argv[++i];
     } else if (o == "--uri" && more) {
       uri = argv[++i];
+    } else if (o == "--uri-file" && more) {
+      std::ifstream in(argv[++i], std::ios::binary);
+      uri.assign(std::istreambuf_iterator<char>(in), {});
+      if (!in.good() && !in.eof()) return 2;
+      // The last line end is the one every list gets.
+      while (!uri.empty() && (uri.back() == '\n' || uri.back() == '\r')) uri.pop_back();
     } else if (o == "--ctrl") {
       ctrl = true;
     } else if (o == "--hold" && more) {

@@ -7,6 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <vector>
+
+#include "base/sys/sys_signal_pipe.h"
+#include "base/sys/sys_time.h"
 #include "base/text/message.h"
 
 namespace {
@@ -109,6 +113,61 @@ TEST(Interrupts, OutsideACommandTheSignalsActAsBefore) {
               }),
               0);
   }
+}
+
+// A program that takes the signals itself (the graphical client's end of
+// session) ends itself: a command it runs stops at its safe points and the
+// program goes on, its handler having run.
+TEST(Interrupts, ASignalTheProgramHandlesItselfStopsTheCommandButNotTheProgram) {
+  for (int signal_number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    EXPECT_EQ(InChild([signal_number] {
+                SignalPipe pipe;
+                if (pipe.Open({SIGTERM, SIGHUP}, true) != 0) return 10;
+                {
+                  InterruptScope command;
+                  if (sys_StopRequested()) return 11;
+                  ::raise(signal_number);
+                  if (!sys_StopRequested()) return 12;
+                  command.EndIfInterrupted();
+                }
+                if (pipe.Take() != std::vector<int>{signal_number}) return 13;
+                if (!sys_StopRequested()) return 14;  // the request stays until the program clears it
+                sys_ClearStopRequest();
+                return sys_StopRequested() ? 15 : 0;
+              }),
+              0);
+  }
+}
+
+int polls = 0;
+void CountPoll() {
+  ++polls;
+  if (polls == 2) sys_RequestStop();
+}
+
+TEST(Interrupts, ATimeBoundAndThePollAskToStopAtTheSafePoints) {
+  sys_ClearStopRequest();
+  {
+    StopDeadline bound(30);
+    const std::int64_t start = sys_MonotonicMs();
+    while (!sys_StopRequested() && sys_MonotonicMs() - start < 5000) {
+    }
+    EXPECT_GE(sys_MonotonicMs() - start, 30);
+    EXPECT_LT(sys_MonotonicMs() - start, 1000) << "the bound is seen soon after it passed";
+    sys_ClearStopRequest();
+  }
+  EXPECT_FALSE(sys_StopRequested()) << "without the bound nothing asks";
+
+  polls = 0;
+  sys_SetStopPoll(CountPoll);
+  const std::int64_t start = sys_MonotonicMs();
+  while (!sys_StopRequested() && sys_MonotonicMs() - start < 5000) {
+  }
+  sys_SetStopPoll(nullptr);
+  EXPECT_EQ(polls, 2) << "the poll asked on its second look";
+  EXPECT_GE(sys_MonotonicMs() - start, 100) << "at most every 100 ms";
+  sys_ClearStopRequest();
 }
 
 }  // namespace

@@ -33,6 +33,28 @@ TEST(ClientSettingsTest, UmaskTakesOneToFourOctalDigitsUpTo0777) {
   }
 }
 
+TEST(ClientSettingsTest, DropMaxNamesIsANumberOfAtLeastOne) {
+  struct Case {
+    const char* text;
+    std::optional<int> limit;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"", std::nullopt, false}, {"1", 1, false},           {"5000", 5000, false},       {"0", std::nullopt, true},
+      {"-3", std::nullopt, true}, {"12x", std::nullopt, true}, {"many", std::nullopt, true},
+      {"99999999999", std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    Reports reports;
+    EXPECT_EQ(settings_DropNameLimit(c.text), c.limit) << '"' << c.text << '"';
+    ASSERT_EQ(reports.lines.size(), c.reported ? 1u : 0u) << '"' << c.text << '"';
+    if (c.reported) {
+      EXPECT_EQ(reports.lines[0], std::string("4:Setting DropMaxNames: ") + c.text +
+                                      " is no number of at least 1; the limit of names a drop takes stays");
+    }
+  }
+}
+
 TEST(ClientSettingsTest, FlagsAndNumbers) {
   struct Flag {
     const char* text;

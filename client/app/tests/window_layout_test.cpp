@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -121,6 +122,32 @@ TEST(LayoutLinesTest, WriterOrderAndUnsetFields) {
   EXPECT_EQ(layout_FileName("fensil"), "fensil.cfg");
 }
 
+// A layout file is outside input: whatever it holds, a window fits the
+// screen, keeps a usable size and some of it stays on the screen.
+TEST(LayoutFitTest, HostileRecordsFitTheScreen) {
+  struct Case {
+    const char* what;
+    WindowLayout record;
+    const char* fitted;
+  };
+  constexpr std::int32_t kMax = INT32_MAX;
+  constexpr std::int32_t kMin = INT32_MIN;
+  const Case cases[] = {
+      {"a sane record stays", {10, 20, 600, 400, 1}, "10 20 600 400 1"},
+      {"unset fields stay unset", {}, "- - - - -"},
+      {"huge sizes become the screen's", {0, 0, 100000, 20000, kLayoutUnset}, "0 0 1024 768 -"},
+      {"past the right edge comes back whole", {1000, 700, 300, 200, kLayoutUnset}, "724 568 300 200 -"},
+      {"tiny sizes become the least", {5, 5, 1, 2, kLayoutUnset}, "5 5 100 60 -"},
+      {"0 and negative sizes stay for Apply to ignore", {5, 5, 0, -7, kLayoutUnset}, "5 5 0 -7 -"},
+      {"a little off the left and top stays", {-20, -10, 300, 200, kLayoutUnset}, "-20 -10 300 200 -"},
+      {"far off every side comes back", {-100000, 100000, 300, 200, kLayoutUnset}, "-250 568 300 200 -"},
+      {"the extremes of 32 bits", {kMax, kMin, kMax, kMax, kLayoutUnset}, "0 -718 1024 768 -"},
+      {"a place without a size keeps the least size in sight", {kMin, kMax, kLayoutUnset, kLayoutUnset, 0},
+       "-50 708 - - 0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Show(layout_Fit(c.record, 1024, 768)), c.fitted) << c.what;
+}
+
 class LayoutFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -215,6 +242,9 @@ TEST_F(LayoutApplyTest, ApplyTakesTheSetFieldsAndCaptureReadsThemBack) {
       {"a width of 0 and a negative height are ignored", {kLayoutUnset, kLayoutUnset, 0, -5, 0}, "30 40 300 200"},
       {"negative x and y are applied", {-20, -10, kLayoutUnset, kLayoutUnset, 0}, "-20 -10 300 200"},
       {"everything", {5, 6, 640, 480, 1}, "5 6 640 480"},
+      {"a huge width fits the screen", {kLayoutUnset, kLayoutUnset, 100000, kLayoutUnset, 0}, "0 40 1024 200"},
+      {"x + w past 32 bits", {2147483000, kLayoutUnset, 2147483000, kLayoutUnset, 0}, "0 40 1024 200"},
+      {"far off the screen", {-100000, -100000, kLayoutUnset, kLayoutUnset, 0}, "-250 -150 300 200"},
   };
   for (const Case& c : cases) {
     tk_MoveWindow(frame, Rect{30, 40, 329, 239});

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/sys/sys_interrupt.h"
 #include "platform/base/drop_files.h"
 #include "platform/core/drag_drop.h"
 #include "platform/core/input.h"
@@ -80,6 +81,7 @@ class Receiver : public DndDropReceiver {
     return takes;
   }
   void DropDone() override { log_->push_back("drop done"); }
+  void ShowRefusal(std::string_view text) override { log_->push_back("refused: " + std::string(text)); }
   int DropInside(int x, int y) override {
     log_->push_back("inside " + std::to_string(x) + "," + std::to_string(y));
     return inside;
@@ -368,6 +370,47 @@ TEST_F(DndTest, ADropTheReceiverDoesNotTakeIsAnsweredWithNoEffect) {
   receiver_.takes = 0;
   EXPECT_EQ(ForeignDragOver(&files, POINT{310, 10}, 0, DROPEFFECT_MOVE), DROPEFFECT_MOVE);
   EXPECT_EQ(ForeignDrop(&files, POINT{310, 10}, 0, DROPEFFECT_MOVE), static_cast<DWORD>(DROPEFFECT_MOVE));
+}
+
+// A list may come from any program: at most the limit of names reaches the
+// receiver, names with a control character never do, a stop request ends
+// the list, and the receiver hears why the rest were refused.
+TEST_F(DndTest, AListOfNamesIsBoundedAndControlCharactersAreRefused) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+    int limit;
+    bool stop;
+    std::vector<std::string> heard;
+  };
+  const Case cases[] = {
+      {"within the limit", {"/tmp/a", "/tmp/b"}, 2, false,
+       {"receive FILE_NAME /tmp/a", "receive FILE_NAME /tmp/b"}},
+      {"past the limit", {"/tmp/a", "/tmp/b", "/tmp/c", "/tmp/d"}, 2, false,
+       {"receive FILE_NAME /tmp/a", "receive FILE_NAME /tmp/b",
+        "refused: Drop: 2 of 4 names refused (at most 2 a drop)"}},
+      {"line ends, escapes and DEL", {"/tmp/a\nb", "/tmp/ok", "/tmp/\x1b[2J", "/tmp/del\x7f"}, 10, false,
+       {"receive FILE_NAME /tmp/ok", "refused: Drop: 3 name(s) with a control character refused"}},
+      {"both", {"/tmp/a\rb", "/tmp/ok", "/tmp/c"}, 1, false,
+       {"receive FILE_NAME /tmp/ok",
+        "refused: Drop: 1 name(s) with a control character refused; Drop: 1 of 3 names refused (at most 1 a drop)"}},
+      {"a stop request", {"/tmp/a", "/tmp/b"}, 10, true, {"refused: Drop: 2 of 2 names refused (at most 10 a drop)"}},
+  };
+  for (const Case& c : cases) {
+    log_.clear();
+    dnd_SetDropNameLimit(c.limit);
+    if (c.stop) sys_RequestStop();
+    ForeignData files(CF_HDROP, BuildDropFiles(c.names));
+    ForeignDrop(&files, POINT{310, 10}, 0, DROPEFFECT_COPY | DROPEFFECT_MOVE);
+    sys_ClearStopRequest();
+    std::vector<std::string> heard;
+    for (const std::string& line : log_) {
+      if (line.rfind("receive ", 0) == 0) heard.push_back(line.substr(0, line.find(" at ")));
+      if (line.rfind("refused: ", 0) == 0) heard.push_back(line);
+    }
+    EXPECT_EQ(heard, c.heard) << c.what;
+  }
+  dnd_SetDropNameLimit(2000);
 }
 
 TEST_F(DndTest, EveryOperationTraces) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/sys/sys_interrupt.h"
 #include "toolkit/startup/tests/frame_fixture.h"
 #include "platform/core/message.h"
 #include "platform/core/window.h"
@@ -30,7 +31,9 @@ TEST_F(EndSignalTest, EachSignalIsOneEvent16FromTheLoop) {
   ASSERT_NE(frame, nullptr);
   ASSERT_EQ(raise(SIGTERM), 0);
   EXPECT_TRUE(recorder.events.empty()) << "nothing is delivered in the handler";
+  EXPECT_TRUE(sys_StopRequested()) << "whatever runs until the loop reads it is asked to stop";
   EXPECT_EQ(RunAndCountCloses(), 1);
+  sys_ClearStopRequest();
   EXPECT_TRUE(pw::IsWindow(frame->window())) << "the program decides whether to end";
   recorder.events.clear();
   headless_->QueueStep(10, [] { raise(SIGHUP); });
@@ -41,6 +44,23 @@ TEST_F(EndSignalTest, EachSignalIsOneEvent16FromTheLoop) {
 TEST_F(EndSignalTest, WithoutAFrameTheProgramGetsIt) {
   ASSERT_EQ(raise(SIGHUP), 0);
   EXPECT_EQ(RunAndCountCloses(), 1);
+  sys_ClearStopRequest();
+}
+
+// A program busy outside its loop asks whether its main window's close or
+// the end of its session waits for the loop; asking takes nothing away.
+TEST_F(EndSignalTest, AWaitingCloseIsSeenWithoutBeingTaken) {
+  FrameWindow* frame = tk_CreateMainFrame(Rect{0, 0, 299, 199}, WString("Main"), 0, 0);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(tk_CloseWaiting(), 0);
+  pw::PostMessageW(frame->window(), pw::WM_CLOSE, 0, 0);
+  EXPECT_EQ(tk_CloseWaiting(), 1);
+  EXPECT_EQ(tk_CloseWaiting(), 1);
+  EXPECT_EQ(RunAndCountCloses(), 1) << "the loop still takes it";
+  EXPECT_EQ(tk_CloseWaiting(), 0);
+  pw::PostMessageW(nullptr, pw::WM_QUERYENDSESSION, 0, 0);
+  EXPECT_EQ(tk_CloseWaiting(), 1);
+  tk_DestroyFrame(frame);
 }
 
 TEST_F(EndSignalTest, StoppedSignalsAreTheSystemsAgain) {

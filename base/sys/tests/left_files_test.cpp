@@ -1,0 +1,113 @@
+// Leftovers of killed processes: the temporary files of a replacement and
+// the private directories whose maker no longer runs go at the next start;
+// what a running process or another account owns stays.
+#include "base/sys/left_files.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/sys/file_replace.h"
+#include "base/sys/private_dir.h"
+#include "base/sys/sys_env.h"
+#include "base/sys/sys_state.h"
+#include "sys_test_util.h"
+
+namespace {
+
+using LeftFilesTest = systest::TempDirTest;
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  return names;
+}
+
+// A process that made both kinds of leftover and was killed: its pid.
+pid_t KilledMaker(const std::string& target, const std::string& temp_dir) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ready[0]);
+    env_Set("ORVATMP", temp_dir);
+    sys_ResetForTests();
+    FileReplacement replacement;
+    const bool made = replacement.Open(target) == 0 && !sys_PrivateDir().empty();
+    char byte = made ? 'y' : 'n';
+    (void)!::write(ready[1], &byte, 1);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char byte = 'n';
+  (void)!::read(ready[0], &byte, 1);
+  ::close(ready[0]);
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  return byte == 'y' ? pid : -1;
+}
+
+TEST_F(LeftFilesTest, WhatADeadProcessLeftGoesAndTheRestStays) {
+  const std::string home = Path("home");
+  const std::string temp = Path("tmp");
+  ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(temp.c_str(), 0700), 0);
+  const std::string target = home + "/kivrasto.cfg";
+  WriteRaw(target, "old");
+  const pid_t dead = KilledMaker(target, temp);
+  ASSERT_GT(dead, 0);
+  const std::string dead_id = std::to_string(dead);
+  ASSERT_TRUE(RawExists(target + "_" + dead_id + ".0")) << "the killed writer's temporary file";
+  ASSERT_EQ(Names(temp).size(), 1u) << "the killed process's private directory";
+  const std::string dead_dir = temp + "/" + Names(temp).front();
+
+  // Entries that must stay: this process's own, another account's, names of
+  // another shape, and a link planted under a dead process's name.
+  const std::string own = target + "_" + std::to_string(::getpid()) + ".1";
+  const std::string foreign = target + "_" + dead_id + ".7";
+  const std::string other_shape = target + "_" + dead_id;
+  const std::string own_dir = temp + "/kivrasto-" + std::to_string(::getpid()) + "-abcdef";
+  const std::string foreign_dir = temp + "/kivrasto-" + dead_id + "-zzzzzz";
+  const std::string victim = Path("victim");
+  WriteRaw(own, "x");
+  WriteRaw(foreign, "x");
+  WriteRaw(other_shape, "x");
+  WriteRaw(victim, "keep me");
+  ASSERT_EQ(::mkdir(own_dir.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(foreign_dir.c_str(), 0700), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(foreign_dir.c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(::symlink(victim.c_str(), (dead_dir + "/link").c_str()), 0);
+
+  const char* saved = std::getenv("ORVATMP");
+  const std::string saved_tmpdir = saved != nullptr ? saved : "";
+  env_Set("ORVATMP", temp);
+  sys_ResetForTests();
+  sys_RemoveLeftReplacements(target);
+  sys_RemoveLeftPrivateDirs();
+
+  EXPECT_FALSE(RawExists(target + "_" + dead_id + ".0"));
+  EXPECT_FALSE(RawExists(dead_dir));
+  EXPECT_EQ(ReadRaw(victim), "keep me") << "a link is removed, not followed";
+  EXPECT_EQ(ReadRaw(target), "old");
+  EXPECT_TRUE(RawExists(own));
+  EXPECT_TRUE(RawExists(own_dir));
+  EXPECT_TRUE(RawExists(other_shape));
+  if (root) {
+    EXPECT_TRUE(RawExists(foreign)) << "another account's file";
+    EXPECT_TRUE(RawExists(foreign_dir)) << "another account's directory";
+  }
+  if (saved != nullptr) env_Set("ORVATMP", saved_tmpdir);
+  else ::unsetenv("ORVATMP");
+}
+
+}  // namespace
