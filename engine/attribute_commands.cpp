@@ -5,6 +5,7 @@
 #include "base/text/message.h"
 #include "base/text/silence_scope.h"
 #include "engine/attribute_file_access.h"
+#include "engine/identity_cause.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ std::unique_ptr<DocHandle> OpenAttributeFile(const char* context, const std::str
       if (document->GetPath(path) != 0) document.reset();
     }
   }
-  if (!document) msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", context, identity.c_str());
+  if (!document) cmd_ReportIllegalIdentity(context, identity);
   return document;
 }
 

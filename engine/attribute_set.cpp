@@ -1,3 +1,4 @@
+#include "engine/identity_cause.h"
 #include "engine/attribute_set.h"
 
 #include "base/db/cil_cursor.h"
@@ -196,7 +197,7 @@ int cmd_FindDocumentRecord(const std::string& identity, CilCursor& cursor, const
   }
   VersionSpec spec;
   if (canonical.empty() || spec.Parse(canonical) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", context, identity.c_str());
+    cmd_ReportIllegalIdentity(context, identity);
     return -1;
   }
   cursor.SetFollowPaths(0);
