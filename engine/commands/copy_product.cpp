@@ -46,7 +46,7 @@ int cmd_CopyProductHandler(const CommandArgs& args, const char* name) {
       if (life_EntryPath(model, from) != 0) return -1;
       const std::string to = directory + model.EntryName();
       if (life_CopyFile(from, to) != 0) {
-        msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", name, from.c_str());
+        life_ReportCopyFailure(name, from, to);
         return -1;
       }
     } while (model.NextEntry() == 0);

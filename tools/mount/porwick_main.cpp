@@ -2,6 +2,9 @@
 // Lists the mount tables of the three levels, or of one, on standard
 // output, and adds or deletes an entry of one level's file. The listing
 // shows the tables as they were when the program started.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "base/names/convert_table.h"
@@ -133,5 +136,11 @@ int main(int argc, char** argv) {
   InterruptScope interrupts;
   int rc = porwick_main(argc, argv);
   interrupts.EndIfInterrupted();
+  // The listing is the result: one that did not reach its file is a failure.
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    msg_ReportF(MSG_ERROR, "porwick: cannot write to standard output: %s", std::strerror(errno != 0 ? errno : EIO));
+    return 1;
+  }
   return rc == 0 ? 0 : 1;
 }
