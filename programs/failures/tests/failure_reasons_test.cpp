@@ -103,7 +103,8 @@ class StoreFailures : public ::testing::Test {
     tree_.Dir("dir");
     tree_.Write("f.txt", "f\n");
     tree_.Write("empty.svx", "");
-    tree_.Write("binary.svx", std::string("\x1b[2J\x07" "void StartUp() {}\n"));
+    tree_.Write("binary.svx", std::string("\x01\x07\x1b\x7f" "void StartUp() {}\n"));
+    tree_.Write("divide.svx", "void StartUp()\n{\n  int a;\n  a = 7 / 2;\n  StdOut(Str(a));\n}\n");
     tree_.Write("cut.grm", "TABBEGIN t\nSTATE A 20\nTRANS EOS PARSEEXIT 0 0\n");
     tree_.Write("Xakefile", "x.obj: (nosuch)x.c\n");
     for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
@@ -176,7 +177,12 @@ TEST_F(StoreFailures, EachNamesTheObjectAndTheCause) {
        "restore product: illegal directory name: somedir (a directory is named with its path, as ./somedir)"},
       {"scriptcheck of a directory", KV_PROGRAM_SCRIPTCHECK, {"-xprogram=<tree>/dir"}, 1,
        "Open file: <tree>/dir: Is a directory"},
-      {"scriptcheck of a binary file", KV_PROGRAM_SCRIPTCHECK, {"-xprogram=<tree>/binary.svx"}, 1, "\\x1B"},
+      {"scriptcheck of a binary file", KV_PROGRAM_SCRIPTCHECK, {"-xprogram=<tree>/binary.svx"}, 1,
+       "Unknown token"},
+      {"scriptcheck of a float assigned to an int", KV_PROGRAM_SCRIPTCHECK, {"-xprogram=<tree>/divide.svx"}, 1,
+       "Line 4: type mismatch in assignment"},
+      {"the same script run", kivrasto, {"-xprogram=<tree>/divide.svx"}, 1,
+       "Line 4: type mismatch in assignment"},
       {"quismo on a directory", KV_PROGRAM_QUISMO, {"dir"}, 1, "Open file: <tree>/dir: Is a directory"},
       {"quismo on a grammar without TABEND", KV_PROGRAM_QUISMO, {"cut.grm"}, 1, "E - TABEND is missing"},
       {"fensil on a directory", KV_PROGRAM_FENSIL, {"dir"}, 1, "Open file: <tree>/dir: Is a directory"},
@@ -196,7 +202,8 @@ TEST_F(StoreFailures, EachNamesTheObjectAndTheCause) {
     EXPECT_EQ(run.exit_code, c.exit_code) << c.what << "\nstderr: " << run.err << "\nstdout: " << run.out;
     EXPECT_NE(run.err.find(message), std::string::npos)
         << c.what << ": expected \"" << message << "\" on standard error, got:\n" << run.err;
-    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << c.what << ": a control byte reached the terminal";
+    EXPECT_EQ(run.err.find_first_of(std::string("\x01\x07\x1b\x7f", 4)), std::string::npos)
+        << c.what << ": a control byte reached the terminal";
   }
 }
 

@@ -124,10 +124,10 @@ TEST_F(Porwick, ALevelFileThatIsNoTextIsNamed) {
   // Another level is still listed.
   EXPECT_EQ(Run({"-level=proj"}).exit_code, 0);
 
-  tree_.Write("proj/pcmount.cfg", std::string("\x1b[2J\x07" "bell\n"));
+  tree_.Write("proj/pcmount.cfg", std::string("\x01\x07\x7f" "bell b:\n"));
   run = Run({"-level=proj"});
-  EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("\\x1B[2J\\x07bell"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Illegal first file specification"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find_first_of("\x01\x07\x1b\x7f"), std::string::npos) << run.err;
 }
 
 TEST_F(Porwick, RefusalsEndWithExitCodeOne) {

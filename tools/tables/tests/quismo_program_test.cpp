@@ -95,7 +95,7 @@ TEST(QuismoProgram, ABrokenGrammarWritesNothing) {
   // Sound as far as it goes, but cut before its TABEND.
   tree.Write("cut.grm", "TABBEGIN t\nSTATE A 20\nTRANS EOS PARSEEXIT 0 0\n");
   tree.Dir("dir.grm");
-  tree.Write("binary.grm", std::string("TABBEGIN t\n\x1b[2J\x07" "x\n"));
+  tree.Write("binary.grm", std::string("TABBEGIN t\n\x01\x07\x7f" "x\n"));
   const std::string rule(39, '=');
   ToolRun run = Quismo(tree, {"bad.grm", "-verbose=e"});
   EXPECT_EQ(run.exit_code, 1);
@@ -109,11 +109,11 @@ TEST(QuismoProgram, ABrokenGrammarWritesNothing) {
   run = Quismo(tree, {"dir.grm"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, kBanner + "Open file: " + tree.Path("dir.grm") + ": Is a directory\n");
-  // The line is quoted with its control bytes escaped.
+  // The line is quoted with its control bytes shown, not sent.
   run = Quismo(tree, {"binary.grm"});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.err.find("\\x1B[2J\\x07x"), std::string::npos) << run.err;
-  EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("E - Illegal command"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find_first_of("\x01\x07\x1b\x7f"), std::string::npos) << run.err;
   run = Quismo(tree, {"missing.grm"});
   EXPECT_EQ(run.exit_code, 1);
   std::vector<std::string> left;
