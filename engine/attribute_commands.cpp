@@ -6,6 +6,7 @@
 #include "base/text/silence_scope.h"
 #include "base/names/identity_text.h"
 #include "engine/attribute_file_access.h"
+#include "engine/identity_cause.h"
 #include "engine/version_release_check.h"
 
 namespace {
@@ -29,7 +30,7 @@ std::unique_ptr<DocHandle> OpenAttributeFile(const char* context, const std::str
     spec.Parse(identity);
     cmd_ReportBeingReleased(context, spec.product, spec.version);
   } else {
-    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", context, identity.c_str());
+    cmd_ReportIllegalIdentity(context, identity);
   }
   return document;
 }

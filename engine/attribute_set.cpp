@@ -1,3 +1,4 @@
+#include "engine/identity_cause.h"
 #include "engine/attribute_set.h"
 
 #include "base/db/cil_cursor.h"
@@ -201,7 +202,7 @@ int cmd_FindDocumentRecord(const std::string& identity, CilCursor& cursor, const
     if (cmd_VersionBeingReleased(identity) == 1 && spec.Parse(identity) == 0) {
       cmd_ReportBeingReleased(context, spec.product, spec.version);
     } else {
-      msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", context, identity.c_str());
+      cmd_ReportIllegalIdentity(context, identity);
     }
     return -1;
   }

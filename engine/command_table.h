@@ -23,6 +23,7 @@ struct CommandRow {
 inline constexpr int kCommandCount = 85;
 inline constexpr int kExitRow = 19;
 inline constexpr int kQuitRow = 35;
+inline constexpr int kHelpRow = 23;
 
 extern const std::array<CommandRow, kCommandCount> CommandTable;
 

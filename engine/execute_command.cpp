@@ -92,8 +92,9 @@ int ExecuteCommand(std::string_view line, bool* ends_session) {
   }
   // Words after a complete command are no part of it: running it without
   // them would do something else than the line asked for. The row without a
-  // name (the flags) takes its text as it is.
-  if (row.name[0] != '\0' && args.size() > MaxArguments(row)) {
+  // name (the flags) takes its text as it is, and "help me" asks for the
+  // list as plainly as "help" does.
+  if (row.name[0] != '\0' && index != kHelpRow && args.size() > MaxArguments(row)) {
     msg_ReportF(MSG_ERROR, "%s: too many arguments: %s", row.name, args.back().c_str());
     return -1;
   }

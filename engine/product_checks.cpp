@@ -115,7 +115,14 @@ int cmd_CheckDirectoryName(const char* context, std::string& name) {
     full = path_FullShortName(name, "", error);
   }
   if (full.empty() || error != 0) {
-    msg_ReportF(MSG_ERROR, "%s: illegal directory name: %s", context, name.c_str());
+    // A plain word reads as a file's name; the user has to know that the
+    // directory wants its path.
+    if (!name.empty() && name.find('/') == std::string::npos) {
+      msg_ReportF(MSG_ERROR, "%s: illegal directory name: %s (a directory is named with its path, as ./%s)",
+                  context, name.c_str(), name.c_str());
+    } else {
+      msg_ReportF(MSG_ERROR, "%s: illegal directory name: %s", context, name.c_str());
+    }
     return -1;
   }
   // The whole name is kept: dropping its extension would make the command
@@ -146,7 +153,15 @@ int cmd_FindProduct(const char* context, std::string_view product, CilCursor& cu
                     bool direct) {
   const int rc = cursor.FindProduct(product, direct);
   if (rc != 0 && !Silent(context)) {
-    msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context, Str(product).c_str());
+    // Without a product list every product is unknown; the list is what
+    // the user has to look at then, not the name.
+    const std::string base = cil_BaseFileName();
+    if (!cil_FileExists(base)) {
+      msg_ReportF(MSG_ERROR, "%s: unknown product: %s: no product list: %s (CILBASE names it)", context,
+                  Str(product).c_str(), base.c_str());
+    } else {
+      msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context, Str(product).c_str());
+    }
   }
   return rc;
 }

@@ -27,6 +27,10 @@ int ExprEvaluator::ResultType(const ExprNode* tree, ExprCallbacks& callbacks) {
                         : ResultType(tree->right.get(), callbacks);
   if (type == callbacks.NoType()) return type;
   switch (tree->op) {
+    // "/" always evaluates to a float (7 / 2 is 3.5): typed as its integer
+    // operands, a checker would pass an assignment that fails at run time.
+    case OP_DIVIDE:
+      return type == callbacks.IntegerType() ? callbacks.FloatType() : type;
     case OP_INTDIVIDE:
     case OP_MODULO:
       return callbacks.IntegerType();

@@ -30,6 +30,23 @@ std::string VFormat(const char* format, va_list args) {
   return text;
 }
 
+// Reports on standard error show control characters other than TAB and
+// line feed as "\xNN": a message that quotes a binary file's bytes must not
+// drive the terminal.
+std::string Printable(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t' && c != '\n') || byte == 0x7F) {
+      shown += msg_Format("\\x%02X", byte);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 }  // namespace
 
 void msg_Report(std::string_view text, int level) {
@@ -104,7 +121,7 @@ void msg_PrintTo(std::FILE* stream, std::string_view text) {
 }
 
 int msg_PrintStderr(std::string_view text, int) {
-  msg_PrintTo(stderr, text);
+  msg_PrintTo(stderr, Printable(text));
   return 0;
 }
 

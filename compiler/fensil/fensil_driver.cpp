@@ -277,6 +277,12 @@ int fensil_main(int argc, const char* const* argv) {
     msg_ReportF(MSG_ERROR, "Open file: %s: No such file or directory", names.input.c_str());
     return -1;
   }
+  // A directory opens, and its first read fails with a message about the
+  // read, not about the name the user gave.
+  if (int error = 0; rafcc_IsDir(names.input, error) == 1) {
+    msg_ReportF(MSG_ERROR, "Open file: %s: Is a directory", names.input.c_str());
+    return -1;
+  }
   std::string begin;
   std::string end;
   fensil_comment_markers(options, settings, begin, end);

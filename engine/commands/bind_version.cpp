@@ -88,7 +88,8 @@ int cmd_BindVersion(std::string_view parent, std::string_view parent_version,
   {
     CilCursor cursor;
     cursor.SetFollowPaths(0);
-    const int found = cmd_FindProduct("#No mess", child, cursor, false);
+    // Said, not silent: a bind that fails on an unknown child must say so.
+    const int found = cmd_FindProduct(context, child, cursor, false);
     if (found != 0) return found;
     location = Str(cursor.ProductEntry().Field2());
   }

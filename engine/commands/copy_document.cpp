@@ -34,7 +34,7 @@ int cmd_CopyDocument(std::string_view source, std::string_view target, const cha
   }
   const int copied = filter == nullptr ? life_CopyFile(from.path, to.path) : life_CopyThrough(from.path, to.path, *filter);
   if (copied != 0) {
-    msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, from.path.c_str());
+    life_ReportCopyFailure(context, from.path, to.path);
     return -1;
   }
   return locks.UnlockAll(context);

@@ -11,6 +11,9 @@ int cmd_CopyProductHandler(const CommandArgs& args, const char* name) {
   const std::string product = ArgumentOr(args, 0);
   const std::string version = ArgumentOr(args, 1);
   std::string directory = ArgumentOr(args, 2);
+  // The name is a directory, also when it is a plain word ("manual-r1"):
+  // the check takes a name without a directory part for a file's.
+  if (!directory.empty() && directory.back() != '/') directory += '/';
   if (cmd_CheckDirectoryName(name, directory) != 0) return -1;
   if (directory.back() != '/') directory += '/';
 
@@ -43,7 +46,7 @@ int cmd_CopyProductHandler(const CommandArgs& args, const char* name) {
       if (life_EntryPath(model, from) != 0) return -1;
       const std::string to = directory + model.EntryName();
       if (life_CopyFile(from, to) != 0) {
-        msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", name, from.c_str());
+        life_ReportCopyFailure(name, from, to);
         return -1;
       }
     } while (model.NextEntry() == 0);

@@ -22,6 +22,9 @@ int cmd_CopyOutVersion(std::string_view product, std::string_view version,
     return -1;
   }
   std::string directory(directory_arg);
+  // The name is a directory, also when it is a plain word ("out"): the
+  // check takes a name without a directory part for a file's.
+  if (!directory.empty() && directory.back() != '/') directory += '/';
   if (cmd_CheckDirectoryName(context, directory) != 0) return -1;
   if (cmd_FileAction(context, directory, 2) != 0) return -1;
   int rc = 0;

@@ -81,8 +81,22 @@ int cmd_DeleteVersion(std::string_view product, std::string_view version, bool c
       std::string referrer, referrer_version, kind;
       cil_SplitTriple(item, referrer, referrer_version, kind);
       if (kind == "R") {
-        msg_ReportF(MSG_ERROR, "%s: parent version not a work version: (%s;%s)", context,
-                    referrer.c_str(), referrer_version.c_str());
+        // The referrer alone does not tell the user what to change: the
+        // empty one is the product list, whose entry names the version as
+        // the product's current one.
+        const std::string held = "(" + product_name + ";" + found_name + ")";
+        if (referrer.empty()) {
+          msg_ReportF(MSG_ERROR,
+                      "%s: parent version not a work version: (%s;%s): the product list names %s as the "
+                      "current version of %s (set version %s <other version> first)",
+                      context, referrer.c_str(), referrer_version.c_str(), held.c_str(), product_name.c_str(),
+                      product_name.c_str());
+        } else {
+          msg_ReportF(MSG_ERROR,
+                      "%s: parent version not a work version: (%s;%s): that released version holds %s "
+                      "(the word forced deletes it all the same)",
+                      context, referrer.c_str(), referrer_version.c_str(), held.c_str());
+        }
         return -1;
       }
     }

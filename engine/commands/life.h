@@ -114,6 +114,12 @@ int life_ResolveDocument(const char* context, std::string_view name, ResolvedDoc
 
 // Copies a file keeping its modification time; 0 or -1 (not reported).
 int life_CopyFile(std::string_view from, std::string_view to);
+// Why a copy from one file to another failed, in a few words naming the
+// file at fault ("no such file: F", "no directory for the copy: D", "the
+// target is write-protected: T"), or "" when nothing plain explains it.
+std::string life_CopyFailureCause(const std::string& from, const std::string& to);
+// "<context>: could not copy file: <from>", with ": <cause>" behind it.
+void life_ReportCopyFailure(const char* context, const std::string& from, const std::string& to);
 // The same through an entry filter.
 int life_CopyThrough(std::string_view from, std::string_view to, CopyFilter& filter);
 

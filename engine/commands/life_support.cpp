@@ -220,6 +220,28 @@ int CopyPlainReleased(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+std::string life_CopyFailureCause(const std::string& from, const std::string& to) {
+  int error = 0;
+  if (!rafcc_Exists(from)) return "no such file: " + from;
+  if (rafcc_IsDir(from, error) == 1) return "not a file but a directory: " + from;
+  const std::string directory = path_SelectParts(to, PATH_DRIVE | PATH_DIRECTORY);
+  if (!directory.empty() && rafcc_IsDir(directory, error) != 1) return "no directory for the copy: " + directory;
+  if (rafcc_Exists(to) && rafcc_NoWriteAccess(0, to)) {
+    return "the target is write-protected (a released document's stored copy is): " + to;
+  }
+  if (rafcc_NoWriteAccess(1, to)) return "the target's directory is write-protected: " + directory;
+  return {};
+}
+
+void life_ReportCopyFailure(const char* context, const std::string& from, const std::string& to) {
+  const std::string cause = life_CopyFailureCause(from, to);
+  if (cause.empty()) {
+    msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, from.c_str());
+  } else {
+    msg_ReportF(MSG_ERROR, "%s: could not copy file: %s: %s", context, from.c_str(), cause.c_str());
+  }
+}
+
 int life_StoreReleasedCopy(const char* context, const std::string& from, const std::string& to,
                            std::string_view identity) {
   int copied = CopyPlainReleased(from, to);
@@ -232,7 +254,7 @@ int life_StoreReleasedCopy(const char* context, const std::string& from, const s
     if (copied == 0) cmd_FileAction(context, to, 1);
   }
   if (copied != 0) {
-    msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, from.c_str());
+    life_ReportCopyFailure(context, from, to);
     return -1;
   }
   return 0;

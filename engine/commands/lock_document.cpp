@@ -7,6 +7,7 @@
 #include "base/text/message.h"
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
+#include "engine/commands/lock_hint.h"
 
 namespace {
 
@@ -18,8 +19,15 @@ int LockOrUnlock(const CommandArgs& args, const char* name, bool lock) {
     if (lock) msg_ReportF(MSG_ERROR, "%s: Specify (product)document", name);
     return -1;
   }
+  // Any other word would be taken for "no force" and the command would
+  // do what the user did not ask for.
+  const std::string word = ArgumentOr(args, 1);
+  const bool force = cstr_CompareNoCase(word, "Force") == 0;
+  if (!word.empty() && !force) {
+    msg_ReportF(MSG_ERROR, "%s: unknown word: %s (only force may follow the identity)", name, word.c_str());
+    return -1;
+  }
   if (life_ResolveDocument(name, identity, doc) != 0) return -1;
-  const bool force = cstr_CompareNoCase(ArgumentOr(args, 1), "Force") == 0;
   const std::string directory = path_SelectParts(doc.path, PATH_DRIVE | PATH_DIRECTORY);
 
   bool lifted = false;
@@ -44,7 +52,8 @@ int LockOrUnlock(const CommandArgs& args, const char* name, bool lock) {
                                   doc.location)
                       : lock_Unlock(doc.path, 'D', &state);
   if (rc != 0) {
-    msg_ReportF(MSG_ERROR, "%s: %s: File is %s", name, doc.path.c_str(), state.c_str());
+    const std::string hint = lock ? std::string() : life_OtherLockHint(doc.path, 'w');
+    msg_ReportF(MSG_ERROR, "%s: %s: File is %s%s", name, doc.path.c_str(), state.c_str(), hint.c_str());
   }
   if (lifted) {
     // The directory goes back to read-only whatever the lock answered; a

@@ -6,6 +6,7 @@
 #include "base/text/message.h"
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
+#include "engine/commands/lock_hint.h"
 #include "engine/commands/show.h"
 #include "engine/store_dirs.h"
 
@@ -38,7 +39,8 @@ int cmd_PutDocumentHandler(const CommandArgs& args, const char* name) {
   if (rafcc_NoWriteAccess(0, path)) return 0;
   std::string state;
   if (lock_Unlock(path, 'w', &state) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: file is %s: %s", name, state.c_str(), identity.c_str());
+    msg_ReportF(MSG_ERROR, "%s: file is %s: %s%s", name, state.c_str(), identity.c_str(),
+                life_OtherLockHint(path, 'D').c_str());
     return -1;
   }
   return 0;

@@ -5,6 +5,7 @@
 #include "base/names/identity_text.h"
 #include "base/text/message.h"
 #include "engine/commands/show.h"
+#include "engine/identity_cause.h"
 
 std::string& cmd_ResolveDocumentFile(const char* context, std::string_view argument, std::string& out,
                                      std::string* extension) {
@@ -18,7 +19,11 @@ std::string& cmd_ResolveDocumentFile(const char* context, std::string_view argum
   const std::unique_ptr<DocHandle> document = doc_Open(argument);
   if (!document) return out;
   ManagedSource* managed = document->source().AsManaged();
-  if (!managed || managed->ResolveResult() != MANAGED_RESOLVED) return out;
+  if (!managed) return out;
+  if (const int resolved = managed->ResolveResult(); resolved != MANAGED_RESOLVED) {
+    if (resolved == MANAGED_NO_DOCUMENT) cmd_ReportNoDocument(context, argument);
+    return out;
+  }
   std::string path;
   if (document->GetPath(path) != 0 || path.empty()) return out;
   if (extension) {

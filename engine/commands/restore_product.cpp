@@ -312,7 +312,7 @@ int StoreAddedDocuments(const char* context, const std::string& directory, CilMo
     if (old.Delete() != 0) return -1;
     made.Add(path);
     if (life_CopyFile(from, path) != 0) {
-      msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, from.c_str());
+      life_ReportCopyFailure(context, from, path);
       return -1;
     }
     cmd_FileAction(context, path, 1);

@@ -7,6 +7,7 @@
 #include "base/text/message.h"
 #include "engine/commands/show.h"
 #include "engine/commands/show_handlers.h"
+#include "engine/identity_cause.h"
 
 int cmd_ShowFileStatusHandler(const CommandArgs& args, const char* name) {
   const std::string identity = ArgumentOr(args, 0);
@@ -16,7 +17,14 @@ int cmd_ShowFileStatusHandler(const CommandArgs& args, const char* name) {
     return -1;
   }
   ManagedSource* managed = document->source().AsManaged();
-  if (!managed || managed->ResolveResult() != MANAGED_RESOLVED) return -1;
+  if (!managed) {
+    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", name, identity.c_str());
+    return -1;
+  }
+  if (const int resolved = managed->ResolveResult(); resolved != MANAGED_RESOLVED) {
+    if (resolved == MANAGED_NO_DOCUMENT) cmd_ReportNoDocument(name, identity);
+    return -1;
+  }
   // The resolved identity names the document version even when the one
   // typed left its id to the version.
   std::string url;

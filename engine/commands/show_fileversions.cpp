@@ -34,5 +34,10 @@ int cmd_ShowFileVersionsHandler(const CommandArgs& args, const char* name) {
       if (listed.insert(cil_FoldName(version)).second) msg_Output(version);
     }
   }
+  if (listed.empty()) {
+    msg_ReportF(MSG_ERROR, "%s: unknown document: %s: no version of %s holds %s", name, identity.c_str(),
+                product.c_str(), document_name.c_str());
+    return -1;
+  }
   return 0;
 }

@@ -94,8 +94,10 @@ TEST_F(AttributeStore, RefusalsAndTheirMessages) {
   } cases[] = {
       {"get attribute " + plain + " k", "get attribute: not an attribute file: " + plain},
       {"put attribute " + plain + " k v", "put attribute: not an attribute file: " + plain},
-      {"put attribute (p;w)none.oaf k v", "put attribute: illegal document identity: (p;w)none.oaf"},
-      {"get attribute (q;w)vba.oaf k", "get attribute: illegal document identity: (q;w)vba.oaf"},
+      // The cause follows the refusal.
+      {"put attribute (p;w)none.oaf k v",
+       "put attribute: illegal document identity: (p;w)none.oaf: no document none.oaf in (p;w)"},
+      {"get attribute (q;w)vba.oaf k", "get attribute: illegal document identity: (q;w)vba.oaf: unknown product: q"},
   };
   for (const Case& c : cases) {
     ReportCapture capture;
@@ -171,7 +173,8 @@ TEST_F(AttributeStore, FileAttributesOfWorkingAndStoredVersions) {
   capture.reports.clear();
   EXPECT_EQ(Run("get fileattribute (p;w)zz.txt author"), -1);
   EXPECT_EQ(Levels(capture, MSG_ERROR),
-            std::vector<std::string>{"get fileattribute: illegal document identity: (p;w)zz.txt"});
+            std::vector<std::string>{
+                "get fileattribute: illegal document identity: (p;w)zz.txt: no document zz.txt in (p;w)"});
 }
 
 TEST_F(AttributeStore, ManagedChangesReachTheEngineWithTheIdentityQuoted) {

@@ -25,6 +25,7 @@ TEST(CommandTable, RowsAndFlags) {
     EXPECT_NE(CommandTable[i].handler, nullptr) << "row " << i;
   }
   EXPECT_EQ(CommandTable[kExitRow].handler, CommandTable[kQuitRow].handler);
+  EXPECT_STREQ(CommandTable[kHelpRow].name, "help");
 }
 
 TEST(CommandTable, HelpPrintsEveryRowInOrder) {

@@ -130,6 +130,17 @@ TEST(ExecuteCommand, ResultsAndSessionEnd) {
   capture.output.lines.clear();
   EXPECT_EQ(ExecuteCommand("help"), 0);
   EXPECT_EQ(capture.output.lines.size(), 85u);
+  // Further words ask for the same list; other commands still refuse them.
+  for (const char* line : {"help me", "HeLp release product"}) {
+    capture.output.lines.clear();
+    capture.reports.clear();
+    EXPECT_EQ(ExecuteCommand(line), 0) << line;
+    EXPECT_EQ(capture.output.lines.size(), 85u) << line;
+    EXPECT_TRUE(capture.reports.empty()) << line << ": " << capture.reports[0].text;
+  }
+  EXPECT_EQ(ExecuteCommand("show versions p q"), -1);
+  ASSERT_FALSE(capture.reports.empty());
+  EXPECT_EQ(capture.reports.back().text, "show versions: too many arguments: q");
 }
 
 TEST(ExecuteCommand, OverLongArgumentIsRefusedNotCut) {

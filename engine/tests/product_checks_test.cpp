@@ -100,7 +100,8 @@ TEST(ArgumentChecks, DirectoryNamesKeepTheirWholeName) {
   std::string bare = "store";
   EXPECT_EQ(cmd_CheckDirectoryName("create product", bare), -1);
   ASSERT_EQ(capture.reports.size(), 1u);
-  EXPECT_EQ(capture.reports[0].text, "create product: illegal directory name: store");
+  EXPECT_EQ(capture.reports[0].text,
+            "create product: illegal directory name: store (a directory is named with its path, as ./store)");
 }
 
 TEST(ArgumentChecks, CursorLookUpsAndChildProducts) {

@@ -101,7 +101,7 @@ TEST(Refusals, EachSaysWhyAndTheStoreStaysAsItWas) {
       {{"create", "document", "(p;w)x\ny.txt"},
        "create document: illegal document identity: (p;w)x\ny.txt"},
       {{"create", "document", "(p;w)x\ry.txt"},
-       "create document: illegal document identity: (p;w)x\ry.txt"},
+       "create document: illegal document identity: (p;w)x\\x0Dy.txt"},
       {{"create", "product", "q\nz", store.Root()}, "create product: illegal product name: q\nz"},
       {{"release", "product", "p", "w", "r\n2"}, "release product: illegal release version: r\n2"},
       {{"create", "document", "(p;w)'x.txt"},
@@ -183,7 +183,7 @@ TEST(Refusals, ControlCharactersInNamesAsTheStoresOwner) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"create", "document", "(p;w)x\ny.txt"},
        "create document: illegal document identity: (p;w)x\ny.txt"},
-      {{"create", "product", "q\rz", store.Root()}, "create product: illegal product name: q\rz"},
+      {{"create", "product", "q\rz", store.Root()}, "create product: illegal product name: q\\x0Dz"},
       {{"update", "product", "p", "l\tx"}, "update product: illegal name for line of development: l\tx"},
   };
   for (const auto& [words, message] : cases) {

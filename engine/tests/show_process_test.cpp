@@ -103,7 +103,7 @@ TEST_F(ShowStore, ListingsOfProductsVersionsAndPaths) {
       {{"show", "view"}, "0|grp\nm\np\nsub\n"},
       {{"show", "filestatus", "(p;r2)a.txt"}, "0|Release\n"},
       {{"show", "filestatus", "(p;w)a.txt"}, "0|Update\n"},
-      {{"show", "filestatus", "(p;w)zz.txt"}, "1|"},
+      {{"show", "filestatus", "(p;w)zz.txt"}, "1|show filestatus: (p;w)zz.txt: no document zz.txt in (p;w)\n"},
       {{"show", "fileversions", "(p;w)a.txt"}, "0|3\n2\n1\nB11\n"},
       {{"show", "fileversions", "(p;w)a.txt;77"}, "0|3\n2\n1\nB11\n"},
       {{"show", "fileversions", "(q;w)a.txt"}, "1|show fileversions: unknown product: q\n"},

@@ -12,6 +12,7 @@
 #include "objects/program_setup.h"
 #include "script/host/argument_list.h"
 #include "script/console/console_application.h"
+#include "script/console/console_input.h"
 
 namespace {
 
@@ -42,5 +43,6 @@ int ConsoleMain(int argc, char** argv) {
     result = ConsoleRunLoop(application, line);
     KVDatabaseBinding::CloseSession(flag);
   }
+  if (console_CheckOutput("kivrasto") != 0) return 1;
   return result != 0 || flag != 0 ? 1 : 0;
 }

@@ -43,6 +43,11 @@ int ConsoleApplication::RunCommand(std::string_view line) {
   int found = 0;
   int status = CallFunction("Command", found);
   if (found != 0 && status == 2) status = 1;
+  // The line fails, as without a script; the user has to learn why.
+  if (found == 0) {
+    msg_ReportF(MSG_ERROR, "kivrasto: the start script %s has no function Command: the line is not run",
+                GetStartScriptPath().c_str());
+  }
   vstack_Clear(GetValueStack());
   return status;
 }

@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 #include "base/sys/sys_path.h"
+#include "base/text/message.h"
 
 bool ConsoleInput::Fill() {
   if (ended_) return false;
@@ -51,6 +53,14 @@ ConsoleInput::Result ConsoleInput::ReadLine(std::string& line, size_t limit) {
   line = sys_FromNativeText(raw);
   if (too_long || line.size() > limit) return Result::TooLong;
   return Result::Line;
+}
+
+int console_CheckOutput(const char* program) {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+  const int error = errno != 0 ? errno : EIO;
+  msg_ReportF(MSG_ERROR, "%s: cannot write to standard output: %s", program, std::strerror(error));
+  return -1;
 }
 
 void console_Write(const std::string& text) {

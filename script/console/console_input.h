@@ -31,3 +31,8 @@ class ConsoleInput {
 // Writes the text to standard output exactly as given (no format
 // interpretation), in the console's encoding, and flushes it.
 void console_Write(const std::string& text);
+// At the end of a console program: 0 when everything it wrote to standard
+// output got there; else -1 after "<program>: cannot write to standard
+// output: <reason>" (a full disk, a closed pipe), so that the run does not
+// end as a success whose result was lost.
+int console_CheckOutput(const char* program);

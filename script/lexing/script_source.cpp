@@ -4,6 +4,7 @@
 #include "base/names/logical_names.h"
 #include "base/names/path_names.h"
 #include "base/names/settings_source.h"
+#include "base/sys/file_tests.h"
 #include "base/text/message.h"
 
 TextLineSource::TextLineSource(std::string_view text) {
@@ -58,6 +59,13 @@ class ScriptFileSource : public ScriptLineSource {
 }  // namespace
 
 std::unique_ptr<ScriptLineSource> OpenScriptSource(std::string_view path) {
+  // A directory opens and reads as an empty script: the run would fail
+  // later for want of StartUp, or a check would pass it as sound.
+  if (int error = 0; rafcc_IsDir(path_Prepare(path), error) == 1) {
+    msg_PrintStderr(msg_Format("Open file: %.*s: Is a directory", static_cast<int>(path.size()), path.data()),
+                    MSG_ERROR);
+    return nullptr;
+  }
   std::unique_ptr<EntryHandler> entries = names_OpenEntries(path_Prepare(path));
   if (entries == nullptr) {
     msg_PrintStderr(msg_Format("File not found: %.*s", static_cast<int>(path.size()), path.data()),

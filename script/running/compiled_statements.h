@@ -263,6 +263,7 @@ class CallStatement final : public CompiledStatement {
     const std::size_t base = stack.Height();
     int status = callcode_Run(*call_, app, InterpreterOf(app).Frames());
     if (status == 2) stack.CutTo(base);
+    if (status == 0) nodelist_ReportFailure(app, node_.Line(), node_.expression.get());
     return nodelist_ExpressionStatementStatus(status);
   }
 
@@ -285,11 +286,15 @@ class If final : public CompiledStatement {
     Outcome outcome = Outcome::kWalk;
     if (condition_ != nullptr) outcome = condition_->Evaluate(app, integer);
     bool truth = integer != 0;
-    if (outcome == Outcome::kFailed) return 0;
+    if (outcome == Outcome::kFailed) {
+      nodelist_ReportFailure(app, node_.Line(), node_.condition.get());
+      return 0;
+    }
     if (outcome == Outcome::kWalk) {
       if (ScriptResolver resolver(app); resolver.EvaluateInt(node_.condition.get(), integer)) {
         truth = integer != 0;
       } else if (!node_.ConditionTruth(app, truth)) {
+        nodelist_ReportFailure(app, node_.Line(), node_.condition.get());
         return 0;
       }
     }

@@ -15,6 +15,12 @@ int nodelist_Declare(const NodeList& list, ScriptApplication& app, Symbol* owner
 int nodelist_Initialize(const NodeList& list, ScriptApplication& app);
 void nodelist_Check(const NodeList& list, ScriptApplication& app);
 void nodelist_CheckPass2(const NodeList& list, ScriptApplication& app);
+// Says why an expression of the statement at the line failed at run time
+// when the script itself is at fault (an undeclared call, name or member,
+// a variable read before it was set), with the line, in the checker's
+// words; true then. Called only once a statement has failed.
+bool nodelist_ReportFailure(ScriptApplication& app, int line, const ExprNode* expression);
+
 // The status of an expression statement whose evaluation answered
 // evaluation (0 failure, 1 no value, 2 a value, dropped by then, 3 quit).
 inline int nodelist_ExpressionStatementStatus(int evaluation) {

@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/expr/expr_node.h"
+#include "base/text/message.h"
 #include "script/running/exec_block.h"
 #include "script/values/list_values.h"
 #include "script/values/scalar_values.h"
@@ -17,6 +20,7 @@
 #include "script/running/scope.h"
 #include "script/running/script_resolver.h"
 #include "script/running/stop_check.h"
+#include "script/running/semantic_check.h"
 #include "script/running/symbol.h"
 #include "script/values/value_factory.h"
 #include "script/values/value_stack.h"
@@ -74,6 +78,72 @@ int AssignResult(ScriptApplication& app, Symbol& symbol, bool has_scalar, Scalar
   return symbol.Assign(std::move(value));
 }
 
+// A run-time failure that the checker would have named: said with the
+// script's line in the checker's words, since the run otherwise ends with
+// an exit code and no word. Only for a failure already decided, so that a
+// run that goes well pays nothing.
+void ReportAtLine(int number, int line, std::string_view name) {
+  std::string text(SemanticMessageFormat(number));
+  if (std::size_t at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(line));
+  if (std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
+  msg_Report(text, MSG_ERROR);
+}
+
+// Why an expression failed, when the failure is the script's own: a call
+// or name that it does not declare, a member its object does not have, a
+// variable read before it was set, a call without a value as an argument.
+// The first such cause in the order of evaluation is said; true then.
+bool ReportUndeclared(ScriptApplication& app, int line, const ExprNode* expression);
+
+}  // namespace
+
+bool nodelist_ReportFailure(ScriptApplication& app, int line, const ExprNode* expression) {
+  return ReportUndeclared(app, line, expression);
+}
+
+namespace {
+
+bool ReportUndeclared(ScriptApplication& app, int line, const ExprNode* expression) {
+  if (expression == nullptr) return false;
+  if (expression->kind == EXPR_OPERATOR) {
+    return ReportUndeclared(app, line, expression->left.get()) || ReportUndeclared(app, line, expression->right.get());
+  }
+  if (expression->kind != EXPR_CALL && expression->kind != EXPR_NAME && expression->kind != EXPR_INDEXED) return false;
+  for (const ExprPtr& argument : expression->arguments) {
+    if (ReportUndeclared(app, line, argument.get())) return true;
+  }
+  ScopeStack& scopes = InterpreterOf(app).Scopes();
+  std::string member;
+  Symbol* symbol = ResolveName(scopes, expression->text, member);
+  if (symbol == nullptr) {
+    ReportAtLine(SEM_UNDECLARED_IDENTIFIER, line, member.empty() ? expression->text : member);
+    return true;
+  }
+  if (!member.empty() && symbol->HasMember(member) == 0) {
+    ReportAtLine(SEM_UNDECLARED_MEMBER, line, member);
+    return true;
+  }
+  // Only plain values: an object stays unset when its constructor failed,
+  // which the constructor has said, and a try may well expect.
+  const ::TypeCode type = symbol->TypeOf("");
+  const bool plain = type == TC_INT || type == TC_FLOAT || type == TC_STRING;
+  if (expression->kind == EXPR_NAME && member.empty() && plain && symbol->IsVariable() != 0 &&
+      symbol->IsSet("") == 0) {
+    ReportAtLine(SEM_USED_BEFORE_SET, line, expression->text);
+    return true;
+  }
+  for (const ExprPtr& argument : expression->arguments) {
+    if (argument == nullptr || argument->kind != EXPR_CALL) continue;
+    std::string argument_member;
+    Symbol* callee = ResolveName(scopes, argument->text, argument_member);
+    if (callee != nullptr && callee->TypeOf(argument_member) == TC_VOID) {
+      ReportAtLine(SEM_ARGUMENT_MISMATCH, line, expression->text);
+      return true;
+    }
+  }
+  return false;
+}
+
 // The truth of a condition: 1 or 0 in truth, false when the value is not an
 // integer.
 bool TakeTruth(ScriptApplication& app, bool has_scalar, const ScalarValue& scalar, bool& truth) {
@@ -114,7 +184,10 @@ int AssignmentNode::Execute(ScriptApplication& app) {
     symbol = static_cast<Symbol*>(bound_symbol);
   } else {
     symbol = InterpreterOf(app).Scopes().Lookup(name);
-    if (symbol == nullptr) return 0;
+    if (symbol == nullptr) {
+      ReportAtLine(SEM_UNDECLARED_IDENTIFIER, Line(), name);
+      return 0;
+    }
     bound_symbol = symbol;
     bound_epoch = ScopeEpoch();
   }
@@ -130,8 +203,13 @@ int AssignmentNode::Execute(ScriptApplication& app) {
   }
   ScalarValue scalar;
   bool has_scalar = false;
-  if (resolver.Evaluate(value.get(), scalar, has_scalar, false) != 2) return 0;
-  return AssignResult(app, *symbol, has_scalar, scalar);
+  if (resolver.Evaluate(value.get(), scalar, has_scalar, false) != 2) {
+    ReportUndeclared(app, Line(), value.get());
+    return 0;
+  }
+  const int assigned = AssignResult(app, *symbol, has_scalar, scalar);
+  if (assigned == 0) ReportAtLine(SEM_TYPE_MISMATCH_ASSIGNMENT, Line(), name);
+  return assigned;
 }
 
 int IfNode::Execute(ScriptApplication& app) {
@@ -143,7 +221,10 @@ int IfNode::Execute(ScriptApplication& app) {
     return part.empty() ? 1 : nodelist_ExecuteBlock(part, app);
   }
   bool truth = false;
-  if (!ConditionTruth(app, truth)) return 0;
+  if (!ConditionTruth(app, truth)) {
+    ReportUndeclared(app, Line(), condition.get());
+    return 0;
+  }
   return nodelist_ExecuteBlock(truth ? then_part : else_part, app);
 }
 
@@ -297,5 +378,6 @@ int ExpressionStatementNode::Execute(ScriptApplication& app) {
   ScriptResolver resolver(app);
   int status = resolver.EvaluateToStack(expression.get());
   if (status == 2) vstack_Pop(app.GetValueStack());
+  if (status == 0) ReportUndeclared(app, Line(), expression.get());
   return nodelist_ExpressionStatementStatus(status);
 }

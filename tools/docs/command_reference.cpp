@@ -23,11 +23,17 @@ constexpr const char* kHeading =
     "A result is printed one item a line; a failure makes `kivrasto` exit\n"
     "with status 1. [guide.md](guide.md) shows the commands at work.\n"
     "\n"
+    "Each example is a line typed at the prompt of `scripts/demo`, on its\n"
+    "demo database as `scripts/make-demo-db --fresh build/demo` makes it anew\n"
+    "(`manual` with `intro.txt` and `install.txt` released as `r1` and the\n"
+    "work version `w`, and an empty `guide`); a test runs every example on a\n"
+    "fresh copy of that database and checks what it did.\n"
+    "\n"
     "This page is written by the build from the program's command table and\n"
     "`docs/command-sentences.txt`; change those, not the page.\n"
     "\n"
-    "| command | what it does |\n"
-    "|---|---|\n";
+    "| command | what it does | example |\n"
+    "|---|---|---|\n";
 
 }  // namespace
 
@@ -36,16 +42,27 @@ std::string cmdref_Words(int row) {
   return name[0] == '\0' ? "set flags" : name;
 }
 
-std::string cmdref_Line(int row, std::string_view sentence) {
+std::string cmdref_Line(int row, std::string_view sentence, std::string_view example) {
   std::string call = cmdref_Words(row);
   // Usages may end in a blank; the page shows the words as typed.
   std::string usage = Trim(CommandTable[row].usage);
   if (!usage.empty()) call += " " + usage;
-  return "| `" + call + "` | " + std::string(sentence) + " |";
+  return "| `" + call + "` | " + std::string(sentence) + " | `" + std::string(example) + "` |";
+}
+
+bool cmdref_SplitLine(std::string_view line, CommandSentence& out) {
+  const size_t first = line.find(" | ");
+  if (first == std::string_view::npos) return false;
+  const size_t second = line.find(" | ", first + 3);
+  if (second == std::string_view::npos) return false;
+  out.words = Trim(line.substr(0, first));
+  out.sentence = Trim(line.substr(first + 3, second - first - 3));
+  out.example = Trim(line.substr(second + 3));
+  return true;
 }
 
 std::string cmdref_Page(std::string_view sentences, std::vector<std::string>& errors) {
-  std::map<std::string, std::string> by_words;
+  std::map<std::string, CommandSentence> by_words;
   int line_no = 0;
   size_t start = 0;
   while (start <= sentences.size()) {
@@ -55,15 +72,17 @@ std::string cmdref_Page(std::string_view sentences, std::vector<std::string>& er
     start = end + 1;
     ++line_no;
     if (line.empty() || line[0] == '#') continue;
-    size_t bar = line.find(" | ");
-    if (bar == std::string::npos) {
-      errors.push_back("line " + std::to_string(line_no) + ": no \" | \" between words and sentence");
+    CommandSentence parts;
+    if (!cmdref_SplitLine(line, parts)) {
+      errors.push_back("line " + std::to_string(line_no) +
+                       ": not \"words | sentence | example\" (two \" | \" expected)");
       continue;
     }
-    std::string words = Trim(line.substr(0, bar));
-    std::string sentence = Trim(line.substr(bar + 3));
-    if (sentence.empty() || !by_words.emplace(words, sentence).second) {
-      errors.push_back("line " + std::to_string(line_no) + ": empty or second sentence for " + words);
+    // Backquotes would end the example's cell early.
+    if (parts.sentence.empty() || parts.example.empty() || parts.example.find('`') != std::string::npos ||
+        !by_words.emplace(parts.words, parts).second) {
+      errors.push_back("line " + std::to_string(line_no) + ": empty or second sentence or example for " +
+                       parts.words);
     }
   }
   std::string page = kHeading;
@@ -73,7 +92,7 @@ std::string cmdref_Page(std::string_view sentences, std::vector<std::string>& er
       errors.push_back("no sentence for the command " + cmdref_Words(row));
       continue;
     }
-    page += cmdref_Line(row, found->second) + "\n";
+    page += cmdref_Line(row, found->second.sentence, found->second.example) + "\n";
     by_words.erase(found);
   }
   for (const auto& left : by_words) errors.push_back("a sentence for no command: " + left.first);

@@ -107,17 +107,19 @@ void tolbun_add_line(std::vector<std::string>& lines, std::string line);
 // The suffix rules of the lines: every line starting with '.' that names
 // a rule, with the command lines that follow it.
 void tolbun_collect_rules(const std::vector<std::string>& lines, TolbunRules& rules);
-// Converts every line into the writer.
-void tolbun_convert_lines(TolbunWriter& writer, const std::vector<std::string>& lines, const TolbunRules& rules,
+// Converts every line into the writer; the number of references that
+// stayed as written because they did not resolve.
+int tolbun_convert_lines(TolbunWriter& writer, const std::vector<std::string>& lines, const TolbunRules& rules,
                           TolbunCache& cache);
 // Converts the lines and replaces the output with the result (the old file
 // kept as its backup): 0, or -1 (reported) when the output cannot be
-// written.
+// written or names a reference that did not resolve.
 int tolbun_convert(DocHandle& output, const std::vector<std::string>& lines, const TolbunRules& rules);
 // Replaces the references of one line in place; `file` and `extension`
 // ('.' and the document's extension) are those of the line's first
-// reference, empty when it did not resolve.
-void tolbun_resolve_reference(std::string& line, std::string& file, std::string& extension, TolbunCache& cache);
+// reference, empty when it did not resolve. The number of references of
+// the line that did not resolve.
+int tolbun_resolve_reference(std::string& line, std::string& file, std::string& extension, TolbunCache& cache);
 // Writes the commands of the suffix rule for the target word made from a
 // source of that file and extension, "$<" replaced by the file and "$*" by
 // the word's stem; nothing when there is no such rule.

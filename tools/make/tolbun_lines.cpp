@@ -109,7 +109,8 @@ void tolbun_collect_rules(const std::vector<std::string>& lines, TolbunRules& ru
   }
 }
 
-void tolbun_resolve_reference(std::string& line, std::string& file, std::string& extension, TolbunCache& cache) {
+int tolbun_resolve_reference(std::string& line, std::string& file, std::string& extension, TolbunCache& cache) {
+  int unresolved = 0;
   file.clear();
   extension.clear();
   // A '(' after the first '#' is in a comment.
@@ -137,10 +138,11 @@ void tolbun_resolve_reference(std::string& line, std::string& file, std::string&
       extension = path.empty() ? std::string() : "." + document_extension;
     }
     if (path.empty()) {
-      // The services say why when they know (an unknown product, no
-      // default version); a document the version does not hold they pass
-      // over in silence, and the make file would name it as written.
+      // The services say why (an unknown product, no default version, a
+      // document the version does not hold); the make file names it as
+      // written.
       msg_ReportF(MSG_WARNING, "%s: reference not resolved: %s", kTolbunContext, reference.c_str());
+      ++unresolved;
       continue;
     }
     out.append(text.substr(copied, at - copied));
@@ -148,9 +150,10 @@ void tolbun_resolve_reference(std::string& line, std::string& file, std::string&
     copied = *end;
     at = *end - 1;
   }
-  if (copied == 0) return;
+  if (copied == 0) return unresolved;
   out.append(text.substr(copied));
   line = std::move(out);
+  return unresolved;
 }
 
 void tolbun_apply_rule(TolbunWriter& writer, const TolbunRules& rules, std::string_view word,
@@ -168,8 +171,9 @@ void tolbun_apply_rule(TolbunWriter& writer, const TolbunRules& rules, std::stri
   for (const std::string& command : rule->commands) writer.Line(ExpandCommand(command, source_file, stem));
 }
 
-void tolbun_convert_lines(TolbunWriter& writer, const std::vector<std::string>& lines, const TolbunRules& rules,
-                          TolbunCache& cache) {
+int tolbun_convert_lines(TolbunWriter& writer, const std::vector<std::string>& lines, const TolbunRules& rules,
+                         TolbunCache& cache) {
+  int unresolved = 0;
   std::string file;
   std::string extension;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -179,7 +183,7 @@ void tolbun_convert_lines(TolbunWriter& writer, const std::vector<std::string>& 
     std::string rest(colon == std::string_view::npos ? line : line.substr(colon));
     {
       LineReports reports(i + 1);
-      tolbun_resolve_reference(rest, file, extension, cache);
+      unresolved += tolbun_resolve_reference(rest, file, extension, cache);
     }
     const bool has_commands = i + 1 < lines.size() && tolbun_is_command_line(lines[i + 1]);
     if (target.empty() || file.empty() || extension.empty() || has_commands) {
@@ -200,4 +204,5 @@ void tolbun_convert_lines(TolbunWriter& writer, const std::vector<std::string>& 
       tolbun_apply_rule(writer, rules, word, file, extension);
     }
   }
+  return unresolved;
 }

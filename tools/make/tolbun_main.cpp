@@ -58,7 +58,7 @@ int tolbun_read_lines(DocHandle& input, std::vector<std::string>& lines) {
 int tolbun_convert(DocHandle& output, const std::vector<std::string>& lines, const TolbunRules& rules) {
   TolbunCache cache;
   TolbunWriter writer;
-  tolbun_convert_lines(writer, lines, rules, cache);
+  const int unresolved = tolbun_convert_lines(writer, lines, rules, cache);
 
   // The old output is kept as its backup, and the new one takes its place
   // only once it is written whole.
@@ -78,6 +78,14 @@ int tolbun_convert(DocHandle& output, const std::vector<std::string>& lines, con
   if (written) written = replacement.Commit() == 0;
   if (!written) {
     msg_ReportF(MSG_ERROR, "%s: cannot write %s", kTolbunContext, path.c_str());
+    return -1;
+  }
+  // The make file is written for the references that did resolve, but a
+  // run that left some as written has not done its job: make would fail
+  // on them later, far from the cause.
+  if (unresolved > 0) {
+    msg_ReportF(MSG_ERROR, "%s: %s written, but %d reference%s not resolved (see above)", kTolbunContext,
+                path.c_str(), unresolved, unresolved == 1 ? " was" : "s were");
     return -1;
   }
   msg_ReportF(MSG_INFO, "%s: %s written", kTolbunContext, path.c_str());

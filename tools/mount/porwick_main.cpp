@@ -1,10 +1,16 @@
 // The mount tool: porwick [-level=level] [-add from to] [-delete from [to]].
-// Lists the mount tables of the three levels, or of one, on standard error,
-// and adds or deletes an entry of one level's file. The listing shows the
-// tables as they were when the program started.
+// Lists the mount tables of the three levels, or of one, on standard
+// output, and adds or deletes an entry of one level's file. The listing
+// shows the tables as they were when the program started.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "base/names/convert_table.h"
+#include "base/names/path_names.h"
+#include "base/names/settings_source.h"
+#include "base/sys/file_tests.h"
 #include "base/sys/sys_interrupt.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
@@ -15,8 +21,24 @@
 namespace {
 #include "porwick_options.inc"
 
-// The listing goes to standard error whatever the message mask.
-void ListLine(const std::string& text) { msg_PrintStderr(text, MSG_INFO); }
+// The listing is the program's result: standard output, whatever the
+// message mask, so that it can be piped and kept apart from the messages.
+void ListLine(const std::string& text) { msg_PrintStdout(text, MSG_INFO); }
+
+// A level file that is there but is no file (a directory) reads as no
+// lines: listed as empty, it would hide that the tables were never read.
+int CheckLevelFile(int level) {
+  const std::string name = ConvertTable::FileName(level);
+  if (name.empty()) return 0;
+  const std::string path = path_ExpandLogical(name);
+  if (names_IsUrl(path)) return 0;
+  int error = 0;
+  if (rafcc_IsDir(path, error) == 1) {
+    msg_ReportF(MSG_ERROR, "Open mount file: %s: Is a directory", path.c_str());
+    return -1;
+  }
+  return 0;
+}
 
 void ListLevel(const ConvertTable& table, int level) {
   ListLine(msg_Format("%s (%s):", mount_level_name(level), ConvertTable::FileName(level).c_str()));
@@ -78,6 +100,10 @@ int porwick_main(int argc, const char* const* argv) {
     return -1;
   }
   msg_Report("Porwick R6F4 - mount tool", MSG_INFO);
+  for (int checked = 1; checked <= 3; ++checked) {
+    const int selected = options.Slot(PORWICK_OPT_LEVEL).value;
+    if ((selected == 0 || selected == checked) && CheckLevelFile(checked) != 0) return -1;
+  }
 
   ConvertTable listed;
   listed.LoadAll();
@@ -110,5 +136,11 @@ int main(int argc, char** argv) {
   InterruptScope interrupts;
   int rc = porwick_main(argc, argv);
   interrupts.EndIfInterrupted();
+  // The listing is the result: one that did not reach its file is a failure.
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    msg_ReportF(MSG_ERROR, "porwick: cannot write to standard output: %s", std::strerror(errno != 0 ? errno : EIO));
+    return 1;
+  }
   return rc == 0 ? 0 : 1;
 }

@@ -53,6 +53,8 @@ int quismo_check(QuismoGrammar& grammar);
 // none for 0 or beyond the quoted part) and the message of `code`.
 // Returns 0 for the information code 54, else 1.
 int quismo_report(std::string_view text, int position, int code, int line = 0);
+// The code of a grammar that ends without TABEND (the program refuses it).
+inline constexpr int kQuismoTabendMissing = 53;
 
 // Decodes character codes written as '<', decimal digits and '>'.
 std::string quismo_decode_codes(std::string_view text);

@@ -27,6 +27,7 @@ constexpr CodeMessage kMessages[] = {
     {38, "E - Decimal or identifier expected"},
     {50, "E - TABBEGIN already declared"},
     {52, "E - TABBEGIN is missing"},
+    {53, "E - TABEND is missing"},
     {54, "I - TABEND already missing"},
     {56, "E - Referenced nextstate is missing"},
     {58, "E - Referenced substate is missing"},

@@ -4,7 +4,8 @@
  * when the second file, or a file named on a line of the list file, was
  * modified later than the first; 0 when none was; 2 when an argument is
  * missing, a time cannot be read or the list cannot be opened. Equal times
- * count as up to date. The tests run in a fixed order: the second file
+ * count as up to date. Each failure's message is followed by a line that
+ * names the file and the system's reason. The tests run in a fixed order: the second file
  * before the list, and the list's lines in order, so the first later file
  * ends the run before anything behind it is looked at.
  *
@@ -12,6 +13,7 @@
  * system is installed. */
 #define _POSIX_C_SOURCE 200809L
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -30,11 +32,24 @@ static int fail(const char *message) {
   return 2;
 }
 
+/* The message, then the file and the reason on a line of their own. */
+static int fail_on(const char *message, const char *name, int error) {
+  fputs(message, stderr);
+  fprintf(stderr, "filetest: %s: %s\n", name, strerror(error));
+  return 2;
+}
+
 /* Each line of the list names one file, whatever its length; only its line
  * end (LF or CR LF) is removed. */
 static int check_list(const char *list_name, time_t first) {
   FILE *list = fopen(list_name, "r");
-  if (list == NULL) return fail("Test: Error in fopen!\n");
+  if (list == NULL) return fail_on("Test: Error in fopen!\n", list_name, errno);
+  /* A directory opens, but reads as no lines: it would pass as an empty list. */
+  struct stat list_status;
+  if (fstat(fileno(list), &list_status) == 0 && S_ISDIR(list_status.st_mode)) {
+    fclose(list);
+    return fail_on("Test: Error in fopen!\n", list_name, EISDIR);
+  }
   char *line = NULL;
   size_t capacity = 0;
   ssize_t length;
@@ -46,7 +61,7 @@ static int check_list(const char *list_name, time_t first) {
     }
     time_t time;
     if (modification_time(line, &time) != 0) {
-      result = fail("Test: Error in stat for line in file!\n");
+      result = fail_on("Test: Error in stat for line in file!\n", line, errno);
       break;
     }
     if (time > first) {
@@ -54,6 +69,7 @@ static int check_list(const char *list_name, time_t first) {
       break;
     }
   }
+  if (result == 0 && ferror(list)) result = fail_on("Test: Error in fopen!\n", list_name, errno);
   free(line);
   fclose(list);
   return result;
@@ -62,9 +78,9 @@ static int check_list(const char *list_name, time_t first) {
 int main(int argc, char **argv) {
   if (argc < 3) return fail("Test:Should be at least 2 arguments!\n");
   time_t first;
-  if (modification_time(argv[1], &first) != 0) return fail("Test: Error in stat for first arg!\n");
+  if (modification_time(argv[1], &first) != 0) return fail_on("Test: Error in stat for first arg!\n", argv[1], errno);
   time_t second;
-  if (modification_time(argv[2], &second) != 0) return fail("Test: Error in stat for second arg!\n");
+  if (modification_time(argv[2], &second) != 0) return fail_on("Test: Error in stat for second arg!\n", argv[2], errno);
   if (second > first) return 1;
   if (argc < 4) return 0;
   return check_list(argv[3], first);

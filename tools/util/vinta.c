@@ -5,7 +5,8 @@
  * so a file name holding ';', '|' or "$(" is only a name. It is looked for
  * in vinta's own directory, then in the absolute directories of PATH; the
  * current directory is never searched. vinta waits for it and ends with its
- * exit status: 1 when it cannot be started or dies by a signal. */
+ * exit status: 1 when it cannot be started or dies by a signal, and after
+ * its usage (on standard error) when it is given no argument. */
 #include <errno.h>
 #include <limits.h>
 #include <spawn.h>
@@ -49,9 +50,11 @@ static int find_fensil(char* path, size_t size) {
 }
 
 int main(int argc, char** argv) {
+  /* Without a file there is nothing to run: a failure, said where
+   * failures are said, so that a script that calls it notices. */
   if (argc < 2) {
-    fputs(kUsage, stdout);
-    return 0;
+    fprintf(stderr, "%s\n", kUsage);
+    return 1;
   }
   char path[PATH_MAX];
   if (!find_fensil(path, sizeof path)) {

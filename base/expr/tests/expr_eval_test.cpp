@@ -214,7 +214,7 @@ TEST(ExprEvaluator, WalkersForCheckers) {
     int type;
     int defined;
   } cases[] = {
-      {"1 / 2", EXPR_TYPE_INTEGER, 1},  // typed integer, evaluated as float
+      {"1 / 2", EXPR_TYPE_FLOAT, 1},  // typed as it evaluates: a float
       {"1 + 2.5", EXPR_TYPE_FLOAT, 1},
       {"i DIV 2", EXPR_TYPE_INTEGER, 1},
       {"i = 2", EXPR_TYPE_BOOLEAN, 1},

@@ -2,6 +2,8 @@
 // the start-script search, the installed layout and message handlers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 
@@ -80,6 +82,36 @@ TEST_F(ConsoleProgramTest, MissingStartOrUserScriptEndsTheRun) {
     EXPECT_EQ(result.exit_code, 1) << option;
     EXPECT_NE(result.err.find("File not found: missing.svx"), std::string::npos) << option << "\n" << result.err;
     EXPECT_EQ(result.out, "") << option;
+  }
+}
+
+// A script that calls what it does not declare, or assigns a float to an
+// int, fails at run time with the line and the words the checker uses;
+// what ran before the line has run.
+TEST_F(ConsoleProgramTest, RunTimeFailuresNameTheLine) {
+  const struct {
+    const char* body;
+    const char* message;
+  } cases[] = {
+      {"  NoSuchFunction(1);\n", "Line 4: undeclared identifier: NoSuchFunction"},
+      {"  KVDocument d;\n  d.NoSuchMember();\n", "Line 5: undeclared classmember: NoSuchMember"},
+      {"  int a;\n  a = 7 / 2;\n", "Line 5: type mismatch in assignment"},
+      {"  int a;\n  a = Missing(2);\n", "Line 5: undeclared identifier: Missing"},
+      // A member without a value handed on as an argument.
+      {"  KVDocument d;\n  T(d.Create());\n", "Line 5: argument mismatch: T"},
+      // An int read in a loop before anything set it.
+      {"  int i;\n  int n;\n  i = 0;\n  loop\n  {\n    if (i >= n)\n    {\n      break;\n    }\n"
+       "    i = i + 1;\n  }\n",
+       "Line 9: identifier used before set: n"},
+      {"  int i;\n  loop\n  {\n    i = i + 1;\n    break;\n  }\n", "Line 7: identifier used before set: i"},
+  };
+  for (const auto& c : cases) {
+    tree_.Write("run.svx", std::string("void StartUp()\n{\n  StdOut(\"before\");\n") + c.body +
+                               "  StdOut(\"after\");\n}\n\nvoid T(int x)\n{\n  StdOut(Str(x));\n}\n");
+    RunResult result = Run({"-xprogram=run.svx"}, "");
+    EXPECT_EQ(result.exit_code, 1) << c.body;
+    EXPECT_EQ(result.out, "before\n") << c.body;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << c.body << "\n" << result.err;
   }
 }
 
@@ -189,6 +221,13 @@ TEST_F(ConsoleProgramTest, HelpRunsAndABogusLineFails) {
   RunResult quitting = Run({}, "help\nquit\nbogus\n");
   EXPECT_EQ(quitting.exit_code, 0) << quitting.err;
   EXPECT_EQ(quitting.err, "");
+
+  // "help" with further words lists the commands all the same; the run
+  // then ends at the first line that fails.
+  RunResult asking = Run({}, "HeLp me\nshow versoins p\nhelp\n");
+  EXPECT_EQ(asking.exit_code, 1);
+  EXPECT_EQ(std::count(asking.out.begin(), asking.out.end(), '\n'), 85) << asking.out;
+  EXPECT_EQ(asking.err, "kivrasto: Invalid command:\nshow ??versoins p\n");
 }
 
 TEST_F(ConsoleProgramTest, CommandFromTheCommandLineRunsOnce) {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/command_args.h"
 #include "engine/command_table.h"
+#include "engine/execute_command.h"
 #include "tools/docs/command_reference.h"
 
 namespace {
@@ -56,9 +58,10 @@ TEST(CommandReference, SentenceFileFaultsAreNamed) {
   }
   const Case cases[] = {
       {without_help, "no sentence for the command help"},
-      {sentences + "show nothing | Shows nothing.\n", "a sentence for no command: show nothing"},
-      {sentences + "help without a bar\n", "no \" | \" between words and sentence"},
-      {sentences + "help | Again.\n", "empty or second sentence for help"},
+      {sentences + "show nothing | Shows nothing. | show nothing\n", "a sentence for no command: show nothing"},
+      {sentences + "help without a bar\n", "two \" | \" expected"},
+      {sentences + "help | No example.\n", "two \" | \" expected"},
+      {sentences + "help | Again. | help\n", "empty or second sentence or example for help"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> errors;
@@ -70,6 +73,25 @@ TEST(CommandReference, SentenceFileFaultsAreNamed) {
   std::vector<std::string> errors;
   EXPECT_NE(cmdref_Page(sentences, errors), "");
   EXPECT_TRUE(errors.empty());
+}
+
+// An example that the grammar reads as another command (or as none) would
+// teach the wrong line; each must reach its own row.
+TEST(CommandReference, EveryExampleIsALineOfItsOwnCommand) {
+  const std::string sentences = ReadFile(std::string(KV_SOURCE_DOCS) + "/command-sentences.txt");
+  std::istringstream lines(sentences);
+  int examples = 0;
+  for (std::string line; std::getline(lines, line);) {
+    CommandSentence parts;
+    if (line.empty() || line[0] == '#' || !cmdref_SplitLine(line, parts)) continue;
+    int index = -1;
+    CommandArgs args;
+    ASSERT_EQ(ParseCommandLine(parts.example, index, args), 0) << parts.words << ": " << parts.example;
+    ASSERT_GE(index, 0) << parts.example;
+    EXPECT_EQ(cmdref_Words(index), parts.words) << "the example " << parts.example << " runs another command";
+    ++examples;
+  }
+  EXPECT_EQ(examples, kCommandCount);
 }
 
 }  // namespace

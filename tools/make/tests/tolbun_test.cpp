@@ -109,11 +109,14 @@ TEST_F(TolbunTest, ResolvesReferencesAndGeneratesRuleCommands) {
                           x_ + " y.obj\n");
 }
 
-TEST_F(TolbunTest, UnresolvedReferencesStayAsWritten) {
+// The make file is written, but the run fails: make would fail on the
+// unresolved names later.
+TEST_F(TolbunTest, UnresolvedReferencesStayAsWrittenAndFailTheRun) {
   MakeStore(true);
   tooltest::WriteFile(Work("in.mk"), "u.obj: (prj)nope.c (nosuch)y.c (prj)x.c\n");
   ToolRun run = Tolbun({"-makefile=in.mk", "-output=out.mk"});
-  ASSERT_EQ(run.exit_code, 0) << run.err;
+  ASSERT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_NE(run.err.find("out.mk written, but 2 references were not resolved"), std::string::npos) << run.err;
   EXPECT_EQ(tooltest::ReadFile(Work("out.mk")), "u.obj: (prj)nope.c (nosuch)y.c " + x_ + "\n");
   EXPECT_NE(run.err.find("Tolbun: reference not resolved: (prj)nope.c"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("Unknown product: nosuch"), std::string::npos) << run.err;
@@ -124,7 +127,7 @@ TEST_F(TolbunTest, AHostileReferenceIsQuotedShortWithItsLine) {
   MakeStore(true);
   tooltest::WriteFile(Work("in.mk"), "x.obj: (prj)x.c\nu.obj: (" + std::string(5 << 20, 'p') + ")y.c\n");
   ToolRun run = Tolbun({"-makefile=in.mk", "-output=out.mk"});
-  ASSERT_EQ(run.exit_code, 0) << run.err.substr(0, 400);
+  ASSERT_EQ(run.exit_code, 1) << run.err.substr(0, 400);
   EXPECT_NE(run.err.find("Tolbun: reference not resolved: (ppp"), std::string::npos) << run.err.substr(0, 400);
   EXPECT_NE(run.err.find("ppp... (line 2)\n"), std::string::npos) << run.err.substr(0, 400);
   EXPECT_LT(run.err.size(), 2000u);
@@ -134,7 +137,7 @@ TEST_F(TolbunTest, WithoutACurrentVersionNothingResolves) {
   MakeStore(false);
   tooltest::WriteFile(Work("Xakefile"), "x.obj: (prj)x.c\n");
   ToolRun run = Tolbun({});
-  ASSERT_EQ(run.exit_code, 0) << run.err;
+  ASSERT_EQ(run.exit_code, 1) << run.err;
   EXPECT_EQ(tooltest::ReadFile(Work("Makefile")), "x.obj: (prj)x.c\n");
   EXPECT_NE(run.err.find("A default version is not set for product prj"), std::string::npos) << run.err;
 }

@@ -45,26 +45,26 @@ TEST_F(Porwick, ListsAllLevelsOrTheOneAskedFor) {
   const std::string project = "PROJECT (ORVA_PROJ:pcmount.cfg):\n\t\t\tp:\t\t/srv/p\n";
   ToolRun run = Run({});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, kBanner + kHeader + Personal() + "\t\t\tabcdef:\t\t/srv/seven\n\t\t\tabcdefg:\t/srv/eight\n" +
+  // The listing is the result, on standard output; the banner is a message.
+  EXPECT_EQ(run.err, kBanner);
+  EXPECT_EQ(run.out, kHeader + Personal() + "\t\t\tabcdef:\t\t/srv/seven\n\t\t\tabcdefg:\t/srv/eight\n" +
                          project + "COMPANY (ORVA_COMPANY:pcmount.cfg):\n\t\t\t/usr/comp\t/srv/comp\n");
 
   run = Run({"-level=proj"});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, kBanner + kHeader + project);
+  EXPECT_EQ(run.out, kHeader + project);
 
-  // The listing goes to standard error even when messages are silenced
-  // elsewhere; a level without its variable has an empty file name.
+  // A level without its variable has an empty file name.
   run = Run({"-LEV=comp"}, false);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, kBanner + kHeader + "COMPANY ():\n");
+  EXPECT_EQ(run.out, kHeader + "COMPANY ():\n");
 }
 
 TEST_F(Porwick, AddListsTheLevelAsItWasAndWritesItAfter) {
   tree_.Write("home/mount.cfg", "abcdefgh: /srv/x\n");
   ToolRun run = Run({"-add", "a:", "b:"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.err, kBanner + kHeader + Personal() + "\t\t\tabcdefgh:\t/srv/x\n");
+  EXPECT_EQ(run.out, kHeader + Personal() + "\t\t\tabcdefgh:\t/srv/x\n");
   EXPECT_EQ(tree_.Read("home/mount.cfg"), "abcdefgh: /srv/x\na: b:\n");
 
   // A file of CR LF lines gets its new line the same way; a project file
@@ -110,6 +110,24 @@ TEST_F(Porwick, AHostileTableLineIsQuotedShortWithItsNumber) {
   EXPECT_NE(run.err.find(std::string(200, 'x') + "...: Wrong format in convert file. (line 2)\n"), std::string::npos)
       << run.err.substr(0, 400);
   EXPECT_LT(run.err.size(), 1000u);
+}
+
+// A level file that is a directory is not an empty table; a binary one's
+// bytes are shown escaped, not sent to the terminal.
+TEST_F(Porwick, ALevelFileThatIsNoTextIsNamed) {
+  tree_.Dir("home/mount.cfg");
+  ToolRun run = Run({});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("Open mount file: " + tree_.Path("home/mount.cfg") + ": Is a directory"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.out, "");
+  // Another level is still listed.
+  EXPECT_EQ(Run({"-level=proj"}).exit_code, 0);
+
+  tree_.Write("proj/pcmount.cfg", std::string("\x01\x07\x7f" "bell b:\n"));
+  run = Run({"-level=proj"});
+  EXPECT_NE(run.err.find("Illegal first file specification"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find_first_of("\x01\x07\x1b\x7f"), std::string::npos) << run.err;
 }
 
 TEST_F(Porwick, RefusalsEndWithExitCodeOne) {

@@ -27,7 +27,8 @@ using tooltest::TempTree;
 using tooltest::ToolRun;
 
 const std::string kRule(52, '-');
-const std::string kListed = "Porwick R6F4 - mount tool\n" + kRule + "\nLevel\t\t\tMounted\t\tMounted over\n" + kRule + "\n";
+// The listing on standard output; the banner goes to standard error.
+const std::string kListed = kRule + "\nLevel\t\t\tMounted\t\tMounted over\n" + kRule + "\n";
 
 // The LOCK, PUT and UNLOCK lines of the server's log for the path, once
 // there are `count` of them (waits at most 5 s).
@@ -70,7 +71,7 @@ TEST(PorwickWeb, ALevelFileOnAWebServerIsListedAddedToAndDeletedFromUnderALock) 
 
   ToolRun listed = run({"-level=proj"});
   EXPECT_EQ(listed.exit_code, 0) << listed.err;
-  EXPECT_EQ(listed.err, kListed + "PROJECT (ORVA_PROJ:pcmount.cfg):\n\t\t\tp:\t\t/srv/p\n");
+  EXPECT_EQ(listed.out, kListed + "PROJECT (ORVA_PROJ:pcmount.cfg):\n\t\t\tp:\t\t/srv/p\n");
 
   ToolRun added = run({"-add", "q:", "/srv/q", "-level=proj"});
   EXPECT_EQ(added.exit_code, 0) << added.err;
@@ -89,7 +90,7 @@ TEST(PorwickWeb, ALevelFileOnAWebServerIsListedAddedToAndDeletedFromUnderALock) 
   EXPECT_EQ(made.exit_code, 0) << made.err;
   EXPECT_EQ(served("/dav/comp/pcmount.cfg"), "c: /srv/c\n");
   EXPECT_EQ(Locking(server, "/dav/comp/pcmount.cfg", 5), "LOCK 200\nPUT 201\nLOCK 200\nPUT 204\nUNLOCK 204\n");
-  EXPECT_EQ(run({"-level=comp"}).err, kListed + "COMPANY (ORVA_COMPANY:pcmount.cfg):\n\t\t\tc:\t\t/srv/c\n");
+  EXPECT_EQ(run({"-level=comp"}).out, kListed + "COMPANY (ORVA_COMPANY:pcmount.cfg):\n\t\t\tc:\t\t/srv/c\n");
   // The fetched copies went with the runs.
   EXPECT_TRUE(std::filesystem::is_empty(tree.Path("tmp")));
 }

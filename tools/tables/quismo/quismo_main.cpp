@@ -5,6 +5,7 @@
 #include <span>
 
 #include "base/sys/file_io.h"
+#include "base/sys/file_tests.h"
 #include "base/sys/sys_interrupt.h"
 #include "base/doc/doc_handle.h"
 #include "base/names/path_names.h"
@@ -111,11 +112,22 @@ int quismo_main(int argc, const char* const* argv) {
     msg_Report("Error: input and outputfile are identical", MSG_ERROR);
     return -1;
   }
+  // A directory opens, and reads as nothing the reader can name.
+  if (int error = 0; rafcc_IsDir(input_path, error) == 1) {
+    msg_ReportF(MSG_ERROR, "Open file: %s: Is a directory", input_path.c_str());
+    return -1;
+  }
   std::string document;
   if (int read = ReadDocument(input_path, document); read != 0) return read;
   QuismoGrammar grammar;
   if (quismo_read_grammar(grammar, document) != 0) return -1;
   if (quismo_check(grammar) != 0) return -1;
+  // A grammar that stops before its TABEND may be cut short: tables made
+  // from it would lack states without a word.
+  if (!grammar.tabEnd) {
+    quismo_report("", 0, kQuismoTabendMissing);
+    return -1;
+  }
   if (options.Slot(QUISMO_OPT_TYPE).value != kQuismoTypeCxx) return 0;
   return quismo_write_tables(output_path, grammar);
 }

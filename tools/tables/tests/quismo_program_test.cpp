@@ -92,6 +92,10 @@ TEST(QuismoProgram, ABrokenGrammarWritesNothing) {
   TempTree tree;
   tree.Write("bad.grm", "TABBEGIN t\nSTATE A 20\nTRANS EOS nowhere 0 0\n");
   tree.Write("none.grm", "STATE A 20\nTRANS EOS PARSEEXIT 0 0\n");
+  // Sound as far as it goes, but cut before its TABEND.
+  tree.Write("cut.grm", "TABBEGIN t\nSTATE A 20\nTRANS EOS PARSEEXIT 0 0\n");
+  tree.Dir("dir.grm");
+  tree.Write("binary.grm", std::string("TABBEGIN t\n\x01\x07\x7f" "x\n"));
   const std::string rule(39, '=');
   ToolRun run = Quismo(tree, {"bad.grm", "-verbose=e"});
   EXPECT_EQ(run.exit_code, 1);
@@ -99,6 +103,17 @@ TEST(QuismoProgram, ABrokenGrammarWritesNothing) {
   run = Quismo(tree, {"none.grm"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, kBanner + rule + "\n \nE - TABBEGIN is missing\n \n" + rule + "\n \n");
+  run = Quismo(tree, {"cut.grm"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, kBanner + rule + "\n \nE - TABEND is missing\n \n" + rule + "\n \n");
+  run = Quismo(tree, {"dir.grm"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, kBanner + "Open file: " + tree.Path("dir.grm") + ": Is a directory\n");
+  // The line is quoted with its control bytes shown, not sent.
+  run = Quismo(tree, {"binary.grm"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("E - Illegal command"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find_first_of("\x01\x07\x1b\x7f"), std::string::npos) << run.err;
   run = Quismo(tree, {"missing.grm"});
   EXPECT_EQ(run.exit_code, 1);
   std::vector<std::string> left;
@@ -106,7 +121,7 @@ TEST(QuismoProgram, ABrokenGrammarWritesNothing) {
     left.push_back(entry.path().filename().string());
   }
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"bad.grm", "none.grm"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"bad.grm", "binary.grm", "cut.grm", "dir.grm", "none.grm"}));
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ class FileTimes : public ::testing::Test {
 
 TEST_F(FileTimes, ExitCodesAndMessages) {
   const std::string stat_line = "Test: Error in stat for line in file!\n";
+  const std::string missing = ": No such file or directory\n";
   const struct {
     std::vector<std::string> args;
     int code;
@@ -64,8 +65,8 @@ TEST_F(FileTimes, ExitCodesAndMessages) {
       {{"middle", "old", "older.lst"}, 0, ""},
       {{"middle", "old", "last_newer.lst"}, 1, ""},
       {{"middle", "old", "newer_then_missing.lst"}, 1, ""},
-      {{"middle", "old", "missing_then_newer.lst"}, 2, stat_line},
-      {{"middle", "old", "blank_line.lst"}, 2, stat_line},
+      {{"middle", "old", "missing_then_newer.lst"}, 2, stat_line + "filetest: missing" + missing},
+      {{"middle", "old", "blank_line.lst"}, 2, stat_line + "filetest: " + missing},
       {{"middle", "old", "no_end_newer.lst"}, 1, ""},
       {{"middle", "old", "no_end_older.lst"}, 1, ""},
       {{"new", "old", "no_end_older.lst"}, 0, ""},
@@ -73,11 +74,13 @@ TEST_F(FileTimes, ExitCodesAndMessages) {
       {{"middle", "old", "crlf_newer.lst"}, 1, ""},
       // A later second file decides before the list is opened.
       {{"old", "new", "no_such.lst"}, 1, ""},
-      {{"middle", "old", "no_such.lst"}, 2, "Test: Error in fopen!\n"},
+      {{"middle", "old", "no_such.lst"}, 2, "Test: Error in fopen!\nfiletest: no_such.lst" + missing},
+      // A directory would read as an empty list.
+      {{"middle", "old", "."}, 2, "Test: Error in fopen!\nfiletest: .: Is a directory\n"},
       {{}, 2, "Test:Should be at least 2 arguments!\n"},
       {{"old"}, 2, "Test:Should be at least 2 arguments!\n"},
-      {{"missing", "old"}, 2, "Test: Error in stat for first arg!\n"},
-      {{"old", "missing", "last_newer.lst"}, 2, "Test: Error in stat for second arg!\n"},
+      {{"missing", "old"}, 2, "Test: Error in stat for first arg!\nfiletest: missing" + missing},
+      {{"old", "missing", "last_newer.lst"}, 2, "Test: Error in stat for second arg!\nfiletest: missing" + missing},
       {{"new", "old", "older.lst", "ignored"}, 0, ""},
   };
   for (const auto& c : cases) {
@@ -104,7 +107,8 @@ TEST_F(FileTimes, AListLineNamesOneFileWhateverItsLength) {
   tree_.Write("cut.lst", name.substr(0, 253) + "\n");
   ToolRun run = RunFileTest(tree_, {"new", "old", "cut.lst"});
   EXPECT_EQ(run.exit_code, 2);
-  EXPECT_EQ(run.err, "Test: Error in stat for line in file!\n");
+  EXPECT_EQ(run.err, "Test: Error in stat for line in file!\nfiletest: " + name.substr(0, 253) +
+                         ": No such file or directory\n");
 }
 
 }  // namespace
