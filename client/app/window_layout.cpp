@@ -92,9 +92,9 @@ int layout_Read(std::string_view prefix, WindowLayout* product, WindowLayout* ve
   if (document->Exists() == 0) return 0;
   // The layout is a small regular file of the client's own: a device under
   // its name (a link to /dev/zero) would be read without end.
-  struct stat status {};
+  struct stat file_status {};
   const std::string path = document->PathName();
-  if (!path.empty() && sys_Stat(path, status) == 0 && !S_ISREG(status.st_mode)) {
+  if (!path.empty() && sys_Stat(path, file_status) == 0 && !S_ISREG(file_status.st_mode)) {
     msg_ReportF(MSG_ERROR, "Open file: %s: not a regular file", path.c_str());
     return -1;
   }

@@ -223,12 +223,13 @@ TEST_F(StartUpTest, AMenuBarFromTheScriptLeavesTheFooterInTheWindow) {
 
 TEST_F(StartUpTest, AClassWithoutTheFunctionLeavesItMissingSoTheDefaultRuns) {
   ASSERT_EQ(Start("", "class ProductView\n{\n  void Build() { Menu(\"&File\", NULL); }\n}\n"), 0);
+  // The views' callbacks ask with the strict look-up.
   int found = 7;
-  EXPECT_EQ(application_->CallFunction("ProductView.FootMessage", found), 0);
+  EXPECT_EQ(application_->CallDefinedFunction("ProductView.FootMessage", found), 0);
   EXPECT_EQ(found, 0) << "the class has no FootMessage";
-  EXPECT_EQ(application_->CallFunction("ProductView.Build", found), 1);
+  EXPECT_EQ(application_->CallDefinedFunction("ProductView.Build", found), 1);
   EXPECT_EQ(found, 1);
-  EXPECT_EQ(application_->CallFunction("NoClass.Build", found), 0);
+  EXPECT_EQ(application_->CallDefinedFunction("NoClass.Build", found), 0);
   EXPECT_EQ(found, 0);
 }
 
