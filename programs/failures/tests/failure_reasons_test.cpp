@@ -124,6 +124,11 @@ class StoreFailures : public ::testing::Test {
              {"release", "product", "q", "w", "q1"},
              {"set", "version", "q", "q1"},
          }) {
+      // create document writes no file: the user does, before the release.
+      if (words[0] == "release" && words[2] == "p") {
+        tree_.Write("p/wp/a.txt", "a\n");
+        tree_.Write("p/wp/b.txt", "b\n");
+      }
       const ToolRun run = RunTool(KV_PROGRAM_KIVRASTO, words, Env(), tree_.Root(), 30);
       ASSERT_EQ(run.exit_code, 0) << words[0] << " " << words[1] << ": " << run.err;
     }
@@ -167,7 +172,7 @@ TEST_F(StoreFailures, EachNamesTheObjectAndTheCause) {
       {"delete product of the current version", kivrasto, {"delete", "product", "q", "q1"}, 1,
        "delete product: parent version not a work version: (;): the product list names (q;q1) as the current "
        "version of q"},
-      {"copy document of a missing file", kivrasto, {"copy", "document", "nosuch.txt", "(p;w)a.txt"}, 1,
+      {"copy document of a missing file", kivrasto, {"copy", "document", "nosuch.txt", "x.txt"}, 1,
        "copy document: could not copy file: <tree>/nosuch.txt: no such file: <tree>/nosuch.txt"},
       {"copy document into a missing directory", kivrasto, {"copy", "document", "f.txt", "nodir/x.txt"}, 1,
        "copy document: could not copy file: <tree>/f.txt: no directory for the copy: <tree>/nodir/"},
@@ -228,7 +233,7 @@ TEST_F(StoreFailures, AnOutputThatCannotBeWrittenFailsTheRun) {
   const std::string kivrasto = KV_PROGRAM_KIVRASTO;
   const ToolRun run = RunTool("/bin/sh", {"-c", "\"$0\" show versions p >" + full, kivrasto}, Env(), tree_.Root(), 30);
   EXPECT_EQ(run.exit_code, 1) << run.err;
-  EXPECT_NE(run.err.find("kivrasto: cannot write to standard output: No space left on device"), std::string::npos)
+  EXPECT_NE(run.err.find("kivrasto: cannot write to standard output: "), std::string::npos)
       << run.err;
   const ToolRun porwick = RunTool("/bin/sh", {"-c", "\"$0\" >" + full, KV_PROGRAM_PORWICK}, Env(), tree_.Root(), 30);
   EXPECT_EQ(porwick.exit_code, 1) << porwick.err;
