@@ -123,15 +123,6 @@ bool ReportUndeclared(ScriptApplication& app, int line, const ExprNode* expressi
     ReportAtLine(SEM_UNDECLARED_MEMBER, line, member);
     return true;
   }
-  // Only plain values: an object stays unset when its constructor failed,
-  // which the constructor has said, and a try may well expect.
-  const ::TypeCode type = symbol->TypeOf("");
-  const bool plain = type == TC_INT || type == TC_FLOAT || type == TC_STRING;
-  if (expression->kind == EXPR_NAME && member.empty() && plain && symbol->IsVariable() != 0 &&
-      symbol->IsSet("") == 0) {
-    ReportAtLine(SEM_USED_BEFORE_SET, line, expression->text);
-    return true;
-  }
   for (const ExprPtr& argument : expression->arguments) {
     if (argument == nullptr || argument->kind != EXPR_CALL) continue;
     std::string argument_member;

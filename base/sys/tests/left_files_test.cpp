@@ -63,7 +63,11 @@ TEST_F(LeftFilesTest, WhatADeadProcessLeftGoesAndTheRestStays) {
   const pid_t dead = KilledMaker(target, temp);
   ASSERT_GT(dead, 0);
   const std::string dead_id = std::to_string(dead);
-  ASSERT_TRUE(RawExists(target + "_" + dead_id + ".0")) << "the killed writer's temporary file";
+  // The replacement's name ends in a random number: find it by its prefix.
+  std::string dead_file;
+  for (const std::string& name : Names(home))
+    if (name.rfind("kivrasto.cfg_" + dead_id + ".", 0) == 0) dead_file = home + "/" + name;
+  ASSERT_FALSE(dead_file.empty()) << "the killed writer's temporary file";
   ASSERT_EQ(Names(temp).size(), 1u) << "the killed process's private directory";
   const std::string dead_dir = temp + "/" + Names(temp).front();
 
@@ -95,7 +99,7 @@ TEST_F(LeftFilesTest, WhatADeadProcessLeftGoesAndTheRestStays) {
   sys_RemoveLeftReplacements(target);
   sys_RemoveLeftPrivateDirs();
 
-  EXPECT_FALSE(RawExists(target + "_" + dead_id + ".0"));
+  EXPECT_FALSE(RawExists(dead_file));
   EXPECT_FALSE(RawExists(dead_dir));
   EXPECT_EQ(ReadRaw(victim), "keep me") << "a link is removed, not followed";
   EXPECT_EQ(ReadRaw(target), "old");

@@ -99,11 +99,6 @@ TEST_F(ConsoleProgramTest, RunTimeFailuresNameTheLine) {
       {"  int a;\n  a = Missing(2);\n", "Line 5: undeclared identifier: Missing"},
       // A member without a value handed on as an argument.
       {"  KVDocument d;\n  T(d.Create());\n", "Line 5: argument mismatch: T"},
-      // An int read in a loop before anything set it.
-      {"  int i;\n  int n;\n  i = 0;\n  loop\n  {\n    if (i >= n)\n    {\n      break;\n    }\n"
-       "    i = i + 1;\n  }\n",
-       "Line 9: identifier used before set: n"},
-      {"  int i;\n  loop\n  {\n    i = i + 1;\n    break;\n  }\n", "Line 7: identifier used before set: i"},
   };
   for (const auto& c : cases) {
     tree_.Write("run.svx", std::string("void StartUp()\n{\n  StdOut(\"before\");\n") + c.body +
