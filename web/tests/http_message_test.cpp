@@ -31,7 +31,6 @@ TEST_F(RequestTextTest, HeaderBytesAreExact) {
             "GET /dir/doc.txt HTTP/1.1\r\n"
             "Host: example.org\r\n"
             "Connection: close\r\n"
-            "Content-Length: 0\r\n"
             "User-Agent: Mozilla/4.0 (compatible; Lustrafenn 2.2)\r\n"
             "\r\n");
 

@@ -113,8 +113,10 @@ TEST_F(Fensil, LowestFormOfOrvalpMarkupIsItsBodyText) {
 
 TEST_F(Fensil, VintaPassesTheExitStatusAndStartsNoShell) {
   ToolRun usage = Vinta({});
-  EXPECT_EQ(usage.exit_code, 0);
-  EXPECT_EQ(usage.out, "Usage: vinta [ options... ] filename");
+  // Without a file there is nothing to do: the usage is an error.
+  EXPECT_EQ(usage.exit_code, 1);
+  EXPECT_EQ(usage.out, "");
+  EXPECT_NE(usage.err.find("Usage: vinta [ options... ] filename"), std::string::npos) << usage.err;
   ToolRun missing = Vinta({"missing.r6"});
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_EQ(missing.err.rfind("Fensil R7A", 0), 0u) << missing.err;

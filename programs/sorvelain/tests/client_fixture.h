@@ -119,9 +119,20 @@ class ClientTest : public ::testing::Test {
 
   // The product window's id once it shows; "" after 20 s.
   std::string WaitForWindow(const char* title = kProductTitle) {
-    std::string printed;
-    if (RunTool({"timeout", "20", "xdotool", "search", "--sync", "--name", title}, &printed) != 0) return "";
-    return printed.substr(0, printed.find('\n'));
+    // xdotool can fail at once on a loaded machine (the server or the
+    // manager busy): it is asked again until the 20 s are up.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::seconds>(until - std::chrono::steady_clock::now()).count();
+      std::string printed;
+      if (RunTool({"timeout", std::to_string(left > 0 ? left : 1), "xdotool", "search", "--sync", "--name", title},
+                  &printed) == 0 &&
+          !printed.empty())
+        return printed.substr(0, printed.find('\n'));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "";
   }
 
   // Waits up to 20 s for the client to end, closing every message box it

@@ -269,7 +269,10 @@ TEST_F(QuismoDriver, UnwritableOutputIsAFailure) {
   QuismoGrammar grammar;
   ASSERT_EQ(quismo_read_grammar(grammar, "TABBEGIN t\nSTATE A 20\nTRANS EOS PARSEEXIT 0 0\n"), 0);
   EXPECT_EQ(quismo_write_tables(dir_ + "/missing/out.inc", grammar), -1);
-  EXPECT_EQ(recorder.lines, std::vector<std::string>{"Cannot write the tables to " + dir_ + "/missing/out.inc"});
+  // The cause first (the replacement's own report), then what failed.
+  ASSERT_EQ(recorder.lines.size(), 2u);
+  EXPECT_NE(recorder.lines[0].find("No such file or directory"), std::string::npos) << recorder.lines[0];
+  EXPECT_EQ(recorder.lines[1], "Cannot write the tables to " + dir_ + "/missing/out.inc");
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/missing"));
 }
 
