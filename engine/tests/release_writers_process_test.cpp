@@ -2,6 +2,7 @@
 // each a real process, with one of them slowed down in its renames or
 // unlinks by strace so that the other comes in the middle of it: a put that
 // answers 0 is in the release, and a put the release refuses says so.
+#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -70,6 +71,11 @@ class ReleaseAgainstWriters : public ::testing::Test {
   void SetUp() override {
     strace_ = StraceProgram();
     if (strace_.empty()) GTEST_SKIP() << "strace is not installed: the delays cannot be injected";
+    // The leak check of a sanitizer build cannot run under ptrace, and ends
+    // a traced program with an error of its own: the programs started here
+    // leave it out (this process has read its options already).
+    std::string sanitizer = std::getenv("ASAN_OPTIONS") != nullptr ? std::getenv("ASAN_OPTIONS") : "";
+    ::setenv("ASAN_OPTIONS", (sanitizer.empty() ? "" : sanitizer + ":").append("detect_leaks=0").c_str(), 1);
     store_.MakeProductWithWork("p", {"a.txt"});
     ASSERT_EQ(store_.RunHere("create document (p;w)vba.oaf"), 0);
     ASSERT_EQ(store_.RunHere("put attribute (p;w)vba.oaf k0 v0"), 0);
