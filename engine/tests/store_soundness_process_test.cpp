@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -232,7 +233,9 @@ TEST_F(StoreSoundness, APlantedFifoIsRefusedAtOnce) {
       {store_.WorkDir("p", "w") + "b.txt", {"copy", "document", "(p;w)b.txt", store_.Root() + "b.out"}},
   };
   // An ordinary command's time: the program's own start on a busy machine
-  // comes on top of the second.
+  // comes on top. A command blocked in an open would hang until the ten
+  // seconds' kill, so the bound stays well below that and well above a
+  // release's own work under a sanitizer on a loaded machine.
   const Ran ordinary = Spawn(Program({"show", "versions", "p"}));
   ASSERT_EQ(ordinary.status, 0) << ordinary.output;
   for (const Case& c : cases) {
@@ -242,7 +245,7 @@ TEST_F(StoreSoundness, APlantedFifoIsRefusedAtOnce) {
     ASSERT_EQ(mkfifo(c.fifo.c_str(), 0666), 0);
     const Ran ran = Spawn(Program(c.words));
     EXPECT_EQ(ran.status, 1) << ran.output;
-    EXPECT_LT(ran.seconds, 1.0 + ordinary.seconds);
+    EXPECT_LT(ran.seconds, std::min(8.0, 2.0 + 3 * ordinary.seconds));
     EXPECT_TRUE(Has(ran.output, c.fifo)) << ran.output;
     fs::remove(c.fifo);
     if (LifeStore::Exists(kept)) fs::rename(kept, c.fifo);
