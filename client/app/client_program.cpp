@@ -2,11 +2,20 @@
 
 #include <string>
 
+#include "client/app/message_boxes.h"
+
 int ClientProgram::Run(std::string_view command_line) {
   std::string remaining;
   application_.ParseProgramArguments(command_line, remaining);
   int status = application_.Initialize(0);
-  if (status == 0) status = application_.LoadScripts("KIVRASTO_ROOT:/svx/sorvelain.svx", "sorvelain.svx");
+  if (status == 0) {
+    CompileMessages compile_messages;
+    status = application_.LoadScripts("KIVRASTO_ROOT:/svx/sorvelain.svx", "sorvelain.svx");
+    // A start script that does not compile ends the client before any
+    // window shows: a person learns why from a box, not only from the
+    // standard error of a shell that may not be there.
+    if (status != 0) compile_messages.ShowInBox();
+  }
   if (status == 0) status = application_.StartUp();
   if (status != 0) {
     // ShutDown belongs to a run that started; what was built goes.
@@ -28,6 +37,8 @@ int ClientProgram::HandleEvent(const ToolkitEvent& event) {
       // The main window closes, or the session ends: every loop level ends.
       return 2;
     default:
-      return 0;
+      // Receivers linked behind the program (the log window's panel) hear
+      // the start of the loop and the events of their own windows.
+      return next() != nullptr ? next()->HandleEvent(event) : 0;
   }
 }

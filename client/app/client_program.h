@@ -5,7 +5,8 @@
 // start-up, the toolkit's message loop, ShutDown and the clean-up. A command
 // event runs the script callback of its id; a close of the main window or a
 // session end (SIGTERM, SIGHUP) ends every loop level, and the run goes on
-// to ShutDown.
+// to ShutDown. Every other event goes on along the event chain to the
+// receivers linked behind the program.
 #pragma once
 
 #include <memory>

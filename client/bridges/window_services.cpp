@@ -177,17 +177,18 @@ int WindowServices::AboutMultiText(std::string_view path, int columns, int rows)
   return 1;
 }
 
-// The UI layer's lists take one callback: the one a choice calls.
-int WindowServices::ScrollList(std::string_view path, std::string_view text, int columns, int rows, int callback,
+// The two numbers and both callbacks go to the UI layer unchanged: it gives
+// the numbers their meaning.
+int WindowServices::ScrollList(std::string_view path, std::string_view text, int number1, int number2, int callback,
                                int double_callback) {
-  KV_DELEGATE(1, ScrollList(path, text, columns, rows, callback, double_callback));
-  return ui_.CreateScrollList(path, text, columns, rows, callback) != 0 ? 1 : 0;
+  KV_DELEGATE(1, ScrollList(path, text, number1, number2, callback, double_callback));
+  return ui_.CreateScrollList(path, text, number1, number2, callback, double_callback) != 0 ? 1 : 0;
 }
 
-int WindowServices::ComboBox(std::string_view path, std::string_view text, int columns, int rows, int callback,
+int WindowServices::ComboBox(std::string_view path, std::string_view text, int number1, int number2, int callback,
                              int double_callback) {
-  KV_DELEGATE(1, ComboBox(path, text, columns, rows, callback, double_callback));
-  return ui_.CreateComboBox(path, text, columns, rows, callback) != 0 ? 1 : 0;
+  KV_DELEGATE(1, ComboBox(path, text, number1, number2, callback, double_callback));
+  return ui_.CreateComboBox(path, text, number1, number2, callback, double_callback) != 0 ? 1 : 0;
 }
 
 int WindowServices::Separator(std::string_view path) {

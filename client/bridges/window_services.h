@@ -79,9 +79,9 @@ class WindowServices final : public GuiHost {
   int PasswordTextField(std::string_view path, int size) override;
   int MultiText(std::string_view path, std::string_view text, int columns, int rows) override;
   int AboutMultiText(std::string_view path, int columns, int rows) override;
-  int ScrollList(std::string_view path, std::string_view text, int columns, int rows, int callback,
+  int ScrollList(std::string_view path, std::string_view text, int number1, int number2, int callback,
                  int double_callback) override;
-  int ComboBox(std::string_view path, std::string_view text, int columns, int rows, int callback,
+  int ComboBox(std::string_view path, std::string_view text, int number1, int number2, int callback,
                int double_callback) override;
   int PanelShow(std::string_view path, int flag) override;
   // Opens the background menu 6 pixels up and left of the pointer in the

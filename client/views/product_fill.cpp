@@ -19,6 +19,17 @@
 
 namespace {
 
+// Why the product list cannot be read: the file and the system's word, or
+// "" when it can.
+std::string BaseFailure() {
+  CilStream stream;
+  std::string message;
+  bool not_found = false;
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
+  if (cil_OpenFile(cil_BaseFileName(), stream, &message, &not_found) == 0) return {};
+  return message;
+}
+
 // Opened products keep their version's stamp in their number slot.
 const std::string& StampOf(const TreeItem& item) { return item.GetText(SLOT_NUMBER); }
 
@@ -116,11 +127,20 @@ int ProductViewController::Fill(TreeItem* product) {
   }
   base_stamp_ = view_BaseStamp();
   itemtree_FreeList(std::move(root_));
-  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
   std::vector<std::unique_ptr<TreeItem>> made;
-  while (cursor.NextBaseRecord() == 0)
-    if (auto item = MakeItem(nullptr, cursor, nullptr); item != nullptr) made.push_back(std::move(item));
+  int result = 0;
+  {
+    SilenceScope quiet(SilenceScope::What::kReportsAndLines);
+    while ((result = cursor.NextBaseRecord()) == 0)
+      if (auto item = MakeItem(nullptr, cursor, nullptr); item != nullptr) made.push_back(std::move(item));
+  }
   view_LinkInOrder(root_, std::move(made));
+  // The list is read quietly, item by item; that it cannot be read at all
+  // is said once, naming the file and the cause, since an empty view alone
+  // does not tell a person why.
+  std::string failure = result == -1 ? BaseFailure() : std::string();
+  if (!failure.empty() && failure != base_failure_) msg_Report(failure, MSG_ERROR);
+  base_failure_ = std::move(failure);
   return 1;
 }
 

@@ -3,8 +3,12 @@
 #include "client/views/product_view.h"
 
 #include <algorithm>
+#include <cerrno>
 
+#include "base/db/cil_files.h"
+#include "base/sys/file_tests.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "client/bridges/sv_bindings.h"
 #include "client/items/item_paths.h"
 #include "client/items/item_rules.h"
@@ -19,6 +23,22 @@ namespace {
 constexpr int kSelectable = KIND_ANY_PRODUCT | KIND_DOCUMENT;
 // The key code that runs the deep search.
 constexpr int kDeepSearchKey = 262;
+
+// Why a missing item cannot be opened: the file that is not there (a
+// product's database, a document's file) and the system's word for it.
+std::string MissingText(TreeItem& item) {
+  std::string file = item.GetFilePath();
+  if (item.IsKind(KIND_ANY_PRODUCT)) {
+    const std::string location = file;
+    SilenceScope quiet(SilenceScope::What::kReportsAndLines);
+    if (cil_ProductCilFile(item.GetText(SLOT_PRODUCT), location, file) != 0)
+      return msg_Format("Illegal name in product database: '%s'", item.GetText(SLOT_PRODUCT).c_str());
+  }
+  struct stat status {};
+  errno = 0;
+  const int error = sys_Stat(file, status) != 0 && errno != 0 ? errno : ENOENT;
+  return msg_Format("Open file: %s: %s", file.c_str(), sys_StrError(error).c_str());
+}
 
 }  // namespace
 
@@ -97,7 +117,18 @@ void ProductViewController::ContextMenu(int x, int y) {
 
 void ProductViewController::DoubleClick(int x, int y) {
   TreeItem* item = ItemAt(x, y);
-  if (item == nullptr || item->ExistsOnDisk() == 0) return;
+  if (item == nullptr) return;
+  if (!item->Has(ITEM_MISSING)) {
+    // The disk may have changed since the item was drawn: a double click
+    // looks again, so that what went away is marked and said at once.
+    item->cache &= ~ITEM_CACHE_EXISTS;
+    if (item->ExistsOnDisk() == 0) RepaintItem(item);
+  }
+  if (item->ExistsOnDisk() == 0) {
+    // Nothing opens; the footer says why.
+    ShowMessage(MissingText(*item));
+    return;
+  }
   if (item->IsKind(KIND_DOCUMENT)) {
     if (coordinator_ != nullptr) coordinator_->DocumentAction(item);
     return;

@@ -109,5 +109,8 @@ class ProductViewController : public ViewBase {
   std::unique_ptr<TreeItem> MakeItem(TreeItem* parent, const class CilCursor& cursor, const std::string* work_dir);
 
   std::string base_stamp_;
+  // Why the product list could not be read when it was last filled ("" when
+  // it could): each cause is said once, not at every refill.
+  std::string base_failure_;
   std::string hidden_ = kAttributeFiles;
 };

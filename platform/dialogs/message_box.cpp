@@ -11,6 +11,7 @@
 #include "platform/core/message.h"
 #include "platform/core/paint.h"
 #include "platform/core/window.h"
+#include "platform/dialogs/box_record.h"
 
 namespace pw {
 
@@ -152,6 +153,7 @@ LONG_PTR BoxProc(HWND dialog, UINT msg, WPARAM w, LPARAM l) {
       HWND def = GetDlgItem(dialog, DefaultAnswer(type));
       SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(def), TRUE);
       if (type & MB_SETFOREGROUND) SetForegroundWindow(dialog);
+      RecordShownBox(dialog, type);
       return FALSE;
     }
     case WM_PAINT: {

@@ -8,12 +8,14 @@
 #include "base/names/file_type_table.h"
 #include "base/sys/sys_path.h"
 #include "client/app/client_program.h"
+#include "client/app/message_boxes.h"
 #include "objects/directory_services.h"
 #include "objects/kv_database_binding.h"
 #include "objects/program_setup.h"
 #include "platform/base/pw_codes.h"
 #include "platform/x11/backend_choice.h"
 #include "script/host/argument_list.h"
+#include "script/running/message_routing.h"
 #include "toolkit/startup/tk_startup.h"
 #include "toolkit/windows/tk_debug.h"
 #include "toolkit/windows/tk_events.h"
@@ -42,6 +44,8 @@ int ClientMain(int argc, char** argv) {
     KVDatabaseBinding::CloseSession(flag);
   } else {
     tk_InstallClientSinks();
+    // Messages no script handler takes come up in boxes from here on.
+    KindPrinterScope boxes(client_ShowMessageByKind);
     // The views ask for the icons of the file types from their first fill.
     ftype_LoadTables("KIVRASTO_ROOT");
     init_ShowSplash("Kivrasto R5", "initbitmap");

@@ -91,6 +91,9 @@ void DirectoryBrowserDialog::ShowDirectory(std::string_view directory) {
   dirbrowser_List(text, entries);
   // The field shows the text as typed, not expanded.
   host_.SetString(title_, text);
+  // A list keeps the rows it has when it is given more: the rows of the
+  // directory shown before go first (an empty text clears the list).
+  host_.SetString(kList, "");
   host_.SetStringList(kList, entries);
 }
 

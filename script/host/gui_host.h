@@ -36,9 +36,9 @@ class GuiHost {
   virtual int PasswordTextField(std::string_view path, int size) = 0;
   virtual int MultiText(std::string_view path, std::string_view text, int columns, int rows) = 0;
   virtual int AboutMultiText(std::string_view path, int columns, int rows) = 0;
-  virtual int ScrollList(std::string_view path, std::string_view text, int columns, int rows, int callback,
+  virtual int ScrollList(std::string_view path, std::string_view text, int number1, int number2, int callback,
                          int double_callback) = 0;
-  virtual int ComboBox(std::string_view path, std::string_view text, int columns, int rows, int callback,
+  virtual int ComboBox(std::string_view path, std::string_view text, int number1, int number2, int callback,
                        int double_callback) = 0;
   virtual int PanelShow(std::string_view path, int flag) = 0;
   virtual int BGMenuShow(std::string_view path) = 0;

@@ -6,6 +6,7 @@
 #include "base/names/settings_source.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
+#include "script/lexing/compile_messages.h"
 
 TextLineSource::TextLineSource(std::string_view text) {
   while (!text.empty()) {
@@ -62,13 +63,13 @@ std::unique_ptr<ScriptLineSource> OpenScriptSource(std::string_view path) {
   // A directory opens and reads as an empty script: the run would fail
   // later for want of StartUp, or a check would pass it as sound.
   if (int error = 0; rafcc_IsDir(path_Prepare(path), error) == 1) {
-    msg_PrintStderr(msg_Format("Open file: %.*s: Is a directory", static_cast<int>(path.size()), path.data()),
+    script_PrintCompileMessage(msg_Format("Open file: %.*s: Is a directory", static_cast<int>(path.size()), path.data()),
                     MSG_ERROR);
     return nullptr;
   }
   std::unique_ptr<EntryHandler> entries = names_OpenEntries(path_Prepare(path));
   if (entries == nullptr) {
-    msg_PrintStderr(msg_Format("File not found: %.*s", static_cast<int>(path.size()), path.data()),
+    script_PrintCompileMessage(msg_Format("File not found: %.*s", static_cast<int>(path.size()), path.data()),
                     MSG_ERROR);
     return nullptr;
   }

@@ -7,13 +7,30 @@
 #include "script/running/script_application.h"
 #include "script/values/value_stack.h"
 
-void msg_PrintByKind(std::string_view text, int kind) {
+namespace {
+
+KindPrinter& PrinterSlot() {
+  static KindPrinter printer = msg_PrintByKindOnConsole;
+  return printer;
+}
+
+}  // namespace
+
+void msg_PrintByKindOnConsole(std::string_view text, int kind) {
   std::string native = sys_ToNativeText(text);
   if (kind == MESSAGE_ERROR || kind == MESSAGE_WARNING) {
     msg_PrintStderr(native, MSG_ERROR);
   } else {
     msg_PrintStdout(native, MSG_INFO);
   }
+}
+
+void msg_PrintByKind(std::string_view text, int kind) { PrinterSlot()(text, kind); }
+
+KindPrinter msg_SetKindPrinter(KindPrinter printer) {
+  KindPrinter previous = PrinterSlot();
+  PrinterSlot() = printer != nullptr ? printer : msg_PrintByKindOnConsole;
+  return previous;
 }
 
 int MessageSink::Init(ScriptApplication* application) {

@@ -6,8 +6,9 @@
 // The sink calls the script's MessageHandler.SystemError, .SystemWarning,
 // .SystemInfo or .InternalMessage with the text; a script without a class
 // MessageHandler gets the text printed instead (errors and warnings on
-// standard error, information on standard output). Before the application
-// has started, the sink prints and drops internal messages.
+// standard error, information on standard output; in the graphical client
+// a message box of the kind). Before the application has started, the sink
+// prints and drops internal messages.
 //
 // While a handler runs, further messages are printed directly by kind: a
 // failing handler (which reports its own failure) must not call itself
@@ -70,6 +71,24 @@ class MessageCatcher {
   MessageSink* sink_ = nullptr;
 };
 
-// Prints a text by kind: errors and warnings on standard error, everything
-// else on standard output, in the console's encoding.
+// Prints a text by kind through the installed printer. The console's
+// printer (the one at start) writes errors and warnings on standard error,
+// everything else on standard output, in the console's encoding; a windowed
+// program installs one that shows a message box of the kind.
 void msg_PrintByKind(std::string_view text, int kind);
+void msg_PrintByKindOnConsole(std::string_view text, int kind);
+
+using KindPrinter = void (*)(std::string_view text, int kind);
+// Answers the previous printer; null puts the console's back.
+KindPrinter msg_SetKindPrinter(KindPrinter printer);
+
+class KindPrinterScope {
+ public:
+  explicit KindPrinterScope(KindPrinter printer) : previous_(msg_SetKindPrinter(printer)) {}
+  ~KindPrinterScope() { msg_SetKindPrinter(previous_); }
+  KindPrinterScope(const KindPrinterScope&) = delete;
+  KindPrinterScope& operator=(const KindPrinterScope&) = delete;
+
+ private:
+  KindPrinter previous_;
+};

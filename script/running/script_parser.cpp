@@ -2,6 +2,7 @@
 
 #include "base/text/message.h"
 #include "base/text/nesting_level.h"
+#include "script/lexing/compile_messages.h"
 #include "script/lexing/lex_tables.h"
 #include "script/values/value_factory.h"
 
@@ -72,11 +73,12 @@ void ScriptParser::SetError(std::optional<ScriptTokenStream::Position> token, in
 void ScriptParser::ReportError() {
   if (!error_token_.has_value() || !tokens_.Holds(*error_token_)) return;
   const ScriptToken& token = tokens_.At(*error_token_);
-  printer_(
+  ReportSink printer = printer_ != nullptr ? printer_ : script_PrintCompileMessage;
+  printer(
       msg_Format("Line %d: %s", token.line, tokens_.ErrorContext(*error_token_).c_str()),
       MSG_ERROR);
   const char* message = ParserMessage(error_message_);
-  printer_(*message != '\0' ? msg_Format("Line %d: %s", token.line, message)
+  printer(*message != '\0' ? msg_Format("Line %d: %s", token.line, message)
                                    : token.UnexpectedText(),
                   MSG_ERROR);
 }

@@ -91,7 +91,7 @@ class ScriptParser {
   std::int64_t error_sequence_ = 0;
   int error_message_ = 0;
   bool hard_error_ = false;
-  ReportSink printer_ = msg_PrintStderr;
+  ReportSink printer_ = nullptr;  // null: the compile sink
   int depth_ = 0;  // statements and classes being parsed inside each other
 };
 

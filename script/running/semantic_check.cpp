@@ -1,6 +1,7 @@
 #include "script/running/semantic_check.h"
 
 #include "base/text/message.h"
+#include "script/lexing/compile_messages.h"
 #include "script/running/exec_block.h"
 #include "script/running/interpreter.h"
 #include "script/running/symbol.h"
@@ -90,7 +91,7 @@ void CheckerContext::Message(int number, int line, std::string_view text, int le
   if (count_ > 0) return;
   if (level == MSG_ERROR) errors_ = 1;
   ++count_;
-  msg_PrintStderr(Fill(SemanticMessageFormat(number), line, text), level);
+  script_PrintCompileMessage(Fill(SemanticMessageFormat(number), line, text), level);
 }
 
 void CheckerContext::Error(int number, int line, std::string_view text) {
@@ -205,7 +206,7 @@ void WarnUnusedInScope(ScriptApplication&, const Scope& scope) {
     if (symbol == nullptr || symbol->IsUsed() != 0) return;
     symbol->MarkUsed(false);
     std::string full = symbol->FullName("");
-    msg_PrintStderr(msg_Format("WARNING: Line %d: Unused identifier: %s", symbol->Line(),
+    script_PrintCompileMessage(msg_Format("WARNING: Line %d: Unused identifier: %s", symbol->Line(),
                                (full.empty() ? name : full).c_str()),
                     MSG_WARNING);
   });

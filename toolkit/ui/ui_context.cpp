@@ -240,14 +240,22 @@ int UiContext::CreateDialog(std::string_view path, std::string_view label, std::
   return made;
 }
 
-int UiContext::CreateScrollList(std::string_view path, std::string_view label, int columns, int rows, int code) {
-  return Create(UiCreator::kScrollingList, "scroll list", path,
-                Args(label, code, columns, rows));
+int UiContext::CreateScrollList(std::string_view path, std::string_view label, int number1, int number2, int code,
+                                int second_code) {
+  UiCreateArgs args = Args(label, code);
+  args.rows = number1;
+  args.width_mm = number2;
+  args.second_code = second_code;
+  return Create(UiCreator::kScrollingList, "scroll list", path, args);
 }
 
-int UiContext::CreateComboBox(std::string_view path, std::string_view label, int columns, int rows, int code) {
-  return Create(UiCreator::kComboBox, "combo box", path,
-                Args(label, code, columns, rows));
+int UiContext::CreateComboBox(std::string_view path, std::string_view label, int number1, int number2, int code,
+                              int second_code) {
+  UiCreateArgs args = Args(label, code);
+  args.columns = number1;
+  args.option = number2;
+  args.second_code = second_code;
+  return Create(UiCreator::kComboBox, "combo box", path, args);
 }
 
 int UiContext::CreateMultiText(std::string_view path, std::string_view label, int columns, int rows) {

@@ -71,8 +71,16 @@ class UiContext {
   // The dialog kind by name (ui_file_panel.h); text is its default text.
   int CreateDialog(std::string_view path, std::string_view label, std::string_view text,
                    std::string_view kind_name, int code, int flag);
-  int CreateScrollList(std::string_view path, std::string_view label, int columns, int rows, int code);
-  int CreateComboBox(std::string_view path, std::string_view label, int columns, int rows, int code);
+  // A list box number1 rows high (5 for 0 or less) and number2 millimetres
+  // wide (0: 24 average characters); code is the callback of a choice,
+  // second_code that of a double click (none for 0).
+  int CreateScrollList(std::string_view path, std::string_view label, int number1, int number2, int code,
+                       int second_code = 0);
+  // An editable combo box with a field of number1 characters (20 for 0 or
+  // less); number2 is handed to the toolkit, which does not use it; code
+  // is the callback of a choice, second_code that of opening the list.
+  int CreateComboBox(std::string_view path, std::string_view label, int number1, int number2, int code,
+                     int second_code = 0);
   int CreateMultiText(std::string_view path, std::string_view label, int columns, int rows);
   int CreateGroup(std::string_view path);
   int CreateFileMask(std::string_view path, std::string_view label);

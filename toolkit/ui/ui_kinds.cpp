@@ -214,14 +214,15 @@ std::unique_ptr<UiWidget> UiContainer::Create(UiCreator creator, const UiCreateA
       break;
     }
     case UiCreator::kScrollingList:
-      if (ListBoxControl* list = tk_CreateListBox(holder, args.rows > 0 ? args.rows : 5, args.code, args.code,
-                                                  args.receiver, 0, 0, label))
+      if (ListBoxControl* list = tk_CreateListBox(holder, args.rows > 0 ? args.rows : 5, args.code,
+                                                  args.second_code, args.receiver, 0, args.width_mm, label))
         made = std::make_unique<ScrollListWidget>(list, position());
       break;
     case UiCreator::kComboBox: {
       int characters = args.columns > 0 ? args.columns : 20;
       if (EditableCombo* combo =
-              tk_CreateEditableCombo(holder, label, 0, characters, args.code, 0, args.receiver, nullptr))
+              tk_CreateEditableCombo(holder, label, args.option, characters, args.code, args.second_code,
+                                     args.receiver, args.second_code != 0 ? args.receiver : nullptr))
         made = std::make_unique<ComboBoxWidget>(combo, position());
       break;
     }

@@ -49,6 +49,9 @@ struct UiCreateArgs {
   int code = 0;
   int columns = 0;
   int rows = 0;
+  int width_mm = 0;      // lists
+  int option = 0;        // combo boxes
+  int second_code = 0;   // a list's double click, a combo box's drop-down
   int flag = 0;
   FrameWindow* frame = nullptr;
   EventReceiver* receiver = nullptr;

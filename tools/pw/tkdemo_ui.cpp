@@ -103,7 +103,7 @@ int tkdemo_RunUi(const std::function<void(const std::string&)>& say) {
     made += ui.CreateRadioButton("/Form/Mode");
     made += ui.CreateButton("/Form/Mode/fast", "", kMode);
     made += ui.CreateButton("/Form/Mode/safe", "", kMode);
-    made += ui.CreateScrollList("/Form/Rows", "", 12, 3, kRows);
+    made += ui.CreateScrollList("/Form/Rows", "", 3, 0, kRows);
     made += ui.SetList("/Form/Rows", {"a", "b", "c"});
     made += ui.CreateComboBox("/Form/Kind", "", 12, 3, kKind);
     made += ui.SetList("/Form/Kind", {"text", "binary"});

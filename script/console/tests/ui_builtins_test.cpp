@@ -317,7 +317,9 @@ TEST_F(DirectoryBrowserTest, SelectExpandApplyAndHomeFollowTheEntry) {
   dialog.ShowDirectory(Dir("a"));
   app_.host.log.clear();
   auto choose = [&](const std::string& entry) { app_.host.strings["DIRBROWSER_INTERNAL_DIRLIST"] = entry; };
-  std::string list_of_a = "SetStringList DIRBROWSER_INTERNAL_DIRLIST [..] [.] b c\n";
+  // The rows of the directory shown before are cleared first.
+  std::string list_of_a =
+      "SetString DIRBROWSER_INTERNAL_DIRLIST \nSetStringList DIRBROWSER_INTERNAL_DIRLIST [..] [.] b c\n";
 
   choose("[..]");
   dialog.OnCallback(DIRBROWSER_SELECT);
@@ -339,7 +341,7 @@ TEST_F(DirectoryBrowserTest, SelectExpandApplyAndHomeFollowTheEntry) {
   app_.host.log.clear();
   dialog.OnCallback(DIRBROWSER_EXPAND);
   EXPECT_EQ(app_.host.log, "CD /pv/Dirs\nCD /pv/Dirs\nSetString Directory: " + Dir("a/b") +
-                               "\nSetStringList DIRBROWSER_INTERNAL_DIRLIST [..] [.]\n");
+                               "\nSetString DIRBROWSER_INTERNAL_DIRLIST \nSetStringList DIRBROWSER_INTERNAL_DIRLIST [..] [.]\n");
   EXPECT_EQ(dialog.Current(), Dir("a/b"));
 
   app_.host.log.clear();

@@ -154,7 +154,7 @@ TEST_F(UiContextTest, AButtonRowIsSpreadEvenlyOnceAndALoneButtonIsCentred) {
 
 TEST_F(UiContextTest, ListRowsFollowTheChildren) {
   ASSERT_EQ(ui_->CreatePanel("/P", "Panel", 1), 1);
-  ASSERT_EQ(ui_->CreateScrollList("/P/l", "Rows", 10, 4, 2), 1);
+  ASSERT_EQ(ui_->CreateScrollList("/P/l", "Rows", 4, 0, 2), 1);
   ASSERT_EQ(ui_->SetList("/P/l", {"a", "b"}), 1);
   ASSERT_EQ(ui_->SetList("/P/l", {"B", "c"}), 1);
   EXPECT_EQ(ui_->GetList("/P/l"), (std::vector<std::string>{"a", "b", "c"}));
