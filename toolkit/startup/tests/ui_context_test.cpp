@@ -8,8 +8,10 @@
 #include "platform/controls/controls.h"
 #include "platform/controls/menu.h"
 #include "platform/core/message.h"
+#include "platform/core/window.h"
 #include "toolkit/startup/tests/tk_fixture.h"
 #include "toolkit/frames/tk_frame.h"
+#include "toolkit/controls/tk_combos.h"
 #include "toolkit/controls/tk_lists.h"
 #include "toolkit/frames/tk_menu.h"
 #include "toolkit/controls/tk_wrappers.h"
@@ -179,6 +181,28 @@ TEST_F(UiContextTest, ListRowsFollowTheChildren) {
   std::string back;
   ui_->GetString("/P/c", back);
   EXPECT_EQ(back, long_text);
+}
+
+TEST_F(UiContextTest, ListsTakeRowsAndMillimetresAndKeepBothCallbacks) {
+  ASSERT_EQ(ui_->CreatePanel("/P", "Panel", 1), 1);
+  // Ten rows a hundred millimetres wide: the list of the directory browser.
+  ASSERT_EQ(ui_->CreateScrollList("/P/l", "", 10, 100, 4, 5), 1);
+  Rect r = ViewRect("/P/l");
+  const int row_room = 10 * kListRowHeight;
+  EXPECT_GE(r.bottom - r.top + 1, row_room);
+  EXPECT_LT(r.bottom - r.top + 1, row_room + 3 * kListRowHeight) << "rows, not a hundred of them";
+  // 96 dots an inch: a hundred millimetres are 378 pixels inside.
+  EXPECT_GE(r.right - r.left + 1, 378);
+  EXPECT_LT(r.right - r.left + 1, 378 + 40);
+  pw::HWND list = Control("/P/l")->window();
+  EXPECT_EQ(reinterpret_cast<std::intptr_t>(pw::GetPropW(list, u"DBLCLK")), 5) << "the double click's callback";
+  EXPECT_EQ(Control("/P/l")->identifier(), 4) << "the choice's callback";
+
+  ASSERT_EQ(ui_->CreateComboBox("/P/c", "Kind", 12, 4, 6, 7), 1);
+  auto* combo = dynamic_cast<ComboBase*>(Control("/P/c"));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->identifier(), 6);
+  EXPECT_EQ(combo->dropdown_identifier, 7) << "opening the list calls the second callback";
 }
 
 TEST_F(UiContextTest, ValuesOfRadioGroupsCheckBoxesAndMenus) {
