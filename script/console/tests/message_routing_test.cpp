@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/text/message.h"
+#include "script/running/message_routing.h"
 #include "script/console/tests/exec_test_support.h"
 
 namespace {
@@ -63,6 +64,38 @@ TEST_F(MessageRouting, EachKindGoesToItsFunctionIsDroppedWithoutOneAndPrintedWit
     EXPECT_EQ(err, c.err);
     EXPECT_EQ(app().GetValueStack().Height(), 0u);
   }
+}
+
+std::vector<std::pair<std::string, int>>& Shown() {
+  static std::vector<std::pair<std::string, int>> shown;
+  return shown;
+}
+
+void Show(std::string_view text, int kind) { Shown().emplace_back(std::string(text), kind); }
+
+// A windowed program puts its own printer in the console's place: the texts
+// of a script without handlers reach it with their kind, and nothing is
+// printed.
+TEST_F(MessageRouting, AnInstalledPrinterGetsWhatNoHandlerTakesByKind) {
+  ASSERT_TRUE(Load("void Main()\n{\n}\n")) << errors_;
+  MessageSink& sink = app().GetMessageSink();
+  sink.Init(&app());
+  Shown().clear();
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  {
+    KindPrinterScope boxes(Show);
+    sink.SystemError("e");
+    sink.SystemWarning("w");
+    sink.SystemInfo("i");
+  }
+  sink.SystemWarning("printed again");
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Shown(), (std::vector<std::pair<std::string, int>>{
+                         {"e", MESSAGE_ERROR}, {"w", MESSAGE_WARNING}, {"i", MESSAGE_INFO}}));
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "printed again\n") << "the console's printer is back after the scope";
 }
 
 // The views ask for their functions strictly: a class without the function
