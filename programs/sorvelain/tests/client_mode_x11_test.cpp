@@ -48,6 +48,10 @@ TEST_F(ClientModeTest, AnAddressOf100CharactersIsReportedAndTheCommandRunsHere) 
   Start(kReleaseScript, {"-xclient"});
   std::string window = WaitForWindow();
   ASSERT_NE(window, "") << Err();
+  // The refusal comes up in a box, which a person answers first.
+  std::string box = WaitForWindow("^Orva - Error$");
+  ASSERT_NE(box, "") << Err();
+  ASSERT_EQ(RunTool({PW_XCLOSE, box}), 0);
   ASSERT_EQ(RunTool({PW_XCLOSE, window}), 0);
   EXPECT_EQ(WaitForExit(), 0) << Err();
   EXPECT_NE(Err().find("SetCommandServer: address longer than 99 characters: hhh"), std::string::npos) << Err();
