@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "base/sys/sys_interrupt.h"
 #include "client/app/message_boxes.h"
+#include "toolkit/frames/tk_frame.h"
 
 int ClientProgram::Run(std::string_view command_line) {
   std::string remaining;
@@ -23,7 +25,11 @@ int ClientProgram::Run(std::string_view command_line) {
     application_.Cleanup();
     return status;
   }
-  tk_MessageLoop(0);
+  // A signal that came while a box of the start-up was open reached the
+  // main window through the box's own loop, before events are delivered,
+  // and went by unheard; its stop request stands. The run ends as the loop
+  // would have ended it.
+  if (!sys_StopRequested() || tk_CloseWaiting() != 0) tk_MessageLoop(0);
   application_.ShutDown();
   application_.Cleanup();
   return 0;

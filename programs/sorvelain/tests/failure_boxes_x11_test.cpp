@@ -220,6 +220,20 @@ TEST_P(FailureTest, ReachesThePersonNamingTheCause) {
   EXPECT_EQ(WaitForExit(), 0) << Err();
 }
 
+// A box of the start-up runs its own loop: the end of the session asked for
+// meanwhile is not lost, and the client ends once the box is answered.
+TEST_F(ClientTest, ASignalWhileABoxOfTheStartUpIsOpenEndsTheClientAfterTheBox) {
+  fs::remove(root_ + "/cilbase.cil");
+  Start("void ShutDown()\n{\n  StdOut(\"ShutDown ran\");\n}\n");
+  const std::string box = WaitForWindow("^Orva - Error$");
+  ASSERT_NE(box, "") << Err();
+  ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(RunTool({PW_XCLOSE, box}), 0);
+  EXPECT_EQ(WaitForExit(), 0) << Err();
+  EXPECT_EQ(Out(), "ShutDown ran\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Client, FailureTest, ::testing::ValuesIn(kFailures),
                          [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
