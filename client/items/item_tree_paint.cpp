@@ -46,12 +46,23 @@ void Connect(TreeItem& item, const ScrollRecord& scroll, CanvasView* canvas, con
     }
     return;
   }
-  if (!Meets(px, py, ix, iy, clip)) return;
-  if (item.IsKind(KIND_ANY_PRODUCT) && item.TestDisplay(DISPLAY_LABELLED)) {
-    for (int shift = -2; shift <= 2; ++shift) Line(canvas, scroll, px + shift, py, ix + shift, iy);
-    return;
+  // The columns under a product hang from one trunk, as in a tree: down
+  // from the product halfway to its children, across to the column and
+  // down to the column's first item. Lines fanned straight from the
+  // product to every column would merge into a solid band once there are
+  // many columns.
+  const int mid = py + (iy - py) / 2;
+  if (!Meets(std::min(px, ix), std::min(py, iy), std::max(px, ix), std::max(py, iy), clip)) return;
+  const int width = item.IsKind(KIND_ANY_PRODUCT) && item.TestDisplay(DISPLAY_LABELLED) ? 2 : 0;
+  for (int shift = -width; shift <= width; ++shift) {
+    if (px == ix) {
+      Line(canvas, scroll, px + shift, py, ix + shift, iy);
+      continue;
+    }
+    Line(canvas, scroll, px + shift, py, px + shift, mid);
+    Line(canvas, scroll, px, mid + shift, ix, mid + shift);
+    Line(canvas, scroll, ix + shift, mid, ix + shift, iy);
   }
-  Line(canvas, scroll, px, py, ix, iy);
 }
 
 }  // namespace
