@@ -1,6 +1,7 @@
 // Painting whole trees: items whose boxes meet the clip, and the lines that
 // connect items to their parents.
 #include <algorithm>
+#include <climits>
 
 #include "client/items/item_tree.h"
 #include "client/paint/row_painter.h"
@@ -25,7 +26,14 @@ void Line(CanvasView* canvas, const ScrollRecord& scroll, int x1, int y1, int x2
   tk_DrawLine(canvas, x1 - dx, y1 - dy, x2 - dx, y2 - dy);
 }
 
-void Connect(TreeItem& item, const ScrollRecord& scroll, CanvasView* canvas, const Rect& clip) {
+// No branch drawn yet under the parent.
+constexpr int kNoBranch = INT_MIN;
+
+// branch_x: where the previous column under the same parent branched off
+// the bar (kNoBranch for the first); each column draws only the bar from
+// there to its own branch, so that a wide bar is drawn once and not once
+// per column.
+void Connect(TreeItem& item, const ScrollRecord& scroll, CanvasView* canvas, const Rect& clip, int& branch_x) {
   TreeItem* parent = item.parent();
   int px = 0;
   int py = 0;
@@ -46,21 +54,42 @@ void Connect(TreeItem& item, const ScrollRecord& scroll, CanvasView* canvas, con
     }
     return;
   }
-  if (!Meets(px, py, ix, iy, clip)) return;
-  if (item.IsKind(KIND_ANY_PRODUCT) && item.TestDisplay(DISPLAY_LABELLED)) {
-    for (int shift = -2; shift <= 2; ++shift) Line(canvas, scroll, px + shift, py, ix + shift, iy);
+  // The columns under a product hang from one trunk, as in a tree: down
+  // from the product halfway to its children, across to the column and
+  // down to the column's first item. Lines fanned straight from the
+  // product to every column would merge into a solid band once there are
+  // many columns.
+  const int mid = py + (iy - py) / 2;
+  const int from = branch_x == kNoBranch ? px : branch_x;
+  const bool first = branch_x == kNoBranch;
+  branch_x = ix;
+  const int width = item.IsKind(KIND_ANY_PRODUCT) && item.TestDisplay(DISPLAY_LABELLED) ? 2 : 0;
+  auto segment = [&](int x1, int y1, int x2, int y2, bool vertical) {
+    if (!Meets(std::min(x1, x2) - width, std::min(y1, y2) - width, std::max(x1, x2) + width,
+               std::max(y1, y2) + width, clip))
+      return;
+    for (int shift = -width; shift <= width; ++shift) {
+      if (vertical) Line(canvas, scroll, x1 + shift, y1, x2 + shift, y2);
+      else Line(canvas, scroll, x1, y1 + shift, x2, y2 + shift);
+    }
+  };
+  if (first && px == ix) {
+    segment(px, py, ix, iy, true);
     return;
   }
-  Line(canvas, scroll, px, py, ix, iy);
+  if (first) segment(px, py, px, mid, true);
+  if (from != ix) segment(from, mid, ix, mid, false);
+  segment(ix, mid, ix, iy, true);
 }
 
 }  // namespace
 
 void itemtree_Repaint(TreeItem* list, const ScrollRecord& scroll, CanvasView* canvas, const Rect& clip) {
   if (canvas == nullptr) return;
+  int branch_x = kNoBranch;
   for (TreeItem* item = list; item != nullptr; item = item->next()) {
     if (item->geometry().Meets(clip)) item->Paint(canvas, scroll, clip);
-    if (item->Has(ITEM_FIRST_IN_COLUMN) && item->parent() != nullptr) Connect(*item, scroll, canvas, clip);
+    if (item->Has(ITEM_FIRST_IN_COLUMN) && item->parent() != nullptr) Connect(*item, scroll, canvas, clip, branch_x);
     itemtree_Repaint(item->children(), scroll, canvas, clip);
     if (item->tags() != nullptr) {
       itemtree_Repaint(item->tags(), scroll, canvas, clip);

@@ -30,7 +30,16 @@ void ProductViewController::Layout() {
 int ProductViewController::LayoutRun(TreeItem* first, TreeItem* end, int count, int x, int y, int& right,
                                      int& bottom) {
   if (first == nullptr || count <= 0) return 0;
-  const int row_step = std::max(1, first->StepY());
+  // The rows step down by the items' own step, and never by less than the
+  // tallest box and a gap of half a line: products stand in a staircase
+  // whose step is shorter than their boxes, and each box would hide the
+  // lower half (the version) of the one above it.
+  int tallest = 0;
+  int seen = 0;
+  for (TreeItem* item = first; item != nullptr && item != end && seen < count; item = item->next(), ++seen)
+    tallest = std::max(tallest, item->geometry().Height());
+  int row_step = std::max(1, first->StepY());
+  if (tallest > row_step) row_step = tallest + std::max(2, line_height_ / 2);
   int k = (window_height_ - y) / row_step;
   if (k < 1) k = kFallbackColumnHeight / row_step;
   // A row taller than the fallback height leaves k at 0, and the rule below

@@ -1,8 +1,10 @@
 // The FreeType provider: font files found through fontconfig, glyphs
-// rendered with grey-level antialiasing and kept per face.
+// rendered as the face's own table of sizes asks (grid-fitted black and
+// white where it says so, else grey-level antialiasing) and kept per face.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_GASP_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -152,6 +154,11 @@ class FreeTypeFace final : public FontFace {
       FT_Set_Transform(face_, &shear, nullptr);
     }
     name_ = face->family_name != nullptr ? face->family_name : "";
+    // The face says per size whether grey levels help: at small sizes a
+    // hinted face is meant to be drawn black and white on the pixel grid,
+    // where grey smoothing blurs one-pixel stems (i, l) into grey blocks.
+    const FT_Int gasp = FT_Get_Gasp(face_, static_cast<FT_UInt>(pixels));
+    mono_ = gasp != FT_GASP_NO_TABLE && (gasp & FT_GASP_DO_GRAY) == 0 && (gasp & FT_GASP_DO_GRIDFIT) != 0;
   }
   ~FreeTypeFace() override { FT_Done_Face(face_); }
   FreeTypeFace(const FreeTypeFace&) = delete;
@@ -174,10 +181,11 @@ class FreeTypeFace final : public FontFace {
  private:
   Glyph Render(char32_t c) {
     Glyph g;
-    if (FT_Load_Char(face_, c, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0) return g;
+    const FT_Int32 target = mono_ ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
+    if (FT_Load_Char(face_, c, FT_LOAD_DEFAULT | target) != 0) return g;
     FT_GlyphSlot slot = face_->glyph;
     if (wantBold_) FT_GlyphSlot_Embolden(slot);
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
+    if (FT_Render_Glyph(slot, mono_ ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return g;
     g.advance = Round26(slot->advance.x);
     g.left = slot->bitmap_left;
     g.top = slot->bitmap_top;
@@ -186,7 +194,13 @@ class FreeTypeFace final : public FontFace {
     g.coverage.resize(static_cast<size_t>(g.width) * g.height);
     for (int y = 0; y < g.height; ++y) {
       const unsigned char* row = slot->bitmap.buffer + static_cast<std::ptrdiff_t>(y) * slot->bitmap.pitch;
-      for (int x = 0; x < g.width; ++x) g.coverage[static_cast<size_t>(y) * g.width + x] = row[x];
+      for (int x = 0; x < g.width; ++x) {
+        // A black-and-white bitmap holds eight pixels a byte, the first in
+        // the high bit.
+        const bool bits = slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+        const unsigned char value = bits ? ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255 : row[x];
+        g.coverage[static_cast<size_t>(y) * g.width + x] = value;
+      }
     }
     return g;
   }
@@ -195,6 +209,7 @@ class FreeTypeFace final : public FontFace {
   FT_Face face_;
   bool wantBold_ = false;
   bool wantItalic_ = false;
+  bool mono_ = false;
   FontMetrics metrics_;
   std::string name_;
   std::array<std::optional<Glyph>, 256> latin_;

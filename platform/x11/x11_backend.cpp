@@ -189,6 +189,7 @@ std::unique_ptr<X11Backend> X11Backend::Open(std::string* error) {
   b->visual_ = DefaultVisual(dpy, screen);
   b->depth_ = DefaultDepth(dpy, screen);
   b->gc_ = DefaultGC(dpy, screen);
+  b->dpi_ = DisplayDpi(dpy);
   const char* names[kAtomCount] = {"WM_PROTOCOLS",
                                    "WM_DELETE_WINDOW",
                                    "_NET_WM_NAME",

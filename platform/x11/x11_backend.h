@@ -62,7 +62,7 @@ class X11Backend final : public Backend {
 
   Clock& GetClock() override { return clock_; }
   SIZE ScreenSize() override;
-  int Dpi() override { return 96; }
+  int Dpi() override { return dpi_; }
   void PlaceSurface(HWND top, const RECT& screen, bool shown) override;
   void DropSurface(HWND top) override;
   void Present(HWND top, const Surface& surface, const RECT& changed) override;
@@ -117,6 +117,9 @@ class X11Backend final : public Backend {
 
   LiveClock clock_;
   _XDisplay* dpy_ = nullptr;
+  // Read once: a resolution that changed under a running program would
+  // change the size of fonts it has already made.
+  int dpi_ = 96;
   _XIM* im_ = nullptr;
   unsigned long root_ = 0;
   void* visual_ = nullptr;

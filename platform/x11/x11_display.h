@@ -15,4 +15,13 @@ _XDisplay* OpenDisplay();
 // display" and the name DISPLAY gives, or that DISPLAY is not set.
 std::string CannotOpenDisplay();
 
+// The display's resolution in pixels per inch, as fonts given in points
+// are to be sized at: the desktop's Xft.dpi resource when it is set, else
+// the screen's pixels over its size in millimetres; 96 when neither gives
+// a believable answer.
+int DisplayDpi(_XDisplay* dpy);
+// The rule of DisplayDpi on its inputs: the resource text (null when not
+// set), the screen's height in pixels and in millimetres.
+int DpiFrom(const char* resource, int pixels, int millimetres);
+
 }  // namespace pw::x11

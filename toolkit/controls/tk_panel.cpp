@@ -225,6 +225,7 @@ void tk_ShowPanel(PanelWindow* panel, int show, int modal) {
     // The window is checked before the object: a callback may have deleted
     // both, and then the handle is dead and the object must not be read.
     while (pw::IsWindow(h) && panel->modal) {
+      tk_BeforeWait();
       if (pw::GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
       pw::TranslateMessage(&msg);
       pw::DispatchMessageW(&msg);

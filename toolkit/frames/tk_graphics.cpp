@@ -12,6 +12,7 @@
 #include "toolkit/frames/tk_canvas.h"
 #include "toolkit/windows/tk_colours.h"
 #include "toolkit/windows/tk_debug.h"
+#include "toolkit/windows/tk_events.h"
 #include "toolkit/windows/tk_fonts.h"
 
 namespace {
@@ -122,6 +123,9 @@ GraphicsContext::~GraphicsContext() {
 
 pw::HDC tk_BeginDrawing(CanvasView* view) {
   if (view == nullptr) return nullptr;
+  // The target's drawing is presented whenever the loops wait for input.
+  static const bool released_before_waits = (tk_SetBeforeWait(&tk_FlushDrawing), true);
+  (void)released_before_waits;
   GraphicsState& s = Graphics();
   if (s.target == view) return view->FetchDC();
   // The released context loses its selections: the objects can go later.

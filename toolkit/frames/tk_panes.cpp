@@ -31,6 +31,9 @@ struct DragState {
   int current_y = 0;
   int accepted_y = 0;
   int inset = -1;
+  // Whether the inverted line stands at current_y: the pointer can come
+  // back to where it was pressed, and a line drawn there must go too.
+  bool line_shown = false;
 };
 
 DragState& Drag() {
@@ -297,16 +300,17 @@ pw::LRESULT tk_SplitterProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) 
       if (d.dc == nullptr || (w & pw::MK_LBUTTON) == 0) break;
       int y = FrameY(h, frame_window, l);
       if (!Accepted(bar, y - d.start_y)) break;
-      if (d.current_y != d.start_y) DragLine(d.current_y);
+      if (d.line_shown) DragLine(d.current_y);
       d.current_y = y;
       DragLine(y);
+      d.line_shown = true;
       d.accepted_y = y;
       break;
     }
     case pw::WM_LBUTTONUP: {
       if (d.dc == nullptr) break;
       int y = FrameY(h, frame_window, l);
-      if (d.current_y != d.start_y) DragLine(d.current_y);
+      if (d.line_shown) DragLine(d.current_y);
       pw::SetROP2(d.dc, d.saved_mode);
       d.pen_selection.reset();
       pw::DeleteObject(d.pen);

@@ -13,6 +13,7 @@
 #include "platform/core/message.h"
 #include "platform/core/paint.h"
 #include "platform/core/window.h"
+#include "toolkit/windows/tk_events.h"
 #include "toolkit/windows/tk_fonts.h"
 #include "toolkit/windows/tk_state.h"
 #include "toolkit/windows/tk_text.h"
@@ -226,7 +227,9 @@ int tk_BlockDialog(ToolkitWindow*, std::string_view title, std::string_view text
     pw::SetFocus(s.buttons.front().window);
   }
   pw::MSG msg;
-  while (pw::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+  for (;;) {
+    tk_BeforeWait();
+    if (pw::GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
     pw::TranslateMessage(&msg);
     pw::DispatchMessageW(&msg);
   }

@@ -88,6 +88,21 @@ void Dispatch(pw::MSG& m) {
 
 void tk_SetFrameKeys(bool (*translate)(pw::MSG* msg)) { FrameKeys() = translate; }
 
+namespace {
+
+void (*&BeforeWait())() {
+  static void (*release)() = nullptr;
+  return release;
+}
+
+}  // namespace
+
+void tk_SetBeforeWait(void (*release)()) { BeforeWait() = release; }
+
+void tk_BeforeWait() {
+  if (BeforeWait() != nullptr) BeforeWait()();
+}
+
 int tk_MessageLoop(int nested) {
   ToolkitState& s = tk_State();
   int entry = s.loop_level++;
@@ -115,6 +130,7 @@ int tk_MessageLoop(int nested) {
       s.program->HandleEvent(idle);
     }
     init_CloseSplash();
+    tk_BeforeWait();
     if (pw::GetMessageW(&m, nullptr, 0, 0) <= 0) {
       s.loop_level = 0;
       break;

@@ -91,6 +91,13 @@ int tk_MessageLoop(int nested);
 // tried before the loop translates a message: true when they used it. The
 // frames lie above the loop, so start-up hands them in; null takes none.
 void tk_SetFrameKeys(bool (*translate)(pw::MSG* msg));
+// Drawing that a layer above keeps open between calls (a canvas keeps its
+// context while it stays the drawing target) reaches the screen only when
+// it is released. Every loop releases it before it waits for input, so that
+// what an event drew shows without waiting for the next one: the layer
+// that keeps it installs the release here (null installs none).
+void tk_SetBeforeWait(void (*release)());
+void tk_BeforeWait();
 
 int tk_LoopLevel();
 bool tk_EventsEnabled();

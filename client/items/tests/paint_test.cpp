@@ -313,3 +313,71 @@ TEST_F(PaintTest, ScrollingPaintsWhatAFullPaintPaints) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PaintTest, ManyColumnsHangFromOneTrunkWithABranchEach) {
+  ViewPainter painter;
+  Init(painter);
+  std::unique_ptr<TreeItem> products;
+  TreeItem* product = TreeItem::Append(products, itemtree_NewProduct(&painter, 0, "wide", "w"));
+  product->SetText(SLOT_PATH, ProductDir("wide"));
+  product->Measure();
+  product->AdjustExtent();
+  product->MoveTo(300, 20, 0);
+  // Forty columns of one document, 15 pixels apart: fanned lines from the
+  // product would fill the rows under it solid.
+  constexpr int kColumns = 40;
+  constexpr int kChildrenTop = 200;
+  std::vector<int> branches;
+  for (int i = 0; i < kColumns; ++i) {
+    TreeItem* doc = product->AddChild(itemtree_NewDocument(&painter, "wide", "w", "d" + std::to_string(i), "1", "", ""));
+    doc->state |= ITEM_FIRST_IN_COLUMN;
+    doc->cache |= ITEM_CACHE_EXISTS;
+    doc->Measure();
+    doc->AdjustExtent();
+    doc->MoveTo(20 + 15 * i, kChildrenTop, 15);
+    int x = 0;
+    int y = 0;
+    doc->TopAnchor(x, y);
+    branches.push_back(x);
+  }
+  Clear();
+  const Rect all{0, 0, tk_GetViewWidth(canvas) - 1, tk_GetViewHeight(canvas) - 1};
+  itemtree_Repaint(products.get(), ScrollRecord{}, canvas, all);
+  tk_FlushDrawing();
+  const std::filesystem::path out_dir = std::filesystem::path(KV_BINARY_DIR) / "client" / "snapshots";
+  std::filesystem::create_directories(out_dir);
+  const std::string shot = (out_dir / "many_columns.png").string();
+  ASSERT_EQ(pw::Snapshot(canvas->window(), shot), 0);
+  Picture got;
+  ASSERT_TRUE(ReadPng(shot, got));
+  // The picture holds the canvas's one-pixel border around the view: the
+  // dark pixels of a view row, in view coordinates.
+  auto dark = [&](int x, int y) { return got.rgb[(static_cast<std::size_t>(y) * got.width + x) * 3] < 64; };
+  auto dark_in_row = [&](int y) {
+    std::vector<int> xs;
+    for (int x = 1; x + 1 < static_cast<int>(got.width); ++x)
+      if (dark(x, y + 1)) xs.push_back(x - 1);
+    return xs;
+  };
+  int px = 0;
+  int py = 0;
+  product->BottomAnchor(px, py);
+  int iy = 0;
+  int unused = 0;
+  product->children()->TopAnchor(unused, iy);
+  // Just under the product only the trunk; just over the documents one
+  // branch per column and nothing between them.
+  EXPECT_EQ(dark_in_row(py + 3), std::vector<int>{px}) << "see " << shot;
+  EXPECT_EQ(dark_in_row(iy - 3), branches) << "see " << shot;
+  // Between the two a bar across from the first column to the last.
+  const int mid = py + (iy - py) / 2;
+  const std::vector<int> bar = dark_in_row(mid);
+  ASSERT_FALSE(bar.empty());
+  EXPECT_EQ(bar.front(), branches.front());
+  EXPECT_EQ(bar.back(), branches.back());
+  EXPECT_EQ(bar.size(), static_cast<std::size_t>(branches.back() - branches.front() + 1));
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // FreeType fonts: which files faces resolve to, the height rule, weights,
-// antialiased text and the fallback when a face is missing. Writes the
-// snapshots a person looks at into the build tree.
+// text black and white or antialiased as the face asks, and the fallback
+// when a face is missing. Writes the snapshots a person looks at into the
+// build tree.
 #include <filesystem>
 #include <set>
 #include <string>
@@ -63,8 +64,9 @@ TEST_F(FontTest, ProductWindowLabelInEightPointArialAndTheFixedFont) {
   SIZE size;
   TEXTMETRICW tm;
   auto seen = Draw(arial, "Product window label", (dir / "label-arial-8.png").string(), &size, &tm);
-  EXPECT_GT(seen.size(), 4u) << "antialiased: grey levels between black and white";
-  EXPECT_TRUE(seen.count(RGB(0, 0, 0)) || seen.size() > 8);
+  // The face's table of sizes asks for black and white on the pixel grid
+  // at this size, so that one-pixel stems stay sharp.
+  EXPECT_EQ(seen, (std::set<COLORREF>{RGB(0, 0, 0), RGB(255, 255, 255)})) << "black and white at 8 points";
   EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
   EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 11) << "a negative height is the character height";
   EXPECT_GT(size.cx, 80);
@@ -79,6 +81,12 @@ TEST_F(FontTest, ProductWindowLabelInEightPointArialAndTheFixedFont) {
   Draw(heavy, "Product window label", (dir / "label-arial-8-bold.png").string(), &bold, &tm);
   Draw(arial, "Product window label", (dir / "label-arial-8.png").string(), &size, &tm);
   EXPECT_GT(bold.cx, size.cx);
+  // From 18 pixels on the same face asks for grey levels as well.
+  HFONT large = CreateFontW(-MulDiv(14, GetDeviceCaps(nullptr, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, 0, 0, 0,
+                            ANSI_CHARSET, 0, 0, 0, 0, u"Arial");
+  seen = Draw(large, "Product", (dir / "label-arial-14.png").string(), &size, &tm);
+  EXPECT_GT(seen.size(), 4u) << "antialiased at 14 points: grey levels between black and white";
+  DeleteObject(large);
   DeleteObject(arial);
   DeleteObject(heavy);
 }
