@@ -8,7 +8,7 @@
 #include "base/names/logical_names.h"
 #include "base/text/message.h"
 #include "compiler/inputs/orvalp_parser.h"
-#include "web/char_stream.h"
+#include "base/names/char_stream.h"
 #include "web/web_streams.h"
 
 namespace {

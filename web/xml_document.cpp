@@ -1,6 +1,6 @@
 #include "web/xml_document.h"
 
-#include "web/char_stream.h"
+#include "base/names/char_stream.h"
 #include "web/xml_reader.h"
 
 XmlElement* XmlDocument::Parse() {

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "web/char_stream.h"
+#include "base/names/char_stream.h"
 #include "web/xml_node.h"
 
 // The parser's state: the text collected since the last tag, the open

@@ -19,6 +19,9 @@ std::string& cstr_ToUpper(std::string& text);
 // A-Z, 0xC0 to 0xD6 and 0xD8 to 0xDE lower-cased (0xD7 stays).
 char* cstr_ToLower(char* text);
 std::string& cstr_ToLower(std::string& text);
+// A key under which texts equal ignoring case are equal (a lower-cased copy),
+// for the hash tables of names.
+std::string cstr_CaseKey(std::string_view text);
 
 // 0 when equal ignoring case; a-ring sorts before a-umlaut. A text that ends
 // first is below; otherwise the difference of the first differing folded

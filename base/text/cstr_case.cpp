@@ -41,6 +41,11 @@ std::string& cstr_ToLower(std::string& text) {
   return text;
 }
 
+std::string cstr_CaseKey(std::string_view text) {
+  std::string key(text);
+  return cstr_ToLower(key);
+}
+
 int cstr_CompareNoCase(std::string_view a, std::string_view b) {
   return cstr_CompareNoCaseN(a, b, std::numeric_limits<int>::max());
 }

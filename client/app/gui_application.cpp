@@ -15,7 +15,6 @@
 #include "platform/core/window.h"
 #include "script/host/callback_table.h"
 #include "script/host/command_capture.h"
-#include "script/running/symbol.h"
 #include "script/values/item_cache.h"
 #include "script/values/value_factory.h"
 #include "toolkit/frames/tk_canvas.h"
@@ -301,17 +300,7 @@ int GuiApplication::RunCallback(int callback_id) {
   log_dispatcher_.BeginBusy();
   ValueStack& stack = GetValueStack();
   const std::size_t height = stack.Height();
-  std::string name;
-  Symbol* target = GetCallbackTable().Lookup(callback_id, name);
-  int status = 1;
-  if (target != nullptr) {
-    EnterCall(name);
-    status = target->Invoke("", *this, name, 0);
-    LeaveCall();
-  } else if (!name.empty()) {
-    int found = 0;
-    status = CallFunction(name, found);
-  }
+  const int status = RunBoundCallback(callback_id);
   product_services_.LeftFoot("");
   if (paned_ == 0) version_services_.LeftFoot("");
   if (coordinator_ != nullptr) coordinator_->ResetBusy();

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/text/cstr.h"
 #include "client/paint/icon_cache.h"
-#include "script/values/text_compare.h"
 #include "toolkit/frames/tk_graphics.h"
 
 namespace {
@@ -143,7 +143,7 @@ std::string ViewPainter::LookUp(std::string_view product, std::string_view versi
   if (const FolderEntry* entry = folder_cache_.Find(product)) return icon ? entry->icon : entry->label;
   // Names compare as every look-up of the system does; the empty name is
   // equal to none, so it is never remembered.
-  const std::string key = ScriptTextKey(product);
+  const std::string key = cstr_CaseKey(product);
   auto& answers = icon ? icon_answers_ : label_answers_;
   if (!product.empty()) {
     if (auto at = answers.find(key); at != answers.end()) return at->second;

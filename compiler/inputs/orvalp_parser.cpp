@@ -8,7 +8,7 @@
 #include "base/names/logical_names.h"
 #include "base/text/cstr.h"
 #include "base/text/wchar.h"
-#include "web/char_stream.h"
+#include "base/names/char_stream.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "base/doc/doc_handle.h"
 #include "base/names/logical_names.h"
 #include "base/sys/encodings.h"
-#include "web/char_stream.h"
+#include "base/names/char_stream.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/base/drop_files.h"
+#include "platform/base/pw_com_object.h"
 #include "platform/core/input.h"
 #include "platform/core/message.h"
 #include "platform/core/state.h"
@@ -185,23 +186,9 @@ UINT FindClipboardFormat(const char* name) {
 
 namespace {
 
-class FormatList final : public IEnumFORMATETC {
+class FormatList final : public ComObject<IEnumFORMATETC, IID_IEnumFORMATETC> {
  public:
   FormatList(std::vector<FORMATETC> formats, ULONG at) : formats_(std::move(formats)), at_(at) {}
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    if (!(iid == IID_IUnknown) && !(iid == IID_IEnumFORMATETC)) return E_NOINTERFACE;
-    *out = static_cast<IEnumFORMATETC*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT Next(ULONG count, FORMATETC* out, ULONG* fetched) override {
     if (out == nullptr || (fetched == nullptr && count != 1)) return E_POINTER;
     ULONG n = 0;
@@ -226,7 +213,6 @@ class FormatList final : public IEnumFORMATETC {
 
  private:
   ~FormatList() = default;
-  ULONG refs_ = 1;
   std::vector<FORMATETC> formats_;
   ULONG at_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "base/sys/sys_time.h"
 #include "base/sys/sys_wait.h"
 #include "platform/base/drop_files.h"
+#include "platform/base/pw_com_object.h"
 #include "platform/core/drag_drop.h"
 
 #include <X11/Xatom.h>
@@ -30,7 +31,7 @@ struct Xdnd::Atoms {
 };
 
 // Another program's data, converted from its selection when asked for.
-class Xdnd::PeerData final : public IDataObject {
+class Xdnd::PeerData final : public ComObject<IDataObject, IID_IDataObject> {
  public:
   PeerData(Display* dpy, const Atoms& atoms, std::vector<std::pair<CLIPFORMAT, Atom>> types)
       : dpy_(dpy), atoms_(atoms), types_(std::move(types)) {}
@@ -40,20 +41,6 @@ class Xdnd::PeerData final : public IDataObject {
     time_ = time;
   }
 
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    if (!(iid == IID_IUnknown) && !(iid == IID_IDataObject)) return E_NOINTERFACE;
-    *out = static_cast<IDataObject*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT QueryGetData(FORMATETC* f) override {
     if (f == nullptr) return E_POINTER;
     if ((f->tymed & TYMED_HGLOBAL) == 0 || AtomOf(f->cfFormat) == None) return DV_E_FORMATETC;
@@ -139,7 +126,6 @@ class Xdnd::PeerData final : public IDataObject {
     return ok;
   }
 
-  ULONG refs_ = 1;
   Display* dpy_;
   const Atoms& atoms_;
   std::vector<std::pair<CLIPFORMAT, Atom>> types_;

@@ -6,6 +6,7 @@
 #include "base/names/path_names.h"
 #include "base/text/message.h"
 #include "base/text/scrambler.h"
+#include "script/running/symbol.h"
 #include "script/values/item_cache.h"
 #include "script/values/native_holders.h"
 #include "script/values/script_file.h"
@@ -51,6 +52,20 @@ void ScriptApplication::FailCall() {
     CallStackDump(calls_);
   }
   calls_.Clear();
+}
+
+int ScriptApplication::RunBoundCallback(int callback_id) {
+  std::string name;
+  Symbol* target = GetCallbackTable().Lookup(callback_id, name);
+  if (target != nullptr) {
+    EnterCall(name);
+    const int status = target->Invoke("", *this, name, 0);
+    LeaveCall();
+    return status;
+  }
+  if (name.empty()) return 1;
+  int found = 0;
+  return CallFunction(name, found);
 }
 
 int ScriptApplication::CallFunction(std::string_view name, int& found, int arg_count) {

@@ -83,6 +83,10 @@ class ScriptApplication : public ScriptCompileHost {
   // (found 0, nothing called): for callers with a default of their own to
   // run in its place, such as the views' actions.
   int CallDefinedFunction(std::string_view name, int& found, int arg_count = 0);
+  // Runs what a command id is bound to: a symbol the script bound, else a
+  // function by its name. Answers the call status as CallFunction does,
+  // 1 when nothing is bound to the id.
+  int RunBoundCallback(int callback_id);
   // True while the look-up of CallDefinedFunction is asked for.
   bool MemberRequired() const { return member_required_; }
 

@@ -10,8 +10,4 @@ bool ScriptTextEqual(std::string_view a, std::string_view b) {
 
 bool IsAttributeFileText(std::string_view text) { return cstr_WildMatch(text, "*.oaf;*") == 1; }
 
-std::string ScriptTextKey(std::string_view text) {
-  std::string key(text);
-  cstr_ToLower(key);
-  return key;
-}
+std::string ScriptTextKey(std::string_view text) { return cstr_CaseKey(text); }

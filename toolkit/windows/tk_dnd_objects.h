@@ -7,18 +7,31 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/pw_com_object.h"
 #include "platform/base/pw_ole.h"
 #include "toolkit/windows/tk_dnd.h"
 
+// Writes "<name>::<call>" and, for AddRef and Release, the count they leave.
+void dbg_TraceReference(const char* name, const char* call, long count);
+
+// A toolkit object traces each reference call under its class name
+// (dbg_Trace).
+template <class Interface, const pw::IID& kInterfaceId>
+class TracedComObject : public pw::ComObject<Interface, kInterfaceId> {
+ protected:
+  explicit TracedComObject(const char* name) : name_(name) {}
+  void Traced(const char* call, long count) override { dbg_TraceReference(name_, call, count); }
+
+ private:
+  const char* name_;
+};
+
 // The data of a drag: the targets the source window's selection owner
 // offers, rendered on demand for `items` items.
-class CDataXferObject final : public pw::IDataObject {
+class CDataXferObject final : public TracedComObject<pw::IDataObject, pw::IID_IDataObject> {
  public:
   CDataXferObject(std::vector<std::string> targets, int items);
 
-  pw::HRESULT QueryInterface(pw::REFIID iid, void** out) override;
-  pw::ULONG AddRef() override;
-  pw::ULONG Release() override;
   pw::HRESULT GetData(pw::FORMATETC* format, pw::STGMEDIUM* medium) override;
   pw::HRESULT GetDataHere(pw::FORMATETC* format, pw::STGMEDIUM* medium) override;
   pw::HRESULT QueryGetData(pw::FORMATETC* format) override;
@@ -38,7 +51,6 @@ class CDataXferObject final : public pw::IDataObject {
   ~CDataXferObject();
   pw::HRESULT Render(pw::CLIPFORMAT format, pw::STGMEDIUM* medium);
 
-  pw::ULONG refs_ = 1;
   std::vector<std::string> targets_;
   std::vector<pw::FORMATETC> offered_;
   int items_ = 0;
@@ -48,13 +60,10 @@ class CDataXferObject final : public pw::IDataObject {
   pw::STGMEDIUM setMedium_;
 };
 
-class CEnumFormatEtc final : public pw::IEnumFORMATETC {
+class CEnumFormatEtc final : public TracedComObject<pw::IEnumFORMATETC, pw::IID_IEnumFORMATETC> {
  public:
   explicit CEnumFormatEtc(std::vector<pw::FORMATETC> formats, pw::ULONG index = 0);
 
-  pw::HRESULT QueryInterface(pw::REFIID iid, void** out) override;
-  pw::ULONG AddRef() override;
-  pw::ULONG Release() override;
   pw::HRESULT Next(pw::ULONG count, pw::FORMATETC* out, pw::ULONG* fetched) override;
   pw::HRESULT Skip(pw::ULONG count) override;
   pw::HRESULT Reset() override;
@@ -62,35 +71,27 @@ class CEnumFormatEtc final : public pw::IEnumFORMATETC {
 
  private:
   ~CEnumFormatEtc() = default;
-  pw::ULONG refs_ = 1;
   std::vector<pw::FORMATETC> formats_;
   pw::ULONG index_ = 0;
 };
 
-class CDropSource final : public pw::IDropSource {
+class CDropSource final : public TracedComObject<pw::IDropSource, pw::IID_IDropSource> {
  public:
-  CDropSource() = default;
-  pw::HRESULT QueryInterface(pw::REFIID iid, void** out) override;
-  pw::ULONG AddRef() override;
-  pw::ULONG Release() override;
+  CDropSource() : TracedComObject("CDropSource") {}
   // Escape cancels, the left button up drops, else the drag goes on.
   pw::HRESULT QueryContinueDrag(pw::BOOL escapePressed, pw::DWORD keyState) override;
   pw::HRESULT GiveFeedback(pw::DWORD effect) override;
 
  private:
   ~CDropSource() = default;
-  pw::ULONG refs_ = 1;
 };
 
 // The kinds of data a drop target sees.
 enum DropKind { kDropNone = 0, kDropObject = 1, kDropSemfrila = 2, kDropFiles = 4, kDropSystem = 5 };
 
-class CDropTarget final : public pw::IDropTarget {
+class CDropTarget final : public TracedComObject<pw::IDropTarget, pw::IID_IDropTarget> {
  public:
   CDropTarget(pw::HWND window, DndDropReceiver* receiver);
-  pw::HRESULT QueryInterface(pw::REFIID iid, void** out) override;
-  pw::ULONG AddRef() override;
-  pw::ULONG Release() override;
   pw::HRESULT DragEnter(pw::IDataObject* data, pw::DWORD keyState, pw::POINTL pt, pw::DWORD* effect) override;
   pw::HRESULT DragOver(pw::DWORD keyState, pw::POINTL pt, pw::DWORD* effect) override;
   pw::HRESULT DragLeave() override;
@@ -108,7 +109,6 @@ class CDropTarget final : public pw::IDropTarget {
   int GiveList(const std::vector<unsigned char>& block, pw::POINT at, bool documentsOnly, const char* target);
   void ReleaseData();
 
-  pw::ULONG refs_ = 1;
   pw::HWND window_;
   DndDropReceiver* receiver_;
   int kind_ = kDropNone;

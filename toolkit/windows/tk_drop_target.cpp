@@ -64,28 +64,6 @@ bool HasControlCharacter(const std::string& name) {
 
 }  // namespace
 
-HRESULT CDropSource::QueryInterface(REFIID iid, void** out) {
-  dbg_Trace("CDropSource::QueryInterface\n");
-  if (out == nullptr) return E_POINTER;
-  *out = nullptr;
-  if (!(iid == IID_IUnknown) && !(iid == IID_IDropSource)) return E_NOINTERFACE;
-  *out = static_cast<IDropSource*>(this);
-  AddRef();
-  return S_OK;
-}
-
-ULONG CDropSource::AddRef() {
-  dbg_Trace("CDropSource::AddRef , refcount will be %d\n", static_cast<int>(refs_ + 1));
-  return ++refs_;
-}
-
-ULONG CDropSource::Release() {
-  dbg_Trace("CDropSource::Release , refcount will be %d\n", static_cast<int>(refs_ - 1));
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT CDropSource::QueryContinueDrag(BOOL escapePressed, DWORD keyState) {
   dbg_Trace("CDropSource::QueryContinueDrag\n");
   if (escapePressed) return DRAGDROP_S_CANCEL;
@@ -101,31 +79,10 @@ HRESULT CDropSource::GiveFeedback(DWORD) {
   return DRAGDROP_S_USEDEFAULTCURSORS;
 }
 
-CDropTarget::CDropTarget(HWND window, DndDropReceiver* receiver) : window_(window), receiver_(receiver) {}
+CDropTarget::CDropTarget(HWND window, DndDropReceiver* receiver)
+    : TracedComObject("CDropTarget"), window_(window), receiver_(receiver) {}
 
 CDropTarget::~CDropTarget() { ReleaseData(); }
-
-HRESULT CDropTarget::QueryInterface(REFIID iid, void** out) {
-  dbg_Trace("CDropTarget::QueryInterface\n");
-  if (out == nullptr) return E_POINTER;
-  *out = nullptr;
-  if (!(iid == IID_IUnknown) && !(iid == IID_IDropTarget)) return E_NOINTERFACE;
-  *out = static_cast<IDropTarget*>(this);
-  AddRef();
-  return S_OK;
-}
-
-ULONG CDropTarget::AddRef() {
-  dbg_Trace("CDropTarget::AddRef , refcount will be %d\n", static_cast<int>(refs_ + 1));
-  return ++refs_;
-}
-
-ULONG CDropTarget::Release() {
-  dbg_Trace("CDropTarget::Release , refcount will be %d\n", static_cast<int>(refs_ - 1));
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
 
 POINT CDropTarget::ClientPoint(POINTL pt) const {
   POINT p{pt.x, pt.y};

@@ -7,6 +7,14 @@
 #include "toolkit/windows/tk_debug.h"
 #include "toolkit/windows/tk_dnd_objects.h"
 
+void dbg_TraceReference(const char* name, const char* call, long count) {
+  if (count < 0) {
+    dbg_Trace("%s::%s\n", name, call);
+  } else {
+    dbg_Trace("%s::%s , refcount will be %ld\n", name, call, count);
+  }
+}
+
 using namespace pw;
 
 namespace {
@@ -49,7 +57,8 @@ bool NeverAFormat(const std::string& target) {
 
 }  // namespace
 
-CDataXferObject::CDataXferObject(std::vector<std::string> targets, int items) : items_(items) {
+CDataXferObject::CDataXferObject(std::vector<std::string> targets, int items)
+    : TracedComObject("CDataXferObject"), items_(items) {
   for (std::string& t : targets) {
     if (NeverAFormat(t)) continue;
     UINT format = dnd_TargetFormat(t);
@@ -68,28 +77,6 @@ CDataXferObject::CDataXferObject(std::vector<std::string> targets, int items) : 
 
 CDataXferObject::~CDataXferObject() {
   if (setMedium_.tymed != TYMED_NULL) ReleaseStgMedium(&setMedium_);
-}
-
-HRESULT CDataXferObject::QueryInterface(REFIID iid, void** out) {
-  dbg_Trace("CDataXferObject::QueryInterface\n");
-  if (out == nullptr) return E_POINTER;
-  *out = nullptr;
-  if (!(iid == IID_IUnknown) && !(iid == IID_IDataObject)) return E_NOINTERFACE;
-  *out = static_cast<IDataObject*>(this);
-  AddRef();
-  return S_OK;
-}
-
-ULONG CDataXferObject::AddRef() {
-  dbg_Trace("CDataXferObject::AddRef , refcount will be %d\n", static_cast<int>(refs_ + 1));
-  return ++refs_;
-}
-
-ULONG CDataXferObject::Release() {
-  dbg_Trace("CDataXferObject::Release , refcount will be %d\n", static_cast<int>(refs_ - 1));
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
 }
 
 HRESULT CDataXferObject::QueryGetData(FORMATETC* format) {
@@ -198,29 +185,7 @@ HRESULT CDataXferObject::EnumDAdvise(IEnumSTATDATA**) {
 }
 
 CEnumFormatEtc::CEnumFormatEtc(std::vector<FORMATETC> formats, ULONG index)
-    : formats_(std::move(formats)), index_(index) {}
-
-HRESULT CEnumFormatEtc::QueryInterface(REFIID iid, void** out) {
-  dbg_Trace("CEnumFormatEtc::QueryInterface\n");
-  if (out == nullptr) return E_POINTER;
-  *out = nullptr;
-  if (!(iid == IID_IUnknown) && !(iid == IID_IEnumFORMATETC)) return E_NOINTERFACE;
-  *out = static_cast<IEnumFORMATETC*>(this);
-  AddRef();
-  return S_OK;
-}
-
-ULONG CEnumFormatEtc::AddRef() {
-  dbg_Trace("CEnumFormatEtc::AddRef , refcount will be %d\n", static_cast<int>(refs_ + 1));
-  return ++refs_;
-}
-
-ULONG CEnumFormatEtc::Release() {
-  dbg_Trace("CEnumFormatEtc::Release , refcount will be %d\n", static_cast<int>(refs_ - 1));
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
+    : TracedComObject("CEnumFormatEtc"), formats_(std::move(formats)), index_(index) {}
 
 HRESULT CEnumFormatEtc::Next(ULONG count, FORMATETC* out, ULONG* fetched) {
   dbg_Trace("CEnumFormatEtc::Next\n");

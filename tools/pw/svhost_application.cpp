@@ -1,7 +1,6 @@
 #include "svhost_application.h"
 
 #include "base/text/rect.h"
-#include "script/running/symbol.h"
 #include "script/values/value_factory.h"
 #include "toolkit/frames/tk_canvas.h"
 #include "toolkit/frames/tk_frame.h"
@@ -70,17 +69,7 @@ void SvHostApplication::DisplayVersionWindow() {
 }
 
 int SvHostApplication::RunCallback(int id) {
-  std::string name;
-  Symbol* target = GetCallbackTable().Lookup(id, name);
-  int status = 1;
-  if (target != nullptr) {
-    EnterCall(name);
-    status = target->Invoke("", *this, name, 0);
-    LeaveCall();
-  } else if (!name.empty()) {
-    int found = 0;
-    status = CallFunction(name, found);
-  }
+  const int status = RunBoundCallback(id);
   vstack_Clear(GetValueStack());
   return status == 3 ? 2 : 0;
 }

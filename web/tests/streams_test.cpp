@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/text/wstring.h"
-#include "web/char_stream.h"
+#include "base/names/char_stream.h"
 #include "web/web_streams.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "compiler/inputs/orvalp_parser.h"
-#include "web/char_stream.h"
+#include "base/names/char_stream.h"
 #include "web/web_streams.h"
 
 namespace {

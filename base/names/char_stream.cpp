@@ -1,4 +1,4 @@
-#include "web/char_stream.h"
+#include "base/names/char_stream.h"
 
 #include <algorithm>
 
