@@ -81,26 +81,6 @@ void Keep(KeptFiles& kept, const std::string& name, const struct stat& status,
   kept.files.push_back(KeptFile{name, status, std::move(bytes), std::move(fd), ++kept.clock});
 }
 
-// The kept file of this name when the name still leads to it unchanged,
-// learnt from one stat of the name instead of an open, a stat of the open
-// file and a close. The kept descriptor holds the file, so no other file can
-// take its device and inode number meanwhile; a change of its mode or owner
-// changes its times. nullptr when there is none or the name now leads
-// elsewhere (or not as spelled): the caller opens the name as usual.
-KeptFile* KeptUnchanged(const std::string& name) {
-  KeptFiles& kept = TheKeptFiles();
-  const auto known =
-      std::find_if(kept.files.begin(), kept.files.end(), [&](const KeptFile& file) { return file.name == name; });
-  if (known == kept.files.end() || !known->bytes || known->bytes->empty()) return nullptr;
-  const std::string native = sys_SpelledPath(name);
-  struct stat status {};
-  if (native.empty() || ::stat(native.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-      !SameFile(known->status, status)) {
-    return nullptr;
-  }
-  return &*known;
-}
-
 }  // namespace
 
 unsigned long long cil_KeptReads() { return TheKeptFiles().reads; }
@@ -128,20 +108,6 @@ int CilStream::OpenRead(const std::string& name, std::string* message, bool* not
   const std::string trimmed = rafcc_TrimmedName(name);
   bool not_file = false;
   struct stat status {};
-  KeptFile* const kept_file = KeptUnchanged(trimmed);
-  if (kept_file != nullptr) {
-    KeptFiles& kept = TheKeptFiles();
-    kept_file->used = ++kept.clock;
-    ++kept.reads;
-    impl->bytes = kept_file->bytes;
-    if (rafcc_OpenMemory(impl->file, impl->bytes->data(), impl->bytes->size()) != 0) {
-      if (message) *message = msg_Format("Open file: %s: %s", trimmed.c_str(), sys_StrError(errno).c_str());
-      return -1;
-    }
-    impl_ = std::move(impl);
-    name_ = name;
-    return 0;
-  }
   // The product list and the cil files are regular files: a device under
   // the name (CILBASE=/dev/zero) would be read without end.
   UniqueFd fd(sys_OpenData(trimmed, O_RDONLY, 0, DataFile::Regular, not_file, &status));
