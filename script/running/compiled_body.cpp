@@ -374,7 +374,15 @@ class BodyCompiler {
     } else {
       std::string member;
       Symbol* callee = ResolveName(InterpreterOf(app_).Scopes(), node->text, member);
-      if (callee == nullptr || !member.empty() ||
+      // A member of a variable that a class holds ("Totals.words.InsLast"),
+      // as a statement: like a member of a local, its arguments are checked
+      // when it runs. The variable is the callee the call sites check.
+      if (callee != nullptr && !member.empty() && wanted == 0 && dynamic_cast<VariableSymbol*>(callee) != nullptr &&
+          dot != std::string::npos && node->text.size() > member.size() + 1 &&
+          std::string_view(node->text).substr(node->text.size() - member.size() - 1) == "." + member) {
+        code->callee = callee;
+        code->member = std::move(member);
+      } else if (callee == nullptr || !member.empty() ||
           (dynamic_cast<FunctionSymbol*>(callee) == nullptr && dynamic_cast<BuiltinFunction*>(callee) == nullptr) ||
           callee->ArgCountIs("", static_cast<int>(node->arguments.size())) == 0 ||
           (wanted != 0 && callee->TypeOf("") != wanted)) {
