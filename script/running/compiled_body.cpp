@@ -432,8 +432,11 @@ class BodyCompiler {
     }
   }
 
+  // A call alone as an argument only when it is a built-in that never
+  // gives a null value: the tree walk passes any other's value as it is.
   bool CompileArgument(const ExprNode* node, ArgumentCode& out) {
-    if (node == nullptr || node->kind == EXPR_CALL) return false;
+    if (node == nullptr) return false;
+    const bool call = node->kind == EXPR_CALL;
     if (const Local* local = node->kind == EXPR_NAME ? Find(node->text) : nullptr) {
       out.is_local = true;
       out.slot = local->slot;
@@ -441,11 +444,13 @@ class BodyCompiler {
     }
     bool int_typed = true;
     out.integer = CompileInt(node, int_typed);
-    if (out.integer != nullptr && int_typed) return true;
+    if (out.integer != nullptr && int_typed && (!call || NeverNull(*out.integer->call))) return true;
     out.integer.reset();
     bool text_typed = true;
     out.text = CompileText(node, text_typed);
-    return out.text != nullptr && text_typed;
+    if (out.text != nullptr && text_typed && (!call || NeverNull(*out.text->call))) return true;
+    out.text.reset();
+    return false;
   }
 
   // --- The register form (register_code.h) ---

@@ -320,6 +320,41 @@ String Main()
   return r + Str(Store.words.Len()) + " " + Str(Store.other.Len()) + " " + Str(Store.count);
 }
 )", "Main"},
+      {"calls given calls as arguments", R"(
+class Tally
+{
+  int total;
+  String last;
+  void Reset()
+  {
+    total = 0;
+    last = "";
+  }
+  void Count(String word, int size)
+  {
+    total = total + size;
+    last = word;
+  }
+}
+int Twice(int n)
+{
+  return n * 2;
+}
+String Join(String a, String b)
+{
+  return a + "/" + b;
+}
+String Main()
+{
+  String line;
+  line = "alpha beta 12";
+  Tally.Reset();
+  Tally.Count(StringGetIx(line, " ", 2), StringToInt(StringGetIx(line, " ", 3)));
+  Tally.Count(Join(StringGetIx(line, " ", 1), Str(Twice(3))), Twice(StringToInt("4")));
+  return Str(Twice(StringToInt(StringGetIx(line, " ", 3)))) + " " + Join(StringGetIx(line, " ", 1), Str(Twice(3))) +
+         " " + Str(Tally.total) + " " + Tally.last;
+}
+)", "Main"},
       {"a member of a class's variable given too many arguments", R"(
 class Store
 {
