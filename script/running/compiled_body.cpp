@@ -374,7 +374,15 @@ class BodyCompiler {
     } else {
       std::string member;
       Symbol* callee = ResolveName(InterpreterOf(app_).Scopes(), node->text, member);
-      if (callee == nullptr || !member.empty() ||
+      // A member of a variable that a class holds ("Totals.words.InsLast"),
+      // as a statement: like a member of a local, its arguments are checked
+      // when it runs. The variable is the callee the call sites check.
+      if (callee != nullptr && !member.empty() && wanted == 0 && dynamic_cast<VariableSymbol*>(callee) != nullptr &&
+          dot != std::string::npos && node->text.size() > member.size() + 1 &&
+          std::string_view(node->text).substr(node->text.size() - member.size() - 1) == "." + member) {
+        code->callee = callee;
+        code->member = std::move(member);
+      } else if (callee == nullptr || !member.empty() ||
           (dynamic_cast<FunctionSymbol*>(callee) == nullptr && dynamic_cast<BuiltinFunction*>(callee) == nullptr) ||
           callee->ArgCountIs("", static_cast<int>(node->arguments.size())) == 0 ||
           (wanted != 0 && callee->TypeOf("") != wanted)) {
@@ -424,8 +432,11 @@ class BodyCompiler {
     }
   }
 
+  // A call alone as an argument only when it is a built-in that never
+  // gives a null value: the tree walk passes any other's value as it is.
   bool CompileArgument(const ExprNode* node, ArgumentCode& out) {
-    if (node == nullptr || node->kind == EXPR_CALL) return false;
+    if (node == nullptr) return false;
+    const bool call = node->kind == EXPR_CALL;
     if (const Local* local = node->kind == EXPR_NAME ? Find(node->text) : nullptr) {
       out.is_local = true;
       out.slot = local->slot;
@@ -433,11 +444,13 @@ class BodyCompiler {
     }
     bool int_typed = true;
     out.integer = CompileInt(node, int_typed);
-    if (out.integer != nullptr && int_typed) return true;
+    if (out.integer != nullptr && int_typed && (!call || NeverNull(*out.integer->call))) return true;
     out.integer.reset();
     bool text_typed = true;
     out.text = CompileText(node, text_typed);
-    return out.text != nullptr && text_typed;
+    if (out.text != nullptr && text_typed && (!call || NeverNull(*out.text->call))) return true;
+    out.text.reset();
+    return false;
   }
 
   // --- The register form (register_code.h) ---

@@ -303,8 +303,8 @@ int callcode_Run(const CallCode& code, ScriptApplication& app, LocalFrames& fram
   }
   const int count = static_cast<int>(code.arguments.size());
   Symbol* callee = code.callee;
-  if (callee == nullptr) {
-    callee = frames.Slot(code.slot).symbol;
+  if (callee == nullptr || !code.member.empty()) {
+    if (callee == nullptr) callee = frames.Slot(code.slot).symbol;
     // A call that does not match the member's argument count would make it
     // take its caller's values or leave some of its own.
     if (callee == nullptr || callee->ArgCountIs(code.member, count) == 0) {

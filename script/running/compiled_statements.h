@@ -43,7 +43,7 @@ class CallSites {
     if (epoch_ == DeclarationEpoch()) return true;
     std::string member;
     for (const CallCode* call : calls_) {
-      if (ResolveName(InterpreterOf(app).Scopes(), call->name, member) != call->callee || !member.empty()) {
+      if (ResolveName(InterpreterOf(app).Scopes(), call->name, member) != call->callee || member != call->member) {
         return false;
       }
     }
@@ -250,8 +250,9 @@ class CallStatement final : public CompiledStatement {
  public:
   CallStatement(ExpressionStatementNode& node, std::unique_ptr<CallCode> call, CallSites& sites)
       : node_(node), call_(std::move(call)), sites_(sites) {}
-  // A function or built-in sees copies of the values it is given.
-  bool ChangesNoList() const override { return call_->callee != nullptr; }
+  // A function or built-in sees copies of the values it is given; a member
+  // of a variable may change the value it holds.
+  bool ChangesNoList() const override { return call_->callee != nullptr && call_->member.empty(); }
   int Run(ScriptApplication& app) override {
     if (!sites_.Current(app)) return node_.Execute(app);
     if (call_->function != nullptr) {

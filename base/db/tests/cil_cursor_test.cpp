@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "base/db/cil_files.h"
@@ -404,6 +406,24 @@ TEST(CursorTest, AFileReadAgainComesFromMemoryOnlyWhileUnchanged) {
   db.File(path, {"%delta x w "});  // in place, the same size
   EXPECT_EQ(lines(kept), Lines{"%delta x w "});
   EXPECT_EQ(kept, 0u);
+
+  // Kept, then removed or put in the place of a directory: the name is
+  // gone, whatever memory still holds.
+  sys_SleepMs(120);
+  EXPECT_EQ(lines(kept), Lines{"%delta x w "});
+  EXPECT_EQ(lines(kept), Lines{"%delta x w "});
+  EXPECT_EQ(kept, 1u);
+  ASSERT_EQ(std::remove(path.c_str()), 0);
+  for (const bool as_directory : {false, true}) {
+    if (as_directory) {
+      ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+    }
+    CilStream in;
+    std::string message;
+    bool not_found = false;
+    EXPECT_NE(cil_OpenFile(path, in, &message, &not_found), 0) << as_directory;
+    EXPECT_EQ(not_found, !as_directory);
+  }
 }
 
 }  // namespace

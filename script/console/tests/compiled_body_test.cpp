@@ -279,6 +279,94 @@ String Main()
   return r + Str(l.Len());
 }
 )", "Main"},
+      {"members of variables that a class holds", R"(
+class Store
+{
+  StringList words;
+  StringList other;
+  int count;
+  void Reset()
+  {
+    count = 0;
+  }
+  void Add(String w)
+  {
+    words.InsLast(w);
+    count = count + 1;
+  }
+}
+String Main()
+{
+  String r;
+  String w;
+  int i;
+  i = 0;
+  Store.Reset();
+  loop {
+    if (i >= 6) break;
+    Store.words.InsLast("w" + Str(5 - i));
+    Store.Add("a" + Str(i));
+    i = i + 1;
+  }
+  Store.words.Sort();
+  Store.other.InsLast(Store.words.GetFirst());
+  r = "";
+  // A body that adds to the class's list walks the values it had before.
+  iterate w in Store.words {
+    Store.words.InsLast(w + "+");
+    Store.other.InsLast(w);
+    r = r + w + ",";
+  }
+  return r + Str(Store.words.Len()) + " " + Str(Store.other.Len()) + " " + Str(Store.count);
+}
+)", "Main"},
+      {"calls given calls as arguments", R"(
+class Tally
+{
+  int total;
+  String last;
+  void Reset()
+  {
+    total = 0;
+    last = "";
+  }
+  void Count(String word, int size)
+  {
+    total = total + size;
+    last = word;
+  }
+}
+int Twice(int n)
+{
+  return n * 2;
+}
+String Join(String a, String b)
+{
+  return a + "/" + b;
+}
+String Main()
+{
+  String line;
+  line = "alpha beta 12";
+  Tally.Reset();
+  Tally.Count(StringGetIx(line, " ", 2), StringToInt(StringGetIx(line, " ", 3)));
+  Tally.Count(Join(StringGetIx(line, " ", 1), Str(Twice(3))), Twice(StringToInt("4")));
+  return Str(Twice(StringToInt(StringGetIx(line, " ", 3)))) + " " + Join(StringGetIx(line, " ", 1), Str(Twice(3))) +
+         " " + Str(Tally.total) + " " + Tally.last;
+}
+)", "Main"},
+      {"a member of a class's variable given too many arguments", R"(
+class Store
+{
+  StringList words;
+}
+String Main()
+{
+  Store.words.InsLast("x");
+  Store.words.InsLast("x", "y");
+  return Str(Store.words.Len());
+}
+)", "Main"},
   };
   for (const Case& c : cases) ExpectSame(c);
 }
