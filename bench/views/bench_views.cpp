@@ -2,7 +2,8 @@
 // and lays out one product of 2,000 and one of 20,000 documents (with the
 // heap the filled tree holds and the process's peak), the version view one of 500
 // versions on 20 lines (links them into a graph and lays it out); each
-// beside a bare cursor walk of the same records. Runs on the headless
+// beside a bare cursor walk of the same records. One key of type-to-find
+// over the opened product, with its time and what memory it keeps. Runs on the headless
 // window layer with a real canvas, as the client draws.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -165,6 +166,39 @@ void BM_ProductViewFillAndLayout(benchmark::State& state) {
   state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_ProductViewFillAndLayout)->Arg(kDocuments)->Arg(kManyDocuments)->Unit(benchmark::kMillisecond);
+
+// The process's resident size now.
+double ResidentMegabytes() {
+  long pages = 0;
+  long resident = 0;
+  std::ifstream statm("/proc/self/statm");
+  statm >> pages >> resident;
+  return Megabytes(static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)));
+}
+
+// One key of type-to-find in the product view with the product of 2,000
+// documents opened: "c" matches every document, the selection changes
+// and the window is painted; Enter, untimed, ends the search again.
+// grown_MB: what the resident size grew over all the keys.
+void BM_TypeToFindKey(benchmark::State& state) {
+  TheStore();
+  ProductViewController& view = *TheViews().coordinator().product_view();
+  view.Rebuild();
+  view.ShowProductPath(ProductOf(state));
+  const double before = ResidentMegabytes();
+  int matched = 0;
+  for (auto _ : state) {
+    view.KeyPressed('c');
+    state.PauseTiming();
+    matched = view.CountSelected(KIND_DOCUMENT);
+    view.KeyPressed(13);
+    state.ResumeTiming();
+  }
+  if (matched != state.range(0)) state.SkipWithError("the key did not match every document");
+  state.counters["grown_MB"] = ResidentMegabytes() - before;
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_TypeToFindKey)->Arg(kDocuments)->Arg(kManyDocuments)->Unit(benchmark::kMillisecond);
 
 void BM_CursorWalkVersions(benchmark::State& state) {
   Store& store = TheStore();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <vector>
 
 #include "base/sys/file_tests.h"
 #include "base/text/cstr.h"
@@ -44,11 +44,46 @@ bool ItemGeometry::Meets(const Rect& clip) const {
 
 namespace {
 
-// The live items by id. One thread makes and frees items, so a plain map
-// serves; ids only grow, so a freed item's id never names a newer one.
+// The live items by id. One thread makes and frees items. An id is a slot
+// of the table (low 32 bits) and the count of items that slot held before
+// (high bits): a freed item's slot goes to the next item made, under an id
+// never given before, and making an item allocates nothing once the table
+// is as large as the most items alive at once.
 struct ItemRegistry {
-  std::unordered_map<std::uint64_t, TreeItem*> live;
-  std::uint64_t last = 0;
+  struct Slot {
+    TreeItem* item = nullptr;
+    std::uint32_t generation = 0;
+  };
+  std::vector<Slot> slots;
+  std::vector<std::uint32_t> free;
+
+  std::uint64_t Add(TreeItem* item) {
+    std::uint32_t index = 0;
+    if (!free.empty()) {
+      index = free.back();
+      free.pop_back();
+    } else {
+      index = static_cast<std::uint32_t>(slots.size());
+      slots.emplace_back();
+    }
+    Slot& slot = slots[index];
+    slot.item = item;
+    ++slot.generation;
+    return (static_cast<std::uint64_t>(slot.generation) << 32) | index;
+  }
+  TreeItem* Find(std::uint64_t id) const {
+    const std::uint64_t index = id & 0xFFFFFFFFu;
+    if (index >= slots.size()) return nullptr;
+    const Slot& slot = slots[index];
+    return slot.generation == (id >> 32) ? slot.item : nullptr;
+  }
+  void Remove(std::uint64_t id) {
+    const std::uint64_t index = id & 0xFFFFFFFFu;
+    if (index >= slots.size() || slots[index].generation != (id >> 32) || slots[index].item == nullptr) return;
+    slots[index].item = nullptr;
+    // A slot whose count would wrap is retired: its ids would repeat.
+    if (slots[index].generation != 0xFFFFFFFFu) free.push_back(static_cast<std::uint32_t>(index));
+  }
 };
 
 ItemRegistry& Registry() {
@@ -58,15 +93,12 @@ ItemRegistry& Registry() {
 
 }  // namespace
 
-TreeItem::TreeItem(RowPainter* painter) : painter_(painter), id_(++Registry().last) { Registry().live[id_] = this; }
+TreeItem::TreeItem(RowPainter* painter) : painter_(painter), id_(Registry().Add(this)) {}
 
-TreeItem* TreeItem::FromId(std::uint64_t id) {
-  auto found = Registry().live.find(id);
-  return found != Registry().live.end() ? found->second : nullptr;
-}
+TreeItem* TreeItem::FromId(std::uint64_t id) { return Registry().Find(id); }
 
 TreeItem::~TreeItem() {
-  Registry().live.erase(id_);
+  Registry().Remove(id_);
   FreeList(std::move(next_));
   FreeList(std::move(children_));
   FreeList(std::move(aliases_));
