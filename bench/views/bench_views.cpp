@@ -122,6 +122,12 @@ const char* ProductOf(const benchmark::State& state) { return state.range(0) == 
 
 double Megabytes(double bytes) { return bytes / (1024.0 * 1024.0); }
 
+// The heap in use, large blocks mapped on their own included.
+double HeapBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
 // The process's peak resident size so far.
 double PeakMegabytes() {
   rusage usage{};
@@ -143,14 +149,16 @@ void BM_CursorWalkDocuments(benchmark::State& state) {
 }
 BENCHMARK(BM_CursorWalkDocuments)->Arg(kDocuments)->Arg(kManyDocuments)->Unit(benchmark::kMillisecond);
 
-// tree_MB: the heap the filled product's items hold; peak_MB: the process's
-// peak resident size once it ran.
+// tree_MB: what the heap grew by with the product filled (its items, their
+// texts, the widths known); peak_MB: the process's peak resident size once
+// it ran.
 void BM_ProductViewFillAndLayout(benchmark::State& state) {
   Store& store = TheStore();
   ProductViewController& view = *TheViews().coordinator().product_view();
   auto product = itemtree_NewProduct(&view.painter(), 0, ProductOf(state), "1.0");
   product->SetText(SLOT_PATH, store.Root());
   int documents = 0;
+  const double empty = HeapBytes();
   for (auto _ : state) {
     view.Fill(product.get());
     int right = 0;
@@ -160,9 +168,8 @@ void BM_ProductViewFillAndLayout(benchmark::State& state) {
     for (TreeItem* item = product->children(); item != nullptr; item = item->next()) ++documents;
   }
   if (documents != state.range(0)) state.SkipWithError("not every document was shown");
-  const double filled = static_cast<double>(mallinfo2().uordblks);
+  state.counters["tree_MB"] = Megabytes(HeapBytes() - empty);
   itemtree_FreeList(std::move(product->children_head()));
-  state.counters["tree_MB"] = Megabytes(filled - static_cast<double>(mallinfo2().uordblks));
   state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_ProductViewFillAndLayout)->Arg(kDocuments)->Arg(kManyDocuments)->Unit(benchmark::kMillisecond);

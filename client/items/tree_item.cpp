@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/sys/file_tests.h"
+#include "client/items/item_pool.h"
 #include "base/text/cstr.h"
 #include "client/paint/row_painter.h"
 #include "toolkit/frames/tk_graphics.h"
@@ -94,6 +95,16 @@ ItemRegistry& Registry() {
 }  // namespace
 
 TreeItem::TreeItem(RowPainter* painter) : painter_(painter), id_(Registry().Add(this)) {}
+
+void* TreeItem::operator new(std::size_t size) {
+  void* memory = itempool_Allocate(size);
+  if (memory == nullptr) throw std::bad_alloc();
+  return memory;
+}
+
+void* TreeItem::operator new(std::size_t size, const std::nothrow_t&) noexcept { return itempool_Allocate(size); }
+
+void TreeItem::operator delete(void* memory, std::size_t size) noexcept { itempool_Free(memory, size); }
 
 TreeItem* TreeItem::FromId(std::uint64_t id) { return Registry().Find(id); }
 
@@ -212,6 +223,10 @@ const std::string& TreeItem::GetText(int slot) const {
 
 void TreeItem::SetText(int slot, std::string_view text) {
   if (slot >= 0 && slot < kSlots) texts_[slot].assign(text);
+}
+
+void TreeItem::MoveText(int slot, std::string text) {
+  if (slot >= 0 && slot < kSlots) texts_[slot] = std::move(text);
 }
 
 void TreeItem::SetLabel(std::string_view text) { label_ = WString(text.substr(0, kMaxLabel)); }
