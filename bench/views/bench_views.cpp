@@ -20,6 +20,7 @@
 #include "base/db/cil_location.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_state.h"
+#include "client/items/item_pool.h"
 #include "client/items/item_tree.h"
 #include "client/views/product_view.h"
 #include "client/views/version_view.h"
@@ -149,9 +150,9 @@ void BM_CursorWalkDocuments(benchmark::State& state) {
 }
 BENCHMARK(BM_CursorWalkDocuments)->Arg(kDocuments)->Arg(kManyDocuments)->Unit(benchmark::kMillisecond);
 
-// tree_MB: what the heap grew by with the product filled (its items, their
-// texts, the widths known); peak_MB: the process's peak resident size once
-// it ran.
+// tree_MB: what the filled product holds (its items in the item pool, the
+// heap their texts and the widths known grew by); peak_MB: the process's
+// peak resident size once it ran.
 void BM_ProductViewFillAndLayout(benchmark::State& state) {
   Store& store = TheStore();
   ProductViewController& view = *TheViews().coordinator().product_view();
@@ -159,6 +160,7 @@ void BM_ProductViewFillAndLayout(benchmark::State& state) {
   product->SetText(SLOT_PATH, store.Root());
   int documents = 0;
   const double empty = HeapBytes();
+  const double no_items = static_cast<double>(itempool_InUse());
   for (auto _ : state) {
     view.Fill(product.get());
     int right = 0;
@@ -168,7 +170,10 @@ void BM_ProductViewFillAndLayout(benchmark::State& state) {
     for (TreeItem* item = product->children(); item != nullptr; item = item->next()) ++documents;
   }
   if (documents != state.range(0)) state.SkipWithError("not every document was shown");
-  state.counters["tree_MB"] = Megabytes(HeapBytes() - empty);
+  // The pool's blocks are heap too, kept from earlier runs: the items are
+  // counted by what they take of it.
+  const double items = static_cast<double>(itempool_InUse()) - no_items;
+  state.counters["tree_MB"] = Megabytes(HeapBytes() - empty + items);
   itemtree_FreeList(std::move(product->children_head()));
   state.counters["peak_MB"] = PeakMegabytes();
 }

@@ -17,6 +17,7 @@ struct FreeBlock {
 
 struct Pool {
   FreeBlock* free[kLargest / kGrain + 1] = {};
+  std::size_t in_use = 0;
   std::vector<std::unique_ptr<unsigned char[]>> chunks;
 };
 
@@ -28,14 +29,27 @@ Pool& ThePool() {
 
 }  // namespace
 
+std::size_t itempool_InUse() noexcept { return ThePool().in_use; }
+
 #if defined(__SANITIZE_ADDRESS__)
 // Under the address checker every item is its own allocation, so that a
 // use after free is still caught.
-void* itempool_Allocate(std::size_t size) noexcept { return std::malloc(size); }
-void itempool_Free(void* memory, std::size_t) noexcept { std::free(memory); }
+void* itempool_Allocate(std::size_t size) noexcept {
+  void* memory = std::malloc(size);
+  if (memory != nullptr) ThePool().in_use += size;
+  return memory;
+}
+void itempool_Free(void* memory, std::size_t size) noexcept {
+  if (memory != nullptr) ThePool().in_use -= size;
+  std::free(memory);
+}
 #else
 void* itempool_Allocate(std::size_t size) noexcept {
-  if (size == 0 || size > kLargest) return std::malloc(size);
+  if (size == 0 || size > kLargest) {
+    void* memory = std::malloc(size);
+    if (memory != nullptr) ThePool().in_use += size;
+    return memory;
+  }
   const std::size_t grains = (size + kGrain - 1) / kGrain;
   Pool& pool = ThePool();
   FreeBlock*& head = pool.free[grains];
@@ -54,17 +68,21 @@ void* itempool_Allocate(std::size_t size) noexcept {
   }
   FreeBlock* taken = head;
   head = taken->next;
+  pool.in_use += grains * kGrain;
   return taken;
 }
 
 void itempool_Free(void* memory, std::size_t size) noexcept {
   if (memory == nullptr) return;
   if (size == 0 || size > kLargest) {
+    ThePool().in_use -= size;
     std::free(memory);
     return;
   }
+  const std::size_t grains = (size + kGrain - 1) / kGrain;
+  ThePool().in_use -= grains * kGrain;
   auto* block = static_cast<FreeBlock*>(memory);
-  FreeBlock*& head = ThePool().free[(size + kGrain - 1) / kGrain];
+  FreeBlock*& head = ThePool().free[grains];
   block->next = head;
   head = block;
 }

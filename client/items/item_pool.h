@@ -11,3 +11,5 @@
 
 void* itempool_Allocate(std::size_t size) noexcept;
 void itempool_Free(void* memory, std::size_t size) noexcept;
+// Bytes held by the items alive now (as the pool rounds their sizes).
+std::size_t itempool_InUse() noexcept;
