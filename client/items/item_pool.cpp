@@ -1,7 +1,9 @@
 #include "client/items/item_pool.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -9,17 +11,35 @@ namespace {
 // Sizes are rounded up to this; larger items than kLargest go to the heap.
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kLargest = 1024;
-constexpr std::size_t kPerChunk = 256;
+constexpr std::size_t kPerChunk = 256;  // blocks in the first chunk of a size
 
 struct FreeBlock {
   FreeBlock* next;
 };
 
+// A chunk's memory, mapped with its pages made at once: one call instead
+// of a fault for every page the items touch first.
+struct Chunk {
+  void* memory = nullptr;
+  std::size_t bytes = 0;
+};
+
 struct Pool {
   FreeBlock* free[kLargest / kGrain + 1] = {};
+  // How many blocks the next chunk of a size holds: doubled with each chunk
+  // up to kMostPerChunk, so that a view of a few items keeps little and
+  // one of thousands few chunks.
+  std::size_t next_count[kLargest / kGrain + 1] = {};
   std::size_t in_use = 0;
-  std::vector<std::unique_ptr<unsigned char[]>> chunks;
+  std::vector<Chunk> chunks;
 };
+
+constexpr std::size_t kMostPerChunk = 4096;
+
+void* MapChunk(std::size_t bytes) {
+  void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  return memory == MAP_FAILED ? nullptr : memory;
+}
 
 Pool& ThePool() {
   // Never destroyed: items held by statics may be freed after it would be.
@@ -55,16 +75,20 @@ void* itempool_Allocate(std::size_t size) noexcept {
   FreeBlock*& head = pool.free[grains];
   if (head == nullptr) {
     const std::size_t block = grains * kGrain;
-    std::unique_ptr<unsigned char[]> chunk(new (std::nothrow) unsigned char[block * kPerChunk]);
+    std::size_t& count = pool.next_count[grains];
+    if (count == 0) count = kPerChunk;
+    const std::size_t bytes = block * count;
+    auto* chunk = static_cast<unsigned char*>(MapChunk(bytes));
     if (chunk == nullptr) return nullptr;
+    pool.chunks.push_back(Chunk{chunk, bytes});
     // Linked so that the first block is handed out first: items made one
     // after the other lie in order.
-    for (std::size_t i = kPerChunk; i-- > 0;) {
-      auto* each = reinterpret_cast<FreeBlock*>(chunk.get() + i * block);
+    for (std::size_t i = count; i-- > 0;) {
+      auto* each = reinterpret_cast<FreeBlock*>(chunk + i * block);
       each->next = head;
       head = each;
     }
-    pool.chunks.push_back(std::move(chunk));
+    count = std::min(count * 2, kMostPerChunk);
   }
   FreeBlock* taken = head;
   head = taken->next;
