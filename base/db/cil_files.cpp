@@ -77,7 +77,10 @@ std::string cil_ConvertPath(std::string_view path) {
 
 int cil_IsSafeName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return 0;
-  return name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos ? 1 : 0;
+  // One pass over the name: a view of thousands of documents asks for each.
+  for (const char c : name)
+    if (c == '/' || c == '\\' || c == ':' || c == '\0') return 0;
+  return 1;
 }
 
 namespace {

@@ -7,6 +7,10 @@
 
 int cstr_WildMatch(std::string_view text, std::string_view pattern) {
   if (pattern.find_first_not_of('*') == std::string_view::npos) return 1;
+  // "*" and a plain ending ("*.oaf"), as a view tests every name against:
+  // the text ends with it.
+  if (pattern[0] == '*' && pattern.find_first_of("*?\\", 1) == std::string_view::npos)
+    return text.ends_with(pattern.substr(1)) ? 1 : 0;
   size_t t = 0, p = 0;
   size_t star_p = std::string_view::npos;  // pattern position after the last star
   size_t star_t = 0;                        // text position that star absorbs up to

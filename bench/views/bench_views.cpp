@@ -2,7 +2,8 @@
 // and lays out one product of 2,000 and one of 20,000 documents (with the
 // heap the filled tree holds and the process's peak), the version view one of 500
 // versions on 20 lines (links them into a graph and lays it out); each
-// beside a bare cursor walk of the same records. Runs on the headless
+// beside a bare cursor walk of the same records. One key of type-to-find
+// over the opened product, with its time and what memory it keeps. Runs on the headless
 // window layer with a real canvas, as the client draws.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -19,6 +20,7 @@
 #include "base/db/cil_location.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_state.h"
+#include "client/items/item_pool.h"
 #include "client/items/item_tree.h"
 #include "client/views/product_view.h"
 #include "client/views/version_view.h"
@@ -121,6 +123,12 @@ const char* ProductOf(const benchmark::State& state) { return state.range(0) == 
 
 double Megabytes(double bytes) { return bytes / (1024.0 * 1024.0); }
 
+// The heap in use, large blocks mapped on their own included.
+double HeapBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
 // The process's peak resident size so far.
 double PeakMegabytes() {
   rusage usage{};
@@ -142,7 +150,8 @@ void BM_CursorWalkDocuments(benchmark::State& state) {
 }
 BENCHMARK(BM_CursorWalkDocuments)->Arg(kDocuments)->Arg(kManyDocuments)->Unit(benchmark::kMillisecond);
 
-// tree_MB: the heap the filled product's items hold; peak_MB: the process's
+// tree_MB: what the filled product holds (its items in the item pool, the
+// heap their texts and the widths known grew by); peak_MB: the process's
 // peak resident size once it ran.
 void BM_ProductViewFillAndLayout(benchmark::State& state) {
   Store& store = TheStore();
@@ -150,6 +159,8 @@ void BM_ProductViewFillAndLayout(benchmark::State& state) {
   auto product = itemtree_NewProduct(&view.painter(), 0, ProductOf(state), "1.0");
   product->SetText(SLOT_PATH, store.Root());
   int documents = 0;
+  const double empty = HeapBytes();
+  const double no_items = static_cast<double>(itempool_InUse());
   for (auto _ : state) {
     view.Fill(product.get());
     int right = 0;
@@ -159,12 +170,47 @@ void BM_ProductViewFillAndLayout(benchmark::State& state) {
     for (TreeItem* item = product->children(); item != nullptr; item = item->next()) ++documents;
   }
   if (documents != state.range(0)) state.SkipWithError("not every document was shown");
-  const double filled = static_cast<double>(mallinfo2().uordblks);
+  // The pool's blocks are heap too, kept from earlier runs: the items are
+  // counted by what they take of it.
+  const double items = static_cast<double>(itempool_InUse()) - no_items;
+  state.counters["tree_MB"] = Megabytes(HeapBytes() - empty + items);
   itemtree_FreeList(std::move(product->children_head()));
-  state.counters["tree_MB"] = Megabytes(filled - static_cast<double>(mallinfo2().uordblks));
   state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_ProductViewFillAndLayout)->Arg(kDocuments)->Arg(kManyDocuments)->Unit(benchmark::kMillisecond);
+
+// The process's resident size now.
+double ResidentMegabytes() {
+  long pages = 0;
+  long resident = 0;
+  std::ifstream statm("/proc/self/statm");
+  statm >> pages >> resident;
+  return Megabytes(static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)));
+}
+
+// One key of type-to-find in the product view with the product of 2,000
+// documents opened: "c" matches every document, the selection changes
+// and the window is painted; Enter, untimed, ends the search again.
+// grown_MB: what the resident size grew over all the keys.
+void BM_TypeToFindKey(benchmark::State& state) {
+  TheStore();
+  ProductViewController& view = *TheViews().coordinator().product_view();
+  view.Rebuild();
+  view.ShowProductPath(ProductOf(state));
+  const double before = ResidentMegabytes();
+  int matched = 0;
+  for (auto _ : state) {
+    view.KeyPressed('c');
+    state.PauseTiming();
+    matched = view.CountSelected(KIND_DOCUMENT);
+    view.KeyPressed(13);
+    state.ResumeTiming();
+  }
+  if (matched != state.range(0)) state.SkipWithError("the key did not match every document");
+  state.counters["grown_MB"] = ResidentMegabytes() - before;
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_TypeToFindKey)->Arg(kDocuments)->Arg(kManyDocuments)->Unit(benchmark::kMillisecond);
 
 void BM_CursorWalkVersions(benchmark::State& state) {
   Store& store = TheStore();

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <vector>
 
 #include "base/sys/file_tests.h"
+#include "client/items/item_pool.h"
 #include "base/text/cstr.h"
 #include "client/paint/row_painter.h"
 #include "toolkit/frames/tk_graphics.h"
@@ -44,11 +45,46 @@ bool ItemGeometry::Meets(const Rect& clip) const {
 
 namespace {
 
-// The live items by id. One thread makes and frees items, so a plain map
-// serves; ids only grow, so a freed item's id never names a newer one.
+// The live items by id. One thread makes and frees items. An id is a slot
+// of the table (low 32 bits) and the count of items that slot held before
+// (high bits): a freed item's slot goes to the next item made, under an id
+// never given before, and making an item allocates nothing once the table
+// is as large as the most items alive at once.
 struct ItemRegistry {
-  std::unordered_map<std::uint64_t, TreeItem*> live;
-  std::uint64_t last = 0;
+  struct Slot {
+    TreeItem* item = nullptr;
+    std::uint32_t generation = 0;
+  };
+  std::vector<Slot> slots;
+  std::vector<std::uint32_t> free;
+
+  std::uint64_t Add(TreeItem* item) {
+    std::uint32_t index = 0;
+    if (!free.empty()) {
+      index = free.back();
+      free.pop_back();
+    } else {
+      index = static_cast<std::uint32_t>(slots.size());
+      slots.emplace_back();
+    }
+    Slot& slot = slots[index];
+    slot.item = item;
+    ++slot.generation;
+    return (static_cast<std::uint64_t>(slot.generation) << 32) | index;
+  }
+  TreeItem* Find(std::uint64_t id) const {
+    const std::uint64_t index = id & 0xFFFFFFFFu;
+    if (index >= slots.size()) return nullptr;
+    const Slot& slot = slots[index];
+    return slot.generation == (id >> 32) ? slot.item : nullptr;
+  }
+  void Remove(std::uint64_t id) {
+    const std::uint64_t index = id & 0xFFFFFFFFu;
+    if (index >= slots.size() || slots[index].generation != (id >> 32) || slots[index].item == nullptr) return;
+    slots[index].item = nullptr;
+    // A slot whose count would wrap is retired: its ids would repeat.
+    if (slots[index].generation != 0xFFFFFFFFu) free.push_back(static_cast<std::uint32_t>(index));
+  }
 };
 
 ItemRegistry& Registry() {
@@ -58,15 +94,22 @@ ItemRegistry& Registry() {
 
 }  // namespace
 
-TreeItem::TreeItem(RowPainter* painter) : painter_(painter), id_(++Registry().last) { Registry().live[id_] = this; }
+TreeItem::TreeItem(RowPainter* painter) : painter_(painter), id_(Registry().Add(this)) {}
 
-TreeItem* TreeItem::FromId(std::uint64_t id) {
-  auto found = Registry().live.find(id);
-  return found != Registry().live.end() ? found->second : nullptr;
+void* TreeItem::operator new(std::size_t size) {
+  void* memory = itempool_Allocate(size);
+  if (memory == nullptr) throw std::bad_alloc();
+  return memory;
 }
 
+void* TreeItem::operator new(std::size_t size, const std::nothrow_t&) noexcept { return itempool_Allocate(size); }
+
+void TreeItem::operator delete(void* memory, std::size_t size) noexcept { itempool_Free(memory, size); }
+
+TreeItem* TreeItem::FromId(std::uint64_t id) { return Registry().Find(id); }
+
 TreeItem::~TreeItem() {
-  Registry().live.erase(id_);
+  Registry().Remove(id_);
   FreeList(std::move(next_));
   FreeList(std::move(children_));
   FreeList(std::move(aliases_));
@@ -180,6 +223,10 @@ const std::string& TreeItem::GetText(int slot) const {
 
 void TreeItem::SetText(int slot, std::string_view text) {
   if (slot >= 0 && slot < kSlots) texts_[slot].assign(text);
+}
+
+void TreeItem::MoveText(int slot, std::string text) {
+  if (slot >= 0 && slot < kSlots) texts_[slot] = std::move(text);
 }
 
 void TreeItem::SetLabel(std::string_view text) { label_ = WString(text.substr(0, kMaxLabel)); }

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -128,6 +129,10 @@ class TreeItem {
 
   explicit TreeItem(RowPainter* painter);
   virtual ~TreeItem();
+  // Items live in the item pool (item_pool.h).
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* memory, std::size_t size) noexcept;
   TreeItem(const TreeItem&) = delete;
   TreeItem& operator=(const TreeItem&) = delete;
 
@@ -155,6 +160,8 @@ class TreeItem {
 
   const std::string& GetText(int slot) const;
   void SetText(int slot, std::string_view text);
+  // Takes the text over instead of copying it.
+  void MoveText(int slot, std::string text);
   void SetNumber(int number) { number_ = number; }
   int Number() const { return number_; }
 

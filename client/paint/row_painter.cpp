@@ -18,7 +18,7 @@ void RowPainter::Init(CanvasView* graphics, ToolkitFont* font, int char_width, i
                       int spare) {
   graphics_ = graphics;
   font_ = font;
-  widths_.clear();
+  widths_.Clear();
   char_width_ = char_width;
   char_height_ = char_height;
   top_margin_ = top_margin;
@@ -36,13 +36,13 @@ constexpr std::size_t kMaxKnownWidths = std::size_t{1} << 18;
 
 int RowPainter::TextWidth(std::string_view text) const {
   if (font_ == nullptr || text.empty()) return 0;
-  if (auto known = widths_.find(text); known != widths_.end()) return known->second;
+  if (const int known = widths_.Find(text); known >= 0) return known;
   int width = 0;
   int height = 0;
   tk_GetTextExtent(font_, text, width, height);
   ++measurements_;
-  if (widths_.size() >= kMaxKnownWidths) widths_.clear();
-  widths_.emplace(text, width);
+  if (widths_.size() >= kMaxKnownWidths) widths_.Clear();
+  widths_.Add(text, std::max(width, 0));
   return width;
 }
 
@@ -129,10 +129,10 @@ std::string RowPainter::ProductIconName(std::string_view, std::string_view) { re
 std::string RowPainter::ProductLabel(std::string_view, std::string_view) { return {}; }
 
 int RowPainter::DocumentWidth(std::string_view document, std::string_view version_text) {
-  std::string text(document);
-  text += ';';
-  text += version_text;
-  return itemtree_RoundOdd(static_cast<float>(TextWidth(text) + char_width_));
+  joined_.assign(document);
+  joined_ += ';';
+  joined_ += version_text;
+  return itemtree_RoundOdd(static_cast<float>(TextWidth(joined_) + char_width_));
 }
 
 int RowPainter::VersionWidth(std::string_view version) {

@@ -18,9 +18,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "base/text/rect.h"
+#include "client/paint/text_widths.h"
 
 class CanvasView;
 struct ToolkitFont;
@@ -104,10 +104,8 @@ class RowPainter {
   int spare_ = 0;
   std::string lock_icon_;
   // The widths of texts in font_, emptied with a new font.
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
-  mutable std::unordered_map<std::string, int, Hash, std::equal_to<>> widths_;
+  mutable TextWidths widths_;
+  // A document's name and version joined, kept to be filled again.
+  std::string joined_;
   mutable std::uint64_t measurements_ = 0;
 };

@@ -51,13 +51,16 @@ std::unique_ptr<TreeItem> ProductViewController::MakeItem(TreeItem* parent, cons
     std::string file;
     if (work_dir != nullptr && record.Field4().empty() && cil_IsSafeName(name)) {
       // The version's work files all lie in its one directory.
-      file = *work_dir + std::string(name);
+      file.reserve(work_dir->size() + name.size());
+      file.append(*work_dir).append(name);
     } else if (cil_DocumentPath(cursor.ProductEntry(), cursor.Version(), record, file) != 0) {
       file.clear();
     }
     item = itemtree_NewDocument(&painter_, parent->GetText(SLOT_PRODUCT), parent->GetText(SLOT_VERSION), name,
-                                cursor.EntryVersion(), file, "");
-    if (item != nullptr && record.Field4().empty()) item->state |= ITEM_WORKING;
+                                cursor.EntryVersion(), "", "");
+    if (item == nullptr) return nullptr;
+    item->MoveText(SLOT_PATH, std::move(file));
+    if (record.Field4().empty()) item->state |= ITEM_WORKING;
   } else if (record.IsEntry()) {
     const std::uint32_t flags = record.Field4().starts_with('#') ? std::uint32_t{ITEM_HASH_MARKED} : 0u;
     item = record.IsProductEntry() ? itemtree_NewProduct(&painter_, flags, record.Field1(), cursor.EntryVersion())

@@ -280,12 +280,9 @@ void ViewBase::TypeChar(int c) {
   if (c == ' ' && search_.empty()) return;
   std::vector<TreeItem*> before;
   CollectSelected(kMatchKinds, before);
+  // A new search starts from nothing selected; Match repaints what was.
   if (search_.empty()) {
-    // A new search starts from nothing selected; what was selected shows it.
-    for (TreeItem* item : before) {
-      item->state &= ~ITEM_SELECTED;
-      RepaintItem(item);
-    }
+    for (TreeItem* item : before) item->state &= ~ITEM_SELECTED;
   } else if (search_.size() > kMaxSearch) {
     EndMatching();
     return;
@@ -308,23 +305,42 @@ void ViewBase::Match(const std::vector<TreeItem*>& selected_before) {
   ShowMessage(msg_Format("Matching: %s", search_.c_str()));
   std::string pattern = search_;
   cstr_ToUpper(pattern);
+  // The selection changes first and is painted once: the boxes whose mark
+  // changed, as one rectangle of the window, however many items matched.
+  const Rect window{0, 0, window_width_ - 1, window_height_ - 1};
+  Rect damage{0, 0, -1, -1};
+  auto damaged = [&](const TreeItem& item) {
+    Rect shown;
+    rect_Intersect(item.WindowOuter(scroll_), window, shown);
+    if (rect_IsEmpty(shown)) return;
+    if (rect_IsEmpty(damage)) {
+      damage = shown;
+      return;
+    }
+    damage = Rect{std::min(damage.left, shown.left), std::min(damage.top, shown.top),
+                  std::max(damage.right, shown.right), std::max(damage.bottom, shown.bottom)};
+  };
+  for (TreeItem* item : selected_before)
+    if (!item->Has(ITEM_SELECTED)) damaged(*item);
   std::vector<TreeItem*> gathered;
   CollectWalk(root_.get(), [&](TreeItem& item) {
     if (item.MatchesPattern(pattern) == 1 && item_IsSelectable(&item)) {
       gathered.push_back(&item);
+      if (!item.Has(ITEM_SELECTED)) {
+        item.state |= ITEM_SELECTED;
+        damaged(item);
+      }
     } else if (item.Has(ITEM_SELECTED)) {
       item.state &= ~ITEM_SELECTED;
-      RepaintItem(&item);
+      damaged(item);
     }
   });
-  for (TreeItem* item : gathered) {
-    item->state |= ITEM_SELECTED;
-    RepaintItem(item);
-  }
   if (!gathered.empty() && itemtree_IsFullyVisible(gathered.front(), scroll_, window_width_, window_height_) == 0) {
     ScrollTo(gathered.front(), 1);
     UpdateScrollBars();
     Repaint(0, 0, 0, 0);
+  } else if (!rect_IsEmpty(damage)) {
+    Repaint(damage.left, damage.top, damage.right - damage.left + 1, damage.bottom - damage.top + 1);
   }
   ShowMessage(msg_Format("Matching: %s  %d found", search_.c_str(), static_cast<int>(gathered.size())));
   if (coordinator_ != nullptr) coordinator_->EndBusy();

@@ -50,7 +50,7 @@ int ViewInput::HandleEvent(const ToolkitEvent& event) {
         view_->Repaint(0, 0, 0, 0);
         view_->DumpItems();
       } else {
-        view_->Repaint(0, 0, event.detail, event.value);
+        view_->Repaint(event.x, event.y, event.detail, event.value);
       }
       return 0;
     case TK_VSCROLL:

@@ -124,6 +124,12 @@ Surface* BitmapSurface(HBITMAP bitmap, bool* mono) {
 
 HGDIOBJ AddObject(GdiObject object) {
   GdiTable& t = Gdi();
+  if (!t.free.empty()) {
+    const std::size_t slot = t.free.back();
+    t.free.pop_back();
+    t.objects[slot] = std::move(object);
+    return reinterpret_cast<HGDIOBJ>(kObjectBase + slot);
+  }
   t.objects.push_back(std::move(object));
   return reinterpret_cast<HGDIOBJ>(kObjectBase + t.objects.size() - 1);
 }
@@ -406,6 +412,7 @@ BOOL DeleteObject(HGDIOBJ object) {
   o->deleted = true;
   o->bits = Surface();
   o->face.reset();
+  Gdi().free.push_back(Raw(object) - kObjectBase);
   return TRUE;
 }
 

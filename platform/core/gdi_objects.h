@@ -36,6 +36,9 @@ struct GdiObject {
 
 struct GdiTable {
   std::vector<GdiObject> objects;
+  // Slots of deleted objects, taken again by the next objects made: a
+  // program that makes a pen for every line it draws keeps a small table.
+  std::vector<std::size_t> free;
   std::vector<HGDIOBJ> stock = std::vector<HGDIOBJ>(18, nullptr);
 };
 

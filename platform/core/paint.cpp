@@ -313,6 +313,12 @@ HWND WindowFromDC(HDC dc) {
 
 HBRUSH CreateSolidBrush(COLORREF color) {
   State& s = St();
+  if (!s.freeBrushes.empty()) {
+    const std::size_t slot = s.freeBrushes.back();
+    s.freeBrushes.pop_back();
+    s.brushes[slot] = color & 0x00FFFFFF;
+    return reinterpret_cast<HBRUSH>(kSolidBrushBase + slot);
+  }
   s.brushes.push_back(color & 0x00FFFFFF);
   return reinterpret_cast<HBRUSH>(kSolidBrushBase + s.brushes.size() - 1);
 }
@@ -331,7 +337,9 @@ BOOL DeleteBrush(HBRUSH brush) {
   auto v = reinterpret_cast<std::uintptr_t>(brush);
   State& s = St();
   if (v < kSolidBrushBase || v - kSolidBrushBase >= s.brushes.size()) return FALSE;
+  if (s.brushes[v - kSolidBrushBase] == kDeletedBrush) return FALSE;
   s.brushes[v - kSolidBrushBase] = kDeletedBrush;
+  s.freeBrushes.push_back(v - kSolidBrushBase);
   return TRUE;
 }
 

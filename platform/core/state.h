@@ -188,6 +188,7 @@ struct State {
 
   std::function<void(HWND)> propertyRemovalHook;
   std::vector<COLORREF> brushes;  // made by CreateSolidBrush; kDeletedBrush once deleted
+  std::vector<std::size_t> freeBrushes;  // deleted slots of brushes, taken again first
   HWND activeBeforeSwitch = nullptr;
   std::vector<std::unique_ptr<DeviceContext>> dcs;
   DWORD commDlgError = 0;  // why the last common dialog failed

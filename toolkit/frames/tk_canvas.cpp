@@ -10,6 +10,7 @@
 #include "platform/core/paint.h"
 #include "platform/controls/scrollbar.h"
 #include "platform/core/window.h"
+#include "platform/base/region.h"
 #include "toolkit/windows/tk_events.h"
 #include "toolkit/frames/tk_frame.h"
 #include "toolkit/frames/tk_graphics.h"
@@ -191,11 +192,17 @@ pw::LRESULT tk_CanvasProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
     case pw::WM_PAINT: {
       pw::RECT r;
       pw::GetClientRect(h, &r);
+      // The program paints what was damaged: the update rectangle, as its
+      // corner and size (the whole area when there is none).
+      pw::RECT damaged;
+      if (pw::GetUpdateRect(h, &damaged, pw::FALSE) == pw::FALSE || !pw::IntersectRect(&damaged, &damaged, &r))
+        damaged = r;
       if (pw::RemovePropW(h, u"FP") != nullptr) {
         pw::SendMessageW(h, pw::WM_SIZE, 0, pw::MAKELPARAM(r.right, r.bottom));
         pw::SetFocus(h);
+        damaged = r;
       }
-      Report(c, TK_EXPOSE, r.right, r.bottom, 0, 0);
+      Report(c, TK_EXPOSE, damaged.right - damaged.left, damaged.bottom - damaged.top, damaged.left, damaged.top);
       break;
     }
     case pw::WM_ERASEBKGND:

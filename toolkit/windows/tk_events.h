@@ -26,7 +26,7 @@ enum : int {
   TK_WHEEL = 7,
   TK_KEY = 10,
   TK_COMMAND = 11,
-  TK_EXPOSE = 12,
+  TK_EXPOSE = 12,  // the damaged rectangle: x, y its corner, detail, value its width, height
   TK_RESIZE = 13,
   TK_VSCROLL = 14,
   TK_HSCROLL = 15,

@@ -18,6 +18,9 @@ TEST(WildMatch, Table) {
       {"a", "\\*", 0},     {"", "", 1},            {"anything", "", 1},   {"", "***", 1},
       {"abcbc", "a*bc", 1}, {"ab", "a*b*", 1},     {"a?", "a\\?", 1},     {"ab", "a\\?", 0},
       {"mississippi", "m*iss*ppi", 1},             {"abc", "ABC", 0},
+      // A star and a plain ending.
+      {".oaf", "*.oaf", 1}, {"x.OAF", "*.oaf", 0}, {"oaf", "*.oaf", 0},   {"x.oaf.oaf", "*.oaf", 1},
+      {"x.oafy", "*.oaf", 0}, {"ab?", "*\\?", 1},  {"abc", "*?", 1},      {"", "*x", 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(cstr_WildMatch(c.text, c.pattern), c.expected) << c.text << " ~ " << c.pattern;

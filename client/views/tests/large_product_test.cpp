@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -91,6 +92,27 @@ TEST_F(LargeProductTest, OpeningPaintingScrollingAndRefreshingMeasureEachNameOnc
   const std::uint64_t measured = products().painter().Measurements() - before;
   EXPECT_GE(measured, static_cast<std::uint64_t>(kDocuments));
   EXPECT_LE(measured, static_cast<std::uint64_t>(kDocuments) + 16);
+}
+
+// Type-to-find over 20,000 documents: one key selects every document it
+// matches and paints the window once, not once per match (which took many
+// seconds a key); Enter ends the search with nothing selected.
+TEST_F(LargeProductTest, OneKeyOfTypeToFindMatchesEveryDocumentAndPaintsOnce) {
+  TreeItem* huge = products().root();
+  ASSERT_NE(huge, nullptr);
+  ASSERT_EQ(Open(huge), kDocuments);
+  timespec start{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+  products().KeyPressed('c');
+  timespec end{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+  const double seconds =
+      static_cast<double>(end.tv_sec - start.tv_sec) + static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9;
+  EXPECT_EQ(products().CountSelected(KIND_DOCUMENT), kDocuments);
+  // Tens of milliseconds here; a paint for each match takes seconds.
+  EXPECT_LT(seconds, 2.0);
+  products().KeyPressed(13);
+  EXPECT_EQ(products().CountSelected(KIND_DOCUMENT), 0);
 }
 
 // A refresh after the product changed on disk reads it again and selects

@@ -6,6 +6,7 @@
 
 #include "platform/core/gdi.h"
 #include "platform/core/gdi_objects.h"
+#include "platform/core/paint.h"
 #include "platform/core/tests/platform_fixture.h"
 
 namespace pw::testing {
@@ -86,6 +87,38 @@ TEST_F(DrawTest, RectangleCoversItsCornersExclusiveOfRightAndBottom) {
   SelectObject(d.dc, GetStockObject(WHITE_BRUSH));
   SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
   EXPECT_TRUE(DeleteObject(red));
+}
+
+// A program that makes a pen, a brush and a region for every item it draws
+// and deletes them again keeps a table of the few it holds at once: the
+// handles of deleted objects come back, and a handle deleted twice is
+// refused the second time.
+TEST_F(DrawTest, DeletedObjectsGiveTheirSlotsToTheNextOnes) {
+  HPEN firstPen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
+  HBRUSH firstBrush = CreateSolidBrush(RGB(4, 5, 6));
+  HRGN firstRegion = CreateRectRgn(0, 0, 5, 5);
+  ASSERT_TRUE(DeleteObject(firstPen));
+  ASSERT_TRUE(DeleteObject(firstBrush));
+  ASSERT_TRUE(DeleteObject(firstRegion));
+  EXPECT_FALSE(DeleteObject(firstBrush));
+  EXPECT_FALSE(DeleteObject(firstPen));
+  for (int i = 0; i < 100000; ++i) {
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(i & 0xFF, 0, 0));
+    HBRUSH brush = CreateSolidBrush(RGB(0, i & 0xFF, 0));
+    HRGN region = CreateRectRgn(0, 0, i % 50 + 1, 5);
+    // Pens and regions share one table: the two slots go round between them.
+    const auto first = [&](HGDIOBJ object) { return object == firstPen || object == firstRegion; };
+    ASSERT_TRUE(first(pen));
+    ASSERT_TRUE(first(region));
+    ASSERT_NE(static_cast<HGDIOBJ>(pen), static_cast<HGDIOBJ>(region));
+    ASSERT_EQ(brush, firstBrush);
+    COLORREF colour = 0;
+    ASSERT_TRUE(BrushColor(brush, &colour));
+    ASSERT_EQ(colour, RGB(0, i & 0xFF, 0));
+    ASSERT_TRUE(DeleteObject(pen));
+    ASSERT_TRUE(DeleteObject(brush));
+    ASSERT_TRUE(DeleteObject(region));
+  }
 }
 
 TEST_F(DrawTest, LinesLeaveOutTheirLastPixel) {

@@ -61,6 +61,38 @@ TEST_F(CanvasPartsTest, APaletteChangeRedrawsEveryCanvasOfTheMainFrame) {
   tk_DestroyFrame(other);
 }
 
+// A canvas asked to paint again in part is told which part: the program
+// paints that rectangle, not the whole window.
+TEST_F(CanvasPartsTest, APaintReportsTheDamagedRectangle) {
+  CanvasView* canvas = tk_CreateCanvas(frame, 0, 0, -1);
+  pw::UpdateWindow(canvas->window());
+  pw::RECT client;
+  pw::GetClientRect(canvas->window(), &client);
+  struct Case {
+    pw::RECT damaged;
+    pw::RECT reported;
+  };
+  const Case cases[] = {
+      {{10, 20, 40, 60}, {10, 20, 40, 60}},
+      // Two invalidations before the paint: the rectangle holding both.
+      {{5, 5, 15, 15}, {5, 5, 40, 60}},
+      // Past the window's edge: the part inside it.
+      {{client.right - 10, 0, client.right + 50, 10}, {client.right - 10, 0, client.right, 10}},
+  };
+  for (const Case& c : cases) {
+    pw::InvalidateRect(canvas->window(), &c.damaged, pw::FALSE);
+    if (&c == &cases[1]) pw::InvalidateRect(canvas->window(), &cases[0].damaged, pw::FALSE);
+    log.events.clear();
+    pw::UpdateWindow(canvas->window());
+    std::vector<Seen> paints = Of(TK_EXPOSE);
+    ASSERT_EQ(paints.size(), 1u);
+    EXPECT_EQ(paints[0].x, c.reported.left);
+    EXPECT_EQ(paints[0].y, c.reported.top);
+    EXPECT_EQ(paints[0].detail, c.reported.right - c.reported.left);
+    EXPECT_EQ(paints[0].value, c.reported.bottom - c.reported.top);
+  }
+}
+
 TEST_F(CanvasPartsTest, AValueChosenInADropDownListIsReportedAndTheFocusGoesBack) {
   CanvasView* canvas = tk_CreateCanvas(frame, TK_MASK_KEYS | TK_MASK_PRESS, 0, -1);
   pw::HWND box = Control(canvas, u"combobox", pw::CBS_DROPDOWNLIST, 42);

@@ -1,0 +1,113 @@
+#include "client/items/item_pool.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Sizes are rounded up to this; larger items than kLargest go to the heap.
+constexpr std::size_t kGrain = 16;
+constexpr std::size_t kLargest = 1024;
+constexpr std::size_t kPerChunk = 256;  // blocks in the first chunk of a size
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+// A chunk's memory, mapped with its pages made at once: one call instead
+// of a fault for every page the items touch first.
+struct Chunk {
+  void* memory = nullptr;
+  std::size_t bytes = 0;
+};
+
+struct Pool {
+  FreeBlock* free[kLargest / kGrain + 1] = {};
+  // How many blocks the next chunk of a size holds: doubled with each chunk
+  // up to kMostPerChunk, so that a view of a few items keeps little and
+  // one of thousands few chunks.
+  std::size_t next_count[kLargest / kGrain + 1] = {};
+  std::size_t in_use = 0;
+  std::vector<Chunk> chunks;
+};
+
+constexpr std::size_t kMostPerChunk = 4096;
+
+void* MapChunk(std::size_t bytes) {
+  void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  return memory == MAP_FAILED ? nullptr : memory;
+}
+
+Pool& ThePool() {
+  // Never destroyed: items held by statics may be freed after it would be.
+  static Pool* pool = new Pool;
+  return *pool;
+}
+
+}  // namespace
+
+std::size_t itempool_InUse() noexcept { return ThePool().in_use; }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address checker every item is its own allocation, so that a
+// use after free is still caught.
+void* itempool_Allocate(std::size_t size) noexcept {
+  void* memory = std::malloc(size);
+  if (memory != nullptr) ThePool().in_use += size;
+  return memory;
+}
+void itempool_Free(void* memory, std::size_t size) noexcept {
+  if (memory != nullptr) ThePool().in_use -= size;
+  std::free(memory);
+}
+#else
+void* itempool_Allocate(std::size_t size) noexcept {
+  if (size == 0 || size > kLargest) {
+    void* memory = std::malloc(size);
+    if (memory != nullptr) ThePool().in_use += size;
+    return memory;
+  }
+  const std::size_t grains = (size + kGrain - 1) / kGrain;
+  Pool& pool = ThePool();
+  FreeBlock*& head = pool.free[grains];
+  if (head == nullptr) {
+    const std::size_t block = grains * kGrain;
+    std::size_t& count = pool.next_count[grains];
+    if (count == 0) count = kPerChunk;
+    const std::size_t bytes = block * count;
+    auto* chunk = static_cast<unsigned char*>(MapChunk(bytes));
+    if (chunk == nullptr) return nullptr;
+    pool.chunks.push_back(Chunk{chunk, bytes});
+    // Linked so that the first block is handed out first: items made one
+    // after the other lie in order.
+    for (std::size_t i = count; i-- > 0;) {
+      auto* each = reinterpret_cast<FreeBlock*>(chunk + i * block);
+      each->next = head;
+      head = each;
+    }
+    count = std::min(count * 2, kMostPerChunk);
+  }
+  FreeBlock* taken = head;
+  head = taken->next;
+  pool.in_use += grains * kGrain;
+  return taken;
+}
+
+void itempool_Free(void* memory, std::size_t size) noexcept {
+  if (memory == nullptr) return;
+  if (size == 0 || size > kLargest) {
+    ThePool().in_use -= size;
+    std::free(memory);
+    return;
+  }
+  const std::size_t grains = (size + kGrain - 1) / kGrain;
+  ThePool().in_use -= grains * kGrain;
+  auto* block = static_cast<FreeBlock*>(memory);
+  FreeBlock*& head = ThePool().free[grains];
+  block->next = head;
+  head = block;
+}
+#endif

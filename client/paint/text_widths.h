@@ -1,0 +1,41 @@
+// TextWidths: the widths of texts measured in one font, found by the text.
+// An open table of small slots (part of the text's hash and the number of
+// its entry) over the entries in the order they came and one buffer holding
+// the texts one after the other: a lookup reads one slot, and texts met in
+// the order they were added read their entries and texts in that order.
+// Adding a text allocates only when the table or a buffer grows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TextWidths {
+ public:
+  // The width known for the text, or -1.
+  int Find(std::string_view text) const;
+  // Adds a text (a known one gets the new width).
+  void Add(std::string_view text, int width);
+  void Clear();
+  std::size_t size() const { return entries_.size(); }
+  // What the texts take: the table is emptied before it passes this.
+  static constexpr std::size_t kMaxTextBytes = std::size_t{1} << 28;
+
+ private:
+  struct Entry {
+    std::uint32_t offset;
+    std::uint32_t length;
+    int width;
+  };
+  static std::uint64_t Hash(std::string_view text);
+  // The slot holding the text, or the empty slot where it would go.
+  std::size_t SlotOf(std::string_view text, std::uint64_t hash) const;
+  void Grow();
+
+  // Each slot: the hash's high 32 bits, then the entry's number + 1 (0:
+  // empty). A power of two long, at most half full.
+  std::vector<std::uint64_t> slots_;
+  std::vector<Entry> entries_;
+  std::string texts_;
+};
