@@ -6,11 +6,13 @@
 #include "platform/core/window.h"
 #include "toolkit/frames/tk_canvas.h"
 #include "toolkit/windows/tk_dnd.h"
+#include "toolkit/windows/tk_init.h"
 
 namespace {
 
 constexpr int kModifierBits = 0x7C00;
 constexpr int kControlBit = 0x800;
+constexpr int kShiftBit = 0x400;
 constexpr int kNormalCursor = 0;
 constexpr int kPanCursor = 23;
 
@@ -64,8 +66,28 @@ int ViewInput::HandleEvent(const ToolkitEvent& event) {
       return 0;
     case TK_KEY:
       return OnCommand(event.detail, event.x, event.y);
+    case TK_WHEEL:
+      OnWheel(event.detail);
+      return PassOn(event);
     default:
       return PassOn(event);
+  }
+}
+
+void ViewInput::OnWheel(int code) {
+  if (canvas_ == nullptr) return;
+  const int rotation = static_cast<short>(pw::HIWORD(static_cast<std::uintptr_t>(canvas_->wheel_parameter)));
+  // Each notch moves the system's wheel line count in view steps; away from
+  // the user (and a sideways wheel's left) moves towards the start.
+  const int lines = static_cast<int>(tk_WheelScrollLines()) * rotation / pw::WHEEL_DELTA;
+  // With Shift the upright wheel scrolls sideways: a product's documents
+  // extend to the right.
+  const bool sideways = canvas_->wheel_sideways != 0 || (code & kShiftBit) != 0;
+  if (sideways) {
+    const int steps = canvas_->wheel_sideways != 0 ? lines : -lines;
+    view_->ScrollBy(steps * view_->step_x(), 0);
+  } else {
+    view_->ScrollBy(0, -lines * view_->step_y());
   }
 }
 

@@ -70,6 +70,7 @@ class X11Backend final : public Backend {
   void IconChanged(HWND top) override;
   bool ManagedFrame(HWND top, DWORD style, DWORD exStyle, RECT* sides) override;
   void RequestPlacement(HWND top, int command) override;
+  bool StartManagedSize(HWND top, POINT screen) override;
   WaitResult WaitUntil(std::int64_t until, const std::string& waitingFor) override;
   ForeignDrag* Foreign() override;
   bool CloseWaiting(HWND top) override;
@@ -131,7 +132,7 @@ class X11Backend final : public Backend {
   unsigned long cursor_ = 0;
   UniqueFd wakeRead_;
   UniqueFd wakeWrite_;
-  unsigned long atoms_[16] = {};
+  unsigned long atoms_[24] = {};
   bool probed_ = false;
   RECT defaultSides_{};
   std::unique_ptr<Xdnd> xdnd_;
