@@ -12,6 +12,7 @@
 #include "client/bridges/command_server.h"
 #include "client/views/view_coordinator.h"
 #include "client/views/view_providers.h"
+#include "platform/core/paint.h"
 #include "platform/core/window.h"
 #include "script/host/callback_table.h"
 #include "script/host/command_capture.h"
@@ -231,12 +232,13 @@ int GuiApplication::StartViews() {
   }
   start_layouts_[2].Apply(log_window_);
   PlaceUnsavedWindows();
-  ShowStartWindows();
 
   product_dispatcher_.Attach(coordinator_.get(), product_view);
   version_dispatcher_.Attach(version_view);
   // Only the log panel can refuse.
-  return log_dispatcher_.Attach(log_window_, log_canvas_);
+  const int attached = log_dispatcher_.Attach(log_window_, log_canvas_);
+  if (attached == 0) ShowStartWindows();
+  return attached;
 }
 
 void GuiApplication::PlaceUnsavedWindows() {
@@ -263,8 +265,11 @@ void GuiApplication::ShowStartWindows() {
   // from the start, closes any of them and brings it back from the menus.
   if (paned_ == 0) tk_ShowWindow(version_window_, 1);
   tk_ShowWindow(log_window_, 1);
-  // Showing a window activates it: the product window, where the work
-  // starts, takes the keys again.
+  // Showing a window activates it, and so does the first paint of a canvas
+  // (it takes the focus): the two canvases paint now, and then the product
+  // window, where the work starts, takes the keys again.
+  if (paned_ == 0 && version_canvas_->window() != nullptr) pw::UpdateWindow(version_canvas_->window());
+  if (log_canvas_->window() != nullptr) pw::UpdateWindow(log_canvas_->window());
   if (pw::HWND product = product_window_->window(); product != nullptr && pw::IsWindowVisible(product)) {
     pw::SetActiveWindow(product);
     pw::BringWindowToTop(product);

@@ -636,6 +636,7 @@ void X11Backend::DropSurface(HWND top) {
     XFlush(dpy_);
   }
   if (focused_ == it->second.xid) focused_ = 0;
+  if (askedActive_ == top) askedActive_ = nullptr;
   tops_.erase(it);
 }
 
@@ -683,12 +684,41 @@ void X11Backend::Wake() {
 }
 
 void X11Backend::SyncFocus() {
-  if (windowManager_ || lost_) return;
+  if (lost_) return;
+  if (windowManager_) {
+    AskActivation();
+    return;
+  }
   HWND active = GetActiveWindow();
   auto it = tops_.find(active);
   if (it == tops_.end() || !it->second.viewable || it->second.xid == focused_) return;
   XSetInputFocus(dpy_, it->second.xid, RevertToPointerRoot, CurrentTime);
   focused_ = it->second.xid;
+}
+
+// Under a manager only it may move the focus: a window the layer made
+// active on its own (one shown or brought to the front by the program,
+// not by a click the manager saw) is asked for (EWMH _NET_ACTIVE_WINDOW),
+// once, so that a manager that refuses is not asked again and again.
+void X11Backend::AskActivation() {
+  HWND active = GetActiveWindow();
+  auto it = tops_.find(active);
+  // Shown is enough: the manager takes the request after the map that went
+  // before it, so a window just mapped is asked for before the manager's
+  // own focus on the map can make another window the active one here.
+  if (it == tops_.end() || !it->second.managed || !it->second.shown || it->second.iconic ||
+      it->second.xid == focused_ || active == askedActive_)
+    return;
+  askedActive_ = active;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = it->second.xid;
+  e.xclient.message_type = atoms_[kNetActive];
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 1;  // asked by an application
+  e.xclient.data.l[1] = CurrentTime;
+  e.xclient.data.l[2] = static_cast<long>(focused_);
+  XSendEvent(dpy_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
 }
 
 void X11Backend::CheckFocusLeft() {
@@ -743,6 +773,7 @@ bool X11Backend::Handle(void* raw) {
       if (e.xfocus.detail == NotifyPointer || e.xfocus.detail == NotifyInferior) return false;
       if (t.ic != nullptr) XSetICFocus(t.ic);
       focused_ = t.xid;
+      askedActive_ = hwnd;
       if (GetActiveWindow() == nullptr) input::SwitchBack();
       if (GetActiveWindow() != hwnd && !OverrideRedirect(hwnd)) SetActiveWindow(hwnd);
       return true;

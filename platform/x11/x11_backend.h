@@ -107,6 +107,7 @@ class X11Backend final : public Backend {
   void NameWindow(HWND top, Top& t);
   void ShowIcon(HWND top, const Top& t);
   void SyncFocus();
+  void AskActivation();
   void CheckFocusLeft();
   HWND Owner(unsigned long xid) const;
   RECT DefaultSides();
@@ -127,6 +128,7 @@ class X11Backend final : public Backend {
   bool lost_ = false;
   bool focusLeft_ = false;
   unsigned long focused_ = 0;
+  HWND askedActive_ = nullptr;  // the window last asked of the manager, or focused by it
   std::map<HWND, Top> tops_;
   std::map<int, unsigned long> cursors_;
   unsigned long cursor_ = 0;
