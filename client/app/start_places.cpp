@@ -10,11 +10,16 @@ namespace {
 int Width(const Rect& r) { return r.right - r.left + 1; }
 int Height(const Rect& r) { return r.bottom - r.top + 1; }
 
-// The window keeps its size up to what the screen leaves from x, y, and
-// never becomes smaller than the least size.
+// The window at x, y keeps its size up to what the screen leaves from
+// there, and never becomes smaller than the least size; a place so far
+// right or down that not even that is left moves back onto the screen.
 void MoveWithin(Rect& r, int x, int y, int screen_width, int screen_height) {
-  const int w = std::max(static_cast<int>(kLayoutLeastWidth), std::min(Width(r), screen_width - x));
-  const int h = std::max(static_cast<int>(kLayoutLeastHeight), std::min(Height(r), screen_height - y));
+  const int least_width = kLayoutLeastWidth;
+  const int least_height = kLayoutLeastHeight;
+  x = std::clamp(x, 0, std::max(0, screen_width - least_width));
+  y = std::clamp(y, 0, std::max(0, screen_height - least_height));
+  const int w = std::max(least_width, std::min(Width(r), screen_width - x));
+  const int h = std::max(least_height, std::min(Height(r), screen_height - y));
   rect_FromSize(r, x, y, w, h);
 }
 

@@ -294,6 +294,8 @@ TEST(StartPlacesTest, UnplacedWindowsGoApartFromTheProductWindow) {
        "0,0 602x402 | - | 0,402 600x300"},
       {"a saved product place keeps its place; the others follow it", 1024, 768, Sized(100, 50, 400, 300), false,
        {true, false, false}, "100,50 400x300 | 500,50 524x300 | 100,350 600x300"},
+      {"a screen-sized product window: the others at the screen's far edges, on it", 1024, 768,
+       Sized(0, 0, 1024, 768), false, {true, false, false}, "0,0 1024x768 | 0,708 600x60 | 0,708 600x60"},
       {"saved version and log stay", 1024, 768, Sized(22, 22, 602, 402), false, {false, true, true},
        "0,0 602x402 | 5,5 600x300 | 5,5 600x300"},
   };
