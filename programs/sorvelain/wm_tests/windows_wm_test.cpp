@@ -26,6 +26,15 @@ class WindowsTest : public ClientTest {
     fs::create_directories(root_ + "/svx");
     fs::copy_file(std::string(KV_SOURCE_DIR) + "/svx/sorvelain.svx", root_ + "/svx/sorvelain.svx",
                   fs::copy_options::overwrite_existing);
+    for (const char* icon : {"ConfORVA", "ConfVersIcon", "ConfLogIcon"})
+      fs::copy_file(std::string(KV_SOURCE_DIR) + "/binder/" + icon + ".ico", root_ + "/binder/" + icon + ".ico",
+                    fs::copy_options::overwrite_existing);
+  }
+
+  static std::string Property(const std::string& wid, const char* name) {
+    std::string printed;
+    RunTool({"xprop", "-id", wid, name}, &printed);
+    return printed;
   }
 
   // The visible window of that title, waiting up to 20 s for it; "" when
@@ -144,6 +153,18 @@ TEST_F(WindowsTest, ThreeWindowsShowApartAndAClosedOneComesBackFromTheViewMenu) 
     for (const auto& [other, other_box] : boxes)
       EXPECT_FALSE(Overlap(box, other_box)) << name << " " << box << " covers " << other << " " << other_box;
     boxes.emplace_back(name, box);
+  }
+
+  // What a desktop reads of each window: the program, its process, the
+  // picture of the shipped icon.
+  for (const std::string& wid : {product, version, log}) {
+    EXPECT_NE(Property(wid, "WM_CLASS").find("\"sorvelain\", \"Sorvelain\""), std::string::npos)
+        << Property(wid, "WM_CLASS");
+    EXPECT_NE(Property(wid, "_NET_WM_PID").find("= " + std::to_string(pid_)), std::string::npos)
+        << Property(wid, "_NET_WM_PID");
+    EXPECT_NE(Property(wid, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_NORMAL"), std::string::npos);
+    EXPECT_NE(Property(wid, "_NET_WM_ICON").find("Icon (32 x 32)"), std::string::npos)
+        << Property(wid, "_NET_WM_ICON").substr(0, 200);
   }
 
   // Closed by the manager's button, each one hides; the View menu of the
