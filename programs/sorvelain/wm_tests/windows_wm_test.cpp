@@ -213,5 +213,53 @@ TEST_F(WindowsTest, AProductWindowClosedMaximisedComesBackMaximisedAndRestoresTo
       << "restored, it is saved as it is now";
 }
 
+TEST_F(WindowsTest, TheFootersGripSizesTheWindowThroughTheManager) {
+  StartPlain({});
+  const std::string product = WaitForWindow(kShippedTitle);
+  ASSERT_NE(product, "") << Err();
+  ASSERT_NE(VisibleWindow(kLogTitle), "") << Err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Box before, inner;
+  ASSERT_TRUE(OuterBox(product, &before));
+  ASSERT_TRUE(XWindowBox(product, &inner));
+  // The grip is the footer's bottom-right corner, inside the window.
+  const int x = inner.right - 4, y = inner.bottom - 4;
+  ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}), 0);
+  ASSERT_EQ(RunTool({"xdotool", "mousedown", "1"}), 0);
+  for (int step = 1; step <= 5; ++step) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    ASSERT_EQ(RunTool({"xdotool", "mousemove", std::to_string(x + 20 * step), std::to_string(y + 10 * step)}), 0);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(RunTool({"xdotool", "mouseup", "1"}), 0);
+  Box after = before;
+  for (int i = 0; i < 50 && after.right - after.left == before.right - before.left; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(OuterBox(product, &after));
+  }
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.top, before.top);
+  EXPECT_NEAR(after.right - before.right, 100, 8) << before << " -> " << after;
+  EXPECT_NEAR(after.bottom - before.bottom, 50, 8) << before << " -> " << after;
+  CloseAndWait(product);
+}
+
+TEST_F(WindowsTest, AMessageBoxIsADialogOfTheClientsWindow) {
+  Start("class ProductView\n{\n  void Say() { OKNotice(\"Something to know.\"); }\n}\n"
+        "void StartUp()\n{\n  ProductView.Say();\n}\n");
+  const std::string box = VisibleWindow("^Orva$");
+  ASSERT_NE(box, "") << Err();
+  EXPECT_NE(Property(box, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos)
+      << Property(box, "_NET_WM_WINDOW_TYPE");
+  EXPECT_NE(Property(box, "WM_TRANSIENT_FOR").find("window id"), std::string::npos)
+      << "the box belongs to a window of the client: " << Property(box, "WM_TRANSIENT_FOR");
+  ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", box}), 0);
+  ASSERT_EQ(RunTool({"xdotool", "key", "Return"}), 0);
+  const std::string product = WaitForWindow(kProductTitle);
+  ASSERT_NE(product, "") << Err();
+  ASSERT_TRUE(Hidden("^Orva$"));
+  CloseAndWait(product);
+}
+
 }  // namespace
 }  // namespace clienttest
