@@ -1,5 +1,6 @@
 #include "client/views/view_input.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "client/views/view_base.h"
@@ -83,11 +84,22 @@ void ViewInput::OnWheel(int code) {
   // With Shift the upright wheel scrolls sideways: a product's documents
   // extend to the right.
   const bool sideways = canvas_->wheel_sideways != 0 || (code & kShiftBit) != 0;
+  // The wheel stops where the scroll bars do: at the start, and where the
+  // last step of the content shows.
+  auto within = [](int offset, int by, int content, int window, int step) {
+    const int last = std::max(offset, std::max(0, content + step - window));
+    return std::clamp(offset + by, 0, last) - offset;
+  };
+  const int x = scroll_Round(view_->scroll().x);
+  const int y = scroll_Round(view_->scroll().y);
   if (sideways) {
     const int steps = canvas_->wheel_sideways != 0 ? lines : -lines;
-    view_->ScrollBy(steps * view_->step_x(), 0);
+    view_->ScrollBy(within(x, steps * view_->step_x(), view_->content_width(), view_->window_width(),
+                           view_->step_x()),
+                    0);
   } else {
-    view_->ScrollBy(0, -lines * view_->step_y());
+    view_->ScrollBy(0, within(y, -lines * view_->step_y(), view_->content_height(), view_->window_height(),
+                              view_->step_y()));
   }
 }
 
