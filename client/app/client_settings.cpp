@@ -1,5 +1,6 @@
 #include "client/app/client_settings.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "base/text/message.h"
@@ -43,6 +44,12 @@ int settings_VersionPaneHeight(const WindowLayout& version) {
   constexpr int kLeastPaneHeight = 100;
   // An unset height (-1000) counts as not above the least height.
   return version.h > kLeastPaneHeight ? version.h : kLeastPaneHeight;
+}
+
+int settings_ProductPaneHeight(int pane_height, int version_height) {
+  constexpr int kBarHeight = 4;
+  constexpr int kLeastHeight = 15;
+  return std::max(kLeastHeight, pane_height - version_height - kBarHeight);
 }
 
 std::string settings_ServerAddress(std::string_view host, std::string_view port) {

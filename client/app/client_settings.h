@@ -27,6 +27,10 @@ int settings_FontSize(std::string_view setting, int option);
 // The height of the version pane in the paned style: the saved version
 // window height when it is above the least height of 100, else 100.
 int settings_VersionPaneHeight(const WindowLayout& version);
+// The height the product pane keeps in the paned style when the version
+// pane of that height and the 4-pixel bar are cut from the bottom of a
+// product pane that high; never below the 15 pixels a dragged pane keeps.
+int settings_ProductPaneHeight(int pane_height, int version_height);
 // "DropMaxNames": the most names one drop hands to the views, a decimal
 // number of at least 1; "" gives none, silently, and anything else is
 // reported at level 4 and gives none, so the toolkit's limit stays.

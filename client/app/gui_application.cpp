@@ -12,6 +12,7 @@
 #include "client/bridges/command_server.h"
 #include "client/views/view_coordinator.h"
 #include "client/views/view_providers.h"
+#include "platform/core/paint.h"
 #include "platform/core/window.h"
 #include "script/host/callback_table.h"
 #include "script/host/command_capture.h"
@@ -107,7 +108,13 @@ int GuiApplication::CreateWindows() {
 
   if (paned_ != 0) {
     version_window_ = product_window_;
-    version_canvas_ = tk_CreateSplitter(product_canvas_, settings_VersionPaneHeight(start_layouts_[1]), kViewEvents);
+    // The split gives its height to the pane above the bar: the product
+    // pane gets what the version pane and the bar leave of it.
+    Rect pane;
+    tk_GetWindowRect(product_canvas_, pane);
+    const int above =
+        settings_ProductPaneHeight(pane.bottom - pane.top + 1, settings_VersionPaneHeight(start_layouts_[1]));
+    version_canvas_ = tk_CreateSplitter(product_canvas_, above, kViewEvents);
   } else {
     version_window_ = tk_CreateDocumentWindow(product_window_, WString("Version window label"), 600, 300, 0x101);
     if (version_window_ == nullptr) return -1;
@@ -223,11 +230,49 @@ int GuiApplication::StartViews() {
     start_layouts_[1].Apply(version_window_);
   }
   start_layouts_[2].Apply(log_window_);
+  PlaceUnsavedWindows();
 
   product_dispatcher_.Attach(coordinator_.get(), product_view);
   version_dispatcher_.Attach(version_view);
   // Only the log panel can refuse.
-  return log_dispatcher_.Attach(log_window_, log_canvas_);
+  const int attached = log_dispatcher_.Attach(log_window_, log_canvas_);
+  if (attached == 0) ShowStartWindows();
+  return attached;
+}
+
+void GuiApplication::PlaceUnsavedWindows() {
+  // In the paned style the product record places the one window and the
+  // version record only sizes its pane.
+  const bool placed[3] = {start_layouts_[0].Placed(), paned_ == 0 && start_layouts_[1].Placed(),
+                          start_layouts_[2].Placed()};
+  if (placed[0] && placed[1] && placed[2]) return;
+  Rect product, version, log;
+  // A maximised window is placed by its normal rectangle, which a restore
+  // gives back.
+  tk_GetNormalRect(product_window_, product);
+  tk_GetNormalRect(version_window_, version);
+  tk_GetNormalRect(log_window_, log);
+  layout_PlaceApart(product, paned_ == 0 ? &version : nullptr, log, placed, pw::GetSystemMetrics(pw::SM_CXSCREEN),
+                    pw::GetSystemMetrics(pw::SM_CYSCREEN));
+  if (!placed[0] && tk_IsMaximised(product_window_) == 0) tk_MoveWindow(product_window_, product);
+  if (!placed[1] && paned_ == 0 && tk_IsMaximised(version_window_) == 0) tk_MoveWindow(version_window_, version);
+  if (!placed[2] && tk_IsMaximised(log_window_) == 0) tk_MoveWindow(log_window_, log);
+}
+
+void GuiApplication::ShowStartWindows() {
+  // The version and log windows are made hidden; the user sees all three
+  // from the start, closes any of them and brings it back from the menus.
+  if (paned_ == 0) tk_ShowWindow(version_window_, 1);
+  tk_ShowWindow(log_window_, 1);
+  // Showing a window activates it, and so does the first paint of a canvas
+  // (it takes the focus): the two canvases paint now, and then the product
+  // window, where the work starts, takes the keys again.
+  if (paned_ == 0 && version_canvas_->window() != nullptr) pw::UpdateWindow(version_canvas_->window());
+  if (log_canvas_->window() != nullptr) pw::UpdateWindow(log_canvas_->window());
+  if (pw::HWND product = product_window_->window(); product != nullptr && pw::IsWindowVisible(product)) {
+    pw::SetActiveWindow(product);
+    pw::BringWindowToTop(product);
+  }
 }
 
 void GuiApplication::DetachViewObjects() {

@@ -101,6 +101,10 @@ class GuiApplication final : public ScriptApplication {
   int CreateWindows();
   void BindServicesAndHooks();
   int StartViews();
+  // The windows the layout file leaves unplaced go apart from each other;
+  // then all three show.
+  void PlaceUnsavedWindows();
+  void ShowStartWindows();
   void DestroyWindows();
   void DetachViewObjects();
   void DeleteCoordinator();

@@ -25,7 +25,8 @@ constexpr Field kFields[] = {{"x", &WindowLayout::x},
                              {"y", &WindowLayout::y},
                              {"w", &WindowLayout::w},
                              {"h", &WindowLayout::h},
-                             {"bindericons", &WindowLayout::bindericons}};
+                             {"bindericons", &WindowLayout::bindericons},
+                             {"maximized", &WindowLayout::maximized}};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 

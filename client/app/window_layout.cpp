@@ -53,8 +53,11 @@ WindowLayout layout_Fit(const WindowLayout& record, int screen_width, int screen
 }
 
 void WindowLayout::Capture(ToolkitWindow* window) {
+  // A maximised window keeps the rectangle it had before: that is where a
+  // restore after the next start must take it.
   Rect r;
-  tk_GetWindowRect(window, r);
+  tk_GetNormalRect(window, r);
+  maximized = tk_IsMaximised(window);
   x = r.left;
   y = r.top;
   constexpr std::int64_t kMax = INT32_MAX;
@@ -76,13 +79,17 @@ void WindowLayout::Apply(ToolkitWindow* window) const {
   // A width or height of 0 or less would make the window vanish.
   if (w != kLayoutUnset && w > 0) placement.w = w, changed = true;
   if (h != kLayoutUnset && h > 0) placement.h = h, changed = true;
-  if (!changed) return;
-  placement = layout_Fit(placement, pw::GetSystemMetrics(pw::SM_CXSCREEN), pw::GetSystemMetrics(pw::SM_CYSCREEN));
-  r.left = placement.x;
-  r.top = placement.y;
-  r.right = placement.x + placement.w - 1;
-  r.bottom = placement.y + placement.h - 1;
-  tk_MoveWindow(window, r);
+  if (changed) {
+    placement = layout_Fit(placement, pw::GetSystemMetrics(pw::SM_CXSCREEN), pw::GetSystemMetrics(pw::SM_CYSCREEN));
+    r.left = placement.x;
+    r.top = placement.y;
+    r.right = placement.x + placement.w - 1;
+    r.bottom = placement.y + placement.h - 1;
+    tk_MoveWindow(window, r);
+  }
+  // Maximised from the normal place just set, so that a restore goes back
+  // there.
+  if (maximized == 1) tk_Maximise(window);
 }
 
 int layout_Read(std::string_view prefix, WindowLayout* product, WindowLayout* version, WindowLayout* log) {

@@ -12,7 +12,7 @@
 //
 // The file: one "key: value" line per set field, keys "<prefix>.<window>.<field>"
 // with the windows productwindow, versionwindow, logwindow and the fields x,
-// y, w, h, bindericons. Reading ignores the case of keys, skips blank lines
+// y, w, h, bindericons, maximized. Reading ignores the case of keys, skips blank lines
 // and lines starting with "%", and stops at the first line of another
 // prefix. Writing replaces the whole file at once, so a failed write leaves
 // the old file as it was.
@@ -31,6 +31,7 @@
 #include <vector>
 
 class ToolkitWindow;
+struct Rect;
 
 inline constexpr std::int32_t kLayoutUnset = -1000;
 // The least width and height a placement gives a window, and how much of
@@ -46,13 +47,19 @@ struct WindowLayout {
   std::int32_t h = kLayoutUnset;
   // Carried by the file; no window uses it and the client never sets it.
   std::int32_t bindericons = kLayoutUnset;
+  // 1 for a window the user left maximised; x, y, w and h then hold the
+  // rectangle a restore gives back, not the screen-sized one.
+  std::int32_t maximized = kLayoutUnset;
 
-  // Takes the window's screen rectangle; bindericons stays.
+  // Takes the window's normal screen rectangle and whether it is
+  // maximised; bindericons stays.
   void Capture(ToolkitWindow* window);
   // Moves the window to the set fields (w and h only when above 0), fitted
-  // to the screen; a record with nothing to take over leaves the window
-  // where it is.
+  // to the screen, and maximises it when maximized is 1 (which also shows
+  // it); a record with nothing to take over leaves the window where it is.
   void Apply(ToolkitWindow* window) const;
+  // Whether the record places the window (x or y set).
+  bool Placed() const { return x != kLayoutUnset || y != kLayoutUnset; }
 };
 
 // The record fitted to a screen of that size: a width or height above 0
@@ -63,6 +70,19 @@ struct WindowLayout {
 // screen. Unset fields stay unset, and widths and heights of 0 or less
 // (which Apply ignores) stay.
 WindowLayout layout_Fit(const WindowLayout& record, int screen_width, int screen_height);
+
+// Where windows the layout file leaves unplaced go at the start, so that
+// none covers another on the screen: the product window at the screen's
+// top-left corner, the version window to its right (narrowed to what the
+// screen leaves, or below it when too little is left), the log window
+// below the product window (and below the version window when that went
+// below too), its height what the screen leaves. Rectangles have
+// inclusive corners; only those whose `placed` entry is false move, and a
+// null version (the paned style) is left out. The product rectangle is
+// where the others are placed from, so a saved product place keeps them
+// beside it.
+void layout_PlaceApart(Rect& product, Rect* version, Rect& log, const bool placed[3], int screen_width,
+                       int screen_height);
 
 // The key prefix of the client and the file name it gives.
 inline constexpr std::string_view kClientLayoutPrefix = "sorvelain";

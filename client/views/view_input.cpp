@@ -1,16 +1,19 @@
 #include "client/views/view_input.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "client/views/view_base.h"
 #include "platform/core/window.h"
 #include "toolkit/frames/tk_canvas.h"
 #include "toolkit/windows/tk_dnd.h"
+#include "toolkit/windows/tk_init.h"
 
 namespace {
 
 constexpr int kModifierBits = 0x7C00;
 constexpr int kControlBit = 0x800;
+constexpr int kShiftBit = 0x400;
 constexpr int kNormalCursor = 0;
 constexpr int kPanCursor = 23;
 
@@ -64,8 +67,39 @@ int ViewInput::HandleEvent(const ToolkitEvent& event) {
       return 0;
     case TK_KEY:
       return OnCommand(event.detail, event.x, event.y);
+    case TK_WHEEL:
+      OnWheel(event.detail);
+      return PassOn(event);
     default:
       return PassOn(event);
+  }
+}
+
+void ViewInput::OnWheel(int code) {
+  if (canvas_ == nullptr) return;
+  const int rotation = static_cast<short>(pw::HIWORD(static_cast<std::uintptr_t>(canvas_->wheel_parameter)));
+  // Each notch moves the system's wheel line count in view steps; away from
+  // the user (and a sideways wheel's left) moves towards the start.
+  const int lines = static_cast<int>(tk_WheelScrollLines()) * rotation / pw::WHEEL_DELTA;
+  // With Shift the upright wheel scrolls sideways: a product's documents
+  // extend to the right.
+  const bool sideways = canvas_->wheel_sideways != 0 || (code & kShiftBit) != 0;
+  // The wheel stops where the scroll bars do: at the start, and where the
+  // last step of the content shows.
+  auto within = [](int offset, int by, int content, int window, int step) {
+    const int last = std::max(offset, std::max(0, content + step - window));
+    return std::clamp(offset + by, 0, last) - offset;
+  };
+  const int x = scroll_Round(view_->scroll().x);
+  const int y = scroll_Round(view_->scroll().y);
+  if (sideways) {
+    const int steps = canvas_->wheel_sideways != 0 ? lines : -lines;
+    view_->ScrollBy(within(x, steps * view_->step_x(), view_->content_width(), view_->window_width(),
+                           view_->step_x()),
+                    0);
+  } else {
+    view_->ScrollBy(0, within(y, -lines * view_->step_y(), view_->content_height(), view_->window_height(),
+                              view_->step_y()));
   }
 }
 

@@ -38,6 +38,9 @@ class ViewInput : public ToolkitProgram {
  private:
   int OnCommand(int code, int x, int y);
   void OnHeld(int code, int x, int y);
+  // A wheel notch: up and down, or sideways for a sideways wheel and for
+  // the upright wheel with Shift.
+  void OnWheel(int code);
   int PassOn(const ToolkitEvent& event) { return next() != nullptr ? next()->HandleEvent(event) : 0; }
 
   ViewBase* view_;

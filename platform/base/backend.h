@@ -123,6 +123,10 @@ class Backend {
   // Asks the manager of a framed window to minimise (SW_MINIMIZE), maximise
   // (SW_SHOWMAXIMIZED) or restore (SW_RESTORE) it.
   virtual void RequestPlacement(HWND /*top*/, int /*command*/) {}
+  // Hands a size from the bottom-right corner that the left button began
+  // at `screen` to the manager of a framed window: true when it took it
+  // over (and with it the pointer until the button goes up).
+  virtual bool StartManagedSize(HWND /*top*/, POINT /*screen*/) { return false; }
 
   // waitingFor names the window a loop waits for ("<class> <title>"), for
   // the failure a backend reports when nothing can arrive.

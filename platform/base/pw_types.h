@@ -119,6 +119,18 @@ struct MINMAXINFO {
   POINT ptMaxTrackSize;
 };
 
+// showCmd: SW_SHOWNORMAL, SW_SHOWMINIMIZED or SW_SHOWMAXIMIZED;
+// rcNormalPosition: the rectangle the window has when neither (the one a
+// restore gives back), in screen coordinates for a top-level window.
+struct WINDOWPLACEMENT {
+  UINT length = sizeof(WINDOWPLACEMENT);
+  UINT flags = 0;
+  UINT showCmd = 0;
+  POINT ptMinPosition;
+  POINT ptMaxPosition;
+  RECT rcNormalPosition;
+};
+
 struct PAINTSTRUCT {
   HDC hdc = nullptr;
   BOOL fErase = FALSE;

@@ -200,6 +200,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
       if (w->parent != nullptr) return Send(w->parent, msg, wParam, lParam);
       return 0;
     case WM_SYSKEYDOWN:

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/backend.h"
 #include "platform/controls/common_controls.h"
 #include "platform/core/dc_guards.h"
 #include "platform/controls/control_base.h"
 #include "platform/core/input.h"
 #include "platform/core/message.h"
 #include "platform/core/paint.h"
+#include "platform/core/window.h"
 
 namespace pw::detail {
 
@@ -22,6 +24,21 @@ struct StatusState {
   std::vector<std::u16string> texts{u""};
   std::vector<UINT> kinds{0};
 };
+
+// The grip sizes the frame the strip lies in, not the strip. A frame that
+// a window manager draws is sized by the manager (it alone may); a
+// maximised frame has no size to change.
+void SizeFromGrip(HWND strip, POINT screen) {
+  HWND top = GetAncestor(strip, GA_ROOT);
+  if (top == nullptr || top == strip || IsZoomed(top)) return;
+  if (GetBackend().StartManagedSize(top, screen)) {
+    // The manager has the pointer until the button goes up, and that
+    // release never comes here: the layer's button is let go now.
+    input::Release(input::kLeft, screen.x, screen.y);
+    return;
+  }
+  TrackMoveSize(top, HTBOTTOMRIGHT, screen);
+}
 
 int StripHeight(HWND hwnd) {
   TEXTMETRICW tm = ControlMetrics(hwnd);
@@ -129,6 +146,12 @@ LRESULT StatusProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
       GetClientRect(hwnd, &c);
       return p.x >= c.right - kGripSize ? HTBOTTOMRIGHT : hit;
     }
+    case WM_NCLBUTTONDOWN:
+      if (w == static_cast<WPARAM>(HTBOTTOMRIGHT) && HasGrip(hwnd)) {
+        SizeFromGrip(hwnd, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+        return 0;
+      }
+      return DefWindowProcW(hwnd, msg, w, l);
     case WM_SETTEXT:
       st->texts[0] = reinterpret_cast<const char16_t*>(l) != nullptr ? reinterpret_cast<const char16_t*>(l) : u"";
       InvalidateRect(hwnd, nullptr, TRUE);

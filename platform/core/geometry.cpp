@@ -464,6 +464,17 @@ BOOL IsZoomed(HWND hwnd) {
   return w != nullptr && w->placement == Placement::kMaximized ? TRUE : FALSE;
 }
 
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* out) {
+  Window* w = Find(hwnd);
+  if (w == nullptr || out == nullptr) return FALSE;
+  *out = WINDOWPLACEMENT{};
+  out->showCmd = w->placement == Placement::kMaximized   ? SW_SHOWMAXIMIZED
+                 : w->placement == Placement::kMinimized ? SW_SHOWMINIMIZED
+                                                         : SW_SHOWNORMAL;
+  out->rcNormalPosition = w->placement == Placement::kNormal ? w->rect : w->restoreRect;
+  return TRUE;
+}
+
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
   Window* w = Find(hwnd);
   if (w == nullptr) return FALSE;

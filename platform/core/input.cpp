@@ -169,7 +169,7 @@ void ResolveWheel(const RawInput& in) {
   State& s = St();
   HWND target = Find(s.focus) != nullptr ? s.focus : (Find(s.active) != nullptr ? s.active : nullptr);
   if (target == nullptr) return;
-  Queue(target, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(MouseKeyBits()), in.wheel), MAKELPARAM(in.pt.x, in.pt.y), in);
+  Queue(target, in.kind == RawInput::kHWheel ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(MouseKeyBits()), in.wheel), MAKELPARAM(in.pt.x, in.pt.y), in);
 }
 
 void ResolveKey(const RawInput& in, bool press) {
@@ -223,7 +223,8 @@ bool ResolveRawInput() {
     case RawInput::kMove: ResolveMove(in); break;
     case RawInput::kButtonDown: ResolveButton(in, true); break;
     case RawInput::kButtonUp: ResolveButton(in, false); break;
-    case RawInput::kWheel: ResolveWheel(in); break;
+    case RawInput::kWheel:
+    case RawInput::kHWheel: ResolveWheel(in); break;
     case RawInput::kKeyDown: ResolveKey(in, true); break;
     case RawInput::kKeyUp: ResolveKey(in, false); break;
     case RawInput::kText: ResolveText(in); break;
@@ -247,6 +248,14 @@ void Click(Button b, int x, int y) {
 void Wheel(int delta, int x, int y) {
   RawInput in;
   in.kind = RawInput::kWheel;
+  in.pt = POINT{x, y};
+  in.wheel = delta;
+  Feed(in);
+}
+
+void HWheel(int delta, int x, int y) {
+  RawInput in;
+  in.kind = RawInput::kHWheel;
   in.pt = POINT{x, y};
   in.wheel = delta;
   Feed(in);

@@ -28,6 +28,7 @@ void Press(Button b, int x, int y);
 void Release(Button b, int x, int y);
 void Click(Button b, int x, int y);  // press and release
 void Wheel(int delta, int x, int y);  // +120 away from the user, -120 towards
+void HWheel(int delta, int x, int y);  // +120 to the right, -120 to the left
 void KeyDown(int vk, bool extended = false);
 void KeyUp(int vk, bool extended = false);
 void Key(int vk, bool extended = false);  // down and up

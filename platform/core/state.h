@@ -126,7 +126,7 @@ struct Timer {
 // message loop takes it, so that hit testing sees the windows as they are
 // by then.
 struct RawInput {
-  enum Kind { kMove, kButtonDown, kButtonUp, kWheel, kKeyDown, kKeyUp, kText } kind = kMove;
+  enum Kind { kMove, kButtonDown, kButtonUp, kWheel, kHWheel, kKeyDown, kKeyUp, kText } kind = kMove;
   POINT pt;
   int button = 0;  // 0 left, 1 right, 2 middle
   int vk = 0;

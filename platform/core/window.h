@@ -110,6 +110,9 @@ BOOL ShowWindow(HWND hwnd, int command);  // answers whether it was visible befo
 BOOL IsWindowVisible(HWND hwnd);
 BOOL IsIconic(HWND hwnd);
 BOOL IsZoomed(HWND hwnd);
+// The window's state and its normal rectangle, also while it is minimised
+// or maximised.
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* out);
 BOOL EnableWindow(HWND hwnd, BOOL enable);  // answers whether it was disabled before
 BOOL IsWindowEnabled(HWND hwnd);
 

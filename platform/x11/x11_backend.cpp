@@ -3,6 +3,9 @@
 // The layer's headers come before Xlib's: Xlib defines macros (None, Bool,
 // Status) that must not reach them.
 #include "base/sys/encodings.h"
+#include "base/sys/sys_process.h"
+#include "base/sys/sys_time.h"
+#include "base/sys/temp_names.h"
 #include "base/sys/sys_wait.h"
 #include "platform/core/input.h"
 #include "platform/core/message.h"
@@ -44,6 +47,11 @@ enum AtomIndex {
   kMaximizedHorz,
   kHidden,
   kWmState,
+  kNetWmPid,
+  kWindowType,
+  kTypeNormal,
+  kTypeDialog,
+  kMoveResize,
   kAtomCount
 };
 
@@ -172,6 +180,31 @@ void SyncLocks(unsigned int state, int pressedVk) {
   if (changed) SetKeyboardState(keys);
 }
 
+// A dialog made from a template, or a frame with the dialog's modal border:
+// a window manager gives it the dialog's decoration and keeps it above its
+// owner.
+bool DialogWindow(HWND top) {
+  char16_t name[16] = {};
+  GetClassNameW(top, name, 16);
+  if (std::u16string_view(name) == u"#32770") return true;
+  return (static_cast<DWORD>(GetWindowLongW(top, GWL_EXSTYLE)) & WS_EX_DLGMODALFRAME) != 0;
+}
+
+// WM_CLASS: the program's file name as the instance, and the same with a
+// capital first letter as the class, so that a desktop groups the windows
+// and finds the program's icon and settings by them.
+void NameClass(Display* dpy, Window w) {
+  std::string instance = sys_ProgramPath();
+  instance = instance.substr(instance.find_last_of('/') + 1);
+  if (instance.empty()) instance = "pw";
+  std::string klass = instance;
+  if (klass[0] >= 'a' && klass[0] <= 'z') klass[0] = static_cast<char>(klass[0] - 'a' + 'A');
+  XClassHint hint;
+  hint.res_name = instance.data();
+  hint.res_class = klass.data();
+  XSetClassHint(dpy, w, &hint);
+}
+
 }  // namespace
 
 std::unique_ptr<X11Backend> X11Backend::Open(std::string* error) {
@@ -204,7 +237,12 @@ std::unique_ptr<X11Backend> X11Backend::Open(std::string* error) {
                                    "_NET_WM_STATE_MAXIMIZED_VERT",
                                    "_NET_WM_STATE_MAXIMIZED_HORZ",
                                    "_NET_WM_STATE_HIDDEN",
-                                   "WM_STATE"};
+                                   "WM_STATE",
+                                   "_NET_WM_PID",
+                                   "_NET_WM_WINDOW_TYPE",
+                                   "_NET_WM_WINDOW_TYPE_NORMAL",
+                                   "_NET_WM_WINDOW_TYPE_DIALOG",
+                                   "_NET_WM_MOVERESIZE"};
   Atom atoms[kAtomCount];
   XInternAtoms(dpy, const_cast<char**>(names), kAtomCount, False, atoms);
   std::copy(atoms, atoms + kAtomCount, b->atoms_);
@@ -390,6 +428,17 @@ void X11Backend::PlaceSurface(HWND top, const RECT& screen, bool shown) {
     hints.win_gravity = NorthWestGravity;
     XSetWMNormalHints(dpy_, t.xid, &hints);
     if (cursor_ != 0) XDefineCursor(dpy_, t.xid, cursor_);
+    NameClass(dpy_, t.xid);
+    // _NET_WM_PID is only meaningful with the machine it names.
+    std::string machine = sys_MachineName();
+    XChangeProperty(dpy_, t.xid, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(machine.data()), static_cast<int>(machine.size()));
+    long pid = static_cast<long>(sys_ProcessId());
+    XChangeProperty(dpy_, t.xid, atoms_[kNetWmPid], XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    Atom type = atoms_[DialogWindow(top) ? kTypeDialog : kTypeNormal];
+    XChangeProperty(dpy_, t.xid, atoms_[kWindowType], XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
     if (im_ != nullptr) {
       t.ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, t.xid, XNFocusWindow,
                        t.xid, nullptr);
@@ -475,6 +524,29 @@ void X11Backend::RequestPlacement(HWND top, int command) {
     SetMaximizedState(t, maximise);
   }
   XFlush(dpy_);
+}
+
+bool X11Backend::StartManagedSize(HWND top, POINT screen) {
+  auto it = tops_.find(top);
+  if (lost_ || it == tops_.end() || !it->second.managed || !it->second.viewable) return false;
+  // The press gave this client the pointer: the manager can only take it
+  // once it is let go (EWMH _NET_WM_MOVERESIZE).
+  XUngrabPointer(dpy_, CurrentTime);
+  constexpr long kSizeBottomRight = 4;
+  constexpr long kFromApplication = 1;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = it->second.xid;
+  e.xclient.message_type = atoms_[kMoveResize];
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = screen.x;
+  e.xclient.data.l[1] = screen.y;
+  e.xclient.data.l[2] = kSizeBottomRight;
+  e.xclient.data.l[3] = Button1;
+  e.xclient.data.l[4] = kFromApplication;
+  XSendEvent(dpy_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+  XFlush(dpy_);
+  return true;
 }
 
 // The window manager moved, sized or framed the window anew: the layer's
@@ -565,6 +637,7 @@ void X11Backend::DropSurface(HWND top) {
     XFlush(dpy_);
   }
   if (focused_ == it->second.xid) focused_ = 0;
+  if (askedActive_ == top) askedActive_ = nullptr;
   tops_.erase(it);
 }
 
@@ -612,12 +685,41 @@ void X11Backend::Wake() {
 }
 
 void X11Backend::SyncFocus() {
-  if (windowManager_ || lost_) return;
+  if (lost_) return;
+  if (windowManager_) {
+    AskActivation();
+    return;
+  }
   HWND active = GetActiveWindow();
   auto it = tops_.find(active);
   if (it == tops_.end() || !it->second.viewable || it->second.xid == focused_) return;
   XSetInputFocus(dpy_, it->second.xid, RevertToPointerRoot, CurrentTime);
   focused_ = it->second.xid;
+}
+
+// Under a manager only it may move the focus: a window the layer made
+// active on its own (one shown or brought to the front by the program,
+// not by a click the manager saw) is asked for (EWMH _NET_ACTIVE_WINDOW),
+// once, so that a manager that refuses is not asked again and again.
+void X11Backend::AskActivation() {
+  HWND active = GetActiveWindow();
+  auto it = tops_.find(active);
+  // Shown is enough: the manager takes the request after the map that went
+  // before it, so a window just mapped is asked for before the manager's
+  // own focus on the map can make another window the active one here.
+  if (it == tops_.end() || !it->second.managed || !it->second.shown || it->second.iconic ||
+      it->second.xid == focused_ || active == askedActive_)
+    return;
+  askedActive_ = active;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = it->second.xid;
+  e.xclient.message_type = atoms_[kNetActive];
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 1;  // asked by an application
+  e.xclient.data.l[1] = CurrentTime;
+  e.xclient.data.l[2] = static_cast<long>(focused_);
+  XSendEvent(dpy_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
 }
 
 void X11Backend::CheckFocusLeft() {
@@ -672,6 +774,7 @@ bool X11Backend::Handle(void* raw) {
       if (e.xfocus.detail == NotifyPointer || e.xfocus.detail == NotifyInferior) return false;
       if (t.ic != nullptr) XSetICFocus(t.ic);
       focused_ = t.xid;
+      askedActive_ = hwnd;
       if (GetActiveWindow() == nullptr) input::SwitchBack();
       if (GetActiveWindow() != hwnd && !OverrideRedirect(hwnd)) SetActiveWindow(hwnd);
       return true;
@@ -704,6 +807,14 @@ bool X11Backend::Handle(void* raw) {
           return down;
         case Button5:
           if (down) input::Wheel(-120, x, y);
+          return down;
+        // Buttons 6 and 7 are the wheel tilted (or a touchpad's sideways
+        // swipe): left and right.
+        case 6:
+          if (down) input::HWheel(-120, x, y);
+          return down;
+        case 7:
+          if (down) input::HWheel(120, x, y);
           return down;
         default: return false;
       }

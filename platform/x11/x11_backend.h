@@ -70,6 +70,7 @@ class X11Backend final : public Backend {
   void IconChanged(HWND top) override;
   bool ManagedFrame(HWND top, DWORD style, DWORD exStyle, RECT* sides) override;
   void RequestPlacement(HWND top, int command) override;
+  bool StartManagedSize(HWND top, POINT screen) override;
   WaitResult WaitUntil(std::int64_t until, const std::string& waitingFor) override;
   ForeignDrag* Foreign() override;
   bool CloseWaiting(HWND top) override;
@@ -106,6 +107,7 @@ class X11Backend final : public Backend {
   void NameWindow(HWND top, Top& t);
   void ShowIcon(HWND top, const Top& t);
   void SyncFocus();
+  void AskActivation();
   void CheckFocusLeft();
   HWND Owner(unsigned long xid) const;
   RECT DefaultSides();
@@ -129,12 +131,13 @@ class X11Backend final : public Backend {
   bool lost_ = false;
   bool focusLeft_ = false;
   unsigned long focused_ = 0;
+  HWND askedActive_ = nullptr;  // the window last asked of the manager, or focused by it
   std::map<HWND, Top> tops_;
   std::map<int, unsigned long> cursors_;
   unsigned long cursor_ = 0;
   UniqueFd wakeRead_;
   UniqueFd wakeWrite_;
-  unsigned long atoms_[16] = {};
+  unsigned long atoms_[24] = {};
   bool probed_ = false;
   RECT defaultSides_{};
   std::unique_ptr<Xdnd> xdnd_;

@@ -245,9 +245,11 @@ pw::LRESULT tk_CanvasProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
       Report(c, TK_KEY, tk_ModifierBits(TK_MIDDLE_DOUBLE), 0, X(l), Y(l));
       return 0;
     case pw::WM_MOUSEWHEEL:
+    case pw::WM_MOUSEHWHEEL:
       if (c->mask & TK_MASK_PRESS) {
         c->last_button = TK_WHEEL_CODE;
         c->wheel_parameter = w;
+        c->wheel_sideways = m == pw::WM_MOUSEHWHEEL ? 1 : 0;
         pw::POINT p{X(l), Y(l)};
         pw::ScreenToClient(h, &p);
         Report(c, TK_WHEEL, tk_ModifierBits(TK_WHEEL_CODE), 0, p.x, p.y);

@@ -94,6 +94,9 @@ class CanvasView : public ToolkitWindow {
   int key_reported = 0;
   int double_click_window = 0;
   pw::WPARAM wheel_parameter = 0;
+  // 1 when the last wheel report came from a sideways wheel (tilted, or a
+  // touchpad's sideways swipe): its rotation then counts to the right.
+  int wheel_sideways = 0;
 
  private:
   void RebuildBacking();

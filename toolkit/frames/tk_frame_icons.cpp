@@ -2,16 +2,39 @@
 // minimised, which the window manager also shows for a top-level frame.
 #include <cstddef>
 #include <memory>
+#include <string>
 
+#include "base/doc/doc_handle.h"
 #include "platform/core/window.h"
 #include "platform/core/window_icon.h"
 #include "toolkit/frames/tk_frame.h"
 #include "toolkit/icon/icon_file.h"
 
+namespace {
+
+// The program's icon resources are the pictures shipped as
+// <root>/binder/<name>.ico; a name that could lead elsewhere (a separator,
+// a drive or a dot) names none. A resource without a file has no picture,
+// which is no fault: the window manager then shows its own.
+std::shared_ptr<const pw::WindowIcon> ShippedIcon(const WString& resource_name) {
+  const std::string name = resource_name.ToLatin1();
+  if (name.find_first_of("/\\:.") != std::string::npos) return nullptr;
+  const std::string file = "KIVRASTO_ROOT:\\binder\\" + name + ".ico";
+  std::unique_ptr<DocHandle> document = doc_Open(file);
+  if (document == nullptr || document->Exists() == 0) return nullptr;
+  IconImage image;
+  if (tk_ReadIconFile(WString(std::string_view(file)), image) != 0 || image.pixels == nullptr) return nullptr;
+  const auto size = static_cast<std::size_t>(image.width / 8) * static_cast<std::size_t>(image.height);
+  return pw::WindowIconFromBits(image.width, image.height, image.pixels.get(), size);
+}
+
+}  // namespace
+
 IconRecord* tk_LoadIcon(ToolkitWindow* owner, const WString& resource_name) {
   if (resource_name.Length() == 0) return nullptr;
   auto* record = new IconRecord;
   record->owner = owner;
+  record->image = ShippedIcon(resource_name);
   return record;
 }
 

@@ -192,6 +192,27 @@ void tk_MoveWindow(ToolkitWindow* object, const Rect& r) {
   pw::MoveWindow(object->window(), r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1, pw::TRUE);
 }
 
+void tk_GetNormalRect(ToolkitWindow* object, Rect& out) {
+  out = Rect{};
+  if (object == nullptr || object->window() == nullptr) return;
+  pw::WINDOWPLACEMENT placement;
+  if (!pw::GetWindowPlacement(object->window(), &placement)) return;
+  const pw::RECT& r = placement.rcNormalPosition;
+  // A child's normal rectangle is in its parent's coordinates: only the
+  // frames the layout keeps are top-level, whose rectangles are the
+  // screen's.
+  rect_FromCorners(out, r.left, r.top, r.right - 1, r.bottom - 1);
+}
+
+int tk_IsMaximised(ToolkitWindow* object) {
+  return object != nullptr && object->window() != nullptr && pw::IsZoomed(object->window()) ? 1 : 0;
+}
+
+void tk_Maximise(ToolkitWindow* object) {
+  if (object == nullptr || object->window() == nullptr) return;
+  pw::ShowWindow(object->window(), pw::SW_SHOWMAXIMIZED);
+}
+
 int tk_IsVisible(ToolkitWindow* object) {
   return object != nullptr && object->window() != nullptr && pw::IsWindowVisible(object->window()) ? 1 : 0;
 }

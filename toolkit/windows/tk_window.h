@@ -186,6 +186,13 @@ void tk_BringToFront(ToolkitWindow* object);
 // takes back unchanged).
 void tk_GetWindowRect(ToolkitWindow* object, Rect& out);
 void tk_MoveWindow(ToolkitWindow* object, const Rect& r);
+// The rectangle (inclusive corners) the window has when it is neither
+// minimised nor maximised, and whether it is maximised (1) now.
+void tk_GetNormalRect(ToolkitWindow* object, Rect& out);
+int tk_IsMaximised(ToolkitWindow* object);
+// Maximises the window and shows it; a restore gives back the rectangle it
+// had before.
+void tk_Maximise(ToolkitWindow* object);
 int tk_IsVisible(ToolkitWindow* object);
 int tk_ClientToScreen(ToolkitWindow* object, int x, int y, int& screen_x, int& screen_y);
 int tk_FocusIfActive(ToolkitView* view);

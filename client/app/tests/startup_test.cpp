@@ -142,11 +142,11 @@ TEST_F(StartUpTest, PanedStyleVersionPaneIsTheSavedHeightButAtLeast100) {
     WriteFile(tree_.Path("home/kivrasto.cfg"), "sorvelain.versionwindow.h: " + std::to_string(saved) + "\r\n");
     ASSERT_EQ(Start("", kEmptyScript, "-xpanedwindowstyle"), 0);
     EXPECT_EQ(application_->version_window(), application_->product_window()) << "one window";
-    // The height goes to the split (tk_CreateSplitter): the pane above the
-    // bar gets it, the version pane below takes the rest of the window.
+    // The version pane below the bar gets the height; the product pane
+    // above keeps the rest of the window.
     const int given = saved < 100 ? 100 : saved;
-    EXPECT_EQ(WindowHeight(application_->product_canvas()), given) << saved;
-    EXPECT_GT(WindowHeight(application_->version_canvas()), 0) << saved;
+    EXPECT_EQ(WindowHeight(application_->version_canvas()), given) << saved;
+    EXPECT_GT(WindowHeight(application_->product_canvas()), 15) << saved;
     TearDown();
     SetUp();
   }
@@ -240,6 +240,68 @@ TEST_F(StartUpTest, EntryFunctionsAreJudgedByStatusAndPresence) {
   EXPECT_EQ(gui_JudgeEntry(2, 1), EntryOutcome::kGoOn);
   EXPECT_EQ(gui_JudgeEntry(0, 0), EntryOutcome::kGoOn);
   EXPECT_EQ(gui_JudgeEntry(0, 1), EntryOutcome::kFail);
+}
+
+}  // namespace
+
+namespace {
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+TEST_F(StartUpTest, TheThreeWindowsShowApartOnTheScreenWithoutASavedLayout) {
+  for (const char* options : {"", "-xpanedwindowstyle"}) {
+    ASSERT_EQ(Start("", kEmptyScript, options), 0) << options;
+    const int screen_width = pw::GetSystemMetrics(pw::SM_CXSCREEN);
+    const int screen_height = pw::GetSystemMetrics(pw::SM_CYSCREEN);
+    std::vector<FrameWindow*> windows = {application_->product_window(), application_->log_window()};
+    if (application_->version_window() != application_->product_window())
+      windows.push_back(application_->version_window());
+    std::vector<Rect> rects;
+    for (FrameWindow* window : windows) {
+      EXPECT_EQ(tk_IsVisible(window), 1) << options;
+      Rect r;
+      tk_GetWindowRect(window, r);
+      EXPECT_GE(r.left, 0) << options;
+      EXPECT_GE(r.top, 0) << options;
+      EXPECT_LT(r.right, screen_width) << options;
+      EXPECT_LT(r.bottom, screen_height) << options;
+      for (const Rect& other : rects)
+        EXPECT_FALSE(Overlap(r, other)) << options << ": " << r.left << "," << r.top << " - " << r.right << ","
+                                        << r.bottom << " covers " << other.left << "," << other.top;
+      rects.push_back(r);
+    }
+    EXPECT_EQ(pw::GetActiveWindow(), application_->product_window()->window()) << "the product window takes the keys";
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(StartUpTest, AWindowLeftMaximisedComesBackMaximisedAndRestoresToItsNormalPlace) {
+  ASSERT_EQ(Start("", kEmptyScript), 0);
+  tk_MoveWindow(application_->log_window(), Rect{30, 40, 529, 339});
+  tk_Maximise(application_->log_window());
+  ASSERT_EQ(tk_IsMaximised(application_->log_window()), 1);
+  application_->SaveWindowLayout();
+  const std::string text = ReadFile(tree_.Path("home/kivrasto.cfg"));
+  for (const char* line : {"sorvelain.logwindow.x: 30\r\n", "sorvelain.logwindow.w: 500\r\n",
+                           "sorvelain.logwindow.maximized: 1\r\n", "sorvelain.productwindow.maximized: 0\r\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  TearDown();
+  SetUp();
+  ASSERT_EQ(Start("", kEmptyScript), 0);
+  FrameWindow* log = application_->log_window();
+  EXPECT_EQ(tk_IsVisible(log), 1);
+  EXPECT_EQ(tk_IsMaximised(log), 1) << "the log window comes back maximised";
+  EXPECT_EQ(tk_IsMaximised(application_->product_window()), 0);
+  pw::ShowWindow(log->window(), pw::SW_RESTORE);
+  Rect r;
+  tk_GetWindowRect(log, r);
+  EXPECT_EQ(r.left, 30);
+  EXPECT_EQ(r.top, 40);
+  EXPECT_EQ(r.right, 529);
+  EXPECT_EQ(r.bottom, 339);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/sys/sys_env.h"
+#include "base/text/rect.h"
 #include "base/sys/tests/program_runner.h"
 #include "base/sys/tests/tool_run.h"
 #include "client/app/window_layout.h"
@@ -254,6 +255,75 @@ TEST_F(LayoutApplyTest, ApplyTakesTheSetFieldsAndCaptureReadsThemBack) {
     EXPECT_EQ(Show(now).substr(0, Show(now).rfind(' ')), c.after) << c.what;
   }
   tk_DestroyFrame(frame);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Where(const Rect& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left + 1) + "x" +
+         std::to_string(r.bottom - r.top + 1);
+}
+
+Rect Sized(int x, int y, int w, int h) {
+  Rect r;
+  rect_FromSize(r, x, y, w, h);
+  return r;
+}
+
+// The windows of a start without saved places, on screens of several
+// sizes, and beside a product window the file placed.
+TEST(StartPlacesTest, UnplacedWindowsGoApartFromTheProductWindow) {
+  struct Case {
+    const char* what;
+    int screen_width, screen_height;
+    Rect product;
+    bool paned;
+    bool placed[3];
+    const char* expected;  // product | version | log
+  };
+  const Case cases[] = {
+      {"1024x768: version beside, narrowed; log below", 1024, 768, Sized(22, 22, 602, 402), false,
+       {false, false, false}, "0,0 602x402 | 602,0 422x300 | 0,402 600x300"},
+      {"a wide screen keeps every size", 1920, 1080, Sized(22, 22, 602, 402), false, {false, false, false},
+       "0,0 602x402 | 602,0 600x300 | 0,402 600x300"},
+      {"800x600: no room beside, version below, log at the bottom", 800, 600, Sized(22, 22, 602, 402), false,
+       {false, false, false}, "0,0 602x402 | 0,402 600x198 | 0,540 600x60"},
+      {"paned: the log below", 1024, 768, Sized(22, 22, 602, 402), true, {false, false, false},
+       "0,0 602x402 | - | 0,402 600x300"},
+      {"a saved product place keeps its place; the others follow it", 1024, 768, Sized(100, 50, 400, 300), false,
+       {true, false, false}, "100,50 400x300 | 500,50 524x300 | 100,350 600x300"},
+      {"a screen-sized product window: the others at the screen's far edges, on it", 1024, 768,
+       Sized(0, 0, 1024, 768), false, {true, false, false}, "0,0 1024x768 | 0,708 600x60 | 0,708 600x60"},
+      {"saved version and log stay", 1024, 768, Sized(22, 22, 602, 402), false, {false, true, true},
+       "0,0 602x402 | 5,5 600x300 | 5,5 600x300"},
+  };
+  for (const Case& c : cases) {
+    Rect product = c.product;
+    Rect version = Sized(5, 5, 600, 300);
+    Rect log = Sized(5, 5, 600, 300);
+    layout_PlaceApart(product, c.paned ? nullptr : &version, log, c.placed, c.screen_width, c.screen_height);
+    EXPECT_EQ(Where(product) + " | " + (c.paned ? "-" : Where(version)) + " | " + Where(log), c.expected) << c.what;
+  }
+}
+
+TEST(LayoutLinesTest, TheMaximisedStateTravelsThroughTheFile) {
+  WindowLayout product{10, 20, 600, 400, kLayoutUnset, 1};
+  std::vector<std::string> lines = layout_Format("sorvelain", &product, nullptr, nullptr);
+  ASSERT_EQ(lines.back(), "sorvelain.productwindow.maximized: 1");
+  std::size_t next = 0;
+  WindowLayout read;
+  layout_ParseLines(
+      "sorvelain",
+      [&](std::string& line) {
+        if (next == lines.size()) return -2;
+        line = lines[next++];
+        return 0;
+      },
+      &read, nullptr, nullptr);
+  EXPECT_EQ(read.maximized, 1);
+  EXPECT_EQ(read.w, 600);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,11 @@
 #include "toolkit/frames/tk_canvas.h"
 #include "toolkit/frames/tk_frame.h"
 #include "toolkit/startup/tests/tk_fixture.h"
+#include "toolkit/windows/tk_events.h"
+#include "toolkit/windows/tk_init.h"
+#include "platform/core/input.h"
+#include "platform/core/message.h"
+#include "platform/core/window.h"
 
 namespace {
 
@@ -130,6 +136,52 @@ TEST_F(LargeProductTest, ARefreshKeepsEveryDocumentOfALargeSelectionSelected) {
   int selected = 0;
   for (TreeItem* item = huge->children(); item != nullptr; item = item->next()) selected += item->Has(ITEM_SELECTED);
   EXPECT_EQ(selected, kDocuments);
+}
+
+}  // namespace
+
+namespace {
+
+// The wheel in a message loop, as the window layer hands it to the view:
+// a product's documents extend to the right, and a sideways wheel or Shift
+// with the upright wheel brings them into sight.
+TEST_F(LargeProductTest, TheSidewaysWheelAndShiftWithTheWheelScrollToTheRight) {
+  TreeItem* huge = products().root();
+  ASSERT_NE(huge, nullptr);
+  ASSERT_EQ(Open(huge), kDocuments);
+  CanvasView* canvas = products().canvas();
+  ASSERT_NE(canvas, nullptr);
+  tk_SetEventsEnabled(true);
+  pw::POINT at{100, 100};
+  pw::ClientToScreen(canvas->window(), &at);
+  const int step = products().step_x() * static_cast<int>(tk_WheelScrollLines());
+  auto run = [&](std::function<void()> input) {
+    headless_->QueueStep(10, std::move(input));
+    headless_->QueueStep(10, [] { pw::PostQuitMessage(0); });
+    pw::MSG m;
+    while (pw::GetMessageW(&m, nullptr, 0, 0) > 0) {
+      pw::TranslateMessage(&m);
+      pw::DispatchMessageW(&m);
+    }
+  };
+  // The canvases' first paints take the focus; the wheel goes where the
+  // focus is, the product view.
+  run([] {});
+  pw::SetFocus(canvas->window());
+  const float start = products().scroll().x;
+  run([&] { pw::input::HWheel(120, at.x, at.y); });
+  EXPECT_EQ(products().scroll().x - start, step) << "one notch of the sideways wheel to the right";
+  run([&] {
+    pw::input::KeyDown(pw::VK_SHIFT);
+    pw::input::Wheel(-120, at.x, at.y);
+    pw::input::KeyUp(pw::VK_SHIFT);
+  });
+  EXPECT_EQ(products().scroll().x - start, 2 * step) << "Shift and the wheel towards the user: to the right";
+  run([&] { pw::input::HWheel(-120, at.x, at.y); });
+  EXPECT_EQ(products().scroll().x - start, step) << "back to the left";
+  run([&] { pw::input::HWheel(-240, at.x, at.y); });
+  EXPECT_EQ(products().scroll().x, 0.0f) << "the wheel stops at the start";
+  EXPECT_EQ(products().scroll().y, 0.0f) << "nothing scrolled up or down";
 }
 
 }  // namespace

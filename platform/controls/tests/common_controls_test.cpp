@@ -3,6 +3,7 @@
 #include "platform/controls/common_controls.h"
 #include "platform/controls/controls.h"
 #include "platform/core/gdi.h"
+#include "platform/core/input.h"
 #include "platform/core/tests/platform_fixture.h"
 
 namespace pw::testing {
@@ -83,6 +84,28 @@ TEST_F(CommonControlsTest, StatusWindowDocksAtTheBottomWithItsPartsAndTexts) {
   at = ParentRect(status);
   EXPECT_EQ(at.right, 800);
   EXPECT_EQ(at.bottom, 400);
+}
+
+TEST_F(CommonControlsTest, TheGripSizesTheFrameTheStripLiesIn) {
+  HWND frame = CreateWindowExW(0, u"notified", u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 40, 400, 300, nullptr,
+                               nullptr, nullptr, nullptr);
+  HWND status = CreateStatusWindowW(WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, u"Ready", frame, 2000);
+  ASSERT_NE(status, nullptr);
+  RECT before, strip;
+  GetWindowRect(frame, &before);
+  GetWindowRect(status, &strip);
+  const int x = strip.right - 3, y = strip.bottom - 3;
+  ASSERT_EQ(SendMessageW(status, WM_NCHITTEST, 0, MAKELPARAM(x, y)), HTBOTTOMRIGHT);
+  input::Press(input::kLeft, x, y);
+  input::MoveMouse(x + 40, y + 30);
+  input::Release(input::kLeft, x + 40, y + 30);
+  Pump();
+  RECT after;
+  GetWindowRect(frame, &after);
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.top, before.top);
+  EXPECT_EQ(after.right - before.right, 40) << "the frame, not the strip, grows";
+  EXPECT_EQ(after.bottom - before.bottom, 30);
 }
 
 TEST_F(CommonControlsTest, TabsChangeByClickAndArrowsWithTheParentAskedFirst) {

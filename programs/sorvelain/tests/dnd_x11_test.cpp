@@ -50,7 +50,13 @@ class Client {
     const std::string home = store_ + "/home-" + name_;
     WriteFile(home + "/kivrasto.cfg", "sorvelain.productwindow.x: " + std::to_string(x) +
                                           "\r\nsorvelain.productwindow.y: " + std::to_string(y) +
-                                          "\r\nsorvelain.productwindow.w: 480\r\nsorvelain.productwindow.h: 340\r\n");
+                                          "\r\nsorvelain.productwindow.w: 480\r\nsorvelain.productwindow.h: 340\r\n" +
+                                          // The version and log windows show too: in the corner, away
+                                          // from the product windows and the other program.
+                                          std::string("sorvelain.versionwindow.x: 760\r\nsorvelain.versionwindow.y: 560\r\n"
+                                                      "sorvelain.versionwindow.w: 250\r\nsorvelain.versionwindow.h: 200\r\n"
+                                                      "sorvelain.logwindow.x: 760\r\nsorvelain.logwindow.y: 560\r\n"
+                                                      "sorvelain.logwindow.w: 250\r\nsorvelain.logwindow.h: 200\r\n"));
     std::vector<std::string> argv = {store_ + "/bin/sorvelain"};
     if (!shipped) argv.push_back("-xprogram=" + store_ + "/dnd.svx");
     std::vector<std::string> env = {"CILBASE=" + store_ + "/cilbase.cil", "HOME=" + home,

@@ -1,0 +1,265 @@
+// The client's three windows under a window manager, as a person meets
+// them with the shipped start script: the product, version and log windows
+// all show at the start, none covering another; a window closed comes back
+// from the View menu; a window left maximised comes back maximised, and a
+// restore takes it to the place it had before.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "programs/sorvelain/tests/client_fixture.h"
+
+namespace clienttest {
+namespace {
+
+constexpr const char* kVersionTitle = "^Version window label$";
+constexpr const char* kLogTitle = "^Log window label$";
+
+class WindowsTest : public ClientTest {
+ protected:
+  void SetUp() override {
+    ClientTest::SetUp();
+    fs::create_directories(root_ + "/svx");
+    fs::copy_file(std::string(KV_SOURCE_DIR) + "/svx/sorvelain.svx", root_ + "/svx/sorvelain.svx",
+                  fs::copy_options::overwrite_existing);
+    for (const char* icon : {"ConfORVA", "ConfVersIcon", "ConfLogIcon"})
+      fs::copy_file(std::string(KV_SOURCE_DIR) + "/binder/" + icon + ".ico", root_ + "/binder/" + icon + ".ico",
+                    fs::copy_options::overwrite_existing);
+  }
+
+  static std::string Property(const std::string& wid, const char* name) {
+    std::string printed;
+    RunTool({"xprop", "-id", wid, name}, &printed);
+    return printed;
+  }
+
+  // The visible window of that title, waiting up to 20 s for it; "" when
+  // none shows.
+  std::string VisibleWindow(const char* title) {
+    for (int i = 0; i < 200; ++i) {
+      std::string printed;
+      if (RunTool({"xdotool", "search", "--onlyvisible", "--name", title}, &printed) == 0 && !printed.empty())
+        return printed.substr(0, printed.find('\n'));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "";
+  }
+
+  // Waits up to 10 s for the window to be hidden.
+  bool Hidden(const char* title) {
+    for (int i = 0; i < 100; ++i) {
+      std::string printed;
+      RunTool({"xdotool", "search", "--onlyvisible", "--name", title}, &printed);
+      if (printed.empty()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  // The window with its manager's frame, as the person sees it on the
+  // screen.
+  bool OuterBox(const std::string& wid, Box* out) {
+    Box inner, sides;
+    if (!XWindowBox(wid, &inner) || !FrameSides(wid, &sides)) return false;
+    *out = Box{inner.left - sides.left, inner.top - sides.top, inner.right + sides.right, inner.bottom + sides.bottom};
+    return true;
+  }
+
+  void Menu(const std::string& window, const std::string& menu, const std::string& entry) {
+    ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", window}), 0);
+    ASSERT_EQ(RunTool({"xdotool", "key", "alt+" + menu}), 0);
+    ASSERT_EQ(RunTool({"xdotool", "key", entry}), 0);
+  }
+
+  // Asks the manager to maximise the window or to restore it (EWMH
+  // _NET_WM_STATE), as its title bar's button does.
+  static bool AskMaximised(const std::string& wid, bool on) {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (dpy == nullptr) return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = std::stoul(wid);
+    e.xclient.message_type = XInternAtom(dpy, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = on ? 1 : 0;
+    e.xclient.data.l[1] = static_cast<long>(XInternAtom(dpy, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    e.xclient.data.l[2] = static_cast<long>(XInternAtom(dpy, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    e.xclient.data.l[3] = 2;  // a pager's or a person's request
+    XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+    XCloseDisplay(dpy);
+    return true;
+  }
+
+  static bool Maximised(const std::string& wid) {
+    std::string printed;
+    RunTool({"xprop", "-id", wid, "_NET_WM_STATE"}, &printed);
+    return printed.find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos &&
+           printed.find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos;
+  }
+
+  // Waits up to 10 s until the window's outer box is that one.
+  bool BoxBecomes(const std::string& wid, const Box& wanted, Box* seen) {
+    for (int i = 0; i < 100; ++i) {
+      if (OuterBox(wid, seen) && seen->left == wanted.left && seen->top == wanted.top &&
+          seen->right == wanted.right && seen->bottom == wanted.bottom)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  bool WaitMaximised(const std::string& wid, bool on) {
+    for (int i = 0; i < 100; ++i) {
+      if (Maximised(wid) == on) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  void CloseAndWait(const std::string& product) {
+    ASSERT_EQ(RunTool({PW_XCLOSE, product}), 0);
+    EXPECT_EQ(WaitForExit(), 0) << Err();
+  }
+};
+
+bool Overlap(const Box& a, const Box& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+TEST_F(WindowsTest, ThreeWindowsShowApartAndAClosedOneComesBackFromTheViewMenu) {
+  StartPlain({});
+  const std::string product = WaitForWindow(kShippedTitle);
+  ASSERT_NE(product, "") << Err();
+  const std::string version = VisibleWindow(kVersionTitle);
+  const std::string log = VisibleWindow(kLogTitle);
+  ASSERT_NE(version, "") << "the version window shows at the start\n" << Err();
+  ASSERT_NE(log, "") << "the log window shows at the start\n" << Err();
+  // The manager frames and places them a moment after they map.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  KeepScreen("three-windows.png");
+  std::vector<std::pair<std::string, Box>> boxes;
+  for (const auto& [name, wid] : {std::pair{"product", product}, std::pair{"version", version},
+                                  std::pair{"log", log}}) {
+    Box box;
+    ASSERT_TRUE(OuterBox(wid, &box)) << name;
+    EXPECT_GE(box.left, 0) << name << " " << box;
+    EXPECT_GE(box.top, 0) << name << " " << box;
+    EXPECT_LE(box.right, 1024) << name << " " << box;
+    EXPECT_LE(box.bottom, 768) << name << " " << box;
+    for (const auto& [other, other_box] : boxes)
+      EXPECT_FALSE(Overlap(box, other_box)) << name << " " << box << " covers " << other << " " << other_box;
+    boxes.emplace_back(name, box);
+  }
+
+  // What a desktop reads of each window: the program, its process, the
+  // picture of the shipped icon.
+  for (const std::string& wid : {product, version, log}) {
+    EXPECT_NE(Property(wid, "WM_CLASS").find("\"sorvelain\", \"Sorvelain\""), std::string::npos)
+        << Property(wid, "WM_CLASS");
+    EXPECT_NE(Property(wid, "_NET_WM_PID").find("= " + std::to_string(pid_)), std::string::npos)
+        << Property(wid, "_NET_WM_PID");
+    EXPECT_NE(Property(wid, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_NORMAL"), std::string::npos);
+    EXPECT_NE(Property(wid, "_NET_WM_ICON").find("Icon (32 x 32)"), std::string::npos)
+        << Property(wid, "_NET_WM_ICON").substr(0, 200);
+  }
+
+  // Closed by the manager's button, each one hides; the View menu of the
+  // product window brings it back.
+  for (const auto& [title, wid, key] : {std::tuple{kVersionTitle, version, "v"}, std::tuple{kLogTitle, log, "l"}}) {
+    ASSERT_EQ(RunTool({PW_XCLOSE, wid}), 0);
+    ASSERT_TRUE(Hidden(title)) << title << " stays shown after its close\n" << Err();
+    EXPECT_NE(VisibleWindow(kShippedTitle), "") << "the client goes on";
+    Menu(product, "v", key);
+    EXPECT_NE(VisibleWindow(title), "") << title << " does not come back from View\n" << Err();
+  }
+  CloseAndWait(product);
+  EXPECT_EQ(boxes_, 0) << Err();
+}
+
+TEST_F(WindowsTest, AProductWindowClosedMaximisedComesBackMaximisedAndRestoresToItsPlace) {
+  StartPlain({});
+  std::string product = WaitForWindow(kShippedTitle);
+  ASSERT_NE(product, "") << Err();
+  ASSERT_NE(VisibleWindow(kLogTitle), "") << Err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Box normal;
+  ASSERT_TRUE(OuterBox(product, &normal));
+  ASSERT_TRUE(AskMaximised(product, true));
+  ASSERT_TRUE(WaitMaximised(product, true)) << "the manager did not maximise the window";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  CloseAndWait(product);
+  const std::string saved = ReadFile(root_ + "/home/kivrasto.cfg");
+  EXPECT_NE(saved.find("sorvelain.productwindow.maximized: 1\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("sorvelain.productwindow.w: " + std::to_string(normal.right - normal.left) + "\r\n"),
+            std::string::npos)
+      << "the normal width, not the screen's\n" << saved;
+
+  StartPlain({});
+  product = WaitForWindow(kShippedTitle);
+  ASSERT_NE(product, "") << Err();
+  EXPECT_TRUE(WaitMaximised(product, true)) << "the window comes back maximised";
+  Box now;
+  ASSERT_TRUE(OuterBox(product, &now));
+  EXPECT_GT(now.right - now.left, 900) << now;
+  ASSERT_TRUE(AskMaximised(product, false));
+  ASSERT_TRUE(WaitMaximised(product, false));
+  EXPECT_TRUE(BoxBecomes(product, normal, &now)) << "restored to " << now << ", saved " << normal;
+  CloseAndWait(product);
+  EXPECT_EQ(ReadFile(root_ + "/home/kivrasto.cfg").find("sorvelain.productwindow.maximized: 1"), std::string::npos)
+      << "restored, it is saved as it is now";
+}
+
+TEST_F(WindowsTest, TheFootersGripSizesTheWindowThroughTheManager) {
+  StartPlain({});
+  const std::string product = WaitForWindow(kShippedTitle);
+  ASSERT_NE(product, "") << Err();
+  ASSERT_NE(VisibleWindow(kLogTitle), "") << Err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Box before, inner;
+  ASSERT_TRUE(OuterBox(product, &before));
+  ASSERT_TRUE(XWindowBox(product, &inner));
+  // The grip is the footer's bottom-right corner, inside the window.
+  const int x = inner.right - 4, y = inner.bottom - 4;
+  ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}), 0);
+  ASSERT_EQ(RunTool({"xdotool", "mousedown", "1"}), 0);
+  for (int step = 1; step <= 5; ++step) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    ASSERT_EQ(RunTool({"xdotool", "mousemove", std::to_string(x + 20 * step), std::to_string(y + 10 * step)}), 0);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(RunTool({"xdotool", "mouseup", "1"}), 0);
+  Box after = before;
+  for (int i = 0; i < 50 && after.right - after.left == before.right - before.left; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(OuterBox(product, &after));
+  }
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.top, before.top);
+  EXPECT_NEAR(after.right - before.right, 100, 8) << before << " -> " << after;
+  EXPECT_NEAR(after.bottom - before.bottom, 50, 8) << before << " -> " << after;
+  CloseAndWait(product);
+}
+
+TEST_F(WindowsTest, AMessageBoxIsADialogOfTheClientsWindow) {
+  Start("class ProductView\n{\n  void Say() { OKNotice(\"Something to know.\"); }\n}\n"
+        "void StartUp()\n{\n  ProductView.Say();\n}\n");
+  const std::string box = VisibleWindow("^Orva$");
+  ASSERT_NE(box, "") << Err();
+  EXPECT_NE(Property(box, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos)
+      << Property(box, "_NET_WM_WINDOW_TYPE");
+  EXPECT_NE(Property(box, "WM_TRANSIENT_FOR").find("window id"), std::string::npos)
+      << "the box belongs to a window of the client: " << Property(box, "WM_TRANSIENT_FOR");
+  ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", box}), 0);
+  ASSERT_EQ(RunTool({"xdotool", "key", "Return"}), 0);
+  const std::string product = WaitForWindow(kProductTitle);
+  ASSERT_NE(product, "") << Err();
+  ASSERT_TRUE(Hidden("^Orva$"));
+  CloseAndWait(product);
+}
+
+}  // namespace
+}  // namespace clienttest
