@@ -177,6 +177,7 @@ int AttributeFileAccess::Lock() {
   // says so too.
   if (result != 0) {
     CheckNotInRelease();
+    moved_ = false;
     return result;
   }
   if (CheckNotInRelease() != 0) {
@@ -186,9 +187,34 @@ int AttributeFileAccess::Lock() {
   return 0;
 }
 
+namespace {
+
+// The managed document the identity names now, looked up afresh.
+std::unique_ptr<DocHandle> LookUpAgain(const ManagedSource& managed, ManagedSource*& now) {
+  SilenceScope quiet;
+  std::unique_ptr<DocHandle> again = doc_Open(managed.identity());
+  now = again ? again->source().AsManaged() : nullptr;
+  return again;
+}
+
+}  // namespace
+
 int AttributeFileAccess::CheckNotInRelease() {
+  moved_ = false;
   ManagedSource* managed = document_ ? document_->source().AsManaged() : nullptr;
-  if (!managed || !managed->writable()) return 0;
+  if (!managed) return 0;
+  if (!managed->writable()) {
+    // A stored copy that a work version still shares is written where it
+    // is; an "update document" that copies it holds this same lock while it
+    // copies, so that the change either is in the copy or, once the copy
+    // is named, goes to the copy instead.
+    ManagedSource* now = nullptr;
+    auto again = LookUpAgain(*managed, now);
+    if (!now || now->ResolveResult() != MANAGED_RESOLVED || now->document_path() == managed->document_path())
+      return 0;
+    moved_ = true;
+    return -1;
+  }
   const VersionSpec& spec = managed->spec();
   std::string directory;
   if (cil_SubDir(spec.product, managed->location(), managed->line(), directory) != 0) return 0;
@@ -199,9 +225,8 @@ int AttributeFileAccess::CheckNotInRelease() {
   if (!released) {
     // The document was looked up before the lock: a release that ended in
     // between moved it, and the name may now stand for another file.
-    SilenceScope quiet;
-    auto again = doc_Open(managed->identity());
-    ManagedSource* now = again ? again->source().AsManaged() : nullptr;
+    ManagedSource* now = nullptr;
+    auto again = LookUpAgain(*managed, now);
     released = !now || now->ResolveResult() != MANAGED_RESOLVED || !now->writable() ||
                now->document_path() != managed->document_path();
   }

@@ -14,6 +14,12 @@ int cmd_UpdateDocument(std::string_view identity, const char* context) {
   if (!change) return -1;
   CilModel& model = change->Model();
   const std::string old_id = model.EntryVersionId();
+  // The stored copy's transient lock, held until the cil names the working
+  // copy: a change to the stored copy that the work version still shares
+  // ("put attribute" on its attribute file) is either done before the copy
+  // is taken, or finds the working copy named once it has the lock.
+  std::string from;
+  if (life_EntryPath(model, from) != 0 || change->Locks().LockFile(context, from, true) != 0) return -1;
   // The working file must be writable whatever the stored copy's mode.
   std::string to;
   if (model.CopyDocumentVersion() != 0 || life_EntryPath(model, to) != 0 ||
