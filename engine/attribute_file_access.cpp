@@ -189,10 +189,18 @@ int AttributeFileAccess::Lock() {
 
 namespace {
 
-// The managed document the identity names now, looked up afresh.
-std::unique_ptr<DocHandle> LookUpAgain(const ManagedSource& managed, ManagedSource*& now) {
+// The managed document the identity names now, looked up afresh; without
+// its document version id, when asked, so that the document is found also
+// once it has a new version.
+std::unique_ptr<DocHandle> LookUpAgain(const ManagedSource& managed, ManagedSource*& now, bool any_id = false) {
   SilenceScope quiet;
-  std::unique_ptr<DocHandle> again = doc_Open(managed.identity());
+  std::string identity = managed.identity();
+  if (any_id) {
+    VersionSpec spec = managed.spec();
+    spec.id.clear();
+    identity = spec.Format();
+  }
+  std::unique_ptr<DocHandle> again = doc_Open(identity);
   now = again ? again->source().AsManaged() : nullptr;
   return again;
 }
@@ -209,7 +217,7 @@ int AttributeFileAccess::CheckNotInRelease() {
     // copies, so that the change either is in the copy or, once the copy
     // is named, goes to the copy instead.
     ManagedSource* now = nullptr;
-    auto again = LookUpAgain(*managed, now);
+    auto again = LookUpAgain(*managed, now, true);
     if (!now || now->ResolveResult() != MANAGED_RESOLVED || now->document_path() == managed->document_path())
       return 0;
     moved_ = true;
