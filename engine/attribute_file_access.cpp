@@ -216,9 +216,12 @@ int AttributeFileAccess::CheckNotInRelease() {
     // is; an "update document" that copies it holds this same lock while it
     // copies, so that the change either is in the copy or, once the copy
     // is named, goes to the copy instead.
+    // A name that no longer resolves (the work version was released since)
+    // counts as moved too: the change is not made in a copy that the
+    // release did not take.
     ManagedSource* now = nullptr;
     auto again = LookUpAgain(*managed, now, true);
-    if (!now || now->ResolveResult() != MANAGED_RESOLVED || now->document_path() == managed->document_path())
+    if (now && now->ResolveResult() == MANAGED_RESOLVED && now->document_path() == managed->document_path())
       return 0;
     moved_ = true;
     return -1;
