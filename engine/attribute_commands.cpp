@@ -35,13 +35,41 @@ std::unique_ptr<DocHandle> OpenAttributeFile(const char* context, const std::str
   return document;
 }
 
-// Runs the change with the lock held; the lock goes on every exit.
+// An attribute file opened for a change, with its lock held.
+struct LockedFile {
+  std::unique_ptr<DocHandle> document;
+  std::unique_ptr<AttributeFileAccess> access;  // refers to the document: goes first
+};
+
+// Opens the identity's attribute file and takes its lock: 0, or the
+// failure (reported). An identity that named a released copy its work
+// version shared may name the work version's own copy by the time the lock
+// is held ("update document" ran): the change is then made there, the
+// look-up done again, a few times at most.
+int OpenLocked(const char* context, const std::string& identity, int levels, LockedFile& file) {
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    file.access.reset();
+    file.document = OpenAttributeFile(context, identity);
+    if (!file.document) return -1;
+    file.access = std::make_unique<AttributeFileAccess>();
+    int result = file.access->OpenForDocument(context, file.document.get(), levels);
+    if (result != 0) return result;
+    result = file.access->Lock();
+    if (result == 0 || !file.access->Moved()) return result;
+    if (attempt == kAttempts) {
+      msg_ReportF(MSG_ERROR, "%s: document is being updated, try again: %s", context, identity.c_str());
+      return -1;
+    }
+  }
+}
+
+// Runs the change on the file locked by OpenLocked; the lock goes on every
+// exit.
 int LockedChange(AttributeFileAccess& access, bool create, const std::function<int()>& change) {
-  int result = access.Lock();
-  if (result != 0) return result;
   // The file is read only under the lock, so that no other process's
   // change between reading and writing is lost.
-  result = access.Read(create);
+  int result = access.Read(create);
   if (result == 0) result = change();
   if (result == 0) result = access.Save();
   int unlocked = access.Unlock();
@@ -51,11 +79,9 @@ int LockedChange(AttributeFileAccess& access, bool create, const std::function<i
 }  // namespace
 
 int cmd_DeleteAttribute(const char* context, const std::string& identity, const std::string& key, int levels) {
-  auto document = OpenAttributeFile(context, identity);
-  if (!document) return -1;
-  AttributeFileAccess access;
-  int result = access.OpenForDocument(context, document.get(), levels);
-  if (result != 0) return result;
+  LockedFile file;
+  if (int result = OpenLocked(context, identity, levels, file); result != 0) return result;
+  AttributeFileAccess& access = *file.access;
   return LockedChange(access, false, [&]() { return access.Remove(key); });
 }
 
@@ -72,11 +98,9 @@ int cmd_GetAttribute(const char* context, const std::string& identity, const std
 
 int cmd_PutAttribute(const char* context, const std::string& identity, const std::string& key,
                      const std::string& value, int levels) {
-  auto document = OpenAttributeFile(context, identity);
-  if (!document) return -1;
-  AttributeFileAccess access;
-  int result = access.OpenForDocument(context, document.get(), levels);
-  if (result != 0) return result;
+  LockedFile file;
+  if (int result = OpenLocked(context, identity, levels, file); result != 0) return result;
+  AttributeFileAccess& access = *file.access;
   return LockedChange(access, true, [&]() { return access.SetSingle(key, value); });
 }
 
@@ -112,9 +136,10 @@ int cmd_WriteAttribute(const char* context, const std::string& identity, const s
   auto reader = source->OpenRead(0);
   int result = reader->Open();
   if (result != 0) return result;
-  AttributeFileAccess access;
-  result = access.OpenForDocument(context, document.get(), levels);
+  LockedFile locked;
+  result = OpenLocked(context, identity, levels, locked);
   if (result == 0) {
+    AttributeFileAccess& access = *locked.access;
     NodeLineReader lines(reader.get());
     result = LockedChange(access, true, [&]() { return access.SetMulti(key, lines); });
   }

@@ -177,6 +177,7 @@ int AttributeFileAccess::Lock() {
   // says so too.
   if (result != 0) {
     CheckNotInRelease();
+    moved_ = false;
     return result;
   }
   if (CheckNotInRelease() != 0) {
@@ -186,9 +187,45 @@ int AttributeFileAccess::Lock() {
   return 0;
 }
 
+namespace {
+
+// The managed document the identity names now, looked up afresh; without
+// its document version id, when asked, so that the document is found also
+// once it has a new version.
+std::unique_ptr<DocHandle> LookUpAgain(const ManagedSource& managed, ManagedSource*& now, bool any_id = false) {
+  SilenceScope quiet;
+  std::string identity = managed.identity();
+  if (any_id) {
+    VersionSpec spec = managed.spec();
+    spec.id.clear();
+    identity = spec.Format();
+  }
+  std::unique_ptr<DocHandle> again = doc_Open(identity);
+  now = again ? again->source().AsManaged() : nullptr;
+  return again;
+}
+
+}  // namespace
+
 int AttributeFileAccess::CheckNotInRelease() {
+  moved_ = false;
   ManagedSource* managed = document_ ? document_->source().AsManaged() : nullptr;
-  if (!managed || !managed->writable()) return 0;
+  if (!managed) return 0;
+  if (!managed->writable()) {
+    // A stored copy that a work version still shares is written where it
+    // is; an "update document" that copies it holds this same lock while it
+    // copies, so that the change either is in the copy or, once the copy
+    // is named, goes to the copy instead.
+    // A name that no longer resolves (the work version was released since)
+    // counts as moved too: the change is not made in a copy that the
+    // release did not take.
+    ManagedSource* now = nullptr;
+    auto again = LookUpAgain(*managed, now, true);
+    if (now && now->ResolveResult() == MANAGED_RESOLVED && now->document_path() == managed->document_path())
+      return 0;
+    moved_ = true;
+    return -1;
+  }
   const VersionSpec& spec = managed->spec();
   std::string directory;
   if (cil_SubDir(spec.product, managed->location(), managed->line(), directory) != 0) return 0;
@@ -199,9 +236,8 @@ int AttributeFileAccess::CheckNotInRelease() {
   if (!released) {
     // The document was looked up before the lock: a release that ended in
     // between moved it, and the name may now stand for another file.
-    SilenceScope quiet;
-    auto again = doc_Open(managed->identity());
-    ManagedSource* now = again ? again->source().AsManaged() : nullptr;
+    ManagedSource* now = nullptr;
+    auto again = LookUpAgain(*managed, now);
     released = !now || now->ResolveResult() != MANAGED_RESOLVED || !now->writable() ||
                now->document_path() != managed->document_path();
   }

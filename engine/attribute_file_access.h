@@ -51,6 +51,11 @@ class AttributeFileAccess {
   int Save();
   int Lock();
   int Unlock();
+  // After a failed Lock: the identity named a released copy that its work
+  // version shared, and now names another file (the work version got a
+  // copy of its own meanwhile). Nothing was reported; the change belongs in
+  // the file the identity names now.
+  bool Moved() const { return moved_; }
 
   int Exists(std::string_view key);
   // Removes the key and all below; "unknown attribute" (level 4) when absent.
@@ -75,10 +80,12 @@ class AttributeFileAccess {
   int Protected(const std::function<int()>& step, bool lift_existing = true);
   bool LiftsProtection();
   // -1 (reported) when the file lies in a work version that a release of
-  // another process is taking, or took since the document was looked up.
+  // another process is taking, or took since the document was looked up;
+  // -1 (not reported, Moved) when the document now names another file.
   int CheckNotInRelease();
 
   bool owns_handle_ = false;
+  bool moved_ = false;
   bool plain_directory_ = false;
   int levels_ = 63;
   std::unique_ptr<AttrFile> table_;

@@ -92,6 +92,10 @@ int KVAttribute::Load(KVDocument& document, bool writable, std::string_view meth
     force_lock_ = spec.Parse(document_text_) == 0 && cstr_CompareNoCase(spec.PathStem(), "gba") == 0;
     result = force_lock_ ? RouteCommand(product_, CmdLine("lock document").Arg(document_text_).Word("Force").Text(), this)
                          : file_->Lock();
+    // A file the identity no longer names is refused as such; the commands
+    // look it up again instead.
+    if (result != 0 && !force_lock_ && file_->Moved())
+      msg_ReportF(MSG_ERROR, "XKVAttribute: document is being updated, try again: %s", document_text_.c_str());
     if (result != 0) {
       Unload();
       return result;

@@ -22,7 +22,7 @@ int entry_ReadMetadata(std::string_view document, std::string_view keyword, std:
   // same file here as anywhere else.
   std::unique_ptr<DocHandle> handle = doc_Open(document, second_name);
   if (!handle) return -1;
-  std::unique_ptr<EntryHandler> source = names_OpenEntries(handle->PathName());
+  std::unique_ptr<EntryHandler> source = names_OpenEntries(handle->PathName(), NamesFile::AnyKind);
   if (!source) return -1;
   KeywordBlockReader block;
   std::string message;

@@ -1,5 +1,8 @@
 #include "base/names/settings_source.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <utility>
 
 #include "base/names/entry_readers.h"
@@ -7,6 +10,8 @@
 #include "base/names/text_file_nodes.h"
 #include "base/names/uncdoc_nodes.h"
 #include "base/sys/file_io.h"
+#include "base/sys/file_tests.h"
+#include "base/text/message.h"
 #include "base/text/wstring.h"
 
 namespace {
@@ -16,8 +21,8 @@ namespace {
 // plain file gives one content entry per line.
 class FileEntrySource : public EntryHandler {
  public:
-  explicit FileEntrySource(std::string_view path, std::shared_ptr<void> keeper = nullptr)
-      : keeper_(std::move(keeper)), node_(nullptr, RefPtr<TextFileReader>::Adopt(new TextFileReader(WString(path), 0))), reader_(&node_, 0) {}
+  FileEntrySource(std::string_view path, NamesFile kind, std::shared_ptr<void> keeper = nullptr)
+      : keeper_(std::move(keeper)), node_(nullptr, Reader(path, kind)), reader_(&node_, 0) {}
   int Open() { return node_.Open(); }
   int NextEntry(DocEntry& entry) override { return source_.NextEntry(entry); }
 
@@ -28,7 +33,23 @@ class FileEntrySource : public EntryHandler {
   UncDocReader node_;
   LineEntryReader reader_;
   LineEntrySource source_{reader_};
+
+  static RefPtr<TextFileReader> Reader(std::string_view path, NamesFile kind) {
+    auto reader = RefPtr<TextFileReader>::Adopt(new TextFileReader(WString(path), 0));
+    if (kind == NamesFile::Regular) reader->RegularOnly();
+    return reader;
+  }
 };
+
+// The refusal of a file of the wrong kind, which would otherwise pass for a
+// missing one: a settings file linked to /dev/zero is named, not skipped
+// in silence.
+void ReportIfNotRegular(std::string_view path) {
+  int error = 0;
+  const unsigned mode = sys_FileMode(path, error);
+  if (error == 0 && !S_ISREG(mode))
+    msg_ReportF(MSG_ERROR, "Open file: %s: %s", std::string(path).c_str(), sys_OpenError(EINVAL, true).c_str());
+}
 
 RemoteReader& Remote() {
   static RemoteReader reader;
@@ -63,7 +84,7 @@ int names_ReadLines(std::string_view path, const std::function<int(const std::st
   }
 }
 
-std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path) {
+std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path, NamesFile kind) {
   if (path.empty()) return nullptr;
   if (names_IsUrl(path)) {
     // Never taken for a local file name: a URL is fetched or not read.
@@ -71,11 +92,14 @@ std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path) {
     std::string local;
     std::shared_ptr<void> keeper = Remote()(path, local);
     if (!keeper || local.empty()) return nullptr;
-    auto source = std::make_unique<FileEntrySource>(local, std::move(keeper));
+    auto source = std::make_unique<FileEntrySource>(local, kind, std::move(keeper));
     if (source->Open() != 0) return nullptr;
     return source;
   }
-  auto source = std::make_unique<FileEntrySource>(path);
-  if (source->Open() != 0) return nullptr;
+  auto source = std::make_unique<FileEntrySource>(path, kind);
+  if (source->Open() != 0) {
+    if (kind == NamesFile::Regular) ReportIfNotRegular(path);
+    return nullptr;
+  }
   return source;
 }

@@ -16,10 +16,17 @@
 // no error).
 int names_ReadLines(std::string_view path, const std::function<int(const std::string&)>& line);
 
+// Which files names_OpenEntries reads: only a regular file (settings,
+// convert and file-type tables, which a device such as /dev/zero under the
+// name would make endless), or a file of any kind (documents and scripts,
+// which may well come from a pipe).
+enum class NamesFile { Regular, AnyKind };
 // The file's entries, for the entry readers; none when the file cannot be
-// opened (not reported). A name in URL form ("http://host/dir/file") is read
-// through the installed remote reader; without one it cannot be opened.
-std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path);
+// opened (not reported, but for a file of another kind where a regular one
+// is wanted: "Open file: <name>: not a regular file"). A name in URL form
+// ("http://host/dir/file") is read through the installed remote reader;
+// without one it cannot be opened.
+std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path, NamesFile kind = NamesFile::Regular);
 
 // Fetches a document named by URL: the local path of its copy, and an owner
 // that keeps that copy for as long as it is held; a null owner when the

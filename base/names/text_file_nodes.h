@@ -30,6 +30,8 @@ class TextFileReader : public InStream {
   int ReadWideLine(WString& line) override;
   int ReadBlock(char* buffer, size_t size, size_t& count) override;
 
+  // Opens only a regular file (see TextFileStream::ReadRegularOnly).
+  void RegularOnly() { stream_.ReadRegularOnly(); }
   int CrLf() const { return stream_.CrLf(); }
   int encoding() const { return encoding_; }
   int swapped() const { return swap_; }

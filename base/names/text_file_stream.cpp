@@ -97,7 +97,13 @@ int TextFileStream::OpenRead(const WString& name) {
   read_error_ = false;
   if (file_) return rafcc_Seek(file_, 0) == 0 ? 1 : 0;
   crlf_ = 0;
-  if (rafcc_Open(file_, name.ToEscaped(), 0, 0, 0, 0) != 0) return 0;
+  if (regular_only_) {
+    std::string message;
+    int not_found = 0;
+    if (rafcc_OpenReadRegular(file_, name.ToEscaped(), message, not_found) != 0) return 0;
+  } else if (rafcc_Open(file_, name.ToEscaped(), 0, 0, 0, 0) != 0) {
+    return 0;
+  }
   SetBuffering();
   return 1;
 }

@@ -30,6 +30,9 @@ class TextFileStream {
 
   // An open stream is rewound to its start.
   virtual int OpenRead(const WString& name);
+  // Later opens for reading take only a regular file: a device or FIFO
+  // under the name (a settings file linked to /dev/zero) is not opened.
+  void ReadRegularOnly() { regular_only_ = true; }
   // 0 when a file is open already.
   virtual int OpenWrite(const WString& name, int exclusive, int append, int backup);
   // Writes to a file opened elsewhere (a temporary file created
@@ -76,6 +79,7 @@ class TextFileStream {
   bool Flush();
 
   SysFile file_;
+  bool regular_only_ = false;
   // Made at the first read and left uninitialised: filling it with zeros
   // would touch all its pages for a file of a few lines.
   std::unique_ptr<char[]> read_buffer_;

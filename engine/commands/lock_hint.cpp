@@ -1,15 +1,18 @@
 #include "engine/commands/lock_hint.h"
 
-#include <fstream>
-
 #include "base/db/lock.h"
+#include "base/sys/file_io.h"
 
 std::string life_OtherLockHint(const std::string& file, char other_kind) {
-  // A lock list is a few short lines; a longer one is not ours to read here.
-  std::ifstream list(lock_EntryFileName(file, 0), std::ios::binary);
+  // A lock list is a few short lines of a regular file, never read through
+  // a link; anything else is not ours to read here.
+  SysFile list;
+  std::string message;
+  int not_found = 0;
+  if (rafcc_OpenReadNoLink(list, lock_EntryFileName(file, 0), message, not_found) != 0) return {};
   std::string line;
   bool held = false;
-  for (int lines = 0; !held && lines < 1000 && std::getline(list, line); ++lines) {
+  for (int lines = 0; !held && lines < 1000 && rafcc_Read(list, line) == 0; ++lines) {
     held = !line.empty() && line[0] == other_kind;
   }
   if (!held) return {};

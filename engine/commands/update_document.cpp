@@ -1,11 +1,20 @@
 // update document <identity>: the next document version on the work
 // version's line, its working file a copy of the released one.
+#include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "engine/commands/document_change.h"
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
 #include "engine/product_change.h"
 #include "engine/store_dirs.h"
+
+namespace {
+
+bool IsAttributeFile(std::string_view name) {
+  return name.size() >= 4 && cstr_CompareNoCase(name.substr(name.size() - 4), ".oaf") == 0;
+}
+
+}  // namespace
 
 int cmd_UpdateDocument(std::string_view identity, const char* context) {
   const std::string typed(identity);
@@ -14,6 +23,14 @@ int cmd_UpdateDocument(std::string_view identity, const char* context) {
   if (!change) return -1;
   CilModel& model = change->Model();
   const std::string old_id = model.EntryVersionId();
+  // An attribute file's stored copy is changed in place while the work
+  // version shares it ("put attribute"): its transient lock is held until
+  // the cil names the working copy, so that such a change is either done
+  // before the copy is taken, or finds the working copy named once it has
+  // the lock. Other documents' stored copies are never written.
+  std::string from;
+  if (life_EntryPath(model, from) != 0) return -1;
+  if (IsAttributeFile(model.EntryName()) && change->Locks().LockFile(context, from, true) != 0) return -1;
   // The working file must be writable whatever the stored copy's mode.
   std::string to;
   if (model.CopyDocumentVersion() != 0 || life_EntryPath(model, to) != 0 ||

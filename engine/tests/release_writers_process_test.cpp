@@ -153,4 +153,51 @@ TEST_F(ReleaseAgainstWriters, APutDuringARunningReleaseIsRefusedAsSuch) {
   ExpectNothingLost(put_result, put.Output(), released, release.Output());
 }
 
+// A work version that shares the released copy of its attribute file: a
+// put writes into that copy, and an "update document" of the file copies it
+// into the work version. Whichever comes first, a put that answers 0 is in
+// the work version's own copy afterwards.
+class UpdateAgainstWriters : public ReleaseAgainstWriters {
+ protected:
+  void SetUp() override {
+    ReleaseAgainstWriters::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_EQ(store_.RunHere("release product p w r1"), 0);
+    ASSERT_EQ(store_.RunHere("update product p"), 0);
+  }
+
+  void ExpectInTheWorkCopy(int put, const std::string& put_said, int update, const std::string& update_said) {
+    EXPECT_EQ(put, 0) << put_said;
+    EXPECT_EQ(update, 0) << update_said;
+    EXPECT_EQ(store_.Run({"get", "attribute", "(p;w)vba.oaf", "kA"}).output, "vA\n");
+    EXPECT_EQ(store_.Run({"get", "attribute", "(p;w)vba.oaf", "k0"}).output, "v0\n");
+    EXPECT_TRUE(LifeStore::Exists(store_.WorkDir("p", "w") + "vba.oaf")) << "the work version's own copy";
+  }
+};
+
+// The put is slow to rename its new file: the update waits for the put's
+// lock on the released copy before it copies it.
+TEST_F(UpdateAgainstWriters, AnUpdateDuringAPutCopiesItsAttribute) {
+  Started put(Slowed("rename", {"put", "attribute", "(p;w)vba.oaf", "kA", "vA"}), File("put.out"));
+  const std::string stored = store_.ProductDir("p");
+  ASSERT_TRUE(WaitFor({stored + "vba.1$", stored + "vba.1_"}));
+  Started update(Command({"update", "document", "(p;w)vba.oaf"}), File("update.out"));
+  const int updated = update.Wait();
+  const int put_result = put.Wait();
+  ExpectInTheWorkCopy(put_result, put.Output(), updated, update.Output());
+}
+
+// The update is slow to rename its copy and the cil: a put that comes
+// meanwhile waits for the update's lock, then finds the work version's
+// own copy and writes there.
+TEST_F(UpdateAgainstWriters, APutDuringAnUpdateGoesToTheWorkCopy) {
+  Started update(Slowed("rename", {"update", "document", "(p;w)vba.oaf"}), File("update.out"));
+  const std::string stored = store_.ProductDir("p");
+  ASSERT_TRUE(WaitFor({stored + "vba.1$", stored + "vba.1_"}));
+  Started put(Command({"put", "attribute", "(p;w)vba.oaf", "kA", "vA"}), File("put.out"));
+  const int put_result = put.Wait();
+  const int updated = update.Wait();
+  ExpectInTheWorkCopy(put_result, put.Output(), updated, update.Output());
+}
+
 }  // namespace

@@ -67,7 +67,7 @@ std::unique_ptr<ScriptLineSource> OpenScriptSource(std::string_view path) {
                     MSG_ERROR);
     return nullptr;
   }
-  std::unique_ptr<EntryHandler> entries = names_OpenEntries(path_Prepare(path));
+  std::unique_ptr<EntryHandler> entries = names_OpenEntries(path_Prepare(path), NamesFile::AnyKind);
   if (entries == nullptr) {
     script_PrintCompileMessage(msg_Format("File not found: %.*s", static_cast<int>(path.size()), path.data()),
                     MSG_ERROR);

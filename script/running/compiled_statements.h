@@ -207,6 +207,7 @@ class AssignLocal final : public CompiledStatement {
       case Outcome::kWalk:
         break;
       case Outcome::kFailed:
+        nodelist_ReportFailure(app, node_.Line(), node_.value.get());
         return 0;
     }
     // Only an expression without calls gets here (the target of one with
@@ -235,6 +236,7 @@ class ReturnValue final : public CompiledStatement {
       case Outcome::kWalk:
         return node_.Execute(app);
       case Outcome::kFailed:
+        nodelist_ReportFailure(app, node_.Line(), node_.value.get());
         break;
     }
     return 0;
@@ -341,6 +343,7 @@ class Try final : public CompiledStatement {
   int Run(ScriptApplication& app) override {
     int status = try_part_->Run(app);
     if (status != 0) return status;
+    InterpreterOf(app).FailureSaid() = false;
     return catch_part_->Run(app);
   }
 

@@ -91,26 +91,49 @@ void ReportAtLine(int number, int line, std::string_view name) {
 
 // Why an expression failed, when the failure is the script's own: a call
 // or name that it does not declare, a member its object does not have, a
-// variable read before it was set, a call without a value as an argument.
-// The first such cause in the order of evaluation is said; true then.
-bool ReportUndeclared(ScriptApplication& app, int line, const ExprNode* expression);
+// plain variable read as a value before it was set, a call without a value
+// as an argument. The first such cause in the order of evaluation is said;
+// true then. A name handed to a call is not read as a value there: the
+// call may be the one to set it.
+bool ReportUndeclared(ScriptApplication& app, int line, const ExprNode* expression, bool read_as_value);
+
+// ReportUndeclared for the expression of a statement that failed, unless
+// the cause was said already by a statement of a function it called.
+bool ReportFailureOnce(ScriptApplication& app, int line, const ExprNode* expression) {
+  bool& said = InterpreterOf(app).FailureSaid();
+  if (said) return true;
+  said = ReportUndeclared(app, line, expression, true);
+  return said;
+}
+
+// A plain value (int, float, text) of a variable that nothing has set.
+bool IsUnsetValue(Symbol& symbol) {
+  if (symbol.IsVariable() == 0) return false;
+  const ExpressionValueHolder* holder = AsExpressionHolder(symbol.Holder());
+  if (holder == nullptr) return false;
+  const ::TypeCode type = holder->TypeCode();
+  return (type == TC_INT || type == TC_FLOAT || type == TC_STRING) && !holder->Scalar().has_value();
+}
 
 }  // namespace
 
 bool nodelist_ReportFailure(ScriptApplication& app, int line, const ExprNode* expression) {
-  return ReportUndeclared(app, line, expression);
+  return ReportFailureOnce(app, line, expression);
 }
 
 namespace {
 
-bool ReportUndeclared(ScriptApplication& app, int line, const ExprNode* expression) {
+bool ReportUndeclared(ScriptApplication& app, int line, const ExprNode* expression, bool read_as_value) {
   if (expression == nullptr) return false;
   if (expression->kind == EXPR_OPERATOR) {
-    return ReportUndeclared(app, line, expression->left.get()) || ReportUndeclared(app, line, expression->right.get());
+    return ReportUndeclared(app, line, expression->left.get(), true) ||
+           ReportUndeclared(app, line, expression->right.get(), true);
   }
   if (expression->kind != EXPR_CALL && expression->kind != EXPR_NAME && expression->kind != EXPR_INDEXED) return false;
+  // An index is read as a value; an argument is not.
+  const bool arguments_read = expression->kind == EXPR_INDEXED;
   for (const ExprPtr& argument : expression->arguments) {
-    if (ReportUndeclared(app, line, argument.get())) return true;
+    if (ReportUndeclared(app, line, argument.get(), arguments_read)) return true;
   }
   ScopeStack& scopes = InterpreterOf(app).Scopes();
   std::string member;
@@ -121,6 +144,10 @@ bool ReportUndeclared(ScriptApplication& app, int line, const ExprNode* expressi
   }
   if (!member.empty() && symbol->HasMember(member) == 0) {
     ReportAtLine(SEM_UNDECLARED_MEMBER, line, member);
+    return true;
+  }
+  if (read_as_value && expression->kind == EXPR_NAME && member.empty() && IsUnsetValue(*symbol)) {
+    ReportAtLine(SEM_USED_BEFORE_SET, line, expression->text);
     return true;
   }
   for (const ExprPtr& argument : expression->arguments) {
@@ -177,6 +204,7 @@ int AssignmentNode::Execute(ScriptApplication& app) {
     symbol = InterpreterOf(app).Scopes().Lookup(name);
     if (symbol == nullptr) {
       ReportAtLine(SEM_UNDECLARED_IDENTIFIER, Line(), name);
+      InterpreterOf(app).FailureSaid() = true;
       return 0;
     }
     bound_symbol = symbol;
@@ -195,11 +223,14 @@ int AssignmentNode::Execute(ScriptApplication& app) {
   ScalarValue scalar;
   bool has_scalar = false;
   if (resolver.Evaluate(value.get(), scalar, has_scalar, false) != 2) {
-    ReportUndeclared(app, Line(), value.get());
+    ReportFailureOnce(app, Line(), value.get());
     return 0;
   }
   const int assigned = AssignResult(app, *symbol, has_scalar, scalar);
-  if (assigned == 0) ReportAtLine(SEM_TYPE_MISMATCH_ASSIGNMENT, Line(), name);
+  if (assigned == 0) {
+    ReportAtLine(SEM_TYPE_MISMATCH_ASSIGNMENT, Line(), name);
+    InterpreterOf(app).FailureSaid() = true;
+  }
   return assigned;
 }
 
@@ -213,7 +244,7 @@ int IfNode::Execute(ScriptApplication& app) {
   }
   bool truth = false;
   if (!ConditionTruth(app, truth)) {
-    ReportUndeclared(app, Line(), condition.get());
+    ReportFailureOnce(app, Line(), condition.get());
     return 0;
   }
   return nodelist_ExecuteBlock(truth ? then_part : else_part, app);
@@ -230,6 +261,7 @@ bool IfNode::ConditionTruth(ScriptApplication& app, bool& truth) {
 int TryNode::Execute(ScriptApplication& app) {
   int status = nodelist_ExecuteBlock(try_part, app);
   if (status != 0) return status;
+  InterpreterOf(app).FailureSaid() = false;
   return nodelist_ExecuteBlock(catch_part, app);
 }
 
@@ -241,7 +273,9 @@ int ReturnNode::Execute(ScriptApplication& app) {
   if (value == nullptr) return 3;
   ScriptResolver resolver(app);
   // The value stays on the stack for the caller; the call checks its type.
-  return resolver.EvaluateToStack(value.get()) == 2 ? 3 : 0;
+  if (resolver.EvaluateToStack(value.get()) == 2) return 3;
+  ReportFailureOnce(app, Line(), value.get());
+  return 0;
 }
 
 int LoopNode::Execute(ScriptApplication& app) {
@@ -369,6 +403,6 @@ int ExpressionStatementNode::Execute(ScriptApplication& app) {
   ScriptResolver resolver(app);
   int status = resolver.EvaluateToStack(expression.get());
   if (status == 2) vstack_Pop(app.GetValueStack());
-  if (status == 0) ReportUndeclared(app, Line(), expression.get());
+  if (status == 0) ReportFailureOnce(app, Line(), expression.get());
   return nodelist_ExpressionStatementStatus(status);
 }

@@ -49,6 +49,7 @@ void Interpreter::LeaveApplicationClass(ScriptApplication& application) {
 int Interpreter::CallByName(ScriptApplication& application, std::string_view name, int& found,
                             int arg_count) {
   auto mark = scopes_.Mark();
+  failure_said_ = false;
   try {
     ScriptResolver resolver(application);
     return resolver.CallByName(name, found, arg_count);

@@ -53,6 +53,10 @@ class Interpreter final : public ScriptRuntime {
   ScopeStack& Scopes() { return scopes_; }
   CheckerContext& Checker() { return checker_; }
   int& CallDepth() { return call_depth_; }
+  // Set once the cause of a failed statement has been said: the statements
+  // of the calling frames that fail with it say nothing more. Cleared when
+  // a failure is caught (try) and at each outermost call.
+  bool& FailureSaid() { return failure_said_; }
   // The stack address of the outermost script call in progress.
   std::uintptr_t& StackBase() { return stack_base_; }
   // The slots of the compiled calls in progress.
@@ -63,6 +67,7 @@ class Interpreter final : public ScriptRuntime {
   ScopeStack scopes_;
   CheckerContext checker_;
   int call_depth_ = 0;
+  bool failure_said_ = false;
   std::uintptr_t stack_base_ = 0;
   Symbol* entered_class_ = nullptr;
   LocalFrames frames_;

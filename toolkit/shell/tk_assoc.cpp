@@ -20,7 +20,8 @@ void ReadValue(const std::string& file, std::string_view key, std::string& out, 
   SysFile in;
   std::string message;
   int not_found = 0;
-  if (rafcc_OpenRead(in, file, message, not_found) != 0) return;
+  // A settings file: a device or FIFO planted under its name is not read.
+  if (rafcc_OpenReadRegular(in, file, message, not_found) != 0) return;
   std::string line;
   while (rafcc_Read(in, line) == 0) {
     std::string_view text = Trim(line);

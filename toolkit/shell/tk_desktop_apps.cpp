@@ -56,7 +56,9 @@ void ForEachLine(const std::string& file, const std::function<void(std::string_v
   SysFile in;
   std::string message;
   int not_found = 0;
-  if (file.empty() || rafcc_OpenRead(in, file, message, not_found) != 0) return;
+  // Desktop settings are regular files: a device or FIFO under the name is
+  // not read.
+  if (file.empty() || rafcc_OpenReadRegular(in, file, message, not_found) != 0) return;
   std::string text;
   while (rafcc_Read(in, text) == 0) {
     std::string_view view = text;

@@ -237,6 +237,38 @@ TEST_F(LogicalNamesTest, StoreHomeValueLeavesNodesThatAreNoRegularFile) {
   if (!root) GTEST_SKIP() << "the device node case needs root for mknod; the others ran";
 }
 
+// A settings file is read only when it is a regular file: a FIFO, a link to
+// one, or a device that never ends (a scratch node with /dev/zero's numbers)
+// under the home file's name is refused with its name, at once, and the
+// other levels still load.
+TEST_F(LogicalNamesTest, SettingsThatAreNoRegularFileAreRefusedByName) {
+  SetLevels();
+  Write("proj/kvr5.cfg", "editor := 'vi';\n");
+  const std::string file = Dir("home") + "/kvr5.cfg";
+  const bool root = ::geteuid() == 0;
+  struct Node {
+    std::string label;
+    std::function<int()> make;
+  };
+  std::vector<Node> nodes = {
+      {"FIFO", [&] { return ::mkfifo(file.c_str(), 0600); }},
+      {"link to a FIFO", [&] { return ::mkfifo((file + ".fifo").c_str(), 0600) | ::symlink("kvr5.cfg.fifo", file.c_str()); }},
+  };
+  if (root) nodes.push_back({"endless device", [&] { return ::mknod(file.c_str(), S_IFCHR | 0666, makedev(1, 5)); }});
+  for (const Node& node : nodes) {
+    SCOPED_TRACE(node.label);
+    ASSERT_EQ(node.make(), 0);
+    namestest::Reports reports;
+    LogicalNames names;
+    names.Open("kvr5.cfg");
+    EXPECT_EQ(Value(names, "editor"), "vi");
+    EXPECT_TRUE(reports.Has(file + ": not a regular file")) << testing::PrintToString(reports.texts);
+    ::unlink(file.c_str());
+    ::unlink((file + ".fifo").c_str());
+  }
+  if (!root) GTEST_SKIP() << "the device node case needs root for mknod; the others ran";
+}
+
 TEST_F(LogicalNamesTest, ReleaseFiveHomeFileStillLoads) {
   const std::string signature("\x05\x18\x03\x0f 1.0", 8);
   Write("home/kvr5.cfg", signature + "\r\n\x07" "editor := 'vi';\r\n\x07" "pager := 'more';\r\n");

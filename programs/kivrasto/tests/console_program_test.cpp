@@ -99,6 +99,11 @@ TEST_F(ConsoleProgramTest, RunTimeFailuresNameTheLine) {
       {"  int a;\n  a = Missing(2);\n", "Line 5: undeclared identifier: Missing"},
       // A member without a value handed on as an argument.
       {"  KVDocument d;\n  T(d.Create());\n", "Line 5: argument mismatch: T"},
+      // An int read in a loop before anything set it.
+      {"  int i;\n  int n;\n  i = 0;\n  loop\n  {\n    if (i >= n)\n    {\n      break;\n    }\n"
+       "    i = i + 1;\n  }\n",
+       "Line 9: identifier used before set: n"},
+      {"  int i;\n  loop\n  {\n    i = i + 1;\n    break;\n  }\n", "Line 7: identifier used before set: i"},
   };
   for (const auto& c : cases) {
     tree_.Write("run.svx", std::string("void StartUp()\n{\n  StdOut(\"before\");\n") + c.body +
@@ -107,6 +112,30 @@ TEST_F(ConsoleProgramTest, RunTimeFailuresNameTheLine) {
     EXPECT_EQ(result.exit_code, 1) << c.body;
     EXPECT_EQ(result.out, "before\n") << c.body;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << c.body << "\n" << result.err;
+  }
+}
+
+// A value read before it was set is named once, at the line that read it,
+// however many calls the failure goes back through; a variable handed to a
+// call is not blamed for the call's failure.
+TEST_F(ConsoleProgramTest, AnUnsetValueIsNamedOnceWhereItWasRead) {
+  const struct {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"void StartUp()\n{\n  StdOut(\"before\");\n  StdOut(Str(F(3)));\n}\n\nint F(int n)\n{\n  int u;\n"
+       "  if (n == 0)\n  {\n    return u + 1;\n  }\n  return F(n - 1) + u;\n}\n",
+       "Line 12: identifier used before set: u\n"},
+      {"void StartUp()\n{\n  StdOut(\"before\");\n  int r;\n  Fail(r);\n}\n\nvoid Fail(int x)\n{\n"
+       "  NoSuchFunction(x);\n}\n",
+       "Line 10: undeclared identifier: NoSuchFunction\n"},
+  };
+  for (const auto& c : cases) {
+    tree_.Write("run.svx", c.script);
+    RunResult result = Run({"-xprogram=run.svx"}, "");
+    EXPECT_EQ(result.exit_code, 1) << c.script;
+    EXPECT_EQ(result.out, "before\n") << c.script;
+    EXPECT_EQ(result.err, c.message) << c.script;
   }
 }
 

@@ -367,8 +367,62 @@ String Main()
   return Str(Store.words.Len());
 }
 )", "Main"},
+      {"an int read in a loop before it was set", R"(
+String Main()
+{
+  int i;
+  int n;
+  i = 0;
+  loop {
+    if (i >= n) break;
+    i = i + 1;
+  }
+  return "never";
+}
+)", "Main"},
+      {"an unset value read in the innermost of several calls", R"(
+int F(int n)
+{
+  int u;
+  if (n == 0) return u + 1;
+  return F(n - 1) + u;
+}
+String Main()
+{
+  return Str(F(3));
+}
+)", "Main"},
   };
   for (const Case& c : cases) ExpectSame(c);
+}
+
+// Each engine names the unset value once, at the line that read it.
+TEST_F(CompiledBodies, AnUnsetValueIsNamedOnceByEitherEngine) {
+  const Case c{"unset in a loop, three calls deep", R"(
+int F(int n)
+{
+  int u;
+  int i;
+  i = 0;
+  if (n == 0) {
+    loop {
+      i = i + u;
+      break;
+    }
+    return i;
+  }
+  return F(n - 1) + u;
+}
+String Main()
+{
+  return Str(F(2));
+}
+)", "Main"};
+  for (bool compiled : {false, true}) {
+    Outcome run = RunCase(c, compiled);
+    EXPECT_EQ(run.status, 0) << compiled;
+    EXPECT_EQ(run.reports, "Line 9: identifier used before set: u|8\n") << compiled;
+  }
 }
 
 // Int functions and loops run on registers: calls straight into the
