@@ -173,15 +173,17 @@ TEST_F(PaintingTest, ASplitterDragLeavesNoLineAndNoOldPaneBehind) {
   ASSERT_TRUE(ShowsWithin("splitter-before.png", [&](const pw::Surface& s) { return BarRow(s, window, manual.bottom + 2) > 0; }, &before));
   const int bar = BarRow(before, window, manual.bottom + 2);
   const int x = (window.left + window.right) / 2;
-  // Down in steps as a hand drags, passing the press position first.
+  // Down in steps as a hand drags, passing the press position first; the
+  // version pane below keeps room for its scroll bars in a window placed
+  // beside the other two.
   ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(bar + 2), "mousedown", "1"}),
             0);
-  for (int y = bar + 2; y <= bar + 122; y += 10)
+  for (int y = bar + 2; y <= bar + 52; y += 10)
     ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}), 0);
   ASSERT_EQ(RunTool({"xdotool", "mouseup", "1"}), 0);
   pw::Surface after;
   const bool moved = ShowsWithin(
-      "splitter-after.png", [&](const pw::Surface& s) { return BarRow(s, window, manual.bottom + 2) > bar + 60; }, &after);
+      "splitter-after.png", [&](const pw::Surface& s) { return BarRow(s, window, manual.bottom + 2) > bar + 30; }, &after);
   ASSERT_TRUE(moved) << "the bar did not move from row " << bar << "; see programs/x11-snapshots/splitter-after.png";
   // Where the bar was, the product pane now lies: white across, and no
   // inverted stroke of the drag line anywhere on the frame.
