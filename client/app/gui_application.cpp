@@ -236,7 +236,10 @@ int GuiApplication::StartViews() {
   version_dispatcher_.Attach(version_view);
   // Only the log panel can refuse.
   const int attached = log_dispatcher_.Attach(log_window_, log_canvas_);
-  if (attached == 0) ShowStartWindows();
+  if (attached == 0) {
+    ShowStartWindows();
+    log_dispatcher_.TakePending();
+  }
   return attached;
 }
 

@@ -160,6 +160,12 @@ int LogViewDispatcher::Attach(ToolkitWindow* window, CanvasView* canvas) {
   return result;
 }
 
+void LogViewDispatcher::TakePending() {
+  if (!attached_) return;
+  for (const std::string& line : pending_) panel_->LogMess(line);
+  pending_.clear();
+}
+
 void LogViewDispatcher::Detach() {
   if (!attached_) return;
   panel_->Detach();
@@ -187,6 +193,7 @@ int LogViewDispatcher::CallMember(int member_code, ValueStack& stack) {
   switch (member_code) {
     case 1:
       if (attached_) panel_->Clear();
+      pending_.clear();
       return 1;
     case 2:
       Refresh();
@@ -194,8 +201,12 @@ int LogViewDispatcher::CallMember(int member_code, ValueStack& stack) {
     case 3: {
       std::string text;
       if (vstack_PopString(stack, text) != 1) return 0;
-      // Before the panel is attached a line has nowhere to go.
-      if (attached_) panel_->LogMess(text);
+      if (attached_) {
+        panel_->LogMess(text);
+      } else {
+        pending_.push_back(std::move(text));
+        if (pending_.size() > static_cast<std::size_t>(kLineLimit)) pending_.pop_front();
+      }
       return 1;
     }
     default: return 0;

@@ -13,6 +13,7 @@
 // with one result pushed.
 #pragma once
 
+#include <deque>
 #include <memory>
 
 #include "script/host/builtin_objects.h"
@@ -56,6 +57,9 @@ class LogViewDispatcher final : public ViewProvider {
   // is); attached only then.
   int Attach(ToolkitWindow* window, CanvasView* canvas);
   void Detach();
+  // Gives the attached panel the lines logged before it was attached; once
+  // its window shows, so that they are laid out in its real size.
+  void TakePending();
   void Refresh();
   // The wait cursor on the log canvas while busy; the end puts the normal
   // cursor back whatever the nesting.
@@ -70,4 +74,7 @@ class LogViewDispatcher final : public ViewProvider {
   CanvasView* canvas_ = nullptr;
   int busy_ = 0;
   bool attached_ = false;
+  // Lines logged before the panel is attached (while the script builds its
+  // interface), the newest kLineLimit of them; the panel takes them first.
+  std::deque<std::string> pending_;
 };

@@ -21,13 +21,16 @@ using clientrun::Picture;
 
 std::string Hashes(int n) { return std::string(static_cast<size_t>(n), '#'); }
 
-// The script logs lines 1 to 8 at its start, shows the log in ShowLog and
-// logs lines 9 to 40 in More; line n is n '#' characters.
+// The script logs lines 1 to 3 while it builds its interface, 4 to 8 at
+// its start, shows the log in ShowLog and logs lines 9 to 40 in More;
+// line n is n '#' characters.
 std::string Script() {
   std::string script = "class LogView\n{\n  void ShowWindow()\n  {\n    Show(1);\n    Front();\n  }\n}\n";
   script += "void ShowLog()\n{\n  LogView.ShowWindow();\n}\n";
-  script += "void StartUp()\n{\n";
-  for (int n = 1; n <= 8; ++n) script += "  SVLogView.LogMess(\"" + Hashes(n) + "\");\n";
+  script += "void StartUpInterface()\n{\n";
+  for (int n = 1; n <= 3; ++n) script += "  SVLogView.LogMess(\"" + Hashes(n) + "\");\n";
+  script += "}\nvoid StartUp()\n{\n";
+  for (int n = 4; n <= 8; ++n) script += "  SVLogView.LogMess(\"" + Hashes(n) + "\");\n";
   script += "}\nvoid More()\n{\n";
   for (int n = 9; n <= 40; ++n) script += "  SVLogView.LogMess(\"" + Hashes(n) + "\");\n";
   script += "}\n";
