@@ -13,6 +13,7 @@
 #include "base/sys/tests/program_runner.h"
 #include "base/sys/tests/tool_run.h"
 #include "client/app/gui_application.h"
+#include "client/app/tests/running_client_fixture.h"
 #include "client/views/view_coordinator.h"
 #include "objects/kv_database_binding.h"
 #include "objects/object_values.h"
@@ -30,24 +31,10 @@ namespace {
 using tooltest::ReadFile;
 using tooltest::WriteFile;
 
-class StartUpTest : public tktest::ToolkitTest {
+class StartUpTest : public clientrun::RunningClientTest {
  protected:
   void SetUp() override {
-    ToolkitTest::SetUp();
-    InstallScriptInterpreter();
-    InstallObjectModelValues();
-    InstallGeneralBuiltins();
-    InstallUiBuiltins();
-    InstallConsoleBuiltins();
-    for (const char* name : {"HOME", "ORVA_PROJ", "CILBASE"}) {
-      const char* value = std::getenv(name);
-      saved_.emplace_back(name, value != nullptr ? value : "");
-    }
-    WriteFile(tree_.Path("cilbase.cil"), "!Kivrasto=3,group\r\n");
-    env_Set("CILBASE", tree_.Path("cilbase.cil"));
-    env_Set("HOME", tree_.Dir("home"));
-    env_Set("ORVA_PROJ", tree_.Dir("proj"));
-    sys_ResetForTests();
+    RunningClientTest::SetUp();
     mask_ = sys_SetUmask(022);
     sys_SetUmask(mask_);
   }
@@ -60,9 +47,7 @@ class StartUpTest : public tktest::ToolkitTest {
       KVDatabaseBinding::CloseSession(flag);
     }
     sys_SetUmask(mask_);
-    for (const auto& [name, value] : saved_) env_Set(name, value);
-    sys_ResetForTests();
-    ToolkitTest::TearDown();
+    RunningClientTest::TearDown();
   }
 
   // Settings, then the client's start-up on the script: StartUp's answer.
@@ -90,9 +75,7 @@ class StartUpTest : public tktest::ToolkitTest {
     return r.bottom - r.top;
   }
 
-  consoletest::TempTree tree_;
   std::unique_ptr<GuiApplication> application_;
-  std::vector<std::pair<std::string, std::string>> saved_;
   int mask_ = 022;
 };
 
