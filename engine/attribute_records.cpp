@@ -109,7 +109,8 @@ int AttributeRecord::Create() {
   if (path_.empty()) return -1;
   if (FileExists()) return 0;
   return WithUnprotect(*this, false, [&]() {
-    int result = cmd_FileAction(context_.c_str(), cil_directory_, create_writable_ ? 6 : 2);
+    const int action = create_writable_ ? FILE_ACTION_MAKE_OPEN_DIRECTORY : FILE_ACTION_MAKE_DIRECTORY;
+    int result = cmd_FileAction(context_.c_str(), cil_directory_, action);
     if (result == 0) {
       AttrFile empty;
       empty.InitEmpty();
@@ -125,7 +126,7 @@ int AttributeRecord::Create() {
 
 int AttributeRecord::Delete() {
   return WithUnprotect(*this, true, [&]() {
-    if (FileExists() && cmd_FileAction(context_.c_str(), path_, 3) != 0) return -1;
+    if (FileExists() && cmd_FileAction(context_.c_str(), path_, FILE_ACTION_DELETE) != 0) return -1;
     if (DirectoryExists() && rafcc_RemoveDir(cil_directory_) != 1) return -1;
     return 0;
   });
@@ -184,14 +185,14 @@ int ProductAttributeRecord::Unprotect(bool file_too) {
     return -1;
   }
   if (!directory_writable_) {
-    if ((result = cmd_FileAction(context_.c_str(), cil_directory_, 4)) != 0) {
+    if ((result = cmd_FileAction(context_.c_str(), cil_directory_, FILE_ACTION_DIRECTORY_WRITABLE)) != 0) {
       Reprotect();
       return result;
     }
     directory_writable_ = true;
   }
   if (file_too && !file_writable_) {
-    if ((result = cmd_FileAction(context_.c_str(), path_, 0)) != 0) {
+    if ((result = cmd_FileAction(context_.c_str(), path_, FILE_ACTION_WRITABLE)) != 0) {
       Reprotect();
       return result;
     }
@@ -202,8 +203,10 @@ int ProductAttributeRecord::Unprotect(bool file_too) {
 
 int ProductAttributeRecord::Reprotect() {
   int result = 0;
-  if (file_writable_ && FileExists() && cmd_FileAction(context_.c_str(), path_, 1) != 0) result = -1;
-  if (directory_writable_ && DirectoryExists() && cmd_FileAction(context_.c_str(), cil_directory_, 5) != 0)
+  if (file_writable_ && FileExists() && cmd_FileAction(context_.c_str(), path_, FILE_ACTION_READ_ONLY) != 0)
+    result = -1;
+  if (directory_writable_ && DirectoryExists() &&
+      cmd_FileAction(context_.c_str(), cil_directory_, FILE_ACTION_DIRECTORY_READ_ONLY) != 0)
     result = -1;
   file_writable_ = directory_writable_ = false;
   directory_->RestoreProtection();

@@ -447,9 +447,9 @@ int CilModel::EntryKind() {
   // entry need not split them.
   const std::string_view line = HasEntry() ? (*Entries())[current_entry_] : std::string_view();
   const char kind = !line.empty() ? line[0] : '?';
-  if (kind == '`') return 0;
-  if (kind == '%') return 1;
-  return 3;
+  if (kind == '`') return ENTRY_PRODUCT_REFERENCE;
+  if (kind == '%') return ENTRY_PRODUCT;
+  return ENTRY_DOCUMENT;
 }
 bool CilModel::IsFlagged() { return EntryRecord().IsEntry() && EntryRecord().IsFlagged(); }
 bool CilModel::IsReleasedEntry() { return !EntryRecord().Field5().empty(); }

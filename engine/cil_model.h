@@ -39,6 +39,14 @@
 
 class StoreText;
 
+// What an entry line of a version is (CilModel::EntryKind), by its first
+// character.
+enum EntryKindCode : int {
+  ENTRY_PRODUCT_REFERENCE = 0,  // '`': a product bound by reference
+  ENTRY_PRODUCT = 1,            // '%': a product record
+  ENTRY_DOCUMENT = 3,           // '$', and any other line
+};
+
 // <0, 0, >0: the order of entry lines in a version (documents by stem, then
 // extension; '$' before '%' before '`').
 int EntryCompare(std::string_view a, std::string_view b);
@@ -144,7 +152,7 @@ class CilModel {
   // product store directory (file number set), else its file in the
   // work-version directory; "" when a name is not a safe path component.
   std::string EntryPath();
-  // 0 product reference, 1 '%' record, 3 any other entry.
+  // An EntryKindCode.
   int EntryKind();
   bool IsFlagged();
   bool IsReleasedEntry();

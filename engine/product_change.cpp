@@ -14,26 +14,26 @@ int cmd_AcquireProductLock(OwnerFile& owner, const char* context, std::string_vi
   const std::string location = cil_ConvertPath(cursor.ProductEntry().Field2());
   const std::string path = path_Join(location, std::string(product) + ".lck");
   int result = owner.Acquire(path);
-  if (result == 3) {
+  if (result == OWNER_STALE) {
     // The process that held the product is gone: what it left blocks
     // every later change unless it is taken over here.
     const std::string holder = owner.Holder();
     const std::string user = owner.HolderUser();
     const unsigned pid = owner.HolderProcess();
     result = owner.TakeOver();
-    if (result == 0) {
+    if (result == OWNER_HELD) {
       msg_ReportF(MSG_WARNING, "%s: %s: taken over from %s, which no longer runs", context, path.c_str(),
                   holder.c_str());
       cmd_CleanAfterProcess(context, product, location, user, pid);
     }
   }
   switch (result) {
-    case 0:
+    case OWNER_HELD:
       // With the product held, a store directory left writable with no
       // live holder in it is one a killed process lifted.
       cmd_RestoreLeftProtection(context, product, location);
       return 1;
-    case 2:
+    case OWNER_FILE_ERROR:
       msg_ReportF(MSG_ERROR, "%s: can not take the lock of %s: %s: %s", context, std::string(product).c_str(),
                   path.c_str(), owner.Problem().c_str());
       return 0;

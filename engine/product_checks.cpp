@@ -78,11 +78,11 @@ int CheckProductVersion(const char* context, CilModel& model, std::string_view p
       return -1;
     }
     const int kind = model.EntryKind();
-    if (flags.item_is_product && kind == 3) {
+    if (flags.item_is_product && kind == ENTRY_DOCUMENT) {
       msg_ReportF(MSG_ERROR, "%s: not a product: %s", context, name.c_str());
       return -1;
     }
-    if (flags.item_must_be_document && kind != 3) {
+    if (flags.item_must_be_document && kind != ENTRY_DOCUMENT) {
       msg_ReportF(MSG_ERROR, "%s: not a document: %s", context, name.c_str());
       return -1;
     }

@@ -15,10 +15,10 @@ namespace {
 
 const char* ActionWords(int action) {
   switch (action) {
-    case 2:
-    case 6:
+    case FILE_ACTION_MAKE_DIRECTORY:
+    case FILE_ACTION_MAKE_OPEN_DIRECTORY:
       return "create directory";
-    case 3:
+    case FILE_ACTION_DELETE:
       return "delete";
     default:
       return "set protection for";
@@ -55,21 +55,21 @@ std::string DirectoryAtLocation(std::string_view product, std::string& location,
 int cmd_FileAction(const char* context, std::string_view path, int action) {
   int rc = 0;
   switch (action) {
-    case 0:
-    case 1:
+    case FILE_ACTION_WRITABLE:
+    case FILE_ACTION_READ_ONLY:
       rc = rafcc_SetProtection(path, action, 0);
       break;
-    case 2:
+    case FILE_ACTION_MAKE_DIRECTORY:
       rc = rafcc_MakeDir(path) == 0 ? -1 : 0;
       break;
-    case 3:
+    case FILE_ACTION_DELETE:
       rc = rafcc_DeleteFile(path, 0);
       break;
-    case 4:
-    case 5:
-      rc = rafcc_SetProtection(path, action - 4, 1);
+    case FILE_ACTION_DIRECTORY_WRITABLE:
+    case FILE_ACTION_DIRECTORY_READ_ONLY:
+      rc = rafcc_SetProtection(path, action - FILE_ACTION_DIRECTORY_WRITABLE, 1);
       break;
-    case 6: {
+    case FILE_ACTION_MAKE_OPEN_DIRECTORY: {
       const int made = rafcc_MakeDir(path);
       if (made == 0) {
         rc = -1;
@@ -108,14 +108,14 @@ int ProductDirectory::LiftProtection() {
   if (directory_.empty()) return -1;
   if (lifted_) return 0;
   lifted_ = true;
-  return cmd_FileAction(context_.c_str(), directory_, 4);
+  return cmd_FileAction(context_.c_str(), directory_, FILE_ACTION_DIRECTORY_WRITABLE);
 }
 
 int ProductDirectory::RestoreProtection() {
   if (directory_.empty()) return -1;
   if (!lifted_) return 0;
   lifted_ = false;
-  return cmd_FileAction(context_.c_str(), directory_, 5);
+  return cmd_FileAction(context_.c_str(), directory_, FILE_ACTION_DIRECTORY_READ_ONLY);
 }
 
 int ProductDirectory::Remove() {
@@ -193,7 +193,7 @@ int StoreFile::LiftProtection() {
   if (path_.empty()) return -1;
   if (lifted_) return 0;
   lifted_ = true;
-  if (Exists() && IsAccessible()) return cmd_FileAction(context_.c_str(), path_, 0);
+  if (Exists() && IsAccessible()) return cmd_FileAction(context_.c_str(), path_, FILE_ACTION_WRITABLE);
   return 0;
 }
 
@@ -201,7 +201,7 @@ int StoreFile::RestoreProtection() {
   if (path_.empty()) return -1;
   if (!lifted_) return 0;
   lifted_ = false;
-  if (Exists() && IsAccessible()) return cmd_FileAction(context_.c_str(), path_, 1);
+  if (Exists() && IsAccessible()) return cmd_FileAction(context_.c_str(), path_, FILE_ACTION_READ_ONLY);
   return 0;
 }
 
@@ -213,10 +213,10 @@ int StoreFile::Delete() {
   if (sys_Stat(path_, status) != 0) return 0;
   if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     lifted_ = true;
-    const int lifted = cmd_FileAction(context_.c_str(), path_, 0);
+    const int lifted = cmd_FileAction(context_.c_str(), path_, FILE_ACTION_WRITABLE);
     if (lifted != 0) return lifted;
   }
-  const int rc = cmd_FileAction(context_.c_str(), path_, 3);
+  const int rc = cmd_FileAction(context_.c_str(), path_, FILE_ACTION_DELETE);
   if (rc != 0) {
     RestoreProtection();
     return rc;

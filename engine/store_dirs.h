@@ -16,10 +16,18 @@
 
 class DocHandle;
 
-// One file-system action with its message "%s: can not %s: %s":
-// 0 make a file writable, 1 read-only, 2 create a directory (an existing one
-// is no failure), 3 delete a file, 4 make a directory writable,
-// 5 read-only, 6 create a directory and make a new one writable. Other
+// The file-system actions of cmd_FileAction.
+enum FileAction : int {
+  FILE_ACTION_WRITABLE = 0,             // make a file writable
+  FILE_ACTION_READ_ONLY = 1,            // make a file read-only
+  FILE_ACTION_MAKE_DIRECTORY = 2,       // an existing one is no failure
+  FILE_ACTION_DELETE = 3,               // delete a file
+  FILE_ACTION_DIRECTORY_WRITABLE = 4,   // make a directory writable
+  FILE_ACTION_DIRECTORY_READ_ONLY = 5,  // make a directory read-only
+  FILE_ACTION_MAKE_OPEN_DIRECTORY = 6,  // create a directory, a new one writable
+};
+
+// One file-system action with its message "%s: can not %s: %s". Other
 // numbers do nothing. 0 or -1.
 int cmd_FileAction(const char* context, std::string_view path, int action);
 

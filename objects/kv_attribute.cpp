@@ -146,7 +146,8 @@ int KVAttribute::SaveThroughRestore() {
   // The product directory is kept write-protected: it is opened only for
   // the moment its "tmp" directory is made.
   if (!rafcc_Exists(directory) &&
-      (store.LiftProtection() != 0 || cmd_FileAction("XKVAttribute", directory, 6) != 0 ||
+      (store.LiftProtection() != 0 ||
+       cmd_FileAction("XKVAttribute", directory, FILE_ACTION_MAKE_OPEN_DIRECTORY) != 0 ||
        store.RestoreProtection() != 0)) {
     return -1;
   }

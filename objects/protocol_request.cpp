@@ -16,25 +16,32 @@ using S = RequestSlot;
 
 // The request kinds in the order of their numbers, with the field lines
 // each one writes.
-constexpr RequestKind kSesamOpen{
-    1, "SesamOpen", {{{FIELD_LOGIN_IDENTITY, S::kText2}, {FIELD_LOGIN_NAME, S::kText1}}}, 2, 0};
-constexpr RequestKind kPingPong{2, "CPingPong", {{{FIELD_PING, S::kText1}}}, 1, 0};
-constexpr RequestKind kImport{
-    3, "Import", {{{FIELD_SITE, S::kText1}, {FIELD_PRODUCT, S::kText2}, {FIELD_DIRECTORY, S::kText3}}}, 3, 0};
-constexpr RequestKind kGetStruc{4, "CGetStruc", {{{FIELD_PRODUCT, S::kText1}}}, 1, 0};
-constexpr RequestKind kGetKVDocs{5, "CGetKVDocs", {{{FIELD_PRODUCT, S::kText1}}}, 1, 2};
-constexpr RequestKind kGetKVDocVers{6, "CGetKVDocVers", {{{FIELD_PRODUCT, S::kText1}}}, 1, 3};
+constexpr RequestKind kSesamOpen{REQUEST_SESAM_OPEN, "SesamOpen",
+                                 {{{FIELD_LOGIN_IDENTITY, S::kText2}, {FIELD_LOGIN_NAME, S::kText1}}}, 2, 0};
+constexpr RequestKind kPingPong{REQUEST_PING_PONG, "CPingPong", {{{FIELD_PING, S::kText1}}}, 1, 0};
+constexpr RequestKind kImport{REQUEST_IMPORT, "Import",
+                              {{{FIELD_SITE, S::kText1}, {FIELD_PRODUCT, S::kText2}, {FIELD_DIRECTORY, S::kText3}}},
+                              3, 0};
+constexpr RequestKind kGetStruc{REQUEST_GET_STRUC, "CGetStruc", {{{FIELD_PRODUCT, S::kText1}}}, 1, 0};
+constexpr RequestKind kGetKVDocs{REQUEST_GET_KV_DOCS, "CGetKVDocs", {{{FIELD_PRODUCT, S::kText1}}}, 1, 2};
+constexpr RequestKind kGetKVDocVers{REQUEST_GET_KV_DOC_VERS, "CGetKVDocVers",
+                                    {{{FIELD_PRODUCT, S::kText1}}}, 1, 3};
 // Both file names travel as 1008, the remote one first.
-constexpr RequestKind kGetFile{
-    7, "CGetFile", {{{FIELD_SITE, S::kText1}, {FIELD_ITEM2, S::kText2}, {FIELD_ITEM2, S::kText3}}}, 3, 0};
-constexpr RequestKind kLocalKVCommand{20, "LocalKVCommand", {{{FIELD_COMMAND, S::kText1}}}, 1, 0};
-constexpr RequestKind kLocalCFGCommand{21, "LocalCFGCommand", {{{FIELD_COMMAND, S::kText1}}}, 1, 0};
-constexpr RequestKind kLocalMSCommand{22, "LocalMSCommand", {{{FIELD_COMMAND, S::kText1}}}, 1, 0};
-constexpr RequestKind kRemoteMSCommand{
-    40, "CRemoteMSCommand", {{{FIELD_SITE, S::kText1}, {FIELD_COMMAND, S::kText2}}}, 2, 0};
-constexpr RequestKind kIntroduce{80, "Introduce", {{{FIELD_PRODUCT, S::kText1}, {FIELD_DIRECTORY, S::kText2}}}, 2, 0};
-constexpr RequestKind kUnintroduce{81, "Unintroduce", {{{FIELD_PRODUCT, S::kText1}}}, 1, 0};
-constexpr RequestKind kKill{99, "Kill", {{{FIELD_COMMAND, S::kText1}}}, 1, 0};
+constexpr RequestKind kGetFile{REQUEST_GET_FILE, "CGetFile",
+                               {{{FIELD_SITE, S::kText1}, {FIELD_ITEM2, S::kText2}, {FIELD_ITEM2, S::kText3}}},
+                               3, 0};
+constexpr RequestKind kLocalKVCommand{REQUEST_LOCAL_KV_COMMAND, "LocalKVCommand",
+                                      {{{FIELD_COMMAND, S::kText1}}}, 1, 0};
+constexpr RequestKind kLocalCFGCommand{REQUEST_LOCAL_CFG_COMMAND, "LocalCFGCommand",
+                                       {{{FIELD_COMMAND, S::kText1}}}, 1, 0};
+constexpr RequestKind kLocalMSCommand{REQUEST_LOCAL_MS_COMMAND, "LocalMSCommand",
+                                      {{{FIELD_COMMAND, S::kText1}}}, 1, 0};
+constexpr RequestKind kRemoteMSCommand{REQUEST_REMOTE_MS_COMMAND, "CRemoteMSCommand",
+                                       {{{FIELD_SITE, S::kText1}, {FIELD_COMMAND, S::kText2}}}, 2, 0};
+constexpr RequestKind kIntroduce{REQUEST_INTRODUCE, "Introduce",
+                                 {{{FIELD_PRODUCT, S::kText1}, {FIELD_DIRECTORY, S::kText2}}}, 2, 0};
+constexpr RequestKind kUnintroduce{REQUEST_UNINTRODUCE, "Unintroduce", {{{FIELD_PRODUCT, S::kText1}}}, 1, 0};
+constexpr RequestKind kKill{REQUEST_KILL, "Kill", {{{FIELD_COMMAND, S::kText1}}}, 1, 0};
 
 constexpr int kItemCodes[] = {FIELD_ITEM1, FIELD_ITEM2, FIELD_ITEM3};
 
@@ -328,20 +335,20 @@ Kill::Kill(BufferedSocket& connection, std::string_view text) : ProtocolRequest(
 
 std::unique_ptr<ProtocolRequest> proto_NewRequest(int number, BufferedSocket& connection) {
   switch (number) {
-    case 1: return std::make_unique<SesamOpen>(connection);
-    case 2: return std::make_unique<CPingPong>(connection);
-    case 3: return std::make_unique<Import>(connection);
-    case 4: return std::make_unique<CGetStruc>(connection);
-    case 5: return std::make_unique<CGetKVDocs>(connection);
-    case 6: return std::make_unique<CGetKVDocVers>(connection);
-    case 7: return std::make_unique<CGetFile>(connection);
-    case 20: return std::make_unique<LocalKVCommand>(connection);
-    case 21: return std::make_unique<LocalCFGCommand>(connection);
-    case 22: return std::make_unique<LocalMSCommand>(connection);
-    case 40: return std::make_unique<CRemoteMSCommand>(connection);
-    case 80: return std::make_unique<Introduce>(connection);
-    case 81: return std::make_unique<Unintroduce>(connection);
-    case 99: return std::make_unique<Kill>(connection);
+    case REQUEST_SESAM_OPEN: return std::make_unique<SesamOpen>(connection);
+    case REQUEST_PING_PONG: return std::make_unique<CPingPong>(connection);
+    case REQUEST_IMPORT: return std::make_unique<Import>(connection);
+    case REQUEST_GET_STRUC: return std::make_unique<CGetStruc>(connection);
+    case REQUEST_GET_KV_DOCS: return std::make_unique<CGetKVDocs>(connection);
+    case REQUEST_GET_KV_DOC_VERS: return std::make_unique<CGetKVDocVers>(connection);
+    case REQUEST_GET_FILE: return std::make_unique<CGetFile>(connection);
+    case REQUEST_LOCAL_KV_COMMAND: return std::make_unique<LocalKVCommand>(connection);
+    case REQUEST_LOCAL_CFG_COMMAND: return std::make_unique<LocalCFGCommand>(connection);
+    case REQUEST_LOCAL_MS_COMMAND: return std::make_unique<LocalMSCommand>(connection);
+    case REQUEST_REMOTE_MS_COMMAND: return std::make_unique<CRemoteMSCommand>(connection);
+    case REQUEST_INTRODUCE: return std::make_unique<Introduce>(connection);
+    case REQUEST_UNINTRODUCE: return std::make_unique<Unintroduce>(connection);
+    case REQUEST_KILL: return std::make_unique<Kill>(connection);
     default: return nullptr;
   }
 }

@@ -29,6 +29,24 @@
 
 #include "objects/protocol_message.h"
 
+// The request numbers, as they travel in a request's header.
+enum RequestNumber : int {
+  REQUEST_SESAM_OPEN = 1,
+  REQUEST_PING_PONG = 2,
+  REQUEST_IMPORT = 3,
+  REQUEST_GET_STRUC = 4,
+  REQUEST_GET_KV_DOCS = 5,
+  REQUEST_GET_KV_DOC_VERS = 6,
+  REQUEST_GET_FILE = 7,
+  REQUEST_LOCAL_KV_COMMAND = 20,
+  REQUEST_LOCAL_CFG_COMMAND = 21,
+  REQUEST_LOCAL_MS_COMMAND = 22,
+  REQUEST_REMOTE_MS_COMMAND = 40,
+  REQUEST_INTRODUCE = 80,
+  REQUEST_UNINTRODUCE = 81,
+  REQUEST_KILL = 99,
+};
+
 // Which member a field line carries.
 enum class RequestSlot { kText1, kText2, kText3 };
 

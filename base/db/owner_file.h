@@ -13,6 +13,14 @@
 #include <string>
 #include <string_view>
 
+// What Acquire answers.
+enum OwnerResult : int {
+  OWNER_HELD = 0,            // this process holds it
+  OWNER_HELD_ELSEWHERE = 1,  // another process holds it
+  OWNER_FILE_ERROR = 2,      // Problem() says which
+  OWNER_STALE = 3,           // left by a process that no longer runs here
+};
+
 class OwnerFile {
  public:
   OwnerFile() = default;
@@ -20,13 +28,11 @@ class OwnerFile {
   OwnerFile(const OwnerFile&) = delete;
   OwnerFile& operator=(const OwnerFile&) = delete;
 
-  // 0 this process holds it; 1 another process holds it; 2 a file error
-  // (Problem() says which); 3 stale: left by a process that no longer runs
-  // on this machine.
+  // An OwnerResult.
   int Acquire(std::string_view name);
-  // After Acquire answered 3: removes the stale marker and creates this
-  // process's, under the marker's guard so that two processes never both
-  // take it over. 0, or what Acquire answers then.
+  // After Acquire answered OWNER_STALE: removes the stale marker and
+  // creates this process's, under the marker's guard so that two processes
+  // never both take it over. OWNER_HELD, or what Acquire answers then.
   int TakeOver();
   // Deletes the marker when this object created it; 0 or -1.
   int Release();

@@ -7,14 +7,13 @@
 #include "client/paint/icon_cache.h"
 #include "client/paint/row_painter.h"
 #include "toolkit/frames/tk_graphics.h"
+#include "toolkit/windows/tk_palette.h"
 
 namespace {
 
 constexpr int kPictureWidth = 19;
 constexpr int kPictureHeight = 24;
 constexpr int kIconSize = 24;
-constexpr int kGreen = 5;
-constexpr int kWhite = 13;
 
 void DrawIcon(CanvasView* canvas, const IconImage& icon, int x, int y) {
   if (icon.pixels == nullptr) return;
@@ -77,10 +76,10 @@ void DocumentItem::Paint(CanvasView* canvas, const ScrollRecord& scroll, const R
     item_DrawPage(canvas, picture, item_Times(LineHeight(), 0.4f));
   }
   const int line = box.top + kPictureHeight + p->TopMargin();
-  item_CentreText(*p, canvas, box.left, box.right, line, texts_[SLOT_DOCUMENT] + ";" + texts_[SLOT_NUMBER], 0);
+  item_CentreText(*p, canvas, box.left, box.right, line, texts_[SLOT_DOCUMENT] + ";" + texts_[SLOT_NUMBER], kTkBlack);
   if (Has(ITEM_LOCKED)) {
     const std::string& owner = texts_[SLOT_LOCK_OWNER];
-    item_CentreText(*p, canvas, box.left, box.right, line + LineHeight(), owner, 0);
+    item_CentreText(*p, canvas, box.left, box.right, line + LineHeight(), owner, kTkBlack);
     // Another account wrote the owner's text: only a plain name may pick an
     // icon, never a path or URL.
     if (item_IsPlainName(owner)) {
@@ -90,9 +89,9 @@ void DocumentItem::Paint(CanvasView* canvas, const ScrollRecord& scroll, const R
     const int width = p->TextWidth("w");
     const int left = middle - width / 2 - 1;
     const int top = line + LineHeight() - p->TopMargin();
-    tk_SetFillColor(canvas, kGreen);
+    tk_SetFillColor(canvas, kTkGreen);
     tk_DrawRectangle(canvas, left, top, left + width + 1, top + LineHeight() - 1, 2);
-    item_CentreText(*p, canvas, box.left, box.right, line + LineHeight(), "w", 0);
+    item_CentreText(*p, canvas, box.left, box.right, line + LineHeight(), "w", kTkBlack);
   }
   if (Has(ITEM_MISSING)) {
     item_DrawCross(canvas, Rect{middle - 15, picture.top, middle + 15, picture.bottom}, 5);
@@ -109,9 +108,9 @@ void DocumentItem::Paint(CanvasView* canvas, const ScrollRecord& scroll, const R
       tk_SetDrawMode(canvas, 0);
     } else {
       p->MarkSelected(box);
-      tk_SetPenColor(canvas, kWhite);
+      tk_SetPenColor(canvas, kTkWhite);
       tk_DrawRectangle(canvas, box.left + 1, box.top + 1, box.right - 1, box.bottom - 1, 1);
-      tk_SetPenColor(canvas, 0);
+      tk_SetPenColor(canvas, kTkBlack);
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include "client/paint/row_painter.h"
 #include "toolkit/frames/tk_graphics.h"
+#include "toolkit/windows/tk_palette.h"
 
 int item_Times(int value, float factor) {
   return static_cast<int>(static_cast<double>(value) * static_cast<double>(factor));
@@ -19,7 +20,7 @@ void item_CentreText(RowPainter& painter, CanvasView* canvas, int left, int righ
   tk_SetTextColor(canvas, colour);
   const int width = painter.TextWidth(text);
   painter.DrawText(left + (right - left + 1 - width) / 2, y, text);
-  tk_SetTextColor(canvas, 0);
+  tk_SetTextColor(canvas, kTkBlack);
 }
 
 void item_DrawPage(CanvasView* canvas, const Rect& box, int fold) {

@@ -8,6 +8,7 @@
 #include "toolkit/frames/tk_canvas.h"
 #include "toolkit/windows/tk_fonts.h"
 #include "toolkit/frames/tk_graphics.h"
+#include "toolkit/windows/tk_palette.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void Connect(TreeItem& item, const ScrollRecord& scroll, CanvasView* canvas, con
   int iy = 0;
   parent->BottomAnchor(px, py);
   item.TopAnchor(ix, iy);
-  tk_SetPenColor(canvas, 0);
+  tk_SetPenColor(canvas, kTkBlack);
   if (item.IsKind(KIND_VERSION)) {
     const int char_width = item.painter() != nullptr ? item.painter()->CharWidth() : 0;
     const int bend = px + 2 * char_width;
@@ -105,7 +106,7 @@ void itemtree_PaintRect(TreeItem* list, const ScrollRecord& scroll, CanvasView* 
   if (canvas == nullptr) return;
   tk_SetDrawMode(canvas, 0);
   tk_SetClipRect(canvas, rect.left, rect.top, rect.right, rect.bottom);
-  tk_SetFillColor(canvas, -3);
+  tk_SetFillColor(canvas, kTkSystemWindowColour);
   tk_DrawRectangle(canvas, rect.left, rect.top, rect.right, rect.bottom, 2);
   Rect clip = rect;
   itemtree_ViewToTree(scroll, rect.left, rect.top, clip.left, clip.top);

@@ -7,6 +7,7 @@
 #include "client/items/item_kinds.h"
 #include "client/paint/row_painter.h"
 #include "toolkit/frames/tk_graphics.h"
+#include "toolkit/windows/tk_palette.h"
 
 namespace {
 
@@ -69,10 +70,10 @@ void ProductItem::Paint(CanvasView* canvas, const ScrollRecord& scroll, const Re
   if (Has(ITEM_NOT_SELECTABLE)) p->ShadeBox(box);
   if (drop_target) {
     const Rect frame = WindowInner(scroll);
-    tk_SetPenColor(canvas, 13);
+    tk_SetPenColor(canvas, kTkWhite);
     tk_DrawLine(canvas, frame.left, frame.top, frame.right, frame.top);
     tk_DrawLine(canvas, frame.left, frame.top, frame.left, frame.bottom);
-    tk_SetPenColor(canvas, 0);
+    tk_SetPenColor(canvas, kTkBlack);
     tk_SetLineStyle(canvas, 3);
     tk_DrawLine(canvas, frame.left, frame.top, frame.right, frame.top);
     tk_DrawLine(canvas, frame.left, frame.top, frame.left, frame.bottom);

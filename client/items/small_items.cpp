@@ -4,14 +4,13 @@
 #include "client/items/item_kinds.h"
 #include "client/paint/row_painter.h"
 #include "toolkit/frames/tk_graphics.h"
+#include "toolkit/windows/tk_palette.h"
 
 namespace {
 
-constexpr int kWhite = 13;
-
 // The text at left + 2, centred from top to bottom.
 void DrawSideText(RowPainter& p, CanvasView* canvas, const Rect& box, std::string_view text) {
-  tk_SetTextColor(canvas, 0);
+  tk_SetTextColor(canvas, kTkBlack);
   p.DrawText(box.left + 2, box.top + (box.bottom - box.top + 1 - p.LineHeight()) / 2 + p.TopMargin(), text);
 }
 
@@ -83,15 +82,15 @@ void DocVersItem::Paint(CanvasView* canvas, const ScrollRecord& scroll, const Re
   const Rect box = WindowOuter(scroll);
   const Rect page = WindowInner(scroll);
   item_DrawPage(canvas, page, item_Times(LineHeight(), 0.4f));
-  tk_SetTextColor(canvas, 0);
+  tk_SetTextColor(canvas, kTkBlack);
   p->DrawText(box.left + item_Times(LineHeight(), 0.78f) + 3,
               box.top + (box.bottom - box.top + 1 - LineHeight()) / 2 + p->TopMargin(), texts_[SLOT_NUMBER]);
   if (Has(ITEM_MISSING)) item_DrawCross(canvas, page, 3);
   if (Has(ITEM_SELECTED)) {
     p->MarkSelected(box);
-    tk_SetPenColor(canvas, kWhite);
+    tk_SetPenColor(canvas, kTkWhite);
     tk_DrawRectangle(canvas, box.left, box.top, box.right, box.bottom, 1);
-    tk_SetPenColor(canvas, 0);
+    tk_SetPenColor(canvas, kTkBlack);
   }
 }
 

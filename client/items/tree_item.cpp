@@ -9,6 +9,7 @@
 #include "base/text/cstr.h"
 #include "client/paint/row_painter.h"
 #include "toolkit/frames/tk_graphics.h"
+#include "toolkit/windows/tk_palette.h"
 
 int scroll_Round(float offset) { return static_cast<int>(std::lround(offset)); }
 
@@ -253,11 +254,11 @@ void TreeItem::PaintBackground(CanvasView* canvas, const ScrollRecord& scroll, c
   if (!rect_IsEmpty(common)) {
     const int dx = scroll_Round(scroll.x);
     const int dy = scroll_Round(scroll.y);
-    tk_SetFillColor(canvas, -3);
+    tk_SetFillColor(canvas, kTkSystemWindowColour);
     tk_DrawRectangle(canvas, common.left - dx, common.top - dy, common.right - dx, common.bottom - dy, 2);
   }
-  tk_SetPenColor(canvas, 0);
-  tk_SetFillColor(canvas, 0);
+  tk_SetPenColor(canvas, kTkBlack);
+  tk_SetFillColor(canvas, kTkBlack);
 }
 
 int TreeItem::CharWidth() const { return painter_ != nullptr ? painter_->CharWidth() : 0; }

@@ -6,15 +6,7 @@
 #include "client/items/item_tree.h"
 #include "client/paint/row_painter.h"
 #include "toolkit/frames/tk_graphics.h"
-
-namespace {
-
-constexpr int kBlack = 0;
-constexpr int kGreen = 5;
-constexpr int kSnow2 = 8;
-constexpr int kWhite = 13;
-
-}  // namespace
+#include "toolkit/windows/tk_palette.h"
 
 VersionItem::VersionItem(RowPainter* painter, std::string_view product, std::string_view version)
     : TreeItem(painter) {
@@ -89,9 +81,9 @@ void VersionItem::DrawSideBox(CanvasView* canvas, const Rect& box) {
   const int side = 2 * item_Times(LineHeight(), 0.3f);
   const int left = box.left + measured_width_ - 1 + 3;
   const int top = (box.top + box.bottom) / 2 - side / 2;
-  tk_SetFillColor(canvas, kGreen);
+  tk_SetFillColor(canvas, kTkGreen);
   tk_DrawRectangle(canvas, left, top, left + side, top + side, 2);
-  tk_SetPenColor(canvas, kBlack);
+  tk_SetPenColor(canvas, kTkBlack);
   tk_DrawRectangle(canvas, left, top, left + side, top + side, 1);
 }
 
@@ -103,12 +95,12 @@ void VersionItem::Paint(CanvasView* canvas, const ScrollRecord& scroll, const Re
   // The version's own box, without the room of the small box.
   const Rect box{all.left, all.top, all.left + measured_width_ - 1, all.bottom};
   const bool selected = Has(ITEM_SELECTED) != 0;
-  tk_SetFillColor(canvas, selected ? kBlack : !Has(ITEM_OWN_SITE) ? kSnow2 : kWhite);
+  tk_SetFillColor(canvas, selected ? kTkBlack : !Has(ITEM_OWN_SITE) ? kTkSnow2 : kTkWhite);
   tk_DrawRectangle(canvas, box.left, box.top, box.right, box.bottom, 2);
-  tk_SetPenColor(canvas, kBlack);
+  tk_SetPenColor(canvas, kTkBlack);
   tk_DrawRectangle(canvas, box.left, box.top, box.right, box.bottom, 1);
   const int baseline = box.top + (box.bottom - box.top + 1 - LineHeight()) / 2 + p->TopMargin();
-  item_CentreText(*p, canvas, box.left, box.right, baseline, texts_[SLOT_VERSION], selected ? kWhite : kBlack);
+  item_CentreText(*p, canvas, box.left, box.right, baseline, texts_[SLOT_VERSION], selected ? kTkWhite : kTkBlack);
   if (Has(ITEM_CURRENT)) tk_DrawRectangle(canvas, box.left + 1, box.top + 1, box.right - 1, box.bottom - 1, 1);
   if (Has(ITEM_RECORD_FLAG2)) tk_DrawLine(canvas, box.left, box.top, box.right, box.bottom);
   int after = box.right;
@@ -117,12 +109,12 @@ void VersionItem::Paint(CanvasView* canvas, const ScrollRecord& scroll, const Re
     after = box.right + 3 + 2 * item_Times(LineHeight(), 0.3f);
   }
   if (!HasLineSuccessor()) {
-    tk_SetTextColor(canvas, kBlack);
+    tk_SetTextColor(canvas, kTkBlack);
     p->DrawText(after + CharWidth(), baseline, texts_[SLOT_LINE]);
   }
   if (selected) {
-    tk_SetPenColor(canvas, kWhite);
+    tk_SetPenColor(canvas, kTkWhite);
     tk_DrawRectangle(canvas, box.left + 1, box.top + 1, box.right - 1, box.bottom - 1, 1);
-    tk_SetPenColor(canvas, kBlack);
+    tk_SetPenColor(canvas, kTkBlack);
   }
 }

@@ -4,6 +4,7 @@
 
 #include "toolkit/windows/tk_fonts.h"
 #include "toolkit/frames/tk_graphics.h"
+#include "toolkit/windows/tk_palette.h"
 #include "toolkit/windows/tk_text.h"
 
 int itemtree_RoundOdd(float value) {
@@ -53,18 +54,18 @@ void RowPainter::DrawText(int x, int y, std::string_view text) {
 void RowPainter::MarkSelected(const Rect& box) {
   if (graphics_ == nullptr) return;
   tk_SetDrawMode(graphics_, 5);
-  tk_SetFillColor(graphics_, 0);
+  tk_SetFillColor(graphics_, kTkBlack);
   tk_DrawRectangle(graphics_, box.left + 1, box.top + 1, box.right - 1, box.bottom - 1, 2);
   tk_SetDrawMode(graphics_, 0);
 }
 
 void RowPainter::ShadeBox(const Rect& box) {
   if (graphics_ == nullptr) return;
-  tk_SetFillColor(graphics_, 10);
+  tk_SetFillColor(graphics_, kTkSnow4);
   tk_SetDrawMode(graphics_, 3);
   tk_DrawRectangle(graphics_, box.left, box.top, box.right, box.bottom, 2);
   tk_SetDrawMode(graphics_, 0);
-  tk_SetFillColor(graphics_, 0);
+  tk_SetFillColor(graphics_, kTkBlack);
 }
 
 void RowPainter::DrawShadow(const Rect& frame) {

@@ -5,6 +5,7 @@
 #include "base/text/cstr.h"
 #include "client/paint/icon_cache.h"
 #include "toolkit/frames/tk_graphics.h"
+#include "toolkit/windows/tk_palette.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ void ViewPainter::DrawProduct(const Rect& outer, const Rect& inner, std::string_
   int n = max_product_length_;
   int x0 = 0;
   int y = 0;
-  tk_SetPenColor(g, 0);
+  tk_SetPenColor(g, kTkBlack);
   if (show_icons_) {
     const IconImage* icon = icon_name.empty() ? nullptr : IconCache::Get(icon_name);
     x0 = outer.left + 5 + d;
@@ -117,7 +118,7 @@ void ViewPainter::DrawProduct(const Rect& outer, const Rect& inner, std::string_
   const int e = d + 2;
   const int c = cw;
   const int h = c / 2;
-  tk_SetFillColor(g, 0);
+  tk_SetFillColor(g, kTkBlack);
   if (!unabridged) {
     tk_SetPolygonPoint(0, inner.right - c - e, inner.top + h + e);
     tk_SetPolygonPoint(1, inner.right - e, inner.top + h + e);

@@ -13,9 +13,9 @@ std::vector<std::string> DropRequestor::AcceptedTargets() const {
 
 void DropRequestor::DragPhase(int phase, int x, int y, pw::DWORD keys) {
   const int k = static_cast<int>(keys);
-  if (phase == 1) view_->DragEnter(x, y, k);
-  else if (phase == 2) view_->DragLeave();
-  else if (phase == 3) view_->DragOver(x, y, k);
+  if (phase == DND_PHASE_ENTER) view_->DragEnter(x, y, k);
+  else if (phase == DND_PHASE_LEAVE) view_->DragLeave();
+  else if (phase == DND_PHASE_OVER) view_->DragOver(x, y, k);
 }
 
 int DropRequestor::AcceptsDropAt(int x, int y) { return view_->AcceptsDropAt(x, y); }

@@ -16,13 +16,14 @@
 #include "client/launch/launch_document.h"
 #include "client/views/version_view.h"
 #include "client/views/view_coordinator.h"
+#include "toolkit/windows/tk_events.h"
 
 namespace {
 
 // The kinds the product view selects.
 constexpr int kSelectable = KIND_ANY_PRODUCT | KIND_DOCUMENT;
-// The key code that runs the deep search.
-constexpr int kDeepSearchKey = 262;
+// The key that runs the deep search.
+constexpr int kDeepSearchKey = TK_KEY_DOWN;
 
 // Why a missing item cannot be opened: the file that is not there (a
 // product's database, a document's file) and the system's word for it.

@@ -10,15 +10,8 @@
 #include "client/views/view_coordinator.h"
 #include "toolkit/frames/tk_canvas.h"
 #include "toolkit/frames/tk_graphics.h"
+#include "toolkit/windows/tk_events.h"
 #include "toolkit/windows/tk_fonts.h"
-
-namespace {
-
-// The toolkit's wait cursor and the normal one.
-constexpr int kWaitCursor = 16;
-constexpr int kNormalCursor = 0;
-
-}  // namespace
 
 void view_LinkInOrder(std::unique_ptr<TreeItem>& head, std::vector<std::unique_ptr<TreeItem>> items) {
   // Linked from the back: each goes in front of the one after it, so a
@@ -161,7 +154,7 @@ void ViewBase::ClearSearch() {
 }
 
 void ViewBase::BusyCursor(int on) {
-  if (canvas_ != nullptr) tk_SetCursor(canvas_, on != 0 ? kWaitCursor : kNormalCursor);
+  if (canvas_ != nullptr) tk_SetCursor(canvas_, on != 0 ? TK_CURSOR_WAIT : TK_CURSOR_NORMAL);
 }
 
 void ViewBase::CollectWalk(TreeItem* list, const std::function<void(TreeItem&)>& visit) {
@@ -244,7 +237,7 @@ void ViewBase::KeyPressed(int code) {
     TypeChar(code);
     return;
   }
-  if (code == 8) {
+  if (code == TK_KEY_BACKSPACE) {
     if (search_.empty()) return;
     std::vector<TreeItem*> before;
     CollectSelected(kMatchKinds, before);
@@ -262,17 +255,17 @@ void ViewBase::KeyPressed(int code) {
     Match(before);
     return;
   }
-  if (code == 13) {
+  if (code == TK_KEY_RETURN) {
     EndMatching();
     return;
   }
   if (KeyCommand(code) != 0) return;
   int dx = 0;
   int dy = 0;
-  if (code == 259 && scroll_Round(scroll_.x) > 0) dx = -step_x_;
-  if (code == 261 && scroll_Round(scroll_.x) + window_width_ < content_width_) dx = step_x_;
-  if (code == 260 && scroll_Round(scroll_.y) > 0) dy = -step_y_;
-  if (code == 262 && scroll_Round(scroll_.y) + window_height_ < content_height_) dy = step_y_;
+  if (code == TK_KEY_LEFT && scroll_Round(scroll_.x) > 0) dx = -step_x_;
+  if (code == TK_KEY_RIGHT && scroll_Round(scroll_.x) + window_width_ < content_width_) dx = step_x_;
+  if (code == TK_KEY_UP && scroll_Round(scroll_.y) > 0) dy = -step_y_;
+  if (code == TK_KEY_DOWN && scroll_Round(scroll_.y) + window_height_ < content_height_) dy = step_y_;
   if (dx != 0 || dy != 0) ScrollBy(dx, dy);
 }
 

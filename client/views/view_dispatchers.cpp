@@ -4,14 +4,12 @@
 #include "client/bridges/sv_provider.h"
 #include "client/views/view_coordinator_handle.h"
 #include "client/views/view_providers.h"
+#include "script/host/view_member_codes.h"
 #include "script/values/value_stack.h"
 #include "toolkit/frames/tk_canvas.h"
 #include "toolkit/frames/tk_text_panel.h"
 
 namespace {
-
-constexpr int kWaitCursor = 16;
-constexpr int kNormalCursor = 0;
 
 // An SV argument of the class: its binding (none for a null value or a
 // value of another class).
@@ -56,53 +54,54 @@ void ProductViewDispatcher::Detach() {
 }
 
 int ProductViewDispatcher::CallMember(int member_code, ValueStack& stack) {
+  using enum productview_member::Code;
   if (provider_ == nullptr || handle_ == nullptr) return 0;
   std::int32_t number = 0;
   switch (member_code) {
-    case 1: return PushList(stack, provider_->SelectedProducts(), TC_SVPRODUCTLIST, TC_SVPRODUCT);
-    case 2: return PushList(stack, provider_->SelectedDocuments(), TC_SVDOCUMENTLIST, TC_SVDOCUMENT);
-    case 3: return PushList(stack, provider_->DraggedProducts(), TC_SVPRODUCTLIST, TC_SVPRODUCT);
-    case 4: return PushList(stack, provider_->DraggedDocuments(), TC_SVDOCUMENTLIST, TC_SVDOCUMENT);
-    case 5: provider_->Repaint(PopAny(stack).get()); return 1;
-    case 6: provider_->RefreshWindow(PopAny(stack).get()); return 1;
-    case 7: provider_->Expand(PopSv(stack, TC_SVPRODUCT).get()); return 1;
-    case 8: provider_->Compress(PopSv(stack, TC_SVPRODUCT).get()); return 1;
-    case 9: {
+    case GetSelectedProducts: return PushList(stack, provider_->SelectedProducts(), TC_SVPRODUCTLIST, TC_SVPRODUCT);
+    case GetSelectedDocuments: return PushList(stack, provider_->SelectedDocuments(), TC_SVDOCUMENTLIST, TC_SVDOCUMENT);
+    case GetDraggedProducts: return PushList(stack, provider_->DraggedProducts(), TC_SVPRODUCTLIST, TC_SVPRODUCT);
+    case GetDraggedDocuments: return PushList(stack, provider_->DraggedDocuments(), TC_SVDOCUMENTLIST, TC_SVDOCUMENT);
+    case Repaint: provider_->Repaint(PopAny(stack).get()); return 1;
+    case RefreshWindow: provider_->RefreshWindow(PopAny(stack).get()); return 1;
+    case Expand: provider_->Expand(PopSv(stack, TC_SVPRODUCT).get()); return 1;
+    case Compress: provider_->Compress(PopSv(stack, TC_SVPRODUCT).get()); return 1;
+    case Select: {
       // The flag lies on top of the value.
       if (vstack_PopInt(stack, number) != 1) return 0;
       provider_->Select(PopAny(stack).get(), number);
       return 1;
     }
-    case 10: provider_->DeSelectAll(); return 1;
-    case 11: provider_->DefaultDocumentAction(PopSv(stack, TC_SVDOCUMENT).get()); return 1;
-    case 12: {
+    case DeSelectAll: provider_->DeSelectAll(); return 1;
+    case DefaultDocumentAction: provider_->DefaultDocumentAction(PopSv(stack, TC_SVDOCUMENT).get()); return 1;
+    case EditAction: {
       std::string program;
       if (vstack_PopString(stack, program) != 1) return 0;
       provider_->EditAction(PopSv(stack, TC_SVDOCUMENT).get(), program);
       return 1;
     }
-    case 13:
+    case SetMaxProductLen:
       if (vstack_PopInt(stack, number) != 1) return 0;
       provider_->SetMaxProductLen(number);
       return 1;
-    case 23:
+    case EnableProductCallbacks:
       if (vstack_PopInt(stack, number) != 1) return 0;
       provider_->EnableProductCallbacks(number);
       return 1;
-    case 14: return vstack_PushInt(stack, handle_->IsCommandOK(VIEW_CMD_EXPAND));
-    case 15: return vstack_PushInt(stack, handle_->IsCommandOK(VIEW_CMD_COLLAPSE));
-    case 16: return vstack_PushInt(stack, handle_->IsCommandOK(VIEW_CMD_OPEN));
-    case 17: return vstack_PushInt(stack, handle_->IsCommandOK(VIEW_CMD_EDIT));
-    case 18:
-    case 19:
-    case 20:
-    case 21: {
+    case IsCmdExpandOK: return vstack_PushInt(stack, handle_->IsCommandOK(VIEW_CMD_EXPAND));
+    case IsCmdCompressOK: return vstack_PushInt(stack, handle_->IsCommandOK(VIEW_CMD_COLLAPSE));
+    case IsCmdOpenDocOK: return vstack_PushInt(stack, handle_->IsCommandOK(VIEW_CMD_OPEN));
+    case IsCmdEditDocOK: return vstack_PushInt(stack, handle_->IsCommandOK(VIEW_CMD_EDIT));
+    case ExecuteCmdExpand:
+    case ExecuteCmdCompress:
+    case ExecuteCmdOpenDoc:
+    case ExecuteCmdEditDoc: {
       static constexpr int kCommands[] = {VIEW_CMD_EXPAND, VIEW_CMD_COLLAPSE, VIEW_CMD_OPEN, VIEW_CMD_EDIT};
       int out = 0;
-      handle_->DoCommand(kCommands[member_code - 18], out);
+      handle_->DoCommand(kCommands[member_code - ExecuteCmdExpand], out);
       return 1;
     }
-    case 22:
+    case DisplayAttributeFiles:
       if (vstack_PopInt(stack, number) != 1) return 0;
       provider_->DisplayAttributeFiles(number);
       return 1;
@@ -120,29 +119,30 @@ int VersionViewDispatcher::Attach(VersionViewProvider* provider) {
 void VersionViewDispatcher::Detach() { provider_ = nullptr; }
 
 int VersionViewDispatcher::CallMember(int member_code, ValueStack& stack) {
+  using enum versionview_member::Code;
   if (provider_ == nullptr) return 0;
   std::int32_t number = 0;
   switch (member_code) {
-    case 1: return PushList(stack, provider_->SelectedVersions(), TC_SVVERSIONLIST, TC_SVVERSION);
-    case 2: return PushList(stack, provider_->SelectedAliases(), TC_SVALIASLIST, TC_SVALIAS);
-    case 3: return PushList(stack, provider_->SelectedDocVers(), TC_SVDOCVERSLIST, TC_SVDOCVERS);
-    case 4: return PushList(stack, provider_->DraggedVersions(), TC_SVVERSIONLIST, TC_SVVERSION);
-    case 5: return PushList(stack, provider_->DraggedAliases(), TC_SVALIASLIST, TC_SVALIAS);
-    case 6: return PushList(stack, provider_->DraggedDocVers(), TC_SVDOCVERSLIST, TC_SVDOCVERS);
-    case 7: {
+    case GetSelectedVersions: return PushList(stack, provider_->SelectedVersions(), TC_SVVERSIONLIST, TC_SVVERSION);
+    case GetSelectedAliases: return PushList(stack, provider_->SelectedAliases(), TC_SVALIASLIST, TC_SVALIAS);
+    case GetSelectedDocVers: return PushList(stack, provider_->SelectedDocVers(), TC_SVDOCVERSLIST, TC_SVDOCVERS);
+    case GetDraggedVersions: return PushList(stack, provider_->DraggedVersions(), TC_SVVERSIONLIST, TC_SVVERSION);
+    case GetDraggedAliases: return PushList(stack, provider_->DraggedAliases(), TC_SVALIASLIST, TC_SVALIAS);
+    case GetDraggedDocVers: return PushList(stack, provider_->DraggedDocVers(), TC_SVDOCVERSLIST, TC_SVDOCVERS);
+    case GetDisplayedProduct: {
       std::unique_ptr<SvBinding> shown = provider_->DisplayedProduct();
       std::unique_ptr<SvProductBinding> product(dynamic_cast<SvProductBinding*>(shown.get()));
       if (product != nullptr) shown.release();
       return vstack_PushSVProduct(stack, std::move(product)) == 2 ? 2 : 0;
     }
-    case 8: provider_->Repaint(PopAny(stack).get()); return 1;
-    case 9: provider_->RefreshWindow(PopAny(stack).get()); return 1;
-    case 10: provider_->RefreshFromDisk(0); return 1;
-    case 11:
+    case Repaint: provider_->Repaint(PopAny(stack).get()); return 1;
+    case RefreshWindow: provider_->RefreshWindow(PopAny(stack).get()); return 1;
+    case RefreshFromDisk: provider_->RefreshFromDisk(0); return 1;
+    case Select:
       if (vstack_PopInt(stack, number) != 1) return 0;
       provider_->Select(PopAny(stack).get(), number);
       return 1;
-    case 12: provider_->DeSelectAll(); return 1;
+    case DeSelectAll: provider_->DeSelectAll(); return 1;
     default: return 0;
   }
 }
@@ -180,25 +180,26 @@ void LogViewDispatcher::Refresh() {
 
 void LogViewDispatcher::BeginBusy() {
   if (!attached_) return;
-  if (busy_++ == 0) tk_SetCursor(canvas_, kWaitCursor);
+  if (busy_++ == 0) tk_SetCursor(canvas_, TK_CURSOR_WAIT);
 }
 
 void LogViewDispatcher::EndBusy() {
   if (!attached_) return;
-  if (busy_ > 0) tk_SetCursor(canvas_, kNormalCursor);
+  if (busy_ > 0) tk_SetCursor(canvas_, TK_CURSOR_NORMAL);
   busy_ = 0;
 }
 
 int LogViewDispatcher::CallMember(int member_code, ValueStack& stack) {
+  using enum logview_member::Code;
   switch (member_code) {
-    case 1:
+    case Clear:
       if (attached_) panel_->Clear();
       pending_.clear();
       return 1;
-    case 2:
+    case Refresh:
       Refresh();
       return 1;
-    case 3: {
+    case LogMess: {
       std::string text;
       if (vstack_PopString(stack, text) != 1) return 0;
       if (attached_) {

@@ -9,16 +9,6 @@
 #include "toolkit/windows/tk_dnd.h"
 #include "toolkit/windows/tk_init.h"
 
-namespace {
-
-constexpr int kModifierBits = 0x7C00;
-constexpr int kControlBit = 0x800;
-constexpr int kShiftBit = 0x400;
-constexpr int kNormalCursor = 0;
-constexpr int kPanCursor = 23;
-
-}  // namespace
-
 ViewInput::~ViewInput() { tk_UnchainProgram(this); }
 
 int ViewInput::HandleEvent(const ToolkitEvent& event) {
@@ -26,21 +16,21 @@ int ViewInput::HandleEvent(const ToolkitEvent& event) {
     // Every input hears the start of the loop: the canvases have their
     // final size only now.
     view_->ReadWindowSize();
-    tk_SetCursor(canvas_, kNormalCursor);
+    tk_SetCursor(canvas_, TK_CURSOR_NORMAL);
     return PassOn(event);
   }
   if (event.kind == TK_FRAME_FOCUS) {
     // The view's frame went to the front: a drag or pan the pointer held
     // ends here.
     if (canvas_ != nullptr && pw::GetCapture() == canvas_->window()) pw::ReleaseCapture();
-    tk_SetCursor(canvas_, kNormalCursor);
+    tk_SetCursor(canvas_, TK_CURSOR_NORMAL);
     return PassOn(event);
   }
   if (event.target == nullptr || event.target != canvas_) return PassOn(event);
   switch (event.kind) {
     case TK_CANVAS_FOCUS:
       view_->ReadWindowSize();
-      tk_SetCursor(canvas_, kNormalCursor);
+      tk_SetCursor(canvas_, TK_CURSOR_NORMAL);
       return 0;
     case TK_RESIZE:
       view_->ReadWindowSize();
@@ -63,7 +53,7 @@ int ViewInput::HandleEvent(const ToolkitEvent& event) {
       view_->ScrollBy(event.x * view_->step_x(), 0);
       return 0;
     case TK_BUTTON_HELD:
-      OnHeld(event.detail & ~kModifierBits, event.x, event.y);
+      OnHeld(event.detail & ~TK_MODIFIER_BITS, event.x, event.y);
       return 0;
     case TK_KEY:
       return OnCommand(event.detail, event.x, event.y);
@@ -83,7 +73,7 @@ void ViewInput::OnWheel(int code) {
   const int lines = static_cast<int>(tk_WheelScrollLines()) * rotation / pw::WHEEL_DELTA;
   // With Shift the upright wheel scrolls sideways: a product's documents
   // extend to the right.
-  const bool sideways = canvas_->wheel_sideways != 0 || (code & kShiftBit) != 0;
+  const bool sideways = canvas_->wheel_sideways != 0 || (code & TK_SHIFT_BIT) != 0;
   // The wheel stops where the scroll bars do: at the start, and where the
   // last step of the content shows.
   auto within = [](int offset, int by, int content, int window, int step) {
@@ -120,19 +110,19 @@ void ViewInput::OnHeld(int code, int x, int y) {
 }
 
 int ViewInput::OnCommand(int code, int x, int y) {
-  const int base = code & ~kModifierBits;
+  const int base = code & ~TK_MODIFIER_BITS;
   switch (base) {
-    case 448:
+    case TK_LEFT_PRESS:
       last_x_ = x;
       last_y_ = y;
       held_count_ = 0;
-      if (code & kControlBit) view_->ToggleSelect(x, y);
+      if (code & TK_CONTROL_BIT) view_->ToggleSelect(x, y);
       else view_->Click(x, y);
       return 0;
-    case 449:
+    case TK_MIDDLE_PRESS:
       view_->ModifiedClick(x, y);
       return 0;
-    case 450:
+    case TK_RIGHT_PRESS:
       // The right press: where a pan would start from.
       pan_pressed_ = true;
       panning_ = false;
@@ -140,22 +130,22 @@ int ViewInput::OnCommand(int code, int x, int y) {
       pan_y_ = pan_last_y_ = y;
       view_->MiddleClick(x, y);
       return 0;
-    case 451:
+    case TK_LEFT_DOUBLE:
       view_->DoubleClick(x, y);
       return 0;
-    case 455:
+    case TK_MIDDLE_DOUBLE:
       view_->OtherClick(x, y);
       return 0;
-    case 458:
-    case 459:
+    case TK_LEFT_DRAG:
+    case TK_MIDDLE_DRAG:
       // Drags with the left or middle button: a drag starts from the held
       // press, not from motion.
       return 0;
-    case 460:
+    case TK_RIGHT_DRAG:
       if (!pan_pressed_) return 0;
       if (!panning_ && (std::abs(x - pan_x_) >= kPanDistance || std::abs(y - pan_y_) >= kPanDistance)) {
         panning_ = true;
-        tk_SetCursor(canvas_, kPanCursor);
+        tk_SetCursor(canvas_, TK_CURSOR_MOVE);
       }
       if (panning_) {
         view_->ScrollBy(pan_last_x_ - x, pan_last_y_ - y);
@@ -163,9 +153,9 @@ int ViewInput::OnCommand(int code, int x, int y) {
         pan_last_y_ = y;
       }
       return 0;
-    case 461:
-    case 462:
-    case 463: {
+    case TK_LEFT_RELEASE:
+    case TK_MIDDLE_RELEASE:
+    case TK_RIGHT_RELEASE: {
       last_x_ = x;
       last_y_ = y;
       held_count_ = 0;
@@ -173,11 +163,11 @@ int ViewInput::OnCommand(int code, int x, int y) {
       pan_pressed_ = false;
       panning_ = false;
       if (panned) {
-        tk_SetCursor(canvas_, kNormalCursor);
+        tk_SetCursor(canvas_, TK_CURSOR_NORMAL);
         return 0;
       }
       view_->ClearSearch();
-      if (base == 463) view_->ContextMenu(x, y);
+      if (base == TK_RIGHT_RELEASE) view_->ContextMenu(x, y);
       return 0;
     }
     default:

@@ -81,7 +81,7 @@ int cmd_AddGlobalDocument(std::string_view product, std::string_view name, std::
         msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, std::string(file).c_str());
         return -1;
       }
-      cmd_FileAction(context, stored, 1);
+      cmd_FileAction(context, stored, FILE_ACTION_READ_ONLY);
     }
   }
 

@@ -66,7 +66,7 @@ int cmd_AssignProductHandler(const CommandArgs& args, const char* name) {
     }
     holder = &above->Model();
   } else {
-    if (base.FindEntry(parent, "", true) != 0 || base.EntryKind() == 3) {
+    if (base.FindEntry(parent, "", true) != 0 || base.EntryKind() == ENTRY_DOCUMENT) {
       msg_ReportF(MSG_ERROR, "%s: no such product in base: %s", name, parent.c_str());
       return -1;
     }
@@ -75,7 +75,7 @@ int cmd_AssignProductHandler(const CommandArgs& args, const char* name) {
       return -1;
     }
   }
-  const bool mark_parent = holder->EntryKind() == 1;
+  const bool mark_parent = holder->EntryKind() == ENTRY_PRODUCT;
   if (mark_parent && holder->SetEntryKind(true) != 0) return -1;
 
   if (WouldCycle(parent, product)) {

@@ -67,8 +67,9 @@ int cmd_AddBinding(std::string_view parent, std::string_view parent_version,
 
 int cmd_MarkParentAsReference(std::string_view referrer, std::string_view referrer_version,
                               std::string_view parent, const char* context) {
-  return hier_SetReferrerEntryKind(referrer, referrer_version, parent, context,
-                                   [](CilModel& model) { return model.EntryKind() == 1 ? 1 : -1; });
+  return hier_SetReferrerEntryKind(referrer, referrer_version, parent, context, [](CilModel& model) {
+    return model.EntryKind() == ENTRY_PRODUCT ? 1 : -1;
+  });
 }
 
 int cmd_BindVersion(std::string_view parent, std::string_view parent_version,

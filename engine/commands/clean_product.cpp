@@ -47,7 +47,7 @@ int cmd_CleanProductHandler(const CommandArgs& args, const char* name) {
     do {
       if (model.FirstEntry() != 0) continue;
       do {
-        if (model.EntryKind() != 3 || model.EntryFileNumber() <= 0) continue;
+        if (model.EntryKind() != ENTRY_DOCUMENT || model.EntryFileNumber() <= 0) continue;
         std::string path;
         if (life_EntryPath(model, path) != 0) continue;
         const size_t slash = path.find_last_of('/');
@@ -71,8 +71,8 @@ int cmd_CleanProductHandler(const CommandArgs& args, const char* name) {
     if (keep.count(Folded(entry)) != 0 || IsLockFile(entry)) continue;
     // Temporary files of a save in progress belong to that save.
     if (entry.size() > 4 && entry.compare(entry.size() - 4, 4, ".tmp") == 0) continue;
-    rc = cmd_FileAction(name, path, 0);
-    if (rc == 0) rc = cmd_FileAction(name, path, 3);
+    rc = cmd_FileAction(name, path, FILE_ACTION_WRITABLE);
+    if (rc == 0) rc = cmd_FileAction(name, path, FILE_ACTION_DELETE);
   }
   store.RestoreProtection();
   const int released = change.End();

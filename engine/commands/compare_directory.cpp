@@ -77,7 +77,7 @@ int cmd_CompareDirectory(const char* context, std::string_view product, std::str
   TextSet held;
   if (model.FirstEntry() == 0) {
     do {
-      if (model.EntryKind() == 3) held.Add(model.EntryName());
+      if (model.EntryKind() == ENTRY_DOCUMENT) held.Add(model.EntryName());
     } while (model.NextEntry() == 0);
   }
   TextSet files;

@@ -38,10 +38,10 @@ int cmd_CopyProductHandler(const CommandArgs& args, const char* name) {
     }
   }
 
-  if (cmd_FileAction(name, directory, 2) != 0) return -1;
+  if (cmd_FileAction(name, directory, FILE_ACTION_MAKE_DIRECTORY) != 0) return -1;
   if (model.FirstEntry() == 0) {
     do {
-      if (model.EntryKind() != 3) continue;
+      if (model.EntryKind() != ENTRY_DOCUMENT) continue;
       std::string from;
       if (life_EntryPath(model, from) != 0) return -1;
       const std::string to = directory + model.EntryName();

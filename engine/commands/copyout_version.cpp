@@ -26,11 +26,11 @@ int cmd_CopyOutVersion(std::string_view product, std::string_view version,
   // check takes a name without a directory part for a file's.
   if (!directory.empty() && directory.back() != '/') directory += '/';
   if (cmd_CheckDirectoryName(context, directory) != 0) return -1;
-  if (cmd_FileAction(context, directory, 2) != 0) return -1;
+  if (cmd_FileAction(context, directory, FILE_ACTION_MAKE_DIRECTORY) != 0) return -1;
   int rc = 0;
   if (model.FirstEntry() == 0) {
     do {
-      if (model.EntryKind() != 3) continue;
+      if (model.EntryKind() != ENTRY_DOCUMENT) continue;
       std::string from;
       if (life_EntryPath(model, from) != 0) continue;
       // A failing copy is reported and the walk goes on; the command still

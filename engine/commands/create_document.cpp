@@ -48,7 +48,7 @@ int cmd_CreateDocumentHandler(const CommandArgs& args, const char* name) {
     std::string held = stem;
     bool found = false;
     for (int more = model.FirstEntry(); more == 0 && !found; more = model.NextEntry()) {
-      found = model.EntryKind() != 3 && cil_SameName(model.EntryName(), stem);
+      found = model.EntryKind() != ENTRY_DOCUMENT && cil_SameName(model.EntryName(), stem);
       if (found) held = model.EntryName();
     }
     msg_ReportF(MSG_ERROR, "%s: name conflicts with product: %s", name, held.c_str());

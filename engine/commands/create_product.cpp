@@ -81,7 +81,7 @@ int cmd_CreateProduct(std::string_view product, std::string_view directory, bool
 
   CilModel model;
   if (model.SetProductRecord(product, location) != 0) return -1;
-  if (cmd_FileAction(context, product_dir, 2) != 0) return -1;
+  if (cmd_FileAction(context, product_dir, FILE_ACTION_MAKE_DIRECTORY) != 0) return -1;
   if (SaveCil(model, context) != 0) return -1;
   life_CreateProductAttributes(context, product, product_dir);
 

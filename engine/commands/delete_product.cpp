@@ -50,7 +50,7 @@ std::vector<std::pair<std::string, std::string>> StoredDocuments(CilModel& model
   std::vector<std::pair<std::string, std::string>> out;
   if (model.FirstEntry() != 0) return out;
   do {
-    if (model.EntryKind() != 3 || model.EntryFileNumber() <= 0) continue;
+    if (model.EntryKind() != ENTRY_DOCUMENT || model.EntryFileNumber() <= 0) continue;
     const std::string name = model.EntryName();
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

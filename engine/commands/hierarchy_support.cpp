@@ -27,7 +27,7 @@ bool hier_OverriddenInBase(std::string_view name) {
   // An override entry stands beside nothing else of its name in the base,
   // but a hand-edited base may hold both: any flagged one counts.
   do {
-    if (base.EntryKind() != 3 && cil_SameName(base.EntryName(), name) && base.IsFlagged()) {
+    if (base.EntryKind() != ENTRY_DOCUMENT && cil_SameName(base.EntryName(), name) && base.IsFlagged()) {
       return true;
     }
   } while (base.NextEntry() == 0);

@@ -251,7 +251,7 @@ int life_StoreReleasedCopy(const char* context, const std::string& from, const s
     StoreFile target(to, context);
     if (target.Delete() != 0) return -1;
     copied = life_CopyWithIdentity(from, to, identity);
-    if (copied == 0) cmd_FileAction(context, to, 1);
+    if (copied == 0) cmd_FileAction(context, to, FILE_ACTION_READ_ONLY);
   }
   if (copied != 0) {
     life_ReportCopyFailure(context, from, to);

@@ -357,7 +357,9 @@ int cmd_MergeCil(std::string_view product, const std::string& cil_path, const Te
   if (saved != 0) return saved;
   // Only now does no entry name the old files at those paths any more.
   for (const std::string& path : stale_files) {
-    if (cmd_FileAction(context, path, 0) != 0 || cmd_FileAction(context, path, 3) != 0) return -1;
+    if (cmd_FileAction(context, path, FILE_ACTION_WRITABLE) != 0 ||
+        cmd_FileAction(context, path, FILE_ACTION_DELETE) != 0)
+      return -1;
   }
   return change.End();
 }

@@ -16,7 +16,7 @@ int cmd_OverrideProductHandler(const CommandArgs& args, const char* name) {
   const CilRecord found = cursor.ProductEntry();
   CilModel& base = change.Model();
   const std::string found_name(found.Field1());
-  if (base.FindEntry(found_name, "", true) == 0 && base.EntryKind() != 3) {
+  if (base.FindEntry(found_name, "", true) == 0 && base.EntryKind() != ENTRY_DOCUMENT) {
     msg_ReportF(MSG_ERROR, "%s: product already exists in cilbase: %s", name, found_name.c_str());
     return -1;
   }

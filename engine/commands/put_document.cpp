@@ -26,8 +26,8 @@ int cmd_PutDocumentHandler(const CommandArgs& args, const char* name) {
       bool removed = false;
       {
         LevelMaskScope quiet(0);
-        removed = (!rafcc_NoWriteAccess(0, copy) || cmd_FileAction(name, copy, 0) == 0) &&
-                  cmd_FileAction(name, copy, 3) == 0;
+        removed = (!rafcc_NoWriteAccess(0, copy) || cmd_FileAction(name, copy, FILE_ACTION_WRITABLE) == 0) &&
+                  cmd_FileAction(name, copy, FILE_ACTION_DELETE) == 0;
       }
       if (!removed) {
         msg_ReportF(MSG_ERROR, "%s: could not remove tmp file: %s", name, file_name.c_str());

@@ -42,7 +42,7 @@ int cmd_ReleaseDocumentHandler(const CommandArgs& args, const char* name) {
     const std::string own = model.VersionText();
     bool more = model.FirstEntry() == 0;
     while (more) {
-      if (model.EntryKind() == 3 && model.EntryName() == doc) {
+      if (model.EntryKind() == ENTRY_DOCUMENT && model.EntryName() == doc) {
         if (model.IsReleasedEntry()) {
           msg_ReportF(MSG_ERROR, "%s: document is already released once", name);
           return -1;
@@ -72,7 +72,7 @@ int cmd_ReleaseDocumentHandler(const CommandArgs& args, const char* name) {
       msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", name, new_id.c_str());
       return -1;
     }
-    cmd_FileAction(name, stored, 1);
+    cmd_FileAction(name, stored, FILE_ACTION_READ_ONLY);
   }
 
   life_SelectVersionText(model, work_text);
@@ -82,7 +82,7 @@ int cmd_ReleaseDocumentHandler(const CommandArgs& args, const char* name) {
   if (rc == 0) rc = change->SaveMain();
   if (rc == 0) {
     life_MoveAttributesToProduct(name, spec.product, work_line, {{doc, old_id}});
-    cmd_FileAction(name, working, 3);
+    cmd_FileAction(name, working, FILE_ACTION_DELETE);
   }
   const int released = change->End();
   return rc != 0 ? rc : released;

@@ -57,7 +57,7 @@ int CheckChild(const char* context, std::string_view child, std::string_view loc
   }
   if (model.FirstEntry() == 0) {
     do {
-      if (model.EntryKind() != 3) has_products = true;
+      if (model.EntryKind() != ENTRY_DOCUMENT) has_products = true;
     } while (!has_products && model.NextEntry() == 0);
   }
   return 0;
@@ -78,7 +78,7 @@ int cmd_ReleaseVersion(const char* context, CilModel& model, LockList& locks,
     model.SetVersionFlags("");
     if (model.FirstEntry() == 0) {
       do {
-        if (model.EntryKind() == 3 && model.IsReleasedEntry()) model.SetEntryMark("");
+        if (model.EntryKind() == ENTRY_DOCUMENT && model.IsReleasedEntry()) model.SetEntryMark("");
       } while (model.NextEntry() == 0);
     }
     const std::string released_line = model.VersionText();
@@ -102,9 +102,9 @@ int cmd_ReleaseVersion(const char* context, CilModel& model, LockList& locks,
   bool more = model.FirstEntry() == 0;
   while (more) {
     const int kind = model.EntryKind();
-    if (kind == 3 && model.EntryFileNumber() > 0) {
+    if (kind == ENTRY_DOCUMENT && model.EntryFileNumber() > 0) {
       kept.push_back(model.EntryText());
-    } else if (kind == 3) {
+    } else if (kind == ENTRY_DOCUMENT) {
       ReleasedDocument doc;
       doc.name = model.EntryName();
       doc.old_id = model.EntryVersionId();

@@ -27,7 +27,7 @@ int cmd_RestoreDocumentFile(const char* context, std::string_view product,
   StoreFile old(target, context);
   if (old.Exists() && rafcc_NoWriteAccess(0, old.Path()) && old.LiftProtection() != 0) return -1;
   const int rc = cmd_CopyDocument(source, target, context);
-  if (rc == 0 && (released || read_only)) cmd_FileAction(context, target, 1);
+  if (rc == 0 && (released || read_only)) cmd_FileAction(context, target, FILE_ACTION_READ_ONLY);
   return rc;
 }
 

@@ -315,7 +315,7 @@ int StoreAddedDocuments(const char* context, const std::string& directory, CilMo
       life_ReportCopyFailure(context, from, path);
       return -1;
     }
-    cmd_FileAction(context, path, 1);
+    cmd_FileAction(context, path, FILE_ACTION_READ_ONLY);
   }
   return 0;
 }

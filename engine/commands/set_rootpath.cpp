@@ -64,7 +64,7 @@ int cmd_SetRootPathIn(std::string_view parent, std::string_view product,
   bool released_changed = false;
   if (model.FirstVersion() == 0) {
     do {
-      if (model.FindEntry(product, "", true) != 0 || model.EntryKind() == 3) continue;
+      if (model.FindEntry(product, "", true) != 0 || model.EntryKind() == ENTRY_DOCUMENT) continue;
       if (model.EntryLocation() == location) continue;
       if (model.SetEntryLocation(location) != 0) return -1;
       if (parent.empty() || model.IsWorkVersion()) {

@@ -22,7 +22,7 @@ int cmd_RemoveBinding(std::string_view parent, std::string_view parent_version,
 int cmd_UpdateReferrerEntryKind(std::string_view referrer, std::string_view referrer_version,
                                 std::string_view parent, const char* context) {
   return hier_SetReferrerEntryKind(referrer, referrer_version, parent, context, [&](CilModel& model) {
-    if (model.EntryKind() != 0) return -1;
+    if (model.EntryKind() != ENTRY_PRODUCT_REFERENCE) return -1;
     // The entry names the parent version this referrer uses.
     bool has_products = false;
     if (cmd_VersionHasProducts(parent, model.EntryBranch(), has_products) != 1) return -1;

@@ -44,7 +44,7 @@ int cmd_UnupdateDocument(std::string_view identity, const char* context, CilMode
     if (!candidate_id.empty()) ids.push_back(candidate_id);
     if (model->FirstEntry() == 0) {
       do {
-        if (model->EntryKind() != 3 || model->EntryName() != doc) continue;
+        if (model->EntryKind() != ENTRY_DOCUMENT || model->EntryName() != doc) continue;
         const std::string branch = model->EntryBranch();
         if (work_id.compare(0, branch.size(), branch) == 0) ids.push_back(model->EntryVersionId());
       } while (model->NextEntry() == 0);

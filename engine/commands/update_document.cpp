@@ -34,7 +34,7 @@ int cmd_UpdateDocument(std::string_view identity, const char* context) {
   // The working file must be writable whatever the stored copy's mode.
   std::string to;
   if (model.CopyDocumentVersion() != 0 || life_EntryPath(model, to) != 0 ||
-      cmd_FileAction(context, to, 0) != 0) {
+      cmd_FileAction(context, to, FILE_ACTION_WRITABLE) != 0) {
     msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, typed.c_str());
     return -1;
   }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "script/host/view_member_codes.h"
 #include "script/values/database_target.h"
 #include "script/values/member_codes.h"
 #include "script/values/value_stack.h"
@@ -70,34 +71,12 @@ static_assert(RowsInCodeOrder(kRows), "a row without its code, or out of the cod
 
 }  // namespace kvdatabase_member
 
-namespace productview_member {
+}  // namespace
 
-// The codes of the ProductView members, in the order of the rows below.
-enum Code : int {
-  GetSelectedProducts = 1,
-  GetSelectedDocuments = 2,
-  GetDraggedProducts = 3,
-  GetDraggedDocuments = 4,
-  Repaint = 5,
-  RefreshWindow = 6,
-  Expand = 7,
-  Compress = 8,
-  Select = 9,
-  DeSelectAll = 10,
-  DefaultDocumentAction = 11,
-  EditAction = 12,
-  SetMaxProductLen = 13,
-  EnableProductCallbacks = 23,
-  IsCmdExpandOK = 14,
-  IsCmdCompressOK = 15,
-  IsCmdOpenDocOK = 16,
-  IsCmdEditDocOK = 17,
-  ExecuteCmdExpand = 18,
-  ExecuteCmdCompress = 19,
-  ExecuteCmdOpenDoc = 20,
-  ExecuteCmdEditDoc = 21,
-  DisplayAttributeFiles = 22,
-};
+// The view tables reopen the namespaces of their codes
+// (script/host/view_member_codes.h), so that rows and dispatchers share
+// one set of names.
+namespace productview_member {
 
 constexpr std::array<MemberEntry, 23> kRows = {{
     {"GetSelectedProducts", GetSelectedProducts, 0, TC_SVPRODUCTLIST, {0, 0, 0, 0}},
@@ -130,22 +109,6 @@ static_assert(CodesNameOneRowEach(kRows), "two rows with one code, or a code wit
 
 namespace versionview_member {
 
-// The codes of the VersionView members, in the order of the rows below.
-enum Code : int {
-  GetSelectedVersions = 1,
-  GetSelectedAliases = 2,
-  GetSelectedDocVers = 3,
-  GetDraggedVersions = 4,
-  GetDraggedAliases = 5,
-  GetDraggedDocVers = 6,
-  GetDisplayedProduct = 7,
-  Repaint = 8,
-  RefreshWindow = 9,
-  RefreshFromDisk = 10,
-  Select = 11,
-  DeSelectAll = 12,
-};
-
 constexpr std::array<MemberEntry, 12> kRows = {{
     {"GetSelectedVersions", GetSelectedVersions, 0, TC_SVVERSIONLIST, {0, 0, 0, 0}},
     {"GetSelectedAliases", GetSelectedAliases, 0, TC_SVALIASLIST, {0, 0, 0, 0}},
@@ -166,13 +129,6 @@ static_assert(RowsInCodeOrder(kRows), "a row without its code, or out of the cod
 
 namespace logview_member {
 
-// The codes of the LogView members, in the order of the rows below.
-enum Code : int {
-  Clear = 1,
-  Refresh = 2,
-  LogMess = 3,
-};
-
 constexpr std::array<MemberEntry, 3> kRows = {{
     {"Clear", Clear, 0, TC_VOID, {0, 0, 0, 0}},
     {"Refresh", Refresh, 0, TC_VOID, {0, 0, 0, 0}},
@@ -181,6 +137,8 @@ constexpr std::array<MemberEntry, 3> kRows = {{
 static_assert(RowsInCodeOrder(kRows), "a row without its code, or out of the code order");
 
 }  // namespace logview_member
+
+namespace {
 
 // The object of an argument holder of the expected class; false when the
 // argument is missing or of another type.

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kValueEntered = 480;
-constexpr int kControlFocus = 481;
 // On a drop-down list: the window that had the focus before the list took it.
 constexpr const char16_t* kFocusBefore = u"FocusBefore";
 
@@ -35,10 +33,11 @@ void Raise(const Notice& n, int kind, int detail) {
                static_cast<long>(reinterpret_cast<std::intptr_t>(n.control)));
 }
 
-// A value was entered: event 28 with the control's identifier, then 480.
+// A value was entered: TK_TEXT_CHANGED with the control's identifier, then
+// TK_VALUE_ENTERED.
 void Entered(const Notice& n, int identifier) {
   Raise(n, TK_TEXT_CHANGED, identifier);
-  Raise(n, TK_KEY, tk_ModifierBits(kValueEntered));
+  Raise(n, TK_KEY, tk_ModifierBits(TK_VALUE_ENTERED));
 }
 
 // The combo keeps the text its window shows (an empty one is not kept).
@@ -78,7 +77,7 @@ bool tk_CanvasControlCommand(CanvasView* canvas, pw::WPARAM w, pw::LPARAM l, pw:
     return false;
   }
   if (combo != nullptr && code == pw::CBN_DROPDOWN) {
-    Raise(n, TK_KEY, tk_ModifierBits(kControlFocus));
+    Raise(n, TK_KEY, tk_ModifierBits(TK_CONTROL_FOCUS));
     return false;
   }
   if (drop_down_list && code == pw::CBN_SETFOCUS) {

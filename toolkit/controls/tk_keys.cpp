@@ -58,7 +58,8 @@ void CollectGroup(FocusChain& chain, pw::HWND focused, pw::HWND group) {
   }
   if (stop == nullptr) stop = tk_FirstChild(group);
   ToolkitWindow* object = stop != nullptr ? ToolkitWindow::FromWindow(stop) : nullptr;
-  if (object != nullptr && pw::IsWindowVisible(stop) && object->AcceptsKey(9)) chain.windows.push_back(stop);
+  if (object != nullptr && pw::IsWindowVisible(stop) && object->AcceptsKey(TK_KEY_TAB))
+    chain.windows.push_back(stop);
 }
 
 void Collect(FocusChain& chain, pw::HWND focused, pw::HWND start, int key) {
@@ -68,11 +69,11 @@ void Collect(FocusChain& chain, pw::HWND focused, pw::HWND start, int key) {
     if (h == focused) {
       chain.index = static_cast<int>(chain.windows.size());
       chain.windows.push_back(h);
-    } else if (key == 9 && object != nullptr && object->AsGroup() != nullptr) {
+    } else if (key == TK_KEY_TAB && object != nullptr && object->AsGroup() != nullptr) {
       // Tab leaves a radio group and comes back to it at one button; the
       // arrows move among its buttons.
       CollectGroup(chain, focused, h);
-    } else if (key == 9 && pw::GetWindow(h, pw::GW_CHILD) != nullptr) {
+    } else if (key == TK_KEY_TAB && pw::GetWindow(h, pw::GW_CHILD) != nullptr) {
       if (object != nullptr && object->AsTabControl() != nullptr) chain.windows.push_back(h);
       Collect(chain, focused, tk_FirstChild(h), key);
     } else if (object != nullptr && h != focused_parent && pw::IsWindowVisible(h) && object->AcceptsKey(key)) {

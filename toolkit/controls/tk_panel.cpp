@@ -48,7 +48,7 @@ std::u16string ClassOf(pw::HWND h) {
 pw::HWND FirstTabStop(pw::HWND parent) {
   for (pw::HWND c = tk_FirstChild(parent); c != nullptr; c = tk_NextChild(c)) {
     ToolkitWindow* object = ToolkitWindow::FromWindow(c);
-    if (object == nullptr || !object->AcceptsKey(9)) continue;
+    if (object == nullptr || !object->AcceptsKey(TK_KEY_TAB)) continue;
     while (object != nullptr && object->AsGroup() != nullptr) {
       pw::HWND inner = tk_FirstChild(c);
       if (inner == nullptr) break;

@@ -8,6 +8,7 @@
 #include "platform/core/message.h"
 #include "platform/core/paint.h"
 #include "platform/core/window.h"
+#include "toolkit/windows/tk_events.h"
 #include "toolkit/windows/tk_fonts.h"
 #include "toolkit/windows/tk_text.h"
 #include "toolkit/windows/tk_window.h"
@@ -52,7 +53,7 @@ void ToolkitView::SetBubble(BubbleHelp* bubble) {
   bubble_ = bubble;
 }
 
-int ToolkitView::AcceptsKey(int key) { return !disabled_ && key == 9 ? 1 : 0; }
+int ToolkitView::AcceptsKey(int key) { return !disabled_ && key == TK_KEY_TAB ? 1 : 0; }
 
 void ToolkitView::SetDisabled(int flag) {
   disabled_ = flag;

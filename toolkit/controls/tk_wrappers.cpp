@@ -2,6 +2,7 @@
 #include "toolkit/controls/tk_wrappers.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "toolkit/frames/tk_canvas.h"
 #include "toolkit/controls/tk_fields.h"
@@ -18,10 +19,7 @@ ToolkitView* OpenerOf(ToolkitWindow* object) {
 }
 
 bool IsViewKind(int kind) {
-  switch (kind) {
-    case 6: case 8: case 9: case 10: case 11: case 12: case 20: return true;
-    default: return false;
-  }
+  return std::find(std::begin(kTkViewKinds), std::end(kTkViewKinds), kind) != std::end(kTkViewKinds);
 }
 
 // The view a kind code stands for: the object itself, its group, or the

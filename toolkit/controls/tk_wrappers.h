@@ -46,10 +46,12 @@ enum TkPlaceKind {
   TK_KIND_PANEL = 4,
   TK_KIND_GROUP = 7,
 };
-// The object's rectangle by kind: views (6, 8-12, 20) their layout
-// rectangle, a group (7) its own, a panel (4) that of its opener button,
-// any window (1) its screen rectangle, a canvas (2) its place in the frame;
-// other kinds an empty rectangle. Answers right - left + 1.
+// The caller's kind codes that stand for a view.
+constexpr int kTkViewKinds[] = {6, 8, 9, 10, 11, 12, 20};
+// The object's rectangle by kind: views (kTkViewKinds) their layout
+// rectangle, a group its own, a panel that of its opener button, any
+// window its screen rectangle, a canvas its place in the frame; other
+// kinds an empty rectangle. Answers right - left + 1.
 int tk_GetRectByKind(ToolkitWindow* object, int kind, Rect& out);
 // Alignment bits: x is the left edge (1), the centre (2) or the right edge
 // (4); y the top (8), the centre (16) or the bottom (32).

@@ -24,25 +24,26 @@ constexpr pw::UINT_PTR kDoubleClickTimer = 1;
 constexpr pw::UINT kDoubleClickWindowMs = 500;
 constexpr pw::UINT kHoldPeriodMs = 50;
 constexpr int kCursorCount = 26;
-constexpr int kArrowAlias = 21;
 
 // Codes of the separate cursor block and the keypad Enter (bit 24 set).
 constexpr std::pair<int, int> kExtendedKeys[] = {
-    {13, 257}, {45, 271}, {46, 272}, {36, 258}, {35, 265}, {33, 263},
-    {34, 264}, {38, 260}, {37, 259}, {40, 262}, {39, 261},
+    {pw::VK_RETURN, TK_KEY_ENTER},   {pw::VK_INSERT, TK_KEY_INSERT}, {pw::VK_DELETE, TK_KEY_DELETE},
+    {pw::VK_HOME, TK_KEY_HOME},      {pw::VK_END, TK_KEY_END},       {pw::VK_PRIOR, TK_KEY_PAGE_UP},
+    {pw::VK_NEXT, TK_KEY_PAGE_DOWN}, {pw::VK_UP, TK_KEY_UP},         {pw::VK_LEFT, TK_KEY_LEFT},
+    {pw::VK_DOWN, TK_KEY_DOWN},      {pw::VK_RIGHT, TK_KEY_RIGHT},
 };
 
 int SystemCursorOf(int identifier) {
   switch (identifier) {
-    case 1: return pw::IDC_IBEAM;
-    case 7: return pw::IDC_HELP;
-    case 16: return pw::IDC_WAIT;
-    case 17: return pw::IDC_SIZENWSE;
-    case 18: return pw::IDC_SIZENESW;
-    case 19: return pw::IDC_SIZEWE;
-    case 20: return pw::IDC_SIZENS;
-    case 22:
-    case 23: return pw::IDC_SIZEALL;
+    case TK_CURSOR_TEXT: return pw::IDC_IBEAM;
+    case TK_CURSOR_HELP: return pw::IDC_HELP;
+    case TK_CURSOR_WAIT: return pw::IDC_WAIT;
+    case TK_CURSOR_SIZE_NWSE: return pw::IDC_SIZENWSE;
+    case TK_CURSOR_SIZE_NESW: return pw::IDC_SIZENESW;
+    case TK_CURSOR_SIZE_WE: return pw::IDC_SIZEWE;
+    case TK_CURSOR_SIZE_NS: return pw::IDC_SIZENS;
+    case TK_CURSOR_SIZE_ALL:
+    case TK_CURSOR_MOVE: return pw::IDC_SIZEALL;
     default: return pw::IDC_ARROW;
   }
 }
@@ -220,7 +221,7 @@ pw::LRESULT tk_CanvasProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
       if (c->focus_just_arrived) return 0;
       if ((c->mask & TK_MASK_DRAG) == 0) break;
       if (c->last_button >= TK_LEFT_PRESS && c->last_button <= TK_RIGHT_PRESS)
-        Report(c, TK_KEY, tk_ModifierBits(c->last_button + 10), 0, X(l), Y(l));
+        Report(c, TK_KEY, tk_ModifierBits(c->last_button + TK_DRAG_OFFSET), 0, X(l), Y(l));
       return 0;
     }
     case pw::WM_LBUTTONDOWN: Press(c, h, l, TK_LEFT_PRESS, true); return 0;
@@ -230,7 +231,9 @@ pw::LRESULT tk_CanvasProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
     case pw::WM_MBUTTONUP:
     case pw::WM_RBUTTONUP: {
       if ((c->mask & TK_MASK_RELEASE) == 0) break;
-      int code = m == pw::WM_LBUTTONUP ? 461 : m == pw::WM_MBUTTONUP ? 462 : 463;
+      const int code = m == pw::WM_LBUTTONUP   ? TK_LEFT_RELEASE
+                       : m == pw::WM_MBUTTONUP ? TK_MIDDLE_RELEASE
+                                               : TK_RIGHT_RELEASE;
       Report(c, TK_KEY, tk_ModifierBits(code), 0, X(l), Y(l));
       return 0;
     }
@@ -314,7 +317,7 @@ CanvasView::~CanvasView() {
 }
 
 void CanvasView::DropMemoryDC() {
-  if (kind != 2 || dc_ == nullptr) return;
+  if (kind != TK_CANVAS_MEMORY || dc_ == nullptr) return;
   // The bitmap leaves the context before either goes.
   bitmap_selection_.reset();
   memory_dc_ = pw::MemoryDC();
@@ -340,7 +343,7 @@ CanvasView* CanvasView::AttachBacking() {
   if (backing_ == nullptr) {
     backing_ = std::make_unique<CanvasView>(nullptr, frame_, 0);
     backing_->parent_canvas = this;
-    backing_->kind = 2;
+    backing_->kind = TK_CANVAS_MEMORY;
     backing_->context_.reset();
   }
   RebuildBacking();
@@ -394,7 +397,7 @@ pw::HDC CanvasView::FetchDC() {
 
 void CanvasView::ReleaseDC() {
   // Canvases over a memory or a given device context keep it.
-  if (kind != 1) return;
+  if (kind != TK_CANVAS_WINDOW) return;
   window_dc_.reset();
   dc_ = nullptr;
 }
@@ -465,7 +468,7 @@ CanvasView* tk_CreateCanvas(FrameWindow* frame, int event_mask, int index, int h
 int tk_SetCursor(CanvasView* view, int identifier) {
   if (view == nullptr) return -1;
   int previous = view->cursor;
-  if (identifier == kArrowAlias) identifier = 0;
+  if (identifier == TK_CURSOR_ARROW) identifier = TK_CURSOR_NORMAL;
   if (identifier < 0 || identifier >= kCursorCount) return previous;
   CanvasState& s = Canvases();
   pw::HCURSOR& cursor = s.cursors[static_cast<size_t>(identifier)];

@@ -31,7 +31,9 @@ enum : int {
   TK_MASK_DRAG = 32,
 };
 
-// Button codes (before the modifier bits).
+// Button codes: the key codes (TK_KEY, before the modifier bits) a canvas
+// reports for the mouse buttons. A move with a button held reports the
+// button's press code plus TK_DRAG_OFFSET.
 enum : int {
   TK_LEFT_PRESS = 448,
   TK_MIDDLE_PRESS = 449,
@@ -41,7 +43,41 @@ enum : int {
   TK_WHEEL_CODE = 454,
   TK_MIDDLE_DOUBLE = 455,
   TK_LEFT_DRAG = 458,
+  TK_MIDDLE_DRAG = 459,
+  TK_RIGHT_DRAG = 460,
   TK_LEFT_RELEASE = 461,
+  TK_MIDDLE_RELEASE = 462,
+  TK_RIGHT_RELEASE = 463,
+  TK_DRAG_OFFSET = TK_LEFT_DRAG - TK_LEFT_PRESS,
+};
+
+// What the controls placed on a canvas report as its key codes: a value
+// entered, and the focus gone to a control.
+enum : int {
+  TK_VALUE_ENTERED = 480,
+  TK_CONTROL_FOCUS = 481,
+};
+
+// Pointer shapes of tk_SetCursor; TK_CURSOR_ARROW is another name for the
+// normal pointer.
+enum : int {
+  TK_CURSOR_NORMAL = 0,
+  TK_CURSOR_TEXT = 1,
+  TK_CURSOR_HELP = 7,
+  TK_CURSOR_WAIT = 16,
+  TK_CURSOR_SIZE_NWSE = 17,
+  TK_CURSOR_SIZE_NESW = 18,
+  TK_CURSOR_SIZE_WE = 19,
+  TK_CURSOR_SIZE_NS = 20,
+  TK_CURSOR_ARROW = 21,
+  TK_CURSOR_SIZE_ALL = 22,
+  TK_CURSOR_MOVE = 23,
+};
+
+// What a canvas draws on (CanvasView::kind).
+enum : int {
+  TK_CANVAS_WINDOW = 1,  // its window
+  TK_CANVAS_MEMORY = 2,  // a bitmap in a memory device context
 };
 
 struct ScrollBarRecord {
@@ -66,7 +102,7 @@ class CanvasView : public ToolkitWindow {
   FrameWindow* frame() const { return frame_; }
   GraphicsContext* context();  // its own, else the nearest parent canvas's
   // The device context drawing uses; fetched on first use. Canvases over
-  // a memory device context (kind 2) keep theirs.
+  // a memory device context (TK_CANVAS_MEMORY) keep theirs.
   pw::HDC FetchDC();
   void ReleaseDC();
   // The backing canvas: what it draws is kept in a bitmap of this canvas's
@@ -75,7 +111,7 @@ class CanvasView : public ToolkitWindow {
   CanvasView* AttachBacking();
   CanvasView* backing() const;
 
-  int kind = 1;
+  int kind = TK_CANVAS_WINDOW;
   int mask = 0;
   int shown = 1;
   int elastic = 1;
@@ -117,7 +153,7 @@ class CanvasView : public ToolkitWindow {
 
 // height -1: what the frame's other panes leave (100 when nothing).
 CanvasView* tk_CreateCanvas(FrameWindow* frame, int event_mask, int index, int height);
-// Answers the previous identifier; 21 is the arrow, outside 0..25 nothing.
+// Answers the previous identifier; outside 0..25 nothing.
 int tk_SetCursor(CanvasView* view, int identifier);
 void tk_CreateVScrollBar(CanvasView* view, pw::HWND window);
 void tk_CreateHScrollBar(CanvasView* view, pw::HWND window);

@@ -8,10 +8,11 @@
 #include "toolkit/frames/tk_canvas.h"
 #include "toolkit/windows/tk_fonts.h"
 #include "toolkit/frames/tk_graphics.h"
+#include "toolkit/windows/tk_palette.h"
 
 namespace {
 
-constexpr int kBackgroundColour = 13;
+constexpr int kBackgroundColour = kTkWhite;
 
 int Nearest(float v) { return static_cast<int>(v >= 0 ? v + 0.5f : v - 0.5f); }
 
@@ -175,7 +176,7 @@ void TextPanel::DrawViewRect(int x, int y, int width, int height) {
   tk_SetClipRect(canvas_, x, y, x + width - 1, y + height - 1);
   tk_SetFillColor(canvas_, kBackgroundColour);
   tk_DrawRectangle(canvas_, x, y, x + width - 1, y + height - 1, 2);
-  tk_SetPenColor(canvas_, 0);
+  tk_SetPenColor(canvas_, kTkBlack);
   Rect area;
   transform_.Map(x, y, area.left, area.top);
   transform_.Map(x + width - 1, y + height - 1, area.right, area.bottom);

@@ -3,6 +3,7 @@
 #include <array>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -177,6 +178,16 @@ constexpr std::array<TkColourEntry, kTkColourCount> kBuiltIn = {{
     {"yellow", 255, 255, 0, 1},
     {"yellowgreen", 154, 205, 50, 1},
 }};
+
+// The names of tk_palette.h stand for these rows.
+constexpr bool RowIs(int index, std::string_view name) { return kBuiltIn[static_cast<size_t>(index)].name == name; }
+static_assert(RowIs(kTkBlack, "black") && RowIs(kTkBlue, "blue") && RowIs(kTkBrown, "brown") &&
+                  RowIs(kTkDarkGreen, "darkgreen") && RowIs(kTkGhostWhite, "ghostwhite") &&
+                  RowIs(kTkGreen, "green") && RowIs(kTkPurple, "purple") && RowIs(kTkRed, "red") &&
+                  RowIs(kTkSnow2, "snow2") && RowIs(kTkSilver, "silver") && RowIs(kTkSnow4, "snow4") &&
+                  RowIs(kTkTransparent, "transparent") && RowIs(kTkWheat, "wheat") &&
+                  RowIs(kTkWhite, "white") && RowIs(kTkWhiteSmoke, "whitesmoke"),
+              "a palette name that does not name its row of the colour table");
 
 struct ColourState {
   std::array<TkColourEntry, kTkColourCount> table = kBuiltIn;

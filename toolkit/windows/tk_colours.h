@@ -9,11 +9,9 @@
 
 #include "base/text/wstring.h"
 #include "platform/base/pw_types.h"
+#include "toolkit/windows/tk_palette.h"
 
 constexpr int kTkColourCount = 161;
-// Drawing colours that are not table indices.
-constexpr int kTkSystemWindowColour = -3;
-constexpr int kTkSystemWindowTextColour = -4;
 
 struct TkColourEntry {
   const char* name;
@@ -31,8 +29,8 @@ void tk_SetColour(int index, pw::COLORREF rgb);
 void tk_GetColour(int index, int& red, int& green, int& blue);
 int tk_ColourCount();
 const TkColourEntry* tk_ColourEntry(int index);  // null outside the table
-// -3 and -4: the system window and window-text colours; else the entry as
-// a palette-relative colour.
+// kTkSystemWindowColour and kTkSystemWindowTextColour: the system's
+// colours; else the entry as a palette-relative colour.
 pw::COLORREF tk_ColourValue(int value);
 // The cached solid brush of an entry, made on first use and kept.
 pw::HBRUSH tk_GetBrush(int index);

@@ -27,10 +27,10 @@ struct SeverityLook {
 
 SeverityLook LookOf(int severity) {
   switch (severity) {
-    case 2: return {u"Orva - Information", pw::MB_ICONINFORMATION};
-    case 4: return {u"Orva - Warning", pw::MB_ICONEXCLAMATION};
-    case 8:
-    case 16: return {u"Orva - Error", pw::MB_ICONHAND};
+    case MSG_INFO: return {u"Orva - Information", pw::MB_ICONINFORMATION};
+    case MSG_WARNING: return {u"Orva - Warning", pw::MB_ICONEXCLAMATION};
+    case MSG_ERROR:
+    case MSG_FATAL: return {u"Orva - Error", pw::MB_ICONHAND};
     default: return {u"Orva", 0};
   }
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text/message.h"
 #include "platform/core/dc_guards.h"
 #include "platform/core/answers.h"
 #include "platform/controls/controls.h"
@@ -248,9 +249,9 @@ int tk_ConfirmBox(ToolkitWindow* window, std::string_view title, std::string_vie
 
 int tk_NoticeBox(ToolkitWindow*, std::string_view text, int severity) {
   pw::UINT icon = 0;
-  if (severity == 2) icon = pw::MB_ICONINFORMATION;
-  if (severity == 4) icon = pw::MB_ICONEXCLAMATION;
-  if (severity == 8 || severity == 16) icon = pw::MB_ICONERROR;
+  if (severity == MSG_INFO) icon = pw::MB_ICONINFORMATION;
+  if (severity == MSG_WARNING) icon = pw::MB_ICONEXCLAMATION;
+  if (severity == MSG_ERROR || severity == MSG_FATAL) icon = pw::MB_ICONERROR;
   std::u16string wide = tk_Widen(text);
   return pw::MessageBoxW(pw::GetActiveWindow(), wide.c_str(), u"Orva", pw::MB_OK | icon);
 }

@@ -18,8 +18,9 @@ int tk_BlockDialog(ToolkitWindow* window, std::string_view title, std::string_vi
                    std::string_view image_name);
 // 1 for "&Yes", else 0.
 int tk_ConfirmBox(ToolkitWindow* window, std::string_view title, std::string_view question);
-// The message box's answer; severity 2 information, 4 warning, 8 or 16
-// error, anything else no icon.
+// The message box's answer; severity a message level (base/text/message.h):
+// MSG_INFO information, MSG_WARNING warning, MSG_ERROR or MSG_FATAL error,
+// anything else no icon.
 int tk_NoticeBox(ToolkitWindow* window, std::string_view text, int severity);
 // The key a label's mnemonic answers to: the character after the first
 // "&", lower-case letters folded to upper case, digits and upper-case

@@ -54,12 +54,19 @@ class DndSelectionOwner {
   virtual void DragEnded() = 0;
 };
 
+// The phases of a drag over a drop receiver.
+enum : int {
+  DND_PHASE_ENTER = 1,
+  DND_PHASE_LEAVE = 2,
+  DND_PHASE_OVER = 3,
+};
+
 // What a view does with drops on it.
 class DndDropReceiver {
  public:
   virtual ~DndDropReceiver() = default;
-  // phase 1 enter, 2 leave, 3 over; the point in the window's client
-  // coordinates, keys the MK_ bits.
+  // phase a DND_PHASE_; the point in the window's client coordinates, keys
+  // the MK_ bits.
   virtual void DragPhase(int phase, int x, int y, pw::DWORD keys) = 0;
   // Non-zero when a drop at the point would be taken.
   virtual int AcceptsDropAt(int x, int y) = 0;

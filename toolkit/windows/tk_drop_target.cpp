@@ -107,7 +107,7 @@ HRESULT CDropTarget::DragEnter(IDataObject* data, DWORD keyState, POINTL pt, DWO
   dbg_Trace("CDropTarget::DragEnter\n");
   if (effect == nullptr) return E_POINTER;
   POINT c = ClientPoint(pt);
-  receiver_->DragPhase(1, c.x, c.y, keyState);
+  receiver_->DragPhase(DND_PHASE_ENTER, c.x, c.y, keyState);
   ReleaseData();
   kind_ = data != nullptr ? Classify(data) : kDropNone;
   canLink_ = data != nullptr && Offers(data, dnd_Format("Link Source"));
@@ -124,14 +124,14 @@ HRESULT CDropTarget::DragOver(DWORD keyState, POINTL pt, DWORD* effect) {
   if (effect == nullptr) return E_POINTER;
   POINT c = ClientPoint(pt);
   *effect &= Effect(c, keyState);
-  receiver_->DragPhase(3, c.x, c.y, keyState);
+  receiver_->DragPhase(DND_PHASE_OVER, c.x, c.y, keyState);
   return S_OK;
 }
 
 HRESULT CDropTarget::DragLeave() {
   dbg_Trace("CDropTarget::DragLeave\n");
   ReleaseData();
-  receiver_->DragPhase(2, 0, 0, 0);
+  receiver_->DragPhase(DND_PHASE_LEAVE, 0, 0, 0);
   return S_OK;
 }
 
@@ -143,7 +143,7 @@ HRESULT CDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL pt, DWORD* e
     *effect = DROPEFFECT_NONE;
     ReleaseData();
     // Nothing comes: the receiver's feedback ends as when the drag leaves.
-    receiver_->DragPhase(2, 0, 0, 0);
+    receiver_->DragPhase(DND_PHASE_LEAVE, 0, 0, 0);
     return S_OK;
   }
   *effect &= Effect(c, keyState);
@@ -153,7 +153,7 @@ HRESULT CDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL pt, DWORD* e
   if (!delivers) {
     // Refused here, or kind 2 (the word processor's text), which is
     // recognised and delivers nothing.
-    receiver_->DragPhase(2, 0, 0, 0);
+    receiver_->DragPhase(DND_PHASE_LEAVE, 0, 0, 0);
     return S_OK;
   }
   if (s.ownDrag && s.sourceWindow == window_ && receiver_->DropInside(c.x, c.y) != 0) {

@@ -37,6 +37,37 @@ enum : int {
   TK_BUTTON_HELD = 30,
 };
 
+// Key codes (the detail of TK_KEY before the modifier bits). A character
+// key reports its character (backspace, tab and return among them); the
+// cursor block and the keypad's Enter report the codes from 257 on,
+// whatever the Num Lock state. A canvas reports its buttons by key codes
+// too (toolkit/frames/tk_canvas.h).
+enum : int {
+  TK_KEY_BACKSPACE = 8,
+  TK_KEY_TAB = 9,
+  TK_KEY_RETURN = 13,
+  TK_KEY_ENTER = 257,
+  TK_KEY_HOME = 258,
+  TK_KEY_LEFT = 259,
+  TK_KEY_UP = 260,
+  TK_KEY_RIGHT = 261,
+  TK_KEY_DOWN = 262,
+  TK_KEY_PAGE_UP = 263,
+  TK_KEY_PAGE_DOWN = 264,
+  TK_KEY_END = 265,
+  TK_KEY_INSERT = 271,
+  TK_KEY_DELETE = 272,
+};
+
+// The modifier bits over a key or button code (tk_ModifierBits);
+// TK_MODIFIER_BITS covers every bit a code may carry above its key.
+enum : int {
+  TK_SHIFT_BIT = 0x400,
+  TK_CONTROL_BIT = 0x800,
+  TK_ALT_BIT = 0x1000,
+  TK_MODIFIER_BITS = 0x7C00,
+};
+
 struct ToolkitEvent {
   int kind = 0;
   int detail = 0;

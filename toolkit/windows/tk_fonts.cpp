@@ -23,10 +23,10 @@ ToolkitFontState& Font() {
 
 pw::BYTE CharsetOf(int code, std::string_view face) {
   switch (code) {
-    case 0: return face == "Symbol" ? pw::SYMBOL_CHARSET : pw::ANSI_CHARSET;
-    case 6: return pw::GREEK_CHARSET;
-    case 9: return pw::RUSSIAN_CHARSET;
-    case 15: return pw::SYMBOL_CHARSET;
+    case TK_CHARSET_ANSI: return face == "Symbol" ? pw::SYMBOL_CHARSET : pw::ANSI_CHARSET;
+    case TK_CHARSET_GREEK: return pw::GREEK_CHARSET;
+    case TK_CHARSET_RUSSIAN: return pw::RUSSIAN_CHARSET;
+    case TK_CHARSET_SYMBOL: return pw::SYMBOL_CHARSET;
     default: return pw::ANSI_CHARSET;
   }
 }

@@ -28,8 +28,15 @@ struct ToolkitFont {
   bool owns_font = true;  // the stock font is not deleted
 };
 
-// Character sets by code: 0 ANSI (symbol for the face "Symbol"), 6 Greek,
-// 9 Russian, 15 symbol, others ANSI. Flags bit 2: points are taken as
+// The character-set codes of tk_CreateFont; any other code is ANSI.
+enum : int {
+  TK_CHARSET_ANSI = 0,  // symbol for the face "Symbol"
+  TK_CHARSET_GREEK = 6,
+  TK_CHARSET_RUSSIAN = 9,
+  TK_CHARSET_SYMBOL = 15,
+};
+
+// Character sets by TK_CHARSET_ code. Flags bit 2: points are taken as
 // printer's points through the device's millimetres; bit 1: fixed advance.
 std::unique_ptr<ToolkitFont> tk_CreateFont(ToolkitView* view, std::string_view face, int points, int italic,
                                            int bold, int flags, int charset_code);

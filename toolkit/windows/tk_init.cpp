@@ -9,6 +9,7 @@
 #include "platform/core/window.h"
 #include "toolkit/windows/tk_colours.h"
 #include "toolkit/windows/tk_debug.h"
+#include "toolkit/windows/tk_events.h"
 #include "toolkit/windows/tk_state.h"
 #include "toolkit/windows/tk_text.h"
 #include "toolkit/windows/tk_window.h"
@@ -53,9 +54,9 @@ void init_CloseSplash() {
 pw::HWND init_SplashWindow() { return tk_State().splash; }
 
 int tk_ModifierBits(int code) {
-  if (pw::GetKeyState(pw::VK_SHIFT) < 0) code |= 0x400;
-  if (pw::GetKeyState(pw::VK_CONTROL) < 0) code |= 0x800;
-  if (pw::GetKeyState(pw::VK_MENU) < 0) code |= 0x1000;
+  if (pw::GetKeyState(pw::VK_SHIFT) < 0) code |= TK_SHIFT_BIT;
+  if (pw::GetKeyState(pw::VK_CONTROL) < 0) code |= TK_CONTROL_BIT;
+  if (pw::GetKeyState(pw::VK_MENU) < 0) code |= TK_ALT_BIT;
   return code;
 }
 

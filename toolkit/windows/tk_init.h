@@ -15,7 +15,8 @@ void init_SetSplashTitle(std::string_view text);
 void init_CloseSplash();
 pw::HWND init_SplashWindow();
 
-// Shift 0x400, Ctrl 0x800, Alt 0x1000 added from the key state.
+// TK_SHIFT_BIT, TK_CONTROL_BIT and TK_ALT_BIT (tk_events.h) added from
+// the key state.
 int tk_ModifierBits(int code);
 int tk_IsWideSystem();
 int tk_GetOsKind(int* major_version);

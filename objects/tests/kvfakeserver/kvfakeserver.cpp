@@ -134,7 +134,7 @@ Served Serve(BufferedSocket& connection, const std::vector<FakeRule>& rules, con
       return Served::kNext;
     }
     log.Line(Describe(*request));
-    if (request->Number() == 99) return Served::kKilled;
+    if (request->Number() == REQUEST_KILL) return Served::kKilled;
     FakeRule rule = fake_Match(rules, request->Name());
     FakeReply reply;
     if (executor != nullptr && !RuleNames(rules, request->Name()) && executor->Serve(*request, reply)) {
