@@ -101,7 +101,7 @@ int GuiApplication::CreateWindows() {
   if (paned_ != 0) start_layouts_[0].Apply(product_window_);
   tk_ShowWindow(product_window_, 1);
   // Keys, presses and the wheel, releases and drags; no bare motion.
-  constexpr int kViewEvents = 45;
+  constexpr int kViewEvents = TK_MASK_KEYS | TK_MASK_PRESS | TK_MASK_RELEASE | TK_MASK_DRAG;
   product_canvas_ = tk_CreateCanvas(product_window_, kViewEvents, 0, -1);
   if (product_canvas_ == nullptr) return -1;
   tk_ShowPane(product_canvas_, 1);

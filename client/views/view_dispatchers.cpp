@@ -190,16 +190,15 @@ void LogViewDispatcher::EndBusy() {
 }
 
 int LogViewDispatcher::CallMember(int member_code, ValueStack& stack) {
-  using enum logview_member::Code;
   switch (member_code) {
-    case Clear:
+    case logview_member::Clear:
       if (attached_) panel_->Clear();
       pending_.clear();
       return 1;
-    case Refresh:
+    case logview_member::Refresh:
       Refresh();
       return 1;
-    case LogMess: {
+    case logview_member::LogMess: {
       std::string text;
       if (vstack_PopString(stack, text) != 1) return 0;
       if (attached_) {
