@@ -7,7 +7,7 @@
 // the views (Rebuild), again on Reload and whenever the base file changed;
 // an opened product keeps its children until it is collapsed, compressed,
 // or found changed on disk by Refresh. Every opened product keeps the
-// stamp of its version's cil data (view_stamps.h) from its fill in its
+// stamp of its version's records (from the model) from its fill in its
 // number slot, so that Refresh fills again exactly what changed.
 //
 // The view hides documents whose names match its hidden pattern ("*.oaf"
