@@ -1,34 +1,19 @@
-// The product view's reading of the database: filling the top level and
-// opened products, refreshing what changed, reloading from a saved state
-// and the deep search.
+// The product view's filling from the model: the top level and opened
+// products, refreshing what changed, reloading from a saved state and the
+// deep search.
 #include <algorithm>
 
-#include "base/db/cil_cursor.h"
-#include "base/db/cil_files.h"
-#include "base/db/path_prefix.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
-#include "base/text/silence_scope.h"
+#include "base/text/strlist.h"
 #include "client/items/item_paths.h"
 #include "client/items/item_tree.h"
+#include "client/model/view_model.h"
 #include "client/views/product_view.h"
 #include "client/views/view_coordinator.h"
-#include "client/views/view_stamps.h"
 #include "client/views/view_state.h"
-#include "engine/product_checks.h"
 
 namespace {
-
-// Why the product list cannot be read: the file and the system's word, or
-// "" when it can.
-std::string BaseFailure() {
-  CilStream stream;
-  std::string message;
-  bool not_found = false;
-  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
-  if (cil_OpenFile(cil_BaseFileName(), stream, &message, &not_found) == 0) return {};
-  return message;
-}
 
 // Opened products keep their version's stamp in their number slot.
 const std::string& StampOf(const TreeItem& item) { return item.GetText(SLOT_NUMBER); }
@@ -38,41 +23,40 @@ std::string Upper(std::string text) {
   return text;
 }
 
+bool SameName(std::string_view a, std::string_view b) { return cstr_CompareNoCase(a, b) == 0; }
+
+// The components of an item path: runs of "/" between them, a backslash
+// taking the next character as it is.
+std::vector<std::string> Components(std::string_view path) {
+  std::vector<std::string> out;
+  for (const WString& component : PathList(path)) out.push_back(component.ToEscaped());
+  return out;
+}
+
 }  // namespace
 
-std::unique_ptr<TreeItem> ProductViewController::MakeItem(TreeItem* parent, const CilCursor& cursor,
-                                                          const std::string* work_dir) {
-  const CilRecord& record = cursor.Entry();
+std::unique_ptr<TreeItem> ProductViewController::MakeItem(TreeItem* parent, const EntryRow& row) {
   std::unique_ptr<TreeItem> item;
-  if (record.IsDocVersion()) {
+  if (row.kind == EntryRow::Kind::kDocument) {
     if (parent == nullptr) return nullptr;
-    const std::string_view name = record.Field1();
-    if (!hidden_.empty() && cstr_Match(name, hidden_) == 1) return nullptr;
-    std::string file;
-    if (work_dir != nullptr && record.Field4().empty() && cil_IsSafeName(name)) {
-      // The version's work files all lie in its one directory.
-      file.reserve(work_dir->size() + name.size());
-      file.append(*work_dir).append(name);
-    } else if (cil_DocumentPath(cursor.ProductEntry(), cursor.Version(), record, file) != 0) {
-      file.clear();
-    }
-    item = itemtree_NewDocument(&painter_, parent->GetText(SLOT_PRODUCT), parent->GetText(SLOT_VERSION), name,
-                                cursor.EntryVersion(), "", "");
+    if (!hidden_.empty() && cstr_Match(row.name, hidden_) == 1) return nullptr;
+    item = itemtree_NewDocument(&painter_, parent->GetText(SLOT_PRODUCT), parent->GetText(SLOT_VERSION), row.name,
+                                row.version, "", "");
     if (item == nullptr) return nullptr;
-    item->MoveText(SLOT_PATH, std::move(file));
-    if (record.Field4().empty()) item->state |= ITEM_WORKING;
-  } else if (record.IsEntry()) {
-    const std::uint32_t flags = record.Field4().starts_with('#') ? std::uint32_t{ITEM_HASH_MARKED} : 0u;
-    item = record.IsProductEntry() ? itemtree_NewProduct(&painter_, flags, record.Field1(), cursor.EntryVersion())
-                                   : itemtree_NewProductRef(&painter_, flags, record.Field1(), cursor.EntryVersion());
+    item->SetText(SLOT_PATH, row.path);
+    if (row.working) item->state |= ITEM_WORKING;
+  } else if (row.kind == EntryRow::Kind::kProduct || row.kind == EntryRow::Kind::kProductRef) {
+    const std::uint32_t flags = row.hash_marked ? std::uint32_t{ITEM_HASH_MARKED} : 0u;
+    item = row.kind == EntryRow::Kind::kProduct ? itemtree_NewProduct(&painter_, flags, row.name, row.version)
+                                                : itemtree_NewProductRef(&painter_, flags, row.name, row.version);
     if (item == nullptr) return nullptr;
-    item->SetText(SLOT_PATH, record.Field2());
+    item->SetText(SLOT_PATH, row.path);
     // A product overridden at the top stands there for all its
     // appearances: those below it cannot be chosen.
     if (parent != nullptr) {
       for (TreeItem* top = root_.get(); top != nullptr; top = top->next()) {
         if (top->Has(ITEM_HASH_MARKED) && top->IsKind(KIND_ANY_PRODUCT) &&
-            cil_SameName(top->GetText(SLOT_PRODUCT), record.Field1())) {
+            SameName(top->GetText(SLOT_PRODUCT), row.name)) {
           item->state |= ITEM_NOT_SELECTABLE;
           break;
         }
@@ -81,7 +65,6 @@ std::unique_ptr<TreeItem> ProductViewController::MakeItem(TreeItem* parent, cons
   } else {
     return nullptr;
   }
-  if (item == nullptr) return nullptr;
   if (coordinator_ != nullptr && coordinator_->TestOptions(VIEW_OPTION_ICONS)) item->state |= ITEM_SHOW_ICON;
   item->SetParent(parent);
   item->Measure();
@@ -90,58 +73,45 @@ std::unique_ptr<TreeItem> ProductViewController::MakeItem(TreeItem* parent, cons
 
 
 int ProductViewController::Fill(TreeItem* product) {
-  CilCursor cursor;
-  cursor.SetFollowPaths(0);
+  ViewModel& model = Model();
+  std::vector<std::unique_ptr<TreeItem>> made;
   if (product != nullptr) {
     const std::string name = product->GetText(SLOT_PRODUCT);
     const std::string version = product->GetText(SLOT_VERSION);
-    int found = 0;
-    {
-      SilenceScope quiet(SilenceScope::What::kReportsAndLines);
-      found = cursor.OpenProduct(name, product->GetFilePath());
-    }
-    if (found != 0) {
+    const int found = model.Entries(name, product->GetFilePath(), version, [&](const EntryRow& row) {
+      if (row.kind == EntryRow::Kind::kVersion) {
+        // Read before the records: a change made while they are read makes
+        // the next refresh read them again rather than miss it.
+        product->SetText(SLOT_NUMBER, model.VersionStamp(name, version));
+        itemtree_FreeList(std::move(product->children_head()));
+      } else if (auto item = MakeItem(product, row); item != nullptr) {
+        made.push_back(std::move(item));
+      }
+    });
+    if (found == -1) {
       ShowMessage(msg_Format("Unknown product: %s", name.c_str()));
       return 0;
-    }
-    {
-      SilenceScope quiet(SilenceScope::What::kReportsAndLines);
-      found = cmd_FindVersion("Sorvelain", version, cursor);
     }
     if (found != 0) {
       ShowMessage(msg_Format("Version %s of folder %s does not exist. Select a new version in VersionView.",
                              version.c_str(), name.c_str()));
       return 0;
     }
-    // Read before the records: a change made while they are read makes the
-    // next refresh read them again rather than miss it.
-    product->SetText(SLOT_NUMBER, view_VersionStamp(name, version));
-    itemtree_FreeList(std::move(product->children_head()));
-    SilenceScope quiet(SilenceScope::What::kReportsAndLines);
-    std::string work_dir;
-    const bool known = cil_SubDir(cursor.ProductEntry().Field1(), cil_ConvertPath(cursor.ProductEntry().Field2()),
-                                  cursor.Version().Field1(), work_dir) == 0;
-    std::vector<std::unique_ptr<TreeItem>> made;
-    while (cursor.NextEntry() == 0)
-      if (auto item = MakeItem(product, cursor, known ? &work_dir : nullptr); item != nullptr)
-        made.push_back(std::move(item));
     view_LinkInOrder(product->children_head(), std::move(made));
     return 1;
   }
-  base_stamp_ = view_BaseStamp();
+  base_stamp_ = model.BaseStamp();
   itemtree_FreeList(std::move(root_));
-  std::vector<std::unique_ptr<TreeItem>> made;
-  int result = 0;
-  {
-    SilenceScope quiet(SilenceScope::What::kReportsAndLines);
-    while ((result = cursor.NextBaseRecord()) == 0)
-      if (auto item = MakeItem(nullptr, cursor, nullptr); item != nullptr) made.push_back(std::move(item));
-  }
+  std::string failure;
+  model.TopProducts(
+      [&](const EntryRow& row) {
+        if (auto item = MakeItem(nullptr, row); item != nullptr) made.push_back(std::move(item));
+      },
+      failure);
   view_LinkInOrder(root_, std::move(made));
   // The list is read quietly, item by item; that it cannot be read at all
   // is said once, naming the file and the cause, since an empty view alone
   // does not tell a person why.
-  std::string failure = result == -1 ? BaseFailure() : std::string();
   if (!failure.empty() && failure != base_failure_) msg_Report(failure, MSG_ERROR);
   base_failure_ = std::move(failure);
   return 1;
@@ -184,7 +154,7 @@ void ProductViewController::Reload(ViewState* state) {
 }
 
 int ProductViewController::Refresh() {
-  if (view_BaseStamp() != base_stamp_) {
+  if (Model().BaseStamp() != base_stamp_) {
     std::unique_ptr<ViewState> state = SaveState();
     Reload(state.get());
     return 1;
@@ -199,7 +169,7 @@ int ProductViewController::Refresh() {
       changed = Fill(item) != 0 || changed;
       continue;
     }
-    const std::string stamp = view_VersionStamp(item->GetText(SLOT_PRODUCT), item->GetText(SLOT_VERSION));
+    const std::string stamp = Model().VersionStamp(item->GetText(SLOT_PRODUCT), item->GetText(SLOT_VERSION));
     if (stamp.empty()) {
       itemtree_FreeList(std::move(item->children_head()));
       changed = true;
@@ -219,7 +189,7 @@ int ProductViewController::Refresh() {
 TreeItem* ProductViewController::OpenPath(std::string_view path) {
   TreeItem* list = root_.get();
   TreeItem* item = nullptr;
-  for (const std::string& component : path_Components(path)) {
+  for (const std::string& component : Components(path)) {
     item = nullptr;
     for (TreeItem* each = list; each != nullptr; each = each->next()) {
       if (each->IsKind(KIND_ANY_PRODUCT) && each->HasName(component)) {
@@ -255,32 +225,25 @@ void ProductViewController::DeepSearch() {
   const std::string pattern = Upper(search_);
   std::string group;
   std::string hit;
-  {
-    SilenceScope quiet(SilenceScope::What::kReportsAndLines);
-    CilCursor cursor;
-    cursor.SetFollowPaths(1);
-    cursor.SetMode(0);
-    while (cursor.NextProduct() == 0) {
-      const std::string name(cursor.ProductEntry().Field1());
-      if (cstr_Match(Upper(name), pattern) != 1) continue;
-      // The search goes on past what it found before: those are selected.
-      const bool taken = std::any_of(selected.begin(), selected.end(), [&](TreeItem* item) {
-        return item->IsKind(KIND_ANY_PRODUCT) && cil_SameName(item->GetText(SLOT_PRODUCT), name);
-      });
-      if (taken) continue;
-      hit = name;
-      group = cursor.GroupPath();
-      break;
-    }
-  }
+  Model().AllProducts([&](const ProductPlace& place) {
+    if (cstr_Match(Upper(std::string(place.name)), pattern) != 1) return false;
+    // The search goes on past what it found before: those are selected.
+    const bool taken = std::any_of(selected.begin(), selected.end(), [&](TreeItem* item) {
+      return item->IsKind(KIND_ANY_PRODUCT) && SameName(item->GetText(SLOT_PRODUCT), place.name);
+    });
+    if (taken) return false;
+    hit = place.name;
+    group = place.group;
+    return true;
+  });
   TreeItem* found = nullptr;
   if (!hit.empty()) {
     TreeItem* list = root_.get();
     bool reached = true;
-    for (const std::string& component : path_Components(group)) {
+    for (const std::string& component : Components(group)) {
       TreeItem* item = nullptr;
       for (TreeItem* each = list; each != nullptr; each = each->next()) {
-        if (each->IsKind(KIND_ANY_PRODUCT) && cil_SameName(each->GetText(SLOT_PRODUCT), component)) {
+        if (each->IsKind(KIND_ANY_PRODUCT) && SameName(each->GetText(SLOT_PRODUCT), component)) {
           item = each;
           break;
         }
@@ -293,7 +256,7 @@ void ProductViewController::DeepSearch() {
       list = item->children();
     }
     for (TreeItem* each = reached ? list : nullptr; each != nullptr; each = each->next()) {
-      if (each->IsKind(KIND_ANY_PRODUCT) && cil_SameName(each->GetText(SLOT_PRODUCT), hit) &&
+      if (each->IsKind(KIND_ANY_PRODUCT) && SameName(each->GetText(SLOT_PRODUCT), hit) &&
           item_IsSelectable(each)) {
         found = each;
         break;

@@ -5,15 +5,14 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "base/db/cil_files.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
-#include "base/text/silence_scope.h"
 #include "client/bridges/sv_bindings.h"
 #include "client/items/item_paths.h"
 #include "client/items/item_rules.h"
 #include "client/items/item_tree.h"
 #include "client/launch/launch_document.h"
+#include "client/model/view_model.h"
 #include "client/views/version_view.h"
 #include "client/views/view_coordinator.h"
 #include "toolkit/windows/tk_events.h"
@@ -27,12 +26,11 @@ constexpr int kDeepSearchKey = TK_KEY_DOWN;
 
 // Why a missing item cannot be opened: the file that is not there (a
 // product's database, a document's file) and the system's word for it.
-std::string MissingText(TreeItem& item) {
+std::string MissingText(ViewModel& model, TreeItem& item) {
   std::string file = item.GetFilePath();
   if (item.IsKind(KIND_ANY_PRODUCT)) {
     const std::string location = file;
-    SilenceScope quiet(SilenceScope::What::kReportsAndLines);
-    if (cil_ProductCilFile(item.GetText(SLOT_PRODUCT), location, file) != 0)
+    if (model.ProductFile(item.GetText(SLOT_PRODUCT), location, file) != 0)
       return msg_Format("Illegal name in product database: '%s'", item.GetText(SLOT_PRODUCT).c_str());
   }
   struct stat status {};
@@ -127,7 +125,7 @@ void ProductViewController::DoubleClick(int x, int y) {
   }
   if (item->ExistsOnDisk() == 0) {
     // Nothing opens; the footer says why.
-    ShowMessage(MissingText(*item));
+    ShowMessage(MissingText(Model(), *item));
     return;
   }
   if (item->IsKind(KIND_DOCUMENT)) {

@@ -7,7 +7,7 @@
 // the views (Rebuild), again on Reload and whenever the base file changed;
 // an opened product keeps its children until it is collapsed, compressed,
 // or found changed on disk by Refresh. Every opened product keeps the
-// stamp of its version's cil data (view_stamps.h) from its fill in its
+// stamp of its version's records (from the model) from its fill in its
 // number slot, so that Refresh fills again exactly what changed.
 //
 // The view hides documents whose names match its hidden pattern ("*.oaf"
@@ -59,7 +59,7 @@ class ProductViewController : public ViewBase {
   // 0: the top level is filled and shown.
   int Start();
   // Fills the product item's children (none: the top level) from the
-  // database; 1 on success, 0 after a foot message saying why not.
+  // model's rows; 1 on success, 0 after a foot message saying why not.
   int Fill(TreeItem* product);
   // Lays the list out from (x, y); answers the number of columns and widens
   // the extent (right, bottom) to everything placed.
@@ -103,10 +103,9 @@ class ProductViewController : public ViewBase {
   // Opens the item (a product without children) or collapses what it shows;
   // for double clicks.
   void OpenOrCollapse(TreeItem* item);
-  // The item of the cursor's record under the parent (none: the top), not
-  // yet linked; none for a record the view does not show. work_dir: the
-  // directory of the version's work files, when known.
-  std::unique_ptr<TreeItem> MakeItem(TreeItem* parent, const class CilCursor& cursor, const std::string* work_dir);
+  // The item of the model's row under the parent (none: the top), not yet
+  // linked; none for a row the view does not show.
+  std::unique_ptr<TreeItem> MakeItem(TreeItem* parent, const struct EntryRow& row);
 
   std::string base_stamp_;
   // Why the product list could not be read when it was last filled ("" when

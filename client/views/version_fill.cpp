@@ -1,29 +1,19 @@
-// The version view's reading of the database: the versions and aliases of
+// The version view's filling from the model: the versions and aliases of
 // the shown product linked into a graph, document versions, tags of the
 // parent product, the own-site marks and the refresh.
 #include <unordered_map>
 
-#include "base/db/cil_cursor.h"
-#include "base/db/cil_files.h"
 #include "base/text/cstr.h"
-#include "base/text/silence_scope.h"
 #include "client/items/item_kinds.h"
 #include "client/items/item_tree.h"
+#include "client/model/view_model.h"
 #include "client/views/version_view.h"
 #include "client/views/view_coordinator.h"
-#include "client/views/view_stamps.h"
 #include "client/views/view_state.h"
-#include "engine/product_checks.h"
-#include "objects/kv_product.h"
-#include "objects/kv_version.h"
-#include "objects/product_global_attributes.h"
 
 namespace {
 
 bool SameName(std::string_view a, std::string_view b) { return cstr_CompareNoCase(a, b) == 0; }
-
-// The name of a version record: field 3, else field 1.
-std::string_view NameOf(const CilRecord& record) { return record.Field3().empty() ? record.Field1() : record.Field3(); }
 
 std::string Folded(std::string_view name) {
   std::string key(name);
@@ -95,29 +85,28 @@ void VersionViewController::Fill(std::string_view product, std::string_view dire
 
 void VersionViewController::MakeVersions(std::string_view product, std::string_view directory,
                                          std::string_view current) {
-  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
-  CilCursor cursor;
-  cursor.SetFollowPaths(0);
-  if (cursor.OpenProduct(product, directory) != 0) return;
-  product_stamp_ = view_ProductStamp(product, directory);
+  ViewModel& model = Model();
+  // Read before the records: a change made while they are read makes the
+  // next refresh read them again rather than miss it.
+  std::string stamp = model.ProductStamp(product, directory);
   const bool icons = coordinator_ != nullptr && coordinator_->TestOptions(VIEW_OPTION_ICONS);
   std::vector<std::unique_ptr<TreeItem>> made;
-  while (cursor.NextNamedVersion() == 0) {
-    const CilRecord& record = cursor.Version();
-    const std::string_view name = NameOf(record);
-    auto item = itemtree_NewVersion(&painter_, product, name);
-    if (item == nullptr) continue;
-    item->SetText(SLOT_LINE, record.Field1());
-    item->SetText(SLOT_BASED_ON, record.Field2());
-    if (record.Field3().empty() && !record.Field1().empty()) item->state |= ITEM_WORKING;
-    if (record.FlagBit1()) item->state |= ITEM_RECORD_FLAG1;
-    if (record.FlagBit2()) item->state |= ITEM_RECORD_FLAG2;
-    if (SameName(name, current)) item->state |= ITEM_CURRENT;
-    if (!record.Field4().empty()) MakeAliases(item.get(), record.Field4(), "");
+  const int found = model.Versions(product, directory, [&](const VersionRow& row) {
+    auto item = itemtree_NewVersion(&painter_, product, row.name);
+    if (item == nullptr) return;
+    item->SetText(SLOT_LINE, row.line);
+    item->SetText(SLOT_BASED_ON, row.based_on);
+    if (row.working) item->state |= ITEM_WORKING;
+    if (row.flag1) item->state |= ITEM_RECORD_FLAG1;
+    if (row.flag2) item->state |= ITEM_RECORD_FLAG2;
+    if (SameName(row.name, current)) item->state |= ITEM_CURRENT;
+    if (!row.aliases.empty()) MakeAliases(item.get(), row.aliases, "");
     if (icons) item->state |= ITEM_SHOW_ICON;
     item->Measure();
     made.push_back(std::move(item));
-  }
+  });
+  if (found != 0) return;
+  product_stamp_ = std::move(stamp);
   view_LinkInOrder(root_, std::move(made));
   if (layout_mode_ == 2) {
     // Record order: one row, the newest record on the left.
@@ -196,16 +185,9 @@ void VersionViewController::Link() {
 
 void VersionViewController::MarkOwnSites() {
   if (root_ == nullptr || coordinator_ == nullptr) return;
-  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
-  KVProduct product(product_, nullptr);
-  ProductGlobalAttributes records(product, "Sorvelain", 2);
-  if (!records.IsOpen()) return;
-  int status = 0;
-  const std::string master = records.GetMasterSite(status);
-  if (status != 0 || master.empty()) {
-    records.Close();
-    return;
-  }
+  std::unique_ptr<SiteRecords> records = Model().Sites(product_);
+  if (records == nullptr) return;
+  std::string site;
   itemtree_FullWalk(root_.get(), [&](TreeItem& item) {
     if (!item.IsKind(KIND_VERSION)) return;
     const std::string& line = item.GetText(SLOT_LINE);
@@ -213,9 +195,7 @@ void VersionViewController::MarkOwnSites() {
     TreeItem* up = item.parent();
     const bool root = up == nullptr;
     if (!root && SameName(up->GetText(SLOT_LINE), line)) return;
-    int failed = 0;
-    const std::string site = records.ShowBranchSite(line, failed);
-    if (failed != 0) return;
+    if (records->BranchSite(line, site) != 0) return;
     const bool own = coordinator_->IsOwnSite(site) != 0;
     if (root) {
       if (!own) item.state &= ~ITEM_OWN_SITE;
@@ -225,39 +205,25 @@ void VersionViewController::MarkOwnSites() {
       item.state &= ~ITEM_OWN_SITE;
     }
   });
-  records.Close();
 }
 
 void VersionViewController::AddDocVers(std::string_view product, std::string_view directory,
                                        std::string_view document) {
-  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
-  CilCursor cursor;
-  cursor.SetFollowPaths(0);
-  if (cursor.OpenProduct(product, directory) != 0) return;
   const bool icons = coordinator_ != nullptr && coordinator_->TestOptions(VIEW_OPTION_ICONS);
   const std::unordered_map<std::string, TreeItem*> index = IndexVersions(root_.get());
-  while (cursor.NextNamedVersion() == 0) {
-    const std::string name(NameOf(cursor.Version()));
-    TreeItem* version = Lookup(index, name);
-    if (version == nullptr) continue;
-    while (cursor.NextEntry() == 0) {
-      const CilRecord& record = cursor.Entry();
-      if (!record.IsDocVersion() || !SameName(record.Field1(), document)) continue;
-      const std::string number = std::string(record.Field2()) + std::string(record.Field3());
-      auto docvers = itemtree_NewDocVers(&painter_, product, name, record.Field1(), number);
-      if (docvers == nullptr) break;
-      std::string file;
-      if (cil_DocumentPath(cursor.ProductEntry(), cursor.Version(), record, file) == 0)
-        docvers->SetText(SLOT_PATH, file);
-      if (record.Field4().empty()) docvers->state |= ITEM_WORKING;
-      if (icons) docvers->state |= ITEM_SHOW_ICON;
-      docvers->Measure();
-      TreeItem* placed = version->SetDocVers(std::move(docvers));
-      const Rect inner = version->geometry().AbsoluteInner();
-      placed->MoveTo(inner.left, version->geometry().Outer().bottom + placed->StepY(), inner.right - inner.left + 1);
-      break;
-    }
-  }
+  Model().DocumentVersions(product, directory, document, [&](const DocVersRow& row) {
+    TreeItem* version = Lookup(index, row.version);
+    if (version == nullptr) return;
+    auto docvers = itemtree_NewDocVers(&painter_, product, row.version, row.document, row.number);
+    if (docvers == nullptr) return;
+    if (!row.path.empty()) docvers->SetText(SLOT_PATH, row.path);
+    if (row.working) docvers->state |= ITEM_WORKING;
+    if (icons) docvers->state |= ITEM_SHOW_ICON;
+    docvers->Measure();
+    TreeItem* placed = version->SetDocVers(std::move(docvers));
+    const Rect inner = version->geometry().AbsoluteInner();
+    placed->MoveTo(inner.left, version->geometry().Outer().bottom + placed->StepY(), inner.right - inner.left + 1);
+  });
 }
 
 void VersionViewController::FollowSelection() {
@@ -305,13 +271,7 @@ void VersionViewController::ShowTags() {
   coordinator_->BeginBusy();
   TreeItem* shown = coordinator_->ShownProductItem();
   std::string parent_product;
-  if (shown != nullptr) {
-    SilenceScope quiet(SilenceScope::What::kReportsAndLines);
-    KVVersion version(shown->GetText(SLOT_PRODUCT), shown->GetText(SLOT_VERSION), nullptr);
-    int flag = 0;
-    std::unique_ptr<ScriptBinding> parent = version.ShowParentVersion(flag);
-    if (parent != nullptr) parent_product = static_cast<KVVersionBinding&>(*parent).GetProductName();
-  }
+  if (shown != nullptr) parent_product = Model().ParentProduct(shown->GetText(SLOT_PRODUCT), shown->GetText(SLOT_VERSION));
   if (!parent_product.empty()) {
     itemtree_FreeSubLists(root_.get(), 0, 1, 1);
     AddTags(product_, parent_product);
@@ -321,30 +281,20 @@ void VersionViewController::ShowTags() {
 }
 
 void VersionViewController::AddTags(std::string_view product, std::string_view parent_product) {
-  CilCursor cursor;
-  cursor.SetFollowPaths(0);
-  // The one message of this view: the parent product is not there.
-  if (cmd_FindProduct("Sorvelain", parent_product, cursor, true) != 0) return;
-  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
   const bool icons = coordinator_ != nullptr && coordinator_->TestOptions(VIEW_OPTION_ICONS);
   const std::unordered_map<std::string, TreeItem*> index = IndexVersions(root_.get());
-  while (cursor.NextNamedVersion() == 0) {
-    const std::string parent_version(NameOf(cursor.Version()));
-    while (cursor.NextEntry() == 0) {
-      const CilRecord& record = cursor.Entry();
-      if (!record.IsEntry() || !SameName(record.Field1(), product)) continue;
-      TreeItem* bound = Lookup(index, cursor.EntryVersion());
-      if (bound == nullptr) break;
-      auto tag = itemtree_NewTag(&painter_, parent_version);
-      if (tag == nullptr) break;
-      if (icons) tag->state |= ITEM_SHOW_ICON;
-      // Tags are shown, never chosen.
-      tag->state |= ITEM_NOT_SELECTABLE;
-      tag->Measure();
-      bound->AddTag(std::move(tag));
-      break;
-    }
-  }
+  // The one message of this view: the parent product is not there.
+  Model().Bindings(parent_product, product, [&](const TagRow& row) {
+    TreeItem* bound = Lookup(index, row.bound_version);
+    if (bound == nullptr) return;
+    auto tag = itemtree_NewTag(&painter_, row.parent_version);
+    if (tag == nullptr) return;
+    if (icons) tag->state |= ITEM_SHOW_ICON;
+    // Tags are shown, never chosen.
+    tag->state |= ITEM_NOT_SELECTABLE;
+    tag->Measure();
+    bound->AddTag(std::move(tag));
+  });
 }
 
 int VersionViewController::Refresh() {
@@ -352,13 +302,10 @@ int VersionViewController::Refresh() {
   const std::string product = coordinator_->CurrentProduct();
   const std::string directory = coordinator_->CurrentProductDirectory();
   if (product.empty()) return 0;
-  {
-    SilenceScope quiet(SilenceScope::What::kReportsAndLines);
-    CilCursor cursor;
-    cursor.SetFollowPaths(0);
-    if (cursor.OpenProduct(product, directory) != 0) return 0;
-  }
-  if (view_ProductStamp(product, directory) != product_stamp_) {
+  // A product whose records cannot be read now shows what it showed.
+  const std::string stamp = Model().ProductStamp(product, directory);
+  if (stamp.empty()) return 0;
+  if (stamp != product_stamp_) {
     Show("");
     return 1;
   }
@@ -370,12 +317,8 @@ int VersionViewController::Refresh() {
   TreeItem* shown = coordinator_->ShownProductItem();
   std::string bound;
   if (shown != nullptr && shown->parent() != nullptr) {
-    SilenceScope quiet(SilenceScope::What::kReportsAndLines);
     TreeItem* up = shown->parent();
-    KVVersion parent(up->GetText(SLOT_PRODUCT), up->GetText(SLOT_VERSION), nullptr);
-    int flag = 0;
-    std::unique_ptr<ScriptBinding> child = parent.ShowChildVersion(product, flag);
-    if (child != nullptr && flag == 0) bound = static_cast<KVVersionBinding&>(*child).GetVersionName();
+    bound = Model().BoundVersion(up->GetText(SLOT_PRODUCT), up->GetText(SLOT_VERSION), product);
   }
   if (bound.empty()) return 0;
   const std::string name = current->IsKind(KIND_ALIAS) ? current->GetName() : current->GetText(SLOT_VERSION);

@@ -6,6 +6,7 @@
 #include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "client/items/item_tree.h"
+#include "client/model/store_model.h"
 #include "client/views/item_dump.h"
 #include "client/views/view_coordinator.h"
 #include "toolkit/frames/tk_canvas.h"
@@ -20,6 +21,12 @@ void view_LinkInOrder(std::unique_ptr<TreeItem>& head, std::vector<std::unique_p
 }
 
 ViewBase::ViewBase() = default;
+
+ViewModel& ViewBase::Model() const {
+  if (coordinator_ != nullptr) return coordinator_->model();
+  static StoreModel store;
+  return store;
+}
 
 ViewBase::~ViewBase() { Detach(); }
 

@@ -28,6 +28,7 @@
 
 class CanvasView;
 class ViewCoordinator;
+class ViewModel;
 struct ToolkitFont;
 
 // What a view remembers across a rebuild of its tree: the paths of the
@@ -190,6 +191,9 @@ class ViewBase {
   ViewPainter& painter() { return painter_; }
   CanvasView* canvas() const { return canvas_; }
   ViewCoordinator* coordinator() const { return coordinator_; }
+  // What the view shows comes from here: the coordinator's model, or one
+  // over the store for a view on its own.
+  ViewModel& Model() const;
   const std::string& SearchText() const { return search_; }
   int content_width() const { return content_width_; }
   int content_height() const { return content_height_; }

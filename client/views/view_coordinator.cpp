@@ -6,6 +6,7 @@
 #include "client/items/item_paths.h"
 #include "client/items/item_rules.h"
 #include "client/items/item_tree.h"
+#include "client/model/store_model.h"
 #include "client/paint/icon_cache.h"
 #include "client/views/drop_requestor.h"
 #include "client/views/product_view.h"
@@ -39,7 +40,11 @@ constexpr int kTickTenths = 10;
 
 }  // namespace
 
-ViewCoordinator::ViewCoordinator() = default;
+ViewCoordinator::ViewCoordinator() : model_(std::make_unique<StoreModel>()) {}
+
+void ViewCoordinator::SetModel(std::unique_ptr<ViewModel> model) {
+  if (model != nullptr) model_ = std::move(model);
+}
 
 ViewCoordinator::~ViewCoordinator() {
   if (tick_entry_ != 0) tk_UnregisterTickEntry(tick_entry_);

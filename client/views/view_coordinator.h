@@ -6,10 +6,15 @@
 // coordinator with tree items, and the coordinator tells the script
 // through its ViewScript.
 //
+// The views show what the coordinator's model holds (client/model): by
+// default the product database of the process; SetModel before Start gives
+// them another. The refresh tick has each view compare the model's stamps
+// with those of its last fill.
+//
 // Life of a coordinator: constructed empty (options 5: icons shown and the
-// refresh on; refresh period 30 s); Build attaches the views to their
-// canvases and chains their inputs in front of the toolkit's program
-// object; Start fills both views, arms the tick and registers the refresh
+// refresh on; refresh period 30 s; the model over the store); Build
+// attaches the views to their canvases and chains their inputs in front of
+// the toolkit's program object; Start fills both views, arms the tick and registers the refresh
 // (periods of 30 s and more only); Stop disarms the tick; the destructor
 // takes the inputs out of the event chain and deletes the views. The
 // handle (view_coordinator_handle.h) owns it.
@@ -33,6 +38,7 @@ class VersionSelectionConverter;
 class VersionViewController;
 class VersionViewProvider;
 class ViewInput;
+class ViewModel;
 class ViewScript;
 
 // Display options.
@@ -76,6 +82,9 @@ class ViewCoordinator : public ProductQuestions {
             FrameWindow* version_window, CanvasView* version_canvas, int font_size);
   int Start();
   int Stop();
+  // The model the views fill from; replaced only before Start.
+  ViewModel& model() const { return *model_; }
+  void SetModel(std::unique_ptr<ViewModel> model);
 
   int IsCommandOK(int code);
   void DoCommand(int code, int& out);
@@ -180,6 +189,7 @@ class ViewCoordinator : public ProductQuestions {
   TreeItem* ShownProductItem();
 
  private:
+  std::unique_ptr<ViewModel> model_;
   std::unique_ptr<ViewScript> script_;
   std::unique_ptr<ProductViewController> product_view_;
   std::unique_ptr<ProductViewProvider> product_interface_;

@@ -1,10 +1,7 @@
 // The coordinator: the refresh on the toolkit's tick and what stops it,
-// the busy state, own sites, the chain of inputs and the stamps.
-#include <sys/stat.h>
-
+// the busy state, own sites and the chain of inputs.
 #include "client/views/tests/views_fixture.h"
 #include "client/views/view_input.h"
-#include "client/views/view_stamps.h"
 #include "toolkit/windows/tk_tick.h"
 
 namespace {
@@ -176,25 +173,6 @@ TEST_F(ViewsTest, ADragStartsOnTheFifthStillTickOnASelectedItem) {
   script->drag_answer = 0;
   for (int i = 0; i < 5; ++i) held(x, y);
   EXPECT_EQ(script->Count("ProductDragEnded"), 1) << "refused by the script";
-}
-
-TEST(StampTest, ARenamedFileWithTheSameTimeGetsANewStamp) {
-  tooltest::TempTree tree;
-  const std::string file = tree.Path("cil.cil");
-  tooltest::WriteFile(file, "one\n");
-  const std::string before = view_FileStamp(file);
-  ASSERT_FALSE(before.empty());
-  struct stat old {};
-  ASSERT_EQ(::stat(file.c_str(), &old), 0);
-  // Saved as the database is saved: a new file renamed over the old one,
-  // its time put back to the old one's second.
-  const std::string temp = tree.Path("cil.tmp");
-  tooltest::WriteFile(temp, "two\n");
-  ASSERT_EQ(::rename(temp.c_str(), file.c_str()), 0);
-  struct timespec times[2] = {{old.st_mtim.tv_sec, 0}, {old.st_mtim.tv_sec, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-  EXPECT_NE(view_FileStamp(file), before);
-  EXPECT_EQ(view_FileStamp(tree.Path("nosuch")), "");
 }
 
 }  // namespace

@@ -8,12 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "base/db/cil_files.h"
-#include "base/db/cil_location.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_state.h"
 #include "base/sys/tests/tool_run.h"
 #include "client/items/item_tree.h"
+#include "client/model/tests/model_fixture.h"
 #include "client/views/product_view.h"
 #include "client/views/view_coordinator.h"
 #include "client/views/view_script.h"
@@ -39,12 +38,12 @@ class LargeProductTest : public tktest::ToolkitTest {
     // The store as the console program lays it out: the product list names
     // the directory, the product file lies in r<name> below it.
     const std::string crlf = "\r\n";
-    std::string text = cil_FormatHeader() + crlf + "+main--1.0" + crlf;
+    std::string text = modeltest::CilHeader() + crlf + "+main--1.0" + crlf;
     for (int d = 0; d < kDocuments; ++d) text += "$chapter" + std::to_string(d) + ".txt;1--" + crlf;
     product_file_ = tree_.Write("rhuge/cil.cil", text);
-    tree_.Write("cilbase.cil", cil_FormatHeader() + crlf + "%huge " + tree_.Root() + " 1.0 " + crlf);
+    tree_.Write("cilbase.cil", modeltest::CilHeader() + crlf + "%huge " + tree_.Root() + " 1.0 " + crlf);
     sys_ResetForTests();
-    cil_ResetLocationsForTests();
+    modeltest::ForgetLocations();
     env_Set("CILBASE", tree_.Path("cilbase.cil"));
     env_Set("HOME", tree_.Root());
     window_ = tk_CreateMainFrame(Rect{0, 0, 799, 599}, WString("Product window label"), 1, 0);
@@ -60,7 +59,7 @@ class LargeProductTest : public tktest::ToolkitTest {
     coordinator_.reset();
     tk_DestroyFrame(window_);
     sys_ResetForTests();
-    cil_ResetLocationsForTests();
+    modeltest::ForgetLocations();
     ToolkitTest::TearDown();
     pw::SetFontProvider(pw::MakeFreeTypeFontProvider());
   }

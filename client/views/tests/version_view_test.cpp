@@ -1,7 +1,7 @@
 // The version view on the same store: roots and successors, document
 // versions, the layout modes, tags of the parent product and own sites.
+#include "client/model/tests/model_fixture.h"
 #include "client/views/tests/views_fixture.h"
-#include "objects/kv_product.h"
 
 namespace {
 
@@ -161,14 +161,7 @@ TEST_F(VersionViewTest, CodeSixteenTagsTheVersionsThatTheParentBinds) {
 
 TEST_F(VersionViewTest, OwnSiteMarksFollowTheMasterSiteAndTheBranchSites) {
   // m gets a master site and its line a the site of another.
-  {
-    KVProduct m("m", nullptr);
-    int flag = 0;
-    m.SetMasterSite("here", flag);
-    ASSERT_EQ(flag, 0);
-    m.SetBranchSite("a", "there", flag);
-    ASSERT_EQ(flag, 0);
-  }
+  modeltest::SetSites("m", "here", "a", "there");
   StartViews();
   coordinator->SetSiteName("here");
   SelectTop("m");

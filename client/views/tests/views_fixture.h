@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "base/db/cil_location.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_state.h"
 #include "base/sys/tests/tool_run.h"
 #include "client/items/item_tree.h"
+#include "client/model/tests/model_fixture.h"
 #include "client/paint/icon_cache.h"
 #include "client/views/item_dump.h"
 #include "client/views/product_view.h"
@@ -90,7 +90,7 @@ class Store {
   const std::string& StoreDir() const { return store_; }
   void UseHere() const {
     sys_ResetForTests();
-    cil_ResetLocationsForTests();
+    modeltest::ForgetLocations();
     env_Set("CILBASE", BaseFile());
     env_Set("HOME", tree_.Root());
     env_Set("KIVRASTO_ROOT", KV_SOURCE_DIR);
@@ -225,7 +225,7 @@ class ViewsTest : public tktest::ToolkitTest {
     delete store_;
     store_ = nullptr;
     sys_ResetForTests();
-    cil_ResetLocationsForTests();
+    modeltest::ForgetLocations();
   }
   void SetUp() override {
     pw::SetFontProvider(pw::MakeFixedFontProvider());

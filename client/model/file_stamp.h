@@ -11,10 +11,4 @@
 #include <string>
 #include <string_view>
 
-std::string view_FileStamp(std::string_view path);
-// The base file's stamp.
-std::string view_BaseStamp();
-// The stamp of the version's cil data ("" when the version does not exist).
-std::string view_VersionStamp(std::string_view product, std::string_view version);
-// The stamp of the product's cil file; the directory is given converted.
-std::string view_ProductStamp(std::string_view product, std::string_view directory);
+std::string model_FileStamp(std::string_view path);

@@ -1,0 +1,246 @@
+#include "client/model/store_model.h"
+
+#include "base/db/cil_cursor.h"
+#include "base/db/cil_files.h"
+#include "base/text/silence_scope.h"
+#include "client/model/file_stamp.h"
+#include "engine/product_checks.h"
+#include "objects/kv_product.h"
+#include "objects/kv_version.h"
+#include "objects/product_global_attributes.h"
+
+namespace {
+
+// The name the store commands give in their messages for the client.
+constexpr const char* kContext = "Sorvelain";
+
+// The name of a version record: field 3, else field 1.
+std::string_view NameOf(const CilRecord& record) { return record.Field3().empty() ? record.Field1() : record.Field3(); }
+
+// Why the product list cannot be read: the file and the system's word, or
+// "" when it can.
+std::string BaseFailure() {
+  CilStream stream;
+  std::string message;
+  bool not_found = false;
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
+  if (cil_OpenFile(cil_BaseFileName(), stream, &message, &not_found) == 0) return {};
+  return message;
+}
+
+// The product or product reference of an entry record.
+EntryRow ProductRow(const CilRecord& record, std::string_view version) {
+  EntryRow row;
+  row.kind = record.IsProductEntry() ? EntryRow::Kind::kProduct : EntryRow::Kind::kProductRef;
+  row.name = record.Field1();
+  row.version = version;
+  row.path = record.Field2();
+  row.hash_marked = record.Field4().starts_with('#');
+  return row;
+}
+
+// The product's site records, open for read as long as the object lives.
+class StoreSites final : public SiteRecords {
+ public:
+  explicit StoreSites(std::string_view product) : product_(product, nullptr), records_(product_, kContext, 2) {}
+  ~StoreSites() override { records_.Close(); }
+  // The records are open and name a master site: without one no line has
+  // a site of its own.
+  bool HasMaster() {
+    if (!records_.IsOpen()) return false;
+    int status = 0;
+    const std::string master = records_.GetMasterSite(status);
+    return status == 0 && !master.empty();
+  }
+  int BranchSite(std::string_view line, std::string& site) override {
+    SilenceScope quiet(SilenceScope::What::kReportsAndLines);
+    int failed = 0;
+    site = records_.ShowBranchSite(line, failed);
+    return failed != 0 ? -1 : 0;
+  }
+
+ private:
+  // The records keep a reference to it: it is made first and goes last.
+  KVProduct product_;
+  ProductGlobalAttributes records_;
+};
+
+}  // namespace
+
+std::string StoreModel::BaseStamp() { return model_FileStamp(cil_BaseFileName()); }
+
+std::string StoreModel::VersionStamp(std::string_view product, std::string_view version) {
+  // A question, not a command: a version that went away answers "".
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
+  KVVersion handle(product, version, nullptr);
+  int flag = 0;
+  if (handle.Exists(flag) == 0) return {};
+  const std::string file = handle.ShowCil(flag);
+  if (flag != 0) return {};
+  return model_FileStamp(file);
+}
+
+std::string StoreModel::ProductStamp(std::string_view product, std::string_view directory) {
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
+  std::string file;
+  if (cil_ProductCilFile(product, directory, file) != 0) return {};
+  return model_FileStamp(file);
+}
+
+int StoreModel::TopProducts(RowSink<EntryRow> sink, std::string& failure) {
+  CilCursor cursor;
+  cursor.SetFollowPaths(0);
+  int result = 0;
+  {
+    SilenceScope quiet(SilenceScope::What::kReportsAndLines);
+    while ((result = cursor.NextBaseRecord()) == 0) {
+      const CilRecord& record = cursor.Entry();
+      // Documents do not stand at the top.
+      if (!record.IsEntry()) continue;
+      version_ = cursor.EntryVersion();
+      sink(ProductRow(record, version_));
+    }
+  }
+  // The walk was quiet, record by record; why the list cannot be read at
+  // all is asked once at its end.
+  failure = result == -1 ? BaseFailure() : std::string();
+  return result == -1 ? -1 : 0;
+}
+
+int StoreModel::Entries(std::string_view product, std::string_view directory, std::string_view version,
+                        RowSink<EntryRow> sink) {
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
+  CilCursor cursor;
+  cursor.SetFollowPaths(0);
+  if (cursor.OpenProduct(product, directory) != 0) return -1;
+  if (cmd_FindVersion(kContext, version, cursor) != 0) return -2;
+  EntryRow found;
+  found.kind = EntryRow::Kind::kVersion;
+  found.name = NameOf(cursor.Version());
+  sink(found);
+  std::string work_dir;
+  const bool known = cil_SubDir(cursor.ProductEntry().Field1(), cil_ConvertPath(cursor.ProductEntry().Field2()),
+                                cursor.Version().Field1(), work_dir) == 0;
+  while (cursor.NextEntry() == 0) {
+    const CilRecord& record = cursor.Entry();
+    version_ = cursor.EntryVersion();
+    if (record.IsDocVersion()) {
+      const std::string_view name = record.Field1();
+      if (known && record.Field4().empty() && cil_IsSafeName(name)) {
+        // The version's work files all lie in its one directory.
+        path_.assign(work_dir).append(name);
+      } else if (cil_DocumentPath(cursor.ProductEntry(), cursor.Version(), record, path_) != 0) {
+        path_.clear();
+      }
+      EntryRow row;
+      row.kind = EntryRow::Kind::kDocument;
+      row.name = name;
+      row.version = version_;
+      row.path = path_;
+      row.working = record.Field4().empty();
+      sink(row);
+    } else if (record.IsEntry()) {
+      sink(ProductRow(record, version_));
+    }
+  }
+  return 0;
+}
+
+int StoreModel::ProductFile(std::string_view product, std::string_view directory, std::string& file) {
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
+  return cil_ProductCilFile(product, directory, file) != 0 ? -1 : 0;
+}
+
+void StoreModel::AllProducts(RowSink<ProductPlace, bool> sink) {
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
+  CilCursor cursor;
+  cursor.SetFollowPaths(1);
+  cursor.SetMode(0);
+  while (cursor.NextProduct() == 0)
+    if (sink(ProductPlace{cursor.ProductEntry().Field1(), cursor.GroupPath()})) return;
+}
+
+int StoreModel::Versions(std::string_view product, std::string_view directory, RowSink<VersionRow> sink) {
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
+  CilCursor cursor;
+  cursor.SetFollowPaths(0);
+  if (cursor.OpenProduct(product, directory) != 0) return -1;
+  while (cursor.NextNamedVersion() == 0) {
+    const CilRecord& record = cursor.Version();
+    VersionRow row;
+    row.name = NameOf(record);
+    row.line = record.Field1();
+    row.based_on = record.Field2();
+    row.aliases = record.Field4();
+    row.working = record.Field3().empty() && !record.Field1().empty();
+    row.flag1 = record.FlagBit1() != 0;
+    row.flag2 = record.FlagBit2() != 0;
+    sink(row);
+  }
+  return 0;
+}
+
+void StoreModel::DocumentVersions(std::string_view product, std::string_view directory, std::string_view document,
+                                  RowSink<DocVersRow> sink) {
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
+  CilCursor cursor;
+  cursor.SetFollowPaths(0);
+  if (cursor.OpenProduct(product, directory) != 0) return;
+  while (cursor.NextNamedVersion() == 0) {
+    version_.assign(NameOf(cursor.Version()));
+    while (cursor.NextEntry() == 0) {
+      const CilRecord& record = cursor.Entry();
+      if (!record.IsDocVersion() || !cil_SameName(record.Field1(), document)) continue;
+      number_.assign(record.Field2()).append(record.Field3());
+      if (cil_DocumentPath(cursor.ProductEntry(), cursor.Version(), record, path_) != 0) path_.clear();
+      sink(DocVersRow{version_, record.Field1(), number_, path_, record.Field4().empty()});
+      break;
+    }
+  }
+}
+
+int StoreModel::Bindings(std::string_view parent_product, std::string_view product, RowSink<TagRow> sink) {
+  CilCursor cursor;
+  cursor.SetFollowPaths(0);
+  // Not quiet: that the parent product is not there is the one message
+  // the views let through.
+  if (cmd_FindProduct(kContext, parent_product, cursor, true) != 0) return -1;
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
+  while (cursor.NextNamedVersion() == 0) {
+    version_.assign(NameOf(cursor.Version()));
+    while (cursor.NextEntry() == 0) {
+      const CilRecord& record = cursor.Entry();
+      if (!record.IsEntry() || !cil_SameName(record.Field1(), product)) continue;
+      number_ = cursor.EntryVersion();
+      sink(TagRow{version_, number_});
+      break;
+    }
+  }
+  return 0;
+}
+
+std::string StoreModel::ParentProduct(std::string_view product, std::string_view version) {
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
+  KVVersion handle(product, version, nullptr);
+  int flag = 0;
+  std::unique_ptr<ScriptBinding> parent = handle.ShowParentVersion(flag);
+  if (parent == nullptr) return {};
+  return static_cast<KVVersionBinding&>(*parent).GetProductName();
+}
+
+std::string StoreModel::BoundVersion(std::string_view parent_product, std::string_view parent_version,
+                                     std::string_view product) {
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
+  KVVersion parent(parent_product, parent_version, nullptr);
+  int flag = 0;
+  std::unique_ptr<ScriptBinding> child = parent.ShowChildVersion(product, flag);
+  if (child == nullptr || flag != 0) return {};
+  return static_cast<KVVersionBinding&>(*child).GetVersionName();
+}
+
+std::unique_ptr<SiteRecords> StoreModel::Sites(std::string_view product) {
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
+  auto sites = std::make_unique<StoreSites>(product);
+  if (!sites->HasMaster()) return nullptr;
+  return sites;
+}

@@ -1,0 +1,46 @@
+// StoreModel: the views' model over the product database of this process
+// (cil_BaseFileName and the product files it lists). Every question reads
+// the files again: the views ask when they fill and the refresh tick asks
+// for stamps, so nothing here goes stale. Questions are quiet: what the
+// lower layers would report on the way is swallowed, and the views say
+// what went wrong in their own words; only Bindings lets the missing
+// parent product be said.
+//
+// One object serves one coordinator; its buffers are reused from row to
+// row and question to question.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "client/model/view_model.h"
+
+class StoreModel final : public ViewModel {
+ public:
+  std::string BaseStamp() override;
+  std::string VersionStamp(std::string_view product, std::string_view version) override;
+  std::string ProductStamp(std::string_view product, std::string_view directory) override;
+
+  int TopProducts(RowSink<EntryRow> sink, std::string& failure) override;
+  int Entries(std::string_view product, std::string_view directory, std::string_view version,
+              RowSink<EntryRow> sink) override;
+  int ProductFile(std::string_view product, std::string_view directory, std::string& file) override;
+  void AllProducts(RowSink<ProductPlace, bool> sink) override;
+
+  int Versions(std::string_view product, std::string_view directory, RowSink<VersionRow> sink) override;
+  void DocumentVersions(std::string_view product, std::string_view directory, std::string_view document,
+                        RowSink<DocVersRow> sink) override;
+  int Bindings(std::string_view parent_product, std::string_view product, RowSink<TagRow> sink) override;
+  std::string ParentProduct(std::string_view product, std::string_view version) override;
+  std::string BoundVersion(std::string_view parent_product, std::string_view parent_version,
+                           std::string_view product) override;
+  std::unique_ptr<SiteRecords> Sites(std::string_view product) override;
+
+ private:
+  // Reused for the texts a row is made of that the records do not hold
+  // as they are (a document's file, an entry's version, a number).
+  std::string path_;
+  std::string version_;
+  std::string number_;
+};

@@ -1,0 +1,164 @@
+// The model over a store that the console program made: the rows it gives
+// for the top, a version's entries, the versions, document versions and
+// tags, and the stamps that change when a command changes what they cover.
+//   p  version w: a.txt, b.oaf; c assigned into it and overridden at the top;
+//      q r1 bound into it;
+//   q  r1 released from w, line a branched from r1, alias stable of r1.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/sys/sys_env.h"
+#include "base/sys/sys_state.h"
+#include "base/sys/tests/tool_run.h"
+#include "client/model/store_model.h"
+#include "client/model/tests/model_fixture.h"
+
+namespace {
+
+class StoreModelTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    tree_ = new tooltest::TempTree();
+    store_ = tree_->Dir("store") + "/";
+    for (const std::string product : {"p", "c", "q"}) Console({"create", "product", product, store_});
+    for (const std::string product : {"p", "c", "q"}) Console({"update", "product", product});
+    for (const std::string doc : {"a.txt", "b.oaf"}) {
+      Console({"create", "document", "(p;w)" + doc});
+      tooltest::WriteFile(store_ + "wp/" + doc, doc + "\n");
+    }
+    Console({"set", "version", "p", "w"});
+    Console({"assign", "product", "c", "p"});
+    Console({"override", "product", "c"});
+    Console({"release", "product", "q", "w", "r1"});
+    Console({"update", "product", "q", "a", "r1"});
+    Console({"alias", "stable", "q", "r1"});
+    Console({"bind", "version", "p", "w", "q", "r1"});
+  }
+  static void TearDownTestSuite() {
+    delete tree_;
+    tree_ = nullptr;
+    sys_ResetForTests();
+    modeltest::ForgetLocations();
+  }
+  void SetUp() override {
+    sys_ResetForTests();
+    modeltest::ForgetLocations();
+    env_Set("CILBASE", tree_->Path("cilbase.cil"));
+    env_Set("HOME", tree_->Root());
+    env_Set("KIVRASTO_ROOT", KV_SOURCE_DIR);
+  }
+  static void Console(const std::vector<std::string>& words) {
+    const std::vector<std::string> env = {"CILBASE=" + tree_->Path("cilbase.cil"),
+                                          "KIVRASTO_ROOT=" + std::string(KV_SOURCE_DIR), "HOME=" + tree_->Root(),
+                                          "PATH=/usr/bin:/bin"};
+    tooltest::ToolRun run = tooltest::RunTool(KV_KIVRASTO, words, env, tree_->Root(), 60);
+    ASSERT_EQ(run.exit_code, 0) << words[0] << " " << words[1] << ": " << run.out << run.err;
+  }
+  // The rows as "kind name version" lines, a document's file by whether
+  // it is there.
+  static std::string Line(const EntryRow& row) {
+    static const char* const kinds[] = {"version", "document", "product", "ref"};
+    std::string line = std::string(kinds[static_cast<int>(row.kind)]) + " " + std::string(row.name);
+    if (row.kind != EntryRow::Kind::kVersion) line += " " + std::string(row.version);
+    if (row.kind == EntryRow::Kind::kDocument)
+      line += row.path == store_ + "wp/" + std::string(row.name) ? " in its work directory" : " elsewhere";
+    if (row.working) line += " working";
+    if (row.hash_marked) line += " #";
+    return line;
+  }
+  std::string DirectoryOf(const std::string& product) {
+    std::string directory;
+    std::string failure;
+    model.TopProducts(
+        [&](const EntryRow& row) {
+          if (row.name == product) directory = row.path;
+        },
+        failure);
+    return directory;
+  }
+
+  static tooltest::TempTree* tree_;
+  static std::string store_;
+  StoreModel model;
+};
+
+tooltest::TempTree* StoreModelTest::tree_ = nullptr;
+std::string StoreModelTest::store_;
+
+TEST_F(StoreModelTest, TheTopAndAVersionsEntriesComeAsRowsInRecordOrder) {
+  std::vector<std::string> top;
+  std::string failure = "not asked";
+  EXPECT_EQ(model.TopProducts([&](const EntryRow& row) { top.push_back(Line(row)); }, failure), 0);
+  EXPECT_EQ(failure, "");
+  // c overridden at the top, p there as a reference in its current version.
+  EXPECT_THAT(top, ::testing::ElementsAre("product c  #", "product q ", "ref p w"));
+
+  std::vector<std::string> rows;
+  ASSERT_EQ(model.Entries("p", DirectoryOf("p"), "w", [&](const EntryRow& row) { rows.push_back(Line(row)); }), 0);
+  EXPECT_THAT(rows, ::testing::ElementsAre("version w", "document a.txt 1 in its work directory working",
+                                           "document b.oaf 1 in its work directory working", "product c ",
+                                           "product q r1"))
+      << "the version comes before its entries";
+
+  // Neither a missing product nor a missing version gives a row.
+  rows.clear();
+  const auto add = [&](const EntryRow& row) { rows.push_back(Line(row)); };
+  EXPECT_EQ(model.Entries("nosuch", "", "w", add), -1);
+  EXPECT_EQ(model.Entries("p", DirectoryOf("p"), "nosuch", add), -2);
+  EXPECT_TRUE(rows.empty());
+}
+
+TEST_F(StoreModelTest, VersionsAliasesDocumentVersionsAndTags) {
+  std::vector<std::string> versions;
+  ASSERT_EQ(model.Versions("q", DirectoryOf("q"),
+                           [&](const VersionRow& row) {
+                             versions.push_back(std::string(row.name) + " on " + std::string(row.line) + " from " +
+                                                std::string(row.based_on) + " as " + std::string(row.aliases));
+                           }),
+            0);
+  EXPECT_THAT(versions, ::testing::Contains("r1 on w from  as stable"));
+  EXPECT_EQ(model.Versions("nosuch", "", [](const VersionRow&) {}), -1);
+
+  std::vector<std::string> docvers;
+  model.DocumentVersions("p", DirectoryOf("p"), "A.TXT", [&](const DocVersRow& row) {
+    docvers.push_back(std::string(row.version) + " " + std::string(row.document) + (row.working ? " working" : ""));
+  });
+  EXPECT_EQ(docvers, (std::vector<std::string>{"w a.txt working"})) << "names match in any case";
+
+  std::vector<std::string> tags;
+  EXPECT_EQ(model.Bindings("p", "q",
+                           [&](const TagRow& row) {
+                             tags.push_back(std::string(row.parent_version) + " binds " +
+                                            std::string(row.bound_version));
+                           }),
+            0);
+  EXPECT_EQ(tags, (std::vector<std::string>{"w binds r1"}));
+  EXPECT_EQ(model.ParentProduct("q", "r1"), "p");
+  EXPECT_EQ(model.BoundVersion("p", "w", "q"), "r1");
+  EXPECT_EQ(model.Sites("p"), nullptr) << "no master site";
+}
+
+TEST_F(StoreModelTest, AStampChangesWithWhatItCoversAndOnlyThen) {
+  const std::string base = model.BaseStamp();
+  const std::string version = model.VersionStamp("p", "w");
+  const std::string product = model.ProductStamp("q", DirectoryOf("q"));
+  ASSERT_FALSE(base.empty() || version.empty() || product.empty());
+  EXPECT_EQ(model.VersionStamp("p", "nosuch"), "");
+  EXPECT_EQ(model.BaseStamp(), base) << "asked again, unchanged";
+
+  Console({"create", "document", "(p;w)new.txt"});
+  EXPECT_NE(model.VersionStamp("p", "w"), version);
+  EXPECT_EQ(model.ProductStamp("q", DirectoryOf("q")), product);
+
+  Console({"alias", "older", "q", "r1"});
+  EXPECT_NE(model.ProductStamp("q", DirectoryOf("q")), product);
+  EXPECT_EQ(model.BaseStamp(), base);
+
+  Console({"create", "product", "n", store_});
+  EXPECT_NE(model.BaseStamp(), base);
+}
+
+}  // namespace
