@@ -5,6 +5,7 @@
 #include "base/db/cil_cursor.h"
 #include "base/doc/doc_handle.h"
 #include "base/db/cil_files.h"
+#include "base/db/cil_location.h"
 #include "base/names/path_parts.h"
 #include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
@@ -102,6 +103,12 @@ ProductDirectory::ProductDirectory(std::string_view product, std::string_view di
   });
 }
 
+ProductDirectory::ProductDirectory(const CilLocation& place, const char* context)
+    : product_(place.name), location_(WithSeparator(place.directory)), context_(context ? context : "") {
+  std::string dir;
+  if (!place.directory.empty() && cil_ProductDir(place.name, location_, dir) == 0) directory_ = WithSeparator(dir);
+}
+
 ProductDirectory::~ProductDirectory() { RestoreProtection(); }
 
 int ProductDirectory::LiftProtection() {
@@ -137,6 +144,17 @@ VersionDirectory::VersionDirectory(std::string_view product, std::string_view ve
   directory_ = DirectoryAtLocation(product, location_, [&](std::string& dir) {
     return cil_SubDir(product, location_, version, dir);
   });
+}
+
+VersionDirectory::VersionDirectory(const CilLocation& place, std::string_view version, const char* context)
+    : product_(place.name),
+      version_(version),
+      location_(WithSeparator(place.directory)),
+      context_(context ? context : "") {
+  std::string dir;
+  if (!place.directory.empty() && cil_SubDir(place.name, location_, version, dir) == 0) {
+    directory_ = WithSeparator(dir);
+  }
 }
 
 int VersionDirectory::Create() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 class DocHandle;
+struct CilLocation;
 
 // One file-system action with its message "%s: can not %s: %s":
 // 0 make a file writable, 1 read-only, 2 create a directory (an existing one
@@ -28,6 +29,9 @@ class ProductDirectory {
   // With `directory` empty, the product's directory is looked up in the
   // product base ("r" + product under its location).
   ProductDirectory(std::string_view product, std::string_view directory, const char* context);
+  // The store directory of the product at a place the command found
+  // (cmd_LocateProduct, cmd_PlaceOf): nothing is looked up.
+  ProductDirectory(const CilLocation& place, const char* context);
   ~ProductDirectory();
   ProductDirectory(const ProductDirectory&) = delete;
   ProductDirectory& operator=(const ProductDirectory&) = delete;
@@ -52,6 +56,9 @@ class VersionDirectory {
  public:
   VersionDirectory(std::string_view product, std::string_view version,
                    std::string_view directory, const char* context);
+  // The work directory of the version of the product at a place the
+  // command found: nothing is looked up.
+  VersionDirectory(const CilLocation& place, std::string_view version, const char* context);
   // Creates the directory; a new one is made writable. 0 or -1.
   int Create();
   int Remove();

@@ -12,6 +12,8 @@ void ReportOpenFailure(const std::string& message, bool not_found) {
   if (!not_found && !message.empty()) msg_Report(message, MSG_ERROR);
 }
 
+unsigned long long product_list_reads = 0;
+
 }  // namespace
 
 CilCursor::CilCursor() = default;
@@ -47,6 +49,7 @@ int CilCursor::Start() {
   std::string name = base_file_.empty() ? cil_BaseFileName() : base_file_;
   std::string message;
   bool not_found = false;
+  ++product_list_reads;
   if (cil_OpenFile(name, list_stream_, &message, &not_found) != 0) {
     ReportOpenFailure(message, not_found);
     return -1;
@@ -417,3 +420,5 @@ int cil_ProductExists(std::string_view name, std::string_view version) {
   }
   return 0;
 }
+
+unsigned long long cil_ProductListReads() { return product_list_reads; }

@@ -121,3 +121,7 @@ class CilCursor {
 // 1 when the base file lists the product (and, with a version given, names
 // that version as the entry's version), else 0.
 int cil_ProductExists(std::string_view name, std::string_view version);
+
+// How many times this process has opened the product list (the base file)
+// for a walk; tests use it to show that a command finds its product once.
+unsigned long long cil_ProductListReads();

@@ -63,7 +63,7 @@ int cmd_ReleaseDocumentHandler(const CommandArgs& args, const char* name) {
 
   NewStoreFiles made(spec.product, name);
   {
-    ProductDirectory store(spec.product, "", name);
+    ProductDirectory store(change->Place(), name);
     if (store.LiftProtection() != 0) return -1;
     StoreFile target(stored, name);
     if (target.Delete() != 0) return -1;
@@ -81,7 +81,7 @@ int cmd_ReleaseDocumentHandler(const CommandArgs& args, const char* name) {
   if (rc == 0) made.Keep();
   if (rc == 0) rc = change->SaveMain();
   if (rc == 0) {
-    life_MoveAttributesToProduct(name, spec.product, work_line, {{doc, old_id}});
+    life_MoveAttributesToProduct(name, spec.product, change->Place(), work_line, {{doc, old_id}});
     cmd_FileAction(name, working, 3);
   }
   const int released = change->End();
