@@ -173,12 +173,15 @@ int VersionDirectory::Remove() {
 
 // --- NewStoreFiles ----------------------------------------------------------
 
-NewStoreFiles::NewStoreFiles(std::string_view product, const char* context)
-    : product_(product), context_(context ? context : "") {}
+NewStoreFiles::NewStoreFiles(const CilLocation& place, const char* context)
+    : product_(place.name), location_(place.directory), context_(context ? context : "") {}
 
 NewStoreFiles::~NewStoreFiles() {
   if (kept_ || paths_.empty()) return;
-  ProductDirectory store(product_, "", context_.c_str());
+  CilLocation place;
+  place.name = product_;
+  place.directory = location_;
+  ProductDirectory store(place, context_.c_str());
   store.LiftProtection();
   for (const std::string& path : paths_) {
     StoreFile file(path, context_.c_str());

@@ -107,7 +107,8 @@ class StoreFile {
 // a partial copy goes as well.
 class NewStoreFiles {
  public:
-  NewStoreFiles(std::string_view product, const char* context);
+  // `place`: where the product lies (the command found it already).
+  NewStoreFiles(const CilLocation& place, const char* context);
   ~NewStoreFiles();
   NewStoreFiles(const NewStoreFiles&) = delete;
   NewStoreFiles& operator=(const NewStoreFiles&) = delete;
@@ -116,6 +117,7 @@ class NewStoreFiles {
 
  private:
   std::string product_;
+  std::string location_;
   std::string context_;
   std::vector<std::string> paths_;
   bool kept_ = false;

@@ -61,7 +61,7 @@ int cmd_ReleaseDocumentHandler(const CommandArgs& args, const char* name) {
     if (model.AppendLine(entry_line) != 0) return -1;
   }
 
-  NewStoreFiles made(spec.product, name);
+  NewStoreFiles made(change->Place(), name);
   {
     ProductDirectory store(change->Place(), name);
     if (store.LiftProtection() != 0) return -1;

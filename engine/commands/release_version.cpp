@@ -149,7 +149,7 @@ int cmd_ReleaseVersion(const char* context, CilModel& model, LockList& locks,
   // The model was loaded from the place the command found; its directories
   // are found from there, not by reading the product list again.
   const CilLocation place = cmd_PlaceOf(model);
-  NewStoreFiles made(product, context);
+  NewStoreFiles made(place, context);
   {
     ProductDirectory store(place, context);
     if (!documents.empty() && store.LiftProtection() != 0) return -1;
