@@ -61,13 +61,13 @@ int LockList::LockCil(std::string_view product, const char* context,
 
 int LockList::LockCil(const CilLocation& place, const char* context,
                       std::optional<std::string_view> version, bool report) {
-  CilRecord entry;
   CilCursor cursor;
-  if (entry.Parse(place.entry) != 0 || cursor.OpenProductAt(place.name, place.directory) != 0) {
+  if (cursor.AtProductEntry(place.entry) != 0) {
     msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context, place.name.c_str());
     return -1;
   }
-  return LockVersionCil(place.name, place.directory, entry.Field3(), cursor, context, version, report);
+  const std::string default_version(cursor.ProductEntry().Field3());
+  return LockVersionCil(place.name, place.directory, default_version, cursor, context, version, report);
 }
 
 int LockList::LockVersionCil(std::string_view product, const std::string& location,

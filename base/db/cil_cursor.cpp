@@ -325,6 +325,17 @@ int CilCursor::OpenProductAt(std::string_view name, std::string_view location) {
   return 0;
 }
 
+int CilCursor::AtProductEntry(std::string_view entry) {
+  CloseAll();
+  ResetRecords();
+  if (product_entry_.Parse(entry) != 0 || !product_entry_.IsEntry()) return -1;
+  // Started: the walk that found the entry is done; nothing is read before
+  // the versions are asked for.
+  started_ = true;
+  list_at_end_ = true;
+  return 0;
+}
+
 int CilCursor::NextVersion() {
   if (Start() != 0) return -1;
   if (!product_stream_.IsOpen()) {

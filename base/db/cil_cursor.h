@@ -58,6 +58,10 @@ class CilCursor {
   // A product entry for the name and location, its cil file opened
   // directly without reading the base file.
   int OpenProductAt(std::string_view name, std::string_view location);
+  // Stands on a product entry line found before (by a walk whose place a
+  // command keeps) without reading the product list or opening a file;
+  // NextVersion opens the product's cil file. 0, or -1 for a bad line.
+  int AtProductEntry(std::string_view entry);
   int NextVersion();
   // NextVersion until a version whose field 1 is not empty.
   int NextNamedVersion();

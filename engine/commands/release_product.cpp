@@ -25,7 +25,7 @@ int cmd_ReleaseProductHandler(const CommandArgs& args, const char* name) {
   const CilLocation& place = change.Place();
   const std::string& location = place.directory;
   CilCursor cursor;
-  if (cursor.OpenProductAt(place.name, location) != 0) {
+  if (cursor.AtProductEntry(place.entry) != 0) {
     msg_ReportF(MSG_ERROR, "%s: unknown product: %s", name, product.c_str());
     return -1;
   }
