@@ -37,6 +37,8 @@
 #include "engine/cil_model_index.h"
 #include "engine/store_read.h"
 
+struct CilLocation;
+
 class StoreText;
 
 // What an entry line of a version is (CilModel::EntryKind), by its first
@@ -78,6 +80,9 @@ class CilModel {
   // Loads a product by name through the product base (the empty name loads
   // the product base itself). Silent for an unknown product; non-zero then.
   int Open(std::string_view product, bool flat = false);
+  // Loads the product at a place a command found (its entry line), without
+  // reading the product base; non-zero when the place has no entry.
+  int OpenAt(const CilLocation& place);
   // Loads the product found at `location`; for an empty product the base file.
   int Load(std::string_view product, std::string_view location, std::string_view default_version,
            char flag);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "base/db/cil_cursor.h"
+#include "base/db/cil_location.h"
 #include "base/doc/doc_handle.h"
 #include "base/names/line_entry_io.h"
 #include "engine/identity_filter.h"
@@ -42,6 +43,16 @@ int CilModel::Open(std::string_view product, bool flat) {
   const CilRecord& entry = cursor.ProductEntry();
   const int rc = Load(entry.Field1(), cil_ConvertPath(entry.Field2()), entry.Field3(),
                       entry.IsFlagged() ? '#' : '\0');
+  if (rc == 0) {
+    FirstVersion();
+  }
+  return rc;
+}
+
+int CilModel::OpenAt(const CilLocation& place) {
+  CilRecord entry;
+  if (place.entry.empty() || entry.Parse(place.entry) != 0) return -1;
+  const int rc = Load(entry.Field1(), place.directory, entry.Field3(), entry.IsFlagged() ? '#' : '\0');
   if (rc == 0) {
     FirstVersion();
   }

@@ -50,37 +50,53 @@ int LockList::LockFile(const char* context, const std::string& file, bool report
 
 int LockList::LockCil(std::string_view product, const char* context,
                       std::optional<std::string_view> version, bool report) {
-  bool main_file = !product.empty() && !version;
+  if (product.empty()) return LockCilFile(cil_BaseFileName(), false, {}, {}, {}, context, report);
+  CilCursor cursor;
+  cursor.SetFollowPaths(version && *version == "#default" ? 1 : 0);
+  if (cmd_FindProduct(context, product, cursor, false) != 0) return -1;
+  const std::string location = cil_ConvertPath(cursor.ProductEntry().Field2());
+  const std::string default_version(cursor.ProductEntry().Field3());
+  return LockVersionCil(product, location, default_version, cursor, context, version, report);
+}
+
+int LockList::LockCil(const CilLocation& place, const char* context,
+                      std::optional<std::string_view> version, bool report) {
+  CilCursor cursor;
+  if (cursor.AtProductEntry(place.entry) != 0) {
+    msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context, place.name.c_str());
+    return -1;
+  }
+  const std::string default_version(cursor.ProductEntry().Field3());
+  return LockVersionCil(place.name, place.directory, default_version, cursor, context, version, report);
+}
+
+int LockList::LockVersionCil(std::string_view product, const std::string& location,
+                             std::string_view default_version, CilCursor& cursor, const char* context,
+                             std::optional<std::string_view> version, bool report) {
   std::string file;
   std::string version_name;
-  std::string location;
   bool work_file = false;
-  if (!product.empty()) {
-    CilCursor cursor;
-    cursor.SetFollowPaths(version && *version == "#default" ? 1 : 0);
-    if (cmd_FindProduct(context, product, cursor, false) != 0) return -1;
-    location = cil_ConvertPath(cursor.ProductEntry().Field2());
-    if (version) {
-      version_name = *version == "#default" ? std::string(cursor.ProductEntry().Field3())
-                                            : std::string(*version);
-      if (cmd_FindVersion("#", version_name, cursor) != 0) {
-        msg_ReportF(MSG_ERROR, "%s: unknown version: (%s;%s)", context,
-                    std::string(product).c_str(), version_name.c_str());
-        return -1;
-      }
-      version_name = std::string(cursor.Version().VersionName());
-      if (cursor.Version().IsWorkVersion()) {
-        work_file = true;
-        if (cil_SubDirFile(product, location, cursor.Version().Field1(), file) != 0) return -1;
-      }
+  if (version) {
+    version_name = *version == "#default" ? std::string(default_version) : std::string(*version);
+    if (cmd_FindVersion("#", version_name, cursor) != 0) {
+      msg_ReportF(MSG_ERROR, "%s: unknown version: (%s;%s)", context,
+                  std::string(product).c_str(), version_name.c_str());
+      return -1;
     }
-    if (!work_file) {
-      main_file = true;
-      if (cil_ProductCilFile(product, location, file) != 0) return -1;
+    version_name = std::string(cursor.Version().VersionName());
+    if (cursor.Version().IsWorkVersion()) {
+      work_file = true;
+      if (cil_SubDirFile(product, location, cursor.Version().Field1(), file) != 0) return -1;
     }
-  } else {
-    file = cil_BaseFileName();
   }
+  if (!work_file && cil_ProductCilFile(product, location, file) != 0) return -1;
+  return LockCilFile(file, !work_file, product, version_name, location, context, report);
+}
+
+int LockList::LockCilFile(const std::string& file, bool main_file, std::string_view product,
+                          std::string_view version_name, std::string_view location, const char* context,
+                          bool report) {
+  const bool work_file = !product.empty() && !main_file;
   int error = 0;
   const std::string full = path_FullShortName(file, "", error);
   if (error != 0 || full.empty()) return -1;
@@ -95,7 +111,7 @@ int LockList::LockCil(std::string_view product, const char* context,
     directory.emplace(product, path_SelectParts(full, PATH_DRIVE | PATH_DIRECTORY), context);
     if (directory->LiftProtection() != 0) {
       msg_ReportF(MSG_ERROR, "%s: Locking failed for %s %s", context, std::string(product).c_str(),
-                  version_name.c_str());
+                  std::string(version_name).c_str());
       return -1;
     }
   }

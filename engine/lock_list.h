@@ -17,6 +17,9 @@
 #include <string_view>
 #include <vector>
 
+class CilCursor;
+struct CilLocation;
+
 class LockList {
  public:
   LockList() = default;
@@ -34,6 +37,10 @@ class LockList {
   // rewrites. 0 or -1 (reported).
   int LockCil(std::string_view product, const char* context,
               std::optional<std::string_view> version, bool report);
+  // The same for a product whose place the command found already
+  // (cmd_LocateProduct): the product list is not read again.
+  int LockCil(const CilLocation& place, const char* context,
+              std::optional<std::string_view> version, bool report);
   // From now on a refused cil lock reads "%s: file is %s: %s" (context,
   // lock state, file), the wording of the commands that name the state
   // first.
@@ -45,6 +52,13 @@ class LockList {
 
  private:
   int Unlock(const char* context, const std::string& key);
+  // The cursor stands on the product; locks the file of the version.
+  int LockVersionCil(std::string_view product, const std::string& location,
+                     std::string_view default_version, CilCursor& cursor, const char* context,
+                     std::optional<std::string_view> version, bool report);
+  int LockCilFile(const std::string& file, bool main_file, std::string_view product,
+                  std::string_view version_name, std::string_view location, const char* context,
+                  bool report);
 
   std::vector<std::string> keys_;  // sorted byte-wise
   bool state_first_ = false;

@@ -2,16 +2,21 @@
 
 #include "base/db/cil_cursor.h"
 #include "base/db/cil_files.h"
+#include "base/db/lock.h"
 #include "base/db/owner_file.h"
 #include "base/names/path_parts.h"
 #include "base/text/message.h"
 #include "engine/stale_takeover.h"
 
 int cmd_AcquireProductLock(OwnerFile& owner, const char* context, std::string_view product) {
-  CilCursor cursor;
-  cursor.SetFollowPaths(0);
-  if (cmd_FindProduct(context, product, cursor, false) != 0) return -1;
-  const std::string location = cil_ConvertPath(cursor.ProductEntry().Field2());
+  CilLocation place;
+  if (cmd_LocateProduct(context, product, place) != 0) return -1;
+  return cmd_AcquireProductLock(owner, context, product, place);
+}
+
+int cmd_AcquireProductLock(OwnerFile& owner, const char* context, std::string_view product,
+                           const CilLocation& place) {
+  const std::string& location = place.directory;
   const std::string path = path_Join(location, std::string(product) + ".lck");
   int result = owner.Acquire(path);
   if (result == OWNER_STALE) {
@@ -47,6 +52,12 @@ int cmd_AcquireProductLock(OwnerFile& owner, const char* context, std::string_vi
 ProductChange::ProductChange(const char* context, std::string_view product)
     : context_(context ? context : ""), product_(product), owner_(std::make_unique<OwnerFile>()) {}
 
+ProductChange::ProductChange(const char* context, std::string_view product, CilLocation place)
+    : context_(context ? context : ""),
+      product_(product),
+      place_(std::move(place)),
+      owner_(std::make_unique<OwnerFile>()) {}
+
 ProductChange::~ProductChange() { End(); }
 
 int ProductChange::OutOfOrder(const char* step) {
@@ -60,13 +71,16 @@ int ProductChange::Begin(std::optional<std::string_view> version) {
   // processes changing one product part at once instead of queueing on
   // each other's cil locks.
   if (!product_.empty()) {
-    if (cmd_AcquireProductLock(*owner_, context_.c_str(), product_) != 1) {
+    if ((place_.entry.empty() && cmd_LocateProduct(context_.c_str(), product_, place_) != 0) ||
+        cmd_AcquireProductLock(*owner_, context_.c_str(), product_, place_) != 1) {
       End();
       return -1;
     }
     owner_held_ = true;
   }
-  if (locks_.LockCil(product_, context_.c_str(), version, true) != 0) {
+  const int locked = product_.empty() ? locks_.LockCil(product_, context_.c_str(), version, true)
+                                      : locks_.LockCil(place_, context_.c_str(), version, true);
+  if (locked != 0) {
     // Nothing may follow a failed start; give back what was taken now.
     End();
     return -1;
@@ -77,7 +91,12 @@ int ProductChange::Begin(std::optional<std::string_view> version) {
 
 int ProductChange::LockMore(std::string_view product, std::optional<std::string_view> version) {
   if (stage_ != Stage::kBegun && stage_ != Stage::kLoaded) return OutOfOrder("lock");
+  if (IsOwnProduct(product)) return locks_.LockCil(place_, context_.c_str(), version, true);
   return locks_.LockCil(product, context_.c_str(), version, true);
+}
+
+bool ProductChange::IsOwnProduct(std::string_view product) const {
+  return !product_.empty() && !place_.entry.empty() && cil_SameName(product, product_);
 }
 
 int ProductChange::Load(std::optional<std::string_view> version,
@@ -86,8 +105,11 @@ int ProductChange::Load(std::optional<std::string_view> version,
   // Loading before the locks would let another process change the files
   // between our read and our write.
   if (stage_ != Stage::kBegun) return OutOfOrder("load");
-  const int rc = CheckProductVersion(context_.c_str(), model_, product_, version, item,
-                                     item_version, flags);
+  const int rc =
+      product_.empty()
+          ? CheckProductVersion(context_.c_str(), model_, product_, version, item, item_version, flags)
+          : CheckProductVersionAt(context_.c_str(), model_, product_, place_, version, item, item_version,
+                                  flags);
   if (rc == 0) stage_ = Stage::kLoaded;
   return rc;
 }
@@ -113,4 +135,24 @@ int ProductChange::End() {
     owner_held_ = false;
   }
   return rc;
+}
+
+// --- VersionLock ------------------------------------------------------------
+
+VersionLock::VersionLock(std::string_view product, std::string_view version, std::string_view location)
+    : product_(product), version_(version), location_(location) {}
+
+VersionLock::~VersionLock() { Release(); }
+
+int VersionLock::Take(int mode, std::string& state) {
+  if (held_) return 0;
+  const int rc = lock_LockVersion('w', product_, version_, location_, mode, &state);
+  held_ = rc == 0;
+  return rc;
+}
+
+int VersionLock::Release(std::string* state) {
+  if (!held_) return 0;
+  held_ = false;
+  return lock_UnlockVersion('w', product_, version_, location_, state);
 }

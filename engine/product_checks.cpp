@@ -14,12 +14,13 @@ std::string Str(std::string_view v) { return std::string(v); }
 
 }  // namespace
 
-int CheckProductVersion(const char* context, CilModel& model, std::string_view product,
-                        std::optional<std::string_view> version,
-                        std::optional<std::string_view> item, std::string_view item_version,
-                        const CheckFlags& flags) {
+namespace {
+
+// The checks of CheckProductVersion on a model whose open answered `loaded`.
+int CheckLoaded(const char* context, CilModel& model, int loaded, std::string_view product,
+                std::optional<std::string_view> version, std::optional<std::string_view> item,
+                std::string_view item_version, const CheckFlags& flags) {
   const bool use_current = version && *version == "#default";
-  const int loaded = model.Open(product, use_current);
   if (flags.product_must_not_exist) {
     if (loaded == 0) {
       msg_ReportF(MSG_ERROR, "%s: product already exists: %s", context, Str(product).c_str());
@@ -88,6 +89,26 @@ int CheckProductVersion(const char* context, CilModel& model, std::string_view p
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int CheckProductVersion(const char* context, CilModel& model, std::string_view product,
+                        std::optional<std::string_view> version,
+                        std::optional<std::string_view> item, std::string_view item_version,
+                        const CheckFlags& flags) {
+  const bool use_current = version && *version == "#default";
+  const int loaded = model.Open(product, use_current);
+  return CheckLoaded(context, model, loaded, product, version, item, item_version, flags);
+}
+
+int CheckProductVersionAt(const char* context, CilModel& model, std::string_view product,
+                          const CilLocation& place,
+                          std::optional<std::string_view> version,
+                          std::optional<std::string_view> item, std::string_view item_version,
+                          const CheckFlags& flags) {
+  const int loaded = model.OpenAt(place);
+  return CheckLoaded(context, model, loaded, product, version, item, item_version, flags);
 }
 
 int SaveCil(CilModel& model, const char* context) {
@@ -164,6 +185,25 @@ int cmd_FindProduct(const char* context, std::string_view product, CilCursor& cu
     }
   }
   return rc;
+}
+
+int cmd_LocateProduct(const char* context, std::string_view product, CilLocation& place) {
+  CilCursor cursor;
+  cursor.SetFollowPaths(0);
+  if (cmd_FindProduct(context, product, cursor, false) != 0) return -1;
+  const CilRecord& entry = cursor.ProductEntry();
+  place.name = std::string(entry.Field1());
+  place.path = cursor.GroupPath();
+  place.directory = cursor.ProductLocation();
+  place.entry = entry.Format();
+  return 0;
+}
+
+CilLocation cmd_PlaceOf(const CilModel& model) {
+  CilLocation place;
+  place.name = model.ProductName();
+  place.directory = model.ProductLocation();
+  return place;
 }
 
 int cmd_FindVersion(const char* context, std::string_view version, CilCursor& cursor) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/db/cil_location.h"
 #include "engine/cil_model.h"
 
 class CilCursor;
@@ -31,6 +32,14 @@ int CheckProductVersion(const char* context, CilModel& model, std::string_view p
                         std::optional<std::string_view> version,
                         std::optional<std::string_view> item, std::string_view item_version,
                         const CheckFlags& flags);
+// The same for a product whose place a command has found already: loaded
+// from that place, without looking the product up again; messages name the
+// product as given.
+int CheckProductVersionAt(const char* context, CilModel& model, std::string_view product,
+                          const CilLocation& place,
+                          std::optional<std::string_view> version,
+                          std::optional<std::string_view> item, std::string_view item_version,
+                          const CheckFlags& flags);
 
 // Writes the model's main cil file with the product store directory made
 // writable only for the write. 0, or the failing step's error (reported:
@@ -53,6 +62,16 @@ int cmd_VersionHasProducts(std::string_view product, std::string_view version,
 // not found. The result is the cursor's.
 int cmd_FindProduct(const char* context, std::string_view product, CilCursor& cursor,
                     bool direct);
+// Reads the product list once to find where the product lies: its name as
+// the list spells it, its converted location (`directory`), its entry line
+// and the group path it was reached through. A changing command finds its
+// product with this once and hands the place to everything that needs it,
+// so that all of its steps act on one place. "%s: unknown product: %s" when
+// it is not found (silent for a context beginning with '#'). 0 or -1.
+int cmd_LocateProduct(const char* context, std::string_view product, CilLocation& place);
+// The place of the product a model holds, as far as the model knows it (no
+// group path, no entry line).
+CilLocation cmd_PlaceOf(const CilModel& model);
 // Steps the cursor to the version (by name, line or alias); "%s: unknown
 // version: (%s;%s)" when absent. 0 or -1.
 int cmd_FindVersion(const char* context, std::string_view version, CilCursor& cursor);

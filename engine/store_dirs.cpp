@@ -5,6 +5,7 @@
 #include "base/db/cil_cursor.h"
 #include "base/doc/doc_handle.h"
 #include "base/db/cil_files.h"
+#include "base/db/cil_location.h"
 #include "base/names/path_parts.h"
 #include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
@@ -102,6 +103,12 @@ ProductDirectory::ProductDirectory(std::string_view product, std::string_view di
   });
 }
 
+ProductDirectory::ProductDirectory(const CilLocation& place, const char* context)
+    : product_(place.name), location_(WithSeparator(place.directory)), context_(context ? context : "") {
+  std::string dir;
+  if (!place.directory.empty() && cil_ProductDir(place.name, location_, dir) == 0) directory_ = WithSeparator(dir);
+}
+
 ProductDirectory::~ProductDirectory() { RestoreProtection(); }
 
 int ProductDirectory::LiftProtection() {
@@ -139,6 +146,17 @@ VersionDirectory::VersionDirectory(std::string_view product, std::string_view ve
   });
 }
 
+VersionDirectory::VersionDirectory(const CilLocation& place, std::string_view version, const char* context)
+    : product_(place.name),
+      version_(version),
+      location_(WithSeparator(place.directory)),
+      context_(context ? context : "") {
+  std::string dir;
+  if (!place.directory.empty() && cil_SubDir(place.name, location_, version, dir) == 0) {
+    directory_ = WithSeparator(dir);
+  }
+}
+
 int VersionDirectory::Create() {
   if (directory_.empty()) return -1;
   const int made = rafcc_MakeDir(directory_);
@@ -155,12 +173,15 @@ int VersionDirectory::Remove() {
 
 // --- NewStoreFiles ----------------------------------------------------------
 
-NewStoreFiles::NewStoreFiles(std::string_view product, const char* context)
-    : product_(product), context_(context ? context : "") {}
+NewStoreFiles::NewStoreFiles(const CilLocation& place, const char* context)
+    : product_(place.name), location_(place.directory), context_(context ? context : "") {}
 
 NewStoreFiles::~NewStoreFiles() {
   if (kept_ || paths_.empty()) return;
-  ProductDirectory store(product_, "", context_.c_str());
+  CilLocation place;
+  place.name = product_;
+  place.directory = location_;
+  ProductDirectory store(place, context_.c_str());
   store.LiftProtection();
   for (const std::string& path : paths_) {
     StoreFile file(path, context_.c_str());

@@ -15,6 +15,7 @@
 #include <vector>
 
 class DocHandle;
+struct CilLocation;
 
 // The file-system actions of cmd_FileAction.
 enum FileAction : int {
@@ -36,6 +37,9 @@ class ProductDirectory {
   // With `directory` empty, the product's directory is looked up in the
   // product base ("r" + product under its location).
   ProductDirectory(std::string_view product, std::string_view directory, const char* context);
+  // The store directory of the product at a place the command found
+  // (cmd_LocateProduct, cmd_PlaceOf): nothing is looked up.
+  ProductDirectory(const CilLocation& place, const char* context);
   ~ProductDirectory();
   ProductDirectory(const ProductDirectory&) = delete;
   ProductDirectory& operator=(const ProductDirectory&) = delete;
@@ -60,6 +64,9 @@ class VersionDirectory {
  public:
   VersionDirectory(std::string_view product, std::string_view version,
                    std::string_view directory, const char* context);
+  // The work directory of the version of the product at a place the
+  // command found: nothing is looked up.
+  VersionDirectory(const CilLocation& place, std::string_view version, const char* context);
   // Creates the directory; a new one is made writable. 0 or -1.
   int Create();
   int Remove();
@@ -108,7 +115,8 @@ class StoreFile {
 // a partial copy goes as well.
 class NewStoreFiles {
  public:
-  NewStoreFiles(std::string_view product, const char* context);
+  // `place`: where the product lies (the command found it already).
+  NewStoreFiles(const CilLocation& place, const char* context);
   ~NewStoreFiles();
   NewStoreFiles(const NewStoreFiles&) = delete;
   NewStoreFiles& operator=(const NewStoreFiles&) = delete;
@@ -117,6 +125,7 @@ class NewStoreFiles {
 
  private:
   std::string product_;
+  std::string location_;
   std::string context_;
   std::vector<std::string> paths_;
   bool kept_ = false;

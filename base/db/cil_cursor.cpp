@@ -12,6 +12,8 @@ void ReportOpenFailure(const std::string& message, bool not_found) {
   if (!not_found && !message.empty()) msg_Report(message, MSG_ERROR);
 }
 
+unsigned long long product_list_reads = 0;
+
 }  // namespace
 
 CilCursor::CilCursor() = default;
@@ -47,6 +49,7 @@ int CilCursor::Start() {
   std::string name = base_file_.empty() ? cil_BaseFileName() : base_file_;
   std::string message;
   bool not_found = false;
+  ++product_list_reads;
   if (cil_OpenFile(name, list_stream_, &message, &not_found) != 0) {
     ReportOpenFailure(message, not_found);
     return -1;
@@ -322,6 +325,17 @@ int CilCursor::OpenProductAt(std::string_view name, std::string_view location) {
   return 0;
 }
 
+int CilCursor::AtProductEntry(std::string_view entry) {
+  CloseAll();
+  ResetRecords();
+  if (product_entry_.Parse(entry) != 0 || !product_entry_.IsEntry()) return -1;
+  // Started: the walk that found the entry is done; nothing is read before
+  // the versions are asked for.
+  started_ = true;
+  list_at_end_ = true;
+  return 0;
+}
+
 int CilCursor::NextVersion() {
   if (Start() != 0) return -1;
   if (!product_stream_.IsOpen()) {
@@ -417,3 +431,5 @@ int cil_ProductExists(std::string_view name, std::string_view version) {
   }
   return 0;
 }
+
+unsigned long long cil_ProductListReads() { return product_list_reads; }

@@ -58,6 +58,10 @@ class CilCursor {
   // A product entry for the name and location, its cil file opened
   // directly without reading the base file.
   int OpenProductAt(std::string_view name, std::string_view location);
+  // Stands on a product entry line found before (by a walk whose place a
+  // command keeps) without reading the product list or opening a file;
+  // NextVersion opens the product's cil file. 0, or -1 for a bad line.
+  int AtProductEntry(std::string_view entry);
   int NextVersion();
   // NextVersion until a version whose field 1 is not empty.
   int NextNamedVersion();
@@ -121,3 +125,7 @@ class CilCursor {
 // 1 when the base file lists the product (and, with a version given, names
 // that version as the entry's version), else 0.
 int cil_ProductExists(std::string_view name, std::string_view version);
+
+// How many times this process has opened the product list (the base file)
+// for a walk; tests use it to show that a command finds its product once.
+unsigned long long cil_ProductListReads();

@@ -77,10 +77,10 @@ int cmd_DeleteDocumentHandler(const CommandArgs& args, const char* name) {
       if (life_VersionHolds(other, doc, id)) still_held = true;
     }
     if (worked_on) {
-      life_ForgetWorkingAttributes(name, spec.product, line, doc, id);
+      life_ForgetWorkingAttributes(name, spec.product, change->Place(), line, doc, id);
       rc = DropOwnLasting(name, path);
     } else if (!still_held) {
-      life_ForgetStoredAttributes(name, spec.product, {{doc, id}});
+      life_ForgetStoredAttributes(name, spec.product, change->Place(), {{doc, id}});
     }
   }
   const int released = change->End();

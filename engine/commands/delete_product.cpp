@@ -16,35 +16,6 @@
 
 namespace {
 
-// Holds a work version's lock for a deletion; given back unless the
-// version's directory (where the lock lives) went with the version.
-class VersionLock {
- public:
-  VersionLock(std::string product, std::string version, std::string location)
-      : product_(std::move(product)), version_(std::move(version)), location_(std::move(location)) {}
-  ~VersionLock() {
-    if (held_) {
-      std::string state;
-      lock_UnlockVersion('w', product_, version_, location_, &state);
-    }
-  }
-  VersionLock(const VersionLock&) = delete;
-  VersionLock& operator=(const VersionLock&) = delete;
-
-  int Take(int mode, std::string& state) {
-    const int rc = lock_LockVersion('w', product_, version_, location_, mode, &state);
-    held_ = rc == 0;
-    return rc;
-  }
-  void Gone() { held_ = false; }
-
- private:
-  std::string product_;
-  std::string version_;
-  std::string location_;
-  bool held_ = false;
-};
-
 // The document versions with a file of their own in the current version.
 std::vector<std::pair<std::string, std::string>> StoredDocuments(CilModel& model) {
   std::vector<std::pair<std::string, std::string>> out;
@@ -138,10 +109,10 @@ int cmd_DeleteVersion(std::string_view product, std::string_view version, bool c
     } while (model.NextVersion() == 0);
   }
   int rc = change.SaveMain();
-  if (rc == 0) life_ForgetStoredAttributes(context, product, leaving);
+  if (rc == 0) life_ForgetStoredAttributes(context, product, change.Place(), leaving);
   if (rc == 0 && work) {
-    life_DeleteVersionAttributes(context, product, line);
-    VersionDirectory directory(product, line, "", context);
+    life_DeleteVersionAttributes(context, product, change.Place(), line);
+    VersionDirectory directory(change.Place(), line, context);
     if (delete_files || remove_directory) {
       // The cil locks go first: the work version's lock entry lies in the
       // directory about to be emptied.

@@ -2,14 +2,27 @@
 
 #include <string>
 
+#include "base/db/cil_files.h"
 #include "base/text/message.h"
 #include "engine/commands/life.h"
 
 std::unique_ptr<ProductChange> life_BeginDocumentChange(const char* context, std::string_view identity,
                                                         const DocumentOpening& how, VersionSpec& spec) {
+  // The product is found before the identity is opened: the identity's
+  // look-up of a given version answers from what this one read, and the
+  // change takes the place, so that the product list is read once.
+  CilLocation place;
+  VersionSpec given;
+  if (given.Parse(identity) == 0 && !given.product.empty() && cil_IsSafeName(given.product)) {
+    // Quiet: whatever this finds wrong, opening the identity reports.
+    LevelMaskScope quiet(0);
+    if (cmd_LocateProduct("#", given.product, place) != 0) place = CilLocation();
+  }
   if (life_OpenIdentity(context, identity, spec) != 0) return nullptr;
   const std::string version = life_VersionOr(spec);
-  auto change = std::make_unique<ProductChange>(context, spec.product);
+  auto change = !place.entry.empty() && cil_SameName(place.name, spec.product)
+                    ? std::make_unique<ProductChange>(context, spec.product, std::move(place))
+                    : std::make_unique<ProductChange>(context, spec.product);
   if (change->Begin(std::string_view(version)) != 0) return nullptr;
   // The main file's lock comes before the load, so that what is loaded is
   // what the command will write back.

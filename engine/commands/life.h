@@ -17,6 +17,7 @@ class CopyFilter;
 #include <utility>
 #include <vector>
 
+#include "base/db/cil_location.h"
 #include "base/names/identity_text.h"
 #include "engine/cil_model.h"
 #include "engine/lock_list.h"
@@ -139,28 +140,30 @@ int life_StoreReleasedCopy(const char* context, const std::string& from, const s
 // The attribute files that follow the cil: each answers 0 or -1 (reported
 // by the attribute layer). They run after the cil was saved, so a failed
 // save never leaves attributes changed; their failures do not undo it.
+// `place` is where the product lies (ProductChange::Place, cmd_PlaceOf), so
+// that the directories are found without reading the product list again.
 using DocumentPairs = std::vector<std::pair<std::string, std::string>>;  // {name, id}
 int life_CreateProductAttributes(const char* context, std::string_view product,
                                  std::string_view product_directory);
-int life_CreateVersionAttributes(const char* context, std::string_view product,
+int life_CreateVersionAttributes(const char* context, std::string_view product, const CilLocation& place,
                                  std::string_view line);
-int life_DeleteVersionAttributes(const char* context, std::string_view product,
+int life_DeleteVersionAttributes(const char* context, std::string_view product, const CilLocation& place,
                                  std::string_view line);
 int life_DeleteProductAttributes(const char* context, std::string_view product,
                                  std::string_view product_directory);
 // Removes the documents' records from the product level.
-int life_ForgetStoredAttributes(const char* context, std::string_view product,
+int life_ForgetStoredAttributes(const char* context, std::string_view product, const CilLocation& place,
                                 const DocumentPairs& documents);
 // Removes one document version's records from a work version.
-int life_ForgetWorkingAttributes(const char* context, std::string_view product,
+int life_ForgetWorkingAttributes(const char* context, std::string_view product, const CilLocation& place,
                                  std::string_view line, std::string_view name,
                                  std::string_view id);
 // Released documents take their records from the work version to the
 // product level.
-int life_MoveAttributesToProduct(const char* context, std::string_view product,
+int life_MoveAttributesToProduct(const char* context, std::string_view product, const CilLocation& place,
                                  std::string_view line, const DocumentPairs& documents);
 // A document updated in a work version starts with the records of the
 // version it came from.
-int life_CopyAttributesToVersion(const char* context, std::string_view product,
+int life_CopyAttributesToVersion(const char* context, std::string_view product, const CilLocation& place,
                                  std::string_view line, const std::pair<std::string, std::string>& from,
                                  const std::pair<std::string, std::string>& to);

@@ -262,13 +262,12 @@ int life_StoreReleasedCopy(const char* context, const std::string& from, const s
 
 namespace {
 
-std::string ProductDirectoryOf(std::string_view product, const char* context) {
-  return ProductDirectory(product, "", context).Directory();
+std::string ProductDirectoryOf(const CilLocation& place, const char* context) {
+  return ProductDirectory(place, context).Directory();
 }
 
-std::string VersionDirectoryOf(std::string_view product, std::string_view line,
-                               const char* context) {
-  return VersionDirectory(product, line, "", context).Directory();
+std::string VersionDirectoryOf(const CilLocation& place, std::string_view line, const char* context) {
+  return VersionDirectory(place, line, context).Directory();
 }
 
 }  // namespace
@@ -278,16 +277,16 @@ int life_CreateProductAttributes(const char* context, std::string_view product,
   return AttributeSet(std::string(product), context).CreateProductFile(product_directory);
 }
 
-int life_CreateVersionAttributes(const char* context, std::string_view product,
+int life_CreateVersionAttributes(const char* context, std::string_view product, const CilLocation& place,
                                  std::string_view line) {
   return AttributeSet(std::string(product), context)
-      .CreateVersionFile(line, VersionDirectoryOf(product, line, context));
+      .CreateVersionFile(line, VersionDirectoryOf(place, line, context));
 }
 
-int life_DeleteVersionAttributes(const char* context, std::string_view product,
+int life_DeleteVersionAttributes(const char* context, std::string_view product, const CilLocation& place,
                                  std::string_view line) {
   return AttributeSet(std::string(product), context)
-      .DeleteVersionFile(line, VersionDirectoryOf(product, line, context));
+      .DeleteVersionFile(line, VersionDirectoryOf(place, line, context));
 }
 
 int life_DeleteProductAttributes(const char* context, std::string_view product,
@@ -295,33 +294,33 @@ int life_DeleteProductAttributes(const char* context, std::string_view product,
   return AttributeSet(std::string(product), context).DeleteProductFile(product_directory);
 }
 
-int life_ForgetStoredAttributes(const char* context, std::string_view product,
+int life_ForgetStoredAttributes(const char* context, std::string_view product, const CilLocation& place,
                                 const DocumentPairs& documents) {
   if (documents.empty()) return 0;
   return AttributeSet(std::string(product), context)
-      .RemoveDocumentsFromProduct(ProductDirectoryOf(product, context), documents);
+      .RemoveDocumentsFromProduct(ProductDirectoryOf(place, context), documents);
 }
 
-int life_ForgetWorkingAttributes(const char* context, std::string_view product,
+int life_ForgetWorkingAttributes(const char* context, std::string_view product, const CilLocation& place,
                                  std::string_view line, std::string_view name,
                                  std::string_view id) {
   return AttributeSet(std::string(product), context)
-      .RemoveDocumentFromVersion(line, VersionDirectoryOf(product, line, context), name, id);
+      .RemoveDocumentFromVersion(line, VersionDirectoryOf(place, line, context), name, id);
 }
 
-int life_MoveAttributesToProduct(const char* context, std::string_view product,
+int life_MoveAttributesToProduct(const char* context, std::string_view product, const CilLocation& place,
                                  std::string_view line, const DocumentPairs& documents) {
   if (documents.empty()) return 0;
   return AttributeSet(std::string(product), context)
-      .MoveDocumentsToProduct(ProductDirectoryOf(product, context), line,
-                              VersionDirectoryOf(product, line, context), documents);
+      .MoveDocumentsToProduct(ProductDirectoryOf(place, context), line,
+                              VersionDirectoryOf(place, line, context), documents);
 }
 
-int life_CopyAttributesToVersion(const char* context, std::string_view product,
+int life_CopyAttributesToVersion(const char* context, std::string_view product, const CilLocation& place,
                                  std::string_view line,
                                  const std::pair<std::string, std::string>& from,
                                  const std::pair<std::string, std::string>& to) {
   return AttributeSet(std::string(product), context)
-      .CopyProductToVersion(ProductDirectoryOf(product, context), line,
-                            VersionDirectoryOf(product, line, context), from, to);
+      .CopyProductToVersion(ProductDirectoryOf(place, context), line,
+                            VersionDirectoryOf(place, line, context), from, to);
 }

@@ -44,38 +44,6 @@ int cmd_CopyDocumentFile(const char* context, std::string_view product, std::str
 
 namespace {
 
-// The 'w' lock that keeps a work source unchanged during the merge.
-class SourceVersionLock {
- public:
-  SourceVersionLock() = default;
-  ~SourceVersionLock() {
-    if (!held_) return;
-    std::string state;
-    lock_UnlockVersion('w', product_, line_, location_, &state);
-  }
-  SourceVersionLock(const SourceVersionLock&) = delete;
-  SourceVersionLock& operator=(const SourceVersionLock&) = delete;
-
-  int Take(const char* context, std::string_view product, std::string_view line, std::string_view location) {
-    std::string state;
-    if (lock_LockVersion('w', product, line, location, 1, &state) != 0) {
-      msg_ReportF(MSG_ERROR, "%s: version is %s: %s", context, state.c_str(), std::string(line).c_str());
-      return -1;
-    }
-    product_ = product;
-    line_ = line;
-    location_ = location;
-    held_ = true;
-    return 0;
-  }
-
- private:
-  bool held_ = false;
-  std::string product_;
-  std::string line_;
-  std::string location_;
-};
-
 struct Merge {
   const char* context;
   std::string product;
@@ -181,10 +149,11 @@ void CopyAttributes(const char* context, CilModel& model, const std::string& pro
                     const DocVersionMap& map) {
   model.FindVersion(target);
   const std::string target_line = model.VersionLine();
-  const std::string product_directory = ProductDirectory(product, "", context).Directory();
-  const std::string target_directory = VersionDirectory(product, target_line, "", context).Directory();
-  const std::string source_directory =
-      source_is_work ? VersionDirectory(product, source_line, "", context).Directory() : "";
+  // The model was loaded from the place the command found.
+  const CilLocation place = cmd_PlaceOf(model);
+  const std::string product_directory = ProductDirectory(place, context).Directory();
+  const std::string target_directory = VersionDirectory(place, target_line, context).Directory();
+  const std::string source_directory = source_is_work ? VersionDirectory(place, source_line, context).Directory() : "";
   for (const DocVersionPair& from : map.Pairs()) {
     model.FindVersion(target);
     if (model.FindEntry(from.first, "", true) != 0) continue;
@@ -211,10 +180,14 @@ int cmd_MergeVersion(const char* context, std::string_view product, std::string_
   const CilRecord& found = cursor.Version();
   const bool source_is_work = found.Field3().empty() && !found.Field1().empty();
   const std::string source_line(found.Field1());
-  SourceVersionLock source_lock;
-  if (source_is_work &&
-      source_lock.Take(context, product, source_line, cursor.ProductEntry().Field2()) != 0) {
-    return -1;
+  // The 'w' lock keeps a work source unchanged during the merge.
+  VersionLock source_lock(product, source_line, cursor.ProductEntry().Field2());
+  if (source_is_work) {
+    std::string state;
+    if (source_lock.Take(1, state) != 0) {
+      msg_ReportF(MSG_ERROR, "%s: version is %s: %s", context, state.c_str(), source_line.c_str());
+      return -1;
+    }
   }
   CheckFlags flags;
   flags.must_be_work = true;

@@ -61,9 +61,9 @@ int cmd_ReleaseDocumentHandler(const CommandArgs& args, const char* name) {
     if (model.AppendLine(entry_line) != 0) return -1;
   }
 
-  NewStoreFiles made(spec.product, name);
+  NewStoreFiles made(change->Place(), name);
   {
-    ProductDirectory store(spec.product, "", name);
+    ProductDirectory store(change->Place(), name);
     if (store.LiftProtection() != 0) return -1;
     StoreFile target(stored, name);
     if (target.Delete() != 0) return -1;
@@ -81,7 +81,7 @@ int cmd_ReleaseDocumentHandler(const CommandArgs& args, const char* name) {
   if (rc == 0) made.Keep();
   if (rc == 0) rc = change->SaveMain();
   if (rc == 0) {
-    life_MoveAttributesToProduct(name, spec.product, work_line, {{doc, old_id}});
+    life_MoveAttributesToProduct(name, spec.product, change->Place(), work_line, {{doc, old_id}});
     cmd_FileAction(name, working, FILE_ACTION_DELETE);
   }
   const int released = change->End();

@@ -20,11 +20,15 @@ int cmd_ReleaseProductHandler(const CommandArgs& args, const char* name) {
   ProductChange change(name, product);
   if (change.Begin(std::nullopt) != 0) return -1;
 
-  // The version as the product spells it, and whether it is a work version.
+  // The version as the product spells it, and whether it is a work version,
+  // from the product's own file at the place the change found.
+  const CilLocation& place = change.Place();
+  const std::string& location = place.directory;
   CilCursor cursor;
-  cursor.SetFollowPaths(0);
-  if (cmd_FindProduct(name, product, cursor, false) != 0) return -1;
-  const std::string location = cil_ConvertPath(cursor.ProductEntry().Field2());
+  if (cursor.AtProductEntry(place.entry) != 0) {
+    msg_ReportF(MSG_ERROR, "%s: unknown product: %s", name, product.c_str());
+    return -1;
+  }
   bool work = false;
   while (cursor.NextNamedVersion() == 0) {
     const CilRecord& record = cursor.Version();
@@ -34,13 +38,15 @@ int cmd_ReleaseProductHandler(const CommandArgs& args, const char* name) {
       break;
     }
   }
-  bool version_locked = false;
+  // Made after the change, so that an early return gives it back before
+  // the change's cil locks and owner file.
+  VersionLock version_lock(product, version, location);
   if (work) {
     std::string state;
     // Locked first, checked after: a writer of the version (an attribute
     // file) that took its file's lock before this one finishes, and is in
     // the release, instead of refusing it.
-    if (lock_LockVersion('w', product, version, location, -1, &state) != 0) {
+    if (version_lock.Take(-1, state) != 0) {
       msg_ReportF(MSG_ERROR, "%s: version is %s: %s", name, state.c_str(), version.c_str());
       // Whose version lock it is, and where, so that it can be asked about.
       std::string line;
@@ -50,7 +56,6 @@ int cmd_ReleaseProductHandler(const CommandArgs& args, const char* name) {
       }
       return -1;
     }
-    version_locked = true;
     // Writers into the work version (attribute files) that came before the
     // lock finish first; those that come after it refuse.
     std::string lock_file = lock_VersionLockFile(product, version, location);
@@ -62,7 +67,6 @@ int cmd_ReleaseProductHandler(const CommandArgs& args, const char* name) {
     }
     if (free != 0) {
       msg_ReportF(MSG_ERROR, "%s: version is %s: %s", name, state.c_str(), version.c_str());
-      lock_UnlockVersion('w', product, version, location, nullptr);
       return -1;
     }
   }
@@ -88,9 +92,11 @@ int cmd_ReleaseProductHandler(const CommandArgs& args, const char* name) {
   int released = change.Locks().UnlockAll(name);
   // Without keeplock a successful release took the version's directory,
   // and its lock, with it.
-  if (version_locked && (keep_lock || rc != 0)) {
+  if (keep_lock || rc != 0) {
     std::string state;
-    lock_UnlockVersion('w', product, version, location, &state);
+    version_lock.Release(&state);
+  } else {
+    version_lock.Gone();
   }
   if (change.End() != 0) released = -1;
   return rc != 0 ? rc : released;

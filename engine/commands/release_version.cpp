@@ -146,9 +146,12 @@ int cmd_ReleaseVersion(const char* context, CilModel& model, LockList& locks,
   }
   if (model.FindVersion(release) != 0) return -1;
 
-  NewStoreFiles made(product, context);
+  // The model was loaded from the place the command found; its directories
+  // are found from there, not by reading the product list again.
+  const CilLocation place = cmd_PlaceOf(model);
+  NewStoreFiles made(place, context);
   {
-    ProductDirectory store(product, "", context);
+    ProductDirectory store(place, context);
     if (!documents.empty() && store.LiftProtection() != 0) return -1;
     for (const ReleasedDocument& doc : documents) {
       // A partial copy is ours as much as a whole one.
@@ -170,7 +173,7 @@ int cmd_ReleaseVersion(const char* context, CilModel& model, LockList& locks,
     for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (tail != ".OAF") moved.emplace_back(doc.name, doc.old_id);
   }
-  life_MoveAttributesToProduct(context, product, line, moved);
+  life_MoveAttributesToProduct(context, product, place, line, moved);
   int rc = 0;
   if (delete_files) {
     for (const ReleasedDocument& doc : documents) {
@@ -178,9 +181,9 @@ int cmd_ReleaseVersion(const char* context, CilModel& model, LockList& locks,
       old.Delete();
     }
   }
-  VersionDirectory directory(product, line, "", context);
+  VersionDirectory directory(place, line, context);
   if (delete_files || remove_directory) {
-    life_DeleteVersionAttributes(context, product, line);
+    life_DeleteVersionAttributes(context, product, place, line);
     cmd_DeleteDirectoryFiles(directory.Directory(), context);
   }
   if (remove_directory && directory.Remove() != 0) {

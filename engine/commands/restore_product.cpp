@@ -374,7 +374,7 @@ int cmd_RestoreProductHandler(const CommandArgs& args, const char* name) {
   Place place;
   if (FindPlace(name, target, copy, place) != 0) return -1;
 
-  ProductDirectory store(copy.product, "", name);
+  ProductDirectory store(change.Place(), name);
   if (store.LiftProtection() != 0) return -1;
   TakeAliases(target, copy.aliases);
   std::vector<std::string> entries;
@@ -382,7 +382,7 @@ int cmd_RestoreProductHandler(const CommandArgs& args, const char* name) {
   if (SortEntries(target, copy.version, entries, added) != 0) return -1;
   const std::string restored_line = copy.version.line;
   InsertVersion(target, std::move(copy.version), place.index, entries);
-  NewStoreFiles made(copy.product, name);
+  NewStoreFiles made(change.Place(), name);
   if (StoreAddedDocuments(name, directory, target, added, made) != 0) return -1;
   RelinkAncestors(target, restored_line, copy.name, place);
 

@@ -94,7 +94,7 @@ int cmd_UnupdateDocumentHandler(const CommandArgs& args, const char* name) {
   if (model.AppendLine(line) != 0) return -1;
   const int saved = change->SaveVersion();
   if (saved == 0) {
-    life_ForgetWorkingAttributes(name, spec.product, model.VersionLine(), undone.first,
+    life_ForgetWorkingAttributes(name, spec.product, change->Place(), model.VersionLine(), undone.first,
                                  undone.second);
   }
   const int released = change->End();

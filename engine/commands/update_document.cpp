@@ -40,7 +40,7 @@ int cmd_UpdateDocument(std::string_view identity, const char* context) {
   }
   const int saved = change->SaveVersion();
   if (saved == 0) {
-    life_CopyAttributesToVersion(context, spec.product, model.VersionLine(),
+    life_CopyAttributesToVersion(context, spec.product, change->Place(), model.VersionLine(),
                                  {model.EntryName(), old_id},
                                  {model.EntryName(), model.EntryVersionId()});
   }

@@ -15,12 +15,12 @@ namespace {
 // in the way of the next update of the line.
 class NewWorkDirectory {
  public:
-  NewWorkDirectory(VersionDirectory& directory, std::string_view product, std::string_view line,
-                   const char* context)
-      : directory_(directory), product_(product), line_(line), context_(context) {}
+  NewWorkDirectory(VersionDirectory& directory, std::string_view product, const CilLocation& place,
+                   std::string_view line, const char* context)
+      : directory_(directory), product_(product), place_(place), line_(line), context_(context) {}
   ~NewWorkDirectory() {
     if (kept_ || !directory_.Made()) return;
-    life_DeleteVersionAttributes(context_, product_, line_);
+    life_DeleteVersionAttributes(context_, product_, place_, line_);
     cmd_DeleteDirectoryFiles(directory_.Directory(), context_);
     directory_.Remove();
   }
@@ -31,6 +31,7 @@ class NewWorkDirectory {
  private:
   VersionDirectory& directory_;
   std::string product_;
+  CilLocation place_;
   std::string line_;
   const char* context_;
   bool kept_ = false;
@@ -80,16 +81,15 @@ int cmd_UpdateProduct(std::string_view product, std::string_view line_arg,
   }
 
   if (model.AddVersion(line, ancestor, "", true, true) != 0) return -1;
-  VersionDirectory directory(product, line, "", context);
+  VersionDirectory directory(change.Place(), line, context);
   if (directory.Create() != 0) {
     msg_ReportF(MSG_ERROR, "%s: can not create directory: %s", context,
                 directory.Directory().c_str());
     return -1;
   }
-  NewWorkDirectory made(directory, product, line, context);
-  life_CreateVersionAttributes(context, product, line);
-  const std::string tmp = path_JoinDir(model.ProductLocation(), "tmp");
-  if (cmd_FileAction(context, tmp, FILE_ACTION_MAKE_OPEN_DIRECTORY) != 0) return -1;
+  NewWorkDirectory made(directory, product, change.Place(), line, context);
+  life_CreateVersionAttributes(context, product, change.Place(), line);
+  if (cmd_FileAction(context, path_JoinDir(model.ProductLocation(), "tmp"), FILE_ACTION_MAKE_OPEN_DIRECTORY) != 0) return -1;
   if (change.SaveVersion() != 0) return -1;
   const int saved = change.SaveMain();
   if (saved == 0) made.Keep();

@@ -1,10 +1,13 @@
 // The cost of one command does not grow with the product: a long session of
 // one process reads no more directories per command at its end than at its
-// start.
+// start, and a store command reads the product list once.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "base/db/cil_cursor.h"
+#include "base/db/cil_location.h"
 #include "base/sys/dir_index.h"
 #include "engine/tests/life_fixture.h"
 
@@ -34,6 +37,35 @@ TEST(SessionCost, DirectoryReadsDoNotGrowWithDocuments) {
   RecordProperty("early_reads", std::to_string(early));
   RecordProperty("late_reads", std::to_string(late));
   EXPECT_LT(late, static_cast<unsigned long long>(kWindow)) << "a directory read per command";
+}
+
+// Each store command finds its product once, both as the first command of a
+// process (nothing known yet of where products lie) and later in a session;
+// its steps (owner file, cil locks, load, store directories, attribute
+// files) all take the place it found.
+TEST(SessionCost, AStoreCommandReadsTheProductListOnce) {
+  const std::vector<std::string> lines = {
+      "create document (%s;w)c.txt",
+      "update document (%s;w)a.txt",
+      "release product %s w r1",
+  };
+  LifeStore store;
+  for (const bool first_of_process : {true, false}) {
+    const std::string product = first_of_process ? "p" : "q";
+    store.MakeProductWithWork(product, {"a.txt", "b.txt"});
+    ASSERT_EQ(store.RunHere("release document (" + product + ";w)a.txt"), 0);
+    for (std::string line : lines) {
+      line.replace(line.find("%s"), 2, product);
+      if (first_of_process) cil_ResetLocationsForTests();
+      if (line.starts_with("create")) store.WriteWorking(product, "c.txt", "text of c.txt\r\n");
+      const unsigned long long before = cil_ProductListReads();
+      std::string output;
+      EXPECT_EQ(store.RunHere(line, &output), 0) << line << ": " << output;
+      const unsigned long long reads = cil_ProductListReads() - before;
+      EXPECT_LE(reads, 1u) << line << (first_of_process ? " as a process's first command" : " in a session")
+                           << " read the product list " << reads << " times";
+    }
+  }
 }
 
 }  // namespace
