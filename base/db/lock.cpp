@@ -152,6 +152,7 @@ GuardScope::~GuardScope() { Release(); }
 int GuardScope::Take(std::int64_t deadline, const std::string* line) {
   int result = TakeGuard(guard_, deadline, line ? *line : lock_ProcessStamp());
   held_ = result == 0;
+  seen_ = false;
   holds_line_ = held_ && line != nullptr;
   return result;
 }
@@ -159,8 +160,14 @@ int GuardScope::Take(std::int64_t deadline, const std::string* line) {
 int GuardScope::Take() { return Take(sys_MonotonicMs() + kWaitMs); }
 
 void GuardScope::Release() {
-  if (held_) ReleaseGuard(guard_);
+  if (held_ && seen_) {
+    DirectoryLift lift(guard_);
+    rafcc_DeleteSeen(guard_, seen_status_);
+  } else if (held_) {
+    ReleaseGuard(guard_);
+  }
   held_ = false;
+  seen_ = false;
 }
 
 bool GuardScope::BecomeList(const std::string& lock_list) {
@@ -503,6 +510,7 @@ int UnlockOwnList(const std::string& full, const std::string& lock_list, char ki
       static_cast<std::size_t>(held_status.st_size) == read_bytes &&
       held_status.st_size == read_status.st_size && held_status.st_mtim.tv_sec == read_status.st_mtim.tv_sec &&
       held_status.st_mtim.tv_nsec == read_status.st_mtim.tv_nsec) {
+    guard.Seen(held_status);
     result = 0;
     return 1;
   }

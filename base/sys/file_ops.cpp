@@ -100,6 +100,22 @@ int rafcc_DeleteFile(std::string_view given, int restore) {
   return 0;
 }
 
+int rafcc_DeleteSeen(std::string_view given, const struct stat& seen) {
+  if (S_ISREG(seen.st_mode) && (seen.st_mode & kWriteBits) != 0) {
+    const std::string native = sys_SpelledPath(rafcc_TrimmedName(given));
+    DirIndexChange removing(native);
+    if (::unlink(native.c_str()) == 0) {
+      removing.Left();
+      return 0;
+    }
+    if (errno != ENOENT) {
+      msg_ReportF(MSG_ERROR, "Delete file: %s: %s", std::string(given).c_str(), sys_StrError(errno).c_str());
+      return -1;
+    }
+  }
+  return rafcc_DeleteFile(given, 0);
+}
+
 namespace {
 
 // Copies the bytes of in to out; 0, or the error number with the name of the
