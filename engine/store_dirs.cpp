@@ -231,6 +231,13 @@ int StoreFile::Delete() {
   // One look at the file: a missing one is deleted already, and only a
   // write-protected one needs its protection lifted (the delete refuses it).
   struct stat status {};
+  // A writable file (not a link) goes on what this one look said.
+  if (sys_Stat(path_, status, false) == 0 && S_ISREG(status.st_mode) &&
+      (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0) {
+    const int rc = rafcc_DeleteSeen(path_, status);
+    if (rc != 0) msg_ReportF(MSG_ERROR, "%s: can not %s: %s", context_.c_str(), ActionWords(3), path_.c_str());
+    return rc;
+  }
   if (sys_Stat(path_, status) != 0) return 0;
   if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     lifted_ = true;

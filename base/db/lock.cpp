@@ -152,6 +152,7 @@ GuardScope::~GuardScope() { Release(); }
 int GuardScope::Take(std::int64_t deadline, const std::string* line) {
   int result = TakeGuard(guard_, deadline, line ? *line : lock_ProcessStamp());
   held_ = result == 0;
+  seen_ = false;
   holds_line_ = held_ && line != nullptr;
   return result;
 }
@@ -159,8 +160,14 @@ int GuardScope::Take(std::int64_t deadline, const std::string* line) {
 int GuardScope::Take() { return Take(sys_MonotonicMs() + kWaitMs); }
 
 void GuardScope::Release() {
-  if (held_) ReleaseGuard(guard_);
+  if (held_ && seen_) {
+    DirectoryLift lift(guard_);
+    rafcc_DeleteSeen(guard_, seen_status_);
+  } else if (held_) {
+    ReleaseGuard(guard_);
+  }
   held_ = false;
+  seen_ = false;
 }
 
 bool GuardScope::BecomeList(const std::string& lock_list) {
@@ -393,22 +400,47 @@ int lock_RemoveEntry(std::string_view file, std::string_view lock_list, char kin
   return lock_RewriteList(list, lines);
 }
 
-int lock_ReadList(std::string_view lock_list, std::vector<std::string>& lines) {
+namespace {
+
+// The lines of a list's text as rafcc_Read gives them: without LF or CR LF,
+// a last line without its end kept.
+void SplitLines(const std::string& text, std::vector<std::string>& lines) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t newline = text.find('\n', start);
+    if (newline == std::string::npos) {
+      lines.emplace_back(text, start);
+      break;
+    }
+    std::size_t end = newline;
+    if (end > start && text[end - 1] == '\r') --end;
+    lines.emplace_back(text, start, end - start);
+    start = newline + 1;
+  }
+}
+
+// Reads the whole list and keeps it open (rafcc_ReadNoLinkKept).
+int ReadListKept(const std::string& lock_list, std::vector<std::string>& lines, UniqueFd& kept,
+                 struct stat& status, std::size_t* bytes = nullptr) {
   lines.clear();
-  SysFile stream;
+  std::string text;
   std::string message;
   int not_found = 0;
-  if (rafcc_OpenReadNoLink(stream, lock_list, message, not_found) != 0) {
+  if (rafcc_ReadNoLinkKept(lock_list, text, kept, status, message, not_found) != 0) {
     msg_Report(message, MSG_ERROR);
     return -1;
   }
-  std::string line;
-  for (;;) {
-    int result = rafcc_Read(stream, line);
-    if (result == -2) return 0;
-    if (result != 0) return -1;
-    lines.push_back(line);
-  }
+  SplitLines(text, lines);
+  if (bytes) *bytes = text.size();
+  return 0;
+}
+
+}  // namespace
+
+int lock_ReadList(std::string_view lock_list, std::vector<std::string>& lines) {
+  UniqueFd kept;
+  struct stat status;
+  return ReadListKept(std::string(lock_list), lines, kept, status);
 }
 
 int lock_RewriteList(std::string_view lock_list, const std::vector<std::string>& lines) {
@@ -452,9 +484,12 @@ int UnlockOwnList(const std::string& full, const std::string& lock_list, char ki
                   GuardScope& guard, int& result) {
   const std::string name = NameField(full);
   std::vector<std::string> lines;
+  UniqueFd kept;
+  struct stat read_status;
+  std::size_t read_bytes = 0;
   {
     LevelMaskScope quiet(0);
-    if (lock_ReadList(lock_list, lines) != 0) return 0;
+    if (ReadListKept(lock_list, lines, kept, read_status, &read_bytes) != 0) return 0;
   }
   std::erase(lines, std::string());
   if (lines.size() != 1 || !OwnLine(lines[0], name, kind, who)) return 0;
@@ -464,6 +499,22 @@ int UnlockOwnList(const std::string& full, const std::string& lock_list, char ki
     if (!lift.Ok() || rafcc_MoveNew(lock_list, guard.Name(), error) != 0) return 0;
   }
   guard.Adopt();
+  // Lines come into a list only appended to it or in a new file renamed over
+  // it. So when the guard is now the very file read above (its descriptor is
+  // still open, so no other file can have its number) with the size and
+  // time it had, it holds this process's line alone and goes with it,
+  // without being read again.
+  struct stat held_status;
+  if (sys_Stat(guard.Name(), held_status, false) == 0 && S_ISREG(held_status.st_mode) &&
+      held_status.st_dev == read_status.st_dev && held_status.st_ino == read_status.st_ino &&
+      static_cast<std::size_t>(held_status.st_size) == read_bytes &&
+      held_status.st_size == read_status.st_size && held_status.st_mtim.tv_sec == read_status.st_mtim.tv_sec &&
+      held_status.st_mtim.tv_nsec == read_status.st_mtim.tv_nsec) {
+    guard.Seen(held_status);
+    result = 0;
+    return 1;
+  }
+  kept.reset();
   std::vector<std::string> held;
   if (lock_ReadList(guard.Name(), held) != 0) {
     result = -1;

@@ -39,6 +39,8 @@
 // when the list holds no line of the name).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -98,6 +100,13 @@ class GuardScope {
   void Adopt() {
     held_ = true;
     holds_line_ = false;
+    seen_ = false;
+  }
+  // The status of the held guard just taken (without following a link):
+  // the release then removes it without asking for it again.
+  void Seen(const struct stat& status) {
+    seen_status_ = status;
+    seen_ = held_;
   }
   const std::string& Name() const { return guard_; }
 
@@ -105,6 +114,8 @@ class GuardScope {
   std::string guard_;
   bool held_ = false;
   bool holds_line_ = false;
+  bool seen_ = false;
+  struct stat seen_status_ {};
 };
 // Looks for the lines of the name that stand against a lock of the kind by
 // the user ("" the current user), waiting up to two seconds while a

@@ -158,6 +158,19 @@ int sys_FindNoCase(const std::string& native_dir, const std::string& wanted, std
   return 1;
 }
 
+void sys_DirIndexSeen(const std::string& native_dir, const struct stat& status) {
+  const unsigned long long round = sys_CheckRound();
+  if (round == 0 || !S_ISDIR(status.st_mode)) return;
+  SysState& state = sys_State();
+  auto indexed = state.dir_indexes.find(native_dir);
+  if (indexed == state.dir_indexes.end() || indexed->second.checked_round == round) return;
+  const DirStamp stamp{static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino),
+                       status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+  // The same test sys_FindNoCase makes before it trusts an index for the
+  // round; an index still within its directory's last tick is left to it.
+  if (indexed->second.stamp == stamp && indexed->second.settled) indexed->second.checked_round = round;
+}
+
 namespace {
 
 void SplitNative(std::string path, std::string& dir, std::string& leaf) {

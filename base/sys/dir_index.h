@@ -11,6 +11,8 @@
 // instead of throwing it away.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -54,6 +56,12 @@ class DirIndexChange {
   Entry entries_[2];
   int count_ = 0;
 };
+
+// The command has just asked the kernel about the directory `native_dir`
+// for another reason (its protection, stat(2) following a link): when the
+// directory's index has that very stamp, it counts as checked in this
+// round, and the look-up ignoring case need not ask again.
+void sys_DirIndexSeen(const std::string& native_dir, const struct stat& status);
 
 // The kernel's names in a directory, without "." and ".."; 0 or -1.
 int sys_ReadNativeDir(const std::string& native, std::vector<std::string>& names);

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "base/sys/check_round.h"
+#include "base/sys/dir_index.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/sys_path.h"
 
 namespace {
 
@@ -56,8 +58,12 @@ std::string sys_DirectoryOf(std::string_view file) {
 DirectoryLift::DirectoryLift(std::string_view file) : directory_(sys_DirectoryOf(file)) {
   std::string directory = directory_.empty() ? std::string(".") : directory_;
   if (KnownWritable(directory)) return;
-  int error = 0;
-  unsigned mode = sys_FileMode(directory, error);
+  struct stat status;
+  if (sys_Stat(directory, status) != 0) return;
+  // The change about to be made looks its name up in this directory: the
+  // answer serves that look-up's check as well.
+  sys_DirIndexSeen(sys_SpelledPath(directory), status);
+  const unsigned mode = status.st_mode & 0xFFFF;
   if (mode == 0) return;
   if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0) {
     RememberWritable(directory);

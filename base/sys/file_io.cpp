@@ -178,6 +178,48 @@ int rafcc_OpenReadNoLink(SysFile& out, std::string_view given, std::string& mess
   return rafcc_FdOpen(name, fd, "rb", out, message);
 }
 
+int rafcc_ReadNoLinkKept(std::string_view given, std::string& text, UniqueFd& kept, struct stat& status,
+                         std::string& message, int& not_found) {
+  std::string name = rafcc_TrimmedName(given);
+  text.clear();
+  kept.reset();
+  not_found = 0;
+  bool not_file = false;
+  UniqueFd fd(sys_OpenData(name, O_RDONLY | O_NOFOLLOW, 0, DataFile::Regular, not_file, &status));
+  if (!fd) {
+    int error = errno;
+    not_found = error == ENOENT || error == ENOTDIR ? 1 : 0;
+    message = error == ELOOP ? LinkRefused(name)
+                             : msg_Format("Open file: %s: %s", name.c_str(), sys_OpenError(error, not_file).c_str());
+    return -1;
+  }
+  // One byte more than the file held at the open: a read that comes back
+  // short of it at that size found the end, and a file that grew since
+  // fills it and is read on.
+  const size_t expected = status.st_size > 0 ? static_cast<size_t>(status.st_size) : 0;
+  size_t want = expected + 1;
+  for (;;) {
+    const size_t before = text.size();
+    text.resize(before + want);
+    ssize_t got = ::read(fd.get(), text.data() + before, want);
+    if (got < 0 && errno == EINTR) {
+      text.resize(before);
+      continue;
+    }
+    if (got < 0) {
+      int error = errno;
+      text.clear();
+      message = msg_Format("Read file: %s: %s", name.c_str(), sys_StrError(error).c_str());
+      return -1;
+    }
+    text.resize(before + static_cast<size_t>(got));
+    if (got == 0 || (static_cast<size_t>(got) < want && text.size() == expected)) break;
+    want = 4096;
+  }
+  kept = std::move(fd);
+  return 0;
+}
+
 int rafcc_OpenAppendNoLink(SysFile& out, std::string_view given, bool& created) {
   std::string name = rafcc_TrimmedName(given);
   // Another process may create or remove the file between the two opens:

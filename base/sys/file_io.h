@@ -18,6 +18,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/sys/sys_fd.h"
+
 class SysFile {
  public:
   SysFile() = default;
@@ -72,6 +74,15 @@ int rafcc_OpenReadRegular(SysFile& out, std::string_view name, std::string& mess
 // reported as "Refused to follow a symbolic link: %s".
 // Reading: like rafcc_OpenRead (a link gives -1 with the message there).
 int rafcc_OpenReadNoLink(SysFile& out, std::string_view name, std::string& message, int& not_found);
+// Reading a small file of the system's (a lock list) whole, never through a
+// link, in as few calls as the kernel allows (no stream: an open, its
+// fstat(2) and one read when the file holds what the fstat said). The file
+// stays open in `kept`, so that the caller can tell afterwards whether a
+// name still holds this very file (the kernel gives no other file its
+// number while it is open); `status` is what fstat(2) said at the open.
+// 0; -1 as rafcc_OpenReadNoLink (message, not_found) or a read error.
+int rafcc_ReadNoLinkKept(std::string_view name, std::string& text, UniqueFd& kept, struct stat& status,
+                         std::string& message, int& not_found);
 // Appending, the file created exclusively when there is none (created says
 // which). A write-protected file is refused. 0 or -1 (reported).
 int rafcc_OpenAppendNoLink(SysFile& out, std::string_view name, bool& created);

@@ -100,6 +100,22 @@ int rafcc_DeleteFile(std::string_view given, int restore) {
   return 0;
 }
 
+int rafcc_DeleteSeen(std::string_view given, const struct stat& seen) {
+  if (S_ISREG(seen.st_mode) && (seen.st_mode & kWriteBits) != 0) {
+    const std::string native = sys_SpelledPath(rafcc_TrimmedName(given));
+    DirIndexChange removing(native);
+    if (::unlink(native.c_str()) == 0) {
+      removing.Left();
+      return 0;
+    }
+    if (errno != ENOENT) {
+      msg_ReportF(MSG_ERROR, "Delete file: %s: %s", std::string(given).c_str(), sys_StrError(errno).c_str());
+      return -1;
+    }
+  }
+  return rafcc_DeleteFile(given, 0);
+}
+
 namespace {
 
 // Copies the bytes of in to out; 0, or the error number with the name of the
@@ -251,16 +267,38 @@ int rafcc_PublishNew(std::string_view from_given, std::string_view to_given) {
   return -1;
 }
 
+namespace {
+
+// The target of an exclusive create or move needs no look at its name as
+// spelled: the kernel refuses the change when that name is there. Only
+// another case of it is looked for (in the directory's index).
+std::string NewNative(const std::string& name) {
+  int known = 0;
+  return sys_NativePathOfMissing(name, ENOENT, known);
+}
+
+}  // namespace
+
 int rafcc_MoveNew(std::string_view from_given, std::string_view to_given, int& error) {
   error = 0;
-  const std::string from = sys_NativePath(rafcc_TrimmedName(from_given));
-  const std::string to = sys_NativePath(rafcc_TrimmedName(to_given));
-  DirIndexChange moving(from, to);
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    moving.Moved();
-    return 0;
+  const std::string from_name = rafcc_TrimmedName(from_given);
+  const std::string to = NewNative(rafcc_TrimmedName(to_given));
+  // The file to move is nearly always there as spelled (a guard or a list
+  // this process just made or read); only when it is not is its name
+  // looked up ignoring case, and the move tried once more.
+  std::string from = sys_SpelledPath(from_name);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    DirIndexChange moving(from, to);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+      moving.Moved();
+      return 0;
+    }
+    error = errno;
+    if (error != ENOENT || attempt == 1) break;
+    const std::string looked_up = sys_NativePath(from_name);
+    if (looked_up == from) break;
+    from = looked_up;
   }
-  error = errno;
   return error == EEXIST || error == ENOENT ? -2 : -1;
 }
 
@@ -302,7 +340,7 @@ int CreateUnnamedThenLink(const std::string& native, const std::string& content,
 
 int rafcc_CreateWithLine(std::string_view given, std::string_view line, int& error) {
   error = 0;
-  std::string native = sys_NativePath(rafcc_TrimmedName(given));
+  std::string native = NewNative(rafcc_TrimmedName(given));
   std::string content = std::string(line) + "\r\n";
   DirIndexChange arriving(native);
   int unnamed = CreateUnnamedThenLink(native, content, error);

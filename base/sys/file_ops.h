@@ -19,6 +19,11 @@ int rafcc_RenameFile(std::string_view from, std::string_view to, int& error);
 // denied"). With restore, the ".BAK" backup (when there is one) then takes
 // the file's name. 0 or -1.
 int rafcc_DeleteFile(std::string_view name, int restore);
+// rafcc_DeleteFile of a name whose status the caller has just taken
+// (sys_Stat without following): that status decides whether the file is
+// write-protected, and the name as spelled is removed without another look.
+// A name not there as spelled takes rafcc_DeleteFile's way.
+int rafcc_DeleteSeen(std::string_view name, const struct stat& seen);
 // Copies the bytes. A new target is created with the source's mode plus
 // read and write for the owner, and removed again when the copy fails. An
 // existing target is replaced in one rename by a complete copy written

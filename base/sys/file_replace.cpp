@@ -156,7 +156,9 @@ int FileReplacement::Open(std::string_view target, std::string native_target, bo
   // Without an extension the name carries the process id, so that the
   // temporary files of a process that was killed can be told apart.
   UniqueFd fd;
-  temp_ = rafcc_CreateTempFile(fd, directory, base, "", &native_temp_);
+  // A target seen under its name as spelled lies in its directory as
+  // spelled: the temporary file's directory needs no look-up.
+  temp_ = rafcc_CreateTempFile(fd, directory, base, "", &native_temp_, kind == 0 && seen != nullptr);
   if (temp_.empty()) return -1;
   std::string message;
   if (rafcc_FdOpen(temp_, fd.release(), "wb", file_, message) != 0) {

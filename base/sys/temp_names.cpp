@@ -57,7 +57,7 @@ std::string sys_TempDir() {
 }
 
 std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::string_view base,
-                                 std::string_view extension, std::string* native_name) {
+                                 std::string_view extension, std::string* native_name, bool spelled_exists) {
   std::string dir = directory.empty() ? sys_TempDir() : std::string(directory);
   if (!dir.empty() && !sys_IsSeparator(dir.back())) dir += '/';
   if (!extension.empty() && extension.front() == '.') extension.remove_prefix(1);
@@ -65,7 +65,7 @@ std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::
                                        : msg_Format("%s_%u", std::string(base.substr(0, 5)).c_str(), sys_ProcessId());
   // The directory is resolved once; the new names are ours and are made in
   // it as spelled.
-  std::string native_dir = sys_NativePath(dir);
+  std::string native_dir = spelled_exists ? sys_SpelledPath(dir) : sys_NativePath(dir);
   if (!native_dir.empty() && native_dir.back() != '/') native_dir += '/';
   int error = 0;
   std::string name;

@@ -26,9 +26,12 @@ std::string sys_TempDir();
 // cannot take the file, or one where 100 names in a row were taken.
 std::string rafcc_TempName(std::string_view directory, std::string_view base, std::string_view extension);
 // The same, leaving the new file open for writing in fd; with `native`, the
-// name the kernel knows the file by.
+// name the kernel knows the file by. `spelled_exists` says that the caller
+// has just seen a file of the directory under its name as spelled, so that
+// the directory needs no look-up.
 std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::string_view base,
-                                 std::string_view extension, std::string* native = nullptr);
+                                 std::string_view extension, std::string* native = nullptr,
+                                 bool spelled_exists = false);
 
 // The home directory ending in "/": $HOME (read once and remembered), else
 // "/".

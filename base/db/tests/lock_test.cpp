@@ -150,6 +150,34 @@ TEST_F(LockFiles, LockWritesOneLineAndLeavesNoGuard) {
   EXPECT_EQ(reports.All(), "");
 }
 
+// The unlock reads the list once: whatever ends its lines, a list holding
+// only this process's line goes whole, and one holding other lines too (long
+// enough to take more than one read) keeps them, in their order.
+TEST_F(LockFiles, AnUnlockReadsTheListWhateverItsLineEnds) {
+  Reports reports;
+  const std::string own = Line('d', sys_UserId(), "doc.txt", lock_ProcessStamp());
+  const std::string ends[] = {own + "\r\n", own + "\n", own, "\r\n" + own + "\r\n\r\n", own + "\r\n\n"};
+  std::string state;
+  for (const std::string& text : ends) {
+    WriteRaw(List(), text);
+    EXPECT_EQ(lock_Unlock(Doc(), 'd', &state), 0) << text;
+    EXPECT_FALSE(RawExists(List())) << text;
+    EXPECT_FALSE(RawExists(db.Path("doc.tx$"))) << text;
+  }
+  std::string before, after;
+  for (int i = 0; i < 100; ++i) {
+    before += Line('D', "jdoe", "before" + std::to_string(i) + ".txt", "") + "\r\n";
+    after += Line('D', "jdoe", "after" + std::to_string(i) + ".txt", "") + "\r\n";
+  }
+  const std::string others = before + after;
+  ASSERT_GT(others.size(), 8192u);
+  WriteRaw(List(), before + own + "\r\n" + after);
+  EXPECT_EQ(lock_Unlock(Doc(), 'd', &state), 0);
+  EXPECT_EQ(ReadRaw(List()), others);
+  EXPECT_FALSE(RawExists(db.Path("doc.tx$")));
+  EXPECT_EQ(reports.All(), "");
+}
+
 TEST_F(LockFiles, AnotherUsersLockRefuses) {
   WriteRaw(List(), "wjdoe 2024-05-01 13:45\r\n");
   std::string state;
