@@ -221,17 +221,17 @@ bool IsOwnTextForm(std::string_view text) {
   bool word_start = true;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == ' ') {
-      if (word_start) return false;
-      word_start = true;
+    if (static_cast<unsigned char>(c) > ' ' || !IsBlank(c)) {
+      if (word_start) {
+        if (c == '\'' || c == '"') return false;
+        if (c == '-' && i + 1 < text.size() && IsSymbolStart(text[i + 1])) return false;
+        word_start = false;
+      }
       continue;
     }
-    if (IsBlank(c)) return false;
-    if (word_start) {
-      if (c == '\'' || c == '"') return false;
-      if (c == '-' && i + 1 < text.size() && IsSymbolStart(text[i + 1])) return false;
-      word_start = false;
-    }
+    // A blank: one space after a word.
+    if (c != ' ' || word_start) return false;
+    word_start = true;
   }
   return text.empty() || !word_start;
 }
