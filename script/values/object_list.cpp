@@ -45,7 +45,7 @@ struct FoldedHead {
 
 FoldedHead FoldHead(std::string_view text) {
   unsigned char bytes[FoldedHead::kBytes] = {};
-  std::memcpy(bytes, text.data(), std::min(text.size(), FoldedHead::kBytes));
+  if (!text.empty()) std::memcpy(bytes, text.data(), std::min(text.size(), FoldedHead::kBytes));
   FoldedHead head;
   for (std::size_t i = 0; i < 8; ++i) {
     head.high = head.high << 8 | latin1_CompareFold(bytes[i]);
@@ -173,14 +173,12 @@ std::unique_ptr<ObjectListBinding> vlist_Sort(std::unique_ptr<ObjectListBinding>
   constexpr std::size_t kEnd = static_cast<std::size_t>(-1);
   struct Group {
     FoldedHead head;
-    std::size_t size;   // of the text
-    std::size_t first;  // its first element; next[] leads to the others
+    std::string_view text;  // of its first element
+    std::size_t first;      // its first element; next[] leads to the others
   };
   std::vector<Group> groups;
   std::vector<std::size_t> last;  // of each group, while they are gathered
   std::vector<std::size_t> next(count, kEnd);
-  std::vector<std::string_view> texts;
-  texts.reserve(count);
   // The texts of elements that are not text values; a deque keeps each
   // where it was made, as the views into it need.
   std::deque<std::string> made;
@@ -191,32 +189,33 @@ std::unique_ptr<ObjectListBinding> vlist_Sort(std::unique_ptr<ObjectListBinding>
   for (std::size_t i = 0; i < count; ++i) {
     std::string_view text = ElementText(*elements[i], scratch, &ValueHolder::DisplayText);
     if (text.data() == scratch.data()) text = made.emplace_back(std::move(scratch));
-    texts.push_back(text);
     const FoldedHead head = FoldHead(text);
     for (std::size_t slot = FoldedHash(head, text) & (capacity - 1);; slot = (slot + 1) & (capacity - 1)) {
       std::size_t& number = table[slot];
       if (number == kEnd) {
         number = groups.size();
-        groups.push_back({head, text.size(), i});
+        groups.push_back({head, text, i});
         last.push_back(i);
         break;
       }
       const Group& group = groups[number];
-      if (group.head == head && group.size == text.size() &&
+      if (group.head == head && group.text.size() == text.size() &&
           (text.size() <= FoldedHead::kBytes ||
-           cstr_CompareNoCase(texts[group.first].substr(FoldedHead::kBytes), text.substr(FoldedHead::kBytes)) == 0)) {
+           cstr_CompareNoCase(group.text.substr(FoldedHead::kBytes), text.substr(FoldedHead::kBytes)) == 0)) {
         next[last[number]] = i;
         last[number] = i;
         break;
       }
     }
   }
-  std::sort(groups.begin(), groups.end(), [&texts](const Group& a, const Group& b) {
+  std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
     if (a.head != b.head) return a.head < b.head;
     // Alike in the head: a text that ends there or before is a prefix of
     // the other (a zero it lacks is one it would have).
-    if (a.size <= FoldedHead::kBytes || b.size <= FoldedHead::kBytes) return a.size < b.size;
-    return cstr_CompareNoCase(texts[a.first].substr(FoldedHead::kBytes), texts[b.first].substr(FoldedHead::kBytes)) < 0;
+    if (a.text.size() <= FoldedHead::kBytes || b.text.size() <= FoldedHead::kBytes) {
+      return a.text.size() < b.text.size();
+    }
+    return cstr_CompareNoCase(a.text.substr(FoldedHead::kBytes), b.text.substr(FoldedHead::kBytes)) < 0;
   });
   for (const Group& group : groups) {
     for (std::size_t i = group.first; i != kEnd; i = next[i]) result->Append(std::move(elements[i]));
