@@ -183,9 +183,15 @@ std::unique_ptr<ObjectListBinding> vlist_Sort(std::unique_ptr<ObjectListBinding>
   // where it was made, as the views into it need.
   std::deque<std::string> made;
   std::string scratch;
-  std::size_t capacity = 16;
-  while (capacity < 2 * count) capacity *= 2;
-  std::vector<std::size_t> table(capacity, kEnd);  // a group's number per slot
+  // A group's number per slot; the table grows with the groups, not with
+  // the elements, and stays at most half full.
+  std::size_t capacity = 64;
+  std::vector<std::size_t> table(capacity, kEnd);
+  const auto place = [&table, &capacity](std::size_t number, std::size_t hash) {
+    std::size_t slot = hash & (capacity - 1);
+    while (table[slot] != kEnd) slot = (slot + 1) & (capacity - 1);
+    table[slot] = number;
+  };
   for (std::size_t i = 0; i < count; ++i) {
     std::string_view text = ElementText(*elements[i], scratch, &ValueHolder::DisplayText);
     if (text.data() == scratch.data()) text = made.emplace_back(std::move(scratch));
@@ -196,6 +202,12 @@ std::unique_ptr<ObjectListBinding> vlist_Sort(std::unique_ptr<ObjectListBinding>
         number = groups.size();
         groups.push_back({head, text, i});
         last.push_back(i);
+        // The probe ends here: the slot of the old table is not used again.
+        if (2 * groups.size() > capacity) {
+          capacity *= 2;
+          table.assign(capacity, kEnd);
+          for (std::size_t g = 0; g < groups.size(); ++g) place(g, FoldedHash(groups[g].head, groups[g].text));
+        }
         break;
       }
       const Group& group = groups[number];

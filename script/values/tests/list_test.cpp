@@ -189,7 +189,10 @@ TEST(ScriptList, SortIgnoresCaseAndKeepsTheOrderOfEqualTexts) {
 // equals.
 TEST(ScriptList, SortKeepsTheOrderOfManyEqualTexts) {
   Texts texts;
-  for (int i = 0; i < 2000; ++i) texts.push_back(std::string(i % 2 == 0 ? "same" : "SAME") + "#" + std::to_string(i));
+  // Distinct texts alike in far more than their first sixteen bytes.
+  for (int i = 0; i < 2000; ++i) {
+    texts.push_back(std::string(i % 2 == 0 ? "same" : "SAME") + " long shared beginning #" + std::to_string(i));
+  }
   ValueStack stack;
   Texts cased;
   for (int i = 0; i < 2000; ++i) cased.push_back(i % 3 == 0 ? "Word" : i % 3 == 1 ? "word" : "WORD");
