@@ -91,13 +91,15 @@ size_t DecodeUtf8(std::string_view text, size_t i, unsigned& code) {
 // become escapes; ESC itself and U+0080 (whose byte is the euro sign's) are
 // escaped too. A byte that is not UTF-8 is kept as that byte for console
 // text, and escaped for names, where it must come back as the same byte.
+// Plain ASCII (the usual line, the usual name) is the same text in both
+// forms.
+bool IsSameInBothForms(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != kEsc; });
+}
+
 std::string FromUtf8(std::string_view text, bool keep_raw_bytes) {
-  // Plain ASCII (the usual line, the usual name) is the same text in both
-  // forms.
-  if (std::all_of(text.begin(), text.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != kEsc; })) {
-    return std::string(text);
-  }
+  if (IsSameInBothForms(text)) return std::string(text);
   std::string out;
   out.reserve(text.size());
   size_t i = 0;
@@ -207,6 +209,14 @@ std::string sys_FromNative(std::string_view text) {
 std::string sys_FromNativeText(std::string_view text) {
   if (!sys_NamesAreUtf8()) return std::string(text);
   return FromUtf8(text, true);
+}
+
+void sys_FromNativeText(std::string_view text, std::string& out) {
+  if (!sys_NamesAreUtf8() || IsSameInBothForms(text)) {
+    out.assign(text);
+    return;
+  }
+  out = FromUtf8(text, true);
 }
 
 bool sys_EqualNoCase(std::string_view a, std::string_view b) {

@@ -32,6 +32,8 @@ bool sys_SetNamesUtf8(bool utf8);
 std::string sys_ToNativeText(std::string_view text);
 std::string sys_FromNative(std::string_view text);
 std::string sys_FromNativeText(std::string_view text);
+// The same into out, whose storage serves again (a loop reading lines).
+void sys_FromNativeText(std::string_view text, std::string& out);
 
 // A name as the kernel should see it: separators, trailing dots, encoding
 // and the case-insensitive fallback for parts that exist.

@@ -5,14 +5,7 @@
 
 namespace {
 
-// Folds to lower case, then swaps a-umlaut and a-ring so that a-ring sorts
-// first, as the Nordic alphabets order them.
-unsigned char FoldByte(unsigned char c) {
-  c = latin1_Lower(c);
-  if (c == 0xE4) return 0xE5;
-  if (c == 0xE5) return 0xE4;
-  return c;
-}
+unsigned char FoldByte(unsigned char c) { return latin1_CompareFold(c); }
 
 template <unsigned char (*Map)(unsigned char)>
 void MapInPlace(char* text) {

@@ -9,6 +9,16 @@ inline unsigned char latin1_Lower(unsigned char c) {
   return c;
 }
 
+// The byte as the comparison ignoring case folds it: lower case, with
+// a-umlaut and a-ring swapped so that a-ring sorts first, as the Nordic
+// alphabets order them.
+inline unsigned char latin1_CompareFold(unsigned char c) {
+  c = latin1_Lower(c);
+  if (c == 0xE4) return 0xE5;
+  if (c == 0xE5) return 0xE4;
+  return c;
+}
+
 // a-z, 0xE0 to 0xF6 and 0xF8 to 0xFE to upper case (0xDF, 0xF7, 0xFF stay).
 inline unsigned char latin1_Upper(unsigned char c) {
   if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xF6) || (c >= 0xF8 && c <= 0xFE)) return c - 0x20;

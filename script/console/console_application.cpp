@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "base/text/message.h"
@@ -66,7 +68,18 @@ namespace {
 // The first control character of a line, or npos. TAB is text, and so is
 // the escape of the 8-bit form with the two code bytes of its character.
 std::size_t ControlCharacterAt(const std::string& line) {
-  for (std::size_t i = 0; i < line.size(); ++i) {
+  // Eight bytes at a time while none is below 0x20 or 0x7F (the test may
+  // stop early, never late); the bytes from there are looked at one by one.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  std::size_t start = 0;
+  for (; start + 8 <= line.size(); start += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, line.data() + start, 8);
+    const std::uint64_t del = word ^ (kOnes * 0x7F);
+    if ((((word - kOnes * 0x20) & ~word) | ((del - kOnes) & ~del)) & kHighs) break;
+  }
+  for (std::size_t i = start; i < line.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(line[i]);
     if (c == 0x1B) {
       i += 2;

@@ -12,22 +12,26 @@
 
 bool ConsoleInput::Fill() {
   if (ended_) return false;
-  char chunk[4096];
+  constexpr size_t kBlock = 65536;
+  buffer_.resize(kBlock);
+  pos_ = 0;
   for (;;) {
-    ssize_t got = ::read(fd_, chunk, sizeof chunk);
+    ssize_t got = ::read(fd_, buffer_.data(), kBlock);
     if (got > 0) {
-      buffer_.assign(chunk, static_cast<size_t>(got));
-      pos_ = 0;
+      buffer_.resize(static_cast<size_t>(got));
       return true;
     }
     if (got < 0 && errno == EINTR) continue;
+    buffer_.clear();
     ended_ = true;
     return false;
   }
 }
 
 ConsoleInput::Result ConsoleInput::ReadLine(std::string& line, size_t limit) {
-  std::string raw;
+  // raw_ keeps its storage from line to line.
+  std::string& raw = raw_;
+  raw.clear();
   bool any = false;
   bool too_long = false;
   // The native form may be longer than the 8-bit one (UTF-8); the limit
@@ -50,7 +54,7 @@ ConsoleInput::Result ConsoleInput::ReadLine(std::string& line, size_t limit) {
     if (newline != nullptr) break;
   }
   if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-  line = sys_FromNativeText(raw);
+  sys_FromNativeText(raw, line);
   if (too_long || line.size() > limit) return Result::TooLong;
   return Result::Line;
 }

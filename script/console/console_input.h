@@ -25,6 +25,7 @@ class ConsoleInput {
   int fd_;
   std::string buffer_;
   size_t pos_ = 0;
+  std::string raw_;  // the line being read, in the native form
   bool ended_ = false;
 };
 

@@ -213,6 +213,29 @@ bool IsOneQuotedWord(std::string_view word) {
   return scan.pos() == word.size();
 }
 
+// Whether the text is already the text form of its words (ToText without a
+// marker): bare words, none beginning with a quote or reading as a
+// qualifier, each written back as it stands, between single blanks with
+// none at either end.
+bool IsOwnTextForm(std::string_view text) {
+  bool word_start = true;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (static_cast<unsigned char>(c) > ' ' || !IsBlank(c)) {
+      if (word_start) {
+        if (c == '\'' || c == '"') return false;
+        if (c == '-' && i + 1 < text.size() && IsSymbolStart(text[i + 1])) return false;
+        word_start = false;
+      }
+      continue;
+    }
+    // A blank: one space after a word.
+    if (c != ' ' || word_start) return false;
+    word_start = true;
+  }
+  return text.empty() || !word_start;
+}
+
 }  // namespace
 
 std::string ArgumentItem::TextForm() const {
@@ -229,8 +252,23 @@ int OptionMatches(std::string_view word, std::string_view name, size_t minimum) 
 }
 
 int ArgumentList::Parse(std::string_view text, bool recognise_options) {
-  items_.clear();
   error_index_ = -1;
+  if (recognise_options) {
+    words_pending_ = false;
+    ReadWords(text, &options_);
+    // After the words: the text may be the line kept before.
+    line_.clear();
+    line_is_text_form_ = false;
+    return 0;
+  }
+  line_.assign(text);
+  line_is_text_form_ = IsOwnTextForm(line_);
+  words_pending_ = true;
+  return 0;
+}
+
+void ArgumentList::ReadWords(std::string_view text, ArgPairList* options) const {
+  items_.clear();
   WordScanner scan(text);
   while (!scan.AtEnd()) {
     std::string keyword;
@@ -257,8 +295,8 @@ int ArgumentList::Parse(std::string_view text, bool recognise_options) {
       continue;
     }
     std::string full_name;
-    if (recognise_options && MatchOption(keyword, full_name) == 1) {
-      options_.Set(full_name, value);
+    if (options != nullptr && MatchOption(keyword, full_name) == 1) {
+      options->Set(full_name, value);
       continue;
     }
     item.kind = ArgumentKind::Qualifier;
@@ -269,7 +307,6 @@ int ArgumentList::Parse(std::string_view text, bool recognise_options) {
     item.matched = true;
     items_.push_back(std::move(item));
   }
-  return 0;
 }
 
 bool ParseArgumentPattern(std::string_view pattern, std::vector<ArgumentItem>& out) {
@@ -319,6 +356,7 @@ bool ParseArgumentPattern(std::string_view pattern, std::vector<ArgumentItem>& o
 
 int ArgumentList::MatchPattern(std::string_view pattern) {
   matched_.Clear();
+  ReadPendingWords();
   std::vector<ArgumentItem> items;
   if (!ParseArgumentPattern(pattern, items)) return 0;
   return Match(items);
@@ -404,6 +442,8 @@ int ArgumentList::Match(std::vector<ArgumentItem>& pattern) {
 }
 
 std::string ArgumentList::ToText(bool with_marker) const {
+  if (line_is_text_form_ && !(with_marker && error_index_ >= 0)) return line_;
+  ReadPendingWords();
   std::string out;
   for (size_t i = 0; i < items_.size(); ++i) {
     if (with_marker && error_index_ >= 0 && static_cast<size_t>(error_index_) == i) out += "??";
@@ -418,6 +458,9 @@ void ArgumentList::Clear() {
   options_.Clear();
   matched_.Clear();
   items_.clear();
+  line_.clear();
+  words_pending_ = false;
+  line_is_text_form_ = false;
   error_index_ = -1;
 }
 

@@ -5,7 +5,10 @@
 // start-up it is filled from the program's own command line with option
 // recognition on, which moves the x-options into the option list (kept for
 // the run). Before every command line the script's Command function sees,
-// Parse replaces the items with that line's words; MatchPattern then records
+// Parse replaces the items with that line's words (read when first asked
+// for: a script that only takes the line's text back never needs them, and
+// a line that is already the text form of its words is that text itself);
+// MatchPattern then records
 // what placeholders and qualifiers received in the matched list and, on a
 // failed match, how far the furthest match got (the error index, which
 // ToText marks with "??").
@@ -78,7 +81,8 @@ class ArgumentList {
 
   // Replaces the items with the words of the text; the option and matched
   // lists stay. 0, or non-zero after reporting the text with "??" at the
-  // failing position (level 8); the words before it stay.
+  // failing position (level 8); the words before it stay. Without option
+  // recognition the words are read when first needed.
   int Parse(std::string_view text, bool recognise_options);
   // 1 when the items match the pattern, else 0 (also for a pattern that does
   // not parse, which is reported).
@@ -98,16 +102,36 @@ class ArgumentList {
   // Forgets options, matches and items; for a new run.
   void Clear();
   int ErrorIndex() const { return error_index_; }
-  const std::vector<ArgumentItem>& Items() const { return items_; }
+  const std::vector<ArgumentItem>& Items() const {
+    ReadPendingWords();
+    return items_;
+  }
   ArgPairList& Options() { return options_; }
   const ArgPairList& Matched() const { return matched_; }
 
  private:
   int Match(std::vector<ArgumentItem>& pattern);
+  // Reads the words of the text into items_; with an option list, the
+  // program's options go there instead.
+  void ReadWords(std::string_view text, ArgPairList* options) const;
+  // The items of a line parsed without option recognition, read now if
+  // they have not been: reading them changes nothing a caller can observe
+  // but the cost, so it may happen behind a const member.
+  void ReadPendingWords() const {
+    if (!words_pending_) return;
+    words_pending_ = false;
+    ReadWords(line_, nullptr);
+  }
 
   ArgPairList options_;
   ArgPairList matched_;
-  std::vector<ArgumentItem> items_;
+  mutable std::vector<ArgumentItem> items_;
+  // The text last parsed without option recognition; while words_pending_
+  // its words have not been read into items_ yet.
+  std::string line_;
+  mutable bool words_pending_ = false;
+  // line_ is already its words' text form (ToText without a marker).
+  bool line_is_text_form_ = false;
   int error_index_ = -1;
 };
 

@@ -289,13 +289,53 @@ int LoopNode::Execute(ScriptApplication& app) {
 
 namespace {
 
+// The values of a list an iterate walks, as a copy of the list taken
+// before the body first runs would hold them, without the copy: they are
+// read where they are until the list is about to change (or go away), and
+// only then is what has not been read yet copied.
+class ListValues final : public ListWatch {
+ public:
+  explicit ListValues(ObjectListBinding& list) : list_(&list) { list_->AddWatch(this); }
+  ~ListValues() {
+    if (list_ != nullptr) list_->RemoveWatch(this);
+  }
+  ListValues(const ListValues&) = delete;
+  ListValues& operator=(const ListValues&) = delete;
+
+  // The value at position i where it is in the list; null once the list
+  // has changed, when Kept holds it.
+  const ScalarValue* InList(std::size_t i) const { return list_ != nullptr ? &Value(*list_, i) : nullptr; }
+  ScalarValue& Kept(std::size_t i) { return rest_[i - rest_start_]; }
+  // Positions before this one are read; they need no copy.
+  void ReadUpTo(std::size_t next) { next_ = next; }
+
+  void BeforeChange() override {
+    const std::size_t count = list_->Count();
+    rest_.reserve(count > next_ ? count - next_ : 0);
+    for (std::size_t i = next_; i < count; ++i) rest_.push_back(Value(*list_, i));
+    rest_start_ = next_;
+    list_ = nullptr;
+  }
+
+ private:
+  // Every element was checked to hold a value before the walk began.
+  static const ScalarValue& Value(const ObjectListBinding& list, std::size_t i) {
+    return *AsExpressionHolder(list.Items()[i].get())->Scalar();
+  }
+
+  ObjectListBinding* list_;  // null once told of a change
+  std::size_t next_ = 0;
+  std::vector<ScalarValue> rest_;
+  std::size_t rest_start_ = 0;
+};
+
 // Iterate over a list variable whose elements are expression values (a
 // StringList), into a variable of that type: the values are what a copy of
 // the list would hold, taken before the body runs, so the body may change
-// the list freely; each is moved into the variable's own holder, as an
-// assignment of that value would. Without a list copy of holders and
-// without a new holder per element. -1 (nothing done) when the list is
-// anything else; the general path then decides.
+// the list freely (ListValues); each is copied into the variable's own
+// holder, as an assignment of that value would. Without a list copy of
+// holders and without a new holder per element. -1 (nothing done) when the
+// list is anything else; the general path then decides.
 int IterateValues(ScriptApplication& app, Symbol& symbol, const ExprNode* list_name, LoopBody& body) {
   if (list_name == nullptr || list_name->kind != EXPR_NAME) return -1;
   // A member of a class ("Totals.words") is a list variable as well; a
@@ -310,7 +350,7 @@ int IterateValues(ScriptApplication& app, Symbol& symbol, const ExprNode* list_n
   const ::TypeCode type = list_holder->ElementTypeCode();
   auto* target = AsExpressionHolder(symbol.Holder());
   if (target == nullptr || target->TypeCode() != type) return -1;
-  const ObjectListBinding* list = list_holder->List();
+  ObjectListBinding* list = list_holder->List();
   if (list == nullptr) return 1;  // no values: the body never runs
   for (const std::unique_ptr<ValueHolder>& element : list->Items()) {
     const auto* value = AsExpressionHolder(element.get());
@@ -319,35 +359,25 @@ int IterateValues(ScriptApplication& app, Symbol& symbol, const ExprNode* list_n
       return -1;
     }
   }
-  // A body that cannot change the list reads each value where it is.
-  std::vector<ScalarValue> values;
-  const bool in_place = body.LeavesListAlone();
-  if (!in_place) {
-    values.reserve(list->Count());
-    for (const std::unique_ptr<ValueHolder>& element : list->Items()) {
-      values.push_back(*AsExpressionHolder(element.get())->Scalar());
-    }
-  }
-  const std::size_t count = in_place ? list->Count() : values.size();
-  // Walked only in place: otherwise the body may free the elements.
-  auto element = list->Items().begin();
+  const std::size_t count = list->Count();
+  ListValues values(*list);
   int status = 1;
   for (std::size_t i = 0; i < count; ++i) {
+    const ScalarValue* in_list = values.InList(i);
     // The body may have given the variable another holder.
     auto* holder = AsExpressionHolder(symbol.Holder());
-    const bool fits = holder != nullptr && holder->TypeCode() == type;
-    if (in_place && fits) {
-      holder->CopyScalar(*AsExpressionHolder((element++)->get())->Scalar());
-      symbol.MarkSet();
-    } else {
-      ScalarValue value = in_place ? *AsExpressionHolder((element++)->get())->Scalar() : std::move(values[i]);
-      if (fits) {
-        holder->EmplaceScalar(std::move(value));
-        symbol.MarkSet();
-      } else if (symbol.Assign(MakeScalarHolder(std::move(value))) == 0) {
-        return 0;
+    if (holder != nullptr && holder->TypeCode() == type) {
+      if (in_list != nullptr) {
+        holder->CopyScalar(*in_list);
+      } else {
+        holder->EmplaceScalar(std::move(values.Kept(i)));
       }
+      symbol.MarkSet();
+    } else if (symbol.Assign(MakeScalarHolder(in_list != nullptr ? ScalarValue(*in_list) : std::move(values.Kept(i)))) ==
+               0) {
+      return 0;
     }
+    values.ReadUpTo(i + 1);
     if (script_StopAsked()) return kStoppedStatus;
     status = body.Run(app);
     if (status != 1) break;

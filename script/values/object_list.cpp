@@ -1,6 +1,7 @@
 #include "script/values/object_list.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -28,6 +29,43 @@ std::string_view ElementText(const ValueHolder& element, std::string& scratch,
   return scratch;
 }
 
+// A text's first sixteen bytes folded as the comparison ignoring case
+// folds them (zeros after the end), as two numbers that compare as those
+// bytes do. With the text's length it decides every comparison of texts no
+// longer than that without reading them again.
+struct FoldedHead {
+  static constexpr std::size_t kBytes = 16;
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  bool operator==(const FoldedHead& other) const { return high == other.high && low == other.low; }
+  bool operator<(const FoldedHead& other) const {
+    return high != other.high ? high < other.high : low < other.low;
+  }
+};
+
+FoldedHead FoldHead(std::string_view text) {
+  unsigned char bytes[FoldedHead::kBytes] = {};
+  if (!text.empty()) std::memcpy(bytes, text.data(), std::min(text.size(), FoldedHead::kBytes));
+  FoldedHead head;
+  for (std::size_t i = 0; i < 8; ++i) {
+    head.high = head.high << 8 | latin1_CompareFold(bytes[i]);
+    head.low = head.low << 8 | latin1_CompareFold(bytes[i + 8]);
+  }
+  return head;
+}
+
+// A hash of the whole folded text: texts alike in their head spread over
+// the table by the rest.
+std::size_t FoldedHash(const FoldedHead& head, std::string_view text) {
+  std::uint64_t hash = (head.high * 0x9E3779B97F4A7C15ULL) ^ (head.low + text.size()) * 0xC2B2AE3D27D4EB4FULL;
+  for (std::size_t i = FoldedHead::kBytes; i < text.size(); ++i) {
+    hash = (hash ^ latin1_CompareFold(static_cast<unsigned char>(text[i]))) * 0x100000001B3ULL;
+  }
+  hash ^= hash >> 31;
+  hash *= 0xBF58476D1CE4E5B9ULL;
+  return static_cast<std::size_t>(hash ^ (hash >> 29));
+}
+
 }  // namespace
 
 ValueHolder* ObjectListBinding::Place(std::size_t at) {
@@ -43,7 +81,19 @@ ValueHolder* ObjectListBinding::Last() { return Place(elements_.size() - 1); }
 
 ValueHolder* ObjectListBinding::Prev() { return cursor_ == kNoCursor ? nullptr : Place(cursor_ - 1); }
 
+void ObjectListBinding::RemoveWatch(ListWatch* watch) {
+  watches_.erase(std::remove(watches_.begin(), watches_.end(), watch), watches_.end());
+}
+
+void ObjectListBinding::TellWatches() {
+  // Each is told once: a watch told is no longer one.
+  std::vector<ListWatch*> told;
+  told.swap(watches_);
+  for (ListWatch* watch : told) watch->BeforeChange();
+}
+
 std::vector<std::unique_ptr<ValueHolder>> ObjectListBinding::RemoveAll() {
+  WillChange();
   std::vector<std::unique_ptr<ValueHolder>> taken(std::make_move_iterator(elements_.begin()),
                                                   std::make_move_iterator(elements_.end()));
   elements_.clear();
@@ -52,6 +102,8 @@ std::vector<std::unique_ptr<ValueHolder>> ObjectListBinding::RemoveAll() {
 }
 
 void ObjectListBinding::AppendAll(ObjectListBinding& other) {
+  WillChange();
+  other.WillChange();
   elements_.insert(elements_.end(), std::make_move_iterator(other.elements_.begin()),
                    std::make_move_iterator(other.elements_.end()));
   other.elements_.clear();
@@ -59,6 +111,8 @@ void ObjectListBinding::AppendAll(ObjectListBinding& other) {
 }
 
 void ObjectListBinding::PrependAll(ObjectListBinding& other) {
+  WillChange();
+  other.WillChange();
   const std::size_t count = other.elements_.size();
   elements_.insert(elements_.begin(), std::make_move_iterator(other.elements_.begin()),
                    std::make_move_iterator(other.elements_.end()));
@@ -110,33 +164,74 @@ std::unique_ptr<ObjectListBinding> vlist_RemoveFirstText(std::unique_ptr<ObjectL
 std::unique_ptr<ObjectListBinding> vlist_Sort(std::unique_ptr<ObjectListBinding> list) {
   auto result = std::make_unique<ObjectListBinding>();
   if (list == nullptr) return result;
-  // Each text is folded once into a key that sorts bytewise, not once per
-  // comparison; the sort moves small entries whose first eight key bytes,
-  // as a number, decide most comparisons without reading the key.
+  // Texts equal ignoring case are first gathered into groups, in the order
+  // they come, through a hash table; then only the groups are sorted. A list
+  // of few distinct texts (words, codes, names) so sorts in about linear
+  // time, and equal texts keep their order.
   std::vector<std::unique_ptr<ValueHolder>> elements = list->RemoveAll();
-  std::vector<std::string> keys;
-  keys.reserve(elements.size());
-  struct Entry {
-    std::uint64_t head;
-    std::size_t index;
+  const std::size_t count = elements.size();
+  constexpr std::size_t kEnd = static_cast<std::size_t>(-1);
+  struct Group {
+    FoldedHead head;
+    std::string_view text;  // of its first element
+    std::size_t first;      // its first element; next[] leads to the others
   };
-  std::vector<Entry> entries;
-  entries.reserve(elements.size());
+  std::vector<Group> groups;
+  std::vector<std::size_t> last;  // of each group, while they are gathered
+  std::vector<std::size_t> next(count, kEnd);
+  // The texts of elements that are not text values; a deque keeps each
+  // where it was made, as the views into it need.
+  std::deque<std::string> made;
   std::string scratch;
-  for (const auto& element : elements) {
-    keys.push_back(cstr_CompareKey(ElementText(*element, scratch, &ValueHolder::DisplayText)));
-    std::uint64_t head = 0;
-    const std::string& key = keys.back();
-    for (std::size_t i = 0; i < 8; ++i) {
-      head = head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0U);
+  // A group's number per slot; the table grows with the groups, not with
+  // the elements, and stays at most half full.
+  std::size_t capacity = 64;
+  std::vector<std::size_t> table(capacity, kEnd);
+  const auto place = [&table, &capacity](std::size_t number, std::size_t hash) {
+    std::size_t slot = hash & (capacity - 1);
+    while (table[slot] != kEnd) slot = (slot + 1) & (capacity - 1);
+    table[slot] = number;
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string_view text = ElementText(*elements[i], scratch, &ValueHolder::DisplayText);
+    if (text.data() == scratch.data()) text = made.emplace_back(std::move(scratch));
+    const FoldedHead head = FoldHead(text);
+    for (std::size_t slot = FoldedHash(head, text) & (capacity - 1);; slot = (slot + 1) & (capacity - 1)) {
+      std::size_t& number = table[slot];
+      if (number == kEnd) {
+        number = groups.size();
+        groups.push_back({head, text, i});
+        last.push_back(i);
+        // The probe ends here: the slot of the old table is not used again.
+        if (2 * groups.size() > capacity) {
+          capacity *= 2;
+          table.assign(capacity, kEnd);
+          for (std::size_t g = 0; g < groups.size(); ++g) place(g, FoldedHash(groups[g].head, groups[g].text));
+        }
+        break;
+      }
+      const Group& group = groups[number];
+      if (group.head == head && group.text.size() == text.size() &&
+          (text.size() <= FoldedHead::kBytes ||
+           cstr_CompareNoCase(group.text.substr(FoldedHead::kBytes), text.substr(FoldedHead::kBytes)) == 0)) {
+        next[last[number]] = i;
+        last[number] = i;
+        break;
+      }
     }
-    entries.push_back({head, entries.size()});
   }
-  std::sort(entries.begin(), entries.end(), [&keys](const Entry& a, const Entry& b) {
+  std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
     if (a.head != b.head) return a.head < b.head;
-    return keys[a.index] < keys[b.index];
+    // Alike in the head: a text that ends there or before is a prefix of
+    // the other (a zero it lacks is one it would have).
+    if (a.text.size() <= FoldedHead::kBytes || b.text.size() <= FoldedHead::kBytes) {
+      return a.text.size() < b.text.size();
+    }
+    return cstr_CompareNoCase(a.text.substr(FoldedHead::kBytes), b.text.substr(FoldedHead::kBytes)) < 0;
   });
-  for (const Entry& entry : entries) result->Append(std::move(elements[entry.index]));
+  for (const Group& group : groups) {
+    for (std::size_t i = group.first; i != kEnd; i = next[i]) result->Append(std::move(elements[i]));
+  }
   return result;
 }
 
@@ -146,6 +241,7 @@ void vlist_ReplaceText(ObjectListBinding* list, TypeCode list_type, std::string_
   for (auto& element : list->Items()) {
     if (!ScriptTextEqual(element->DisplayText(), old_text)) continue;
     if (auto* text = dynamic_cast<ExpressionValueHolder*>(element.get()); text != nullptr) {
+      list->WillChange();
       text->SetScalar(ScalarValue::String(std::string(new_text)));
     }
     return;

@@ -35,6 +35,18 @@ class ObjectBinding : public ScriptObject {
 
 using BindingList = std::vector<std::unique_ptr<ObjectBinding>>;
 
+// Told once, before a list it watches first changes or goes away, while
+// the list still holds what it held: a walk over the list reads the
+// elements where they are until then, and keeps what it has not read yet
+// when told.
+class ListWatch {
+ public:
+  virtual void BeforeChange() = 0;
+
+ protected:
+  ~ListWatch() = default;
+};
+
 class ObjectListBinding : public ScriptObject {
  public:
   // Contiguous runs of element pointers: a list of many elements is built
@@ -47,6 +59,16 @@ class ObjectListBinding : public ScriptObject {
   // only handed on by its owner.
   ObjectListBinding(const ObjectListBinding&) = delete;
   ObjectListBinding& operator=(const ObjectListBinding&) = delete;
+  ~ObjectListBinding() override { WillChange(); }
+
+  // A watch stays until it is told of a change or removed. Every change of
+  // the elements or their values calls WillChange first: the members below
+  // do; code that sets an element's value in place must.
+  void AddWatch(ListWatch* watch) { watches_.push_back(watch); }
+  void RemoveWatch(ListWatch* watch);
+  void WillChange() {
+    if (!watches_.empty()) TellWatches();
+  }
 
   // Cursor moves; each answers the new current element, or null (and the
   // cursor is then unset).
@@ -57,8 +79,12 @@ class ObjectListBinding : public ScriptObject {
   std::size_t Count() const { return elements_.size(); }
   // Empties the list without destroying the elements: the caller takes them.
   std::vector<std::unique_ptr<ValueHolder>> RemoveAll();
-  void Append(std::unique_ptr<ValueHolder> element) { elements_.push_back(std::move(element)); }
+  void Append(std::unique_ptr<ValueHolder> element) {
+    WillChange();
+    elements_.push_back(std::move(element));
+  }
   void Prepend(std::unique_ptr<ValueHolder> element) {
+    WillChange();
     elements_.push_front(std::move(element));
     // The cursor stays on its element.
     if (cursor_ != kNoCursor) ++cursor_;
@@ -74,9 +100,11 @@ class ObjectListBinding : public ScriptObject {
  private:
   static constexpr std::size_t kNoCursor = static_cast<std::size_t>(-1);
   ValueHolder* Place(std::size_t at);
+  void TellWatches();
 
   Elements elements_;
   std::size_t cursor_ = kNoCursor;
+  std::vector<ListWatch*> watches_;
 };
 
 // 1 when some element's comparison text equals the text ignoring case (an
@@ -90,8 +118,8 @@ void vlist_ConcatFirst(ObjectListBinding* list, std::unique_ptr<ObjectListBindin
 std::unique_ptr<ObjectListBinding> vlist_Reverse(std::unique_ptr<ObjectListBinding> list);
 std::unique_ptr<ObjectListBinding> vlist_RemoveFirstText(std::unique_ptr<ObjectListBinding> list,
                                                          std::string_view text);
-// Ascending by display text ignoring case; elements with equal texts end in
-// no defined order.
+// Ascending by display text ignoring case (a-ring before a-umlaut);
+// elements whose texts are equal ignoring case keep their order.
 std::unique_ptr<ObjectListBinding> vlist_Sort(std::unique_ptr<ObjectListBinding> list);
 // In a StringList (type 23) the first element whose display text equals the
 // old text gets the new text; other list types are left alone.

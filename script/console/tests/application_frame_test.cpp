@@ -207,6 +207,9 @@ TEST_F(FrameTest, ScramblerKeysComeFromTheSettingsAndAreNeverShown) {
   ASSERT_EQ(Start(), 0);
   EXPECT_EQ(scrambler_Key(ScramblerUse::kLineProtocol).seed_b, 22u);
   application_->ShutDown();
+  // The database put itself in front of this test's catcher; it must hand
+  // the reports back while that catcher still lives, not in TearDown.
+  application_.reset();
   ::unsetenv("ORVA_PROJ");
   sys_ResetForTests();
   scrambler_ResetForTests();

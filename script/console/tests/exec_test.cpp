@@ -188,6 +188,85 @@ String Cleared()
   EXPECT_EQ(app().GetValueStack().Height(), 0u);
 }
 
+// A class's list changed by a function the body calls, in every way a list
+// changes (a value replaced in place, a new list made by a member, elements
+// moved out, the list emptied), also from an inner walk over the same list:
+// each walk still sees the values the list had when it began.
+TEST_F(Exec, IterateOverAClassListWalksItAsItWasWhateverTheBodyCalls) {
+  const struct {
+    const char* how;
+    const char* walked;
+  } cases[] = {
+      {"nothing", "c,a,b,3"}, {"replace", "c,a,b,3"}, {"sort", "c,a,b,3"}, {"reverse", "c,a,b,3"},
+      {"remove", "c,a,b,2"},  {"clear", "c,a,b,0"},   {"concat", "c,a,b,4"},
+  };
+  // One function per case: Walk_<how>.
+  std::string walks;
+  for (const auto& c : cases) {
+    walks += std::string("String Walk_") + c.how + "()\n{\n  return Walk(\"" + c.how + "\");\n}\n";
+  }
+  ASSERT_TRUE(Load(R"(
+class Bag
+{
+  StringList items;
+  StringList other;
+  void Fill()
+  {
+    items.Clear();
+    items.InsLast("c");
+    items.InsLast("a");
+    items.InsLast("b");
+  }
+}
+void Change(String how)
+{
+  if (how == "replace") Bag.items.ReplaceInList("b", "B!");
+  if (how == "sort") Bag.items.Sort();
+  if (how == "reverse") Bag.items.Reverse();
+  if (how == "remove") Bag.items.RemoveFromList("b");
+  if (how == "clear") Bag.items.Clear();
+  if (how == "concat") {
+    Bag.other.Clear();
+    Bag.other.InsLast("o");
+    Bag.items.ConcatLast(Bag.other);
+  }
+}
+String Walk(String how)
+{
+  String s;
+  String out;
+  Bag.Fill();
+  out = "";
+  iterate s in Bag.items {
+    if (s == "c") Change(how);
+    out = out + s + ",";
+  }
+  return out + Str(Bag.items.Len());
+}
+String Nested()
+{
+  String s;
+  String t;
+  String out;
+  Bag.Fill();
+  out = "";
+  iterate s in Bag.items {
+    iterate t in Bag.items {
+      if (t == "a") Change("clear");
+      out = out + s + t + " ";
+    }
+    Bag.items.InsLast(s + "+");
+  }
+  return out + Str(Bag.items.Len());
+}
+)" + walks)) << errors_ << reports_.texts;
+  for (const auto& c : cases) {
+    EXPECT_EQ(CallForText(std::string("Walk_") + c.how), c.walked) << c.how << errors_;
+  }
+  EXPECT_EQ(CallForText("Nested"), "cc ca cb ac+ bc+ ba+ 3") << errors_;
+  EXPECT_EQ(app().GetValueStack().Height(), 0u);
+}
+
 TEST_F(Exec, ClassesKeepMembersAndNestedClassesResolveInnerFirst) {
   ASSERT_TRUE(Load(R"(
 const int Base = 100;

@@ -201,6 +201,52 @@ TEST(ArgumentListTest, TextOfTheWordsReadsBackAsTheSameWords) {
   }
 }
 
+// The text a script gets back for a line (ArgGetArgv) is its words' text
+// form, whether the line already reads that way or not, before and after
+// the words are looked at, and when a line follows another.
+TEST(ArgumentListTest, TextOfALineIsItsWordsTextForm) {
+  struct Case {
+    const char* line;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"copy a b", "copy a b"},
+      {"x -5 - -- a\"b it's", "x -5 - -- a\"b it's"},
+      {"10:02:03 host7 GET /d/12.txt 200 5120", "10:02:03 host7 GET /d/12.txt 200 5120"},
+      {"copy  a b ", "copy a b"},
+      {" copy a", "copy a"},
+      {"copy\ta", "copy a"},
+      {"-a:1 b", "-a=1 b"},
+      {"x -f b", "x -f=b"},
+      {"x -flag", "x -flag"},
+      {"say \"hi there\"", "say 'hi there'"},
+      {"say 'q'", "say q"},
+      {"say ''", "say ''"},
+      {"'a", "'a"},
+      {"", ""},
+  };
+  ArgumentList list;
+  for (const Case& c : cases) {
+    ASSERT_EQ(list.Parse(c.line, false), 0) << c.line;
+    EXPECT_EQ(list.ToText(false), c.text) << c.line;
+    EXPECT_EQ(list.ToText(true), c.text) << c.line;
+    const std::string words = Words(list);
+    EXPECT_EQ(list.ToText(false), c.text) << c.line;
+    ASSERT_EQ(list.Parse(c.text, false), 0) << c.text;
+    EXPECT_EQ(Words(list), words) << c.text;
+  }
+  // A failed match marks the text where it failed, also for a line that
+  // is its own text form; a new line forgets the mark.
+  ASSERT_EQ(list.Parse("copy a b", false), 0);
+  EXPECT_EQ(list.MatchPattern("copy <from>"), 0);
+  EXPECT_EQ(list.ToText(true), "copy a ??b");
+  EXPECT_EQ(list.ToText(false), "copy a b");
+  ASSERT_EQ(list.Parse("show  x", false), 0);
+  EXPECT_EQ(list.ToText(true), "show x");
+  EXPECT_EQ(list.MatchPattern("show <what>"), 1);
+  EXPECT_EQ(list.GetMatched("what"), "x");
+}
+
 TEST(ArgumentListTest, JoinedArgumentsReadBackAsTheSameWords) {
   std::vector<std::string> words = {"create", "product", "my prod", "it's", "-xprompt=K% >", "say \"x\"", "",
                                     "x\ny.txt", "a\rb", "'q"};

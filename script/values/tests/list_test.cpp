@@ -1,6 +1,9 @@
 // Script lists: the 20 members, cursor walks and the set operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "base/text/cstr.h"
 #include "script/values/list_values.h"
 #include "script/values/scalar_values.h"
 #include "script/values/value_factory.h"
@@ -154,15 +157,55 @@ TEST(ScriptList, ChangingMembers) {
   }
 }
 
-TEST(ScriptList, SortIgnoresCase) {
+// Texts equal ignoring case keep the order they had, however long they are
+// and wherever they first differ from their neighbours.
+TEST(ScriptList, SortIgnoresCaseAndKeepsTheOrderOfEqualTexts) {
+  struct Case {
+    Texts texts;
+    Texts sorted;
+  };
+  const std::string head = "0123456789abcdef";  // as long as the folded part compared as numbers
+  const Case cases[] = {
+      {{"b", "A", "a", "C"}, {"A", "a", "b", "C"}},
+      {{"a", "B", "A", "b", "a"}, {"a", "A", "a", "B", "b"}},
+      // Shorter and longer than the folded part, alike in it.
+      {{head + "B", head, head + "a", "0123456789ABCDE", head + "A", head.substr(0, 15) + "F"},
+       {"0123456789ABCDE", head, head.substr(0, 15) + "F", head + "a", head + "A", head + "B"}},
+      {{head + "x\xC4" "z", head + "X\xE4" "y", head + "x\xE5", head + "x\xC4" "Y"},
+       {head + "x\xE5", head + "X\xE4" "y", head + "x\xC4" "Y", head + "x\xC4" "z"}},
+      {{head + "long tail b", head + "LONG TAIL A", head + "long tail a"},
+       {head + "LONG TAIL A", head + "long tail a", head + "long tail b"}},
+      {{"", "b", "", "a"}, {"", "", "a", "b"}},
+  };
+  for (const Case& c : cases) {
+    ValueStack stack;
+    auto list = Strings(c.texts);
+    ASSERT_EQ(Call(*list, "Sort", stack), 1);
+    EXPECT_EQ(Contents(*list), c.sorted) << c.texts.front();
+  }
+}
+
+// Many equal texts among a few others: each stays in its place among its
+// equals.
+TEST(ScriptList, SortKeepsTheOrderOfManyEqualTexts) {
+  Texts texts;
+  // Distinct texts alike in far more than their first sixteen bytes.
+  for (int i = 0; i < 2000; ++i) {
+    texts.push_back(std::string(i % 2 == 0 ? "same" : "SAME") + " long shared beginning #" + std::to_string(i));
+  }
   ValueStack stack;
-  auto list = Strings({"b", "A", "a", "C"});
+  Texts cased;
+  for (int i = 0; i < 2000; ++i) cased.push_back(i % 3 == 0 ? "Word" : i % 3 == 1 ? "word" : "WORD");
+  auto list = Strings(cased);
   ASSERT_EQ(Call(*list, "Sort", stack), 1);
-  Texts sorted = Contents(*list);
-  ASSERT_EQ(sorted.size(), 4U);
-  EXPECT_TRUE((sorted[0] == "A" && sorted[1] == "a") || (sorted[0] == "a" && sorted[1] == "A"));
-  EXPECT_EQ(sorted[2], "b");
-  EXPECT_EQ(sorted[3], "C");
+  EXPECT_EQ(Contents(*list), cased);
+  auto numbered = Strings(texts);
+  ASSERT_EQ(Call(*numbered, "Sort", stack), 1);
+  Texts sorted = Contents(*numbered);
+  std::sort(texts.begin(), texts.end(), [](const std::string& a, const std::string& b) {
+    return cstr_CompareNoCase(a, b) < 0;
+  });
+  EXPECT_EQ(sorted, texts);
 }
 
 TEST(ScriptList, SortPutsLatinLettersAfterAsciiAndARingBeforeAUmlaut) {
