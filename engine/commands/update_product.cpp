@@ -89,7 +89,8 @@ int cmd_UpdateProduct(std::string_view product, std::string_view line_arg,
   }
   NewWorkDirectory made(directory, product, change.Place(), line, context);
   life_CreateVersionAttributes(context, product, change.Place(), line);
-  if (cmd_FileAction(context, path_JoinDir(model.ProductLocation(), "tmp"), FILE_ACTION_MAKE_OPEN_DIRECTORY) != 0) return -1;
+  const std::string tmp = path_JoinDir(model.ProductLocation(), "tmp");
+  if (cmd_FileAction(context, tmp, FILE_ACTION_MAKE_OPEN_DIRECTORY) != 0) return -1;
   if (change.SaveVersion() != 0) return -1;
   const int saved = change.SaveMain();
   if (saved == 0) made.Keep();
