@@ -218,20 +218,46 @@ int TreeItem::ExistsOnDisk() {
 
 const std::string& TreeItem::GetText(int slot) const {
   static const std::string kNone;
-  return slot >= 0 && slot < kSlots ? texts_[slot] : kNone;
+  if (slot < 0 || slot >= kSlots) return kNone;
+  if (strings_ == nullptr) {
+    auto strings = std::make_unique<std::string[]>(kSlots);
+    for (int each = 0; each < kSlots; ++each) strings[each].assign(texts_.Get(each));
+    strings_ = std::move(strings);
+  }
+  return strings_[slot];
 }
 
 void TreeItem::SetText(int slot, std::string_view text) {
-  if (slot >= 0 && slot < kSlots) texts_[slot].assign(text);
+  if (slot < 0 || slot >= kSlots) return;
+  if (strings_ == nullptr) {
+    texts_.Set(slot, text);
+    return;
+  }
+  // The text may be one of the item's own, in either place.
+  std::string copy(text);
+  texts_.Set(slot, copy);
+  strings_[slot] = std::move(copy);
 }
 
-void TreeItem::MoveText(int slot, std::string text) {
-  if (slot >= 0 && slot < kSlots) texts_[slot] = std::move(text);
+void TreeItem::SetTexts(std::initializer_list<ItemTexts::Text> texts) {
+  if (strings_ == nullptr) {
+    texts_.Assign(texts);
+    return;
+  }
+  for (const ItemTexts::Text& each : texts) SetText(each.slot, each.text);
 }
 
-void TreeItem::SetLabel(std::string_view text) { label_ = WString(text.substr(0, kMaxLabel)); }
+void TreeItem::MoveText(int slot, std::string text) { SetText(slot, text); }
 
-std::string TreeItem::GetLabel() const { return label_.ToLatin1(); }
+void TreeItem::SetLabel(std::string_view text) {
+  if (text.empty()) {
+    label_.reset();
+    return;
+  }
+  label_ = std::make_unique<WString>(text.substr(0, kMaxLabel));
+}
+
+std::string TreeItem::GetLabel() const { return label_ != nullptr ? label_->ToLatin1() : std::string(); }
 
 Rect TreeItem::WindowOuter(const ScrollRecord& scroll) const {
   Rect r = geometry_.Outer();
