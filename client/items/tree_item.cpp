@@ -92,6 +92,8 @@ ItemRegistry& Registry() {
   return registry;
 }
 
+std::uint64_t list_changes = 0;
+
 }  // namespace
 
 TreeItem::TreeItem(RowPainter* painter) : painter_(painter), id_(Registry().Add(this)) {}
@@ -108,7 +110,10 @@ void TreeItem::operator delete(void* memory, std::size_t size) noexcept { itempo
 
 TreeItem* TreeItem::FromId(std::uint64_t id) { return Registry().Find(id); }
 
+std::uint64_t TreeItem::ListChanges() { return list_changes; }
+
 TreeItem::~TreeItem() {
+  ++list_changes;
   Registry().Remove(id_);
   FreeList(std::move(next_));
   FreeList(std::move(children_));
@@ -135,6 +140,7 @@ TreeItem* TreeItem::PushFront(std::unique_ptr<TreeItem>& head, std::unique_ptr<T
 
 TreeItem* TreeItem::InsertBefore(std::unique_ptr<TreeItem>& head, TreeItem* before, std::unique_ptr<TreeItem> item) {
   if (item == nullptr) return nullptr;
+  ++list_changes;
   TreeItem* raw = item.get();
   if (before == nullptr) {
     TreeItem* last = head.get();
@@ -155,6 +161,7 @@ std::unique_ptr<TreeItem> TreeItem::Unlink(std::unique_ptr<TreeItem>& head, Tree
   if (item == nullptr) return nullptr;
   std::unique_ptr<TreeItem>& slot = item->previous_ == nullptr ? head : item->previous_->next_;
   if (slot.get() != item) return nullptr;
+  ++list_changes;
   std::unique_ptr<TreeItem> taken = std::move(slot);
   slot = std::move(taken->next_);
   if (slot != nullptr) slot->previous_ = taken->previous_;
@@ -179,6 +186,7 @@ TreeItem* TreeItem::AddTag(std::unique_ptr<TreeItem> item) {
 
 TreeItem* TreeItem::SetDocVers(std::unique_ptr<TreeItem> item) {
   FreeList(std::move(docvers_));
+  ++list_changes;
   if (item != nullptr) item->parent_ = this;
   docvers_ = std::move(item);
   return docvers_.get();

@@ -223,6 +223,11 @@ class TreeItem {
   TreeItem* AddTag(std::unique_ptr<TreeItem> item);
   TreeItem* SetDocVers(std::unique_ptr<TreeItem> item);
 
+  // A count that changes whenever any list of items gains, loses or frees
+  // an item: what was learnt of the lists' members (a paint index) holds
+  // only while it stays the same.
+  static std::uint64_t ListChanges();
+
   // Frees a whole list (each item with its lists), without recursion along
   // the siblings however long the list is.
   static void FreeList(std::unique_ptr<TreeItem> first);
