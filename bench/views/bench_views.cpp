@@ -150,9 +150,10 @@ void BM_CursorWalkDocuments(benchmark::State& state) {
 }
 BENCHMARK(BM_CursorWalkDocuments)->Arg(kDocuments)->Arg(kManyDocuments)->Unit(benchmark::kMillisecond);
 
-// tree_MB: what the filled product holds (its items in the item pool, the
-// heap their texts and the widths known grew by); peak_MB: the process's
-// peak resident size once it ran.
+// tree_MB: what the filled product holds (its items and their text blocks
+// in the item pool, the heap the widths known grew by); peak_MB: the
+// process's peak resident size once it ran. The layout includes the column
+// index that paints search.
 void BM_ProductViewFillAndLayout(benchmark::State& state) {
   Store& store = TheStore();
   ProductViewController& view = *TheViews().coordinator().product_view();

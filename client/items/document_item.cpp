@@ -31,10 +31,7 @@ DocumentItem::DocumentItem(TreeItem* parent, RowPainter* painter, std::string_vi
                            std::string_view document, std::string_view version_text)
     : TreeItem(painter) {
   SetParent(parent);
-  SetText(SLOT_PRODUCT, product);
-  SetText(SLOT_VERSION, version);
-  SetText(SLOT_DOCUMENT, document);
-  SetText(SLOT_NUMBER, version_text);
+  SetTexts({{SLOT_PRODUCT, product}, {SLOT_VERSION, version}, {SLOT_DOCUMENT, document}, {SLOT_NUMBER, version_text}});
 }
 
 int DocumentItem::StepY() { return itemtree_RoundOdd(item_Float(LineHeight()) * 2.5f + 24.0f); }
@@ -42,7 +39,7 @@ int DocumentItem::StepY() { return itemtree_RoundOdd(item_Float(LineHeight()) * 
 void DocumentItem::Measure() {
   RowPainter* p = painter();
   if (p == nullptr) return;
-  const int width = p->DocumentWidth(texts_[SLOT_DOCUMENT], texts_[SLOT_NUMBER]);
+  const int width = p->DocumentWidth(TextOf(SLOT_DOCUMENT), TextOf(SLOT_NUMBER));
   const int height = itemtree_RoundOdd(item_Float(LineHeight()) * 2.5f + 24.0f - 1.0f);
   geometry().SetSize(width, height);
   geometry().advance = itemtree_RoundOdd(item_Float(CharWidth() + width));
@@ -54,19 +51,19 @@ void DocumentItem::MoveTo(int x, int y, int column_width) {
 }
 
 int DocumentItem::HasName(std::string_view text) const {
-  return cstr_CompareNoCase(text, texts_[SLOT_DOCUMENT]) == 0 ? 1 : 0;
+  return cstr_CompareNoCase(text, TextOf(SLOT_DOCUMENT)) == 0 ? 1 : 0;
 }
 
 void DocumentItem::Paint(CanvasView* canvas, const ScrollRecord& scroll, const Rect& clip) {
   RowPainter* p = painter();
   if (canvas == nullptr || p == nullptr) return;
   PaintBackground(canvas, scroll, clip);
-  if (Has(ITEM_SHOW_ICON) && !icon_known_ && texts_[SLOT_ICON].empty()) {
-    icon_known_ = true;
+  if (Has(ITEM_SHOW_ICON) && (cache & ITEM_CACHE_ICON) == 0 && TextOf(SLOT_ICON).empty()) {
+    cache |= ITEM_CACHE_ICON;
     std::string icon;
-    if (launch_IconForFile(GetFilePath(), texts_[SLOT_DOCUMENT], icon) == 0) texts_[SLOT_ICON] = icon;
+    if (launch_IconForFile(GetFilePath(), GetText(SLOT_DOCUMENT), icon) == 0) SetText(SLOT_ICON, icon);
   }
-  const IconImage* icon = Has(ITEM_SHOW_ICON) ? IconCache::Get(texts_[SLOT_ICON]) : nullptr;
+  const IconImage* icon = Has(ITEM_SHOW_ICON) ? IconCache::Get(TextOf(SLOT_ICON)) : nullptr;
   const Rect box = WindowOuter(scroll);
   const Rect picture = WindowInner(scroll);
   const int middle = (box.left + box.right) / 2;
@@ -76,9 +73,12 @@ void DocumentItem::Paint(CanvasView* canvas, const ScrollRecord& scroll, const R
     item_DrawPage(canvas, picture, item_Times(LineHeight(), 0.4f));
   }
   const int line = box.top + kPictureHeight + p->TopMargin();
-  item_CentreText(*p, canvas, box.left, box.right, line, texts_[SLOT_DOCUMENT] + ";" + texts_[SLOT_NUMBER], kTkBlack);
+  std::string shown(TextOf(SLOT_DOCUMENT));
+  shown += ';';
+  shown += TextOf(SLOT_NUMBER);
+  item_CentreText(*p, canvas, box.left, box.right, line, shown, kTkBlack);
   if (Has(ITEM_LOCKED)) {
-    const std::string& owner = texts_[SLOT_LOCK_OWNER];
+    const std::string_view owner = TextOf(SLOT_LOCK_OWNER);
     item_CentreText(*p, canvas, box.left, box.right, line + LineHeight(), owner, kTkBlack);
     // Another account wrote the owner's text: only a plain name may pick an
     // icon, never a path or URL.
@@ -99,7 +99,7 @@ void DocumentItem::Paint(CanvasView* canvas, const ScrollRecord& scroll, const R
   if (Has(ITEM_SELECTED)) {
     const IconImage* selected = nullptr;
     std::string name;
-    if (icon != nullptr && launch_SelectedIconForFile(GetFilePath(), texts_[SLOT_DOCUMENT], name) == 0) {
+    if (icon != nullptr && launch_SelectedIconForFile(GetFilePath(), GetText(SLOT_DOCUMENT), name) == 0) {
       selected = IconCache::Get(name);
     }
     if (selected != nullptr) {

@@ -41,9 +41,6 @@ class ProductItem : public TreeItem {
   void ComputeLabel() override;
   const std::string& GetFilePath() override;
   int ExistsOnDisk() override;
-
- private:
-  bool icon_known_ = false;
 };
 
 class ProductRefItem final : public ProductItem {
@@ -62,10 +59,7 @@ class DocumentItem final : public TreeItem {
   void Paint(CanvasView* canvas, const ScrollRecord& scroll, const Rect& clip) override;
   void MoveTo(int x, int y, int column_width) override;
   int HasName(std::string_view text) const override;
-  std::string GetName() const override { return texts_[SLOT_DOCUMENT]; }
-
- private:
-  bool icon_known_ = false;
+  std::string GetName() const override { return std::string(TextOf(SLOT_DOCUMENT)); }
 };
 
 class VersionItem final : public TreeItem {
@@ -81,7 +75,7 @@ class VersionItem final : public TreeItem {
   void TopAnchor(int& x, int& y) override;
   void BottomAnchor(int& x, int& y) override;
   int HasName(std::string_view text) const override;
-  std::string GetName() const override { return texts_[SLOT_VERSION]; }
+  std::string GetName() const override { return std::string(TextOf(SLOT_VERSION)); }
 
   // Links a version based on this one: the same line's successor first
   // (a spacer standing first goes), branches after it in line order.
@@ -106,7 +100,7 @@ class AliasItem final : public TreeItem {
   int IsKind(int mask) const override { return mask & KIND_ALIAS; }
   void Paint(CanvasView* canvas, const ScrollRecord& scroll, const Rect& clip) override;
   int HasName(std::string_view text) const override;
-  std::string GetName() const override { return texts_[SLOT_LABEL]; }
+  std::string GetName() const override { return std::string(TextOf(SLOT_LABEL)); }
 };
 
 class DocVersItem final : public TreeItem {
@@ -119,7 +113,7 @@ class DocVersItem final : public TreeItem {
   void Paint(CanvasView* canvas, const ScrollRecord& scroll, const Rect& clip) override;
   void MoveTo(int x, int y, int column_width) override;
   int HasName(std::string_view text) const override;
-  std::string GetName() const override { return texts_[SLOT_NUMBER]; }
+  std::string GetName() const override { return std::string(TextOf(SLOT_NUMBER)); }
 };
 
 class BranchSpacerItem final : public TreeItem {

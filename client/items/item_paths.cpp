@@ -52,7 +52,7 @@ TreeItem* ItemPath::Find(TreeItem* tree, std::string_view path) const {
 void ItemPath::GetProductPath(const TreeItem* item, std::string& out) {
   out.clear();
   std::vector<std::string> names;
-  for (; item != nullptr; item = item->parent()) names.insert(names.begin(), item->GetText(SLOT_PRODUCT));
+  for (; item != nullptr; item = item->parent()) names.insert(names.begin(), std::string(item->TextOf(SLOT_PRODUCT)));
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) out += '/';
     out += names[i];

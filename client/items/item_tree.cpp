@@ -62,10 +62,8 @@ std::unique_ptr<TreeItem> itemtree_NewDocument(RowPainter* painter, std::string_
                                                std::string_view version_text, std::string_view file_path,
                                                std::string_view icon_name) {
   auto item = Make<DocumentItem>(nullptr, painter, product, version, document, version_text);
-  if (item != nullptr) {
-    item->SetText(SLOT_PATH, file_path);
-    item->SetText(SLOT_ICON, icon_name);
-  }
+  if (item != nullptr && (!file_path.empty() || !icon_name.empty()))
+    item->SetTexts({{SLOT_PATH, file_path}, {SLOT_ICON, icon_name}});
   return item;
 }
 
@@ -256,16 +254,21 @@ int itemtree_IsFullyVisible(const TreeItem* item, const ScrollRecord& scroll, in
 void itemtree_InsertByLine(std::unique_ptr<TreeItem>& head, int flag, std::unique_ptr<TreeItem> item) {
   if (item == nullptr) return;
   TreeItem* at = head.get();
-  if (at != nullptr && (flag == 0 || cstr_CompareNoCase(at->GetText(SLOT_LINE), "w") == 0)) at = at->next();
-  const std::string& line = item->GetText(SLOT_LINE);
-  while (at != nullptr && cstr_CompareNoCase(line, at->GetText(SLOT_LINE)) >= 0) at = at->next();
+  if (at != nullptr && (flag == 0 || cstr_CompareNoCase(at->TextOf(SLOT_LINE), "w") == 0)) at = at->next();
+  const std::string_view line = item->TextOf(SLOT_LINE);
+  while (at != nullptr && cstr_CompareNoCase(line, at->TextOf(SLOT_LINE)) >= 0) at = at->next();
   TreeItem::InsertBefore(head, at, std::move(item));
 }
 
 void item_DocumentIdentity(const TreeItem* item, std::string& out) {
   out.clear();
   if (item == nullptr) return;
-  out = "(" + item->GetText(SLOT_PRODUCT) + ";" + item->GetText(SLOT_VERSION) + ")" + item->GetText(SLOT_DOCUMENT);
+  out = "(";
+  out += item->TextOf(SLOT_PRODUCT);
+  out += ';';
+  out += item->TextOf(SLOT_VERSION);
+  out += ')';
+  out += item->TextOf(SLOT_DOCUMENT);
 }
 
 TreeItem* item_TopAncestor(TreeItem* item) {

@@ -23,6 +23,7 @@
 #include "client/items/tree_item.h"
 
 class CanvasView;
+class ColumnIndex;
 class RowPainter;
 struct ToolkitFont;
 class ToolkitView;
@@ -80,14 +81,18 @@ int itemtree_IsFullyVisible(const TreeItem* item, const ScrollRecord& scroll, in
 
 // Painting: the items whose boxes meet the clip (tree coordinates), and
 // the connection lines of items marked first-in-column to their parents.
-void itemtree_Repaint(TreeItem* list, const ScrollRecord& scroll, CanvasView* canvas, const Rect& clip);
+// With a column index (item_columns.h), a run it knows is painted from the
+// columns that meet the clip only.
+void itemtree_Repaint(TreeItem* list, const ScrollRecord& scroll, CanvasView* canvas, const Rect& clip,
+                      const ColumnIndex* columns = nullptr);
 // Clears the rectangle (view coordinates) to the background, clipped, and
 // repaints what meets it.
-void itemtree_PaintRect(TreeItem* list, const ScrollRecord& scroll, CanvasView* canvas, const Rect& rect);
+void itemtree_PaintRect(TreeItem* list, const ScrollRecord& scroll, CanvasView* canvas, const Rect& rect,
+                        const ColumnIndex* columns = nullptr);
 void itemtree_RepaintItem(TreeItem* item, CanvasView* canvas, const ScrollRecord& scroll, int width, int height);
 // Scrolls the rectangle's contents by dx, dy and paints the uncovered strip.
 void itemtree_ScrollWindow(TreeItem* list, const ScrollRecord& scroll, CanvasView* canvas, const Rect& rect, int dx,
-                           int dy);
+                           int dy, const ColumnIndex* columns = nullptr);
 
 // Inserts the item into the sibling list in case-insensitive order of the
 // line names (slot 5). flag 0: after the first item; flag 1: after the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "client/items/item_columns.h"
 #include "client/items/item_tree.h"
 #include "client/paint/row_painter.h"
 #include "toolkit/frames/tk_canvas.h"
@@ -83,26 +84,67 @@ void Connect(TreeItem& item, const ScrollRecord& scroll, CanvasView* canvas, con
   segment(ix, mid, ix, iy, true);
 }
 
+// One item of a run: its box and its line to the parent (run items have
+// no lists below them).
+void PaintRunItem(TreeItem& item, const ScrollRecord& scroll, CanvasView* canvas, const Rect& clip, int& branch_x) {
+  if (item.geometry().Meets(clip)) item.Paint(canvas, scroll, clip);
+  if (item.Has(ITEM_FIRST_IN_COLUMN) && item.parent() != nullptr) Connect(item, scroll, canvas, clip, branch_x);
+}
+
+void PaintColumn(const ColumnIndex::Column& column, const ScrollRecord& scroll, CanvasView* canvas, const Rect& clip,
+                 int& branch_x) {
+  TreeItem* item = column.first;
+  for (int i = 0; i < column.count && item != nullptr; ++i, item = item->next())
+    PaintRunItem(*item, scroll, canvas, clip, branch_x);
+}
+
+// The columns of a run that meet the clip. The first column is always
+// looked at: its line comes from the parent, which may stand anywhere
+// above the run. branch_x comes in from what the list drew before the run
+// and goes out as the last column's branch.
+void PaintRun(const ColumnIndex::Run& run, const ScrollRecord& scroll, CanvasView* canvas, const Rect& clip,
+              int& branch_x) {
+  if (run.columns.empty()) return;
+  PaintColumn(run.columns.front(), scroll, canvas, clip, branch_x);
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  ColumnIndex::VisibleColumns(run, clip.left, clip.right, begin, end);
+  for (std::size_t c = begin; c < end; ++c) {
+    branch_x = run.columns[c - 1].branch;
+    PaintColumn(run.columns[c], scroll, canvas, clip, branch_x);
+  }
+  if (run.columns.front().first->parent() != nullptr) branch_x = run.columns.back().branch;
+}
+
 }  // namespace
 
-void itemtree_Repaint(TreeItem* list, const ScrollRecord& scroll, CanvasView* canvas, const Rect& clip) {
+void itemtree_Repaint(TreeItem* list, const ScrollRecord& scroll, CanvasView* canvas, const Rect& clip,
+                      const ColumnIndex* columns) {
   if (canvas == nullptr) return;
   int branch_x = kNoBranch;
-  for (TreeItem* item = list; item != nullptr; item = item->next()) {
+  TreeItem* item = list;
+  while (item != nullptr) {
+    if (const ColumnIndex::Run* run = columns != nullptr ? columns->Find(item) : nullptr) {
+      PaintRun(*run, scroll, canvas, clip, branch_x);
+      item = run->end;
+      continue;
+    }
     if (item->geometry().Meets(clip)) item->Paint(canvas, scroll, clip);
     if (item->Has(ITEM_FIRST_IN_COLUMN) && item->parent() != nullptr) Connect(*item, scroll, canvas, clip, branch_x);
-    itemtree_Repaint(item->children(), scroll, canvas, clip);
+    itemtree_Repaint(item->children(), scroll, canvas, clip, columns);
     if (item->tags() != nullptr) {
-      itemtree_Repaint(item->tags(), scroll, canvas, clip);
+      itemtree_Repaint(item->tags(), scroll, canvas, clip, columns);
     } else if (item->docvers() != nullptr) {
-      itemtree_Repaint(item->docvers(), scroll, canvas, clip);
+      itemtree_Repaint(item->docvers(), scroll, canvas, clip, columns);
     } else {
-      itemtree_Repaint(item->aliases(), scroll, canvas, clip);
+      itemtree_Repaint(item->aliases(), scroll, canvas, clip, columns);
     }
+    item = item->next();
   }
 }
 
-void itemtree_PaintRect(TreeItem* list, const ScrollRecord& scroll, CanvasView* canvas, const Rect& rect) {
+void itemtree_PaintRect(TreeItem* list, const ScrollRecord& scroll, CanvasView* canvas, const Rect& rect,
+                        const ColumnIndex* columns) {
   if (canvas == nullptr) return;
   tk_SetDrawMode(canvas, 0);
   tk_SetClipRect(canvas, rect.left, rect.top, rect.right, rect.bottom);
@@ -111,7 +153,7 @@ void itemtree_PaintRect(TreeItem* list, const ScrollRecord& scroll, CanvasView* 
   Rect clip = rect;
   itemtree_ViewToTree(scroll, rect.left, rect.top, clip.left, clip.top);
   itemtree_ViewToTree(scroll, rect.right, rect.bottom, clip.right, clip.bottom);
-  itemtree_Repaint(list, scroll, canvas, clip);
+  itemtree_Repaint(list, scroll, canvas, clip, columns);
 }
 
 void itemtree_RepaintItem(TreeItem* item, CanvasView* canvas, const ScrollRecord& scroll, int width, int height) {
@@ -126,7 +168,7 @@ void itemtree_RepaintItem(TreeItem* item, CanvasView* canvas, const ScrollRecord
 }
 
 void itemtree_ScrollWindow(TreeItem* list, const ScrollRecord& scroll, CanvasView* canvas, const Rect& rect, int dx,
-                           int dy) {
+                           int dy, const ColumnIndex* columns) {
   if (canvas == nullptr) return;
   const int width = rect.right - rect.left + 1;
   const int height = rect.bottom - rect.top + 1;
@@ -134,12 +176,13 @@ void itemtree_ScrollWindow(TreeItem* list, const ScrollRecord& scroll, CanvasVie
   // The strips the scroll uncovered, each one pixel wider on every side so
   // that lines crossing their edges join up.
   auto paint = [&](Rect strip) {
-    itemtree_PaintRect(list, scroll, canvas, Rect{strip.left - 1, strip.top - 1, strip.right + 1, strip.bottom + 1});
+    itemtree_PaintRect(list, scroll, canvas, Rect{strip.left - 1, strip.top - 1, strip.right + 1, strip.bottom + 1},
+                       columns);
   };
   if (dx != 0 && dy != 0) {
     // Moved both ways, the window layer clears the whole area (one
     // rectangle cannot hold the uncovered L), so all of it is painted.
-    itemtree_PaintRect(list, scroll, canvas, rect);
+    itemtree_PaintRect(list, scroll, canvas, rect, columns);
     return;
   }
   if (dx > 0) paint(Rect{rect.left, rect.top, rect.left + dx - 1, rect.bottom});

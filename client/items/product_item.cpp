@@ -23,8 +23,7 @@ void SplitAtSemicolon(std::string_view text, std::string_view& first, std::strin
 ProductItem::ProductItem(TreeItem* parent, RowPainter* painter, std::string_view product, std::string_view version)
     : TreeItem(painter) {
   SetParent(parent);
-  SetText(SLOT_PRODUCT, product);
-  SetText(SLOT_VERSION, version);
+  SetTexts({{SLOT_PRODUCT, product}, {SLOT_VERSION, version}});
 }
 
 int ProductItem::StepX() { return painter() != nullptr ? painter()->ProductStepX() : 0; }
@@ -38,7 +37,7 @@ void ProductItem::Measure() {
   if (Has(ITEM_SHOW_ICON)) ComputeLabel();
   const int hash = Has(ITEM_HASH_MARKED);
   const int whole = Has(ITEM_UNABRIDGED);
-  const int width = p->ProductWidth(texts_[SLOT_PRODUCT], texts_[SLOT_VERSION], texts_[SLOT_LABEL], hash, whole);
+  const int width = p->ProductWidth(TextOf(SLOT_PRODUCT), TextOf(SLOT_VERSION), TextOf(SLOT_LABEL), hash, whole);
   const int height = p->ProductHeight(hash, whole);
   geometry().SetSize(width, height);
   geometry().advance = p->ProductAdvance(width);
@@ -57,16 +56,16 @@ void ProductItem::Paint(CanvasView* canvas, const ScrollRecord& scroll, const Re
   RowPainter* p = painter();
   if (canvas == nullptr || p == nullptr) return;
   PaintBackground(canvas, scroll, clip);
-  if (Has(ITEM_SHOW_ICON) && !icon_known_) {
-    icon_known_ = true;
-    texts_[SLOT_ICON] = p->ProductIconName(texts_[SLOT_PRODUCT], texts_[SLOT_VERSION]);
+  if (Has(ITEM_SHOW_ICON) && (cache & ITEM_CACHE_ICON) == 0) {
+    cache |= ITEM_CACHE_ICON;
+    SetText(SLOT_ICON, p->ProductIconName(TextOf(SLOT_PRODUCT), TextOf(SLOT_VERSION)));
     ComputeLabel();
   }
   const Rect box = WindowOuter(scroll);
   const bool drop_target = TestDisplay(DISPLAY_DROP_TARGET) != 0;
   const int reference = !drop_target && IsKind(KIND_PRODUCT_REF) ? 1 : 0;
-  p->DrawProduct(box, WindowInner(scroll), texts_[SLOT_PRODUCT], texts_[SLOT_VERSION], texts_[SLOT_LABEL],
-                 texts_[SLOT_ICON], Has(ITEM_HASH_MARKED), Has(ITEM_UNABRIDGED), reference);
+  p->DrawProduct(box, WindowInner(scroll), TextOf(SLOT_PRODUCT), TextOf(SLOT_VERSION), TextOf(SLOT_LABEL),
+                 TextOf(SLOT_ICON), Has(ITEM_HASH_MARKED), Has(ITEM_UNABRIDGED), reference);
   if (Has(ITEM_NOT_SELECTABLE)) p->ShadeBox(box);
   if (drop_target) {
     const Rect frame = WindowInner(scroll);
@@ -102,36 +101,41 @@ int ProductItem::HasName(std::string_view text) const {
   std::string_view product;
   std::string_view version;
   SplitAtSemicolon(text, product, version);
-  if (cstr_CompareNoCase(product, texts_[SLOT_PRODUCT]) != 0) return 0;
-  return version.empty() || cstr_CompareNoCase(version, texts_[SLOT_VERSION]) == 0 ? 1 : 0;
+  if (cstr_CompareNoCase(product, TextOf(SLOT_PRODUCT)) != 0) return 0;
+  return version.empty() || cstr_CompareNoCase(version, TextOf(SLOT_VERSION)) == 0 ? 1 : 0;
 }
 
 int ProductItem::MatchesPattern(std::string_view pattern) const {
   std::string_view product_pattern;
   std::string_view version_pattern;
   SplitAtSemicolon(pattern, product_pattern, version_pattern);
-  std::string product = texts_[SLOT_PRODUCT];
+  std::string product(TextOf(SLOT_PRODUCT));
   if (!cstr_Match(cstr_ToUpper(product), product_pattern)) return 0;
   if (version_pattern.empty()) return 1;
-  std::string version = texts_[SLOT_VERSION];
+  std::string version(TextOf(SLOT_VERSION));
   return cstr_Match(cstr_ToUpper(version), version_pattern) ? 1 : 0;
 }
 
-std::string ProductItem::GetName() const { return texts_[SLOT_PRODUCT] + ";" + texts_[SLOT_VERSION]; }
+std::string ProductItem::GetName() const {
+  std::string name(TextOf(SLOT_PRODUCT));
+  name += ';';
+  name += TextOf(SLOT_VERSION);
+  return name;
+}
 
 void ProductItem::ComputeLabel() {
   if ((cache & ITEM_CACHE_LABEL) != 0) return;
   cache |= ITEM_CACHE_LABEL;
-  if (painter() != nullptr) texts_[SLOT_LABEL] = painter()->ProductLabel(texts_[SLOT_PRODUCT], texts_[SLOT_VERSION]);
+  if (painter() != nullptr) SetText(SLOT_LABEL, painter()->ProductLabel(TextOf(SLOT_PRODUCT), TextOf(SLOT_VERSION)));
   ExistsOnDisk();
 }
 
 const std::string& ProductItem::GetFilePath() {
   if ((cache & ITEM_CACHE_PATH) == 0) {
     cache |= ITEM_CACHE_PATH;
-    texts_[SLOT_PATH] = cil_ConvertPath(texts_[SLOT_PATH]);
+    SetText(SLOT_PATH, cil_ConvertPath(TextOf(SLOT_PATH)));
   }
-  return texts_[SLOT_PATH];
+  return GetText(SLOT_PATH);
 }
 
 int ProductItem::ExistsOnDisk() {
@@ -142,7 +146,7 @@ int ProductItem::ExistsOnDisk() {
     // the rules ask this quietly.
     SilenceScope quiet(SilenceScope::What::kReportsAndLines);
     const std::string location = GetFilePath();
-    if (cil_ProductCilFile(texts_[SLOT_PRODUCT], location, cil_file) != 0 || cil_FileExists(cil_file) == 0) {
+    if (cil_ProductCilFile(TextOf(SLOT_PRODUCT), location, cil_file) != 0 || cil_FileExists(cil_file) == 0) {
       state &= ~ITEM_SHOW_ICON;
       state |= ITEM_MISSING;
     }

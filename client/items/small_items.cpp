@@ -18,9 +18,7 @@ void DrawSideText(RowPainter& p, CanvasView* canvas, const Rect& box, std::strin
 
 AliasItem::AliasItem(RowPainter* painter, std::string_view product, std::string_view version, std::string_view alias)
     : TreeItem(painter) {
-  SetText(SLOT_PRODUCT, product);
-  SetText(SLOT_VERSION, version);
-  SetText(SLOT_LABEL, alias);
+  SetTexts({{SLOT_PRODUCT, product}, {SLOT_VERSION, version}, {SLOT_LABEL, alias}});
 }
 
 int AliasItem::StepX() { return itemtree_RoundOdd(item_Float(CharWidth()) * 3.0f); }
@@ -29,17 +27,17 @@ int AliasItem::StepY() { return itemtree_RoundOdd(item_Float(LineHeight() + 1));
 
 void AliasItem::Measure() {
   if (painter() == nullptr) return;
-  geometry().SetSize(painter()->AliasWidth(texts_[SLOT_LABEL]), itemtree_RoundOdd(item_Float(LineHeight() + 2)));
+  geometry().SetSize(painter()->AliasWidth(TextOf(SLOT_LABEL)), itemtree_RoundOdd(item_Float(LineHeight() + 2)));
   geometry().advance = 0;
 }
 
-int AliasItem::HasName(std::string_view text) const { return cstr_CompareNoCase(text, texts_[SLOT_LABEL]) == 0 ? 1 : 0; }
+int AliasItem::HasName(std::string_view text) const { return cstr_CompareNoCase(text, TextOf(SLOT_LABEL)) == 0 ? 1 : 0; }
 
 void AliasItem::Paint(CanvasView* canvas, const ScrollRecord& scroll, const Rect& clip) {
   if (canvas == nullptr || painter() == nullptr) return;
   PaintBackground(canvas, scroll, clip);
   const Rect box = WindowOuter(scroll);
-  DrawSideText(*painter(), canvas, box, texts_[SLOT_LABEL]);
+  DrawSideText(*painter(), canvas, box, TextOf(SLOT_LABEL));
   if (Has(ITEM_CURRENT)) {
     tk_DrawRectangle(canvas, box.left, box.top, box.right, box.bottom, 1);
     tk_DrawRectangle(canvas, box.left + 1, box.top + 1, box.right - 1, box.bottom - 1, 1);
@@ -50,17 +48,14 @@ void AliasItem::Paint(CanvasView* canvas, const ScrollRecord& scroll, const Rect
 DocVersItem::DocVersItem(RowPainter* painter, std::string_view product, std::string_view version,
                          std::string_view document, std::string_view number)
     : TreeItem(painter) {
-  SetText(SLOT_PRODUCT, product);
-  SetText(SLOT_VERSION, version);
-  SetText(SLOT_DOCUMENT, document);
-  SetText(SLOT_NUMBER, number);
+  SetTexts({{SLOT_PRODUCT, product}, {SLOT_VERSION, version}, {SLOT_DOCUMENT, document}, {SLOT_NUMBER, number}});
 }
 
 int DocVersItem::StepY() { return itemtree_RoundOdd(item_Float(LineHeight()) * 0.3f); }
 
 void DocVersItem::Measure() {
   if (painter() == nullptr) return;
-  const int width = painter()->DocVersWidth(texts_[SLOT_NUMBER]);
+  const int width = painter()->DocVersWidth(TextOf(SLOT_NUMBER));
   geometry().SetSize(width, itemtree_RoundOdd(item_Float(LineHeight() + 1)));
   geometry().advance = 0;
   geometry().SetInner(0, 0, item_Times(LineHeight(), 0.78f), LineHeight() + 1);
@@ -72,7 +67,7 @@ void DocVersItem::MoveTo(int x, int y, int column_width) {
 }
 
 int DocVersItem::HasName(std::string_view text) const {
-  return cstr_CompareNoCase(text, texts_[SLOT_NUMBER]) == 0 ? 1 : 0;
+  return cstr_CompareNoCase(text, TextOf(SLOT_NUMBER)) == 0 ? 1 : 0;
 }
 
 void DocVersItem::Paint(CanvasView* canvas, const ScrollRecord& scroll, const Rect& clip) {
@@ -84,7 +79,7 @@ void DocVersItem::Paint(CanvasView* canvas, const ScrollRecord& scroll, const Re
   item_DrawPage(canvas, page, item_Times(LineHeight(), 0.4f));
   tk_SetTextColor(canvas, kTkBlack);
   p->DrawText(box.left + item_Times(LineHeight(), 0.78f) + 3,
-              box.top + (box.bottom - box.top + 1 - LineHeight()) / 2 + p->TopMargin(), texts_[SLOT_NUMBER]);
+              box.top + (box.bottom - box.top + 1 - LineHeight()) / 2 + p->TopMargin(), TextOf(SLOT_NUMBER));
   if (Has(ITEM_MISSING)) item_DrawCross(canvas, page, 3);
   if (Has(ITEM_SELECTED)) {
     p->MarkSelected(box);
@@ -106,12 +101,12 @@ int TagItem::StepY() { return itemtree_RoundOdd(item_Float(LineHeight() + 1)); }
 
 void TagItem::Measure() {
   if (painter() == nullptr) return;
-  geometry().SetSize(painter()->TagWidth(texts_[SLOT_LABEL]), itemtree_RoundOdd(item_Float(LineHeight() + 2)));
+  geometry().SetSize(painter()->TagWidth(TextOf(SLOT_LABEL)), itemtree_RoundOdd(item_Float(LineHeight() + 2)));
   geometry().advance = 0;
 }
 
 void TagItem::Paint(CanvasView* canvas, const ScrollRecord& scroll, const Rect& clip) {
   if (canvas == nullptr || painter() == nullptr) return;
   PaintBackground(canvas, scroll, clip);
-  DrawSideText(*painter(), canvas, WindowOuter(scroll), texts_[SLOT_LABEL]);
+  DrawSideText(*painter(), canvas, WindowOuter(scroll), TextOf(SLOT_LABEL));
 }

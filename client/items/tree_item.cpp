@@ -93,6 +93,8 @@ ItemRegistry& Registry() {
   return registry;
 }
 
+std::uint64_t list_changes = 0;
+
 }  // namespace
 
 TreeItem::TreeItem(RowPainter* painter) : painter_(painter), id_(Registry().Add(this)) {}
@@ -109,7 +111,10 @@ void TreeItem::operator delete(void* memory, std::size_t size) noexcept { itempo
 
 TreeItem* TreeItem::FromId(std::uint64_t id) { return Registry().Find(id); }
 
+std::uint64_t TreeItem::ListChanges() { return list_changes; }
+
 TreeItem::~TreeItem() {
+  ++list_changes;
   Registry().Remove(id_);
   FreeList(std::move(next_));
   FreeList(std::move(children_));
@@ -136,6 +141,7 @@ TreeItem* TreeItem::PushFront(std::unique_ptr<TreeItem>& head, std::unique_ptr<T
 
 TreeItem* TreeItem::InsertBefore(std::unique_ptr<TreeItem>& head, TreeItem* before, std::unique_ptr<TreeItem> item) {
   if (item == nullptr) return nullptr;
+  ++list_changes;
   TreeItem* raw = item.get();
   if (before == nullptr) {
     TreeItem* last = head.get();
@@ -156,6 +162,7 @@ std::unique_ptr<TreeItem> TreeItem::Unlink(std::unique_ptr<TreeItem>& head, Tree
   if (item == nullptr) return nullptr;
   std::unique_ptr<TreeItem>& slot = item->previous_ == nullptr ? head : item->previous_->next_;
   if (slot.get() != item) return nullptr;
+  ++list_changes;
   std::unique_ptr<TreeItem> taken = std::move(slot);
   slot = std::move(taken->next_);
   if (slot != nullptr) slot->previous_ = taken->previous_;
@@ -180,6 +187,7 @@ TreeItem* TreeItem::AddTag(std::unique_ptr<TreeItem> item) {
 
 TreeItem* TreeItem::SetDocVers(std::unique_ptr<TreeItem> item) {
   FreeList(std::move(docvers_));
+  ++list_changes;
   if (item != nullptr) item->parent_ = this;
   docvers_ = std::move(item);
   return docvers_.get();
@@ -219,20 +227,46 @@ int TreeItem::ExistsOnDisk() {
 
 const std::string& TreeItem::GetText(int slot) const {
   static const std::string kNone;
-  return slot >= 0 && slot < kSlots ? texts_[slot] : kNone;
+  if (slot < 0 || slot >= kSlots) return kNone;
+  if (strings_ == nullptr) {
+    auto strings = std::make_unique<std::string[]>(kSlots);
+    for (int each = 0; each < kSlots; ++each) strings[each].assign(texts_.Get(each));
+    strings_ = std::move(strings);
+  }
+  return strings_[slot];
 }
 
 void TreeItem::SetText(int slot, std::string_view text) {
-  if (slot >= 0 && slot < kSlots) texts_[slot].assign(text);
+  if (slot < 0 || slot >= kSlots) return;
+  if (strings_ == nullptr) {
+    texts_.Set(slot, text);
+    return;
+  }
+  // The text may be one of the item's own, in either place.
+  std::string copy(text);
+  texts_.Set(slot, copy);
+  strings_[slot] = std::move(copy);
 }
 
-void TreeItem::MoveText(int slot, std::string text) {
-  if (slot >= 0 && slot < kSlots) texts_[slot] = std::move(text);
+void TreeItem::SetTexts(std::initializer_list<ItemTexts::Text> texts) {
+  if (strings_ == nullptr) {
+    texts_.Assign(texts);
+    return;
+  }
+  for (const ItemTexts::Text& each : texts) SetText(each.slot, each.text);
 }
 
-void TreeItem::SetLabel(std::string_view text) { label_ = WString(text.substr(0, kMaxLabel)); }
+void TreeItem::MoveText(int slot, std::string text) { SetText(slot, text); }
 
-std::string TreeItem::GetLabel() const { return label_.ToLatin1(); }
+void TreeItem::SetLabel(std::string_view text) {
+  if (text.empty()) {
+    label_.reset();
+    return;
+  }
+  label_ = std::make_unique<WString>(text.substr(0, kMaxLabel));
+}
+
+std::string TreeItem::GetLabel() const { return label_ != nullptr ? label_->ToLatin1() : std::string(); }
 
 Rect TreeItem::WindowOuter(const ScrollRecord& scroll) const {
   Rect r = geometry_.Outer();

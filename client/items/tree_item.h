@@ -15,6 +15,12 @@
 // that outlive a tree (a script's SV values kept in globals) hold the id,
 // not the item, and TreeItem::FromId answers none once the item is gone.
 //
+// The texts lie in one block of the item pool (item_texts.h), read as
+// views by TextOf. GetText answers a string for callers that keep one: the
+// first call copies the item's texts into strings of its own, which then
+// follow every change, so that an item read only by the views never holds
+// them.
+//
 // An item knows no window: it measures and paints through the view's
 // painter, into the canvas it is handed, at its box less the view's scroll
 // offset. Boxes are in tree coordinates, with inclusive corners.
@@ -28,6 +34,7 @@
 
 #include "base/text/rect.h"
 #include "base/text/wstring.h"
+#include "client/items/item_texts.h"
 
 class CanvasView;
 class RowPainter;
@@ -56,6 +63,7 @@ enum : std::uint32_t {
   ITEM_CACHE_EXISTS = 0x4,
   ITEM_CACHE_LABEL = 0x8,
   ITEM_CACHE_PATH = 0x10,
+  ITEM_CACHE_ICON = 0x20,
 };
 
 // Kind bits (IsKind masks).
@@ -123,7 +131,7 @@ class ItemGeometry {
 
 class TreeItem {
  public:
-  static constexpr int kSlots = 10;
+  static constexpr int kSlots = ItemTexts::kSlots;
   // Labels are 8-bit texts of at most this many characters.
   static constexpr std::size_t kMaxLabel = 300;
 
@@ -153,14 +161,19 @@ class TreeItem {
   virtual int MatchesPattern(std::string_view pattern) const;
   virtual std::string GetName() const { return {}; }
   virtual void ComputeLabel() {}
-  virtual const std::string& GetFilePath() { return texts_[SLOT_PATH]; }
+  virtual const std::string& GetFilePath() { return GetText(SLOT_PATH); }
   // 1 when the item's file exists or is not tested; a missing file clears
   // the show-icon bit and sets the missing bit (once).
   virtual int ExistsOnDisk();
 
+  // The slot's text, valid until the slot changes.
+  std::string_view TextOf(int slot) const { return texts_.Get(slot); }
+  // The same as a string of the item's own, valid as long as the item.
   const std::string& GetText(int slot) const;
   void SetText(int slot, std::string_view text);
-  // Takes the text over instead of copying it.
+  // Sets several slots at once (one new block for all).
+  void SetTexts(std::initializer_list<ItemTexts::Text> texts);
+  // The same as SetText, for callers that built the text as a string.
   void MoveText(int slot, std::string text);
   void SetNumber(int number) { number_ = number; }
   int Number() const { return number_; }
@@ -210,6 +223,11 @@ class TreeItem {
   TreeItem* AddTag(std::unique_ptr<TreeItem> item);
   TreeItem* SetDocVers(std::unique_ptr<TreeItem> item);
 
+  // A count that changes whenever any list of items gains, loses or frees
+  // an item: what was learnt of the lists' members (a paint index) holds
+  // only while it stays the same.
+  static std::uint64_t ListChanges();
+
   // Frees a whole list (each item with its lists), without recursion along
   // the siblings however long the list is.
   static void FreeList(std::unique_ptr<TreeItem> first);
@@ -229,18 +247,22 @@ class TreeItem {
   int CharWidth() const;
   int LineHeight() const;
 
-  std::string texts_[kSlots];
-
  private:
+  // What a layout walk reads comes first, within one cache line: the
+  // links it follows and the box it sets.
   std::unique_ptr<TreeItem> next_;
+  std::unique_ptr<TreeItem> children_;
+  ItemGeometry geometry_;
   TreeItem* previous_ = nullptr;
   TreeItem* parent_ = nullptr;
-  std::unique_ptr<TreeItem> children_;
   std::unique_ptr<TreeItem> aliases_;
   std::unique_ptr<TreeItem> docvers_;
   std::unique_ptr<TreeItem> tags_;
-  ItemGeometry geometry_;
-  WString label_;
+  ItemTexts texts_;
+  // GetText's strings (none until it is first called).
+  mutable std::unique_ptr<std::string[]> strings_;
+  // Only labelled products have one.
+  std::unique_ptr<WString> label_;
   std::uint32_t display_ = 0;
   int number_ = 0;
   RowPainter* painter_;

@@ -10,8 +10,7 @@
 
 VersionItem::VersionItem(RowPainter* painter, std::string_view product, std::string_view version)
     : TreeItem(painter) {
-  SetText(SLOT_PRODUCT, product);
-  SetText(SLOT_VERSION, version);
+  SetTexts({{SLOT_PRODUCT, product}, {SLOT_VERSION, version}});
   state |= ITEM_OWN_SITE;
 }
 
@@ -22,7 +21,7 @@ int VersionItem::StepY() { return itemtree_RoundOdd(item_Float(LineHeight()) * 3
 void VersionItem::Measure() {
   RowPainter* p = painter();
   if (p == nullptr) return;
-  const int width = p->VersionWidth(texts_[SLOT_VERSION]);
+  const int width = p->VersionWidth(TextOf(SLOT_VERSION));
   const int height = itemtree_RoundOdd(item_Float(LineHeight()) * 1.2f);
   measured_width_ = width;
   geometry().SetSize(width, height);
@@ -52,7 +51,7 @@ void VersionItem::BottomAnchor(int& x, int& y) {
 }
 
 int VersionItem::HasName(std::string_view text) const {
-  return cstr_CompareNoCase(text, texts_[SLOT_VERSION]) == 0 ? 1 : 0;
+  return cstr_CompareNoCase(text, TextOf(SLOT_VERSION)) == 0 ? 1 : 0;
 }
 
 int VersionItem::HasLineSuccessor() const {
@@ -63,7 +62,7 @@ void VersionItem::AddSuccessor(std::unique_ptr<TreeItem> item) {
   if (item == nullptr) return;
   item->SetParent(this);
   std::unique_ptr<TreeItem>& head = children_head();
-  if (cstr_CompareNoCase(item->GetText(SLOT_LINE), texts_[SLOT_LINE]) != 0) {
+  if (cstr_CompareNoCase(item->TextOf(SLOT_LINE), TextOf(SLOT_LINE)) != 0) {
     // A branch: the first place stays for the line's own successor.
     if (head == nullptr) {
       auto spacer = itemtree_NewBranchSpacer(painter());
@@ -100,7 +99,7 @@ void VersionItem::Paint(CanvasView* canvas, const ScrollRecord& scroll, const Re
   tk_SetPenColor(canvas, kTkBlack);
   tk_DrawRectangle(canvas, box.left, box.top, box.right, box.bottom, 1);
   const int baseline = box.top + (box.bottom - box.top + 1 - LineHeight()) / 2 + p->TopMargin();
-  item_CentreText(*p, canvas, box.left, box.right, baseline, texts_[SLOT_VERSION], selected ? kTkWhite : kTkBlack);
+  item_CentreText(*p, canvas, box.left, box.right, baseline, TextOf(SLOT_VERSION), selected ? kTkWhite : kTkBlack);
   if (Has(ITEM_CURRENT)) tk_DrawRectangle(canvas, box.left + 1, box.top + 1, box.right - 1, box.bottom - 1, 1);
   if (Has(ITEM_RECORD_FLAG2)) tk_DrawLine(canvas, box.left, box.top, box.right, box.bottom);
   int after = box.right;
@@ -110,7 +109,7 @@ void VersionItem::Paint(CanvasView* canvas, const ScrollRecord& scroll, const Re
   }
   if (!HasLineSuccessor()) {
     tk_SetTextColor(canvas, kTkBlack);
-    p->DrawText(after + CharWidth(), baseline, texts_[SLOT_LINE]);
+    p->DrawText(after + CharWidth(), baseline, TextOf(SLOT_LINE));
   }
   if (selected) {
     tk_SetPenColor(canvas, kTkWhite);

@@ -19,14 +19,17 @@ std::size_t TextWidths::SlotOf(std::string_view text, std::uint64_t hash) const 
     if (slot == 0) return i;
     if (Tag(slot) != tag) continue;
     const Entry& entry = entries_[Number(slot) - 1];
-    if (std::string_view(texts_.data() + entry.offset, entry.length) == text) return i;
+    if (TextOf(entry) == text) return i;
   }
 }
 
 int TextWidths::Find(std::string_view text) const {
+  if (next_ < entries_.size() && TextOf(entries_[next_]) == text) return entries_[next_++].width;
   if (slots_.empty()) return -1;
   const std::uint64_t slot = slots_[SlotOf(text, Hash(text))];
-  return slot == 0 ? -1 : entries_[Number(slot) - 1].width;
+  if (slot == 0) return -1;
+  next_ = Number(slot);
+  return entries_[next_ - 1].width;
 }
 
 void TextWidths::Add(std::string_view text, int width) {
@@ -41,12 +44,14 @@ void TextWidths::Add(std::string_view text, int width) {
   entries_.push_back(Entry{static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(text.size()), width});
   texts_.append(text);
   slot = (static_cast<std::uint64_t>(Tag(hash)) << 32) | entries_.size();
+  next_ = entries_.size();
 }
 
 void TextWidths::Clear() {
   slots_.clear();
   entries_.clear();
   texts_.clear();
+  next_ = 0;
 }
 
 void TextWidths::Grow() {

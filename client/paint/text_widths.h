@@ -4,6 +4,11 @@
 // the texts one after the other: a lookup reads one slot, and texts met in
 // the order they were added read their entries and texts in that order.
 // Adding a text allocates only when the table or a buffer grows.
+//
+// A view asks for its names in list order, fill after fill and paint after
+// paint, and the entries lie in the order the names came: the entry after
+// the last one found is tried first, so that such a walk reads the entries
+// one after the other and skips the hash and the random read of a slot.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +34,9 @@ class TextWidths {
     int width;
   };
   static std::uint64_t Hash(std::string_view text);
+  std::string_view TextOf(const Entry& entry) const {
+    return std::string_view(texts_.data() + entry.offset, entry.length);
+  }
   // The slot holding the text, or the empty slot where it would go.
   std::size_t SlotOf(std::string_view text, std::uint64_t hash) const;
   void Grow();
@@ -38,4 +46,6 @@ class TextWidths {
   std::vector<std::uint64_t> slots_;
   std::vector<Entry> entries_;
   std::string texts_;
+  // The entry tried first by the next Find: the one after the last found.
+  mutable std::size_t next_ = 0;
 };

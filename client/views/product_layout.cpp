@@ -1,5 +1,8 @@
 // The product view's layout: products over their children, runs of items
-// without children as grids of columns.
+// without children as grids of columns. A run is read once to count it and
+// find its tallest box, then placed a column at a time (the column's widest
+// item first, then its places, while its items are still in the cache),
+// and each column goes into the index that paints search.
 #include <algorithm>
 
 #include "client/items/item_tree.h"
@@ -27,17 +30,13 @@ void ProductViewController::Layout() {
   SetContentSize(right, bottom + kMargin);
 }
 
-int ProductViewController::LayoutRun(TreeItem* first, TreeItem* end, int count, int x, int y, int& right,
-                                     int& bottom) {
+int ProductViewController::LayoutRun(TreeItem* first, TreeItem* end, int count, int tallest, int x, int y,
+                                     int& right, int& bottom) {
   if (first == nullptr || count <= 0) return 0;
   // The rows step down by the items' own step, and never by less than the
   // tallest box and a gap of half a line: products stand in a staircase
   // whose step is shorter than their boxes, and each box would hide the
   // lower half (the version) of the one above it.
-  int tallest = 0;
-  int seen = 0;
-  for (TreeItem* item = first; item != nullptr && item != end && seen < count; item = item->next(), ++seen)
-    tallest = std::max(tallest, item->geometry().Height());
   int row_step = std::max(1, first->StepY());
   if (tallest > row_step) row_step = tallest + std::max(2, line_height_ / 2);
   int k = (window_height_ - y) / row_step;
@@ -48,21 +47,27 @@ int ProductViewController::LayoutRun(TreeItem* first, TreeItem* end, int count, 
   // The last column is not to be much shorter than the others.
   while (count % k > 0 && count / k > 0 && count % k + count / k < k) --k;
   k = std::max(1, std::min(k, count));
+  columns_.BeginRun(first, end);
   int columns = 0;
   int column_x = x;
   TreeItem* item = first;
   while (item != nullptr && item != end) {
     const int width = itemtree_MaxAdvance(item, k);
+    TreeItem* top = item;
+    int placed = 0;
+    int column_right = column_x;
     int item_x = column_x;
     int item_y = y;
-    for (int i = 0; i < k && item != nullptr && item != end; ++i, item = item->next()) {
+    for (; placed < k && item != nullptr && item != end; ++placed, item = item->next()) {
       item->MoveTo(item_x, item_y, width);
-      if (i == 0) item->state |= ITEM_FIRST_IN_COLUMN;
+      if (placed == 0) item->state |= ITEM_FIRST_IN_COLUMN;
       else item->state &= ~ITEM_FIRST_IN_COLUMN;
-      Widen(*item, right, bottom);
+      Widen(*item, column_right, bottom);
       item_y += row_step;
       item_x += item->StepX();
     }
+    columns_.AddColumn(top, placed, column_right);
+    right = std::max(right, column_right);
     column_x += width;
     right = std::max(right, column_x - 1);
     ++columns;
@@ -71,6 +76,11 @@ int ProductViewController::LayoutRun(TreeItem* first, TreeItem* end, int count, 
 }
 
 int ProductViewController::LayoutList(TreeItem* first, int x, int y, int& right, int& bottom) {
+  columns_.Clear();
+  return LayoutListAt(first, x, y, right, bottom);
+}
+
+int ProductViewController::LayoutListAt(TreeItem* first, int x, int y, int& right, int& bottom) {
   int columns = 0;
   TreeItem* item = first;
   while (item != nullptr) {
@@ -80,12 +90,14 @@ int ProductViewController::LayoutList(TreeItem* first, int x, int y, int& right,
       const int documents = item->IsKind(KIND_DOCUMENT);
       TreeItem* end = item;
       int count = 0;
+      int tallest = 0;
       while (end != nullptr && end->children() == nullptr && end->IsKind(KIND_DOCUMENT) == documents) {
         ++count;
+        tallest = std::max(tallest, end->geometry().Height());
         end = end->next();
       }
       int run_right = x - 1;
-      columns += LayoutRun(item, end, count, x, y, run_right, bottom);
+      columns += LayoutRun(item, end, count, tallest, x, y, run_right, bottom);
       right = std::max(right, run_right);
       x = run_right + 1;
       item = end;
@@ -94,7 +106,8 @@ int ProductViewController::LayoutList(TreeItem* first, int x, int y, int& right,
     // The children first: the product stands centred over them.
     int child_right = x - 1;
     int child_bottom = bottom;
-    const int child_columns = LayoutList(item->children(), x, y + 6 * line_height_, child_right, child_bottom);
+    const std::size_t runs_before = columns_.RunCount();
+    const int child_columns = LayoutListAt(item->children(), x, y + 6 * line_height_, child_right, child_bottom);
     const int width = item->geometry().Width();
     const int children_width = child_right - x + 1;
     item->MoveTo(std::max(x, x + (children_width - width) / 2), y, 0);
@@ -118,6 +131,7 @@ int ProductViewController::LayoutList(TreeItem* first, int x, int y, int& right,
     if (left < x) {
       item->geometry().Offset(x - left, 0);
       itemtree_OffsetAll(item->children(), x - left, 0);
+      columns_.OffsetRuns(runs_before, x - left);
       child_right += x - left;
     }
     int item_right = child_right;

@@ -62,10 +62,12 @@ class ProductViewController : public ViewBase {
   // model's rows; 1 on success, 0 after a foot message saying why not.
   int Fill(TreeItem* product);
   // Lays the list out from (x, y); answers the number of columns and widens
-  // the extent (right, bottom) to everything placed.
+  // the extent (right, bottom) to everything placed. The column index then
+  // holds the list's runs (and no others).
   int LayoutList(TreeItem* first, int x, int y, int& right, int& bottom);
-  // Places count items from first (end: the item after them) as a grid.
-  int LayoutRun(TreeItem* first, TreeItem* end, int count, int x, int y, int& right, int& bottom);
+  // Places count items from first (end: the item after them; tallest: the
+  // tallest box among them) as a grid, and adds its columns to the index.
+  int LayoutRun(TreeItem* first, TreeItem* end, int count, int tallest, int x, int y, int& right, int& bottom);
 
   // The commands of the coordinator.
   void ExpandSelection();
@@ -106,6 +108,8 @@ class ProductViewController : public ViewBase {
   // The item of the model's row under the parent (none: the top), not yet
   // linked; none for a row the view does not show.
   std::unique_ptr<TreeItem> MakeItem(TreeItem* parent, const struct EntryRow& row);
+  // LayoutList's walk, below the clearing of the index.
+  int LayoutListAt(TreeItem* first, int x, int y, int& right, int& bottom);
 
   std::string base_stamp_;
   // Why the product list could not be read when it was last filled ("" when

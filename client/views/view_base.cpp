@@ -104,7 +104,7 @@ void ViewBase::Repaint(int x, int y, int width, int height) {
     width = std::max(window_width_, 1);
     height = std::max(window_height_, 1);
   }
-  itemtree_PaintRect(root_.get(), scroll_, graphics_, Rect{x, y, x + width - 1, y + height - 1});
+  itemtree_PaintRect(root_.get(), scroll_, graphics_, Rect{x, y, x + width - 1, y + height - 1}, &columns_);
 }
 
 void ViewBase::RepaintItem(TreeItem* item) {
@@ -120,7 +120,7 @@ void ViewBase::ScrollBy(int dx, int dy) {
   if (canvas_ != nullptr) {
     if (std::abs(dx) < window_width_ && std::abs(dy) < window_height_) {
       itemtree_ScrollWindow(root_.get(), scroll_, graphics_, Rect{0, 0, window_width_ - 1, window_height_ - 1}, -dx,
-                            -dy);
+                            -dy, &columns_);
     } else {
       Repaint(0, 0, 0, 0);
     }

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/items/item_columns.h"
 #include "client/items/tree_item.h"
 #include "client/paint/view_painter.h"
 
@@ -204,6 +205,7 @@ class ViewBase {
   int char_width() const { return char_width_; }
   int line_height() const { return line_height_; }
   DragRecord& drag() { return drag_; }
+  const ColumnIndex& columns() const { return columns_; }
   // Writes every item's kind, name and screen box to the item dump file
   // (SORVELAIN_ITEM_DUMP) under the view's name; nothing without it.
   void DumpItems(std::string_view view_name);
@@ -253,6 +255,9 @@ class ViewBase {
 
   ScrollRecord scroll_;
   std::unique_ptr<TreeItem> root_;
+  // Where the layout put its runs of columns, for paints (a view whose
+  // layout fills none paints by the full walk).
+  ColumnIndex columns_;
   int content_width_ = 0;
   int content_height_ = 0;
   int window_width_ = 0;

@@ -37,8 +37,8 @@ class DocumentFinder {
     auto [index, made] = indexes_.try_emplace(product);
     if (made) {
       for (TreeItem* item = product->children(); item != nullptr; item = item->next()) {
-        if (item->IsKind(KIND_DOCUMENT)) index->second.try_emplace(cstr_CompareKey(item->GetText(SLOT_DOCUMENT)), item);
-        else if (item->IsKind(KIND_ANY_PRODUCT)) index->second.try_emplace(cstr_CompareKey(item->GetText(SLOT_PRODUCT)), item);
+        if (item->IsKind(KIND_DOCUMENT)) index->second.try_emplace(cstr_CompareKey(item->TextOf(SLOT_DOCUMENT)), item);
+        else if (item->IsKind(KIND_ANY_PRODUCT)) index->second.try_emplace(cstr_CompareKey(item->TextOf(SLOT_PRODUCT)), item);
       }
     }
     auto found = index->second.find(cstr_CompareKey(name));

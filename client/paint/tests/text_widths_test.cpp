@@ -33,4 +33,25 @@ TEST(TextWidthsTest, FindsEveryTextAddedThroughGrowthAndForgetsOnClear) {
   EXPECT_EQ(widths.Find("again"), 3);
 }
 
+// Names asked in list order take the entry after the last found; asked in
+// any other order, or differing from that entry by an end, they must still
+// answer their own width and never the neighbour's.
+TEST(TextWidthsTest, NamesAskedInAnyOrderAnswerTheirOwnWidths) {
+  TextWidths widths;
+  const char* names[] = {"a", "ab", "abc", "b", "ab;", "abc"};
+  for (int i = 0; i < 5; ++i) widths.Add(names[i], 10 + i);
+  struct Case {
+    const char* text;
+    int width;
+  } cases[] = {{"a", 10}, {"ab", 11}, {"abc", 12}, {"b", 13}, {"ab;", 14}, {"abc", 12}, {"b", 13},
+               {"ab", 11}, {"a", 10},  {"x", -1},   {"ab", 11}, {"abc", 12}, {"", -1},   {"ab;", 14}};
+  for (const Case& c : cases) EXPECT_EQ(widths.Find(c.text), c.width) << c.text;
+  // Added after a find: the new one is the next tried, and found.
+  widths.Add("c", 20);
+  EXPECT_EQ(widths.Find("c"), 20);
+  EXPECT_EQ(widths.Find("a"), 10);
+  widths.Clear();
+  EXPECT_EQ(widths.Find("a"), -1);
+}
+
 }  // namespace

@@ -7,10 +7,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_state.h"
 #include "base/sys/tests/tool_run.h"
+#include "client/items/item_columns.h"
 #include "client/items/item_tree.h"
 #include "client/model/tests/model_fixture.h"
 #include "client/views/product_view.h"
@@ -19,6 +22,7 @@
 #include "platform/base/font_provider.h"
 #include "toolkit/frames/tk_canvas.h"
 #include "toolkit/frames/tk_frame.h"
+#include "toolkit/frames/tk_graphics.h"
 #include "toolkit/startup/tests/tk_fixture.h"
 #include "toolkit/windows/tk_events.h"
 #include "toolkit/windows/tk_init.h"
@@ -97,6 +101,72 @@ TEST_F(LargeProductTest, OpeningPaintingScrollingAndRefreshingMeasureEachNameOnc
   const std::uint64_t measured = products().painter().Measurements() - before;
   EXPECT_GE(measured, static_cast<std::uint64_t>(kDocuments));
   EXPECT_LE(measured, static_cast<std::uint64_t>(kDocuments) + 16);
+}
+
+// The view paints a run of documents from the columns its layout indexed
+// that meet the damaged rectangle; what it paints must be what a walk of
+// every item paints, wherever the view was scrolled, and a product
+// collapsed and opened again must not be painted through the index of its
+// freed documents.
+TEST_F(LargeProductTest, PaintingFromTheColumnIndexPaintsWhatTheFullWalkPaints) {
+  TreeItem* huge = products().root();
+  ASSERT_NE(huge, nullptr);
+  ASSERT_EQ(Open(huge), kDocuments);
+  CanvasView* canvas = products().canvas();
+  const int width = products().window_width();
+  const int height = products().window_height();
+  const Rect all{0, 0, width - 1, height - 1};
+  auto pixels = [&] {
+    std::vector<pw::COLORREF> seen;
+    tk_SetClipRect(canvas, all.left, all.top, all.right, all.bottom);
+    pw::HDC dc = tk_BeginDrawing(canvas);
+    for (int y = 0; y < height; y += 2)
+      for (int x = 0; x < width; x += 2) seen.push_back(pw::GetPixel(dc, x, y));
+    return seen;
+  };
+  auto compare = [&](const char* what) {
+    const std::vector<pw::COLORREF> indexed = pixels();
+    itemtree_PaintRect(products().root(), products().scroll(), canvas, all);
+    EXPECT_EQ(indexed, pixels()) << what;
+  };
+  EXPECT_NE(products().columns().Find(huge->children()), nullptr) << "the opened product's run is indexed";
+  compare("opened");
+  // Scrolled by a window or more, both ways, then damaged rectangles of
+  // every shape painted again over the old picture: each is painted from
+  // the columns that meet it.
+  const std::pair<int, int> moves[] = {{width, 0}, {5 * width, 7}, {-2 * width, -7}, {123 * width, 0}};
+  struct Damage {
+    int x, y, width, height;
+  };
+  const Damage damages[] = {{width / 2 - 40, 30, 80, 90}, {0, 0, 3, height}, {width - 50, 0, 50, height},
+                            {width / 3, 60, width / 3, 40}, {1, 1, width - 2, 5}};
+  for (auto [dx, dy] : moves) {
+    products().ScrollBy(dx, dy);
+    compare(("scrolled by " + std::to_string(dx) + ", " + std::to_string(dy)).c_str());
+    for (const Damage& damage : damages) {
+      tk_SetClipRect(canvas, all.left, all.top, all.right, all.bottom);
+      tk_SetFillColor(canvas, 5);
+      tk_DrawRectangle(canvas, damage.x, damage.y, damage.x + damage.width - 1, damage.y + damage.height - 1, 2);
+      products().Repaint(damage.x, damage.y, damage.width, damage.height);
+    }
+    compare("damaged rectangles painted again");
+  }
+  // Collapsed and opened again: the index of the freed documents is not
+  // used; after the new layout it is the new documents'.
+  products().ScrollBy(-static_cast<int>(products().scroll().x), 0);
+  products().Collapse(huge);
+  products().Repaint(0, 0, 0, 0);
+  EXPECT_EQ(products().columns().Find(huge), nullptr);
+  products().Relayout(huge);
+  compare("collapsed");
+  ASSERT_EQ(products().Expand(huge), 1);
+  products().Repaint(0, 0, 0, 0);
+  products().Relayout(huge);
+  ASSERT_NE(products().columns().Find(huge->children()), nullptr);
+  products().ScrollBy(40 * width, 0);
+  compare("opened again and scrolled");
+  products().Repaint(width / 4, 0, 20, height);
+  compare("opened again, a strip painted");
 }
 
 // Type-to-find over 20,000 documents: one key selects every document it

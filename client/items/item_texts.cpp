@@ -1,0 +1,119 @@
+#include "client/items/item_texts.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+#include <utility>
+
+#include "client/items/item_pool.h"
+
+namespace {
+
+// Header: the block's size (32 bits), for each slot the 1-based place of
+// its text among those held (0: none), their count, then one end (32 bits)
+// per text held.
+constexpr std::size_t kPlaces = 4;
+constexpr std::size_t kCount = kPlaces + ItemTexts::kSlots;
+constexpr std::size_t kHeader = 16;
+static_assert(kCount < kHeader);
+
+std::uint32_t Load32(const unsigned char* at) {
+  std::uint32_t value = 0;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+void Store32(unsigned char* at, std::uint32_t value) { std::memcpy(at, &value, sizeof value); }
+
+}  // namespace
+
+ItemTexts::~ItemTexts() {
+  if (block_ != nullptr) itempool_Free(block_, Load32(block_));
+}
+
+ItemTexts::ItemTexts(ItemTexts&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+
+ItemTexts& ItemTexts::operator=(ItemTexts&& other) noexcept {
+  if (this != &other) {
+    ItemTexts gone(std::move(*this));
+    block_ = std::exchange(other.block_, nullptr);
+  }
+  return *this;
+}
+
+std::size_t ItemTexts::Bytes() const { return block_ != nullptr ? Load32(block_) : 0; }
+
+std::string_view ItemTexts::Get(int slot) const {
+  if (block_ == nullptr || slot < 0 || slot >= kSlots) return {};
+  const int place = block_[kPlaces + slot];
+  if (place == 0) return {};
+  const unsigned char* ends = block_ + kHeader;
+  const std::uint32_t start = place > 1 ? Load32(ends + 4 * (place - 2)) : 0;
+  const std::uint32_t end = Load32(ends + 4 * (place - 1));
+  const char* chars = reinterpret_cast<const char*>(ends + 4 * block_[kCount]);
+  return std::string_view(chars + start, end - start);
+}
+
+void ItemTexts::Set(int slot, std::string_view text) {
+  if (slot < 0 || slot >= kSlots) return;
+  Assign({{slot, text}});
+}
+
+void ItemTexts::Assign(std::initializer_list<Text> texts) {
+  std::string_view all[kSlots];
+  if (block_ != nullptr) {
+    const unsigned char* ends = block_ + kHeader;
+    const char* chars = reinterpret_cast<const char*>(ends + 4 * block_[kCount]);
+    std::uint32_t start = 0;
+    // The places follow the slots' order, so the texts are read in turn.
+    for (int slot = 0; slot < kSlots; ++slot) {
+      const int place = block_[kPlaces + slot];
+      if (place == 0) continue;
+      const std::uint32_t end = Load32(ends + 4 * (place - 1));
+      all[slot] = std::string_view(chars + start, end - start);
+      start = end;
+    }
+  }
+  for (const Text& each : texts)
+    if (each.slot >= 0 && each.slot < kSlots) all[each.slot] = each.text;
+  Rebuild(all);
+}
+
+void ItemTexts::Rebuild(const std::string_view (&texts)[kSlots]) {
+  int count = 0;
+  std::size_t chars = 0;
+  for (const std::string_view& text : texts) {
+    if (text.empty()) continue;
+    ++count;
+    chars += text.size();
+  }
+  unsigned char* made = nullptr;
+  if (count > 0) {
+    const std::size_t bytes = kHeader + 4 * static_cast<std::size_t>(count) + chars;
+    // The ends are 32 bits wide: texts beyond that are no item's.
+    if (bytes > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+    made = static_cast<unsigned char*>(itempool_Allocate(bytes));
+    if (made == nullptr) throw std::bad_alloc();
+    Store32(made, static_cast<std::uint32_t>(bytes));
+    made[kCount] = static_cast<unsigned char>(count);
+    made[kHeader - 1] = 0;
+    unsigned char* ends = made + kHeader;
+    char* out = reinterpret_cast<char*>(ends + 4 * count);
+    std::uint32_t end = 0;
+    int place = 0;
+    for (int slot = 0; slot < kSlots; ++slot) {
+      const std::string_view& text = texts[slot];
+      if (text.empty()) {
+        made[kPlaces + slot] = 0;
+        continue;
+      }
+      // The texts may lie in the old block, which goes only after this.
+      std::memcpy(out + end, text.data(), text.size());
+      end += static_cast<std::uint32_t>(text.size());
+      Store32(ends + 4 * place, end);
+      made[kPlaces + slot] = static_cast<unsigned char>(++place);
+    }
+  }
+  if (block_ != nullptr) itempool_Free(block_, Load32(block_));
+  block_ = made;
+}
