@@ -25,6 +25,9 @@ set(_kv_unity_own_files
   semantic_check.cpp # script/running
   web_dav.cpp xml_reader.cpp  # web
   kv_server_dispatch.cpp version_listings.cpp  # objects
+  combobox.cpp frame_track.cpp listbox.cpp mdi.cpp menu_track.cpp  # platform/controls
+  small_items.cpp version_item.cpp  # client/items
+  coordinator_script.cpp version_view.cpp view_dispatchers.cpp view_input.cpp  # client/views
 )
 
 function(_kv_unity target)
