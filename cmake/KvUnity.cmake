@@ -9,7 +9,11 @@
 # A file whose file-local names (static functions, anonymous namespaces,
 # macros, the parser tables' arrays) would meet another file's in one batch
 # compiles on its own: list its file name below. A name, not a path, so
-# that the entry holds wherever the file moves.
+# that the entry holds wherever the file moves. The list holds every file
+# that meets another of its library in any batch, not only in today's
+# batches, which shift as files come and go: a tree configured with
+# -DKV_UNITY_BATCH_SIZE=0 compiles each library as one batch and shows
+# them all.
 include_guard(GLOBAL)
 
 set(_kv_unity_own_files
