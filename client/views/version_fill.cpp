@@ -14,9 +14,9 @@
 #include "client/views/view_stamps.h"
 #include "client/views/view_state.h"
 #include "engine/product_checks.h"
-#include "objects/kv_product.h"
-#include "objects/kv_version.h"
-#include "objects/product_global_attributes.h"
+#include "objects/model/kv_product.h"
+#include "objects/model/kv_version.h"
+#include "objects/model/product_global_attributes.h"
 
 namespace {
 

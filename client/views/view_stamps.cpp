@@ -6,7 +6,7 @@
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
 #include "base/text/silence_scope.h"
-#include "objects/kv_version.h"
+#include "objects/model/kv_version.h"
 
 std::string view_FileStamp(std::string_view path) {
   struct stat status {};

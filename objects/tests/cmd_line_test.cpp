@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/execute_command.h"
-#include "objects/cmd_line.h"
+#include "objects/model/cmd_line.h"
 
 namespace {
 

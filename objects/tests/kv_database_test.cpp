@@ -8,12 +8,12 @@
 #include "base/db/tests/db_fixture.h"
 #include "base/net/sockets.h"
 #include "base/text/message.h"
-#include "objects/command_routing.h"
-#include "objects/database_session.h"
-#include "objects/kv_database.h"
-#include "objects/kv_database_binding.h"
-#include "objects/kv_handles.h"
-#include "objects/result_lines.h"
+#include "objects/model/command_routing.h"
+#include "objects/session/database_session.h"
+#include "objects/model/kv_database.h"
+#include "objects/session/kv_database_binding.h"
+#include "objects/model/kv_handles.h"
+#include "objects/model/result_lines.h"
 #include "script/running/message_routing.h"
 
 namespace {

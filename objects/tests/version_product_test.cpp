@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/db/tests/db_fixture.h"
-#include "objects/command_routing.h"
-#include "objects/kv_handles.h"
+#include "objects/model/command_routing.h"
+#include "objects/model/kv_handles.h"
 
 namespace {
 

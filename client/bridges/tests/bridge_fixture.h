@@ -14,7 +14,7 @@
 #include "client/bridges/sv_provider.h"
 #include "client/bridges/view_callbacks.h"
 #include "client/bridges/window_services.h"
-#include "objects/object_values.h"
+#include "objects/dispatch/object_values.h"
 #include "script/builtins/ui_builtins.h"
 #include "script/console/tests/exec_test_support.h"
 #include "script/running/compile_script.h"

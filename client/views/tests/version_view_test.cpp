@@ -1,7 +1,7 @@
 // The version view on the same store: roots and successors, document
 // versions, the layout modes, tags of the parent product and own sites.
 #include "client/views/tests/views_fixture.h"
-#include "objects/kv_product.h"
+#include "objects/model/kv_product.h"
 
 namespace {
 

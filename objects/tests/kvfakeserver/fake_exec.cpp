@@ -6,7 +6,7 @@
 #include "base/sys/sys_env.h"
 #include "base/text/message.h"
 #include "engine/execute_command.h"
-#include "objects/protocol_request.h"
+#include "objects/server/protocol_request.h"
 
 namespace {
 
