@@ -10,6 +10,8 @@
 #include "engine/product_checks.h"
 #include "objects/model/cmd_line.h"
 #include "objects/model/command_routing.h"
+#include "objects/model/kv_document.h"
+#include "objects/model/kv_product.h"
 #include "objects/dispatch/version_listings.h"
 #include "script/host/program_launcher.h"
 

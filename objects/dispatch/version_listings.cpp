@@ -2,6 +2,7 @@
 
 #include "objects/model/kv_database.h"
 #include "objects/model/kv_document.h"
+#include "objects/model/kv_product.h"
 #include "objects/dispatch/kv_members.h"
 
 namespace {

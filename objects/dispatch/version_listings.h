@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "objects/model/kv_handles.h"
+#include "objects/model/kv_version.h"
 #include "objects/model/version_comparisons.h"
 #include "script/values/value_stack.h"
 

@@ -15,7 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "objects/model/kv_document.h"
 #include "objects/model/kv_handles.h"
+#include "objects/model/kv_product.h"
+#include "objects/model/kv_version.h"
 #include "script/values/value_stack.h"
 
 inline constexpr int kOtherGroup = -1;

@@ -18,8 +18,8 @@
 #include "engine/product_checks.h"
 #include "objects/model/cmd_line.h"
 #include "objects/model/command_routing.h"
-#include "objects/model/kv_attribute.h"
 #include "objects/model/kv_handles.h"
+#include "objects/model/kv_version.h"
 #include "objects/model/pair_filter.h"
 #include "objects/model/result_lines.h"
 
@@ -222,108 +222,6 @@ void KVDocument::DeleteAttribute(std::string_view name, int& flag) {
   flag = 1;
   TraceCall("DeleteAttribute", name);
   FailureFromResult(cmd_DeleteAttribute("put attribute", CommandIdentity(), std::string(name), 63), flag);
-}
-
-void KVDocument::SetMultiAttribute(std::string_view name, const std::vector<std::string>& values, int& flag) {
-  flag = 1;
-  TraceCall("SetAttribute", name);
-  KVAttribute attribute(nullptr);
-  attribute.LoadReadWrite(*this, flag);
-  if (flag != 0) return;
-  attribute.SetMultiAttribute(name, values, flag);
-  int saved = 1;
-  attribute.UnLoadReadWrite(saved);
-  if (flag == 0) flag = saved;
-}
-
-std::string KVDocument::ShowSingleAttribute(std::string_view name, int& flag) {
-  flag = 1;
-  TraceCall("ShowAttribute", name);
-  KVAttribute attribute(nullptr);
-  attribute.LoadReadOnly(*this, flag);
-  if (flag != 0) return {};
-  std::string value = attribute.GetSingleAttribute(name, flag);
-  int unloaded = 1;
-  attribute.UnLoadReadOnly(unloaded);
-  return value;
-}
-
-std::vector<std::string> KVDocument::ShowMultiAttribute(std::string_view name, int& flag) {
-  flag = 1;
-  TraceCall("ShowAttribute", name);
-  KVAttribute attribute(nullptr);
-  attribute.LoadReadOnly(*this, flag);
-  if (flag != 0) return {};
-  std::vector<std::string> values = attribute.GetMultiAttribute(name, flag);
-  int unloaded = 1;
-  attribute.UnLoadReadOnly(unloaded);
-  return values;
-}
-
-namespace {
-
-// Loads the file attributes of the document, runs the change and saves it.
-template <class Change>
-void ChangeFileAttribute(KVDocument& document, std::string_view root, Change&& change, int& flag) {
-  KVFileAttribute attribute(nullptr);
-  attribute.LoadReadWrite(root, document, flag);
-  if (flag != 0) return;
-  change(attribute);
-  int saved = 1;
-  attribute.UnLoadReadWrite(saved);
-  if (flag == 0) flag = saved;
-}
-
-template <class Read>
-auto ReadFileAttribute(KVDocument& document, std::string_view root, Read&& read, int& flag)
-    -> decltype(read(std::declval<KVFileAttribute&>())) {
-  KVFileAttribute attribute(nullptr);
-  attribute.LoadReadOnly(root, document, flag);
-  if (flag != 0) return {};
-  auto value = read(attribute);
-  int unloaded = 1;
-  attribute.UnLoadReadOnly(unloaded);
-  return value;
-}
-
-}  // namespace
-
-void KVDocument::SetSingleFileAttribute(std::string_view root, std::string_view a, std::string_view b,
-                                        std::string_view value, int& flag) {
-  flag = 1;
-  TraceCall("SetFileAttribute", a, value);
-  ChangeFileAttribute(*this, root, [&](KVFileAttribute& file) { file.SetSingleAttribute(a, b, value, flag); },
-                      flag);
-}
-
-void KVDocument::SetMultiFileAttribute(std::string_view root, std::string_view a, std::string_view b,
-                                       const std::vector<std::string>& values, int& flag) {
-  flag = 1;
-  TraceCall("SetFileAttribute", a);
-  ChangeFileAttribute(*this, root, [&](KVFileAttribute& file) { file.SetMultiAttribute(a, b, values, flag); },
-                      flag);
-}
-
-void KVDocument::DeleteFileAttribute(std::string_view root, std::string_view a, std::string_view b, int& flag) {
-  flag = 1;
-  TraceCall("DeleteFileAttribute", a);
-  ChangeFileAttribute(*this, root, [&](KVFileAttribute& file) { file.Remove(a, b, flag); }, flag);
-}
-
-std::string KVDocument::ShowSingleFileAttribute(std::string_view root, std::string_view a, std::string_view b,
-                                                int& flag) {
-  flag = 1;
-  TraceCall("ShowFileAttribute", a);
-  return ReadFileAttribute(*this, root, [&](KVFileAttribute& file) { return file.GetSingleAttribute(a, b, flag); },
-                           flag);
-}
-
-std::vector<std::string> KVDocument::ShowMultiFileAttribute(std::string_view root, std::string_view a,
-                                                            std::string_view b, int& flag) {
-  flag = 1;
-  TraceCall("ShowFileAttribute", a);
-  return ReadFileAttribute(*this, root, [&](KVFileAttribute& file) { return file.GetMultiAttribute(a, b, flag); },
-                           flag);
 }
 
 std::string KVDocument::RecordText(std::string KVDocument::*field, int& flag) {

@@ -11,11 +11,7 @@
 #include <string_view>
 
 #include "base/text/cstr.h"
-#include "objects/model/kv_attribute.h"
-#include "objects/model/kv_document.h"
 #include "objects/model/kv_object.h"
-#include "objects/model/kv_product.h"
-#include "objects/model/kv_version.h"
 
 class KVPath final : public KVObject {
  public:

@@ -13,6 +13,7 @@
 #include "objects/model/cmd_line.h"
 #include "objects/model/command_routing.h"
 #include "objects/model/kv_handles.h"
+#include "objects/model/kv_version.h"
 #include "objects/model/result_lines.h"
 
 void KVProduct::TraceCall(std::string_view method) const {

@@ -7,6 +7,8 @@
 #include "base/db/cil_cursor.h"
 #include "engine/product_checks.h"
 #include "objects/model/kv_handles.h"
+#include "objects/model/kv_document.h"
+#include "objects/model/kv_version.h"
 #include "objects/model/product_cursor.h"
 #include "objects/model/kv_product.h"
 

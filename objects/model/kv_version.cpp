@@ -14,9 +14,7 @@
 #include "objects/model/cmd_line.h"
 #include "objects/model/command_routing.h"
 #include "objects/model/kv_handles.h"
-#include "objects/model/kv_product.h"
 #include "objects/model/pair_filter.h"
-#include "objects/model/product_global_attributes.h"
 
 void KVVersion::TraceCall(std::string_view method) const {
   if (GetMessageSink() == nullptr) return;
@@ -310,14 +308,4 @@ void KVVersion::CopyFromDir(std::string_view directory, const std::vector<std::s
   if (filter != nullptr) pairs = std::make_unique<PairFilter>(*filter);
   FailureFromResult(cmd_CopyFromDirectory("copy from dir", product_, checked, version_, {}, names, pairs.get()),
                     flag);
-}
-
-void KVVersion::ExportBranch(const KVVersion& source, std::string_view branch, std::string_view site, int& flag) {
-  TraceCall("ExportBranch");
-  flag = 1;
-  KVProductBinding product(product_, GetMessageSink());
-  ProductGlobalAttributes record(*product.Product(), "", 3);
-  record.ExportBranch(source.version_, branch, site, "", flag);
-  if (flag == 0) record.Unload(flag);
-  ClearRecord();
 }

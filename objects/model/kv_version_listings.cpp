@@ -17,6 +17,8 @@
 #include "objects/model/cmd_line.h"
 #include "objects/model/command_routing.h"
 #include "objects/model/kv_handles.h"
+#include "objects/model/kv_document.h"
+#include "objects/model/kv_product.h"
 #include "objects/model/product_cursor.h"
 #include "objects/model/kv_version.h"
 #include "objects/model/result_lines.h"

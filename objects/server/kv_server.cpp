@@ -4,6 +4,7 @@
 #include "base/db/cil_files.h"
 #include "base/db/cil_record.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/sys_time.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "engine/product_checks.h"
@@ -325,4 +326,25 @@ void KVServer::ReportFailedRequests(std::string_view method, std::string_view pr
   msg_Report(msg_Format("XKVServer::%.*s: %zu document requests failed: %.*s", static_cast<int>(method.size()),
                         method.data(), last_failed_, static_cast<int>(product.size()), product.data()),
              MSG_WARNING);
+}
+
+// The model's route for a changing line when a server address is set
+// (objects/model/command_routing.h): it sends the line through a KVServer.
+int RunRemoteCommand(std::string_view server, std::string_view line) {
+  if (server.empty()) return -1;
+  auto fail = [&](const char* what) {
+    msg_Report(msg_Format("%.*s: %s : %.*s", static_cast<int>(line.size()), line.data(), what,
+                          static_cast<int>(server.size()), server.data()),
+               MSG_ERROR);
+    return -1;
+  };
+  // One connection per line: the server keeps no session between commands.
+  KVServerBinding binding(server, nullptr);
+  KVServer& link = *binding.Server();
+  if (link.Connect() != 1) return fail("can not connect to");
+  if (link.Login(sys_UserId()) != 1) return fail("can not login to");
+  int status = 1;
+  link.LocalKVCommand(line, status);
+  if (status != 0) return fail("command was not successful");
+  return 0;
 }

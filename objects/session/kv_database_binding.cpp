@@ -2,6 +2,7 @@
 
 #include "objects/session/database_session.h"
 #include "objects/model/kv_handles.h"
+#include "objects/model/kv_version.h"
 #include "objects/model/query_patterns.h"
 
 KVDatabaseBinding::KVDatabaseBinding() { Bind(std::make_unique<KVDatabase>(this)); }

@@ -13,6 +13,7 @@
 #include "objects/model/kv_database.h"
 #include "objects/session/kv_database_binding.h"
 #include "objects/model/kv_handles.h"
+#include "objects/model/kv_version.h"
 #include "objects/model/result_lines.h"
 #include "script/running/message_routing.h"
 

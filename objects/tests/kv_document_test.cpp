@@ -9,6 +9,7 @@
 #include "base/db/tests/db_fixture.h"
 #include "objects/model/kv_document.h"
 #include "objects/model/kv_handles.h"
+#include "objects/model/kv_version.h"
 #include "script/running/message_routing.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "base/names/entry_handler.h"
 #include "objects/model/kv_filter.h"
 #include "objects/model/kv_handles.h"
+#include "objects/model/kv_document.h"
 #include "objects/dispatch/member_tables.h"
 #include "objects/dispatch/object_values.h"
 #include "objects/model/query_patterns.h"

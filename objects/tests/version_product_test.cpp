@@ -10,6 +10,9 @@
 #include "base/db/tests/db_fixture.h"
 #include "objects/model/command_routing.h"
 #include "objects/model/kv_handles.h"
+#include "objects/model/kv_document.h"
+#include "objects/model/kv_product.h"
+#include "objects/model/kv_version.h"
 
 namespace {
 
