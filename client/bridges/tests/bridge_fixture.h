@@ -17,7 +17,7 @@
 #include "objects/dispatch/object_values.h"
 #include "script/builtins/ui_builtins.h"
 #include "script/console/tests/exec_test_support.h"
-#include "script/running/compile_script.h"
+#include "script/syntax/compile_script.h"
 #include "script/running/script_application.h"
 #include "script/values/value_factory.h"
 #include "toolkit/frames/tk_canvas.h"

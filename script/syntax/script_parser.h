@@ -24,7 +24,7 @@
 #include <string>
 
 #include "base/text/message.h"
-#include "script/running/syntax_tree.h"
+#include "script/syntax/syntax_tree.h"
 #include "script/lexing/token_stream.h"
 
 class ScriptParser {

@@ -3,7 +3,7 @@
 
 #include "script/lexing/lex_tables.h"
 #include "script/lexing/script_source.h"
-#include "script/running/syntax_tree.h"
+#include "script/syntax/syntax_tree.h"
 #include "script/lexing/token_stream.h"
 #include "script/lexing/type_code.h"
 

@@ -1,6 +1,6 @@
-#include "script/running/compile_script.h"
+#include "script/syntax/compile_script.h"
 
-#include "script/running/script_parser.h"
+#include "script/syntax/script_parser.h"
 #include "script/lexing/script_source.h"
 
 std::unique_ptr<ProgramNode> CompileScriptLines(ScriptCompileHost& host,

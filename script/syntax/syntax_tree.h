@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/expr/expr_node.h"
-#include "script/running/parameter_decl.h"
+#include "script/syntax/parameter_decl.h"
 #include "script/values/value_holder.h"
 
 class ScriptApplication;

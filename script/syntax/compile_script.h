@@ -11,7 +11,7 @@
 #include <memory>
 #include <string_view>
 
-#include "script/running/syntax_tree.h"
+#include "script/syntax/syntax_tree.h"
 
 class ScriptLineSource;
 

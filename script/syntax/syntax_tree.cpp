@@ -1,4 +1,4 @@
-#include "script/running/syntax_tree.h"
+#include "script/syntax/syntax_tree.h"
 
 #include "base/text/message.h"
 

@@ -1,4 +1,4 @@
-#include "script/running/script_parser.h"
+#include "script/syntax/script_parser.h"
 
 #include "base/text/message.h"
 #include "base/text/nesting_level.h"

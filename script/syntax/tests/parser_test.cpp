@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "script/running/compile_script.h"
+#include "script/syntax/compile_script.h"
 #include "script/lexing/script_source.h"
 
 namespace {
