@@ -7,7 +7,7 @@
 #include "base/text/silence_scope.h"
 #include "client/items/item_store.h"
 #include "client/items/item_tree.h"
-#include "engine/product_checks.h"
+#include "engine/cil/product_checks.h"
 #include "objects/model/kv_document.h"
 #include "objects/model/kv_handles.h"
 

@@ -15,7 +15,7 @@
 #include "client/views/view_coordinator.h"
 #include "client/views/view_stamps.h"
 #include "client/views/view_state.h"
-#include "engine/product_checks.h"
+#include "engine/cil/product_checks.h"
 
 namespace {
 

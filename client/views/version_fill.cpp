@@ -13,7 +13,7 @@
 #include "client/views/view_coordinator.h"
 #include "client/views/view_stamps.h"
 #include "client/views/view_state.h"
-#include "engine/product_checks.h"
+#include "engine/cil/product_checks.h"
 #include "objects/model/kv_product.h"
 #include "objects/model/kv_version.h"
 #include "objects/model/product_global_attributes.h"

@@ -1,7 +1,7 @@
 #include "objects/model/command_routing.h"
 
 #include "base/text/message.h"
-#include "engine/execute_command.h"
+#include "engine/dispatch/execute_command.h"
 #include "objects/model/kv_object.h"
 
 namespace {

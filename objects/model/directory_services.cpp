@@ -1,7 +1,7 @@
 #include "objects/model/directory_services.h"
 
-#include "engine/product_checks.h"
-#include "engine/store_dirs.h"
+#include "engine/cil/product_checks.h"
+#include "engine/store/store_dirs.h"
 
 int EngineDirectoryServices::CheckDirectoryName(const char* context, std::string& name) {
   return cmd_CheckDirectoryName(context, name);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/db/cil_cursor.h"
-#include "engine/product_checks.h"
+#include "engine/cil/product_checks.h"
 #include "objects/model/kv_handles.h"
 #include "objects/model/kv_document.h"
 #include "objects/model/kv_version.h"

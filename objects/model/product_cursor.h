@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/db/cil_cursor.h"
-#include "engine/product_checks.h"
+#include "engine/cil/product_checks.h"
 
 // True with the cursor on the product and the flag cleared; false with the
 // flag set (and the engine's "unknown product" report under the context).

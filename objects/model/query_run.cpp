@@ -9,8 +9,8 @@
 #include "base/db/cil_cursor.h"
 #include "base/db/identity_search.h"
 #include "base/text/cstr.h"
-#include "engine/attribute_file_access.h"
-#include "engine/product_checks.h"
+#include "engine/attributes/attribute_file_access.h"
+#include "engine/cil/product_checks.h"
 #include "objects/model/query_observer.h"
 #include "objects/model/query_patterns.h"
 

@@ -7,7 +7,7 @@
 #include "base/sys/sys_time.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
-#include "engine/product_checks.h"
+#include "engine/cil/product_checks.h"
 #include "objects/model/command_routing.h"
 #include "objects/model/kv_document.h"
 #include "objects/model/kv_product.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/execute_command.h"
+#include "engine/dispatch/execute_command.h"
 #include "objects/model/cmd_line.h"
 
 namespace {
