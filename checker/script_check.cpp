@@ -4,8 +4,8 @@
 #include <string>
 
 #include "base/text/message.h"
-#include "objects/kv_database_binding.h"
-#include "objects/object_values.h"
+#include "objects/session/kv_database_binding.h"
+#include "objects/dispatch/object_values.h"
 #include "script/console/console_application.h"
 #include "script/builtins/console_builtins.h"
 #include "script/builtins/general_builtins.h"

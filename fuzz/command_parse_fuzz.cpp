@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/command_table.h"
-#include "engine/execute_command.h"
+#include "engine/dispatch/execute_command.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

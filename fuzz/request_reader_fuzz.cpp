@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "fuzz/memory_connection.h"
-#include "objects/protocol_request.h"
+#include "objects/server/protocol_request.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   QuietReports();

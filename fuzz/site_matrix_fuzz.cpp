@@ -9,7 +9,7 @@
 
 #include "base/text/cstr.h"
 #include "fuzz/doc_memory_reader.h"
-#include "objects/site_matrix.h"
+#include "objects/model/site_matrix.h"
 
 namespace {
 

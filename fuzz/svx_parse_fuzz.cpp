@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "script/running/script_parser.h"
+#include "script/syntax/script_parser.h"
 #include "script/lexing/script_source.h"
 
 namespace {

@@ -7,7 +7,7 @@
 // lock lists of base/db/lock.h; and it hands the changing operations
 // (check-out, create, delete) as command lines to the installed
 // CommandInterface. The base library does not run commands itself: the
-// command engine above it installs the interface (engine/command_link.h),
+// command engine above it installs the interface (engine/dispatch/command_link.h),
 // and without one those operations fail with "No Kivrasto interface
 // installed".
 //

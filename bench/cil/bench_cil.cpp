@@ -16,9 +16,9 @@
 
 #include "base/sys/sys_env.h"
 #include "base/text/message.h"
-#include "engine/cil_model.h"
-#include "engine/cil_model_cache.h"
-#include "engine/product_checks.h"
+#include "engine/cil/cil_model.h"
+#include "engine/cil/cil_model_cache.h"
+#include "engine/cil/product_checks.h"
 
 extern char** environ;
 

@@ -13,7 +13,7 @@
 #include "base/sys/sys_env.h"
 #include "base/text/message.h"
 #include "base/text/silence_scope.h"
-#include "engine/cil_model.h"
+#include "engine/cil/cil_model.h"
 #include "engine/commands/compare.h"
 #include "engine/commands/show_handlers.h"
 

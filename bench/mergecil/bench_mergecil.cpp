@@ -15,9 +15,9 @@
 #include "base/text/message.h"
 #include "base/text/silence_scope.h"
 #include "base/text/textset.h"
-#include "engine/cil_model.h"
+#include "engine/cil/cil_model.h"
 #include "engine/commands/merge.h"
-#include "engine/product_checks.h"
+#include "engine/cil/product_checks.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "base/db/cil_files.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_process.h"
-#include "objects/query_patterns.h"
+#include "objects/model/query_patterns.h"
 
 namespace {
 

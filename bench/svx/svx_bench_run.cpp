@@ -8,7 +8,7 @@
 #include <string>
 
 #include "script/running/builtin_registry.h"
-#include "script/running/compile_script.h"
+#include "script/syntax/compile_script.h"
 #include "script/console/console_application.h"
 #include "script/running/interpreter.h"
 #include "script/values/value_stack.h"

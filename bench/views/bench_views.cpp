@@ -26,7 +26,7 @@
 #include "client/views/version_view.h"
 #include "client/views/view_coordinator.h"
 #include "client/views/view_script.h"
-#include "engine/product_checks.h"
+#include "engine/cil/product_checks.h"
 #include "platform/core/headless.h"
 #include "toolkit/frames/tk_canvas.h"
 #include "toolkit/frames/tk_frame.h"

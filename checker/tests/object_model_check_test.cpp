@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "checker/tests/checker_fixture.h"
-#include "objects/member_tables.h"
+#include "objects/dispatch/member_tables.h"
 #include "script/host/builtin_objects.h"
 #include "script/values/native_values.h"
 

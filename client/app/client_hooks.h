@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "objects/query_observer.h"
+#include "objects/model/query_observer.h"
 #include "script/host/program_launcher.h"
 
 class CanvasView;

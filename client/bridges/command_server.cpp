@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/text/message.h"
-#include "objects/command_routing.h"
+#include "objects/model/command_routing.h"
 
 int SetCommandServer(std::string_view text) {
   if (text.size() > kMaxCommandServerAddress) {

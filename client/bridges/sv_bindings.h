@@ -21,8 +21,8 @@
 #include <string_view>
 
 #include "client/bridges/sv_native.h"
-#include "objects/kv_handles.h"
-#include "objects/kv_object.h"
+#include "objects/model/kv_handles.h"
+#include "objects/model/kv_object.h"
 
 class TreeItem;
 

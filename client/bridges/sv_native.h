@@ -25,8 +25,8 @@
 #include <string>
 #include <string_view>
 
-#include "objects/kv_document.h"
-#include "objects/kv_product.h"
+#include "objects/model/kv_document.h"
+#include "objects/model/kv_product.h"
 
 class TreeItem;
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "objects/object_values.h"
-#include "objects/sv_members.h"
+#include "objects/dispatch/object_values.h"
+#include "objects/dispatch/sv_members.h"
 #include "script/values/value_factory.h"
 
 namespace {

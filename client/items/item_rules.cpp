@@ -7,9 +7,9 @@
 #include "base/text/silence_scope.h"
 #include "client/items/item_store.h"
 #include "client/items/item_tree.h"
-#include "engine/product_checks.h"
-#include "objects/kv_document.h"
-#include "objects/kv_handles.h"
+#include "engine/cil/product_checks.h"
+#include "objects/model/kv_document.h"
+#include "objects/model/kv_handles.h"
 
 namespace {
 

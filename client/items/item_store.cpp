@@ -9,8 +9,8 @@
 #include "base/text/silence_scope.h"
 #include "client/items/item_paths.h"
 #include "client/items/item_tree.h"
-#include "engine/product_checks.h"
-#include "objects/kv_version.h"
+#include "engine/cil/product_checks.h"
+#include "objects/model/kv_version.h"
 
 void itemtree_NewDocumentName(std::string_view product, std::string_view version, std::string_view base,
                               std::string& out) {

@@ -6,8 +6,8 @@
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
 #include "engine/name_rules.h"
-#include "engine/product_change.h"
-#include "engine/store_dirs.h"
+#include "engine/change/product_change.h"
+#include "engine/store/store_dirs.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "base/text/message.h"
 #include "engine/commands/hierarchy_handlers.h"
 #include "engine/name_rules.h"
-#include "engine/product_change.h"
+#include "engine/change/product_change.h"
 
 int cmd_AliasHandler(const CommandArgs& args, const char* name) {
   const std::string alias = ArgumentOr(args, 0);

@@ -4,10 +4,10 @@
 // copied: the environment then refers to the release's document versions.
 #include "base/db/cil_record.h"
 #include "base/text/message.h"
-#include "engine/cil_model.h"
+#include "engine/cil/cil_model.h"
 #include "engine/commands/compare.h"
 #include "engine/commands/merge_handlers.h"
-#include "engine/lock_list.h"
+#include "engine/change/lock_list.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "base/text/message.h"
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
-#include "engine/product_change.h"
-#include "engine/store_dirs.h"
+#include "engine/change/product_change.h"
+#include "engine/store/store_dirs.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "base/text/textset.h"
-#include "engine/attribute_file_access.h"
-#include "engine/cil_model.h"
+#include "engine/attributes/attribute_file_access.h"
+#include "engine/cil/cil_model.h"
 #include "engine/commands/directory.h"
 
 namespace {

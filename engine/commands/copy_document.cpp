@@ -4,7 +4,7 @@
 #include "base/text/message.h"
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
-#include "engine/lock_list.h"
+#include "engine/change/lock_list.h"
 
 int cmd_CopyDocument(std::string_view source, std::string_view target, const char* context,
                      CopyFilter* filter) {

@@ -7,7 +7,7 @@
 #include "engine/commands/directory.h"
 #include "engine/commands/life.h"
 #include "engine/name_rules.h"
-#include "engine/product_change.h"
+#include "engine/change/product_change.h"
 
 int cmd_CopyToVersionFile(const char* context, std::string_view product, std::string_view version,
                           std::string_view name, std::string_view directory, const std::string& target,

@@ -4,8 +4,8 @@
 #include "base/text/message.h"
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
-#include "engine/product_checks.h"
-#include "engine/store_dirs.h"
+#include "engine/cil/product_checks.h"
+#include "engine/store/store_dirs.h"
 
 int cmd_CopyOutVersion(std::string_view product, std::string_view version,
                        std::string_view directory_arg, const char* context) {

@@ -5,7 +5,7 @@
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
 #include "engine/name_rules.h"
-#include "engine/product_change.h"
+#include "engine/change/product_change.h"
 
 int cmd_CreateDocumentHandler(const CommandArgs& args, const char* name) {
   const std::string identity = ArgumentOr(args, 0);

@@ -1,7 +1,7 @@
 // delete2 product <product> <version>: a released version becomes an archive
 // version, keeping its record but none of its entries.
 #include "engine/commands/life_handlers.h"
-#include "engine/product_change.h"
+#include "engine/change/product_change.h"
 
 int cmd_Delete2ProductHandler(const CommandArgs& args, const char* name) {
   const std::string product = ArgumentOr(args, 0);

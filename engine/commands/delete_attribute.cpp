@@ -1,4 +1,4 @@
-#include "engine/attribute_file_access.h"
+#include "engine/attributes/attribute_file_access.h"
 #include "engine/commands/handlers.h"
 
 // "delete attribute <atr file> <atr>"

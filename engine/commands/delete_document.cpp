@@ -5,7 +5,7 @@
 #include "engine/commands/document_change.h"
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
-#include "engine/product_change.h"
+#include "engine/change/product_change.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/attribute_set.h"
+#include "engine/attributes/attribute_set.h"
 #include "engine/commands/handlers.h"
 
 // "delete fileattribute <identity> <atr>"

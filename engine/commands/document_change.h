@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "base/names/identity_text.h"
-#include "engine/product_change.h"
+#include "engine/change/product_change.h"
 
 struct DocumentOpening {
   CheckFlags flags;             // the checks of the load

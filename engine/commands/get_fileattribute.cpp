@@ -1,5 +1,5 @@
 #include "base/text/message.h"
-#include "engine/attribute_set.h"
+#include "engine/attributes/attribute_set.h"
 #include "engine/commands/handlers.h"
 
 // "get fileattribute <identity> <atr>": the first value as one result line;

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/product_checks.h"
+#include "engine/cil/product_checks.h"
 
 class CilModel;
 class ProductChange;

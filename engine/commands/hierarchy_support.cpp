@@ -4,10 +4,10 @@
 #include "base/db/cil_cursor.h"
 #include "base/db/collectors.h"
 #include "base/text/message.h"
-#include "engine/cil_model.h"
+#include "engine/cil/cil_model.h"
 #include "engine/commands/hierarchy.h"
-#include "engine/product_change.h"
-#include "engine/product_checks.h"
+#include "engine/change/product_change.h"
+#include "engine/cil/product_checks.h"
 
 int hier_FindParent(const char* context, std::string_view product, std::string& parent) {
   parent.clear();

@@ -2,7 +2,7 @@
 // added on demand for products that have none.
 #include "base/db/cil_record.h"
 #include "engine/commands/life.h"
-#include "engine/product_change.h"
+#include "engine/change/product_change.h"
 
 int cmd_InsertRootVersion(std::string_view product, const char* context) {
   ProductChange change(context, product);

@@ -7,7 +7,7 @@
 #include "engine/commands/hierarchy_handlers.h"
 #include "engine/commands/life.h"
 #include "engine/name_rules.h"
-#include "engine/product_change.h"
+#include "engine/change/product_change.h"
 
 int cmd_IntroduceProduct(std::string_view product, std::string_view directory,
                          const char* context) {

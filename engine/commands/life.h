@@ -19,8 +19,8 @@ class CopyFilter;
 
 #include "base/db/cil_location.h"
 #include "base/names/identity_text.h"
-#include "engine/cil_model.h"
-#include "engine/lock_list.h"
+#include "engine/cil/cil_model.h"
+#include "engine/change/lock_list.h"
 
 // --- Products -------------------------------------------------------------
 int cmd_CreateProduct(std::string_view product, std::string_view directory, bool allow_existing,

@@ -12,11 +12,11 @@
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_fd.h"
 #include "base/text/message.h"
-#include "engine/attribute_set.h"
+#include "engine/attributes/attribute_set.h"
 #include "engine/commands/life.h"
-#include "engine/identity_filter.h"
-#include "engine/product_checks.h"
-#include "engine/store_dirs.h"
+#include "engine/cil/identity_filter.h"
+#include "engine/cil/product_checks.h"
+#include "engine/store/store_dirs.h"
 
 int life_ParseIdentity(const char* context, std::string_view text, VersionSpec& spec) {
   size_t start = 0;

@@ -5,7 +5,7 @@
 #include "base/text/message.h"
 #include "engine/commands/hierarchy.h"
 #include "engine/commands/hierarchy_handlers.h"
-#include "engine/product_checks.h"
+#include "engine/cil/product_checks.h"
 
 int hier_LockVersion(std::string_view product, std::string_view version, bool lock,
                      const char* context) {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/attribute_set.h"
+#include "engine/attributes/attribute_set.h"
 
 class TextSet;
 

@@ -12,12 +12,12 @@
 #include "base/text/latin1.h"
 #include "base/text/message.h"
 #include "base/text/textset.h"
-#include "engine/cil_model.h"
+#include "engine/cil/cil_model.h"
 #include "engine/commands/merge.h"
 #include "engine/commands/merge_handlers.h"
 #include "engine/name_rules.h"
-#include "engine/product_change.h"
-#include "engine/store_dirs.h"
+#include "engine/change/product_change.h"
+#include "engine/store/store_dirs.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "engine/commands/compare.h"
 #include "engine/commands/merge.h"
 #include "engine/commands/merge_handlers.h"
-#include "engine/lock_list.h"
-#include "engine/product_change.h"
-#include "engine/store_dirs.h"
+#include "engine/change/lock_list.h"
+#include "engine/change/product_change.h"
+#include "engine/store/store_dirs.h"
 
 void DocVersionMap::Add(std::string_view name, std::string_view id) {
   std::string upper(name);

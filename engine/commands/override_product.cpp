@@ -5,7 +5,7 @@
 #include "base/text/message.h"
 #include "engine/commands/hierarchy.h"
 #include "engine/commands/hierarchy_handlers.h"
-#include "engine/product_change.h"
+#include "engine/change/product_change.h"
 
 int cmd_OverrideProductHandler(const CommandArgs& args, const char* name) {
   const std::string product = ArgumentOr(args, 0);

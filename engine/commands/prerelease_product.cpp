@@ -4,7 +4,7 @@
 #include "base/text/message.h"
 #include "engine/commands/life_handlers.h"
 #include "engine/name_rules.h"
-#include "engine/product_change.h"
+#include "engine/change/product_change.h"
 
 int cmd_PrereleaseProductHandler(const CommandArgs& args, const char* name) {
   const std::string product = ArgumentOr(args, 0);

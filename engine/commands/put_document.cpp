@@ -8,7 +8,7 @@
 #include "engine/commands/life_handlers.h"
 #include "engine/commands/lock_hint.h"
 #include "engine/commands/show.h"
-#include "engine/store_dirs.h"
+#include "engine/store/store_dirs.h"
 
 int cmd_PutDocumentHandler(const CommandArgs& args, const char* name) {
   const std::string identity = ArgumentOr(args, 0);

@@ -1,4 +1,4 @@
-#include "engine/attribute_set.h"
+#include "engine/attributes/attribute_set.h"
 #include "engine/commands/handlers.h"
 
 // "put fileattribute <identity> <atr> <value>": the value replaces the

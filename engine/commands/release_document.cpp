@@ -5,8 +5,8 @@
 #include "engine/commands/document_change.h"
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
-#include "engine/product_change.h"
-#include "engine/store_dirs.h"
+#include "engine/change/product_change.h"
+#include "engine/store/store_dirs.h"
 
 int cmd_ReleaseDocumentHandler(const CommandArgs& args, const char* name) {
   const std::string identity = ArgumentOr(args, 0);

@@ -7,8 +7,8 @@
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
 #include "engine/name_rules.h"
-#include "engine/product_change.h"
-#include "engine/product_checks.h"
+#include "engine/change/product_change.h"
+#include "engine/cil/product_checks.h"
 
 int cmd_ReleaseProductHandler(const CommandArgs& args, const char* name) {
   const std::string product = ArgumentOr(args, 0);

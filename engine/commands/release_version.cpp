@@ -5,8 +5,8 @@
 #include "base/db/cil_files.h"
 #include "base/text/message.h"
 #include "engine/commands/life.h"
-#include "engine/product_checks.h"
-#include "engine/store_dirs.h"
+#include "engine/cil/product_checks.h"
+#include "engine/store/store_dirs.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "base/names/identity_text.h"
 #include "base/text/message.h"
 #include "engine/commands/show.h"
-#include "engine/identity_cause.h"
+#include "engine/attributes/identity_cause.h"
 
 std::string& cmd_ResolveDocumentFile(const char* context, std::string_view argument, std::string& out,
                                      std::string* extension) {

@@ -5,9 +5,9 @@
 #include "base/text/message.h"
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
-#include "engine/product_change.h"
-#include "engine/product_checks.h"
-#include "engine/store_dirs.h"
+#include "engine/change/product_change.h"
+#include "engine/cil/product_checks.h"
+#include "engine/store/store_dirs.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // product it lists.
 #include "engine/commands/hierarchy.h"
 #include "engine/commands/hierarchy_handlers.h"
-#include "engine/product_change.h"
+#include "engine/change/product_change.h"
 
 int cmd_SetChildVersion(std::string_view parent, std::string_view parent_version,
                         std::string_view child, std::string_view child_version,

@@ -2,7 +2,7 @@
 // moves it like a change of directory, or removes it with "/".
 #include "engine/commands/hierarchy.h"
 #include "engine/commands/hierarchy_handlers.h"
-#include "engine/product_change.h"
+#include "engine/change/product_change.h"
 
 int cmd_SetPath(std::string_view name, std::string_view path, const char* context) {
   // The value lines live in the product base file, which every product

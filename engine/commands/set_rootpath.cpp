@@ -9,8 +9,8 @@
 #include "base/text/message.h"
 #include "engine/commands/hierarchy.h"
 #include "engine/commands/hierarchy_handlers.h"
-#include "engine/product_change.h"
-#include "engine/product_checks.h"
+#include "engine/change/product_change.h"
+#include "engine/cil/product_checks.h"
 
 namespace {
 

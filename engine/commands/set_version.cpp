@@ -3,7 +3,7 @@
 #include "base/db/cil_cursor.h"
 #include "engine/commands/hierarchy.h"
 #include "engine/commands/hierarchy_handlers.h"
-#include "engine/product_checks.h"
+#include "engine/cil/product_checks.h"
 
 int cmd_SetVersionHandler(const CommandArgs& args, const char* name) {
   const std::string product = ArgumentOr(args, 0);

@@ -4,7 +4,7 @@
 #include "base/db/cil_cursor.h"
 #include "base/text/message.h"
 #include "engine/commands/show_handlers.h"
-#include "engine/product_checks.h"
+#include "engine/cil/product_checks.h"
 
 int cmd_ShowAliasHandler(const CommandArgs& args, const char* name) {
   CilCursor cursor;

@@ -4,7 +4,7 @@
 #include "base/text/message.h"
 #include "engine/commands/hierarchy.h"
 #include "engine/commands/hierarchy_handlers.h"
-#include "engine/product_checks.h"
+#include "engine/cil/product_checks.h"
 
 int cmd_ShowChildVersion(std::string_view parent, std::string_view parent_version,
                          std::string_view child, std::string& out, const char* context) {

@@ -7,7 +7,7 @@
 #include "base/text/message.h"
 #include "engine/commands/show.h"
 #include "engine/commands/show_handlers.h"
-#include "engine/identity_cause.h"
+#include "engine/attributes/identity_cause.h"
 
 int cmd_ShowFileStatusHandler(const CommandArgs& args, const char* name) {
   const std::string identity = ArgumentOr(args, 0);

@@ -8,7 +8,7 @@
 #include "base/doc/managed_source.h"
 #include "base/text/message.h"
 #include "engine/commands/show_handlers.h"
-#include "engine/product_checks.h"
+#include "engine/cil/product_checks.h"
 
 int cmd_ShowFileVersionsHandler(const CommandArgs& args, const char* name) {
   const std::string identity = ArgumentOr(args, 0);

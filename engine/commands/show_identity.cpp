@@ -6,7 +6,7 @@
 #include "base/names/identity_text.h"
 #include "base/text/message.h"
 #include "engine/commands/show_handlers.h"
-#include "engine/product_checks.h"
+#include "engine/cil/product_checks.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "base/text/message.h"
 #include "engine/commands/show_handlers.h"
 #include "engine/matrix_list.h"
-#include "engine/product_checks.h"
+#include "engine/cil/product_checks.h"
 
 namespace {
 

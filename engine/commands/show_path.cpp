@@ -1,6 +1,6 @@
 // show path [<pathname>]: the named paths of the product base.
 #include "base/text/message.h"
-#include "engine/cil_model.h"
+#include "engine/cil/cil_model.h"
 #include "engine/commands/show.h"
 #include "engine/commands/show_handlers.h"
 

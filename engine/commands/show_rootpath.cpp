@@ -9,7 +9,7 @@
 #include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "engine/commands/show_handlers.h"
-#include "engine/product_checks.h"
+#include "engine/cil/product_checks.h"
 
 int cmd_ShowRootPathHandler(const CommandArgs& args, const char* name) {
   const std::string product = ArgumentOr(args, 0);

@@ -3,7 +3,7 @@
 #include "base/db/cil_location.h"
 #include "base/names/identity_text.h"
 #include "engine/commands/show.h"
-#include "engine/product_checks.h"
+#include "engine/cil/product_checks.h"
 
 int show_FindVersion(const char* context, CilCursor& cursor, std::string_view product,
                      std::string_view version, bool hierarchy, bool direct) {

@@ -3,7 +3,7 @@
 #include "base/db/cil_record.h"
 #include "base/text/message.h"
 #include "engine/commands/hierarchy_handlers.h"
-#include "engine/product_change.h"
+#include "engine/change/product_change.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "base/text/message.h"
 #include "engine/commands/hierarchy.h"
 #include "engine/commands/hierarchy_handlers.h"
-#include "engine/product_change.h"
-#include "engine/product_checks.h"
+#include "engine/change/product_change.h"
+#include "engine/cil/product_checks.h"
 
 int cmd_RemoveBinding(std::string_view parent, std::string_view parent_version,
                       std::string_view child, const char* context) {

@@ -6,7 +6,7 @@
 #include "base/text/message.h"
 #include "engine/commands/hierarchy.h"
 #include "engine/commands/hierarchy_handlers.h"
-#include "engine/product_change.h"
+#include "engine/change/product_change.h"
 
 int cmd_RemoveFromBase(std::string_view product, const char* context) {
   ProductChange change(context, "");

@@ -6,8 +6,8 @@
 #include "engine/commands/document_change.h"
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
-#include "engine/product_change.h"
-#include "engine/product_checks.h"
+#include "engine/change/product_change.h"
+#include "engine/cil/product_checks.h"
 
 int cmd_UnupdateDocument(std::string_view identity, const char* context, CilModel* given,
                          std::string& line) {

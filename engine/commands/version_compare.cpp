@@ -9,9 +9,9 @@
 #include "base/doc/managed_source.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
-#include "engine/attribute_file_access.h"
+#include "engine/attributes/attribute_file_access.h"
 #include "engine/commands/compare.h"
-#include "engine/product_checks.h"
+#include "engine/cil/product_checks.h"
 
 int CompareList::Compare(const CilRecord& a, const CilRecord& b) {
   return cstr_CompareNoCase(a.Field1(), b.Field1());

@@ -7,7 +7,7 @@
 #include "base/db/cil_location.h"
 #include "base/text/message.h"
 #include "base/text/silence_scope.h"
-#include "engine/cil_model.h"
+#include "engine/cil/cil_model.h"
 #include "engine/commands/compare.h"
 
 namespace {

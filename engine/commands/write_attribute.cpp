@@ -1,4 +1,4 @@
-#include "engine/attribute_file_access.h"
+#include "engine/attributes/attribute_file_access.h"
 #include "engine/commands/handlers.h"
 
 // "write attribute <atr file> <atr> <file>": the lines of the file become the

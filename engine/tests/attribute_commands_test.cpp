@@ -10,12 +10,12 @@
 #include "base/db/lock.h"
 #include "base/doc/managed_source.h"
 #include "base/names/line_format.h"
-#include "engine/attribute_file_access.h"
-#include "engine/command_link.h"
+#include "engine/attributes/attribute_file_access.h"
+#include "engine/dispatch/command_link.h"
 #include "engine/commands/handlers.h"
-#include "engine/execute_command.h"
-#include "engine/tests/capture.h"
-#include "engine/tests/store_fixture.h"
+#include "engine/dispatch/execute_command.h"
+#include "engine/store/tests/capture.h"
+#include "engine/store/tests/store_fixture.h"
 
 namespace {
 

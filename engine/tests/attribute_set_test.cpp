@@ -8,10 +8,10 @@
 #include <string>
 
 #include "base/db/lock.h"
-#include "engine/attribute_set.h"
-#include "engine/execute_command.h"
-#include "engine/tests/capture.h"
-#include "engine/tests/store_fixture.h"
+#include "engine/attributes/attribute_set.h"
+#include "engine/dispatch/execute_command.h"
+#include "engine/store/tests/capture.h"
+#include "engine/store/tests/store_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/commands/handlers.h"
-#include "engine/tests/capture.h"
+#include "engine/store/tests/capture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "base/db/lock.h"
 #include "base/text/textset.h"
 #include "engine/commands/directory.h"
-#include "engine/tests/capture.h"
+#include "engine/store/tests/capture.h"
 #include "engine/tests/life_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "base/db/lock.h"
-#include "engine/cil_model.h"
+#include "engine/cil/cil_model.h"
 #include "engine/tests/life_fixture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "base/db/cil_location.h"
 #include "base/sys/tests/quiet_process.h"
-#include "engine/cil_model.h"
+#include "engine/cil/cil_model.h"
 #include "engine/tests/life_fixture.h"
 
 namespace {

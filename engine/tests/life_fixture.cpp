@@ -9,8 +9,8 @@
 
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_process.h"
-#include "engine/execute_command.h"
-#include "engine/tests/capture.h"
+#include "engine/dispatch/execute_command.h"
+#include "engine/store/tests/capture.h"
 
 extern char** environ;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/tests/store_fixture.h"
+#include "engine/store/tests/store_fixture.h"
 
 struct CommandRun {
   int exit_code = -1;

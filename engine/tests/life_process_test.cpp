@@ -12,7 +12,7 @@
 
 #include "base/db/lock.h"
 #include "base/names/line_format.h"
-#include "engine/cil_model.h"
+#include "engine/cil/cil_model.h"
 #include "engine/tests/life_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/text/message.h"
-#include "engine/tests/capture.h"
+#include "engine/store/tests/capture.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/commands/compare.h"
-#include "engine/execute_command.h"
-#include "engine/tests/capture.h"
-#include "engine/tests/store_fixture.h"
+#include "engine/dispatch/execute_command.h"
+#include "engine/store/tests/capture.h"
+#include "engine/store/tests/store_fixture.h"
 
 namespace {
 

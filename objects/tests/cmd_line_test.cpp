@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/execute_command.h"
-#include "objects/cmd_line.h"
+#include "engine/dispatch/execute_command.h"
+#include "objects/model/cmd_line.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/db/tests/db_fixture.h"
-#include "objects/kv_attribute.h"
-#include "objects/kv_document.h"
+#include "objects/model/kv_attribute.h"
+#include "objects/model/kv_document.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "base/db/tests/db_fixture.h"
-#include "objects/kv_document.h"
-#include "objects/kv_handles.h"
+#include "objects/model/kv_document.h"
+#include "objects/model/kv_handles.h"
+#include "objects/model/kv_version.h"
 #include "script/running/message_routing.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "base/db/tests/db_fixture.h"
 #include "base/net/sockets.h"
-#include "objects/command_routing.h"
-#include "objects/kv_server.h"
+#include "objects/model/command_routing.h"
+#include "objects/server/kv_server.h"
 #include "objects/tests/fake_server.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/db/tests/db_fixture.h"
-#include "engine/execute_command.h"
-#include "objects/cmd_line.h"
-#include "objects/kv_merge_state.h"
+#include "engine/dispatch/execute_command.h"
+#include "objects/model/cmd_line.h"
+#include "objects/dispatch/kv_merge_state.h"
 #include "script/host/program_launcher.h"
 
 namespace {

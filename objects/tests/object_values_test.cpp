@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "base/names/entry_handler.h"
-#include "objects/kv_filter.h"
-#include "objects/kv_handles.h"
-#include "objects/member_tables.h"
-#include "objects/object_values.h"
-#include "objects/query_patterns.h"
+#include "objects/model/kv_filter.h"
+#include "objects/model/kv_handles.h"
+#include "objects/model/kv_document.h"
+#include "objects/dispatch/member_tables.h"
+#include "objects/dispatch/object_values.h"
+#include "objects/model/query_patterns.h"
 #include "script/values/sv_value_provider.h"
 #include "script/values/value_factory.h"
 #include "script/values/value_stack.h"

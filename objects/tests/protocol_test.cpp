@@ -14,8 +14,8 @@
 #include "base/sys/sys_time.h"
 #include "base/text/message.h"
 #include "base/text/scrambler.h"
-#include "objects/protocol_request.h"
-#include "objects/server_link.h"
+#include "objects/server/protocol_request.h"
+#include "objects/server/server_link.h"
 #include "objects/tests/report_capture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/db/tests/db_fixture.h"
-#include "objects/query_observer.h"
-#include "objects/query_patterns.h"
+#include "objects/model/query_observer.h"
+#include "objects/model/query_patterns.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_time.h"
 #include "base/text/message.h"
-#include "objects/command_routing.h"
-#include "objects/protocol_request.h"
-#include "objects/server_link.h"
+#include "objects/model/command_routing.h"
+#include "objects/server/protocol_request.h"
+#include "objects/server/server_link.h"
 #include "objects/tests/fake_server.h"
 #include "objects/tests/report_capture.h"
 

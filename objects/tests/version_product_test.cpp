@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "base/db/tests/db_fixture.h"
-#include "objects/command_routing.h"
-#include "objects/kv_handles.h"
+#include "objects/model/command_routing.h"
+#include "objects/model/kv_handles.h"
+#include "objects/model/kv_document.h"
+#include "objects/model/kv_product.h"
+#include "objects/model/kv_version.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <memory>
 #include <vector>
 
-#include "script/running/parameter_decl.h"
-#include "script/running/syntax_tree.h"
+#include "script/syntax/parameter_decl.h"
+#include "script/syntax/syntax_tree.h"
 
 class ScriptApplication;
 class CompiledStatement;

@@ -16,7 +16,7 @@
 #include "script/values/scalar_values.h"
 #include "script/running/script_resolver.h"
 #include "script/running/symbol.h"
-#include "script/running/syntax_tree.h"
+#include "script/syntax/syntax_tree.h"
 #include "script/values/value_stack.h"
 
 class CompiledStatement {

@@ -2,7 +2,7 @@
 // compile-time passes.
 #pragma once
 
-#include "script/running/syntax_tree.h"
+#include "script/syntax/syntax_tree.h"
 
 class ScriptApplication;
 class Symbol;

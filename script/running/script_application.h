@@ -31,7 +31,7 @@
 #include "script/host/call_stack.h"
 #include "script/host/callback_table.h"
 #include "script/host/command_capture.h"
-#include "script/running/compile_script.h"
+#include "script/syntax/compile_script.h"
 #include "script/values/database_target.h"
 #include "script/running/message_routing.h"
 #include "script/host/script_runtime.h"

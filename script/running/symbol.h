@@ -17,9 +17,9 @@
 
 #include "script/values/block_pool.h"
 #include "script/running/compiled_body.h"
-#include "script/running/parameter_decl.h"
+#include "script/syntax/parameter_decl.h"
 #include "script/running/scope.h"
-#include "script/running/syntax_tree.h"
+#include "script/syntax/syntax_tree.h"
 #include "script/values/value_holder.h"
 
 class GuiHost;

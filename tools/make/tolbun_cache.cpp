@@ -2,7 +2,7 @@
 // read once and found by base name.
 #include "base/db/cil_cursor.h"
 #include "base/db/cil_files.h"
-#include "engine/product_checks.h"
+#include "engine/cil/product_checks.h"
 #include "tools/make/tolbun.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "client/items/item_rules.h"
 #include "client/items/item_store.h"
 #include "client/items/item_tree.h"
-#include "objects/command_routing.h"
+#include "objects/model/command_routing.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // exit code is 1 when the command failed, as the console program's is.
 #include <string>
 
-#include "engine/execute_command.h"
+#include "engine/dispatch/execute_command.h"
 
 int main(int argc, char** argv) {
   std::string line;

@@ -28,7 +28,7 @@
 #include "base/net/stream_buffer.h"
 #include "base/sys/sys_socket.h"
 #include "base/sys/sys_time.h"
-#include "objects/protocol_request.h"
+#include "objects/server/protocol_request.h"
 #include "objects/tests/kvfakeserver/fake_exec.h"
 #include "objects/tests/kvfakeserver/fake_rules.h"
 

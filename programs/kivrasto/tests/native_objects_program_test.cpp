@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/tests/store_fixture.h"
+#include "engine/store/tests/store_fixture.h"
 #include "programs/kivrasto/tests/script_program_test.h"
 
 namespace consoletest {

@@ -10,7 +10,7 @@
 
 #include "engine/command_args.h"
 #include "engine/command_table.h"
-#include "engine/execute_command.h"
+#include "engine/dispatch/execute_command.h"
 #include "tools/docs/command_reference.h"
 
 namespace {

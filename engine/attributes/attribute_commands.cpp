@@ -1,0 +1,148 @@
+// The workers behind the attribute commands: one attribute file named by a
+// document identity or a file name, changed under its lock.
+#include "base/doc/doc_handle.h"
+#include "base/doc/node_line_adapters.h"
+#include "base/text/message.h"
+#include "base/text/silence_scope.h"
+#include "base/names/identity_text.h"
+#include "engine/attributes/attribute_file_access.h"
+#include "engine/attributes/identity_cause.h"
+#include "engine/change/version_release_check.h"
+
+namespace {
+
+std::unique_ptr<DocHandle> OpenAttributeFile(const char* context, const std::string& identity) {
+  std::unique_ptr<DocHandle> document;
+  {
+    // The document layer's own reason is not the command's message.
+    SilenceScope quiet;
+    document = doc_Open(identity);
+    if (document && document->source().AsManaged()) {
+      std::string path;
+      if (document->GetPath(path) != 0) document.reset();
+    }
+  }
+  if (document) return document;
+  // A release that runs takes the version out of the cil before its files
+  // go: the put is refused for that, not for its identity.
+  if (cmd_VersionBeingReleased(identity) == 1) {
+    VersionSpec spec;
+    spec.Parse(identity);
+    cmd_ReportBeingReleased(context, spec.product, spec.version);
+  } else {
+    cmd_ReportIllegalIdentity(context, identity);
+  }
+  return document;
+}
+
+// An attribute file opened for a change, with its lock held.
+struct LockedFile {
+  std::unique_ptr<DocHandle> document;
+  std::unique_ptr<AttributeFileAccess> access;  // refers to the document: goes first
+};
+
+// Opens the identity's attribute file and takes its lock: 0, or the
+// failure (reported). An identity that named a released copy its work
+// version shared may name the work version's own copy by the time the lock
+// is held ("update document" ran): the change is then made there, the
+// look-up done again, a few times at most.
+int OpenLocked(const char* context, const std::string& identity, int levels, LockedFile& file) {
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    file.access.reset();
+    file.document = OpenAttributeFile(context, identity);
+    if (!file.document) return -1;
+    file.access = std::make_unique<AttributeFileAccess>();
+    int result = file.access->OpenForDocument(context, file.document.get(), levels);
+    if (result != 0) return result;
+    result = file.access->Lock();
+    if (result == 0 || !file.access->Moved()) return result;
+    if (attempt == kAttempts) {
+      msg_ReportF(MSG_ERROR, "%s: document is being updated, try again: %s", context, identity.c_str());
+      return -1;
+    }
+  }
+}
+
+// Runs the change on the file locked by OpenLocked; the lock goes on every
+// exit.
+int LockedChange(AttributeFileAccess& access, bool create, const std::function<int()>& change) {
+  // The file is read only under the lock, so that no other process's
+  // change between reading and writing is lost.
+  int result = access.Read(create);
+  if (result == 0) result = change();
+  if (result == 0) result = access.Save();
+  int unlocked = access.Unlock();
+  return result != 0 ? result : unlocked;
+}
+
+}  // namespace
+
+int cmd_DeleteAttribute(const char* context, const std::string& identity, const std::string& key, int levels) {
+  LockedFile file;
+  if (int result = OpenLocked(context, identity, levels, file); result != 0) return result;
+  AttributeFileAccess& access = *file.access;
+  return LockedChange(access, false, [&]() { return access.Remove(key); });
+}
+
+int cmd_GetAttribute(const char* context, const std::string& identity, const std::string& key, std::string* buffer,
+                     int levels) {
+  auto document = OpenAttributeFile(context, identity);
+  if (!document) return -1;
+  AttributeFileAccess access;
+  int result = access.OpenForDocument(context, document.get(), levels);
+  if (result == 0) result = access.Read(false);
+  if (result == 0) result = access.GetSingle(key, buffer);
+  return result;
+}
+
+int cmd_PutAttribute(const char* context, const std::string& identity, const std::string& key,
+                     const std::string& value, int levels) {
+  LockedFile file;
+  if (int result = OpenLocked(context, identity, levels, file); result != 0) return result;
+  AttributeFileAccess& access = *file.access;
+  return LockedChange(access, true, [&]() { return access.SetSingle(key, value); });
+}
+
+int cmd_ReadAttribute(const char* context, const std::string& identity, const std::string& key,
+                      const std::string& file, int levels) {
+  auto target = doc_Open(file);
+  if (!target) return -1;
+  auto document = OpenAttributeFile(context, identity);
+  if (!document) return -1;
+  AttributeFileAccess access;
+  int result = access.OpenForDocument(context, document.get(), levels);
+  if (result == 0) result = access.Read(false);
+  // The target is opened (and so emptied) only once the attribute is known
+  // to be there: a failed read must not cost the file its content.
+  std::string first;
+  if (result == 0) result = access.GetSingle(key, &first);
+  if (result != 0) return result;
+  auto writer = target->OpenWrite(0, 1, 4);
+  result = writer->Open();
+  if (result != 0) return result;
+  NodeLineWriter lines(writer.get());
+  result = access.GetMulti(key, lines);
+  if (writer->Close() != 0) result = -1;
+  return result;
+}
+
+int cmd_WriteAttribute(const char* context, const std::string& identity, const std::string& key,
+                       const std::string& file, int levels) {
+  auto source = doc_Open(file);
+  if (!source) return -1;
+  auto document = OpenAttributeFile(context, identity);
+  if (!document) return -1;
+  auto reader = source->OpenRead(0);
+  int result = reader->Open();
+  if (result != 0) return result;
+  LockedFile locked;
+  result = OpenLocked(context, identity, levels, locked);
+  if (result == 0) {
+    AttributeFileAccess& access = *locked.access;
+    NodeLineReader lines(reader.get());
+    result = LockedChange(access, true, [&]() { return access.SetMulti(key, lines); });
+  }
+  reader->Close();
+  return result;
+}

@@ -1,0 +1,683 @@
+#include "engine/cil/cil_model.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "base/text/cstr.h"
+#include "base/text/message.h"
+#include "base/text/strlist.h"
+#include "engine/cil/cil_model_lines.h"
+
+using namespace cil_lines;
+
+namespace {
+
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+bool LiesOnLine(std::string_view branch, std::string_view line) {
+  if (line == "w") {
+    return true;
+  }
+  if (branch.empty()) {
+    return false;
+  }
+  const size_t digit = branch.find_last_of("0123456789");
+  // A path without any digit only comes from a hand-edited file: the whole
+  // path then counts as the line's name.
+  std::string_view tail = digit == std::string_view::npos ? branch : branch.substr(digit + 1);
+  return tail == line;
+}
+
+}  // namespace
+
+int EntryCompare(std::string_view a, std::string_view b) {
+  const size_t sa = a.find(';');
+  const size_t sb = b.find(';');
+  if (sa == std::string_view::npos || sb == std::string_view::npos) {
+    return a.compare(b);
+  }
+  std::string_view stem_a, ext_a, stem_b, ext_b;
+  SplitExtension(a.substr(0, sa), stem_a, ext_a);
+  SplitExtension(b.substr(0, sb), stem_b, ext_b);
+  const int by_stem = stem_a.compare(stem_b);
+  return by_stem != 0 ? by_stem : ext_a.compare(ext_b);
+}
+
+CilModel::CilModel() = default;
+
+// --- Split caches -------------------------------------------------------
+
+const CilRecord& CilModel::VersionRecord() {
+  if (!HasVersion()) {
+    version_record_ = CilRecord();
+    version_split_valid_ = false;
+    return version_record_;
+  }
+  const std::string& line = versions_[current_version_].line;
+  if (!version_split_valid_ || version_split_ != line) {
+    version_record_.Parse(line);
+    version_split_ = line;
+    version_split_valid_ = true;
+  }
+  return version_record_;
+}
+
+const CilRecord& CilModel::EntryRecord() {
+  if (!HasEntry()) {
+    entry_record_ = CilRecord();
+    entry_split_valid_ = false;
+    return entry_record_;
+  }
+  const std::string_view line = (*Entries())[current_entry_];
+  if (!entry_split_valid_ || entry_split_ != line) {
+    entry_record_.Parse(line);
+    entry_split_ = line;
+    entry_split_valid_ = true;
+  }
+  return entry_record_;
+}
+
+EntryLines* CilModel::Entries() {
+  return HasVersion() ? &versions_[current_version_].entries : nullptr;
+}
+
+const EntryLines* CilModel::Entries() const {
+  return HasVersion() ? &versions_[current_version_].entries : nullptr;
+}
+
+// --- Version list -------------------------------------------------------
+
+int CilModel::FirstVersion() {
+  if (versions_.empty()) return -1;
+  current_version_ = 0;
+  current_entry_ = 0;
+  return 0;
+}
+
+int CilModel::NextVersion() {
+  if (!HasVersion() || current_version_ + 1 >= versions_.size()) return -1;
+  ++current_version_;
+  current_entry_ = 0;
+  return 0;
+}
+
+int CilModel::PrevVersion() {
+  if (!HasVersion() || current_version_ == 0) return -1;
+  --current_version_;
+  current_entry_ = 0;
+  return 0;
+}
+
+int CilModel::LastVersion() {
+  if (versions_.empty()) return -1;
+  current_version_ = versions_.size() - 1;
+  current_entry_ = 0;
+  return 0;
+}
+
+int CilModel::FindVersion(std::string_view name) {
+  CilRecord record;
+  for (size_t i = 0; i < versions_.size(); ++i) {
+    record.Parse(versions_[i].line);
+    if (record.MatchesVersion(name)) {
+      current_version_ = i;
+      current_entry_ = 0;
+      return 0;
+    }
+  }
+  return -1;
+}
+
+int CilModel::FindLineVersion(std::string_view line) {
+  CilRecord record;
+  for (size_t i = 0; i < versions_.size(); ++i) {
+    record.Parse(versions_[i].line);
+    if (cil_SameName(record.Field1(), line)) {
+      current_version_ = i;
+      current_entry_ = 0;
+      return 0;
+    }
+  }
+  return -1;
+}
+
+int CilModel::AddVersion(std::string_view line, std::string_view ancestor, std::string_view name,
+                         bool at_head, bool copy) {
+  CilRecord record;
+  if (record.SetVersion(line, ancestor, name, "", "") != 0) {
+    return -1;
+  }
+  size_t ancestor_index = kNone;
+  if (!ancestor.empty() && FindVersion(ancestor) == 0) {
+    ancestor_index = current_version_;
+  }
+  Version version;
+  version.line = record.Format();
+  if (copy && ancestor_index != kNone) {
+    version.entries = versions_[ancestor_index].entries;
+  }
+  StructureChanged(version.line, &version);
+  const size_t at = (at_head || ancestor_index == kNone) ? 0 : ancestor_index;
+  versions_.insert(versions_.begin() + static_cast<std::ptrdiff_t>(at), std::move(version));
+  current_version_ = at;
+  current_entry_ = 0;
+  return 0;
+}
+
+int CilModel::AppendVersion(std::string_view line, std::string_view ancestor,
+                            std::string_view name) {
+  CilRecord record;
+  if (record.SetVersion(line, ancestor, name, "", "") != 0) {
+    return -1;
+  }
+  versions_.emplace_back();
+  versions_.back().line = record.Format();
+  StructureChanged(versions_.back().line, &versions_.back());
+  current_version_ = versions_.size() - 1;
+  current_entry_ = 0;
+  return 0;
+}
+
+void CilModel::AppendVersionLine(std::string_view text) {
+  const size_t at = HasVersion() ? current_version_ + 1 : versions_.size();
+  versions_.insert(versions_.begin() + static_cast<std::ptrdiff_t>(at), Version());
+  versions_[at].line = std::string(text);
+  StructureChanged(text, &versions_[at]);
+  current_version_ = at;
+  current_entry_ = 0;
+}
+
+void CilModel::RemoveVersion() {
+  if (!HasVersion()) return;
+  versions_.erase(versions_.begin() + static_cast<std::ptrdiff_t>(current_version_));
+  StructureChanged("+");
+  if (current_version_ >= versions_.size() && current_version_ > 0) {
+    --current_version_;
+  }
+  current_entry_ = 0;
+}
+
+std::vector<CilModel::Version> CilModel::DetachVersions() {
+  std::vector<Version> out = std::move(versions_);
+  versions_.clear();
+  StructureChanged("+");
+  current_version_ = 0;
+  current_entry_ = 0;
+  return out;
+}
+
+void CilModel::AdoptVersion(Version version, bool insert_before) {
+  size_t at = versions_.size();
+  if (HasVersion()) {
+    at = insert_before ? current_version_ : current_version_ + 1;
+  }
+  StructureChanged(version.line, &version);
+  // The lines may have been changed outside the model since they left it.
+  version.index.Reset();
+  for (std::string_view entry : version.entries) CheckStorable(entry, "$%`");
+  versions_.insert(versions_.begin() + static_cast<std::ptrdiff_t>(at), std::move(version));
+  current_version_ = at;
+  current_entry_ = 0;
+}
+
+std::string CilModel::VersionLine() { return std::string(VersionRecord().Field1()); }
+std::string CilModel::VersionAncestor() { return std::string(VersionRecord().Field2()); }
+std::string CilModel::VersionName() { return std::string(VersionRecord().VersionName()); }
+std::string CilModel::VersionAliases() { return std::string(VersionRecord().Field4()); }
+std::string CilModel::VersionText() const {
+  return HasVersion() ? versions_[current_version_].line : std::string();
+}
+bool CilModel::IsWorkVersion() { return HasVersion() && VersionRecord().IsWorkVersion(); }
+bool CilModel::HasNoLine() { return VersionRecord().Field1().empty(); }
+bool CilModel::IsPrerelease() { return VersionRecord().FlagBit1() != 0; }
+bool CilModel::IsArchive() { return VersionRecord().FlagBit2() != 0; }
+
+int CilModel::ReplaceVersionLine(std::string_view f1, std::string_view f2, std::string_view f3,
+                                 std::string_view f4, std::string_view f5) {
+  if (!HasVersion()) return -1;
+  CilRecord record;
+  if (record.SetVersion(f1, f2, f3, f4, f5) != 0) {
+    return -1;
+  }
+  versions_[current_version_].line = record.Format();
+  StructureChanged(versions_[current_version_].line);
+  return 0;
+}
+
+int CilModel::SetVersionLine(std::string_view line) {
+  const CilRecord r = VersionRecord();
+  return ReplaceVersionLine(line, r.Field2(), r.VersionName(), r.Field4(), r.Field5());
+}
+
+int CilModel::SetAncestor(std::string_view name) {
+  const CilRecord r = VersionRecord();
+  return ReplaceVersionLine(r.Field1(), name, r.VersionName(), r.Field4(), r.Field5());
+}
+
+int CilModel::SetVersionName(std::string_view name) {
+  const CilRecord r = VersionRecord();
+  return ReplaceVersionLine(r.Field1(), r.Field2(), name, r.Field4(), r.Field5());
+}
+
+int CilModel::AddAlias(std::string_view alias) {
+  const CilRecord r = VersionRecord();
+  std::string aliases(r.Field4());
+  if (!aliases.empty()) aliases += ',';
+  aliases += alias;
+  return ReplaceVersionLine(r.Field1(), r.Field2(), r.VersionName(), aliases, r.Field5());
+}
+
+int CilModel::RemoveAlias(std::string_view alias) {
+  const CilRecord r = VersionRecord();
+  std::string_view list = r.Field4();
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(',', start);
+    if (end == std::string_view::npos) end = list.size();
+    if (list.substr(start, end - start) == alias) {
+      std::string rest;
+      if (start > 0) {
+        // Drop the comma before the item.
+        rest = std::string(list.substr(0, start - 1)) + std::string(list.substr(end));
+      } else {
+        // The first item takes the comma after it.
+        rest = end < list.size() ? std::string(list.substr(end + 1)) : std::string();
+      }
+      return ReplaceVersionLine(r.Field1(), r.Field2(), r.VersionName(), rest, r.Field5());
+    }
+    start = end + 1;
+  }
+  return 0;
+}
+
+int CilModel::ClearAliases() {
+  const CilRecord r = VersionRecord();
+  return ReplaceVersionLine(r.Field1(), r.Field2(), r.VersionName(), "", r.Field5());
+}
+
+int CilModel::SetVersionFlags(std::string_view flags) {
+  const CilRecord r = VersionRecord();
+  return ReplaceVersionLine(r.Field1(), r.Field2(), r.VersionName(), r.Field4(), flags);
+}
+
+// --- Entries -------------------------------------------------------------
+
+size_t CilModel::EntryCount() const {
+  const auto* entries = Entries();
+  return entries ? entries->size() : 0;
+}
+
+bool CilModel::HasEntry() const { return current_entry_ < EntryCount(); }
+
+int CilModel::FirstEntry() {
+  if (EntryCount() == 0) return -1;
+  current_entry_ = 0;
+  return 0;
+}
+
+int CilModel::NextEntry() {
+  if (!HasEntry() || current_entry_ + 1 >= EntryCount()) {
+    current_entry_ = EntryCount();
+    return -1;
+  }
+  ++current_entry_;
+  return 0;
+}
+
+int CilModel::PrevEntry() {
+  if (!HasEntry() || current_entry_ == 0) return -1;
+  --current_entry_;
+  return 0;
+}
+
+// Whether entry i is what FindEntry looks for; see FindEntry for the rules.
+// The result (0 found, -2 not unique) with the entry made current, or 1 when
+// entry i does not decide the search.
+int CilModel::MatchEntryAt(size_t i, std::string_view name, std::string_view doc_version, bool exact,
+                           std::string_view stem, std::string_view ext) {
+  const auto& entries = *Entries();
+  const std::string_view line = entries[i];
+  if (SameName(EntryField1(line), name)) {
+    if (doc_version.empty()) {
+      current_entry_ = i;
+      return 0;
+    }
+    CilRecord record;
+    record.Parse(line);
+    const std::string id = std::string(record.Field3()) + std::string(record.Field2());
+    if (record.IsDocVersion() && SameName(id, doc_version)) {
+      current_entry_ = i;
+      return 0;
+    }
+    return 1;
+  }
+  if (exact || !SameName(EntryStemOf(line), stem)) return 1;
+  if (!ext.empty()) {
+    std::string_view entry_stem, entry_ext;
+    SplitExtension(EntryField1(line), entry_stem, entry_ext);
+    if (line[0] == '$' && SameName(entry_ext, ext)) {
+      current_entry_ = i;
+      return 0;
+    }
+    return 1;
+  }
+  // A name without extension: unique only when no following entry shares
+  // the stem (or one of them is named exactly so).
+  const size_t count = entries.size();
+  size_t j = i + 1;
+  for (; j < count; ++j) {
+    const std::string_view next = entries[j];
+    if (!SameName(EntryStemOf(next), stem)) break;
+    if (SameName(EntryField1(next), name)) {
+      current_entry_ = j;
+      return 0;
+    }
+  }
+  current_entry_ = j - 1;
+  return j - 1 > i ? -2 : 0;
+}
+
+int CilModel::FindEntry(std::string_view name, std::string_view doc_version, bool exact) {
+  auto* entries = Entries();
+  if (!entries || entries->empty()) return -1;
+  std::string_view stem = name, ext;
+  if (!exact) SplitExtension(name, stem, ext);
+  // Only entries whose stem or name equals the stem or the name can match:
+  // with an index, those are all that is looked at.
+  std::optional<std::vector<size_t>> candidates;
+  if (const EntryIndex* index = versions_[current_version_].index.ForLookUp(*entries)) {
+    // A document version is indexed by its stem also for an exact search.
+    std::string_view name_stem, name_ext;
+    SplitExtension(name, name_stem, name_ext);
+    candidates = index->Candidates(*entries, name, name_stem);
+  }
+  if (candidates) {
+    for (size_t i : *candidates) {
+      const int result = MatchEntryAt(i, name, doc_version, exact, stem, ext);
+      if (result != 1) return result;
+    }
+  } else {
+    for (size_t i = 0; i < entries->size(); ++i) {
+      const int result = MatchEntryAt(i, name, doc_version, exact, stem, ext);
+      if (result != 1) return result;
+    }
+  }
+  current_entry_ = entries->size();
+  return -1;
+}
+
+bool CilModel::HasProductEntry(std::string_view name) {
+  const auto* entries = Entries();
+  if (!entries) return false;
+  if (const EntryIndex* index = versions_[current_version_].index.ForLookUp(*entries)) {
+    return index->HasNamed("%`", name);
+  }
+  for (std::string_view line : *entries) {
+    if (!line.empty() && (line[0] == '%' || line[0] == '`') && SameName(EntryField1(line), name)) return true;
+  }
+  return false;
+}
+
+std::string CilModel::EntryName() { return std::string(EntryRecord().Field1()); }
+std::string CilModel::EntryLocation() { return std::string(EntryRecord().Field2()); }
+std::string CilModel::EntryBranch() { return std::string(EntryRecord().Field3()); }
+int CilModel::EntryNumber() { return ToInt(EntryRecord().Field2()); }
+int CilModel::EntryFileNumber() { return ToInt(EntryRecord().Field4()); }
+std::string CilModel::EntryStem() { return std::string(RecordStem(EntryRecord())); }
+std::string CilModel::EntryExtension() {
+  const CilRecord& r = EntryRecord();
+  return r.IsDocVersion() ? r.Extension() : std::string();
+}
+std::string CilModel::EntryText() const {
+  return HasEntry() ? std::string((*Entries())[current_entry_]) : std::string();
+}
+std::string CilModel::EntryVersionId() {
+  const CilRecord& r = EntryRecord();
+  return std::string(r.Field3()) + std::to_string(ToInt(r.Field2()));
+}
+std::string CilModel::EntryIdentity() {
+  if (!EntryRecord().IsDocVersion()) return {};
+  const std::string version = VersionName();
+  const CilRecord& r = EntryRecord();
+  return "(" + ProductName() + ";" + version + ")" + std::string(r.Field1()) + ";" +
+         std::string(r.Field3()) + std::to_string(ToInt(r.Field2()));
+}
+int CilModel::EntryKind() {
+  // The kind is the line's first character: scans that ask it of every
+  // entry need not split them.
+  const std::string_view line = HasEntry() ? (*Entries())[current_entry_] : std::string_view();
+  const char kind = !line.empty() ? line[0] : '?';
+  if (kind == '`') return ENTRY_PRODUCT_REFERENCE;
+  if (kind == '%') return ENTRY_PRODUCT;
+  return ENTRY_DOCUMENT;
+}
+bool CilModel::IsFlagged() { return EntryRecord().IsEntry() && EntryRecord().IsFlagged(); }
+bool CilModel::IsReleasedEntry() { return !EntryRecord().Field5().empty(); }
+bool CilModel::EntryOnLine(std::string_view line) {
+  return LiesOnLine(EntryRecord().Field3(), line);
+}
+
+size_t CilModel::InsertEntry(std::string_view line, bool kept) {
+  EntriesChanged();
+  CheckStorable(line, "$%`");
+  auto& entries = *Entries();
+  if (EntryIndex* index = versions_[current_version_].index.Get()) index->Add(line);
+  // Files are read in sorted order, so the common case appends.
+  size_t at = entries.size();
+  if (!entries.empty() && EntryCompare(entries.back(), line) > 0) {
+    at = static_cast<size_t>(std::upper_bound(entries.begin(), entries.end(), line,
+                                              [](std::string_view a, std::string_view b) {
+                                                return EntryCompare(a, b) < 0;
+                                              }) -
+                             entries.begin());
+  }
+  entries.Place(at, line, kept);
+  return at;
+}
+
+int CilModel::AppendLine(std::string_view text) {
+  if (!HasVersion()) return -1;
+  if (text.size() > CilRecord::kMaxLine) {
+    cil_ReportTooLong(text);
+    return -1;
+  }
+  current_entry_ = InsertEntry(text);
+  return 0;
+}
+
+void CilModel::RemoveEntry() {
+  if (!HasEntry()) return;
+  EntriesChanged();
+  auto& entries = *Entries();
+  if (EntryIndex* index = versions_[current_version_].index.Get()) index->Remove(entries[current_entry_]);
+  entries.Erase(current_entry_);
+  if (current_entry_ >= entries.size() && current_entry_ > 0) --current_entry_;
+}
+
+void CilModel::ClearEntries() {
+  EntriesChanged();
+  if (auto* entries = Entries()) {
+    entries->Clear();
+    versions_[current_version_].index.Reset();
+  }
+  current_entry_ = 0;
+}
+
+int CilModel::ReplaceEntryLine(const std::string& line) {
+  if (!HasEntry()) return -1;
+  RemoveEntry();
+  current_entry_ = InsertEntry(line);
+  return 0;
+}
+
+int CilModel::SetEntryLocation(std::string_view location) {
+  const CilRecord r = EntryRecord();
+  if (!r.IsEntry()) return -1;
+  CilRecord out;
+  if (out.SetEntry(r.Kind(), r.Field1(), location, r.Field3(), r.IsFlagged() ? '#' : '\0') != 0)
+    return -1;
+  return ReplaceEntryLine(out.Format());
+}
+
+int CilModel::SetEntryVersion(std::string_view text) {
+  const CilRecord r = EntryRecord();
+  if (!r.IsEntry()) return -1;
+  CilRecord out;
+  if (out.SetEntry(r.Kind(), r.Field1(), r.Field2(), text, r.IsFlagged() ? '#' : '\0') != 0)
+    return -1;
+  return ReplaceEntryLine(out.Format());
+}
+
+int CilModel::SetEntryKind(bool product_reference) {
+  const CilRecord r = EntryRecord();
+  if (!r.IsEntry()) return -1;
+  CilRecord out;
+  if (out.SetEntry(product_reference ? '`' : '%', r.Field1(), r.Field2(), r.Field3(),
+                   r.IsFlagged() ? '#' : '\0') != 0)
+    return -1;
+  return ReplaceEntryLine(out.Format());
+}
+
+int CilModel::SetFileNumber(int number) {
+  if (number <= 0) return 0;
+  const CilRecord r = EntryRecord();
+  if (!r.IsDocVersion()) return -1;
+  CilRecord out;
+  if (out.SetDocVersion(r.Field1(), r.Field2(), r.Field3(), std::to_string(number), r.Field5()) !=
+      0)
+    return -1;
+  return ReplaceEntryLine(out.Format());
+}
+
+int CilModel::SetEntryMark(std::string_view mark) {
+  const CilRecord r = EntryRecord();
+  if (!r.IsDocVersion()) return -1;
+  CilRecord out;
+  if (out.SetDocVersion(r.Field1(), r.Field2(), r.Field3(), r.Field4(), mark) != 0) return -1;
+  return ReplaceEntryLine(out.Format());
+}
+
+int CilModel::AddDocumentRecord(std::string_view name, std::string_view location,
+                                std::string_view third, bool flagged) {
+  if (!HasVersion()) return -1;
+  CilRecord out;
+  if (out.SetEntry('%', name, location, third, flagged ? '#' : '\0') != 0) return -1;
+  current_entry_ = InsertEntry(out.Format());
+  return 0;
+}
+
+int CilModel::AddDocumentVersion(std::string_view name, std::string_view line) {
+  if (!HasVersion()) return -1;
+  const std::string branch = line == "w" ? std::string() : "0" + std::string(line);
+  CilRecord out;
+  if (out.SetDocVersion(name, std::to_string(NextDocumentNumber(name, branch)), branch, "", "") !=
+      0)
+    return -1;
+  current_entry_ = InsertEntry(out.Format());
+  return 0;
+}
+
+int CilModel::AddDocumentVersionOnLine(std::string_view name) {
+  return AddDocumentVersion(name, VersionLine());
+}
+
+int CilModel::NewDocumentVersion(std::string_view line) {
+  const CilRecord r = EntryRecord();
+  if (!r.IsDocVersion()) return -1;
+  std::string branch(r.Field3());
+  std::string number;
+  if (!LiesOnLine(branch, line)) {
+    branch += std::string(r.Field2()) + std::string(line);
+    number = "1";
+  } else {
+    number = std::to_string(NextDocumentNumber(r.Field1(), branch));
+  }
+  CilRecord out;
+  if (out.SetDocVersion(r.Field1(), number, branch, "", "") != 0) return -1;
+  return ReplaceEntryLine(out.Format());
+}
+
+int CilModel::NewDocumentVersionOnLine() { return NewDocumentVersion(VersionLine()); }
+
+// --- Value lines ----------------------------------------------------------
+
+int CilModel::FindValue(std::string_view name) {
+  CilRecord record;
+  for (size_t i = 0; i < values_.size(); ++i) {
+    record.Parse(values_[i].line);
+    if (cil_SameName(record.Field1(), name)) {
+      current_value_ = i;
+      return 0;
+    }
+  }
+  return -1;
+}
+
+int CilModel::FirstValue() {
+  current_value_ = 0;
+  return values_.empty() ? -1 : 0;
+}
+
+int CilModel::NextValue() {
+  if (current_value_ + 1 >= values_.size()) {
+    current_value_ = values_.size();
+    return -1;
+  }
+  ++current_value_;
+  return 0;
+}
+
+std::string CilModel::ValueName() {
+  if (current_value_ >= values_.size()) return {};
+  CilRecord record;
+  record.Parse(values_[current_value_].line);
+  return std::string(record.Field1());
+}
+
+std::string CilModel::ValueText() {
+  if (current_value_ >= values_.size()) return {};
+  CilRecord record;
+  record.Parse(values_[current_value_].line);
+  return std::string(record.Field2());
+}
+
+std::string CilModel::ValueLine() const {
+  return current_value_ < values_.size() ? values_[current_value_].line : std::string();
+}
+
+int CilModel::NavigateValue(std::string_view path) {
+  if (current_value_ >= values_.size()) return -1;
+  CilRecord record;
+  record.Parse(values_[current_value_].line);
+  PathList components(record.Field2());
+  components.Navigate(path);
+  CilRecord changed;
+  if (changed.SetValue(record.Field1(), components.Join()) != 0) return -1;
+  values_[current_value_].line = changed.Format();
+  ValuesChanged(values_[current_value_].file);
+  CheckStorable(values_[current_value_].line, "/");
+  return 0;
+}
+
+int CilModel::AddValue(std::string_view name, std::string_view value) {
+  CilRecord record;
+  if (record.SetValue(name, value) != 0) return -1;
+  // A new value belongs to the file of the version it is added to.
+  values_.push_back(Value{record.Format(), FileOfCurrentVersion()});
+  ValuesChanged(values_.back().file);
+  CheckStorable(values_.back().line, "/");
+  current_value_ = values_.size() - 1;
+  return 0;
+}
+
+void CilModel::RemoveValue() {
+  if (current_value_ >= values_.size()) return;
+  ValuesChanged(values_[current_value_].file);
+  values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(current_value_));
+}
+
+// --- Product record -------------------------------------------------------
+
+int CilModel::SetProductRecord(std::string_view name, std::string_view location) {
+  return product_.SetEntry('%', name, location, "", '\0');
+}

@@ -1,0 +1,220 @@
+#include "engine/cil/product_checks.h"
+
+#include "base/db/cil_cursor.h"
+#include "base/db/cil_files.h"
+#include "base/names/path_names.h"
+#include "base/text/message.h"
+#include "engine/store/store_dirs.h"
+
+namespace {
+
+bool Silent(const char* context) { return context && context[0] == '#'; }
+
+std::string Str(std::string_view v) { return std::string(v); }
+
+}  // namespace
+
+namespace {
+
+// The checks of CheckProductVersion on a model whose open answered `loaded`.
+int CheckLoaded(const char* context, CilModel& model, int loaded, std::string_view product,
+                std::optional<std::string_view> version, std::optional<std::string_view> item,
+                std::string_view item_version, const CheckFlags& flags) {
+  const bool use_current = version && *version == "#default";
+  if (flags.product_must_not_exist) {
+    if (loaded == 0) {
+      msg_ReportF(MSG_ERROR, "%s: product already exists: %s", context, Str(product).c_str());
+      return -1;
+    }
+    return 0;
+  }
+  if (loaded != 0) {
+    msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context,
+                product.empty() ? "cilbase" : Str(product).c_str());
+    return -1;
+  }
+  if (version) {
+    const char* current_word = use_current ? "current " : "";
+    std::string name = use_current ? model.DefaultVersion() : Str(*version);
+    if (use_current && name.empty()) {
+      msg_ReportF(MSG_ERROR, "%s: no work version defined in product: %s", context,
+                  Str(product).c_str());
+      return -1;
+    }
+    if (model.FindVersion(name) != 0) {
+      msg_ReportF(MSG_ERROR, "%s: unknown %sversion: (%s;%s)", context, current_word,
+                  Str(product).c_str(), name.c_str());
+      return -1;
+    }
+    if (flags.must_be_released && model.IsWorkVersion()) {
+      msg_ReportF(MSG_ERROR, "%s: %sversion is not released: (%s;%s)", context, current_word,
+                  Str(product).c_str(), name.c_str());
+      return -1;
+    }
+    if (flags.must_be_work && !model.IsWorkVersion()) {
+      msg_ReportF(MSG_ERROR, "%s: %sversion is not a work version: (%s;%s)", context,
+                  current_word, Str(product).c_str(), name.c_str());
+      return -1;
+    }
+  }
+  if (item) {
+    const char* word = flags.item_is_product ? "product" : "document";
+    const std::string name = Str(*item);
+    const int found = model.FindEntry(*item, item_version, flags.exact_name);
+    if (flags.item_must_not_exist) {
+      if (found == -1) return 0;
+      msg_ReportF(MSG_ERROR, "%s: %s exists: %s", context, word, name.c_str());
+      return -1;
+    }
+    if (found == -1) {
+      if (product.empty()) {
+        msg_ReportF(MSG_ERROR, "%s: no such %s in base: %s", context, word, name.c_str());
+      } else {
+        msg_ReportF(MSG_ERROR, "%s: unknown %s: %s", context, word, name.c_str());
+      }
+      return -1;
+    }
+    if (found == -2) {
+      msg_ReportF(MSG_ERROR, "%s: Document identity is not unique: %s", context, name.c_str());
+      return -1;
+    }
+    const int kind = model.EntryKind();
+    if (flags.item_is_product && kind == ENTRY_DOCUMENT) {
+      msg_ReportF(MSG_ERROR, "%s: not a product: %s", context, name.c_str());
+      return -1;
+    }
+    if (flags.item_must_be_document && kind != ENTRY_DOCUMENT) {
+      msg_ReportF(MSG_ERROR, "%s: not a document: %s", context, name.c_str());
+      return -1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int CheckProductVersion(const char* context, CilModel& model, std::string_view product,
+                        std::optional<std::string_view> version,
+                        std::optional<std::string_view> item, std::string_view item_version,
+                        const CheckFlags& flags) {
+  const bool use_current = version && *version == "#default";
+  const int loaded = model.Open(product, use_current);
+  return CheckLoaded(context, model, loaded, product, version, item, item_version, flags);
+}
+
+int CheckProductVersionAt(const char* context, CilModel& model, std::string_view product,
+                          const CilLocation& place,
+                          std::optional<std::string_view> version,
+                          std::optional<std::string_view> item, std::string_view item_version,
+                          const CheckFlags& flags) {
+  const int loaded = model.OpenAt(place);
+  return CheckLoaded(context, model, loaded, product, version, item, item_version, flags);
+}
+
+int SaveCil(CilModel& model, const char* context) {
+  std::string directory;
+  if (cil_ProductDir(model.ProductName(), model.ProductLocation(), directory) != 0) {
+    return -1;
+  }
+  ProductDirectory dir(model.ProductName(), directory, context);
+  const int lifted = dir.LiftProtection();
+  if (lifted != 0) {
+    return lifted;
+  }
+  int rc = model.WriteProductFile();
+  if (rc != 0) {
+    msg_ReportF(MSG_ERROR, "%s: can not save cil file", context);
+  }
+  const int restored = dir.RestoreProtection();
+  return restored != 0 ? restored : rc;
+}
+
+int cmd_CheckDirectoryName(const char* context, std::string& name) {
+  int error = 0;
+  std::string full;
+  if (!path_SelectParts(name, PATH_DIRECTORY).empty()) {
+    full = path_FullShortName(name, "", error);
+  }
+  if (full.empty() || error != 0) {
+    // A plain word reads as a file's name; the user has to know that the
+    // directory wants its path.
+    if (!name.empty() && name.find('/') == std::string::npos) {
+      msg_ReportF(MSG_ERROR, "%s: illegal directory name: %s (a directory is named with its path, as ./%s)",
+                  context, name.c_str(), name.c_str());
+    } else {
+      msg_ReportF(MSG_ERROR, "%s: illegal directory name: %s", context, name.c_str());
+    }
+    return -1;
+  }
+  // The whole name is kept: dropping its extension would make the command
+  // act on a directory the user did not name ("rel.old" is not "rel").
+  name = full;
+  return 0;
+}
+
+int cmd_VersionHasProducts(std::string_view product, std::string_view version,
+                           bool& has_products) {
+  has_products = false;
+  CilCursor cursor;
+  cursor.SetFollowPaths(version.empty() ? 1 : 0);
+  if (cmd_FindProduct("#", product, cursor, false) != 0) return 0;
+  const std::string wanted =
+      version.empty() ? std::string(cursor.ProductEntry().Field3()) : std::string(version);
+  if (cmd_FindVersion("#", wanted, cursor) != 0) return 0;
+  while (cursor.NextEntry() == 0) {
+    if (cursor.Entry().IsEntry()) {
+      has_products = true;
+      break;
+    }
+  }
+  return 1;
+}
+
+int cmd_FindProduct(const char* context, std::string_view product, CilCursor& cursor,
+                    bool direct) {
+  const int rc = cursor.FindProduct(product, direct);
+  if (rc != 0 && !Silent(context)) {
+    // Without a product list every product is unknown; the list is what
+    // the user has to look at then, not the name.
+    const std::string base = cil_BaseFileName();
+    if (!cil_FileExists(base)) {
+      msg_ReportF(MSG_ERROR, "%s: unknown product: %s: no product list: %s (CILBASE names it)", context,
+                  Str(product).c_str(), base.c_str());
+    } else {
+      msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context, Str(product).c_str());
+    }
+  }
+  return rc;
+}
+
+int cmd_LocateProduct(const char* context, std::string_view product, CilLocation& place) {
+  CilCursor cursor;
+  cursor.SetFollowPaths(0);
+  if (cmd_FindProduct(context, product, cursor, false) != 0) return -1;
+  const CilRecord& entry = cursor.ProductEntry();
+  place.name = std::string(entry.Field1());
+  place.path = cursor.GroupPath();
+  place.directory = cursor.ProductLocation();
+  place.entry = entry.Format();
+  return 0;
+}
+
+CilLocation cmd_PlaceOf(const CilModel& model) {
+  CilLocation place;
+  place.name = model.ProductName();
+  place.directory = model.ProductLocation();
+  return place;
+}
+
+int cmd_FindVersion(const char* context, std::string_view version, CilCursor& cursor) {
+  while (cursor.NextVersion() == 0) {
+    if (cursor.Version().MatchesVersion(version)) {
+      return 0;
+    }
+  }
+  if (!Silent(context)) {
+    msg_ReportF(MSG_ERROR, "%s: unknown version: (%s;%s)", context,
+                Str(cursor.ProductEntry().Field1()).c_str(), Str(version).c_str());
+  }
+  return -1;
+}

@@ -1,0 +1,289 @@
+#include "engine/store/store_dirs.h"
+
+#include <sys/stat.h>
+
+#include "base/db/cil_cursor.h"
+#include "base/doc/doc_handle.h"
+#include "base/db/cil_files.h"
+#include "base/db/cil_location.h"
+#include "base/names/path_parts.h"
+#include "base/sys/file_ops.h"
+#include "base/sys/file_tests.h"
+#include "base/sys/sys_path.h"
+#include "base/text/message.h"
+
+namespace {
+
+const char* ActionWords(int action) {
+  switch (action) {
+    case FILE_ACTION_MAKE_DIRECTORY:
+    case FILE_ACTION_MAKE_OPEN_DIRECTORY:
+      return "create directory";
+    case FILE_ACTION_DELETE:
+      return "delete";
+    default:
+      return "set protection for";
+  }
+}
+
+std::string WithSeparator(std::string text) {
+  if (!text.empty() && !path_IsSeparator(text.back())) text += '/';
+  return text;
+}
+
+// The converted location of a product in the product base; "" when unknown.
+std::string LookUpLocation(std::string_view product) {
+  CilCursor cursor;
+  cursor.SetFollowPaths(0);
+  LevelMaskScope quiet(0);
+  if (cursor.FindProduct(product, false) != 0) return {};
+  return cil_ConvertPath(cursor.ProductEntry().Field2());
+}
+
+// Looks the product's location up (into `location`) and builds a directory
+// under it with `build`; "" when the product or the name is not usable.
+template <typename Build>
+std::string DirectoryAtLocation(std::string_view product, std::string& location, Build build) {
+  location = LookUpLocation(product);
+  if (location.empty()) return {};
+  location = WithSeparator(location);
+  std::string dir;
+  return build(dir) == 0 ? WithSeparator(dir) : std::string();
+}
+
+}  // namespace
+
+int cmd_FileAction(const char* context, std::string_view path, int action) {
+  int rc = 0;
+  switch (action) {
+    case FILE_ACTION_WRITABLE:
+    case FILE_ACTION_READ_ONLY:
+      rc = rafcc_SetProtection(path, action, 0);
+      break;
+    case FILE_ACTION_MAKE_DIRECTORY:
+      rc = rafcc_MakeDir(path) == 0 ? -1 : 0;
+      break;
+    case FILE_ACTION_DELETE:
+      rc = rafcc_DeleteFile(path, 0);
+      break;
+    case FILE_ACTION_DIRECTORY_WRITABLE:
+    case FILE_ACTION_DIRECTORY_READ_ONLY:
+      rc = rafcc_SetProtection(path, action - FILE_ACTION_DIRECTORY_WRITABLE, 1);
+      break;
+    case FILE_ACTION_MAKE_OPEN_DIRECTORY: {
+      const int made = rafcc_MakeDir(path);
+      if (made == 0) {
+        rc = -1;
+      } else if (made == 1) {
+        rc = rafcc_SetProtection(path, 3, 1);
+      }
+      break;
+    }
+    default:
+      return 0;
+  }
+  if (rc != 0) {
+    msg_ReportF(MSG_ERROR, "%s: can not %s: %s", context, ActionWords(action),
+                std::string(path).c_str());
+  }
+  return rc;
+}
+
+// --- ProductDirectory -------------------------------------------------------
+
+ProductDirectory::ProductDirectory(std::string_view product, std::string_view directory,
+                                   const char* context)
+    : product_(product), context_(context ? context : "") {
+  if (!directory.empty()) {
+    directory_ = WithSeparator(std::string(directory));
+    return;
+  }
+  directory_ = DirectoryAtLocation(product, location_, [&](std::string& dir) {
+    return cil_ProductDir(product, location_, dir);
+  });
+}
+
+ProductDirectory::ProductDirectory(const CilLocation& place, const char* context)
+    : product_(place.name), location_(WithSeparator(place.directory)), context_(context ? context : "") {
+  std::string dir;
+  if (!place.directory.empty() && cil_ProductDir(place.name, location_, dir) == 0) directory_ = WithSeparator(dir);
+}
+
+ProductDirectory::~ProductDirectory() { RestoreProtection(); }
+
+int ProductDirectory::LiftProtection() {
+  if (directory_.empty()) return -1;
+  if (lifted_) return 0;
+  lifted_ = true;
+  return cmd_FileAction(context_.c_str(), directory_, FILE_ACTION_DIRECTORY_WRITABLE);
+}
+
+int ProductDirectory::RestoreProtection() {
+  if (directory_.empty()) return -1;
+  if (!lifted_) return 0;
+  lifted_ = false;
+  return cmd_FileAction(context_.c_str(), directory_, FILE_ACTION_DIRECTORY_READ_ONLY);
+}
+
+int ProductDirectory::Remove() {
+  if (directory_.empty()) return -1;
+  if (!lifted_) return 0;
+  lifted_ = false;
+  return rafcc_RemoveDir(directory_) == 1 ? 0 : -1;
+}
+
+// --- VersionDirectory -------------------------------------------------------
+
+VersionDirectory::VersionDirectory(std::string_view product, std::string_view version,
+                                   std::string_view directory, const char* context)
+    : product_(product), version_(version), context_(context ? context : "") {
+  if (!directory.empty()) {
+    directory_ = WithSeparator(std::string(directory));
+    return;
+  }
+  directory_ = DirectoryAtLocation(product, location_, [&](std::string& dir) {
+    return cil_SubDir(product, location_, version, dir);
+  });
+}
+
+VersionDirectory::VersionDirectory(const CilLocation& place, std::string_view version, const char* context)
+    : product_(place.name),
+      version_(version),
+      location_(WithSeparator(place.directory)),
+      context_(context ? context : "") {
+  std::string dir;
+  if (!place.directory.empty() && cil_SubDir(place.name, location_, version, dir) == 0) {
+    directory_ = WithSeparator(dir);
+  }
+}
+
+int VersionDirectory::Create() {
+  if (directory_.empty()) return -1;
+  const int made = rafcc_MakeDir(directory_);
+  if (made == 0) return -1;
+  made_ = made == 1;
+  if (made == 1) return rafcc_SetProtection(directory_, 3, 1);
+  return 0;
+}
+
+int VersionDirectory::Remove() {
+  if (directory_.empty()) return -1;
+  return rafcc_RemoveDir(directory_) == 1 ? 0 : -1;
+}
+
+// --- NewStoreFiles ----------------------------------------------------------
+
+NewStoreFiles::NewStoreFiles(const CilLocation& place, const char* context)
+    : product_(place.name), location_(place.directory), context_(context ? context : "") {}
+
+NewStoreFiles::~NewStoreFiles() {
+  if (kept_ || paths_.empty()) return;
+  CilLocation place;
+  place.name = product_;
+  place.directory = location_;
+  ProductDirectory store(place, context_.c_str());
+  store.LiftProtection();
+  for (const std::string& path : paths_) {
+    StoreFile file(path, context_.c_str());
+    file.Delete();
+  }
+}
+
+// --- StoreFile --------------------------------------------------------------
+
+StoreFile::StoreFile(std::string_view name, const char* context)
+    : context_(context ? context : "") {
+  handle_ = doc_Open(name);
+  if (!handle_) {
+    msg_ReportF(MSG_ERROR, "%s: illegal file name: %s", context_.c_str(),
+                std::string(name).c_str());
+    return;
+  }
+  if (handle_->GetPath(path_) != 0) {
+    path_.clear();
+    handle_.reset();
+  }
+}
+
+StoreFile::~StoreFile() { RestoreProtection(); }
+
+int StoreFile::Exists() const { return rafcc_Exists(path_); }
+int StoreFile::IsAccessible() const { return rafcc_IsAccessible(path_); }
+
+int StoreFile::LiftProtection() {
+  if (path_.empty()) return -1;
+  if (lifted_) return 0;
+  lifted_ = true;
+  if (Exists() && IsAccessible()) return cmd_FileAction(context_.c_str(), path_, FILE_ACTION_WRITABLE);
+  return 0;
+}
+
+int StoreFile::RestoreProtection() {
+  if (path_.empty()) return -1;
+  if (!lifted_) return 0;
+  lifted_ = false;
+  if (Exists() && IsAccessible()) return cmd_FileAction(context_.c_str(), path_, FILE_ACTION_READ_ONLY);
+  return 0;
+}
+
+int StoreFile::Delete() {
+  if (path_.empty()) return -1;
+  // One look at the file: a missing one is deleted already, and only a
+  // write-protected one needs its protection lifted (the delete refuses it).
+  struct stat status {};
+  // A writable file (not a link) goes on what this one look said.
+  if (sys_Stat(path_, status, false) == 0 && S_ISREG(status.st_mode) &&
+      (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0) {
+    const int rc = rafcc_DeleteSeen(path_, status);
+    if (rc != 0) msg_ReportF(MSG_ERROR, "%s: can not %s: %s", context_.c_str(), ActionWords(3), path_.c_str());
+    return rc;
+  }
+  if (sys_Stat(path_, status) != 0) return 0;
+  if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    lifted_ = true;
+    const int lifted = cmd_FileAction(context_.c_str(), path_, FILE_ACTION_WRITABLE);
+    if (lifted != 0) return lifted;
+  }
+  const int rc = cmd_FileAction(context_.c_str(), path_, FILE_ACTION_DELETE);
+  if (rc != 0) {
+    RestoreProtection();
+    return rc;
+  }
+  lifted_ = false;
+  return 0;
+}
+
+// --- Listings ---------------------------------------------------------------
+
+int cmd_DeleteDirectoryFiles(std::string_view directory, const char* context) {
+  std::vector<std::string> names;
+  if (sys_ReadDir(directory, names) != 0) {
+    msg_ReportF(MSG_ERROR, "%s: directory not found: %s", context,
+                std::string(directory).c_str());
+    return 0;
+  }
+  const std::string dir = WithSeparator(std::string(directory));
+  for (const std::string& name : names) {
+    int error = 0;
+    if (rafcc_IsDir(dir + name, error) == 1) continue;
+    StoreFile file(dir + name, context);
+    file.Delete();
+  }
+  return 0;
+}
+
+void cmd_ListProductDirectories(std::string_view root, std::vector<std::string>& names) {
+  names.clear();
+  if (root.empty()) return;
+  const std::string dir = WithSeparator(std::string(root));
+  std::vector<std::string> entries;
+  if (sys_ReadDir(dir, entries) != 0) return;
+  for (const std::string& entry : entries) {
+    if (entry.size() < 2 || (entry[0] != 'r' && entry[0] != 'R')) continue;
+    const std::string product_dir = path_JoinDir(dir, entry);
+    int error = 0;
+    if (rafcc_IsDir(product_dir, error) != 1) continue;
+    const std::string cil = product_dir + "cil.cil";
+    if (rafcc_Exists(cil) && rafcc_NoWriteAccess(0, cil)) names.push_back(entry.substr(1));
+  }
+}

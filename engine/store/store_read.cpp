@@ -1,0 +1,122 @@
+#include "engine/store/store_read.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "base/db/cil_files.h"
+#include "base/db/cil_record.h"
+#include "base/sys/file_tests.h"
+#include "base/sys/sys_fd.h"
+#include "base/sys/sys_path.h"
+#include "base/text/message.h"
+
+namespace {
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
+void StoreFileStamp::Take(UniqueFd fd, const struct stat& status) {
+  present = true;
+  device = status.st_dev;
+  inode = status.st_ino;
+  size = status.st_size;
+  modified = status.st_mtim;
+  changed = status.st_ctim;
+  held = std::make_shared<const UniqueFd>(std::move(fd));
+}
+
+bool StoreFileStamp::Unchanged() const {
+  // Opened, not only looked up by name: on a network file system an open
+  // asks the server again, where a look-up may answer from what the client
+  // remembers of the name.
+  UniqueFd fd(sys_Open(rafcc_TrimmedName(path), O_RDONLY, 0));
+  if (!fd) {
+    return !present && (errno == ENOENT || errno == ENOTDIR);
+  }
+  struct stat status {};
+  return sys_FileStatus(fd.get(), status) == 0 && present && S_ISREG(status.st_mode) &&
+         status.st_dev == device && status.st_ino == inode && status.st_size == size && SameTime(status.st_mtim, modified) &&
+         SameTime(status.st_ctim, changed);
+}
+
+int store_ReadLines(const std::string& path, StoreLines& out, std::string& message,
+                    bool& not_found, StoreFileStamp* stamp) {
+  if (stamp) {
+    *stamp = StoreFileStamp();
+    stamp->path = path;
+  }
+  not_found = false;
+  out.bytes.reset();
+  out.size = 0;
+  out.lines.clear();
+  const std::string name = rafcc_TrimmedName(path);
+  UniqueFd fd(sys_Open(name, O_RDONLY, 0));
+  if (!fd) {
+    const int error = errno;
+    not_found = error == ENOENT || error == ENOTDIR;
+    if (stamp && not_found) stamp->present = false;
+    message = msg_Format("Open file: %s: %s", name.c_str(), sys_StrError(error).c_str());
+    return -1;
+  }
+  // Read until the end, growing as needed: the size is only a first guess
+  // (another writer renames, never rewrites in place, but be safe). The
+  // status comes before the read, so that a write during it changes the
+  // times after the stamp and the stamp no longer matches.
+  struct stat st {};
+  const bool known = sys_FileStatus(fd.get(), st) == 0;
+  size_t capacity = known && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096;
+  size_t used = 0;
+  std::shared_ptr<char[]> bytes(new char[capacity]);
+  for (;;) {
+    const ssize_t got = sys_ReadFull(fd.get(), bytes.get() + used, capacity - used);
+    if (got < 0) {
+      message = msg_Format("Read file: %s: %s", name.c_str(), sys_StrError(errno).c_str());
+      return -1;
+    }
+    used += static_cast<size_t>(got);
+    if (used < capacity) break;
+    std::shared_ptr<char[]> larger(new char[capacity * 2]);
+    std::copy(bytes.get(), bytes.get() + used, larger.get());
+    bytes = std::move(larger);
+    capacity *= 2;
+  }
+  out.size = used;
+  // Lines are about 30 bytes; one reservation spares the vector's regrowth.
+  out.lines.reserve(used / 24 + 1);
+
+  out.bytes = std::move(bytes);
+  std::string_view rest(out.bytes.get(), used);
+  bool header = true;
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (header) {
+      if (!cil_CheckHeader(line)) {
+        message = "Illegal format in file " + path;
+        return -1;
+      }
+      header = false;
+      continue;
+    }
+    if (line.size() > CilRecord::kMaxLine) {
+      message = msg_Format("Line longer than %zu characters in file %s", CilRecord::kMaxLine,
+                           path.c_str());
+      return -1;
+    }
+    out.lines.push_back(line);
+  }
+  if (header) {
+    message = "Unable to read file " + path;
+    return -1;
+  }
+  if (stamp && known) stamp->Take(std::move(fd), st);
+  return 0;
+}

@@ -1,0 +1,63 @@
+// Replacing a file of the store in one step.
+//
+// The new content is written completely to a sibling ".tmp" file (created
+// exclusively in the target's directory), flushed to the disk, and only
+// then renamed over the target, so that a reader, a crash or a kill at any
+// moment finds either the old or the new content, never a mixture. Every
+// line is checked against the 300 characters that the store's readers take
+// before anything is written; an over-long line refuses the whole write.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/store/store_read.h"
+
+// Lines ending in CR LF as the store's files are written, gathered as runs
+// of bytes and handed to the kernel in one go: a line that is kept where a
+// file was read (followed there by its CR LF) is not copied, and lines that
+// still stand together in that buffer go out as one run.
+class StoreText {
+ public:
+  // Appends a copy of one line; false (reported at level 8) when it is too
+  // long.
+  bool Line(std::string_view text);
+  // Appends a line whose bytes are followed in memory by "\r\n" and stay
+  // where they are until the text is written (EntryLines); as Line.
+  bool KeptLine(std::string_view text);
+  // Appends `size` bytes of whole lines, each ending in "\r\n", that stay
+  // where they are until the text is written; their length was checked when
+  // they were taken in.
+  void KeptRun(const char* data, size_t size);
+  // Room for this many more runs without growing again.
+  void Reserve(size_t runs) { runs_.reserve(runs_.size() + runs); }
+  bool Failed() const { return failed_; }
+  size_t Size() const { return size_; }
+  // The whole text in one string (a copy).
+  std::string Bytes() const;
+  // Writes the whole text to the descriptor; 0, or -1 with errno.
+  int WriteTo(int fd) const;
+
+ private:
+  struct Run {
+    const char* data;
+    size_t size;
+  };
+  bool Fits(std::string_view text);
+
+  std::vector<Run> runs_;
+  // Copied lines, each with its line end; a deque keeps them where they are.
+  std::deque<std::string> copies_;
+  size_t size_ = 0;
+  bool failed_ = false;
+};
+
+// Writes the text through the temporary file and renames it over the
+// target. The target's mode is carried over by the rename; with
+// `read_only` the result loses its write bits. 0, or -1 after a report at
+// level 8 (the target is then as it was, and no temporary file is left).
+// With `written`, the new file is stamped as it stands after the change.
+int store_ReplaceFile(const std::string& target, const StoreText& text, bool read_only,
+                      StoreFileStamp* written = nullptr);

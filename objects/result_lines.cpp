@@ -1,5 +1,0 @@
-#include "objects/result_lines.h"
-
-void ResultLineCollector::Catch(std::string_view text, int) {
-  if (!text.empty()) lines_.emplace_back(text);
-}

@@ -1,0 +1,17 @@
+#include "objects/session/program_setup.h"
+
+#include "base/sys/default_root.h"
+#include "objects/dispatch/object_values.h"
+#include "script/builtins/console_builtins.h"
+#include "script/builtins/general_builtins.h"
+#include "script/builtins/ui_builtins.h"
+#include "script/running/interpreter.h"
+
+void InstallScriptProgramParts() {
+  InstallScriptInterpreter();
+  InstallObjectModelValues();
+  InstallGeneralBuiltins();
+  InstallUiBuiltins();
+  InstallConsoleBuiltins();
+  env_SetDefaultRoot("KIVRASTO_ROOT");
+}
