@@ -4,10 +4,10 @@
 #include "base/db/cil_files.h"
 #include "base/text/silence_scope.h"
 #include "client/model/file_stamp.h"
-#include "engine/product_checks.h"
-#include "objects/kv_product.h"
-#include "objects/kv_version.h"
-#include "objects/product_global_attributes.h"
+#include "engine/cil/product_checks.h"
+#include "objects/model/kv_product.h"
+#include "objects/model/kv_version.h"
+#include "objects/model/product_global_attributes.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "base/db/cil_files.h"
 #include "base/db/cil_location.h"
-#include "objects/kv_product.h"
+#include "objects/model/kv_product.h"
 
 namespace modeltest {
 
