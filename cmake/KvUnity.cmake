@@ -31,7 +31,7 @@ set(_kv_unity_own_files
   kv_server_dispatch.cpp version_listings.cpp  # objects
   combobox.cpp frame_track.cpp listbox.cpp mdi.cpp menu_track.cpp  # platform/controls
   small_items.cpp version_item.cpp  # client/items
-  coordinator_script.cpp version_view.cpp view_dispatchers.cpp view_input.cpp  # client/views
+  coordinator_script.cpp version_fill.cpp version_view.cpp view_dispatchers.cpp view_input.cpp  # client/views
 )
 
 function(_kv_unity target)
