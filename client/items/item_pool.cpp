@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/text/sanitizer.h"
+
 namespace {
 
 // Sizes are rounded up to this; larger items than kLargest go to the heap.
@@ -51,7 +53,7 @@ Pool& ThePool() {
 
 std::size_t itempool_InUse() noexcept { return ThePool().in_use; }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KV_ADDRESS_SANITIZER)
 // Under the address checker every item is its own allocation, so that a
 // use after free is still caught.
 void* itempool_Allocate(std::size_t size) noexcept {

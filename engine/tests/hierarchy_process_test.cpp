@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/db/lock.h"
+#include "base/text/sanitizer.h"
 #include "engine/cil/cil_model.h"
 #include "engine/tests/life_fixture.h"
 
@@ -134,7 +135,7 @@ TEST(HierarchyProcess, AFailedWriteLeavesTheProductInOnePlace) {
 TEST(HierarchyProcess, BindsAndAssignsRaceOnOneParentVersion) {
   LifeStore store;
   constexpr int kBinders = 4;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KV_ADDRESS_SANITIZER)
   constexpr int kPairs = 12;
 #else
   constexpr int kPairs = 50;

@@ -12,6 +12,7 @@
 
 #include "base/db/lock.h"
 #include "base/names/line_format.h"
+#include "base/text/sanitizer.h"
 #include "engine/cil/cil_model.h"
 #include "engine/tests/life_fixture.h"
 
@@ -242,7 +243,7 @@ TEST(LifeProcess, EightProcessesCreateAndReleaseDocuments) {
   LifeStore store;
   store.MakeProductWithWork("p", {});
   constexpr int kProcesses = 8;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KV_ADDRESS_SANITIZER)
   // Every process of the sanitizer build starts many times slower; fewer
   // pairs keep the run within its time-out and still race eight processes.
   constexpr int kPairs = 15;

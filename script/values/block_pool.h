@@ -23,7 +23,9 @@
 #include <cstddef>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "base/text/sanitizer.h"
+
+#if defined(KV_ADDRESS_SANITIZER)
 #define KV_BLOCK_POOL_ENABLED 0
 #else
 #define KV_BLOCK_POOL_ENABLED 1

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/sys/tests/program_runner.h"
+#include "base/text/sanitizer.h"
 
 namespace consoletest {
 namespace {
@@ -357,7 +358,7 @@ namespace consoletest {
 namespace {
 
 TEST(ConsoleOutOfMemory, AScriptThatAllocatesWithoutEndFailsWithItsCallStack) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KV_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
 #else
   TempTree tree;
