@@ -38,7 +38,7 @@ struct Pool {
 
 constexpr std::size_t kMostPerChunk = 4096;
 
-void* MapChunk(std::size_t bytes) {
+[[maybe_unused]] void* MapChunk(std::size_t bytes) {  // unused under the address sanitizer
   void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   return memory == MAP_FAILED ? nullptr : memory;
 }
