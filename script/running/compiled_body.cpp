@@ -120,13 +120,9 @@ class BodyCompiler {
     }
     if (auto* iterate = dynamic_cast<IterateNode*>(&node)) {
       Tag(iterate->list.get());
-      const ExprNode* list = iterate->list.get();
-      bool list_is_local = list != nullptr && list->kind == EXPR_NAME && Find(list->text) != nullptr;
       std::unique_ptr<CompiledStatement> body = CompileBlock(iterate->body);
-      if (std::unique_ptr<CompiledStatement> registers = CompileRegisterIterate(*iterate, body, list_is_local)) {
-        return registers;
-      }
-      return std::make_unique<Iterate>(*iterate, std::move(body), list_is_local);
+      if (std::unique_ptr<CompiledStatement> registers = CompileRegisterIterate(*iterate, body)) return registers;
+      return std::make_unique<Iterate>(*iterate, std::move(body));
     }
     if (auto* result = dynamic_cast<ReturnNode*>(&node)) return CompileReturn(*result);
     if (auto* expression = dynamic_cast<ExpressionStatementNode*>(&node)) {
@@ -485,8 +481,7 @@ class BodyCompiler {
   // has no register form or uses the iterate's variable. The variable must
   // be a local: no callee can then see it change between two runs.
   std::unique_ptr<CompiledStatement> CompileRegisterIterate(IterateNode& iterate,
-                                                            std::unique_ptr<CompiledStatement>& compiled,
-                                                            bool list_is_local) {
+                                                            std::unique_ptr<CompiledStatement>& compiled) {
     const Local* variable = Find(iterate.variable);
     if (variable == nullptr) return nullptr;
     const std::size_t variable_slot = variable->slot;
@@ -500,7 +495,7 @@ class BodyCompiler {
     state.used.erase(std::unique(state.used.begin(), state.used.end()), state.used.end());
     if (std::binary_search(state.used.begin(), state.used.end(), variable_slot)) return nullptr;
     return MakeRegisterIterate(iterate, std::move(body), std::move(state.used), std::move(state.callees),
-                               std::move(compiled), list_is_local);
+                               std::move(compiled));
   }
 
   bool RegisterBlock(const NodeList& list, std::vector<regcode::Statement>& out) {

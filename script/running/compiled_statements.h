@@ -24,10 +24,6 @@ class CompiledStatement {
   virtual ~CompiledStatement() = default;
   // The statuses of SyntaxNode::Execute.
   virtual int Run(ScriptApplication& app) = 0;
-  // true when running the statement cannot change the contents of a list
-  // held by a local: it calls no member of a local and leaves nothing to
-  // the tree walk that could.
-  virtual bool ChangesNoList() const { return false; }
 };
 
 namespace compiled {
@@ -91,9 +87,6 @@ class Walked final : public CompiledStatement {
  public:
   explicit Walked(SyntaxNode& node) : node_(node) {}
   int Run(ScriptApplication& app) override { return node_.Execute(app); }
-  bool ChangesNoList() const override {
-    return dynamic_cast<const BreakNode*>(&node_) != nullptr || dynamic_cast<const ThrowNode*>(&node_) != nullptr;
-  }
 
  private:
   SyntaxNode& node_;
@@ -131,12 +124,6 @@ class Block final : public CompiledStatement {
     if (pushed) scopes.Remove(&scope);
     return status;
   }
-  bool ChangesNoList() const override {
-    for (const auto& statement : statements_) {
-      if (!statement->ChangesNoList()) return false;
-    }
-    return true;
-  }
 
  private:
   std::vector<std::unique_ptr<CompiledStatement>> statements_;
@@ -149,7 +136,6 @@ class Declare final : public CompiledStatement {
  public:
   Declare(VariableNode& node, std::size_t slot) : node_(node), slot_(slot) {}
   // A constructor's arguments may call members of other locals.
-  bool ChangesNoList() const override { return !node_.HasConstructorCall(); }
   int Run(ScriptApplication& app) override {
     int status = node_.Execute(app);
     if (status == 0) return 0;
@@ -192,7 +178,6 @@ class AssignLocal final : public CompiledStatement {
  public:
   AssignLocal(AssignmentNode& node, std::size_t slot, typename Kind::Expression value)
       : node_(node), slot_(slot), value_(std::move(value)) {}
-  bool ChangesNoList() const override { return true; }
   int Run(ScriptApplication& app) override {
     typename Kind::Value value{};
     switch (value_.Evaluate(app, value)) {
@@ -225,7 +210,6 @@ template <typename Kind>
 class ReturnValue final : public CompiledStatement {
  public:
   ReturnValue(ReturnNode& node, typename Kind::Expression value) : node_(node), value_(std::move(value)) {}
-  bool ChangesNoList() const override { return true; }
   int Run(ScriptApplication& app) override {
     typename Kind::Value value{};
     switch (value_.Evaluate(app, value)) {
@@ -254,7 +238,6 @@ class CallStatement final : public CompiledStatement {
       : node_(node), call_(std::move(call)), sites_(sites) {}
   // A function or built-in sees copies of the values it is given; a member
   // of a variable may change the value it holds.
-  bool ChangesNoList() const override { return call_->callee != nullptr && call_->member.empty(); }
   int Run(ScriptApplication& app) override {
     if (!sites_.Current(app)) return node_.Execute(app);
     if (call_->function != nullptr) {
@@ -306,10 +289,6 @@ class If final : public CompiledStatement {
     return part != nullptr ? part->Run(app) : 1;
   }
 
-  bool ChangesNoList() const override {
-    return condition_ != nullptr && (then_part_ == nullptr || then_part_->ChangesNoList()) &&
-           (else_part_ == nullptr || else_part_->ChangesNoList());
-  }
 
  private:
   IfNode& node_;
@@ -330,7 +309,6 @@ class Loop final : public CompiledStatement {
     }
   }
 
-  bool ChangesNoList() const override { return body_->ChangesNoList(); }
 
  private:
   std::unique_ptr<CompiledStatement> body_;
@@ -347,7 +325,6 @@ class Try final : public CompiledStatement {
     return catch_part_->Run(app);
   }
 
-  bool ChangesNoList() const override { return try_part_->ChangesNoList() && catch_part_->ChangesNoList(); }
 
  private:
   std::unique_ptr<CompiledStatement> try_part_;
@@ -357,31 +334,25 @@ class Try final : public CompiledStatement {
 // A compiled block as the body of a loop that the tree walk drives.
 class CompiledLoopBody final : public LoopBody {
  public:
-  CompiledLoopBody(CompiledStatement& body, bool leaves_list) : body_(body), leaves_list_(leaves_list) {}
+  explicit CompiledLoopBody(CompiledStatement& body) : body_(body) {}
   int Run(ScriptApplication& app) override { return body_.Run(app); }
-  bool LeavesListAlone() const override { return leaves_list_; }
 
  private:
   CompiledStatement& body_;
-  bool leaves_list_;
 };
 
 // Iterate: the statement's own walk over the values, the body compiled.
-// list_is_local: the list is a plain local, which no callee can reach.
 class Iterate final : public CompiledStatement {
  public:
-  Iterate(IterateNode& node, std::unique_ptr<CompiledStatement> body, bool list_is_local)
-      : node_(node), body_(std::move(body)), leaves_list_(list_is_local && body_->ChangesNoList()) {}
+  Iterate(IterateNode& node, std::unique_ptr<CompiledStatement> body) : node_(node), body_(std::move(body)) {}
   int Run(ScriptApplication& app) override {
-    CompiledLoopBody runner(*body_, leaves_list_);
+    CompiledLoopBody runner(*body_);
     return node_.ExecuteWith(app, runner);
   }
-  bool ChangesNoList() const override { return body_->ChangesNoList(); }
 
  private:
   IterateNode& node_;
   std::unique_ptr<CompiledStatement> body_;
-  bool leaves_list_;  // the body cannot change the list iterated over
 };
 
 }  // namespace compiled

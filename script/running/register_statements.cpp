@@ -70,7 +70,6 @@ class RegisterLoop final : public CompiledStatement {
     registers.WriteBack(app, slots_);
     return status;
   }
-  bool ChangesNoList() const override { return walked_->ChangesNoList(); }
 
  private:
   std::vector<regcode::Statement> loop_;  // the one loop statement
@@ -88,20 +87,18 @@ class RegisterLoop final : public CompiledStatement {
 class RegisterIterate final : public CompiledStatement {
  public:
   RegisterIterate(IterateNode& node, std::vector<regcode::Statement> body, std::vector<std::size_t> slots,
-                  regcode::Callees callees, std::unique_ptr<CompiledStatement> compiled, bool list_is_local)
+                  regcode::Callees callees, std::unique_ptr<CompiledStatement> compiled)
       : node_(node),
         body_(std::move(body)),
         slots_(std::move(slots)),
         callees_(std::move(callees)),
-        compiled_(std::move(compiled)),
-        list_is_local_(list_is_local) {}
+        compiled_(std::move(compiled)) {}
   int Run(ScriptApplication& app) override {
     Runner runner(*this);
     const int status = node_.ExecuteWith(app, runner);
     if (runner.loaded) runner.registers.WriteBack(app, slots_);
     return status;
   }
-  bool ChangesNoList() const override { return compiled_->ChangesNoList(); }
 
  private:
   struct Runner final : public LoopBody {
@@ -115,9 +112,6 @@ class RegisterIterate final : public CompiledStatement {
       }
       return loaded ? regcode::Run(owner.body_, *frame) : owner.compiled_->Run(app);
     }
-    // The body, on registers or compiled, passes no list on and reaches no
-    // local but its int ones.
-    bool LeavesListAlone() const override { return owner.list_is_local_; }
 
     RegisterIterate& owner;
     bool decided = false;
@@ -131,7 +125,6 @@ class RegisterIterate final : public CompiledStatement {
   std::vector<std::size_t> slots_;  // ascending
   regcode::Callees callees_;
   std::unique_ptr<CompiledStatement> compiled_;
-  bool list_is_local_;
 };
 
 }  // namespace
@@ -144,10 +137,9 @@ std::unique_ptr<CompiledStatement> MakeRegisterLoop(regcode::Statement loop, std
 
 std::unique_ptr<CompiledStatement> MakeRegisterIterate(IterateNode& node, std::vector<regcode::Statement> body,
                                                        std::vector<std::size_t> slots, regcode::Callees callees,
-                                                       std::unique_ptr<CompiledStatement> compiled,
-                                                       bool list_is_local) {
+                                                       std::unique_ptr<CompiledStatement> compiled) {
   return std::make_unique<RegisterIterate>(node, std::move(body), std::move(slots), std::move(callees),
-                                           std::move(compiled), list_is_local);
+                                           std::move(compiled));
 }
 
 }  // namespace compiled

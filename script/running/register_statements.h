@@ -23,11 +23,9 @@ std::unique_ptr<CompiledStatement> MakeRegisterLoop(regcode::Statement loop, std
                                                     regcode::Callees callees,
                                                     std::unique_ptr<CompiledStatement> walked);
 // body: the iterate's body; slots: the locals it uses, ascending (not the
-// iterate's variable); compiled: the compiled body. list_is_local: the list
-// is a plain local, which no callee can reach.
+// iterate's variable); compiled: the compiled body.
 std::unique_ptr<CompiledStatement> MakeRegisterIterate(IterateNode& node, std::vector<regcode::Statement> body,
                                                        std::vector<std::size_t> slots, regcode::Callees callees,
-                                                       std::unique_ptr<CompiledStatement> compiled,
-                                                       bool list_is_local);
+                                                       std::unique_ptr<CompiledStatement> compiled);
 
 }  // namespace compiled

@@ -214,9 +214,6 @@ class LoopBody {
  public:
   virtual ~LoopBody() = default;
   virtual int Run(ScriptApplication& app) = 0;
-  // true when the body cannot change the list an iterate walks over: the
-  // values need no copy taken before the body runs.
-  virtual bool LeavesListAlone() const { return false; }
 };
 
 class IterateNode : public SyntaxNode {
