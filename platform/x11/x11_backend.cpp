@@ -356,7 +356,8 @@ RECT X11Backend::Request(const Top& t, const RECT& frame) const {
 
 // The sides a manager gives a new window: asked once of a window that is
 // never shown. A manager that does not answer in time gives none; the
-// windows' own extents put that right once they show.
+// first window's own extents put that right once it is framed, for it and
+// for the windows made after it.
 RECT X11Backend::DefaultSides() {
   if (probed_) return defaultSides_;
   probed_ = true;
@@ -382,7 +383,7 @@ RECT X11Backend::DefaultSides() {
     sys_WaitReadable({ConnectionNumber(dpy_)}, 20, ready);
     XEventsQueued(dpy_, QueuedAfterReading);
   }
-  ReadExtents(dpy_, probe, atoms_[kFrameExtents], &defaultSides_);
+  sidesAnswered_ = ReadExtents(dpy_, probe, atoms_[kFrameExtents], &defaultSides_);
   XDestroyWindow(dpy_, probe);
   XFlush(dpy_);
   return defaultSides_;
@@ -444,6 +445,7 @@ void X11Backend::PlaceSurface(HWND top, const RECT& screen, bool shown) {
                        t.xid, nullptr);
     }
     t.placed = screen;
+    t.asked = screen;
     if (xdnd_) xdnd_->MakeAware(t.xid);
     ShowIcon(top, t);
     it = tops_.emplace(top, t).first;
@@ -455,6 +457,7 @@ void X11Backend::PlaceSurface(HWND top, const RECT& screen, bool shown) {
     XMoveResizeWindow(dpy_, t.xid, in.left, in.top, static_cast<unsigned>(in.right - in.left),
                       static_cast<unsigned>(in.bottom - in.top));
     t.placed = screen;
+    t.asked = screen;
   }
   if (shown && !t.shown) XMapRaised(dpy_, t.xid);
   if (!shown && t.shown) {
@@ -574,9 +577,47 @@ void X11Backend::PropertyChanged(HWND hwnd, Top& t, unsigned long atom) {
   if (!t.managed) return;
   if (atom == atoms_[kFrameExtents]) {
     RECT sides;
-    if (ReadExtents(dpy_, t.xid, atoms_[kFrameExtents], &sides) && !EqualRect(&sides, &t.sides)) {
-      t.sides = sides;
+    if (!ReadExtents(dpy_, t.xid, atoms_[kFrameExtents], &sides)) return;
+    bool first = !t.ownSides;
+    t.ownSides = true;
+    if (EqualRect(&sides, &t.sides)) return;
+    t.sides = sides;
+    // A frame the manager changes (maximising takes the borders away) is
+    // followed: the manager has placed the window anew.
+    if (!first || t.maximized || t.iconic) {
       FollowGeometry(hwnd, t);
+      return;
+    }
+    // The X window was made for guessed sides: the manager answered the
+    // probe too late. The window keeps the rectangle the layer asked for
+    // and its inside fits the frame it has; following the X window as it
+    // stands instead would grow the window by the frame each time a saved
+    // layout is put back.
+    RECT keep = t.asked;
+    // Windows made from now on take the sides this one was given.
+    if (!sidesAnswered_) {
+      defaultSides_ = sides;
+      sidesAnswered_ = true;
+    }
+    RECT in = Request(t, keep);
+    XMoveResizeWindow(dpy_, t.xid, in.left, in.top, static_cast<unsigned>(in.right - in.left),
+                      static_cast<unsigned>(in.bottom - in.top));
+    XFlush(dpy_);
+    bool moved = !EqualRect(&keep, &t.placed);
+    t.placed = keep;
+    if (moved) {
+      SetWindowPos(hwnd, nullptr, keep.left, keep.top, keep.right - keep.left, keep.bottom - keep.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (!IsWindow(hwnd)) return;
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    // Its client area changed with the frame though its rectangle did not.
+    if (IsWindow(hwnd)) {
+      RECT client;
+      GetClientRect(hwnd, &client);
+      SendMessageW(hwnd, WM_SIZE, IsZoomed(hwnd) ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                   MAKELPARAM(client.right, client.bottom));
     }
   } else if (atom == atoms_[kWmState]) {
     // Withdrawn, or no state at all: the window is going, not minimised.

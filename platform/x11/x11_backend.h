@@ -80,6 +80,13 @@ class X11Backend final : public Backend {
   // Whether the server shows the window (mapped, not just asked to be).
   bool Shows(HWND top) const;
   bool HasWindowManager() const { return windowManager_; }
+  // For tests: new windows are made as when the manager answers the
+  // question of its frame's sides too late (with no sides at all).
+  void GuessNoFrame() {
+    probed_ = true;
+    defaultSides_ = {};
+    sidesAnswered_ = false;
+  }
   // Ends a wait early (safe from a signal handler).
   void Wake();
 
@@ -94,6 +101,8 @@ class X11Backend final : public Backend {
     bool managed = false;   // the window manager's to frame
     bool framed = false;    // in the manager's frame now
     RECT sides{};           // its frame's sides (managed only)
+    bool ownSides = false;  // sides read from its own frame, not guessed
+    RECT asked{};           // the rectangle the layer last asked for
     bool iconic = false;         // as the layer has it (asked for, or heard of)
     bool wmIconic = false;       // WM_STATE says iconic
     bool netHidden = false;      // _NET_WM_STATE says hidden
@@ -140,6 +149,7 @@ class X11Backend final : public Backend {
   unsigned long atoms_[24] = {};
   bool probed_ = false;
   RECT defaultSides_{};
+  bool sidesAnswered_ = false;  // defaultSides_ are the manager's, not a guess
   std::unique_ptr<Xdnd> xdnd_;
 };
 

@@ -25,9 +25,13 @@ using namespace x11test;
 using namespace pw;
 
 std::vector<WPARAM> g_sizes;  // the kinds of WM_SIZE the windows heard
+LPARAM g_lastSize = 0;        // the client size the last one told
 
 LRESULT Proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
-  if (msg == WM_SIZE) g_sizes.push_back(w);
+  if (msg == WM_SIZE) {
+    g_sizes.push_back(w);
+    g_lastSize = l;
+  }
   return DefWindowProcW(hwnd, msg, w, l);
 }
 
@@ -117,6 +121,42 @@ TEST_F(LayoutUnderManagerTest, ALayoutRestoredTenTimesStaysWhereItWas) {
   }
   ASSERT_TRUE(ServerFrame(h, &server));
   ExpectNear(server, BoxOf(want), 1, "the manager's frame after ten rounds");
+  DestroyWindow(h);
+}
+
+// A manager busy when the program starts answers the question of its
+// frame's sides late: windows are made as if it had no frame, and the
+// sides come with each window's own frame.
+TEST_F(LayoutUnderManagerTest, AFrameNamedLateKeepsTheRectangleAskedFor) {
+  x_->GuessNoFrame();
+  const RECT want{150, 110, 150 + 400, 110 + 280};
+  HWND h = Make(want);
+  for (int round = 0; round <= 3; ++round) {
+    std::string what = "round " + std::to_string(round);
+    RECT r;
+    GetWindowRect(h, &r);
+    ExpectNear(BoxOf(r), BoxOf(want), 0, what + ", the layer's rectangle");
+    Box server, x_window, sides;
+    ASSERT_TRUE(ServerFrame(h, &server));
+    ExpectNear(server, BoxOf(want), 0, what + ", the manager's frame");
+    std::string wid = std::to_string(x_->XWindowOf(h));
+    ASSERT_TRUE(XWindowBox(wid, &x_window) && FrameSides(wid, &sides));
+    EXPECT_GT(sides.top, 0) << "the manager draws a title bar";
+    RECT client;
+    GetClientRect(h, &client);
+    EXPECT_EQ(client.right, x_window.right - x_window.left) << what << ": the client area fills the X window";
+    EXPECT_EQ(client.bottom + 19, x_window.bottom - x_window.top) << what << ": below the menu bar";
+    EXPECT_EQ(LOWORD(g_lastSize), client.right) << what << ": the window heard its size";
+    EXPECT_EQ(HIWORD(g_lastSize), client.bottom) << what;
+    RECT adjusted{0, 0, 100, 100};
+    AdjustWindowRectEx(&adjusted, WS_OVERLAPPEDWINDOW, TRUE, 0);
+    EXPECT_EQ(-adjusted.top, sides.top + 19) << what << ": later windows are made for the manager's frame";
+    EXPECT_EQ(-adjusted.left, sides.left) << what;
+    RECT saved;
+    GetWindowRect(h, &saved);
+    DestroyWindow(h);
+    h = Make(saved);
+  }
   DestroyWindow(h);
 }
 
