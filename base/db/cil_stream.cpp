@@ -10,6 +10,7 @@
 #include "base/db/cil_record.h"
 #include "base/sys/file_io.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/open_record.h"
 #include "base/sys/sys_fd.h"
 #include "base/sys/sys_path.h"
 #include "base/sys/sys_time.h"
@@ -117,6 +118,7 @@ int CilStream::OpenRead(const std::string& name, std::string* message, bool* not
     if (message) *message = msg_Format("Open file: %s: %s", trimmed.c_str(), sys_OpenError(error, not_file).c_str());
     return -1;
   }
+  sys_OpenRecordKeep(trimmed, status);
   KeptFiles& kept = TheKeptFiles();
   const auto known = std::find_if(kept.files.begin(), kept.files.end(), [&](const KeptFile& file) {
     return file.name == trimmed && SameFile(file.status, status);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <optional>
 #include <sys/stat.h>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "base/sys/file_ops.h"
 #include "base/sys/file_replace.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/open_record.h"
 #include "base/sys/sys_fd.h"
 #include "base/sys/sys_process.h"
 #include "base/sys/sys_time.h"
@@ -117,14 +119,16 @@ namespace {
 
 // The guard holds `line`: the process stamp, or a lock line that names this
 // process in its stamp field.
-int TakeGuard(const std::string& guard, std::int64_t deadline, const std::string& line) {
+int TakeGuard(const std::string& guard, std::int64_t deadline, const std::string& line, UniqueFd* made = nullptr,
+              struct stat* made_status = nullptr) {
   for (;;) {
     int result = 0;
     int error = 0;
     {
       DirectoryLift lift(guard);
       if (!lift.Ok()) return -1;
-      result = rafcc_CreateWithLine(guard, line, error);
+      result = made ? rafcc_CreateWithLine(guard, line, error, *made, *made_status)
+                    : rafcc_CreateWithLine(guard, line, error);
       if (result == 0) return 0;
     }
     if (result == -2 && lock_RemoveStaleGuard(guard)) continue;
@@ -145,15 +149,43 @@ int ReleaseGuard(const std::string& guard) {
   return rafcc_DeleteFile(guard, 0);
 }
 
+// A lock list this process made from its guard, holding its one line: kept
+// open, so that its number stays this file's while the lock lasts.
+struct MadeList {
+  std::string list;
+  std::string line;
+  UniqueFd fd;
+  struct stat status;
+};
+
+// A command holds a few locks at a time; a lasting lock never unlocked by
+// this process must not hold a descriptor for ever.
+constexpr std::size_t kMadeLists = 16;
+
+std::vector<MadeList>& MadeLists() {
+  static std::vector<MadeList> lists;
+  return lists;
+}
+
+void RememberMadeList(const std::string& list, UniqueFd fd, const struct stat& status, std::string line) {
+  std::vector<MadeList>& lists = MadeLists();
+  std::erase_if(lists, [&](const MadeList& made) { return made.list == list; });
+  if (lists.size() >= kMadeLists) lists.erase(lists.begin());
+  lists.push_back(MadeList{list, std::move(line), std::move(fd), status});
+}
+
 }  // namespace
 
 GuardScope::~GuardScope() { Release(); }
 
 int GuardScope::Take(std::int64_t deadline, const std::string* line) {
-  int result = TakeGuard(guard_, deadline, line ? *line : lock_ProcessStamp());
+  made_.reset();
+  int result = line ? TakeGuard(guard_, deadline, *line, &made_, &made_status_)
+                    : TakeGuard(guard_, deadline, lock_ProcessStamp());
   held_ = result == 0;
   seen_ = false;
   holds_line_ = held_ && line != nullptr;
+  if (holds_line_) made_line_ = *line;
   return result;
 }
 
@@ -168,6 +200,7 @@ void GuardScope::Release() {
   }
   held_ = false;
   seen_ = false;
+  made_.reset();
 }
 
 bool GuardScope::BecomeList(const std::string& lock_list) {
@@ -176,6 +209,7 @@ bool GuardScope::BecomeList(const std::string& lock_list) {
   int error = 0;
   if (!lift.Ok() || rafcc_MoveNew(guard_, lock_list, error) != 0) return false;
   held_ = false;
+  if (made_) RememberMadeList(lock_list, std::move(made_), made_status_, std::move(made_line_));
   rafcc_LockFileHook(lock_list, 1);
   return true;
 }
@@ -283,6 +317,9 @@ int lock_FindEntry(std::string_view lock_list, std::string_view name, char kind,
 int lock_Lock(std::string_view file, char kind, bool write, std::string* state_text, std::string_view product,
               std::string_view version, std::string_view location, std::string_view user, std::string* stamp) {
   std::string full = FullName(file);
+  // A file locked now is looked at anew under the lock: another process may
+  // have changed it up to the moment the lock is ours.
+  sys_OpenRecordForget(full);
   std::string name = NameField(full);
   std::string storage;
   const std::string& who = EffectiveUser(user, storage);
@@ -480,9 +517,57 @@ bool OwnLine(const std::string& line, const std::string& name, char kind, const 
 // the list changed between the look and the rename, the guard is held as
 // usual and the list is written back without this line. 1 when done that
 // way (result in `result`), 0 to take the usual way.
+int RewriteHeldWithout(GuardScope& guard, const std::string& lock_list, const std::string& name, char kind,
+                       const std::string& who, int& result);
+
+// Whether the guard, just made of the list by a rename, is the very file
+// known (its descriptor open, so no other file can have its number) with
+// the size and time it had.
+bool GuardIsKnownList(GuardScope& guard, const struct stat& known, std::size_t bytes) {
+  struct stat held_status;
+  if (sys_Stat(guard.Name(), held_status, false) == 0 && S_ISREG(held_status.st_mode) &&
+      held_status.st_dev == known.st_dev && held_status.st_ino == known.st_ino &&
+      static_cast<std::size_t>(held_status.st_size) == bytes && held_status.st_size == known.st_size &&
+      held_status.st_mtim.tv_sec == known.st_mtim.tv_sec && held_status.st_mtim.tv_nsec == known.st_mtim.tv_nsec) {
+    guard.Seen(held_status);
+    return true;
+  }
+  return false;
+}
+
+// The list of this file this process made with the line of the unlock, taken
+// out of those remembered.
+std::optional<MadeList> TakeMadeList(const std::string& lock_list, const std::string& name, char kind,
+                                     const std::string& who) {
+  std::vector<MadeList>& lists = MadeLists();
+  for (auto it = lists.begin(); it != lists.end(); ++it) {
+    if (it->list != lock_list) continue;
+    if (!OwnLine(it->line, name, kind, who)) return std::nullopt;
+    MadeList made = std::move(*it);
+    lists.erase(it);
+    return made;
+  }
+  return std::nullopt;
+}
+
 int UnlockOwnList(const std::string& full, const std::string& lock_list, char kind, const std::string& who,
                   GuardScope& guard, int& result) {
   const std::string name = NameField(full);
+  // A list this process made holds what it wrote unless its number, size or
+  // time moved since: it is taken as the guard without being read first.
+  if (std::optional<MadeList> made = TakeMadeList(lock_list, name, kind, who)) {
+    {
+      DirectoryLift lift(guard.Name());
+      int error = 0;
+      if (!lift.Ok() || rafcc_MoveNew(lock_list, guard.Name(), error) != 0) return 0;
+    }
+    guard.Adopt();
+    if (GuardIsKnownList(guard, made->status, made->line.size() + 2)) {
+      result = 0;
+      return 1;
+    }
+    return RewriteHeldWithout(guard, lock_list, name, kind, who, result);
+  }
   std::vector<std::string> lines;
   UniqueFd kept;
   struct stat read_status;
@@ -500,21 +585,21 @@ int UnlockOwnList(const std::string& full, const std::string& lock_list, char ki
   }
   guard.Adopt();
   // Lines come into a list only appended to it or in a new file renamed over
-  // it. So when the guard is now the very file read above (its descriptor is
-  // still open, so no other file can have its number) with the size and
+  // it. So when the guard is now the very file read above with the size and
   // time it had, it holds this process's line alone and goes with it,
   // without being read again.
-  struct stat held_status;
-  if (sys_Stat(guard.Name(), held_status, false) == 0 && S_ISREG(held_status.st_mode) &&
-      held_status.st_dev == read_status.st_dev && held_status.st_ino == read_status.st_ino &&
-      static_cast<std::size_t>(held_status.st_size) == read_bytes &&
-      held_status.st_size == read_status.st_size && held_status.st_mtim.tv_sec == read_status.st_mtim.tv_sec &&
-      held_status.st_mtim.tv_nsec == read_status.st_mtim.tv_nsec) {
-    guard.Seen(held_status);
+  if (GuardIsKnownList(guard, read_status, read_bytes)) {
     result = 0;
     return 1;
   }
   kept.reset();
+  return RewriteHeldWithout(guard, lock_list, name, kind, who, result);
+}
+
+// The guard, made of the list, holds lines another process put in since:
+// every line but this one goes back into the list. 1, with the result.
+int RewriteHeldWithout(GuardScope& guard, const std::string& lock_list, const std::string& name, char kind,
+                       const std::string& who, int& result) {
   std::vector<std::string> held;
   if (lock_ReadList(guard.Name(), held) != 0) {
     result = -1;

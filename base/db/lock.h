@@ -47,6 +47,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/sys/sys_fd.h"
+
 // Field n (0 user, 1 date and time, 2 name, 3 stamp) of a lock line; old is
 // set for an unquoted line, whose field 2 is the default name (the line
 // when default_name is null) and field 3 the whole line.
@@ -94,7 +96,8 @@ class GuardScope {
   // A guard that holds a lock line, taken while the lock list was missing,
   // becomes the list: the list appears and the guard goes in one rename,
   // with no second file made. False when it could not (the guard is then
-  // still held).
+  // still held). The list so made is remembered, still open, until this
+  // process unlocks the line: the unlock knows it without reading it.
   bool BecomeList(const std::string& lock_list);
   // Marks a guard made by renaming the lock list to it as held.
   void Adopt() {
@@ -116,6 +119,10 @@ class GuardScope {
   bool holds_line_ = false;
   bool seen_ = false;
   struct stat seen_status_ {};
+  // The guard file as made, open, while it holds a line.
+  UniqueFd made_;
+  struct stat made_status_ {};
+  std::string made_line_;
 };
 // Looks for the lines of the name that stand against a lock of the kind by
 // the user ("" the current user), waiting up to two seconds while a

@@ -11,6 +11,7 @@
 #include "base/names/path_parts.h"
 #include "base/sys/file_io.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/open_record.h"
 #include "base/sys/sys_path.h"
 #include "base/sys/sys_time.h"
 #include "base/text/message.h"
@@ -48,6 +49,9 @@ int lock_LockVersion(char kind, std::string_view product, std::string_view versi
     lock_StateText(line, state_text, 2);
     return -2;
   }
+  // A version's lock stands for every file of the version: what this
+  // command opened of them before counts no more.
+  sys_OpenRecordForgetAll();
   // The write lock of a change names its process, like a transient line; a
   // lasting lock outlives its process.
   std::string stamp = lock_ProcessStamp();
@@ -190,6 +194,8 @@ int lock_VersionInChange(std::string_view version_directory, std::string* line) 
 }
 
 int lock_WaitForWriters(std::string_view version_directory, std::string* state_text) {
+  // The writers waited for may change the version's files until they go.
+  sys_OpenRecordForgetAll();
   const std::string directory = WithSlash(version_directory);
   const std::string own = lock_ProcessStamp();
   const std::int64_t deadline = sys_MonotonicMs() + 2000;

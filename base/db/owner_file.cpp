@@ -1,5 +1,7 @@
 #include "base/db/owner_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "base/sys/file_io.h"
 #include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/open_record.h"
 #include "base/sys/sys_process.h"
 #include "base/sys/sys_time.h"
 
@@ -88,6 +91,10 @@ int OwnerFile::Create() {
     return 2;
   }
   created_ = true;
+  // While the marker is ours nobody else changes the product's files: what
+  // this command opens of them holds until it lets the product go.
+  const std::size_t slash = name_.find_last_of("\\/");
+  sys_OpenRecordHold(slash == std::string::npos ? std::string("./") : name_.substr(0, slash + 1));
   return 0;
 }
 
@@ -145,6 +152,12 @@ int OwnerFile::TakeOver() {
 int OwnerFile::Release() {
   if (!created_) return 0;
   created_ = false;
+  sys_OpenRecordDrop();
   DirectoryLift lift(name_);
-  return rafcc_DeleteFile(name_, 0);
+  // The marker is this process's own, made with the mode of a new file: it
+  // goes under its name as spelled without a look first (a name found only
+  // ignoring case is looked up on the way).
+  struct stat made {};
+  made.st_mode = S_IFREG | static_cast<mode_t>(sys_NewFileMode());
+  return rafcc_DeleteSeen(name_, made);
 }

@@ -2,6 +2,7 @@
 
 #include "base/sys/dir_index.h"
 #include "base/sys/dir_lift.h"
+#include "base/sys/open_record.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ CheckRound::~CheckRound() {
   if (--rounds.depth > 0) return;
   rounds.current = 0;
   sys_ForgetDirectoryChecks();
+  sys_OpenRecordForgetAll();
   sys_DirIndexesRoundEnded();
 }
 

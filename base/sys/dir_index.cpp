@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "base/sys/check_round.h"
+#include "base/sys/open_record.h"
 #include "base/sys/sys_path.h"
 #include "base/sys/sys_state.h"
 #include "base/text/latin1.h"
@@ -189,6 +190,7 @@ void SplitNative(std::string path, std::string& dir, std::string& leaf) {
 
 DirIndexChange::DirIndexChange(const std::string& native_path) {
   const int saved_errno = errno;
+  sys_OpenRecordForget(native_path);
   count_ = 1;
   SplitNative(native_path, entries_[0].dir, entries_[0].leaf);
   Arm(entries_[0], nullptr);
@@ -197,6 +199,8 @@ DirIndexChange::DirIndexChange(const std::string& native_path) {
 
 DirIndexChange::DirIndexChange(const std::string& native_from, const std::string& native_to) {
   const int saved_errno = errno;
+  sys_OpenRecordForget(native_from);
+  sys_OpenRecordForget(native_to);
   count_ = 2;
   SplitNative(native_from, entries_[0].dir, entries_[0].leaf);
   SplitNative(native_to, entries_[1].dir, entries_[1].leaf);

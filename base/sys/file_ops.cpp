@@ -163,8 +163,9 @@ int CopyBeside(int in, const struct stat& source, std::string_view head, const s
   } else if (finish.mod_time) {
     replacement.SetTimes(timespec{0, UTIME_OMIT}, timespec{static_cast<time_t>(*finish.mod_time), 0});
   }
+  replacement.WritesDescriptor();
   if (replacement.Open(to, std::move(native_to), target_exists) != 0) return 0;
-  int out = ::fileno(replacement.File().get());
+  const int out = replacement.Descriptor();
   const std::string* failed = nullptr;
   int error = 0;
   if (!head.empty() && sys_WriteFull(out, head.data(), head.size()) != 0) {
@@ -315,35 +316,41 @@ bool FillWithLine(int fd, const std::string& content) {
 // process killed at any moment leaves nothing behind: the inode has no name
 // until the link, and the kernel frees it with the descriptor.  Answers 1
 // when the file system has no unnamed files, so the caller falls back.
-int CreateUnnamedThenLink(const std::string& native, const std::string& content, int& error) {
+int CreateUnnamedThenLink(const std::string& native, const std::string& content, int& error, UniqueFd* kept,
+                          struct stat* status) {
   std::string::size_type slash = native.rfind('/');
   std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
-  UniqueFd fd(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  // Made with the mode of a new file at once: nobody can open the inode
+  // before it is linked, so it needs no private mode first and no change of
+  // mode after.
+  UniqueFd fd(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(sys_NewFileMode())));
   if (!fd) {
     if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return 1;
     error = errno;
     return -1;
   }
-  if (!FillWithLine(fd.get(), content)) {
+  if (sys_WriteFull(fd.get(), content.data(), content.size()) != 0 ||
+      (kept && ::fstat(fd.get(), status) != 0)) {
     error = errno;
     return -1;
   }
   // Linking through /proc needs no privilege, unlike AT_EMPTY_PATH.
   std::string self = "/proc/self/fd/" + std::to_string(fd.get());
-  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, native.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, native.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (kept) *kept = std::move(fd);
+    return 0;
+  }
   if (errno == EEXIST) return -2;
   error = errno;
   return -1;
 }
 
-}  // namespace
-
-int rafcc_CreateWithLine(std::string_view given, std::string_view line, int& error) {
+int CreateWithLine(std::string_view given, std::string_view line, int& error, UniqueFd* kept, struct stat* status) {
   error = 0;
   std::string native = NewNative(rafcc_TrimmedName(given));
   std::string content = std::string(line) + "\r\n";
   DirIndexChange arriving(native);
-  int unnamed = CreateUnnamedThenLink(native, content, error);
+  int unnamed = CreateUnnamedThenLink(native, content, error, kept, status);
   if (unnamed == 0) arriving.Arrived();
   if (unnamed != 1) return unnamed;
   // Without unnamed files: a named sibling, linked, then removed.
@@ -364,6 +371,18 @@ int rafcc_CreateWithLine(std::string_view given, std::string_view line, int& err
   fd.reset();
   ::unlink(temp.c_str());
   return result;
+}
+
+}  // namespace
+
+int rafcc_CreateWithLine(std::string_view given, std::string_view line, int& error) {
+  return CreateWithLine(given, line, error, nullptr, nullptr);
+}
+
+int rafcc_CreateWithLine(std::string_view given, std::string_view line, int& error, UniqueFd& kept,
+                         struct stat& status) {
+  kept.reset();
+  return CreateWithLine(given, line, error, &kept, &status);
 }
 
 int rafcc_LinkFile(std::string_view target, std::string_view link) {

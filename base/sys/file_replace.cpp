@@ -34,6 +34,7 @@ FileReplacement::~FileReplacement() { Discard(); }
 
 void FileReplacement::Discard() {
   file_.Close();
+  fd_.reset();
   // What went to a device or a pipe is gone; there is nothing to remove.
   in_place_ = false;
   if (!temp_.empty()) {
@@ -67,7 +68,10 @@ int FileReplacement::Classify(bool& exists, const struct stat* seen) {
   } else if (native_target_.empty() || ::lstat(native_target_.c_str(), &status) != 0) {
     return 0;
   }
-  if (S_ISREG(status.st_mode)) return 0;
+  if (S_ISREG(status.st_mode)) {
+    target_seen_ = status;
+    return 0;
+  }
   bool refused = S_ISDIR(status.st_mode);
   if (S_ISLNK(status.st_mode)) {
     refused = refuse_links_ || ::stat(native_target_.c_str(), &status) != 0 || S_ISDIR(status.st_mode);
@@ -132,12 +136,19 @@ int FileReplacement::Open(std::string_view target, std::string native_target, bo
 int FileReplacement::Open(std::string_view target, std::string native_target, bool exists,
                           const struct stat* seen) {
   Discard();
+  target_seen_.reset();
+  target_missing_ = false;
   target_ = rafcc_TrimmedName(target);
   native_target_ = std::move(native_target);
   // A target known to be missing needs no second look.
   const int kind = exists || seen != nullptr ? Classify(exists, seen) : 0;
   if (kind < 0) return -1;
   if (kind == 1) return OpenInPlace();
+  // The commit carries over what was seen here: the target is the store's or
+  // the caller's to change, and a second look would only see it again. A
+  // followed link is looked at anew, at the file it names.
+  if (kind == 2) target_seen_.reset();
+  target_missing_ = kind == 0 && !exists;
   // A link followed: the temporary file lies beside the file it names.
   const std::string& named = kind == 2 ? followed_ : target_;
   size_t slash = named.find_last_of("\\/");
@@ -157,9 +168,16 @@ int FileReplacement::Open(std::string_view target, std::string native_target, bo
   // temporary files of a process that was killed can be told apart.
   UniqueFd fd;
   // A target seen under its name as spelled lies in its directory as
-  // spelled: the temporary file's directory needs no look-up.
-  temp_ = rafcc_CreateTempFile(fd, directory, base, "", &native_temp_, kind == 0 && seen != nullptr);
+  // spelled, and so does a missing one whose look-up came back with the name
+  // as spelled: the temporary file's directory needs no look-up.
+  const bool spelled = kind == 0 && (seen != nullptr || (!exists && !native_target_.empty() &&
+                                                          native_target_ == sys_SpelledPath(target_)));
+  temp_ = rafcc_CreateTempFile(fd, directory, base, "", &native_temp_, spelled);
   if (temp_.empty()) return -1;
+  if (raw_) {
+    fd_ = std::move(fd);
+    return 0;
+  }
   std::string message;
   if (rafcc_FdOpen(temp_, fd.release(), "wb", file_, message) != 0) {
     msg_Report(message, MSG_ERROR);
@@ -170,11 +188,10 @@ int FileReplacement::Open(std::string_view target, std::string native_target, bo
 }
 
 int FileReplacement::Commit(UniqueFd* kept) {
-  if (!file_) return -1;
+  if (!file_ && !fd_) return -1;
   if (in_place_) return CommitInPlace();
-  std::FILE* stream = file_.get();
-  const int fd = ::fileno(stream);
-  bool written = std::fflush(stream) == 0;
+  const int fd = Descriptor();
+  bool written = fd_ || std::fflush(file_.get()) == 0;
   int error = errno;
   // The times go on once every byte is in, so that no write moves them again.
   if (written && times_) {
@@ -182,8 +199,14 @@ int FileReplacement::Commit(UniqueFd* kept) {
     written = ::futimens(fd, times) == 0;
     error = errno;
   }
-  struct stat old_target;
-  const bool replacing = written && ::stat(native_target_.c_str(), &old_target) == 0;
+  struct stat old_target {};
+  bool replacing = false;
+  if (written && target_seen_) {
+    old_target = *target_seen_;
+    replacing = true;
+  } else if (written && !target_missing_) {
+    replacing = ::stat(native_target_.c_str(), &old_target) == 0;
+  }
   // Mode and owner are set on the open file, before the sync and the rename:
   // the target never shows the new content with the wrong protection.
   if (written && private_) {
@@ -216,13 +239,21 @@ int FileReplacement::Commit(UniqueFd* kept) {
     written = ::fsync(fd) == 0;
     error = errno;
   }
+  // A kept descriptor is the written one itself when the sync has already
+  // answered for every byte; a close would report nothing more.
   UniqueFd duplicate;
-  if (written && kept) {
+  if (written && kept && fd_ && sync_) {
+    duplicate = std::move(fd_);
+  } else if (written && kept) {
     duplicate.reset(sys_DupFd(fd));
     written = static_cast<bool>(duplicate);
     error = errno;
   }
   if (file_.Close() != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (fd_ && ::close(fd_.release()) != 0 && written) {
     written = false;
     error = errno;
   }

@@ -6,7 +6,8 @@
 //                 target's directory (exclusively, mode 0600) and opens it
 //                 for writing; the write-protected directory of an existing
 //                 target is made writable until the commit or the discard;
-//   File()        is written with rafcc_Write or any stream call;
+//   File()        is written with rafcc_Write or any stream call (or, after
+//                 WritesDescriptor, Descriptor() with write(2));
 //   Commit()      flushes and syncs (unless SkipSync) the temporary file, closes it and renames
 //                 it over the target in one rename(2); an existing target's
 //                 mode (and, for root, its owner) is carried over, a new
@@ -72,7 +73,13 @@ class FileReplacement {
   // reader checks before use (its size) and that can be made again, where a
   // sync per file would cost more than the copy.
   void SkipSync() { sync_ = false; }
+  // Set before Open: the temporary file is written through its descriptor
+  // alone (Descriptor()), with no stream around it; a commit that keeps the
+  // new file open then hands over that very descriptor.
+  void WritesDescriptor() { raw_ = true; }
   SysFile& File() { return file_; }
+  // The descriptor being written (the stream's, unless WritesDescriptor).
+  int Descriptor() const { return fd_ ? fd_.get() : (file_ ? ::fileno(file_.get()) : -1); }
   // The file being written: the temporary file, or the target in place.
   const std::string& TempName() const { return in_place_ ? target_ : temp_; }
   // The mode a new target gets instead of that of a new file.
@@ -118,6 +125,13 @@ class FileReplacement {
   std::string followed_;
   std::optional<Times> times_;
   SysFile file_;
+  // The temporary file after WritesDescriptor.
+  UniqueFd fd_;
+  // What was at the target's name when Open looked (a regular file's lstat,
+  // or nothing there), so that the commit need not ask again; unset when
+  // Open did not look or followed a link.
+  std::optional<struct stat> target_seen_;
+  bool target_missing_ = false;
   std::optional<unsigned> new_mode_;
   // Reset by Discard and Commit once the temporary file is gone.
   std::optional<DirectoryLift> lift_;
@@ -127,4 +141,5 @@ class FileReplacement {
   bool output_ = false;
   bool refuse_links_ = false;
   bool in_place_ = false;
+  bool raw_ = false;
 };

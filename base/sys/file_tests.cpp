@@ -1,4 +1,5 @@
 #include "base/sys/file_tests.h"
+#include "base/sys/open_record.h"
 
 #include "base/sys/dir_index.h"
 #include "base/sys/dir_lift.h"
@@ -262,6 +263,8 @@ int OpenNative(const std::string& native, int flags, int mode) {
 }  // namespace
 
 int sys_Open(std::string_view name, int flags, int mode) {
+  // What this command opened may change through this descriptor.
+  if ((flags & O_ACCMODE) != O_RDONLY || (flags & O_TRUNC) != 0) sys_OpenRecordForgetAll();
   std::string native;
   if ((flags & O_CREAT) == 0) {
     // An open that makes nothing is tried under the name as spelled first:

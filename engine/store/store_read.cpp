@@ -9,6 +9,7 @@
 #include "base/db/cil_files.h"
 #include "base/db/cil_record.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/open_record.h"
 #include "base/sys/sys_fd.h"
 #include "base/sys/sys_path.h"
 #include "base/text/message.h"
@@ -35,12 +36,20 @@ bool StoreFileStamp::Unchanged() const {
   // Opened, not only looked up by name: on a network file system an open
   // asks the server again, where a look-up may answer from what the client
   // remembers of the name.
-  UniqueFd fd(sys_Open(rafcc_TrimmedName(path), O_RDONLY, 0));
-  if (!fd) {
-    return !present && (errno == ENOENT || errno == ENOTDIR);
-  }
+  // Within one command that holds the product, an open this command made
+  // already answers for the file (open_record.h).
+  const std::string name = rafcc_TrimmedName(path);
   struct stat status {};
-  return sys_FileStatus(fd.get(), status) == 0 && present && S_ISREG(status.st_mode) &&
+  UniqueFd fd;
+  if (!sys_OpenRecordFind(name, status)) {
+    fd.reset(sys_Open(name, O_RDONLY, 0));
+    if (!fd) {
+      return !present && (errno == ENOENT || errno == ENOTDIR);
+    }
+    if (sys_FileStatus(fd.get(), status) != 0) return false;
+    sys_OpenRecordKeep(name, status);
+  }
+  return present && S_ISREG(status.st_mode) &&
          status.st_dev == device && status.st_ino == inode && status.st_size == size && SameTime(status.st_mtim, modified) &&
          SameTime(status.st_ctim, changed);
 }
@@ -70,6 +79,7 @@ int store_ReadLines(const std::string& path, StoreLines& out, std::string& messa
   // times after the stamp and the stamp no longer matches.
   struct stat st {};
   const bool known = sys_FileStatus(fd.get(), st) == 0;
+  if (known) sys_OpenRecordKeep(name, st);
   size_t capacity = known && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096;
   size_t used = 0;
   std::shared_ptr<char[]> bytes(new char[capacity]);

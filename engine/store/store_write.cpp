@@ -78,13 +78,14 @@ int store_ReplaceFile(const std::string& target, const StoreText& text, bool rea
   // The store's files are read only when they are regular files of their
   // own; a link planted in their place is not followed on the write either.
   replacement.RefuseLinks();
+  replacement.WritesDescriptor();
   if (replacement.Open(target) != 0) {
     return -1;
   }
   // The whole file in one gathered write on the descriptor rather than
   // through the stream's small buffer: a version file grows with its
   // product, and most of its bytes go out from where they were read.
-  if (text.WriteTo(::fileno(replacement.File().get())) != 0) {
+  if (text.WriteTo(replacement.Descriptor()) != 0) {
     msg_ReportF(MSG_ERROR, "Write file: %s: %s", replacement.TempName().c_str(),
                 sys_StrError(errno).c_str());
     return -1;  // the replacement removes its temporary file

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "base/db/tests/db_fixture.h"
 #include "base/sys/sys_time.h"
 
@@ -175,6 +177,59 @@ TEST_F(LockFiles, AnUnlockReadsTheListWhateverItsLineEnds) {
   EXPECT_EQ(lock_Unlock(Doc(), 'd', &state), 0);
   EXPECT_EQ(ReadRaw(List()), others);
   EXPECT_FALSE(RawExists(db.Path("doc.tx$")));
+  EXPECT_EQ(reports.All(), "");
+}
+
+// A list this process made by its lock is taken back by the unlock without
+// being read, unless it changed since: another process's line, appended or
+// renamed in with a new list, stays; so does a list made anew that holds
+// this very line again.
+TEST_F(LockFiles, AnUnlockOfAListThisProcessMadeKeepsWhatCameInSince) {
+  Reports reports;
+  const std::string own = Line('d', sys_UserId(), "doc.txt", lock_ProcessStamp());
+  const std::string other = Line('D', "jdoe", "doc.txt", "") + "\r\n";
+  struct Case {
+    const char* what;
+    std::string (*change)(const std::string& list, const std::string& own, const std::string& other);
+  };
+  const Case cases[] = {
+      {"nothing", [](const std::string&, const std::string&, const std::string&) { return std::string(); }},
+      {"a line appended",
+       [](const std::string& list, const std::string&, const std::string& other) {
+         std::FILE* out = std::fopen(list.c_str(), "ab");
+         std::fputs(other.c_str(), out);
+         std::fclose(out);
+         return other;
+       }},
+      {"a new list renamed in",
+       [](const std::string& list, const std::string& own, const std::string& other) {
+         WriteRaw(list + ".new", other + own + "\r\n");
+         ::rename((list + ".new").c_str(), list.c_str());
+         return other;
+       }},
+      {"the same line in a new list",
+       [](const std::string& list, const std::string& own, const std::string&) {
+         WriteRaw(list + ".new", own + "\r\n");
+         ::rename((list + ".new").c_str(), list.c_str());
+         return std::string();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string state;
+    ASSERT_FALSE(RawExists(List()));
+    ASSERT_EQ(lock_Lock(Doc(), 'd', true, &state), 0);
+    ASSERT_EQ(ReadRaw(List()), own + "\r\n");
+    const std::string left = c.change(List(), own, other);
+    EXPECT_EQ(lock_Unlock(Doc(), 'd', &state), 0);
+    if (left.empty()) {
+      EXPECT_FALSE(RawExists(List()));
+    } else {
+      EXPECT_EQ(ReadRaw(List()), left);
+    }
+    EXPECT_FALSE(RawExists(db.Path("doc.tx$")));
+    ::unlink(List().c_str());
+  }
   EXPECT_EQ(reports.All(), "");
 }
 

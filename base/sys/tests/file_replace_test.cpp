@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "base/sys/client_env.h"
+#include "base/sys/file_tests.h"
 #include "base/sys/tests/sys_test_util.h"
 
 namespace {
@@ -35,6 +36,34 @@ TEST_F(Replacement, CommitPutsTheNewContentInPlaceWithTheOldMode) {
   EXPECT_EQ(ReadRaw(Path("cil.cil")), "new\r\n");
   EXPECT_EQ(Mode(Path("cil.cil")), 0444u);
   EXPECT_EQ(Names(dir_), std::vector<std::string>{"cil.cil"});
+}
+
+// Written through its descriptor alone, the new file gets the old one's
+// mode as the stream's does, and the descriptor kept after the commit is
+// the very file now under the name, whether the target was there or not.
+TEST_F(Replacement, ADescriptorWrittenReplacementKeepsTheFileItWrote) {
+  WriteRaw(Path("cil.cil"), "old\r\n");
+  ::chmod(Path("cil.cil").c_str(), 0640);
+  for (const char* name : {"cil.cil", "new.cil"}) {
+    SCOPED_TRACE(name);
+    FileReplacement replacement;
+    replacement.WritesDescriptor();
+    ASSERT_EQ(replacement.Open(Path(name)), 0);
+    ASSERT_FALSE(replacement.File()) << "a stream was made for a descriptor writer";
+    ASSERT_EQ(::write(replacement.Descriptor(), "new\r\n", 5), 5);
+    UniqueFd kept;
+    ASSERT_EQ(replacement.Commit(&kept), 0);
+    ASSERT_TRUE(kept);
+    struct stat held {};
+    struct stat named {};
+    ASSERT_EQ(::fstat(kept.get(), &held), 0);
+    ASSERT_EQ(::stat(Path(name).c_str(), &named), 0);
+    EXPECT_EQ(held.st_ino, named.st_ino);
+    EXPECT_EQ(ReadRaw(Path(name)), "new\r\n");
+  }
+  EXPECT_EQ(Mode(Path("cil.cil")), 0640u);
+  EXPECT_EQ(Mode(Path("new.cil")), sys_NewFileMode());
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"cil.cil", "new.cil"}));
 }
 
 TEST_F(Replacement, ANewTargetGetsTheModeOfANewFile) {
