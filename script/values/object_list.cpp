@@ -6,8 +6,10 @@
 #include <deque>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "script/values/scalar_values.h"
 #include "base/text/cstr.h"
@@ -161,76 +163,134 @@ std::unique_ptr<ObjectListBinding> vlist_RemoveFirstText(std::unique_ptr<ObjectL
   return result;
 }
 
-std::unique_ptr<ObjectListBinding> vlist_Sort(std::unique_ptr<ObjectListBinding> list) {
-  auto result = std::make_unique<ObjectListBinding>();
-  if (list == nullptr) return result;
-  // Texts equal ignoring case are first gathered into groups, in the order
-  // they come, through a hash table; then only the groups are sorted. A list
-  // of few distinct texts (words, codes, names) so sorts in about linear
-  // time, and equal texts keep their order.
-  std::vector<std::unique_ptr<ValueHolder>> elements = list->RemoveAll();
-  const std::size_t count = elements.size();
-  constexpr std::size_t kEnd = static_cast<std::size_t>(-1);
+namespace {
+
+// The order of a sort: texts equal ignoring case are first gathered into
+// groups, in the order they come, through a hash table; then only the groups
+// are sorted. A list of few distinct texts (words, codes, names) so sorts in
+// about linear time, and equal texts keep their order.
+//
+// Index numbers elements and groups: 32 bits for every list of a size met
+// in practice, which halves the table and the chains that a list of many
+// distinct texts fills.
+template <typename Index>
+class TextGroups {
+ public:
+  explicit TextGroups(std::size_t count)
+      : next_(std::make_unique_for_overwrite<Index[]>(count)), slots_(kFirstCapacity) {
+    // Every element may start a group: reserved at once, the groups are
+    // never moved while they grow, and only the part filled is touched.
+    groups_.reserve(count);
+  }
+
+  // Element number i, of the given text, joins its group.
+  void Add(Index i, std::string_view text) {
+    const FoldedHead head = FoldHead(text);
+    const auto hash = static_cast<Index>(FoldedHash(head, text));
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (slot.group == 0) {
+        groups_.push_back({head, text, i, i});
+        slot = {hash, static_cast<Index>(groups_.size())};
+        if (2 * groups_.size() > slots_.size()) Grow();
+        return;
+      }
+      if (slot.hash != hash) continue;
+      Group& group = groups_[slot.group - 1];
+      if (group.head == head && group.text.size() == text.size() &&
+          (text.size() <= FoldedHead::kBytes ||
+           cstr_CompareNoCase(group.text.substr(FoldedHead::kBytes), text.substr(FoldedHead::kBytes)) == 0)) {
+        next_[group.last] = i;
+        group.last = i;
+        return;
+      }
+    }
+  }
+
+  // The element numbers, group after group in the order of their texts.
+  template <typename Visit>
+  void Walk(Visit&& visit) {
+    std::sort(groups_.begin(), groups_.end(), [](const Group& a, const Group& b) {
+      if (a.head != b.head) return a.head < b.head;
+      // Alike in the head: a text that ends there or before is a prefix of
+      // the other (a zero it lacks is one it would have).
+      if (a.text.size() <= FoldedHead::kBytes || b.text.size() <= FoldedHead::kBytes) {
+        return a.text.size() < b.text.size();
+      }
+      return cstr_CompareNoCase(a.text.substr(FoldedHead::kBytes), b.text.substr(FoldedHead::kBytes)) < 0;
+    });
+    for (const Group& group : groups_) {
+      // A chain ends at the group's last element: next_ is only written
+      // for the elements that another one follows.
+      for (Index i = group.first;; i = next_[i]) {
+        visit(i);
+        if (i == group.last) break;
+      }
+    }
+  }
+
+ private:
+  static constexpr std::size_t kFirstCapacity = 64;
   struct Group {
     FoldedHead head;
     std::string_view text;  // of its first element
-    std::size_t first;      // its first element; next[] leads to the others
+    Index first;
+    Index last;
   };
-  std::vector<Group> groups;
-  std::vector<std::size_t> last;  // of each group, while they are gathered
-  std::vector<std::size_t> next(count, kEnd);
+  // A slot keeps its group's hash: a probe past other groups compares
+  // numbers, and the table grows without reading a text again.
+  struct Slot {
+    Index hash = 0;
+    Index group = 0;  // 1 + the group's number; 0: free
+  };
+
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.group == 0) continue;
+      std::size_t at = slot.hash & mask;
+      while (slots_[at].group != 0) at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
+
+  std::unique_ptr<Index[]> next_;  // the element after each in its group
+  std::vector<Group> groups_;
+  // Grows with the groups, not with the elements, and stays at most half
+  // full.
+  std::vector<Slot> slots_;
+};
+
+template <typename Index>
+void SortInto(ObjectListBinding& result, std::vector<std::unique_ptr<ValueHolder>> elements) {
+  TextGroups<Index> groups(elements.size());
   // The texts of elements that are not text values; a deque keeps each
   // where it was made, as the views into it need.
   std::deque<std::string> made;
   std::string scratch;
-  // A group's number per slot; the table grows with the groups, not with
-  // the elements, and stays at most half full.
-  std::size_t capacity = 64;
-  std::vector<std::size_t> table(capacity, kEnd);
-  const auto place = [&table, &capacity](std::size_t number, std::size_t hash) {
-    std::size_t slot = hash & (capacity - 1);
-    while (table[slot] != kEnd) slot = (slot + 1) & (capacity - 1);
-    table[slot] = number;
-  };
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < elements.size(); ++i) {
     std::string_view text = ElementText(*elements[i], scratch, &ValueHolder::DisplayText);
     if (text.data() == scratch.data()) text = made.emplace_back(std::move(scratch));
-    const FoldedHead head = FoldHead(text);
-    for (std::size_t slot = FoldedHash(head, text) & (capacity - 1);; slot = (slot + 1) & (capacity - 1)) {
-      std::size_t& number = table[slot];
-      if (number == kEnd) {
-        number = groups.size();
-        groups.push_back({head, text, i});
-        last.push_back(i);
-        // The probe ends here: the slot of the old table is not used again.
-        if (2 * groups.size() > capacity) {
-          capacity *= 2;
-          table.assign(capacity, kEnd);
-          for (std::size_t g = 0; g < groups.size(); ++g) place(g, FoldedHash(groups[g].head, groups[g].text));
-        }
-        break;
-      }
-      const Group& group = groups[number];
-      if (group.head == head && group.text.size() == text.size() &&
-          (text.size() <= FoldedHead::kBytes ||
-           cstr_CompareNoCase(group.text.substr(FoldedHead::kBytes), text.substr(FoldedHead::kBytes)) == 0)) {
-        next[last[number]] = i;
-        last[number] = i;
-        break;
-      }
-    }
+    groups.Add(static_cast<Index>(i), text);
   }
-  std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
-    if (a.head != b.head) return a.head < b.head;
-    // Alike in the head: a text that ends there or before is a prefix of
-    // the other (a zero it lacks is one it would have).
-    if (a.text.size() <= FoldedHead::kBytes || b.text.size() <= FoldedHead::kBytes) {
-      return a.text.size() < b.text.size();
-    }
-    return cstr_CompareNoCase(a.text.substr(FoldedHead::kBytes), b.text.substr(FoldedHead::kBytes)) < 0;
-  });
-  for (const Group& group : groups) {
-    for (std::size_t i = group.first; i != kEnd; i = next[i]) result->Append(std::move(elements[i]));
+  groups.Walk([&](Index i) { result.Append(std::move(elements[i])); });
+}
+
+}  // namespace
+
+std::unique_ptr<ObjectListBinding> vlist_Sort(std::unique_ptr<ObjectListBinding> list) {
+  auto result = std::make_unique<ObjectListBinding>();
+  if (list == nullptr) return result;
+  std::vector<std::unique_ptr<ValueHolder>> elements = list->RemoveAll();
+  // With 32-bit numbers the table, twice the groups at most, still fits
+  // its slots' hashes.
+  if (elements.size() < (std::size_t{1} << 30)) {
+    SortInto<std::uint32_t>(*result, std::move(elements));
+  } else {
+    SortInto<std::size_t>(*result, std::move(elements));
   }
   return result;
 }
