@@ -170,6 +170,14 @@ namespace {
 // are sorted. A list of few distinct texts (words, codes, names) so sorts in
 // about linear time, and equal texts keep their order.
 //
+// A list of nearly all distinct texts (records, keys) gains nothing from
+// the table, which would grow to twice its length and be probed at random:
+// once the groups are many and most elements have started one, gathering
+// stops, and every further element is a group of its own. Equal texts may
+// then be in more than one group; the groups sort by text and then by
+// their first element, and every element gathered comes before every one
+// that was not, so equal texts still keep their order.
+//
 // Index numbers elements and groups: 32 bits for every list of a size met
 // in practice, which halves the table and the chains that a list of many
 // distinct texts fills.
@@ -186,6 +194,10 @@ class TextGroups {
   // Element number i, of the given text, joins its group.
   void Add(Index i, std::string_view text) {
     const FoldedHead head = FoldHead(text);
+    if (slots_.empty()) {
+      groups_.push_back({head, text, i, i});
+      return;
+    }
     const auto hash = static_cast<Index>(FoldedHash(head, text));
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
@@ -193,7 +205,13 @@ class TextGroups {
       if (slot.group == 0) {
         groups_.push_back({head, text, i, i});
         slot = {hash, static_cast<Index>(groups_.size())};
-        if (2 * groups_.size() > slots_.size()) Grow();
+        if (2 * groups_.size() > slots_.size()) {
+          if (MostlyDistinct(i)) {
+            std::vector<Slot>().swap(slots_);
+          } else {
+            Grow();
+          }
+        }
         return;
       }
       if (slot.hash != hash) continue;
@@ -216,9 +234,13 @@ class TextGroups {
       // Alike in the head: a text that ends there or before is a prefix of
       // the other (a zero it lacks is one it would have).
       if (a.text.size() <= FoldedHead::kBytes || b.text.size() <= FoldedHead::kBytes) {
-        return a.text.size() < b.text.size();
+        if (a.text.size() != b.text.size()) return a.text.size() < b.text.size();
+      } else if (const int order =
+                     cstr_CompareNoCase(a.text.substr(FoldedHead::kBytes), b.text.substr(FoldedHead::kBytes));
+                 order != 0) {
+        return order < 0;
       }
-      return cstr_CompareNoCase(a.text.substr(FoldedHead::kBytes), b.text.substr(FoldedHead::kBytes)) < 0;
+      return a.first < b.first;
     });
     for (const Group& group : groups_) {
       // A chain ends at the group's last element: next_ is only written
@@ -232,6 +254,9 @@ class TextGroups {
 
  private:
   static constexpr std::size_t kFirstCapacity = 64;
+  // Gathering stops at a table growth only past this many groups: a list
+  // of words starts with nearly every word new.
+  static constexpr std::size_t kGatheredAtLeast = 16384;
   struct Group {
     FoldedHead head;
     std::string_view text;  // of its first element
@@ -244,6 +269,13 @@ class TextGroups {
     Index hash = 0;
     Index group = 0;  // 1 + the group's number; 0: free
   };
+
+  // Whether, with element i the last one added, the groups are many and
+  // at least three in four elements started one.
+  bool MostlyDistinct(Index i) const {
+    const std::size_t added = std::size_t{i} + 1;
+    return groups_.size() >= kGatheredAtLeast && 4 * groups_.size() > 3 * added;
+  }
 
   void Grow() {
     std::vector<Slot> old(slots_.size() * 2);
@@ -260,7 +292,7 @@ class TextGroups {
   std::unique_ptr<Index[]> next_;  // the element after each in its group
   std::vector<Group> groups_;
   // Grows with the groups, not with the elements, and stays at most half
-  // full.
+  // full; empty once gathering stopped.
   std::vector<Slot> slots_;
 };
 

@@ -227,6 +227,25 @@ TEST(ScriptList, SortJoinsEqualTextsSeenBeforeTheTableGrew) {
   EXPECT_EQ(Contents(*list), texts);
 }
 
+// A long list of nearly all distinct texts, then texts equal to earlier ones
+// and to each other: each still stays in its place among its equals.
+TEST(ScriptList, SortOfManyDistinctTextsKeepsTheOrderOfEqualOnesAfterThem) {
+  Texts texts;
+  const auto text = [](int key, bool upper) {
+    const std::string name = (upper ? "REC" : "rec") + std::to_string(key);
+    return key % 3 == 0 ? "a shared beginning longer than the head " + name : name;
+  };
+  for (int i = 0; i < 20000; ++i) texts.push_back(text((i * 7919) % 20000, false));
+  for (int i = 0; i < 8000; ++i) texts.push_back(text((i * 104729) % 500, i % 2 == 1));
+  ValueStack stack;
+  auto list = Strings(texts);
+  ASSERT_EQ(Call(*list, "Sort", stack), 1);
+  std::stable_sort(texts.begin(), texts.end(), [](const std::string& a, const std::string& b) {
+    return cstr_CompareNoCase(a, b) < 0;
+  });
+  EXPECT_EQ(Contents(*list), texts);
+}
+
 TEST(ScriptList, SortPutsLatinLettersAfterAsciiAndARingBeforeAUmlaut) {
   ValueStack stack;
   auto list = Strings({"\xE4", "z", "\xC5" "b", "\xE5" "a", "item10", "item9"});
