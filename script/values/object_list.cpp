@@ -1,17 +1,21 @@
 #include "script/values/object_list.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "script/values/scalar_values.h"
+#include "base/sys/sys_memory.h"
 #include "base/text/cstr.h"
 #include "base/text/latin1.h"
 #include "script/values/text_compare.h"
@@ -184,18 +188,28 @@ namespace {
 template <typename Index>
 class TextGroups {
  public:
-  explicit TextGroups(std::size_t count)
-      : next_(std::make_unique_for_overwrite<Index[]>(count)), slots_(kFirstCapacity) {
-    // Every element may start a group: reserved at once, the groups are
-    // never moved while they grow, and only the part filled is touched.
-    groups_.reserve(count);
+  // Every element may start a group: room for as many groups as elements
+  // is taken at once, so the groups are never moved while they grow, and
+  // only the part filled is touched. A long list's groups and chains take
+  // megabytes that the sort fills and drops: they come in large pages.
+  explicit TextGroups(std::size_t count) : slots_(kFirstCapacity) {
+    const std::size_t bytes = count * (sizeof(Group) + sizeof(Index));
+    if (bytes >= kSysLargeChunk / 2) large_.emplace(bytes);
+    std::byte* memory = large_.has_value() ? static_cast<std::byte*>(large_->Data()) : nullptr;
+    if (memory == nullptr) {
+      heap_ = std::make_unique_for_overwrite<std::byte[]>(bytes);
+      memory = heap_.get();
+    }
+    // Groups first: their alignment is the larger.
+    groups_ = reinterpret_cast<Group*>(memory);
+    next_ = reinterpret_cast<Index*>(memory + count * sizeof(Group));
   }
 
   // Element number i, of the given text, joins its group.
   void Add(Index i, std::string_view text) {
     const FoldedHead head = FoldHead(text);
     if (slots_.empty()) {
-      groups_.push_back({head, text, i, i});
+      NewGroup(head, text, i);
       return;
     }
     const auto hash = static_cast<Index>(FoldedHash(head, text));
@@ -203,9 +217,9 @@ class TextGroups {
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
       Slot& slot = slots_[at];
       if (slot.group == 0) {
-        groups_.push_back({head, text, i, i});
-        slot = {hash, static_cast<Index>(groups_.size())};
-        if (2 * groups_.size() > slots_.size()) {
+        NewGroup(head, text, i);
+        slot = {hash, static_cast<Index>(group_count_)};
+        if (2 * group_count_ > slots_.size()) {
           if (MostlyDistinct(i)) {
             std::vector<Slot>().swap(slots_);
           } else {
@@ -229,7 +243,7 @@ class TextGroups {
   // The element numbers, group after group in the order of their texts.
   template <typename Visit>
   void Walk(Visit&& visit) {
-    std::sort(groups_.begin(), groups_.end(), [](const Group& a, const Group& b) {
+    std::sort(groups_, groups_ + group_count_, [](const Group& a, const Group& b) {
       if (a.head != b.head) return a.head < b.head;
       // Alike in the head: a text that ends there or before is a prefix of
       // the other (a zero it lacks is one it would have).
@@ -242,7 +256,7 @@ class TextGroups {
       }
       return a.first < b.first;
     });
-    for (const Group& group : groups_) {
+    for (const Group& group : std::span<const Group>(groups_, group_count_)) {
       // A chain ends at the group's last element: next_ is only written
       // for the elements that another one follows.
       for (Index i = group.first;; i = next_[i]) {
@@ -274,7 +288,12 @@ class TextGroups {
   // at least three in four elements started one.
   bool MostlyDistinct(Index i) const {
     const std::size_t added = std::size_t{i} + 1;
-    return groups_.size() >= kGatheredAtLeast && 4 * groups_.size() > 3 * added;
+    return group_count_ >= kGatheredAtLeast && 4 * group_count_ > 3 * added;
+  }
+
+  void NewGroup(const FoldedHead& head, std::string_view text, Index i) {
+    std::construct_at(groups_ + group_count_, Group{head, text, i, i});
+    ++group_count_;
   }
 
   void Grow() {
@@ -289,8 +308,11 @@ class TextGroups {
     }
   }
 
-  std::unique_ptr<Index[]> next_;  // the element after each in its group
-  std::vector<Group> groups_;
+  std::optional<SysLargeBuffer> large_;
+  std::unique_ptr<std::byte[]> heap_;  // when not in large pages
+  Group* groups_ = nullptr;
+  std::size_t group_count_ = 0;
+  Index* next_ = nullptr;  // the element after each in its group
   // Grows with the groups, not with the elements, and stays at most half
   // full; empty once gathering stopped.
   std::vector<Slot> slots_;
