@@ -193,16 +193,17 @@ class TextGroups {
   // only the part filled is touched. A long list's groups and chains take
   // megabytes that the sort fills and drops: they come in large pages.
   explicit TextGroups(std::size_t count) : slots_(kFirstCapacity) {
-    const std::size_t bytes = count * (sizeof(Group) + sizeof(Index));
+    const std::size_t bytes = GroupsOffset(count) + count * sizeof(Group);
     if (bytes >= kSysLargeChunk / 2) large_.emplace(bytes);
     std::byte* memory = large_.has_value() ? static_cast<std::byte*>(large_->Data()) : nullptr;
     if (memory == nullptr) {
       heap_ = std::make_unique_for_overwrite<std::byte[]>(bytes);
       memory = heap_.get();
     }
-    // Groups first: their alignment is the larger.
-    groups_ = reinterpret_cast<Group*>(memory);
-    next_ = reinterpret_cast<Index*>(memory + count * sizeof(Group));
+    // The chains first, then the groups: a list of few distinct texts
+    // touches the chains and the groups' first pages only.
+    next_ = reinterpret_cast<Index*>(memory);
+    groups_ = reinterpret_cast<Group*>(memory + GroupsOffset(count));
   }
 
   // Element number i, of the given text, joins its group.
@@ -283,6 +284,10 @@ class TextGroups {
     Index hash = 0;
     Index group = 0;  // 1 + the group's number; 0: free
   };
+
+  static std::size_t GroupsOffset(std::size_t count) {
+    return (count * sizeof(Index) + alignof(Group) - 1) / alignof(Group) * alignof(Group);
+  }
 
   // Whether, with element i the last one added, the groups are many and
   // at least three in four elements started one.
