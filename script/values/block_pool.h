@@ -7,10 +7,11 @@
 //
 // An empty list is refilled with a chunk of many blocks at once, so a long
 // list costs one allocation per chunk, not one per element. The first chunk
-// holds kChunkBlocks blocks and each next one twice as many, up to a large
-// page from the kernel: a small program's pools stay small, and a program
-// that makes a hundred thousand values fills them without a page fault
-// every few dozen of them. Blocks go back to their list, never to the
+// holds kChunkBlocks blocks and each next one twice as many, until one
+// would be an eighth of a large page: from then on each is a large page from
+// the kernel. A small program's pools stay small, and a program that makes
+// a hundred thousand values fills them without a page fault every few dozen
+// of them. Blocks go back to their list, never to the
 // general allocator: a list holds at most twice what was alive at once at
 // the peak (the last chunk's rest), and reuses it. The lists are
 // never torn down: a holder freed by a static destructor late in the exit

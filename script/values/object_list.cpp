@@ -1,15 +1,21 @@
 #include "script/values/object_list.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "script/values/scalar_values.h"
+#include "base/sys/sys_memory.h"
 #include "base/text/cstr.h"
 #include "base/text/latin1.h"
 #include "script/values/text_compare.h"
@@ -161,76 +167,189 @@ std::unique_ptr<ObjectListBinding> vlist_RemoveFirstText(std::unique_ptr<ObjectL
   return result;
 }
 
-std::unique_ptr<ObjectListBinding> vlist_Sort(std::unique_ptr<ObjectListBinding> list) {
-  auto result = std::make_unique<ObjectListBinding>();
-  if (list == nullptr) return result;
-  // Texts equal ignoring case are first gathered into groups, in the order
-  // they come, through a hash table; then only the groups are sorted. A list
-  // of few distinct texts (words, codes, names) so sorts in about linear
-  // time, and equal texts keep their order.
-  std::vector<std::unique_ptr<ValueHolder>> elements = list->RemoveAll();
-  const std::size_t count = elements.size();
-  constexpr std::size_t kEnd = static_cast<std::size_t>(-1);
+namespace {
+
+// The order of a sort: texts equal ignoring case are first gathered into
+// groups, in the order they come, through a hash table; then only the groups
+// are sorted. A list of few distinct texts (words, codes, names) so sorts in
+// about linear time, and equal texts keep their order.
+//
+// A list of nearly all distinct texts (records, keys) gains nothing from
+// the table, which would grow to twice its length and be probed at random:
+// once the groups are many and most elements have started one, gathering
+// stops, and every further element is a group of its own. Equal texts may
+// then be in more than one group; the groups sort by text and then by
+// their first element, and every element gathered comes before every one
+// that was not, so equal texts still keep their order.
+//
+// Index numbers elements and groups: 32 bits for every list of a size met
+// in practice, which halves the table and the chains that a list of many
+// distinct texts fills.
+template <typename Index>
+class TextGroups {
+ public:
+  // Every element may start a group: room for as many groups as elements
+  // is taken at once, so the groups are never moved while they grow, and
+  // only the part filled is touched. A long list's groups and chains take
+  // megabytes that the sort fills and drops: they come in large pages.
+  explicit TextGroups(std::size_t count) : slots_(kFirstCapacity) {
+    const std::size_t bytes = GroupsOffset(count) + count * sizeof(Group);
+    if (bytes >= kSysLargeChunk / 2) large_.emplace(bytes);
+    std::byte* memory = large_.has_value() ? static_cast<std::byte*>(large_->Data()) : nullptr;
+    if (memory == nullptr) {
+      heap_ = std::make_unique_for_overwrite<std::byte[]>(bytes);
+      memory = heap_.get();
+    }
+    // The chains first, then the groups: a list of few distinct texts
+    // touches the chains and the groups' first pages only.
+    next_ = reinterpret_cast<Index*>(memory);
+    groups_ = reinterpret_cast<Group*>(memory + GroupsOffset(count));
+  }
+
+  // Element number i, of the given text, joins its group.
+  void Add(Index i, std::string_view text) {
+    const FoldedHead head = FoldHead(text);
+    if (slots_.empty()) {
+      NewGroup(head, text, i);
+      return;
+    }
+    const auto hash = static_cast<Index>(FoldedHash(head, text));
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (slot.group == 0) {
+        NewGroup(head, text, i);
+        slot = {hash, static_cast<Index>(group_count_)};
+        if (2 * group_count_ > slots_.size()) {
+          if (MostlyDistinct(i)) {
+            std::vector<Slot>().swap(slots_);
+          } else {
+            Grow();
+          }
+        }
+        return;
+      }
+      if (slot.hash != hash) continue;
+      Group& group = groups_[slot.group - 1];
+      if (group.head == head && group.text.size() == text.size() &&
+          (text.size() <= FoldedHead::kBytes ||
+           cstr_CompareNoCase(group.text.substr(FoldedHead::kBytes), text.substr(FoldedHead::kBytes)) == 0)) {
+        next_[group.last] = i;
+        group.last = i;
+        return;
+      }
+    }
+  }
+
+  // The element numbers, group after group in the order of their texts.
+  template <typename Visit>
+  void Walk(Visit&& visit) {
+    std::sort(groups_, groups_ + group_count_, [](const Group& a, const Group& b) {
+      if (a.head != b.head) return a.head < b.head;
+      // Alike in the head: a text that ends there or before is a prefix of
+      // the other (a zero it lacks is one it would have).
+      if (a.text.size() <= FoldedHead::kBytes || b.text.size() <= FoldedHead::kBytes) {
+        if (a.text.size() != b.text.size()) return a.text.size() < b.text.size();
+      } else if (const int order =
+                     cstr_CompareNoCase(a.text.substr(FoldedHead::kBytes), b.text.substr(FoldedHead::kBytes));
+                 order != 0) {
+        return order < 0;
+      }
+      return a.first < b.first;
+    });
+    for (const Group& group : std::span<const Group>(groups_, group_count_)) {
+      // A chain ends at the group's last element: next_ is only written
+      // for the elements that another one follows.
+      for (Index i = group.first;; i = next_[i]) {
+        visit(i);
+        if (i == group.last) break;
+      }
+    }
+  }
+
+ private:
+  static constexpr std::size_t kFirstCapacity = 64;
+  // Gathering stops at a table growth only past this many groups: a list
+  // of words starts with nearly every word new.
+  static constexpr std::size_t kGatheredAtLeast = 16384;
   struct Group {
     FoldedHead head;
     std::string_view text;  // of its first element
-    std::size_t first;      // its first element; next[] leads to the others
+    Index first;
+    Index last;
   };
-  std::vector<Group> groups;
-  std::vector<std::size_t> last;  // of each group, while they are gathered
-  std::vector<std::size_t> next(count, kEnd);
+  // A slot keeps its group's hash: a probe past other groups compares
+  // numbers, and the table grows without reading a text again.
+  struct Slot {
+    Index hash = 0;
+    Index group = 0;  // 1 + the group's number; 0: free
+  };
+
+  static std::size_t GroupsOffset(std::size_t count) {
+    return (count * sizeof(Index) + alignof(Group) - 1) / alignof(Group) * alignof(Group);
+  }
+
+  // Whether, with element i the last one added, the groups are many and
+  // at least three in four elements started one.
+  bool MostlyDistinct(Index i) const {
+    const std::size_t added = std::size_t{i} + 1;
+    return group_count_ >= kGatheredAtLeast && 4 * group_count_ > 3 * added;
+  }
+
+  void NewGroup(const FoldedHead& head, std::string_view text, Index i) {
+    std::construct_at(groups_ + group_count_, Group{head, text, i, i});
+    ++group_count_;
+  }
+
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.group == 0) continue;
+      std::size_t at = slot.hash & mask;
+      while (slots_[at].group != 0) at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
+
+  std::optional<SysLargeBuffer> large_;
+  std::unique_ptr<std::byte[]> heap_;  // when not in large pages
+  Group* groups_ = nullptr;
+  std::size_t group_count_ = 0;
+  Index* next_ = nullptr;  // the element after each in its group
+  // Grows with the groups, not with the elements, and stays at most half
+  // full; empty once gathering stopped.
+  std::vector<Slot> slots_;
+};
+
+template <typename Index>
+void SortInto(ObjectListBinding& result, std::vector<std::unique_ptr<ValueHolder>> elements) {
+  TextGroups<Index> groups(elements.size());
   // The texts of elements that are not text values; a deque keeps each
   // where it was made, as the views into it need.
   std::deque<std::string> made;
   std::string scratch;
-  // A group's number per slot; the table grows with the groups, not with
-  // the elements, and stays at most half full.
-  std::size_t capacity = 64;
-  std::vector<std::size_t> table(capacity, kEnd);
-  const auto place = [&table, &capacity](std::size_t number, std::size_t hash) {
-    std::size_t slot = hash & (capacity - 1);
-    while (table[slot] != kEnd) slot = (slot + 1) & (capacity - 1);
-    table[slot] = number;
-  };
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < elements.size(); ++i) {
     std::string_view text = ElementText(*elements[i], scratch, &ValueHolder::DisplayText);
     if (text.data() == scratch.data()) text = made.emplace_back(std::move(scratch));
-    const FoldedHead head = FoldHead(text);
-    for (std::size_t slot = FoldedHash(head, text) & (capacity - 1);; slot = (slot + 1) & (capacity - 1)) {
-      std::size_t& number = table[slot];
-      if (number == kEnd) {
-        number = groups.size();
-        groups.push_back({head, text, i});
-        last.push_back(i);
-        // The probe ends here: the slot of the old table is not used again.
-        if (2 * groups.size() > capacity) {
-          capacity *= 2;
-          table.assign(capacity, kEnd);
-          for (std::size_t g = 0; g < groups.size(); ++g) place(g, FoldedHash(groups[g].head, groups[g].text));
-        }
-        break;
-      }
-      const Group& group = groups[number];
-      if (group.head == head && group.text.size() == text.size() &&
-          (text.size() <= FoldedHead::kBytes ||
-           cstr_CompareNoCase(group.text.substr(FoldedHead::kBytes), text.substr(FoldedHead::kBytes)) == 0)) {
-        next[last[number]] = i;
-        last[number] = i;
-        break;
-      }
-    }
+    groups.Add(static_cast<Index>(i), text);
   }
-  std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
-    if (a.head != b.head) return a.head < b.head;
-    // Alike in the head: a text that ends there or before is a prefix of
-    // the other (a zero it lacks is one it would have).
-    if (a.text.size() <= FoldedHead::kBytes || b.text.size() <= FoldedHead::kBytes) {
-      return a.text.size() < b.text.size();
-    }
-    return cstr_CompareNoCase(a.text.substr(FoldedHead::kBytes), b.text.substr(FoldedHead::kBytes)) < 0;
-  });
-  for (const Group& group : groups) {
-    for (std::size_t i = group.first; i != kEnd; i = next[i]) result->Append(std::move(elements[i]));
+  groups.Walk([&](Index i) { result.Append(std::move(elements[i])); });
+}
+
+}  // namespace
+
+std::unique_ptr<ObjectListBinding> vlist_Sort(std::unique_ptr<ObjectListBinding> list) {
+  auto result = std::make_unique<ObjectListBinding>();
+  if (list == nullptr) return result;
+  std::vector<std::unique_ptr<ValueHolder>> elements = list->RemoveAll();
+  // With 32-bit numbers the table, twice the groups at most, still fits
+  // its slots' hashes.
+  if (elements.size() < (std::size_t{1} << 30)) {
+    SortInto<std::uint32_t>(*result, std::move(elements));
+  } else {
+    SortInto<std::size_t>(*result, std::move(elements));
   }
   return result;
 }

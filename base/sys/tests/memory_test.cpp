@@ -2,6 +2,7 @@
 // to their last byte.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/sys/sys_memory.h"
@@ -17,4 +18,20 @@ TEST(SysMemory, LargeChunksAreAlignedZeroedAndWritable) {
     chunk[kSysLargeChunk - 1] = 2;
     EXPECT_EQ(chunk[0] + chunk[kSysLargeChunk - 1], 3);
   }
+}
+
+// Work buffers of any size: whole large pages, aligned, zeroed and writable
+// to the last byte asked for; given back when destroyed.
+TEST(SysMemory, LargeBuffersCoverTheSizeAskedFor) {
+  for (std::size_t size : {std::size_t{100}, kSysLargeChunk, kSysLargeChunk * 3 + 5}) {
+    SysLargeBuffer buffer(size);
+    auto* bytes = static_cast<unsigned char*>(buffer.Data());
+    ASSERT_NE(bytes, nullptr) << size;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bytes) % kSysLargeChunk, 0U) << size;
+    EXPECT_EQ(bytes[0] + bytes[size - 1], 0) << size;
+    bytes[0] = 1;
+    bytes[size - 1] = 2;
+    EXPECT_EQ(bytes[0] + bytes[size - 1], 3) << size;
+  }
+  EXPECT_EQ(SysLargeBuffer(0).Data(), nullptr);
 }

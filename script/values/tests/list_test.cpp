@@ -208,6 +208,44 @@ TEST(ScriptList, SortKeepsTheOrderOfManyEqualTexts) {
   EXPECT_EQ(sorted, texts);
 }
 
+// Equal texts met again long after their first one, while the sort's table
+// grows many times between: each joins its own, in the order they came.
+TEST(ScriptList, SortJoinsEqualTextsSeenBeforeTheTableGrew) {
+  Texts texts;
+  for (int i = 0; i < 6000; ++i) {
+    const int key = (i * 7919) % 1500;
+    const std::string cased = i % 2 == 0 ? "Key" : "kEY";
+    // Short and long texts alike: the long ones differ only past their head.
+    texts.push_back(key % 2 == 0 ? cased + std::to_string(key) : "a shared beginning " + cased + std::to_string(key));
+  }
+  ValueStack stack;
+  auto list = Strings(texts);
+  ASSERT_EQ(Call(*list, "Sort", stack), 1);
+  std::stable_sort(texts.begin(), texts.end(), [](const std::string& a, const std::string& b) {
+    return cstr_CompareNoCase(a, b) < 0;
+  });
+  EXPECT_EQ(Contents(*list), texts);
+}
+
+// A long list of nearly all distinct texts, then texts equal to earlier ones
+// and to each other: each still stays in its place among its equals.
+TEST(ScriptList, SortOfManyDistinctTextsKeepsTheOrderOfEqualOnesAfterThem) {
+  Texts texts;
+  const auto text = [](int key, bool upper) {
+    const std::string name = (upper ? "REC" : "rec") + std::to_string(key);
+    return key % 3 == 0 ? "a shared beginning longer than the head " + name : name;
+  };
+  for (int i = 0; i < 20000; ++i) texts.push_back(text((i * 7919) % 20000, false));
+  for (int i = 0; i < 8000; ++i) texts.push_back(text((i * 104729) % 500, i % 2 == 1));
+  ValueStack stack;
+  auto list = Strings(texts);
+  ASSERT_EQ(Call(*list, "Sort", stack), 1);
+  std::stable_sort(texts.begin(), texts.end(), [](const std::string& a, const std::string& b) {
+    return cstr_CompareNoCase(a, b) < 0;
+  });
+  EXPECT_EQ(Contents(*list), texts);
+}
+
 TEST(ScriptList, SortPutsLatinLettersAfterAsciiAndARingBeforeAUmlaut) {
   ValueStack stack;
   auto list = Strings({"\xE4", "z", "\xC5" "b", "\xE5" "a", "item10", "item9"});
