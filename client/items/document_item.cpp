@@ -28,10 +28,16 @@ int item_IsPlainName(std::string_view name) {
 }
 
 DocumentItem::DocumentItem(TreeItem* parent, RowPainter* painter, std::string_view product, std::string_view version,
-                           std::string_view document, std::string_view version_text)
+                           std::string_view document, std::string_view version_text, std::string_view file_path,
+                           std::string_view icon_name)
     : TreeItem(painter) {
   SetParent(parent);
-  SetTexts({{SLOT_PRODUCT, product}, {SLOT_VERSION, version}, {SLOT_DOCUMENT, document}, {SLOT_NUMBER, version_text}});
+  SetTexts({{SLOT_PRODUCT, product},
+            {SLOT_VERSION, version},
+            {SLOT_DOCUMENT, document},
+            {SLOT_NUMBER, version_text},
+            {SLOT_PATH, file_path},
+            {SLOT_ICON, icon_name}});
 }
 
 int DocumentItem::StepY() { return itemtree_RoundOdd(item_Float(LineHeight()) * 2.5f + 24.0f); }

@@ -51,8 +51,11 @@ class ProductRefItem final : public ProductItem {
 
 class DocumentItem final : public TreeItem {
  public:
+  // The file path and icon name may be empty; all the texts go into one
+  // block.
   DocumentItem(TreeItem* parent, RowPainter* painter, std::string_view product, std::string_view version,
-               std::string_view document, std::string_view version_text);
+               std::string_view document, std::string_view version_text, std::string_view file_path = {},
+               std::string_view icon_name = {});
   int StepY() override;
   void Measure() override;
   int IsKind(int mask) const override { return mask & KIND_DOCUMENT; }

@@ -28,6 +28,11 @@ struct Chunk {
 
 struct Pool {
   FreeBlock* free[kLargest / kGrain + 1] = {};
+  // The untouched rest of each size's newest chunk: blocks are cut from it
+  // one at a time as items are made, so that a new chunk is not walked
+  // (and every page of it read into the cache) to link its blocks first.
+  unsigned char* fresh[kLargest / kGrain + 1] = {};
+  unsigned char* fresh_end[kLargest / kGrain + 1] = {};
   // How many blocks the next chunk of a size holds: doubled with each chunk
   // up to kMostPerChunk, so that a view of a few items keeps little and
   // one of thousands few chunks.
@@ -75,26 +80,29 @@ void* itempool_Allocate(std::size_t size) noexcept {
   const std::size_t grains = (size + kGrain - 1) / kGrain;
   Pool& pool = ThePool();
   FreeBlock*& head = pool.free[grains];
-  if (head == nullptr) {
-    const std::size_t block = grains * kGrain;
-    std::size_t& count = pool.next_count[grains];
-    if (count == 0) count = kPerChunk;
-    const std::size_t bytes = block * count;
-    auto* chunk = static_cast<unsigned char*>(MapChunk(bytes));
-    if (chunk == nullptr) return nullptr;
-    pool.chunks.push_back(Chunk{chunk, bytes});
-    // Linked so that the first block is handed out first: items made one
-    // after the other lie in order.
-    for (std::size_t i = count; i-- > 0;) {
-      auto* each = reinterpret_cast<FreeBlock*>(chunk + i * block);
-      each->next = head;
-      head = each;
+  const std::size_t block = grains * kGrain;
+  void* taken = nullptr;
+  if (head != nullptr) {
+    taken = head;
+    head = head->next;
+  } else {
+    unsigned char*& fresh = pool.fresh[grains];
+    if (fresh == pool.fresh_end[grains]) {
+      std::size_t& count = pool.next_count[grains];
+      if (count == 0) count = kPerChunk;
+      const std::size_t bytes = block * count;
+      auto* chunk = static_cast<unsigned char*>(MapChunk(bytes));
+      if (chunk == nullptr) return nullptr;
+      pool.chunks.push_back(Chunk{chunk, bytes});
+      fresh = chunk;
+      pool.fresh_end[grains] = chunk + bytes;
+      count = std::min(count * 2, kMostPerChunk);
     }
-    count = std::min(count * 2, kMostPerChunk);
+    // In address order: items made one after the other lie in order.
+    taken = fresh;
+    fresh += block;
   }
-  FreeBlock* taken = head;
-  head = taken->next;
-  pool.in_use += grains * kGrain;
+  pool.in_use += block;
   return taken;
 }
 

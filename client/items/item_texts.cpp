@@ -60,29 +60,22 @@ void ItemTexts::Set(int slot, std::string_view text) {
 }
 
 void ItemTexts::Assign(std::initializer_list<Text> texts) {
-  std::string_view all[kSlots];
-  if (block_ != nullptr) {
-    const unsigned char* ends = block_ + kHeader;
-    const char* chars = reinterpret_cast<const char*>(ends + 4 * block_[kCount]);
-    std::uint32_t start = 0;
-    // The places follow the slots' order, so the texts are read in turn.
-    for (int slot = 0; slot < kSlots; ++slot) {
-      const int place = block_[kPlaces + slot];
-      if (place == 0) continue;
-      const std::uint32_t end = Load32(ends + 4 * (place - 1));
-      all[slot] = std::string_view(chars + start, end - start);
-      start = end;
-    }
+  // For each slot the text given for it (1-based, the last of several), 0
+  // to keep the old one. Small on purpose: a table of the slots' views
+  // cleared at every call cost more than the copies of an item's texts.
+  std::uint16_t given[kSlots] = {};
+  std::uint16_t number = 0;
+  for (const Text& each : texts) {
+    if (number == UINT16_MAX) break;  // no item has that many texts to set
+    ++number;
+    if (each.slot >= 0 && each.slot < kSlots) given[each.slot] = number;
   }
-  for (const Text& each : texts)
-    if (each.slot >= 0 && each.slot < kSlots) all[each.slot] = each.text;
-  Rebuild(all);
-}
-
-void ItemTexts::Rebuild(const std::string_view (&texts)[kSlots]) {
+  const Text* list = texts.begin();
+  auto text_of = [&](int slot) { return given[slot] != 0 ? list[given[slot] - 1].text : Get(slot); };
   int count = 0;
   std::size_t chars = 0;
-  for (const std::string_view& text : texts) {
+  for (int slot = 0; slot < kSlots; ++slot) {
+    const std::string_view text = text_of(slot);
     if (text.empty()) continue;
     ++count;
     chars += text.size();
@@ -102,7 +95,7 @@ void ItemTexts::Rebuild(const std::string_view (&texts)[kSlots]) {
     std::uint32_t end = 0;
     int place = 0;
     for (int slot = 0; slot < kSlots; ++slot) {
-      const std::string_view& text = texts[slot];
+      const std::string_view text = text_of(slot);
       if (text.empty()) {
         made[kPlaces + slot] = 0;
         continue;

@@ -44,8 +44,6 @@ class ItemTexts {
   std::size_t Bytes() const;
 
  private:
-  void Rebuild(const std::string_view (&texts)[kSlots]);
-
   // The block (item_texts.cpp has its layout), or none without texts.
   unsigned char* block_ = nullptr;
 };

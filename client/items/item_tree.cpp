@@ -61,10 +61,7 @@ std::unique_ptr<TreeItem> itemtree_NewDocument(RowPainter* painter, std::string_
                                                std::string_view version, std::string_view document,
                                                std::string_view version_text, std::string_view file_path,
                                                std::string_view icon_name) {
-  auto item = Make<DocumentItem>(nullptr, painter, product, version, document, version_text);
-  if (item != nullptr && (!file_path.empty() || !icon_name.empty()))
-    item->SetTexts({{SLOT_PATH, file_path}, {SLOT_ICON, icon_name}});
-  return item;
+  return Make<DocumentItem>(nullptr, painter, product, version, document, version_text, file_path, icon_name);
 }
 
 std::unique_ptr<TreeItem> itemtree_NewVersion(RowPainter* painter, std::string_view product,

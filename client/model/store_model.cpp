@@ -123,7 +123,10 @@ int StoreModel::Entries(std::string_view product, std::string_view directory, st
                                 cursor.Version().Field1(), work_dir) == 0;
   while (cursor.NextEntry() == 0) {
     const CilRecord& record = cursor.Entry();
-    version_ = cursor.EntryVersion();
+    // The entry's version (CilCursor::EntryVersion) into the kept buffer:
+    // no strings made for each of thousands of documents.
+    version_.assign(record.Field3());
+    if (record.IsDocVersion()) version_.append(record.Field2());
     if (record.IsDocVersion()) {
       const std::string_view name = record.Field1();
       if (known && record.Field4().empty() && cil_IsSafeName(name)) {

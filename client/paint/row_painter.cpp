@@ -7,14 +7,6 @@
 #include "toolkit/windows/tk_palette.h"
 #include "toolkit/windows/tk_text.h"
 
-int itemtree_RoundOdd(float value) {
-  // Measures are small; a value outside the int range (a broken font)
-  // must not become undefined behaviour.
-  const float clamped = std::clamp(value, -1.0e9f, 1.0e9f);
-  const int n = static_cast<int>(clamped);
-  return n - (n % 2) + 1;
-}
-
 void RowPainter::Init(CanvasView* graphics, ToolkitFont* font, int char_width, int char_height, int top_margin,
                       int spare) {
   graphics_ = graphics;

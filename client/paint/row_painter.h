@@ -14,6 +14,7 @@
 // to the drawing operations are in the canvas's coordinates.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,7 +29,14 @@ struct ToolkitFont;
 // n - (n remainder 2) + 1 with n the value truncated toward zero: an even n
 // becomes n + 1, an odd n stays. Products reach it rounded to single
 // precision (a float argument), so 20 x 3.3 is 66 and answers 67.
-int itemtree_RoundOdd(float value);
+// Inline: every measure of every item passes through it.
+inline int itemtree_RoundOdd(float value) {
+  // Measures are small; a value outside the int range (a broken font)
+  // must not become undefined behaviour.
+  const float clamped = std::clamp(value, -1.0e9f, 1.0e9f);
+  const int n = static_cast<int>(clamped);
+  return n - (n % 2) + 1;
+}
 
 class RowPainter {
  public:

@@ -41,9 +41,8 @@ std::unique_ptr<TreeItem> ProductViewController::MakeItem(TreeItem* parent, cons
     if (parent == nullptr) return nullptr;
     if (!hidden_.empty() && cstr_Match(row.name, hidden_) == 1) return nullptr;
     item = itemtree_NewDocument(&painter_, parent->GetText(SLOT_PRODUCT), parent->GetText(SLOT_VERSION), row.name,
-                                row.version, "", "");
+                                row.version, row.path, "");
     if (item == nullptr) return nullptr;
-    item->SetText(SLOT_PATH, row.path);
     if (row.working) item->state |= ITEM_WORKING;
   } else if (row.kind == EntryRow::Kind::kProduct || row.kind == EntryRow::Kind::kProductRef) {
     const std::uint32_t flags = row.hash_marked ? std::uint32_t{ITEM_HASH_MARKED} : 0u;

@@ -1,0 +1,98 @@
+// An item's texts in one pool block, and the pool under them: what each
+// change leaves in every slot, and blocks that are neither shared nor lost.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/text/sanitizer.h"
+#include "client/items/item_pool.h"
+#include "client/items/item_texts.h"
+
+namespace {
+
+using Slots = std::array<std::string, ItemTexts::kSlots>;
+
+Slots Read(const ItemTexts& texts) {
+  Slots out;
+  for (int slot = 0; slot < ItemTexts::kSlots; ++slot) out[slot] = std::string(texts.Get(slot));
+  return out;
+}
+
+TEST(ItemTextsTest, EachChangeLeavesEverySlotAsExpected) {
+  ItemTexts texts;
+  Slots want;
+  EXPECT_EQ(Read(texts), want) << "no texts yet";
+  EXPECT_EQ(texts.Bytes(), 0u);
+
+  texts.Assign({{0, "product"}, {1, "1.0"}, {2, "chapter1.txt"}, {3, "1"}, {4, "/srv/p/chapter1.txt"}, {6, ""}});
+  want[0] = "product";
+  want[1] = "1.0";
+  want[2] = "chapter1.txt";
+  want[3] = "1";
+  want[4] = "/srv/p/chapter1.txt";
+  EXPECT_EQ(Read(texts), want) << "a document's texts at once, an empty icon left unset";
+
+  texts.Set(9, "label");
+  want[9] = "label";
+  EXPECT_EQ(Read(texts), want) << "a later slot added";
+
+  texts.Set(2, "");
+  want[2] = "";
+  EXPECT_EQ(Read(texts), want) << "a slot cleared";
+
+  // The new texts are views into the block being replaced.
+  texts.Assign({{5, texts.Get(4)}, {4, texts.Get(0)}});
+  want[5] = "/srv/p/chapter1.txt";
+  want[4] = "product";
+  EXPECT_EQ(Read(texts), want) << "texts copied from the item's own block";
+
+  texts.Assign({{3, "2"}, {3, "3"}, {-1, "x"}, {ItemTexts::kSlots, "y"}});
+  want[3] = "3";
+  EXPECT_EQ(Read(texts), want) << "the last text given for a slot wins; slots out of range are ignored";
+
+  ItemTexts moved(std::move(texts));
+  EXPECT_EQ(Read(moved), want) << "moved";
+  EXPECT_EQ(texts.Bytes(), 0u);
+
+  for (int slot = 0; slot < ItemTexts::kSlots; ++slot) moved.Set(slot, "");
+  EXPECT_EQ(Read(moved), Slots{}) << "every slot cleared";
+  EXPECT_EQ(moved.Bytes(), 0u);
+}
+
+TEST(ItemPoolTest, BlocksAreDistinctAndComeBackAfterTheyAreFreed) {
+  const std::size_t before = itempool_InUse();
+  constexpr std::size_t kSize = 40;
+  // More than the first chunks of the size hold, so that fresh chunks are
+  // cut too.
+  std::vector<unsigned char*> blocks;
+  std::set<unsigned char*> seen;
+  for (int i = 0; i < 3000; ++i) {
+    auto* block = static_cast<unsigned char*>(itempool_Allocate(kSize));
+    ASSERT_NE(block, nullptr);
+    std::fill(block, block + kSize, static_cast<unsigned char>(i));
+    blocks.push_back(block);
+    seen.insert(block);
+  }
+  EXPECT_EQ(seen.size(), blocks.size()) << "no block handed out twice";
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+    EXPECT_EQ(blocks[i][kSize - 1], static_cast<unsigned char>(i)) << "block " << i << " was written over";
+#if !defined(KV_ADDRESS_SANITIZER)
+  EXPECT_EQ(itempool_InUse() - before, blocks.size() * 48) << "sizes are rounded to 16 bytes";
+#endif
+  for (std::size_t i = 0; i < blocks.size(); i += 2) itempool_Free(blocks[i], kSize);
+  for (std::size_t i = 0; i < blocks.size(); i += 2) {
+    blocks[i] = static_cast<unsigned char*>(itempool_Allocate(kSize));
+    ASSERT_NE(blocks[i], nullptr);
+  }
+#if !defined(KV_ADDRESS_SANITIZER)
+  EXPECT_EQ(std::set<unsigned char*>(blocks.begin(), blocks.end()), seen) << "freed blocks are used again first";
+#endif
+  for (unsigned char* block : blocks) itempool_Free(block, kSize);
+  EXPECT_EQ(itempool_InUse(), before);
+}
+
+}  // namespace
