@@ -3,11 +3,15 @@
 // integration version (a release) changed since their junction. No file is
 // copied: the environment then refers to the release's document versions.
 #include "base/db/cil_record.h"
+#include "base/db/lock.h"
 #include "base/text/message.h"
 #include "engine/cil/cil_model.h"
+#include "engine/cil/product_checks.h"
 #include "engine/commands/compare.h"
 #include "engine/commands/merge_handlers.h"
 #include "engine/change/lock_list.h"
+#include "engine/change/version_release_check.h"
+#include "engine/store/store_dirs.h"
 
 namespace {
 
@@ -104,6 +108,15 @@ int Bringover(const char* context, const std::string& product, const std::string
   }
   if (!model.IsWorkVersion()) {
     msg_ReportF(MSG_ERROR, "%s: environment must be in update state: %s", context, environment.c_str());
+    return -1;
+  }
+  // A release of the environment takes the product's main file and the
+  // version's write lock, not the environment's own cil lock taken above:
+  // what this wrote once the release had read the version would be in no
+  // release, in a directory about to go, and answered as done. Asked after
+  // that lock, so that a release that comes later finds it and waits.
+  if (lock_VersionInChange(VersionDirectory(cmd_PlaceOf(model), model.VersionLine(), context).Directory()) == 1) {
+    cmd_ReportBeingReleased(context, product, environment);
     return -1;
   }
   if (model.FindVersion(integration) != 0) {

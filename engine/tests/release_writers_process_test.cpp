@@ -1,7 +1,8 @@
-// A put on a work version's attribute file and the release of that version,
-// each a real process, with one of them slowed down in its renames or
-// unlinks by strace so that the other comes in the middle of it: a put that
-// answers 0 is in the release, and a put the release refuses says so.
+// A put on a work version's attribute file, or a bring-over into the work
+// version, and the release of that version, each a real process, with one
+// of them slowed down in its renames or unlinks by strace so that the other
+// comes in the middle of it: a write that answers 0 is in the release, and
+// one the release refuses says so.
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -198,6 +199,75 @@ TEST_F(UpdateAgainstWriters, APutDuringAnUpdateGoesToTheWorkCopy) {
   const int put_result = put.Wait();
   const int updated = update.Wait();
   ExpectInTheWorkCopy(put_result, put.Output(), updated, update.Output());
+}
+
+// An environment e made from r1, and r2 releasing a changed a.txt: a
+// bring-over of r2 into e and the release of e as r3, each a process. A
+// bring-over that answers 0 is in r3; one the release refuses says so.
+class BringoverAgainstRelease : public ReleaseAgainstWriters {
+ protected:
+  void SetUp() override {
+    ReleaseAgainstWriters::SetUp();
+    if (IsSkipped()) return;
+    for (const std::string line : {"release product p w r1", "update product p e r1", "update product p",
+                                   "update document (p;w)a.txt"}) {
+      ASSERT_EQ(store_.RunHere(line), 0) << line;
+    }
+    store_.WriteWorking("p", "a.txt", "a, second\r\n");
+    ASSERT_EQ(store_.RunHere("release product p w r2"), 0);
+  }
+
+  void ExpectNothingLost(int bringover, const std::string& bringover_said, int release,
+                         const std::string& release_said) {
+    EXPECT_EQ(release, 0) << release_said;
+    const CommandRun difference = store_.Run({"show", "difference", "p", "r2", "r3"});
+    if (bringover == 0) {
+      EXPECT_EQ(difference.output, "") << "a bring-over that answered 0 is missing from the release";
+    } else {
+      EXPECT_TRUE(Has(bringover_said, "bringover version: version is being released: (p;e)")) << bringover_said;
+      EXPECT_NE(difference.output, "") << "r3 should be e as it was";
+    }
+    EXPECT_FALSE(LifeStore::Exists(store_.WorkDir("p", "e"))) << "the released environment's directory stays";
+  }
+};
+
+// The release is slow to rename (its lock lists and the cil): a bring-over
+// that comes while it holds the version is refused, not written into a
+// version the release has read already.
+TEST_F(BringoverAgainstRelease, ABringoverDuringARunningReleaseIsRefusedAsSuch) {
+  Started release(Slowed("rename", {"release", "product", "p", "e", "r3"}), File("release.out"));
+  ASSERT_TRUE(WaitFor({store_.WorkDir("p", "e") + "cillock.ci_"}));
+  Started bringover(Command({"bringover", "version", "p", "r2", "e"}), File("bringover.out"));
+  const int brought = bringover.Wait();
+  const int released = release.Wait();
+  ExpectNothingLost(brought, bringover.Output(), released, release.Output());
+}
+
+// The bring-over is slow to rename (its lock list and the environment's
+// cil): the release that starts meanwhile waits for it and takes its
+// entries.
+TEST_F(BringoverAgainstRelease, AReleaseThatStartsDuringABringoverTakesItsEntries) {
+  Started bringover(Slowed("rename", {"bringover", "version", "p", "r2", "e"}), File("bringover.out"));
+  const std::string work = store_.WorkDir("p", "e");
+  ASSERT_TRUE(WaitFor({work + "cil.ci$", work + "cil.ci_"}));
+  Started release(Command({"release", "product", "p", "e", "r3"}), File("release.out"));
+  const int released = release.Wait();
+  const int brought = bringover.Wait();
+  ExpectNothingLost(brought, bringover.Output(), released, release.Output());
+}
+
+// A merge into the environment takes the product's owner file, which the
+// release holds: it is refused whole, and the release is e as it was.
+TEST_F(BringoverAgainstRelease, AMergeDuringARunningReleaseIsRefused) {
+  Started release(Slowed("rename", {"release", "product", "p", "e", "r3"}), File("release.out"));
+  ASSERT_TRUE(WaitFor({store_.WorkDir("p", "e") + "cillock.ci_"}));
+  Started merge(Command({"merge", "version", "p", "r2", "e"}), File("merge.out"));
+  const int merged = merge.Wait();
+  const int released = release.Wait();
+  EXPECT_NE(merged, 0) << merge.Output();
+  EXPECT_TRUE(Has(merge.Output(), "merge version: Lock failed p")) << merge.Output();
+  EXPECT_EQ(released, 0) << release.Output();
+  EXPECT_EQ(store_.Run({"show", "difference", "p", "r1", "r3"}).output, "");
 }
 
 }  // namespace

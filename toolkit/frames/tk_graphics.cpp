@@ -85,6 +85,22 @@ void ApplyClip(pw::HDC dc, const GraphicsContext& g) {
   pw::DeleteObject(region);
 }
 
+// The canvas's clip taken off the device context for one operation and put
+// back at the end of the scope.
+class ClipLift {
+ public:
+  ClipLift(pw::HDC dc, const GraphicsContext* g) : dc_(dc), g_(g) { pw::SelectClipRgn(dc_, nullptr); }
+  ~ClipLift() {
+    if (g_ != nullptr) ApplyClip(dc_, *g_);
+  }
+  ClipLift(const ClipLift&) = delete;
+  ClipLift& operator=(const ClipLift&) = delete;
+
+ private:
+  pw::HDC dc_;
+  const GraphicsContext* g_;
+};
+
 void ApplyFont(pw::HDC dc, const GraphicsContext& g) {
   pw::HGDIOBJ font = g.font != nullptr && g.font->font != nullptr ? g.font->font : pw::GetStockObject(pw::SYSTEM_FONT);
   Select(Graphics().font, dc, font);
@@ -308,6 +324,10 @@ void tk_ScrollArea(CanvasView* view, int x, int y, int width, int height, int dx
   pw::HDC dc = tk_BeginDrawing(view);
   if (dc == nullptr) return;
   ++Graphics().scroll_calls;
+  // The rectangle moves whole: the clip the last drawing left (the strip a
+  // view painted after its previous scroll) would hold back everything
+  // outside it.
+  ClipLift lifted(dc, view->context());
   pw::RECT area{x, y, x + width, y + height};
   pw::RECT uncovered{};
   pw::ScrollDC(dc, dx, dy, &area, &area, nullptr, &uncovered);

@@ -1,5 +1,6 @@
 // Drawing on canvases: rectangle modes, line styles, closed polygons, XOR,
-// and each canvas's context applied again when drawing moves between them.
+// each canvas's context applied again when drawing moves between them, and
+// scrolling.
 #include "toolkit/startup/tests/canvas_fixture.h"
 #include "platform/core/gdi.h"
 #include "platform/core/paint.h"
@@ -115,6 +116,28 @@ TEST_F(DrawingTest, DrawingAlternatelyReappliesEachContext) {
   }
   EXPECT_EQ(pw::GetROP2(tk_BeginDrawing(canvas)), pw::R2_COPYPEN);
   EXPECT_EQ(pw::GetROP2(tk_BeginDrawing(other)), pw::R2_XORPEN);
+}
+
+// A scroll moves the whole rectangle it is given: the clip that the last
+// drawing left on the canvas (the strip a view painted after its previous
+// scroll) neither limits the move nor is lost by it.
+TEST_F(DrawingTest, AScrollMovesTheWholeAreaWhateverClipTheLastDrawingLeft) {
+  tk_SetPenColor(canvas, kRed);
+  tk_DrawPoint(canvas, 60, 30);
+  tk_DrawPoint(canvas, 170, 30);
+  tk_SetClipRect(canvas, 150, 0, 199, 89);
+  tk_ScrollArea(canvas, 0, 0, 200, 90, -10, 0);
+  // The clip holds again after the scroll.
+  tk_DrawPoint(canvas, 100, 30);
+  tk_DrawPoint(canvas, 180, 30);
+  // Read without a clip: reading keeps to it as drawing does.
+  tk_SetClipRect(canvas, 0, 0, -1, -1);
+  EXPECT_EQ(Pixel(canvas, 50, 30), pw::RGB(255, 0, 0)) << "outside the clip, moved";
+  EXPECT_EQ(Pixel(canvas, 60, 30), kWhite) << "outside the clip, moved away";
+  EXPECT_EQ(Pixel(canvas, 160, 30), pw::RGB(255, 0, 0)) << "inside the clip, moved";
+  EXPECT_EQ(Pixel(canvas, 170, 30), kWhite);
+  EXPECT_EQ(Pixel(canvas, 100, 30), kWhite) << "drawn outside the clip after the scroll";
+  EXPECT_EQ(Pixel(canvas, 180, 30), pw::RGB(255, 0, 0));
 }
 
 }  // namespace
