@@ -149,8 +149,10 @@ void CountPoll() {
 TEST(Interrupts, ATimeBoundAndThePollAskToStopAtTheSafePoints) {
   sys_ClearStopRequest();
   {
-    StopDeadline bound(30);
+    // Read before the bound is set, so that a clock tick between the two
+    // cannot make the bound look early.
     const std::int64_t start = sys_MonotonicMs();
+    StopDeadline bound(30);
     while (!sys_StopRequested() && sys_MonotonicMs() - start < 5000) {
     }
     EXPECT_GE(sys_MonotonicMs() - start, 30);
