@@ -114,6 +114,15 @@ int RunStringToInt(ScriptApplication& app) {
   return Push(app, static_cast<std::int32_t>(value));
 }
 
+// A text that is not a number is left to RunStringToInt: the call fails.
+int UnboxedStringToInt(std::span<const ScalarValue> args, ScalarValue& result) {
+  if (args.size() != 1 || args[0].kind != ScalarValue::Kind::kString) return -1;
+  int value = 0;
+  if (cstr_ToInt(args[0].text, value) == 0) return -1;
+  result = ScalarValue::Int(static_cast<std::int32_t>(value));
+  return 2;
+}
+
 int RunIsEqual(ScriptApplication& app) {
   std::string a, b;
   if (Pop(app, b) == 0 || Pop(app, a) == 0) return 0;
@@ -375,7 +384,7 @@ constexpr GeneralEntry kEntries[] = {
     {"StringReplace", S, {S, S, S}, 3, RunStringReplace},
     {"StringSetIx", S, {S, S, I, S}, 4, RunStringSetIx},
     {"StringToChars", L, {S}, 1, OfText<std::vector<std::string>, CharList>},
-    {"StringToInt", I, {S}, 1, RunStringToInt},
+    {"StringToInt", I, {S}, 1, RunStringToInt, UnboxedStringToInt},
     {"StrLen", I, {S}, 1, OfText<std::int32_t, TextLength>},
     {"System", L, {S}, 1, RunSystem},
     {"Time", S, {}, 0, Constant<std::string, sys_TimeText>},

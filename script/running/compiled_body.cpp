@@ -399,6 +399,13 @@ class BodyCompiler {
     if (!calls_inside && code->arguments.size() <= CallCode::kMaxUnboxed) {
       code->unboxed = dynamic_cast<BuiltinFunction*>(code->callee);
       code->function = dynamic_cast<FunctionSymbol*>(code->callee);
+    } else if (code->arguments.size() <= CallCode::kMaxUnboxed && code->member.empty() &&
+               std::none_of(code->arguments.begin(), code->arguments.end(),
+                            [](const ArgumentCode& argument) { return argument.is_local; })) {
+      // A built-in of nested calls ("StringToInt(StringGetIx(...))"): its
+      // arguments are evaluated once either way.
+      code->unboxed = dynamic_cast<BuiltinFunction*>(code->callee);
+      code->calls_inside = true;
     }
     return code;
   }

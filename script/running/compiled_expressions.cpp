@@ -89,6 +89,7 @@ class UnboxedValues {
   std::span<const ScalarValue> View() const {
     return {std::launder(reinterpret_cast<const ScalarValue*>(storage_)), count_};
   }
+  std::span<ScalarValue> Values() { return {At(0), count_}; }
 
  private:
   ScalarValue* At(std::size_t i) { return std::launder(reinterpret_cast<ScalarValue*>(storage_)) + i; }
@@ -137,6 +138,79 @@ int RunUnboxed(const CallCode& code, ScriptApplication& app, LocalFrames& frames
     app.FailCall();
   }
   return status;
+}
+
+// The call of the callee on the count arguments on top of the stack, as
+// callcode_Run makes it once they are pushed.
+int InvokePushed(const CallCode& code, ScriptApplication& app, LocalFrames& frames, std::size_t base) {
+  ValueStack& stack = app.GetValueStack();
+  const int count = static_cast<int>(code.arguments.size());
+  Symbol* callee = code.callee;
+  if (callee == nullptr || !code.member.empty()) {
+    if (callee == nullptr) callee = frames.Slot(code.slot).symbol;
+    // A call that does not match the member's argument count would make it
+    // take its caller's values or leave some of its own.
+    if (callee == nullptr || callee->ArgCountIs(code.member, count) == 0) {
+      stack.CutTo(base);
+      return 0;
+    }
+  }
+  app.EnterKeptCall(code.name);
+  int status;
+  {
+    ValueStackFrame frame(stack, count);
+    status = frame.Close(callee->Invoke(code.member, app, code.called, count));
+  }
+  if (status != 0) {
+    app.LeaveCall();
+  } else {
+    app.FailCall();
+  }
+  return status;
+}
+
+// A built-in whose arguments hold calls (none is a local): each argument
+// is evaluated once, as PushArgument would evaluate it, and the built-in
+// runs on the values unboxed or, when it does not take them so, on the
+// values pushed as PushArgument pushes them. Answers as
+// callcode_RunToScalar does.
+int RunUnboxedOnce(const CallCode& code, ScriptApplication& app, LocalFrames& frames, ScalarValue::Kind kind,
+                   ScalarValue& result) {
+  UnboxedValues values;
+  // The first argument that fails ends the call before it starts.
+  for (const ArgumentCode& argument : code.arguments) {
+    if (!UnboxedArgument(argument, app, frames, values.Add())) return 0;
+  }
+  app.EnterKeptCall(code.name);
+  const int unboxed = code.unboxed->RunUnboxed(app, values.View(), result);
+  if (unboxed >= 0) {
+    if (unboxed != 0) {
+      app.LeaveCall();
+    } else {
+      app.FailCall();
+    }
+    return unboxed == 2 && result.kind != kind ? 0 : unboxed;
+  }
+  app.LeaveCall();
+  ValueStack& stack = app.GetValueStack();
+  const std::size_t base = stack.Height();
+  for (ScalarValue& value : values.Values()) {
+    std::unique_ptr<ValueHolder> holder;
+    if (value.kind == ScalarValue::Kind::kInt) {
+      holder = MakeScalarHolder(ScalarValue::Int(value.integer));
+    } else {
+      auto text = std::make_unique<ExpressionValueHolder>(TC_STRING);
+      text->SetText(std::move(value.text));
+      holder = std::move(text);
+    }
+    if (vstack_Push(stack, std::move(holder)) != 2) {
+      stack.CutTo(base);
+      return 0;
+    }
+  }
+  const int status = InvokePushed(code, app, frames, base);
+  if (status != 2) return status;
+  return TakeResult(app, base, kind, result) ? 2 : 0;
 }
 
 }  // namespace
@@ -280,6 +354,7 @@ int callcode_RunToScalar(const CallCode& code, ScriptApplication& app, LocalFram
     }
   }
   if (code.unboxed != nullptr) {
+    if (code.calls_inside) return RunUnboxedOnce(code, app, frames, kind, result);
     if (int status = RunUnboxed(code, app, frames, result); status >= 0) {
       return status == 2 && result.kind != kind ? 0 : status;
     }
@@ -301,27 +376,5 @@ int callcode_Run(const CallCode& code, ScriptApplication& app, LocalFrames& fram
       return 0;
     }
   }
-  const int count = static_cast<int>(code.arguments.size());
-  Symbol* callee = code.callee;
-  if (callee == nullptr || !code.member.empty()) {
-    if (callee == nullptr) callee = frames.Slot(code.slot).symbol;
-    // A call that does not match the member's argument count would make it
-    // take its caller's values or leave some of its own.
-    if (callee == nullptr || callee->ArgCountIs(code.member, count) == 0) {
-      stack.CutTo(base);
-      return 0;
-    }
-  }
-  app.EnterKeptCall(code.name);
-  int status;
-  {
-    ValueStackFrame frame(stack, count);
-    status = frame.Close(callee->Invoke(code.member, app, code.called, count));
-  }
-  if (status != 0) {
-    app.LeaveCall();
-  } else {
-    app.FailCall();
-  }
-  return status;
+  return InvokePushed(code, app, frames, base);
 }

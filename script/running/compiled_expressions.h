@@ -49,7 +49,11 @@ struct CallCode {
   Symbol* callee = nullptr;
   // The callee when it is a built-in of at most kMaxUnboxed arguments none
   // of which has a call inside: it may run on unboxed values.
+  // Also set when arguments hold calls but none is a local: the arguments
+  // are then evaluated once, and pushed from their values should the
+  // built-in not take them unboxed.
   BuiltinFunction* unboxed = nullptr;
+  bool calls_inside = false;  // an argument holds a call
   static constexpr std::size_t kMaxUnboxed = 6;
   // The callee when it is a script function of at most kMaxUnboxed
   // arguments none of which has a call inside: it may run on its register

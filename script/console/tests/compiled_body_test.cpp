@@ -392,6 +392,29 @@ String Main()
   return Str(F(3));
 }
 )", "Main"},
+      // Built-ins whose arguments hold calls run on their values, unboxed or
+      // pushed: each argument once, a failing one ending the call.
+      {"built-ins of nested calls", R"(
+int Twice(int n)
+{
+  return n * 2;
+}
+String Main()
+{
+  String r;
+  String u;
+  int n;
+  r = "7 x 12a -3";
+  n = StringToInt(StringGetIx(r, " ", 1)) + StringToInt(StringGetIx(r, " ", 4));
+  r = r + ":" + Str(n);
+  try n = StringToInt(StringGetIx(r, " ", 3)); catch r = r + " not a number";
+  try n = StringToInt(StringGetIx(r, " ", 9)); catch r = r + " no item";
+  try n = StringToInt(StringGetIx(u, " ", 1)); catch r = r + " unset";
+  r = r + " " + Str(StrLen(StringGetIx(r, ":", 1))) + " " + StringGetIx(Str(Twice(21)) + " " + Str(Time()), " ", 1);
+  n = StringToInt(Str(Twice(StringCountIx(r, " "))));
+  return r + " " + Str(n) + " " + Str(StringToInt(StringGetIx(r, " ", Twice(1) - 1) + "1"));
+}
+)", "Main", true},
   };
   for (const Case& c : cases) ExpectSame(c);
 }
