@@ -101,8 +101,9 @@ class UnboxedValues {
 // The value of an argument as PushArgument would push it, unboxed; false
 // when it has none that is a plain value (the pushed form then decides).
 // Only for arguments without calls: evaluating them has no effect.
-bool UnboxedArgument(const ArgumentCode& argument, ScriptApplication& app, LocalFrames& frames,
-                     ScalarValue& out) {
+// Inline: the calls of inner loops pass here for every argument.
+[[gnu::always_inline]] inline bool UnboxedArgument(const ArgumentCode& argument, ScriptApplication& app,
+                                                   LocalFrames& frames, ScalarValue& out) {
   if (argument.is_local) {
     const ExpressionValueHolder* holder = LocalSlotHolder(frames.Slot(argument.slot));
     if (holder == nullptr || !holder->Scalar().has_value()) return false;
@@ -141,8 +142,9 @@ int RunUnboxed(const CallCode& code, ScriptApplication& app, LocalFrames& frames
 }
 
 // The call of the callee on the count arguments on top of the stack, as
-// callcode_Run makes it once they are pushed.
-int InvokePushed(const CallCode& code, ScriptApplication& app, LocalFrames& frames, std::size_t base) {
+// callcode_Run makes it once they are pushed. Inline: every call that is
+// not run unboxed passes here.
+[[gnu::always_inline]] inline int InvokePushed(const CallCode& code, ScriptApplication& app, LocalFrames& frames, std::size_t base) {
   ValueStack& stack = app.GetValueStack();
   const int count = static_cast<int>(code.arguments.size());
   Symbol* callee = code.callee;
@@ -173,8 +175,9 @@ int InvokePushed(const CallCode& code, ScriptApplication& app, LocalFrames& fram
 // is evaluated once, as PushArgument would evaluate it, and the built-in
 // runs on the values unboxed or, when it does not take them so, on the
 // values pushed as PushArgument pushes them. Answers as
-// callcode_RunToScalar does.
-int RunUnboxedOnce(const CallCode& code, ScriptApplication& app, LocalFrames& frames, ScalarValue::Kind kind,
+// callcode_RunToScalar does. Out of line: inlined, it would cost every
+// other call its registers.
+[[gnu::noinline]] int RunUnboxedOnce(const CallCode& code, ScriptApplication& app, LocalFrames& frames, ScalarValue::Kind kind,
                    ScalarValue& result) {
   UnboxedValues values;
   // The first argument that fails ends the call before it starts.
