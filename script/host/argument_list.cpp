@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "base/text/cstr.h"
 #include "base/text/message.h"
@@ -218,8 +220,20 @@ bool IsOneQuotedWord(std::string_view word) {
 // qualifier, each written back as it stands, between single blanks with
 // none at either end.
 bool IsOwnTextForm(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
   bool word_start = true;
   for (size_t i = 0; i < text.size(); ++i) {
+    if (!word_start) {
+      // Inside a word, eight bytes at a time while none is below '!' (only
+      // such a byte can be a blank); the test may stop early, never late.
+      for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        if (((word - kOnes * 0x21) & ~word & kHighs) != 0) break;
+      }
+      if (i >= text.size()) break;
+    }
     const char c = text[i];
     if (static_cast<unsigned char>(c) > ' ' || !IsBlank(c)) {
       if (word_start) {

@@ -154,6 +154,15 @@ TEST_F(SysPath, NamesAreLatin1InsideAndUtf8OutsideWhenTheLocaleIsUtf8) {
   // No Latin-1 form: an escape of the 8-bit form. Not UTF-8: the byte, in
   // console text.
   EXPECT_EQ(sys_FromNativeText("\xCE\x94 \xFF"), "\x1B\x03\x94 \xFF");
+  // A character to recode or an escape anywhere in a longer line, in its
+  // first eight bytes, across them or in the rest, is recoded all the same.
+  for (std::size_t at = 0; at <= 20; ++at) {
+    const std::string head(at, 'a');
+    const std::string tail(20 - at, 'b');
+    EXPECT_EQ(sys_FromNativeText(head + "\xC3\xA9" + tail), head + "\xE9" + tail) << at;
+    EXPECT_EQ(sys_FromNativeText(head + "\x1B" + tail), head + sys_FromNativeText("\x1B") + tail) << at;
+    EXPECT_EQ(sys_FromNativeText(head + tail), head + tail) << at;
+  }
   SysFile file;
   ASSERT_EQ(rafcc_Open(file, Path("caf\xE9.txt"), 0, 1, 0, 0), 0);
   ASSERT_EQ(rafcc_Close(file), 0);

@@ -235,6 +235,20 @@ TEST(ArgumentListTest, TextOfALineIsItsWordsTextForm) {
     ASSERT_EQ(list.Parse(c.text, false), 0) << c.text;
     EXPECT_EQ(Words(list), words) << c.text;
   }
+  // A blank anywhere in a long word ends it, wherever it falls in the
+  // bytes read eight at a time; a byte above the blanks does not.
+  for (std::size_t at = 1; at <= 17; ++at) {
+    const std::string head = "w" + std::string(at - 1, 'a');
+    const std::string tail = "bcdefghijklmnopq";
+    for (const char* blank : {" ", "  ", "\t", "\r", "\n"}) {
+      const std::string line = head + blank + tail;
+      ASSERT_EQ(list.Parse(line, false), 0) << at;
+      EXPECT_EQ(list.ToText(false), head + " " + tail) << at << " " << static_cast<int>(blank[0]);
+    }
+    const std::string line = head + "\x01\xE9" + tail + " x";
+    ASSERT_EQ(list.Parse(line, false), 0) << at;
+    EXPECT_EQ(list.ToText(false), line) << at;
+  }
   // A failed match marks the text where it failed, also for a line that
   // is its own text form; a new line forgets the mark.
   ASSERT_EQ(list.Parse("copy a b", false), 0);
