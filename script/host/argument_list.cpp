@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -226,11 +227,16 @@ bool IsOwnTextForm(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     if (!word_start) {
       // Inside a word, eight bytes at a time while none is below '!' (only
-      // such a byte can be a blank); the test may stop early, never late.
+      // such a byte can be a blank). The lowest byte the test marks is one:
+      // the bytes are looked at one by one from there.
       for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t word = 0;
         std::memcpy(&word, text.data() + i, 8);
-        if (((word - kOnes * 0x21) & ~word & kHighs) != 0) break;
+        const std::uint64_t below = (word - kOnes * 0x21) & ~word & kHighs;
+        if (below != 0) {
+          if constexpr (std::endian::native == std::endian::little) i += std::countr_zero(below) / 8;
+          break;
+        }
       }
       if (i >= text.size()) break;
     }
