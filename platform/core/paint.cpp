@@ -213,9 +213,14 @@ void CloseDc(HDC dc) {
       if (s.unpresentedSince < 0) s.unpresentedSince = Now();
     }
     s.dcs.erase(it);
-    if (s.unpresentedSince >= 0 && Now() - s.unpresentedSince >= kPresentWithin) PresentDrawn();
+    PresentDrawnAfterWhile();
     return;
   }
+}
+
+void PresentDrawnAfterWhile() {
+  State& s = St();
+  if (s.unpresentedSince >= 0 && Now() - s.unpresentedSince >= kPresentWithin) PresentDrawn();
 }
 
 void PresentDrawn() {

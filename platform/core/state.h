@@ -268,6 +268,8 @@ void PresentWhole(HWND top);
 // contexts of a top-level window changed is gathered and presented when the
 // loop runs out of messages, or sooner when drawing goes on without a break.
 void PresentDrawn();
+// The same once the oldest drawing not presented has waited long enough.
+void PresentDrawnAfterWhile();
 
 // Focus helpers (focus.cpp).
 void WindowGoing(HWND hwnd);  // drops focus, activation and capture held by a hidden or dying window

@@ -115,7 +115,15 @@ TEST_F(PaintTest, DrawingGoesOutOncePerRound) {
   RegisterRecording(u"teal", 0, CreateSolidBrush(RGB(0, 128, 128)));
   HWND h = Top(0, 0, 200, 200, WS_POPUP | WS_VISIBLE, u"yellow");
   HWND child = Child(h, 50, 50, 40, 40, 1, WS_CHILD | WS_VISIBLE, u"teal");
-  Pump();
+  // The round ends where a loop waits: here for a message a step posts.
+  auto endRound = [&] {
+    Pump();
+    headless_->QueueStep(0, [h] { PostMessageW(h, WM_NULL, 0, 0); });
+    MSG m;
+    ASSERT_TRUE(GetMessageW(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_NULL));
+  };
+  endRound();
   auto since = [&](size_t from) {
     const std::vector<RECT>& all = headless_->Presented();
     std::vector<std::array<LONG, 4>> out;
@@ -136,8 +144,9 @@ TEST_F(PaintTest, DrawingGoesOutOncePerRound) {
   for (int i = 0; i < 4; ++i) fill(h, RECT{10, 10, 60, 60});
   fill(child, RECT{0, 0, 20, 20});
   fill(h, RECT{150, 150, 160, 160});
-  EXPECT_EQ(since(start), Rects{}) << "nothing goes out while the round goes on";
   Pump();
+  EXPECT_EQ(since(start), Rects{}) << "nothing goes out while the round goes on";
+  endRound();
   EXPECT_EQ(since(start), (Rects{{10, 10, 70, 70}, {150, 150, 160, 160}}))
       << "each changed place goes out once, a place apart on its own";
 
@@ -145,10 +154,11 @@ TEST_F(PaintTest, DrawingGoesOutOncePerRound) {
   start = headless_->Presented().size();
   RECT part{10, 10, 60, 60};
   InvalidateRect(h, &part, TRUE);
-  Pump();
+  endRound();
   EXPECT_EQ(since(start), (Rects{{10, 10, 60, 60}}));
 
-  // Drawing that goes on without a break still shows as it goes.
+  // Drawing that goes on without a break (or a loop that never waits)
+  // still shows as it goes.
   start = headless_->Presented().size();
   fill(h, RECT{0, 0, 5, 5});
   headless_->GetVirtualClock().Advance(100);
