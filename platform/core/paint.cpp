@@ -315,6 +315,8 @@ BOOL UpdateWindow(HWND hwnd) {
       DispatchMessageW(&m);
     }
   }
+  // Asked for now (a splash before the work it covers, say): shown now.
+  PresentDrawn();
   return TRUE;
 }
 

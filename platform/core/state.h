@@ -266,7 +266,8 @@ void ForgetPainting(HWND hwnd);
 void PresentWhole(HWND top);
 // Drawing reaches the screen once per round of painting: what the device
 // contexts of a top-level window changed is gathered and presented when the
-// loop runs out of messages, or sooner when drawing goes on without a break.
+// loop waits, when UpdateWindow asks for it, or sooner when drawing goes on
+// without a break.
 void PresentDrawn();
 // The same once the oldest drawing not presented has waited long enough.
 void PresentDrawnAfterWhile();

@@ -164,6 +164,12 @@ TEST_F(PaintTest, DrawingGoesOutOncePerRound) {
   headless_->GetVirtualClock().Advance(100);
   fill(h, RECT{0, 0, 5, 5});
   EXPECT_EQ(since(start), (Rects{{0, 0, 5, 5}}));
+
+  // UpdateWindow shows what it painted at once.
+  start = headless_->Presented().size();
+  InvalidateRect(h, &part, TRUE);
+  UpdateWindow(h);
+  EXPECT_EQ(since(start), (Rects{{10, 10, 60, 60}}));
   DeleteBrush(brush);
 }
 
