@@ -16,7 +16,7 @@ HeadlessBackend::HeadlessBackend() {
 
 void HeadlessBackend::PlaceSurface(HWND, const RECT&, bool) {}
 void HeadlessBackend::DropSurface(HWND) {}
-void HeadlessBackend::Present(HWND, const Surface&, const RECT&) { ++presents_; }
+void HeadlessBackend::Present(HWND, const Surface&, const RECT& changed) { presented_.push_back(changed); }
 
 void HeadlessBackend::QueueStep(std::int64_t delayMs, std::function<void()> step) {
   std::int64_t delay = delayMs < 0 ? 0 : delayMs;

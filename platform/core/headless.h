@@ -47,7 +47,9 @@ class HeadlessBackend final : public Backend {
   // instead of asking the answers (see BoxesShowAsWindows).
   void SetShowBoxes(bool on) { showBoxes_ = on; }
   bool ShowsBoxes() const { return showBoxes_; }
-  int PresentCount() const { return presents_; }
+  int PresentCount() const { return static_cast<int>(presented_.size()); }
+  // The rectangles presented so far, in order.
+  const std::vector<RECT>& Presented() const { return presented_; }
 
  private:
   struct Step {
@@ -59,7 +61,7 @@ class HeadlessBackend final : public Backend {
   std::deque<Step> steps_;
   std::function<void(const std::string&)> report_;
   int cursorId_ = 0;
-  int presents_ = 0;
+  std::vector<RECT> presented_;
   bool showBoxes_ = false;
 };
 

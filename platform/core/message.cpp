@@ -154,6 +154,8 @@ BOOL PeekMessageW(MSG* out, HWND hwnd, UINT minMsg, UINT maxMsg, UINT flags) {
     found = true;
   }
   if (!found) found = TakeDueTimer(hwnd, minMsg, maxMsg, remove, out);
+  // A loop that only looks and never waits still shows what it drew.
+  if (!found) PresentDrawnAfterWhile();
   if (found && remove) {
     s.lastMessage = *out;
     s.failedWaits = 0;

@@ -24,6 +24,35 @@ std::uint32_t Pixel(COLORREF c) {
 }
 COLORREF FromPixel(std::uint32_t p) { return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); }
 
+// Past this long without a break drawing is presented all the same, so
+// that what a long piece of work draws as it goes still shows.
+constexpr std::int64_t kPresentWithin = 40;
+// Past this many separate rectangles a window presents the one around them.
+constexpr size_t kMostUnpresented = 16;
+
+bool Meet(const RECT& a, const RECT& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// Adds a changed rectangle; rectangles that overlap or touch become the one
+// around them, so that a region drawn over again in a round goes out once.
+void AddUnpresented(std::vector<RECT>& list, RECT r) {
+  for (size_t i = 0; i < list.size();) {
+    if (!Meet(list[i], r)) {
+      ++i;
+      continue;
+    }
+    UnionRect(&r, &r, &list[i]);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    i = 0;
+  }
+  list.push_back(r);
+  if (list.size() <= kMostUnpresented) return;
+  RECT all = list.front();
+  for (const RECT& each : list) UnionRect(&all, &all, &each);
+  list.assign(1, all);
+}
+
 void PaintOrder(HWND hwnd, std::vector<HWND>& out) {
   Window* w = Find(hwnd);
   if (w == nullptr || !(w->style & WS_VISIBLE)) return;
@@ -122,6 +151,7 @@ void ForgetPainting(HWND hwnd) {
 void PresentWhole(HWND top) {
   Window* w = Find(top);
   if (w == nullptr || !w->surface) return;
+  w->unpresented.clear();
   St().backend->Present(top, *w->surface, RECT{0, 0, w->surface->width, w->surface->height});
 }
 
@@ -176,11 +206,34 @@ void CloseDc(HDC dc) {
   for (auto it = s.dcs.begin(); it != s.dcs.end(); ++it) {
     if ((*it)->handle != dc) continue;
     Surface* surface = nullptr;
-    if (!(*it)->memory && FindDc(dc, &surface) != nullptr && !IsRectEmpty(&(*it)->dirty)) {
-      s.backend->Present((*it)->top, *surface, (*it)->dirty);
+    Window* top = nullptr;
+    if (!(*it)->memory && FindDc(dc, &surface) != nullptr && !IsRectEmpty(&(*it)->dirty) &&
+        (top = Find((*it)->top)) != nullptr) {
+      AddUnpresented(top->unpresented, (*it)->dirty);
+      if (s.unpresentedSince < 0) s.unpresentedSince = Now();
     }
     s.dcs.erase(it);
+    PresentDrawnAfterWhile();
     return;
+  }
+}
+
+void PresentDrawnAfterWhile() {
+  State& s = St();
+  if (s.unpresentedSince >= 0 && Now() - s.unpresentedSince >= kPresentWithin) PresentDrawn();
+}
+
+void PresentDrawn() {
+  State& s = St();
+  if (s.unpresentedSince < 0) return;
+  s.unpresentedSince = -1;
+  for (HWND h : std::vector<HWND>(s.topLevels)) {
+    Window* w = Find(h);
+    if (w == nullptr || w->unpresented.empty()) continue;
+    std::vector<RECT> rects;
+    rects.swap(w->unpresented);
+    if (!w->surface) continue;
+    for (const RECT& r : rects) s.backend->Present(h, *w->surface, r);
   }
 }
 
@@ -262,6 +315,8 @@ BOOL UpdateWindow(HWND hwnd) {
       DispatchMessageW(&m);
     }
   }
+  // Asked for now (a splash before the work it covers, say): shown now.
+  PresentDrawn();
   return TRUE;
 }
 

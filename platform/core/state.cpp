@@ -185,6 +185,8 @@ namespace detail {
 WaitResult WaitPastQueues(std::int64_t deadline, std::int64_t timerDue) {
   State& s = St();
   if (RunReadyWatches()) return WaitResult::kInput;
+  // The queues are empty: the round of painting is over.
+  PresentDrawn();
   std::int64_t until = std::min(deadline, timerDue);
   if (until <= Now()) return timerDue <= deadline ? WaitResult::kInput : WaitResult::kTimeout;
   WaitResult r = s.backend->WaitUntil(until, ToUtf8(ClassAndTitle(WaitingWindow())));

@@ -103,6 +103,7 @@ struct Window {
   bool frameDirty = false;
   std::uint64_t updateStamp = 0;
   std::unique_ptr<Surface> surface;  // top-level windows only
+  std::vector<RECT> unpresented;     // surface rectangles drawn since the last present
   // A standard control's own state; shared so that a control handler keeps
   // it alive while a notification it sent destroys the window.
   std::shared_ptr<void> control;
@@ -196,6 +197,7 @@ struct State {
   std::uint64_t nextDc = 1;
   int defaultPositionCount = 0;
   int failedWaits = 0;
+  std::int64_t unpresentedSince = -1;  // when drawing first went unpresented, or -1
   std::vector<std::pair<int, std::function<void()>>> watches;  // descriptor, what runs when it can be read
   HWND foreignDropWindow = nullptr;  // the window another program's drag is over
 };
@@ -262,6 +264,13 @@ void PlaceTopLevel(Window& top);
 bool NextPaintWindow(HWND filter, HWND* out);
 void ForgetPainting(HWND hwnd);
 void PresentWhole(HWND top);
+// Drawing reaches the screen once per round of painting: what the device
+// contexts of a top-level window changed is gathered and presented when the
+// loop waits, when UpdateWindow asks for it, or sooner when drawing goes on
+// without a break.
+void PresentDrawn();
+// The same once the oldest drawing not presented has waited long enough.
+void PresentDrawnAfterWhile();
 
 // Focus helpers (focus.cpp).
 void WindowGoing(HWND hwnd);  // drops focus, activation and capture held by a hidden or dying window

@@ -1,6 +1,7 @@
 // Geometry of the non-client model, painting and snapshots.
 #include <png.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 
@@ -107,6 +108,69 @@ TEST_F(PaintTest, UpdateRectanglesEraseAndPaintOnce) {
   Pump();
   EXPECT_EQ(paints, 1) << "a window that does not validate is not painted for ever";
   (void)lazy;
+}
+
+TEST_F(PaintTest, DrawingGoesOutOncePerRound) {
+  RegisterRecording(u"yellow", 0, CreateSolidBrush(RGB(255, 255, 0)));
+  RegisterRecording(u"teal", 0, CreateSolidBrush(RGB(0, 128, 128)));
+  HWND h = Top(0, 0, 200, 200, WS_POPUP | WS_VISIBLE, u"yellow");
+  HWND child = Child(h, 50, 50, 40, 40, 1, WS_CHILD | WS_VISIBLE, u"teal");
+  // The round ends where a loop waits: here for a message a step posts.
+  auto endRound = [&] {
+    Pump();
+    headless_->QueueStep(0, [h] { PostMessageW(h, WM_NULL, 0, 0); });
+    MSG m;
+    ASSERT_TRUE(GetMessageW(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_NULL));
+  };
+  endRound();
+  auto since = [&](size_t from) {
+    const std::vector<RECT>& all = headless_->Presented();
+    std::vector<std::array<LONG, 4>> out;
+    for (size_t i = from; i < all.size(); ++i) out.push_back({all[i].left, all[i].top, all[i].right, all[i].bottom});
+    return out;
+  };
+  using Rects = std::vector<std::array<LONG, 4>>;
+  HBRUSH brush = CreateSolidBrush(RGB(200, 0, 0));
+  auto fill = [&](HWND w, RECT r) {
+    HDC dc = GetDC(w);
+    FillRect(dc, &r, brush);
+    ReleaseDC(w, dc);
+  };
+  // Drawing calls one after another, each with a context of its own: over
+  // the same place, over a place meeting it (the child's, at 50,50) and
+  // over a place apart.
+  size_t start = headless_->Presented().size();
+  for (int i = 0; i < 4; ++i) fill(h, RECT{10, 10, 60, 60});
+  fill(child, RECT{0, 0, 20, 20});
+  fill(h, RECT{150, 150, 160, 160});
+  Pump();
+  EXPECT_EQ(since(start), Rects{}) << "nothing goes out while the round goes on";
+  endRound();
+  EXPECT_EQ(since(start), (Rects{{10, 10, 70, 70}, {150, 150, 160, 160}}))
+      << "each changed place goes out once, a place apart on its own";
+
+  // A parent painting over its child and the child painting again: once.
+  start = headless_->Presented().size();
+  RECT part{10, 10, 60, 60};
+  InvalidateRect(h, &part, TRUE);
+  endRound();
+  EXPECT_EQ(since(start), (Rects{{10, 10, 60, 60}}));
+
+  // Drawing that goes on without a break (or a loop that never waits)
+  // still shows as it goes.
+  start = headless_->Presented().size();
+  fill(h, RECT{0, 0, 5, 5});
+  headless_->GetVirtualClock().Advance(100);
+  fill(h, RECT{0, 0, 5, 5});
+  EXPECT_EQ(since(start), (Rects{{0, 0, 5, 5}}));
+
+  // UpdateWindow shows what it painted at once.
+  start = headless_->Presented().size();
+  InvalidateRect(h, &part, TRUE);
+  UpdateWindow(h);
+  EXPECT_EQ(since(start), (Rects{{10, 10, 60, 60}}));
+  DeleteBrush(brush);
 }
 
 COLORREF At(HWND top, int x, int y) {
