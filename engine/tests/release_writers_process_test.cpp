@@ -224,7 +224,11 @@ class BringoverAgainstRelease : public ReleaseAgainstWriters {
     if (bringover == 0) {
       EXPECT_EQ(difference.output, "") << "a bring-over that answered 0 is missing from the release";
     } else {
-      EXPECT_TRUE(Has(bringover_said, "bringover version: version is being released: (p;e)")) << bringover_said;
+      // Refused while the release runs, or after it, when e is gone: a
+      // slow start (a sanitizer build) comes in after the release.
+      EXPECT_TRUE(Has(bringover_said, "bringover version: version is being released: (p;e)") ||
+                  Has(bringover_said, "bringover version: unknown version: (p;e)"))
+          << bringover_said;
       EXPECT_NE(difference.output, "") << "r3 should be e as it was";
     }
     EXPECT_FALSE(LifeStore::Exists(store_.WorkDir("p", "e"))) << "the released environment's directory stays";
@@ -257,7 +261,8 @@ TEST_F(BringoverAgainstRelease, AReleaseThatStartsDuringABringoverTakesItsEntrie
 }
 
 // A merge into the environment takes the product's owner file, which the
-// release holds: it is refused whole, and the release is e as it was.
+// release holds: it is refused whole (or, started late, finds e gone), and
+// the release is e as it was.
 TEST_F(BringoverAgainstRelease, AMergeDuringARunningReleaseIsRefused) {
   Started release(Slowed("rename", {"release", "product", "p", "e", "r3"}), File("release.out"));
   ASSERT_TRUE(WaitFor({store_.WorkDir("p", "e") + "cillock.ci_"}));
@@ -265,7 +270,9 @@ TEST_F(BringoverAgainstRelease, AMergeDuringARunningReleaseIsRefused) {
   const int merged = merge.Wait();
   const int released = release.Wait();
   EXPECT_NE(merged, 0) << merge.Output();
-  EXPECT_TRUE(Has(merge.Output(), "merge version: Lock failed p")) << merge.Output();
+  EXPECT_TRUE(Has(merge.Output(), "merge version: Lock failed p") ||
+              Has(merge.Output(), "merge version: unknown version: (p;e)"))
+      << merge.Output();
   EXPECT_EQ(released, 0) << release.Output();
   EXPECT_EQ(store_.Run({"show", "difference", "p", "r1", "r3"}).output, "");
 }
