@@ -9,20 +9,6 @@
 
 namespace {
 
-// Header: the block's size (32 bits), for each slot the 1-based place of
-// its text among those held (0: none), their count, then one end (32 bits)
-// per text held.
-constexpr std::size_t kPlaces = 4;
-constexpr std::size_t kCount = kPlaces + ItemTexts::kSlots;
-constexpr std::size_t kHeader = 16;
-static_assert(kCount < kHeader);
-
-std::uint32_t Load32(const unsigned char* at) {
-  std::uint32_t value = 0;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
-
 void Store32(unsigned char* at, std::uint32_t value) { std::memcpy(at, &value, sizeof value); }
 
 }  // namespace
@@ -43,23 +29,48 @@ ItemTexts& ItemTexts::operator=(ItemTexts&& other) noexcept {
 
 std::size_t ItemTexts::Bytes() const { return block_ != nullptr ? Load32(block_) : 0; }
 
-std::string_view ItemTexts::Get(int slot) const {
-  if (block_ == nullptr || slot < 0 || slot >= kSlots) return {};
-  const int place = block_[kPlaces + slot];
-  if (place == 0) return {};
-  const unsigned char* ends = block_ + kHeader;
-  const std::uint32_t start = place > 1 ? Load32(ends + 4 * (place - 2)) : 0;
-  const std::uint32_t end = Load32(ends + 4 * (place - 1));
-  const char* chars = reinterpret_cast<const char*>(ends + 4 * block_[kCount]);
-  return std::string_view(chars + start, end - start);
-}
-
 void ItemTexts::Set(int slot, std::string_view text) {
   if (slot < 0 || slot >= kSlots) return;
   Assign({{slot, text}});
 }
 
+bool ItemTexts::AssignInOrder(std::initializer_list<Text> texts) {
+  int count = 0;
+  std::size_t chars = 0;
+  int last = -1;
+  for (const Text& each : texts) {
+    if (each.slot <= last || each.slot >= kSlots) return false;
+    last = each.slot;
+    if (each.text.empty()) continue;
+    ++count;
+    chars += each.text.size();
+  }
+  if (count == 0) return true;
+  const std::size_t bytes = kHeader + 4 * static_cast<std::size_t>(count) + chars;
+  if (bytes > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  auto* made = static_cast<unsigned char*>(itempool_Allocate(bytes));
+  if (made == nullptr) throw std::bad_alloc();
+  std::memset(made, 0, kHeader);
+  Store32(made, static_cast<std::uint32_t>(bytes));
+  made[kCount] = static_cast<unsigned char>(count);
+  unsigned char* ends = made + kHeader;
+  char* out = reinterpret_cast<char*>(ends + 4 * count);
+  std::uint32_t end = 0;
+  int place = 0;
+  for (const Text& each : texts) {
+    if (each.text.empty()) continue;
+    std::memcpy(out + end, each.text.data(), each.text.size());
+    end += static_cast<std::uint32_t>(each.text.size());
+    Store32(ends + 4 * place, end);
+    made[kPlaces + each.slot] = static_cast<unsigned char>(++place);
+  }
+  block_ = made;
+  return true;
+}
+
 void ItemTexts::Assign(std::initializer_list<Text> texts) {
+  // An item's first texts: nothing old to keep or to copy from.
+  if (block_ == nullptr && AssignInOrder(texts)) return;
   // For each slot the text given for it (1-based, the last of several), 0
   // to keep the old one. Small on purpose: a table of the slots' views
   // cleared at every call cost more than the copies of an item's texts.

@@ -116,11 +116,13 @@ std::uint64_t TreeItem::ListChanges() { return list_changes; }
 TreeItem::~TreeItem() {
   ++list_changes;
   Registry().Remove(id_);
-  FreeList(std::move(next_));
-  FreeList(std::move(children_));
-  FreeList(std::move(aliases_));
-  FreeList(std::move(docvers_));
-  FreeList(std::move(tags_));
+  // Most items have no lists and are freed by a walk of their list that
+  // took the next one already.
+  if (next_ != nullptr) FreeList(std::move(next_));
+  if (children_ != nullptr) FreeList(std::move(children_));
+  if (aliases_ != nullptr) FreeList(std::move(aliases_));
+  if (docvers_ != nullptr) FreeList(std::move(docvers_));
+  if (tags_ != nullptr) FreeList(std::move(tags_));
 }
 
 void TreeItem::FreeList(std::unique_ptr<TreeItem> first) {

@@ -122,10 +122,14 @@ std::string RowPainter::ProductIconName(std::string_view, std::string_view) { re
 std::string RowPainter::ProductLabel(std::string_view, std::string_view) { return {}; }
 
 int RowPainter::DocumentWidth(std::string_view document, std::string_view version_text) {
-  joined_.assign(document);
-  joined_ += ';';
-  joined_ += version_text;
-  return itemtree_RoundOdd(static_cast<float>(TextWidth(joined_) + char_width_));
+  int width = font_ != nullptr ? widths_.FindNextJoined(document, ';', version_text) : -1;
+  if (width < 0) {
+    joined_.assign(document);
+    joined_ += ';';
+    joined_ += version_text;
+    width = TextWidth(joined_);
+  }
+  return itemtree_RoundOdd(static_cast<float>(width + char_width_));
 }
 
 int RowPainter::VersionWidth(std::string_view version) {

@@ -32,6 +32,15 @@ int TextWidths::Find(std::string_view text) const {
   return entries_[next_ - 1].width;
 }
 
+int TextWidths::FindNextJoined(std::string_view first, char between, std::string_view second) const {
+  if (next_ >= entries_.size()) return -1;
+  const Entry& entry = entries_[next_];
+  if (entry.length != first.size() + 1 + second.size()) return -1;
+  const std::string_view text = TextOf(entry);
+  if (!text.starts_with(first) || text[first.size()] != between || !text.ends_with(second)) return -1;
+  return entries_[next_++].width;
+}
+
 void TextWidths::Add(std::string_view text, int width) {
   if (texts_.size() + text.size() > kMaxTextBytes) Clear();
   if (2 * (entries_.size() + 1) > slots_.size()) Grow();

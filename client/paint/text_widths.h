@@ -20,6 +20,11 @@ class TextWidths {
  public:
   // The width known for the text, or -1.
   int Find(std::string_view text) const;
+  // The width known for the text of the three pieces joined, when it is
+  // the entry after the last one found; else -1 (Find the joined text).
+  // A view measures a document by its name and number joined, and does
+  // not join them for the walk that finds them in order.
+  int FindNextJoined(std::string_view first, char between, std::string_view second) const;
   // Adds a text (a known one gets the new width).
   void Add(std::string_view text, int width);
   void Clear();

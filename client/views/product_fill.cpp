@@ -35,11 +35,17 @@ std::vector<std::string> Components(std::string_view path) {
 
 }  // namespace
 
+int ProductViewController::IsHidden(std::string_view name) const {
+  if (hidden_.empty()) return 0;
+  if (hidden_ending_ != std::string_view::npos) return name.ends_with(std::string_view(hidden_).substr(hidden_ending_)) ? 1 : 0;
+  return cstr_Match(name, hidden_) == 1 ? 1 : 0;
+}
+
 std::unique_ptr<TreeItem> ProductViewController::MakeItem(TreeItem* parent, const EntryRow& row) {
   std::unique_ptr<TreeItem> item;
   if (row.kind == EntryRow::Kind::kDocument) {
     if (parent == nullptr) return nullptr;
-    if (!hidden_.empty() && cstr_Match(row.name, hidden_) == 1) return nullptr;
+    if (IsHidden(row.name)) return nullptr;
     item = itemtree_NewDocument(&painter_, parent->GetText(SLOT_PRODUCT), parent->GetText(SLOT_VERSION), row.name,
                                 row.version, row.path, "");
     if (item == nullptr) return nullptr;

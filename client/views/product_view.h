@@ -94,7 +94,10 @@ class ProductViewController : public ViewBase {
   void DeepSearch();
 
   // "" shows all documents.
-  void SetHiddenPattern(std::string_view pattern) { hidden_ = pattern; }
+  void SetHiddenPattern(std::string_view pattern) {
+    hidden_ = pattern;
+    hidden_ending_ = PlainEnding(hidden_);
+  }
   const std::string& HiddenPattern() const { return hidden_; }
 
  protected:
@@ -115,5 +118,16 @@ class ProductViewController : public ViewBase {
   // Why the product list could not be read when it was last filled ("" when
   // it could): each cause is said once, not at every refill.
   std::string base_failure_;
+  // 1 when the view does not show a document of the name.
+  int IsHidden(std::string_view name) const;
+  // Where the ending starts in a pattern of "*" and a plain ending, such as
+  // the attribute files' (npos for any other pattern): the matcher would
+  // say the same, but a fill asks for each of thousands of names.
+  static constexpr std::size_t PlainEnding(std::string_view pattern) {
+    return pattern.starts_with('*') && pattern.find_first_of("*?\\", 1) == std::string_view::npos
+               ? 1
+               : std::string_view::npos;
+  }
   std::string hidden_ = kAttributeFiles;
+  std::size_t hidden_ending_ = PlainEnding(kAttributeFiles);
 };

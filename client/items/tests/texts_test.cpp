@@ -63,6 +63,38 @@ TEST(ItemTextsTest, EachChangeLeavesEverySlotAsExpected) {
   EXPECT_EQ(moved.Bytes(), 0u);
 }
 
+// An item's first texts take a shorter road when given in slot order; in
+// any other order the slots must come out the same.
+TEST(ItemTextsTest, FirstTextsInAnyOrderFillTheSameSlots) {
+  struct Case {
+    const char* what;
+    std::vector<ItemTexts::Text> texts;
+    Slots want;
+  };
+  const Case cases[] = {
+      {"in slot order", {{0, "p"}, {2, "d.txt"}, {4, "/x/d.txt"}, {6, ""}}, {"p", "", "d.txt", "", "/x/d.txt"}},
+      {"reversed", {{4, "/x/d.txt"}, {2, "d.txt"}, {0, "p"}}, {"p", "", "d.txt", "", "/x/d.txt"}},
+      {"a slot twice", {{1, "1.0"}, {1, "2.0"}, {3, "7"}}, {"", "2.0", "", "7"}},
+      {"slots out of range", {{-1, "x"}, {0, "p"}, {ItemTexts::kSlots, "y"}}, {"p"}},
+      {"the last slot", {{0, "p"}, {ItemTexts::kSlots - 1, "label"}}, {"p", "", "", "", "", "", "", "", "", "label"}},
+      {"all empty", {{0, ""}, {5, ""}}, {}},
+  };
+  for (const Case& c : cases) {
+    ItemTexts texts;
+    // An initializer list of the case's texts, as the makers hand them.
+    switch (c.texts.size()) {
+      case 2: texts.Assign({c.texts[0], c.texts[1]}); break;
+      case 3: texts.Assign({c.texts[0], c.texts[1], c.texts[2]}); break;
+      case 4: texts.Assign({c.texts[0], c.texts[1], c.texts[2], c.texts[3]}); break;
+      default: FAIL() << c.what;
+    }
+    EXPECT_EQ(Read(texts), c.want) << c.what;
+    if (c.want == Slots{}) {
+      EXPECT_EQ(texts.Bytes(), 0u) << c.what;
+    }
+  }
+}
+
 TEST(ItemPoolTest, BlocksAreDistinctAndComeBackAfterTheyAreFreed) {
   const std::size_t before = itempool_InUse();
   constexpr std::size_t kSize = 40;

@@ -54,4 +54,37 @@ TEST(TextWidthsTest, NamesAskedInAnyOrderAnswerTheirOwnWidths) {
   EXPECT_EQ(widths.Find("a"), -1);
 }
 
+// A document's name and number are looked up without joining them when
+// they are the entry after the last found: only the exact joined text
+// answers, and a miss moves nothing, so the plain Find after it still
+// takes the walk's next entry.
+TEST(TextWidthsTest, JoinedPiecesAnswerOnlyTheExactNextEntry) {
+  TextWidths widths;
+  widths.Add("a.txt;1", 30);
+  widths.Add("a.txt;12", 31);
+  widths.Add("ab.txt;2", 32);
+  widths.Add("b;", 33);
+  ASSERT_EQ(widths.Find("a.txt;1"), 30);
+  struct Case {
+    const char* first;
+    const char* second;
+    int width;
+  } cases[] = {
+      {"a.txt", "1", -1},    // the next entry is "a.txt;12"
+      {"a.txt", "12", 31},   //
+      {"ab.txt", "3", -1},   // same length, other end
+      {"ab.tx", "t;2", -1},  // same text, other place of the ';'
+      {"ab.txt", "2", 32},   //
+      {"b", "", 33},         //
+      {"b", "", -1},         // past the last entry
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(widths.FindNextJoined(c.first, ';', c.second), c.width) << c.first << ";" << c.second;
+  EXPECT_EQ(widths.Find("a.txt;1"), 30);
+  EXPECT_EQ(widths.FindNextJoined("a.txt", ':', "12"), -1) << "another character between";
+  EXPECT_EQ(widths.Find("a.txt;12"), 31) << "the miss left the next entry where it was";
+  TextWidths empty;
+  EXPECT_EQ(empty.FindNextJoined("a", ';', "1"), -1);
+}
+
 }  // namespace

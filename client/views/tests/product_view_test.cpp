@@ -66,6 +66,17 @@ TEST_F(ViewsTest, AttributeFilesShowAfterDisplayAttributeFilesAndARefill) {
   products().SetHiddenPattern(ProductViewController::kAttributeFiles);
   ASSERT_EQ(products().Fill(p), 1);
   EXPECT_EQ(count_oaf(), 0);
+  // A plain ending is tested as an ending, any other pattern by the
+  // matcher: both hide what the pattern matches and nothing else.
+  struct Case {
+    const char* pattern;
+    int shown;
+  } cases[] = {{"*.o?f", 0}, {"*.OAF", 1}, {"*oaf", 0}, {"**.oaf", 0}, {"*.oa", 1}, {"x.*", 0}, {"*", 0}};
+  for (const Case& c : cases) {
+    products().SetHiddenPattern(c.pattern);
+    ASSERT_EQ(products().Fill(p), 1);
+    EXPECT_EQ(count_oaf(), c.shown) << c.pattern;
+  }
 }
 
 TEST_F(ViewsTest, TypingMatchesAndABlankClosesThePattern) {
