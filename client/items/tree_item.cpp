@@ -15,7 +15,7 @@ int scroll_Round(float offset) { return static_cast<int>(std::lround(offset)); }
 
 void ItemGeometry::SetSize(int width, int height) { rect_FromSize(outer_, outer_.left, outer_.top, width, height); }
 
-void ItemGeometry::MoveTo(int x, int y) { rect_FromSize(outer_, x, y, Width(), Height()); }
+void ItemGeometry::MoveTo(int x, int y) { Offset(x - outer_.left, y - outer_.top); }
 
 void ItemGeometry::Offset(int dx, int dy) {
   outer_.left += dx;
@@ -156,6 +156,18 @@ TreeItem* TreeItem::InsertBefore(std::unique_ptr<TreeItem>& head, TreeItem* befo
   raw->previous_ = before->previous_;
   raw->next_ = std::move(slot);
   before->previous_ = raw;
+  slot = std::move(item);
+  return raw;
+}
+
+TreeItem* TreeItem::InsertAfter(std::unique_ptr<TreeItem>& head, TreeItem* after, std::unique_ptr<TreeItem> item) {
+  if (item == nullptr) return nullptr;
+  ++list_changes;
+  TreeItem* raw = item.get();
+  std::unique_ptr<TreeItem>& slot = after == nullptr ? head : after->next_;
+  raw->previous_ = after;
+  raw->next_ = std::move(slot);
+  if (raw->next_ != nullptr) raw->next_->previous_ = raw;
   slot = std::move(item);
   return raw;
 }

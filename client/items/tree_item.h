@@ -237,6 +237,10 @@ class TreeItem {
   // Puts the item right before `before` (a member of the list), or at the
   // end when `before` is null.
   static TreeItem* InsertBefore(std::unique_ptr<TreeItem>& head, TreeItem* before, std::unique_ptr<TreeItem> item);
+  // Puts the item right after `after` (a member of the list), or first when
+  // `after` is null: a list built in order keeps its last item and appends
+  // without a walk.
+  static TreeItem* InsertAfter(std::unique_ptr<TreeItem>& head, TreeItem* after, std::unique_ptr<TreeItem> item);
   // Takes the item out of the list and gives it back.
   static std::unique_ptr<TreeItem> Unlink(std::unique_ptr<TreeItem>& head, TreeItem* item);
 

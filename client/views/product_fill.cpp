@@ -46,7 +46,7 @@ std::unique_ptr<TreeItem> ProductViewController::MakeItem(TreeItem* parent, cons
   if (row.kind == EntryRow::Kind::kDocument) {
     if (parent == nullptr) return nullptr;
     if (IsHidden(row.name)) return nullptr;
-    item = itemtree_NewDocument(&painter_, parent->GetText(SLOT_PRODUCT), parent->GetText(SLOT_VERSION), row.name,
+    item = itemtree_NewDocument(&painter_, parent->TextOf(SLOT_PRODUCT), parent->TextOf(SLOT_VERSION), row.name,
                                 row.version, row.path, "");
     if (item == nullptr) return nullptr;
     if (row.working) item->state |= ITEM_WORKING;
@@ -79,18 +79,21 @@ std::unique_ptr<TreeItem> ProductViewController::MakeItem(TreeItem* parent, cons
 
 int ProductViewController::Fill(TreeItem* product) {
   ViewModel& model = Model();
-  std::vector<std::unique_ptr<TreeItem>> made;
   if (product != nullptr) {
     const std::string name = product->GetText(SLOT_PRODUCT);
     const std::string version = product->GetText(SLOT_VERSION);
+    // The rows come in list order after the version's: each item goes
+    // behind the one made before it.
+    TreeItem* last = nullptr;
     const int found = model.Entries(name, product->GetFilePath(), version, [&](const EntryRow& row) {
       if (row.kind == EntryRow::Kind::kVersion) {
         // Read before the records: a change made while they are read makes
         // the next refresh read them again rather than miss it.
         product->SetText(SLOT_NUMBER, model.VersionStamp(name, version));
         itemtree_FreeList(std::move(product->children_head()));
+        last = nullptr;
       } else if (auto item = MakeItem(product, row); item != nullptr) {
-        made.push_back(std::move(item));
+        last = TreeItem::InsertAfter(product->children_head(), last, std::move(item));
       }
     });
     if (found == -1) {
@@ -102,9 +105,9 @@ int ProductViewController::Fill(TreeItem* product) {
                              version.c_str(), name.c_str()));
       return 0;
     }
-    view_LinkInOrder(product->children_head(), std::move(made));
     return 1;
   }
+  std::vector<std::unique_ptr<TreeItem>> made;
   base_stamp_ = model.BaseStamp();
   itemtree_FreeList(std::move(root_));
   std::string failure;

@@ -236,6 +236,29 @@ TEST_F(TreeTest, WalksAndWholeTreeOperations) {
   itemtree_FreeList(std::move(lots));
 }
 
+// A list built in order through its last item, and items put in after
+// one in the middle and first: both links of every item agree.
+TEST_F(TreeTest, InsertAfterKeepsBothLinks) {
+  std::unique_ptr<TreeItem> list;
+  TreeItem* last = nullptr;
+  for (const char* name : {"b", "d", "e"}) last = TreeItem::InsertAfter(list, last, Version(name, "w"));
+  EXPECT_EQ(last->GetName(), "e");
+  TreeItem::InsertAfter(list, list.get(), Version("c", "w"));
+  TreeItem::InsertAfter(list, nullptr, Version("a", "w"));
+  TreeItem::InsertAfter(list, last, Version("f", "w"));
+  EXPECT_EQ(Names(list.get()), (std::vector<std::string>{"a", "b", "c", "d", "e", "f"}));
+  TreeItem* previous = nullptr;
+  for (TreeItem* item = list.get(); item != nullptr; item = item->next()) {
+    EXPECT_EQ(item->previous(), previous) << item->GetName();
+    previous = item;
+  }
+  const std::uint64_t changes = TreeItem::ListChanges();
+  EXPECT_EQ(TreeItem::InsertAfter(list, last, nullptr), nullptr);
+  EXPECT_EQ(TreeItem::ListChanges(), changes) << "nothing put in, nothing changed";
+  TreeItem::InsertAfter(list, last, Version("g", "w"));
+  EXPECT_NE(TreeItem::ListChanges(), changes);
+}
+
 TEST_F(TreeTest, AMissingFileIsTestedOnlyWithIconsShown) {
   const std::string present = WriteIcon("present.ico");
   struct Case {
