@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "base/sys/check_round.h"
 #include "base/sys/file_tests.h"
@@ -129,6 +131,10 @@ TEST_F(FileOps, ACopyToANameFoundFreeSeesAFileAnotherProcessPutThere) {
   WriteRaw(Path("src"), "released");
   CopyFinish stored;
   stored.read_only = true;
+  // A directory left alone for a while is listed once in a round and its
+  // index trusted from then on: the other process's file stays unseen
+  // until the copy's own rename meets it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
   CheckRound round;
   // The first copy reads the directory's index for this round.
   ASSERT_EQ(rafcc_CopyFile(Path("src"), Path("first.1"), stored), 1);
