@@ -116,6 +116,14 @@ int rafcc_DeleteSeen(std::string_view given, const struct stat& seen) {
   return rafcc_DeleteFile(given, 0);
 }
 
+int rafcc_RemoveSpelled(std::string_view given) {
+  const std::string native = sys_SpelledPath(rafcc_TrimmedName(given));
+  DirIndexChange removing(native);
+  if (::unlink(native.c_str()) != 0) return -2;
+  removing.Left();
+  return 0;
+}
+
 namespace {
 
 // Copies the bytes of in to out; 0, or the error number with the name of the
@@ -146,8 +154,10 @@ int CopyBytes(int in, int out, const std::string& from, const std::string& to, c
 // leaves an existing target as it was, and a killed one leaves only a
 // temporary file that names its process, never a cut target.
 int CopyBeside(int in, const struct stat& source, std::string_view head, const std::string& from,
-               const std::string& to, std::string native_to, bool target_exists, const CopyFinish& finish) {
+               const std::string& to, std::string native_to, bool target_exists, const CopyFinish& finish,
+               bool only_if_missing = false) {
   FileReplacement replacement;
+  if (only_if_missing) replacement.OnlyIfMissing();
   // A new target: the source's mode, readable and writable for the owner,
   // less what the umask takes from a new file. A read-only copy has that
   // mode without write bits whatever was there.
@@ -177,7 +187,24 @@ int CopyBeside(int in, const struct stat& source, std::string_view head, const s
     ReportCopy(error, *failed);
     return 0;
   }
-  return replacement.Commit() == 0 ? 1 : 0;
+  const int committed = replacement.Commit();
+  return committed == 0 ? 1 : committed == -2 ? -2 : 0;
+}
+
+// The usual copy makes a new file: when the directory's index (read once per
+// round, kept up to date by this process) holds the name in no case, the
+// kernel is not asked about the target before the copy, nor the directory
+// for write access; the copy takes the name only if nothing is there when it
+// is complete. 1 copied; 0 when it did not (nothing reported, `in` read on),
+// -1 when it did not try; either sends the copy the way that looks at the
+// target first.
+int CopyToMissing(int in, const struct stat& source, std::string_view head, const std::string& from,
+                  const std::string& to, const CopyFinish& finish) {
+  int known = 0;
+  std::string native_to = sys_NativePathOfMissing(to, ENOENT, known);
+  if (known != -1) return -1;
+  LevelMaskScope quiet(0);
+  return CopyBeside(in, source, head, from, to, std::move(native_to), false, finish, true) == 1 ? 1 : 0;
 }
 
 }  // namespace
@@ -204,6 +231,16 @@ int rafcc_CopyOpenFile(int in, const struct stat& source, std::string_view head,
                        std::string_view to_given, const CopyFinish& finish) {
   std::string from(from_given);
   std::string to = rafcc_TrimmedName(to_given);
+  const int fresh = S_ISREG(source.st_mode) ? CopyToMissing(in, source, head, from, to, finish) : -1;
+  if (fresh == 1) return 1;
+  if (fresh == 0) {
+    // The way below reads the source again from its start.
+    if (::lseek(in, 0, SEEK_SET) != 0) {
+      ReportCopy(errno ? errno : EIO, from);
+      return 0;
+    }
+    head = {};
+  }
   struct stat target;
   int known = 0;
   const std::string native_to = sys_NativePath(to, target, known);

@@ -26,6 +26,12 @@ int rafcc_DeleteFile(std::string_view name, int restore);
 // write-protected, and the name as spelled is removed without another look.
 // A name not there as spelled takes rafcc_DeleteFile's way.
 int rafcc_DeleteSeen(std::string_view name, const struct stat& seen);
+// Removes the name as spelled, whatever the protection of the file it names
+// (only its directory decides): for a caller that deletes a file in any
+// case and would lift a write-protected one's protection for it. 0 removed;
+// -2 when it was not (not there as spelled, a directory, no right to the
+// directory: nothing reported, errno set), so that the caller looks.
+int rafcc_RemoveSpelled(std::string_view name);
 // Copies the bytes. A new target is created with the source's mode plus
 // read and write for the owner, and removed again when the copy fails. An
 // existing target is replaced in one rename by a complete copy written

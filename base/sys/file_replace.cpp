@@ -172,7 +172,13 @@ int FileReplacement::Open(std::string_view target, std::string native_target, bo
   // as spelled: the temporary file's directory needs no look-up.
   const bool spelled = kind == 0 && (seen != nullptr || (!exists && !native_target_.empty() &&
                                                           native_target_ == sys_SpelledPath(target_)));
-  temp_ = rafcc_CreateTempFile(fd, directory, base, "", &native_temp_, spelled);
+  // A new file whose final mode is fixed already is made with that mode:
+  // the commit then changes nothing of it. Only a mode that the umask
+  // leaves whole and that has no special bits can be given at the create.
+  const unsigned final_mode = new_mode_.value_or(0);
+  made_with_mode_ = !private_ && new_mode_ && (mode_fixed_ || target_missing_) &&
+                    (final_mode & ~sys_NewFileMode()) == 0;
+  temp_ = rafcc_CreateTempFile(fd, directory, base, "", &native_temp_, spelled, made_with_mode_ ? final_mode : 0600u);
   if (temp_.empty()) return -1;
   if (raw_) {
     fd_ = std::move(fd);
@@ -213,6 +219,8 @@ int FileReplacement::Commit(UniqueFd* kept) {
     // The new file is 0600 already; an existing target is made so first,
     // so the new content is never readable by others.
     if (replacing) ::chmod(native_target_.c_str(), 0600);
+  } else if (written && (!replacing || mode_fixed_) && made_with_mode_) {
+    // Made with this mode at the create.
   } else if (written && (!replacing || mode_fixed_)) {
     // A new file gets the mode any new file gets (or the one set), not the
     // private one of the temporary file.
@@ -265,11 +273,19 @@ int FileReplacement::Commit(UniqueFd* kept) {
   int rename_error = 0;
   {
     DirIndexChange moving(native_temp_, native_target_);
-    if (::rename(native_temp_.c_str(), native_target_.c_str()) == 0) {
+    const int renamed = only_if_missing_ ? ::renameat2(AT_FDCWD, native_temp_.c_str(), AT_FDCWD,
+                                                       native_target_.c_str(), RENAME_NOREPLACE)
+                                         : ::rename(native_temp_.c_str(), native_target_.c_str());
+    if (renamed == 0) {
       moving.Moved();
     } else {
       rename_error = errno ? errno : -1;
     }
+  }
+  // A file system without such a rename sends the caller the other way too.
+  if (only_if_missing_ && (rename_error == EEXIST || rename_error == EINVAL || rename_error == ENOSYS)) {
+    Discard();
+    return -2;
   }
   if (rename_error != 0) {
     msg_ReportF(MSG_ERROR, "rafcc_RenameFile: error in rename: %s, %s: %s", temp_.c_str(), target_.c_str(),

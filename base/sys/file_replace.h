@@ -73,6 +73,12 @@ class FileReplacement {
   // reader checks before use (its size) and that can be made again, where a
   // sync per file would cost more than the copy.
   void SkipSync() { sync_ = false; }
+  // Set before Open, for a target the caller believes missing: the commit
+  // gives the new file the name only while nothing holds it (a rename that
+  // never replaces), and answers -2, with nothing reported and the
+  // temporary file removed, when something came there meanwhile, so that
+  // the caller takes the way for an existing target.
+  void OnlyIfMissing() { only_if_missing_ = true; }
   // Set before Open: the temporary file is written through its descriptor
   // alone (Descriptor()), with no stream around it; a commit that keeps the
   // new file open then hands over that very descriptor.
@@ -95,8 +101,8 @@ class FileReplacement {
   void SetTimes(const timespec& access, const timespec& modification) {
     times_ = Times{access, modification};
   }
-  // 0, or -1 (reported; the target is unchanged and the temporary removed).
-  // With `kept`, a descriptor of the new file open after the rename: the
+  // 0, or -1 (reported; the target is unchanged and the temporary removed);
+  // -2 after OnlyIfMissing (see there). With `kept`, a descriptor of the new file open after the rename: the
   // caller knows the very file it wrote, whatever is renamed there later.
   int Commit(UniqueFd* kept = nullptr);
 
@@ -142,4 +148,7 @@ class FileReplacement {
   bool refuse_links_ = false;
   bool in_place_ = false;
   bool raw_ = false;
+  bool only_if_missing_ = false;
+  // The temporary file was made with the mode the new file ends with.
+  bool made_with_mode_ = false;
 };

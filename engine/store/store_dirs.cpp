@@ -228,6 +228,11 @@ int StoreFile::RestoreProtection() {
 
 int StoreFile::Delete() {
   if (path_.empty()) return -1;
+  // A file goes whatever its protection, and removing a name asks only its
+  // directory: the name as spelled is removed without a look first. Only
+  // when that fails (another case of the name, a directory, a missing file)
+  // does the look below decide.
+  if (rafcc_RemoveSpelled(path_) == 0) return 0;
   // One look at the file: a missing one is deleted already, and only a
   // write-protected one needs its protection lifted (the delete refuses it).
   struct stat status {};

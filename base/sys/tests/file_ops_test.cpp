@@ -1,8 +1,14 @@
 #include "base/sys/file_ops.h"
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "base/sys/check_round.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/temp_names.h"
 #include "base/sys/tests/sys_test_util.h"
@@ -11,6 +17,20 @@ namespace {
 
 using systest::Reports;
 using FileOps = systest::TempDirTest;
+
+// Runs `change` in a child process, as another program changing the
+// directory would.
+void InAnotherProcess(const std::function<void()>& change) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    change();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
 
 TEST_F(FileOps, RenameReplacesTheTargetAndKeepsItsMode) {
   for (unsigned mode : {0444u, 0640u, 0600u}) {
@@ -100,6 +120,64 @@ TEST_F(FileOps, CopyFailuresReportAndLeaveNoPartialTarget) {
   EXPECT_FALSE(RawExists(Path("t1")));
   EXPECT_FALSE(RawExists(Path("t2")));
   EXPECT_EQ(ReadRaw(Path("ro")), "keep");
+}
+
+// A copy to a name that this process's index of the directory holds in no
+// case makes its file without asking about the name first, and still sees
+// a file another process put there since: a stored copy replaces it whole
+// (write-protected as stored copies are), any other copy is refused by a
+// write-protected one and leaves it as it was. Nothing temporary is left.
+TEST_F(FileOps, ACopyToANameFoundFreeSeesAFileAnotherProcessPutThere) {
+  WriteRaw(Path("src"), "released");
+  CopyFinish stored;
+  stored.read_only = true;
+  // A directory left alone for a while is listed once in a round and its
+  // index trusted from then on: the other process's file stays unseen
+  // until the copy's own rename meets it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  CheckRound round;
+  // The first copy reads the directory's index for this round.
+  ASSERT_EQ(rafcc_CopyFile(Path("src"), Path("first.1"), stored), 1);
+  InAnotherProcess([&] {
+    WriteRaw(Path("late.1"), "theirs");
+    ::chmod(Path("late.1").c_str(), 0444);
+    WriteRaw(Path("other.1"), "theirs");
+    ::chmod(Path("other.1").c_str(), 0444);
+  });
+  Reports reports;
+  EXPECT_EQ(rafcc_CopyFile(Path("src"), Path("late.1"), stored), 1);
+  EXPECT_EQ(ReadRaw(Path("late.1")), "released");
+  EXPECT_EQ(Mode(Path("late.1")) & 0222u, 0u);
+  EXPECT_TRUE(reports.texts.empty());
+  EXPECT_EQ(rafcc_CopyFile(Path("src"), Path("other.1")), 0);
+  EXPECT_EQ(ReadRaw(Path("other.1")), "theirs");
+  EXPECT_EQ(reports.texts.size(), 1u);
+  // A new name gets the stored copy with the source's mode less the write bits.
+  EXPECT_EQ(ReadRaw(Path("first.1")), "released");
+  EXPECT_EQ(Mode(Path("first.1")), Mode(Path("src")) & ~0222u);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"first.1", "late.1", "other.1", "src"}));
+}
+
+// Removing a name as spelled takes a write-protected file too, and leaves
+// to the caller whatever it cannot simply unlink: a missing name, a name
+// there only in another case, a directory.
+TEST_F(FileOps, RemoveSpelledTakesAnyFileAndLeavesTheRestToTheCaller) {
+  WriteRaw(Path("ro"), "x");
+  ::chmod(Path("ro").c_str(), 0444);
+  WriteRaw(Path("Upper.txt"), "x");
+  std::filesystem::create_directory(Path("dir"));
+  Reports reports;
+  EXPECT_EQ(rafcc_RemoveSpelled(Path("ro")), 0);
+  EXPECT_FALSE(RawExists(Path("ro")));
+  EXPECT_EQ(rafcc_RemoveSpelled(Path("missing")), -2);
+  EXPECT_EQ(rafcc_RemoveSpelled(Path("upper.txt")), -2);
+  EXPECT_TRUE(RawExists(Path("Upper.txt")));
+  EXPECT_EQ(rafcc_RemoveSpelled(Path("dir")), -2);
+  EXPECT_TRUE(std::filesystem::is_directory(Path("dir")));
+  EXPECT_TRUE(reports.texts.empty());
 }
 
 TEST_F(FileOps, DeleteWithRestoreBringsTheBackupBack) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "base/sys/client_env.h"
@@ -111,6 +112,40 @@ TEST_F(Replacement, ASetModeAndSetTimesHoldWhateverWasThere) {
     EXPECT_EQ(status.st_mtim.tv_nsec, 0) << name;
   }
   EXPECT_EQ(Names(dir_), (std::vector<std::string>{"new", "old"}));
+}
+
+// For a target believed missing the new file gets the name only while
+// nothing holds it: a file another process put there meanwhile stays as it
+// was, and nothing of the replacement is left. A mode set from the start is
+// the temporary file's own, so the commit need not change it.
+TEST_F(Replacement, OnlyIfMissingLeavesAFileAnotherProcessPutThere) {
+  for (const bool other_came : {false, true}) {
+    SCOPED_TRACE(other_came ? "another process made the target" : "the target stayed missing");
+    const std::string target = Path(other_came ? "late.1" : "new.1");
+    FileReplacement replacement;
+    replacement.OnlyIfMissing();
+    replacement.WritesDescriptor();
+    replacement.SetMode(0444);
+    ASSERT_EQ(replacement.Open(target), 0);
+    ASSERT_EQ(::write(replacement.Descriptor(), "ours", 4), 4);
+    EXPECT_EQ(Mode(replacement.TempName()), 0444u);
+    if (other_came) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        WriteRaw(target, "theirs");
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+    }
+    EXPECT_EQ(replacement.Commit(), other_came ? -2 : 0);
+    EXPECT_EQ(ReadRaw(target), other_came ? "theirs" : "ours");
+    if (!other_came) {
+      EXPECT_EQ(Mode(target), 0444u);
+    }
+  }
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"late.1", "new.1"}));
 }
 
 TEST_F(Replacement, WithoutCommitNothingChanges) {
