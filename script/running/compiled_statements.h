@@ -206,6 +206,34 @@ class AssignLocal final : public CompiledStatement {
   typename Kind::Expression value_;
 };
 
+// An integer expression without calls stored into a variable that is no
+// local (a member of the class, a variable of the program), as the tree
+// walk stores it when the variable holds an int.
+class AssignField final : public CompiledStatement {
+ public:
+  AssignField(AssignmentNode& node, std::unique_ptr<FieldCode> target, IntExpression value)
+      : node_(node), target_(std::move(target)), value_(std::move(value)) {}
+  int Run(ScriptApplication& app) override {
+    std::int32_t value = 0;
+    if (value_.Evaluate(app, value) == Outcome::kValue) {
+      if (Symbol* symbol = fieldcode_Symbol(*target_, app)) {
+        ValueHolder* holder = symbol->Holder();
+        if (holder != nullptr && holder->IsExpressionType() != 0 && holder->TypeCode() == TC_INT) {
+          static_cast<ExpressionValueHolder*>(holder)->SetInt(value);
+          symbol->MarkSet();
+          return 1;
+        }
+      }
+    }
+    return node_.Execute(app);
+  }
+
+ private:
+  AssignmentNode& node_;
+  std::unique_ptr<FieldCode> target_;
+  IntExpression value_;
+};
+
 template <typename Kind>
 class ReturnValue final : public CompiledStatement {
  public:
