@@ -137,12 +137,10 @@ class Declare final : public CompiledStatement {
   Declare(VariableNode& node, std::size_t slot) : node_(node), slot_(slot) {}
   // A constructor's arguments may call members of other locals.
   int Run(ScriptApplication& app) override {
-    int status = node_.Execute(app);
+    Symbol* symbol = nullptr;
+    int status = node_.ExecuteDeclaring(app, symbol);
     if (status == 0) return 0;
-    Interpreter& interpreter = InterpreterOf(app);
-    // Only variable declarations insert into a block's scope.
-    Symbol* symbol = interpreter.Scopes().LookupInnermost(node_.name);
-    interpreter.Frames().Slot(slot_) = LocalSlot{static_cast<VariableSymbol*>(symbol), nullptr, 0};
+    InterpreterOf(app).Frames().Slot(slot_) = LocalSlot{static_cast<VariableSymbol*>(symbol), nullptr, 0};
     return status;
   }
 
