@@ -148,6 +148,17 @@ class BodyCompiler {
         return std::make_unique<AssignLocal<IntKind>>(node, target->slot, IntExpression(std::move(value), sites_));
       }
     }
+    if (target == nullptr && !node.name.empty() && node.name.find('.') == std::string::npos) {
+      // A variable of the class or the program, assigned an expression
+      // without calls: one that cannot be stored where it is goes to the
+      // tree walk, which evaluates it again to no other effect.
+      std::unique_ptr<IntCode> value = CompileIntExpression(node.value.get());
+      if (value != nullptr && !value->has_call) {
+        auto field = std::make_unique<FieldCode>();
+        field->name = node.name;
+        return std::make_unique<AssignField>(node, std::move(field), IntExpression(std::move(value), sites_));
+      }
+    }
     if (target != nullptr && target->type == TC_STRING) {
       if (std::unique_ptr<TextCode> value = CompileTextExpression(node.value.get())) {
         return std::make_unique<AssignLocal<TextKind>>(node, target->slot, TextExpression(std::move(value), sites_));
@@ -235,7 +246,16 @@ class BodyCompiler {
         return code;
       case EXPR_NAME: {
         const Local* local = Find(node->text);
-        if (local == nullptr) return nullptr;
+        if (local == nullptr) {
+          // A variable of the class or the program: its type is known only
+          // when it is read, so never beside a call.
+          if (node->text.empty() || node->text.find('.') != std::string::npos) return nullptr;
+          typed = false;
+          code->kind = IntCode::Kind::kField;
+          code->field = std::make_unique<FieldCode>();
+          code->field->name = node->text;
+          return code;
+        }
         if (local->type != TC_INT) typed = false;
         code->kind = IntCode::Kind::kLocal;
         code->slot = local->slot;

@@ -6,6 +6,7 @@
 
 #include "base/expr/expr_node.h"
 #include "script/running/builtin_registry.h"
+#include "script/running/interpreter.h"
 #include "script/running/register_code.h"
 #include "script/running/script_application.h"
 #include "script/running/script_resolver.h"
@@ -32,6 +33,7 @@ inline bool Operand(const IntCode& code, ScriptApplication& app, LocalFrames& fr
     return true;
   }
   if (code.kind == IntCode::Kind::kLocal) return ReadLocal(frames, code.slot, out);
+  if (code.kind == IntCode::Kind::kField) return fieldcode_ReadInt(*code.field, app, out);
   return intcode_Eval(code, app, frames, out);
 }
 
@@ -218,10 +220,29 @@ int RunUnboxed(const CallCode& code, ScriptApplication& app, LocalFrames& frames
 
 }  // namespace
 
+Symbol* fieldcode_Symbol(const FieldCode& code, ScriptApplication& app) {
+  if (code.epoch == DeclarationEpoch()) return code.symbol;
+  code.symbol = InterpreterOf(app).Scopes().Lookup(code.name);
+  code.epoch = DeclarationEpoch();
+  return code.symbol;
+}
+
+bool fieldcode_ReadInt(const FieldCode& code, ScriptApplication& app, std::int32_t& out) {
+  Symbol* symbol = fieldcode_Symbol(code, app);
+  if (symbol == nullptr) return false;
+  const ExpressionValueHolder* holder = AsExpressionHolder(symbol->Holder());
+  if (holder == nullptr) return false;
+  const auto& scalar = holder->Scalar();
+  if (!scalar.has_value() || scalar->kind != ScalarValue::Kind::kInt) return false;
+  out = scalar->integer;
+  return true;
+}
+
 bool intcode_Eval(const IntCode& code, ScriptApplication& app, LocalFrames& frames, std::int32_t& out) {
   switch (code.kind) {
     case IntCode::Kind::kConstant:
     case IntCode::Kind::kLocal:
+    case IntCode::Kind::kField:
       return Operand(code, app, frames, out);
     case IntCode::Kind::kCall: {
       ScalarValue result;

@@ -66,8 +66,26 @@ struct CallCode {
   std::vector<ArgumentCode> arguments;
 };
 
+// A plain name that is no local of the body: a variable of the class, of an
+// enclosing one or of the program. Such a name resolves to the same symbol
+// as long as declarations stay as they are (DeclarationEpoch), so the
+// symbol is remembered with the epoch it was found in.
+struct FieldCode {
+  std::string name;
+  mutable Symbol* symbol = nullptr;
+  mutable std::uint64_t epoch = 0;  // no declaration epoch is 0
+};
+
+// The symbol the name denotes now; null when there is none.
+Symbol* fieldcode_Symbol(const FieldCode& code, ScriptApplication& app);
+// The int the name's variable or constant holds; false when it holds none.
+bool fieldcode_ReadInt(const FieldCode& code, ScriptApplication& app, std::int32_t& out);
+
 struct IntCode {
-  enum class Kind { kConstant, kLocal, kUnary, kBinary, kCall, kTextCompare };
+  // kField: a name that is no local (FieldCode); only in expressions
+  // without calls, so a value of another kind there sends the statement to
+  // the tree walk.
+  enum class Kind { kConstant, kLocal, kUnary, kBinary, kCall, kTextCompare, kField };
   Kind kind = Kind::kConstant;
   int op = 0;
   std::int32_t value = 0;
@@ -78,6 +96,7 @@ struct IntCode {
   std::unique_ptr<CallCode> call;
   std::unique_ptr<TextCode> text_left;  // kTextCompare
   std::unique_ptr<TextCode> text_right;
+  std::unique_ptr<FieldCode> field;  // kField
 };
 
 struct TextCode {
@@ -119,7 +138,7 @@ inline bool intcode_EvalInline(const IntCode& code, ScriptApplication& app, Loca
   if (code.kind != IntCode::Kind::kBinary || code.left->kind != IntCode::Kind::kLocal ||
       code.right->kind == IntCode::Kind::kBinary || code.right->kind == IntCode::Kind::kUnary ||
       code.right->kind == IntCode::Kind::kCall || code.right->kind == IntCode::Kind::kTextCompare ||
-      code.op == OP_AND || code.op == OP_OR) {
+      code.right->kind == IntCode::Kind::kField || code.op == OP_AND || code.op == OP_OR) {
     // AND and OR look at the left operand alone first.
     return intcode_Eval(code, app, frames, out);
   }

@@ -137,12 +137,10 @@ class Declare final : public CompiledStatement {
   Declare(VariableNode& node, std::size_t slot) : node_(node), slot_(slot) {}
   // A constructor's arguments may call members of other locals.
   int Run(ScriptApplication& app) override {
-    int status = node_.Execute(app);
+    Symbol* symbol = nullptr;
+    int status = node_.ExecuteDeclaring(app, symbol);
     if (status == 0) return 0;
-    Interpreter& interpreter = InterpreterOf(app);
-    // Only variable declarations insert into a block's scope.
-    Symbol* symbol = interpreter.Scopes().LookupInnermost(node_.name);
-    interpreter.Frames().Slot(slot_) = LocalSlot{static_cast<VariableSymbol*>(symbol), nullptr, 0};
+    InterpreterOf(app).Frames().Slot(slot_) = LocalSlot{static_cast<VariableSymbol*>(symbol), nullptr, 0};
     return status;
   }
 
@@ -204,6 +202,34 @@ class AssignLocal final : public CompiledStatement {
   AssignmentNode& node_;
   std::size_t slot_;
   typename Kind::Expression value_;
+};
+
+// An integer expression without calls stored into a variable that is no
+// local (a member of the class, a variable of the program), as the tree
+// walk stores it when the variable holds an int.
+class AssignField final : public CompiledStatement {
+ public:
+  AssignField(AssignmentNode& node, std::unique_ptr<FieldCode> target, IntExpression value)
+      : node_(node), target_(std::move(target)), value_(std::move(value)) {}
+  int Run(ScriptApplication& app) override {
+    std::int32_t value = 0;
+    if (value_.Evaluate(app, value) == Outcome::kValue) {
+      if (Symbol* symbol = fieldcode_Symbol(*target_, app)) {
+        ValueHolder* holder = symbol->Holder();
+        if (holder != nullptr && holder->IsExpressionType() != 0 && holder->TypeCode() == TC_INT) {
+          static_cast<ExpressionValueHolder*>(holder)->SetInt(value);
+          symbol->MarkSet();
+          return 1;
+        }
+      }
+    }
+    return node_.Execute(app);
+  }
+
+ private:
+  AssignmentNode& node_;
+  std::unique_ptr<FieldCode> target_;
+  IntExpression value_;
 };
 
 template <typename Kind>

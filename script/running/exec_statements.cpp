@@ -180,11 +180,18 @@ bool TakeTruth(ScriptApplication& app, bool has_scalar, const ScalarValue& scala
 }  // namespace
 
 int VariableNode::Execute(ScriptApplication& app) {
+  Symbol* declared = nullptr;
+  return ExecuteDeclaring(app, declared);
+}
+
+int VariableNode::ExecuteDeclaring(ScriptApplication& app, Symbol*& declared) {
   std::unique_ptr<ValueHolder> holder = NewValueOfType(type.get());
   if (holder == nullptr) return 0;
-  Symbol* symbol = InterpreterOf(app).Scopes().InsertInnermost(
+  // The name lives in the syntax tree, longer than the block's scope.
+  Symbol* symbol = InterpreterOf(app).Scopes().InsertInnermostKeptName(
       name, std::make_unique<VariableSymbol>(nullptr, Line(), std::move(holder)));
   if (symbol == nullptr) return 0;
+  declared = symbol;
   if (!HasConstructorCall()) return 1;
   symbol->MarkSet();
   ValueStack& stack = app.GetValueStack();

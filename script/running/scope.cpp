@@ -7,12 +7,37 @@
 
 
 Scope::~Scope() {
-  if (buckets_ != nullptr) Release();
+  if (buckets_ != nullptr || local_count_ != 0) Release();
+}
+
+Symbol* Scope::InsertKeptName(std::string_view name, std::unique_ptr<Symbol> symbol) {
+  if (!transient_ || buckets_ != nullptr || local_count_ == kKeptNames || name.empty()) {
+    return Insert(name, std::move(symbol));
+  }
+  ScopeEpoch_Advance();
+  KeptEntry& entry = locals_[local_count_++];
+  entry.name = name;
+  entry.symbol = std::move(symbol);
+  return entry.symbol.get();
+}
+
+void Scope::MoveKeptToBuckets() {
+  const std::uint32_t count = local_count_;
+  local_count_ = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    InsertIntoBuckets(locals_[i].name, std::move(locals_[i].symbol));
+    locals_[i].name = {};
+  }
 }
 
 Symbol* Scope::Insert(std::string_view name, std::unique_ptr<Symbol> symbol) {
   ScopeEpoch_Advance();
   if (!transient_) ++DeclarationEpoch();
+  if (local_count_ != 0) MoveKeptToBuckets();
+  return InsertIntoBuckets(name, std::move(symbol));
+}
+
+Symbol* Scope::InsertIntoBuckets(std::string_view name, std::unique_ptr<Symbol> symbol) {
   if (buckets_ == nullptr) {
     std::vector<std::unique_ptr<Buckets>>& pool = BucketPool();
     if (pool.empty()) {
@@ -23,7 +48,7 @@ Symbol* Scope::Insert(std::string_view name, std::unique_ptr<Symbol> symbol) {
     }
   }
   auto entry = std::make_unique<Entry>();
-  entry->name = std::string(name);
+  entry->name.assign(name);
   entry->symbol = std::move(symbol);
   int bucket = Bucket(name);
   used_ |= 1U << bucket;
@@ -34,6 +59,15 @@ Symbol* Scope::Insert(std::string_view name, std::unique_ptr<Symbol> symbol) {
 }
 
 void Scope::Walk(const std::function<void(const std::string&, Symbol*)>& visitor) const {
+  if (local_count_ != 0) {
+    // The order of the buckets: by bucket, each newest first.
+    for (int bucket = 0; bucket < kBuckets; ++bucket) {
+      for (std::size_t i = local_count_; i > 0; --i) {
+        if (Bucket(locals_[i - 1].name) == bucket) visitor(std::string(locals_[i - 1].name), locals_[i - 1].symbol.get());
+      }
+    }
+    return;
+  }
   if (buckets_ == nullptr) return;
   for (int bucket = 0; bucket < kBuckets; ++bucket) {
     if ((used_ & (1U << bucket)) == 0) continue;
@@ -44,6 +78,34 @@ void Scope::Walk(const std::function<void(const std::string&, Symbol*)>& visitor
 }
 
 void Scope::Release() {
+  if (local_count_ != 0) {
+    ScopeEpoch_Advance();
+    // Nothing finds the names once the count is 0. They are released in
+    // the order of the buckets (by bucket, each newest first), as the
+    // bucket form releases them.
+    const std::uint32_t count = local_count_;
+    local_count_ = 0;
+    std::uint32_t order[kKeptNames];
+    int keys[kKeptNames];
+    for (std::uint32_t i = 0; i < count; ++i) {
+      // Newest first, then by bucket: a stable sort on the bucket.
+      const std::uint32_t index = count - 1 - i;
+      const int key = Bucket(locals_[index].name);
+      std::uint32_t at = i;
+      while (at > 0 && keys[at - 1] > key) {
+        keys[at] = keys[at - 1];
+        order[at] = order[at - 1];
+        --at;
+      }
+      keys[at] = key;
+      order[at] = index;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+      std::unique_ptr<Symbol> symbol = std::move(locals_[order[i]].symbol);
+      if (symbol != nullptr) symbol->Release();
+    }
+    return;
+  }
   if (buckets_ == nullptr) return;
   ScopeEpoch_Advance();
   if (!transient_) ++DeclarationEpoch();
@@ -101,6 +163,12 @@ Symbol* ScopeStack::InsertInnermost(std::string_view name, std::unique_ptr<Symbo
   Scope* scope = Innermost();
   if (scope == nullptr) return nullptr;
   return scope->Insert(name, std::move(symbol));
+}
+
+Symbol* ScopeStack::InsertInnermostKeptName(std::string_view name, std::unique_ptr<Symbol> symbol) {
+  Scope* scope = Innermost();
+  if (scope == nullptr) return nullptr;
+  return scope->InsertKeptName(name, std::move(symbol));
 }
 
 std::size_t ScopeStack::BeginCall() {

@@ -76,6 +76,12 @@ class Scope {
   // null for an empty name or one that is not there. Inline: every name a
   // script reads passes here once per scope of the stack.
   Symbol* Lookup(std::string_view name) const {
+    if (local_count_ != 0) {
+      for (std::size_t i = local_count_; i > 0; --i) {
+        if (SameName(locals_[i - 1].name, name)) return locals_[i - 1].symbol.get();
+      }
+      return nullptr;
+    }
     if (buckets_ == nullptr || name.empty()) return nullptr;
     for (const Entry* entry = (*buckets_)[Bucket(name)].get(); entry != nullptr; entry = entry->next.get()) {
       if (SameName(entry->name, name)) return entry->symbol.get();
@@ -84,11 +90,16 @@ class Scope {
   }
   // The scope takes the symbol over; answers it.
   Symbol* Insert(std::string_view name, std::unique_ptr<Symbol> symbol);
+  // Insert of a name whose text outlives the scope (a parameter's or a
+  // local variable's name in the syntax tree): a transient scope keeps its
+  // first few such names by reference, in place, without an entry of its
+  // own. The same names are found, hidden and walked in the same order.
+  Symbol* InsertKeptName(std::string_view name, std::unique_ptr<Symbol> symbol);
   // Every entry in walk order (bucket 0 first, each bucket newest first).
   void Walk(const std::function<void(const std::string& name, Symbol* symbol)>& visitor) const;
   // Releases and destroys every symbol; the scope is empty afterwards.
   void Release();
-  bool Empty() const { return buckets_ == nullptr; }
+  bool Empty() const { return buckets_ == nullptr && local_count_ == 0; }
   // A scope of a call's parameters or of a block: its changes do not move
   // the declaration epoch.
   void MarkTransient() { transient_ = true; }
@@ -96,8 +107,9 @@ class Scope {
  private:
   // Names are short and a bucket's names mostly differ in length or in
   // their last character: both are tested before the bytes are compared.
-  static bool SameName(const std::string& entry, std::string_view name) {
+  static bool SameName(std::string_view entry, std::string_view name) {
     std::size_t size = name.size();
+    if (size == 0) return false;
     return entry.size() == size && entry[size - 1] == name[size - 1] &&
            std::char_traits<char>::compare(entry.data(), name.data(), size - 1) == 0;
   }
@@ -116,6 +128,18 @@ class Scope {
   // parameter then touches one bucket, not thirty.
   std::uint32_t used_ = 0;
   bool transient_ = false;
+  // Names kept by reference (InsertKeptName), oldest first. While any is
+  // here the buckets are empty: a scope is in one form or the other.
+  struct KeptEntry {
+    std::string_view name;
+    std::unique_ptr<Symbol> symbol;
+  };
+  static constexpr std::size_t kKeptNames = 4;
+  std::uint32_t local_count_ = 0;
+  std::array<KeptEntry, kKeptNames> locals_;
+  // Moves the kept names into the buckets, oldest first.
+  void MoveKeptToBuckets();
+  Symbol* InsertIntoBuckets(std::string_view name, std::unique_ptr<Symbol> symbol);
 };
 
 class ScopeStack {
@@ -141,6 +165,8 @@ class ScopeStack {
   // Into the innermost scope; the symbol is destroyed (null answered) when
   // the stack is empty.
   Symbol* InsertInnermost(std::string_view name, std::unique_ptr<Symbol> symbol);
+  // The same for a name whose text outlives the scope (Scope::InsertKeptName).
+  Symbol* InsertInnermostKeptName(std::string_view name, std::unique_ptr<Symbol> symbol);
 
   // A new empty current stack for a call; answers what EndCall needs to
   // give the caller's stack back.

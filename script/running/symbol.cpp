@@ -192,7 +192,8 @@ int FunctionSymbol::RunBody(ScriptApplication& app, Scope& parameters) {
     const ParameterDecl& parameter = (*parameters_)[i - 1];
     std::unique_ptr<ValueHolder> value = vstack_Pop(stack);
     if (parameter.name.empty()) continue;  // an unnamed parameter drops its value
-    Symbol* symbol = parameters.Insert(
+    // The parameter's name belongs to the function, which outlives the call.
+    Symbol* symbol = parameters.InsertKeptName(
         parameter.name, std::make_unique<VariableSymbol>(nullptr, Line(), std::move(value)));
     if (compiled_ != nullptr) interpreter.Frames().Slot(i - 1).symbol = static_cast<VariableSymbol*>(symbol);
   }

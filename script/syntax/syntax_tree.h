@@ -118,6 +118,8 @@ class VariableNode : public SyntaxNode {
   int Declare(ScriptApplication& app, Symbol* owner) override;
   int Initialize(ScriptApplication& app) override;
   int Execute(ScriptApplication& app) override;
+  // Execute that also answers the variable it declared (null when none).
+  int ExecuteDeclaring(ScriptApplication& app, Symbol*& declared);
   void Check(ScriptApplication& app) override;
   // Whether the initialiser is the call of name.Constructor.
   bool HasConstructorCall() const { return initializer && initializer->kind == EXPR_CALL; }

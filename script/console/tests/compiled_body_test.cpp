@@ -392,6 +392,100 @@ String Main()
   return Str(F(3));
 }
 )", "Main"},
+      // Names that are no locals assigned and read in integer expressions:
+      // an int of the class, of an enclosing one and of the program, one
+      // not set yet, one holding a text, a constant, a local that hides a
+      // member from its declaration on, and wrapping at 32 bits.
+      {"variables of enclosing classes and constants in integer expressions", R"(
+const int kStep = 3;
+class Outer
+{
+  int total;
+  int seen;
+  String label;
+  int unset;
+  void Reset()
+  {
+    total = 0;
+    seen = 0;
+    label = "x";
+  }
+  void Fill()
+  {
+    total = 2147483647;
+  }
+  class Inner
+  {
+    int count;
+    void Reset()
+    {
+      count = 0;
+    }
+    int Bump(int by)
+    {
+      count = count + by;
+      total = total + count * kStep;
+      seen = seen + 1;
+      if (count > 4 && total != 0) return count;
+      return 0 - count;
+    }
+    String Shadow()
+    {
+      String r;
+      count = 10;
+      r = Str(count);
+      int count;
+      count = 20;
+      r = r + " " + Str(count);
+      return r;
+    }
+  }
+}
+String Main()
+{
+  String r;
+  int i;
+  Outer.Reset();
+  Outer.Inner.Reset();
+  r = "";
+  i = 0;
+  loop {
+    if (i >= 4) break;
+    r = r + Str(Outer.Inner.Bump(i)) + ",";
+    i = i + 1;
+  }
+  r = r + Str(Outer.total) + " " + Str(Outer.seen) + " " + Outer.Inner.Shadow() + " " + Str(Outer.Inner.count);
+  Outer.Fill();
+  Outer.Inner.Bump(0);
+  r = r + " " + Str(Outer.total);
+  try Outer.Inner.Bump(Outer.unset); catch r = r + " unset";
+  return r + " " + Outer.label;
+}
+)", "Main"},
+      {"a text member given an integer", R"(
+class Box
+{
+  String label;
+  int n;
+  void Init()
+  {
+    label = "x";
+  }
+  void Set()
+  {
+    n = 1;
+    label = n + 1;
+  }
+}
+String Main()
+{
+  String r;
+  r = "start";
+  Box.Init();
+  try Box.Set(); catch r = r + " failed";
+  return r + " " + Box.label + " " + Str(Box.n);
+}
+)", "Main"},
       // Built-ins whose arguments hold calls run on their values, unboxed or
       // pushed: each argument once, a failing one ending the call.
       {"built-ins of nested calls", R"(
