@@ -115,7 +115,7 @@ int CilStream::OpenRead(const std::string& name, std::string* message, bool* not
   for (KeptFile& file : kept.files) {
     struct stat now {};
     if (file.name != trimmed || sys_HeldFileUnchanged(trimmed, file.held.get(), file.status, now) != 1) continue;
-    sys_OpenRecordKeep(trimmed, now);
+    sys_OpenRecordKeep(trimmed, now, true);
     file.used = ++kept.clock;
     ++kept.reads;
     if (file.bytes->empty() || rafcc_OpenMemory(impl->file, file.bytes->data(), file.bytes->size()) != 0) break;

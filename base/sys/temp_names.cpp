@@ -57,7 +57,8 @@ std::string sys_TempDir() {
 }
 
 std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::string_view base,
-                                 std::string_view extension, std::string* native_name, bool spelled_exists) {
+                                 std::string_view extension, std::string* native_name, bool spelled_exists,
+                                 unsigned mode) {
   std::string dir = directory.empty() ? sys_TempDir() : std::string(directory);
   if (!dir.empty() && !sys_IsSeparator(dir.back())) dir += '/';
   if (!extension.empty() && extension.front() == '.') extension.remove_prefix(1);
@@ -79,7 +80,7 @@ std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::
     int created;
     DirIndexChange arriving(native);
     do {
-      created = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      created = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
     } while (created < 0 && errno == EINTR);
     if (created >= 0) {
       arriving.Arrived();

@@ -57,7 +57,7 @@ bool StoreFileStamp::Unchanged() const {
   }
   bool answered = sys_OpenRecordFind(name, status);
   if (!answered && held && sys_HeldFileUnchanged(name, this->held->get(), known, status) == 1) {
-    sys_OpenRecordKeep(name, status);
+    sys_OpenRecordKeep(name, status, true);
     answered = true;
   }
   if (!answered) {
