@@ -207,9 +207,11 @@ int FileReplacement::Open(std::string_view target, std::string native_target, bo
   // end with the mode the existing target has and that mode is what the
   // umask gives a new file anyway: it is then made so at once, and the
   // commit needs no change of mode. Its bytes become the target's, which
-  // is as readable.
+  // is as readable. Only a writer through the descriptor alone: others may
+  // open the temporary file again by its name, which a read-only mode
+  // would refuse them.
   unsigned create_mode = 0600;
-  if (kind == 0 && target_seen_ && !private_ && !mode_fixed_) {
+  if (raw_ && kind == 0 && target_seen_ && !private_ && !mode_fixed_) {
     const unsigned want = target_seen_->st_mode & 07777;
     const size_t dir_end = native_target_.rfind('/');
     if ((want & ~sys_NewFileMode()) == 0 &&

@@ -3,9 +3,10 @@
 //
 // Life of a FileReplacement:
 //   Open(target)  creates a sibling temporary file "<name>_<pid>.<n>" in the
-//                 target's directory (exclusively, mode 0600, or at once the
-//                 existing target's mode when a new file would get it
-//                 anyway) and opens it
+//                 target's directory (exclusively, mode 0600, or, for a
+//                 writer through the descriptor alone, at once the existing
+//                 target's mode when a new file would get it anyway) and
+//                 opens it
 //                 for writing; the write-protected directory of an existing
 //                 target is made writable until the commit or the discard;
 //   File()        is written with rafcc_Write or any stream call (or, after
