@@ -10,6 +10,7 @@
 #include "base/db/cil_record.h"
 #include "base/sys/file_io.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/held_file.h"
 #include "base/sys/open_record.h"
 #include "base/sys/sys_fd.h"
 #include "base/sys/sys_path.h"
@@ -107,6 +108,22 @@ int CilStream::OpenRead(const std::string& name, std::string* message, bool* not
   auto impl = std::make_unique<Impl>();
   if (not_found) *not_found = false;
   const std::string trimmed = rafcc_TrimmedName(name);
+  KeptFiles& kept = TheKeptFiles();
+  // A kept file still under its name, unchanged, is read from memory after
+  // one look at the name: the kept descriptor holds its number, and it was
+  // kept only once its times had settled (held_file.h).
+  for (KeptFile& file : kept.files) {
+    struct stat now {};
+    if (file.name != trimmed || sys_HeldFileUnchanged(trimmed, file.held.get(), file.status, now) != 1) continue;
+    sys_OpenRecordKeep(trimmed, now, true);
+    file.used = ++kept.clock;
+    ++kept.reads;
+    if (file.bytes->empty() || rafcc_OpenMemory(impl->file, file.bytes->data(), file.bytes->size()) != 0) break;
+    impl->bytes = file.bytes;
+    impl_ = std::move(impl);
+    name_ = name;
+    return 0;
+  }
   bool not_file = false;
   struct stat status {};
   // The product list and the cil files are regular files: a device under
@@ -119,7 +136,6 @@ int CilStream::OpenRead(const std::string& name, std::string* message, bool* not
     return -1;
   }
   sys_OpenRecordKeep(trimmed, status);
-  KeptFiles& kept = TheKeptFiles();
   const auto known = std::find_if(kept.files.begin(), kept.files.end(), [&](const KeptFile& file) {
     return file.name == trimmed && SameFile(file.status, status);
   });

@@ -344,11 +344,24 @@ int lock_Lock(std::string_view file, char kind, bool write, std::string* state_t
   std::string line;
   bool replace = false;
   bool list_missing = false;
+  // The line stands in the list already, made from the guard.
+  bool became = false;
+  bool tried_becoming = false;
   for (;;) {
     int taken = guard.Take(deadline, guard_holds_line ? &new_line : nullptr);
     if (taken != 0) {
       lock_StateText("", state_text, taken == -2 ? 1 : 0);
       return -1;
+    }
+    // No list yet is the common case of a first lock: the guard holding
+    // the line becomes the list by a rename that never replaces one, so a
+    // list that is there fails it, and is then read as it always was.
+    if (write && guard_holds_line && !tried_becoming) {
+      tried_becoming = true;
+      if (guard.BecomeList(lock_list)) {
+        became = true;
+        break;
+      }
     }
     // No list yet is the common case of a first lock: the open that reads
     // the list tells it, without asking for the file first.
@@ -380,18 +393,24 @@ int lock_Lock(std::string_view file, char kind, bool write, std::string* state_t
     break;
   }
 
-  // A version locked by another user refuses the lock before anything is
-  // written, so that a refusal never touches this user's own lines; a
-  // version that cannot be named refuses it as well.
+  // A version locked by another user refuses the lock, and the refusal
+  // never touches this user's own lines: the one line written so far, made
+  // from the guard just now, is taken back. A version that cannot be named
+  // refuses it as well.
   if (!product.empty()) {
     std::string version_state;
     int version_result = lock_LockVersion('w', product, version, location, 0, &version_state);
     if (version_result != 0) {
+      if (became) lock_Unlock(full, kind, nullptr, who);
       if (state_text) *state_text = version_state;
       return version_result;
     }
   }
 
+  if (became) {
+    lock_StateText(new_line, state_text, 2);
+    return 0;
+  }
   if (write && list_missing && guard.BecomeList(lock_list)) {
     lock_StateText(new_line, state_text, 2);
     return 0;

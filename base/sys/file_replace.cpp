@@ -3,13 +3,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/open_record.h"
 #include "base/sys/sys_path.h"
 #include "base/sys/temp_names.h"
 #include "base/text/message.h"
@@ -26,6 +30,24 @@ uid_t EffectiveUid() {
 gid_t EffectiveGid() {
   static const gid_t gid = ::getegid();
   return gid;
+}
+
+// Whether a file made in the directory gets the mode asked of open(2) less
+// the umask: not so where the directory hands its new files a default
+// access list instead. Asked once per directory and process.
+bool NewFilesTakeTheUmask(const std::string& native_dir) {
+  static std::vector<std::pair<std::string, bool>> known;
+  for (const auto& [dir, plain] : known) {
+    if (dir == native_dir) return plain;
+  }
+  const int saved_errno = errno;
+  const bool plain = ::getxattr(native_dir.empty() ? "." : native_dir.c_str(), "system.posix_acl_default", nullptr,
+                                0) < 0 &&
+                     (errno == ENODATA || errno == ENOTSUP);
+  errno = saved_errno;
+  if (known.size() >= 32) known.erase(known.begin());
+  known.emplace_back(native_dir, plain);
+  return plain;
 }
 
 }  // namespace
@@ -52,7 +74,16 @@ int FileReplacement::Open(std::string_view target) {
   const std::string trimmed = rafcc_TrimmedName(target);
   struct stat status;
   int known = 0;
-  std::string native = sys_NativePath(trimmed, status, known);
+  std::string native;
+  // A store file this command has just looked at by its name (a regular
+  // file, no link), with nothing written by this process since, is what a
+  // second look would find: the command holds the product, so no other
+  // process changes it (open_record.h).
+  if (sys_OpenRecordFind(trimmed, status, true)) {
+    native = sys_SpelledPath(trimmed);
+    known = native.empty() ? 0 : 1;
+  }
+  if (known == 0) native = sys_NativePath(trimmed, status, known);
   const bool seen = known > 0;
   const struct stat link_status = status;
   const bool exists = !native.empty() && known >= 0 &&
@@ -172,13 +203,32 @@ int FileReplacement::Open(std::string_view target, std::string native_target, bo
   // as spelled: the temporary file's directory needs no look-up.
   const bool spelled = kind == 0 && (seen != nullptr || (!exists && !native_target_.empty() &&
                                                           native_target_ == sys_SpelledPath(target_)));
-  // A new file whose final mode is fixed already is made with that mode:
-  // the commit then changes nothing of it. Only a mode that the umask
-  // leaves whole and that has no special bits can be given at the create.
-  const unsigned final_mode = new_mode_.value_or(0);
-  made_with_mode_ = !private_ && new_mode_ && (mode_fixed_ || target_missing_) &&
-                    (final_mode & ~sys_NewFileMode()) == 0;
-  temp_ = rafcc_CreateTempFile(fd, directory, base, "", &native_temp_, spelled, made_with_mode_ ? final_mode : 0600u);
+  // The temporary file is private while it is written, unless its final
+  // mode is known now and is what the umask gives a new file anyway: it is
+  // then made so at once, and the commit needs no change of mode. That is a
+  // new file whose mode is fixed already, or one that is to end with the
+  // mode the existing target has (its bytes become the target's, which is as
+  // readable). Only a writer through the descriptor alone: others may open
+  // the temporary file again by its name, which a read-only mode would
+  // refuse them. A directory that hands its new files a default access list
+  // keeps the private file and the change of mode at the commit.
+  unsigned create_mode = 0600;
+  made_with_mode_ = false;
+  const size_t dir_end = native_target_.rfind('/');
+  const auto umask_rules = [&] {
+    return dir_end != std::string::npos && NewFilesTakeTheUmask(native_target_.substr(0, dir_end + 1));
+  };
+  if (raw_ && !private_ && new_mode_ && (mode_fixed_ || target_missing_)) {
+    if ((*new_mode_ & ~sys_NewFileMode()) == 0 && umask_rules()) {
+      create_mode = *new_mode_;
+      made_with_mode_ = true;
+    }
+  } else if (raw_ && kind == 0 && target_seen_ && !private_ && !mode_fixed_) {
+    const unsigned want = target_seen_->st_mode & 07777;
+    if ((want & ~sys_NewFileMode()) == 0 && umask_rules()) create_mode = want;
+  }
+  temp_mode_ = create_mode & sys_NewFileMode();
+  temp_ = rafcc_CreateTempFile(fd, directory, base, "", &native_temp_, spelled, create_mode);
   if (temp_.empty()) return -1;
   if (raw_) {
     fd_ = std::move(fd);
@@ -235,9 +285,8 @@ int FileReplacement::Commit(UniqueFd* kept) {
       error = errno;
     }
     // An existing file's mode goes over to the new one (a read-only target
-    // stays read-only); the temporary file was made 0600 less the umask.
-    const mode_t temp_mode = static_cast<mode_t>(sys_NewFileMode() & 0600u);
-    if (written && S_ISREG(old_target.st_mode) && (old_target.st_mode & 07777) != temp_mode &&
+    // stays read-only); the temporary file has the mode it was made with.
+    if (written && S_ISREG(old_target.st_mode) && (old_target.st_mode & 07777) != temp_mode_ &&
         ::fchmod(fd, old_target.st_mode & 07777) != 0) {
       written = false;
       error = errno;

@@ -3,7 +3,10 @@
 //
 // Life of a FileReplacement:
 //   Open(target)  creates a sibling temporary file "<name>_<pid>.<n>" in the
-//                 target's directory (exclusively, mode 0600) and opens it
+//                 target's directory (exclusively, mode 0600, or, for a
+//                 writer through the descriptor alone, at once the existing
+//                 target's mode when a new file would get it anyway) and
+//                 opens it
 //                 for writing; the write-protected directory of an existing
 //                 target is made writable until the commit or the discard;
 //   File()        is written with rafcc_Write or any stream call (or, after
@@ -139,6 +142,8 @@ class FileReplacement {
   std::optional<struct stat> target_seen_;
   bool target_missing_ = false;
   std::optional<unsigned> new_mode_;
+  // The permission bits the temporary file was made with.
+  unsigned temp_mode_ = 0600;
   // Reset by Discard and Commit once the temporary file is gone.
   std::optional<DirectoryLift> lift_;
   bool private_ = false;

@@ -13,6 +13,7 @@ struct Seen {
   std::string tail;    // its last two parts, to match a change
   unsigned long long round;
   struct stat status;
+  bool unfollowed;
 };
 
 struct OpenRecord {
@@ -87,7 +88,7 @@ void sys_OpenRecordDrop() {
   record.directory.clear();
 }
 
-void sys_OpenRecordKeep(std::string_view name, const struct stat& status) {
+void sys_OpenRecordKeep(std::string_view name, const struct stat& status, bool unfollowed) {
   OpenRecord& record = TheRecord();
   const unsigned long long round = sys_CheckRound();
   if (round == 0 || !Below(name, record.directory)) return;
@@ -95,6 +96,7 @@ void sys_OpenRecordKeep(std::string_view name, const struct stat& status) {
     if (seen.name == name) {
       seen.round = round;
       seen.status = status;
+      seen.unfollowed = unfollowed;
       return;
     }
   }
@@ -102,14 +104,14 @@ void sys_OpenRecordKeep(std::string_view name, const struct stat& status) {
   if (record.seen.size() >= 16) record.seen.erase(record.seen.begin());
   const std::string_view tail = LastTwoParts(name);
   if (tail.empty()) return;
-  record.seen.push_back(Seen{std::string(name), std::string(tail), round, status});
+  record.seen.push_back(Seen{std::string(name), std::string(tail), round, status, unfollowed});
 }
 
-bool sys_OpenRecordFind(std::string_view name, struct stat& status) {
+bool sys_OpenRecordFind(std::string_view name, struct stat& status, bool unfollowed) {
   const unsigned long long round = sys_CheckRound();
   if (round == 0) return false;
   for (const Seen& seen : TheRecord().seen) {
-    if (seen.round == round && seen.name == name) {
+    if (seen.round == round && seen.name == name && (seen.unfollowed || !unfollowed)) {
       status = seen.status;
       return true;
     }

@@ -28,10 +28,13 @@ void sys_OpenRecordHold(std::string_view directory);
 // Forgets everything and records nothing more until the next hold.
 void sys_OpenRecordDrop();
 // Keeps what an open of `name` (the system's form, as opened) found, when a
-// round runs and the name lies below the held directory.
-void sys_OpenRecordKeep(std::string_view name, const struct stat& status);
-// True with what the round's open of `name` found, when there was one.
-bool sys_OpenRecordFind(std::string_view name, struct stat& status);
+// round runs and the name lies below the held directory. `unfollowed`: the
+// status is what lstat(2) said of the name itself, a regular file with no
+// link between (held_file.h), so that it also answers for an lstat.
+void sys_OpenRecordKeep(std::string_view name, const struct stat& status, bool unfollowed = false);
+// True with what the round's open of `name` found, when there was one; with
+// `unfollowed`, only a status that lstat(2) gave.
+bool sys_OpenRecordFind(std::string_view name, struct stat& status, bool unfollowed = false);
 // Forgets the name this process is about to change (a kernel path).
 void sys_OpenRecordForget(std::string_view native);
 // Forgets every name (a file opened for writing, the end of a round).

@@ -80,8 +80,7 @@ std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::
     int created;
     DirIndexChange arriving(native);
     do {
-      created = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                       static_cast<mode_t>(mode));
+      created = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
     } while (created < 0 && errno == EINTR);
     if (created >= 0) {
       arriving.Arrived();

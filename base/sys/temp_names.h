@@ -28,8 +28,8 @@ std::string rafcc_TempName(std::string_view directory, std::string_view base, st
 // The same, leaving the new file open for writing in fd; with `native`, the
 // name the kernel knows the file by. `spelled_exists` says that the caller
 // has just seen a file of the directory under its name as spelled, so that
-// the directory needs no look-up. `mode`: the mode the file is made with
-// (less the umask).
+// the directory needs no look-up. `mode` is the mode asked of open(2)
+// (less the umask): private unless the caller knows the file's final one.
 std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::string_view base,
                                  std::string_view extension, std::string* native = nullptr,
                                  bool spelled_exists = false, unsigned mode = 0600);

@@ -9,6 +9,7 @@
 #include "base/db/cil_files.h"
 #include "base/db/cil_record.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/held_file.h"
 #include "base/sys/open_record.h"
 #include "base/sys/sys_fd.h"
 #include "base/sys/sys_path.h"
@@ -33,15 +34,33 @@ void StoreFileStamp::Take(UniqueFd fd, const struct stat& status) {
 }
 
 bool StoreFileStamp::Unchanged() const {
-  // Opened, not only looked up by name: on a network file system an open
-  // asks the server again, where a look-up may answer from what the client
-  // remembers of the name.
+  // Opened, not only looked up by name, unless the file system answers a
+  // look-up itself: on a network file system an open asks the server again,
+  // where a look-up may answer from what the client remembers of the name.
   // Within one command that holds the product, an open this command made
   // already answers for the file (open_record.h).
   const std::string name = rafcc_TrimmedName(path);
   struct stat status {};
   UniqueFd fd;
-  if (!sys_OpenRecordFind(name, status)) {
+  // While this process still holds the file read, one stat(2) of the name
+  // tells as much as an open on a file system of this machine
+  // (held_file.h); elsewhere, or when it differs, the open decides.
+  const bool held = present && this->held && *this->held;
+  struct stat known {};
+  if (held) {
+    known.st_mode = S_IFREG;
+    known.st_dev = device;
+    known.st_ino = inode;
+    known.st_size = size;
+    known.st_mtim = modified;
+    known.st_ctim = changed;
+  }
+  bool answered = sys_OpenRecordFind(name, status);
+  if (!answered && held && sys_HeldFileUnchanged(name, this->held->get(), known, status) == 1) {
+    sys_OpenRecordKeep(name, status, true);
+    answered = true;
+  }
+  if (!answered) {
     fd.reset(sys_Open(name, O_RDONLY, 0));
     if (!fd) {
       return !present && (errno == ENOENT || errno == ENOTDIR);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -424,6 +426,26 @@ TEST(CursorTest, AFileReadAgainComesFromMemoryOnlyWhileUnchanged) {
     EXPECT_NE(cil_OpenFile(path, in, &message, &not_found), 0) << as_directory;
     EXPECT_EQ(not_found, !as_directory);
   }
+
+  // Kept, then a link put in its place by another process: the file the
+  // link names is read, not the one in memory.
+  ASSERT_EQ(::rmdir(path.c_str()), 0);
+  db.File(path, {"%delta x w "});
+  db.File(path + ".other", {"%omega x w "});
+  sys_SleepMs(120);
+  EXPECT_EQ(lines(kept), Lines{"%delta x w "});
+  EXPECT_EQ(lines(kept), Lines{"%delta x w "});
+  EXPECT_EQ(kept, 1u);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::_exit(std::remove(path.c_str()) == 0 && ::symlink((path + ".other").c_str(), path.c_str()) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(lines(kept), Lines{"%omega x w "});
+  EXPECT_EQ(kept, 0u);
 }
 
 }  // namespace

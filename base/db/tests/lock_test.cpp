@@ -309,6 +309,52 @@ TEST_F(LockFiles, ALockRefusedForItsVersionKeepsTheUsersOwnLine) {
   EXPECT_EQ(ReadRaw(db.Path("wp/doc.tx_")), before);
 }
 
+// A transient lock's line is made from its guard in one rename that never
+// replaces a list: a list another process wrote is read and decides, and a
+// version another user locked takes back the line just made, leaving no
+// list and no guard.
+TEST_F(LockFiles, ATransientLockMadeFromItsGuardYieldsToWhatOthersHold) {
+  db.Base({"%p {root} w "});
+  db.Product("p", {"+w-"});
+  db.Work("p", "w", {"$doc.txt;1-w-"});
+  const std::string list = db.Path("wp/doc.tx_");
+  const std::string version_list = db.Path("wp/cillock.ci_");
+  struct Case {
+    const char* held;
+    std::string list_before, version_before;
+    int result;
+  };
+  const std::string theirs = Line('D', "jdoe", "doc.txt", "") + "\r\n";
+  const Case cases[] = {
+      {"nothing", "", "", 0},
+      {"another user's lock of the file", theirs, "", -2},
+      {"another user's lock of the version", "", Line('w', "jdoe", "cillock.cil", "") + "\r\n", -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held);
+    ::unlink(list.c_str());
+    ::unlink(version_list.c_str());
+    if (!c.list_before.empty()) WriteRaw(list, c.list_before);
+    if (!c.version_before.empty()) WriteRaw(version_list, c.version_before);
+    std::string state;
+    EXPECT_EQ(lock_Lock(db.Path("wp/doc.txt"), 'd', true, &state, "p", "w", db.Root()), c.result);
+    if (c.result == 0) {
+      const std::string line = ReadRaw(list);
+      EXPECT_TRUE(line.starts_with("d\"" + sys_UserId() + "\"")) << line;
+      EXPECT_NE(line.find(lock_ProcessStamp()), std::string::npos) << line;
+      ASSERT_EQ(lock_Unlock(db.Path("wp/doc.txt"), 'd', &state), 0);
+    } else {
+      EXPECT_EQ(state, "locked by jdoe " + Start());
+      EXPECT_EQ(RawExists(list), !c.list_before.empty());
+      if (!c.list_before.empty()) {
+        EXPECT_EQ(ReadRaw(list), c.list_before);
+      }
+    }
+    EXPECT_FALSE(RawExists(list) && c.list_before.empty()) << "a line of this process stayed";
+    EXPECT_FALSE(RawExists(db.Path("wp/doc.tx$"))) << "the guard stayed";
+  }
+}
+
 TEST_F(LockFiles, VersionLocksCheckTheDocumentsOfTheVersion) {
   db.Base({"%p {root} w "});
   db.Product("p", {"+w-"});

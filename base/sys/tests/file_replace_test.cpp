@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include <cstdint>
+#include <iostream>
 
 #include "base/sys/client_env.h"
 #include "base/sys/file_tests.h"
@@ -270,6 +274,65 @@ TEST_F(Replacement, OutputThroughALinkToStandardOutputPrints) {
   ASSERT_EQ(::lstat(Path("stdout").c_str(), &status), 0);
   EXPECT_TRUE(S_ISLNK(status.st_mode));
   EXPECT_EQ(Names(dir_), std::vector<std::string>{"stdout"});
+}
+
+}  // namespace
+
+namespace {
+
+// A default access list of the three base entries: owner read and write,
+// group read, others nothing (the kernel's binary form of it).
+bool GiveDefaultAccessList(const std::string& dir) {
+  struct Entry {
+    std::uint16_t tag, perm;
+    std::uint32_t id;
+  };
+  struct List {
+    std::uint32_t version;
+    Entry entries[3];
+  };
+  const List list{2, {{0x01, 6, ~0u}, {0x04, 4, ~0u}, {0x20, 0, ~0u}}};
+  return ::setxattr(dir.c_str(), "system.posix_acl_default", &list, sizeof list, 0) == 0;
+}
+
+// The replaced file ends with the old one's mode, whether the temporary
+// file could be made with it at once (the umask gives it) or needed a change
+// of mode (the umask takes bits away, or the directory gives its new files a
+// default access list instead of the umask).
+TEST_F(Replacement, TheOldModeHoldsWhateverANewFileWouldGet) {
+  struct Case {
+    unsigned umask;
+    unsigned mode;
+    bool access_list;
+  };
+  const Case cases[] = {
+      {022, 0644, false}, {022, 0444, false}, {022, 0640, false}, {022, 0600, false}, {022, 0666, false},
+      {077, 0644, false}, {027, 0644, false}, {022, 0755, false}, {022, 0644, true},  {022, 0444, true},
+  };
+  const int saved = sys_SetUmask(022);
+  int number = 0;
+  for (const Case& c : cases) {
+    const std::string dir = Path("d" + std::to_string(number++));
+    ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+    if (c.access_list && !GiveDefaultAccessList(dir)) {
+      std::cout << "no access lists on this file system: that case is left out\n";
+      continue;
+    }
+    const std::string target = dir + "/cil.cil";
+    WriteRaw(target, "old\r\n");
+    ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+    sys_SetUmask(static_cast<int>(c.umask));
+    FileReplacement replacement;
+    replacement.WritesDescriptor();
+    ASSERT_EQ(replacement.Open(target), 0);
+    ASSERT_EQ(::write(replacement.Descriptor(), "new\r\n", 5), 5);
+    UniqueFd kept;
+    ASSERT_EQ(replacement.Commit(&kept), 0);
+    sys_SetUmask(022);
+    EXPECT_EQ(ReadRaw(target), "new\r\n");
+    EXPECT_EQ(Mode(target), c.mode) << "umask " << std::oct << c.umask << (c.access_list ? ", default access list" : "");
+  }
+  sys_SetUmask(saved);
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "base/sys/check_round.h"
@@ -118,6 +122,60 @@ TEST_F(OpenRecord, ForgetsANameThisProcessChanges) {
     c.change(dir_);
     EXPECT_FALSE(Known(Path("p/rp/cil.cil"))) << "the open before the change still answered after it";
     sys_OpenRecordDrop();
+  }
+}
+
+// A replacement takes what the round saw of its target only from a look at
+// the name itself: what an open found through a link, or what a round
+// before saw, sends it to the kernel, which finds the link another process
+// put there and refuses to write over it.
+TEST_F(OpenRecord, AReplacementTakesOnlyALookAtTheNameItself) {
+  const std::string target = Path("p/rp/cil.cil");
+  const std::string real = Path("p/rp/real.cil");
+  struct Case {
+    const char* what;
+    bool unfollowed;
+    bool next_round;
+  };
+  const Case cases[] = {
+      {"an open's look, through the link", false, false},
+      {"a look at the name, in the round before", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeFiles();
+    sys_OpenRecordHold(Path("p"));
+    std::optional<CheckRound> round(std::in_place);
+    struct stat status {};
+    ASSERT_EQ(::lstat(target.c_str(), &status), 0);
+    sys_OpenRecordKeep(target, status, c.unfollowed);
+    if (c.next_round) round.emplace();
+    // Another process puts a link to a file of its own in the file's place.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      WriteRaw(real, "other\r\n");
+      ::_exit(::rename(target.c_str(), (target + ".old").c_str()) == 0 &&
+                      ::symlink(real.c_str(), target.c_str()) == 0
+                  ? 0
+                  : 1);
+    }
+    int exit_status = 0;
+    ASSERT_EQ(::waitpid(child, &exit_status, 0), child);
+    ASSERT_TRUE(WIFEXITED(exit_status) && WEXITSTATUS(exit_status) == 0);
+    {
+      systest::Reports reports;
+      FileReplacement out;
+      out.RefuseLinks();
+      EXPECT_NE(out.Open(target), 0) << "wrote over the link from what the round remembered";
+    }
+    struct stat now {};
+    ASSERT_EQ(::lstat(target.c_str(), &now), 0);
+    EXPECT_TRUE(S_ISLNK(now.st_mode));
+    EXPECT_EQ(ReadRaw(real), "other\r\n");
+    round.reset();
+    sys_OpenRecordDrop();
+    ::unlink(target.c_str());
   }
 }
 

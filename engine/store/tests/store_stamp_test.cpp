@@ -1,0 +1,80 @@
+// A stamp of a store file says "unchanged" only for the very file it was
+// taken of, with the same bytes: whatever another process did to the file
+// since, the stamp no longer matches, however the name was looked at.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "engine/store/store_read.h"
+#include "engine/store/tests/store_fixture.h"
+
+namespace {
+
+// Runs the change in a child process, as another user of the store would.
+void InAnotherProcess(const std::function<bool()>& change) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(change() ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+bool Write(const std::string& path, const std::string& text, int flags) {
+  const int fd = ::open(path.c_str(), O_WRONLY | flags, 0644);
+  const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  if (fd >= 0) ::close(fd);
+  return written;
+}
+
+TEST(StoreStamp, AFileAnotherProcessChangedIsNotTheOneStamped) {
+  StoreFixture store;
+  const std::string path = store.Root() + "cil.cil";
+  const std::string text = StoreFixture::Text({"$d0.txt;1--"});
+  const std::string same_size = StoreFixture::Text({"$d9.txt;1--"});
+  struct Case {
+    const char* change;
+    std::function<bool()> make;
+    bool unchanged;
+  };
+  const Case cases[] = {
+      {"nothing", [] { return true; }, true},
+      {"rewritten in place, the same size", [&] { return Write(path, same_size, O_TRUNC); }, false},
+      {"appended to", [&] { return Write(path, "$d1.txt;1--\r\n", O_APPEND); }, false},
+      {"replaced by a rename",
+       [&] { return Write(path + ".new", text, O_CREAT) && std::rename((path + ".new").c_str(), path.c_str()) == 0; },
+       false},
+      {"made read-only", [&] { return ::chmod(path.c_str(), 0444) == 0; }, false},
+      {"removed", [&] { return ::unlink(path.c_str()) == 0; }, false},
+      {"put behind a link",
+       [&] {
+         return std::rename(path.c_str(), (path + ".real").c_str()) == 0 &&
+                ::symlink((path + ".real").c_str(), path.c_str()) == 0;
+       },
+       false},
+  };
+  for (const Case& change : cases) {
+    std::remove(path.c_str());
+    std::remove((path + ".real").c_str());
+    StoreFixture::WriteFile(path, text);
+    // Times well in the past, so that any later change gives others.
+    const timespec past[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), past, 0), 0);
+    StoreLines lines;
+    StoreFileStamp stamp;
+    std::string message;
+    bool not_found = false;
+    ASSERT_EQ(store_ReadLines(path, lines, message, not_found, &stamp), 0) << message;
+    EXPECT_TRUE(stamp.Unchanged()) << "just read";
+    InAnotherProcess(change.make);
+    EXPECT_EQ(stamp.Unchanged(), change.unchanged) << "after the file was " << change.change;
+  }
+}
+
+}  // namespace
