@@ -61,7 +61,7 @@ endif()
 # once, in kv_test_pch, and the test programs reuse it, so they share its
 # compile flags (_kv_test_program).
 set(_kv_test_headers <gtest/gtest.h> <string> <vector> <map> <memory> <filesystem> <fstream>
-                     <sstream> <chrono> <thread>)
+                     <sstream> <chrono> <thread> [["cmake/kv_test_paths.h"]])
 
 function(_kv_test_program name)
   kv_target_defaults(${name} NO_PCH)
@@ -69,8 +69,12 @@ function(_kv_test_program name)
   # own code is compiled without it, which takes less than half the time.
   target_compile_options(${name} PRIVATE -O0)
   target_link_libraries(${name} PRIVATE GTest::gtest)
-  target_compile_definitions(${name} PRIVATE KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-                                             KV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  get_target_property(_type ${name} TYPE)
+  if(_type STREQUAL "EXECUTABLE")
+    target_compile_definitions(${name} PRIVATE KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                               KV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    set_property(GLOBAL APPEND PROPERTY _KV_TEST_PROGRAMS ${name})
+  endif()
   _kv_pch_for_ccache(${name})
   if(TARGET kv_test_pch AND NOT name STREQUAL "kv_test_pch")
     target_precompile_headers(${name} REUSE_FROM kv_test_pch)
@@ -80,6 +84,63 @@ function(_kv_test_program name)
     target_link_libraries(${name} PRIVATE kv_test_causes)
   endif()
 endfunction()
+
+# A test program's paths (the definitions above, and those of the form
+# NAME="path" that its folder adds, such as KV_KIVRASTO="$<TARGET_FILE:...>")
+# do not stand on its compile lines: a path there made every test file's
+# compile differ from one tree to the next, where ccache's base_dir rewrites
+# only the names of files and folders given as arguments, so that a new tree
+# compiled every test file again. Each one is given as kv_TestPath("NAME")
+# instead (cmake/kv_test_paths.h), the same in every tree, and the paths go
+# into one small file of the program written here, kv_test_paths/<program>.cpp
+# in its folder's build tree: the one file of a program that a new tree
+# compiles again. Runs once the whole tree is read, so that it sees the
+# definitions a folder adds after creating the program.
+function(_kv_test_paths)
+  get_property(_programs GLOBAL PROPERTY _KV_TEST_PROGRAMS)
+  foreach(_program IN LISTS _programs)
+    get_target_property(_definitions ${_program} COMPILE_DEFINITIONS)
+    get_target_property(_binary_dir ${_program} BINARY_DIR)
+    set(_kept)
+    set(_names)
+    set(_table "")
+    foreach(_definition IN LISTS _definitions)
+      if(_definition MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=(\".*\")$")
+        set(_name "${CMAKE_MATCH_1}")
+        if(NOT _name IN_LIST _names)
+          list(APPEND _names "${_name}")
+          string(APPEND _table "    {\"${_name}\", ${CMAKE_MATCH_2}},\n")
+          list(APPEND _kept "${_name}=kv_TestPath(\"${_name}\")")
+        endif()
+      else()
+        list(APPEND _kept "${_definition}")
+      endif()
+    endforeach()
+    set_property(TARGET ${_program} PROPERTY COMPILE_DEFINITIONS ${_kept})
+    set(_file "${_binary_dir}/kv_test_paths/${_program}.cpp")
+    file(GENERATE OUTPUT "${_file}" CONTENT
+"// Written by cmake/KvTesting.cmake: the paths this test program names.
+#include <cstring>
+
+#include \"cmake/kv_test_paths.h\"
+
+extern \"C\" const char* kv_TestPath(const char* name) {
+  struct Path {
+    const char* name;
+    const char* path;
+  };
+  static constexpr Path kPaths[] = {
+${_table}  };
+  for (const Path& path : kPaths) {
+    if (std::strcmp(path.name, name) == 0) return path.path;
+  }
+  return \"\";
+}
+")
+    target_sources(${_program} PRIVATE "${_file}")
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _kv_test_paths)
 
 if(NOT TARGET kv_test_pch)
   add_library(kv_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)

@@ -102,12 +102,18 @@ endfunction()
 # adds to a library after creating it. The library's sources become its
 # batches; the files they include are no longer sources of their own, so
 # that another target in the folder may still compile one of them alone.
+# A batch file that this run did not write (a library that now needs fewer
+# batches, or none) is removed, so that a kv_unity/ folder holds only what
+# its libraries compile.
 function(_kv_unity_batches)
   get_property(_targets GLOBAL PROPERTY _KV_UNITY_TARGETS)
+  set(_all_batch_files)
+  set(_batch_dirs)
   foreach(_target IN LISTS _targets)
     get_target_property(_sources ${_target} SOURCES)
     get_target_property(_source_dir ${_target} SOURCE_DIR)
     get_target_property(_binary_dir ${_target} BINARY_DIR)
+    list(APPEND _batch_dirs "${_binary_dir}/kv_unity")
     set(_common)
     set(_own)
     set(_kept)
@@ -139,6 +145,16 @@ function(_kv_unity_batches)
     _kv_unity_write_batches("${_dir}" "${_target}" "${_common}" _batch_files)
     _kv_unity_write_batches("${_dir}" "${_target}_own" "${_own}" _batch_files)
     set_property(TARGET ${_target} PROPERTY SOURCES ${_kept} ${_batch_files})
+    list(APPEND _all_batch_files ${_batch_files})
+  endforeach()
+  list(REMOVE_DUPLICATES _batch_dirs)
+  foreach(_dir IN LISTS _batch_dirs)
+    file(GLOB _found "${_dir}/*.cpp")
+    foreach(_file IN LISTS _found)
+      if(NOT _file IN_LIST _all_batch_files)
+        file(REMOVE "${_file}")
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 

@@ -13,6 +13,7 @@
 #include "base/sys/dir_index.h"
 #include "base/sys/encodings.h"
 #include "base/sys/sys_state.h"
+#include "base/text/byte_words.h"
 #include "base/text/cstr.h"
 
 namespace {
@@ -98,15 +99,9 @@ size_t DecodeUtf8(std::string_view text, size_t i, unsigned& code) {
 bool IsSameInBothForms(std::string_view text) {
   // Eight bytes at a time (every line read passes here): none may have the
   // high bit set or be the escape.
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  std::size_t start = 0;
-  for (; start + 8 <= text.size(); start += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + start, 8);
-    const std::uint64_t escapes = word ^ (kOnes * static_cast<unsigned char>(kEsc));
-    if (((word | ((escapes - kOnes) & ~escapes)) & kHighs) != 0) return false;
-  }
+  const std::size_t start = bytewords_Skip(text, [](std::uint64_t word) {
+    return bytewords_HasHigh(word) || bytewords_HasByte(word, static_cast<unsigned char>(kEsc));
+  });
   return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != kEsc; });
 }

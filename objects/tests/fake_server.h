@@ -51,7 +51,7 @@ class FakeServer {
     }
     dir_ = pattern;
     std::ofstream(dir_ + "/rules") << rules;
-    std::vector<std::string> args = {KV_BINARY_DIR "/objects/kvfakeserver",
+    std::vector<std::string> args = {std::string(KV_BINARY_DIR) + "/objects/kvfakeserver",
                                      "--port-file",
                                      dir_ + "/port",
                                      "--log",

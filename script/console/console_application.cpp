@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/text/byte_words.h"
 #include "base/text/message.h"
 #include "script/console/console_input.h"
 #include "script/values/item_cache.h"
@@ -70,15 +71,8 @@ namespace {
 std::size_t ControlCharacterAt(const std::string& line) {
   // Eight bytes at a time while none is below 0x20 or 0x7F (the test may
   // stop early, never late); the bytes from there are looked at one by one.
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  std::size_t start = 0;
-  for (; start + 8 <= line.size(); start += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, line.data() + start, 8);
-    const std::uint64_t del = word ^ (kOnes * 0x7F);
-    if ((((word - kOnes * 0x20) & ~word) | ((del - kOnes) & ~del)) & kHighs) break;
-  }
+  const std::size_t start = bytewords_Skip(
+      line, [](std::uint64_t word) { return bytewords_HasBelow(word, 0x20) || bytewords_HasByte(word, 0x7F); });
   for (std::size_t i = start; i < line.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(line[i]);
     if (c == 0x1B) {

@@ -169,6 +169,22 @@ std::unique_ptr<ObjectListBinding> vlist_RemoveFirstText(std::unique_ptr<ObjectL
 
 namespace {
 
+// Doubles an open-addressed table whose slots keep their key's hash: every
+// taken slot (its member `taken` not 0) moves to its hash's place in the
+// larger table without its key being read again.
+template <typename Slot, typename Number>
+void DoubleSlots(std::vector<Slot>& slots, Number Slot::*taken) {
+  std::vector<Slot> old(slots.size() * 2);
+  old.swap(slots);
+  const std::size_t mask = slots.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.*taken == 0) continue;
+    std::size_t at = slot.hash & mask;
+    while (slots[at].*taken != 0) at = (at + 1) & mask;
+    slots[at] = slot;
+  }
+}
+
 // The order of a sort: texts equal ignoring case are first gathered into
 // groups, in the order they come, through a hash table; then only the groups
 // are sorted. A list of few distinct texts (words, codes, names) so sorts in
@@ -301,17 +317,7 @@ class TextGroups {
     ++group_count_;
   }
 
-  void Grow() {
-    std::vector<Slot> old(slots_.size() * 2);
-    old.swap(slots_);
-    const std::size_t mask = slots_.size() - 1;
-    for (const Slot& slot : old) {
-      if (slot.group == 0) continue;
-      std::size_t at = slot.hash & mask;
-      while (slots_[at].group != 0) at = (at + 1) & mask;
-      slots_[at] = slot;
-    }
-  }
+  void Grow() { DoubleSlots(slots_, &Slot::group); }
 
   std::optional<SysLargeBuffer> large_;
   std::unique_ptr<std::byte[]> heap_;  // when not in large pages
@@ -432,17 +438,7 @@ class TextSet {
       if (slot.index == 0 || (slot.hash == hash && Same(texts_[slot.index - 1], text))) return at;
     }
   }
-  void Grow() {
-    std::vector<Slot> old(slots_.size() * 2);
-    old.swap(slots_);
-    const std::size_t mask = slots_.size() - 1;
-    for (const Slot& slot : old) {
-      if (slot.index == 0) continue;
-      std::size_t at = slot.hash & mask;
-      while (slots_[at].index != 0) at = (at + 1) & mask;
-      slots_[at] = slot;
-    }
-  }
+  void Grow() { DoubleSlots(slots_, &Slot::index); }
 
   std::vector<std::string_view> texts_;
   std::vector<Slot> slots_;

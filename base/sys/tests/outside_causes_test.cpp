@@ -68,7 +68,7 @@ TEST(OutsideCauses, MissingPeerIsNamedWithWhereItComesFrom) {
 
   // The X server's starter says the same, with its own exit code 125.
   std::filesystem::create_symlink("/bin/bash", bin + "/bash");
-  const auto run = RunTool(KV_SOURCE_DIR "/scripts/with-xvfb", {"true"}, {"PATH=" + bin}, tree.Root());
+  const auto run = RunTool(std::string(KV_SOURCE_DIR) + "/scripts/with-xvfb", {"true"}, {"PATH=" + bin}, tree.Root());
   EXPECT_EQ(run.exit_code, 125) << run.err;
   EXPECT_NE(run.err.find("with-xvfb: Xvfb is not installed (not found on PATH); scripts/install-deps"),
             std::string::npos)

@@ -16,6 +16,7 @@
 #include "client/items/item_columns.h"
 #include "client/items/item_tree.h"
 #include "client/model/tests/model_fixture.h"
+#include "client/views/tests/one_product_fixture.h"
 #include "client/views/product_view.h"
 #include "client/views/view_coordinator.h"
 #include "client/views/view_script.h"
@@ -34,40 +35,9 @@ namespace {
 
 constexpr int kDocuments = 20000;
 
-class LargeProductTest : public tktest::ToolkitTest {
+class LargeProductTest : public viewtest::OneProductTest {
  protected:
-  void SetUp() override {
-    pw::SetFontProvider(pw::MakeFixedFontProvider());
-    ToolkitTest::SetUp();
-    // The store as the console program lays it out: the product list names
-    // the directory, the product file lies in r<name> below it.
-    const std::string crlf = "\r\n";
-    std::string text = modeltest::CilHeader() + crlf + "+main--1.0" + crlf;
-    for (int d = 0; d < kDocuments; ++d) text += "$chapter" + std::to_string(d) + ".txt;1--" + crlf;
-    product_file_ = tree_.Write("rhuge/cil.cil", text);
-    tree_.Write("cilbase.cil", modeltest::CilHeader() + crlf + "%huge " + tree_.Root() + " 1.0 " + crlf);
-    sys_ResetForTests();
-    modeltest::ForgetLocations();
-    env_Set("CILBASE", tree_.Path("cilbase.cil"));
-    env_Set("HOME", tree_.Root());
-    window_ = tk_CreateMainFrame(Rect{0, 0, 799, 599}, WString("Product window label"), 1, 0);
-    ASSERT_NE(window_, nullptr);
-    window_->Show(1);
-    CanvasView* products = tk_CreateCanvas(window_, 45, 0, -1);
-    CanvasView* versions = tk_CreateCanvas(window_, 45, 1, -1);
-    coordinator_ = std::make_unique<ViewCoordinator>();
-    ASSERT_EQ(coordinator_->Build(nullptr, window_, products, window_, versions, 8), 0);
-    ASSERT_EQ(coordinator_->Start(), 0);
-  }
-  void TearDown() override {
-    coordinator_.reset();
-    tk_DestroyFrame(window_);
-    sys_ResetForTests();
-    modeltest::ForgetLocations();
-    ToolkitTest::TearDown();
-    pw::SetFontProvider(pw::MakeFreeTypeFontProvider());
-  }
-  ProductViewController& products() { return *coordinator_->product_view(); }
+  LargeProductTest() : OneProductTest("huge", kDocuments) {}
   // Opens the product as a double click on it does; answers its documents.
   int Open(TreeItem* product) {
     const Rect box = product->WindowOuter(products().scroll());
@@ -77,11 +47,6 @@ class LargeProductTest : public tktest::ToolkitTest {
       documents += item->IsKind(KIND_DOCUMENT) != 0 ? 1 : 0;
     return documents;
   }
-  std::string product_file_;
-
-  tooltest::TempTree tree_;
-  FrameWindow* window_ = nullptr;
-  std::unique_ptr<ViewCoordinator> coordinator_;
 };
 
 TEST_F(LargeProductTest, OpeningPaintingScrollingAndRefreshingMeasureEachNameOnce) {

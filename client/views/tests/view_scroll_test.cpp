@@ -13,6 +13,7 @@
 #include "base/sys/tests/tool_run.h"
 #include "client/items/item_tree.h"
 #include "client/model/tests/model_fixture.h"
+#include "client/views/tests/one_product_fixture.h"
 #include "client/views/product_view.h"
 #include "client/views/view_coordinator.h"
 #include "client/views/view_script.h"
@@ -26,41 +27,16 @@
 namespace {
 
 // A product of a few hundred documents: wider and taller than the window.
-class ViewScrollTest : public tktest::ToolkitTest {
+class ViewScrollTest : public viewtest::OneProductTest {
  protected:
+  ViewScrollTest() : OneProductTest("wide", 300) {}
   void SetUp() override {
-    pw::SetFontProvider(pw::MakeFixedFontProvider());
-    ToolkitTest::SetUp();
-    const std::string crlf = "\r\n";
-    std::string text = modeltest::CilHeader() + crlf + "+main--1.0" + crlf;
-    for (int d = 0; d < 300; ++d) text += "$chapter" + std::to_string(d) + ".txt;1--" + crlf;
-    tree_.Write("rwide/cil.cil", text);
-    tree_.Write("cilbase.cil", modeltest::CilHeader() + crlf + "%wide " + tree_.Root() + " 1.0 " + crlf);
-    sys_ResetForTests();
-    modeltest::ForgetLocations();
-    env_Set("CILBASE", tree_.Path("cilbase.cil"));
-    env_Set("HOME", tree_.Root());
-    window_ = tk_CreateMainFrame(Rect{0, 0, 799, 599}, WString("Product window label"), 1, 0);
-    ASSERT_NE(window_, nullptr);
-    window_->Show(1);
-    CanvasView* products = tk_CreateCanvas(window_, 45, 0, -1);
-    CanvasView* versions = tk_CreateCanvas(window_, 45, 1, -1);
-    coordinator_ = std::make_unique<ViewCoordinator>();
-    ASSERT_EQ(coordinator_->Build(nullptr, window_, products, window_, versions, 8), 0);
-    ASSERT_EQ(coordinator_->Start(), 0);
+    OneProductTest::SetUp();
+    if (HasFatalFailure()) return;
     // The size the canvas has once its scroll bars show, as the start of
     // the loop gives it to the view.
     coordinator_->product_view()->ReadWindowSize();
   }
-  void TearDown() override {
-    coordinator_.reset();
-    tk_DestroyFrame(window_);
-    sys_ResetForTests();
-    modeltest::ForgetLocations();
-    ToolkitTest::TearDown();
-    pw::SetFontProvider(pw::MakeFreeTypeFontProvider());
-  }
-  ProductViewController& products() { return *coordinator_->product_view(); }
 
   // Every pixel of the window.
   std::vector<pw::COLORREF> Pixels() {
@@ -87,10 +63,6 @@ class ViewScrollTest : public tktest::ToolkitTest {
     }
     return "";
   }
-
-  tooltest::TempTree tree_;
-  FrameWindow* window_ = nullptr;
-  std::unique_ptr<ViewCoordinator> coordinator_;
 };
 
 TEST_F(ViewScrollTest, RunsOfScrollsShorterThanTheWindowShowWhatAFullPaintShows) {

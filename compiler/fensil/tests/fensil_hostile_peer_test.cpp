@@ -59,7 +59,7 @@ class FensilHostilePeer : public ::testing::Test {
       entries.push_back(fensiltest::Text("line " + std::to_string(i) + " of the large document, some words more"));
     fensiltest::WriteR6(document_->Path("big.r6"), entries);
     peer_ = new nettest::PythonPeer("import sys\nsys.argv = ['hostile', '" + document_->Path("big.r6") +
-                                    "']\nexec(open('" KV_HOSTILE_HTTP "').read())\n");
+                                    "']\nexec(open('" + KV_HOSTILE_HTTP + "').read())\n");
     port_ = peer_->Port();
   }
   static void TearDownTestSuite() {

@@ -22,7 +22,7 @@ class PaintingTest : public ClientTest {
     ClientTest::SetUp();
     demo_ = root_ + "/demo";
     auto made = tooltest::RunTool(std::string(KV_SOURCE_DIR) + "/scripts/make-demo-db", {demo_},
-                                  {"KIVRASTO_PROGRAM=" KV_KIVRASTO, "PATH=/usr/bin:/bin"}, root_, 60);
+                                  {"KIVRASTO_PROGRAM=" + std::string(KV_KIVRASTO), "PATH=/usr/bin:/bin"}, root_, 60);
     ASSERT_EQ(made.exit_code, 0) << made.out << made.err;
     fs::create_directories(demo_ + "/bin");
     fs::create_directories(demo_ + "/home");

@@ -17,8 +17,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST(QuismoFixedPoint, OwnLineTableRegeneratesByteForByte) {
-  std::string grammarText = ReadFile(KV_SOURCE_DIR "/grammars/quismo.grm");
-  std::string committed = ReadFile(KV_SOURCE_DIR "/tools/tables/quismo_lines.inc");
+  std::string grammarText = ReadFile(std::string(KV_SOURCE_DIR) + "/grammars/quismo.grm");
+  std::string committed = ReadFile(std::string(KV_SOURCE_DIR) + "/tools/tables/quismo_lines.inc");
   ASSERT_FALSE(grammarText.empty());
   ASSERT_FALSE(committed.empty());
   QuismoGrammar grammar;

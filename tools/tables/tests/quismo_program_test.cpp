@@ -28,7 +28,7 @@ ToolRun Quismo(const TempTree& tree, const std::vector<std::string>& args) {
 TEST(QuismoProgram, EveryGrammarGivesTheBuildDriversBytes) {
   TempTree tree;
   int grammars = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(KV_SOURCE_DIR "/grammars")) {
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(KV_SOURCE_DIR) + "/grammars")) {
     if (entry.path().extension() != ".grm") continue;
     ++grammars;
     std::string grammar = entry.path().string();
@@ -48,7 +48,7 @@ TEST(QuismoProgram, EveryGrammarGivesTheBuildDriversBytes) {
 TEST(QuismoProgram, WithoutOutputTheTableIsNamedAfterTheGrammarHere) {
   TempTree tree;
   tree.Dir("work");
-  std::string grammar = tree.Write("src/settings.grm", tooltest::ReadFile(KV_SOURCE_DIR "/grammars/settings.grm"));
+  std::string grammar = tree.Write("src/settings.grm", tooltest::ReadFile(std::string(KV_SOURCE_DIR) + "/grammars/settings.grm"));
   ToolRun run = RunTool(KV_QUISMO, {grammar, "-type=cxx"}, Environment(tree), tree.Path("work"));
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(std::filesystem::exists(tree.Path("work/settings.cc")));
