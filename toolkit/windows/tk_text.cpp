@@ -6,23 +6,24 @@
 // (kEscapeByte and two bytes of code) is one character, a cut escape at
 // the end is dropped, and a character that decodes to NUL ends the text.
 void tk_WidenInto(std::string_view escaped, std::u16string& out) {
-  out.clear();
   escaped = escaped.substr(0, escaped.find('\0'));
-  out.reserve(escaped.size());
+  out.resize(escaped.size());
+  char16_t* unit = out.data();
   for (size_t i = 0; i < escaped.size(); ++i) {
     const auto byte = static_cast<unsigned char>(escaped[i]);
     if (byte != static_cast<unsigned char>(kEscapeByte)) {
-      out.push_back(byte);
+      *unit++ = byte;
       continue;
     }
     if (escaped.size() - i < 3) break;
     const unsigned code =
         (static_cast<unsigned char>(escaped[i + 1]) << 8) | static_cast<unsigned char>(escaped[i + 2]);
-    const char16_t unit = wchar_FromEscapeCode(code);
-    if (unit == u'\0') break;
-    out.push_back(unit);
+    const char16_t decoded = wchar_FromEscapeCode(code);
+    if (decoded == u'\0') break;
+    *unit++ = decoded;
     i += 2;
   }
+  out.resize(static_cast<size_t>(unit - out.data()));
 }
 
 std::u16string tk_Widen(std::string_view escaped) {
