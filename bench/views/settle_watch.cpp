@@ -1,23 +1,35 @@
+// settle_watch WINDOW QUIET_MS TIMEOUT_MS double-click
 // settle_watch WINDOW QUIET_MS TIMEOUT_MS COMMAND [ARGS...]
 //
 // Times how long a window takes to settle after an input: reads what the
-// window shows (its rectangle of the screen), runs the command (an xdotool
-// click, say), then reads the picture again and again until it has not
-// changed for QUIET_MS. Prints the milliseconds from just before the
-// command to the last change, and how many changes it saw:
-// "settled_ms=<n> changes=<n>". Whatever program owns the window, it is
-// measured the same way: from the outside, by what it shows.
+// window shows (its rectangle of the screen), gives the input, then reads
+// the picture again and again until it has not changed for QUIET_MS.
+// Prints the milliseconds from the input to the last change, and how many
+// changes it saw: "settled_ms=<n> changes=<n>". Whatever program owns the
+// window, it is measured the same way: from the outside, by what it shows.
+//
+// "double-click" clicks button 1 twice where the pointer is, through the
+// XTEST extension on this program's own connection: press, release, press,
+// release, then a round trip. The server hands a faked event to the
+// clients as it processes the request, so once the round trip is back both
+// clicks have been delivered; the clock starts there. The time to start a
+// program that clicks is outside the figure.
+//
+// Any other COMMAND is run as a child, and the clock starts just before it
+// is started: its own start-up is part of the figure.
 //
 // Exit status: 0 settled, 1 no change within TIMEOUT_MS, 2 bad use or no
 // display.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <thread>
 
@@ -53,11 +65,21 @@ std::size_t Picture(Display* display, Window window) {
   return hash;
 }
 
+// Both clicks of a double click, delivered once this returns.
+bool DoubleClick(Display* display) {
+  for (int click = 0; click < 2; ++click) {
+    if (XTestFakeButtonEvent(display, 1, True, CurrentTime) == 0) return false;
+    if (XTestFakeButtonEvent(display, 1, False, CurrentTime) == 0) return false;
+  }
+  XSync(display, False);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: settle_watch WINDOW QUIET_MS TIMEOUT_MS COMMAND [ARGS...]\n");
+    std::fprintf(stderr, "usage: settle_watch WINDOW QUIET_MS TIMEOUT_MS double-click|COMMAND [ARGS...]\n");
     return 2;
   }
   const Window window = std::strtoul(argv[1], nullptr, 0);
@@ -68,16 +90,36 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "settle_watch: no display or no window\n");
     return 2;
   }
+  const bool double_click = std::strcmp(argv[4], "double-click") == 0;
+  if (double_click) {
+    int event = 0;
+    int error = 0;
+    int major = 0;
+    int minor = 0;
+    if (XTestQueryExtension(display, &event, &error, &major, &minor) == 0) {
+      std::fprintf(stderr, "settle_watch: the X server has no XTEST extension\n");
+      return 2;
+    }
+  }
   std::size_t last = Picture(display, window);
-  const Clock::time_point start = Clock::now();
-  const pid_t command = fork();
-  if (command == 0) {
-    execvp(argv[4], argv + 4);
-    _exit(127);
+  Clock::time_point start = Clock::now();
+  pid_t command = -1;
+  if (double_click) {
+    if (!DoubleClick(display)) {
+      std::fprintf(stderr, "settle_watch: the clicks could not be sent\n");
+      return 2;
+    }
+    start = Clock::now();
+  } else {
+    command = fork();
+    if (command == 0) {
+      execvp(argv[4], argv + 4);
+      _exit(127);
+    }
   }
   Clock::time_point changed = start;
   int changes = 0;
-  bool reaped = false;
+  bool reaped = command < 0;
   for (;;) {
     const Clock::time_point now = Clock::now();
     if (changes > 0 && now - changed >= quiet) break;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <utility>
 
 #include "platform/core/paint.h"
@@ -185,7 +186,7 @@ void Painter::Span(int y, int x0, int x1, std::uint32_t pen, int rop2) {
     if (a >= b) continue;
     std::uint32_t* row = &At(0, y);
     if (rop2 == R2_COPYPEN) {
-      std::fill(row + a, row + b, pen);
+      FillPixels(row + a, b - a, pen);
     } else {
       for (int x = a; x < b; ++x) row[x] = ApplyRop2(rop2, pen, row[x]);
     }
@@ -200,6 +201,16 @@ bool Painter::Visible(int x, int y) const {
     if (x >= c.left && x < c.right && y >= c.top && y < c.bottom) return true;
   }
   return false;
+}
+
+// A pixel is as wide as the C library's wide character, whose fill is
+// written with vector stores; a plain loop over 32-bit words is not
+// vectorised at this build's optimisation level, and views fill most of
+// the window on every paint.
+static_assert(sizeof(wchar_t) == sizeof(std::uint32_t), "a pixel fills as a wide character");
+void FillPixels(std::uint32_t* first, int count, std::uint32_t pixel) {
+  if (count <= 0) return;
+  std::wmemset(reinterpret_cast<wchar_t*>(first), static_cast<wchar_t>(pixel), static_cast<std::size_t>(count));
 }
 
 std::uint32_t ApplyRop2(int mode, std::uint32_t pen, std::uint32_t dst) {

@@ -64,6 +64,9 @@ inline std::uint32_t ToMono(std::uint32_t p) {
 
 // The truth table of a binary raster mode over pen and destination.
 std::uint32_t ApplyRop2(int mode, std::uint32_t pen, std::uint32_t dst);
+// Sets count pixels from first on to pixel: the fill under every box,
+// background and row of a view.
+void FillPixels(std::uint32_t* first, int count, std::uint32_t pixel);
 // The truth table of a ternary operation (the code's index byte) over
 // pattern, source and destination, bit by bit.
 std::uint32_t ApplyRop3(std::uint8_t index, std::uint32_t pat, std::uint32_t src, std::uint32_t dst);

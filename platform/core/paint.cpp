@@ -246,7 +246,7 @@ void FillSurface(DeviceContext& dc, Surface& s, const RECT& logical, COLORREF co
     RECT part;
     if (!IntersectRect(&part, &r, &c) || !IntersectRect(&part, &part, &bounds)) continue;
     for (int y = part.top; y < part.bottom; ++y) {
-      std::fill_n(s.pixels.begin() + static_cast<std::ptrdiff_t>(y) * s.width + part.left, part.right - part.left, px);
+      FillPixels(s.pixels.data() + static_cast<std::ptrdiff_t>(y) * s.width + part.left, part.right - part.left, px);
     }
     UnionRect(&dc.dirty, &dc.dirty, &part);
   }

@@ -117,7 +117,10 @@ int tk_DeleteFont(std::unique_ptr<ToolkitFont> font) {
 void tk_GetTextExtent(const ToolkitFont* font, std::string_view text, int& width, int& height) {
   width = height = 0;
   pw::HDC dc = MeasuringDc();
-  std::u16string wide = tk_Widen(text);
+  // Measuring runs on the window thread only; the buffer outlives each
+  // call so that a view measuring thousands of names allocates once.
+  static std::u16string wide;
+  tk_WidenInto(text, wide);
   pw::SIZE size{0, 0};
   {
     pw::Selection selected(dc, font != nullptr ? font->font : nullptr);

@@ -8,6 +8,7 @@
 #include "toolkit/startup/tk_startup.h"
 #include "toolkit/windows/tk_colours.h"
 #include "toolkit/windows/tk_fonts.h"
+#include "toolkit/windows/tk_text.h"
 
 namespace {
 
@@ -96,6 +97,48 @@ TEST_F(ColoursTest, FontHeightsFollowTheDevice) {
   auto symbol = tk_CreateFont(nullptr, "Symbol", 10, 0, 0, 0, 0);
   pw::GetObjectW(symbol->font, sizeof lf, &lf);
   EXPECT_EQ(lf.lfCharSet, pw::SYMBOL_CHARSET);
+}
+
+// The toolkit widens its 8-bit texts itself, into a buffer it keeps:
+// the result must be what the text class reads from the same bytes.
+TEST_F(ColoursTest, WideningReadsEscapedTextAsTheTextClassDoes) {
+  const std::string cases[] = {
+      "",
+      "chapter12.txt",
+      "caf\xE9 \xFF",
+      std::string("cut\0after", 9),
+      "\x1B\x62\x41 glyph escape",
+      "\x1B\x73\x05 and \x1B\x78\x0A",
+      "\x1B\x51\x51 unknown page",
+      std::string("escaped nul \x1B\x00\x00 ends", 20),
+      "cut escape at the end \x1B\x62",
+      "\x1B",
+  };
+  std::u16string kept = u"something left from before, longer than any case";
+  for (const std::string& text : cases) {
+    WString expected;
+    expected.AssignEscaped(text);
+    EXPECT_EQ(tk_Widen(text), std::u16string(expected.View())) << text;
+    tk_WidenInto(text, kept);
+    EXPECT_EQ(kept, std::u16string(expected.View())) << text;
+  }
+  // Measuring an 8-bit text measures its wide form.
+  auto font = tk_CreateFont(nullptr, "MS Sans Serif", 8, 0, 0, 0, 0);
+  pw::HDC dc = pw::CreateCompatibleDC(nullptr);
+  for (const std::string& text : cases) {
+    std::u16string wide = tk_Widen(text);
+    pw::SIZE size{};
+    {
+      pw::Selection selected(dc, font->font);
+      pw::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    }
+    int width = -1, height = -1;
+    tk_GetTextExtent(font.get(), text, width, height);
+    EXPECT_EQ(width, size.cx) << text;
+    EXPECT_EQ(height, size.cy) << text;
+  }
+  pw::DeleteDC(dc);
+  EXPECT_EQ(tk_DeleteFont(std::move(font)), 0);
 }
 
 }  // namespace
