@@ -286,6 +286,20 @@ TEST(CursorTest, NamesFromRecordsNeverLeaveTheirDirectory) {
   const Case cases[] = {{"doc.txt", 1}, {"a b", 1}, {"", 0},     {".", 0},   {"..", 0},
                         {"a/b", 0},     {"a\\b", 0}, {"c:x", 0}, {"..x", 1}};
   for (const Case& c : cases) EXPECT_EQ(cil_IsSafeName(c.name), c.safe) << c.name;
+  // Every byte, alone, at either end and inside a name, answers as the
+  // plain rule: no separator, drive colon or NUL; never "." or "..".
+  auto plain_rule = [](std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return 0;
+    for (const char c : name)
+      if (c == '/' || c == '\\' || c == ':' || c == '\0') return 0;
+    return 1;
+  };
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string c(1, static_cast<char>(byte));
+    for (const std::string& name : {c, c + c, "a" + c, c + "b", "ab" + c + "cd", "." + c, c + "."}) {
+      EXPECT_EQ(cil_IsSafeName(name), plain_rule(name)) << "byte " << byte << " in '" << name << "'";
+    }
+  }
 
   CilRecord entry;
   CilRecord version;
