@@ -299,6 +299,16 @@ TEST(CursorTest, NamesFromRecordsNeverLeaveTheirDirectory) {
     for (const std::string& name : {c, c + c, "a" + c, c + "b", "ab" + c + "cd", "." + c, c + "."}) {
       EXPECT_EQ(cil_IsSafeName(name), plain_rule(name)) << "byte " << byte << " in '" << name << "'";
     }
+    // At every place of names long and short, alone or beside its neighbours.
+    for (std::size_t length = 1; length <= 20; ++length) {
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string name(length, 'x');
+        name[at] = c[0];
+        ASSERT_EQ(cil_IsSafeName(name), plain_rule(name)) << "byte " << byte << " at " << at << " of " << length;
+        for (std::size_t also = at + 1; also < length; ++also) name[also] = static_cast<char>(byte + also);
+        ASSERT_EQ(cil_IsSafeName(name), plain_rule(name)) << "byte " << byte << " from " << at << " of " << length;
+      }
+    }
   }
 
   CilRecord entry;
