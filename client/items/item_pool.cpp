@@ -114,9 +114,10 @@ void itempool_Free(void* memory, std::size_t size) noexcept {
     return;
   }
   const std::size_t grains = (size + kGrain - 1) / kGrain;
-  ThePool().in_use -= grains * kGrain;
+  Pool& pool = ThePool();
+  pool.in_use -= grains * kGrain;
   auto* block = static_cast<FreeBlock*>(memory);
-  FreeBlock*& head = ThePool().free[grains];
+  FreeBlock*& head = pool.free[grains];
   block->next = head;
   head = block;
 }

@@ -37,7 +37,13 @@ std::vector<std::string> Components(std::string_view path) {
 
 int ProductViewController::IsHidden(std::string_view name) const {
   if (hidden_.empty()) return 0;
-  if (hidden_ending_ != std::string_view::npos) return name.ends_with(std::string_view(hidden_).substr(hidden_ending_)) ? 1 : 0;
+  if (hidden_ending_ != std::string_view::npos) {
+    const std::string_view ending = std::string_view(hidden_).substr(hidden_ending_);
+    // Most names differ from the ending in their last character: they are
+    // told apart without comparing the rest.
+    if (!ending.empty() && (name.empty() || name.back() != ending.back())) return 0;
+    return name.ends_with(ending) ? 1 : 0;
+  }
   return cstr_Match(name, hidden_) == 1 ? 1 : 0;
 }
 
