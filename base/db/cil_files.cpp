@@ -1,5 +1,6 @@
 #include "base/db/cil_files.h"
 
+#include <array>
 #include <cctype>
 
 #include "base/db/cil_record.h"
@@ -15,6 +16,14 @@ namespace {
 
 constexpr std::string_view kHeaderTag = "!Kivrasto=";
 constexpr int kFormatNumber = 3;
+
+// The characters no name may hold (a directory separator, a drive's colon,
+// the end of a C string), one entry per byte.
+constexpr std::array<bool, 256> kNameStops = [] {
+  std::array<bool, 256> stops{};
+  for (const char c : {'/', '\\', ':', '\0'}) stops[static_cast<unsigned char>(c)] = true;
+  return stops;
+}();
 
 }  // namespace
 
@@ -76,10 +85,11 @@ std::string cil_ConvertPath(std::string_view path) {
 }
 
 int cil_IsSafeName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return 0;
-  // One pass over the name: a view of thousands of documents asks for each.
+  if (name.empty() || (name.size() <= 2 && (name == "." || name == ".."))) return 0;
+  // One pass over the name, one table read a character: a view of
+  // thousands of documents asks for each.
   for (const char c : name)
-    if (c == '/' || c == '\\' || c == ':' || c == '\0') return 0;
+    if (kNameStops[static_cast<unsigned char>(c)]) return 0;
   return 1;
 }
 
