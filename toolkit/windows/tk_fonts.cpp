@@ -48,9 +48,39 @@ pw::HDC MeasuringDc() {
   return s.measuring_dc;
 }
 
+// Measuring thousands of names in one font would select it in and out each
+// time: the font stays selected in the measuring context until another is
+// measured or it is deleted. Null stands for the context's own font.
+void SelectForMeasuring(pw::HDC dc, pw::HFONT font) {
+  ToolkitState& s = tk_State();
+  if (s.measuring_font == font) return;
+  if (font != nullptr) {
+    pw::Selection selected(dc, font);
+    if (selected.previous() != nullptr) {
+      selected.Keep();
+      s.measuring_font = font;
+      return;
+    }
+  }
+  pw::Selection own(dc, pw::GetStockObject(pw::SYSTEM_FONT));
+  own.Keep();
+  s.measuring_font = nullptr;
+}
+
+// Gives the measuring context its own font back when it holds `font`, so
+// that the font can be deleted.
+void ReleaseMeasuringFont(pw::HFONT font) {
+  ToolkitState& s = tk_State();
+  if (font == nullptr || s.measuring_font != font) return;
+  pw::Selection own(s.measuring_dc, pw::GetStockObject(pw::SYSTEM_FONT));
+  own.Keep();
+  s.measuring_font = nullptr;
+}
+
 }  // namespace
 
 ToolkitFont::~ToolkitFont() {
+  ReleaseMeasuringFont(font);
   if (font != nullptr && owns_font) pw::DeleteObject(font);
 }
 
@@ -122,10 +152,8 @@ void tk_GetTextExtent(const ToolkitFont* font, std::string_view text, int& width
   static std::u16string wide;
   tk_WidenInto(text, wide);
   pw::SIZE size{0, 0};
-  {
-    pw::Selection selected(dc, font != nullptr ? font->font : nullptr);
-    pw::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-  }
+  SelectForMeasuring(dc, font != nullptr ? font->font : nullptr);
+  pw::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
   width = size.cx;
   height = size.cy;
 }
@@ -172,6 +200,7 @@ int tk_ToolkitCharHeight() { return Font().char_height; }
 
 void tk_ForgetToolkitFont() {
   ToolkitFontState& f = Font();
+  ReleaseMeasuringFont(f.font);
   if (f.font != nullptr) pw::DeleteObject(f.font);
   f = ToolkitFontState{};
 }

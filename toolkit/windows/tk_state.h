@@ -33,6 +33,8 @@ struct ToolkitState {
   pw::HPALETTE palette = nullptr;
   pw::HBRUSH pattern_brush = nullptr;
   pw::HDC measuring_dc = nullptr;
+  // The font left selected in measuring_dc between measures (null: its own).
+  pw::HFONT measuring_font = nullptr;
   pw::HWND splash = nullptr;
   int tick_tenths = 0;
   pw::UINT_PTR tick_timer = 0;

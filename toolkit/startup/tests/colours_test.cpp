@@ -141,4 +141,50 @@ TEST_F(ColoursTest, WideningReadsEscapedTextAsTheTextClassDoes) {
   EXPECT_EQ(tk_DeleteFont(std::move(font)), 0);
 }
 
+// A font stays selected in the toolkit's measuring context between measures:
+// measures in turn in several fonts (and in none) must each give what a
+// context of their own gives, and a font last measured in must still be freed
+// when its record goes, the toolkit font included.
+TEST_F(ColoursTest, MeasuresInTurnInSeveralFontsAndFreesThem) {
+  auto small = tk_CreateFont(nullptr, "MS Sans Serif", 8, 0, 0, 0, 0);
+  auto large = tk_CreateFont(nullptr, "MS Sans Serif", 14, 0, 1, 0, 0);
+  pw::HDC dc = pw::CreateCompatibleDC(nullptr);
+  auto expected = [&](const ToolkitFont* font, const std::string& text) {
+    std::u16string wide = tk_Widen(text);
+    pw::SIZE size{};
+    pw::Selection selected(dc, font != nullptr ? font->font : nullptr);
+    pw::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    return size;
+  };
+  const ToolkitFont* order[] = {small.get(), small.get(), large.get(), nullptr, large.get(), small.get(), nullptr};
+  for (const ToolkitFont* font : order) {
+    int width = -1, height = -1;
+    tk_GetTextExtent(font, "chapter12.txt", width, height);
+    pw::SIZE size = expected(font, "chapter12.txt");
+    EXPECT_EQ(width, size.cx);
+    EXPECT_EQ(height, size.cy);
+  }
+  pw::DeleteDC(dc);
+  int width = 0, height = 0;
+  tk_GetTextExtent(large.get(), "W", width, height);
+  pw::HFONT handle = large->font;
+  EXPECT_EQ(tk_DeleteFont(std::move(large)), 0);
+  pw::LOGFONTW lf;
+  EXPECT_EQ(pw::GetObjectW(handle, sizeof lf, &lf), 0) << "the font last measured in is freed with its record";
+  // The toolkit font, measured through a record that does not own it.
+  pw::HWND frame = pw::CreateWindowExW(0, u"Static", u"", pw::WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  tk_CreateToolkitFont(frame);
+  pw::HFONT shared = tk_ToolkitFont();
+  {
+    ToolkitFont view_font;
+    view_font.font = shared;
+    view_font.owns_font = false;
+    tk_GetTextExtent(&view_font, "W", width, height);
+  }
+  tk_ForgetToolkitFont();
+  EXPECT_EQ(pw::GetObjectW(shared, sizeof lf, &lf), 0) << "the toolkit font is freed once forgotten";
+  pw::DestroyWindow(frame);
+  EXPECT_EQ(tk_DeleteFont(std::move(small)), 0);
+}
+
 }  // namespace
