@@ -15,22 +15,9 @@
 
 namespace {
 
+using systest::InAnotherProcess;
 using systest::Reports;
 using FileOps = systest::TempDirTest;
-
-// Runs `change` in a child process, as another program changing the
-// directory would.
-void InAnotherProcess(const std::function<void()>& change) {
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    change();
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
 
 TEST_F(FileOps, RenameReplacesTheTargetAndKeepsItsMode) {
   for (unsigned mode : {0444u, 0640u, 0600u}) {

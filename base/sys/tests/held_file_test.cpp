@@ -18,6 +18,8 @@
 
 namespace {
 
+using systest::InAnotherProcess;
+
 class HeldFile : public systest::TempDirTest {
  protected:
   // Writes the file and opens it as a reader that keeps it would, with times
@@ -29,18 +31,6 @@ class HeldFile : public systest::TempDirTest {
     held_.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_TRUE(held_);
     ASSERT_EQ(::fstat(held_.get(), &known_), 0);
-  }
-  // Runs the change in a child process, as another user of the store would.
-  static void InAnotherProcess(const std::function<void()>& change) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      change();
-      ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   static void Write(const std::string& path, const std::string& text, int flags) {
     const int fd = ::open(path.c_str(), O_WRONLY | flags, 0644);
