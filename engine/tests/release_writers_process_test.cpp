@@ -225,9 +225,11 @@ class BringoverAgainstRelease : public ReleaseAgainstWriters {
       EXPECT_EQ(difference.output, "") << "a bring-over that answered 0 is missing from the release";
     } else {
       // Refused while the release runs, or after it, when e is gone: a
-      // slow start (a sanitizer build) comes in after the release.
+      // slow start (a sanitizer build) comes in after the release, or finds
+      // e's directory gone as it takes its lock.
       EXPECT_TRUE(Has(bringover_said, "bringover version: version is being released: (p;e)") ||
-                  Has(bringover_said, "bringover version: unknown version: (p;e)"))
+                  Has(bringover_said, "bringover version: unknown version: (p;e)") ||
+                  Has(bringover_said, "bringover version: unknown version: e"))
           << bringover_said;
       EXPECT_NE(difference.output, "") << "r3 should be e as it was";
     }
