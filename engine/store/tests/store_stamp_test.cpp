@@ -4,27 +4,17 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <functional>
 #include <string>
 
+#include "base/sys/tests/sys_test_util.h"
 #include "engine/store/store_read.h"
 #include "engine/store/tests/store_fixture.h"
 
 namespace {
-
-// Runs the change in a child process, as another user of the store would.
-void InAnotherProcess(const std::function<bool()>& change) {
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) ::_exit(change() ? 0 : 1);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
 
 bool Write(const std::string& path, const std::string& text, int flags) {
   const int fd = ::open(path.c_str(), O_WRONLY | flags, 0644);
@@ -72,7 +62,9 @@ TEST(StoreStamp, AFileAnotherProcessChangedIsNotTheOneStamped) {
     bool not_found = false;
     ASSERT_EQ(store_ReadLines(path, lines, message, not_found, &stamp), 0) << message;
     EXPECT_TRUE(stamp.Unchanged()) << "just read";
-    InAnotherProcess(change.make);
+    systest::InAnotherProcess([&] {
+      if (!change.make()) ::_exit(1);
+    });
     EXPECT_EQ(stamp.Unchanged(), change.unchanged) << "after the file was " << change.change;
   }
 }
