@@ -290,10 +290,49 @@ SplitName Split(std::string_view name) {
   return split;
 }
 
+// Split(name).spelled, built in one pass without cutting the name into
+// strings: every file operation spells its name this way first, and the
+// components are needed only when the name is not there as spelled. A name
+// whose text changes on the way to the kernel's form takes Split.
+std::string Spelled(std::string_view name) {
+  if (sys_NamesAreUtf8() && !IsSameInBothForms(name)) return Split(name).spelled;
+  std::string spelled;
+  spelled.reserve(name.size() + 1);
+  if (!name.empty() && sys_IsSeparator(name.front())) spelled += '/';
+  bool any = false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = start;
+    while (end < name.size() && !sys_IsSeparator(name[end])) ++end;
+    std::string_view part = name.substr(start, end - start);
+    if (!part.empty()) {
+      if (!IsDotsOnly(part)) {
+        while (part.back() == '.') part.remove_suffix(1);
+      }
+      if (!spelled.empty() && spelled.back() != '/') spelled += '/';
+      spelled.append(part);
+      any = true;
+    }
+    start = end + 1;
+  }
+  if (any && sys_IsSeparator(name.back())) spelled += '/';
+  return spelled;
+}
+
 // sys_NativePath; `spelled_error` is the errno of an lstat(2) of the name as
 // spelled that the caller has just made, or 0 when none was made.
 std::string Resolve(std::string_view name, struct stat& status, int& known, int spelled_error) {
   known = 0;
+  if (spelled_error == 0) {
+    // The usual name is there as spelled: one look, and no components.
+    std::string spelled = Spelled(name);
+    if (spelled.empty() || spelled == "/") return spelled;
+    if (::lstat(spelled.c_str(), &status) == 0) {
+      known = 1;
+      return spelled;
+    }
+    spelled_error = errno;
+  }
   const SplitName split = Split(name);
   const std::vector<std::string>& parts = split.parts;
   const bool trailing = split.trailing;
@@ -301,13 +340,6 @@ std::string Resolve(std::string_view name, struct stat& status, int& known, int 
   std::string native = split.absolute ? "/" : "";
   const auto join = Join;
   if (parts.empty()) return spelled;
-  if (spelled_error == 0) {
-    if (::lstat(spelled.c_str(), &status) == 0) {
-      known = 1;
-      return spelled;
-    }
-    spelled_error = errno;
-  }
   int missing_error = spelled_error;  // why the component being matched is not there as spelled
 
   // Most often only the last component is missing (a file about to be
@@ -373,7 +405,7 @@ std::string Resolve(std::string_view name, struct stat& status, int& known, int 
 
 }  // namespace
 
-std::string sys_SpelledPath(std::string_view name) { return Split(name).spelled; }
+std::string sys_SpelledPath(std::string_view name) { return Spelled(name); }
 
 std::string sys_NativePath(std::string_view name, struct stat& status, int& known) {
   return Resolve(name, status, known, 0);

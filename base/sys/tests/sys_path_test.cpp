@@ -26,6 +26,34 @@ TEST_F(SysPath, SeparatorsAndTrailingDots) {
   for (const auto& [in, out] : cases) EXPECT_EQ(sys_NativePath(in), out) << in;
 }
 
+// The spelled form is the name's kernel form before any look-up: the same
+// for plain names whether names are UTF-8 or not, and the escapes of the
+// system's form turned into their UTF-8 characters only when they are.
+TEST_F(SysPath, SpelledFormOfPlainAndEscapedNames) {
+  struct Case {
+    std::string in, latin, utf8;
+  };
+  const Case cases[] = {
+      {"", "", ""},
+      {"/", "/", "/"},
+      {"\\", "/", "/"},
+      {".", ".", "."},
+      {"a", "a", "a"},
+      {"/a/b/", "/a/b/", "/a/b/"},
+      {"a\\b//c", "a/b/c", "a/b/c"},
+      {"dir./name..", "dir/name", "dir/name"},
+      {"../x/./y/...", "../x/./y/...", "../x/./y/..."},
+      {"/srv/p/wp/cil.ci$", "/srv/p/wp/cil.ci$", "/srv/p/wp/cil.ci$"},
+      {"d/caf\xe9.txt", "d/caf\xe9.txt", "d/caf\xc3\xa9.txt"},
+      {"d/\x80./x", "d/\x80/x", "d/\xe2\x82\xac/x"},
+  };
+  for (bool utf8 : {false, true}) {
+    const bool before = sys_SetNamesUtf8(utf8);
+    for (const Case& c : cases) EXPECT_EQ(sys_SpelledPath(c.in), utf8 ? c.utf8 : c.latin) << c.in << " utf8 " << utf8;
+    sys_SetNamesUtf8(before);
+  }
+}
+
 TEST_F(SysPath, ExistingPathsAreFoundIgnoringCase) {
   std::filesystem::create_directories(Path("Store/rPROD"));
   WriteRaw(Path("Store/rPROD/cil.cil"), "x");
