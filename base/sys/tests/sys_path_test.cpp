@@ -81,6 +81,34 @@ TEST_F(SysPath, AFileMadeJustNowIsFoundInAnotherCase) {
   EXPECT_EQ(sys_NativePath(Path("d/NEW.TXT")), Path("d/new.txt"));
 }
 
+// What a look-up tells besides the name: there as spelled (1), found in
+// another case or not known (0), or surely not there, nor in another case
+// (-1), which spares the caller asking again.
+TEST_F(SysPath, ALookUpSaysWhetherTheNameIsThere) {
+  std::filesystem::create_directory(Path("d"));
+  WriteRaw(Path("d/Have.txt"), "x");
+  struct Case {
+    std::string in, out;
+    int known;
+  };
+  const Case cases[] = {
+      {"d/Have.txt", "d/Have.txt", 1},   {"d\\Have.txt.", "d/Have.txt", 1}, {"d/HAVE.TXT", "d/Have.txt", 0},
+      {"d/new.txt", "d/new.txt", -1},    {"D/new.txt", "d/new.txt", -1},    {"nowhere/new.txt", "nowhere/new.txt", -1},
+      {"d/new.txt/", "d/new.txt/", -1},  {"d/..", "d/..", 1},
+  };
+  for (const Case& c : cases) {
+    struct stat status;
+    int known = 9;
+    EXPECT_EQ(sys_NativePath(Path(c.in), status, known), Path(c.out)) << c.in;
+    EXPECT_EQ(known, c.known) << c.in;
+  }
+  int known = 9;
+  EXPECT_EQ(sys_NativePathOfMissing(Path("d/new.txt"), ENOENT, known), Path("d/new.txt"));
+  EXPECT_EQ(known, -1);
+  EXPECT_EQ(sys_NativePathOfMissing(Path("d/HAVE.txt"), ENOENT, known), Path("d/Have.txt"));
+  EXPECT_EQ(known, 0);
+}
+
 TEST_F(SysPath, OwnChangesKeepTheIndexWithoutReadingAgain) {
   std::filesystem::create_directory(Path("d"));
   for (const char* name : {"d/Readme.TXT", "d/b.txt", "d/B.txt"}) WriteRaw(Path(name), "x");
