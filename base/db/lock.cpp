@@ -555,12 +555,13 @@ bool GuardIsKnownList(GuardScope& guard, const struct stat& known, std::size_t b
 // Whether the guard, just made of the list by a rename, is the list this
 // process made (still open as `made`) holding its one line alone. That file
 // only ever had two names: the guard's it was made under and the list's it
-// became, and no other process renames a list away from its name unless the
-// list holds its own line alone or it rewrites it; a rewrite renames a new
-// file over the list and a removal deletes it, either way leaving this one
-// without a name. So while it still has one name, the rename that just
-// moved whatever was under the list's name has made it the guard. Lines come
-// into a list only appended to it, so its size tells that none came.
+// became. Another process moves a list from its name only to take it as its
+// guard, and then never finds this process's line its own: it writes the
+// other lines back in a new list and deletes the guard. A rewrite renames a
+// new file over the list and a removal deletes it. Each leaves this file
+// without a name; so while it still has one, the rename that just moved
+// whatever was under the list's name has made it the guard. Lines come into
+// a list only appended to it, so its size tells that none came.
 bool GuardIsMadeList(GuardScope& guard, const UniqueFd& made, std::size_t bytes) {
   struct stat status;
   if (::fstat(made.get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 &&
