@@ -119,15 +119,14 @@ namespace {
 
 // The guard holds `line`: the process stamp, or a lock line that names this
 // process in its stamp field.
-int TakeGuard(const std::string& guard, std::int64_t deadline, const std::string& line, UniqueFd* made = nullptr,
-              struct stat* made_status = nullptr) {
+int TakeGuard(const std::string& guard, std::int64_t deadline, const std::string& line, UniqueFd* made = nullptr) {
   for (;;) {
     int result = 0;
     int error = 0;
     {
       DirectoryLift lift(guard);
       if (!lift.Ok()) return -1;
-      result = made ? rafcc_CreateWithLine(guard, line, error, *made, *made_status)
+      result = made ? rafcc_CreateWithLine(guard, line, error, *made)
                     : rafcc_CreateWithLine(guard, line, error);
       if (result == 0) return 0;
     }
@@ -150,12 +149,11 @@ int ReleaseGuard(const std::string& guard) {
 }
 
 // A lock list this process made from its guard, holding its one line: kept
-// open, so that its number stays this file's while the lock lasts.
+// open, so that the unlock can ask the file itself what became of it.
 struct MadeList {
   std::string list;
   std::string line;
   UniqueFd fd;
-  struct stat status;
 };
 
 // A command holds a few locks at a time; a lasting lock never unlocked by
@@ -167,11 +165,11 @@ std::vector<MadeList>& MadeLists() {
   return lists;
 }
 
-void RememberMadeList(const std::string& list, UniqueFd fd, const struct stat& status, std::string line) {
+void RememberMadeList(const std::string& list, UniqueFd fd, std::string line) {
   std::vector<MadeList>& lists = MadeLists();
   std::erase_if(lists, [&](const MadeList& made) { return made.list == list; });
   if (lists.size() >= kMadeLists) lists.erase(lists.begin());
-  lists.push_back(MadeList{list, std::move(line), std::move(fd), status});
+  lists.push_back(MadeList{list, std::move(line), std::move(fd)});
 }
 
 }  // namespace
@@ -180,7 +178,7 @@ GuardScope::~GuardScope() { Release(); }
 
 int GuardScope::Take(std::int64_t deadline, const std::string* line) {
   made_.reset();
-  int result = line ? TakeGuard(guard_, deadline, *line, &made_, &made_status_)
+  int result = line ? TakeGuard(guard_, deadline, *line, &made_)
                     : TakeGuard(guard_, deadline, lock_ProcessStamp());
   held_ = result == 0;
   seen_ = false;
@@ -209,7 +207,7 @@ bool GuardScope::BecomeList(const std::string& lock_list) {
   int error = 0;
   if (!lift.Ok() || rafcc_MoveNew(guard_, lock_list, error) != 0) return false;
   held_ = false;
-  if (made_) RememberMadeList(lock_list, std::move(made_), made_status_, std::move(made_line_));
+  if (made_) RememberMadeList(lock_list, std::move(made_), std::move(made_line_));
   rafcc_LockFileHook(lock_list, 1);
   return true;
 }
@@ -554,6 +552,26 @@ bool GuardIsKnownList(GuardScope& guard, const struct stat& known, std::size_t b
   return false;
 }
 
+// Whether the guard, just made of the list by a rename, is the list this
+// process made (still open as `made`) holding its one line alone. That file
+// only ever had two names: the guard's it was made under and the list's it
+// became. Another process moves a list from its name only to take it as its
+// guard, and then never finds this process's line its own: it writes the
+// other lines back in a new list and deletes the guard. A rewrite renames a
+// new file over the list and a removal deletes it. Each leaves this file
+// without a name; so while it still has one, the rename that just moved
+// whatever was under the list's name has made it the guard. Lines come into
+// a list only appended to it, so its size tells that none came.
+bool GuardIsMadeList(GuardScope& guard, const UniqueFd& made, std::size_t bytes) {
+  struct stat status;
+  if (::fstat(made.get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 &&
+      static_cast<std::size_t>(status.st_size) == bytes) {
+    guard.Seen(status);
+    return true;
+  }
+  return false;
+}
+
 // The list of this file this process made with the line of the unlock, taken
 // out of those remembered.
 std::optional<MadeList> TakeMadeList(const std::string& lock_list, const std::string& name, char kind,
@@ -572,8 +590,8 @@ std::optional<MadeList> TakeMadeList(const std::string& lock_list, const std::st
 int UnlockOwnList(const std::string& full, const std::string& lock_list, char kind, const std::string& who,
                   GuardScope& guard, int& result) {
   const std::string name = NameField(full);
-  // A list this process made holds what it wrote unless its number, size or
-  // time moved since: it is taken as the guard without being read first.
+  // A list this process made holds what it wrote unless it lost its name or
+  // grew since: it is taken as the guard without being read first.
   if (std::optional<MadeList> made = TakeMadeList(lock_list, name, kind, who)) {
     {
       DirectoryLift lift(guard.Name());
@@ -581,7 +599,7 @@ int UnlockOwnList(const std::string& full, const std::string& lock_list, char ki
       if (!lift.Ok() || rafcc_MoveNew(lock_list, guard.Name(), error) != 0) return 0;
     }
     guard.Adopt();
-    if (GuardIsKnownList(guard, made->status, made->line.size() + 2)) {
+    if (GuardIsMadeList(guard, made->fd, made->line.size() + 2)) {
       result = 0;
       return 1;
     }

@@ -121,7 +121,6 @@ class GuardScope {
   struct stat seen_status_ {};
   // The guard file as made, open, while it holds a line.
   UniqueFd made_;
-  struct stat made_status_ {};
   std::string made_line_;
 };
 // Looks for the lines of the name that stand against a lock of the kind by

@@ -353,8 +353,7 @@ bool FillWithLine(int fd, const std::string& content) {
 // process killed at any moment leaves nothing behind: the inode has no name
 // until the link, and the kernel frees it with the descriptor.  Answers 1
 // when the file system has no unnamed files, so the caller falls back.
-int CreateUnnamedThenLink(const std::string& native, const std::string& content, int& error, UniqueFd* kept,
-                          struct stat* status) {
+int CreateUnnamedThenLink(const std::string& native, const std::string& content, int& error, UniqueFd* kept) {
   std::string::size_type slash = native.rfind('/');
   std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
   // Made with the mode of a new file at once: nobody can open the inode
@@ -366,8 +365,7 @@ int CreateUnnamedThenLink(const std::string& native, const std::string& content,
     error = errno;
     return -1;
   }
-  if (sys_WriteFull(fd.get(), content.data(), content.size()) != 0 ||
-      (kept && ::fstat(fd.get(), status) != 0)) {
+  if (sys_WriteFull(fd.get(), content.data(), content.size()) != 0) {
     error = errno;
     return -1;
   }
@@ -382,12 +380,12 @@ int CreateUnnamedThenLink(const std::string& native, const std::string& content,
   return -1;
 }
 
-int CreateWithLine(std::string_view given, std::string_view line, int& error, UniqueFd* kept, struct stat* status) {
+int CreateWithLine(std::string_view given, std::string_view line, int& error, UniqueFd* kept) {
   error = 0;
   std::string native = NewNative(rafcc_TrimmedName(given));
   std::string content = std::string(line) + "\r\n";
   DirIndexChange arriving(native);
-  int unnamed = CreateUnnamedThenLink(native, content, error, kept, status);
+  int unnamed = CreateUnnamedThenLink(native, content, error, kept);
   if (unnamed == 0) arriving.Arrived();
   if (unnamed != 1) return unnamed;
   // Without unnamed files: a named sibling, linked, then removed.
@@ -413,13 +411,12 @@ int CreateWithLine(std::string_view given, std::string_view line, int& error, Un
 }  // namespace
 
 int rafcc_CreateWithLine(std::string_view given, std::string_view line, int& error) {
-  return CreateWithLine(given, line, error, nullptr, nullptr);
+  return CreateWithLine(given, line, error, nullptr);
 }
 
-int rafcc_CreateWithLine(std::string_view given, std::string_view line, int& error, UniqueFd& kept,
-                         struct stat& status) {
+int rafcc_CreateWithLine(std::string_view given, std::string_view line, int& error, UniqueFd& kept) {
   kept.reset();
-  return CreateWithLine(given, line, error, &kept, &status);
+  return CreateWithLine(given, line, error, &kept);
 }
 
 int rafcc_LinkFile(std::string_view target, std::string_view link) {

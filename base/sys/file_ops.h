@@ -76,12 +76,10 @@ int rafcc_MoveNew(std::string_view from, std::string_view to, int& error);
 // an empty or cut file under the name. The file gets the mode of a new
 // file. 0; -2 when the name exists; -1 with error set (no message).
 int rafcc_CreateWithLine(std::string_view name, std::string_view line, int& error);
-// The same, keeping the new file open in `kept` with what fstat(2) said of
-// it once written in `status`, when the file system makes it unnamed first
-// (else `kept` stays empty): the caller can later tell this very file by its
-// number, which nothing else gets while the descriptor is open.
-int rafcc_CreateWithLine(std::string_view name, std::string_view line, int& error, UniqueFd& kept,
-                         struct stat& status);
+// The same, keeping the new file open in `kept` when the file system makes
+// it unnamed first (else `kept` stays empty): the caller can later ask about
+// this very file, whatever name it has by then or whether it has one.
+int rafcc_CreateWithLine(std::string_view name, std::string_view line, int& error, UniqueFd& kept);
 // Makes `link` a symbolic link to `target`; an existing `link` is never
 // replaced. 0, or -1 reported at level 8.
 int rafcc_LinkFile(std::string_view target, std::string_view link);

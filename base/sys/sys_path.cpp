@@ -290,10 +290,70 @@ SplitName Split(std::string_view name) {
   return split;
 }
 
+// Whether a name's components reach the kernel as they are written: then
+// its spelled form is its components joined, and each component is the
+// system's form of itself.
+bool IsPlainName(std::string_view name) { return !sys_NamesAreUtf8() || IsSameInBothForms(name); }
+
+// Split(name).spelled, built in one pass without cutting the name into
+// strings: every file operation spells its name this way first, and the
+// components are needed only when the name is not there as spelled. A name
+// whose text changes on the way to the kernel's form takes Split.
+std::string Spelled(std::string_view name) {
+  if (!IsPlainName(name)) return Split(name).spelled;
+  std::string spelled;
+  spelled.reserve(name.size() + 1);
+  if (!name.empty() && sys_IsSeparator(name.front())) spelled += '/';
+  bool any = false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = start;
+    while (end < name.size() && !sys_IsSeparator(name[end])) ++end;
+    std::string_view part = name.substr(start, end - start);
+    if (!part.empty()) {
+      if (!IsDotsOnly(part)) {
+        while (part.back() == '.') part.remove_suffix(1);
+      }
+      if (!spelled.empty() && spelled.back() != '/') spelled += '/';
+      spelled.append(part);
+      any = true;
+    }
+    start = end + 1;
+  }
+  if (any && sys_IsSeparator(name.back())) spelled += '/';
+  return spelled;
+}
+
 // sys_NativePath; `spelled_error` is the errno of an lstat(2) of the name as
 // spelled that the caller has just made, or 0 when none was made.
 std::string Resolve(std::string_view name, struct stat& status, int& known, int spelled_error) {
   known = 0;
+  const bool plain = IsPlainName(name);
+  if (plain) {
+    // The usual name: one look as spelled, and when only its last component
+    // is missing, one look-up in its directory, with no components cut.
+    std::string spelled = Spelled(name);
+    if (spelled.empty() || spelled == "/") return spelled;
+    if (spelled_error == 0) {
+      if (::lstat(spelled.c_str(), &status) == 0) {
+        known = 1;
+        return spelled;
+      }
+      spelled_error = errno;
+    }
+    const size_t slash = spelled.rfind('/');
+    const std::string_view last = std::string_view(spelled).substr(slash == std::string::npos ? 0 : slash + 1);
+    if (!last.empty() && !IsDotsOnly(last)) {
+      const std::string dir = slash == std::string::npos ? std::string() : spelled.substr(0, slash == 0 ? 1 : slash);
+      std::string found;
+      const int matched = sys_FindNoCase(dir, std::string(last), found);
+      if (matched == 1) return Join(dir, found);
+      if (matched == 0) {
+        if (spelled_error == ENOENT) known = -1;
+        return spelled;
+      }
+    }
+  }
   const SplitName split = Split(name);
   const std::vector<std::string>& parts = split.parts;
   const bool trailing = split.trailing;
@@ -314,7 +374,7 @@ std::string Resolve(std::string_view name, struct stat& status, int& known, int 
   // made, a lock that is not there). The look-up ignoring case takes the
   // status of its directory anyway, so the directory is not asked about
   // first; a directory that cannot be looked at takes the walk below.
-  if (!trailing && !IsDotsOnly(parts.back())) {
+  if (!plain && !trailing && !IsDotsOnly(parts.back())) {
     std::string dir = native;
     for (size_t k = 0; k + 1 < parts.size(); ++k) dir = join(dir, parts[k]);
     std::string found;
@@ -373,7 +433,7 @@ std::string Resolve(std::string_view name, struct stat& status, int& known, int 
 
 }  // namespace
 
-std::string sys_SpelledPath(std::string_view name) { return Split(name).spelled; }
+std::string sys_SpelledPath(std::string_view name) { return Spelled(name); }
 
 std::string sys_NativePath(std::string_view name, struct stat& status, int& known) {
   return Resolve(name, status, known, 0);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "base/db/tests/db_fixture.h"
+#include "base/sys/tests/sys_test_util.h"
 #include "base/sys/sys_time.h"
 
 namespace {
@@ -183,7 +184,8 @@ TEST_F(LockFiles, AnUnlockReadsTheListWhateverItsLineEnds) {
 // A list this process made by its lock is taken back by the unlock without
 // being read, unless it changed since: another process's line, appended or
 // renamed in with a new list, stays; so does a list made anew that holds
-// this very line again.
+// this very line again, and one that another process put in place with the
+// size this process's list had.
 TEST_F(LockFiles, AnUnlockOfAListThisProcessMadeKeepsWhatCameInSince) {
   Reports reports;
   const std::string own = Line('d', sys_UserId(), "doc.txt", lock_ProcessStamp());
@@ -212,6 +214,29 @@ TEST_F(LockFiles, AnUnlockOfAListThisProcessMadeKeepsWhatCameInSince) {
          WriteRaw(list + ".new", own + "\r\n");
          ::rename((list + ".new").c_str(), list.c_str());
          return std::string();
+       }},
+      // What another process does to the list, of the very size this one's
+      // had: only the file itself tells that it is no longer the list.
+      {"another process's line of the same size renamed in",
+       [](const std::string& list, const std::string& own, const std::string&) {
+         std::string same = own;
+         same[0] = 'D';
+         same[same.find('"') + 1] ^= 1;  // another user of the same length
+         systest::InAnotherProcess([&] {
+           WriteRaw(list + ".new", same + "\r\n");
+           if (::rename((list + ".new").c_str(), list.c_str()) != 0) ::_exit(1);
+         });
+         return same + "\r\n";
+       }},
+      {"the list deleted and made anew by another process, of the same size",
+       [](const std::string& list, const std::string& own, const std::string&) {
+         std::string same = own;
+         same[same.size() - 2] ^= 1;  // another process's stamp of the same length
+         systest::InAnotherProcess([&] {
+           if (::unlink(list.c_str()) != 0) ::_exit(1);
+           WriteRaw(list, same + "\r\n");
+         });
+         return same + "\r\n";
        }},
   };
   for (const Case& c : cases) {

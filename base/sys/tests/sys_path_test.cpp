@@ -26,6 +26,34 @@ TEST_F(SysPath, SeparatorsAndTrailingDots) {
   for (const auto& [in, out] : cases) EXPECT_EQ(sys_NativePath(in), out) << in;
 }
 
+// The spelled form is the name's kernel form before any look-up: the same
+// for plain names whether names are UTF-8 or not, and the escapes of the
+// system's form turned into their UTF-8 characters only when they are.
+TEST_F(SysPath, SpelledFormOfPlainAndEscapedNames) {
+  struct Case {
+    std::string in, latin, utf8;
+  };
+  const Case cases[] = {
+      {"", "", ""},
+      {"/", "/", "/"},
+      {"\\", "/", "/"},
+      {".", ".", "."},
+      {"a", "a", "a"},
+      {"/a/b/", "/a/b/", "/a/b/"},
+      {"a\\b//c", "a/b/c", "a/b/c"},
+      {"dir./name..", "dir/name", "dir/name"},
+      {"../x/./y/...", "../x/./y/...", "../x/./y/..."},
+      {"/srv/p/wp/cil.ci$", "/srv/p/wp/cil.ci$", "/srv/p/wp/cil.ci$"},
+      {"d/caf\xe9.txt", "d/caf\xe9.txt", "d/caf\xc3\xa9.txt"},
+      {"d/\x80./x", "d/\x80/x", "d/\xe2\x82\xac/x"},
+  };
+  for (bool utf8 : {false, true}) {
+    const bool before = sys_SetNamesUtf8(utf8);
+    for (const Case& c : cases) EXPECT_EQ(sys_SpelledPath(c.in), utf8 ? c.utf8 : c.latin) << c.in << " utf8 " << utf8;
+    sys_SetNamesUtf8(before);
+  }
+}
+
 TEST_F(SysPath, ExistingPathsAreFoundIgnoringCase) {
   std::filesystem::create_directories(Path("Store/rPROD"));
   WriteRaw(Path("Store/rPROD/cil.cil"), "x");
@@ -51,6 +79,34 @@ TEST_F(SysPath, AFileMadeJustNowIsFoundInAnotherCase) {
   EXPECT_EQ(sys_NativePath(Path("d/NEW.TXT")), Path("d/NEW.TXT"));
   WriteRaw(Path("d/new.txt"), "x");
   EXPECT_EQ(sys_NativePath(Path("d/NEW.TXT")), Path("d/new.txt"));
+}
+
+// What a look-up tells besides the name: there as spelled (1), found in
+// another case or not known (0), or surely not there, nor in another case
+// (-1), which spares the caller asking again.
+TEST_F(SysPath, ALookUpSaysWhetherTheNameIsThere) {
+  std::filesystem::create_directory(Path("d"));
+  WriteRaw(Path("d/Have.txt"), "x");
+  struct Case {
+    std::string in, out;
+    int known;
+  };
+  const Case cases[] = {
+      {"d/Have.txt", "d/Have.txt", 1},   {"d\\Have.txt.", "d/Have.txt", 1}, {"d/HAVE.TXT", "d/Have.txt", 0},
+      {"d/new.txt", "d/new.txt", -1},    {"D/new.txt", "d/new.txt", -1},    {"nowhere/new.txt", "nowhere/new.txt", -1},
+      {"d/new.txt/", "d/new.txt/", -1},  {"d/..", "d/..", 1},
+  };
+  for (const Case& c : cases) {
+    struct stat status;
+    int known = 9;
+    EXPECT_EQ(sys_NativePath(Path(c.in), status, known), Path(c.out)) << c.in;
+    EXPECT_EQ(known, c.known) << c.in;
+  }
+  int known = 9;
+  EXPECT_EQ(sys_NativePathOfMissing(Path("d/new.txt"), ENOENT, known), Path("d/new.txt"));
+  EXPECT_EQ(known, -1);
+  EXPECT_EQ(sys_NativePathOfMissing(Path("d/HAVE.txt"), ENOENT, known), Path("d/Have.txt"));
+  EXPECT_EQ(known, 0);
 }
 
 TEST_F(SysPath, OwnChangesKeepTheIndexWithoutReadingAgain) {
