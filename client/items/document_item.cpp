@@ -40,6 +40,15 @@ DocumentItem::DocumentItem(TreeItem* parent, RowPainter* painter, std::string_vi
             {SLOT_ICON, icon_name}});
 }
 
+DocumentItem::DocumentItem(TreeItem* parent, RowPainter* painter, const SharedTexts& product_version,
+                           std::string_view document, std::string_view version_text, std::string_view file_path,
+                           std::string_view icon_name)
+    : TreeItem(painter) {
+  SetParent(parent);
+  SetTextsOver(product_version,
+               {{SLOT_DOCUMENT, document}, {SLOT_NUMBER, version_text}, {SLOT_PATH, file_path}, {SLOT_ICON, icon_name}});
+}
+
 int DocumentItem::StepY() { return itemtree_RoundOdd(item_Float(LineHeight()) * 2.5f + 24.0f); }
 
 void DocumentItem::Measure() {

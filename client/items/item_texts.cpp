@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -15,16 +16,47 @@ void Store32(unsigned char* at, std::uint32_t value) { std::memcpy(at, &value, s
 
 ItemTexts::~ItemTexts() {
   if (block_ != nullptr) itempool_Free(block_, Load32(block_));
+  if (shared_ != nullptr) ReleaseShared();
 }
 
-ItemTexts::ItemTexts(ItemTexts&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+ItemTexts::ItemTexts(ItemTexts&& other) noexcept
+    : block_(std::exchange(other.block_, nullptr)), shared_(std::exchange(other.shared_, nullptr)) {}
 
 ItemTexts& ItemTexts::operator=(ItemTexts&& other) noexcept {
   if (this != &other) {
     ItemTexts gone(std::move(*this));
     block_ = std::exchange(other.block_, nullptr);
+    shared_ = std::exchange(other.shared_, nullptr);
   }
   return *this;
+}
+
+void ItemTexts::ReleaseShared() {
+  Shared* shared = std::exchange(shared_, nullptr);
+  if (--shared->holders == 0) delete shared;
+}
+
+SharedTexts::SharedTexts(std::initializer_list<ItemTexts::Text> texts) {
+  auto made = std::make_unique<ItemTexts::Shared>();
+  made->texts.Assign(texts);
+  for (int slot = 0; slot < ItemTexts::kSlots; ++slot)
+    if (!made->texts.Get(slot).empty()) made->slots |= static_cast<std::uint16_t>(1u << slot);
+  made->holders = 1;
+  shared_ = made.release();
+}
+
+SharedTexts::SharedTexts(const SharedTexts& other) noexcept : shared_(other.shared_) {
+  if (shared_ != nullptr) ++shared_->holders;
+}
+
+SharedTexts& SharedTexts::operator=(const SharedTexts& other) noexcept {
+  SharedTexts copy(other);
+  std::swap(shared_, copy.shared_);
+  return *this;
+}
+
+SharedTexts::~SharedTexts() {
+  if (shared_ != nullptr && --shared_->holders == 0) delete shared_;
 }
 
 std::size_t ItemTexts::Bytes() const { return block_ != nullptr ? Load32(block_) : 0; }
@@ -68,9 +100,29 @@ bool ItemTexts::AssignInOrder(std::initializer_list<Text> texts) {
   return true;
 }
 
+void ItemTexts::AssignOver(const SharedTexts& shared, std::initializer_list<Text> texts) {
+  std::uint32_t given = 0;
+  for (const Text& each : texts)
+    if (each.slot >= 0 && each.slot < kSlots) given |= 1u << each.slot;
+  ItemTexts::Shared* over = shared.shared_;
+  if (over != nullptr && (over->slots & given) == 0 && block_ == nullptr && shared_ == nullptr &&
+      AssignInOrder(texts)) {
+    ++over->holders;
+    shared_ = over;
+    return;
+  }
+  // Texts there already, or given for a slot shared: every text becomes
+  // the item's own.
+  ItemTexts made;
+  for (int slot = 0; slot < kSlots; ++slot)
+    if ((given & (1u << slot)) == 0) made.Set(slot, shared.Get(slot));
+  made.Assign(texts);
+  *this = std::move(made);
+}
+
 void ItemTexts::Assign(std::initializer_list<Text> texts) {
   // An item's first texts: nothing old to keep or to copy from.
-  if (block_ == nullptr && AssignInOrder(texts)) return;
+  if (block_ == nullptr && shared_ == nullptr && AssignInOrder(texts)) return;
   // For each slot the text given for it (1-based, the last of several), 0
   // to keep the old one. Small on purpose: a table of the slots' views
   // cleared at every call cost more than the copies of an item's texts.
@@ -120,4 +172,6 @@ void ItemTexts::Assign(std::initializer_list<Text> texts) {
   }
   if (block_ != nullptr) itempool_Free(block_, Load32(block_));
   block_ = made;
+  // The shared texts were copied into the new block with the others.
+  if (shared_ != nullptr) ReleaseShared();
 }

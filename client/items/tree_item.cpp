@@ -275,6 +275,12 @@ void TreeItem::SetTexts(std::initializer_list<ItemTexts::Text> texts) {
   for (const ItemTexts::Text& each : texts) SetText(each.slot, each.text);
 }
 
+void TreeItem::SetTextsOver(const SharedTexts& shared, std::initializer_list<ItemTexts::Text> texts) {
+  texts_.AssignOver(shared, texts);
+  if (strings_ != nullptr)
+    for (int slot = 0; slot < kSlots; ++slot) strings_[slot].assign(texts_.Get(slot));
+}
+
 void TreeItem::MoveText(int slot, std::string text) { SetText(slot, text); }
 
 void TreeItem::SetLabel(std::string_view text) {

@@ -173,6 +173,9 @@ class TreeItem {
   void SetText(int slot, std::string_view text);
   // Sets several slots at once (one new block for all).
   void SetTexts(std::initializer_list<ItemTexts::Text> texts);
+  // Replaces all the texts: those given in their slots, the shared ones in
+  // the others (held, not copied, until a text of the item changes).
+  void SetTextsOver(const SharedTexts& shared, std::initializer_list<ItemTexts::Text> texts);
   // The same as SetText, for callers that built the text as a string.
   void MoveText(int slot, std::string text);
   void SetNumber(int number) { number_ = number; }
