@@ -55,9 +55,9 @@ void DocumentItem::Measure() {
   RowPainter* p = painter();
   if (p == nullptr) return;
   const int width = p->DocumentWidth(TextOf(SLOT_DOCUMENT), TextOf(SLOT_NUMBER));
-  const int height = itemtree_RoundOdd(item_Float(LineHeight()) * 2.5f + 24.0f - 1.0f);
+  const int height = itemtree_RoundOdd(item_Float(p->LineHeight()) * 2.5f + 24.0f - 1.0f);
   geometry().SetSize(width, height);
-  geometry().advance = itemtree_RoundOdd(item_Float(CharWidth() + width));
+  geometry().advance = itemtree_RoundOdd(item_Float(p->CharWidth() + width));
   geometry().SetInner(width / 2 - 9, 0, kPictureWidth, kPictureHeight);
 }
 

@@ -67,34 +67,37 @@ void ItemTexts::Set(int slot, std::string_view text) {
 }
 
 bool ItemTexts::AssignInOrder(std::initializer_list<Text> texts) {
+  // The header and the ends are made here first and copied in whole: a
+  // store through the block's bytes would make every later read of the
+  // texts given be read again.
+  unsigned char header[kHeader] = {};
+  std::uint32_t ends[kSlots];
   int count = 0;
-  std::size_t chars = 0;
+  std::uint32_t chars = 0;
   int last = -1;
   for (const Text& each : texts) {
     if (each.slot <= last || each.slot >= kSlots) return false;
     last = each.slot;
     if (each.text.empty()) continue;
-    ++count;
-    chars += each.text.size();
+    if (each.text.size() > std::numeric_limits<std::uint32_t>::max() - chars) throw std::bad_alloc();
+    chars += static_cast<std::uint32_t>(each.text.size());
+    ends[count] = chars;
+    header[kPlaces + each.slot] = static_cast<unsigned char>(++count);
   }
   if (count == 0) return true;
   const std::size_t bytes = kHeader + 4 * static_cast<std::size_t>(count) + chars;
   if (bytes > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   auto* made = static_cast<unsigned char*>(itempool_Allocate(bytes));
   if (made == nullptr) throw std::bad_alloc();
-  std::memset(made, 0, kHeader);
-  Store32(made, static_cast<std::uint32_t>(bytes));
-  made[kCount] = static_cast<unsigned char>(count);
-  unsigned char* ends = made + kHeader;
-  char* out = reinterpret_cast<char*>(ends + 4 * count);
-  std::uint32_t end = 0;
-  int place = 0;
+  Store32(header, static_cast<std::uint32_t>(bytes));
+  header[kCount] = static_cast<unsigned char>(count);
+  std::memcpy(made, header, kHeader);
+  std::memcpy(made + kHeader, ends, 4 * static_cast<std::size_t>(count));
+  char* out = reinterpret_cast<char*>(made + kHeader + 4 * count);
   for (const Text& each : texts) {
     if (each.text.empty()) continue;
-    std::memcpy(out + end, each.text.data(), each.text.size());
-    end += static_cast<std::uint32_t>(each.text.size());
-    Store32(ends + 4 * place, end);
-    made[kPlaces + each.slot] = static_cast<unsigned char>(++place);
+    std::memcpy(out, each.text.data(), each.text.size());
+    out += each.text.size();
   }
   block_ = made;
   return true;

@@ -13,24 +13,6 @@
 
 int scroll_Round(float offset) { return static_cast<int>(std::lround(offset)); }
 
-// The boxes are set here rather than by rect_FromSize: every item of a
-// fill is measured and placed, and the call cost more than the sums.
-void ItemGeometry::SetSize(int width, int height) {
-  outer_.right = outer_.left + width - 1;
-  outer_.bottom = outer_.top + height - 1;
-}
-
-void ItemGeometry::MoveTo(int x, int y) { Offset(x - outer_.left, y - outer_.top); }
-
-void ItemGeometry::Offset(int dx, int dy) {
-  outer_.left += dx;
-  outer_.right += dx;
-  outer_.top += dy;
-  outer_.bottom += dy;
-}
-
-void ItemGeometry::SetInner(int x, int y, int width, int height) { inner_ = Rect{x, y, x + width - 1, y + height - 1}; }
-
 void ItemGeometry::SetOuter(int x, int y, int width, int height) { rect_FromSize(outer_, x, y, width, height); }
 
 Rect ItemGeometry::AbsoluteInner() const {
