@@ -61,10 +61,6 @@ void DocumentItem::Measure() {
   geometry().SetInner(width / 2 - 9, 0, kPictureWidth, kPictureHeight);
 }
 
-void DocumentItem::MoveTo(int x, int y, int column_width) {
-  geometry().MoveTo(x + column_width / 2 - geometry().Width() / 2, y);
-}
-
 int DocumentItem::HasName(std::string_view text) const {
   return cstr_CompareNoCase(text, TextOf(SLOT_DOCUMENT)) == 0 ? 1 : 0;
 }

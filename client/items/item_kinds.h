@@ -64,7 +64,10 @@ class DocumentItem final : public TreeItem {
   void Measure() override;
   int IsKind(int mask) const override { return mask & KIND_DOCUMENT; }
   void Paint(CanvasView* canvas, const ScrollRecord& scroll, const Rect& clip) override;
-  void MoveTo(int x, int y, int column_width) override;
+  // Centred in its column. Inline: a layout places thousands.
+  void MoveTo(int x, int y, int column_width) override {
+    geometry().MoveTo(x + column_width / 2 - geometry().Width() / 2, y);
+  }
   int HasName(std::string_view text) const override;
   std::string GetName() const override { return std::string(TextOf(SLOT_DOCUMENT)); }
 };

@@ -66,7 +66,7 @@ void ItemTexts::Set(int slot, std::string_view text) {
   Assign({{slot, text}});
 }
 
-bool ItemTexts::AssignInOrder(std::initializer_list<Text> texts) {
+bool ItemTexts::AssignInOrder(std::initializer_list<Text> texts, std::uint32_t shared_slots) {
   // The header and the ends are made here first and copied in whole: a
   // store through the block's bytes would make every later read of the
   // texts given be read again.
@@ -76,7 +76,7 @@ bool ItemTexts::AssignInOrder(std::initializer_list<Text> texts) {
   std::uint32_t chars = 0;
   int last = -1;
   for (const Text& each : texts) {
-    if (each.slot <= last || each.slot >= kSlots) return false;
+    if (each.slot <= last || each.slot >= kSlots || (shared_slots & (1u << each.slot)) != 0) return false;
     last = each.slot;
     if (each.text.empty()) continue;
     if (each.text.size() > std::numeric_limits<std::uint32_t>::max() - chars) throw std::bad_alloc();
@@ -104,18 +104,17 @@ bool ItemTexts::AssignInOrder(std::initializer_list<Text> texts) {
 }
 
 void ItemTexts::AssignOver(const SharedTexts& shared, std::initializer_list<Text> texts) {
-  std::uint32_t given = 0;
-  for (const Text& each : texts)
-    if (each.slot >= 0 && each.slot < kSlots) given |= 1u << each.slot;
   ItemTexts::Shared* over = shared.shared_;
-  if (over != nullptr && (over->slots & given) == 0 && block_ == nullptr && shared_ == nullptr &&
-      AssignInOrder(texts)) {
+  if (over != nullptr && block_ == nullptr && shared_ == nullptr && AssignInOrder(texts, over->slots)) {
     ++over->holders;
     shared_ = over;
     return;
   }
-  // Texts there already, or given for a slot shared: every text becomes
-  // the item's own.
+  // Texts there already, or given for a slot shared, or out of slot order:
+  // every text becomes the item's own.
+  std::uint32_t given = 0;
+  for (const Text& each : texts)
+    if (each.slot >= 0 && each.slot < kSlots) given |= 1u << each.slot;
   ItemTexts made;
   for (int slot = 0; slot < kSlots; ++slot)
     if ((given & (1u << slot)) == 0) made.Set(slot, shared.Get(slot));
@@ -125,7 +124,7 @@ void ItemTexts::AssignOver(const SharedTexts& shared, std::initializer_list<Text
 
 void ItemTexts::Assign(std::initializer_list<Text> texts) {
   // An item's first texts: nothing old to keep or to copy from.
-  if (block_ == nullptr && shared_ == nullptr && AssignInOrder(texts)) return;
+  if (block_ == nullptr && shared_ == nullptr && AssignInOrder(texts, 0)) return;
   // For each slot the text given for it (1-based, the last of several), 0
   // to keep the old one. Small on purpose: a table of the slots' views
   // cleared at every call cost more than the copies of an item's texts.

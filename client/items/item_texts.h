@@ -76,8 +76,9 @@ class ItemTexts {
   }
   // A first block made from texts given in the order of their slots, as
   // every item's maker gives them: one pass to size it, one to fill it.
-  // false (nothing made) when they are not in that order.
-  bool AssignInOrder(std::initializer_list<Text> texts);
+  // false (nothing made) when they are not in that order or one is given
+  // for a slot of the mask (the shared ones).
+  bool AssignInOrder(std::initializer_list<Text> texts, std::uint32_t shared_slots);
   // The slot's text in a block, or none when the block holds none.
   static bool Read(const unsigned char* block, int slot, std::string_view& text) {
     const int place = block[kPlaces + slot];

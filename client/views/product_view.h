@@ -66,7 +66,8 @@ class ProductViewController : public ViewBase {
   // holds the list's runs (and no others).
   int LayoutList(TreeItem* first, int x, int y, int& right, int& bottom);
   // Places count items from first (end: the item after them; tallest: the
-  // tallest box among them) as a grid, and adds its columns to the index.
+  // tallest box among them; all documents or none) as a grid, and adds its
+  // columns to the index.
   int LayoutRun(TreeItem* first, TreeItem* end, int count, int tallest, int x, int y, int& right, int& bottom);
 
   // The commands of the coordinator.
