@@ -75,10 +75,17 @@ struct ItemRegistry {
   }
 };
 
-ItemRegistry& Registry() {
-  static ItemRegistry registry;
-  return registry;
-}
+// Made before any code runs and never destroyed: an item held by a static
+// may be freed at exit after any other static went, and the registry is
+// reached without a guard at every item made and freed.
+union RegistryStorage {
+  constexpr RegistryStorage() : registry() {}
+  ~RegistryStorage() {}
+  ItemRegistry registry;
+};
+constinit RegistryStorage registry_storage;
+
+ItemRegistry& Registry() { return registry_storage.registry; }
 
 std::uint64_t list_changes = 0;
 
