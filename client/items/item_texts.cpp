@@ -1,5 +1,6 @@
 #include "client/items/item_texts.h"
 
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -67,37 +68,45 @@ void ItemTexts::Set(int slot, std::string_view text) {
 }
 
 bool ItemTexts::AssignInOrder(std::initializer_list<Text> texts, std::uint32_t shared_slots) {
-  // The header and the ends are made here first and copied in whole: a
-  // store through the block's bytes would make every later read of the
-  // texts given be read again.
-  unsigned char header[kHeader] = {};
-  std::uint32_t ends[kSlots];
+  // The places go into the header's two words in registers, each stored
+  // whole once the block is made: bytes stored aside and read back as a
+  // word would stall the read; so are the ends stored straight into it.
+  constexpr bool kLittle = std::endian::native == std::endian::little;
+  std::uint64_t low = 0;   // the header's first eight bytes
+  std::uint64_t high = 0;  // and its last eight
   int count = 0;
-  std::uint32_t chars = 0;
+  std::size_t chars = 0;
   int last = -1;
   for (const Text& each : texts) {
     if (each.slot <= last || each.slot >= kSlots || (shared_slots & (1u << each.slot)) != 0) return false;
     last = each.slot;
     if (each.text.empty()) continue;
-    if (each.text.size() > std::numeric_limits<std::uint32_t>::max() - chars) throw std::bad_alloc();
-    chars += static_cast<std::uint32_t>(each.text.size());
-    ends[count] = chars;
-    header[kPlaces + each.slot] = static_cast<unsigned char>(++count);
+    chars += each.text.size();
+    const std::size_t at = kPlaces + static_cast<std::size_t>(each.slot);
+    const std::size_t byte = at % 8;
+    const std::uint64_t place = static_cast<std::uint64_t>(++count) << (8 * (kLittle ? byte : 7 - byte));
+    if (at < 8) low |= place;
+    else high |= place;
   }
   if (count == 0) return true;
   const std::size_t bytes = kHeader + 4 * static_cast<std::size_t>(count) + chars;
-  if (bytes > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  if (chars > std::numeric_limits<std::uint32_t>::max() || bytes > std::numeric_limits<std::uint32_t>::max())
+    throw std::bad_alloc();
   auto* made = static_cast<unsigned char*>(itempool_Allocate(bytes));
   if (made == nullptr) throw std::bad_alloc();
-  Store32(header, static_cast<std::uint32_t>(bytes));
-  header[kCount] = static_cast<unsigned char>(count);
-  std::memcpy(made, header, kHeader);
-  std::memcpy(made + kHeader, ends, 4 * static_cast<std::size_t>(count));
-  char* out = reinterpret_cast<char*>(made + kHeader + 4 * count);
+  std::memcpy(made, &low, sizeof low);
+  std::memcpy(made + sizeof low, &high, sizeof high);
+  Store32(made, static_cast<std::uint32_t>(bytes));
+  made[kCount] = static_cast<unsigned char>(count);
+  unsigned char* ends = made + kHeader;
+  char* out = reinterpret_cast<char*>(ends + 4 * count);
+  std::uint32_t end = 0;
   for (const Text& each : texts) {
     if (each.text.empty()) continue;
-    std::memcpy(out, each.text.data(), each.text.size());
-    out += each.text.size();
+    std::memcpy(out + end, each.text.data(), each.text.size());
+    end += static_cast<std::uint32_t>(each.text.size());
+    Store32(ends, end);
+    ends += 4;
   }
   block_ = made;
   return true;
