@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 #include "base/db/cil_record.h"
 #include "base/names/convert_table.h"
@@ -84,13 +86,39 @@ std::string cil_ConvertPath(std::string_view path) {
   return convert_Global().Convert(converted);
 }
 
+namespace {
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+
+// Whether any of the eight bytes is zero (exact for any, not for which).
+constexpr std::uint64_t AnyZeroByte(std::uint64_t bytes) {
+  return (bytes - kEveryByte) & ~bytes & (kEveryByte << 7);
+}
+
+// Whether any of the eight bytes read at `at` is one of kNameStops'.
+bool AnyStop(const char* at) {
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, at, sizeof bytes);
+  return (AnyZeroByte(bytes) | AnyZeroByte(bytes ^ (kEveryByte * '/')) | AnyZeroByte(bytes ^ (kEveryByte * '\\')) |
+          AnyZeroByte(bytes ^ (kEveryByte * ':'))) != 0;
+}
+
+}  // namespace
+
 int cil_IsSafeName(std::string_view name) {
   if (name.empty() || (name.size() <= 2 && (name == "." || name == ".."))) return 0;
-  // One pass over the name, one table read a character: a view of
-  // thousands of documents asks for each.
-  for (const char c : name)
-    if (kNameStops[static_cast<unsigned char>(c)]) return 0;
-  return 1;
+  // Eight characters at a time (the last eight overlapping those before
+  // when the length is no multiple of eight), shorter names a table read a
+  // character: a view of thousands of documents asks for each.
+  const std::size_t size = name.size();
+  if (size < 8) {
+    for (const char c : name)
+      if (kNameStops[static_cast<unsigned char>(c)]) return 0;
+    return 1;
+  }
+  for (std::size_t at = 0; at + 8 < size; at += 8)
+    if (AnyStop(name.data() + at)) return 0;
+  return AnyStop(name.data() + size - 8) ? 0 : 1;
 }
 
 namespace {

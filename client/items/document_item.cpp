@@ -40,20 +40,25 @@ DocumentItem::DocumentItem(TreeItem* parent, RowPainter* painter, std::string_vi
             {SLOT_ICON, icon_name}});
 }
 
+DocumentItem::DocumentItem(TreeItem* parent, RowPainter* painter, const SharedTexts& product_version,
+                           std::string_view document, std::string_view version_text, std::string_view file_path,
+                           std::string_view icon_name)
+    : TreeItem(painter) {
+  SetParent(parent);
+  SetTextsOver(product_version,
+               {{SLOT_DOCUMENT, document}, {SLOT_NUMBER, version_text}, {SLOT_PATH, file_path}, {SLOT_ICON, icon_name}});
+}
+
 int DocumentItem::StepY() { return itemtree_RoundOdd(item_Float(LineHeight()) * 2.5f + 24.0f); }
 
 void DocumentItem::Measure() {
   RowPainter* p = painter();
   if (p == nullptr) return;
   const int width = p->DocumentWidth(TextOf(SLOT_DOCUMENT), TextOf(SLOT_NUMBER));
-  const int height = itemtree_RoundOdd(item_Float(LineHeight()) * 2.5f + 24.0f - 1.0f);
+  const int height = itemtree_RoundOdd(item_Float(p->LineHeight()) * 2.5f + 24.0f - 1.0f);
   geometry().SetSize(width, height);
-  geometry().advance = itemtree_RoundOdd(item_Float(CharWidth() + width));
+  geometry().advance = itemtree_RoundOdd(item_Float(p->CharWidth() + width));
   geometry().SetInner(width / 2 - 9, 0, kPictureWidth, kPictureHeight);
-}
-
-void DocumentItem::MoveTo(int x, int y, int column_width) {
-  geometry().MoveTo(x + column_width / 2 - geometry().Width() / 2, y);
 }
 
 int DocumentItem::HasName(std::string_view text) const {

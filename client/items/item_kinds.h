@@ -56,11 +56,18 @@ class DocumentItem final : public TreeItem {
   DocumentItem(TreeItem* parent, RowPainter* painter, std::string_view product, std::string_view version,
                std::string_view document, std::string_view version_text, std::string_view file_path = {},
                std::string_view icon_name = {});
+  // The same with the product and version of shared texts (SLOT_PRODUCT,
+  // SLOT_VERSION), as the documents of one product hold them.
+  DocumentItem(TreeItem* parent, RowPainter* painter, const SharedTexts& product_version, std::string_view document,
+               std::string_view version_text, std::string_view file_path, std::string_view icon_name);
   int StepY() override;
   void Measure() override;
   int IsKind(int mask) const override { return mask & KIND_DOCUMENT; }
   void Paint(CanvasView* canvas, const ScrollRecord& scroll, const Rect& clip) override;
-  void MoveTo(int x, int y, int column_width) override;
+  // Centred in its column. Inline: a layout places thousands.
+  void MoveTo(int x, int y, int column_width) override {
+    geometry().MoveTo(x + column_width / 2 - geometry().Width() / 2, y);
+  }
   int HasName(std::string_view text) const override;
   std::string GetName() const override { return std::string(TextOf(SLOT_DOCUMENT)); }
 };

@@ -48,11 +48,16 @@ constexpr std::size_t kMostPerChunk = 4096;
   return memory == MAP_FAILED ? nullptr : memory;
 }
 
-Pool& ThePool() {
-  // Never destroyed: items held by statics may be freed after it would be.
-  static Pool* pool = new Pool;
-  return *pool;
-}
+// Made before any code runs and never destroyed: items held by statics
+// may be freed after it would be, and the pool is reached without a guard.
+union PoolStorage {
+  constexpr PoolStorage() : pool() {}
+  ~PoolStorage() {}
+  Pool pool;
+};
+constinit PoolStorage pool_storage;
+
+Pool& ThePool() { return pool_storage.pool; }
 
 }  // namespace
 

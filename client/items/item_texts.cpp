@@ -1,7 +1,9 @@
 #include "client/items/item_texts.h"
 
+#include <bit>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -15,16 +17,47 @@ void Store32(unsigned char* at, std::uint32_t value) { std::memcpy(at, &value, s
 
 ItemTexts::~ItemTexts() {
   if (block_ != nullptr) itempool_Free(block_, Load32(block_));
+  if (shared_ != nullptr) ReleaseShared();
 }
 
-ItemTexts::ItemTexts(ItemTexts&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+ItemTexts::ItemTexts(ItemTexts&& other) noexcept
+    : block_(std::exchange(other.block_, nullptr)), shared_(std::exchange(other.shared_, nullptr)) {}
 
 ItemTexts& ItemTexts::operator=(ItemTexts&& other) noexcept {
   if (this != &other) {
     ItemTexts gone(std::move(*this));
     block_ = std::exchange(other.block_, nullptr);
+    shared_ = std::exchange(other.shared_, nullptr);
   }
   return *this;
+}
+
+void ItemTexts::ReleaseShared() {
+  Shared* shared = std::exchange(shared_, nullptr);
+  if (--shared->holders == 0) delete shared;
+}
+
+SharedTexts::SharedTexts(std::initializer_list<ItemTexts::Text> texts) {
+  auto made = std::make_unique<ItemTexts::Shared>();
+  made->texts.Assign(texts);
+  for (int slot = 0; slot < ItemTexts::kSlots; ++slot)
+    if (!made->texts.Get(slot).empty()) made->slots |= static_cast<std::uint16_t>(1u << slot);
+  made->holders = 1;
+  shared_ = made.release();
+}
+
+SharedTexts::SharedTexts(const SharedTexts& other) noexcept : shared_(other.shared_) {
+  if (shared_ != nullptr) ++shared_->holders;
+}
+
+SharedTexts& SharedTexts::operator=(const SharedTexts& other) noexcept {
+  SharedTexts copy(other);
+  std::swap(shared_, copy.shared_);
+  return *this;
+}
+
+SharedTexts::~SharedTexts() {
+  if (shared_ != nullptr && --shared_->holders == 0) delete shared_;
 }
 
 std::size_t ItemTexts::Bytes() const { return block_ != nullptr ? Load32(block_) : 0; }
@@ -34,43 +67,73 @@ void ItemTexts::Set(int slot, std::string_view text) {
   Assign({{slot, text}});
 }
 
-bool ItemTexts::AssignInOrder(std::initializer_list<Text> texts) {
+bool ItemTexts::AssignInOrder(std::initializer_list<Text> texts, std::uint32_t shared_slots) {
+  // The places go into the header's two words in registers, each stored
+  // whole once the block is made: bytes stored aside and read back as a
+  // word would stall the read; so are the ends stored straight into it.
+  constexpr bool kLittle = std::endian::native == std::endian::little;
+  std::uint64_t low = 0;   // the header's first eight bytes
+  std::uint64_t high = 0;  // and its last eight
   int count = 0;
   std::size_t chars = 0;
   int last = -1;
   for (const Text& each : texts) {
-    if (each.slot <= last || each.slot >= kSlots) return false;
+    if (each.slot <= last || each.slot >= kSlots || (shared_slots & (1u << each.slot)) != 0) return false;
     last = each.slot;
     if (each.text.empty()) continue;
-    ++count;
     chars += each.text.size();
+    const std::size_t at = kPlaces + static_cast<std::size_t>(each.slot);
+    const std::size_t byte = at % 8;
+    const std::uint64_t place = static_cast<std::uint64_t>(++count) << (8 * (kLittle ? byte : 7 - byte));
+    if (at < 8) low |= place;
+    else high |= place;
   }
   if (count == 0) return true;
   const std::size_t bytes = kHeader + 4 * static_cast<std::size_t>(count) + chars;
-  if (bytes > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  if (chars > std::numeric_limits<std::uint32_t>::max() || bytes > std::numeric_limits<std::uint32_t>::max())
+    throw std::bad_alloc();
   auto* made = static_cast<unsigned char*>(itempool_Allocate(bytes));
   if (made == nullptr) throw std::bad_alloc();
-  std::memset(made, 0, kHeader);
+  std::memcpy(made, &low, sizeof low);
+  std::memcpy(made + sizeof low, &high, sizeof high);
   Store32(made, static_cast<std::uint32_t>(bytes));
   made[kCount] = static_cast<unsigned char>(count);
   unsigned char* ends = made + kHeader;
   char* out = reinterpret_cast<char*>(ends + 4 * count);
   std::uint32_t end = 0;
-  int place = 0;
   for (const Text& each : texts) {
     if (each.text.empty()) continue;
     std::memcpy(out + end, each.text.data(), each.text.size());
     end += static_cast<std::uint32_t>(each.text.size());
-    Store32(ends + 4 * place, end);
-    made[kPlaces + each.slot] = static_cast<unsigned char>(++place);
+    Store32(ends, end);
+    ends += 4;
   }
   block_ = made;
   return true;
 }
 
+void ItemTexts::AssignOver(const SharedTexts& shared, std::initializer_list<Text> texts) {
+  ItemTexts::Shared* over = shared.shared_;
+  if (over != nullptr && block_ == nullptr && shared_ == nullptr && AssignInOrder(texts, over->slots)) {
+    ++over->holders;
+    shared_ = over;
+    return;
+  }
+  // Texts there already, or given for a slot shared, or out of slot order:
+  // every text becomes the item's own.
+  std::uint32_t given = 0;
+  for (const Text& each : texts)
+    if (each.slot >= 0 && each.slot < kSlots) given |= 1u << each.slot;
+  ItemTexts made;
+  for (int slot = 0; slot < kSlots; ++slot)
+    if ((given & (1u << slot)) == 0) made.Set(slot, shared.Get(slot));
+  made.Assign(texts);
+  *this = std::move(made);
+}
+
 void ItemTexts::Assign(std::initializer_list<Text> texts) {
   // An item's first texts: nothing old to keep or to copy from.
-  if (block_ == nullptr && AssignInOrder(texts)) return;
+  if (block_ == nullptr && shared_ == nullptr && AssignInOrder(texts, 0)) return;
   // For each slot the text given for it (1-based, the last of several), 0
   // to keep the old one. Small on purpose: a table of the slots' views
   // cleared at every call cost more than the copies of an item's texts.
@@ -120,4 +183,6 @@ void ItemTexts::Assign(std::initializer_list<Text> texts) {
   }
   if (block_ != nullptr) itempool_Free(block_, Load32(block_));
   block_ = made;
+  // The shared texts were copied into the new block with the others.
+  if (shared_ != nullptr) ReleaseShared();
 }

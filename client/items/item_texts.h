@@ -10,6 +10,14 @@
 // ItemTexts moves and is never copied, so each block has one owner. Items
 // set their texts when they are made and seldom after, so a change may
 // cost a new block. Views answered by Get stay valid until the next change.
+//
+// Texts many items repeat alike (the product and version of every document
+// of a product) may lie in one SharedTexts block that each of them holds:
+// AssignOver makes an item's first block of its own texts over it. The
+// shared block is never changed and goes when its last holder does; any
+// later change of an item's texts copies the shared ones into the item's
+// own new block and lets go of the shared one, so that no change reaches
+// another item.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +25,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
+
+class SharedTexts;
 
 class ItemTexts {
  public:
@@ -35,24 +45,21 @@ class ItemTexts {
 
   // The slot's text ("" for a slot out of range or never set). Inline: a
   // view reads its items' texts at every measure and paint.
-  std::string_view Get(int slot) const {
-    if (block_ == nullptr || slot < 0 || slot >= kSlots) return {};
-    const int place = block_[kPlaces + slot];
-    if (place == 0) return {};
-    const unsigned char* ends = block_ + kHeader;
-    const std::uint32_t start = place > 1 ? Load32(ends + 4 * (place - 2)) : 0;
-    const std::uint32_t end = Load32(ends + 4 * (place - 1));
-    const char* chars = reinterpret_cast<const char*>(ends + 4 * block_[kCount]);
-    return std::string_view(chars + start, end - start);
-  }
+  std::string_view Get(int slot) const;
   // Sets one slot (out of range: nothing). Throws std::bad_alloc when no
   // memory is left, with the texts as they were.
   void Set(int slot, std::string_view text);
   // Sets several slots with one new block; the texts may be views into
   // this one's.
   void Assign(std::initializer_list<Text> texts);
-  // The block's size in bytes (0 without texts).
+  // An item's first texts over the shared ones: the slots given show the
+  // texts given (an empty one too), the others the shared texts. When
+  // there were texts already, they are all replaced.
+  void AssignOver(const SharedTexts& shared, std::initializer_list<Text> texts);
+  // The size in bytes of the block of the item's own (0 without texts).
   std::size_t Bytes() const;
+  // 1 while texts are shared with other items.
+  int Sharing() const { return shared_ != nullptr ? 1 : 0; }
 
  private:
   // The block's header: its size (32 bits), for each slot the 1-based
@@ -69,9 +76,62 @@ class ItemTexts {
   }
   // A first block made from texts given in the order of their slots, as
   // every item's maker gives them: one pass to size it, one to fill it.
-  // false (nothing made) when they are not in that order.
-  bool AssignInOrder(std::initializer_list<Text> texts);
+  // false (nothing made) when they are not in that order or one is given
+  // for a slot of the mask (the shared ones).
+  bool AssignInOrder(std::initializer_list<Text> texts, std::uint32_t shared_slots);
+  // The slot's text in a block, or none when the block holds none.
+  static bool Read(const unsigned char* block, int slot, std::string_view& text) {
+    const int place = block[kPlaces + slot];
+    if (place == 0) return false;
+    const unsigned char* ends = block + kHeader;
+    const std::uint32_t start = place > 1 ? Load32(ends + 4 * (place - 2)) : 0;
+    const std::uint32_t end = Load32(ends + 4 * (place - 1));
+    const char* chars = reinterpret_cast<const char*>(ends + 4 * block[kCount]);
+    text = std::string_view(chars + start, end - start);
+    return true;
+  }
+  void ReleaseShared();
 
-  // The block, or none without texts.
+  friend class SharedTexts;
+  struct Shared;
+
+  // The block of the item's own texts, or none without texts.
   unsigned char* block_ = nullptr;
+  // The texts shared with other items (their slots not in block_), or none.
+  Shared* shared_ = nullptr;
+};
+
+// The shared block: the texts, which slots they fill and how many hold it.
+struct ItemTexts::Shared {
+  ItemTexts texts;
+  std::uint32_t holders = 0;
+  std::uint16_t slots = 0;
+};
+
+inline std::string_view ItemTexts::Get(int slot) const {
+  if (slot < 0 || slot >= kSlots) return {};
+  std::string_view text;
+  if (block_ != nullptr && Read(block_, slot, text)) return text;
+  if (shared_ != nullptr && shared_->texts.block_ != nullptr) Read(shared_->texts.block_, slot, text);
+  return text;
+}
+
+// A hold on one shared block of texts (none: no texts). One thread only,
+// as the items that hold it.
+class SharedTexts {
+ public:
+  SharedTexts() = default;
+  // A new block of the texts (slots out of range are ignored). Throws
+  // std::bad_alloc when no memory is left.
+  explicit SharedTexts(std::initializer_list<ItemTexts::Text> texts);
+  SharedTexts(const SharedTexts& other) noexcept;
+  SharedTexts& operator=(const SharedTexts& other) noexcept;
+  ~SharedTexts();
+  std::string_view Get(int slot) const { return shared_ != nullptr ? shared_->texts.Get(slot) : std::string_view(); }
+  // How many hold the block (this one and the items): 0 without one.
+  std::uint32_t Holders() const { return shared_ != nullptr ? shared_->holders : 0; }
+
+ private:
+  friend class ItemTexts;
+  ItemTexts::Shared* shared_ = nullptr;
 };

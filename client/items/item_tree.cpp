@@ -64,6 +64,12 @@ std::unique_ptr<TreeItem> itemtree_NewDocument(RowPainter* painter, std::string_
   return Make<DocumentItem>(nullptr, painter, product, version, document, version_text, file_path, icon_name);
 }
 
+std::unique_ptr<TreeItem> itemtree_NewDocument(RowPainter* painter, const SharedTexts& product_version,
+                                               std::string_view document, std::string_view version_text,
+                                               std::string_view file_path, std::string_view icon_name) {
+  return Make<DocumentItem>(nullptr, painter, product_version, document, version_text, file_path, icon_name);
+}
+
 std::unique_ptr<TreeItem> itemtree_NewVersion(RowPainter* painter, std::string_view product,
                                               std::string_view version) {
   return Make<VersionItem>(painter, product, version);

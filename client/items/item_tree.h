@@ -37,6 +37,11 @@ std::unique_ptr<TreeItem> itemtree_NewDocument(RowPainter* painter, std::string_
                                                std::string_view version, std::string_view document,
                                                std::string_view version_text, std::string_view file_path,
                                                std::string_view icon_name);
+// The same with the product and version of shared texts (SLOT_PRODUCT,
+// SLOT_VERSION): a view makes one for all the documents of a product.
+std::unique_ptr<TreeItem> itemtree_NewDocument(RowPainter* painter, const SharedTexts& product_version,
+                                               std::string_view document, std::string_view version_text,
+                                               std::string_view file_path, std::string_view icon_name);
 std::unique_ptr<TreeItem> itemtree_NewVersion(RowPainter* painter, std::string_view product,
                                               std::string_view version);
 std::unique_ptr<TreeItem> itemtree_NewAlias(RowPainter* painter, std::string_view product, std::string_view version,

@@ -13,24 +13,6 @@
 
 int scroll_Round(float offset) { return static_cast<int>(std::lround(offset)); }
 
-// The boxes are set here rather than by rect_FromSize: every item of a
-// fill is measured and placed, and the call cost more than the sums.
-void ItemGeometry::SetSize(int width, int height) {
-  outer_.right = outer_.left + width - 1;
-  outer_.bottom = outer_.top + height - 1;
-}
-
-void ItemGeometry::MoveTo(int x, int y) { Offset(x - outer_.left, y - outer_.top); }
-
-void ItemGeometry::Offset(int dx, int dy) {
-  outer_.left += dx;
-  outer_.right += dx;
-  outer_.top += dy;
-  outer_.bottom += dy;
-}
-
-void ItemGeometry::SetInner(int x, int y, int width, int height) { inner_ = Rect{x, y, x + width - 1, y + height - 1}; }
-
 void ItemGeometry::SetOuter(int x, int y, int width, int height) { rect_FromSize(outer_, x, y, width, height); }
 
 Rect ItemGeometry::AbsoluteInner() const {
@@ -93,10 +75,17 @@ struct ItemRegistry {
   }
 };
 
-ItemRegistry& Registry() {
-  static ItemRegistry registry;
-  return registry;
-}
+// Made before any code runs and never destroyed: an item held by a static
+// may be freed at exit after any other static went, and the registry is
+// reached without a guard at every item made and freed.
+union RegistryStorage {
+  constexpr RegistryStorage() : registry() {}
+  ~RegistryStorage() {}
+  ItemRegistry registry;
+};
+constinit RegistryStorage registry_storage;
+
+ItemRegistry& Registry() { return registry_storage.registry; }
 
 std::uint64_t list_changes = 0;
 
@@ -273,6 +262,12 @@ void TreeItem::SetTexts(std::initializer_list<ItemTexts::Text> texts) {
     return;
   }
   for (const ItemTexts::Text& each : texts) SetText(each.slot, each.text);
+}
+
+void TreeItem::SetTextsOver(const SharedTexts& shared, std::initializer_list<ItemTexts::Text> texts) {
+  texts_.AssignOver(shared, texts);
+  if (strings_ != nullptr)
+    for (int slot = 0; slot < kSlots; ++slot) strings_[slot].assign(texts_.Get(slot));
 }
 
 void TreeItem::MoveText(int slot, std::string text) { SetText(slot, text); }

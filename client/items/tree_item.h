@@ -109,10 +109,19 @@ int scroll_Round(float offset);
 // room the item wants beside it).
 class ItemGeometry {
  public:
-  void SetSize(int width, int height);
-  void MoveTo(int x, int y);
-  void Offset(int dx, int dy);
-  void SetInner(int x, int y, int width, int height);
+  // Inline: every item of a fill is measured and placed.
+  void SetSize(int width, int height) {
+    outer_.right = outer_.left + width - 1;
+    outer_.bottom = outer_.top + height - 1;
+  }
+  void MoveTo(int x, int y) { Offset(x - outer_.left, y - outer_.top); }
+  void Offset(int dx, int dy) {
+    outer_.left += dx;
+    outer_.right += dx;
+    outer_.top += dy;
+    outer_.bottom += dy;
+  }
+  void SetInner(int x, int y, int width, int height) { inner_ = Rect{x, y, x + width - 1, y + height - 1}; }
   void SetOuter(int x, int y, int width, int height);
   const Rect& Outer() const { return outer_; }
   const Rect& Inner() const { return inner_; }
@@ -173,6 +182,9 @@ class TreeItem {
   void SetText(int slot, std::string_view text);
   // Sets several slots at once (one new block for all).
   void SetTexts(std::initializer_list<ItemTexts::Text> texts);
+  // Replaces all the texts: those given in their slots, the shared ones in
+  // the others (held, not copied, until a text of the item changes).
+  void SetTextsOver(const SharedTexts& shared, std::initializer_list<ItemTexts::Text> texts);
   // The same as SetText, for callers that built the text as a string.
   void MoveText(int slot, std::string text);
   void SetNumber(int number) { number_ = number; }

@@ -1,5 +1,6 @@
 #include "client/paint/text_widths.h"
 
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -35,9 +36,15 @@ int TextWidths::Find(std::string_view text) const {
 int TextWidths::FindNextJoined(std::string_view first, char between, std::string_view second) const {
   if (next_ >= entries_.size()) return -1;
   const Entry& entry = entries_[next_];
-  if (entry.length != first.size() + 1 + second.size()) return -1;
-  const std::string_view text = TextOf(entry);
-  if (!text.starts_with(first) || text[first.size()] != between || !text.ends_with(second)) return -1;
+  const std::size_t size = first.size();
+  if (entry.length != size + 1 + second.size()) return -1;
+  // The pieces are short: the joint and the second piece (a number) are
+  // compared a character at a time, the first with one call.
+  const char* text = texts_.data() + entry.offset;
+  if (text[size] != between) return -1;
+  for (std::size_t i = 0; i < second.size(); ++i)
+    if (text[size + 1 + i] != second[i]) return -1;
+  if (size != 0 && std::memcmp(text, first.data(), size) != 0) return -1;
   return entries_[next_++].width;
 }
 

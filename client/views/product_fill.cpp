@@ -47,13 +47,16 @@ int ProductViewController::IsHidden(std::string_view name) const {
   return cstr_Match(name, hidden_) == 1 ? 1 : 0;
 }
 
-std::unique_ptr<TreeItem> ProductViewController::MakeItem(TreeItem* parent, const EntryRow& row) {
+std::unique_ptr<TreeItem> ProductViewController::MakeItem(TreeItem* parent, const EntryRow& row,
+                                                          const SharedTexts& product_version) {
   std::unique_ptr<TreeItem> item;
   if (row.kind == EntryRow::Kind::kDocument) {
     if (parent == nullptr) return nullptr;
     if (IsHidden(row.name)) return nullptr;
-    item = itemtree_NewDocument(&painter_, parent->TextOf(SLOT_PRODUCT), parent->TextOf(SLOT_VERSION), row.name,
-                                row.version, row.path, "");
+    item = product_version.Holders() != 0
+               ? itemtree_NewDocument(&painter_, product_version, row.name, row.version, row.path, "")
+               : itemtree_NewDocument(&painter_, parent->TextOf(SLOT_PRODUCT), parent->TextOf(SLOT_VERSION),
+                                      row.name, row.version, row.path, "");
     if (item == nullptr) return nullptr;
     if (row.working) item->state |= ITEM_WORKING;
   } else if (row.kind == EntryRow::Kind::kProduct || row.kind == EntryRow::Kind::kProductRef) {
@@ -89,8 +92,10 @@ int ProductViewController::Fill(TreeItem* product) {
     const std::string name = product->GetText(SLOT_PRODUCT);
     const std::string version = product->GetText(SLOT_VERSION);
     // The rows come in list order after the version's: each item goes
-    // behind the one made before it.
+    // behind the one made before it. The documents all hold one copy of
+    // the product's name and version.
     TreeItem* last = nullptr;
+    const SharedTexts product_version({{SLOT_PRODUCT, name}, {SLOT_VERSION, version}});
     const int found = model.Entries(name, product->GetFilePath(), version, [&](const EntryRow& row) {
       if (row.kind == EntryRow::Kind::kVersion) {
         // Read before the records: a change made while they are read makes
@@ -98,7 +103,7 @@ int ProductViewController::Fill(TreeItem* product) {
         product->SetText(SLOT_NUMBER, model.VersionStamp(name, version));
         itemtree_FreeList(std::move(product->children_head()));
         last = nullptr;
-      } else if (auto item = MakeItem(product, row); item != nullptr) {
+      } else if (auto item = MakeItem(product, row, product_version); item != nullptr) {
         last = TreeItem::InsertAfter(product->children_head(), last, std::move(item));
       }
     });

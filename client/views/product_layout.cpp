@@ -50,6 +50,9 @@ int ProductViewController::LayoutRun(TreeItem* first, TreeItem* end, int count, 
   columns_.BeginRun(first, end);
   int columns = 0;
   int column_x = x;
+  // Documents are placed without a virtual call each: they take no step
+  // aside (StepX), and their class is final.
+  const bool documents = first->IsKind(KIND_DOCUMENT) != 0;
   TreeItem* item = first;
   while (item != nullptr && item != end) {
     const int width = itemtree_MaxAdvance(item, k);
@@ -59,12 +62,13 @@ int ProductViewController::LayoutRun(TreeItem* first, TreeItem* end, int count, 
     int item_x = column_x;
     int item_y = y;
     for (; placed < k && item != nullptr && item != end; ++placed, item = item->next()) {
-      item->MoveTo(item_x, item_y, width);
+      if (documents) static_cast<DocumentItem*>(item)->DocumentItem::MoveTo(item_x, item_y, width);
+      else item->MoveTo(item_x, item_y, width);
       if (placed == 0) item->state |= ITEM_FIRST_IN_COLUMN;
       else item->state &= ~ITEM_FIRST_IN_COLUMN;
       Widen(*item, column_right, bottom);
       item_y += row_step;
-      item_x += item->StepX();
+      if (!documents) item_x += item->StepX();
     }
     columns_.AddColumn(top, placed, column_right);
     right = std::max(right, column_right);

@@ -66,7 +66,8 @@ class ProductViewController : public ViewBase {
   // holds the list's runs (and no others).
   int LayoutList(TreeItem* first, int x, int y, int& right, int& bottom);
   // Places count items from first (end: the item after them; tallest: the
-  // tallest box among them) as a grid, and adds its columns to the index.
+  // tallest box among them; all documents or none) as a grid, and adds its
+  // columns to the index.
   int LayoutRun(TreeItem* first, TreeItem* end, int count, int tallest, int x, int y, int& right, int& bottom);
 
   // The commands of the coordinator.
@@ -109,8 +110,10 @@ class ProductViewController : public ViewBase {
   // for double clicks.
   void OpenOrCollapse(TreeItem* item);
   // The item of the model's row under the parent (none: the top), not yet
-  // linked; none for a row the view does not show.
-  std::unique_ptr<TreeItem> MakeItem(TreeItem* parent, const struct EntryRow& row);
+  // linked; none for a row the view does not show. A document holds the
+  // product and version of the shared texts (those of its parent).
+  std::unique_ptr<TreeItem> MakeItem(TreeItem* parent, const struct EntryRow& row,
+                                     const SharedTexts& product_version = {});
   // LayoutList's walk, below the clearing of the index.
   int LayoutListAt(TreeItem* first, int x, int y, int& right, int& bottom);
 

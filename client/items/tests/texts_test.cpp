@@ -95,6 +95,59 @@ TEST(ItemTextsTest, FirstTextsInAnyOrderFillTheSameSlots) {
   }
 }
 
+// Documents hold their product's name and version in one shared block: it
+// lives as long as any of them, and a change of one item's texts reaches
+// neither the others nor the block.
+TEST(ItemTextsTest, SharedTextsOutliveTheirMakerAndNoChangeReachesAnotherItem) {
+  const std::size_t before = itempool_InUse();
+  {
+    ItemTexts first;
+    ItemTexts second;
+    {
+      std::string product = "product";
+      const SharedTexts shared({{0, product}, {1, "1.0"}});
+      product = "changed";  // the block holds copies
+      first.AssignOver(shared, {{2, "a.txt"}, {3, "1"}, {4, "/srv/p/a.txt"}, {6, ""}});
+      second.AssignOver(shared, {{2, "b.txt"}, {3, "2"}});
+      EXPECT_EQ(shared.Holders(), 3u);
+    }
+    EXPECT_EQ(Read(first), (Slots{"product", "1.0", "a.txt", "1", "/srv/p/a.txt"})) << "after the maker's hold went";
+    EXPECT_EQ(Read(second), (Slots{"product", "1.0", "b.txt", "2"}));
+    EXPECT_EQ(first.Sharing(), 1);
+
+    // A shared slot changed, and another slot given a shared text: the
+    // item's texts become all its own.
+    first.Assign({{1, "2.0"}, {5, first.Get(0)}});
+    EXPECT_EQ(Read(first), (Slots{"product", "2.0", "a.txt", "1", "/srv/p/a.txt", "product"}));
+    EXPECT_EQ(first.Sharing(), 0);
+    second.Set(9, "label");
+    EXPECT_EQ(Read(second), (Slots{"product", "1.0", "b.txt", "2", "", "", "", "", "", "label"}));
+    second.Set(0, "");
+    EXPECT_EQ(Read(second), (Slots{"", "1.0", "b.txt", "2", "", "", "", "", "", "label"})) << "a shared slot cleared";
+
+    ItemTexts third;
+    {
+      const SharedTexts shared({{0, "p"}, {1, "1.0"}});
+      third.AssignOver(shared, {{2, "c.txt"}});
+      ItemTexts moved(std::move(third));
+      third = std::move(moved);
+      EXPECT_EQ(shared.Holders(), 2u) << "moving an item's texts moves its hold";
+      // Texts given for a shared slot (an empty one too) win over the
+      // shared ones, and texts there already are replaced.
+      ItemTexts over;
+      over.Set(5, "old");
+      over.AssignOver(shared, {{1, ""}, {2, "d.txt"}});
+      EXPECT_EQ(Read(over), (Slots{"p", "", "d.txt"}));
+      EXPECT_EQ(over.Sharing(), 0);
+      EXPECT_EQ(shared.Holders(), 2u);
+    }
+    EXPECT_EQ(Read(third), (Slots{"p", "1.0", "c.txt"}));
+    third.AssignOver(SharedTexts(), {{3, "4"}});
+    EXPECT_EQ(Read(third), (Slots{"", "", "", "4"})) << "over no shared texts";
+  }
+  EXPECT_EQ(itempool_InUse(), before) << "every block given back";
+}
+
 TEST(ItemPoolTest, BlocksAreDistinctAndComeBackAfterTheyAreFreed) {
   const std::size_t before = itempool_InUse();
   constexpr std::size_t kSize = 40;
