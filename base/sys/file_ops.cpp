@@ -146,6 +146,9 @@ int CopyBytes(int in, int out, const std::string& from, const std::string& to, c
       failed = &to;
       return errno ? errno : EIO;
     }
+    // A block that came back short ended in a read that met the end: a
+    // further read would only confirm it.
+    if (static_cast<size_t>(n) < block.size()) return 0;
   }
 }
 
@@ -153,9 +156,9 @@ int CopyBytes(int in, int out, const std::string& from, const std::string& to, c
 // a failed copy (a source that cannot be read, a full disk, a size limit)
 // leaves an existing target as it was, and a killed one leaves only a
 // temporary file that names its process, never a cut target.
-int CopyBeside(int in, const struct stat& source, std::string_view head, const std::string& from,
-               const std::string& to, std::string native_to, bool target_exists, const CopyFinish& finish,
-               bool only_if_missing = false) {
+int CopyBeside(int in, const struct stat& source, std::string_view head, bool head_is_all,
+               const std::string& from, const std::string& to, std::string native_to, bool target_exists,
+               const CopyFinish& finish, bool only_if_missing = false) {
   FileReplacement replacement;
   if (only_if_missing) replacement.OnlyIfMissing();
   // A new target: the source's mode, readable and writable for the owner,
@@ -182,7 +185,7 @@ int CopyBeside(int in, const struct stat& source, std::string_view head, const s
     error = errno ? errno : EIO;
     failed = &replacement.TempName();
   }
-  if (error == 0) error = CopyBytes(in, out, from, replacement.TempName(), failed);
+  if (error == 0 && !head_is_all) error = CopyBytes(in, out, from, replacement.TempName(), failed);
   if (error != 0) {
     ReportCopy(error, *failed);
     return 0;
@@ -198,13 +201,14 @@ int CopyBeside(int in, const struct stat& source, std::string_view head, const s
 // is complete. 1 copied; 0 when it did not (nothing reported, `in` read on),
 // -1 when it did not try; either sends the copy the way that looks at the
 // target first.
-int CopyToMissing(int in, const struct stat& source, std::string_view head, const std::string& from,
-                  const std::string& to, const CopyFinish& finish) {
+int CopyToMissing(int in, const struct stat& source, std::string_view head, bool head_is_all,
+                  const std::string& from, const std::string& to, const CopyFinish& finish) {
   int known = 0;
   std::string native_to = sys_NativePathOfMissing(to, ENOENT, known);
   if (known != -1) return -1;
   LevelMaskScope quiet(0);
-  return CopyBeside(in, source, head, from, to, std::move(native_to), false, finish, true) == 1 ? 1 : 0;
+  const int copied = CopyBeside(in, source, head, head_is_all, from, to, std::move(native_to), false, finish, true);
+  return copied == 1 ? 1 : 0;
 }
 
 }  // namespace
@@ -228,10 +232,11 @@ int rafcc_CopyFile(std::string_view from_given, std::string_view to_given, const
 }
 
 int rafcc_CopyOpenFile(int in, const struct stat& source, std::string_view head, std::string_view from_given,
-                       std::string_view to_given, const CopyFinish& finish) {
+                       std::string_view to_given, const CopyFinish& finish, bool head_is_all) {
   std::string from(from_given);
   std::string to = rafcc_TrimmedName(to_given);
-  const int fresh = S_ISREG(source.st_mode) ? CopyToMissing(in, source, head, from, to, finish) : -1;
+  const int fresh =
+      S_ISREG(source.st_mode) ? CopyToMissing(in, source, head, head_is_all, from, to, finish) : -1;
   if (fresh == 1) return 1;
   if (fresh == 0) {
     // The way below reads the source again from its start.
@@ -240,6 +245,7 @@ int rafcc_CopyOpenFile(int in, const struct stat& source, std::string_view head,
       return 0;
     }
     head = {};
+    head_is_all = false;
   }
   struct stat target;
   int known = 0;
@@ -265,7 +271,7 @@ int rafcc_CopyOpenFile(int in, const struct stat& source, std::string_view head,
       return 0;
     }
   }
-  return CopyBeside(in, source, head, from, to, native_to, target_exists, finish);
+  return CopyBeside(in, source, head, head_is_all, from, to, native_to, target_exists, finish);
 }
 
 int rafcc_MakeDir(std::string_view given) {

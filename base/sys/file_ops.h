@@ -53,10 +53,11 @@ struct CopyFinish {
 int rafcc_CopyFile(std::string_view from, std::string_view to, const CopyFinish& finish);
 // rafcc_CopyFile from a source the caller has open: `in` with its status
 // (fstat(2)), `head` the bytes already read from it (they are written first,
-// the rest is read on from where `in` stands). `from` names the source in
-// messages. 1 ok, 0 error.
+// the rest is read on from where `in` stands; with `head_is_all` the read
+// that gave them met the source's end, and nothing more is read). `from`
+// names the source in messages. 1 ok, 0 error.
 int rafcc_CopyOpenFile(int in, const struct stat& source, std::string_view head, std::string_view from,
-                       std::string_view to, const CopyFinish& finish);
+                       std::string_view to, const CopyFinish& finish, bool head_is_all = false);
 // 1 created, -1 exists (no message), 0 error.
 int rafcc_MakeDir(std::string_view name);
 // 1 removed, 0 error (no message).

@@ -22,6 +22,13 @@ ssize_t sys_ReadFull(int fd, void* buffer, size_t size) {
   return static_cast<ssize_t>(done);
 }
 
+ssize_t sys_ReadOnce(int fd, void* buffer, size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
 int sys_WriteFull(int fd, const void* buffer, size_t size) {
   const char* in = static_cast<const char*>(buffer);
   while (size > 0) {

@@ -36,6 +36,10 @@ class UniqueFd {
 // Reads until the buffer is full or the file ends; retries on EINTR.
 // The bytes read, or -1 with errno set.
 ssize_t sys_ReadFull(int fd, void* buffer, size_t size);
+// One read(2), again only when a signal stopped it before it read a byte:
+// for a regular file, fewer bytes than asked means the read met its end.
+// The bytes read, or -1 with errno set.
+ssize_t sys_ReadOnce(int fd, void* buffer, size_t size);
 // Writes every byte; retries on EINTR and short writes. 0, or -1 with errno.
 int sys_WriteFull(int fd, const void* buffer, size_t size);
 // Writes the pieces one after the other in as few gathered writes as the

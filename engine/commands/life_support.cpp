@@ -183,6 +183,9 @@ std::string_view FirstLine(std::string_view head) {
   return line;
 }
 
+// Sources up to this size are read whole by the release in one call.
+constexpr off_t kReadWhole = 64 * 1024;
+
 // The released copy of a document that is no line-format document: the
 // source is opened and read once (its first block says its kind), and the
 // copy gets the source's modification time and loses its write bits before
@@ -193,20 +196,33 @@ int CopyPlainReleased(const std::string& from, const std::string& to) {
   struct stat status {};
   UniqueFd in;
   std::string head;
+  bool head_is_all = false;
   {
     // A source this cannot open or read goes to the entry-by-entry copy,
     // which says why it fails; the copy below reports its own failures.
     LevelMaskScope quiet(0);
     in.reset(sys_OpenData(from, O_RDONLY, 0, DataFile::NoPipe, not_file, &status));
     if (!in) return 1;
-    // Longer than any signature line; a small file is read whole at once.
-    head.assign(S_ISREG(status.st_mode) && status.st_size >= 0 && status.st_size < 4096
-                    ? static_cast<size_t>(status.st_size)
-                    : size_t{4096},
-                '\0');
-    const ssize_t got = sys_ReadFull(in.get(), head.data(), head.size());
-    if (got < 0) return 1;
-    head.resize(static_cast<size_t>(got));
+    if (S_ISREG(status.st_mode) && status.st_size >= 0 && status.st_size < kReadWhole) {
+      // A small file whole, in one read that asks one byte more than its
+      // size. A regular file gives fewer bytes than asked only where it
+      // ends, so exactly its size back is all of it, and a read that would
+      // only confirm the end is spared. More than its size (it grew since
+      // the status was taken) or less (it shrank, or a read failed part
+      // way) and the copy reads on as for any file, and sees what it is.
+      const size_t size = static_cast<size_t>(status.st_size);
+      head.assign(size + 1, '\0');
+      const ssize_t got = sys_ReadOnce(in.get(), head.data(), head.size());
+      if (got < 0) return 1;
+      head.resize(static_cast<size_t>(got));
+      head_is_all = head.size() == size;
+    } else {
+      // Longer than any signature line.
+      head.assign(4096, '\0');
+      const ssize_t got = sys_ReadFull(in.get(), head.data(), head.size());
+      if (got < 0) return 1;
+      head.resize(static_cast<size_t>(got));
+    }
   }
   const int kind = lfmt_KindOfSignature(FirstLine(head));
   if (kind == LFMT_R5 || kind == LFMT_R6) return 1;
@@ -215,7 +231,7 @@ int CopyPlainReleased(const std::string& from, const std::string& to) {
   CopyFinish finish;
   finish.mod_time = static_cast<std::int64_t>(status.st_mtim.tv_sec);
   finish.read_only = true;
-  return rafcc_CopyOpenFile(in.get(), status, head, from, to, finish) == 1 ? 0 : -1;
+  return rafcc_CopyOpenFile(in.get(), status, head, from, to, finish, head_is_all) == 1 ? 0 : -1;
 }
 
 }  // namespace

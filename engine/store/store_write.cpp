@@ -24,7 +24,7 @@ bool StoreText::Line(std::string_view text) {
   std::string& copy = copies_.emplace_back();
   copy.reserve(text.size() + 2);
   copy.append(text).append("\r\n");
-  runs_.push_back(Run{copy.data(), copy.size()});
+  runs_.push_back(SysBytes{copy.data(), copy.size()});
   size_ += copy.size();
   return true;
 }
@@ -36,10 +36,10 @@ bool StoreText::KeptLine(std::string_view text) {
 }
 
 void StoreText::KeptRun(const char* data, size_t size) {
-  if (!runs_.empty() && runs_.back().data + runs_.back().size == data) {
+  if (!runs_.empty() && static_cast<const char*>(runs_.back().data) + runs_.back().size == data) {
     runs_.back().size += size;
   } else {
-    runs_.push_back(Run{data, size});
+    runs_.push_back(SysBytes{data, size});
   }
   size_ += size;
 }
@@ -47,16 +47,11 @@ void StoreText::KeptRun(const char* data, size_t size) {
 std::string StoreText::Bytes() const {
   std::string out;
   out.reserve(size_);
-  for (const Run& run : runs_) out.append(run.data, run.size);
+  for (const SysBytes& run : runs_) out.append(static_cast<const char*>(run.data), run.size);
   return out;
 }
 
-int StoreText::WriteTo(int fd) const {
-  std::vector<SysBytes> pieces;
-  pieces.reserve(runs_.size());
-  for (const Run& run : runs_) pieces.push_back(SysBytes{run.data, run.size});
-  return sys_WriteAll(fd, pieces);
-}
+int StoreText::WriteTo(int fd) const { return sys_WriteAll(fd, runs_); }
 
 int store_ReplaceFile(const std::string& target, const StoreText& text, bool read_only,
                       StoreFileStamp* written) {

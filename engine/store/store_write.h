@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/sys/sys_fd.h"
 #include "engine/store/store_read.h"
 
 // Lines ending in CR LF as the store's files are written, gathered as runs
@@ -41,13 +42,10 @@ class StoreText {
   int WriteTo(int fd) const;
 
  private:
-  struct Run {
-    const char* data;
-    size_t size;
-  };
   bool Fits(std::string_view text);
 
-  std::vector<Run> runs_;
+  // Handed to the kernel as they are: one gathered write's pieces.
+  std::vector<SysBytes> runs_;
   // Copied lines, each with its line end; a deque keeps them where they are.
   std::deque<std::string> copies_;
   size_t size_ = 0;

@@ -10,10 +10,12 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <thread>
 #include <string>
 #include <vector>
 
+#include "base/db/cil_files.h"
 #include "base/sys/sys_process.h"
 #include "base/text/message.h"
 #include "engine/cil/cil_model.h"
@@ -146,6 +148,65 @@ TEST(CilModelCache, TheNextLoadGetsWhatTheFilesHold) {
     EXPECT_EQ(loads.next, loads.files);
     EXPECT_EQ(loads.reused, c.kept);
   }
+}
+
+// A session's commands change the kept model and save the work version
+// after each: the file must hold exactly the lines of the model in order,
+// as formatting them one by one gives them, and what a process that keeps
+// nothing writes back from that file. Names go in at the start, the middle
+// and the end of the sorted lines, some twice, and lines go again.
+TEST(CilModelCache, EverySaveOfASessionWritesWhatAFreshFormattingGives) {
+  LevelMaskScope quiet(MSG_ERROR | MSG_FATAL);
+  cilcache_Reset();
+  StoreFixture store;
+  store.BuildSample();
+  const std::string file = store.WorkFile("p", "w");
+  std::mt19937 random(72);
+  unsigned long long reuses = 0;
+  std::vector<std::string> names;
+  for (int i = 0; i < 60; ++i) {
+    names.push_back((i % 3 == 0 ? "A" : i % 3 == 1 ? "m" : "z") + std::to_string(i * 7 % 61) + ".txt");
+  }
+  for (int command = 0; command < 150; ++command) {
+    SCOPED_TRACE("command " + std::to_string(command));
+    std::string expected;
+    {
+      CilModel model;
+      ASSERT_EQ(model.Open("p"), 0);
+      OnWork(model);
+      const std::string& name = names[random() % names.size()];
+      const unsigned what = random() % 4;
+      if (what == 0 && model.FindEntry(name, "", true) == 0) {
+        model.RemoveEntry();
+      } else if (what == 1 && model.FindEntry(name, "", true) == 0) {
+        ASSERT_EQ(model.SetEntryMark(command % 2 ? "1" : ""), 0);
+      } else {
+        ASSERT_EQ(model.AddDocumentVersionOnLine(name), 0);
+      }
+      ASSERT_EQ(model.WriteVersionFile(), 0);
+      expected = cil_FormatHeader() + "\r\n";
+      for (const CilModel::Value& value : model.Values()) {
+        if (!value.file.empty()) expected += value.line + "\r\n";
+      }
+      const int work = model.FindVersion("w");
+      ASSERT_GE(work, 0);
+      for (std::string_view entry : model.Versions()[static_cast<size_t>(work)].entries) {
+        expected.append(entry).append("\r\n");
+      }
+    }
+    ASSERT_EQ(StoreFixture::ReadFile(file), expected);
+    if (command % 25 == 24) {
+      // A process that keeps nothing reads the file and writes it back.
+      reuses += cilcache_Reuses();
+      cilcache_Reset();
+      CilModel fresh;
+      ASSERT_EQ(fresh.Open("p"), 0);
+      OnWork(fresh);
+      ASSERT_EQ(fresh.WriteVersionFile(), 0);
+      ASSERT_EQ(StoreFixture::ReadFile(file), expected);
+    }
+  }
+  EXPECT_GT(reuses + cilcache_Reuses(), 100u) << "the session's loads took the kept model over";
 }
 
 // A main file edited by hand to hold entries of a work version: written

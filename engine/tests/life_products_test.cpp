@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "engine/tests/life_fixture.h"
 
@@ -55,6 +58,30 @@ TEST(LifeProducts, ReleasedCopiesKeepBytesTimeAndProtection) {
   // Nothing but the stored copies and the store's own files is left.
   for (const auto& entry : std::filesystem::directory_iterator(store.ProductDir("p"))) {
     EXPECT_EQ(entry.path().filename().string().find('_'), std::string::npos) << entry.path();
+  }
+}
+
+// The release reads a small document whole in one read and a larger one
+// on in blocks: its copies hold every byte on either side of those sizes.
+TEST(LifeProducts, ReleasedCopiesAreWholeOnEitherSideOfTheWholeRead) {
+  LifeStore store;
+  const size_t sizes[] = {0, 1, 4095, 4096, 4097, 65535, 65536, 65537, 131073};
+  std::vector<std::string> names;
+  for (size_t size : sizes) names.push_back("s" + std::to_string(size) + ".bin");
+  store.MakeProductWithWork("p", names);
+  const std::string work = store.WorkDir("p", "w");
+  std::vector<std::string> contents;
+  for (size_t size : sizes) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7919 + i / 4096 + size) & 0xFF);
+    LifeStore::WriteFile(work + "s" + std::to_string(size) + ".bin", bytes);
+    contents.push_back(std::move(bytes));
+  }
+  std::string output;
+  ASSERT_EQ(store.RunHere("release product p w r1", &output), 0) << output;
+  for (size_t i = 0; i < std::size(sizes); ++i) {
+    EXPECT_EQ(LifeStore::ReadFile(store.ProductDir("p") + "s" + std::to_string(sizes[i]) + ".1"), contents[i])
+        << sizes[i];
   }
 }
 

@@ -78,6 +78,53 @@ TEST_F(FileOps, CopyKeepsTheTimeWhenAsked) {
   EXPECT_TRUE(reports.texts.empty());
 }
 
+// Every byte at the sizes where the copy's blocks end (a last block that
+// comes back short ends the copy without a read that only confirms it), and
+// from an open source with bytes already read: a head that is the whole
+// file, and a source that grew after its status was taken, which is copied
+// whole all the same.
+TEST_F(FileOps, CopiesAreWholeAtEveryBlockEdge) {
+  Reports reports;
+  for (size_t size : {size_t{0}, size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{131072},
+                      size_t{200001}}) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 65536) & 0xFF);
+    const std::string from = Path("src" + std::to_string(size));
+    WriteRaw(from, bytes);
+    const std::string to = Path("copy" + std::to_string(size));
+    ASSERT_EQ(rafcc_CopyFile(from, to), 1) << size;
+    EXPECT_EQ(ReadRaw(to), bytes) << size;
+  }
+  struct Case {
+    const char* name;
+    std::string before;  // the file when its status is taken
+    std::string after;   // appended before the copy reads on
+    size_t head;         // bytes read before the copy
+    bool head_is_all;
+  } cases[] = {
+      {"whole", "all of it\r\n", "", 11, true},
+      {"empty", "", "", 0, true},
+      {"grown", "first\r\n", "second\r\n", 7, false},
+      {"grown large", std::string(5000, 'a'), std::string(70000, 'b'), 4096, false},
+  };
+  for (const Case& c : cases) {
+    const std::string from = Path(std::string("open ") + c.name);
+    WriteRaw(from, c.before);
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(in, 0);
+    struct stat status {};
+    ASSERT_EQ(::fstat(in, &status), 0);
+    std::string head(c.head, '\0');
+    ASSERT_EQ(::read(in, head.data(), head.size()), static_cast<ssize_t>(c.head)) << c.name;
+    if (!c.after.empty()) WriteRaw(from, c.before + c.after);
+    const std::string to = Path(std::string("copy of ") + c.name);
+    EXPECT_EQ(rafcc_CopyOpenFile(in, status, head, from, to, CopyFinish(), c.head_is_all), 1) << c.name;
+    ::close(in);
+    EXPECT_EQ(ReadRaw(to), c.before + c.after) << c.name;
+  }
+  EXPECT_TRUE(reports.texts.empty());
+}
+
 TEST_F(FileOps, CopyOntoItselfKeepsTheContent) {
   WriteRaw(Path("self.txt"), "precious");
   EXPECT_EQ(rafcc_CopyFile(Path("self.txt"), Path("SELF.TXT")), 1);
