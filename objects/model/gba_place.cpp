@@ -3,6 +3,21 @@
 #include "base/db/cil_cursor.h"
 #include "base/db/cil_files.h"
 
+namespace {
+
+// The line is a document version record of the document: its name (what
+// lies between the '$' and the first ';') is the document's in any case.
+// Compared on the line itself, since all but a few records of a product
+// name other documents and need not be taken apart.
+bool IsDocumentLine(std::string_view line, std::string_view document) {
+  if (line.empty() || line[0] != '$') return false;
+  std::string_view name = line.substr(1);
+  name = name.substr(0, name.find(';'));
+  return name.size() == document.size() && cil_SameName(name, document) != 0;
+}
+
+}  // namespace
+
 int kv_FindGBAVersion(std::string_view product, std::string_view document, std::string& version,
                       const std::function<void(const std::string& file)>& before_read) {
   version.clear();
@@ -27,9 +42,8 @@ int kv_FindGBAVersion(std::string_view product, std::string_view document, std::
     if (work && before_read &&
         cil_SubDirFile(cursor.ProductEntry().Field1(), cursor.ProductLocation(), record.Field1(), file) == 0)
       before_read(file);
-    while (!done && cursor.NextEntry() == 0) {
-      const CilRecord& entry = cursor.Entry();
-      if (!entry.IsDocVersion() || !cil_SameName(entry.Field1(), document)) continue;
+    while (!done && cursor.NextEntryLine() == 0) {
+      if (!IsDocumentLine(cursor.Line(), document)) continue;
       if (work) {
         (main_line ? main_work : other_work) = name;
       } else {
