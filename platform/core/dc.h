@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "platform/core/gdi.h"
 #include "platform/base/region.h"
@@ -49,10 +48,6 @@ struct DeviceContext {
 // context its 1 x 1 monochrome bitmap).
 void InitDrawingState(DeviceContext& dc);
 
-// The context's place in the layer's contexts, or their end when it is
-// not one of them. Found by halving: drawing asks for its context on
-// every call.
-std::vector<std::unique_ptr<DeviceContext>>::iterator DcPlace(HDC dc);
 // The context and its top-level surface, or null when either is gone.
 DeviceContext* FindDc(HDC dc, Surface** surface);
 HDC OpenDc(HWND hwnd, bool wholeWindow, const Region* limit);

@@ -471,7 +471,7 @@ HDC CreateCompatibleDC(HDC) {
 
 BOOL DeleteDC(HDC dc) {
   State& s = St();
-  auto it = DcPlace(dc);
+  auto it = std::find_if(s.dcs.begin(), s.dcs.end(), [&](const auto& d) { return d->handle == dc; });
   if (it == s.dcs.end()) return FALSE;
   if (!(*it)->memory) {
     CloseDc(dc);

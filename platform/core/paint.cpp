@@ -155,29 +155,21 @@ void PresentWhole(HWND top) {
   St().backend->Present(top, *w->surface, RECT{0, 0, w->surface->width, w->surface->height});
 }
 
-std::vector<std::unique_ptr<DeviceContext>>::iterator DcPlace(HDC dc) {
-  auto& dcs = St().dcs;
-  auto it = std::lower_bound(dcs.begin(), dcs.end(), reinterpret_cast<std::uintptr_t>(dc),
-                             [](const std::unique_ptr<DeviceContext>& d, std::uintptr_t handle) {
-                               return reinterpret_cast<std::uintptr_t>(d->handle) < handle;
-                             });
-  return it != dcs.end() && (*it)->handle == dc ? it : dcs.end();
-}
-
 DeviceContext* FindDc(HDC dc, Surface** surface) {
-  auto it = DcPlace(dc);
-  if (it == St().dcs.end()) return nullptr;
-  DeviceContext* d = it->get();
-  if (d->memory) {
-    Surface* bits = BitmapSurface(d->bitmap, nullptr);
-    if (bits == nullptr) return nullptr;
-    if (surface != nullptr) *surface = bits;
-    return d;
+  for (auto& d : St().dcs) {
+    if (d->handle != dc) continue;
+    if (d->memory) {
+      Surface* bits = BitmapSurface(d->bitmap, nullptr);
+      if (bits == nullptr) return nullptr;
+      if (surface != nullptr) *surface = bits;
+      return d.get();
+    }
+    Window* top = Find(d->top);
+    if (Find(d->hwnd) == nullptr || top == nullptr || !top->surface) return nullptr;
+    if (surface != nullptr) *surface = top->surface.get();
+    return d.get();
   }
-  Window* top = Find(d->top);
-  if (Find(d->hwnd) == nullptr || top == nullptr || !top->surface) return nullptr;
-  if (surface != nullptr) *surface = top->surface.get();
-  return d;
+  return nullptr;
 }
 
 HDC OpenDc(HWND hwnd, bool wholeWindow, const Region* limit) {
@@ -211,17 +203,19 @@ HDC AddDc(std::unique_ptr<DeviceContext> dc) {
 
 void CloseDc(HDC dc) {
   State& s = St();
-  auto it = DcPlace(dc);
-  if (it == s.dcs.end()) return;
-  Surface* surface = nullptr;
-  Window* top = nullptr;
-  if (!(*it)->memory && FindDc(dc, &surface) != nullptr && !IsRectEmpty(&(*it)->dirty) &&
-      (top = Find((*it)->top)) != nullptr) {
-    AddUnpresented(top->unpresented, (*it)->dirty);
-    if (s.unpresentedSince < 0) s.unpresentedSince = Now();
+  for (auto it = s.dcs.begin(); it != s.dcs.end(); ++it) {
+    if ((*it)->handle != dc) continue;
+    Surface* surface = nullptr;
+    Window* top = nullptr;
+    if (!(*it)->memory && FindDc(dc, &surface) != nullptr && !IsRectEmpty(&(*it)->dirty) &&
+        (top = Find((*it)->top)) != nullptr) {
+      AddUnpresented(top->unpresented, (*it)->dirty);
+      if (s.unpresentedSince < 0) s.unpresentedSince = Now();
+    }
+    s.dcs.erase(it);
+    PresentDrawnAfterWhile();
+    return;
   }
-  s.dcs.erase(it);
-  PresentDrawnAfterWhile();
 }
 
 void PresentDrawnAfterWhile() {

@@ -191,8 +191,6 @@ struct State {
   std::vector<COLORREF> brushes;  // made by CreateSolidBrush; kDeletedBrush once deleted
   std::vector<std::size_t> freeBrushes;  // deleted slots of brushes, taken again first
   HWND activeBeforeSwitch = nullptr;
-  // In handle order: each new context gets a larger handle than any before
-  // and goes to the end, and one removed leaves the others' order.
   std::vector<std::unique_ptr<DeviceContext>> dcs;
   DWORD commDlgError = 0;  // why the last common dialog failed
   std::unique_ptr<GdiTable> gdi;  // pens, fonts, bitmaps, palettes, regions
