@@ -158,6 +158,23 @@ void Segment(Painter& p, const Pen& pen, POINT a, POINT b, int* step) {
   };
   first = firstReaching(first, last, offsetLow);
   last = firstReaching(first, last, offsetHigh + 1) - 1;
+  if (first > last) return;
+  if (minor == 0 && pen.style != PS_DASH && pen.style != PS_DOT) {
+    // A level or upright line that draws every pixel (most lines of a
+    // tree: rows, connectors, boxes) is one run, drawn at once instead of
+    // pixel by pixel.
+    const std::int64_t from = majorStart + majorSign * first;
+    const std::int64_t to = majorStart + majorSign * last;
+    const int low = static_cast<int>(std::min(from, to));
+    const int high = static_cast<int>(std::max(from, to)) + 1;
+    const int across = static_cast<int>(minorStart);
+    if (xMajor) {
+      p.Span(across, low, high, pen.ink, rop2);
+    } else {
+      p.Column(across, low, high, pen.ink, rop2);
+    }
+    return;
+  }
   for (std::int64_t k = first; k <= last; ++k) {
     const std::int64_t along = majorStart + majorSign * k;
     const std::int64_t across = minorStart + minorSign * minorAt(k);

@@ -196,6 +196,20 @@ void Painter::Span(int y, int x0, int x1, std::uint32_t pen, int rop2) {
 
 void Painter::Dot(int x, int y, std::uint32_t pen, int rop2) { Span(y, x, x + 1, pen, rop2); }
 
+void Painter::Column(int x, int y0, int y1, std::uint32_t pen, int rop2) {
+  for (const RECT& c : clip_) {
+    if (x < c.left || x >= c.right) continue;
+    const int a = std::max(y0, static_cast<int>(c.top));
+    const int b = std::min(y1, static_cast<int>(c.bottom));
+    if (a >= b) continue;
+    for (int y = a; y < b; ++y) {
+      std::uint32_t& pixel = At(x, y);
+      pixel = rop2 == R2_COPYPEN ? pen : ApplyRop2(rop2, pen, pixel);
+    }
+    Touch(RECT{x, a, x + 1, b});
+  }
+}
+
 bool Painter::Visible(int x, int y) const {
   for (const RECT& c : clip_) {
     if (x >= c.left && x < c.right && y >= c.top && y < c.bottom) return true;
