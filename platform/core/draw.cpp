@@ -209,12 +209,7 @@ RECT Ordered(const DeviceContext& d, int left, int top, int right, int bottom) {
   return r;
 }
 
-void FillBox(Painter& p, const RECT& r, std::uint32_t ink, int rop2) {
-  const RECT& clip = p.ClipBounds();
-  for (int y = std::max<int>(r.top, clip.top); y < std::min<int>(r.bottom, clip.bottom); ++y) {
-    p.Span(y, r.left, r.right, ink, rop2);
-  }
-}
+void FillBox(Painter& p, const RECT& r, std::uint32_t ink, int rop2) { p.Box(r, ink, rop2); }
 
 // A frame `w` thick inside `r`, each pixel touched once (so that an
 // inverting raster mode inverts each once).
