@@ -16,6 +16,8 @@
 // opened from the previous one stay valid as long as a font holds them.
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,6 +59,22 @@ class FontFace {
   // The glyph of a character; the reference stays valid as long as the face.
   virtual const Glyph& GlyphOf(char32_t c) = 0;
   virtual std::string FaceName() const = 0;
+
+  // The glyph's advance. Those of the first 256 characters are kept in a
+  // table of their own: measuring a name (views measure every name they
+  // hold) then costs a load a character.
+  int AdvanceOf(char32_t c) {
+    if (c >= advances_.size()) return GlyphOf(c).advance;
+    if (!known_[c]) {
+      advances_[c] = GlyphOf(c).advance;
+      known_[c] = true;
+    }
+    return advances_[c];
+  }
+
+ private:
+  std::array<int, 256> advances_{};
+  std::bitset<256> known_;
 };
 
 class FontProvider {
