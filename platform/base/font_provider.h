@@ -17,8 +17,8 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,16 +65,19 @@ class FontFace {
   // hold) then costs a load a character.
   int AdvanceOf(char32_t c) {
     if (c >= advances_.size()) return GlyphOf(c).advance;
-    if (!known_[c]) {
-      advances_[c] = GlyphOf(c).advance;
-      known_[c] = true;
-    }
-    return advances_[c];
+    int& advance = advances_[c];
+    if (advance == kUnknown) advance = GlyphOf(c).advance;
+    return advance;
   }
 
  private:
-  std::array<int, 256> advances_{};
-  std::bitset<256> known_;
+  static constexpr int kUnknown = std::numeric_limits<int>::min();
+  static constexpr std::array<int, 256> Unknown() {
+    std::array<int, 256> all{};
+    all.fill(kUnknown);
+    return all;
+  }
+  std::array<int, 256> advances_ = Unknown();
 };
 
 class FontProvider {
