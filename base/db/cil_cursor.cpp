@@ -375,6 +375,12 @@ int CilCursor::NextNamedVersion() {
 }
 
 int CilCursor::NextEntry() {
+  const int result = NextEntryLine();
+  if (result == 0) entry_.Parse(line_);
+  return result;
+}
+
+int CilCursor::NextEntryLine() {
   if (Start() != 0) return -1;
   // The records of this version are done until NextVersion takes the
   // version line already read.
@@ -409,10 +415,7 @@ int CilCursor::NextEntry() {
       if (stream != &work_stream_) version_pending_ = true;
       return -2;
     }
-    if (kind == '$' || kind == '%' || kind == '`') {
-      entry_.Parse(line_);
-      return 0;
-    }
+    if (kind == '$' || kind == '%' || kind == '`') return 0;
   }
 }
 

@@ -68,6 +68,10 @@ class CilCursor {
   // Next document version, product entry or product reference of the
   // current version; -2 at the next version or at the end.
   int NextEntry();
+  // As NextEntry, leaving the record unmade: the entry is Line() only, and
+  // Entry() still holds an earlier one. For walks that look for one name
+  // among a version's records and need not take each apart.
+  int NextEntryLine();
   // The entry record's version: the id (field 3 then field 2) of a
   // document version, else field 3.
   std::string EntryVersion() const;

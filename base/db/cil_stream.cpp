@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "base/db/cil_record.h"
@@ -96,6 +97,26 @@ struct CilStream::Impl {
   SysFile file;
   // What a stream over memory reads; held while the stream is open.
   std::shared_ptr<const std::string> bytes;
+  // Where the next line of the bytes starts. Lines are taken from the bytes
+  // directly: a product file has a line for each of thousands of documents,
+  // and the memory stream's line reading costs several times the search
+  // for the line end.
+  std::size_t at = 0;
+
+  // As rafcc_Read, from the bytes.
+  int ReadKeptLine(std::string& line) {
+    line.clear();
+    const std::string& text = *bytes;
+    if (at >= text.size()) return -2;
+    const char* start = text.data() + at;
+    const std::size_t left = text.size() - at;
+    const void* end = std::memchr(start, '\n', left);
+    std::size_t size = end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - start) : left;
+    at += end != nullptr ? size + 1 : size;
+    if (end != nullptr && size > 0 && start[size - 1] == '\r') --size;
+    line.assign(start, size);
+    return 0;
+  }
 };
 
 CilStream::CilStream() = default;
@@ -160,6 +181,7 @@ int CilStream::OpenRead(const std::string& name, std::string* message, bool* not
       return -1;
     }
   } else {
+    impl->bytes.reset();
     std::string text;
     if (rafcc_FdOpen(trimmed, fd.release(), "rb", impl->file, text) != 0) {
       if (message) *message = text;
@@ -173,7 +195,7 @@ int CilStream::OpenRead(const std::string& name, std::string* message, bool* not
 
 int CilStream::ReadLine(std::string& line) {
   if (!IsOpen()) return -1;
-  int result = rafcc_Read(impl_->file, line);
+  int result = impl_->bytes ? impl_->ReadKeptLine(line) : rafcc_Read(impl_->file, line);
   if (result != 0) return result;
   // Readers at other sites take at most 300 characters a line; a longer one
   // is no line of this format, and cutting it would invent records.
@@ -186,7 +208,11 @@ int CilStream::ReadLine(std::string& line) {
 
 int CilStream::Rewind() {
   if (!IsOpen()) return -1;
-  if (rafcc_Seek(impl_->file, 0) != 0) return -1;
+  if (impl_->bytes) {
+    impl_->at = 0;
+  } else if (rafcc_Seek(impl_->file, 0) != 0) {
+    return -1;
+  }
   std::string header;
   return ReadLine(header) == 0 ? 0 : -1;
 }

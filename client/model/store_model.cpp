@@ -1,10 +1,14 @@
 #include "client/model/store_model.h"
 
+#include <algorithm>
+
 #include "base/db/cil_cursor.h"
 #include "base/db/cil_files.h"
+#include "base/text/cstr.h"
 #include "base/text/silence_scope.h"
 #include "client/model/file_stamp.h"
 #include "engine/cil/product_checks.h"
+#include "objects/model/gba_place.h"
 #include "objects/model/kv_product.h"
 #include "objects/model/kv_version.h"
 #include "objects/model/product_global_attributes.h"
@@ -42,7 +46,8 @@ EntryRow ProductRow(const CilRecord& record, std::string_view version) {
 // The product's site records, open for read as long as the object lives.
 class StoreSites final : public SiteRecords {
  public:
-  explicit StoreSites(std::string_view product) : product_(product, nullptr), records_(product_, kContext, 2) {}
+  StoreSites(std::string_view product, std::string_view version)
+      : product_(product, nullptr), records_(product_, ProductGlobalAttributes::InVersion{version}, 2) {}
   ~StoreSites() override { records_.Close(); }
   // The records are open and name a master site: without one no line has
   // a site of its own.
@@ -243,7 +248,41 @@ std::string StoreModel::BoundVersion(std::string_view parent_product, std::strin
 
 std::unique_ptr<SiteRecords> StoreModel::Sites(std::string_view product) {
   SilenceScope quiet(SilenceScope::What::kReportsAndLines);
-  auto sites = std::make_unique<StoreSites>(product);
+  std::string version;
+  if (SitesVersion(product, version) != 0 || version.empty()) return nullptr;
+  auto sites = std::make_unique<StoreSites>(product, version);
   if (!sites->HasMaster()) return nullptr;
   return sites;
+}
+
+int StoreModel::SitesVersion(std::string_view product, std::string& version) {
+  std::string key(product);
+  cstr_ToUpper(key);
+  // Stamped before the walk: a change made while it reads makes the next
+  // question walk again rather than keep what it missed.
+  std::string base = BaseStamp();
+  auto known = sites_places_.find(key);
+  if (known != sites_places_.end()) {
+    const SitesPlace& place = known->second;
+    const bool current = !base.empty() && place.base_stamp == base &&
+                         std::all_of(place.file_stamps.begin(), place.file_stamps.end(), [](const auto& file) {
+                           return model_FileStamp(file.first) == file.second;
+                         });
+    if (current) {
+      version = place.version;
+      return 0;
+    }
+    sites_places_.erase(known);
+  }
+  SitesPlace place;
+  place.base_stamp = std::move(base);
+  const int found = kv_FindGBAVersion(product, ProductGlobalAttributes::kDocument, place.version,
+                                      [&](const std::string& file) {
+                                        place.file_stamps.emplace_back(file, model_FileStamp(file));
+                                      });
+  if (found != 0) return -1;
+  version = place.version;
+  // Without a readable product list there is nothing to tell a change by.
+  if (!place.base_stamp.empty()) sites_places_.emplace(std::move(key), std::move(place));
+  return 0;
 }

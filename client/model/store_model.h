@@ -13,6 +13,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "client/model/view_model.h"
 
@@ -38,6 +41,19 @@ class StoreModel final : public ViewModel {
   std::unique_ptr<SiteRecords> Sites(std::string_view product) override;
 
  private:
+  // Where a product's site records lie ("" in no version), and the stamps
+  // that answer stands on: the product list's, then each file read.
+  struct SitesPlace {
+    std::string base_stamp;
+    std::vector<std::pair<std::string, std::string>> file_stamps;
+    std::string version;
+  };
+  // 0 and the version holding the product's site records ("" in none),
+  // or -1 when the product is not there.
+  int SitesVersion(std::string_view product, std::string& version);
+
+  // By product name in upper case.
+  std::unordered_map<std::string, SitesPlace> sites_places_;
   // Reused for the texts a row is made of that the records do not hold
   // as they are (a document's file, an entry's version, a number).
   std::string path_;

@@ -6,6 +6,7 @@
 
 #include "base/db/cil_cursor.h"
 #include "engine/cil/product_checks.h"
+#include "objects/model/gba_place.h"
 #include "objects/model/kv_handles.h"
 #include "objects/model/kv_document.h"
 #include "objects/model/kv_version.h"
@@ -182,31 +183,9 @@ std::unique_ptr<ScriptBinding> KVProduct::ShowFirstOccurenceOfDocVers(std::strin
 std::unique_ptr<ScriptBinding> KVProduct::GetGBA(std::string_view document, int& flag) {
   TraceCall("GetGBA");
   flag = 1;
-  CilCursor cursor;
-  cursor.SetFollowPaths(0);
-  if (cursor.FindProduct(product_, false) != 0) return nullptr;
+  std::string version;
+  if (kv_FindGBAVersion(product_, document, version) != 0) return nullptr;
   flag = 0;
-  std::string released;
-  std::string main_work;
-  std::string other_work;
-  bool done = false;
-  while (!done && cursor.NextVersion() == 0) {
-    const CilRecord& version = cursor.Version();
-    const std::string name(NamedVersion(version));
-    const bool work = version.IsWorkVersion();
-    const bool main_line = cil_SameName(version.Field1(), "w") != 0;
-    while (!done && cursor.NextEntry() == 0) {
-      const CilRecord& record = cursor.Entry();
-      if (!record.IsDocVersion() || !cil_SameName(record.Field1(), document)) continue;
-      if (work) {
-        (main_line ? main_work : other_work) = name;
-      } else {
-        released = name;
-        done = main_line;
-      }
-    }
-  }
-  const std::string& answer = !released.empty() ? released : !main_work.empty() ? main_work : other_work;
-  if (answer.empty()) return nullptr;
-  return std::make_unique<KVDocumentBinding>(product_, answer, document, nullptr);
+  if (version.empty()) return nullptr;
+  return std::make_unique<KVDocumentBinding>(product_, version, document, nullptr);
 }

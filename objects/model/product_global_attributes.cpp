@@ -30,15 +30,26 @@ ProductGlobalAttributes::ProductGlobalAttributes(KVProduct& product, std::string
     : product_(product), mode_(mode) {
   if (mode != 2 && mode != 3) return;
   int flag = 1;
-  std::unique_ptr<ScriptBinding> found = product.GetGBA("gba.oaf", flag);
+  std::unique_ptr<ScriptBinding> found = product.GetGBA(kDocument, flag);
   if (flag != 0 || found == nullptr) return;
-  auto& document = static_cast<KVDocumentBinding&>(*found);
-  auto attribute = std::make_unique<KVAttribute>(product.Owner());
+  Open(*static_cast<KVDocumentBinding&>(*found).Document());
+}
+
+ProductGlobalAttributes::ProductGlobalAttributes(KVProduct& product, InVersion where, int mode)
+    : product_(product), mode_(mode) {
+  if (mode != 2 && mode != 3) return;
+  if (where.version.empty()) return;
+  KVDocumentBinding found(product.ProductName(), where.version, kDocument, nullptr);
+  Open(*found.Document());
+}
+
+void ProductGlobalAttributes::Open(KVDocument& document) {
+  auto attribute = std::make_unique<KVAttribute>(product_.Owner());
   int loaded = 1;
-  if (mode == 3) {
-    attribute->LoadReadWrite(*document.Document(), loaded);
+  if (mode_ == 3) {
+    attribute->LoadReadWrite(document, loaded);
   } else {
-    attribute->LoadReadOnly(*document.Document(), loaded);
+    attribute->LoadReadOnly(document, loaded);
   }
   if (loaded == 0) attribute_ = std::move(attribute);
 }

@@ -13,12 +13,22 @@
 #include "script/values/object_list.h"
 
 class KVAttribute;
+class KVDocument;
 class KVProduct;
 
 class ProductGlobalAttributes {
  public:
+  // The name of the document that holds the records.
+  static constexpr std::string_view kDocument = "gba.oaf";
+
   // Modes: 1 opens nothing, 2 read-only, 3 read-write.
   ProductGlobalAttributes(KVProduct& product, std::string_view context, int mode);
+  // Opens the records from the version given, where the caller already
+  // found the document (kv_FindGBAVersion), instead of looking for it.
+  struct InVersion {
+    std::string_view version;
+  };
+  ProductGlobalAttributes(KVProduct& product, InVersion where, int mode);
   ~ProductGlobalAttributes();
   ProductGlobalAttributes(const ProductGlobalAttributes&) = delete;
   ProductGlobalAttributes& operator=(const ProductGlobalAttributes&) = delete;
@@ -53,6 +63,7 @@ class ProductGlobalAttributes {
 
  private:
   static std::string BranchSiteKey(std::string_view branch);
+  void Open(KVDocument& document);
 
   KVProduct& product_;
   std::unique_ptr<KVAttribute> attribute_;

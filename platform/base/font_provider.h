@@ -16,7 +16,9 @@
 // opened from the previous one stay valid as long as a font holds them.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +59,25 @@ class FontFace {
   // The glyph of a character; the reference stays valid as long as the face.
   virtual const Glyph& GlyphOf(char32_t c) = 0;
   virtual std::string FaceName() const = 0;
+
+  // The glyph's advance. Those of the first 256 characters are kept in a
+  // table of their own: measuring a name (views measure every name they
+  // hold) then costs a load a character.
+  int AdvanceOf(char32_t c) {
+    if (c >= advances_.size()) return GlyphOf(c).advance;
+    int& advance = advances_[c];
+    if (advance == kUnknown) advance = GlyphOf(c).advance;
+    return advance;
+  }
+
+ private:
+  static constexpr int kUnknown = std::numeric_limits<int>::min();
+  static constexpr std::array<int, 256> Unknown() {
+    std::array<int, 256> all{};
+    all.fill(kUnknown);
+    return all;
+  }
+  std::array<int, 256> advances_ = Unknown();
 };
 
 class FontProvider {

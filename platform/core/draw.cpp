@@ -158,6 +158,23 @@ void Segment(Painter& p, const Pen& pen, POINT a, POINT b, int* step) {
   };
   first = firstReaching(first, last, offsetLow);
   last = firstReaching(first, last, offsetHigh + 1) - 1;
+  if (first > last) return;
+  if (minor == 0 && pen.style != PS_DASH && pen.style != PS_DOT) {
+    // A level or upright line that draws every pixel (most lines of a
+    // tree: rows, connectors, boxes) is one run, drawn at once instead of
+    // pixel by pixel.
+    const std::int64_t from = majorStart + majorSign * first;
+    const std::int64_t to = majorStart + majorSign * last;
+    const int low = static_cast<int>(std::min(from, to));
+    const int high = static_cast<int>(std::max(from, to)) + 1;
+    const int across = static_cast<int>(minorStart);
+    if (xMajor) {
+      p.Span(across, low, high, pen.ink, rop2);
+    } else {
+      p.Column(across, low, high, pen.ink, rop2);
+    }
+    return;
+  }
   for (std::int64_t k = first; k <= last; ++k) {
     const std::int64_t along = majorStart + majorSign * k;
     const std::int64_t across = minorStart + minorSign * minorAt(k);
@@ -192,12 +209,7 @@ RECT Ordered(const DeviceContext& d, int left, int top, int right, int bottom) {
   return r;
 }
 
-void FillBox(Painter& p, const RECT& r, std::uint32_t ink, int rop2) {
-  const RECT& clip = p.ClipBounds();
-  for (int y = std::max<int>(r.top, clip.top); y < std::min<int>(r.bottom, clip.bottom); ++y) {
-    p.Span(y, r.left, r.right, ink, rop2);
-  }
-}
+void FillBox(Painter& p, const RECT& r, std::uint32_t ink, int rop2) { p.Box(r, ink, rop2); }
 
 // A frame `w` thick inside `r`, each pixel touched once (so that an
 // inverting raster mode inverts each once).

@@ -196,6 +196,39 @@ void Painter::Span(int y, int x0, int x1, std::uint32_t pen, int rop2) {
 
 void Painter::Dot(int x, int y, std::uint32_t pen, int rop2) { Span(y, x, x + 1, pen, rop2); }
 
+void Painter::Box(const RECT& r, std::uint32_t pen, int rop2) {
+  for (const RECT& c : clip_) {
+    const int left = std::max(static_cast<int>(r.left), static_cast<int>(c.left));
+    const int right = std::min(static_cast<int>(r.right), static_cast<int>(c.right));
+    const int top = std::max(static_cast<int>(r.top), static_cast<int>(c.top));
+    const int bottom = std::min(static_cast<int>(r.bottom), static_cast<int>(c.bottom));
+    if (left >= right || top >= bottom) continue;
+    for (int y = top; y < bottom; ++y) {
+      std::uint32_t* row = &At(0, y);
+      if (rop2 == R2_COPYPEN) {
+        FillPixels(row + left, right - left, pen);
+      } else {
+        for (int x = left; x < right; ++x) row[x] = ApplyRop2(rop2, pen, row[x]);
+      }
+    }
+    Touch(RECT{left, top, right, bottom});
+  }
+}
+
+void Painter::Column(int x, int y0, int y1, std::uint32_t pen, int rop2) {
+  for (const RECT& c : clip_) {
+    if (x < c.left || x >= c.right) continue;
+    const int a = std::max(y0, static_cast<int>(c.top));
+    const int b = std::min(y1, static_cast<int>(c.bottom));
+    if (a >= b) continue;
+    for (int y = a; y < b; ++y) {
+      std::uint32_t& pixel = At(x, y);
+      pixel = rop2 == R2_COPYPEN ? pen : ApplyRop2(rop2, pen, pixel);
+    }
+    Touch(RECT{x, a, x + 1, b});
+  }
+}
+
 bool Painter::Visible(int x, int y) const {
   for (const RECT& c : clip_) {
     if (x >= c.left && x < c.right && y >= c.top && y < c.bottom) return true;

@@ -87,6 +87,10 @@ class Painter {
   // Surface coordinates from here on.
   void Span(int y, int x0, int x1, std::uint32_t pen, int rop2);
   void Dot(int x, int y, std::uint32_t pen, int rop2);
+  // The pixels x, y0 to y1 - 1: as a Dot at each, cut to the clip once.
+  void Column(int x, int y0, int y1, std::uint32_t pen, int rop2);
+  // The pixels of r: as a Span for each of its rows, cut to the clip once.
+  void Box(const RECT& r, std::uint32_t pen, int rop2);
   bool Visible(int x, int y) const;
   // The clip rectangles, each already cut to the surface.
   const std::vector<RECT>& Clip() const { return clip_; }

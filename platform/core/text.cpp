@@ -159,7 +159,7 @@ BOOL GetTextExtentPoint32W(HDC dc, const char16_t* text, int count, SIZE* out) {
   // The advances summed as ExtTextOutW places them, without keeping the
   // run: views measure every name they show.
   int width = 0;
-  for (int i = 0; i < count; ++i) width += face.GlyphOf(text[i]).advance;
+  for (int i = 0; i < count; ++i) width += face.AdvanceOf(text[i]);
   out->cx = width;
   out->cy = face.Metrics().ascent + face.Metrics().descent;
   return TRUE;

@@ -263,6 +263,10 @@ std::unique_ptr<X11Backend> X11Backend::Open(std::string* error) {
     if (error != nullptr) *error = "cannot make the wake pipe";
     return nullptr;
   }
+  // Making a cursor reads the cursor theme from the disk. The busy cursor
+  // is made here, so that the program's first busy spell (often the first
+  // click that fills a view) does not wait for that.
+  b->cursors_.emplace(IDC_WAIT, XCreateFontCursor(dpy, CursorGlyph(IDC_WAIT)));
   return b;
 }
 

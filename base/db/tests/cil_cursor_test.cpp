@@ -393,6 +393,47 @@ TEST(CursorTest, FilesRoundTripByteForByte) {
   EXPECT_EQ(dbtest::ReadRaw(db.Path("out.cil")), dbtest::ReadRaw(db.Path("in.cil")));
 }
 
+// A file's lines come the same from memory as from the disk, whatever its
+// line ends: LF, CR LF, a CR inside a line, empty lines, and a last line
+// with no end or with a CR and no LF; a rewind starts after the header.
+TEST(CursorTest, LinesFromMemoryEndAsLinesFromTheDisk) {
+  DbTree db;
+  const std::string path = db.Path("ends.cil");
+  const std::vector<std::string> bodies = {
+      "\r\n$a.txt;1-w-\r\n+w--\n\n\r\n%p x w \r\n",
+      "\n$a\rb.txt;1-w-\n+w--",
+      "\r\n+w--\r",
+      "\n\r\n\r\r\n$last;1-w-\n",
+      "",
+  };
+  for (const std::string& body : bodies) {
+    const std::string text = cil_FormatHeader() + body;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+    ASSERT_EQ(std::fclose(file), 0);
+    std::vector<std::string> disk;
+    SysFile raw;
+    std::string message;
+    int missing = 0;
+    ASSERT_EQ(rafcc_OpenRead(raw, path, message, missing), 0) << message;
+    std::string line;
+    while (rafcc_Read(raw, line) == 0) disk.push_back(line);
+    std::vector<std::string> read;
+    CilStream in;
+    bool not_found = false;
+    ASSERT_EQ(cil_OpenFile(path, in, &message, &not_found), 0) << message;
+    while (in.ReadLine(line) == 0) read.push_back(line);
+    EXPECT_EQ(read, std::vector<std::string>(disk.begin() + (disk.empty() ? 0 : 1), disk.end()))
+        << "after the header of: " << text;
+    if (disk.size() > 1) {
+      ASSERT_EQ(in.Rewind(), 0);
+      ASSERT_EQ(in.ReadLine(line), 0);
+      EXPECT_EQ(line, disk[1]) << "after a rewind of: " << text;
+    }
+  }
+}
+
 // A file read again is taken from memory only while it is the very file
 // that was read: replaced by a rename or rewritten in place (same size), it
 // is read from the disk again; a file written a moment ago is not kept.

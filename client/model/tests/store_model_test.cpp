@@ -4,6 +4,7 @@
 //   p  version w: a.txt, b.oaf; c assigned into it and overridden at the top;
 //      q r1 bound into it;
 //   q  r1 released from w, line a branched from r1, alias stable of r1.
+// The site records in a store of their own, changed between questions.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -159,6 +160,63 @@ TEST_F(StoreModelTest, AStampChangesWithWhatItCoversAndOnlyThen) {
 
   Console({"create", "product", "n", store_});
   EXPECT_NE(model.BaseStamp(), base);
+}
+
+// A store of its own: m released as m1 from w, line a from m1; site
+// records come and change between the model's questions.
+class StoreModelSitesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sys_ResetForTests();
+    modeltest::ForgetLocations();
+    env_Set("CILBASE", tree_.Path("cilbase.cil"));
+    env_Set("HOME", tree_.Root());
+    env_Set("KIVRASTO_ROOT", KV_SOURCE_DIR);
+    Console({"create", "product", "m", tree_.Dir("store") + "/"});
+    Console({"update", "product", "m"});
+    Console({"release", "product", "m", "w", "m1"});
+    Console({"update", "product", "m", "a", "m1"});
+  }
+  void TearDown() override {
+    sys_ResetForTests();
+    modeltest::ForgetLocations();
+  }
+  void Console(const std::vector<std::string>& words) {
+    const std::vector<std::string> env = {"CILBASE=" + tree_.Path("cilbase.cil"),
+                                          "KIVRASTO_ROOT=" + std::string(KV_SOURCE_DIR), "HOME=" + tree_.Root(),
+                                          "PATH=/usr/bin:/bin"};
+    tooltest::ToolRun run = tooltest::RunTool(KV_KIVRASTO, words, env, tree_.Root(), 60);
+    ASSERT_EQ(run.exit_code, 0) << words[0] << " " << words[1] << ": " << run.out << run.err;
+  }
+  std::string SiteOfLine(std::string_view line) {
+    std::unique_ptr<SiteRecords> sites = model.Sites("m");
+    if (sites == nullptr) return "no site records";
+    std::string site;
+    if (sites->BranchSite(line, site) != 0) return "no site of the line";
+    return site;
+  }
+
+  tooltest::TempTree tree_;
+  StoreModel model;
+};
+
+TEST_F(StoreModelSitesTest, TheNextQuestionSeesRecordsMadeOrChangedSinceTheLast) {
+  EXPECT_EQ(SiteOfLine("a"), "no site records");
+  // Another process gives m the document that keeps the records; this one
+  // fills it in.
+  const std::string global = tree_.Path("gba.oaf");
+  tooltest::WriteFile(global, "ORVA ATTRIBUTE FILE\r\n");
+  Console({"add_global_doc", "m", "gba.oaf", global});
+  modeltest::SetSites("m", "here", "a", "there");
+  EXPECT_EQ(SiteOfLine("a"), "there");
+  EXPECT_EQ(SiteOfLine("A"), "there") << "asked again, unchanged";
+  modeltest::SetSites("m", "here", "a", "elsewhere");
+  EXPECT_EQ(SiteOfLine("a"), "elsewhere");
+  // A new product list (another product made) and a new line of m
+  // leave the records where they are.
+  Console({"create", "product", "n", tree_.Dir("store") + "/"});
+  Console({"update", "product", "m", "b", "m1"});
+  EXPECT_EQ(SiteOfLine("a"), "elsewhere");
 }
 
 }  // namespace

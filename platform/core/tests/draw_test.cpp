@@ -188,9 +188,12 @@ TEST_F(DrawTest, ClippedLinesShowThePixelsOfTheWholeWalk) {
   for (const RECT& clip : clips) {
     for (int style : {PS_SOLID, PS_DASH}) {
       for (int i = 0; i < 150; ++i) {
-        // Ends well outside the bitmap as often as inside it.
+        // Ends well outside the bitmap as often as inside it; a third of
+        // the lines level and a third upright, which are drawn as runs.
         POINT a{std::rand() % 160 - 60, std::rand() % 120 - 45};
         POINT b{std::rand() % 160 - 60, std::rand() % 120 - 45};
+        if (i % 3 == 1) b.y = a.y;
+        if (i % 3 == 2) b.x = a.x;
         Canvas c(kWidth, kHeight);
         IntersectClipRect(c.dc, clip.left, clip.top, clip.right, clip.bottom);
         HPEN pen = CreatePen(style, 1, kBlack);
@@ -245,6 +248,16 @@ TEST_F(DrawTest, NotTwiceRestoresAndDashesAlternate) {
   LineTo(c.dc, 28, 5);
   EXPECT_EQ(c.At(5, 4), kBlue);
   EXPECT_EQ(c.At(20, 4), kWhite);
+  // A thin upright line inverts each of its pixels once.
+  HPEN thin = CreatePen(PS_SOLID, 1, kRed);
+  SelectObject(c.dc, thin);
+  MoveToEx(c.dc, 10, 0, nullptr);
+  LineTo(c.dc, 10, 9);
+  EXPECT_EQ(c.At(10, 4), RGB(255, 255, 0)) << "blue inverted";
+  EXPECT_EQ(c.At(10, 9), kBlue) << "the last pixel is left out";
+  MoveToEx(c.dc, 10, 0, nullptr);
+  LineTo(c.dc, 10, 9);
+  EXPECT_EQ(c.At(10, 4), kBlue);
   SetROP2(c.dc, R2_COPYPEN);
   HPEN dash = CreatePen(PS_DASH, 1, kBlack);
   SelectObject(c.dc, dash);
@@ -256,6 +269,7 @@ TEST_F(DrawTest, NotTwiceRestoresAndDashesAlternate) {
   EXPECT_TRUE(DeleteObject(blue));
   EXPECT_TRUE(DeleteObject(wide));
   EXPECT_TRUE(DeleteObject(dash));
+  EXPECT_TRUE(DeleteObject(thin));
 }
 
 TEST_F(DrawTest, EveryTernaryCodeIsItsOwnTruthTable) {

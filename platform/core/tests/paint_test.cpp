@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/core/gdi.h"
 #include "platform/core/tests/platform_fixture.h"
 
 namespace pw::testing {
@@ -170,6 +171,23 @@ TEST_F(PaintTest, DrawingGoesOutOncePerRound) {
   InvalidateRect(h, &part, TRUE);
   UpdateWindow(h);
   EXPECT_EQ(since(start), (Rects{{10, 10, 60, 60}}));
+
+  // Shapes and level or upright lines go out where they drew, each drawn
+  // with a context of its own.
+  auto line = [&](POINT a, POINT b) {
+    HDC dc = GetDC(h);
+    MoveToEx(dc, a.x, a.y, nullptr);
+    LineTo(dc, b.x, b.y);
+    ReleaseDC(h, dc);
+  };
+  start = headless_->Presented().size();
+  HDC dc = GetDC(h);
+  Rectangle(dc, 20, 20, 40, 40);
+  ReleaseDC(h, dc);
+  line({100, 10}, {100, 30});
+  line({110, 150}, {130, 150});
+  endRound();
+  EXPECT_EQ(since(start), (Rects{{20, 20, 40, 40}, {100, 10, 101, 30}, {110, 150, 130, 151}}));
   DeleteBrush(brush);
 }
 
