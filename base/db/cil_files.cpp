@@ -12,6 +12,7 @@
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/temp_names.h"
+#include "base/text/byte_words.h"
 #include "base/text/message.h"
 
 namespace {
@@ -88,19 +89,12 @@ std::string cil_ConvertPath(std::string_view path) {
 
 namespace {
 
-constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
-
-// Whether any of the eight bytes is zero (exact for any, not for which).
-constexpr std::uint64_t AnyZeroByte(std::uint64_t bytes) {
-  return (bytes - kEveryByte) & ~bytes & (kEveryByte << 7);
-}
-
 // Whether any of the eight bytes read at `at` is one of kNameStops'.
 bool AnyStop(const char* at) {
-  std::uint64_t bytes = 0;
-  std::memcpy(&bytes, at, sizeof bytes);
-  return (AnyZeroByte(bytes) | AnyZeroByte(bytes ^ (kEveryByte * '/')) | AnyZeroByte(bytes ^ (kEveryByte * '\\')) |
-          AnyZeroByte(bytes ^ (kEveryByte * ':'))) != 0;
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return bytewords_HasByte(word, '\0') || bytewords_HasByte(word, '/') || bytewords_HasByte(word, '\\') ||
+         bytewords_HasByte(word, ':');
 }
 
 }  // namespace

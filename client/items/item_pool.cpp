@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/text/sanitizer.h"
+#include "client/items/never_destroyed.h"
 
 namespace {
 
@@ -48,16 +49,9 @@ constexpr std::size_t kMostPerChunk = 4096;
   return memory == MAP_FAILED ? nullptr : memory;
 }
 
-// Made before any code runs and never destroyed: items held by statics
-// may be freed after it would be, and the pool is reached without a guard.
-union PoolStorage {
-  constexpr PoolStorage() : pool() {}
-  ~PoolStorage() {}
-  Pool pool;
-};
-constinit PoolStorage pool_storage;
+constinit NeverDestroyed<Pool> pool_storage;
 
-Pool& ThePool() { return pool_storage.pool; }
+Pool& ThePool() { return pool_storage.value; }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "base/sys/file_tests.h"
 #include "client/items/item_pool.h"
+#include "client/items/never_destroyed.h"
 #include "base/text/cstr.h"
 #include "client/paint/row_painter.h"
 #include "toolkit/frames/tk_graphics.h"
@@ -75,17 +76,9 @@ struct ItemRegistry {
   }
 };
 
-// Made before any code runs and never destroyed: an item held by a static
-// may be freed at exit after any other static went, and the registry is
-// reached without a guard at every item made and freed.
-union RegistryStorage {
-  constexpr RegistryStorage() : registry() {}
-  ~RegistryStorage() {}
-  ItemRegistry registry;
-};
-constinit RegistryStorage registry_storage;
+constinit NeverDestroyed<ItemRegistry> registry_storage;
 
-ItemRegistry& Registry() { return registry_storage.registry; }
+ItemRegistry& Registry() { return registry_storage.value; }
 
 std::uint64_t list_changes = 0;
 
