@@ -59,6 +59,16 @@ void DocumentItem::Measure() {
   geometry().SetSize(width, height);
   geometry().advance = itemtree_RoundOdd(item_Float(p->CharWidth() + width));
   geometry().SetInner(width / 2 - 9, 0, kPictureWidth, kPictureHeight);
+  measured_ = p->Generation();
+}
+
+int DocumentItem::Renew(RowPainter* painter, const SharedTexts& product_version, std::string_view document,
+                        std::string_view version_text, std::string_view file_path) {
+  if (painter == nullptr || painter != this->painter() || measured_ != painter->Generation()) return 0;
+  if (!HoldsOver(product_version, {{SLOT_DOCUMENT, document}, {SLOT_NUMBER, version_text}, {SLOT_PATH, file_path}}))
+    return 0;
+  StartOver();
+  return 1;
 }
 
 int DocumentItem::HasName(std::string_view text) const {

@@ -70,6 +70,17 @@ class DocumentItem final : public TreeItem {
   }
   int HasName(std::string_view text) const override;
   std::string GetName() const override { return std::string(TextOf(SLOT_DOCUMENT)); }
+  // 1 when the document stands as one the second maker above would make of
+  // these texts (no icon name) with the box Measure would give it now
+  // (TreeItem::StartOver; the caller takes it out of its list); 0, with
+  // nothing changed, when its texts or painter differ or the painter's
+  // generation changed since it was measured.
+  int Renew(RowPainter* painter, const SharedTexts& product_version, std::string_view document,
+            std::string_view version_text, std::string_view file_path);
+
+ private:
+  // The painter's generation when the item was measured (0: never).
+  std::uint64_t measured_ = 0;
 };
 
 class VersionItem final : public TreeItem {

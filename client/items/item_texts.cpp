@@ -60,6 +60,24 @@ SharedTexts::~SharedTexts() {
   if (shared_ != nullptr && --shared_->holders == 0) delete shared_;
 }
 
+int SharedTexts::Holds(std::initializer_list<ItemTexts::Text> texts) const {
+  if (shared_ == nullptr) return 0;
+  // For each slot the last text given for it, as Assign takes them.
+  std::string_view wanted[ItemTexts::kSlots];
+  for (const ItemTexts::Text& each : texts)
+    if (each.slot >= 0 && each.slot < ItemTexts::kSlots) wanted[each.slot] = each.text;
+  for (int slot = 0; slot < ItemTexts::kSlots; ++slot)
+    if (shared_->texts.Get(slot) != wanted[slot]) return 0;
+  return 1;
+}
+
+SharedTexts ItemTexts::HeldShared() const {
+  SharedTexts hold;
+  hold.shared_ = shared_;
+  if (shared_ != nullptr) ++shared_->holders;
+  return hold;
+}
+
 std::size_t ItemTexts::Bytes() const { return block_ != nullptr ? Load32(block_) : 0; }
 
 void ItemTexts::Set(int slot, std::string_view text) {

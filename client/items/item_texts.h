@@ -56,10 +56,18 @@ class ItemTexts {
   // texts given (an empty one too), the others the shared texts. When
   // there were texts already, they are all replaced.
   void AssignOver(const SharedTexts& shared, std::initializer_list<Text> texts);
+  // 1 when the texts are just those a first AssignOver of the same would
+  // make while sharing: the shared ones held (that very block), the texts
+  // given (in the order of their slots) in the item's own block and no
+  // other; 0 otherwise, and when AssignOver would not share. Inline: a
+  // view filled again asks it of each document, with the same slots.
+  int HoldsOver(const SharedTexts& shared, std::initializer_list<Text> texts) const;
   // The size in bytes of the block of the item's own (0 without texts).
   std::size_t Bytes() const;
   // 1 while texts are shared with other items.
   int Sharing() const { return shared_ != nullptr ? 1 : 0; }
+  // A hold on the shared texts (none while not sharing).
+  SharedTexts HeldShared() const;
 
  private:
   // The block's header: its size (32 bits), for each slot the 1-based
@@ -73,6 +81,23 @@ class ItemTexts {
     std::uint32_t value = 0;
     std::memcpy(&value, at, sizeof value);
     return value;
+  }
+  static std::uint64_t Load64(const char* at) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+  }
+  // Names and numbers are short: from 8 to 16 bytes they are compared as
+  // two words (overlapping), below a byte at a time, without a call.
+  static bool SameBytes(const char* a, const char* b, std::size_t size) {
+    if (size >= 8 && size <= 16)
+      return ((Load64(a) ^ Load64(b)) | (Load64(a + size - 8) ^ Load64(b + size - 8))) == 0;
+    if (size < 8) {
+      for (std::size_t i = 0; i < size; ++i)
+        if (a[i] != b[i]) return false;
+      return true;
+    }
+    return std::memcmp(a, b, size) == 0;
   }
   // A first block made from texts given in the order of their slots, as
   // every item's maker gives them: one pass to size it, one to fill it.
@@ -130,8 +155,38 @@ class SharedTexts {
   std::string_view Get(int slot) const { return shared_ != nullptr ? shared_->texts.Get(slot) : std::string_view(); }
   // How many hold the block (this one and the items): 0 without one.
   std::uint32_t Holders() const { return shared_ != nullptr ? shared_->holders : 0; }
+  // 1 when the block holds just the texts a block made of these would.
+  int Holds(std::initializer_list<ItemTexts::Text> texts) const;
 
  private:
   friend class ItemTexts;
   ItemTexts::Shared* shared_ = nullptr;
 };
+
+inline int ItemTexts::HoldsOver(const SharedTexts& shared, std::initializer_list<Text> texts) const {
+  if (shared_ == nullptr || shared_ != shared.shared_) return 0;
+  // Read as AssignInOrder wrote them: the n-th text given that is not
+  // empty has place n, its end, and its characters after the one before.
+  const unsigned char* block = block_;
+  const int held = block != nullptr ? block[kCount] : 0;
+  const unsigned char* ends = block != nullptr ? block + kHeader : nullptr;
+  const char* chars = block != nullptr ? reinterpret_cast<const char*>(ends + 4 * held) : nullptr;
+  const std::uint32_t shared_slots = shared_->slots;
+  int count = 0;
+  int last = -1;
+  std::size_t end = 0;
+  for (const Text& each : texts) {
+    const int slot = each.slot;
+    // What AssignInOrder refuses makes a block of every text, none shared.
+    if (slot <= last || slot >= kSlots || ((shared_slots >> slot) & 1u) != 0) return 0;
+    last = slot;
+    const std::size_t size = each.text.size();
+    if (size == 0) continue;
+    if (++count > held || block[kPlaces + slot] != count) return 0;
+    const std::size_t start = end;
+    end += size;
+    if (Load32(ends + 4 * (count - 1)) != end || !SameBytes(chars + start, each.text.data(), size)) return 0;
+  }
+  // Each text given is held: no more than those may be.
+  return count == held ? 1 : 0;
+}

@@ -70,6 +70,24 @@ std::unique_ptr<TreeItem> itemtree_NewDocument(RowPainter* painter, const Shared
   return Make<DocumentItem>(nullptr, painter, product_version, document, version_text, file_path, icon_name);
 }
 
+std::unique_ptr<TreeItem> itemtree_RenewDocument(std::unique_ptr<TreeItem>& old, RowPainter* painter,
+                                                 const SharedTexts& product_version, std::string_view document,
+                                                 std::string_view version_text, std::string_view file_path) {
+  TreeItem* first = old.get();
+  if (first == nullptr) return nullptr;
+  auto renews = [&](TreeItem* item) {
+    return item != nullptr && item->IsKind(KIND_DOCUMENT) &&
+           static_cast<DocumentItem*>(item)->Renew(painter, product_version, document, version_text, file_path);
+  };
+  TreeItem* taken = first;
+  if (!renews(first)) {
+    taken = first->next();
+    if (!renews(taken)) return nullptr;
+    TreeItem::Unlink(old, first).reset();
+  }
+  return TreeItem::Unlink(old, taken);
+}
+
 std::unique_ptr<TreeItem> itemtree_NewVersion(RowPainter* painter, std::string_view product,
                                               std::string_view version) {
   return Make<VersionItem>(painter, product, version);

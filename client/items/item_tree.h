@@ -42,6 +42,14 @@ std::unique_ptr<TreeItem> itemtree_NewDocument(RowPainter* painter, std::string_
 std::unique_ptr<TreeItem> itemtree_NewDocument(RowPainter* painter, const SharedTexts& product_version,
                                                std::string_view document, std::string_view version_text,
                                                std::string_view file_path, std::string_view icon_name);
+// A view filled again takes documents of its last fill for those it would
+// make alike: the first item of `old` (the rest of that fill's list, in
+// order), or the second when the first stood for a document gone (which is
+// freed), taken out of the list when DocumentItem::Renew makes it stand as
+// new and measured. None (old as it was) when neither is such a document.
+std::unique_ptr<TreeItem> itemtree_RenewDocument(std::unique_ptr<TreeItem>& old, RowPainter* painter,
+                                                 const SharedTexts& product_version, std::string_view document,
+                                                 std::string_view version_text, std::string_view file_path);
 std::unique_ptr<TreeItem> itemtree_NewVersion(RowPainter* painter, std::string_view product,
                                               std::string_view version);
 std::unique_ptr<TreeItem> itemtree_NewAlias(RowPainter* painter, std::string_view product, std::string_view version,

@@ -67,6 +67,16 @@ struct ItemRegistry {
     const Slot& slot = slots[index];
     return slot.generation == (id >> 32) ? slot.item : nullptr;
   }
+  // A new id for the item of the id, as Remove then Add would give it: the
+  // next of its slot.
+  std::uint64_t Renumber(TreeItem* item, std::uint64_t id) {
+    const std::uint64_t index = id & 0xFFFFFFFFu;
+    if (index < slots.size() && slots[index].item == item && slots[index].generation == (id >> 32) &&
+        slots[index].generation != 0xFFFFFFFFu)
+      return (static_cast<std::uint64_t>(++slots[index].generation) << 32) | index;
+    Remove(id);
+    return Add(item);
+  }
   void Remove(std::uint64_t id) {
     const std::uint64_t index = id & 0xFFFFFFFFu;
     if (index >= slots.size() || slots[index].generation != (id >> 32) || slots[index].item == nullptr) return;
@@ -110,6 +120,22 @@ TreeItem::~TreeItem() {
   if (aliases_ != nullptr) FreeList(std::move(aliases_));
   if (docvers_ != nullptr) FreeList(std::move(docvers_));
   if (tags_ != nullptr) FreeList(std::move(tags_));
+}
+
+void TreeItem::StartOver() {
+  id_ = Registry().Renumber(this, id_);
+  parent_ = nullptr;
+  state = 0;
+  cache = 0;
+  display_ = 0;
+  number_ = 0;
+  label_.reset();
+  strings_.reset();
+  if (children_ != nullptr) FreeList(std::move(children_));
+  if (aliases_ != nullptr) FreeList(std::move(aliases_));
+  if (docvers_ != nullptr) FreeList(std::move(docvers_));
+  if (tags_ != nullptr) FreeList(std::move(tags_));
+  geometry_.MoveTo(0, 0);
 }
 
 void TreeItem::FreeList(std::unique_ptr<TreeItem> first) {

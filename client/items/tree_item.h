@@ -187,6 +187,8 @@ class TreeItem {
   void SetTextsOver(const SharedTexts& shared, std::initializer_list<ItemTexts::Text> texts);
   // The same as SetText, for callers that built the text as a string.
   void MoveText(int slot, std::string text);
+  // The texts shared with other items (none while all are the item's own).
+  SharedTexts HeldShared() const { return texts_.HeldShared(); }
   void SetNumber(int number) { number_ = number; }
   int Number() const { return number_; }
 
@@ -262,6 +264,16 @@ class TreeItem {
   void PaintBackground(CanvasView* canvas, const ScrollRecord& scroll, const Rect& clip) const;
   int CharWidth() const;
   int LineHeight() const;
+  // 1 when the texts are just those SetTextsOver with these would set.
+  int HoldsOver(const SharedTexts& shared, std::initializer_list<ItemTexts::Text> texts) const {
+    return texts_.HoldsOver(shared, texts);
+  }
+  // The item stands for a new one of its kind with its texts and
+  // measures: a new id, no parent, no state or cache bits, label or
+  // display flags, no lists of its own, GetText's strings gone; its box,
+  // measured, at the origin. Its place among its siblings is kept: the
+  // caller takes it out of that list.
+  void StartOver();
 
  private:
   // What a layout walk reads comes first, within one cache line: the

@@ -7,8 +7,15 @@
 #include "toolkit/windows/tk_palette.h"
 #include "toolkit/windows/tk_text.h"
 
+std::uint64_t RowPainter::NextGeneration() {
+  // One thread makes the painters and the items they measure.
+  static std::uint64_t last = 0;
+  return ++last;
+}
+
 void RowPainter::Init(CanvasView* graphics, ToolkitFont* font, int char_width, int char_height, int top_margin,
                       int spare) {
+  NewGeneration();
   graphics_ = graphics;
   font_ = font;
   widths_.Clear();

@@ -58,6 +58,11 @@ class RowPainter {
   int Spare() const { return spare_; }
   CanvasView* Graphics() const { return graphics_; }
   ToolkitFont* Font() const { return font_; }
+  // Which measures the painter gives: a new number, never given before in
+  // the process, whenever they may change (Init, a painter's settings). An
+  // item measured when the painter had the generation it has now would
+  // measure its texts alike again.
+  std::uint64_t Generation() const { return generation_; }
   // Width in pixels of the text in the view font (0 without a font). Each
   // text is measured once per font: a view of many documents measures its
   // names when it fills, lays them out and paints them again and again.
@@ -103,7 +108,13 @@ class RowPainter {
   virtual int DocVersWidth(std::string_view number);
   virtual int TagWidth(std::string_view tag) { return AliasWidth(tag); }
 
+ protected:
+  // For a painter whose settings change its measures.
+  void NewGeneration() { generation_ = NextGeneration(); }
+
  private:
+  static std::uint64_t NextGeneration();
+
   CanvasView* graphics_ = nullptr;
   ToolkitFont* font_ = nullptr;
   int char_width_ = 0;
@@ -116,4 +127,5 @@ class RowPainter {
   // A document's name and version joined, kept to be filled again.
   std::string joined_;
   mutable std::uint64_t measurements_ = 0;
+  std::uint64_t generation_ = NextGeneration();
 };

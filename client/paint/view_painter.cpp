@@ -15,7 +15,10 @@ float F(int value) { return static_cast<float>(value); }
 
 }  // namespace
 
-void ViewPainter::SetMaxProductLength(int length) { max_product_length_ = std::max(length, kMinProductLength); }
+void ViewPainter::SetMaxProductLength(int length) {
+  max_product_length_ = std::max(length, kMinProductLength);
+  NewGeneration();
+}
 
 void ViewPainter::FlushCaches() {
   icon_answers_.clear();

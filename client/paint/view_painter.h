@@ -35,7 +35,10 @@ class ViewPainter : public RowPainter {
 
   void SetMaxProductLength(int length);
   int MaxProductLength() const { return max_product_length_; }
-  void SetShowIcons(int flag) { show_icons_ = flag != 0; }
+  void SetShowIcons(int flag) {
+    show_icons_ = flag != 0;
+    NewGeneration();
+  }
   int ShowIcons() const { return show_icons_ ? 1 : 0; }
   void SetQuestions(ProductQuestions* questions) { questions_ = questions; }
   // 0, or -1 when the file does not open (the cache stays as it was).

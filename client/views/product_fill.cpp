@@ -48,15 +48,22 @@ int ProductViewController::IsHidden(std::string_view name) const {
 }
 
 std::unique_ptr<TreeItem> ProductViewController::MakeItem(TreeItem* parent, const EntryRow& row,
-                                                          const SharedTexts& product_version) {
+                                                          const SharedTexts& product_version,
+                                                          std::unique_ptr<TreeItem>* old) {
   std::unique_ptr<TreeItem> item;
+  bool measured = false;
   if (row.kind == EntryRow::Kind::kDocument) {
     if (parent == nullptr) return nullptr;
     if (IsHidden(row.name)) return nullptr;
-    item = product_version.Holders() != 0
-               ? itemtree_NewDocument(&painter_, product_version, row.name, row.version, row.path, "")
-               : itemtree_NewDocument(&painter_, parent->TextOf(SLOT_PRODUCT), parent->TextOf(SLOT_VERSION),
-                                      row.name, row.version, row.path, "");
+    if (old != nullptr && product_version.Holders() != 0) {
+      item = itemtree_RenewDocument(*old, &painter_, product_version, row.name, row.version, row.path);
+      measured = item != nullptr;
+    }
+    if (item == nullptr)
+      item = product_version.Holders() != 0
+                 ? itemtree_NewDocument(&painter_, product_version, row.name, row.version, row.path, "")
+                 : itemtree_NewDocument(&painter_, parent->TextOf(SLOT_PRODUCT), parent->TextOf(SLOT_VERSION),
+                                        row.name, row.version, row.path, "");
     if (item == nullptr) return nullptr;
     if (row.working) item->state |= ITEM_WORKING;
   } else if (row.kind == EntryRow::Kind::kProduct || row.kind == EntryRow::Kind::kProductRef) {
@@ -81,7 +88,7 @@ std::unique_ptr<TreeItem> ProductViewController::MakeItem(TreeItem* parent, cons
   }
   if (coordinator_ != nullptr && coordinator_->TestOptions(VIEW_OPTION_ICONS)) item->state |= ITEM_SHOW_ICON;
   item->SetParent(parent);
-  item->Measure();
+  if (!measured) item->Measure();
   return item;
 }
 
@@ -95,18 +102,32 @@ int ProductViewController::Fill(TreeItem* product) {
     // behind the one made before it. The documents all hold one copy of
     // the product's name and version.
     TreeItem* last = nullptr;
-    const SharedTexts product_version({{SLOT_PRODUCT, name}, {SLOT_VERSION, version}});
+    SharedTexts product_version({{SLOT_PRODUCT, name}, {SLOT_VERSION, version}});
+    // The items of the last fill, in order: a document that did not change
+    // is taken again rather than freed and made anew; the rest are freed
+    // once the rows are read.
+    std::unique_ptr<TreeItem> old;
     const int found = model.Entries(name, product->GetFilePath(), version, [&](const EntryRow& row) {
       if (row.kind == EntryRow::Kind::kVersion) {
         // Read before the records: a change made while they are read makes
         // the next refresh read them again rather than miss it.
         product->SetText(SLOT_NUMBER, model.VersionStamp(name, version));
-        itemtree_FreeList(std::move(product->children_head()));
+        itemtree_FreeList(std::move(old));
+        old = std::move(product->children_head());
+        // Their documents hold one block of the product and version: when
+        // it holds these, the documents made now hold it too.
+        for (TreeItem* each = old.get(); each != nullptr; each = each->next()) {
+          if (SharedTexts held = each->HeldShared(); held.Holders() != 0) {
+            if (held.Holds({{SLOT_PRODUCT, name}, {SLOT_VERSION, version}})) product_version = held;
+            break;
+          }
+        }
         last = nullptr;
-      } else if (auto item = MakeItem(product, row, product_version); item != nullptr) {
+      } else if (auto item = MakeItem(product, row, product_version, &old); item != nullptr) {
         last = TreeItem::InsertAfter(product->children_head(), last, std::move(item));
       }
     });
+    itemtree_FreeList(std::move(old));
     if (found == -1) {
       ShowMessage(msg_Format("Unknown product: %s", name.c_str()));
       return 0;
@@ -193,8 +214,9 @@ int ProductViewController::Refresh() {
       itemtree_FreeList(std::move(item->children_head()));
       changed = true;
     } else if (stamp != StampOf(*item)) {
-      itemtree_FreeList(std::move(item->children_head()));
-      Fill(item);
+      // Filled over what it shows: the documents that did not change are
+      // taken again. A product or version gone shows nothing.
+      if (Fill(item) == 0) itemtree_FreeList(std::move(item->children_head()));
       changed = true;
     }
   }

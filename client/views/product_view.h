@@ -111,9 +111,12 @@ class ProductViewController : public ViewBase {
   void OpenOrCollapse(TreeItem* item);
   // The item of the model's row under the parent (none: the top), not yet
   // linked; none for a row the view does not show. A document holds the
-  // product and version of the shared texts (those of its parent).
+  // product and version of the shared texts (those of its parent); it is
+  // one of `old` (what is left of the parent's last fill) taken again
+  // when that stands as the one made would (itemtree_RenewDocument).
   std::unique_ptr<TreeItem> MakeItem(TreeItem* parent, const struct EntryRow& row,
-                                     const SharedTexts& product_version = {});
+                                     const SharedTexts& product_version = {},
+                                     std::unique_ptr<TreeItem>* old = nullptr);
   // LayoutList's walk, below the clearing of the index.
   int LayoutListAt(TreeItem* first, int x, int y, int& right, int& bottom);
 
