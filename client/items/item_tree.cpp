@@ -73,19 +73,30 @@ std::unique_ptr<TreeItem> itemtree_NewDocument(RowPainter* painter, const Shared
 std::unique_ptr<TreeItem> itemtree_RenewDocument(std::unique_ptr<TreeItem>& old, RowPainter* painter,
                                                  const SharedTexts& product_version, std::string_view document,
                                                  std::string_view version_text, std::string_view file_path) {
-  TreeItem* first = old.get();
-  if (first == nullptr) return nullptr;
   auto renews = [&](TreeItem* item) {
-    return item != nullptr && item->IsKind(KIND_DOCUMENT) &&
+    return item->IsKind(KIND_DOCUMENT) &&
            static_cast<DocumentItem*>(item)->Renew(painter, product_version, document, version_text, file_path);
   };
-  TreeItem* taken = first;
-  if (!renews(first)) {
-    taken = first->next();
-    if (!renews(taken)) return nullptr;
+  auto named = [&](TreeItem* item) { return item->IsKind(KIND_DOCUMENT) && item->TextOf(SLOT_DOCUMENT) == document; };
+  TreeItem* first = old.get();
+  if (first == nullptr) return nullptr;
+  if (renews(first)) return TreeItem::Unlink(old, first);
+  // The document as it was: the one made now replaces it.
+  if (named(first)) {
     TreeItem::Unlink(old, first).reset();
+    return nullptr;
   }
-  return TreeItem::Unlink(old, taken);
+  TreeItem* second = first->next();
+  if (second == nullptr) return nullptr;
+  if (renews(second)) {
+    TreeItem::Unlink(old, first).reset();
+    return TreeItem::Unlink(old, second);
+  }
+  if (named(second)) {
+    TreeItem::Unlink(old, first).reset();
+    TreeItem::Unlink(old, second).reset();
+  }
+  return nullptr;
 }
 
 std::unique_ptr<TreeItem> itemtree_NewVersion(RowPainter* painter, std::string_view product,

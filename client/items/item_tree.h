@@ -44,9 +44,11 @@ std::unique_ptr<TreeItem> itemtree_NewDocument(RowPainter* painter, const Shared
                                                std::string_view file_path, std::string_view icon_name);
 // A view filled again takes documents of its last fill for those it would
 // make alike: the first item of `old` (the rest of that fill's list, in
-// order), or the second when the first stood for a document gone (which is
-// freed), taken out of the list when DocumentItem::Renew makes it stand as
-// new and measured. None (old as it was) when neither is such a document.
+// order), or the second when the first stood for a document gone, taken
+// out of the list when DocumentItem::Renew makes it stand as new and
+// measured; none when neither is such a document. Items passed over are
+// freed, and so is one that stood for the same document as it was (named
+// alike, among the first two): the one made now replaces it.
 std::unique_ptr<TreeItem> itemtree_RenewDocument(std::unique_ptr<TreeItem>& old, RowPainter* painter,
                                                  const SharedTexts& product_version, std::string_view document,
                                                  std::string_view version_text, std::string_view file_path);

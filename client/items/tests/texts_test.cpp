@@ -148,6 +148,60 @@ TEST(ItemTextsTest, SharedTextsOutliveTheirMakerAndNoChangeReachesAnotherItem) {
   EXPECT_EQ(itempool_InUse(), before) << "every block given back";
 }
 
+// Whether an item holds just the texts AssignOver would give it of the
+// same: a view filled again takes a document again only then.
+TEST(ItemTextsTest, HoldsOverAnswersWhetherAssignOverWouldMakeTheSame) {
+  const SharedTexts shared({{0, "p"}, {1, "1.0"}});
+  const SharedTexts alike({{0, "p"}, {1, "1.0"}});
+  EXPECT_EQ(shared.Holds({{0, "p"}, {1, "1.0"}}), 1);
+  EXPECT_EQ(shared.Holds({{1, "1.0"}, {0, "p"}, {5, ""}}), 1) << "in any order, an empty text as none";
+  EXPECT_EQ(shared.Holds({{0, "p"}, {1, "1.1"}}), 0);
+  EXPECT_EQ(shared.Holds({{0, "p"}}), 0) << "a text fewer";
+  EXPECT_EQ(shared.Holds({{0, "p"}, {1, "1.0"}, {2, "x"}}), 0) << "a text more";
+  EXPECT_EQ(SharedTexts().Holds({}), 0) << "no block";
+
+  ItemTexts texts;
+  texts.AssignOver(shared, {{2, "chapter12.txt"}, {3, "1"}, {4, "/srv/products/p/chapter12.txt"}, {6, ""}});
+  struct Case {
+    const char* what;
+    std::vector<ItemTexts::Text> texts;
+    int holds;
+  };
+  const Case cases[] = {
+      {"the same", {{2, "chapter12.txt"}, {3, "1"}, {4, "/srv/products/p/chapter12.txt"}}, 1},
+      {"the same, an empty one given", {{2, "chapter12.txt"}, {3, "1"}, {4, "/srv/products/p/chapter12.txt"}, {7, ""}}, 1},
+      {"a short text differs", {{2, "chapter12.txt"}, {3, "2"}, {4, "/srv/products/p/chapter12.txt"}}, 0},
+      {"a name differs in its last byte", {{2, "chapter12.txx"}, {3, "1"}, {4, "/srv/products/p/chapter12.txt"}}, 0},
+      {"a long text differs", {{2, "chapter12.txt"}, {3, "1"}, {4, "/srv/products/q/chapter12.txt"}}, 0},
+      {"texts move between slots", {{2, "chapter12.txt1"}, {3, ""}, {4, "/srv/products/p/chapter12.txt"}}, 0},
+      {"one fewer", {{2, "chapter12.txt"}, {3, "1"}}, 0},
+      {"one more", {{2, "chapter12.txt"}, {3, "1"}, {4, "/srv/products/p/chapter12.txt"}, {6, "i"}}, 0},
+      {"another slot", {{2, "chapter12.txt"}, {3, "1"}, {5, "/srv/products/p/chapter12.txt"}}, 0},
+      {"out of slot order", {{3, "1"}, {2, "chapter12.txt"}, {4, "/srv/products/p/chapter12.txt"}}, 0},
+      {"a shared slot given", {{1, ""}, {2, "chapter12.txt"}, {3, "1"}, {4, "/srv/products/p/chapter12.txt"}}, 0},
+  };
+  for (const Case& c : cases) {
+    switch (c.texts.size()) {
+      case 2: EXPECT_EQ(texts.HoldsOver(shared, {c.texts[0], c.texts[1]}), c.holds) << c.what; break;
+      case 3: EXPECT_EQ(texts.HoldsOver(shared, {c.texts[0], c.texts[1], c.texts[2]}), c.holds) << c.what; break;
+      case 4:
+        EXPECT_EQ(texts.HoldsOver(shared, {c.texts[0], c.texts[1], c.texts[2], c.texts[3]}), c.holds) << c.what;
+        break;
+      default: FAIL() << c.what;
+    }
+  }
+  EXPECT_EQ(texts.HoldsOver(alike, {{2, "chapter12.txt"}, {3, "1"}, {4, "/srv/products/p/chapter12.txt"}}), 0)
+      << "another block";
+  ItemTexts none;
+  none.AssignOver(shared, {{2, ""}});
+  EXPECT_EQ(none.HoldsOver(shared, {{2, ""}}), 1) << "only shared texts";
+  EXPECT_EQ(none.HoldsOver(shared, {{2, "a"}}), 0);
+  texts.Set(6, "icon");
+  EXPECT_EQ(texts.HoldsOver(shared, {{2, "chapter12.txt"}, {3, "1"}, {4, "/srv/products/p/chapter12.txt"}, {6, "icon"}}),
+            0)
+      << "a text set later: all the texts are its own";
+}
+
 TEST(ItemPoolTest, BlocksAreDistinctAndComeBackAfterTheyAreFreed) {
   const std::size_t before = itempool_InUse();
   constexpr std::size_t kSize = 40;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ class TreeTest : public painttest::PainterTest {
     }
     return names;
   }
+  static std::vector<int> Corners(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
   ViewPainter painter;
 };
 
@@ -297,6 +299,151 @@ TEST_F(TreeTest, DocumentColumnsCountRuns) {
   EXPECT_EQ(rest, nullptr);
   EXPECT_EQ(itemtree_DocumentColumn(nullptr, count, widest), nullptr);
   EXPECT_EQ(count, 0);
+}
+
+// A view filled again takes a document of its last fill for the one it
+// would make of the same texts: it then stands as a new one, as made and
+// measured (a new id, nothing selected, cached, labelled or below it, its
+// box at the origin). Any other text, or a painter that may measure
+// otherwise since, makes it refuse, unchanged.
+TEST_F(TreeTest, ADocumentTakenAgainStandsAsANewOneAndOnlyWhenItsTextsAndMeasuresAreThose) {
+  const SharedTexts shared({{SLOT_PRODUCT, "p"}, {SLOT_VERSION, "1.0"}});
+  auto make = [&](const SharedTexts& texts) {
+    auto item = itemtree_NewDocument(&painter, texts, "chapter1.txt", "1", "/p/chapter1.txt", "");
+    item->Measure();
+    return item;
+  };
+  const auto fresh = make(shared);
+  const SharedTexts alike({{SLOT_PRODUCT, "p"}, {SLOT_VERSION, "1.0"}});
+  struct Case {
+    const char* what;
+    std::function<void(TreeItem&)> change;
+    const char* name;
+    const char* number;
+    const char* path;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"used as shown", [](TreeItem& item) {
+         item.state |= ITEM_SELECTED | ITEM_WORKING | ITEM_SHOW_ICON;
+         item.cache |= ITEM_CACHE_EXISTS | ITEM_CACHE_LOCK;
+         item.SetParent(&item);
+         item.SetNumber(7);
+         item.SetDisplay(DISPLAY_DROP_TARGET);
+         item.SetLabel("label");
+         item.geometry().MoveTo(300, 40);
+         item.GetText(SLOT_DOCUMENT);
+         item.SetDocVers(itemtree_NewDocVers(item.painter(), "p", "1.0", "chapter1.txt", "1"));
+       }, "chapter1.txt", "1", "/p/chapter1.txt", true},
+      {"another name", nullptr, "chapter1.tx", "1", "/p/chapter1.txt", false},
+      {"another version", nullptr, "chapter1.txt", "2", "/p/chapter1.txt", false},
+      {"another path", nullptr, "chapter1.txt", "1", "/q/chapter1.txt", false},
+      {"no path", nullptr, "chapter1.txt", "1", "", false},
+      {"its icon found", [](TreeItem& item) { item.SetText(SLOT_ICON, "doc.ico"); }, "chapter1.txt", "1",
+       "/p/chapter1.txt", false},
+      {"its lock owner read", [](TreeItem& item) { item.SetText(SLOT_LOCK_OWNER, "ann"); }, "chapter1.txt", "1",
+       "/p/chapter1.txt", false},
+      {"the painter set up again", [this](TreeItem&) {
+         painter.Init(nullptr, font.get(), char_width, char_height, top_margin, 0);
+       }, "chapter1.txt", "1", "/p/chapter1.txt", false},
+      {"the painter's settings changed", [this](TreeItem&) { painter.SetShowIcons(0); }, "chapter1.txt", "1",
+       "/p/chapter1.txt", false},
+  };
+  for (const Case& c : cases) {
+    auto item = make(shared);
+    if (c.change) c.change(*item);
+    const std::uint64_t id = item->id();
+    const std::uint32_t state = item->state;
+    auto* document = static_cast<DocumentItem*>(item.get());
+    EXPECT_EQ(document->Renew(&painter, shared, c.name, c.number, c.path), c.taken ? 1 : 0) << c.what;
+    if (!c.taken) {
+      EXPECT_EQ(item->id(), id) << c.what;
+      EXPECT_EQ(item->state, state) << c.what;
+      continue;
+    }
+    EXPECT_NE(item->id(), id) << c.what;
+    EXPECT_EQ(TreeItem::FromId(id), nullptr) << c.what;
+    EXPECT_EQ(TreeItem::FromId(item->id()), item.get()) << c.what;
+    EXPECT_EQ(item->state, fresh->state) << c.what;
+    EXPECT_EQ(item->cache, fresh->cache) << c.what;
+    EXPECT_EQ(item->parent(), nullptr) << c.what;
+    EXPECT_EQ(item->docvers(), nullptr) << c.what;
+    EXPECT_EQ(item->Number(), 0) << c.what;
+    EXPECT_EQ(item->TestDisplay(DISPLAY_LABELLED | DISPLAY_OWN_PATH | DISPLAY_DROP_TARGET), 0) << c.what;
+    EXPECT_EQ(item->GetLabel(), "") << c.what;
+    EXPECT_EQ(Corners(item->geometry().Outer()), Corners(fresh->geometry().Outer())) << c.what;
+    EXPECT_EQ(Corners(item->geometry().Inner()), Corners(fresh->geometry().Inner())) << c.what;
+    EXPECT_EQ(item->geometry().advance, fresh->geometry().advance) << c.what;
+    for (int slot = 0; slot < TreeItem::kSlots; ++slot)
+      EXPECT_EQ(item->GetText(slot), fresh->GetText(slot)) << c.what << " slot " << slot;
+  }
+  // Texts alike in another block: the fill hands the block its documents
+  // hold.
+  auto item = make(shared);
+  EXPECT_EQ(static_cast<DocumentItem*>(item.get())->Renew(&painter, alike, "chapter1.txt", "1", "/p/chapter1.txt"),
+            0);
+  ViewPainter other;
+  other.Init(nullptr, font.get(), char_width, char_height, top_margin, 0);
+  EXPECT_EQ(static_cast<DocumentItem*>(item.get())->Renew(&other, shared, "chapter1.txt", "1", "/p/chapter1.txt"),
+            0)
+      << "another painter";
+  auto unmeasured = itemtree_NewDocument(&painter, shared, "chapter1.txt", "1", "/p/chapter1.txt", "");
+  EXPECT_EQ(
+      static_cast<DocumentItem*>(unmeasured.get())->Renew(&painter, shared, "chapter1.txt", "1", "/p/chapter1.txt"), 0)
+      << "never measured";
+}
+
+// The rest of the last fill's list, read in step with the rows: the first
+// document is taken again, or the second when the first went; one standing
+// for the row's document as it was is freed, not kept to block the rest.
+TEST_F(TreeTest, RenewingFromTheLastFillKeepsInStepWithTheRows) {
+  const SharedTexts shared({{SLOT_PRODUCT, "p"}, {SLOT_VERSION, "1.0"}});
+  struct Row {
+    const char* name;
+    const char* number;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> old;  // "*" a product
+    Row row;
+    const char* taken;  // none: ""
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {"the first", {"a", "b"}, {"a", "1"}, "a", {"b"}},
+      {"the second, the first gone", {"a", "b", "c"}, {"b", "1"}, "b", {"c"}},
+      {"after a product", {"*", "a"}, {"a", "1"}, "a", {}},
+      {"a new document", {"b", "c"}, {"a", "1"}, "", {"b", "c"}},
+      {"the first changed", {"a", "b"}, {"a", "2"}, "", {"b"}},
+      {"the second changed", {"x", "a", "b"}, {"a", "2"}, "", {"b"}},
+      {"the third", {"a", "b", "c"}, {"c", "1"}, "", {"a", "b", "c"}},
+      {"none left", {}, {"a", "1"}, "", {}},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<TreeItem> old;
+    std::vector<std::uint64_t> ids;
+    for (const std::string& name : c.old) {
+      auto item = name == "*" ? itemtree_NewProduct(&painter, 0, "q", "w")
+                              : itemtree_NewDocument(&painter, shared, name, "1", "/p/" + name, "");
+      item->Measure();
+      ids.push_back(item->id());
+      TreeItem::Append(old, std::move(item));
+    }
+    auto taken = itemtree_RenewDocument(old, &painter, shared, c.row.name, c.row.number,
+                                        std::string("/p/") + c.row.name);
+    EXPECT_EQ(taken != nullptr ? taken->GetName() : "", c.taken) << c.what;
+    if (taken != nullptr) {
+      EXPECT_EQ(taken->next(), nullptr) << c.what;
+      EXPECT_EQ(taken->previous(), nullptr) << c.what;
+    }
+    EXPECT_EQ(Names(old.get()), c.left) << c.what;
+    if (old != nullptr) {
+      EXPECT_EQ(old->previous(), nullptr) << c.what;
+    }
+    int alive = 0;
+    for (std::uint64_t id : ids) alive += TreeItem::FromId(id) != nullptr ? 1 : 0;
+    EXPECT_EQ(alive, static_cast<int>(c.left.size())) << c.what << ": the others freed or renumbered";
+  }
 }
 
 }  // namespace
