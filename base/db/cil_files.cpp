@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/db/cil_record.h"
 #include "base/names/convert_table.h"
 #include "base/names/path_names.h"
@@ -89,6 +93,28 @@ std::string cil_ConvertPath(std::string_view path) {
 
 namespace {
 
+#if defined(__SSE2__)
+// Whether any of the sixteen bytes is one of kNameStops'; of the low eight
+// only with `mask` 0xFF.
+bool AnyStop(__m128i bytes, int mask = 0xFFFF) {
+  const __m128i hits =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('/'))),
+                   _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(':'))));
+  return (_mm_movemask_epi8(hits) & mask) != 0;
+}
+
+std::uint64_t Load64(const char* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+std::uint32_t Load32(const char* at) {
+  std::uint32_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+#else
 // Whether any of the eight bytes read at `at` is one of kNameStops'.
 bool AnyStop(const char* at) {
   std::uint64_t word = 0;
@@ -96,23 +122,45 @@ bool AnyStop(const char* at) {
   return bytewords_HasByte(word, '\0') || bytewords_HasByte(word, '/') || bytewords_HasByte(word, '\\') ||
          bytewords_HasByte(word, ':');
 }
+#endif
 
 }  // namespace
 
 int cil_IsSafeName(std::string_view name) {
   if (name.empty() || (name.size() <= 2 && (name == "." || name == ".."))) return 0;
-  // Eight characters at a time (the last eight overlapping those before
-  // when the length is no multiple of eight), shorter names a table read a
-  // character: a view of thousands of documents asks for each.
+  // A view of thousands of documents asks for each: names are read sixteen
+  // characters at a time (the last sixteen overlapping those before when
+  // the length is no multiple of sixteen), shorter ones as two overlapping
+  // halves, the shortest a table read a character.
   const std::size_t size = name.size();
+  const char* at = name.data();
+#if defined(__SSE2__)
+  if (size < 4) {
+    for (const char c : name)
+      if (kNameStops[static_cast<unsigned char>(c)]) return 0;
+    return 1;
+  }
+  if (size < 8) {
+    const std::uint64_t halves = Load32(at) | (std::uint64_t{Load32(at + size - 4)} << 32);
+    return AnyStop(_mm_cvtsi64_si128(static_cast<long long>(halves)), 0xFF) ? 0 : 1;
+  }
+  if (size <= 16) {
+    const auto high = static_cast<long long>(Load64(at + size - 8));
+    return AnyStop(_mm_set_epi64x(high, static_cast<long long>(Load64(at)))) ? 0 : 1;
+  }
+  for (std::size_t from = 0; from + 16 < size; from += 16)
+    if (AnyStop(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + from)))) return 0;
+  return AnyStop(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + size - 16))) ? 0 : 1;
+#else
   if (size < 8) {
     for (const char c : name)
       if (kNameStops[static_cast<unsigned char>(c)]) return 0;
     return 1;
   }
-  for (std::size_t at = 0; at + 8 < size; at += 8)
-    if (AnyStop(name.data() + at)) return 0;
-  return AnyStop(name.data() + size - 8) ? 0 : 1;
+  for (std::size_t from = 0; from + 8 < size; from += 8)
+    if (AnyStop(at + from)) return 0;
+  return AnyStop(at + size - 8) ? 0 : 1;
+#endif
 }
 
 namespace {

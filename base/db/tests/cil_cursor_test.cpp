@@ -300,7 +300,7 @@ TEST(CursorTest, NamesFromRecordsNeverLeaveTheirDirectory) {
       EXPECT_EQ(cil_IsSafeName(name), plain_rule(name)) << "byte " << byte << " in '" << name << "'";
     }
     // At every place of names long and short, alone or beside its neighbours.
-    for (std::size_t length = 1; length <= 20; ++length) {
+    for (std::size_t length = 1; length <= 40; ++length) {
       for (std::size_t at = 0; at < length; ++at) {
         std::string name(length, 'x');
         name[at] = c[0];

@@ -169,7 +169,9 @@ TEST(ItemTextsTest, HoldsOverAnswersWhetherAssignOverWouldMakeTheSame) {
   };
   const Case cases[] = {
       {"the same", {{2, "chapter12.txt"}, {3, "1"}, {4, "/srv/products/p/chapter12.txt"}}, 1},
-      {"the same, an empty one given", {{2, "chapter12.txt"}, {3, "1"}, {4, "/srv/products/p/chapter12.txt"}, {7, ""}}, 1},
+      {"the same, an empty one given",
+       {{2, "chapter12.txt"}, {3, "1"}, {4, "/srv/products/p/chapter12.txt"}, {7, ""}},
+       1},
       {"a short text differs", {{2, "chapter12.txt"}, {3, "2"}, {4, "/srv/products/p/chapter12.txt"}}, 0},
       {"a name differs in its last byte", {{2, "chapter12.txx"}, {3, "1"}, {4, "/srv/products/p/chapter12.txt"}}, 0},
       {"a long text differs", {{2, "chapter12.txt"}, {3, "1"}, {4, "/srv/products/q/chapter12.txt"}}, 0},
@@ -197,8 +199,8 @@ TEST(ItemTextsTest, HoldsOverAnswersWhetherAssignOverWouldMakeTheSame) {
   EXPECT_EQ(none.HoldsOver(shared, {{2, ""}}), 1) << "only shared texts";
   EXPECT_EQ(none.HoldsOver(shared, {{2, "a"}}), 0);
   texts.Set(6, "icon");
-  EXPECT_EQ(texts.HoldsOver(shared, {{2, "chapter12.txt"}, {3, "1"}, {4, "/srv/products/p/chapter12.txt"}, {6, "icon"}}),
-            0)
+  EXPECT_EQ(
+      texts.HoldsOver(shared, {{2, "chapter12.txt"}, {3, "1"}, {4, "/srv/products/p/chapter12.txt"}, {6, "icon"}}), 0)
       << "a text set later: all the texts are its own";
 }
 
