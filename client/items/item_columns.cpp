@@ -20,7 +20,7 @@ void ColumnIndex::Clear() {
 void ColumnIndex::BeginRun(TreeItem* first, TreeItem* end) {
   built_at_ = TreeItem::ListChanges();
   by_first_[first] = runs_.size();
-  runs_.push_back(Run{end, {}});
+  runs_.push_back(Run{first, end, {}});
 }
 
 void ColumnIndex::AddColumn(TreeItem* first, int count, int right) {

@@ -37,6 +37,7 @@ class ColumnIndex {
     int branch = 0;
   };
   struct Run {
+    TreeItem* first = nullptr;
     TreeItem* end = nullptr;
     std::vector<Column> columns;
   };
@@ -48,6 +49,11 @@ class ColumnIndex {
   // the right of its widest item.
   void AddColumn(TreeItem* first, int count, int right);
   std::size_t RunCount() const { return runs_.size(); }
+  // 1 when the run added at `index` (the RunCount before it began) starts
+  // at the item and goes to the end of its list.
+  int RunsWhole(std::size_t index, const TreeItem* first) const {
+    return index < runs_.size() && runs_[index].first == first && runs_[index].end == nullptr ? 1 : 0;
+  }
   // Moves the runs added since `from` (a RunCount) by dx.
   void OffsetRuns(std::size_t from, int dx);
   // The run that starts at the item, or none (also when the index is stale).

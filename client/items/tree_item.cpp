@@ -129,13 +129,20 @@ void TreeItem::StartOver() {
   cache = 0;
   display_ = 0;
   number_ = 0;
+  geometry_.MoveTo(0, 0);
+  // Most items taken again were only shown: nothing more to let go of.
+  if (children_ != nullptr || aliases_ != nullptr || docvers_ != nullptr || tags_ != nullptr || strings_ != nullptr ||
+      label_ != nullptr)
+    DropOwnLists();
+}
+
+void TreeItem::DropOwnLists() {
   label_.reset();
   strings_.reset();
   if (children_ != nullptr) FreeList(std::move(children_));
   if (aliases_ != nullptr) FreeList(std::move(aliases_));
   if (docvers_ != nullptr) FreeList(std::move(docvers_));
   if (tags_ != nullptr) FreeList(std::move(tags_));
-  geometry_.MoveTo(0, 0);
 }
 
 void TreeItem::FreeList(std::unique_ptr<TreeItem> first) {

@@ -276,6 +276,8 @@ class TreeItem {
   void StartOver();
 
  private:
+  // StartOver's rarer part: the label, GetText's strings and the lists.
+  void DropOwnLists();
   // What a layout walk reads comes first, within one cache line: the
   // links it follows and the box it sets.
   std::unique_ptr<TreeItem> next_;

@@ -116,11 +116,9 @@ int ProductViewController::LayoutListAt(TreeItem* first, int x, int y, int& righ
     const int children_width = child_right - x + 1;
     item->MoveTo(std::max(x, x + (children_width - width) / 2), y, 0);
     item->state |= ITEM_FIRST_IN_COLUMN;
-    bool one_run = child_columns > 0;
-    const int documents = item->children()->IsKind(KIND_DOCUMENT);
-    for (TreeItem* child = item->children(); child != nullptr && one_run; child = child->next())
-      if (child->children() != nullptr || child->IsKind(KIND_DOCUMENT) != documents) one_run = false;
-    if (one_run) {
+    // The children are one run when the first run their layout indexed
+    // takes them all.
+    if (child_columns > 0 && columns_.RunsWhole(runs_before, item->children())) {
       // A product over a single run points straight down at its first
       // child.
       int bx = 0;
