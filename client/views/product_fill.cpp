@@ -55,9 +55,11 @@ std::unique_ptr<TreeItem> ProductViewController::MakeItem(TreeItem* parent, cons
   if (row.kind == EntryRow::Kind::kDocument) {
     if (parent == nullptr) return nullptr;
     if (IsHidden(row.name)) return nullptr;
-    if (old != nullptr && product_version.Holders() != 0) {
+    if (old != nullptr && *old != nullptr && product_version.Holders() != 0) {
       item = itemtree_RenewDocument(*old, &painter_, product_version, row.name, row.version, row.path);
       measured = item != nullptr;
+      refill_misses_ = measured ? 0 : refill_misses_ + 1;
+      if (refill_misses_ > kMostRefillMisses) itemtree_FreeList(std::move(*old));
     }
     if (item == nullptr)
       item = product_version.Holders() != 0
@@ -114,6 +116,7 @@ int ProductViewController::Fill(TreeItem* product) {
         product->SetText(SLOT_NUMBER, model.VersionStamp(name, version));
         itemtree_FreeList(std::move(old));
         old = std::move(product->children_head());
+        refill_misses_ = 0;
         // Their documents hold one block of the product and version: when
         // it holds these, the documents made now hold it too.
         for (TreeItem* each = old.get(); each != nullptr; each = each->next()) {

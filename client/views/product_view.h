@@ -136,4 +136,9 @@ class ProductViewController : public ViewBase {
   }
   std::string hidden_ = kAttributeFiles;
   std::size_t hidden_ending_ = PlainEnding(kAttributeFiles);
+  // Documents made anew one after the other while a fill had items of the
+  // last one left to take again: past kMostRefillMisses the rest are freed,
+  // so that a product whose documents all changed does not hold both lists.
+  static constexpr int kMostRefillMisses = 16;
+  int refill_misses_ = 0;
 };

@@ -84,6 +84,29 @@ TEST_F(RefillTest, AProductFilledAgainShowsWhatAFillOfTheEmptyProductShows) {
   EXPECT_EQ(ShownBelow(product), refilled);
 }
 
+// Every document renamed: none is taken again, those of the last fill are
+// let go of on the way, and the product shows the new ones in order.
+TEST_F(RefillTest, AProductWhoseDocumentsAllChangedShowsTheNewOnes) {
+  TreeItem* product = products().root();
+  ASSERT_NE(product, nullptr);
+  ASSERT_EQ(products().Fill(product), 1);
+  std::vector<std::string> documents;
+  std::vector<std::string> want;
+  for (int d = 0; d < 40; ++d) {
+    documents.push_back("part" + std::to_string(d) + ".txt;1");
+    want.push_back("part" + std::to_string(d) + ".txt");
+  }
+  Rewrite(documents);
+  ASSERT_EQ(products().Fill(product), 1);
+  std::vector<std::string> names;
+  for (TreeItem* item = product->children(); item != nullptr; item = item->next()) names.push_back(item->GetName());
+  EXPECT_EQ(names, want);
+  const std::vector<Shown> refilled = ShownBelow(product);
+  itemtree_FreeList(std::move(product->children_head()));
+  ASSERT_EQ(products().Fill(product), 1);
+  EXPECT_EQ(ShownBelow(product), refilled);
+}
+
 // A refresh fills over what the product shows; a product whose version
 // went shows nothing, as before.
 TEST_F(RefillTest, ARefreshAfterTheVersionWentEmptiesTheProduct) {
