@@ -2,6 +2,7 @@
 // table's growth, texts that differ by little kept apart, a clear forgets.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "client/paint/text_widths.h"
@@ -85,6 +86,22 @@ TEST(TextWidthsTest, JoinedPiecesAnswerOnlyTheExactNextEntry) {
   EXPECT_EQ(widths.Find("a.txt;12"), 31) << "the miss left the next entry where it was";
   TextWidths empty;
   EXPECT_EQ(empty.FindNextJoined("a", ';', "1"), -1);
+
+  // Names of document length, compared as words: a byte differing at
+  // either end or inside is a miss.
+  TextWidths names;
+  const std::size_t lengths[] = {7, 8, 9, 12, 15, 16, 17, 30};
+  for (std::size_t length : lengths) names.Add(std::string(length, 'n') + ";1", static_cast<int>(length));
+  ASSERT_EQ(names.Find(std::string(lengths[0], 'n') + ";1"), static_cast<int>(lengths[0]));
+  for (std::size_t i = 1; i < std::size(lengths); ++i) {
+    const std::string name(lengths[i], 'n');
+    for (std::size_t at : {std::size_t{0}, lengths[i] / 2, lengths[i] - 1}) {
+      std::string other = name;
+      other[at] = 'm';
+      EXPECT_EQ(names.FindNextJoined(other, ';', "1"), -1) << lengths[i] << " at " << at;
+    }
+    EXPECT_EQ(names.FindNextJoined(name, ';', "1"), static_cast<int>(lengths[i])) << lengths[i];
+  }
 }
 
 }  // namespace
