@@ -173,15 +173,13 @@ inline int ItemTexts::HoldsOver(const SharedTexts& shared, std::initializer_list
   const char* chars = block != nullptr ? reinterpret_cast<const char*>(ends + 4 * held) : nullptr;
   const std::uint32_t shared_slots = shared_->slots;
   int count = 0;
-  std::uint32_t last = 0;
+  int last = -1;
   std::size_t end = 0;
   for (const Text& each : texts) {
     const int slot = each.slot;
     // What AssignInOrder refuses makes a block of every text, none shared.
-    if (static_cast<unsigned>(slot) >= kSlots) return 0;
-    const std::uint32_t bit = 1u << slot;
-    if (bit <= last || (shared_slots & bit) != 0) return 0;
-    last = bit;
+    if (slot <= last || slot >= kSlots || ((shared_slots >> slot) & 1u) != 0) return 0;
+    last = slot;
     const std::size_t size = each.text.size();
     if (size == 0) continue;
     if (++count > held || block[kPlaces + slot] != count) return 0;
