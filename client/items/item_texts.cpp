@@ -13,30 +13,6 @@ namespace {
 
 void Store32(unsigned char* at, std::uint32_t value) { std::memcpy(at, &value, sizeof value); }
 
-// Names and numbers are short: up to 16 bytes they are copied as two
-// overlapping words (or halves), without a call.
-void CopyBytes(char* to, const char* from, std::size_t size) {
-  if (size >= 8 && size <= 16) {
-    std::uint64_t head = 0;
-    std::uint64_t tail = 0;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + size - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + size - 8, &tail, 8);
-  } else if (size >= 4 && size < 8) {
-    std::uint32_t head = 0;
-    std::uint32_t tail = 0;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + size - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + size - 4, &tail, 4);
-  } else if (size < 4) {
-    for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
-  } else {
-    std::memcpy(to, from, size);
-  }
-}
-
 }  // namespace
 
 ItemTexts::~ItemTexts() {
@@ -118,13 +94,10 @@ bool ItemTexts::AssignInOrder(std::initializer_list<Text> texts, std::uint32_t s
   std::uint64_t high = 0;  // and its last eight
   int count = 0;
   std::size_t chars = 0;
-  // The slots in order: each one's bit above the last one's.
-  std::uint32_t last = 0;
+  int last = -1;
   for (const Text& each : texts) {
-    if (static_cast<unsigned>(each.slot) >= kSlots) return false;
-    const std::uint32_t bit = 1u << each.slot;
-    if (bit <= last || (shared_slots & bit) != 0) return false;
-    last = bit;
+    if (each.slot <= last || each.slot >= kSlots || (shared_slots & (1u << each.slot)) != 0) return false;
+    last = each.slot;
     if (each.text.empty()) continue;
     chars += each.text.size();
     const std::size_t at = kPlaces + static_cast<std::size_t>(each.slot);
@@ -148,7 +121,7 @@ bool ItemTexts::AssignInOrder(std::initializer_list<Text> texts, std::uint32_t s
   std::uint32_t end = 0;
   for (const Text& each : texts) {
     if (each.text.empty()) continue;
-    CopyBytes(out + end, each.text.data(), each.text.size());
+    std::memcpy(out + end, each.text.data(), each.text.size());
     end += static_cast<std::uint32_t>(each.text.size());
     Store32(ends, end);
     ends += 4;
