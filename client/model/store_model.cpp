@@ -1,6 +1,7 @@
 #include "client/model/store_model.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/db/cil_cursor.h"
 #include "base/db/cil_files.h"
@@ -140,10 +141,10 @@ int StoreModel::Entries(std::string_view product, std::string_view directory, st
   found.kind = EntryRow::Kind::kVersion;
   found.name = NameOf(cursor.Version());
   sink(found);
-  // The version's work files all lie in its one directory: the path
-  // starts as that directory, and a document there has its name put
-  // behind it in place. The buffers are the walk's own, so that the sink
-  // may ask this model other questions between rows.
+  // The version's work files all lie in its one directory: the buffer
+  // starts with that directory, and a document there has its name copied
+  // behind it, the row seeing the two. The buffers are the walk's own, so
+  // that the sink may ask this model other questions between rows.
   std::string path;
   const bool known = cil_SubDir(cursor.ProductEntry().Field1(), cil_ConvertPath(cursor.ProductEntry().Field2()),
                                 cursor.Version().Field1(), path) == 0;
@@ -160,18 +161,18 @@ int StoreModel::Entries(std::string_view product, std::string_view directory, st
       row.name = name;
       row.version = DocumentNumber(record, number);
       if (known && copy.empty() && cil_IsSafeName(name)) {
-        if (work_in_path) {
-          path.resize(work_dir.size());
-        } else {
-          path.assign(work_dir);
-        }
-        path.append(name);
+        if (!work_in_path) path.assign(work_dir);
         work_in_path = true;
+        const std::size_t size = work_dir.size() + name.size();
+        // Grown only for a name longer than any before it.
+        if (path.size() < size) path.resize(size);
+        std::memcpy(path.data() + work_dir.size(), name.data(), name.size());
+        row.path = std::string_view(path.data(), size);
       } else {
         if (cil_DocumentPath(cursor.ProductEntry(), cursor.Version(), record, path) != 0) path.clear();
         work_in_path = false;
+        row.path = path;
       }
-      row.path = path;
       row.working = copy.empty();
       sink(row);
     } else if (record.IsEntry()) {
