@@ -104,12 +104,6 @@ int CilRecord::Parse(std::string_view line) {
   return 0;
 }
 
-std::string_view CilRecord::Field(int n) const {
-  if (n < 1 || n > 5) return {};
-  const Span& field = fields_[n - 1];
-  return std::string_view(text_).substr(field.start, field.length);
-}
-
 std::string CilRecord::Format() const {
   std::string out;
   auto f = [this](int n) { return Field(n); };

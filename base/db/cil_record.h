@@ -89,6 +89,13 @@ class CilRecord {
   char kind_ = '?';
 };
 
+// Inline: a walk over thousands of records asks each for its fields.
+inline std::string_view CilRecord::Field(int n) const {
+  if (n < 1 || n > 5) return {};
+  const Span& field = fields_[n - 1];
+  return std::string_view(text_).substr(field.start, field.length);
+}
+
 // Names equal ignoring case (Latin-1), as every name look-up compares them.
 int cil_SameName(std::string_view a, std::string_view b);
 // The name equals one of the items of a list separated by ',' or '-'.

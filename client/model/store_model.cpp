@@ -1,6 +1,7 @@
 #include "client/model/store_model.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/db/cil_cursor.h"
 #include "base/db/cil_files.h"
@@ -30,6 +31,18 @@ std::string BaseFailure() {
   SilenceScope quiet(SilenceScope::What::kReportsAndLines);
   if (cil_OpenFile(cil_BaseFileName(), stream, &message, &not_found) == 0) return {};
   return message;
+}
+
+// A document version's number (CilCursor::EntryVersion): field 3 and
+// field 2 put together. Mostly one of them is empty and the number is the
+// other as the record holds it; else it is made in the caller's buffer.
+std::string_view DocumentNumber(const CilRecord& record, std::string& buffer) {
+  const std::string_view stem = record.Field3();
+  const std::string_view number = record.Field2();
+  if (stem.empty()) return number;
+  if (number.empty()) return stem;
+  buffer.assign(stem).append(number);
+  return buffer;
 }
 
 // The product or product reference of an entry record.
@@ -77,12 +90,18 @@ std::string StoreModel::BaseStamp() { return model_FileStamp(cil_BaseFileName())
 std::string StoreModel::VersionStamp(std::string_view product, std::string_view version) {
   // A question, not a command: a version that went away answers "".
   SilenceScope quiet(SilenceScope::What::kReportsAndLines);
-  KVVersion handle(product, version, nullptr);
-  int flag = 0;
-  if (handle.Exists(flag) == 0) return {};
-  const std::string file = handle.ShowCil(flag);
-  if (flag != 0) return {};
-  return model_FileStamp(file);
+  // One look-up finds the version and the file that holds its records (a
+  // work version's own file, else the product's), as show cil names it.
+  CilCursor cursor;
+  cursor.SetFollowPaths(0);
+  if (cmd_FindProduct(kContext, product, cursor, true) != 0 || cmd_FindVersion(kContext, version, cursor) != 0)
+    return {};
+  const CilRecord& record = cursor.Version();
+  const std::string_view name = cursor.ProductEntry().Field1();
+  std::string file;
+  const int known = record.IsWorkVersion() ? cil_SubDirFile(name, cursor.ProductLocation(), record.Field1(), file)
+                                           : cil_ProductCilFile(name, cursor.ProductLocation(), file);
+  return known == 0 ? model_FileStamp(file) : std::string();
 }
 
 std::string StoreModel::ProductStamp(std::string_view product, std::string_view directory) {
@@ -102,8 +121,7 @@ int StoreModel::TopProducts(RowSink<EntryRow> sink, std::string& failure) {
       const CilRecord& record = cursor.Entry();
       // Documents do not stand at the top.
       if (!record.IsEntry()) continue;
-      version_ = cursor.EntryVersion();
-      sink(ProductRow(record, version_));
+      sink(ProductRow(record, record.Field3()));
     }
   }
   // The walk was quiet, record by record; why the list cannot be read at
@@ -123,32 +141,42 @@ int StoreModel::Entries(std::string_view product, std::string_view directory, st
   found.kind = EntryRow::Kind::kVersion;
   found.name = NameOf(cursor.Version());
   sink(found);
-  std::string work_dir;
+  // The version's work files all lie in its one directory: the buffer
+  // starts with that directory, and a document there has its name copied
+  // behind it, the row seeing the two. The buffers are the walk's own, so
+  // that the sink may ask this model other questions between rows.
+  std::string path;
   const bool known = cil_SubDir(cursor.ProductEntry().Field1(), cil_ConvertPath(cursor.ProductEntry().Field2()),
-                                cursor.Version().Field1(), work_dir) == 0;
+                                cursor.Version().Field1(), path) == 0;
+  const std::string work_dir = path;
+  bool work_in_path = true;
+  std::string number;
   while (cursor.NextEntry() == 0) {
     const CilRecord& record = cursor.Entry();
-    // The entry's version (CilCursor::EntryVersion) into the kept buffer:
-    // no strings made for each of thousands of documents.
-    version_.assign(record.Field3());
-    if (record.IsDocVersion()) version_.append(record.Field2());
     if (record.IsDocVersion()) {
       const std::string_view name = record.Field1();
-      if (known && record.Field4().empty() && cil_IsSafeName(name)) {
-        // The version's work files all lie in its one directory.
-        path_.assign(work_dir).append(name);
-      } else if (cil_DocumentPath(cursor.ProductEntry(), cursor.Version(), record, path_) != 0) {
-        path_.clear();
-      }
+      const std::string_view copy = record.Field4();
       EntryRow row;
       row.kind = EntryRow::Kind::kDocument;
       row.name = name;
-      row.version = version_;
-      row.path = path_;
-      row.working = record.Field4().empty();
+      row.version = DocumentNumber(record, number);
+      if (known && copy.empty() && cil_IsSafeName(name)) {
+        if (!work_in_path) path.assign(work_dir);
+        work_in_path = true;
+        const std::size_t size = work_dir.size() + name.size();
+        // Grown only for a name longer than any before it.
+        if (path.size() < size) path.resize(size);
+        std::memcpy(path.data() + work_dir.size(), name.data(), name.size());
+        row.path = std::string_view(path.data(), size);
+      } else {
+        if (cil_DocumentPath(cursor.ProductEntry(), cursor.Version(), record, path) != 0) path.clear();
+        work_in_path = false;
+        row.path = path;
+      }
+      row.working = copy.empty();
       sink(row);
     } else if (record.IsEntry()) {
-      sink(ProductRow(record, version_));
+      sink(ProductRow(record, record.Field3()));
     }
   }
   return 0;
@@ -194,14 +222,17 @@ void StoreModel::DocumentVersions(std::string_view product, std::string_view dir
   CilCursor cursor;
   cursor.SetFollowPaths(0);
   if (cursor.OpenProduct(product, directory) != 0) return;
+  std::string version;
+  std::string number;
+  std::string path;
   while (cursor.NextNamedVersion() == 0) {
-    version_.assign(NameOf(cursor.Version()));
+    version.assign(NameOf(cursor.Version()));
     while (cursor.NextEntry() == 0) {
       const CilRecord& record = cursor.Entry();
       if (!record.IsDocVersion() || !cil_SameName(record.Field1(), document)) continue;
-      number_.assign(record.Field2()).append(record.Field3());
-      if (cil_DocumentPath(cursor.ProductEntry(), cursor.Version(), record, path_) != 0) path_.clear();
-      sink(DocVersRow{version_, record.Field1(), number_, path_, record.Field4().empty()});
+      number.assign(record.Field2()).append(record.Field3());
+      if (cil_DocumentPath(cursor.ProductEntry(), cursor.Version(), record, path) != 0) path.clear();
+      sink(DocVersRow{version, record.Field1(), number, path, record.Field4().empty()});
       break;
     }
   }
@@ -214,13 +245,13 @@ int StoreModel::Bindings(std::string_view parent_product, std::string_view produ
   // the views let through.
   if (cmd_FindProduct(kContext, parent_product, cursor, true) != 0) return -1;
   SilenceScope quiet(SilenceScope::What::kReportsAndLines);
+  std::string version;
   while (cursor.NextNamedVersion() == 0) {
-    version_.assign(NameOf(cursor.Version()));
+    version.assign(NameOf(cursor.Version()));
     while (cursor.NextEntry() == 0) {
       const CilRecord& record = cursor.Entry();
       if (!record.IsEntry() || !cil_SameName(record.Field1(), product)) continue;
-      number_ = cursor.EntryVersion();
-      sink(TagRow{version_, number_});
+      sink(TagRow{version, record.Field3()});
       break;
     }
   }

@@ -6,8 +6,10 @@
 // what went wrong in their own words; only Bindings lets the missing
 // parent product be said.
 //
-// One object serves one coordinator; its buffers are reused from row to
-// row and question to question.
+// One object serves one coordinator. The texts a row is made of that the
+// records do not hold as they are (a document's file, a number put
+// together) are made in buffers of the question's own, reused from row to
+// row: a sink that asks another question meanwhile leaves them alone.
 #pragma once
 
 #include <memory>
@@ -54,9 +56,4 @@ class StoreModel final : public ViewModel {
 
   // By product name in upper case.
   std::unordered_map<std::string, SitesPlace> sites_places_;
-  // Reused for the texts a row is made of that the records do not hold
-  // as they are (a document's file, an entry's version, a number).
-  std::string path_;
-  std::string version_;
-  std::string number_;
 };

@@ -6,10 +6,12 @@
 //
 // A question that lists rows hands them one by one to the caller's sink,
 // in the order of the database, and returns when the walk is done. A row's
-// texts are views into the model's own buffers: they hold only during the
-// call, so a caller that keeps a text copies it (into an item). No row is
-// allocated on its own, so a product of many documents costs the walk and
-// the items, nothing more.
+// texts are views into what the model holds while it reads (the record
+// being read, its own buffers): they hold only during the call, so a
+// caller that keeps a text copies it (into an item). The sink may ask the
+// model other questions meanwhile; the row it was handed stays as it was.
+// No row is allocated on its own, so a product of many documents costs
+// the walk and the items, nothing more.
 //
 // Stamps are texts compared for equality only: a stamp that differs from
 // the one taken at a fill means the rows may have changed; "" stands for

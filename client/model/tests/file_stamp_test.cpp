@@ -31,4 +31,28 @@ TEST(StampTest, ARenamedFileWithTheSameTimeGetsANewStamp) {
   EXPECT_EQ(model_FileStamp(tree.Path("nosuch")), "");
 }
 
+// The stamp's text is the file's device, inode, size and time to the
+// nanosecond (nine digits), whatever the digits of the time are.
+TEST(StampTest, TheTextIsDeviceInodeSizeAndTimeToTheNanosecond) {
+  tooltest::TempTree tree;
+  const std::string file = tree.Path("cil.cil");
+  tooltest::WriteFile(file, "seven\n");
+  struct Case {
+    long long seconds;
+    long nanoseconds;
+  };
+  for (const Case& c : {Case{1700000000, 5}, Case{1700000001, 123456789}, Case{0, 0}, Case{2000000000, 999999999}}) {
+    struct timespec times[2] = {{c.seconds, c.nanoseconds}, {c.seconds, c.nanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "%llu:%llu:%lld:%lld.%09ld",
+                  static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino),
+                  static_cast<long long>(status.st_size), static_cast<long long>(status.st_mtim.tv_sec),
+                  static_cast<long>(status.st_mtim.tv_nsec));
+    EXPECT_EQ(model_FileStamp(file), expected) << c.seconds << "." << c.nanoseconds;
+  }
+}
+
 }  // namespace

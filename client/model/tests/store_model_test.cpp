@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,51 @@ TEST_F(StoreModelTest, AStampChangesWithWhatItCoversAndOnlyThen) {
 
   Console({"create", "product", "n", store_});
   EXPECT_NE(model.BaseStamp(), base);
+}
+
+// A row's texts hold for the whole call of the sink: while the sink asks
+// the model other questions that walk rows of their own, and while the file
+// the walk reads is saved again and read anew by those questions. The
+// version mixes work files with a released one, so the rows' files come
+// from the work directory, the store and the work directory again.
+TEST_F(StoreModelTest, ARowHoldsWhileTheSinkAsksAgainAndItsFileIsSavedAgain) {
+  Console({"create", "document", "(p;w)d.txt"});
+  tooltest::WriteFile(store_ + "wp/d.txt", "d\n");
+  Console({"release", "document", "(p;w)b.oaf"});
+  const std::string directory = DirectoryOf("p");
+  std::vector<std::string> rows;
+  std::vector<std::string> missing;
+  bool saved = false;
+  const int found = model.Entries("p", directory, "w", [&](const EntryRow& row) {
+    const std::string before = Line(row) + " at " + std::string(row.path);
+    if (row.kind == EntryRow::Kind::kDocument && !saved) {
+      // Saved as the commands save: a new file renamed over the one read.
+      Console({"create", "document", "(p;w)late.txt"});
+      saved = true;
+    }
+    EXPECT_FALSE(model.VersionStamp("p", "w").empty());
+    model.DocumentVersions("p", directory, "b.oaf", [](const DocVersRow&) {});
+    model.Versions("p", directory, [](const VersionRow&) {});
+    std::string failure;
+    model.TopProducts([](const EntryRow&) {}, failure);
+    model.Entries("p", directory, "w", [](const EntryRow&) {});
+    EXPECT_EQ(Line(row) + " at " + std::string(row.path), before) << "the row changed while the sink ran";
+    if (row.kind == EntryRow::Kind::kDocument && !std::filesystem::exists(std::string(row.path)))
+      missing.push_back(std::string(row.name) + " at " + std::string(row.path));
+    rows.push_back(Line(row));
+  });
+  ASSERT_EQ(found, 0);
+  EXPECT_THAT(rows, ::testing::ElementsAre("version w", "document a.txt 1 in its work directory working",
+                                           "document b.oaf 1 elsewhere",
+                                           "document d.txt 1 in its work directory working", "product c ",
+                                           "product q r1"))
+      << "the walk reads on in the records it opened";
+  EXPECT_THAT(missing, ::testing::IsEmpty()) << "a document's file is not where its row says";
+
+  rows.clear();
+  ASSERT_EQ(model.Entries("p", directory, "w", [&](const EntryRow& row) { rows.push_back(Line(row)); }), 0);
+  EXPECT_THAT(rows, ::testing::Contains("document late.txt 1 in its work directory working"))
+      << "the next walk reads the file saved again";
 }
 
 // A store of its own: m released as m1 from w, line a from m1; site
