@@ -299,8 +299,29 @@ bool IsPlainName(std::string_view name) { return !sys_NamesAreUtf8() || IsSameIn
 // strings: every file operation spells its name this way first, and the
 // components are needed only when the name is not there as spelled. A name
 // whose text changes on the way to the kernel's form takes Split.
+// Whether a plain name is its own spelled form: '/' separators only, no
+// empty component but a leading or trailing one, no component with trailing
+// dots but "." and "..". The names the system makes itself (full names,
+// lock lists, guards, temporary files) are all of this kind.
+bool IsSpelledAlready(std::string_view name) {
+  if (name.find('\\') != std::string_view::npos) return false;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = name.find('/', start);
+    const size_t end = slash == std::string_view::npos ? name.size() : slash;
+    if (end > start) {
+      if (name[end - 1] == '.' && !IsDotsOnly(name.substr(start, end - start))) return false;
+    } else if (slash != std::string_view::npos && start != 0) {
+      return false;
+    }
+    if (slash == std::string_view::npos) return true;
+    start = slash + 1;
+  }
+}
+
 std::string Spelled(std::string_view name) {
   if (!IsPlainName(name)) return Split(name).spelled;
+  if (IsSpelledAlready(name)) return std::string(name);
   std::string spelled;
   spelled.reserve(name.size() + 1);
   if (!name.empty() && sys_IsSeparator(name.front())) spelled += '/';
