@@ -327,17 +327,14 @@ int lock_Lock(std::string_view file, char kind, bool write, std::string* state_t
   }
   // A transient line names its process, so that it can be told stale
   // once that process is gone.
-  std::string process_stamp;
-  if (kind == 'd' && stamp == nullptr) {
-    process_stamp = lock_ProcessStamp();
-    stamp = &process_stamp;
-  }
+  std::string process_stamp = lock_ProcessStamp();
+  if (kind == 'd' && stamp == nullptr) stamp = &process_stamp;
   std::string lock_list = lock_EntryFileName(full, 0);
   std::int64_t deadline = sys_MonotonicMs() + kWaitMs;
   GuardScope guard(lock_EntryFileName(full, 1));
   // A line that names this process can stand in the guard: when there is no
   // list yet, the guard then becomes the list (see GuardScope::BecomeList).
-  const bool guard_holds_line = write && stamp != nullptr && *stamp == lock_ProcessStamp();
+  const bool guard_holds_line = write && stamp != nullptr && *stamp == process_stamp;
   const std::string new_line = guard_holds_line ? lock_FormatEntry(name, kind, who, stamp) : std::string();
   std::string line;
   bool replace = false;

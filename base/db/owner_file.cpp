@@ -55,8 +55,15 @@ unsigned ParsePid(const std::string& text) {
 }  // namespace
 
 std::string OwnerFile::OwnerLine() {
-  return sys_UserId() + "/" + std::to_string(sys_ProcessId()) + "/" + sys_MachineName() + "/" + sys_DateText() + " " +
-         sys_TimeText();
+  const std::string& user = sys_UserId();
+  const std::string pid = std::to_string(sys_ProcessId());
+  const std::string host = sys_MachineName();
+  const std::string date = sys_DateText();
+  const std::string time = sys_TimeText();
+  std::string line;
+  line.reserve(user.size() + pid.size() + host.size() + date.size() + time.size() + 4);
+  line.append(user).append("/").append(pid).append("/").append(host).append("/").append(date).append(" ").append(time);
+  return line;
 }
 
 std::string OwnerFile::HolderUser() const {

@@ -29,8 +29,7 @@ struct DirCloser {
 
 // The key under which names equal ignoring case meet: letters lowered, the
 // two code bytes of an escape kept (they are a character's number).
-std::string Folded(std::string_view name) {
-  std::string key(name);
+std::string Folded(std::string key) {
   for (size_t i = 0; i < key.size(); ++i) {
     if (key[i] == kEsc) {
       i += 2;
@@ -174,14 +173,14 @@ void sys_DirIndexSeen(const std::string& native_dir, const struct stat& status) 
 
 namespace {
 
-void SplitNative(std::string path, std::string& dir, std::string& leaf) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  const std::string::size_type slash = path.rfind('/');
-  if (slash == std::string::npos) {
+void SplitNative(std::string_view path, std::string& dir, std::string& leaf) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const std::string_view::size_type slash = path.rfind('/');
+  if (slash == std::string_view::npos) {
     dir.clear();
     leaf = path;
   } else {
-    dir = slash == 0 ? "/" : path.substr(0, slash);
+    dir = slash == 0 ? std::string_view("/") : path.substr(0, slash);
     leaf = path.substr(slash + 1);
   }
 }

@@ -295,10 +295,6 @@ SplitName Split(std::string_view name) {
 // system's form of itself.
 bool IsPlainName(std::string_view name) { return !sys_NamesAreUtf8() || IsSameInBothForms(name); }
 
-// Split(name).spelled, built in one pass without cutting the name into
-// strings: every file operation spells its name this way first, and the
-// components are needed only when the name is not there as spelled. A name
-// whose text changes on the way to the kernel's form takes Split.
 // Whether a plain name is its own spelled form: '/' separators only, no
 // empty component but a leading or trailing one, no component with trailing
 // dots but "." and "..". The names the system makes itself (full names,
@@ -319,8 +315,8 @@ bool IsSpelledAlready(std::string_view name) {
   }
 }
 
-std::string Spelled(std::string_view name) {
-  if (!IsPlainName(name)) return Split(name).spelled;
+// Spelled for a name known to be plain.
+std::string SpelledPlain(std::string_view name) {
   if (IsSpelledAlready(name)) return std::string(name);
   std::string spelled;
   spelled.reserve(name.size() + 1);
@@ -345,6 +341,15 @@ std::string Spelled(std::string_view name) {
   return spelled;
 }
 
+// Split(name).spelled, built in one pass without cutting the name into
+// strings: every file operation spells its name this way first, and the
+// components are needed only when the name is not there as spelled. A name
+// whose text changes on the way to the kernel's form takes Split.
+std::string Spelled(std::string_view name) {
+  if (!IsPlainName(name)) return Split(name).spelled;
+  return SpelledPlain(name);
+}
+
 // sys_NativePath; `spelled_error` is the errno of an lstat(2) of the name as
 // spelled that the caller has just made, or 0 when none was made.
 std::string Resolve(std::string_view name, struct stat& status, int& known, int spelled_error) {
@@ -353,7 +358,7 @@ std::string Resolve(std::string_view name, struct stat& status, int& known, int 
   if (plain) {
     // The usual name: one look as spelled, and when only its last component
     // is missing, one look-up in its directory, with no components cut.
-    std::string spelled = Spelled(name);
+    std::string spelled = SpelledPlain(name);
     if (spelled.empty() || spelled == "/") return spelled;
     if (spelled_error == 0) {
       if (::lstat(spelled.c_str(), &status) == 0) {
