@@ -1,6 +1,8 @@
 // Taking, testing and releasing the lock of one file.
 #include "base/db/lock.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
@@ -18,6 +20,7 @@
 #include "base/sys/file_tests.h"
 #include "base/sys/open_record.h"
 #include "base/sys/sys_fd.h"
+#include "base/sys/sys_path.h"
 #include "base/sys/sys_process.h"
 #include "base/sys/sys_time.h"
 #include "base/sys/temp_names.h"
@@ -692,6 +695,18 @@ int lock_Unlock(std::string_view file, char kind, std::string* state_text, std::
 
 namespace {
 
+// rafcc_OpenReadNoLink for a look that needs no message: a file without a
+// lock list is the usual case of a query, and the open's message (the
+// system's text of its error) would be made only to be thrown away.
+int OpenListQuietly(SysFile& stream, std::string_view lock_list) {
+  const std::string name = rafcc_TrimmedName(lock_list);
+  bool not_file = false;
+  const int fd = sys_OpenData(name, O_RDONLY | O_NOFOLLOW, 0, DataFile::Regular, not_file);
+  if (fd < 0) return -1;
+  std::string message;
+  return rafcc_FdOpen(name, fd, "rb", stream, message);
+}
+
 // The first line of the file's lock list of kind `first`, else the first of
 // kind `second` ('\0': none), from one read of the list.
 int QueryKinds(std::string_view file, char first, char second, std::string* owner, std::string* line,
@@ -700,9 +715,7 @@ int QueryKinds(std::string_view file, char first, char second, std::string* owne
   std::string name = NameField(full);
   std::string lock_list = lock_EntryFileName(full, 0);
   SysFile stream;
-  std::string message;
-  int not_found = 0;
-  if (rafcc_OpenReadNoLink(stream, lock_list, message, not_found) != 0) return 0;
+  if (OpenListQuietly(stream, lock_list) != 0) return 0;
   std::string text;
   std::string other;
   while (rafcc_Read(stream, text) == 0) {

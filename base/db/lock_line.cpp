@@ -53,13 +53,12 @@ std::string lock_Field(std::string_view line, int n, bool* old, const std::strin
 std::string lock_FormatEntry(std::string_view name, char kind, std::string_view user, std::string* stamp) {
   if (stamp && stamp->empty()) *stamp = std::to_string(static_cast<unsigned>(sys_Now()));
   const std::string_view who = user.empty() ? std::string_view(sys_UserId()) : user;
-  const std::string date = sys_DateText();
-  const std::string time = sys_TimeText();
+  const std::string when = sys_DateTimeText();
   std::string line;
-  line.reserve(16 + who.size() + date.size() + time.size() + name.size() + (stamp ? stamp->size() : 0));
+  line.reserve(16 + who.size() + when.size() + name.size() + (stamp ? stamp->size() : 0));
   line.push_back(kind);
   line.append("\"").append(who);
-  line.append("\" \"").append(date).append(" ").append(time);
+  line.append("\" \"").append(when);
   line.append("\" \"").append(name).append("\" \"");
   if (stamp) line.append(*stamp);
   line.append("\"");

@@ -58,11 +58,10 @@ std::string OwnerFile::OwnerLine() {
   const std::string& user = sys_UserId();
   const std::string pid = std::to_string(sys_ProcessId());
   const std::string host = sys_MachineName();
-  const std::string date = sys_DateText();
-  const std::string time = sys_TimeText();
+  const std::string when = sys_DateTimeText();
   std::string line;
-  line.reserve(user.size() + pid.size() + host.size() + date.size() + time.size() + 4);
-  line.append(user).append("/").append(pid).append("/").append(host).append("/").append(date).append(" ").append(time);
+  line.reserve(user.size() + pid.size() + host.size() + when.size() + 3);
+  line.append(user).append("/").append(pid).append("/").append(host).append("/").append(when);
   return line;
 }
 

@@ -300,6 +300,8 @@ bool IsPlainName(std::string_view name) { return !sys_NamesAreUtf8() || IsSameIn
 // dots but "." and "..". The names the system makes itself (full names,
 // lock lists, guards, temporary files) are all of this kind.
 bool IsSpelledAlready(std::string_view name) {
+  // Component by component, each found by memchr: that outruns a test of
+  // every byte even though separators are a few bytes apart.
   if (name.find('\\') != std::string_view::npos) return false;
   size_t start = 0;
   for (;;) {

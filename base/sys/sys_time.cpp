@@ -105,27 +105,43 @@ void AppendPadded(std::string& out, int value, int width) {
   while (count > 0) out += digits[--count];
 }
 
-}  // namespace
-
-std::string sys_DateText() {
-  struct tm now = LocalNow();
-  std::string text;
-  text.reserve(10);
+void AppendDate(std::string& text, const struct tm& now) {
   AppendPadded(text, now.tm_year + 1900, 4);
   text += '-';
   AppendPadded(text, now.tm_mon + 1, 2);
   text += '-';
   AppendPadded(text, now.tm_mday, 2);
+}
+
+void AppendTime(std::string& text, const struct tm& now) {
+  AppendPadded(text, now.tm_hour, 2);
+  text += ':';
+  AppendPadded(text, now.tm_min, 2);
+}
+
+}  // namespace
+
+std::string sys_DateText() {
+  std::string text;
+  text.reserve(10);
+  AppendDate(text, LocalNow());
   return text;
 }
 
 std::string sys_TimeText() {
-  struct tm now = LocalNow();
   std::string text;
   text.reserve(5);
-  AppendPadded(text, now.tm_hour, 2);
-  text += ':';
-  AppendPadded(text, now.tm_min, 2);
+  AppendTime(text, LocalNow());
+  return text;
+}
+
+std::string sys_DateTimeText() {
+  const struct tm now = LocalNow();
+  std::string text;
+  text.reserve(16);
+  AppendDate(text, now);
+  text += ' ';
+  AppendTime(text, now);
   return text;
 }
 
