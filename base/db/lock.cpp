@@ -521,10 +521,30 @@ int lock_RewriteList(std::string_view lock_list, const std::vector<std::string>&
 
 namespace {
 
+// lock_Field of a quoted line, as a view into the line.
+std::string_view QuotedField(std::string_view line, int n) {
+  std::size_t at = 1;
+  for (int quotes = 0; quotes < 2 * n + 1; ++quotes) {
+    at = line.find('"', at);
+    if (at == std::string_view::npos) return {};
+    ++at;
+  }
+  const std::size_t end = line.find('"', at);
+  if (end == std::string_view::npos) return {};
+  return line.substr(at, end - at);
+}
+
 // The line is this process's own lock of the kind on the name.
 bool OwnLine(const std::string& line, const std::string& name, char kind, const std::string& who) {
-  return !line.empty() && line[0] == kind && cil_SameName(lock_Field(line, 2, nullptr, &name), name) &&
-         lock_Field(line, 0) == who && lock_Field(line, 3) == lock_ProcessStamp();
+  if (line.empty() || line[0] != kind) return false;
+  if (line.find('"') == std::string::npos) {
+    return cil_SameName(lock_Field(line, 2, nullptr, &name), name) && lock_Field(line, 0) == who &&
+           lock_Field(line, 3) == lock_ProcessStamp();
+  }
+  // Every unlock asks this of its list's line: its fields are looked at
+  // where they stand.
+  return cil_SameName(QuotedField(line, 2), name) && QuotedField(line, 0) == who &&
+         QuotedField(line, 3) == lock_ProcessStamp();
 }
 
 // The common unlock: a list that holds only this process's line is renamed

@@ -40,6 +40,18 @@ std::string Folded(std::string key) {
   return key;
 }
 
+// Folded(sys_FromNative(native_name)) in one copy: a name of plain ASCII
+// without the escape is the same text in the system's form.
+std::string FoldedNative(const std::string& native_name) {
+  std::string key(native_name);
+  for (char& c : key) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 || c == kEsc) return Folded(sys_FromNative(native_name));
+    c = static_cast<char>(latin1_Lower(byte));
+  }
+  return key;
+}
+
 // Whether a listing taken now is later than any change in the tick of the
 // stamp's time.
 bool Settled(const DirStamp& stamp) {
@@ -59,13 +71,13 @@ bool Stamp(const std::string& native_dir, DirStamp& stamp) {
 }
 
 void Add(DirIndex& index, const std::string& native_name) {
-  std::vector<std::string>& same = index.names[Folded(sys_FromNative(native_name))];
+  std::vector<std::string>& same = index.names[FoldedNative(native_name)];
   auto at = std::lower_bound(same.begin(), same.end(), native_name);
   if (at == same.end() || *at != native_name) same.insert(at, native_name);
 }
 
 void Remove(DirIndex& index, const std::string& native_name) {
-  auto key = index.names.find(Folded(sys_FromNative(native_name)));
+  auto key = index.names.find(FoldedNative(native_name));
   if (key == index.names.end()) return;
   std::vector<std::string>& same = key->second;
   auto at = std::lower_bound(same.begin(), same.end(), native_name);

@@ -170,7 +170,9 @@ bool sys_SetNamesUtf8(bool utf8) {
 }
 
 std::string sys_ToNativeText(std::string_view text) {
-  if (!sys_NamesAreUtf8()) return std::string(text);
+  // Plain ASCII (the names the system makes itself) is the same text in
+  // both forms.
+  if (!sys_NamesAreUtf8() || IsSameInBothForms(text)) return std::string(text);
   std::string out;
   out.reserve(text.size());
   // The code unit of the escape at text[i], or -1 when there is none.
