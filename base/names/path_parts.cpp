@@ -94,12 +94,15 @@ std::string path_CutDirectories83(std::string_view directory) { return std::stri
 
 namespace {
 
+// Room kept after a directory for the name that usually follows it.
+constexpr std::size_t kNameRoom = 24;
+
 // The join made in one piece: store paths are longer than a string keeps
 // in itself, and one growing append after another costs an allocation each.
 std::string Joined(std::string_view directory, std::string_view name, bool trailing_separator) {
   const bool separator = !directory.empty() && !path_IsSeparator(directory.back());
   std::string out;
-  out.reserve(directory.size() + (separator ? 1 : 0) + name.size() + (trailing_separator ? 1 : 0));
+  out.reserve(directory.size() + (separator ? 1 : 0) + name.size() + (trailing_separator ? 1 + kNameRoom : 0));
   out.append(directory);
   if (separator) out += '/';
   out.append(name);
