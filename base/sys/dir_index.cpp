@@ -42,7 +42,7 @@ std::string Folded(std::string key) {
 
 // Folded(sys_FromNative(native_name)) in one copy: a name of plain ASCII
 // without the escape is the same text in the system's form.
-std::string FoldedNative(std::string_view native_name) {
+std::string FoldedNative(const std::string& native_name) {
   std::string key(native_name);
   for (char& c : key) {
     const unsigned char byte = static_cast<unsigned char>(c);
@@ -70,13 +70,13 @@ bool Stamp(const std::string& native_dir, DirStamp& stamp) {
   return true;
 }
 
-void Add(DirIndex& index, std::string_view native_name) {
+void Add(DirIndex& index, const std::string& native_name) {
   std::vector<std::string>& same = index.names[FoldedNative(native_name)];
   auto at = std::lower_bound(same.begin(), same.end(), native_name);
-  if (at == same.end() || *at != native_name) same.insert(at, std::string(native_name));
+  if (at == same.end() || *at != native_name) same.insert(at, native_name);
 }
 
-void Remove(DirIndex& index, std::string_view native_name) {
+void Remove(DirIndex& index, const std::string& native_name) {
   auto key = index.names.find(FoldedNative(native_name));
   if (key == index.names.end()) return;
   std::vector<std::string>& same = key->second;
@@ -185,26 +185,16 @@ void sys_DirIndexSeen(const std::string& native_dir, const struct stat& status) 
 
 namespace {
 
-// The entry's directory (through its last '/', "/" for the root, "" for
-// none) and its last name, trailing separators left out.
-void SplitNative(std::string_view native, std::size_t& dir_len, std::size_t& leaf_start, std::size_t& leaf_len) {
-  std::string_view path = native;
+void SplitNative(std::string_view path, std::string& dir, std::string& leaf) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   const std::string_view::size_type slash = path.rfind('/');
   if (slash == std::string_view::npos) {
-    dir_len = 0;
-    leaf_start = 0;
+    dir.clear();
+    leaf = path;
   } else {
-    dir_len = slash == 0 ? 1 : slash;
-    leaf_start = slash + 1;
+    dir = slash == 0 ? std::string_view("/") : path.substr(0, slash);
+    leaf = path.substr(slash + 1);
   }
-  leaf_len = path.size() - leaf_start;
-}
-
-void SetEntry(std::string_view native, std::string& path, std::size_t& dir_len, std::size_t& leaf_start,
-              std::size_t& leaf_len) {
-  path.assign(native);
-  SplitNative(path, dir_len, leaf_start, leaf_len);
 }
 
 }  // namespace
@@ -213,8 +203,7 @@ DirIndexChange::DirIndexChange(const std::string& native_path) {
   const int saved_errno = errno;
   sys_OpenRecordForget(native_path);
   count_ = 1;
-  Entry& entry = entries_[0];
-  SetEntry(native_path, entry.path, entry.dir_len, entry.leaf_start, entry.leaf_len);
+  SplitNative(native_path, entries_[0].dir, entries_[0].leaf);
   Arm(entries_[0], nullptr);
   errno = saved_errno;
 }
@@ -224,10 +213,8 @@ DirIndexChange::DirIndexChange(const std::string& native_from, const std::string
   sys_OpenRecordForget(native_from);
   sys_OpenRecordForget(native_to);
   count_ = 2;
-  for (int i = 0; i < 2; ++i) {
-    Entry& entry = entries_[i];
-    SetEntry(i == 0 ? native_from : native_to, entry.path, entry.dir_len, entry.leaf_start, entry.leaf_len);
-  }
+  SplitNative(native_from, entries_[0].dir, entries_[0].leaf);
+  SplitNative(native_to, entries_[1].dir, entries_[1].leaf);
   Arm(entries_[0], nullptr);
   Arm(entries_[1], &entries_[0]);
   errno = saved_errno;
@@ -236,14 +223,13 @@ DirIndexChange::DirIndexChange(const std::string& native_from, const std::string
 void DirIndexChange::Arm(Entry& entry, const Entry* checked) {
   SysState& state = sys_State();
   if (state.dir_indexes.empty()) return;
-  const std::string_view leaf = entry.Leaf();
-  if (leaf.empty() || leaf == "." || leaf == "..") return;
+  if (entry.leaf.empty() || entry.leaf == "." || entry.leaf == "..") return;
   // The other end of a rename in the same directory was just looked at.
-  if (checked && checked->Dir() == entry.Dir()) {
+  if (checked && checked->dir == entry.dir) {
     entry.armed = checked->armed;
     return;
   }
-  auto indexed = state.dir_indexes.find(entry.Dir());
+  auto indexed = state.dir_indexes.find(entry.dir);
   if (indexed == state.dir_indexes.end()) return;
   const unsigned long long round = sys_CheckRound();
   if (round != 0 && indexed->second.checked_round == round) {
@@ -253,7 +239,7 @@ void DirIndexChange::Arm(Entry& entry, const Entry* checked) {
   DirStamp stamp;
   // Changed behind the index (by another process, or by a path this layer
   // does not follow): the index is no longer exact.
-  if (!Stamp(std::string(entry.Dir()), stamp) || !(indexed->second.stamp == stamp)) {
+  if (!Stamp(entry.dir, stamp) || !(indexed->second.stamp == stamp)) {
     state.dir_indexes.erase(indexed);
     return;
   }
@@ -268,25 +254,23 @@ DirIndexChange::~DirIndexChange() {
   for (int i = 0; i < count_; ++i) {
     const Entry& entry = entries_[i];
     if (!entry.armed) continue;
-    const std::string_view dir = entry.Dir();
-    const std::string_view leaf = entry.Leaf();
-    auto indexed = state.dir_indexes.find(dir);
+    auto indexed = state.dir_indexes.find(entry.dir);
     if (indexed == state.dir_indexes.end()) continue;
     // A rename within one directory takes its new time once, after both
     // entries are in.
-    const bool last_of_dir = i + 1 == count_ || entries_[i + 1].Dir() != dir;
+    const bool last_of_dir = i + 1 == count_ || entries_[i + 1].dir != entry.dir;
     int present = entry.present;
     if (present < 0) {
       struct stat st;
-      std::string path(dir);
-      if (!path.empty() && path.back() != '/') path += '/';
-      path.append(leaf);
+      const std::string path = entry.dir.empty() ? entry.leaf
+                               : entry.dir.back() == '/' ? entry.dir + entry.leaf
+                                                         : entry.dir + "/" + entry.leaf;
       present = ::lstat(path.c_str(), &st) == 0 ? 1 : 0;
     }
     if (present) {
-      Add(indexed->second, leaf);
+      Add(indexed->second, entry.leaf);
     } else {
-      Remove(indexed->second, leaf);
+      Remove(indexed->second, entry.leaf);
     }
     if (!last_of_dir) continue;
     // Within a round the index stays checked; its time is taken once, when
@@ -297,7 +281,7 @@ DirIndexChange::~DirIndexChange() {
       continue;
     }
     DirStamp stamp;
-    if (!Stamp(std::string(dir), stamp)) {
+    if (!Stamp(entry.dir, stamp)) {
       state.dir_indexes.erase(indexed);
       continue;
     }

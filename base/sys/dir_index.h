@@ -13,9 +13,7 @@
 
 #include <sys/stat.h>
 
-#include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // The entry of the directory `native_dir` (a kernel path, "" for the current
@@ -48,16 +46,10 @@ class DirIndexChange {
   }
 
  private:
-  // One path as given, with its directory and last name found in it (one
-  // copy of the path instead of one each).
   struct Entry {
-    std::string path;
-    std::size_t dir_len = 0;
-    std::size_t leaf_start = 0, leaf_len = 0;
+    std::string dir, leaf;
     bool armed = false;
     int present = -1;  // -1 unknown: asked of the kernel
-    std::string_view Dir() const { return std::string_view(path).substr(0, dir_len); }
-    std::string_view Leaf() const { return std::string_view(path).substr(leaf_start, leaf_len); }
   };
   void Arm(Entry& entry, const Entry* checked);
 

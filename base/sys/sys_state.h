@@ -5,10 +5,7 @@
 // tests can put back the state of a fresh process with sys_ResetForTests.
 #pragma once
 
-#include <cstddef>
-#include <functional>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -40,13 +37,6 @@ struct DirIndex {
   bool changed_in_round = false;
 };
 
-// Hashes a key given as any kind of string, so that a look-up by a view
-// needs no string made for it.
-struct SysTextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-
 struct SysState {
   int names_utf8 = -1;  // -1 not read yet
   unsigned temp_counter = 0;
@@ -63,7 +53,7 @@ struct SysState {
   // 8-bit form; names compare ignoring case.
   std::vector<std::pair<std::string, std::string>> env_table;
   // The directories the case-insensitive lookup indexed, by kernel path.
-  std::unordered_map<std::string, DirIndex, SysTextHash, std::equal_to<>> dir_indexes;
+  std::unordered_map<std::string, DirIndex> dir_indexes;
   unsigned long long index_clock = 0;
   unsigned long long dir_reads = 0;
 };
