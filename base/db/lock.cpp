@@ -1,6 +1,8 @@
 // Taking, testing and releasing the lock of one file.
 #include "base/db/lock.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
@@ -18,6 +20,7 @@
 #include "base/sys/file_tests.h"
 #include "base/sys/open_record.h"
 #include "base/sys/sys_fd.h"
+#include "base/sys/sys_path.h"
 #include "base/sys/sys_process.h"
 #include "base/sys/sys_time.h"
 #include "base/sys/temp_names.h"
@@ -327,17 +330,14 @@ int lock_Lock(std::string_view file, char kind, bool write, std::string* state_t
   }
   // A transient line names its process, so that it can be told stale
   // once that process is gone.
-  std::string process_stamp;
-  if (kind == 'd' && stamp == nullptr) {
-    process_stamp = lock_ProcessStamp();
-    stamp = &process_stamp;
-  }
+  std::string process_stamp = lock_ProcessStamp();
+  if (kind == 'd' && stamp == nullptr) stamp = &process_stamp;
   std::string lock_list = lock_EntryFileName(full, 0);
   std::int64_t deadline = sys_MonotonicMs() + kWaitMs;
   GuardScope guard(lock_EntryFileName(full, 1));
   // A line that names this process can stand in the guard: when there is no
   // list yet, the guard then becomes the list (see GuardScope::BecomeList).
-  const bool guard_holds_line = write && stamp != nullptr && *stamp == lock_ProcessStamp();
+  const bool guard_holds_line = write && stamp != nullptr && *stamp == process_stamp;
   const std::string new_line = guard_holds_line ? lock_FormatEntry(name, kind, who, stamp) : std::string();
   std::string line;
   bool replace = false;
@@ -521,10 +521,30 @@ int lock_RewriteList(std::string_view lock_list, const std::vector<std::string>&
 
 namespace {
 
+// lock_Field of a quoted line, as a view into the line.
+std::string_view QuotedField(std::string_view line, int n) {
+  std::size_t at = 1;
+  for (int quotes = 0; quotes < 2 * n + 1; ++quotes) {
+    at = line.find('"', at);
+    if (at == std::string_view::npos) return {};
+    ++at;
+  }
+  const std::size_t end = line.find('"', at);
+  if (end == std::string_view::npos) return {};
+  return line.substr(at, end - at);
+}
+
 // The line is this process's own lock of the kind on the name.
 bool OwnLine(const std::string& line, const std::string& name, char kind, const std::string& who) {
-  return !line.empty() && line[0] == kind && cil_SameName(lock_Field(line, 2, nullptr, &name), name) &&
-         lock_Field(line, 0) == who && lock_Field(line, 3) == lock_ProcessStamp();
+  if (line.empty() || line[0] != kind) return false;
+  if (line.find('"') == std::string::npos) {
+    return cil_SameName(lock_Field(line, 2, nullptr, &name), name) && lock_Field(line, 0) == who &&
+           lock_Field(line, 3) == lock_ProcessStamp();
+  }
+  // Every unlock asks this of its list's line: its fields are looked at
+  // where they stand.
+  return cil_SameName(QuotedField(line, 2), name) && QuotedField(line, 0) == who &&
+         QuotedField(line, 3) == lock_ProcessStamp();
 }
 
 // The common unlock: a list that holds only this process's line is renamed
@@ -695,6 +715,18 @@ int lock_Unlock(std::string_view file, char kind, std::string* state_text, std::
 
 namespace {
 
+// rafcc_OpenReadNoLink for a look that needs no message: a file without a
+// lock list is the usual case of a query, and the open's message (the
+// system's text of its error) would be made only to be thrown away.
+int OpenListQuietly(SysFile& stream, std::string_view lock_list) {
+  const std::string name = rafcc_TrimmedName(lock_list);
+  bool not_file = false;
+  const int fd = sys_OpenData(name, O_RDONLY | O_NOFOLLOW, 0, DataFile::Regular, not_file);
+  if (fd < 0) return -1;
+  std::string message;
+  return rafcc_FdOpen(name, fd, "rb", stream, message);
+}
+
 // The first line of the file's lock list of kind `first`, else the first of
 // kind `second` ('\0': none), from one read of the list.
 int QueryKinds(std::string_view file, char first, char second, std::string* owner, std::string* line,
@@ -703,9 +735,7 @@ int QueryKinds(std::string_view file, char first, char second, std::string* owne
   std::string name = NameField(full);
   std::string lock_list = lock_EntryFileName(full, 0);
   SysFile stream;
-  std::string message;
-  int not_found = 0;
-  if (rafcc_OpenReadNoLink(stream, lock_list, message, not_found) != 0) return 0;
+  if (OpenListQuietly(stream, lock_list) != 0) return 0;
   std::string text;
   std::string other;
   while (rafcc_Read(stream, text) == 0) {

@@ -11,10 +11,13 @@ namespace {
 
 // The last component's extension starts at its last '.', if any.
 std::size_t ExtensionDot(std::string_view file) {
-  std::size_t slash = file.find_last_of("\\/");
-  std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
-  std::size_t dot = file.rfind('.');
-  return dot == std::string_view::npos || dot < start ? std::string_view::npos : dot;
+  // One look from the back, which stops at the last component's start.
+  for (std::size_t at = file.size(); at > 0; --at) {
+    const char c = file[at - 1];
+    if (c == '.') return at - 1;
+    if (c == '/' || c == '\\') break;
+  }
+  return std::string_view::npos;
 }
 
 }  // namespace
@@ -49,9 +52,13 @@ std::string lock_Field(std::string_view line, int n, bool* old, const std::strin
 
 std::string lock_FormatEntry(std::string_view name, char kind, std::string_view user, std::string* stamp) {
   if (stamp && stamp->empty()) *stamp = std::to_string(static_cast<unsigned>(sys_Now()));
-  std::string line(1, kind);
-  line.append("\"").append(user.empty() ? std::string_view(sys_UserId()) : user);
-  line.append("\" \"").append(sys_DateText()).append(" ").append(sys_TimeText());
+  const std::string_view who = user.empty() ? std::string_view(sys_UserId()) : user;
+  const std::string when = sys_DateTimeText();
+  std::string line;
+  line.reserve(16 + who.size() + when.size() + name.size() + (stamp ? stamp->size() : 0));
+  line.push_back(kind);
+  line.append("\"").append(who);
+  line.append("\" \"").append(when);
   line.append("\" \"").append(name).append("\" \"");
   if (stamp) line.append(*stamp);
   line.append("\"");
@@ -61,11 +68,18 @@ std::string lock_FormatEntry(std::string_view name, char kind, std::string_view 
 std::string lock_EntryFileName(std::string_view file, int which) {
   const char mark = which == 0 ? '_' : '$';
   std::size_t dot = ExtensionDot(file);
-  if (dot == std::string_view::npos) return std::string(file) + "." + std::string(3, mark);
+  std::string name;
+  if (dot == std::string_view::npos) {
+    name.reserve(file.size() + 4);
+    name.append(file).push_back('.');
+    name.append(3, mark);
+    return name;
+  }
   // Extensions that share their first two characters share one list; every
   // line names its file for that reason.
-  std::string name(file.substr(0, dot + 1));
-  name.append(file.substr(dot + 1, 2)).push_back(mark);
+  const std::string_view extension = file.substr(dot + 1, 2);
+  name.reserve(dot + 2 + extension.size());
+  name.append(file.substr(0, dot + 1)).append(extension).push_back(mark);
   return name;
 }
 

@@ -19,7 +19,8 @@
 std::string lock_VersionLockFile(std::string_view product, std::string_view version, std::string_view location) {
   std::string directory;
   if (cil_SubDir(product, cil_ConvertPath(location), version, directory) != 0) return {};
-  return directory + "cillock.cil";
+  directory += "cillock.cil";
+  return directory;
 }
 
 int lock_QueryVersion(std::string_view product, std::string_view version, std::string_view location, char kind,

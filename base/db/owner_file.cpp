@@ -55,8 +55,14 @@ unsigned ParsePid(const std::string& text) {
 }  // namespace
 
 std::string OwnerFile::OwnerLine() {
-  return sys_UserId() + "/" + std::to_string(sys_ProcessId()) + "/" + sys_MachineName() + "/" + sys_DateText() + " " +
-         sys_TimeText();
+  const std::string& user = sys_UserId();
+  const std::string pid = std::to_string(sys_ProcessId());
+  const std::string host = sys_MachineName();
+  const std::string when = sys_DateTimeText();
+  std::string line;
+  line.reserve(user.size() + pid.size() + host.size() + when.size() + 3);
+  line.append(user).append("/").append(pid).append("/").append(host).append("/").append(when);
+  return line;
 }
 
 std::string OwnerFile::HolderUser() const {

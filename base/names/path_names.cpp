@@ -67,7 +67,37 @@ bool NormalizeDirectory(std::string& directory) {
 
 std::string_view Part(std::string_view text, size_t start, size_t len) { return text.substr(start, len); }
 
+// Whether the name is already the full name FullName makes of it without a
+// default: an absolute '/' path (no UNC drive) with no '\', no empty, "."
+// or ".." component inside, while no convert line may rewrite it (a logical
+// name never starts with a separator). The lock and cil code hand on the
+// full names they made once, and each step below them asks again.
+bool IsFullAlready(std::string_view name, bool trailing_dot) {
+  if (name.empty() || name.front() != '/' || name.find('\\') != std::string_view::npos) return false;
+  size_t start = 1;
+  std::string_view last;
+  for (;;) {
+    const size_t slash = name.find('/', start);
+    const std::string_view part =
+        name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (slash == std::string_view::npos) {
+      last = part;
+      break;
+    }
+    if (part.empty() || part == "." || part == "..") return false;
+    start = slash + 1;
+  }
+  if (last == "." || last == "..") return false;
+  // The full name marks a last component without an extension with '.'.
+  if (trailing_dot && !last.empty() && last.find('.') == std::string_view::npos) return false;
+  return convert_Global().Pairs().empty();
+}
+
 std::string FullName(std::string_view name, std::string_view default_name, int& error, bool trailing_dot) {
+  if (default_name.empty() && IsFullAlready(name, trailing_dot)) {
+    error = 0;
+    return std::string(name);
+  }
   error = 0;
   std::string n = path_Prepare(name);
   std::string d = default_name.empty() ? std::string() : path_Prepare(default_name);

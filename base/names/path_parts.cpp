@@ -36,10 +36,13 @@ PathParts path_Split(std::string_view name) {
   pos += p.drive_len;
 
   p.dir_start = pos;
-  size_t last_sep = std::string_view::npos;
-  for (size_t i = pos; i < name.size(); ++i)
-    if (path_IsSeparator(name[i])) last_sep = i;
-  if (last_sep != std::string_view::npos) pos = last_sep + 1;
+  // The last separator, looked for from the end: the name after it is short.
+  for (size_t i = name.size(); i > pos; --i) {
+    if (path_IsSeparator(name[i - 1])) {
+      pos = i;
+      break;
+    }
+  }
   p.dir_len = pos - p.dir_start;
 
   p.name_start = pos;
@@ -89,17 +92,32 @@ std::string path_Cut83(std::string_view name) { return std::string(name); }
 
 std::string path_CutDirectories83(std::string_view directory) { return std::string(directory); }
 
-std::string path_JoinDir(std::string_view directory, std::string_view name) {
-  std::string out = path_Join(directory, name);
-  out += '/';
+namespace {
+
+// Room kept after a directory for the name that usually follows it.
+constexpr std::size_t kNameRoom = 24;
+
+// The join made in one piece: store paths are longer than a string keeps
+// in itself, and one growing append after another costs an allocation each.
+std::string Joined(std::string_view directory, std::string_view name, bool trailing_separator) {
+  const bool separator = !directory.empty() && !path_IsSeparator(directory.back());
+  std::string out;
+  out.reserve(directory.size() + (separator ? 1 : 0) + name.size() + (trailing_separator ? 1 + kNameRoom : 0));
+  out.append(directory);
+  if (separator) out += '/';
+  out.append(name);
+  if (trailing_separator) out += '/';
   return out;
 }
 
+}  // namespace
+
+std::string path_JoinDir(std::string_view directory, std::string_view name) {
+  return Joined(directory, name, true);
+}
+
 std::string path_Join(std::string_view directory, std::string_view name) {
-  std::string out(directory);
-  if (!out.empty() && !path_IsSeparator(out.back())) out += '/';
-  out += name;
-  return out;
+  return Joined(directory, name, false);
 }
 
 std::string& path_ToBackslashes(std::string& path) {

@@ -29,14 +29,25 @@ struct DirCloser {
 
 // The key under which names equal ignoring case meet: letters lowered, the
 // two code bytes of an escape kept (they are a character's number).
-std::string Folded(std::string_view name) {
-  std::string key(name);
+std::string Folded(std::string key) {
   for (size_t i = 0; i < key.size(); ++i) {
     if (key[i] == kEsc) {
       i += 2;
       continue;
     }
     key[i] = static_cast<char>(latin1_Lower(static_cast<unsigned char>(key[i])));
+  }
+  return key;
+}
+
+// Folded(sys_FromNative(native_name)) in one copy: a name of plain ASCII
+// without the escape is the same text in the system's form.
+std::string FoldedNative(const std::string& native_name) {
+  std::string key(native_name);
+  for (char& c : key) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 || c == kEsc) return Folded(sys_FromNative(native_name));
+    c = static_cast<char>(latin1_Lower(byte));
   }
   return key;
 }
@@ -60,13 +71,13 @@ bool Stamp(const std::string& native_dir, DirStamp& stamp) {
 }
 
 void Add(DirIndex& index, const std::string& native_name) {
-  std::vector<std::string>& same = index.names[Folded(sys_FromNative(native_name))];
+  std::vector<std::string>& same = index.names[FoldedNative(native_name)];
   auto at = std::lower_bound(same.begin(), same.end(), native_name);
   if (at == same.end() || *at != native_name) same.insert(at, native_name);
 }
 
 void Remove(DirIndex& index, const std::string& native_name) {
-  auto key = index.names.find(Folded(sys_FromNative(native_name)));
+  auto key = index.names.find(FoldedNative(native_name));
   if (key == index.names.end()) return;
   std::vector<std::string>& same = key->second;
   auto at = std::lower_bound(same.begin(), same.end(), native_name);
@@ -174,14 +185,14 @@ void sys_DirIndexSeen(const std::string& native_dir, const struct stat& status) 
 
 namespace {
 
-void SplitNative(std::string path, std::string& dir, std::string& leaf) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  const std::string::size_type slash = path.rfind('/');
-  if (slash == std::string::npos) {
+void SplitNative(std::string_view path, std::string& dir, std::string& leaf) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const std::string_view::size_type slash = path.rfind('/');
+  if (slash == std::string_view::npos) {
     dir.clear();
     leaf = path;
   } else {
-    dir = slash == 0 ? "/" : path.substr(0, slash);
+    dir = slash == 0 ? std::string_view("/") : path.substr(0, slash);
     leaf = path.substr(slash + 1);
   }
 }

@@ -50,13 +50,18 @@ void RememberWritable(const std::string& directory) {
 void sys_ForgetDirectoryChecks() { TheWritable().names.clear(); }
 
 std::string sys_DirectoryOf(std::string_view file) {
-  std::size_t slash = file.find_last_of("\\/");
-  if (slash == std::string_view::npos) return {};
+  // From the back, one byte at a time: the last separator is a few bytes
+  // away, and every change of a file in the store asks for it.
+  std::size_t slash = file.size();
+  while (slash > 0 && !sys_IsSeparator(file[slash - 1])) --slash;
+  if (slash == 0) return {};
+  --slash;
   return std::string(file.substr(0, slash == 0 ? 1 : slash));
 }
 
 DirectoryLift::DirectoryLift(std::string_view file) : directory_(sys_DirectoryOf(file)) {
-  std::string directory = directory_.empty() ? std::string(".") : directory_;
+  if (directory_.empty()) directory_ = ".";
+  const std::string& directory = directory_;
   if (KnownWritable(directory)) return;
   struct stat status;
   if (sys_Stat(directory, status) != 0) return;
@@ -76,7 +81,6 @@ DirectoryLift::DirectoryLift(std::string_view file) : directory_(sys_DirectoryOf
     RememberWritable(directory);
     return;
   }
-  directory_ = directory;
   ok_ = rafcc_SetProtection(directory_, 0, 1) == 0;
   lifted_ = ok_;
 }

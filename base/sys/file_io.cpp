@@ -20,6 +20,18 @@ void Report(const char* operation, const std::string& name, int error, bool not_
   msg_ReportF(MSG_ERROR, "%s: %s: %s", operation, name.c_str(), sys_OpenError(error, not_file).c_str());
 }
 
+// "Open file: <name>: <reason>", the message of a failed open for reading.
+// Built without printf: a lock list or marker that is not there is the
+// usual answer of such an open, and its message is made every time.
+std::string OpenFailed(const std::string& name, int error, bool not_file) {
+  const std::string reason = sys_OpenError(error, not_file);
+  const std::string_view shown(name.c_str());  // as "%s" shows it
+  std::string message;
+  message.reserve(11 + shown.size() + 2 + reason.size());
+  message.append("Open file: ").append(shown).append(": ").append(std::string_view(reason.c_str()));
+  return message;
+}
+
 // Write protection holds for every account: a file without write bits is not
 // opened for writing even where the kernel would allow it (root).
 bool WriteProtected(const std::string& name) {
@@ -127,7 +139,7 @@ int rafcc_OpenRead(SysFile& out, std::string_view given, std::string& message, i
   if (fd < 0) {
     int error = errno;
     not_found = error == ENOENT || error == ENOTDIR ? 1 : 0;
-    message = msg_Format("Open file: %s: %s", name.c_str(), sys_OpenError(error, not_file).c_str());
+    message = OpenFailed(name, error, not_file);
     return -1;
   }
   std::FILE* stream = ::fdopen(fd, "rb");
@@ -157,7 +169,7 @@ int rafcc_OpenReadRegular(SysFile& out, std::string_view given, std::string& mes
   if (fd < 0) {
     int error = errno;
     not_found = error == ENOENT || error == ENOTDIR ? 1 : 0;
-    message = msg_Format("Open file: %s: %s", name.c_str(), sys_OpenError(error, not_file).c_str());
+    message = OpenFailed(name, error, not_file);
     return -1;
   }
   return rafcc_FdOpen(name, fd, "rb", out, message);
@@ -172,7 +184,7 @@ int rafcc_OpenReadNoLink(SysFile& out, std::string_view given, std::string& mess
     int error = errno;
     not_found = error == ENOENT || error == ENOTDIR ? 1 : 0;
     message = error == ELOOP ? LinkRefused(name)
-                             : msg_Format("Open file: %s: %s", name.c_str(), sys_OpenError(error, not_file).c_str());
+                             : OpenFailed(name, error, not_file);
     return -1;
   }
   return rafcc_FdOpen(name, fd, "rb", out, message);
@@ -190,7 +202,7 @@ int rafcc_ReadNoLinkKept(std::string_view given, std::string& text, UniqueFd& ke
     int error = errno;
     not_found = error == ENOENT || error == ENOTDIR ? 1 : 0;
     message = error == ELOOP ? LinkRefused(name)
-                             : msg_Format("Open file: %s: %s", name.c_str(), sys_OpenError(error, not_file).c_str());
+                             : OpenFailed(name, error, not_file);
     return -1;
   }
   // One byte more than the file held at the open: a read that comes back

@@ -389,7 +389,9 @@ int CreateUnnamedThenLink(const std::string& native, const std::string& content,
 int CreateWithLine(std::string_view given, std::string_view line, int& error, UniqueFd* kept) {
   error = 0;
   std::string native = NewNative(rafcc_TrimmedName(given));
-  std::string content = std::string(line) + "\r\n";
+  std::string content;
+  content.reserve(line.size() + 2);
+  content.append(line).append("\r\n");
   DirIndexChange arriving(native);
   int unnamed = CreateUnnamedThenLink(native, content, error, kept);
   if (unnamed == 0) arriving.Arrived();

@@ -170,7 +170,9 @@ bool sys_SetNamesUtf8(bool utf8) {
 }
 
 std::string sys_ToNativeText(std::string_view text) {
-  if (!sys_NamesAreUtf8()) return std::string(text);
+  // Plain ASCII (the names the system makes itself) is the same text in
+  // both forms.
+  if (!sys_NamesAreUtf8() || IsSameInBothForms(text)) return std::string(text);
   std::string out;
   out.reserve(text.size());
   // The code unit of the escape at text[i], or -1 when there is none.
@@ -295,12 +297,31 @@ SplitName Split(std::string_view name) {
 // system's form of itself.
 bool IsPlainName(std::string_view name) { return !sys_NamesAreUtf8() || IsSameInBothForms(name); }
 
-// Split(name).spelled, built in one pass without cutting the name into
-// strings: every file operation spells its name this way first, and the
-// components are needed only when the name is not there as spelled. A name
-// whose text changes on the way to the kernel's form takes Split.
-std::string Spelled(std::string_view name) {
-  if (!IsPlainName(name)) return Split(name).spelled;
+// Whether a plain name is its own spelled form: '/' separators only, no
+// empty component but a leading or trailing one, no component with trailing
+// dots but "." and "..". The names the system makes itself (full names,
+// lock lists, guards, temporary files) are all of this kind.
+bool IsSpelledAlready(std::string_view name) {
+  // Component by component, each found by memchr: that outruns a test of
+  // every byte even though separators are a few bytes apart.
+  if (name.find('\\') != std::string_view::npos) return false;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = name.find('/', start);
+    const size_t end = slash == std::string_view::npos ? name.size() : slash;
+    if (end > start) {
+      if (name[end - 1] == '.' && !IsDotsOnly(name.substr(start, end - start))) return false;
+    } else if (slash != std::string_view::npos && start != 0) {
+      return false;
+    }
+    if (slash == std::string_view::npos) return true;
+    start = slash + 1;
+  }
+}
+
+// Spelled for a name known to be plain.
+std::string SpelledPlain(std::string_view name) {
+  if (IsSpelledAlready(name)) return std::string(name);
   std::string spelled;
   spelled.reserve(name.size() + 1);
   if (!name.empty() && sys_IsSeparator(name.front())) spelled += '/';
@@ -324,6 +345,15 @@ std::string Spelled(std::string_view name) {
   return spelled;
 }
 
+// Split(name).spelled, built in one pass without cutting the name into
+// strings: every file operation spells its name this way first, and the
+// components are needed only when the name is not there as spelled. A name
+// whose text changes on the way to the kernel's form takes Split.
+std::string Spelled(std::string_view name) {
+  if (!IsPlainName(name)) return Split(name).spelled;
+  return SpelledPlain(name);
+}
+
 // sys_NativePath; `spelled_error` is the errno of an lstat(2) of the name as
 // spelled that the caller has just made, or 0 when none was made.
 std::string Resolve(std::string_view name, struct stat& status, int& known, int spelled_error) {
@@ -332,7 +362,7 @@ std::string Resolve(std::string_view name, struct stat& status, int& known, int 
   if (plain) {
     // The usual name: one look as spelled, and when only its last component
     // is missing, one look-up in its directory, with no components cut.
-    std::string spelled = Spelled(name);
+    std::string spelled = SpelledPlain(name);
     if (spelled.empty() || spelled == "/") return spelled;
     if (spelled_error == 0) {
       if (::lstat(spelled.c_str(), &status) == 0) {

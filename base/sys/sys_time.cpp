@@ -85,14 +85,64 @@ void sys_SleepMs(int ms) {
   }
 }
 
+namespace {
+
+// The number with at least `width` digits ("%0*d"): every lock line and
+// owner file names the date and time, and a printf per field costs more
+// than the rest of the line.
+void AppendPadded(std::string& out, int value, int width) {
+  const bool negative = value < 0;
+  unsigned magnitude = negative ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  // As printf pads: the sign first, then zeros up to the width.
+  if (negative) out += '-';
+  for (int used = count + (negative ? 1 : 0); used < width; ++used) out += '0';
+  while (count > 0) out += digits[--count];
+}
+
+void AppendDate(std::string& text, const struct tm& now) {
+  AppendPadded(text, now.tm_year + 1900, 4);
+  text += '-';
+  AppendPadded(text, now.tm_mon + 1, 2);
+  text += '-';
+  AppendPadded(text, now.tm_mday, 2);
+}
+
+void AppendTime(std::string& text, const struct tm& now) {
+  AppendPadded(text, now.tm_hour, 2);
+  text += ':';
+  AppendPadded(text, now.tm_min, 2);
+}
+
+}  // namespace
+
 std::string sys_DateText() {
-  struct tm now = LocalNow();
-  return msg_Format("%04d-%02d-%02d", now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
+  std::string text;
+  text.reserve(10);
+  AppendDate(text, LocalNow());
+  return text;
 }
 
 std::string sys_TimeText() {
-  struct tm now = LocalNow();
-  return msg_Format("%02d:%02d", now.tm_hour, now.tm_min);
+  std::string text;
+  text.reserve(5);
+  AppendTime(text, LocalNow());
+  return text;
+}
+
+std::string sys_DateTimeText() {
+  const struct tm now = LocalNow();
+  std::string text;
+  text.reserve(16);
+  AppendDate(text, now);
+  text += ' ';
+  AppendTime(text, now);
+  return text;
 }
 
 const std::string& sys_UserId() {

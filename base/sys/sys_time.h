@@ -28,6 +28,9 @@ UtcFields sys_UtcFields(std::int64_t seconds);
 // read on every call.
 std::string sys_DateText();
 std::string sys_TimeText();
+// Both, separated by a blank, from one reading of the clock (as lock lines
+// and owner files name the moment).
+std::string sys_DateTimeText();
 
 // The account name of the effective uid; "uid<N>" for an account without a
 // name. Found on the first call and kept for the run; the environment never

@@ -46,6 +46,9 @@ std::uint32_t RandomNumber() {
   return static_cast<std::uint32_t>(generator());
 }
 
+// A name part as a "%s" of its C string shows it: up to a first NUL.
+std::string_view AsCText(std::string_view text) { return text.substr(0, text.find('\0')); }
+
 }  // namespace
 
 std::string sys_TempDir() {
@@ -62,8 +65,9 @@ std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::
   std::string dir = directory.empty() ? sys_TempDir() : std::string(directory);
   if (!dir.empty() && !sys_IsSeparator(dir.back())) dir += '/';
   if (!extension.empty() && extension.front() == '.') extension.remove_prefix(1);
-  std::string stem = extension.empty() ? msg_Format("%s_%u", std::string(base).c_str(), sys_ProcessId())
-                                       : msg_Format("%s_%u", std::string(base.substr(0, 5)).c_str(), sys_ProcessId());
+  std::string stem(AsCText(extension.empty() ? base : base.substr(0, 5)));
+  stem += '_';
+  stem += std::to_string(sys_ProcessId());
   // The directory is resolved once; the new names are ours and are made in
   // it as spelled.
   std::string native_dir = spelled_exists ? sys_SpelledPath(dir) : sys_NativePath(dir);
@@ -72,9 +76,10 @@ std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::
   std::string name;
   for (int tries = 0; tries < kMaxTries; ++tries) {
     const std::uint32_t number = RandomNumber();
-    std::string file = extension.empty()
-                           ? msg_Format("%s.%u", stem.c_str(), number)
-                           : msg_Format("%s_%u.%s", stem.c_str(), number, std::string(extension).c_str());
+    std::string file = stem;
+    file += extension.empty() ? '.' : '_';
+    file += std::to_string(number);
+    if (!extension.empty()) file.append(1, '.').append(AsCText(extension));
     name = dir + file;
     std::string native = native_dir + sys_ToNativeText(file);
     int created;

@@ -70,6 +70,48 @@ TEST_F(NamesTest, FullNamesResolveAgainstDefaultAndCurrentDirectory) {
   EXPECT_EQ(path_FullShortName("file", "", error), cwd + "/file");
 }
 
+// Lock and cil code hand full names on and every layer below asks for the
+// full name again: a name that is full already comes back as it is, and one
+// that only looks so (a doubled separator, "." or "..", a '\\', a default
+// that fills a part) is still made full.
+TEST_F(NamesTest, FullNamesOfNamesThatAreFullAlready) {
+  struct Case {
+    const char* name;
+    const char* default_name;
+    std::string full;
+    std::string full_short;
+  };
+  const Case cases[] = {
+      {"/a/b/c.txt", "", "/a/b/c.txt", "/a/b/c.txt"},
+      {"/a/b/c", "", "/a/b/c.", "/a/b/c"},
+      {"/a/b.", "", "/a/b.", "/a/b."},
+      {"/a/.b", "", "/a/.b", "/a/.b"},
+      {"/a/b/", "", "/a/b/", "/a/b/"},
+      {"/", "", "/", "/"},
+      {"/a b/c:d.e", "", "/a b/c:d.e", "/a b/c:d.e"},
+      {"/a//b/c.txt", "", "/a/b/c.txt", "/a/b/c.txt"},
+      {"/a/./b.txt", "", "/a/b.txt", "/a/b.txt"},
+      {"/a/b/../c.txt", "", "/a/c.txt", "/a/c.txt"},
+      {"/a/b/.", "", "/a/b/", "/a/b/"},
+      {"/a/b/..", "", "/a/", "/a/"},
+      {"\\a\\b.txt", "", "/a/b.txt", "/a/b.txt"},
+      {"/a/b", "x.txt", "/a/b.txt", "/a/b.txt"},
+  };
+  for (const Case& c : cases) {
+    int error = 7;
+    EXPECT_EQ(path_FullName(c.name, c.default_name, error), c.full) << c.name;
+    EXPECT_EQ(error, 0) << c.name;
+    error = 7;
+    EXPECT_EQ(path_FullShortName(c.name, c.default_name, error), c.full_short) << c.name;
+    EXPECT_EQ(error, 0) << c.name;
+  }
+  // A mount line may map a full name: it is mapped however full it is.
+  Write("home/mount.cfg", "/usr/proj /srv/proj\n");
+  convert_ResetForTests();
+  int error = 0;
+  EXPECT_EQ(path_FullShortName("/usr/proj/a.c", "", error), "/srv/proj/a.c");
+}
+
 TEST_F(NamesTest, SelectsPartsOfNamesAndIdentities) {
   EXPECT_EQ(path_SelectParts("(prod;1.0)doc/a.txt;3", 0x80 | 0x100 | 0x10 | 0x20 | 0x40), "(prod;1.0)doc/a.txt;3");
   EXPECT_EQ(path_SelectParts("(prod;1.0)doc/a.txt;3", 0x80), "(prod)");

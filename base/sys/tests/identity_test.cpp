@@ -100,6 +100,15 @@ TEST(DateAndTime, TextsOfNow) {
   if (sys_Now() - before < 1) {
     EXPECT_EQ(date, expected);
   }
+  // Date and time from one reading, as lock lines and owner files write them.
+  for (int tries = 0; tries < 3; ++tries) {
+    const std::string date_before = sys_DateText() + " " + sys_TimeText();
+    const std::string both = sys_DateTimeText();
+    if (sys_DateText() + " " + sys_TimeText() != date_before) continue;  // a minute ended
+    EXPECT_EQ(both, date_before);
+    EXPECT_TRUE(std::regex_match(both, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}"))) << both;
+    break;
+  }
 }
 
 TEST(DateAndTime, TheClockIsReadOnEveryCall) {

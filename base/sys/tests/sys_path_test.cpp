@@ -44,6 +44,11 @@ TEST_F(SysPath, SpelledFormOfPlainAndEscapedNames) {
       {"dir./name..", "dir/name", "dir/name"},
       {"../x/./y/...", "../x/./y/...", "../x/./y/..."},
       {"/srv/p/wp/cil.ci$", "/srv/p/wp/cil.ci$", "/srv/p/wp/cil.ci$"},
+      {"//a", "/a", "/a"},
+      {"/a//", "/a/", "/a/"},
+      {"a/b./", "a/b/", "a/b/"},
+      {"a/./.../", "a/./.../", "a/./.../"},
+      {"/a.b/c.", "/a.b/c", "/a.b/c"},
       {"d/caf\xe9.txt", "d/caf\xe9.txt", "d/caf\xc3\xa9.txt"},
       {"d/\x80./x", "d/\x80/x", "d/\xe2\x82\xac/x"},
   };
