@@ -461,7 +461,6 @@ size_t CilModel::InsertEntry(std::string_view line, bool kept) {
   EntriesChanged();
   CheckStorable(line, "$%`");
   auto& entries = *Entries();
-  if (EntryIndex* index = versions_[current_version_].index.Get()) index->Add(line);
   // Files are read in sorted order, so the common case appends.
   size_t at = entries.size();
   if (!entries.empty() && EntryCompare(entries.back(), line) > 0) {
@@ -472,6 +471,8 @@ size_t CilModel::InsertEntry(std::string_view line, bool kept) {
                              entries.begin());
   }
   entries.Place(at, line, kept);
+  // The index keeps a view of the line as the list holds it.
+  if (EntryIndex* index = versions_[current_version_].index.Get()) index->Add(entries[at]);
   return at;
 }
 
