@@ -82,6 +82,16 @@ inline bool IsDocumentLineOf(std::string_view line, std::string_view name) {
   return name.find(';') == std::string_view::npos && cil_SameName(line.substr(1, n), name);
 }
 
+// Whether the first field of an entry line, or a document's stem, can be
+// `size` characters long: the byte after it must end the field (or the
+// stem) or the line must end there. Tells a scan which lines it need not
+// split.
+inline bool MayHaveFieldOf(std::string_view line, size_t size) {
+  if (line.size() <= size + 1) return line.size() == size + 1 || (line.empty() && size == 0);
+  const char after = line[size + 1];
+  return after == ';' || after == '.' || after == ' ' || after == '\t';
+}
+
 // The key under which names equal ignoring case meet.
 inline std::string Folded(std::string_view text) {
   std::string key(text);
