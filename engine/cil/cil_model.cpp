@@ -427,10 +427,10 @@ int CilModel::FindEntry(std::string_view name, std::string_view doc_version, boo
     }
   } else {
     for (size_t i = 0; i < entries->size(); ++i) {
-      // Only a line whose name or stem is as long as the name or stem
-      // looked for can decide.
+      // Only a line whose name or stem is the name or stem looked for can
+      // decide.
       const std::string_view line = (*entries)[i];
-      if (!MayHaveFieldOf(line, name.size()) && (exact || !MayHaveFieldOf(line, stem.size()))) continue;
+      if (!MayHaveFieldOf(line, name) && (exact || !MayHaveFieldOf(line, stem))) continue;
       const int result = MatchEntryAt(i, name, doc_version, exact, stem, ext);
       if (result != 1) return result;
     }

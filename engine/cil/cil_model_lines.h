@@ -7,6 +7,7 @@
 
 #include "base/db/cil_record.h"
 #include "base/text/cstr.h"
+#include "base/text/latin1.h"
 
 namespace cil_lines {
 
@@ -83,13 +84,23 @@ inline bool IsDocumentLineOf(std::string_view line, std::string_view name) {
 }
 
 // Whether the first field of an entry line, or a document's stem, can be
-// `size` characters long: the byte after it must end the field (or the
-// stem) or the line must end there. Tells a scan which lines it need not
-// split.
-inline bool MayHaveFieldOf(std::string_view line, size_t size) {
-  if (line.size() <= size + 1) return line.size() == size + 1 || (line.empty() && size == 0);
-  const char after = line[size + 1];
-  return after == ';' || after == '.' || after == ' ' || after == '\t';
+// `text` ignoring case: the line's bytes after its kind are the text's, and
+// the byte after them ends the field (or the stem) or the line ends there.
+// Tells a scan which lines it need not split.
+inline bool MayHaveFieldOf(std::string_view line, std::string_view text) {
+  const size_t size = text.size();
+  if (line.size() <= size + 1) {
+    if (line.size() < size + 1) return line.empty() && size == 0;
+  } else {
+    const char after = line[size + 1];
+    if (after != ';' && after != '.' && after != ' ' && after != '\t') return false;
+  }
+  for (size_t i = 0; i < size; ++i) {
+    const unsigned char a = static_cast<unsigned char>(line[i + 1]);
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (a != b && latin1_Lower(a) != latin1_Lower(b)) return false;
+  }
+  return true;
 }
 
 // The key under which names equal ignoring case meet.
