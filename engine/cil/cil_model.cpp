@@ -30,46 +30,17 @@ bool LiesOnLine(std::string_view branch, std::string_view line) {
 
 }  // namespace
 
-// Lines of a sorted version are compared on every load (each with the one
-// before it) and by every search, so this walks each line once: the common
-// start of both, then each one's rest up to its ';', noting the last '.'.
 int EntryCompare(std::string_view a, std::string_view b) {
-  const size_t common = std::min(a.size(), b.size());
-  size_t i = 0;
-  size_t dot = kNone;  // the last '.' the two share
-  for (; i < common && a[i] == b[i]; ++i) {
-    if (a[i] == ';') return 0;  // the same name up to the first ';' of both
-    if (a[i] == '.') dot = i;
-  }
-  // The first ';' of each and the last '.' before it; both lie past the
-  // shared start, or the '.' in it.
-  const auto split = [i, dot](std::string_view line, size_t& semicolon, size_t& last_dot) {
-    semicolon = kNone;
-    last_dot = dot;
-    for (size_t k = i; k < line.size(); ++k) {
-      if (line[k] == ';') {
-        semicolon = k;
-        return;
-      }
-      if (line[k] == '.') last_dot = k;
-    }
-  };
-  size_t sa = 0, da = 0, sb = 0, db = 0;
-  split(a, sa, da);
-  split(b, sb, db);
-  if (sa == kNone || sb == kNone) {
+  const size_t sa = a.find(';');
+  const size_t sb = b.find(';');
+  if (sa == std::string_view::npos || sb == std::string_view::npos) {
     return a.compare(b);
   }
-  // Documents by stem (the name up to its last '.'), then extension.
-  const size_t stem_a = da == kNone ? sa : da;
-  const size_t stem_b = db == kNone ? sb : db;
-  if (i < std::min(stem_a, stem_b)) {
-    return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
-  }
-  if (stem_a != stem_b) return stem_a < stem_b ? -1 : 1;
-  const std::string_view ext_a = da == kNone ? std::string_view() : a.substr(da + 1, sa - da - 1);
-  const std::string_view ext_b = db == kNone ? std::string_view() : b.substr(db + 1, sb - db - 1);
-  return ext_a.compare(ext_b);
+  std::string_view stem_a, ext_a, stem_b, ext_b;
+  SplitExtension(a.substr(0, sa), stem_a, ext_a);
+  SplitExtension(b.substr(0, sb), stem_b, ext_b);
+  const int by_stem = stem_a.compare(stem_b);
+  return by_stem != 0 ? by_stem : ext_a.compare(ext_b);
 }
 
 CilModel::CilModel() = default;

@@ -35,47 +35,6 @@ TEST(EntryOrder, DocumentsByStemThenExtensionThenOtherKinds) {
   EXPECT_EQ(model.EntryKind(), 0);
 }
 
-// The order as it is defined: lines with a ';' by the stem of the name
-// before it (up to its last '.'), then the extension; other lines as they
-// are. Every short line over the bytes that matter (a '.', a ';', bytes
-// below and above '.', one with the high bit) sorts as the definition says.
-TEST(EntryOrder, EveryShortLineAsTheDefinitionSays) {
-  const auto defined = [](std::string_view a, std::string_view b) {
-    const size_t sa = a.find(';');
-    const size_t sb = b.find(';');
-    if (sa == std::string_view::npos || sb == std::string_view::npos) return a.compare(b);
-    const auto split = [](std::string_view name, std::string_view& stem, std::string_view& ext) {
-      const size_t dot = name.rfind('.');
-      stem = dot == std::string_view::npos ? name : name.substr(0, dot);
-      ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-    };
-    std::string_view stem_a, ext_a, stem_b, ext_b;
-    split(a.substr(0, sa), stem_a, ext_a);
-    split(b.substr(0, sb), stem_b, ext_b);
-    const int by_stem = stem_a.compare(stem_b);
-    return by_stem != 0 ? by_stem : ext_a.compare(ext_b);
-  };
-  const std::string alphabet = "-a.;\xE4";
-  std::vector<std::string> lines = {""};
-  for (size_t from = 0; lines.back().size() < 5;) {
-    const size_t to = lines.size();
-    for (size_t k = from; k < to; ++k) {
-      for (char c : alphabet) lines.push_back(lines[k] + c);
-    }
-    from = to;
-  }
-  const auto sign = [](int v) { return (v > 0) - (v < 0); };
-  int wrong = 0;
-  for (const std::string& a : lines) {
-    for (const std::string& b : lines) {
-      if (sign(EntryCompare(a, b)) != sign(defined(a, b)) && ++wrong <= 5) {
-        ADD_FAILURE() << "\"" << a << "\" against \"" << b << "\"";
-      }
-    }
-  }
-  EXPECT_EQ(wrong, 0);
-}
-
 TEST(CilModelVersions, NamesAliasesAndPlacement) {
   ReportCapture capture;
   CilModel model = Build({{"+w-r1-", {}}, {"+w--r1-y,x", {"$a.txt;1--1"}}, {"+w--X", {}}});
