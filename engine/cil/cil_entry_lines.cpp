@@ -30,8 +30,20 @@ void EntryLines::Hold(const std::shared_ptr<const char[]>& buffer) {
 
 void EntryLines::Place(size_t at, std::string_view line, bool kept) {
   const std::string_view view = kept ? line : Copy(line);
-  RunsInsert(at, view);
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), view);
+  if (at == lines_.size()) {
+    // Lines read from a file come in order: each extends the last run.
+    Run* last = runs_.empty() ? nullptr : &runs_.back();
+    if (last && last->data + last->bytes == view.data()) {
+      last->bytes += view.size() + 2;
+      ++last->lines;
+    } else {
+      runs_.push_back(Run{view.data(), view.size() + 2, 1});
+    }
+    lines_.push_back(view);
+  } else {
+    RunsInsert(at, view);
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), view);
+  }
   if (view.size() > CilRecord::kMaxLine) ++over_long_;
 }
 

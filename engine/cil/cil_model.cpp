@@ -398,6 +398,10 @@ int CilModel::FindEntry(std::string_view name, std::string_view doc_version, boo
     }
   } else {
     for (size_t i = 0; i < entries->size(); ++i) {
+      // Only a line whose name or stem is the name or stem looked for can
+      // decide.
+      const std::string_view line = (*entries)[i];
+      if (!MayHaveFieldOf(line, name) && (exact || !MayHaveFieldOf(line, stem))) continue;
       const int result = MatchEntryAt(i, name, doc_version, exact, stem, ext);
       if (result != 1) return result;
     }
@@ -458,10 +462,15 @@ bool CilModel::EntryOnLine(std::string_view line) {
 }
 
 size_t CilModel::InsertEntry(std::string_view line, bool kept) {
-  EntriesChanged();
   CheckStorable(line, "$%`");
+  return PlaceEntry(line, kept);
+}
+
+size_t CilModel::InsertReadLine(std::string_view line, bool kept) { return PlaceEntry(line, kept); }
+
+size_t CilModel::PlaceEntry(std::string_view line, bool kept) {
+  EntriesChanged();
   auto& entries = *Entries();
-  if (EntryIndex* index = versions_[current_version_].index.Get()) index->Add(line);
   // Files are read in sorted order, so the common case appends.
   size_t at = entries.size();
   if (!entries.empty() && EntryCompare(entries.back(), line) > 0) {
@@ -472,6 +481,8 @@ size_t CilModel::InsertEntry(std::string_view line, bool kept) {
                              entries.begin());
   }
   entries.Place(at, line, kept);
+  // The index keeps a view of the line as the list holds it.
+  if (EntryIndex* index = versions_[current_version_].index.Get()) index->Add(entries[at]);
   return at;
 }
 

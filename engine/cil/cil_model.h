@@ -240,6 +240,11 @@ class CilModel {
   // Puts a line in sorted position; `kept`: its bytes lie in a buffer the
   // version holds, followed by "\r\n" (EntryLines::Place).
   size_t InsertEntry(std::string_view line, bool kept = false);
+  // The same for a line of a store file: the reader split the file at its
+  // line ends and took the line by its kind ('$', '%', '`'), so the file
+  // gives it back as it is and it need not be checked for that.
+  size_t InsertReadLine(std::string_view line, bool kept);
+  size_t PlaceEntry(std::string_view line, bool kept);
   EntryLines* Entries();
   const EntryLines* Entries() const;
   std::string FileOfCurrentVersion();

@@ -1,9 +1,10 @@
 #include "engine/cil/cil_model_index.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/cil/cil_model.h"
-#include "base/text/cstr.h"
+#include "base/text/latin1.h"
 #include "engine/cil/cil_model_lines.h"
 
 using namespace cil_lines;
@@ -14,27 +15,40 @@ namespace {
 // up by their name; document versions by their stem.
 char KindClass(std::string_view line) { return line.empty() ? '?' : line[0]; }
 
-// Built in place: an index of a large version makes one for every line.
-void NumberKey(std::string_view name, std::string_view branch, std::string& key) {
-  key.assign(name);
-  key += '\n';
-  key.append(branch);
-  cstr_ToLower(key);
-}
-
 std::string_view KeyText(std::string_view line) {
   return KindClass(line) == '$' ? EntryStemOf(line) : EntryField1(line);
 }
 
-// The key of a document version's name and branch path and its number;
-// false for other lines.
-// The fields are those CilRecord gives a document version line, read in
-// place: "$name;number-branch-..." (without ';' all of it is the name).
-bool NumberOf(std::string_view line, std::string& key, int& number) {
+// The case fold of the store's names (cstr_ToLower) as a table: an index of
+// a large version folds every name it holds.
+struct LowerTable {
+  unsigned char map[256];
+  LowerTable() {
+    for (int c = 0; c < 256; ++c) map[c] = latin1_Lower(static_cast<unsigned char>(c));
+  }
+};
+const LowerTable kLower;
+
+unsigned char Lower(char c) { return kLower.map[static_cast<unsigned char>(c)]; }
+
+bool SameFolded(const char* a, size_t size, std::string_view b) {
+  if (size != b.size()) return false;
+  for (size_t i = 0; i < size; ++i) {
+    if (a[i] != b[i] && Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool SameFolded(std::string_view a, std::string_view b) { return SameFolded(a.data(), a.size(), b); }
+
+// The name, number and branch path of a document version line, read in
+// place as CilRecord splits them: "$name;number-branch-..." (without ';'
+// all of it is the name). False for other lines.
+bool NumberOf(std::string_view line, std::string_view& name, int& number, std::string_view& branch) {
   if (line.empty() || line[0] != '$') return false;
-  std::string_view name = line.substr(1);
+  name = line.substr(1);
   std::string_view digits;
-  std::string_view branch;
+  branch = {};
   const size_t semicolon = name.find(';');
   if (semicolon != std::string_view::npos) {
     const std::string_view rest = name.substr(semicolon + 1);
@@ -46,54 +60,104 @@ bool NumberOf(std::string_view line, std::string& key, int& number) {
       branch = branch.substr(0, branch.find('-'));
     }
   }
-  NumberKey(name, branch, key);
   number = ToInt(digits);
   return true;
 }
 
 }  // namespace
 
+uint32_t EntryIndex::Hash(std::string_view text) {
+  uint32_t hash = 2166136261u;
+  for (char c : text) hash = (hash ^ Lower(c)) * 16777619u;
+  // The low bits pick the slot: mix the high ones in.
+  hash ^= hash >> 16;
+  hash *= 0x7feb352du;
+  hash ^= hash >> 15;
+  return hash;
+}
+
 EntryIndex::EntryIndex(const EntryLines& lines) {
-  keys_.reserve(lines.size());
-  numbers_.reserve(lines.size());
+  size_t size = 16;
+  while (size * 3 < (lines.size() + 1) * 4) size *= 2;
+  slots_.assign(size, Slot{});
   for (std::string_view line : lines) Add(line);
+}
+
+void EntryIndex::Grow() {
+  std::vector<Slot> old(slots_.size() * 2, Slot{});
+  old.swap(slots_);
+  const size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.count == 0) continue;
+    size_t at = Home(slot.hash);
+    while (slots_[at].count != 0) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
 }
 
 void EntryIndex::Add(std::string_view line) {
   const std::string_view exact = KeyText(line);
-  std::vector<Spelling>& spellings = keys_[Folded(exact)];
   const char kind = KindClass(line);
-  auto found = std::find_if(spellings.begin(), spellings.end(),
-                            [&](const Spelling& s) { return s.kind == kind && s.exact == exact; });
-  if (found == spellings.end()) {
-    spellings.push_back(Spelling{kind, std::string(exact), 1});
-  } else {
-    ++found->count;
+  const uint32_t hash = Hash(exact);
+  size_t mask = slots_.size() - 1;
+  size_t at = Home(hash);
+  for (; slots_[at].count != 0; at = (at + 1) & mask) {
+    Slot& slot = slots_[at];
+    if (slot.hash == hash && slot.kind == kind && slot.size == exact.size() &&
+        std::memcmp(slot.exact, exact.data(), exact.size()) == 0) {
+      ++slot.count;
+      return;
+    }
   }
-  std::string number_key;
-  int number = 0;
-  if (NumberOf(line, number_key, number)) numbers_[number_key].push_back(number);
+  if ((used_ + 1) * 4 > slots_.size() * 3) {
+    Grow();
+    mask = slots_.size() - 1;
+    for (at = Home(hash); slots_[at].count != 0; at = (at + 1) & mask) {
+    }
+  }
+  slots_[at] = Slot{exact.data(), static_cast<uint32_t>(exact.size()), hash, 1, kind};
+  ++used_;
 }
 
 void EntryIndex::Remove(std::string_view line) {
   const std::string_view exact = KeyText(line);
-  const auto key = keys_.find(Folded(exact));
-  if (key != keys_.end()) {
-    std::vector<Spelling>& spellings = key->second;
-    const char kind = KindClass(line);
-    auto found = std::find_if(spellings.begin(), spellings.end(),
-                              [&](const Spelling& s) { return s.kind == kind && s.exact == exact; });
-    if (found != spellings.end() && --found->count == 0) spellings.erase(found);
-    if (spellings.empty()) keys_.erase(key);
+  const char kind = KindClass(line);
+  const uint32_t hash = Hash(exact);
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = Home(hash); slots_[at].count != 0; at = (at + 1) & mask) {
+    Slot& slot = slots_[at];
+    if (slot.hash == hash && slot.kind == kind && slot.size == exact.size() &&
+        std::memcmp(slot.exact, exact.data(), exact.size()) == 0) {
+      if (--slot.count == 0) Erase(at);
+      return;
+    }
   }
-  std::string number_key;
-  int number = 0;
-  if (!NumberOf(line, number_key, number)) return;
-  const auto numbers = numbers_.find(number_key);
-  if (numbers == numbers_.end()) return;
-  const auto at = std::find(numbers->second.begin(), numbers->second.end(), number);
-  if (at != numbers->second.end()) numbers->second.erase(at);
-  if (numbers->second.empty()) numbers_.erase(numbers);
+}
+
+// Empties a slot without breaking a probe chain: each later slot of the
+// chain whose home does not lie between the hole and itself moves into the
+// hole, which moves on to where it stood.
+void EntryIndex::Erase(size_t hole) {
+  const size_t mask = slots_.size() - 1;
+  for (size_t next = (hole + 1) & mask; slots_[next].count != 0; next = (next + 1) & mask) {
+    const size_t home = Home(slots_[next].hash);
+    if (((next - home) & mask) >= ((next - hole) & mask)) {
+      slots_[hole] = slots_[next];
+      hole = next;
+    }
+  }
+  slots_[hole] = Slot{};
+  --used_;
+}
+
+template <class Each>
+void EntryIndex::ForEachSpelling(std::string_view text, Each each) const {
+  const uint32_t hash = Hash(text);
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = Home(hash); slots_[at].count != 0; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.hash == hash && SameFolded(slot.exact, slot.size, text)) each(slot);
+  }
 }
 
 std::optional<std::vector<size_t>> EntryIndex::Candidates(const EntryLines& lines,
@@ -104,32 +168,32 @@ std::optional<std::vector<size_t>> EntryIndex::Candidates(const EntryLines& line
   const auto less = [](std::string_view line, std::string_view probe) {
     return EntryCompare(line, probe) < 0;
   };
-  const std::string keys[2] = {Folded(stem), Folded(name)};
-  for (int k = 0; k < (keys[0] == keys[1] ? 1 : 2); ++k) {
-    const auto found = keys_.find(keys[k]);
-    if (found == keys_.end()) continue;
-    for (const Spelling& spelling : found->second) {
+  const std::string_view keys[2] = {stem, name};
+  std::string probe;
+  for (int k = 0; k < (SameFolded(stem, name) ? 1 : 2); ++k) {
+    ForEachSpelling(keys[k], [&](const Slot& spelling) {
       expected += spelling.count;
+      const std::string_view exact(spelling.exact, spelling.size);
       // The lines of one stem (document versions) or of one name (other
       // entries) stand together in the sorted lines: the first is found by
       // the order itself. A probe "$stem.;" sorts before every extension
       // of the stem, "%name" before every line of the name.
       const bool document = spelling.kind == '$';
-      const std::string probe =
-          document ? "$" + spelling.exact + ".;" : std::string(1, spelling.kind) + spelling.exact;
-      size_t at = static_cast<size_t>(std::lower_bound(lines.begin(), lines.end(), probe, less) -
-                                      lines.begin());
+      probe.assign(1, spelling.kind).append(exact);
+      if (document) probe.append(".;");
+      size_t at = static_cast<size_t>(
+          std::lower_bound(lines.begin(), lines.end(), std::string_view(probe), less) - lines.begin());
       for (; at < lines.size(); ++at) {
         const std::string_view line = lines[at];
         if (document) {
-          if (KindClass(line) != '$' || EntryStemOf(line) != spelling.exact) break;
+          if (KindClass(line) != '$' || EntryStemOf(line) != exact) break;
           positions.push_back(at);
         } else {
           if (line.compare(0, probe.size(), probe) != 0) break;
-          if (KindClass(line) == spelling.kind && EntryField1(line) == spelling.exact) positions.push_back(at);
+          if (KindClass(line) == spelling.kind && EntryField1(line) == exact) positions.push_back(at);
         }
       }
-    }
+    });
   }
   if (positions.size() != expected) return std::nullopt;
   std::sort(positions.begin(), positions.end());
@@ -137,19 +201,30 @@ std::optional<std::vector<size_t>> EntryIndex::Candidates(const EntryLines& line
 }
 
 bool EntryIndex::HasNamed(std::string_view kinds, std::string_view name) const {
-  const auto found = keys_.find(Folded(name));
-  if (found == keys_.end()) return false;
-  return std::any_of(found->second.begin(), found->second.end(), [&](const Spelling& s) {
-    return s.kind != '$' && kinds.find(s.kind) != std::string_view::npos;
+  bool found = false;
+  ForEachSpelling(name, [&](const Slot& spelling) {
+    if (spelling.kind != '$' && kinds.find(spelling.kind) != std::string_view::npos) found = true;
   });
+  return found;
 }
 
-int EntryIndex::HighestNumber(std::string_view name, std::string_view branch) const {
-  std::string key;
-  NumberKey(name, branch, key);
-  const auto found = numbers_.find(key);
-  if (found == numbers_.end() || found->second.empty()) return 0;
-  return std::max(0, *std::max_element(found->second.begin(), found->second.end()));
+std::optional<int> EntryIndex::HighestNumber(const EntryLines& lines, std::string_view name,
+                                             std::string_view branch) const {
+  // Every line of the name has the name's stem.
+  std::string_view stem, ext;
+  SplitExtension(name, stem, ext);
+  const std::optional<std::vector<size_t>> positions = Candidates(lines, name, stem);
+  if (!positions) return std::nullopt;
+  int highest = 0;
+  for (size_t at : *positions) {
+    std::string_view line_name, line_branch;
+    int number = 0;
+    if (NumberOf(lines[at], line_name, number, line_branch) && SameFolded(line_name, name) &&
+        SameFolded(line_branch, branch)) {
+      highest = std::max(highest, number);
+    }
+  }
+  return highest;
 }
 
 EntryIndex* EntryIndexSlot::ForLookUp(const EntryLines& lines) {

@@ -15,11 +15,11 @@
 // the version numbers in use for a document on a branch path.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/cil/cil_entry_lines.h"
@@ -28,6 +28,8 @@ class EntryIndex {
  public:
   explicit EntryIndex(const EntryLines& lines);
 
+  // `line` as the list holds it (its bytes must stay while the index
+  // lives): Add after the line went in, Remove before it goes.
   void Add(std::string_view line);
   void Remove(std::string_view line);
 
@@ -41,19 +43,35 @@ class EntryIndex {
   // ignoring case.
   bool HasNamed(std::string_view kinds, std::string_view name) const;
   // The highest version number of the document on the branch path (both
-  // ignoring case); 0 for none.
-  int HighestNumber(std::string_view name, std::string_view branch) const;
+  // ignoring case); 0 for none. None as for Candidates.
+  std::optional<int> HighestNumber(const EntryLines& lines, std::string_view name,
+                                   std::string_view branch) const;
 
  private:
   // One spelling of a key: the kind class ('$' or the line's kind) and the
-  // exact stem or name, with the number of lines that have it.
-  struct Spelling {
+  // exact stem or name, with the number of lines that have it. The spelling
+  // is a view into one of those lines; a line's bytes stay while the list
+  // lives (cil_entry_lines.h), and the index goes with the list's version.
+  // An empty slot has count 0.
+  struct Slot {
+    const char* exact;
+    uint32_t size;
+    uint32_t hash;  // of the folded text
+    uint32_t count;
     char kind;
-    std::string exact;
-    size_t count;
   };
-  std::unordered_map<std::string, std::vector<Spelling>> keys_;    // by folded stem or name
-  std::unordered_map<std::string, std::vector<int>> numbers_;      // by folded name '\n' branch
+  // The spellings of one folded text stand in one probe chain from the
+  // slot their hash picks: a look-up walks the chain up to an empty slot.
+  static uint32_t Hash(std::string_view text);
+  size_t Home(uint32_t hash) const { return hash & (slots_.size() - 1); }
+  void Grow();
+  void Erase(size_t at);
+  // Calls `each` with every spelling whose folded text is that of `text`.
+  template <class Each>
+  void ForEachSpelling(std::string_view text, Each each) const;
+
+  std::vector<Slot> slots_;  // a power of two in size, never more than 3/4 used
+  size_t used_ = 0;
 };
 
 // A version's index and the count of its look-ups without one. Copies start

@@ -7,6 +7,7 @@
 
 #include "base/db/cil_record.h"
 #include "base/text/cstr.h"
+#include "base/text/latin1.h"
 
 namespace cil_lines {
 
@@ -80,6 +81,26 @@ inline bool IsDocumentLineOf(std::string_view line, std::string_view name) {
   // A name never holds ';' (it ends at the first one), so the bytes up to
   // the one above are the whole name when they match.
   return name.find(';') == std::string_view::npos && cil_SameName(line.substr(1, n), name);
+}
+
+// Whether the first field of an entry line, or a document's stem, can be
+// `text` ignoring case: the line's bytes after its kind are the text's, and
+// the byte after them ends the field (or the stem) or the line ends there.
+// Tells a scan which lines it need not split.
+inline bool MayHaveFieldOf(std::string_view line, std::string_view text) {
+  const size_t size = text.size();
+  if (line.size() <= size + 1) {
+    if (line.size() < size + 1) return line.empty() && size == 0;
+  } else {
+    const char after = line[size + 1];
+    if (after != ';' && after != '.' && after != ' ' && after != '\t') return false;
+  }
+  for (size_t i = 0; i < size; ++i) {
+    const unsigned char a = static_cast<unsigned char>(line[i + 1]);
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (a != b && latin1_Lower(a) != latin1_Lower(b)) return false;
+  }
+  return true;
 }
 
 // The key under which names equal ignoring case meet.

@@ -178,7 +178,7 @@ int CilModel::ReadVersionFile(const std::string& path, size_t index, bool missin
       case '$':
       case '%':
       case '`':
-        InsertEntry(line, file.EndsInCrLf(line));
+        InsertReadLine(line, file.EndsInCrLf(line));
         break;
       case '/':
         values_.push_back(Value{std::string(line), path});
@@ -224,7 +224,7 @@ int CilModel::ReadMainFile(const std::string& path, StoreFileStamp* stamp) {
         if (HasVersion()) {
           // The version may be one made before this file was read.
           versions_[current_version_].entries.Hold(file.bytes);
-          InsertEntry(line, file.EndsInCrLf(line));
+          InsertReadLine(line, file.EndsInCrLf(line));
         }
         break;
       case '+': {

@@ -12,8 +12,10 @@ int CilModel::NextDocumentNumber(std::string_view name, std::string_view branch)
   CilRecord record;
   for (const Version& version : versions_) {
     if (const EntryIndex* index = version.index.ForLookUp(version.entries)) {
-      highest = std::max(highest, index->HighestNumber(name, branch));
-      continue;
+      if (const std::optional<int> number = index->HighestNumber(version.entries, name, branch)) {
+        highest = std::max(highest, *number);
+        continue;
+      }
     }
     for (std::string_view line : version.entries) {
       if (!IsDocumentLineOf(line, name)) continue;

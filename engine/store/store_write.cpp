@@ -35,15 +35,6 @@ bool StoreText::KeptLine(std::string_view text) {
   return true;
 }
 
-void StoreText::KeptRun(const char* data, size_t size) {
-  if (!runs_.empty() && static_cast<const char*>(runs_.back().data) + runs_.back().size == data) {
-    runs_.back().size += size;
-  } else {
-    runs_.push_back(SysBytes{data, size});
-  }
-  size_ += size;
-}
-
 std::string StoreText::Bytes() const {
   std::string out;
   out.reserve(size_);

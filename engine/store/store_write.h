@@ -31,7 +31,16 @@ class StoreText {
   // Appends `size` bytes of whole lines, each ending in "\r\n", that stay
   // where they are until the text is written; their length was checked when
   // they were taken in.
-  void KeptRun(const char* data, size_t size);
+  void KeptRun(const char* data, size_t size) {
+    // Called for every run of a version's lines on every save; a run
+    // joins the one before when they stand back to back.
+    if (!runs_.empty() && static_cast<const char*>(runs_.back().data) + runs_.back().size == data) {
+      runs_.back().size += size;
+    } else {
+      runs_.push_back(SysBytes{data, size});
+    }
+    size_ += size;
+  }
   // Room for this many more runs without growing again.
   void Reserve(size_t runs) { runs_.reserve(runs_.size() + runs); }
   bool Failed() const { return failed_; }

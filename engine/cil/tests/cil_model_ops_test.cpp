@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "engine/cil/cil_model.h"
 #include "engine/store/tests/capture.h"
 
@@ -152,6 +154,62 @@ TEST(CilModelEntries, IndexedLookUpsAnswerAsTheScan) {
   model.ClearEntries();
   ASSERT_EQ(model.AppendLine("$doc.txt;1--"), 0);
   expect_same(model, "after clearing");
+}
+
+// The index of a large version: many names whose slots collide, spellings
+// that differ only in case (Latin-1 included), and names that are a
+// document's stem and a product's name at once; entries come and go in
+// numbers that make the index grow and close the gaps they leave. Every
+// answer must be the scan's.
+TEST(CilModelEntries, ALargeIndexAnswersAsTheScanAsEntriesComeAndGo) {
+  std::vector<std::string> lines;
+  std::vector<std::string> names;
+  for (int i = 0; i < 1500; ++i) {
+    const std::string n = "d" + std::to_string(i);
+    names.push_back(n + ".txt");
+    lines.push_back("$" + n + ".txt;1--");
+    if (i % 7 == 0) lines.push_back("$D" + std::to_string(i) + ".TXT;2--");
+    if (i % 11 == 0) lines.push_back("$" + n + ".htm;1--");
+    if (i % 50 == 0) lines.push_back("%" + n + " /l w ");
+    if (i % 90 == 0) lines.push_back("$\xC4" + n + ".txt;3--");
+    if (i % 90 == 0) lines.push_back("`\xE4" + n + ".TXT /l w ");
+  }
+  names.push_back("\xE4" "d90.TXT");
+  names.push_back("\xC4" "D0.txt");
+  CilModel model = Build({{"+w--", lines}});
+  auto expect_same = [&](const char* when) {
+    for (size_t k = 0; k < names.size(); k += 3) {
+      const std::string& name = names[k];
+      const std::string stem = name.substr(0, name.rfind('.'));
+      for (const std::string& query : {name, stem}) {
+        CilModel scanned = model;
+        ASSERT_EQ(scanned.FirstVersion(), 0);
+        const int expected = scanned.FindEntry(query, "", false);
+        ASSERT_EQ(model.FirstVersion(), 0);
+        EXPECT_EQ(model.FindEntry(query, "", false), expected) << when << ": " << query;
+        EXPECT_EQ(model.EntryText(), scanned.EntryText()) << when << ": " << query;
+        CilModel fresh = model;
+        EXPECT_EQ(model.HasProductEntry(query), fresh.HasProductEntry(query)) << when << ": " << query;
+        CilModel numbered = model;
+        EXPECT_EQ(model.NextDocumentNumber(query, ""), numbered.NextDocumentNumber(query, ""))
+            << when << ": " << query;
+      }
+    }
+  };
+  ASSERT_EQ(model.FindEntry("d1.txt", "", true), 0);  // the next look-up builds the index
+  expect_same("as built");
+  // Every other document goes, and comes back spelt in upper case.
+  for (size_t k = 0; k < names.size() - 2; k += 2) {
+    ASSERT_EQ(model.FindEntry(names[k], "", true), 0) << names[k];
+    model.RemoveEntry();
+  }
+  expect_same("after removals");
+  for (size_t k = 0; k < names.size() - 2; k += 2) {
+    std::string upper = names[k];
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_EQ(model.AddDocumentVersion(upper, "w"), 0) << upper;
+  }
+  expect_same("after additions");
 }
 
 TEST(CilModelEntries, DocumentVersionNumbersAndLines) {
