@@ -150,6 +150,8 @@ void BM_CursorWalkDocuments(benchmark::State& state) {
 }
 BENCHMARK(BM_CursorWalkDocuments)->Arg(kDocuments)->Arg(kManyDocuments)->Unit(benchmark::kMillisecond);
 
+// The product filled again over what it shows, as a refresh does: each
+// unchanged document of the last fill is taken again.
 // tree_MB: what the filled product holds (its items and their text blocks
 // in the item pool, the heap the widths known grew by); peak_MB: the
 // process's peak resident size once it ran. The layout includes the column
@@ -179,6 +181,31 @@ void BM_ProductViewFillAndLayout(benchmark::State& state) {
   state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_ProductViewFillAndLayout)->Arg(kDocuments)->Arg(kManyDocuments)->Unit(benchmark::kMillisecond);
+
+// The same fill and layout into a product that shows nothing yet, as when
+// it is opened: the documents of the last fill are freed, untimed, first,
+// so none of them is taken again. The names are measured already.
+void BM_ProductViewFirstFillAndLayout(benchmark::State& state) {
+  Store& store = TheStore();
+  ProductViewController& view = *TheViews().coordinator().product_view();
+  auto product = itemtree_NewProduct(&view.painter(), 0, ProductOf(state), "1.0");
+  product->SetText(SLOT_PATH, store.Root());
+  int documents = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    itemtree_FreeList(std::move(product->children_head()));
+    state.ResumeTiming();
+    view.Fill(product.get());
+    int right = 0;
+    int bottom = 0;
+    view.LayoutList(product.get(), 10, 10, right, bottom);
+    documents = 0;
+    for (TreeItem* item = product->children(); item != nullptr; item = item->next()) ++documents;
+  }
+  if (documents != state.range(0)) state.SkipWithError("not every document was shown");
+  itemtree_FreeList(std::move(product->children_head()));
+}
+BENCHMARK(BM_ProductViewFirstFillAndLayout)->Arg(kDocuments)->Arg(kManyDocuments)->Unit(benchmark::kMillisecond);
 
 // The process's resident size now.
 double ResidentMegabytes() {
