@@ -156,22 +156,32 @@ BENCHMARK(BM_CursorWalkDocuments)->Arg(kDocuments)->Arg(kManyDocuments)->Unit(be
 // in the item pool, the heap the widths known grew by); peak_MB: the
 // process's peak resident size once it ran. The layout includes the column
 // index that paints search.
-void BM_ProductViewFillAndLayout(benchmark::State& state) {
-  Store& store = TheStore();
-  ProductViewController& view = *TheViews().coordinator().product_view();
+// The bench's product, of the size the state names, in the product view.
+std::unique_ptr<TreeItem> BenchProduct(ProductViewController& view, const benchmark::State& state) {
   auto product = itemtree_NewProduct(&view.painter(), 0, ProductOf(state), "1.0");
-  product->SetText(SLOT_PATH, store.Root());
+  product->SetText(SLOT_PATH, TheStore().Root());
+  return product;
+}
+
+// Fills the product and lays it out; answers how many documents it shows.
+int FillAndLayOut(ProductViewController& view, TreeItem* product) {
+  view.Fill(product);
+  int right = 0;
+  int bottom = 0;
+  view.LayoutList(product, 10, 10, right, bottom);
+  int documents = 0;
+  for (TreeItem* item = product->children(); item != nullptr; item = item->next()) ++documents;
+  return documents;
+}
+
+void BM_ProductViewFillAndLayout(benchmark::State& state) {
+  TheStore();
+  ProductViewController& view = *TheViews().coordinator().product_view();
+  auto product = BenchProduct(view, state);
   int documents = 0;
   const double empty = HeapBytes();
   const double no_items = static_cast<double>(itempool_InUse());
-  for (auto _ : state) {
-    view.Fill(product.get());
-    int right = 0;
-    int bottom = 0;
-    view.LayoutList(product.get(), 10, 10, right, bottom);
-    documents = 0;
-    for (TreeItem* item = product->children(); item != nullptr; item = item->next()) ++documents;
-  }
+  for (auto _ : state) documents = FillAndLayOut(view, product.get());
   if (documents != state.range(0)) state.SkipWithError("not every document was shown");
   // The pool's blocks are heap too, kept from earlier runs: the items are
   // counted by what they take of it.
@@ -186,21 +196,15 @@ BENCHMARK(BM_ProductViewFillAndLayout)->Arg(kDocuments)->Arg(kManyDocuments)->Un
 // it is opened: the documents of the last fill are freed, untimed, first,
 // so none of them is taken again. The names are measured already.
 void BM_ProductViewFirstFillAndLayout(benchmark::State& state) {
-  Store& store = TheStore();
+  TheStore();
   ProductViewController& view = *TheViews().coordinator().product_view();
-  auto product = itemtree_NewProduct(&view.painter(), 0, ProductOf(state), "1.0");
-  product->SetText(SLOT_PATH, store.Root());
+  auto product = BenchProduct(view, state);
   int documents = 0;
   for (auto _ : state) {
     state.PauseTiming();
     itemtree_FreeList(std::move(product->children_head()));
     state.ResumeTiming();
-    view.Fill(product.get());
-    int right = 0;
-    int bottom = 0;
-    view.LayoutList(product.get(), 10, 10, right, bottom);
-    documents = 0;
-    for (TreeItem* item = product->children(); item != nullptr; item = item->next()) ++documents;
+    documents = FillAndLayOut(view, product.get());
   }
   if (documents != state.range(0)) state.SkipWithError("not every document was shown");
   itemtree_FreeList(std::move(product->children_head()));
