@@ -9,6 +9,7 @@
 #include "base/text/silence_scope.h"
 #include "client/model/file_stamp.h"
 #include "engine/cil/product_checks.h"
+#include "engine/commands/show.h"
 #include "objects/model/gba_place.h"
 #include "objects/model/kv_product.h"
 #include "objects/model/kv_version.h"
@@ -90,18 +91,10 @@ std::string StoreModel::BaseStamp() { return model_FileStamp(cil_BaseFileName())
 std::string StoreModel::VersionStamp(std::string_view product, std::string_view version) {
   // A question, not a command: a version that went away answers "".
   SilenceScope quiet(SilenceScope::What::kReportsAndLines);
-  // One look-up finds the version and the file that holds its records (a
-  // work version's own file, else the product's), as show cil names it.
-  CilCursor cursor;
-  cursor.SetFollowPaths(0);
-  if (cmd_FindProduct(kContext, product, cursor, true) != 0 || cmd_FindVersion(kContext, version, cursor) != 0)
-    return {};
-  const CilRecord& record = cursor.Version();
-  const std::string_view name = cursor.ProductEntry().Field1();
+  // One look-up finds the version and the file that holds its records.
   std::string file;
-  const int known = record.IsWorkVersion() ? cil_SubDirFile(name, cursor.ProductLocation(), record.Field1(), file)
-                                           : cil_ProductCilFile(name, cursor.ProductLocation(), file);
-  return known == 0 ? model_FileStamp(file) : std::string();
+  if (cmd_ShowCil(kContext, product, file, version).empty()) return {};
+  return model_FileStamp(file);
 }
 
 std::string StoreModel::ProductStamp(std::string_view product, std::string_view directory) {
