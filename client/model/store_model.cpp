@@ -223,9 +223,8 @@ void StoreModel::DocumentVersions(std::string_view product, std::string_view dir
     while (cursor.NextEntry() == 0) {
       const CilRecord& record = cursor.Entry();
       if (!record.IsDocVersion() || !cil_SameName(record.Field1(), document)) continue;
-      number.assign(record.Field2()).append(record.Field3());
       if (cil_DocumentPath(cursor.ProductEntry(), cursor.Version(), record, path) != 0) path.clear();
-      sink(DocVersRow{version, record.Field1(), number, path, record.Field4().empty()});
+      sink(DocVersRow{version, record.Field1(), DocumentNumber(record, number), path, record.Field4().empty()});
       break;
     }
   }

@@ -3,7 +3,9 @@
 // tags, and the stamps that change when a command changes what they cover.
 //   p  version w: a.txt, b.oaf; c assigned into it and overridden at the top;
 //      q r1 bound into it;
-//   q  r1 released from w, line a branched from r1, alias stable of r1.
+//   q  r1 released from w, line a branched from r1, alias stable of r1;
+//      line a holds x.txt as a copy on a branch leaves it (branch path 3a,
+//      number 2), written into the list by hand.
 // The site records in a store of their own, changed between questions.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -38,6 +40,9 @@ class StoreModelTest : public ::testing::Test {
     Console({"update", "product", "q", "a", "r1"});
     Console({"alias", "stable", "q", "r1"});
     Console({"bind", "version", "p", "w", "q", "r1"});
+    const std::string line_a = store_ + "aq/cil.cil";
+    ASSERT_TRUE(std::filesystem::exists(line_a));
+    tooltest::WriteFile(line_a, tooltest::ReadFile(line_a) + "$x.txt;2-3a-\r\n");
   }
   static void TearDownTestSuite() {
     delete tree_;
@@ -129,6 +134,12 @@ TEST_F(StoreModelTest, VersionsAliasesDocumentVersionsAndTags) {
     docvers.push_back(std::string(row.version) + " " + std::string(row.document) + (row.working ? " working" : ""));
   });
   EXPECT_EQ(docvers, (std::vector<std::string>{"w a.txt working"})) << "names match in any case";
+  docvers.clear();
+  model.DocumentVersions("q", DirectoryOf("q"), "x.txt", [&](const DocVersRow& row) {
+    docvers.push_back(std::string(row.version) + " " + std::string(row.document) + ";" + std::string(row.number));
+  });
+  EXPECT_EQ(docvers, (std::vector<std::string>{"a x.txt;3a2"}))
+      << "a document version on a branch is numbered branch path first, as in its identity";
 
   std::vector<std::string> tags;
   EXPECT_EQ(model.Bindings("p", "q",
