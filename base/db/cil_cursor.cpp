@@ -258,7 +258,10 @@ int CilCursor::FindProduct(std::string_view name, bool direct) {
   }
   std::string location = ProductLocation();
   std::string file;
-  if (cil_ProductCilFile(product_entry_.Field1(), location, file) != 0 || !cil_FileExists(file)) return -1;
+  if (cil_ProductCilFile(product_entry_.Field1(), location, file) != 0 ||
+      (check_product_file_ && !cil_FileExists(file))) {
+    return -1;
+  }
   std::string_view cached_path = (follow_paths_ && !product_paths_.empty()) ? std::string_view() : group_path_;
   cil_Locations().Set(product_entry_.Field1(), cached_path, location, product_entry_.Format());
   return 0;

@@ -43,6 +43,10 @@ class CilCursor {
   // 1 (the default): Start buffers the base entries and resolves product
   // paths; 0: the base file is read line by line. Set before walking.
   void SetFollowPaths(int on) { follow_paths_ = on != 0; }
+  // The caller looks at the product's cil file itself once it holds the
+  // product, where that one look also serves the read that follows:
+  // FindProduct then takes a listed product without asking for its file.
+  void LeaveProductFileToCaller() { check_product_file_ = false; }
   // A base file to read in place of cil_BaseFileName(); "" for the default.
   void SetBaseFile(std::string_view name) { base_file_ = name; }
   const std::string& BaseFile() const { return base_file_; }
@@ -117,6 +121,7 @@ class CilCursor {
   std::vector<std::string> product_paths_;
   std::unordered_set<std::string> seen_lists_;  // folded names
   bool follow_paths_ = true;
+  bool check_product_file_ = true;
   std::string group_path_;
   CilLocationList own_locations_;
   int mode_ = 0;

@@ -126,9 +126,40 @@ int rafcc_RemoveSpelled(std::string_view given) {
 
 namespace {
 
-// Copies the bytes of in to out; 0, or the error number with the name of the
-// file it concerns.
-int CopyBytes(int in, int out, const std::string& from, const std::string& to, const std::string*& failed) {
+// The kernel copies between the two files itself in pieces this large, so
+// that a stop asked for is seen between two of them.
+constexpr size_t kKernelPiece = size_t{16} << 20;
+
+// Lets the kernel copy what is left of a regular source from in to out, at
+// both files' offsets, without the bytes passing through this process. True
+// when it met the source's end; false when the copy goes on through read and
+// write from where the offsets now stand: a stop was asked for (seen again
+// there), the kernel cannot copy between these files (another file system,
+// one without the call, an old kernel), it failed part way (the write meets
+// the failure again and names the file), or its first piece came back empty
+// though the status promised bytes (a file whose status does not tell its
+// size, or one cut since), which a read then settles.
+bool KernelCopy(int in, int out) {
+  bool copied_any = false;
+  for (;;) {
+    if (sys_StopRequested()) return false;
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, kKernelPiece, 0);
+    if (n > 0) {
+      copied_any = true;
+      continue;
+    }
+    if (n == 0) return copied_any;
+    if (errno != EINTR) return false;
+  }
+}
+
+// Copies the bytes of in to out, `already` of the source's bytes having gone
+// before; 0, or the error number with the name of the file it concerns.
+int CopyBytes(int in, int out, const std::string& from, const std::string& to, const std::string*& failed,
+              const struct stat& source, off_t already) {
+  // A regular source with bytes still to come goes in one call for the whole
+  // rest (and one that finds the end) instead of a read and a write a block.
+  if (S_ISREG(source.st_mode) && source.st_size > already && KernelCopy(in, out)) return 0;
   std::vector<char> block(64 * 1024);
   for (;;) {
     // A copy can take long: between two blocks is a safe point to stop at.
@@ -185,7 +216,9 @@ int CopyBeside(int in, const struct stat& source, std::string_view head, bool he
     error = errno ? errno : EIO;
     failed = &replacement.TempName();
   }
-  if (error == 0 && !head_is_all) error = CopyBytes(in, out, from, replacement.TempName(), failed);
+  if (error == 0 && !head_is_all) {
+    error = CopyBytes(in, out, from, replacement.TempName(), failed, source, static_cast<off_t>(head.size()));
+  }
   if (error != 0) {
     ReportCopy(error, *failed);
     return 0;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "base/sys/open_record.h"
 #include "base/sys/sys_path.h"
 
 namespace {
@@ -62,9 +63,11 @@ int sys_HeldFileUnchanged(std::string_view name, int held, const struct stat& kn
   if (native.empty()) return 0;
   const int saved_errno = errno;
   struct stat status {};
-  // Not through a link: a link under the name is for the open to follow (or
-  // for a writer to refuse), and the status is then what an lstat(2) says.
-  const bool looked = ::lstat(native.c_str(), &status) == 0;
+  // What this round found under the name while the product was held stands
+  // for a look now (open_record.h). Else not through a link: a link under
+  // the name is for the open to follow (or for a writer to refuse), and the
+  // status is then what an lstat(2) says.
+  const bool looked = sys_OpenRecordFind(name, status, true) || ::lstat(native.c_str(), &status) == 0;
   errno = saved_errno;
   if (!looked || !S_ISREG(status.st_mode) || status.st_dev != known.st_dev || status.st_ino != known.st_ino ||
       status.st_size != known.st_size || !SameTime(status.st_mtim, known.st_mtim) ||

@@ -11,6 +11,9 @@
 // for file systems of this machine's own disks and memory; elsewhere the
 // caller opens the file as before.
 //
+// Within a round of checks, a look at the name that this process took while
+// it held the product and kept (open_record.h) answers for that stat(2).
+//
 // The caller keeps the times safe from its own side: the status it holds
 // must have been taken once every write to the file was in, and late enough
 // after its last change that a later write gets another time.

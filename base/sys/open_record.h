@@ -8,8 +8,10 @@
 //
 // Life of the record: sys_OpenRecordHold opens it for the files below one
 // directory (the product's, once its owner file is this process's); an open
-// of a file there puts what fstat(2) said of it in the record; a later check
-// of the same name in the same round takes it from there. Everything is
+// of a file there puts what fstat(2) said of it in the record, and a look at
+// a name there (the product's cil file, looked at once the product is held)
+// what lstat(2) said; a later check of the same name in the same round takes
+// it from there. Everything is
 // forgotten when the owner file goes (sys_OpenRecordDrop), when another one
 // is taken, when the round of checks ends (check_round.h), and whenever
 // this process opens any file for writing; a name this process creates,

@@ -1,12 +1,92 @@
 #include "engine/change/product_change.h"
 
+#include <sys/stat.h>
+
+#include <optional>
+
 #include "base/db/cil_cursor.h"
 #include "base/db/cil_files.h"
+#include "base/db/cil_location.h"
 #include "base/db/lock.h"
 #include "base/db/owner_file.h"
 #include "base/names/path_parts.h"
+#include "base/sys/open_record.h"
+#include "base/sys/sys_path.h"
 #include "base/text/message.h"
+#include "engine/cil/product_checks.h"
 #include "engine/change/stale_takeover.h"
+
+namespace {
+
+void ReportUnknownProduct(const char* context, std::string_view product) {
+  if (context && context[0] == '#') return;
+  msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context, std::string(product).c_str());
+}
+
+// Whether the product's cil file is there. Asked once the product is held
+// (`held`), the status of a regular file found under its name as spelled is
+// kept for the rest of the round (open_record.h): the read of the file that
+// follows takes its look at the name from there instead of asking the
+// kernel again.
+bool ProductFileThere(const CilLocation& place, bool held) {
+  std::string file;
+  if (cil_ProductCilFile(place.name, place.directory, file) != 0) return false;
+  const std::string trimmed = rafcc_TrimmedName(file);
+  struct stat status {};
+  int known = 0;
+  const std::string native = sys_NativePath(trimmed, status, known);
+  if (native.empty() || known < 0) return false;
+  if (known > 0 && S_ISREG(status.st_mode)) {
+    if (held && native == sys_SpelledPath(trimmed)) sys_OpenRecordKeep(trimmed, status, true);
+    return true;
+  }
+  return cil_FileExists(file) != 0;
+}
+
+// What cil_Locations() held for a product before a look-up that may add to
+// it, so that a look-up that turns out wrong leaves it as it was.
+class LocationSnapshot {
+ public:
+  explicit LocationSnapshot(std::string_view product) : product_(product) {
+    if (const CilLocation* known = cil_Locations().Find(product)) before_ = *known;
+  }
+  void Restore() const {
+    if (before_) {
+      cil_Locations().Set(before_->name, before_->path, before_->directory, before_->entry);
+    } else {
+      cil_ForgetProduct(product_);
+    }
+  }
+
+ private:
+  std::string product_;
+  std::optional<CilLocation> before_;
+};
+
+// cmd_AcquireProductLock; with `unchecked`, for a place found without a
+// look at the product's cil file (CilCursor::LeaveProductFileToCaller),
+// which is made here instead: once the product is held, where it also
+// serves the read of the file. A product whose file is missing is an
+// unknown product, as the look-up would have said, whatever the owner file
+// says.
+int AcquireAt(OwnerFile& owner, const char* context, std::string_view product, const CilLocation& place,
+              const LocationSnapshot* unchecked);
+
+// cmd_LocateProduct, leaving the look at the product's cil file to AcquireAt.
+int LocateListed(const char* context, std::string_view product, CilLocation& place) {
+  CilCursor cursor;
+  cursor.SetFollowPaths(0);
+  cursor.LeaveProductFileToCaller();
+  if (cmd_FindProduct(context, product, cursor, false) != 0) return -1;
+  const CilRecord& entry = cursor.ProductEntry();
+  place.name = std::string(entry.Field1());
+  place.path = cursor.GroupPath();
+  place.directory = cursor.ProductLocation();
+  place.entry = entry.Format();
+  return 0;
+}
+
+}  // namespace
 
 int cmd_AcquireProductLock(OwnerFile& owner, const char* context, std::string_view product) {
   CilLocation place;
@@ -16,9 +96,18 @@ int cmd_AcquireProductLock(OwnerFile& owner, const char* context, std::string_vi
 
 int cmd_AcquireProductLock(OwnerFile& owner, const char* context, std::string_view product,
                            const CilLocation& place) {
+  return AcquireAt(owner, context, product, place, nullptr);
+}
+
+namespace {
+
+int AcquireAt(OwnerFile& owner, const char* context, std::string_view product, const CilLocation& place,
+              const LocationSnapshot* unchecked) {
   const std::string& location = place.directory;
   const std::string path = path_Join(location, std::string(product) + ".lck");
   int result = owner.Acquire(path);
+  // An unknown product's owner file is not taken over.
+  if (result == OWNER_STALE && unchecked != nullptr && !ProductFileThere(place, false)) result = OWNER_FILE_ERROR;
   if (result == OWNER_STALE) {
     // The process that held the product is gone: what it left blocks
     // every later change unless it is taken over here.
@@ -31,6 +120,12 @@ int cmd_AcquireProductLock(OwnerFile& owner, const char* context, std::string_vi
                   holder.c_str());
       cmd_CleanAfterProcess(context, product, location, user, pid);
     }
+  }
+  if (unchecked != nullptr && !ProductFileThere(place, result == OWNER_HELD)) {
+    if (result == OWNER_HELD) owner.Release();
+    unchecked->Restore();
+    ReportUnknownProduct(context, product);
+    return -1;
   }
   switch (result) {
     case OWNER_HELD:
@@ -48,6 +143,8 @@ int cmd_AcquireProductLock(OwnerFile& owner, const char* context, std::string_vi
       return 0;
   }
 }
+
+}  // namespace
 
 ProductChange::ProductChange(const char* context, std::string_view product)
     : context_(context ? context : ""), product_(product), owner_(std::make_unique<OwnerFile>()) {}
@@ -71,8 +168,13 @@ int ProductChange::Begin(std::optional<std::string_view> version) {
   // processes changing one product part at once instead of queueing on
   // each other's cil locks.
   if (!product_.empty()) {
-    if ((place_.entry.empty() && cmd_LocateProduct(context_.c_str(), product_, place_) != 0) ||
-        cmd_AcquireProductLock(*owner_, context_.c_str(), product_, place_) != 1) {
+    // A place found here leaves the look at the product's cil file to the
+    // time the product is held: one look then serves it and the read of the
+    // file after it, which a look before the lock could not.
+    std::optional<LocationSnapshot> before;
+    if (place_.entry.empty()) before.emplace(product_);
+    if ((before && LocateListed(context_.c_str(), product_, place_) != 0) ||
+        AcquireAt(*owner_, context_.c_str(), product_, place_, before ? &*before : nullptr) != 1) {
       End();
       return -1;
     }

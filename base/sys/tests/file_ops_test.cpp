@@ -125,6 +125,61 @@ TEST_F(FileOps, CopiesAreWholeAtEveryBlockEdge) {
   EXPECT_TRUE(reports.texts.empty());
 }
 
+// The kernel copies a regular source's rest itself where it can, and the
+// copy goes on by read and write where it cannot or stops short: between
+// two file systems (which the kernel refuses), for a source larger than one
+// of the kernel's pieces, and for a source cut after its status was taken,
+// every copy holds exactly the source's bytes as they are when it is read.
+TEST_F(FileOps, KernelCopiesAndTheirFallbackAreWhole) {
+  auto pattern = [](size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 4093) & 0xFF);
+    return bytes;
+  };
+  Reports reports;
+  const std::string large = pattern((size_t{16} << 20) + 4099);
+  WriteRaw(Path("large"), large);
+  ASSERT_EQ(rafcc_CopyFile(Path("large"), Path("large copy")), 1);
+  EXPECT_TRUE(ReadRaw(Path("large copy")) == large) << "the copy of a source above one piece differs";
+  std::filesystem::remove(Path("large"));
+  std::filesystem::remove(Path("large copy"));
+
+  // Cut to fewer bytes than its status says and than were read already:
+  // the kernel finds nothing more, and the read that settles it neither.
+  const std::string cut_from = Path("cut");
+  WriteRaw(cut_from, pattern(90000));
+  const int in = ::open(cut_from.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(in, 0);
+  struct stat status {};
+  ASSERT_EQ(::fstat(in, &status), 0);
+  std::string head(4096, '\0');
+  ASSERT_EQ(::read(in, head.data(), head.size()), 4096);
+  ASSERT_EQ(::truncate(cut_from.c_str(), 100), 0);
+  EXPECT_EQ(rafcc_CopyOpenFile(in, status, head, cut_from, Path("cut copy"), CopyFinish(), false), 1);
+  ::close(in);
+  EXPECT_EQ(ReadRaw(Path("cut copy")), pattern(90000).substr(0, 4096));
+
+  // Another file system: the kernel refuses (or copies), and either way the
+  // copy is whole, in both directions.
+  char other[] = "/dev/shm/kvsys-XXXXXX";
+  ASSERT_NE(::mkdtemp(other), nullptr);
+  struct stat here {}, there {};
+  ASSERT_EQ(::stat(dir_.c_str(), &here), 0);
+  ASSERT_EQ(::stat(other, &there), 0);
+  const std::string away = std::string(other) + "/src";
+  const std::string bytes = pattern(300001);
+  WriteRaw(away, bytes);
+  WriteRaw(Path("near"), bytes);
+  EXPECT_EQ(rafcc_CopyFile(away, Path("from away")), 1);
+  EXPECT_EQ(rafcc_CopyFile(Path("near"), std::string(other) + "/from near"), 1);
+  EXPECT_TRUE(ReadRaw(Path("from away")) == bytes);
+  EXPECT_TRUE(ReadRaw(std::string(other) + "/from near") == bytes);
+  std::error_code ignored;
+  std::filesystem::remove_all(other, ignored);
+  EXPECT_TRUE(reports.texts.empty());
+  if (here.st_dev == there.st_dev) GTEST_SKIP() << "/dev/shm and " << dir_ << " are one file system";
+}
+
 TEST_F(FileOps, CopyOntoItselfKeepsTheContent) {
   WriteRaw(Path("self.txt"), "precious");
   EXPECT_EQ(rafcc_CopyFile(Path("self.txt"), Path("SELF.TXT")), 1);

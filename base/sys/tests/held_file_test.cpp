@@ -12,7 +12,9 @@
 #include <functional>
 #include <string>
 
+#include "base/sys/check_round.h"
 #include "base/sys/held_file.h"
+#include "base/sys/open_record.h"
 #include "base/sys/sys_fd.h"
 #include "base/sys/tests/sys_test_util.h"
 
@@ -95,6 +97,36 @@ TEST_F(HeldFile, AnswersOnlyForTheVeryFileUnchanged) {
   Hold(name, "!Kivrasto=3,group\r\n");
   struct stat now {};
   EXPECT_EQ(sys_HeldFileUnchanged(name, -1, known_, now), 0);
+}
+
+// While the product is held, a look at the name that this round made and
+// kept (open_record.h) stands for the look the check would make; only a
+// look that lstat(2) gave does. The next round asks the name again and sees
+// what another process did in between.
+TEST_F(HeldFile, ALookKeptInTheRoundAnswersUntilTheRoundEnds) {
+  const UniqueFd directory(::open(Path("").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (sys_HeldFileStatAnswers(directory.get()) == 0) {
+    GTEST_SKIP() << "the temporary directory's file system is answered by an open only";
+  }
+  const std::string name = Path("cil.cil");
+  Hold(name, "!Kivrasto=3,group\r\n$d0.txt;1--\r\n");
+  sys_OpenRecordHold(dir_);
+  struct stat now {};
+  {
+    CheckRound round;
+    struct stat looked {};
+    ASSERT_EQ(::lstat(name.c_str(), &looked), 0);
+    sys_OpenRecordKeep(name, looked, false);
+    InAnotherProcess([&] { Write(name, "$d1.txt;1--\r\n", O_APPEND); });
+    EXPECT_EQ(sys_HeldFileUnchanged(name, held_.get(), known_, now), 0)
+        << "a look the round did not take by name answered for one";
+    sys_OpenRecordKeep(name, known_, true);
+    EXPECT_EQ(sys_HeldFileUnchanged(name, held_.get(), known_, now), 1) << "the kept look was not used";
+  }
+  CheckRound next;
+  EXPECT_EQ(sys_HeldFileUnchanged(name, held_.get(), known_, now), 0)
+      << "the next round was answered from the last one's look";
+  sys_OpenRecordDrop();
 }
 
 }  // namespace
