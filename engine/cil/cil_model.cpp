@@ -516,8 +516,26 @@ void CilModel::ClearEntries() {
 
 int CilModel::ReplaceEntryLine(const std::string& line) {
   if (!HasEntry()) return -1;
-  RemoveEntry();
-  current_entry_ = InsertEntry(line);
+  auto& entries = *Entries();
+  const size_t at = current_entry_;
+  // A line whose name is kept (a new file number, a release mark) sorts
+  // where the old one stood: it takes the old one's place, and a walk that
+  // changes every entry does not move the whole list for each. The
+  // condition is where the sorted list's insertion (PlaceEntry) would put
+  // it once the old line is out.
+  const bool stays = (at == 0 || EntryCompare(line, entries[at - 1]) >= 0) &&
+                     (at + 1 == entries.size() || EntryCompare(line, entries[at + 1]) < 0);
+  if (!stays) {
+    RemoveEntry();
+    current_entry_ = InsertEntry(line);
+    return 0;
+  }
+  CheckStorable(line, "$%`");
+  EntriesChanged();
+  EntryIndex* index = versions_[current_version_].index.Get();
+  if (index) index->Remove(entries[at]);
+  entries.Replace(at, line);
+  if (index) index->Add(entries[at]);
   return 0;
 }
 
