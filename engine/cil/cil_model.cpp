@@ -441,10 +441,17 @@ std::string CilModel::EntryVersionId() {
 }
 std::string CilModel::EntryIdentity() {
   if (!EntryRecord().IsDocVersion()) return {};
+  // A release asks it of every document: one string, no string per piece.
   const std::string version = VersionName();
+  const std::string product = ProductName();
   const CilRecord& r = EntryRecord();
-  return "(" + ProductName() + ";" + version + ")" + std::string(r.Field1()) + ";" +
-         std::string(r.Field3()) + std::to_string(ToInt(r.Field2()));
+  char number[16];
+  const auto made = std::to_chars(number, number + sizeof number, ToInt(r.Field2()));
+  std::string identity;
+  identity.reserve(product.size() + version.size() + r.Field1().size() + r.Field3().size() + 20);
+  identity.append("(").append(product).append(";").append(version).append(")");
+  identity.append(r.Field1()).append(";").append(r.Field3()).append(number, made.ptr);
+  return identity;
 }
 int CilModel::EntryKind() {
   // The kind is the line's first character: scans that ask it of every
