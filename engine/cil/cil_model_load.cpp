@@ -274,7 +274,8 @@ std::string CilModel::FileOfCurrentVersion() {
 
 std::string CilModel::EntryPath() {
   std::string path;
-  const CilRecord version = VersionRecord();
+  // The version's record stays as it is while the entry's is made.
+  const CilRecord& version = VersionRecord();
   if (cil_DocumentPath(product_, version, EntryRecord(), path) != 0) return {};
   return path;
 }
