@@ -29,8 +29,19 @@ void CilCursor::CloseAll() {
 }
 
 void CilCursor::ResetRecords() {
-  list_product_.SetEntry('`', "", "", "w", '\0');
-  version_.SetVersion("w", "?", "?", "", "");
+  // The same two records for every walk: made once, copied after.
+  static const CilRecord list_product = [] {
+    CilRecord record;
+    record.SetEntry('`', "", "", "w", '\0');
+    return record;
+  }();
+  static const CilRecord version = [] {
+    CilRecord record;
+    record.SetVersion("w", "?", "?", "", "");
+    return record;
+  }();
+  list_product_ = list_product;
+  version_ = version;
 }
 
 std::string CilCursor::ProductLocation() const { return cil_ConvertPath(product_entry_.Field2()); }

@@ -94,6 +94,10 @@ class CilCursor {
   std::string ProductLocation() const;
   // The product paths (values of the base file's "/" records).
   const std::vector<std::string>& ProductPaths() const { return product_paths_; }
+  // The bytes of the list being walked when it is read from memory (the
+  // base file until the walk goes on to a product reference's list), or
+  // null.
+  std::shared_ptr<const std::string> ListBytes() const { return list_stream_.Bytes(); }
 
  private:
   friend class PathResolver;

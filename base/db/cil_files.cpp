@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -216,12 +217,14 @@ int cil_DocumentPath(const CilRecord& entry, const CilRecord& version, const Cil
         !CheckName(document.Field4())) {
       return -1;
     }
-    out = directory + stem + "." + std::string(document.Field4());
+    out.reserve(directory.size() + stem.size() + 1 + document.Field4().size());
+    out.append(directory).append(stem).append(".").append(document.Field4());
     return 0;
   }
   if (cil_SubDir(entry.Field1(), location, version.Field1(), directory) != 0 || !CheckName(document.Field1())) {
     return -1;
   }
-  out = directory + std::string(document.Field1());
+  out = std::move(directory);
+  out.append(document.Field1());
   return 0;
 }

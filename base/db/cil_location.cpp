@@ -9,6 +9,12 @@ void CilLocationList::Set(std::string_view name, std::optional<std::string_view>
   auto found = index_.find(key);
   if (found != index_.end()) {
     Entries::iterator old = found->second.front();
+    // The name's only entry, already last and already these: a session
+    // that looks its product up again and again changes nothing.
+    if (found->second.size() == 1 && std::next(old) == entries_.end() && old->name == name &&
+        (!path || old->path == *path) && old->directory == directory && old->entry == entry) {
+      return;
+    }
     if (!path) kept_path = old->path;
     entries_.erase(old);
     found->second.pop_front();

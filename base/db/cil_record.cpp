@@ -9,10 +9,6 @@ namespace {
 
 bool Holds(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
-bool HoldsAny(std::string_view text, std::string_view chars) {
-  return text.find_first_of(chars) != std::string_view::npos;
-}
-
 // Leading white space, an optional sign, decimal digits; 0 without digits.
 long ReadInteger(std::string_view text) {
   std::size_t i = 0;
@@ -29,8 +25,13 @@ long ReadInteger(std::string_view text) {
 
 // A field of a line under construction: it must not hold a line break, nor
 // any of the characters that would split it when the line is read again.
-bool FieldFits(std::string_view field, std::string_view splitters) {
-  return !HoldsAny(field, std::string_view("\r\n\0", 3)) && !HoldsAny(field, splitters);
+bool FieldFits(std::string_view field, char splitter) {
+  // One pass over the field: a search per character of it for each of the
+  // four characters costs more than the rest of building the line.
+  for (const char c : field) {
+    if (c == '\r' || c == '\n' || c == '\0' || c == splitter) return false;
+  }
+  return true;
 }
 
 void ReportIllegalField(char kind, std::string_view field) {
@@ -46,11 +47,15 @@ void CilRecord::Split(char separator, int first, int count) {
   // Each search looks for the separator inside the current field; a hit
   // ends that field and starts the next one. The search inside the last
   // field only cuts it: what follows is dropped.
+  // Fields are a few characters long: a plain scan beats a library search
+  // call per field.
+  const char* data = text_.data();
   for (int current = first;; ++current) {
     Span& field = fields_[current];
-    std::size_t at = text_.find(separator, field.start);
-    if (at == std::string::npos || at >= field.start + field.length) return;
-    std::size_t end = field.start + field.length;
+    const std::size_t end = field.start + field.length;
+    std::size_t at = field.start;
+    while (at < end && data[at] != separator) ++at;
+    if (at >= end) return;
     field.length = at - field.start;
     if (current + 1 == count) return;
     fields_[current + 1] = Span{at + 1, end - at - 1};
@@ -153,7 +158,7 @@ int CilRecord::Commit(std::string line) {
 int CilRecord::SetEntry(char kind, std::string_view f1, std::string_view f2, std::string_view f3, char flag) {
   if (kind != '%' && kind != '`') kind = '%';
   for (std::string_view field : {f1, f2, f3}) {
-    if (!FieldFits(field, "\t")) {
+    if (!FieldFits(field, '\t')) {
       ReportIllegalField(kind, field);
       return -1;
     }
@@ -168,7 +173,7 @@ int CilRecord::SetEntry(char kind, std::string_view f1, std::string_view f2, std
 int CilRecord::SetVersion(std::string_view f1, std::string_view f2, std::string_view f3, std::string_view f4,
                           std::string_view f5) {
   for (std::string_view field : {f1, f2, f3, f4, f5}) {
-    if (!FieldFits(field, "-")) {
+    if (!FieldFits(field, '-')) {
       ReportIllegalField('+', field);
       return -1;
     }
@@ -183,12 +188,12 @@ int CilRecord::SetVersion(std::string_view f1, std::string_view f2, std::string_
 
 int CilRecord::SetDocVersion(std::string_view f1, std::string_view f2, std::string_view f3, std::string_view f4,
                              std::string_view f5) {
-  if (!FieldFits(f1, ";")) {
+  if (!FieldFits(f1, ';')) {
     ReportIllegalField('$', f1);
     return -1;
   }
   for (std::string_view field : {f2, f3, f4, f5}) {
-    if (!FieldFits(field, "-")) {
+    if (!FieldFits(field, '-')) {
       ReportIllegalField('$', field);
       return -1;
     }
@@ -201,7 +206,7 @@ int CilRecord::SetDocVersion(std::string_view f1, std::string_view f2, std::stri
 
 int CilRecord::SetValue(std::string_view name, std::string_view value) {
   for (std::string_view field : {name, value}) {
-    if (!FieldFits(field, "\t")) {
+    if (!FieldFits(field, '\t')) {
       ReportIllegalField('/', field);
       return -1;
     }

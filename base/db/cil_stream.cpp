@@ -84,7 +84,26 @@ void Keep(KeptFiles& kept, const std::string& name, const struct stat& status,
   kept.files.push_back(KeptFile{name, status, std::move(bytes), std::move(fd), ++kept.clock});
 }
 
+// The kept file of that (trimmed) name when it is still unchanged under the
+// name, or null; a hit counts as a kept read and records the look.
+KeptFile* KeptUnchanged(KeptFiles& kept, const std::string& trimmed) {
+  for (KeptFile& file : kept.files) {
+    struct stat now {};
+    if (file.name != trimmed || sys_HeldFileUnchanged(trimmed, file.held.get(), file.status, now) != 1) continue;
+    sys_OpenRecordKeep(trimmed, now, true);
+    file.used = ++kept.clock;
+    ++kept.reads;
+    return &file;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+std::shared_ptr<const std::string> cil_KeptBytes(const std::string& name) {
+  const KeptFile* file = KeptUnchanged(TheKeptFiles(), rafcc_TrimmedName(name));
+  return file ? file->bytes : nullptr;
+}
 
 unsigned long long cil_KeptReads() { return TheKeptFiles().reads; }
 
@@ -133,14 +152,9 @@ int CilStream::OpenRead(const std::string& name, std::string* message, bool* not
   // A kept file still under its name, unchanged, is read from memory after
   // one look at the name: the kept descriptor holds its number, and it was
   // kept only once its times had settled (held_file.h).
-  for (KeptFile& file : kept.files) {
-    struct stat now {};
-    if (file.name != trimmed || sys_HeldFileUnchanged(trimmed, file.held.get(), file.status, now) != 1) continue;
-    sys_OpenRecordKeep(trimmed, now, true);
-    file.used = ++kept.clock;
-    ++kept.reads;
-    if (file.bytes->empty() || rafcc_OpenMemory(impl->file, file.bytes->data(), file.bytes->size()) != 0) break;
-    impl->bytes = file.bytes;
+  if (const KeptFile* file = KeptUnchanged(kept, trimmed);
+      file && !file->bytes->empty() && rafcc_OpenMemory(impl->file, file->bytes->data(), file->bytes->size()) == 0) {
+    impl->bytes = file->bytes;
     impl_ = std::move(impl);
     name_ = name;
     return 0;
@@ -221,5 +235,7 @@ void CilStream::Close() {
   impl_.reset();
   name_.clear();
 }
+
+std::shared_ptr<const std::string> CilStream::Bytes() const { return impl_ ? impl_->bytes : nullptr; }
 
 bool CilStream::IsOpen() const { return impl_ != nullptr && static_cast<bool>(impl_->file); }

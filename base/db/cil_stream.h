@@ -23,6 +23,12 @@
 unsigned long long cil_KeptReads();
 void cil_ResetKeptFiles();
 
+// The bytes kept of the file when it is kept and still unchanged under its
+// name (the one look at the name an open of a kept file makes), else null.
+// An answer worked out from bytes a stream read may be used again while
+// this gives the very same bytes back: bytes once let go never return.
+std::shared_ptr<const std::string> cil_KeptBytes(const std::string& name);
+
 class CilStream {
  public:
   CilStream();
@@ -40,6 +46,8 @@ class CilStream {
   void Close();
   bool IsOpen() const;
   const std::string& Name() const { return name_; }
+  // The bytes an open stream reads from memory (see cil_KeptBytes), or null.
+  std::shared_ptr<const std::string> Bytes() const;
 
  private:
   struct Impl;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 
 ssize_t sys_ReadFull(int fd, void* buffer, size_t size) {
   char* out = static_cast<char*>(buffer);
@@ -43,11 +44,42 @@ int sys_WriteFull(int fd, const void* buffer, size_t size) {
   return 0;
 }
 
+// A piece is laid out as the kernel's iovec: a store file's hundreds of
+// pieces go to the kernel as they stand, with no list made for the call.
+static_assert(sizeof(SysBytes) == sizeof(struct iovec) && offsetof(SysBytes, data) == offsetof(struct iovec, iov_base) &&
+              offsetof(SysBytes, size) == offsetof(struct iovec, iov_len));
+
 int sys_WriteAll(int fd, const std::vector<SysBytes>& pieces) {
+  size_t total = 0;
+  for (const SysBytes& piece : pieces) total += piece.size;
+  if (total == 0) return 0;
+  size_t written = 0;
+  if (pieces.size() <= IOV_MAX) {
+    // The kernel only reads the list.
+    const auto* list = reinterpret_cast<const struct iovec*>(pieces.data());
+    ssize_t n;
+    do {
+      n = ::writev(fd, list, static_cast<int>(pieces.size()));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return -1;
+    if (n == 0) {
+      errno = EIO;  // nothing taken: never loop for ever
+      return -1;
+    }
+    if (static_cast<size_t>(n) == total) return 0;
+    written = static_cast<size_t>(n);
+  }
+  // A longer list, or what a short write left: gathered from a list of the
+  // rest.
   std::vector<struct iovec> vector;
   vector.reserve(pieces.size());
   for (const SysBytes& piece : pieces) {
-    if (piece.size > 0) vector.push_back(iovec{const_cast<void*>(piece.data), piece.size});
+    if (piece.size <= written) {
+      written -= piece.size;
+      continue;
+    }
+    vector.push_back(iovec{const_cast<char*>(static_cast<const char*>(piece.data)) + written, piece.size - written});
+    written = 0;
   }
   size_t first = 0;
   while (first < vector.size()) {

@@ -136,12 +136,33 @@ std::string sys_TimeText() {
 }
 
 std::string sys_DateTimeText() {
-  const struct tm now = LocalNow();
-  std::string text;
-  text.reserve(16);
-  AppendDate(text, now);
-  text += ' ';
-  AppendTime(text, now);
+  // A changing command writes the time into its owner file and each lock
+  // line, all within the same second mostly: the text of the last second
+  // asked is given again.
+  // A zone set anew (tzset) between two calls within the second shows in
+  // what the C library keeps of the zone.
+  struct Asked {
+    std::time_t seconds;
+    long zone;
+    int daylight;
+    const char* names[2];
+    bool operator==(const Asked&) const = default;
+  };
+  thread_local Asked last{-1, 0, 0, {nullptr, nullptr}};
+  thread_local std::string text;
+  const Asked now_asked{std::time(nullptr), ::timezone, ::daylight, {::tzname[0], ::tzname[1]}};
+  const std::time_t seconds = now_asked.seconds;
+  if (!(now_asked == last) || text.empty()) {
+    struct tm now {};
+    ::localtime_r(&seconds, &now);
+    text.clear();
+    text.reserve(16);
+    AppendDate(text, now);
+    text += ' ';
+    AppendTime(text, now);
+    // The library learns the zone on its first conversion.
+    last = Asked{seconds, ::timezone, ::daylight, {::tzname[0], ::tzname[1]}};
+  }
   return text;
 }
 

@@ -53,6 +53,14 @@ void EntryLines::Erase(size_t at) {
   lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
+void EntryLines::Replace(size_t at, std::string_view line) {
+  if (lines_[at].size() > CilRecord::kMaxLine) --over_long_;
+  const std::string_view view = Copy(line);
+  RunsReplace(at, view);
+  lines_[at] = view;
+  if (view.size() > CilRecord::kMaxLine) ++over_long_;
+}
+
 void EntryLines::Clear() {
   lines_.clear();
   runs_.clear();
@@ -172,6 +180,41 @@ void EntryLines::RunsErase(size_t at) {
     whole.lines = within;
     runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(run + 1), tail);
   }
+}
+
+// Called while lines_[at] is still the line that goes.
+void EntryLines::RunsReplace(size_t at, std::string_view view) {
+  size_t run = 0;
+  size_t within = 0;
+  Locate(at, run, within);
+  const Run whole = runs_[run];
+  const std::string_view old = lines_[at];
+  const size_t offset = static_cast<size_t>(old.data() - whole.data);
+  const size_t old_bytes = old.size() + 2;
+  // The run's lines before the old one, the new line, and the run's lines
+  // after it stand where the run stood; empty parts go, and parts that lie
+  // back to back are one run.
+  Run parts[3];
+  size_t count = 0;
+  const auto add = [&](const Run& part) {
+    if (part.lines == 0) return;
+    if (count > 0 && parts[count - 1].data + parts[count - 1].bytes == part.data) {
+      parts[count - 1].bytes += part.bytes;
+      parts[count - 1].lines += part.lines;
+    } else {
+      parts[count++] = part;
+    }
+  };
+  add(Run{whole.data, offset, within});
+  add(Run{view.data(), view.size() + 2, 1});
+  add(Run{old.data() + old_bytes, whole.bytes - offset - old_bytes, whole.lines - within - 1});
+  runs_[run] = parts[0];
+  runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(run + 1), parts + 1, parts + count);
+  // The new line is a copy made last, so it often follows the copy made
+  // for the line before it, which ends the run in front.
+  const size_t last = run + count - 1;
+  if (last + 1 < runs_.size()) JoinIfAdjacent(last);
+  if (run > 0) JoinIfAdjacent(run - 1);
 }
 
 void EntryLines::JoinIfAdjacent(size_t first) {

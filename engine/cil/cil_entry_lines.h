@@ -65,6 +65,9 @@ class EntryLines {
   // lie in a held buffer followed by "\r\n" (`kept`), else they are copied.
   void Place(size_t at, std::string_view line, bool kept = false);
   void Erase(size_t at);
+  // Puts a copy of `line` in place of line `at`, which keeps its position:
+  // Erase and Place without moving the lines after it.
+  void Replace(size_t at, std::string_view line);
   void Clear();
 
  private:
@@ -73,6 +76,7 @@ class EntryLines {
   void Locate(size_t at, size_t& run, size_t& within) const;
   void RunsInsert(size_t at, std::string_view view);
   void RunsErase(size_t at);
+  void RunsReplace(size_t at, std::string_view view);
   // Joins runs `first` and `first + 1` when they lie back to back.
   void JoinIfAdjacent(size_t first);
 

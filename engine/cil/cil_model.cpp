@@ -441,10 +441,17 @@ std::string CilModel::EntryVersionId() {
 }
 std::string CilModel::EntryIdentity() {
   if (!EntryRecord().IsDocVersion()) return {};
+  // A release asks it of every document: one string, no string per piece.
   const std::string version = VersionName();
+  const std::string product = ProductName();
   const CilRecord& r = EntryRecord();
-  return "(" + ProductName() + ";" + version + ")" + std::string(r.Field1()) + ";" +
-         std::string(r.Field3()) + std::to_string(ToInt(r.Field2()));
+  char number[16];
+  const auto made = std::to_chars(number, number + sizeof number, ToInt(r.Field2()));
+  std::string identity;
+  identity.reserve(product.size() + version.size() + r.Field1().size() + r.Field3().size() + 20);
+  identity.append("(").append(product).append(";").append(version).append(")");
+  identity.append(r.Field1()).append(";").append(r.Field3()).append(number, made.ptr);
+  return identity;
 }
 int CilModel::EntryKind() {
   // The kind is the line's first character: scans that ask it of every
@@ -516,8 +523,26 @@ void CilModel::ClearEntries() {
 
 int CilModel::ReplaceEntryLine(const std::string& line) {
   if (!HasEntry()) return -1;
-  RemoveEntry();
-  current_entry_ = InsertEntry(line);
+  auto& entries = *Entries();
+  const size_t at = current_entry_;
+  // A line whose name is kept (a new file number, a release mark) sorts
+  // where the old one stood: it takes the old one's place, and a walk that
+  // changes every entry does not move the whole list for each. The
+  // condition is where the sorted list's insertion (PlaceEntry) would put
+  // it once the old line is out.
+  const bool stays = (at == 0 || EntryCompare(line, entries[at - 1]) >= 0) &&
+                     (at + 1 == entries.size() || EntryCompare(line, entries[at + 1]) < 0);
+  if (!stays) {
+    RemoveEntry();
+    current_entry_ = InsertEntry(line);
+    return 0;
+  }
+  CheckStorable(line, "$%`");
+  EntriesChanged();
+  EntryIndex* index = versions_[current_version_].index.Get();
+  if (index) index->Remove(entries[at]);
+  entries.Replace(at, line);
+  if (index) index->Add(entries[at]);
   return 0;
 }
 

@@ -53,6 +53,13 @@ enum EntryKindCode : int {
 // extension; '$' before '%' before '`').
 int EntryCompare(std::string_view a, std::string_view b);
 
+// A file a load reads a product from: its path and the index of the
+// version whose entries it holds (the largest size_t: the main file).
+struct CilModelFile {
+  std::string path;
+  size_t version;
+};
+
 class CilModel {
  public:
   struct Version {
@@ -289,6 +296,11 @@ class CilModel {
   bool version_split_valid_ = false;
   bool entry_split_valid_ = false;
 
+  // The files a taken content was checked against. They follow from the
+  // product, its location and the version lines alone, so Keep takes them
+  // again while no version came, went or changed.
+  std::vector<CilModelFile> taken_files_;
+  bool taken_files_known_ = false;
   // Set only by a successful Load; the key the content is kept under.
   bool keepable_ = false;
   std::string kept_product_;

@@ -35,10 +35,7 @@ constexpr size_t kMainFile = std::numeric_limits<size_t>::max();
 // A file a model is read from: its path and the version whose entries it
 // holds (kMainFile: the product's main file, which holds the version lines
 // and the entries of versions that are not work versions).
-struct ModelFile {
-  std::string path;
-  size_t version;
-};
+using ModelFile = CilModelFile;
 
 // The files a load of the product reads for these versions, in the order it
 // reads them; false when a reading would not give these versions back (the
@@ -164,6 +161,8 @@ bool CilModel::TakeKept(std::string_view product, std::string_view location) {
                                version == kMainFile ? 0 : versions_[version].id});
   }
   ++TheCache().reuses;
+  taken_files_ = std::move(files);
+  taken_files_known_ = true;
   return true;
 }
 
@@ -172,9 +171,14 @@ void CilModel::Keep() {
   keepable_ = false;
   if (product_.Field1() != kept_product_ || product_.Field2() != kept_location_) return;
   std::vector<ModelFile> files;
-  if (!FilesOf(kept_product_, kept_location_, versions_, files) || files.size() > kKeptFiles) {
+  // The product base's name comes from the settings: worked out again.
+  if (taken_files_known_ && structure_changed_ == 0 && !kept_product_.empty()) {
+    files = std::move(taken_files_);
+    taken_files_known_ = false;
+  } else if (!FilesOf(kept_product_, kept_location_, versions_, files)) {
     return;
   }
+  if (files.size() > kKeptFiles) return;
   KeptModel kept{kept_product_, kept_location_, {}, {}, {}};
   for (const ModelFile& file : files) {
     const auto state = std::find_if(files_.begin(), files_.end(), [&](const FileState& known) {

@@ -69,6 +69,8 @@ int CilModel::Load(std::string_view product, std::string_view location,
   changes_ = structure_changed_ = values_changed_ = loaded_at_ = 0;
   values_changed_in_.clear();
   current_version_ = current_entry_ = current_value_ = 0;
+  taken_files_.clear();
+  taken_files_known_ = false;
   const bool kept = TakeKept(product, location);
   const int rc = kept ? product_.SetEntry('%', product, location, default_version, flag)
                       : LoadFiles(product, location, default_version, flag);
@@ -272,7 +274,8 @@ std::string CilModel::FileOfCurrentVersion() {
 
 std::string CilModel::EntryPath() {
   std::string path;
-  const CilRecord version = VersionRecord();
+  // The version's record stays as it is while the entry's is made.
+  const CilRecord& version = VersionRecord();
   if (cil_DocumentPath(product_, version, EntryRecord(), path) != 0) return {};
   return path;
 }

@@ -14,8 +14,7 @@ void AddEntries(const EntryLines& entries, StoreText& text) {
     for (std::string_view entry : entries) text.KeptLine(entry);
     return;
   }
-  text.Reserve(entries.Runs().size());
-  for (const EntryLines::Run& run : entries.Runs()) text.KeptRun(run.data, run.bytes);
+  text.KeptRuns(entries.Runs());
 }
 
 // Versions newest first; the entries of versions that are not work

@@ -1,7 +1,12 @@
 #include "engine/cil/product_checks.h"
 
+#include <memory>
+#include <unordered_map>
+
 #include "base/db/cil_cursor.h"
 #include "base/db/cil_files.h"
+#include "base/db/cil_location.h"
+#include "base/db/cil_stream.h"
 #include "base/names/path_names.h"
 #include "base/text/message.h"
 #include "engine/store/store_dirs.h"
@@ -187,7 +192,55 @@ int cmd_FindProduct(const char* context, std::string_view product, CilCursor& cu
   return rc;
 }
 
+namespace {
+
+// The entry lines that walks found in the product list itself, for one
+// version of its bytes. A session's every changing command looks up its
+// product, and the walk reads and takes apart the whole list each time;
+// while the list's kept bytes are the very ones walked, the walk would
+// find the same line again. Only products the list names itself are kept:
+// what lies behind a product reference depends on further files.
+struct ListedProducts {
+  std::string base;                                        // the list's full name
+  std::shared_ptr<const std::string> bytes;                // what was walked
+  std::unordered_map<std::string, std::string> entries;   // name as asked -> entry line
+};
+
+ListedProducts& TheListedProducts() {
+  static ListedProducts listed;
+  return listed;
+}
+
+// The place from an entry line the walk found, with what the walk does
+// after it finds the line: the location converted now (the convert table
+// may have changed), the product's cil file looked for, and the process's
+// locations told. -1 when any step fails; the walk then says why.
+int PlaceFromListEntry(std::string_view product, const std::string& line, CilLocation& place) {
+  // A name a product's place was learned under through a product
+  // reference is looked up along that path, not in the list.
+  if (const CilLocation* known = cil_Locations().Find(product); known && !known->path.empty()) return -1;
+  CilRecord entry;
+  if (entry.Parse(line) != 0 || !entry.IsEntry()) return -1;
+  std::string directory = cil_ConvertPath(entry.Field2());
+  std::string file;
+  if (cil_ProductCilFile(entry.Field1(), directory, file) != 0 || !cil_FileExists(file)) return -1;
+  cil_Locations().Set(entry.Field1(), std::string_view(), directory, line);
+  place.name = std::string(entry.Field1());
+  place.path.clear();
+  place.directory = std::move(directory);
+  place.entry = line;
+  return 0;
+}
+
+}  // namespace
+
 int cmd_LocateProduct(const char* context, std::string_view product, CilLocation& place) {
+  ListedProducts& listed = TheListedProducts();
+  const std::string base = cil_BaseFileName();
+  if (listed.bytes && base == listed.base && cil_KeptBytes(base) == listed.bytes) {
+    const auto found = listed.entries.find(std::string(product));
+    if (found != listed.entries.end() && PlaceFromListEntry(product, found->second, place) == 0) return 0;
+  }
   CilCursor cursor;
   cursor.SetFollowPaths(0);
   if (cmd_FindProduct(context, product, cursor, false) != 0) return -1;
@@ -196,6 +249,17 @@ int cmd_LocateProduct(const char* context, std::string_view product, CilLocation
   place.path = cursor.GroupPath();
   place.directory = cursor.ProductLocation();
   place.entry = entry.Format();
+  // Found in the list itself, the walk's list stream still reads the bytes
+  // it found the line in.
+  std::shared_ptr<const std::string> bytes = cursor.ListBytes();
+  if (bytes && place.path.empty()) {
+    if (listed.bytes != bytes || listed.base != base) {
+      listed.entries.clear();
+      listed.base = base;
+      listed.bytes = bytes;
+    }
+    listed.entries[std::string(product)] = place.entry;
+  }
   return 0;
 }
 

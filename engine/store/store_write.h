@@ -41,6 +41,23 @@ class StoreText {
     }
     size_ += size;
   }
+  // KeptRun for each of a list's runs (each with `data` and `bytes`). A
+  // list keeps its runs joined where they lie back to back, so only the
+  // first is looked at for joining the run before; the bytes written are
+  // the same either way.
+  template <class Runs>
+  void KeptRuns(const Runs& runs) {
+    auto run = runs.begin();
+    if (run == runs.end()) return;
+    KeptRun(run->data, run->bytes);
+    const size_t at = runs_.size();
+    runs_.resize(at + static_cast<size_t>(runs.end() - run) - 1);
+    SysBytes* out = runs_.data() + at;
+    for (++run; run != runs.end(); ++run) {
+      *out++ = SysBytes{run->data, run->bytes};
+      size_ += run->bytes;
+    }
+  }
   // Room for this many more runs without growing again.
   void Reserve(size_t runs) { runs_.reserve(runs_.size() + runs); }
   bool Failed() const { return failed_; }

@@ -30,9 +30,14 @@ int RunLine(const std::string& line, int& flag) { return FailureFromResult(Execu
 
 void KVDatabase::TraceCall(std::string_view method, std::string_view a1, std::string_view a2) const {
   if (GetMessageSink() == nullptr) return;
-  std::string text = "KVDatabase::" + std::string(method);
-  if (!a1.empty()) text += " <" + std::string(a1) + ">";
-  if (!a2.empty()) text += " <" + std::string(a2) + ">";
+  // Every command line of a session passes here: the text is put together
+  // in one string, without a string per piece.
+  constexpr std::string_view kClass = "KVDatabase::";
+  std::string text;
+  text.reserve(kClass.size() + method.size() + a1.size() + a2.size() + 6);
+  text.append(kClass).append(method);
+  if (!a1.empty()) text.append(" <").append(a1).append(">");
+  if (!a2.empty()) text.append(" <").append(a2).append(">");
   Trace(text);
 }
 

@@ -185,3 +185,28 @@ TEST(KVDatabaseTest, ListingsAndLookupsOfABaseFile) {
 }
 
 }  // namespace
+
+namespace {
+
+class TraceRecorder : public MessageSink {
+ public:
+  int Trace(std::string_view text) override {
+    traces.emplace_back(text);
+    return 0;
+  }
+  std::vector<std::string> traces;
+};
+
+// The database object traces each call by its name and its arguments.
+TEST(KVDatabaseTest, ACommandIsTracedWithItsLine) {
+  TraceRecorder sink;
+  KVDatabaseBinding binding;
+  binding.SetOwner(&sink);
+  Captured quiet;
+  int flag = 0;
+  binding.Command("no-such-command now", flag);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(sink.traces, std::vector<std::string>{"KVDatabase::Command <no-such-command now>"});
+}
+
+}  // namespace

@@ -130,6 +130,11 @@ TEST(CilRecordTest, SettersRefuseWhatWouldNotReadBack) {
       {"dash in a branch path", [](CilRecord& r) { return r.SetDocVersion("a", "1", "m-1", "", ""); }},
       {"TAB in an entry", [](CilRecord& r) { return r.SetEntry('%', "a\tb", "l", "w", '\0'); }},
       {"line break in a value", [](CilRecord& r) { return r.SetValue("n", "a\r\nb"); }},
+      {"CR in a document name", [](CilRecord& r) { return r.SetDocVersion("a\rb", "1", "m", "", ""); }},
+      {"LF at the end of a version name", [](CilRecord& r) { return r.SetVersion("w\n", "", "", "", ""); }},
+      {"NUL in an entry's location",
+       [](CilRecord& r) { return r.SetEntry('%', "a", std::string_view("l\0x", 3), "w", '\0'); }},
+      {"TAB in a value name", [](CilRecord& r) { return r.SetValue("\tn", "v"); }},
       {"line over 300 characters", [](CilRecord& r) { return r.SetEntry('%', s_long, "/store/x", "w", '#'); }},
   };
   for (const Case& c : cases) {

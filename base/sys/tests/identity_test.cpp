@@ -130,6 +130,25 @@ TEST(DateAndTime, TheClockIsReadOnEveryCall) {
   EXPECT_NE(east, west);
 }
 
+TEST(DateAndTime, DateAndTimeTextFollowsTheZoneWithinOneSecond) {
+  const char* old = std::getenv("TZ");
+  std::string saved = old ? old : "";
+  std::vector<std::string> texts;
+  for (const char* zone : {"UTC-14", "UTC+12", "UTC-14"}) {
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+    texts.push_back(sys_DateTimeText());
+  }
+  if (old) {
+    ::setenv("TZ", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
+  EXPECT_NE(texts[0], texts[1]);
+  EXPECT_NE(texts[1], texts[2]);
+}
+
 TEST(DateAndTime, SleepWaitsOnTheMonotonicClock) {
   std::int64_t start = sys_MonotonicMs();
   sys_SleepMs(30);

@@ -82,6 +82,60 @@ TEST(EntryLinesRuns, RunsGiveTheLinesThroughAnyChanges) {
   }
 }
 
+// A line replaced keeps its position, whether it was kept or a copy, first,
+// last or inside a run; and a walk that replaces every line in turn (a
+// release giving each document its file number) leaves a few runs, not one
+// per line.
+TEST(EntryLinesRuns, ReplacedLinesKeepTheirPlace) {
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += "$r" + std::to_string(100 + i) + ".txt;1--\r\n";
+  std::shared_ptr<char[]> bytes(new char[text.size()]);
+  std::memcpy(bytes.get(), text.data(), text.size());
+  const std::shared_ptr<const char[]> held = bytes;
+  std::mt19937 random(72);
+  for (int round = 0; round < 20; ++round) {
+    EntryLines lines;
+    lines.Hold(held);
+    std::vector<std::string> expected;
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = text.find("\r\n", at);
+      const std::string_view line(held.get() + at, end - at);
+      lines.Place(lines.size(), line, random() % 4 != 0);
+      expected.emplace_back(line);
+      at = end + 2;
+    }
+    for (int step = 0; step < 200; ++step) {
+      const size_t size = lines.size();
+      const unsigned what = random() % 4;
+      if (what == 0) {
+        const size_t at = random() % (size + 1);
+        const std::string line = "$p" + std::to_string(step) + ".txt;1--";
+        lines.Place(at, line);
+        expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), line);
+      } else if (what == 1 && size > 1) {
+        const size_t at = random() % size;
+        lines.Erase(at);
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+      } else {
+        const size_t at = what == 2 ? random() % size : (step % 2 ? 0 : size - 1);
+        const std::string line = expected[at] + "x";
+        lines.Replace(at, line);
+        expected[at] = line;
+      }
+      ASSERT_EQ(FromRuns(lines), Joined(lines)) << "round " << round << " step " << step;
+      ASSERT_EQ(std::vector<std::string>(lines.begin(), lines.end()), expected) << "round " << round << " step " << step;
+    }
+    for (size_t at = 0; at < lines.size(); ++at) {
+      expected[at] += "#";
+      lines.Replace(at, expected[at]);
+    }
+    ASSERT_EQ(FromRuns(lines), Joined(lines));
+    ASSERT_EQ(std::vector<std::string>(lines.begin(), lines.end()), expected);
+    // The copies fill blocks of a few kilobytes: a run per block at most.
+    EXPECT_LE(lines.Runs().size(), 4u) << "round " << round;
+  }
+}
+
 TEST(EntryLinesRuns, OverLongLinesAreCounted) {
   EntryLines lines;
   lines.Place(0, "$a.txt;1--");
@@ -92,6 +146,12 @@ TEST(EntryLinesRuns, OverLongLinesAreCounted) {
   EntryLines copy = lines;
   copy.Erase(0);
   EXPECT_EQ(copy.OverLong(), 1u);
+  EXPECT_EQ(lines.OverLong(), 2u);
+  lines.Replace(2, "$b.txt;1--");
+  EXPECT_EQ(lines.OverLong(), 1u);
+  lines.Replace(0, "$" + std::string(302, 'd'));
+  EXPECT_EQ(lines.OverLong(), 1u);
+  lines.Replace(2, "$" + std::string(303, 'e'));
   EXPECT_EQ(lines.OverLong(), 2u);
   lines.Clear();
   EXPECT_EQ(lines.OverLong(), 0u);
