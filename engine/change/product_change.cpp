@@ -64,27 +64,13 @@ class LocationSnapshot {
 };
 
 // cmd_AcquireProductLock; with `unchecked`, for a place found without a
-// look at the product's cil file (CilCursor::LeaveProductFileToCaller),
+// look at the product's cil file (cmd_LocateProduct without the check),
 // which is made here instead: once the product is held, where it also
 // serves the read of the file. A product whose file is missing is an
 // unknown product, as the look-up would have said, whatever the owner file
 // says.
 int AcquireAt(OwnerFile& owner, const char* context, std::string_view product, const CilLocation& place,
               const LocationSnapshot* unchecked);
-
-// cmd_LocateProduct, leaving the look at the product's cil file to AcquireAt.
-int LocateListed(const char* context, std::string_view product, CilLocation& place) {
-  CilCursor cursor;
-  cursor.SetFollowPaths(0);
-  cursor.LeaveProductFileToCaller();
-  if (cmd_FindProduct(context, product, cursor, false) != 0) return -1;
-  const CilRecord& entry = cursor.ProductEntry();
-  place.name = std::string(entry.Field1());
-  place.path = cursor.GroupPath();
-  place.directory = cursor.ProductLocation();
-  place.entry = entry.Format();
-  return 0;
-}
 
 }  // namespace
 
@@ -173,7 +159,7 @@ int ProductChange::Begin(std::optional<std::string_view> version) {
     // file after it, which a look before the lock could not.
     std::optional<LocationSnapshot> before;
     if (place_.entry.empty()) before.emplace(product_);
-    if ((before && LocateListed(context_.c_str(), product_, place_) != 0) ||
+    if ((before && cmd_LocateProduct(context_.c_str(), product_, place_, false) != 0) ||
         AcquireAt(*owner_, context_.c_str(), product_, place_, before ? &*before : nullptr) != 1) {
       End();
       return -1;

@@ -213,9 +213,9 @@ ListedProducts& TheListedProducts() {
 
 // The place from an entry line the walk found, with what the walk does
 // after it finds the line: the location converted now (the convert table
-// may have changed), the product's cil file looked for, and the process's
-// locations told. -1 when any step fails; the walk then says why.
-int PlaceFromListEntry(std::string_view product, const std::string& line, CilLocation& place) {
+// may have changed), the product's cil file looked for (unless the caller
+// looks for it itself), and the process's locations told. -1 when any step fails; the walk then says why.
+int PlaceFromListEntry(std::string_view product, const std::string& line, bool check_file, CilLocation& place) {
   // A name a product's place was learned under through a product
   // reference is looked up along that path, not in the list.
   if (const CilLocation* known = cil_Locations().Find(product); known && !known->path.empty()) return -1;
@@ -223,7 +223,7 @@ int PlaceFromListEntry(std::string_view product, const std::string& line, CilLoc
   if (entry.Parse(line) != 0 || !entry.IsEntry()) return -1;
   std::string directory = cil_ConvertPath(entry.Field2());
   std::string file;
-  if (cil_ProductCilFile(entry.Field1(), directory, file) != 0 || !cil_FileExists(file)) return -1;
+  if (cil_ProductCilFile(entry.Field1(), directory, file) != 0 || (check_file && !cil_FileExists(file))) return -1;
   cil_Locations().Set(entry.Field1(), std::string_view(), directory, line);
   place.name = std::string(entry.Field1());
   place.path.clear();
@@ -234,15 +234,16 @@ int PlaceFromListEntry(std::string_view product, const std::string& line, CilLoc
 
 }  // namespace
 
-int cmd_LocateProduct(const char* context, std::string_view product, CilLocation& place) {
+int cmd_LocateProduct(const char* context, std::string_view product, CilLocation& place, bool check_file) {
   ListedProducts& listed = TheListedProducts();
   const std::string base = cil_BaseFileName();
   if (listed.bytes && base == listed.base && cil_KeptBytes(base) == listed.bytes) {
     const auto found = listed.entries.find(std::string(product));
-    if (found != listed.entries.end() && PlaceFromListEntry(product, found->second, place) == 0) return 0;
+    if (found != listed.entries.end() && PlaceFromListEntry(product, found->second, check_file, place) == 0) return 0;
   }
   CilCursor cursor;
   cursor.SetFollowPaths(0);
+  if (!check_file) cursor.LeaveProductFileToCaller();
   if (cmd_FindProduct(context, product, cursor, false) != 0) return -1;
   const CilRecord& entry = cursor.ProductEntry();
   place.name = std::string(entry.Field1());

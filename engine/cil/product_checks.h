@@ -68,7 +68,9 @@ int cmd_FindProduct(const char* context, std::string_view product, CilCursor& cu
 // product with this once and hands the place to everything that needs it,
 // so that all of its steps act on one place. "%s: unknown product: %s" when
 // it is not found (silent for a context beginning with '#'). 0 or -1.
-int cmd_LocateProduct(const char* context, std::string_view product, CilLocation& place);
+// Without `check_file` the product's cil file is not looked for: a caller
+// that looks for it itself once it holds the product passes false.
+int cmd_LocateProduct(const char* context, std::string_view product, CilLocation& place, bool check_file = true);
 // The place of the product a model holds, as far as the model knows it (no
 // group path, no entry line).
 CilLocation cmd_PlaceOf(const CilModel& model);
