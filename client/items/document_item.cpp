@@ -45,16 +45,18 @@ DocumentItem::DocumentItem(TreeItem* parent, RowPainter* painter, const SharedTe
                            std::string_view icon_name)
     : TreeItem(painter) {
   SetParent(parent);
-  SetTextsOver(product_version,
-               {{SLOT_DOCUMENT, document}, {SLOT_NUMBER, version_text}, {SLOT_PATH, file_path}, {SLOT_ICON, icon_name}});
+  SetTextsOverIn<SLOT_DOCUMENT, SLOT_NUMBER, SLOT_PATH, SLOT_ICON>(product_version, document, version_text,
+                                                                   file_path, icon_name);
 }
 
 int DocumentItem::StepY() { return itemtree_RoundOdd(item_Float(LineHeight()) * 2.5f + 24.0f); }
 
-void DocumentItem::Measure() {
+void DocumentItem::Measure() { MeasureTexts(TextOf(SLOT_DOCUMENT), TextOf(SLOT_NUMBER)); }
+
+void DocumentItem::MeasureTexts(std::string_view document, std::string_view version_text) {
   RowPainter* p = painter();
   if (p == nullptr) return;
-  const int width = p->DocumentWidth(TextOf(SLOT_DOCUMENT), TextOf(SLOT_NUMBER));
+  const int width = p->DocumentWidth(document, version_text);
   const int height = itemtree_RoundOdd(item_Float(p->LineHeight()) * 2.5f + 24.0f - 1.0f);
   geometry().SetSize(width, height);
   geometry().advance = itemtree_RoundOdd(item_Float(p->CharWidth() + width));

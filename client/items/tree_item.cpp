@@ -292,8 +292,11 @@ void TreeItem::SetTexts(std::initializer_list<ItemTexts::Text> texts) {
 
 void TreeItem::SetTextsOver(const SharedTexts& shared, std::initializer_list<ItemTexts::Text> texts) {
   texts_.AssignOver(shared, texts);
-  if (strings_ != nullptr)
-    for (int slot = 0; slot < kSlots; ++slot) strings_[slot].assign(texts_.Get(slot));
+  if (strings_ != nullptr) CopyStrings();
+}
+
+void TreeItem::CopyStrings() const {
+  for (int slot = 0; slot < kSlots; ++slot) strings_[slot].assign(texts_.Get(slot));
 }
 
 void TreeItem::MoveText(int slot, std::string text) { SetText(slot, text); }

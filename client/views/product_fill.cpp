@@ -61,11 +61,12 @@ std::unique_ptr<TreeItem> ProductViewController::MakeItem(TreeItem* parent, cons
       refill_misses_ = measured ? 0 : refill_misses_ + 1;
       if (refill_misses_ > kMostRefillMisses) itemtree_FreeList(std::move(*old));
     }
-    if (item == nullptr)
-      item = product_version.Holders() != 0
-                 ? itemtree_NewDocument(&painter_, product_version, row.name, row.version, row.path, "")
-                 : itemtree_NewDocument(&painter_, parent->TextOf(SLOT_PRODUCT), parent->TextOf(SLOT_VERSION),
-                                        row.name, row.version, row.path, "");
+    if (item == nullptr) {
+      measured = product_version.Holders() != 0;
+      item = measured ? itemtree_NewMeasuredDocument(&painter_, product_version, row.name, row.version, row.path)
+                      : itemtree_NewDocument(&painter_, parent->TextOf(SLOT_PRODUCT), parent->TextOf(SLOT_VERSION),
+                                             row.name, row.version, row.path, "");
+    }
     if (item == nullptr) return nullptr;
     if (row.working) item->state |= ITEM_WORKING;
   } else if (row.kind == EntryRow::Kind::kProduct || row.kind == EntryRow::Kind::kProductRef) {
