@@ -116,9 +116,10 @@ bool ItemTexts::AssignInOrder(std::initializer_list<Text> texts, std::uint32_t s
   if ((given & shared_slots) != 0) return false;
   if (count == 0) return true;
   unsigned char* made = NewBlock(count, chars);
+  char* const out = CharsOf(made, count);
   int place = 0;
   std::uint32_t end = 0;
-  for (const Text& each : texts) PutText(made, each.slot, each.text, place, end);
+  for (const Text& each : texts) PutText(made, out, each.slot, each.text, place, end);
   block_ = made;
   return true;
 }

@@ -133,15 +133,19 @@ class ItemTexts {
   // A new block of `count` texts holding `chars` characters, its header
   // cleared but for its size and count (throws std::bad_alloc).
   static unsigned char* NewBlock(int count, std::size_t chars);
+  // Where the characters of a block of `count` texts start.
+  static char* CharsOf(unsigned char* block, int count) {
+    return reinterpret_cast<char*>(block + kHeader + 4 * static_cast<std::size_t>(count));
+  }
   // The next text into a block NewBlock made: its place, end and
-  // characters after those before it.
-  static void PutText(unsigned char* block, int slot, std::string_view text, int& place, std::uint32_t& end) {
+  // characters (at `chars`) after those before it.
+  static void PutText(unsigned char* block, char* chars, int slot, std::string_view text, int& place,
+                      std::uint32_t& end) {
     if (text.empty()) return;
     block[kPlaces + static_cast<std::size_t>(slot)] = static_cast<unsigned char>(++place);
-    unsigned char* ends = block + kHeader;
-    CopyText(reinterpret_cast<char*>(ends + 4 * block[kCount]) + end, text);
+    CopyText(chars + end, text);
     end += static_cast<std::uint32_t>(text.size());
-    std::memcpy(ends + 4 * (place - 1), &end, sizeof end);
+    std::memcpy(block + kHeader + 4 * static_cast<std::size_t>(place - 1), &end, sizeof end);
   }
   // A first block made from texts given in the order of their slots, as
   // every item's maker gives them: one pass to size it, one to fill it.
@@ -256,9 +260,10 @@ void ItemTexts::AssignOverIn(const SharedTexts& shared, const Views&... texts) {
   const int count = ((std::string_view(texts).empty() ? 0 : 1) + ...);
   if (count > 0) {
     unsigned char* made = NewBlock(count, chars);
+    char* const out = CharsOf(made, count);
     int place = 0;
     std::uint32_t end = 0;
-    (PutText(made, kGiven, std::string_view(texts), place, end), ...);
+    (PutText(made, out, kGiven, std::string_view(texts), place, end), ...);
     block_ = made;
   }
   ++over->holders;

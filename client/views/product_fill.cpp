@@ -35,7 +35,8 @@ std::vector<std::string> Components(std::string_view path) {
 
 }  // namespace
 
-int ProductViewController::IsHidden(std::string_view name) const {
+// Inline: asked of every row of a fill, here alone.
+inline int ProductViewController::IsHidden(std::string_view name) const {
   if (hidden_.empty()) return 0;
   if (hidden_ending_ != std::string_view::npos) {
     const std::string_view ending = std::string_view(hidden_).substr(hidden_ending_);
