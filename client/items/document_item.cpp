@@ -3,6 +3,7 @@
 #include "base/text/cstr.h"
 #include "client/items/item_drawing.h"
 #include "client/items/item_kinds.h"
+#include "client/items/item_tree.h"
 #include "client/launch/launch_document.h"
 #include "client/paint/icon_cache.h"
 #include "client/paint/row_painter.h"
@@ -45,16 +46,33 @@ DocumentItem::DocumentItem(TreeItem* parent, RowPainter* painter, const SharedTe
                            std::string_view icon_name)
     : TreeItem(painter) {
   SetParent(parent);
-  SetTextsOver(product_version,
-               {{SLOT_DOCUMENT, document}, {SLOT_NUMBER, version_text}, {SLOT_PATH, file_path}, {SLOT_ICON, icon_name}});
+  // A fill gives no icon name: its documents' blocks are made for the
+  // three slots alone (an empty text takes no room either way).
+  if (icon_name.empty())
+    SetTextsOverIn<SLOT_DOCUMENT, SLOT_NUMBER, SLOT_PATH>(product_version, document, version_text, file_path);
+  else
+    SetTextsOverIn<SLOT_DOCUMENT, SLOT_NUMBER, SLOT_PATH, SLOT_ICON>(product_version, document, version_text,
+                                                                     file_path, icon_name);
+}
+
+// Here rather than with the other makers: the constructor and the measure
+// are made one with it, as a fill calls it for every document.
+std::unique_ptr<TreeItem> itemtree_NewMeasuredDocument(RowPainter* painter, const SharedTexts& product_version,
+                                                       std::string_view document, std::string_view version_text,
+                                                       std::string_view file_path) {
+  auto* item = new (std::nothrow) DocumentItem(nullptr, painter, product_version, document, version_text, file_path, {});
+  if (item != nullptr) item->MeasureTexts(document, version_text);
+  return std::unique_ptr<TreeItem>(item);
 }
 
 int DocumentItem::StepY() { return itemtree_RoundOdd(item_Float(LineHeight()) * 2.5f + 24.0f); }
 
-void DocumentItem::Measure() {
+void DocumentItem::Measure() { MeasureTexts(TextOf(SLOT_DOCUMENT), TextOf(SLOT_NUMBER)); }
+
+void DocumentItem::MeasureTexts(std::string_view document, std::string_view version_text) {
   RowPainter* p = painter();
   if (p == nullptr) return;
-  const int width = p->DocumentWidth(TextOf(SLOT_DOCUMENT), TextOf(SLOT_NUMBER));
+  const int width = p->DocumentWidth(document, version_text);
   const int height = itemtree_RoundOdd(item_Float(p->LineHeight()) * 2.5f + 24.0f - 1.0f);
   geometry().SetSize(width, height);
   geometry().advance = itemtree_RoundOdd(item_Float(p->CharWidth() + width));

@@ -17,10 +17,11 @@ void ColumnIndex::Clear() {
   built_at_ = TreeItem::ListChanges();
 }
 
-void ColumnIndex::BeginRun(TreeItem* first, TreeItem* end) {
+void ColumnIndex::BeginRun(TreeItem* first, TreeItem* end, std::size_t columns) {
   built_at_ = TreeItem::ListChanges();
   by_first_[first] = runs_.size();
   runs_.push_back(Run{first, end, {}});
+  runs_.back().columns.reserve(columns);
 }
 
 void ColumnIndex::AddColumn(TreeItem* first, int count, int right) {

@@ -43,8 +43,9 @@ class ColumnIndex {
   };
 
   void Clear();
-  // A run from first up to end (the item after it, none at the list's end).
-  void BeginRun(TreeItem* first, TreeItem* end);
+  // A run from first up to end (the item after it, none at the list's end),
+  // with room made for the columns it will have when the caller knows.
+  void BeginRun(TreeItem* first, TreeItem* end, std::size_t columns = 0);
   // The next column of the run begun last: count items from first, and
   // the right of its widest item.
   void AddColumn(TreeItem* first, int count, int right);

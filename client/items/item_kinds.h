@@ -62,6 +62,10 @@ class DocumentItem final : public TreeItem {
                std::string_view version_text, std::string_view file_path, std::string_view icon_name);
   int StepY() override;
   void Measure() override;
+  // Measure with the item's document and version texts given (the very
+  // texts it holds): its maker has them at hand, and a fill of thousands
+  // need not read them back out of each item.
+  void MeasureTexts(std::string_view document, std::string_view version_text);
   int IsKind(int mask) const override { return mask & KIND_DOCUMENT; }
   void Paint(CanvasView* canvas, const ScrollRecord& scroll, const Rect& clip) override;
   // Centred in its column. Inline: a layout places thousands.

@@ -70,38 +70,51 @@ void itempool_Free(void* memory, std::size_t size) noexcept {
   std::free(memory);
 }
 #else
-void* itempool_Allocate(std::size_t size) noexcept {
-  if (size == 0 || size > kLargest) {
-    void* memory = std::malloc(size);
-    if (memory != nullptr) ThePool().in_use += size;
-    return memory;
+namespace {
+
+// The ways to a block other than the list of those given back, apart so
+// that the common one saves and restores no registers: a fill takes two
+// blocks a document. Sizes of no chunk go to the heap; the others are cut
+// from their newest chunk, a new one mapped when it is used up.
+[[gnu::noinline]] void* AllocateLarge(std::size_t size) noexcept {
+  void* memory = std::malloc(size);
+  if (memory != nullptr) ThePool().in_use += size;
+  return memory;
+}
+
+[[gnu::noinline]] void* AllocateFresh(std::size_t grains) noexcept {
+  Pool& pool = ThePool();
+  const std::size_t block = grains * kGrain;
+  unsigned char*& fresh = pool.fresh[grains];
+  if (fresh == pool.fresh_end[grains]) {
+    std::size_t& count = pool.next_count[grains];
+    if (count == 0) count = kPerChunk;
+    const std::size_t bytes = block * count;
+    auto* chunk = static_cast<unsigned char*>(MapChunk(bytes));
+    if (chunk == nullptr) return nullptr;
+    pool.chunks.push_back(Chunk{chunk, bytes});
+    fresh = chunk;
+    pool.fresh_end[grains] = chunk + bytes;
+    count = std::min(count * 2, kMostPerChunk);
   }
+  // In address order: items made one after the other lie in order.
+  void* taken = fresh;
+  fresh += block;
+  pool.in_use += block;
+  return taken;
+}
+
+}  // namespace
+
+void* itempool_Allocate(std::size_t size) noexcept {
+  if (size == 0 || size > kLargest) return AllocateLarge(size);
   const std::size_t grains = (size + kGrain - 1) / kGrain;
   Pool& pool = ThePool();
   FreeBlock*& head = pool.free[grains];
-  const std::size_t block = grains * kGrain;
-  void* taken = nullptr;
-  if (head != nullptr) {
-    taken = head;
-    head = head->next;
-  } else {
-    unsigned char*& fresh = pool.fresh[grains];
-    if (fresh == pool.fresh_end[grains]) {
-      std::size_t& count = pool.next_count[grains];
-      if (count == 0) count = kPerChunk;
-      const std::size_t bytes = block * count;
-      auto* chunk = static_cast<unsigned char*>(MapChunk(bytes));
-      if (chunk == nullptr) return nullptr;
-      pool.chunks.push_back(Chunk{chunk, bytes});
-      fresh = chunk;
-      pool.fresh_end[grains] = chunk + bytes;
-      count = std::min(count * 2, kMostPerChunk);
-    }
-    // In address order: items made one after the other lie in order.
-    taken = fresh;
-    fresh += block;
-  }
-  pool.in_use += block;
+  if (head == nullptr) return AllocateFresh(grains);
+  FreeBlock* taken = head;
+  head = taken->next;
+  pool.in_use += grains * kGrain;
   return taken;
 }
 

@@ -1,6 +1,5 @@
 #include "client/items/item_texts.h"
 
-#include <bit>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -85,47 +84,42 @@ void ItemTexts::Set(int slot, std::string_view text) {
   Assign({{slot, text}});
 }
 
-bool ItemTexts::AssignInOrder(std::initializer_list<Text> texts, std::uint32_t shared_slots) {
-  // The places go into the header's two words in registers, each stored
-  // whole once the block is made: bytes stored aside and read back as a
-  // word would stall the read; so are the ends stored straight into it.
-  constexpr bool kLittle = std::endian::native == std::endian::little;
-  std::uint64_t low = 0;   // the header's first eight bytes
-  std::uint64_t high = 0;  // and its last eight
-  int count = 0;
-  std::size_t chars = 0;
-  int last = -1;
-  for (const Text& each : texts) {
-    if (each.slot <= last || each.slot >= kSlots || (shared_slots & (1u << each.slot)) != 0) return false;
-    last = each.slot;
-    if (each.text.empty()) continue;
-    chars += each.text.size();
-    const std::size_t at = kPlaces + static_cast<std::size_t>(each.slot);
-    const std::size_t byte = at % 8;
-    const std::uint64_t place = static_cast<std::uint64_t>(++count) << (8 * (kLittle ? byte : 7 - byte));
-    if (at < 8) low |= place;
-    else high |= place;
-  }
-  if (count == 0) return true;
+unsigned char* ItemTexts::NewBlock(int count, std::size_t chars) {
   const std::size_t bytes = kHeader + 4 * static_cast<std::size_t>(count) + chars;
+  // The ends are 32 bits wide: texts beyond that are no item's.
   if (chars > std::numeric_limits<std::uint32_t>::max() || bytes > std::numeric_limits<std::uint32_t>::max())
     throw std::bad_alloc();
   auto* made = static_cast<unsigned char*>(itempool_Allocate(bytes));
   if (made == nullptr) throw std::bad_alloc();
-  std::memcpy(made, &low, sizeof low);
-  std::memcpy(made + sizeof low, &high, sizeof high);
+  // The header is cleared whole and each place then stored as a byte, never
+  // read back as a word while the bytes are on their way (that would stall).
+  std::memset(made, 0, kHeader);
   Store32(made, static_cast<std::uint32_t>(bytes));
   made[kCount] = static_cast<unsigned char>(count);
-  unsigned char* ends = made + kHeader;
-  char* out = reinterpret_cast<char*>(ends + 4 * count);
-  std::uint32_t end = 0;
+  return made;
+}
+
+bool ItemTexts::AssignInOrder(std::initializer_list<Text> texts, std::uint32_t shared_slots) {
+  // One pass to check and size, then the block is made and filled.
+  std::uint32_t given = 0;
+  int count = 0;
+  std::size_t chars = 0;
+  int last = -1;
   for (const Text& each : texts) {
-    if (each.text.empty()) continue;
-    std::memcpy(out + end, each.text.data(), each.text.size());
-    end += static_cast<std::uint32_t>(each.text.size());
-    Store32(ends, end);
-    ends += 4;
+    const int slot = each.slot;
+    if (slot <= last || slot >= kSlots) return false;
+    last = slot;
+    given |= std::uint32_t{1} << slot;
+    chars += each.text.size();
+    count += each.text.empty() ? 0 : 1;
   }
+  if ((given & shared_slots) != 0) return false;
+  if (count == 0) return true;
+  unsigned char* made = NewBlock(count, chars);
+  char* const out = CharsOf(made, count);
+  int place = 0;
+  std::uint32_t end = 0;
+  for (const Text& each : texts) PutText(made, out, each.slot, each.text, place, end);
   block_ = made;
   return true;
 }

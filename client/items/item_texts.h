@@ -56,6 +56,11 @@ class ItemTexts {
   // texts given (an empty one too), the others the shared texts. When
   // there were texts already, they are all replaced.
   void AssignOver(const SharedTexts& shared, std::initializer_list<Text> texts);
+  // AssignOver of texts for the slots given when compiled (rising, one
+  // text each): the same block, without walking a list of them, as a fill
+  // makes thousands of items each with the same slots.
+  template <int... kGiven, class... Views>
+  void AssignOverIn(const SharedTexts& shared, const Views&... texts);
   // 1 when the texts are just those a first AssignOver of the same would
   // make while sharing: the shared ones held (that very block), the texts
   // given (in the order of their slots) in the item's own block and no
@@ -98,6 +103,49 @@ class ItemTexts {
       return true;
     }
     return std::memcmp(a, b, size) == 0;
+  }
+  // Names and numbers are copied without a call: as two words (overlapping)
+  // or a few bytes; longer texts (paths) by memcpy.
+  static void CopyText(char* out, std::string_view text) {
+    const char* in = text.data();
+    const std::size_t size = text.size();
+    if (size >= 8 && size <= 16) {
+      const std::uint64_t first = Load64(in);
+      const std::uint64_t second = Load64(in + size - 8);
+      std::memcpy(out, &first, 8);
+      std::memcpy(out + size - 8, &second, 8);
+    } else if (size >= 4 && size < 8) {
+      std::uint32_t first = 0;
+      std::uint32_t second = 0;
+      std::memcpy(&first, in, 4);
+      std::memcpy(&second, in + size - 4, 4);
+      std::memcpy(out, &first, 4);
+      std::memcpy(out + size - 4, &second, 4);
+    } else if (size < 4) {
+      // Spelt out: a loop would be turned back into the call.
+      if (size > 0) out[0] = in[0];
+      if (size > 1) out[1] = in[1];
+      if (size > 2) out[2] = in[2];
+    } else {
+      std::memcpy(out, in, size);
+    }
+  }
+  // A new block of `count` texts holding `chars` characters, its header
+  // cleared but for its size and count (throws std::bad_alloc).
+  static unsigned char* NewBlock(int count, std::size_t chars);
+  // Where the characters of a block of `count` texts start.
+  static char* CharsOf(unsigned char* block, int count) {
+    return reinterpret_cast<char*>(block + kHeader + 4 * static_cast<std::size_t>(count));
+  }
+  // The next text into a block NewBlock made: its place, end and
+  // characters (at `chars`) after those before it.
+  static void PutText(unsigned char* block, char* chars, int slot, std::string_view text, int& place,
+                      std::uint32_t& end) {
+    if (text.empty()) return;
+    block[kPlaces + static_cast<std::size_t>(slot)] = static_cast<unsigned char>(++place);
+    CopyText(chars + end, text);
+    end += static_cast<std::uint32_t>(text.size());
+    std::memcpy(block + kHeader + 4 * static_cast<std::size_t>(place - 1), &end, sizeof end);
   }
   // A first block made from texts given in the order of their slots, as
   // every item's maker gives them: one pass to size it, one to fill it.
@@ -189,4 +237,35 @@ inline int ItemTexts::HoldsOver(const SharedTexts& shared, std::initializer_list
   }
   // Each text given is held: no more than those may be.
   return count == held ? 1 : 0;
+}
+
+template <int... kGiven, class... Views>
+void ItemTexts::AssignOverIn(const SharedTexts& shared, const Views&... texts) {
+  static_assert(sizeof...(kGiven) == sizeof...(Views) && sizeof...(kGiven) > 0);
+  static_assert([] {
+    int last = -1;
+    for (int slot : {kGiven...}) {
+      if (slot <= last || slot >= kSlots) return false;
+      last = slot;
+    }
+    return true;
+  }(), "the slots rise and lie in range");
+  constexpr std::uint32_t kMask = ((std::uint32_t{1} << kGiven) | ...);
+  Shared* over = shared.shared_;
+  if (over == nullptr || block_ != nullptr || shared_ != nullptr || (over->slots & kMask) != 0) {
+    AssignOver(shared, {Text{kGiven, std::string_view(texts)}...});
+    return;
+  }
+  const std::size_t chars = (std::string_view(texts).size() + ...);
+  const int count = ((std::string_view(texts).empty() ? 0 : 1) + ...);
+  if (count > 0) {
+    unsigned char* made = NewBlock(count, chars);
+    char* const out = CharsOf(made, count);
+    int place = 0;
+    std::uint32_t end = 0;
+    (PutText(made, out, kGiven, std::string_view(texts), place, end), ...);
+    block_ = made;
+  }
+  ++over->holders;
+  shared_ = over;
 }

@@ -42,6 +42,11 @@ std::unique_ptr<TreeItem> itemtree_NewDocument(RowPainter* painter, std::string_
 std::unique_ptr<TreeItem> itemtree_NewDocument(RowPainter* painter, const SharedTexts& product_version,
                                                std::string_view document, std::string_view version_text,
                                                std::string_view file_path, std::string_view icon_name);
+// The same without an icon name, measured as it is made: a fill measures
+// its documents from the texts it has at hand.
+std::unique_ptr<TreeItem> itemtree_NewMeasuredDocument(RowPainter* painter, const SharedTexts& product_version,
+                                                       std::string_view document, std::string_view version_text,
+                                                       std::string_view file_path);
 // A view filled again takes documents of its last fill for those it would
 // make alike: the first item of `old` (the rest of that fill's list, in
 // order), or the second when the first stood for a document gone, taken

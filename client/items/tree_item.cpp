@@ -48,14 +48,19 @@ struct ItemRegistry {
   std::vector<std::uint32_t> free;
 
   std::uint64_t Add(TreeItem* item) {
-    std::uint32_t index = 0;
-    if (!free.empty()) {
-      index = free.back();
-      free.pop_back();
-    } else {
-      index = static_cast<std::uint32_t>(slots.size());
-      slots.emplace_back();
-    }
+    if (free.empty()) return AddSlot(item);
+    const std::uint32_t index = free.back();
+    free.pop_back();
+    return Fill(index, item);
+  }
+  // A slot more, apart from Add so that taking a free one, as a fill does
+  // for thousands of items, saves no registers.
+  [[gnu::noinline]] std::uint64_t AddSlot(TreeItem* item) {
+    const auto index = static_cast<std::uint32_t>(slots.size());
+    slots.emplace_back();
+    return Fill(index, item);
+  }
+  std::uint64_t Fill(std::uint32_t index, TreeItem* item) {
     Slot& slot = slots[index];
     slot.item = item;
     ++slot.generation;
@@ -292,8 +297,11 @@ void TreeItem::SetTexts(std::initializer_list<ItemTexts::Text> texts) {
 
 void TreeItem::SetTextsOver(const SharedTexts& shared, std::initializer_list<ItemTexts::Text> texts) {
   texts_.AssignOver(shared, texts);
-  if (strings_ != nullptr)
-    for (int slot = 0; slot < kSlots; ++slot) strings_[slot].assign(texts_.Get(slot));
+  if (strings_ != nullptr) CopyStrings();
+}
+
+void TreeItem::CopyStrings() const {
+  for (int slot = 0; slot < kSlots; ++slot) strings_[slot].assign(texts_.Get(slot));
 }
 
 void TreeItem::MoveText(int slot, std::string text) { SetText(slot, text); }

@@ -185,6 +185,12 @@ class TreeItem {
   // Replaces all the texts: those given in their slots, the shared ones in
   // the others (held, not copied, until a text of the item changes).
   void SetTextsOver(const SharedTexts& shared, std::initializer_list<ItemTexts::Text> texts);
+  // SetTextsOver for the slots given when compiled (ItemTexts::AssignOverIn).
+  template <int... kGiven, class... Views>
+  void SetTextsOverIn(const SharedTexts& shared, const Views&... texts) {
+    texts_.AssignOverIn<kGiven...>(shared, texts...);
+    if (strings_ != nullptr) CopyStrings();
+  }
   // The same as SetText, for callers that built the text as a string.
   void MoveText(int slot, std::string text);
   // The texts shared with other items (none while all are the item's own).
@@ -276,6 +282,8 @@ class TreeItem {
   void StartOver();
 
  private:
+  // GetText's strings made again from the texts.
+  void CopyStrings() const;
   // StartOver's rarer part: the label, GetText's strings and the lists.
   void DropOwnLists();
   // What a layout walk reads comes first, within one cache line: the

@@ -33,33 +33,6 @@ int TextWidths::Find(std::string_view text) const {
   return entries_[next_ - 1].width;
 }
 
-int TextWidths::FindNextJoined(std::string_view first, char between, std::string_view second) const {
-  if (next_ >= entries_.size()) return -1;
-  const Entry& entry = entries_[next_];
-  const std::size_t size = first.size();
-  if (entry.length != size + 1 + second.size()) return -1;
-  // The pieces are short: the joint and the second piece (a number) are
-  // compared a character at a time, the first as two words or with one
-  // call.
-  const char* text = texts_.data() + entry.offset;
-  if (text[size] != between) return -1;
-  for (std::size_t i = 0; i < second.size(); ++i)
-    if (text[size + 1 + i] != second[i]) return -1;
-  if (size >= 8 && size <= 16) {
-    // Two overlapping words, without a call.
-    std::uint64_t a[2] = {};
-    std::uint64_t b[2] = {};
-    std::memcpy(&a[0], text, 8);
-    std::memcpy(&a[1], text + size - 8, 8);
-    std::memcpy(&b[0], first.data(), 8);
-    std::memcpy(&b[1], first.data() + size - 8, 8);
-    if (((a[0] ^ b[0]) | (a[1] ^ b[1])) != 0) return -1;
-  } else if (size != 0 && std::memcmp(text, first.data(), size) != 0) {
-    return -1;
-  }
-  return entries_[next_++].width;
-}
-
 void TextWidths::Add(std::string_view text, int width) {
   if (texts_.size() + text.size() > kMaxTextBytes) Clear();
   if (2 * (entries_.size() + 1) > slots_.size()) Grow();

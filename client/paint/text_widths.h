@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,7 @@ class TextWidths {
   // the entry after the last one found; else -1 (Find the joined text).
   // A view measures a document by its name and number joined, and does
   // not join them for the walk that finds them in order.
+  // Inline: a fill asks it of every document.
   int FindNextJoined(std::string_view first, char between, std::string_view second) const;
   // Adds a text (a known one gets the new width).
   void Add(std::string_view text, int width);
@@ -54,3 +56,31 @@ class TextWidths {
   // The entry tried first by the next Find: the one after the last found.
   mutable std::size_t next_ = 0;
 };
+
+inline int TextWidths::FindNextJoined(std::string_view first, char between, std::string_view second) const {
+  if (next_ >= entries_.size()) return -1;
+  const Entry& entry = entries_[next_];
+  const std::size_t size = first.size();
+  if (entry.length != size + 1 + second.size()) return -1;
+  // The pieces are short: the joint and the second piece (a number) are
+  // compared a character at a time, the first as two words or with one
+  // call.
+  const char* text = texts_.data() + entry.offset;
+  if (text[size] != between) return -1;
+  for (std::size_t i = 0; i < second.size(); ++i)
+    if (text[size + 1 + i] != second[i]) return -1;
+  if (size >= 8 && size <= 16) {
+    // Two overlapping words, without a call.
+    std::uint64_t a[2] = {};
+    std::uint64_t b[2] = {};
+    std::memcpy(&a[0], text, 8);
+    std::memcpy(&a[1], text + size - 8, 8);
+    std::memcpy(&b[0], first.data(), 8);
+    std::memcpy(&b[1], first.data() + size - 8, 8);
+    if (((a[0] ^ b[0]) | (a[1] ^ b[1])) != 0) return -1;
+  } else if (size != 0 && std::memcmp(text, first.data(), size) != 0) {
+    return -1;
+  }
+  ++next_;
+  return entry.width;
+}

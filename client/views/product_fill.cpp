@@ -35,7 +35,8 @@ std::vector<std::string> Components(std::string_view path) {
 
 }  // namespace
 
-int ProductViewController::IsHidden(std::string_view name) const {
+// Inline: asked of every row of a fill, here alone.
+inline int ProductViewController::IsHidden(std::string_view name) const {
   if (hidden_.empty()) return 0;
   if (hidden_ending_ != std::string_view::npos) {
     const std::string_view ending = std::string_view(hidden_).substr(hidden_ending_);
@@ -61,11 +62,12 @@ std::unique_ptr<TreeItem> ProductViewController::MakeItem(TreeItem* parent, cons
       refill_misses_ = measured ? 0 : refill_misses_ + 1;
       if (refill_misses_ > kMostRefillMisses) itemtree_FreeList(std::move(*old));
     }
-    if (item == nullptr)
-      item = product_version.Holders() != 0
-                 ? itemtree_NewDocument(&painter_, product_version, row.name, row.version, row.path, "")
-                 : itemtree_NewDocument(&painter_, parent->TextOf(SLOT_PRODUCT), parent->TextOf(SLOT_VERSION),
-                                        row.name, row.version, row.path, "");
+    if (item == nullptr) {
+      measured = product_version.Holders() != 0;
+      item = measured ? itemtree_NewMeasuredDocument(&painter_, product_version, row.name, row.version, row.path)
+                      : itemtree_NewDocument(&painter_, parent->TextOf(SLOT_PRODUCT), parent->TextOf(SLOT_VERSION),
+                                             row.name, row.version, row.path, "");
+    }
     if (item == nullptr) return nullptr;
     if (row.working) item->state |= ITEM_WORKING;
   } else if (row.kind == EntryRow::Kind::kProduct || row.kind == EntryRow::Kind::kProductRef) {

@@ -47,7 +47,7 @@ int ProductViewController::LayoutRun(TreeItem* first, TreeItem* end, int count, 
   // The last column is not to be much shorter than the others.
   while (count % k > 0 && count / k > 0 && count % k + count / k < k) --k;
   k = std::max(1, std::min(k, count));
-  columns_.BeginRun(first, end);
+  columns_.BeginRun(first, end, static_cast<std::size_t>((count + k - 1) / k));
   int columns = 0;
   int column_x = x;
   // Documents are placed without a virtual call each: they take no step

@@ -204,6 +204,42 @@ TEST(ItemTextsTest, HoldsOverAnswersWhetherAssignOverWouldMakeTheSame) {
       << "a text set later: all the texts are its own";
 }
 
+// The texts of slots fixed when compiled make the block the list of them
+// makes, for texts of every length a copy treats apart, and fall back to
+// it where that one does not share.
+TEST(ItemTextsTest, AssignOverInMakesWhatAssignOverMakes) {
+  const SharedTexts shared({{0, "p"}, {1, "1.0"}});
+  const std::string sample = "/srv/products/p/chapter12345.txt;extra";
+  for (const std::size_t length : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 38}) {
+    const std::string name = sample.substr(sample.size() - length);
+    const std::string number = sample.substr(0, length % 5);
+    const std::string path = sample.substr(0, length);
+    ItemTexts listed;
+    listed.AssignOver(shared, {{2, name}, {3, number}, {4, path}, {6, ""}});
+    ItemTexts fixed;
+    fixed.AssignOverIn<2, 3, 4, 6>(shared, std::string_view(name), std::string_view(number),
+                                   std::string_view(path), std::string_view());
+    const std::string what = "texts of " + std::to_string(length) + " characters";
+    EXPECT_EQ(Read(fixed), Read(listed)) << what;
+    EXPECT_EQ(fixed.Bytes(), listed.Bytes()) << what;
+    EXPECT_EQ(fixed.Sharing(), 1) << what;
+    EXPECT_EQ(fixed.HoldsOver(shared, {{2, name}, {3, number}, {4, path}}), 1) << what;
+  }
+  // A slot the shared block fills given, and texts there already: every
+  // text becomes the item's own, as with the list.
+  const SharedTexts naming({{0, "p"}, {2, "shared name"}});
+  ItemTexts listed;
+  listed.AssignOver(naming, {{2, "chapter1.txt"}, {3, "1"}});
+  ItemTexts fixed;
+  fixed.AssignOverIn<2, 3>(naming, std::string_view("chapter1.txt"), std::string_view("1"));
+  EXPECT_EQ(Read(fixed), Read(listed)) << "a shared slot given";
+  EXPECT_EQ(fixed.Sharing(), 0) << "a shared slot given";
+  fixed.AssignOverIn<2, 3>(shared, std::string_view("chapter2.txt"), std::string_view("2"));
+  listed.AssignOver(shared, {{2, "chapter2.txt"}, {3, "2"}});
+  EXPECT_EQ(Read(fixed), Read(listed)) << "texts there already";
+  EXPECT_EQ(fixed.Sharing(), 0) << "texts there already";
+}
+
 TEST(ItemPoolTest, BlocksAreDistinctAndComeBackAfterTheyAreFreed) {
   const std::size_t before = itempool_InUse();
   constexpr std::size_t kSize = 40;

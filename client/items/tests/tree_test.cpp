@@ -393,6 +393,25 @@ TEST_F(TreeTest, ADocumentTakenAgainStandsAsANewOneAndOnlyWhenItsTextsAndMeasure
       << "never measured";
 }
 
+// A fill's maker measures the document as it makes it: the same texts,
+// box and advance as one made and then measured, and it is taken again
+// alike; a name measured before comes from the widths known.
+TEST_F(TreeTest, ADocumentMadeMeasuredIsTheOneMadeThenMeasured) {
+  const SharedTexts shared({{SLOT_PRODUCT, "p"}, {SLOT_VERSION, "1.0"}});
+  for (const char* name : {"a", "chapter1.txt", "a rather longer name of a chapter.txt", ""}) {
+    auto made = itemtree_NewDocument(&painter, shared, name, "12", "/p/x", "");
+    made->Measure();
+    auto measured = itemtree_NewMeasuredDocument(&painter, shared, name, "12", "/p/x");
+    ASSERT_NE(measured, nullptr);
+    for (int slot = 0; slot < TreeItem::kSlots; ++slot)
+      EXPECT_EQ(measured->TextOf(slot), made->TextOf(slot)) << name << " slot " << slot;
+    EXPECT_EQ(Corners(measured->geometry().Outer()), Corners(made->geometry().Outer())) << name;
+    EXPECT_EQ(Corners(measured->geometry().Inner()), Corners(made->geometry().Inner())) << name;
+    EXPECT_EQ(measured->geometry().advance, made->geometry().advance) << name;
+    EXPECT_EQ(static_cast<DocumentItem*>(measured.get())->Renew(&painter, shared, name, "12", "/p/x"), 1) << name;
+  }
+}
+
 // The rest of the last fill's list, read in step with the rows: the first
 // document is taken again, or the second when the first went; one standing
 // for the row's document as it was is freed, not kept to block the rest.
