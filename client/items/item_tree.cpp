@@ -70,7 +70,6 @@ std::unique_ptr<TreeItem> itemtree_NewDocument(RowPainter* painter, const Shared
   return Make<DocumentItem>(nullptr, painter, product_version, document, version_text, file_path, icon_name);
 }
 
-
 std::unique_ptr<TreeItem> itemtree_RenewDocument(std::unique_ptr<TreeItem>& old, RowPainter* painter,
                                                  const SharedTexts& product_version, std::string_view document,
                                                  std::string_view version_text, std::string_view file_path) {

@@ -171,7 +171,9 @@ void CilModel::Keep() {
   keepable_ = false;
   if (product_.Field1() != kept_product_ || product_.Field2() != kept_location_) return;
   std::vector<ModelFile> files;
-  // The product base's name comes from the settings: worked out again.
+  // The files the take checked stand while no version came, went or
+  // changed. The product base's file is named by the settings, which may
+  // have changed since: its file is worked out again.
   if (taken_files_known_ && structure_changed_ == 0 && !kept_product_.empty()) {
     files = std::move(taken_files_);
     taken_files_known_ = false;

@@ -58,8 +58,6 @@ class StoreText {
       size_ += run->bytes;
     }
   }
-  // Room for this many more runs without growing again.
-  void Reserve(size_t runs) { runs_.reserve(runs_.size() + runs); }
   bool Failed() const { return failed_; }
   size_t Size() const { return size_; }
   // The whole text in one string (a copy).

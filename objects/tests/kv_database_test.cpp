@@ -12,6 +12,7 @@
 #include "objects/session/database_session.h"
 #include "objects/model/kv_database.h"
 #include "objects/session/kv_database_binding.h"
+#include "objects/tests/trace_recorder.h"
 #include "objects/model/kv_handles.h"
 #include "objects/model/kv_version.h"
 #include "objects/model/result_lines.h"
@@ -187,15 +188,6 @@ TEST(KVDatabaseTest, ListingsAndLookupsOfABaseFile) {
 }  // namespace
 
 namespace {
-
-class TraceRecorder : public MessageSink {
- public:
-  int Trace(std::string_view text) override {
-    traces.emplace_back(text);
-    return 0;
-  }
-  std::vector<std::string> traces;
-};
 
 // The database object traces each call by its name and its arguments.
 TEST(KVDatabaseTest, ACommandIsTracedWithItsLine) {

@@ -10,18 +10,10 @@
 #include "objects/model/kv_document.h"
 #include "objects/model/kv_handles.h"
 #include "objects/model/kv_version.h"
+#include "objects/tests/trace_recorder.h"
 #include "script/running/message_routing.h"
 
 namespace {
-
-class RecordingSink : public MessageSink {
- public:
-  int Trace(std::string_view text) override {
-    traces.emplace_back(text);
-    return 0;
-  }
-  std::vector<std::string> traces;
-};
 
 std::vector<std::string> VersionNames(const BindingList& list) {
   std::vector<std::string> names;
@@ -42,7 +34,7 @@ TEST(KVDocumentTest, CommandIdentityAndTraces) {
     const char* identity;
   } cases[] = {{"p", "w", "(p;w)a.txt"}, {"p", "", "(p)a.txt"}, {"", "w", "a.txt"}};
   for (const Case& c : cases) {
-    RecordingSink sink;
+    TraceRecorder sink;
     KVDocumentBinding binding(c.product, c.version, "a.txt", &sink);
     EXPECT_EQ(binding.Document()->CommandIdentity(), c.identity);
     dbtest::Reports quiet;
