@@ -43,7 +43,7 @@ std::unique_ptr<CredentialSource> Credentials::SetSource(std::unique_ptr<Credent
   return previous;
 }
 
-int Credentials::Ask(std::string_view prompt, std::string_view key) {
+int Credentials::Ask(std::string_view prompt, std::string_view key, std::string_view scope) {
   Wipe(user_);
   Wipe(password_);
   if (!source_) source_ = std::make_unique<ConsoleCredentialSource>();
@@ -57,7 +57,7 @@ int Credentials::Ask(std::string_view prompt, std::string_view key) {
       break;
     }
     // The newest last: FindServer answers it.
-    kept_.push_back({std::string(key), user_, password_});
+    kept_.push_back({std::string(key), user_, password_, std::string(scope)});
   }
   return 1;
 }
@@ -72,10 +72,12 @@ int Credentials::Find(std::string_view key, std::string& user, std::string& pass
   return 0;
 }
 
-int Credentials::FindServer(std::string_view server, std::string& user, std::string& password) const {
+int Credentials::FindServer(std::string_view server, std::string_view path, std::string& user,
+                            std::string& password) const {
   for (auto kept = kept_.rbegin(); kept != kept_.rend(); ++kept) {
     std::string_view key = kept->key;
-    if (key.size() > server.size() && key.starts_with(server) && key[server.size()] == ' ') {
+    if (key.size() > server.size() && key.starts_with(server) && key[server.size()] == ' ' &&
+        path.starts_with(kept->scope)) {
       user = kept->user;
       password = kept->password;
       return 1;

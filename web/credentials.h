@@ -44,20 +44,24 @@ class Credentials {
   static std::unique_ptr<CredentialSource> SetSource(std::unique_ptr<CredentialSource> source);
 
   // Asks the source and keeps its answer, under `key` ("server realm")
-  // when one is given; 1, or 0 when it gave none.
-  int Ask(std::string_view prompt, std::string_view key = {});
+  // when one is given, for the paths that begin with `scope` (the
+  // directory of the request that was challenged); 1, or 0 when it gave
+  // none.
+  int Ask(std::string_view prompt, std::string_view key = {}, std::string_view scope = {});
   const std::string& GetUser() const { return user_; }
   const std::string& GetPassword() const { return password_; }
   // The answer kept under the key; 1 when there is one.
   int Find(std::string_view key, std::string& user, std::string& password) const;
-  // The answer kept last for the server (any realm); 1 when there is one.
-  int FindServer(std::string_view server, std::string& user, std::string& password) const;
+  // The answer kept last for the server (any realm) whose scope holds the
+  // path; 1 when there is one. A server asked for Basic there: elsewhere
+  // it may ask for another scheme, or for nothing.
+  int FindServer(std::string_view server, std::string_view path, std::string& user, std::string& password) const;
   // Wipes the kept texts (also for tests).
   void Clear();
 
  private:
   struct Kept {
-    std::string key, user, password;
+    std::string key, user, password, scope;
   };
   std::string user_;
   std::string password_;

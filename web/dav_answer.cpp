@@ -99,7 +99,10 @@ int ParsePropstat(const XmlElement* propstat, DavResource& resource, int& resour
   return 1;
 }
 
-void ParseResponse(const XmlElement* response, std::string_view request_url, DavResourceList& out) {
+}  // namespace
+
+void dav_ParseResponse(const XmlElement& element, std::string_view request_url, DavResourceList& out) {
+  const XmlElement* response = &element;
   DavResource resource;
   const XmlElement* href = Child(response, u"href", u"a:href");
   std::string raw = Text(href);
@@ -114,6 +117,8 @@ void ParseResponse(const XmlElement* response, std::string_view request_url, Dav
   if (!raw.empty()) resource.display_name = wstr_ToUtf8(web_HrefPath(resource.href));
   out.push_back(std::move(resource));
 }
+
+namespace {
 
 // "scheme://host:port" of a URL; "" for a path.
 std::string_view Origin(std::string_view url) {
@@ -171,9 +176,17 @@ void dav_ParseMultistatus(const XmlElement* root, std::string_view request_url, 
   for (XmlNode* top = root->first_child(); top != nullptr; top = top->next()) {
     if (!Is(top, u"multistatus", u"a:multistatus")) continue;
     for (XmlNode* node = top->first_child(); node != nullptr; node = node->next()) {
-      if (Is(node, u"response", u"a:response")) ParseResponse(node->AsElement(), request_url, out);
+      if (Is(node, u"response", u"a:response")) dav_ParseResponse(*node->AsElement(), request_url, out);
     }
   }
+}
+
+int dav_IsMultistatusResponse(const XmlElement& element) {
+  const XmlNode* parent = element.parent();
+  return Is(&element, u"response", u"a:response") && parent != nullptr &&
+                 Is(parent, u"multistatus", u"a:multistatus")
+             ? 1
+             : 0;
 }
 
 int dav_ParseLockAnswer(const XmlElement* root, std::string& token, long long& seconds) {

@@ -47,6 +47,12 @@ enum : int {
 
 // Appends the found resources of every multistatus under the root.
 void dav_ParseMultistatus(const XmlElement* root, std::string_view request_url, DavResourceList& out);
+// 1 when the element is a response of a multistatus: the unit an answer
+// is read in as it comes.
+int dav_IsMultistatusResponse(const XmlElement& element);
+// Appends the resource of one response; nothing when none of its propstat
+// elements has the status 200.
+void dav_ParseResponse(const XmlElement& response, std::string_view request_url, DavResourceList& out);
 // The lock token of a LOCK answer's lockdiscovery and the timeout granted
 // (seconds, -1 for "Infinite" or none given); 1 when a token was found.
 int dav_ParseLockAnswer(const XmlElement* root, std::string& token, long long& seconds);

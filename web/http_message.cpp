@@ -50,7 +50,9 @@ bool ParseField(WebSession& session, std::string_view line, HttpResponse& respon
   if (EqualsNoCase(name, "Connection")) {
     response.connection = std::string(value);
   } else if (EqualsNoCase(name, "Set-Cookie")) {
-    session.StoreCookie(value);
+    // A cookie goes back in the Cookie field of later requests: one that
+    // could end that field is not kept.
+    if (http_FitsField(value)) session.StoreCookie(value);
   } else if (EqualsNoCase(name, "Content-Length")) {
     return ParseDecimal(value, response.content_length);
   } else if (EqualsNoCase(name, "Transfer-Encoding")) {
@@ -65,8 +67,11 @@ bool ParseField(WebSession& session, std::string_view line, HttpResponse& respon
     response.location = std::string(value);
   } else if (EqualsNoCase(name, "Lock-Token")) {
     response.lock_token = std::string(value);
-  } else if (EqualsNoCase(name, "WWW-Authenticate") && response.authenticate.empty()) {
-    response.authenticate = std::string(value);
+  } else if (EqualsNoCase(name, "WWW-Authenticate") && !value.empty()) {
+    // Each field may offer other schemes: all of them decide what can
+    // answer.
+    if (!response.authenticate.empty()) response.authenticate += ", ";
+    response.authenticate += value;
   }
   return true;
 }
@@ -131,7 +136,49 @@ std::string http_RequestText(WebSession& session, const HttpRequest& request) {
   return text;
 }
 
+bool http_FitsField(std::string_view value) {
+  for (char c : value) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && byte != '\t') || byte == 0x7F) return false;
+  }
+  return true;
+}
+
+bool http_TokenFitsHeader(std::string_view token) {
+  if (token.size() >= 2 && token.front() == '<' && token.back() == '>') token = token.substr(1, token.size() - 2);
+  if (token.empty()) return false;
+  for (char c : token) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x21 || byte == 0x7F || byte == '<' || byte == '>') return false;
+  }
+  return true;
+}
+
+std::string http_UnsafeField(WebSession& session, const HttpRequest& request) {
+  const struct {
+    const char* name;
+    const std::string& value;
+  } fields[] = {
+      {"request target", request.uri},  {"Host", request.host},
+      {"Date", request.date},           {"Connection", request.connection},
+      {"Content-Type", request.content_type}, {"If-Modified-Since", request.if_modified_since},
+      {"If-None-Match", request.if_none_match}, {"User-Agent", request.user_agent},
+      {"Depth", request.depth},         {"Timeout", request.timeout},
+      {"method", request.method},
+  };
+  for (const auto& field : fields) {
+    if (!http_FitsField(field.value)) return field.name;
+  }
+  // Blanks would end the request line early.
+  if (request.uri.find(' ') != std::string::npos) return "request target";
+  if (!request.lock_token.empty() && !http_TokenFitsHeader(request.lock_token)) return "Lock-Token";
+  if (!request.if_lock.empty() && !http_TokenFitsHeader(request.if_lock)) return "If";
+  if (!http_FitsField(session.AddCookies())) return "Cookie";
+  return {};
+}
+
 int http_write_request(WebSession& session, const HttpRequest& request) {
+  if (!http_UnsafeField(session, request).empty()) return 0;
   // The header goes out in one piece: a server never sees half of it.
   std::string text = http_RequestText(session, request);
   return session.Write(text.data(), static_cast<int>(text.size()));
@@ -161,4 +208,58 @@ int http_SendLines(WebSession& session, const StringListWriter& writer) {
   for (const std::string& piece : writer.pieces())
     if (!session.Write(piece.data(), static_cast<int>(piece.size()))) return 0;
   return 1;
+}
+
+bool HttpChallenges::OffersBasic() const {
+  for (const std::string& scheme : schemes)
+    if (EqualsNoCase(scheme, "Basic")) return true;
+  return false;
+}
+
+HttpChallenges http_ParseChallenges(std::string_view list) {
+  // A list of challenges, each a scheme and its parameters, all separated
+  // by commas: "Digest realm=\"a\", nonce=\"n\", Basic realm=\"b\"". A piece
+  // that starts with a token not followed by '=' starts a challenge; the
+  // others are parameters of the one before. Commas inside quotes belong
+  // to their value.
+  HttpChallenges found;
+  bool in_basic = false;
+  size_t at = 0;
+  while (at <= list.size()) {
+    size_t end = at;
+    bool quoted = false;
+    for (; end < list.size(); ++end) {
+      char c = list[end];
+      if (c == '\\' && quoted && end + 1 < list.size()) {
+        ++end;
+      } else if (c == '"') {
+        quoted = !quoted;
+      } else if (c == ',' && !quoted) {
+        break;
+      }
+    }
+    std::string_view piece = TrimBlanks(list.substr(at, end - at));
+    at = end + 1;
+    if (piece.empty()) continue;
+    size_t token = piece.find_first_of(" \t=");
+    std::string_view first = piece.substr(0, token);
+    std::string_view rest = token == std::string_view::npos ? std::string_view() : TrimBlanks(piece.substr(token));
+    std::string_view parameter = piece;
+    if (!rest.starts_with('=')) {
+      // A new challenge: its scheme, then maybe its first parameter.
+      found.schemes.emplace_back(first);
+      in_basic = EqualsNoCase(first, "Basic");
+      parameter = rest;
+    }
+    if (!in_basic || !found.basic_realm.empty()) continue;
+    size_t equals = parameter.find('=');
+    if (equals == std::string_view::npos || !EqualsNoCase(TrimBlanks(parameter.substr(0, equals)), "realm")) continue;
+    std::string_view value = TrimBlanks(parameter.substr(equals + 1));
+    if (value.starts_with('"')) {
+      value.remove_prefix(1);
+      value = value.substr(0, value.find('"'));
+    }
+    found.basic_realm = std::string(value);
+  }
+  return found;
 }

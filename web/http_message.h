@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class WebSession;
 class StringListWriter;
@@ -51,7 +52,9 @@ struct HttpResponse {
   std::string transfer_encoding;
   std::string location;
   std::string lock_token;
-  std::string authenticate;  // "WWW-Authenticate"
+  // "WWW-Authenticate": the challenges of every such field, joined with
+  // ", " as one list.
+  std::string authenticate;
 };
 
 // The longest header line and the most header bytes of one response; a
@@ -62,8 +65,28 @@ inline constexpr std::size_t kHttpMaxHeader = 1024 * 1024;
 // The request header's bytes, the session's cookie line included. A
 // request without a body (GET, HEAD) carries no Content-Length.
 std::string http_RequestText(WebSession& session, const HttpRequest& request);
-// Sends the request header; 1, or 0 when the connection failed.
+// The name of the first header field whose value cannot go on the wire
+// as one field ("" when all can): a control byte in any value (a CR or LF
+// would end the field and start one the sender chose), and in a lock
+// token also a blank or '>', which would end the token's angle brackets.
+// Several values come from servers (entity tags, dates, cookies, lock
+// tokens, redirect hosts): none of them may add a field of its own.
+std::string http_UnsafeField(WebSession& session, const HttpRequest& request);
+// 1 when the value can stand in a header field: no control byte but TAB.
+bool http_FitsField(std::string_view value);
+// 1 when the token (bare or in angle brackets) can stand in a header.
+bool http_TokenFitsHeader(std::string_view token);
+// Sends the request header; 1, or 0 when the connection failed or a value
+// cannot go on the wire (http_UnsafeField): nothing is sent then.
 int http_write_request(WebSession& session, const HttpRequest& request);
+// The authentication schemes the challenges offer, in order ("Basic",
+// "Digest"), and the realm of the Basic one ("" for none).
+struct HttpChallenges {
+  std::vector<std::string> schemes;
+  std::string basic_realm;
+  bool OffersBasic() const;
+};
+HttpChallenges http_ParseChallenges(std::string_view list);
 // Reads a response header into `response` (cleared first); Set-Cookie
 // values go to the session. 1 with a status line and a whole header, else 0
 // (closed or failed connection, a line or header over its limit, a

@@ -1,6 +1,7 @@
 // The WebDAV methods of a WebSession and the GET through the page cache.
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,7 +19,9 @@
 #include "web/url_split.h"
 #include "web/web_cache.h"
 #include "web/web_session.h"
+#include "web/web_streams.h"
 #include "web/xml_document.h"
+#include "web/xml_reader.h"
 
 namespace {
 
@@ -48,6 +51,16 @@ std::string Redirected(std::string_view location, std::string_view url, std::str
   if (location.starts_with("/")) return std::string(Origin(url)) + std::string(location);
   return std::string(Origin(url)) + std::string(directory) + std::string(location);
 }
+
+// An answer's body as blocks for the line reader, taken as they come.
+class BodyBlocks : public InStream {
+ public:
+  explicit BodyBlocks(std::function<int(char*, size_t, size_t&)> read) : read_(std::move(read)) {}
+  int ReadBlock(char* buffer, size_t size, size_t& count) override { return read_(buffer, size, count); }
+
+ private:
+  std::function<int(char*, size_t, size_t&)> read_;
+};
 
 XmlRequest* PropFindBody(XmlRequest& body, std::initializer_list<const char*> properties) {
   XmlElement* propfind = body.root()->AddElement(WString("propfind"));
@@ -99,10 +112,58 @@ int WebSession::PropFind(int depth, std::initializer_list<const char*> propertie
   request.content_type = "text/xml";
   request.content_length = static_cast<std::int64_t>(body.output().total());
   if (!Exchange(request, {"207"}, [&] { return http_SendLines(*this, body.output()); })) return 0;
-  std::unique_ptr<XmlDocument> answer = ReadAnswer();
+  int read = ReadMultistatus(list);
   Drop();
-  if (answer == nullptr) return -1;
-  dav_ParseMultistatus(answer->root(), url_, list);
+  return read;
+}
+
+int WebSession::ReadMultistatus(DavResourceList& list) {
+  // Parsed as it comes, each response taken and freed once it closes: a
+  // listing of a large folder costs about its answer, not a tree of it.
+  const std::int64_t bound = HttpSettings::Get().max_answer;
+  std::int64_t total = 0;
+  bool ended = false;
+  auto read = [&](char* buffer, size_t size, size_t& count) -> int {
+    count = 0;
+    if (ended) return -2;
+    for (;;) {
+      int got_count = 0;
+      int got = Read(buffer, static_cast<int>(size), got_count);
+      if (got == 0) return -1;
+      if (got == -1) {
+        ended = true;
+        return -2;
+      }
+      if (got_count == 0) continue;
+      count = static_cast<size_t>(got_count);
+      total += got_count;
+      if (total > bound) {
+        Fail("the answer is larger than " + std::to_string(bound) + " bytes (the answer bound, ORVA_HTTP_MAXANSWER)");
+        return -1;
+      }
+      return 0;
+    }
+  };
+  auto lines = RefPtr<LineReader>::Adopt(new LineReader(RefPtr<InStream>::Adopt(new BodyBlocks(read))));
+  XmlBuilder builder;
+  builder.StreamAt(2, [&](const XmlElement& element) {
+    if (dav_IsMultistatusResponse(element)) dav_ParseResponse(element, url_, list);
+  });
+  int parsed = lines->Open();
+  if (parsed == 0) {
+    CharStream in(lines.get());
+    parsed = xml_ParseLoop(in, builder);
+    lines->Close();
+  }
+  if (parsed == 0 && total == 0) Fail("the answer has no body");
+  // A cut answer, one with a wrong end tag, or two answers in one would
+  // otherwise list what they happen to hold as the whole collection.
+  if (parsed == 0 && total > 0 && !builder.WellFormed()) Fail("the answer is not well-formed XML");
+  if (parsed != 0 && failure_.empty()) Fail("receiving the answer failed");
+  if (parsed != 0 || total == 0 || !builder.WellFormed()) {
+    list.clear();
+    return -1;
+  }
   return 1;
 }
 
@@ -161,6 +222,15 @@ int WebSession::Lock(std::string& token) {
   Drop();
   if (answer != nullptr) dav_ParseLockAnswer(answer->root(), token, lock_seconds_);
   if (token.empty()) return 0;
+  // The token goes back in the If and Lock-Token fields of every later
+  // request: one that could end its field or its brackets is not taken.
+  if (!http_TokenFitsHeader(token)) {
+    // The cause, whatever an answer without a body said before it.
+    failed_ = true;
+    failure_ = "the server granted a lock token that cannot stand in a header: " + cstr_Excerpt(token);
+    token.clear();
+    return 0;
+  }
   lock_token_ = token;
   return 1;
 }
@@ -281,9 +351,13 @@ int WebSession::Fetch(std::string& local_file) {
     request.user = user;
     request.password = password;
     std::string date, etag, cached;
-    if (cache.Lookup(url_, date, etag, cached)) {
+    // Validators a server wrote that could not stand in a header are not
+    // sent: the document is then fetched whole.
+    if (cache.Lookup(url_, date, etag, cached) && http_FitsField(date) && http_FitsField(etag)) {
       request.if_modified_since = date;
       request.if_none_match = etag;
+    } else {
+      cached.clear();
     }
     if (!Exchange(request, {"200", "304", "301", "302"})) return 0;
     user = request.user;

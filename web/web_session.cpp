@@ -31,18 +31,6 @@ std::string RequestTarget(std::string_view uri) {
   return wire;
 }
 
-// The realm of a Basic challenge ("Basic realm=\"area\""); "" for none.
-std::string Realm(std::string_view challenge) {
-  size_t at = challenge.find("realm=");
-  if (at == std::string_view::npos) return {};
-  std::string_view rest = challenge.substr(at + 6);
-  if (rest.starts_with('"')) {
-    rest.remove_prefix(1);
-    return std::string(rest.substr(0, rest.find('"')));
-  }
-  return std::string(rest.substr(0, rest.find_first_of(", ")));
-}
-
 // Outside text shown on the console: no control characters (a terminal
 // would act on them) and no more than a line's worth.
 std::string Printable(std::string_view text) {
@@ -129,7 +117,14 @@ int WebSession::Exchange(HttpRequest& request, std::initializer_list<std::string
                          const std::function<int()>& send_body) {
   // What was given for this server earlier in the run goes out at once: a
   // "401" would cost a round trip, and a large body sent twice.
-  if (request.user.empty()) Credentials::Get().FindServer(Server(), request.user, request.password);
+  if (request.user.empty()) Credentials::Get().FindServer(Server(), directory_ + name_, request.user, request.password);
+  // A value from a server (a token, an entity tag, a cookie) that would
+  // end its header field would let the server write the request's next
+  // fields: the request is not sent at all.
+  if (std::string field = http_UnsafeField(*this, request); !field.empty()) {
+    Fail("the request was not sent: its " + field + " holds bytes that cannot stand in a header");
+    return 0;
+  }
   bool retagged = false;
   for (int attempt = 0; attempt < kMaxAttempts;) {
     Drop();
@@ -191,10 +186,21 @@ int WebSession::Exchange(HttpRequest& request, std::initializer_list<std::string
       Fail("the server answered " + response_.status);
       return 0;
     }
+    // Only Basic is answered: credentials given to any other scheme would
+    // go out in clear where the server expects them never to, and a prompt
+    // the answer cannot satisfy only asks again.
+    HttpChallenges challenges = http_ParseChallenges(response_.authenticate);
+    if (!challenges.OffersBasic()) {
+      std::string schemes;
+      for (const std::string& scheme : challenges.schemes) schemes += (schemes.empty() ? "" : " or ") + Printable(scheme);
+      Fail(schemes.empty() ? std::string("the server asks for credentials (401) and names no authentication scheme")
+                           : "the server asks for " + schemes + " authentication, which is not supported");
+      return 0;
+    }
     // The prompt names who asks: after a redirect that may be another
     // server than the one the user named.
     std::string server = Server();
-    std::string realm = Realm(response_.authenticate);
+    std::string realm = challenges.basic_realm;
     std::string prompt = "Login for " + Printable(server);
     if (!realm.empty()) prompt += " (" + Printable(realm) + ")";
     Credentials& credentials = Credentials::Get();
@@ -203,7 +209,9 @@ int WebSession::Exchange(HttpRequest& request, std::initializer_list<std::string
     std::string user, password;
     std::string key = server + " " + realm;
     if (!credentials.Find(key, user, password) || (user == request.user && password == request.password)) {
-      if (!credentials.Ask(prompt, key)) {
+      // Kept for the directory that asked: later requests below it carry
+      // the answer from the start, others wait to be asked.
+      if (!credentials.Ask(prompt, key, directory_)) {
         Fail("the server asks for credentials (401) and none were given");
         return 0;
       }

@@ -156,6 +156,10 @@ class WebSession : public TcpStream {
   int ReadChunked(char* out, int size, int& count);
   // A PROPFIND of the DAV: properties named; the answer's resources.
   int PropFind(int depth, std::initializer_list<const char*> properties, DavResourceList& list);
+  // The multistatus answer's resources, read as the body comes: 1, or -1
+  // when the body failed or is not one closed, balanced document
+  // (failure() says which; the list is then empty).
+  int ReadMultistatus(DavResourceList& list);
   // The whole answer body parsed; null when it is not a tree.
   std::unique_ptr<XmlDocument> ReadAnswer();
   // Runs a request whose answer carries no body the method reads.

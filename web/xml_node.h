@@ -51,6 +51,11 @@ class XmlNode {
   XmlElement* AddElement(const WString& name);
   XmlText* AddText(const WString& text);
   XmlAttribute* AddAttribute(const WString& name, const WString& value);
+  // Frees every child with everything below it; the attributes stay.
+  void FreeChildren() {
+    first_child_.reset();
+    last_child_ = nullptr;
+  }
 
   // The first child element whose name equals the name ignoring case.
   XmlElement* FindChild(std::u16string_view name) const;

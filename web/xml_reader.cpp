@@ -218,18 +218,38 @@ void XmlBuilder::FlushText(bool keep_empty) {
   text_.clear();
 }
 
+void XmlBuilder::StreamAt(int depth, std::function<void(const XmlElement&)> taken) {
+  stream_depth_ = depth > 0 ? static_cast<size_t>(depth) : 0;
+  taken_ = std::move(taken);
+}
+
 XmlElement* XmlBuilder::StartElement(std::string_view name) {
+  if (open_.size() == 1) ++roots_;
   XmlElement* element = open()->AddElement(FromUtf8(name));
   open_.push_back(element);
   return element;
 }
 
+void XmlBuilder::Pop() {
+  const size_t depth = open_.size() - 1;
+  XmlElement* closed = open_.back();
+  open_.pop_back();
+  if (!taken_ || depth != stream_depth_) return;
+  taken_(*closed);
+  // Everything before it under the parent was handed out already.
+  open()->FreeChildren();
+}
+
 void XmlBuilder::CloseCurrent() {
-  if (open_.size() > 1) open_.pop_back();
+  if (open_.size() > 1) Pop();
 }
 
 void XmlBuilder::EndElement(std::string_view name) {
-  if (open_.size() > 1 && open()->NameIs(FromUtf8(name).View())) open_.pop_back();
+  if (open_.size() > 1 && open()->NameIs(FromUtf8(name).View())) {
+    Pop();
+  } else {
+    mismatched_ = true;
+  }
 }
 
 std::unique_ptr<XmlElement> XmlBuilder::TakeRoot() {

@@ -13,6 +13,7 @@
 // file whose name becomes the element's text.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,9 +24,22 @@
 
 // The parser's state: the text collected since the last tag, the open
 // elements, and the root (an element "xml" that holds what is read).
+//
+// The builder also keeps what a strict reader would refuse, for the
+// callers that must not take a broken document for a whole one (a server's
+// answer cut short, with a wrong end tag or sent twice): WellFormed.
 class XmlBuilder {
  public:
   XmlBuilder();
+
+  // Hands each element that closes at `depth` (1 is the document's root
+  // element) to `taken` while it is still in the tree, then frees it with
+  // the siblings before it: a long answer is read in the memory of one
+  // such element.
+  void StreamAt(int depth, std::function<void(const XmlElement&)> taken);
+  // True when what was read is one root element, closed, and every end tag
+  // closed the element open at that point.
+  bool WellFormed() const { return roots_ == 1 && open_.size() == 1 && !mismatched_; }
 
   std::string& text() { return text_; }
   // Adds the collected text (UTF-8) as a text node of the open element and
@@ -41,9 +55,16 @@ class XmlBuilder {
   std::unique_ptr<XmlElement> TakeRoot();
 
  private:
+  // Closes the innermost open element.
+  void Pop();
+
   std::string text_;
   std::unique_ptr<XmlElement> root_;
   std::vector<XmlElement*> open_;
+  int roots_ = 0;
+  bool mismatched_ = false;
+  size_t stream_depth_ = 0;
+  std::function<void(const XmlElement&)> taken_;
 };
 
 // Parses the stream into the builder until the input ends. 0, or the

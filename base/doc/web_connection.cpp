@@ -5,6 +5,7 @@
 #include "base/doc/doc_handle.h"
 #include "base/doc/doc_names.h"
 #include "base/doc/format_detect.h"
+#include "base/doc/web_source.h"
 #include "base/names/settings_source.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
@@ -136,14 +137,35 @@ std::string web_CanonicalEscapes(std::string_view text) {
 }
 
 void web_InstallRemoteReader() {
-  names_SetRemoteReader([](std::string_view url, std::string& local_path) -> std::shared_ptr<void> {
-    local_path.clear();
-    // A settings or mount file that is not there is no error, on a server as
-    // on the local disk: the caller takes the level as empty.
-    LevelMaskScope quiet(0);
-    std::shared_ptr<DocHandle> document = doc_Open(url);
-    if (!document || !document->source().AsWeb() || document->GetPath(local_path) != 0) return nullptr;
-    // The handle owns the fetched copy; the reader keeps it while it reads.
-    return document;
-  });
+  names_SetRemoteReader(
+      [](std::string_view url, std::string& local_path, std::string& failure) -> std::shared_ptr<void> {
+        local_path.clear();
+        failure.clear();
+        std::shared_ptr<DocHandle> document;
+        WebSource* web = nullptr;
+        int read = -1;
+        {
+          // A settings or mount file that is not there is no error, on a
+          // server as on the local disk: the fetch's own report waits until
+          // it is known which it was.
+          LevelMaskScope quiet(0);
+          document = doc_Open(url);
+          web = document ? document->source().AsWeb() : nullptr;
+          if (web != nullptr) read = document->GetPath(local_path);
+        }
+        if (web == nullptr) {
+          failure = "it names no web document";
+          return nullptr;
+        }
+        if (read != 0) {
+          // Only the server saying it has no such file makes the file
+          // absent; a server that is down, fails or wants a password would
+          // otherwise pass for an empty level.
+          if (!web->Missing()) failure = web->fetch_failure().empty() ? "the fetch failed" : web->fetch_failure();
+          return nullptr;
+        }
+        // The handle owns the fetched copy; the reader keeps it while it
+        // reads.
+        return document;
+      });
 }

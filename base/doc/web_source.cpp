@@ -61,8 +61,10 @@ int WebSource::ResolvePath(std::string& out) {
   std::string path;
   std::unique_ptr<DavConnection> connection = Connect();
   missing_ = false;
+  fetch_failure_.clear();
   if (!connection->Get(path)) {
     missing_ = connection->status == "404";
+    fetch_failure_ = Cause(*connection);
     return -1;
   }
   out = path;
@@ -75,6 +77,11 @@ bool WebSource::NotAListing(const DavConnection& connection) {
   // was reached) is a listing that failed.
   const std::string& status = connection.status;
   return status.size() == 3 && status[0] == '4' && status != "401" && status != "408" && status != "429";
+}
+
+std::string WebSource::Cause(const DavConnection& connection) {
+  if (!connection.failure.empty()) return connection.failure;
+  return connection.status.empty() ? "no answer" : "the server answered " + connection.status;
 }
 
 int WebSource::ListingFailed(const DavConnection& connection) {
@@ -136,6 +143,9 @@ int WebSource::LockDocument(std::string& stamp) {
   if (!dav_lock(*connection, token)) {
     if (connection->status == "423") {
       SetError("File is locked by others!");
+    } else if (connection->status.starts_with('2') && !connection->failure.empty()) {
+      // Granted, but not in a form this client can hold.
+      SetError("Lock failed: " + connection->failure + " for " + RequestUrl());
     } else if (connection->status.empty()) {
       SetError("Lock failed: no answer from " + RequestUrl());
     } else {

@@ -58,6 +58,9 @@ class WebSource : public DocSource {
   // ("404"): the document may then be made (CreateDocument), after which
   // its path can be asked for again.
   int Missing() const { return missing_ ? 1 : 0; }
+  // Why the last fetch failed ("" after one that did not): the status,
+  // the system's error or the bound that was reached.
+  const std::string& fetch_failure() const { return fetch_failure_; }
 
  private:
   // The URL the requests go to: the resolved URL once there is one, else
@@ -67,6 +70,8 @@ class WebSource : public DocSource {
   int WriteListing(std::string& out);
   // Whether a failed PROPFIND only says the name is no collection.
   static bool NotAListing(const DavConnection& connection);
+  // What a failed operation's connection knows of why.
+  static std::string Cause(const DavConnection& connection);
   // Reports the failed listing with its cause; -1.
   int ListingFailed(const DavConnection& connection);
   // Keeps when the held lock runs out, from the connection's timeout.
@@ -76,6 +81,7 @@ class WebSource : public DocSource {
 
   std::string token_;
   bool missing_ = false;
+  std::string fetch_failure_;
   // When the held lock runs out; none for a lock without a timeout.
   std::optional<std::chrono::steady_clock::time_point> deadline_;
   std::unique_ptr<TempFile> listing_;

@@ -56,9 +56,18 @@ RemoteReader& Remote() {
   return reader;
 }
 
+int& RemoteFailures() {
+  static int failures = 0;
+  return failures;
+}
+
 }  // namespace
 
 RemoteReader names_SetRemoteReader(RemoteReader reader) { return std::exchange(Remote(), std::move(reader)); }
+
+int names_RemoteReadFailures() { return RemoteFailures(); }
+
+void names_ResetRemoteReadFailuresForTests() { RemoteFailures() = 0; }
 
 int names_IsUrl(std::string_view name) {
   size_t marker = name.find("://");
@@ -90,10 +99,22 @@ std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path, NamesFile
     // Never taken for a local file name: a URL is fetched or not read.
     if (!Remote()) return nullptr;
     std::string local;
-    std::shared_ptr<void> keeper = Remote()(path, local);
-    if (!keeper || local.empty()) return nullptr;
+    std::string failure;
+    std::shared_ptr<void> keeper = Remote()(path, local, failure);
+    if (!keeper || local.empty()) {
+      if (!failure.empty()) {
+        msg_ReportF(MSG_ERROR, "Read file: %s: %s", std::string(path).c_str(), failure.c_str());
+        ++RemoteFailures();
+      }
+      return nullptr;
+    }
     auto source = std::make_unique<FileEntrySource>(local, kind, std::move(keeper));
-    if (source->Open() != 0) return nullptr;
+    if (source->Open() != 0) {
+      msg_ReportF(MSG_ERROR, "Read file: %s: its fetched copy %s cannot be read", std::string(path).c_str(),
+                  local.c_str());
+      ++RemoteFailures();
+      return nullptr;
+    }
     return source;
   }
   auto source = std::make_unique<FileEntrySource>(path, kind);

@@ -25,16 +25,27 @@ enum class NamesFile { Regular, AnyKind };
 // opened (not reported, but for a file of another kind where a regular one
 // is wanted: "Open file: <name>: not a regular file"). A name in URL form
 // ("http://host/dir/file") is read through the installed remote reader;
-// without one it cannot be opened.
+// without one it cannot be opened. Only a server that says it has no such
+// file makes a URL absent; any other failure is reported with the URL and
+// its cause and counted (names_RemoteReadFailures).
 std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path, NamesFile kind = NamesFile::Regular);
 
 // Fetches a document named by URL: the local path of its copy, and an owner
 // that keeps that copy for as long as it is held; a null owner when the
-// document cannot be had. The document layer installs it in the programs
-// that contain the web client (this layer knows nothing of documents).
-using RemoteReader = std::function<std::shared_ptr<void>(std::string_view url, std::string& local_path)>;
+// document cannot be had, with `failure` empty when the server said it has
+// no such document and saying why otherwise. The document layer installs it
+// in the programs that contain the web client (this layer knows nothing of
+// documents).
+using RemoteReader =
+    std::function<std::shared_ptr<void>(std::string_view url, std::string& local_path, std::string& failure)>;
 // Installs the reader (an empty one removes it); answers the previous one.
 RemoteReader names_SetRemoteReader(RemoteReader reader);
+// How many files named by URL could not be read in this run for a reason
+// other than their absence. A program that read its settings or mount
+// tables must not go on without them: a level that silently read as empty
+// would map names to other files.
+int names_RemoteReadFailures();
+void names_ResetRemoteReadFailuresForTests();
 // 1 when the name is in URL form: a scheme of two characters or more
 // before "://" ("C://x" is a drive).
 int names_IsUrl(std::string_view name);

@@ -9,6 +9,7 @@
 #include "base/names/entry_directive.h"
 #include "base/names/logical_names.h"
 #include "base/names/path_names.h"
+#include "base/names/settings_source.h"
 #include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/text/cstr.h"
@@ -266,6 +267,9 @@ int fensil_main(int argc, const char* const* argv) {
   int direction = options.Slot(FENSIL_OPT_DIRECTION).value;
   FensilNames names;
   if (fensil_make_names(direction, options, names) != 0) return -1;
+  // The names went through the mount tables: a level the server failed to
+  // give (reported with its URL) would have mapped them to other files.
+  if (names_RemoteReadFailures() != 0) return -1;
   if (direction == FENSIL_AUTOMATIC) {
     direction = fensil_automatic_direction(names);
     if (direction < 0) return -1;
@@ -291,6 +295,8 @@ int fensil_main(int argc, const char* const* argv) {
     return rc;
   if (direction == FENSIL_LOWEST && !names.xtr_given) rafcc_DeleteFile(names.xtr, 0);
   if (int error = environment.ConditionError()) return error;
+  // A settings file read later in the run failed the same way.
+  if (names_RemoteReadFailures() != 0) return -1;
   msg_Report(names.output, MSG_INFO);
   return 0;
 }

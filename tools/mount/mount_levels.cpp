@@ -72,7 +72,8 @@ int MountFile::Load() {
     // existing file must not become an empty file).
     if (!read && web.Missing() && web.CreateDocument() == 0) read = document_->GetPath(local_path_) == 0;
     if (!read) {
-      msg_ReportF(MSG_ERROR, "Read mount file: %s", path_.c_str());
+      msg_ReportF(MSG_ERROR, "Read mount file: %s: %s", path_.c_str(),
+                  web.fetch_failure().empty() ? "the fetch failed" : web.fetch_failure().c_str());
       return -1;
     }
     if (ReadBytes(local_path_, bytes) != 0) return -1;

@@ -107,6 +107,9 @@ int porwick_main(int argc, const char* const* argv) {
 
   ConvertTable listed;
   listed.LoadAll();
+  // A level on a server that failed has been reported: listed as empty, or
+  // edited from nothing, it would pass for a level without entries.
+  if (names_RemoteReadFailures() != 0) return -1;
   int level = options.Slot(PORWICK_OPT_LEVEL).value;
   if (add || remove) {
     if (level == 0) level = 1;

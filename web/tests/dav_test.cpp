@@ -406,18 +406,120 @@ TEST_F(DavPeerTest, TagsRevalidateAndAFreshlyChangedCopyIsFetchedAgain) {
 }
 
 // The login given for a server and realm is asked once in the run: later
-// requests carry it from the start.
+// requests below the folder that asked carry it from the start; requests
+// elsewhere on the server wait to be asked.
 TEST_F(DavPeerTest, CredentialsAreAskedOncePerRealm) {
   const std::string refused = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"area\"\r\n"
                               "Content-Length: 0\r\n\r\n";
   const std::string ok = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
   std::vector<std::string> prompts;
   Credentials::SetSource(std::make_unique<FixedSource>(&prompts));
-  ScriptedPeer peer({PeerAnswer{{refused}}, PeerAnswer{{ok}}, PeerAnswer{{ok}}, PeerAnswer{{ok}}});
+  ScriptedPeer peer({PeerAnswer{{refused}}, PeerAnswer{{ok}}, PeerAnswer{{ok}}, PeerAnswer{{ok}}, PeerAnswer{{ok}}});
   for (int i = 0; i < 3; ++i) EXPECT_EQ(WebSession(peer.Url("/auth/x" + std::to_string(i))).Head(), 1);
+  EXPECT_EQ(WebSession(peer.Url("/open/y")).Head(), 1);
   EXPECT_EQ(prompts.size(), 1u);
   EXPECT_EQ(peer.Request().find("Authorization"), std::string::npos);
   for (int i = 0; i < 3; ++i) EXPECT_NE(peer.Request().find("\r\nAuthorization: Basic dTpw\r\n"), std::string::npos) << i;
+  std::string open = peer.Request();
+  EXPECT_EQ(open.rfind("HEAD /open/y ", 0), 0u) << open;
+  EXPECT_EQ(open.find("Authorization"), std::string::npos) << open;
+}
+
+// Only Basic is answered: a challenge without a Basic offer fails at once,
+// naming what the server asked for, without a prompt and without sending
+// any credentials; one that offers Basic among others is answered with it.
+TEST_F(DavPeerTest, OnlyABasicOfferIsAnswered) {
+  struct Case {
+    std::string challenges;
+    std::string failure;  // "" when the request succeeds
+  };
+  const Case cases[] = {
+      {"WWW-Authenticate: Digest realm=\"d\", nonce=\"a,b\", qop=\"auth\"\r\n",
+       "the server asks for Digest authentication, which is not supported"},
+      {"WWW-Authenticate: Negotiate\r\nWWW-Authenticate: Digest realm=\"d\", nonce=\"n\"\r\n",
+       "the server asks for Negotiate or Digest authentication, which is not supported"},
+      {"", "the server asks for credentials (401) and names no authentication scheme"},
+      {"WWW-Authenticate: Digest realm=\"d\", nonce=\"n\"\r\nWWW-Authenticate: Basic realm=\"b\"\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.challenges);
+    std::vector<std::string> prompts;
+    Credentials::Get().Clear();
+    Credentials::SetSource(std::make_unique<FixedSource>(&prompts));
+    std::vector<PeerAnswer> answers = {
+        PeerAnswer{{"HTTP/1.1 401 Unauthorized\r\n" + c.challenges + "Content-Length: 0\r\n\r\n"}}};
+    if (c.failure.empty()) answers.push_back(PeerAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}});
+    ScriptedPeer peer(answers);
+    WebSession session(peer.Url("/area/doc"));
+    EXPECT_EQ(session.Head(), c.failure.empty() ? 1 : 0);
+    EXPECT_EQ(session.failure(), c.failure);
+    EXPECT_EQ(peer.Request().find("Authorization"), std::string::npos);
+    if (c.failure.empty()) {
+      EXPECT_EQ(prompts, std::vector<std::string>{"Login for 127.0.0.1:" + std::to_string(peer.port()) + " (b)"});
+      EXPECT_NE(peer.Request().find("\r\nAuthorization: Basic dTpw\r\n"), std::string::npos);
+    } else {
+      EXPECT_TRUE(prompts.empty());
+    }
+  }
+}
+
+// A lock token that could end its header field or its angle brackets is
+// refused with the lock, and no later request carries what the server
+// wrote into it.
+TEST_F(DavPeerTest, ALockTokenThatCannotStandInAHeaderRefusesTheLock) {
+  auto granted = [](const std::string& header_token, const std::string& body_token) {
+    std::string body = "<?xml version=\"1.0\"?><D:prop xmlns:D=\"DAV:\"><D:lockdiscovery><D:activelock>"
+                       "<D:locktoken><D:href>" + body_token + "</D:href></D:locktoken></D:activelock>"
+                       "</D:lockdiscovery></D:prop>";
+    return webtest::Answer("200 OK", body_token.empty() ? "" : body,
+                           header_token.empty() ? "" : "Lock-Token: " + header_token + "\r\n");
+  };
+  const std::string cases[] = {
+      granted("<opaquelocktoken:a\rX-Injected: 1>", ""),
+      granted("", "opaquelocktoken:b&#13;&#10;X-Injected: 1"),
+      granted("", "opaquelocktoken:c&gt; (&lt;other&gt;"),
+      granted("<opaquelocktoken:d\x7f>", ""),
+  };
+  WebConnectionFactoryScope scope(web_NewSessionConnection);
+  for (const std::string& lock : cases) {
+    SCOPED_TRACE(lock);
+    webtest::MethodPeer peer({{"LOCK", lock},
+                              {"GET", webtest::Answer("200 OK", "text")},
+                              {"UNLOCK", webtest::Answer("204 No Content", "")}});
+    WebSource document(peer.Url("/d/a.txt"), "");
+    EXPECT_EQ(document.Lock(), -1);
+    EXPECT_EQ(document.lastError().rfind("Lock failed: the server granted a lock token that cannot stand in a header: ", 0),
+              0u)
+        << document.lastError();
+    EXPECT_EQ(document.lock_token(), "");
+    std::string path;
+    EXPECT_EQ(document.GetPath(path), 0);
+    EXPECT_EQ(document.Unlock(), -1) << "no lock is held";
+    // Every request the peer saw, none with an If or Lock-Token field.
+    std::set<std::string> methods;
+    for (std::string line = peer.Request(2000); !line.empty(); line = peer.Request(500)) {
+      EXPECT_TRUE(line.ends_with(" | ")) << line;
+      methods.insert(line.substr(0, line.find(' ')));
+    }
+    EXPECT_TRUE(methods.contains("LOCK") && methods.contains("GET"));
+  }
+}
+
+// Validators and cookies a server wrote with a line end inside never go
+// back in a request: the document is fetched whole instead.
+TEST_F(DavPeerTest, ValidatorsAndCookiesThatCouldEndAFieldAreNotSentBack) {
+  const std::string hostile =
+      "HTTP/1.1 200 OK\r\nLast-Modified: Mon, 14 Dec 2026 09:12:40 GMT\rX-Injected: 1\r\n"
+      "ETag: \"v1\rX-Injected: 2\"\r\nSet-Cookie: s=1\rX-Injected: 3\r\nDate: Mon, 14 Dec 2026 10:00:00 GMT\r\n"
+      "Content-Length: 3\r\n\r\none";
+  ScriptedPeer peer({PeerAnswer{{hostile}}, PeerAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\ntwo"}}});
+  std::string local;
+  ASSERT_EQ(WebSession(peer.Url("/d/v.txt")).Get(local), 1);
+  ASSERT_EQ(WebSession(peer.Url("/d/v.txt")).Get(local), 1);
+  EXPECT_EQ(webtest::ReadBytes(local), "two");
+  peer.Request();
+  std::string again = peer.Request();
+  EXPECT_EQ(again.find("Injected"), std::string::npos) << again;
 }
 
 // hrefs with a raw '?' or '#' name the files "q?x.txt" and "h#1.txt": every
@@ -480,11 +582,28 @@ TEST_F(DavPeerTest, AFailedListingFailsWithItsCause) {
       "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/d/</D:href><D:propstat><D:prop>"
       "<D:resourcetype><D:collection/></D:resourcetype></D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat>"
       "</D:response></D:multistatus>");
+  std::string members = "<?xml version=\"1.0\"?>\n<D:multistatus xmlns:D=\"DAV:\">\n";
+  for (int i = 0; i < 100; ++i) {
+    members += "<D:response><D:href>/d/m" + std::to_string(i) +
+               ".txt</D:href><D:propstat><D:prop><D:resourcetype/></D:prop><D:status>HTTP/1.1 200 OK</D:status>"
+               "</D:propstat></D:response>\n";
+  }
+  members += "</D:multistatus>\n";
+  std::string misspelt = members;
+  misspelt.replace(misspelt.find("</D:href>"), 9, "</D:hre>");
   const Case cases[] = {
       {webtest::Answer("500 Internal Server Error", ""), "", "the server answered 500"},
       {collection, webtest::Answer("500 Internal Server Error", ""), "the server answered 500"},
-      {collection, webtest::Answer("207 Multi-Status", "<D:multistatus"), "the answer lists no resource"},
       {collection, webtest::Answer("207 Multi-Status", ""), "the answer has no body"},
+      {collection, webtest::Answer("207 Multi-Status", "<D:multistatus xmlns:D=\"DAV:\"></D:multistatus>"),
+       "the answer lists no resource"},
+      // Cut, with a misspelt end tag, or sent twice: what the answer holds
+      // is not the listing.
+      {collection, webtest::Answer("207 Multi-Status", "<D:multistatus"), "the answer is not well-formed XML"},
+      {collection, webtest::Answer("207 Multi-Status", members.substr(0, members.size() * 6 / 10)),
+       "the answer is not well-formed XML"},
+      {collection, webtest::Answer("207 Multi-Status", misspelt), "the answer is not well-formed XML"},
+      {collection, webtest::Answer("207 Multi-Status", members + members), "the answer is not well-formed XML"},
   };
   WebConnectionFactoryScope scope(web_NewSessionConnection);
   for (const Case& c : cases) {

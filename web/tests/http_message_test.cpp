@@ -65,6 +65,64 @@ TEST_F(RequestTextTest, HeaderBytesAreExact) {
             "\r\n");
 }
 
+// A value that would end its header field (many come from servers: tags,
+// dates, cookies, lock tokens) keeps the whole request from going out.
+TEST_F(RequestTextTest, AValueThatWouldEndItsFieldKeepsTheRequestBack) {
+  WebSession session("http://example.org/dir/doc.txt");
+  struct Case {
+    const char* field;
+    std::string HttpRequest::*member;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"If-None-Match", &HttpRequest::if_none_match, "\"v1\"\r\nX-Injected: 1"},
+      {"If-Modified-Since", &HttpRequest::if_modified_since, "Sun, 06 Nov 1994\n08:49:37 GMT"},
+      {"Host", &HttpRequest::host, "example.org\rX-Injected: 1"},
+      {"Timeout", &HttpRequest::timeout, std::string("Second-1\0", 9)},
+      {"Lock-Token", &HttpRequest::lock_token, "opaquelocktoken:1\r\nX-Injected: 1"},
+      {"Lock-Token", &HttpRequest::lock_token, "opaquelocktoken:1> (<other>"},
+      {"Lock-Token", &HttpRequest::lock_token, "opaquelocktoken:a b"},
+      {"If", &HttpRequest::if_lock, "<opaquelocktoken:1\x7f>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    HttpRequest request;
+    session.InitRequest(request);
+    request.method = "GET";
+    request.*c.member = c.value;
+    EXPECT_EQ(http_UnsafeField(session, request), c.field);
+    EXPECT_EQ(http_write_request(session, request), 0);
+  }
+  HttpRequest request;
+  session.InitRequest(request);
+  request.method = "GET";
+  request.lock_token = "<opaquelocktoken:1>";
+  request.if_none_match = "W/\"tab\tinside\"";
+  EXPECT_EQ(http_UnsafeField(session, request), "");
+}
+
+TEST(HttpChallengesTest, SchemesAndTheBasicRealm) {
+  struct Case {
+    std::string list;
+    std::vector<std::string> schemes;
+    std::string basic_realm;
+  };
+  const Case cases[] = {
+      {"Basic realm=\"area\"", {"Basic"}, "area"},
+      {"Digest realm=\"d\", nonce=\"a,b\", qop=\"auth,auth-int\"", {"Digest"}, ""},
+      {"Negotiate, Digest realm=\"d\", nonce=\"n\", basic realm=\"b, c\"", {"Negotiate", "Digest", "basic"}, "b, c"},
+      {"Bearer realm=\"x\", Basic charset=\"UTF-8\", realm=unquoted", {"Bearer", "Basic"}, "unquoted"},
+      {"NTLM TlRMTVNTUAABAAAAB4IIAAAAAAAAAAAAAAAAAAAAAAA=", {"NTLM"}, ""},
+      {"", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    HttpChallenges found = http_ParseChallenges(c.list);
+    EXPECT_EQ(found.schemes, c.schemes);
+    EXPECT_EQ(found.basic_realm, c.basic_realm);
+  }
+}
+
 TEST_F(RequestTextTest, VersionPortAndProxyShapeTheRequestLine) {
   WebSession session("http://example.org:8080/a/b");
   HttpRequest request;

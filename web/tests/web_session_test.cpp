@@ -117,7 +117,8 @@ TEST_F(ScriptedSessionTest, RequestLineAndHostCarryThePathAndPort) {
 TEST_F(ScriptedSessionTest, A401WithLengthThenAChunked200IsReadWholeWithFreshFields) {
   int asked = 0;
   Credentials::SetSource(std::make_unique<CountingSource>("u", "p", asked));
-  ScriptedPeer peer({PeerAnswer{{"HTTP/1.1 401 Unauthorized\r\nContent-Length: 10\r\nLocation: /elsewhere\r\n"
+  ScriptedPeer peer({PeerAnswer{{"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"a\"\r\n"
+                                 "Content-Length: 10\r\nLocation: /elsewhere\r\n"
                                  "Lock-Token: <old>\r\n\r\n0123456789"}},
                      PeerAnswer{{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n0\r\n\r\n"}}});
   WebSession session(peer.Url("/area/doc"));
@@ -137,7 +138,8 @@ TEST_F(ScriptedSessionTest, A401WithLengthThenAChunked200IsReadWholeWithFreshFie
 TEST_F(ScriptedSessionTest, ThreeRefusalsAskThreeTimesAndFail) {
   int asked = 0;
   Credentials::SetSource(std::make_unique<CountingSource>("u", "wrong", asked));
-  const PeerAnswer refusal{{"HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n\r\n"}};
+  const PeerAnswer refusal{
+      {"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"a\"\r\nContent-Length: 0\r\n\r\n"}};
   ScriptedPeer peer({refusal, refusal, refusal});
   WebSession session(peer.Url("/area/doc"));
   EXPECT_EQ(session.OpenGet(), 0);

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/names/char_stream.h"
 #include "web/url_split.h"
+#include "web/web_streams.h"
 #include "web/xml_document.h"
+#include "web/xml_reader.h"
 #include "web/tests/web_test_util.h"
 
 namespace {
@@ -185,6 +188,62 @@ TEST(WebXmlReader, EmptyAndDeclarationOnlyInputs) {
     ASSERT_NE(root, nullptr) << input;
     EXPECT_EQ(root->first_child(), nullptr) << input;
   }
+}
+
+// Reads the text through a builder that hands out the elements closing at
+// `depth`; the names handed out and whether the text was well-formed.
+bool ReadStreaming(const std::string& text, int depth, std::vector<std::string>& taken, XmlBuilder& builder) {
+  LineReader lines(RefPtr<InStream>::Adopt(new TextMemoryReader(text)));
+  EXPECT_EQ(lines.Open(), 0);
+  CharStream in(&lines);
+  builder.StreamAt(depth, [&taken](const XmlElement& element) {
+    // Still in the tree when handed out: its namespace resolves.
+    taken.push_back(U8(element.name()) + (element.HasName(kDavNamespace, u"response") ? "@DAV" : ""));
+  });
+  EXPECT_EQ(xml_ParseLoop(in, builder), 0);
+  return builder.WellFormed();
+}
+
+// The tolerant reader still reads anything, but says whether it read one
+// root element, closed, with every end tag closing the element open: a
+// cut, misspelt or doubled answer must not pass for a whole one.
+TEST(WebXmlReader, WellFormedOnlyWhenOneRootClosedAndBalanced) {
+  const std::pair<std::string, bool> cases[] = {
+      {"<?xml version=\"1.0\"?>\n<m><r><h>a</h></r><r/></m>\n", true},
+      {"<m>\n<r>\n<h>a &lt; b</h>\n</r>\n</m>", true},
+      {"<m><r><h>a</h></r>", false},          // cut
+      {"<m><r><h>a</h></r><r><h>b</h", false},  // cut inside a tag
+      {"<m><r><h>a</hh></r></m>", false},     // misspelt end tag
+      {"<m><r></m></r>", false},              // crossed
+      {"<m></m><m></m>", false},              // twice
+      {"<m></m></m>", false},                 // one end tag too many
+      {"", false},
+      {"just text", false},
+  };
+  for (const auto& [text, well_formed] : cases) {
+    XmlBuilder builder;
+    std::vector<std::string> taken;
+    EXPECT_EQ(ReadStreaming(text, 1, taken, builder), well_formed) << text;
+  }
+}
+
+// Elements handed out as they close are freed at once: a long answer
+// costs the memory of one of them, not a tree of all.
+TEST(WebXmlReader, StreamedElementsAreHandedOutInOrderAndFreed) {
+  std::string text = "<D:multistatus xmlns:D=\"DAV:\">\n";
+  for (int i = 0; i < 1000; ++i) text += "<D:response><D:href>/d/" + std::to_string(i) + "</D:href></D:response>\n";
+  text += "<D:responsedescription>x</D:responsedescription>\n</D:multistatus>\n";
+  XmlBuilder builder;
+  std::vector<std::string> taken;
+  ASSERT_TRUE(ReadStreaming(text, 2, taken, builder));
+  ASSERT_EQ(taken.size(), 1001u);
+  EXPECT_EQ(taken.front(), "D:response@DAV");
+  EXPECT_EQ(taken.back(), "D:responsedescription");
+  std::unique_ptr<XmlElement> root = builder.TakeRoot();
+  ASSERT_NE(root->first_child(), nullptr);
+  EXPECT_EQ(U8(root->first_child()->name()), "D:multistatus");
+  for (const XmlNode* child = root->first_child()->first_child(); child != nullptr; child = child->next())
+    EXPECT_EQ(child->AsElement(), nullptr) << "an element handed out was kept";
 }
 
 // Answers may nest without end: reading, writing and freeing such a tree
