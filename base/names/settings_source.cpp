@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <set>
 #include <utility>
 
 #include "base/names/entry_readers.h"
@@ -56,8 +57,10 @@ RemoteReader& Remote() {
   return reader;
 }
 
-int& RemoteFailures() {
-  static int failures = 0;
+// The URLs that failed in this run: each is reported (and its password
+// asked for) once, however many loads name it.
+std::set<std::string>& RemoteFailures() {
+  static std::set<std::string> failures;
   return failures;
 }
 
@@ -65,9 +68,9 @@ int& RemoteFailures() {
 
 RemoteReader names_SetRemoteReader(RemoteReader reader) { return std::exchange(Remote(), std::move(reader)); }
 
-int names_RemoteReadFailures() { return RemoteFailures(); }
+int names_RemoteReadFailures() { return static_cast<int>(RemoteFailures().size()); }
 
-void names_ResetRemoteReadFailuresForTests() { RemoteFailures() = 0; }
+void names_ResetRemoteReadFailuresForTests() { RemoteFailures().clear(); }
 
 int names_IsUrl(std::string_view name) {
   size_t marker = name.find("://");
@@ -97,14 +100,14 @@ std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path, NamesFile
   if (path.empty()) return nullptr;
   if (names_IsUrl(path)) {
     // Never taken for a local file name: a URL is fetched or not read.
-    if (!Remote()) return nullptr;
+    if (!Remote() || RemoteFailures().contains(std::string(path))) return nullptr;
     std::string local;
     std::string failure;
     std::shared_ptr<void> keeper = Remote()(path, local, failure);
     if (!keeper || local.empty()) {
       if (!failure.empty()) {
         msg_ReportF(MSG_ERROR, "Read file: %s: %s", std::string(path).c_str(), failure.c_str());
-        ++RemoteFailures();
+        RemoteFailures().insert(std::string(path));
       }
       return nullptr;
     }
@@ -112,7 +115,7 @@ std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path, NamesFile
     if (source->Open() != 0) {
       msg_ReportF(MSG_ERROR, "Read file: %s: its fetched copy %s cannot be read", std::string(path).c_str(),
                   local.c_str());
-      ++RemoteFailures();
+      RemoteFailures().insert(std::string(path));
       return nullptr;
     }
     return source;

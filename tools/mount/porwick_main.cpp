@@ -105,6 +105,10 @@ int porwick_main(int argc, const char* const* argv) {
     if ((selected == 0 || selected == checked) && CheckLevelFile(checked) != 0) return -1;
   }
 
+  // The process-wide tables first: opening a level file named by URL loads
+  // them, and a level that fails is then read, reported and asked a
+  // password for once, not once inside the other load.
+  convert_Global();
   ConvertTable listed;
   listed.LoadAll();
   // A level on a server that failed has been reported: listed as empty, or

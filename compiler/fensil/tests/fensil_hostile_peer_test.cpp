@@ -17,6 +17,7 @@
 #include "base/sys/tests/quiet_process.h"
 #include "base/sys/tests/tool_run.h"
 #include "compiler/fensil/tests/r6_documents.h"
+#include "web/tests/method_peer.h"
 
 namespace {
 
@@ -180,6 +181,50 @@ TEST_F(FensilHostilePeer, ADownloadCutBySignalNeverPassesForTheDocument) {
     ToolRun again = Run({Url("big.r6"), "-dir=ascii"}, false);
     ASSERT_EQ(again.exit_code, 0) << again.err;
     EXPECT_TRUE(tree_.Read("big.pri") == whole) << "a cut copy was compiled";
+  }
+}
+
+// A mount level on a server that fails is not read as empty: fensil names
+// the URL and the cause and compiles nothing, where the unmapped file would
+// otherwise be compiled in silence. A level the server does not have is
+// absent, and one it gives maps the name.
+TEST(FensilMountLevel, ALevelOnAFailingServerFailsTheRunBeforeAnythingIsCompiled) {
+  TempTree tree;
+  tree.Write("FROM/a.txt", "from\n");
+  tree.Write("TO/a.txt", "to\n");
+  const std::string mounts = tree.Path("FROM") + " " + tree.Path("TO") + "\n";
+  struct Case {
+    std::string get;
+    std::string cause;     // "" when the run compiles
+    std::string compiled;  // the line the output holds
+  };
+  const Case cases[] = {
+      {webtest::Answer("500 Internal Server Error", ""), "the server answered 500", ""},
+      {webtest::Answer("503 Service Unavailable", ""), "the server answered 503", ""},
+      {webtest::Answer("401 Unauthorized", "", "WWW-Authenticate: Basic realm=\"p\"\r\n"),
+       "the server asks for credentials (401) and none were given", ""},
+      {webtest::Answer("401 Unauthorized", "", "WWW-Authenticate: Digest realm=\"p\", nonce=\"n\"\r\n"),
+       "the server asks for Digest authentication, which is not supported", ""},
+      {webtest::Answer("404 Not Found", ""), "", "from"},
+      {webtest::Answer("200 OK", mounts), "", "to"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.get);
+    webtest::MethodPeer peer({{"GET", c.get}});
+    std::filesystem::remove(tree.Path("a.pri"));
+    ToolRun run = RunTool(KV_FENSIL, {tree.Path("FROM/a.txt")},
+                          {"PATH=/usr/bin:/bin", "HOME=" + tree.Root(), "ORVA_CACHE=" + tree.Path("cache"),
+                           "ORVA_PROJ=" + peer.Url("/proj/")},
+                          tree.Root());
+    if (!c.cause.empty()) {
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_NE(run.err.find("Read file: " + peer.Url("/proj/pcmount.cfg") + ": " + c.cause), std::string::npos)
+          << run.err;
+      EXPECT_FALSE(fs::exists(tree.Path("a.pri")));
+      continue;
+    }
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(tree.Read("a.pri").find(c.compiled), std::string::npos) << tree.Read("a.pri");
   }
 }
 

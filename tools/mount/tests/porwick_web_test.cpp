@@ -95,6 +95,77 @@ TEST(PorwickWeb, ALevelFileOnAWebServerIsListedAddedToAndDeletedFromUnderALock) 
   EXPECT_TRUE(std::filesystem::is_empty(tree.Path("tmp")));
 }
 
+// A level on a server that is down, fails or wants a password nobody gives
+// is no empty level: the run fails naming the URL and the cause and lists
+// nothing. Only a server that says it has no such file makes it empty.
+TEST(PorwickWeb, ALevelOnAFailingServerFailsTheRunAndOnlyAMissingOneIsEmpty) {
+  TempTree tree;
+  tree.Dir("home");
+  auto run = [&](const std::string& project, const std::vector<std::string>& args) {
+    return RunTool(KV_PORWICK, args, {"PATH=/usr/bin:/bin", "HOME=" + tree.Path("home"), "ORVA_PROJ=" + project},
+                   tree.Root());
+  };
+  const std::string empty = kListed + "PROJECT (ORVA_PROJ:pcmount.cfg):\n";
+  struct Case {
+    std::string get;
+    std::string cause;  // "" for an absent level
+  };
+  const Case cases[] = {
+      {webtest::Answer("500 Internal Server Error", ""), "the server answered 500"},
+      {webtest::Answer("503 Service Unavailable", ""), "the server answered 503"},
+      {webtest::Answer("401 Unauthorized", "", "WWW-Authenticate: Basic realm=\"p\"\r\n"),
+       "the server asks for credentials (401) and none were given"},
+      {webtest::Answer("200 OK", "p: /srv/p\n", "Transfer-Encoding: chunked\r\n"),
+       "bad chunk-size line \"p: /srv/p\""},
+      {webtest::Answer("404 Not Found", ""), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.get);
+    webtest::MethodPeer peer({{"GET", c.get}});
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-level=proj"},
+                                                 std::vector<std::string>{"-add", "q:", "/srv/q", "-level=proj"}}) {
+      ToolRun listed = run(peer.Url("/proj/"), args);
+      if (c.cause.empty() && args.size() == 1) {
+        EXPECT_EQ(listed.exit_code, 0) << listed.err;
+        EXPECT_EQ(listed.out, empty);
+        continue;
+      }
+      if (c.cause.empty()) continue;
+      EXPECT_EQ(listed.exit_code, 1);
+      EXPECT_NE(listed.err.find("Read file: " + peer.Url("/proj/pcmount.cfg") + ": " + c.cause), std::string::npos)
+          << listed.err;
+      EXPECT_EQ(listed.out.find(kRule), std::string::npos) << listed.out;
+      EXPECT_EQ(listed.out.find("Login for"), listed.out.rfind("Login for")) << "asked once";
+    }
+  }
+  int down_port = 0;
+  {
+    webtest::MethodPeer gone({});
+    down_port = gone.port();
+  }
+  const std::string down = "http://127.0.0.1:" + std::to_string(down_port) + "/proj/";
+  ToolRun listed = run(down, {"-level=proj"});
+  EXPECT_EQ(listed.exit_code, 1);
+  EXPECT_NE(listed.err.find("Read file: " + down + "pcmount.cfg: cannot connect to 127.0.0.1:" +
+                            std::to_string(down_port) + ": Connection refused"),
+            std::string::npos)
+      << listed.err;
+
+  // The same on Apache: its password area, and a folder without the file.
+  webtest::ApacheServer server(webtest::kDavArea);
+  ASSERT_TRUE(server.ok()) << server.ErrorLog();
+  listed = run(server.Url("/auth/proj/"), {"-level=proj"});
+  EXPECT_EQ(listed.exit_code, 1);
+  EXPECT_NE(listed.err.find("Read file: " + server.Url("/auth/proj/pcmount.cfg") +
+                            ": the server asks for credentials (401) and none were given"),
+            std::string::npos)
+      << listed.err;
+  EXPECT_EQ(listed.out, "Login for 127.0.0.1:" + std::to_string(server.port()) + " (area)\nusername: ");
+  listed = run(server.Url("/dav/none/"), {"-level=proj"});
+  EXPECT_EQ(listed.exit_code, 0) << listed.err;
+  EXPECT_EQ(listed.out, empty);
+}
+
 // SIGTERM while the server has stopped reading a PUT ends porwick at once
 // through its failure path: exit 1, and the lock it took is given back.
 TEST(PorwickWeb, ASignalDuringAStalledPutEndsTheRunAndGivesTheLockBack) {
