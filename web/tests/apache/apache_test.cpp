@@ -19,7 +19,12 @@ namespace {
 webtest::ApacheServer* server = nullptr;
 
 const auto* const environment =
-    ::testing::AddGlobalTestEnvironment(new webtest::ApacheEnvironment("", &server));
+    ::testing::AddGlobalTestEnvironment(new webtest::ApacheEnvironment(
+        // An area that offers Digest only.
+        "LoadModule auth_digest_module /usr/lib/apache2/modules/mod_auth_digest.so\n"
+        "<Location /digest>\n  AuthType Digest\n  AuthName \"dg\"\n  AuthUserFile /dev/null\n"
+        "  Require valid-user\n</Location>\n",
+        &server));
 
 struct DriverRun {
   int exit_code = -1;
@@ -94,6 +99,15 @@ TEST(ApacheTest, TheAuthAreaAsksOnceAndRepeatsWithBasic) {
   // The prompt names the server and the realm asking.
   EXPECT_EQ(run.console, "Login for 127.0.0.1:" + std::to_string(server->port()) + " (area)\nusername: password: ");
   EXPECT_EQ(LogSince(mark, 2), "/auth/secret.txt [-] [-] 401\n/auth/secret.txt [-] [Basic dTpw] 200\n");
+}
+
+// Digest is not answered: no prompt, and no credentials go to the area.
+TEST(ApacheTest, ADigestOnlyAreaFailsAtOnceWithoutAPrompt) {
+  size_t mark = Mark();
+  DriverRun run = Fetch("/digest/secret.txt", "u\np\n");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.console, "");
+  EXPECT_EQ(LogSince(mark, 1), "/digest/secret.txt [-] [-] 401\n");
 }
 
 TEST(ApacheTest, AWrongPasswordIsAskedThreeTimesAndFails) {
