@@ -98,4 +98,28 @@ TEST(FensilWeb, TheOutputNameIsTheDecodedLastSegment) {
   }
 }
 
+// A mount level behind a password nobody gives fails the run before
+// anything is compiled; a level the server does not have is absent.
+TEST(FensilWeb, AMountLevelBehindAPasswordFailsAndAMissingOneIsAbsent) {
+  ASSERT_NE(server, nullptr);
+  TempTree tree;
+  tree.Write("FROM/a.txt", "from\n");
+  auto run = [&](const std::string& project) {
+    return RunTool(KV_FENSIL, {tree.Path("FROM/a.txt")},
+                   {"PATH=/usr/bin:/bin", "HOME=" + tree.Root(), "ORVA_CACHE=" + tree.Path("cache"),
+                    "ORVA_PROJ=" + project},
+                   tree.Root());
+  };
+  ToolRun locked = run(server->Url("/auth/proj/"));
+  EXPECT_EQ(locked.exit_code, 1);
+  EXPECT_NE(locked.err.find("Read file: " + server->Url("/auth/proj/pcmount.cfg") +
+                            ": the server asks for credentials (401) and none were given"),
+            std::string::npos)
+      << locked.err;
+  EXPECT_FALSE(std::filesystem::exists(tree.Path("a.pri")));
+  ToolRun missing = run(server->Url("/dav/none/"));
+  EXPECT_EQ(missing.exit_code, 0) << missing.err;
+  EXPECT_NE(tree.Read("a.pri").find("from"), std::string::npos);
+}
+
 }  // namespace
