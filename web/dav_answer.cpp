@@ -207,8 +207,9 @@ int dav_ParseLockAnswer(const XmlElement* root, std::string& token, long long& s
 }
 
 long long dav_TimeoutSeconds(std::string_view value) {
-  // "Second-" and at most 10 digits: a lock of more than 300 years is as
-  // good as one without a timeout.
+  // "Second-" and at most 10 digits; a lock of more than 2^32 - 1 seconds
+  // (the protocol's largest, 136 years) is as good as one without a
+  // timeout.
   constexpr std::string_view kPrefix = "Second-";
   if (value.size() <= kPrefix.size() || value.size() > kPrefix.size() + 10 || !http_StartsNoCase(value, kPrefix))
     return -1;
@@ -217,7 +218,7 @@ long long dav_TimeoutSeconds(std::string_view value) {
     if (c < '0' || c > '9') return -1;
     seconds = seconds * 10 + (c - '0');
   }
-  return seconds;
+  return seconds > 0xFFFFFFFFLL ? -1 : seconds;
 }
 
 const DavResource* dav_FindResource(const DavResourceList& list, std::string_view url) {

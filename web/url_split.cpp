@@ -2,6 +2,7 @@
 
 #include "base/doc/doc_names.h"
 #include "base/sys/encodings.h"
+#include "base/sys/sys_path.h"
 
 int web_SplitUrl(std::string_view url, std::string& scheme, std::string& host, int& port, std::string& directory,
                  std::string& name) {
@@ -63,5 +64,8 @@ std::string web_LocalName(std::string_view segment) {
     if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == u'/' || c == u'\\') c = u'_';
   }
   if (!text.empty() && text.find_first_not_of(u'.') == std::u16string::npos) text = u"_";
-  return wstr_ToEncoded(WString::FromWide(text), ENC_ESCAPED);
+  // Every character is kept (a name in another script is not a row of
+  // U+FFFD, which would give two documents one name), in the form the
+  // path boundary gives back to the kernel as the same character.
+  return sys_FromUtf8Name(wstr_ToUtf8(WString::FromWide(text)));
 }

@@ -216,9 +216,12 @@ int WebCache::Store(std::string_view url, std::string_view date, const std::stri
   std::string line;
   if (entry.HasValidator()) {
     line = entry.Save(url);
-  } else if (was_listed) {
+  } else {
+    // A copy that can never be revalidated serves this run only: kept, it
+    // would be one more file in the cache for every run that fetched it.
+    if (!directory_.empty()) KeepUntilExit(local_file);
     // The old line would revalidate a copy that is gone.
-    line = std::string(url) + "\t\t";
+    if (was_listed) line = std::string(url) + "\t\t";
   }
   entries_.insert_or_assign(std::string(url), std::move(entry));
   if (directory_.empty() || line.empty()) return 1;
@@ -259,18 +262,21 @@ std::string WebCache::NewName(std::string_view url) {
   // when it ends.
   if (directory_.empty()) {
     std::string name = rafcc_TempName("", "web", Extension(url));
-    if (name.empty()) return name;
-    if (temporaries_.empty()) {
-      static const bool registered = std::atexit([] { WebCache::Get().RemoveTemporaries(); }) == 0;
-      (void)registered;
-    }
-    temporaries_.push_back(name);
+    if (!name.empty()) KeepUntilExit(name);
     return name;
   }
   char head[64];
   std::snprintf(head, sizeof head, "%llX%X%03u", static_cast<unsigned long long>(sys_Now()), sys_ProcessId(),
                 ++counter_);
   return directory_ + head + Extension(url);
+}
+
+void WebCache::KeepUntilExit(const std::string& name) {
+  if (temporaries_.empty()) {
+    static const bool registered = std::atexit([] { WebCache::Get().RemoveTemporaries(); }) == 0;
+    (void)registered;
+  }
+  temporaries_.push_back(name);
 }
 
 void WebCache::RemoveTemporaries() {

@@ -28,7 +28,7 @@
 //
 // Without Init (a program that sets up no cache) documents are fetched into
 // new temporary files and never revalidated; the files go when the program
-// ends. Init removes the partial copies that programs killed in the middle
+// ends. So do the copies that keep no validator: no later run can use them. Init removes the partial copies that programs killed in the middle
 // of a download left in the cache directory.
 //
 // Life: empty -> Init (directory; creates it, loads the index) -> Lookup /
@@ -100,8 +100,9 @@ class WebCache {
   // `save`, rewrites the index. The new local file name goes to `local_file`.
   void Add(std::string_view url, std::string_view date, std::string& local_file, bool save);
   // Lists `local_file`, a whole copy of the URL under its final name, with
-  // the date (an unreadable one leaves it unlisted): the URL's earlier copy
-  // is deleted and one line is appended to the index. 1, or 0 when the
+  // the date (an unreadable one leaves it unlisted, and the copy is deleted
+  // when the program ends): the URL's earlier copy is deleted and one line
+  // is appended to the index. 1, or 0 when the
   // index could not be changed (the copy is then not revalidated).
   int Store(std::string_view url, std::string_view date, const std::string& local_file, std::int64_t size = -1,
             std::string_view etag = {});
@@ -113,7 +114,8 @@ class WebCache {
   // extension. Without a cache directory, a new temporary file that is
   // deleted when the program ends.
   std::string NewName(std::string_view url);
-  // Deletes the temporary files NewName made (also at program end).
+  // Deletes the temporary files NewName made and the copies listed without
+  // a validator (also at program end).
   void RemoveTemporaries();
   // Deletes the partial copies in the cache directory whose writer no
   // longer runs; the number deleted.
@@ -130,6 +132,8 @@ class WebCache {
   const std::map<std::string, CacheEntry, std::less<>>& entries() const { return entries_; }
 
  private:
+  // Deletes the file when the program ends.
+  void KeepUntilExit(const std::string& name);
   // Appends one index line under the index lock; 1 or 0.
   int AppendLine(const std::string& line);
   // Writes the listed entries as the whole index (the lock held); 1 or 0.

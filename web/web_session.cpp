@@ -41,6 +41,9 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
+// What a message of a clean-up exchange names as the bound it hit.
+constexpr const char* kCleanupNote = " (the bound of a clean-up after a stop request)";
+
 std::string SystemError(int error) { return error != 0 ? std::strerror(error) : "unknown error"; }
 
 // A status line is "HTTP/<version> <three digits>[ <reason>]".
@@ -131,9 +134,9 @@ int WebSession::Exchange(HttpRequest& request, std::initializer_list<std::string
     failed_ = end_of_body_ = false;
     failure_.clear();
     send_error_.clear();
-    int seconds = HttpSettings::Get().deadline_seconds;
-    if (cleanup_seconds_ > 0) seconds = std::min(seconds, cleanup_seconds_);
-    deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    deadline_seconds_ = HttpSettings::Get().deadline_seconds;
+    if (cleanup_seconds_ > 0) deadline_seconds_ = std::min(deadline_seconds_, cleanup_seconds_);
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(deadline_seconds_);
     errno = 0;
     if (CreateSocket() < 0 || Connect() != 1) {
       int error = errno;
@@ -260,35 +263,61 @@ int WebSession::Await(bool writable) {
     return 0;
   }
   const HttpSettings& settings = HttpSettings::Get();
-  auto left = duration_cast<milliseconds>(deadline_ - steady_clock::now()).count();
+  // A clean-up exchange is held to its own, shorter bound: a message names
+  // the bound that was hit.
+  const bool cleanup = cleanup_seconds_ > 0;
   auto deadline_hit = [&] {
-    Fail("no whole answer within " + std::to_string(settings.deadline_seconds) +
-         " s (the deadline, ORVA_HTTP_DEADLINE)");
+    Fail("no whole answer within " + std::to_string(deadline_seconds_) + " s" +
+         (cleanup && deadline_seconds_ == cleanup_seconds_ ? kCleanupNote : " (the deadline, ORVA_HTTP_DEADLINE)"));
   };
-  if (left <= 0) {
-    deadline_hit();
-    return 0;
-  }
-  if (handle() < 0) return 1;
   std::int64_t idle = std::int64_t{settings.IdleSeconds()} * 1000;
-  if (cleanup_seconds_ > 0) idle = std::min<std::int64_t>(idle, std::int64_t{cleanup_seconds_} * 1000);
-  int wait = static_cast<int>(std::min<std::int64_t>(idle, left));
-  int ready = writable ? sys_SocketWaitWritable(handle(), wait) : sys_SocketWait(handle(), wait);
-  if (ready == 0) {
-    if (left <= idle) {
+  const bool idle_cut = cleanup && std::int64_t{cleanup_seconds_} * 1000 < idle;
+  if (idle_cut) idle = std::int64_t{cleanup_seconds_} * 1000;
+  // Bytes the kernel still holds are not sent yet: while the peer takes
+  // them (the queue shrinks) a slow link is moving, sending or waiting for
+  // the answer to what is still on its way, and the idle time counts from
+  // the last byte taken. The queue is looked at a few times a second, and
+  // only while something may be in it, so that reading a body costs no
+  // further call.
+  constexpr std::int64_t kLookMs = 200;
+  long queued = 0;
+  if (unsent_ && handle() >= 0) {
+    queued = sys_SocketUnsent(handle());
+    if (queued <= 0) unsent_ = false;
+  }
+  auto last_taken = steady_clock::now();
+  for (;;) {
+    auto now = steady_clock::now();
+    auto left = duration_cast<milliseconds>(deadline_ - now).count();
+    if (left <= 0) {
       deadline_hit();
-    } else {
-      Fail(std::string(writable ? "nothing sent for " : "nothing received for ") + std::to_string(idle / 1000) +
-           " s (the idle time-out, ORVA_HTTP_IDLE)");
+      return 0;
     }
-    return 0;
+    if (handle() < 0) return 1;
+    std::int64_t idle_left = idle - duration_cast<milliseconds>(now - last_taken).count();
+    if (idle_left <= 0) {
+      Fail(std::string(writable ? "nothing sent for " : "nothing received for ") + std::to_string(idle / 1000) +
+           " s" + (idle_cut ? kCleanupNote : " (the idle time-out, ORVA_HTTP_IDLE)"));
+      return 0;
+    }
+    std::int64_t wait = std::min<std::int64_t>(idle_left, left);
+    if (queued > 0) wait = std::min(wait, kLookMs);
+    int ready = writable ? sys_SocketWaitWritable(handle(), static_cast<int>(wait))
+                         : sys_SocketWait(handle(), static_cast<int>(wait));
+    if (ready > 0) return 1;
+    if (ready < 0) {
+      Fail(errno == EINTR ? std::string("interrupted")
+                          : std::string(writable ? "sending failed: " : "receiving failed: ") + SystemError(errno));
+      return 0;
+    }
+    if (queued > 0) {
+      long now_queued = sys_SocketUnsent(handle());
+      if (now_queued >= 0 && now_queued < queued) {
+        queued = now_queued;
+        last_taken = steady_clock::now();
+      }
+    }
   }
-  if (ready < 0) {
-    Fail(errno == EINTR ? std::string("interrupted")
-                        : std::string(writable ? "sending failed: " : "receiving failed: ") + SystemError(errno));
-    return 0;
-  }
-  return 1;
 }
 
 int WebSession::Fill() {
@@ -321,6 +350,7 @@ int WebSession::Write(const void* data, int length) {
     ssize_t sent = sys_SocketSendNow(handle(), bytes + done, static_cast<size_t>(length - done));
     if (sent > 0) {
       done += static_cast<int>(sent);
+      unsent_ = true;
       continue;
     }
     if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {

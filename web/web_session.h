@@ -25,7 +25,9 @@
 // never passes for a whole document.
 //
 // Bounds (HttpSettings): every wait for the peer's next bytes, and for room
-// to send the next ones, ends after the idle time, the whole exchange from
+// to send the next ones, ends after the idle time (a wait while the peer
+// still takes what the kernel holds of the request is no idle time: a slow
+// link that drains is not a stalled one), the whole exchange from
 // connecting to the body's end after the deadline, and a body larger than
 // the size bound fails. A signal that asks the program to stop
 // (sys_StopRequested) fails the exchange too, sending or receiving. An
@@ -195,4 +197,8 @@ class WebSession : public TcpStream {
   std::string send_error_;
   // The bound of a clean-up exchange run after a stop request; 0: none.
   int cleanup_seconds_ = 0;
+  // The seconds the running exchange may take in all.
+  int deadline_seconds_ = 0;
+  // Whether bytes sent may still wait in the kernel for the peer.
+  bool unsent_ = false;
 };

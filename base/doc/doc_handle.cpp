@@ -12,6 +12,7 @@
 #include "base/names/convert_table.h"
 #include "base/names/identity_text.h"
 #include "base/names/path_names.h"
+#include "base/names/settings_source.h"
 #include "base/sys/encodings.h"
 #include "base/sys/file_tests.h"
 #include "base/text/cstr.h"
@@ -25,10 +26,15 @@ constexpr std::array<const char*, 15> kKindNames = {
     "IMAGE", "WILD", "FLATORVA", "SGMLTEXT", "XML", "PLUGIN", "ACTIVEXRVTX",
 };
 
-WString Wide(const std::string& escaped) {
-  WString text;
-  text.AssignEscaped(escaped);
-  return text;
+// A local path for the file nodes, which give it back in the 8-bit form
+// (every character below U+0100 as its own byte): taken byte for byte, so
+// that the escapes of a name outside Latin-1 reach the file system as they
+// are. Decoded, such a character would come back as U+FFFD, another name.
+WString PathWide(const std::string& path) {
+  std::u16string wide;
+  wide.reserve(path.size());
+  for (char c : path) wide.push_back(static_cast<unsigned char>(c));
+  return WString::FromWide(wide);
 }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -96,11 +102,11 @@ void DocHandle::SetEncoding(int encoding) {
 }
 
 std::unique_ptr<UncDocReader> DocHandle::OpenRead(int encoding) {
-  return doc_NewFileReader(this, Wide(PathName()), encoding == ENC_UNKNOWN ? ENC_LATIN1 : encoding);
+  return doc_NewFileReader(this, PathWide(PathName()), encoding == ENC_UNKNOWN ? ENC_LATIN1 : encoding);
 }
 
 std::unique_ptr<UncDocWriter> DocHandle::OpenWrite(int append, int backup, int kind) {
-  return doc_NewFileWriter(this, Wide(PathName()), crlf_, append, backup, kind, encoding_);
+  return doc_NewFileWriter(this, PathWide(PathName()), crlf_, append, backup, kind, encoding_);
 }
 
 int DocHandle::DetectKind() {
@@ -256,7 +262,15 @@ std::unique_ptr<DocSource> doc_NewSource(std::string_view name, std::string_view
       }
       return std::make_unique<PlainFileSource>(canonical, base);
     }
-    default: return nullptr;
+    default:
+      // A web name of a scheme this system does not speak (https, ftp)
+      // would otherwise fail without a word.
+      if (names_IsUrl(name)) {
+        std::string_view scheme = name.substr(0, name.find(':'));
+        msg_ReportF(MSG_ERROR, "Open file: %s: the scheme %.*s is not supported (only http)",
+                    std::string(name).c_str(), static_cast<int>(scheme.size()), scheme.data());
+      }
+      return nullptr;
   }
 }
 

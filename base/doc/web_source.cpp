@@ -161,7 +161,10 @@ int WebSource::LockDocument(std::string& stamp) {
 
 void WebSource::KeepDeadline(const DavConnection& connection) {
   deadline_.reset();
-  if (connection.lock_seconds >= 0)
+  // A timeout beyond any lock's life (the protocol's largest is 2^32 - 1
+  // seconds) is as good as none, and would overflow the clock.
+  constexpr long long kLongest = 0xFFFFFFFFLL;
+  if (connection.lock_seconds >= 0 && connection.lock_seconds <= kLongest)
     deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(connection.lock_seconds);
 }
 
@@ -229,4 +232,11 @@ int WebSource::CreateDocument() {
   return 0;
 }
 
-int WebSource::DeleteDocument() { return Connect()->Delete() ? 0 : -1; }
+int WebSource::DeleteDocument() {
+  std::unique_ptr<DavConnection> connection = Connect();
+  if (connection->Delete()) return 0;
+  std::string cause = connection->failure;
+  if (cause.empty()) cause = connection->status.empty() ? "no answer" : "the server answered " + connection->status;
+  SetError("Delete failed: " + cause + " for " + RequestUrl());
+  return -1;
+}

@@ -216,6 +216,8 @@ std::string sys_FromNative(std::string_view text) {
   return FromUtf8(text, false);
 }
 
+std::string sys_FromUtf8Name(std::string_view text) { return FromUtf8(text, false); }
+
 std::string sys_FromNativeText(std::string_view text) {
   if (!sys_NamesAreUtf8()) return std::string(text);
   return FromUtf8(text, true);

@@ -32,6 +32,9 @@ bool sys_SetNamesUtf8(bool utf8);
 std::string sys_ToNativeText(std::string_view text);
 std::string sys_FromNative(std::string_view text);
 std::string sys_FromNativeText(std::string_view text);
+// A name given in UTF-8 whatever the locale (a peer's name) in the system's
+// form, escaped as sys_FromNative escapes it under a UTF-8 locale.
+std::string sys_FromUtf8Name(std::string_view text);
 // The same into out, whose storage serves again (a loop reading lines).
 void sys_FromNativeText(std::string_view text, std::string& out);
 

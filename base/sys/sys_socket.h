@@ -48,3 +48,6 @@ ssize_t sys_SocketSendNow(int fd, const void* data, size_t length);
 int sys_SocketShutdown(int fd, int how);
 // The port a bound socket listens on, in host order; -1 on error.
 int sys_SocketLocalPort(int fd);
+// The bytes sent on a stream socket that the peer has not acknowledged yet
+// (still queued in the kernel or on the way); -1 on error.
+long sys_SocketUnsent(int fd);

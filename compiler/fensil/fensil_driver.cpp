@@ -14,6 +14,7 @@
 #include "base/sys/file_tests.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
+#include "base/text/wchar.h"
 #include "compiler/inputs/format_settings.h"
 #include "compiler/lowest/lowest_reader.h"
 #include "compiler/lowest/lowest_text.h"
@@ -34,6 +35,53 @@ std::string LocalPath(std::string_view name, std::string_view base) {
   std::unique_ptr<DocHandle> document = doc_Open(name, base);
   if (!document) return "";
   return document->PathName();
+}
+
+// The option parser splits words at blanks and reads quotes, while the two
+// code bytes of an escape (a character outside Latin-1) may be any bytes:
+// U+0420 is ESC 0x04 0x20. For the parse each escape is spelt as ESC and
+// four hexadecimal digits, and the texts of the options get it back.
+std::string HideEscapes(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != kEscapeByte || i + 2 >= text.size()) {
+      out += text[i];
+      continue;
+    }
+    out += kEscapeByte;
+    for (size_t k = 1; k <= 2; ++k) {
+      unsigned char c = static_cast<unsigned char>(text[i + k]);
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+    i += 2;
+  }
+  return out;
+}
+
+std::string RestoreEscapes(std::string_view text) {
+  auto hex = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+  };
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    bool hidden = text[i] == kEscapeByte && i + 4 < text.size();
+    for (size_t k = 1; hidden && k <= 4; ++k) hidden = hex(text[i + k]) >= 0;
+    if (!hidden) {
+      out += text[i];
+      continue;
+    }
+    out += kEscapeByte;
+    out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+    out += static_cast<char>(hex(text[i + 3]) * 16 + hex(text[i + 4]));
+    i += 4;
+  }
+  return out;
 }
 
 }  // namespace
@@ -59,7 +107,7 @@ int FensilOptions::HandleOption(int id, int value, const std::string& name, int 
         msg_Report("More than one input file.", MSG_ERROR);
         return -1;
       }
-      SetOptionString(id, text);
+      SetOptionString(id, RestoreEscapes(text));
       return 0;
     case FENSIL_OPT_OUTPUT:
     case FENSIL_OPT_XTRFILE:
@@ -69,7 +117,7 @@ int FensilOptions::HandleOption(int id, int value, const std::string& name, int 
     case FENSIL_OPT_BEGINCOMMENT:
     case FENSIL_OPT_ENDCOMMENT:
     case FENSIL_OPT_REFFILE:
-      SetOptionString(id, text);
+      SetOptionString(id, RestoreEscapes(text));
       return 0;
     case FENSIL_OPT_NOOPTIMIZE:
     case FENSIL_OPT_SILENT:
@@ -80,7 +128,7 @@ int FensilOptions::HandleOption(int id, int value, const std::string& name, int 
       Slot(id).value = value;
       return 0;
     case -1:
-      fensil_add_definition(names_, name, kind, text);
+      fensil_add_definition(names_, RestoreEscapes(name), kind, RestoreEscapes(text));
       return 0;
     default:
       return 0;
@@ -240,7 +288,9 @@ int fensil_convert(int direction, const FensilNames& names, std::string_view beg
   return 0;
 }
 
-int fensil_main(int argc, const char* const* argv) {
+int fensil_main(int argc, const char* const* argv) { return fensil_main(util_JoinArguments(argc, argv)); }
+
+int fensil_main(std::string_view command_line) {
   LogicalNames environment;
   environment.ResetConditions();
   FormatSettings settings;
@@ -248,7 +298,7 @@ int fensil_main(int argc, const char* const* argv) {
   // may be a web document.
   fensil_web_setup();
   FensilOptions options(environment);
-  if (int parsed = options.Parse(util_JoinArguments(argc, argv), fensil_options)) return parsed;
+  if (int parsed = options.Parse(HideEscapes(command_line), fensil_options)) return parsed;
   if (!options.Slot(FENSIL_OPT_INPUT).given) {
     msg_Report(kBanner, MSG_INFO);
     msg_Report("Usage: fensil [ options... ] filename", MSG_ERROR);

@@ -76,3 +76,5 @@ int fensil_automatic_direction(FensilNames& names);
 int fensil_convert(int direction, const FensilNames& names, std::string_view begin, std::string_view end,
                    LogicalNames& environment, FormatSettings& settings, bool optimise, bool r5);
 int fensil_main(int argc, const char* const* argv);
+// The same on the arguments joined with blanks, in the system's form.
+int fensil_main(std::string_view command_line);

@@ -3,39 +3,50 @@
 // SIGTERM and SIGHUP end a run through its failure path (a download stops,
 // its partial copy and locks go) with exit code 1.
 #include <cstdio>
+#include <string>
+#include <string_view>
 
-#include "base/sys/sys_interrupt.h"
 #include "base/names/temp_file.h"
 #include "base/sys/sys_interrupt.h"
+#include "base/sys/sys_path.h"
 #include "base/text/message.h"
 #include "compiler/fensil/fensil_driver.h"
 
 namespace {
 
 // Prints each message that passes the level mask, the information texts
-// too, on standard error.
+// too, on standard error, in the console's encoding.
 class StderrCatcher : public ReportCatcher {
  public:
   void Catch(std::string_view text, int) override {
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::string native = sys_ToNativeText(text);
+    std::fwrite(native.data(), 1, native.size(), stderr);
     std::fputc('\n', stderr);
   }
 };
 
 }  // namespace
 
-int fensil_entry(int argc, const char* const* argv) {
+int fensil_entry(std::string_view command_line) {
   FileCollector collector;
   FileCollectorScope collecting(&collector);
   StderrCatcher catcher;
   CatcherScope catching(&catcher);
   InterruptScope interrupts;
-  int rc = fensil_main(argc, argv);
+  int rc = fensil_main(command_line);
   interrupts.EndIfInterrupted();
   return rc == 0 ? 0 : 1;
 }
 
 int main(int argc, char** argv) {
   sys_IgnoreFileSizeSignal();
-  return fensil_entry(argc, argv);
+  // The arguments come in the locale's encoding: names outside ASCII are
+  // taken into the system's form (whose escapes may hold zero bytes), so
+  // that they name the same files again.
+  std::string command_line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) command_line += ' ';
+    command_line += sys_FromNative(argv[i]);
+  }
+  return fensil_entry(command_line);
 }

@@ -98,6 +98,8 @@ TEST(DavAnswer, OlderAndCurrentAnswersReadAlike) {
   EXPECT_EQ(dav_TimeoutSeconds("Second-"), -1);
   EXPECT_EQ(dav_TimeoutSeconds("Second-12x"), -1);
   EXPECT_EQ(dav_TimeoutSeconds("Second-99999999999"), -1);
+  EXPECT_EQ(dav_TimeoutSeconds("Second-4294967295"), 4294967295LL);
+  EXPECT_EQ(dav_TimeoutSeconds("Second-9999999999"), -1);
   EXPECT_EQ(relative[0].collection, 1);
 }
 

@@ -2,14 +2,21 @@
 // server's close), what fails, interim and "401" answers, time-outs.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "base/net/sockets.h"
+#include "base/net/tests/python_peer.h"
+#include "base/sys/sys_interrupt.h"
 #include "web/cookie_store.h"
 #include "web/credentials.h"
 #include "web/http_settings.h"
 #include "web/tests/scripted_peer.h"
+#include "web/tests/web_test_util.h"
 #include "web/web_session.h"
 
 namespace {
@@ -205,6 +212,58 @@ TEST_F(ScriptedSessionTest, AnUnreachableOrBadUrlFailsWithoutRetrying) {
   WebSession bad("http://:99999/doc");
   EXPECT_EQ(bad.OpenGet(), 0);
   EXPECT_EQ(asked, 0);
+}
+
+// A slow link that still drains is no stalled one: the peer takes the body
+// of a PUT in small pieces, longer in all than the idle time, and answers
+// once it has it all. The bytes still queued in the kernel, which the send
+// counted as gone, are the ones the wait is for.
+TEST_F(ScriptedSessionTest, APutOverASlowLinkThatStillDrainsGoesThrough) {
+  webtest::TempDir local;
+  const std::string file = local.path().string() + "/slow.bin";
+  webtest::WriteBytes(file, std::string(3 << 20, 's'));
+  nettest::PythonPeer peer(std::string(nettest::kServe) +
+                           "c.settimeout(30)\n"
+                           "req = b''\n"
+                           "while b'\\r\\n\\r\\n' not in req: req += c.recv(4096)\n"
+                           "head, _, got = req.partition(b'\\r\\n\\r\\n')\n"
+                           "left = int(head.lower().split(b'content-length:')[1].split(b'\\r\\n')[0]) - len(got)\n"
+                           "while left > 0:\n"
+                           "    d = c.recv(min(left, 16384))\n"
+                           "    if not d: break\n"
+                           "    left -= len(d)\n"
+                           "    time.sleep(0.02)\n"
+                           "c.sendall(b'HTTP/1.1 201 Created\\r\\nContent-Length: 0\\r\\n\\r\\n')\n"
+                           "print(left, flush=True)\n"
+                           "time.sleep(1)\n");
+  int port = peer.Port();
+  ASSERT_GT(port, 0);
+  HttpSettings::Get().idle_seconds = 1;
+  HttpSettings::Get().deadline_seconds = 60;
+  WebSession session("http://127.0.0.1:" + std::to_string(port) + "/d/slow.bin");
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(session.Put(file), 1) << session.failure();
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(peer.Line(10000), "0") << "the peer had the whole body";
+  EXPECT_GT(took, 2.0) << "the link was not slow enough to need more than the idle time";
+}
+
+// An UNLOCK after a stop signal is clean-up held to a few seconds of its
+// own: its failure names that bound, not the deadline of an exchange.
+TEST_F(ScriptedSessionTest, ACleanUpUnlockNamesItsOwnBound) {
+  ScriptedPeer peer({PeerAnswer{{}, true}});
+  const std::string url = peer.Url("/d/a.txt");
+  EXPECT_EXIT(
+      {
+        InterruptScope scope;
+        std::raise(SIGTERM);
+        WebSession session(url);
+        session.set_lock_token("opaquelocktoken:1");
+        int done = session.Unlock();
+        std::fprintf(stderr, "%d: %s\n", done, session.failure().c_str());
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "0: no whole answer within 5 s \\(the bound of a clean-up after a stop request\\)");
 }
 
 }  // namespace

@@ -73,7 +73,11 @@ class ScriptedConnection final : public DavConnection {
   int Unlock() override { return Log("UNLOCK"), server_.answer; }
   int GetLockStatus() override { return Log("PROPFIND-lockdiscovery"), server_.lock_status; }
   int CheckOut() override { return Log("CHECKOUT"), server_.answer; }
-  int Delete() override { return Log("DELETE"), server_.answer; }
+  int Delete() override {
+    Log("DELETE");
+    status = server_.answer ? "204" : "403";
+    return server_.answer;
+  }
 
  private:
   void Log(const std::string& request) {
@@ -255,6 +259,8 @@ TEST_F(WebSourceTest, ALapsedOrLostLockFailsTheCommitAndARefusalNamesItsStatus) 
   const Case cases[] = {
       {"a timeout not yet over", 3600, 1, ""},
       {"no timeout", -1, 1, ""},
+      {"a timeout past the clock's range", 9999999999LL, 1, ""},
+      {"the largest timeout there is", 0x7FFFFFFFFFFFFFFFLL, 1, ""},
       {"a timeout over", 0, 1, "Lock lapsed: its timeout ran out before the commit of http://h/d/a.txt"},
       {"a lock the server forgot", 3600, 0,
        "Lock lost: the server answered 412 when it was renewed for the commit of http://h/d/a.txt"},
@@ -306,6 +312,7 @@ TEST_F(WebSourceTest, ServerOperationsAnswerAsTheServerDid) {
     EXPECT_EQ(source.DocumentExists(), answer);
     EXPECT_EQ(source.CreateDocument(), answer ? 0 : -1);
     EXPECT_EQ(source.DeleteDocument(), answer ? 0 : -1);
+    EXPECT_EQ(source.lastError(), answer ? "" : "Delete failed: the server answered 403 for http://h/a.txt");
     std::unique_ptr<DocSource> working = source.CheckOut("");
     EXPECT_EQ(working != nullptr, answer == 1);
     if (working) {

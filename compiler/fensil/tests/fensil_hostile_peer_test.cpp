@@ -59,8 +59,10 @@ class FensilHostilePeer : public ::testing::Test {
     for (int i = 0; i < 30000; ++i)
       entries.push_back(fensiltest::Text("line " + std::to_string(i) + " of the large document, some words more"));
     fensiltest::WriteR6(document_->Path("big.r6"), entries);
-    peer_ = new nettest::PythonPeer("import sys\nsys.argv = ['hostile', '" + document_->Path("big.r6") +
-                                    "']\nexec(open('" + KV_HOSTILE_HTTP + "').read())\n");
+    fensiltest::WriteR6(document_->Path("small.r6"), {fensiltest::Text("a small document")});
+    peer_ = new nettest::PythonPeer("import sys\nsys.argv = ['hostile', '" + document_->Path("big.r6") + "', '" +
+                                    document_->Path("small.r6") + "']\nexec(open('" + KV_HOSTILE_HTTP +
+                                    "').read())\n");
     port_ = peer_->Port();
   }
   static void TearDownTestSuite() {
@@ -146,6 +148,36 @@ TEST_F(FensilHostilePeer, EveryBrokenAnswerFailsInTimeWithItsCause) {
                          ": Connection refused"),
             std::string::npos)
       << run.err;
+}
+
+// Documents named in another script than Latin-1 keep their names: each
+// gives an output of its own.
+TEST_F(FensilHostilePeer, DocumentsNamedOutsideLatin1GiveOutputsOfTheirOwnNames) {
+  ASSERT_GT(port_, 0);
+  std::vector<std::string> env = Environment();
+  env.push_back("LC_ALL=C.UTF-8");
+  for (const auto& [escaped, name] : {std::pair{"%D0%B6.r6", "\u0436"}, std::pair{"%D1%8F.r6", "\u044F"}}) {
+    ToolRun run = RunTool(KV_FENSIL, {Url(escaped), "-dir=ascii"}, env, tree_.Root());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.err.find(tree_.Path(std::string(name) + ".pri")), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(tree_.Read("\u0436.pri"), "a small document\r\n");
+  EXPECT_EQ(tree_.Read("\u044F.pri"), "a small document\r\n");
+}
+
+// A copy that can never be revalidated (no Last-Modified, or one in the
+// second of the answer) is not kept: runs on such a document do not fill
+// the page cache.
+TEST_F(FensilHostilePeer, CopiesWithoutAValidatorAreNotKept) {
+  ASSERT_GT(port_, 0);
+  for (const char* name : {"undated.r6", "fresh.r6"}) {
+    SCOPED_TRACE(name);
+    for (int run = 0; run < 20; ++run) {
+      ToolRun done = Run({Url(name), "-dir=ascii"});
+      ASSERT_EQ(done.exit_code, 0) << done.err;
+    }
+    EXPECT_LE(CachedCopies(Cache()).size(), 1u);
+  }
 }
 
 TEST_F(FensilHostilePeer, ADownloadCutBySignalNeverPassesForTheDocument) {

@@ -265,4 +265,30 @@ TEST_F(Fensil, OptionsAndTheirMessages) {
   EXPECT_EQ(tree_.Read("x.pri"), "hello\r\n");
 }
 
+// Under a UTF-8 locale names outside ASCII open as the user wrote them, and
+// each document writes the output of its own name, even where two names
+// differ only outside Latin-1.
+TEST_F(Fensil, NamesOutsideAsciiKeepEveryCharacter) {
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Root(), "LC_ALL=C.UTF-8"};
+  // U+0420 and U+2019 are escapes that hold a blank's byte.
+  for (const std::string name : {"\u00FC", "\u0436", "\u044F", "\u0420\u2019", "\u4E2D"}) {
+    tree_.Write(name + ".txt", name + " text\n");
+    ToolRun run = RunTool(KV_FENSIL, {name + ".txt"}, env, tree_.Root());
+    ASSERT_EQ(run.exit_code, 0) << name << ": " << run.err;
+    EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + P(name + ".pri") + "\n");
+    EXPECT_EQ(tree_.Read(name + ".pri"), name + " text\r\n");
+  }
+  ToolRun named = RunTool(KV_FENSIL, {"\u0436.txt", "-output=\u0420.out", "-define=(T='\u044F')"}, env, tree_.Root());
+  ASSERT_EQ(named.exit_code, 0) << named.err;
+  EXPECT_EQ(tree_.Read("\u0420.out"), "\u0436 text\r\n");
+}
+
+// A scheme the web client does not speak fails with a message saying so.
+TEST_F(Fensil, AnHttpsNameFailsNamingItsScheme) {
+  ToolRun run = Run({"https://127.0.0.1:9/d/a.r6"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("https://127.0.0.1:9/d/a.r6: the scheme https is not supported"), std::string::npos)
+      << run.err;
+}
+
 }  // namespace

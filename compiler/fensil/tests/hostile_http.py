@@ -1,11 +1,14 @@
 # A hostile HTTP peer on loopback for the web client's tests.
 #
-# usage: hostile_http.py DOCUMENT
+# usage: hostile_http.py DOCUMENT [SMALL]
 # Listens on 127.0.0.1 (and the same port on 127.0.0.2 for cross-host
 # redirects), prints the port, and answers each request by the last part of
 # its path. DOCUMENT is served whole, slowly, at /big.r6 with a fixed
 # Last-Modified, and "304" when the request carries If-Modified-Since; the
-# start of each such download is printed as a line "big".
+# start of each such download is printed as a line "big". SMALL is served
+# at once: dated under names in Cyrillic, without a Last-Modified at
+# /undated.r6, and changed in the second of the answer at /fresh.r6.
+import email.utils
 import socket
 import struct
 import sys
@@ -14,6 +17,8 @@ import time
 
 DOCUMENT = open(sys.argv[1], 'rb').read() if len(sys.argv) > 1 else b''
 DATED = b'Last-Modified: Mon, 14 Dec 2026 09:12:40 GMT\r\n'
+SMALL = open(sys.argv[2], 'rb').read() if len(sys.argv) > 2 else b''
+CYRILLIC = ('%D0%B6.r6', '%D1%8F.r6')
 
 
 def read_request(conn):
@@ -67,6 +72,12 @@ def serve(conn, port):
         conn.sendall(b'garbage\x01 in place of a status line\r\n\r\n')
     elif name == 'badchunk.r6':
         conn.sendall(b'HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n')
+    elif name in CYRILLIC or name in ('undated.r6', 'fresh.r6'):
+        fields = DATED if name in CYRILLIC else b''
+        if name == 'fresh.r6':
+            now = email.utils.formatdate(usegmt=True).encode()
+            fields = b'Last-Modified: ' + now + b'\r\nDate: ' + now + b'\r\n'
+        conn.sendall(b'HTTP/1.1 200 OK\r\n' + fields + b'Content-Length: %d\r\n\r\n' % len(SMALL) + SMALL)
     elif name == 'big.r6':
         if 'If-Modified-Since:' in request:
             conn.sendall(b'HTTP/1.1 304 Not Modified\r\n\r\n')
