@@ -213,7 +213,9 @@ TEST_F(DemoTest, TheShippedMenusUpdateEditAndReleaseWithTheDesktopsProgram) {
   lines = Recorded(3);
   ASSERT_EQ(lines.size(), 3u) << Err();
   EXPECT_EQ(lines[2].substr(lines[2].size() - 12), " read-only 1") << lines[2];
-  if (::geteuid() == 0) EXPECT_EQ(lines[2].find(root_ + "/docs/"), std::string::npos) << lines[2];
+  if (::geteuid() == 0) {
+    EXPECT_EQ(lines[2].find(root_ + "/docs/"), std::string::npos) << lines[2];
+  }
   auto notes_got = Kivrasto({"get", "document", "(paper;r1)notes.txt"});
   ASSERT_EQ(notes_got.exit_code, 0) << notes_got.out << notes_got.err;
   EXPECT_EQ(ReadFile(notes_got.out.substr(0, notes_got.out.find_first_of("\r\n"))), "Notes.\r\n");
