@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -62,6 +63,26 @@ int sys_Stat(std::string_view name, struct stat& status, bool follow) {
 int sys_IsWritable(std::string_view native, const struct stat& status) {
   if ((status.st_mode & kWriteBits) == 0) return 0;
   return ::access(std::string(native).c_str(), W_OK) == 0 ? 1 : 0;
+}
+
+int sys_WritesPastModes() {
+  // The kernel lets a process write past a file's mode by the capability
+  // CAP_DAC_OVERRIDE (bit 1 of the effective set), which root holds unless
+  // it was taken from it. The identity never changes, so it is asked once.
+  static const int answer = [] {
+    int held = -1;
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+      char line[256];
+      while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, "CapEff:", 7) != 0) continue;
+        held = (std::strtoull(line + 7, nullptr, 16) & (1ULL << 1)) != 0 ? 1 : 0;
+        break;
+      }
+      std::fclose(status);
+    }
+    return held >= 0 ? held : (::geteuid() == 0 ? 1 : 0);
+  }();
+  return answer;
 }
 
 int rafcc_Exists(std::string_view name) {

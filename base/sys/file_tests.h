@@ -18,6 +18,11 @@
 int sys_Stat(std::string_view name, struct stat& status, bool follow = true);
 // 1 when the mode carries a write bit and the kernel grants writing.
 int sys_IsWritable(std::string_view native, const struct stat& status);
+// 1 when this process may write files whatever their mode says (root,
+// or a process given the right to pass over file permissions): a file
+// that is read-only by its mode is not safe from it, nor from a program
+// it starts.
+int sys_WritesPastModes();
 
 int rafcc_Exists(std::string_view name);
 // Tests the directory part of the name (up to its last separator).

@@ -116,6 +116,25 @@ void ActionOnPair(ScriptApplication* app, std::string_view name, const First* fi
   call.Run(name);
 }
 
+// A drop from elsewhere: what the script made of it (DropOutcome). An
+// error reported while the function ran counts as a failure even when the
+// script caught it: a drop the script could not carry out must never be
+// confirmed to the program it came from (which would delete a moved file).
+template <class First, class Second>
+int DropOn(ScriptApplication* app, std::string_view name, const First* first,
+           int (*push_first)(ValueStack&, std::unique_ptr<First>), const Second* second,
+           int (*push_second)(ValueStack&, std::unique_ptr<Second>)) {
+  ScriptCall call(app);
+  if (!call.Live()) return DROP_IGNORED;
+  const long errors = app->GetMessageSink().ErrorCount();
+  call.Sv(first, push_first);
+  call.Sv(second, push_second);
+  const int status = call.Run(name);
+  if (call.Missing()) return DROP_IGNORED;
+  if (app->GetMessageSink().ErrorCount() != errors) return DROP_FAILED;
+  return status == 1 || status == 2 ? DROP_MADE : DROP_IGNORED;
+}
+
 // An action with one text whose default runs when the function is missing.
 template <class Default>
 void TextAction(ScriptApplication* app, std::string_view name, std::string_view text, Default&& fallback) {
@@ -157,9 +176,9 @@ int ScriptProductViewCallbacks::ValidateDropOnProduct(int flag, const SvProductB
   return QuestionOn(app_, "ProductView.ValidateDropOnProduct", flag, target, vstack_PushSVProduct);
 }
 
-void ScriptProductViewCallbacks::DropFileOnDocument(const SvExternalFileBinding* file,
+int ScriptProductViewCallbacks::DropFileOnDocument(const SvExternalFileBinding* file,
                                                     const SvDocumentBinding* target) {
-  ActionOnPair(app_, "ProductView.DropFileOnDocument", file, vstack_PushSVExternalFile, target,
+  return DropOn(app_, "ProductView.DropFileOnDocument", file, vstack_PushSVExternalFile, target,
                vstack_PushSVDocument);
 }
 
@@ -169,8 +188,8 @@ void ScriptProductViewCallbacks::DropDocumentOnDocument(const SvDocumentBinding*
                vstack_PushSVDocument);
 }
 
-void ScriptProductViewCallbacks::DropFileOnProduct(const SvExternalFileBinding* file, const SvProductBinding* target) {
-  ActionOnPair(app_, "ProductView.DropFileOnProduct", file, vstack_PushSVExternalFile, target, vstack_PushSVProduct);
+int ScriptProductViewCallbacks::DropFileOnProduct(const SvExternalFileBinding* file, const SvProductBinding* target) {
+  return DropOn(app_, "ProductView.DropFileOnProduct", file, vstack_PushSVExternalFile, target, vstack_PushSVProduct);
 }
 
 void ScriptProductViewCallbacks::DropDocumentOnProduct(const SvDocumentBinding* document,
@@ -185,9 +204,9 @@ void ScriptProductViewCallbacks::DropProductOnProduct(const SvProductBinding* pr
                vstack_PushSVProduct);
 }
 
-void ScriptProductViewCallbacks::DropExternalProductOnProduct(const SvExternalProductBinding* product,
+int ScriptProductViewCallbacks::DropExternalProductOnProduct(const SvExternalProductBinding* product,
                                                               const SvProductBinding* target) {
-  ActionOnPair(app_, "ProductView.DropExternalProductOnProduct", product, vstack_PushSVExternalProduct, target,
+  return DropOn(app_, "ProductView.DropExternalProductOnProduct", product, vstack_PushSVExternalProduct, target,
                vstack_PushSVProduct);
 }
 
@@ -249,8 +268,8 @@ int ScriptVersionViewCallbacks::ValidateDropOnDocVers(int flag, const SvDocVersB
   return QuestionOn(app_, "VersionView.ValidateDropOnDocVers", flag, target, vstack_PushSVDocVers);
 }
 
-void ScriptVersionViewCallbacks::DropAliasOnVersion(const SvAliasBinding* alias, const SvVersionBinding* target) {
-  ActionOnPair(app_, "VersionView.DropAliasOnVersion", alias, vstack_PushSVAlias, target, vstack_PushSVVersion);
+int ScriptVersionViewCallbacks::DropAliasOnVersion(const SvAliasBinding* alias, const SvVersionBinding* target) {
+  return DropOn(app_, "VersionView.DropAliasOnVersion", alias, vstack_PushSVAlias, target, vstack_PushSVVersion);
 }
 
 void ScriptVersionViewCallbacks::DropDocVersOnDocVers(const SvDocVersBinding* doc_version,
@@ -265,9 +284,9 @@ void ScriptVersionViewCallbacks::DropDocVersOnVersion(const SvDocVersBinding* do
                vstack_PushSVVersion);
 }
 
-void ScriptVersionViewCallbacks::DropFileOnDocVers(const SvExternalFileBinding* file,
+int ScriptVersionViewCallbacks::DropFileOnDocVers(const SvExternalFileBinding* file,
                                                    const SvDocVersBinding* target) {
-  ActionOnPair(app_, "VersionView.DropFileOnDocVers", file, vstack_PushSVExternalFile, target,
+  return DropOn(app_, "VersionView.DropFileOnDocVers", file, vstack_PushSVExternalFile, target,
                vstack_PushSVDocVers);
 }
 

@@ -19,6 +19,9 @@
 //             the function is missing: the default action runs;
 //   question  status 2: the answer is the integer the function returned;
 //             otherwise 0.
+//   drop      a drop from elsewhere (another window or program), an action
+//             that answers what came of it (DropOutcome): the source of
+//             the drop is told from it whether anything was made.
 // A callback never changes the height of the value stack: what it leaves
 // is cut back to the height the stack had when the callback began, so a
 // callback raised while a script below it has values waiting (a script's
@@ -32,6 +35,17 @@
 
 class ScriptApplication;
 
+// What a script made of a drop from elsewhere. Made: its function ran to
+// the end and no error was reported meanwhile. Failed: an error was
+// reported while it ran (even one the script caught), so the script has
+// said why. Ignored: it was not asked, has no such function, or ended
+// without a word (stopped, or quit).
+enum DropOutcome : int {
+  DROP_IGNORED = -1,
+  DROP_FAILED = 0,
+  DROP_MADE = 1,
+};
+
 class ProductViewCallbacks {
  public:
   virtual ~ProductViewCallbacks() = default;
@@ -39,12 +53,12 @@ class ProductViewCallbacks {
   virtual int ValidateDrag() = 0;
   virtual int ValidateDropOnDocument(int flag, const SvDocumentBinding* target) = 0;
   virtual int ValidateDropOnProduct(int flag, const SvProductBinding* target) = 0;
-  virtual void DropFileOnDocument(const SvExternalFileBinding* file, const SvDocumentBinding* target) = 0;
+  virtual int DropFileOnDocument(const SvExternalFileBinding* file, const SvDocumentBinding* target) = 0;
   virtual void DropDocumentOnDocument(const SvDocumentBinding* document, const SvDocumentBinding* target) = 0;
-  virtual void DropFileOnProduct(const SvExternalFileBinding* file, const SvProductBinding* target) = 0;
+  virtual int DropFileOnProduct(const SvExternalFileBinding* file, const SvProductBinding* target) = 0;
   virtual void DropDocumentOnProduct(const SvDocumentBinding* document, const SvProductBinding* target) = 0;
   virtual void DropProductOnProduct(const SvProductBinding* product, const SvProductBinding* target) = 0;
-  virtual void DropExternalProductOnProduct(const SvExternalProductBinding* product,
+  virtual int DropExternalProductOnProduct(const SvExternalProductBinding* product,
                                             const SvProductBinding* target) = 0;
   virtual void DragEnded() = 0;
   virtual void DragItemsHandled() = 0;
@@ -70,10 +84,10 @@ class VersionViewCallbacks {
   virtual int ValidateDrag() = 0;
   virtual int ValidateDropOnVersion(int flag, const SvVersionBinding* target) = 0;
   virtual int ValidateDropOnDocVers(int flag, const SvDocVersBinding* target) = 0;
-  virtual void DropAliasOnVersion(const SvAliasBinding* alias, const SvVersionBinding* target) = 0;
+  virtual int DropAliasOnVersion(const SvAliasBinding* alias, const SvVersionBinding* target) = 0;
   virtual void DropDocVersOnDocVers(const SvDocVersBinding* doc_version, const SvDocVersBinding* target) = 0;
   virtual void DropDocVersOnVersion(const SvDocVersBinding* doc_version, const SvVersionBinding* target) = 0;
-  virtual void DropFileOnDocVers(const SvExternalFileBinding* file, const SvDocVersBinding* target) = 0;
+  virtual int DropFileOnDocVers(const SvExternalFileBinding* file, const SvDocVersBinding* target) = 0;
   virtual void DragEnded() = 0;
   virtual void DragItemsHandled() = 0;
   virtual void FootMessage(std::string_view text) = 0;
@@ -103,12 +117,12 @@ class ScriptProductViewCallbacks final : public ProductViewCallbacks {
   int ValidateDrag() override;
   int ValidateDropOnDocument(int flag, const SvDocumentBinding* target) override;
   int ValidateDropOnProduct(int flag, const SvProductBinding* target) override;
-  void DropFileOnDocument(const SvExternalFileBinding* file, const SvDocumentBinding* target) override;
+  int DropFileOnDocument(const SvExternalFileBinding* file, const SvDocumentBinding* target) override;
   void DropDocumentOnDocument(const SvDocumentBinding* document, const SvDocumentBinding* target) override;
-  void DropFileOnProduct(const SvExternalFileBinding* file, const SvProductBinding* target) override;
+  int DropFileOnProduct(const SvExternalFileBinding* file, const SvProductBinding* target) override;
   void DropDocumentOnProduct(const SvDocumentBinding* document, const SvProductBinding* target) override;
   void DropProductOnProduct(const SvProductBinding* product, const SvProductBinding* target) override;
-  void DropExternalProductOnProduct(const SvExternalProductBinding* product,
+  int DropExternalProductOnProduct(const SvExternalProductBinding* product,
                                     const SvProductBinding* target) override;
   // Both views show the database again, then the foot message is cleared.
   void DragEnded() override;
@@ -141,10 +155,10 @@ class ScriptVersionViewCallbacks final : public VersionViewCallbacks {
   int ValidateDrag() override;
   int ValidateDropOnVersion(int flag, const SvVersionBinding* target) override;
   int ValidateDropOnDocVers(int flag, const SvDocVersBinding* target) override;
-  void DropAliasOnVersion(const SvAliasBinding* alias, const SvVersionBinding* target) override;
+  int DropAliasOnVersion(const SvAliasBinding* alias, const SvVersionBinding* target) override;
   void DropDocVersOnDocVers(const SvDocVersBinding* doc_version, const SvDocVersBinding* target) override;
   void DropDocVersOnVersion(const SvDocVersBinding* doc_version, const SvVersionBinding* target) override;
-  void DropFileOnDocVers(const SvExternalFileBinding* file, const SvDocVersBinding* target) override;
+  int DropFileOnDocVers(const SvExternalFileBinding* file, const SvDocVersBinding* target) override;
   // The version view shows the database again, then the foot message is
   // cleared.
   void DragEnded() override;

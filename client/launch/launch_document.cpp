@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "base/doc/doc_handle.h"
+#include "base/sys/file_tests.h"
 #include "base/sys/sys_env.h"
 #include "toolkit/shell/tk_desktop_apps.h"
 #include "toolkit/shell/tk_file_types.h"
@@ -37,6 +38,12 @@ int LocateDocument(const std::string& identity, std::string& path, std::string& 
   return 0;
 }
 
+// Whether the program started gets a copy of a read-only file rather than
+// the file. A stored release is protected by its mode alone: a client
+// whose writes pass over modes (root) would start a program that can
+// change the release for good, so it always hands out a copy.
+int CopyFlag(int asked) { return asked != 0 || sys_WritesPastModes() != 0 ? 1 : 0; }
+
 }  // namespace
 
 int launch_FileTypeName(const std::string& filePath, const std::string& fileName, std::string& out) {
@@ -61,7 +68,7 @@ int launch_EditDocument(const std::string& identity, int copyFlag, std::string& 
   if (int status = LocateDocument(identity, path, name); status != 0) return status;
   std::string command = program.empty() ? kDefaultEditor : program;
   std::string working;
-  if (shell_RunTool(kProgram, identity, path, name, copyFlag, working, command) != 1) return -1;
+  if (shell_RunTool(kProgram, identity, path, name, CopyFlag(copyFlag), working, command) != 1) return -1;
   message = "Edit: " + command;
   return 0;
 }
@@ -72,7 +79,7 @@ int launch_OpenDocument(const std::string& identity, int copyFlag, std::string& 
   if (int status = LocateDocument(identity, path, name); status != 0) return status;
   std::string command;
   std::string working;
-  if (shell_OpenDocument(kProgram, identity, path, name, copyFlag, working, command) == 1) {
+  if (shell_OpenDocument(kProgram, identity, path, name, CopyFlag(copyFlag), working, command) == 1) {
     message = "Open: " + command;
     return 0;
   }

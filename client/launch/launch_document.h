@@ -22,6 +22,7 @@ int launch_OpenDocument(const std::string& identity, int copyFlag, std::string& 
 // "worva.exe $FILE") on the document. 0 when it started; -1 when the
 // document cannot be opened or nothing started; the non-zero answer of
 // the path question when the document has no local file. copyFlag asks
-// for a copy of a read-only working file.
+// for a copy of a read-only working file; a process that writes past file
+// modes (root) always gets one.
 int launch_EditDocument(const std::string& identity, int copyFlag, std::string& message,
                         const std::string& program);

@@ -95,31 +95,36 @@ void CallbackViewScript::DropDocVersOnVersion(TreeItem* source, TreeItem* versio
     c->DropDocVersOnVersion(SvValue_FromDocVersItem(source).get(), SvValue_FromVersionItem(version).get());
 }
 
-void CallbackViewScript::DropFileOnDocument(std::string_view file, std::string_view label, TreeItem* document) {
+int CallbackViewScript::DropFileOnDocument(std::string_view file, std::string_view label, TreeItem* document) {
   SvExternalFileBinding value(file, label);
-  if (auto* c = Products(set_)) c->DropFileOnDocument(&value, SvValue_FromDocumentItem(document).get());
+  auto* c = Products(set_);
+  return c != nullptr ? c->DropFileOnDocument(&value, SvValue_FromDocumentItem(document).get()) : DROP_IGNORED;
 }
 
-void CallbackViewScript::DropFileOnProduct(std::string_view file, std::string_view label, TreeItem* product) {
+int CallbackViewScript::DropFileOnProduct(std::string_view file, std::string_view label, TreeItem* product) {
   SvExternalFileBinding value(file, label);
-  if (auto* c = Products(set_)) c->DropFileOnProduct(&value, SvValue_FromProductItem(product).get());
+  auto* c = Products(set_);
+  return c != nullptr ? c->DropFileOnProduct(&value, SvValue_FromProductItem(product).get()) : DROP_IGNORED;
 }
 
-void CallbackViewScript::DropExternalProductOnProduct(std::string_view product, std::string_view version,
+int CallbackViewScript::DropExternalProductOnProduct(std::string_view product, std::string_view version,
                                                       std::string_view root_path, TreeItem* target) {
   SvExternalProductBinding value(product, version, root_path);
-  if (auto* c = Products(set_)) c->DropExternalProductOnProduct(&value, SvValue_FromProductItem(target).get());
+  auto* c = Products(set_);
+  return c != nullptr ? c->DropExternalProductOnProduct(&value, SvValue_FromProductItem(target).get()) : DROP_IGNORED;
 }
 
-void CallbackViewScript::DropFileOnDocVers(std::string_view file, std::string_view label, TreeItem* docvers) {
+int CallbackViewScript::DropFileOnDocVers(std::string_view file, std::string_view label, TreeItem* docvers) {
   SvExternalFileBinding value(file, label);
-  if (auto* c = Versions(set_)) c->DropFileOnDocVers(&value, SvValue_FromDocVersItem(docvers).get());
+  auto* c = Versions(set_);
+  return c != nullptr ? c->DropFileOnDocVers(&value, SvValue_FromDocVersItem(docvers).get()) : DROP_IGNORED;
 }
 
-void CallbackViewScript::DropAliasOnVersion(std::string_view product, std::string_view alias, TreeItem* version) {
+int CallbackViewScript::DropAliasOnVersion(std::string_view product, std::string_view alias, TreeItem* version) {
   // The alias as another view named it: its product and name, no version.
   SvAliasBinding value(product, "", alias);
-  if (auto* c = Versions(set_)) c->DropAliasOnVersion(&value, SvValue_FromVersionItem(version).get());
+  auto* c = Versions(set_);
+  return c != nullptr ? c->DropAliasOnVersion(&value, SvValue_FromVersionItem(version).get()) : DROP_IGNORED;
 }
 
 void CallbackViewScript::ProductDragEnded() {

@@ -31,12 +31,12 @@ class CallbackViewScript final : public ViewScript {
   void DropAliasOnVersion(TreeItem* alias, TreeItem* version) override;
   void DropDocVersOnDocVers(TreeItem* source, TreeItem* target) override;
   void DropDocVersOnVersion(TreeItem* source, TreeItem* version) override;
-  void DropFileOnDocument(std::string_view file, std::string_view label, TreeItem* document) override;
-  void DropFileOnProduct(std::string_view file, std::string_view label, TreeItem* product) override;
-  void DropExternalProductOnProduct(std::string_view product, std::string_view version, std::string_view root_path,
+  int DropFileOnDocument(std::string_view file, std::string_view label, TreeItem* document) override;
+  int DropFileOnProduct(std::string_view file, std::string_view label, TreeItem* product) override;
+  int DropExternalProductOnProduct(std::string_view product, std::string_view version, std::string_view root_path,
                                     TreeItem* target) override;
-  void DropFileOnDocVers(std::string_view file, std::string_view label, TreeItem* docvers) override;
-  void DropAliasOnVersion(std::string_view product, std::string_view alias, TreeItem* version) override;
+  int DropFileOnDocVers(std::string_view file, std::string_view label, TreeItem* docvers) override;
+  int DropAliasOnVersion(std::string_view product, std::string_view alias, TreeItem* version) override;
   void ProductDragEnded() override;
   void VersionDragEnded() override;
   void DocumentAction(TreeItem* document) override;

@@ -4,6 +4,7 @@
 #include "base/names/temp_file.h"
 #include "base/text/cstr.h"
 #include "client/bridges/sv_bindings.h"
+#include "client/bridges/view_callbacks.h"
 #include "client/items/item_rules.h"
 #include "client/items/item_store.h"
 #include "client/items/item_tree.h"
@@ -38,6 +39,19 @@ int Refuse(std::string* why, const TreeItem* target, std::string_view reason) {
   return -1;
 }
 
+// 0 when the script made something of the drop, else -1. A script that
+// met an error has shown it, and that is the reason; one that did nothing
+// gets the reason here.
+int Outcome(int outcome, std::string* why) {
+  if (outcome == DROP_MADE) return 0;
+  if (outcome == DROP_FAILED) {
+    if (why != nullptr) why->clear();
+    return -1;
+  }
+  if (why != nullptr) *why = "Drop not taken: the start script made nothing of it";
+  return -1;
+}
+
 }  // namespace
 
 int ViewCoordinator::IsProductDatabaseFile(std::string_view path, std::string_view name) {
@@ -52,8 +66,7 @@ int ViewCoordinator::DropExternalProduct(std::string_view text, TreeItem* target
   std::string version;
   std::string root;
   ExternalProduct_SplitText(text, product, version, root);
-  script_->DropExternalProductOnProduct(product, version, root, target);
-  return 0;
+  return Outcome(script_->DropExternalProductOnProduct(product, version, root, target), why);
 }
 
 int ViewCoordinator::DropFileInProductView(std::string_view file, std::string_view label, TreeItem* target,
@@ -63,15 +76,13 @@ int ViewCoordinator::DropFileInProductView(std::string_view file, std::string_vi
     if (IsAttributeFile(target)) return Refuse(why, target, "is an attribute file");
     if (item_CopyToMeOK(target) == 0)
       return Refuse(why, target, "is not in work, or another user has it locked");
-    script_->DropFileOnDocument(file, label, target);
-    return 0;
+    return Outcome(script_->DropFileOnDocument(file, label, target), why);
   }
   if (!Is(target, KIND_ANY_PRODUCT)) return Refuse(why, target, "");
   if (IsProductDatabaseFile(file, label) != 0) return Refuse(why, target, "takes no product database file");
   if (item_CreateDocOK(target) == 0)
     return Refuse(why, target, "is not in a work version");
-  script_->DropFileOnProduct(file, label, target);
-  return 0;
+  return Outcome(script_->DropFileOnProduct(file, label, target), why);
 }
 
 int ViewCoordinator::DropDataInProductView(const void* data, size_t size, std::string_view name, TreeItem* target) {
@@ -92,8 +103,7 @@ int ViewCoordinator::DropFileInVersionView(std::string_view file, std::string_vi
   if (IsAttributeFile(target)) return Refuse(why, target, "is an attribute file");
   if (item_DropFileOnDocVersOK(target) == 0)
     return Refuse(why, target, "is not in work, or it is locked");
-  script_->DropFileOnDocVers(file, label, target);
-  return 0;
+  return Outcome(script_->DropFileOnDocVers(file, label, target), why);
 }
 
 int ViewCoordinator::DropAliasOnVersion(std::string_view product, std::string_view alias, TreeItem* target,
@@ -105,6 +115,5 @@ int ViewCoordinator::DropAliasOnVersion(std::string_view product, std::string_vi
     for (TreeItem* own = target->aliases(); own != nullptr; own = own->next())
       if (cstr_CompareNoCase(own->GetName(), alias) == 0) return Refuse(why, target, "already has that alias");
   }
-  script_->DropAliasOnVersion(product, alias, target);
-  return 0;
+  return Outcome(script_->DropAliasOnVersion(product, alias, target), why);
 }

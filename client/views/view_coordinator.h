@@ -117,8 +117,10 @@ class ViewCoordinator : public ProductQuestions {
   void VersionDragEnded();
   // Drops from other windows and programs (coordinator_drops.cpp). Each
   // acts only on a target of the kind it names and tells the script; 0 when
-  // the script was told, -1 when the target may not take the drop, with the
-  // reason in why (for the view's foot line) when given.
+  // the script made something of it, -1 when the target may not take the
+  // drop or the script made nothing of it, with the reason in why (for the
+  // view's foot line) when given: "" when the script has shown the error
+  // it met itself.
   // "product,version,root path" on a product that may take it at the top.
   int DropExternalProduct(std::string_view text, TreeItem* target, std::string* why = nullptr);
   // A file (label: the name it is to have) on a document or a product; a

@@ -41,13 +41,14 @@ class ViewScript {
   virtual void DropDocVersOnVersion(TreeItem* source, TreeItem* version) = 0;
   // Drops from elsewhere: what was dropped as texts (a file and the name it
   // is to have; a product's name, version and root path; an alias of a
-  // product), and the item it was dropped on.
-  virtual void DropFileOnDocument(std::string_view file, std::string_view label, TreeItem* document) = 0;
-  virtual void DropFileOnProduct(std::string_view file, std::string_view label, TreeItem* product) = 0;
-  virtual void DropExternalProductOnProduct(std::string_view product, std::string_view version,
+  // product), and the item it was dropped on. Each answers what the script
+  // made of it, a DropOutcome (view_callbacks.h).
+  virtual int DropFileOnDocument(std::string_view file, std::string_view label, TreeItem* document) = 0;
+  virtual int DropFileOnProduct(std::string_view file, std::string_view label, TreeItem* product) = 0;
+  virtual int DropExternalProductOnProduct(std::string_view product, std::string_view version,
                                             std::string_view root_path, TreeItem* target) = 0;
-  virtual void DropFileOnDocVers(std::string_view file, std::string_view label, TreeItem* docvers) = 0;
-  virtual void DropAliasOnVersion(std::string_view product, std::string_view alias, TreeItem* version) = 0;
+  virtual int DropFileOnDocVers(std::string_view file, std::string_view label, TreeItem* docvers) = 0;
+  virtual int DropAliasOnVersion(std::string_view product, std::string_view alias, TreeItem* version) = 0;
   virtual void ProductDragEnded() = 0;
   virtual void VersionDragEnded() = 0;
 

@@ -51,6 +51,7 @@ int MessageSink::Trace(std::string_view text) {
 }
 
 int MessageSink::SystemError(std::string_view text) {
+  ++errors_;
   return Deliver("MessageHandler.SystemError", text, MESSAGE_ERROR);
 }
 

@@ -45,6 +45,10 @@ class MessageSink {
 
   // Whether a handler call is running (messages are then printed).
   bool InHandler() const { return in_handler_; }
+  // How many errors have been reported so far (handled or printed): a
+  // caller compares two counts to learn whether a piece of script work it
+  // started met an error, even one the script caught.
+  long ErrorCount() const { return errors_; }
 
  private:
   // kind: the MessageKind the text is printed by; -1 drops it when it is
@@ -54,6 +58,7 @@ class MessageSink {
   ScriptApplication* application_ = nullptr;
   int trace_flag_ = 0;
   bool in_handler_ = false;
+  long errors_ = 0;
 };
 
 class MessageCatcher {

@@ -4,6 +4,7 @@
 // Release; each operation traces itself.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -103,10 +104,14 @@ class CDropTarget final : public TracedComObject<pw::IDropTarget, pw::IID_IDropT
   ~CDropTarget();
   pw::POINT ClientPoint(pw::POINTL pt) const;
   pw::DWORD Effect(pw::POINT client, pw::DWORD keyState) const;
-  // Each answers how many of the drop's values the receiver took.
-  int DropFiles(pw::IDataObject* data, pw::POINT at);
-  int DropSystemData(pw::IDataObject* data, pw::POINT at);
-  int GiveList(const std::vector<unsigned char>& block, pw::POINT at, bool documentsOnly, const char* target);
+  // How many values a drop brought and how many of them the receiver took.
+  struct Tally {
+    std::size_t offered = 0;
+    std::size_t taken = 0;
+  };
+  Tally DropFiles(pw::IDataObject* data, pw::POINT at);
+  Tally DropSystemData(pw::IDataObject* data, pw::POINT at);
+  Tally GiveList(const std::vector<unsigned char>& block, pw::POINT at, bool documentsOnly, const char* target);
   void ReleaseData();
 
   pw::HWND window_;

@@ -146,6 +146,7 @@ HRESULT CDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL pt, DWORD* e
     receiver_->DragPhase(DND_PHASE_LEAVE, 0, 0, 0);
     return S_OK;
   }
+  const DWORD allowed = *effect;
   *effect &= Effect(c, keyState);
   ReleaseData();
   DndState& s = dnd_State();
@@ -158,10 +159,18 @@ HRESULT CDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL pt, DWORD* e
   }
   if (s.ownDrag && s.sourceWindow == window_ && receiver_->DropInside(c.x, c.y) != 0) {
     // The view moved its own items about: nothing to fetch.
-  } else if ((kind_ == kDropFiles ? DropFiles(data, c) : DropSystemData(data, c)) == 0) {
-    // The source must not take a drop that brought nothing for done (nor
-    // delete what it moved).
-    *effect = DROPEFFECT_NONE;
+  } else {
+    const Tally tally = kind_ == kDropFiles ? DropFiles(data, c) : DropSystemData(data, c);
+    if (tally.taken == 0) {
+      // The source must not take a drop that brought nothing for done (nor
+      // delete what it moved).
+      *effect = DROPEFFECT_NONE;
+    } else if (tally.taken < tally.offered && *effect == DROPEFFECT_MOVE) {
+      // Some values were not taken: a move would have the source delete
+      // them too. A copy keeps the source's own; a source that allows no
+      // copy hears that nothing was done rather than a move.
+      *effect = (allowed & DROPEFFECT_COPY) != 0 ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    }
   }
   // A drop of this process's own drag is done when the drag has ended.
   if (!s.ownDrag) receiver_->DropDone();
@@ -169,15 +178,16 @@ HRESULT CDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL pt, DWORD* e
   return S_OK;
 }
 
-int CDropTarget::GiveList(const std::vector<unsigned char>& block, POINT at, bool documentsOnly, const char* target) {
+CDropTarget::Tally CDropTarget::GiveList(const std::vector<unsigned char>& block, POINT at, bool documentsOnly,
+                                         const char* target) {
   std::vector<std::string> names;
   // A malformed block delivers no name at all.
-  if (!ReadDropFiles(block.data(), block.size(), &names)) return 0;
+  if (!ReadDropFiles(block.data(), block.size(), &names)) return {};
   const std::size_t limit = static_cast<std::size_t>(dnd_DropNameLimit());
   std::size_t given = 0;
   std::size_t controlled = 0;
   std::size_t next = 0;
-  int taken = 0;
+  std::size_t taken = 0;
   // The program asked to stop (its window closes, its session ends) takes
   // no further name.
   for (; next < names.size() && given < limit && !sys_StopRequested(); ++next) {
@@ -201,18 +211,18 @@ int CDropTarget::GiveList(const std::vector<unsigned char>& block, POINT at, boo
     why += msg_Format("Drop: %zu of %zu names refused (at most %zu a drop)", left, names.size(), limit);
   }
   if (!why.empty()) receiver_->ShowRefusal(why);
-  return taken;
+  return {names.size(), taken};
 }
 
-int CDropTarget::DropFiles(IDataObject* data, POINT at) {
+CDropTarget::Tally CDropTarget::DropFiles(IDataObject* data, POINT at) {
   std::vector<unsigned char> block;
-  if (GetGlobalBytes(data, CF_HDROP, &block) != S_OK) return 0;
+  if (GetGlobalBytes(data, CF_HDROP, &block) != S_OK) return {};
   return GiveList(block, at, false, nullptr);
 }
 
-int CDropTarget::DropSystemData(IDataObject* data, POINT at) {
+CDropTarget::Tally CDropTarget::DropSystemData(IDataObject* data, POINT at) {
   IEnumFORMATETC* list = nullptr;
-  if (data->EnumFormatEtc(DATADIR_GET, &list) != S_OK || list == nullptr) return 0;
+  if (data->EnumFormatEtc(DATADIR_GET, &list) != S_OK || list == nullptr) return {};
   std::vector<std::string> offered;
   FORMATETC f;
   while (list->Next(1, &f, nullptr) == S_OK) {
@@ -221,16 +231,17 @@ int CDropTarget::DropSystemData(IDataObject* data, POINT at) {
   }
   list->Release();
   std::vector<std::string> chosen;
-  if (receiver_->ChooseTarget(offered, &chosen) != 0 || chosen.empty()) return 0;
+  if (receiver_->ChooseTarget(offered, &chosen) != 0 || chosen.empty()) return {};
   const std::string& target = chosen.front();
   std::vector<unsigned char> block;
-  if (GetGlobalBytes(data, static_cast<CLIPFORMAT>(dnd_TargetFormat(target)), &block) != S_OK) return 0;
+  if (GetGlobalBytes(data, static_cast<CLIPFORMAT>(dnd_TargetFormat(target)), &block) != S_OK) return {};
   if (target == "_TALVRIND_PRODUCT") return GiveList(block, at, true, "_TALVRIND_PRODUCT");
   // Files and documents come as lists; a document is told by its "(".
   if (target == "_TALVRIND_DOC_ID" || target == "FILE_NAME") return GiveList(block, at, false, nullptr);
   if (target == "_TALVRIND_VERSION_ALIAS" || target == "_TALVRIND_PRODUCT_VERSION" || target == "STRING" ||
       target == "TEXT" || target == "TALVRIND_XGML") {
-    return receiver_->Receive(1, at.x, at.y, "DND", target, block.data(), TextLength(block), 8) == 0 ? 1 : 0;
+    const bool taken = receiver_->Receive(1, at.x, at.y, "DND", target, block.data(), TextLength(block), 8) == 0;
+    return {1, taken ? 1u : 0u};
   }
-  return 0;
+  return {};
 }

@@ -50,6 +50,24 @@ TEST_F(Identity, ChildrenUnderTwoAccountsSeeTwoIdentities) {
   EXPECT_NE(own, other);
 }
 
+// Root writes past a file's mode; an ordinary account does not, and a
+// root that gave up the right does not either.
+TEST_F(Identity, OnlyAProcessWithTheRightWritesPastModes) {
+  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{SYS_PROBE, "pastmodes"}, "past modes: 1\n"},
+      {{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", SYS_PROBE, "pastmodes"}, "past modes: 0\n"},
+      {{"setpriv", "--inh-caps=-dac_override", "--bounding-set=-dac_override", SYS_PROBE, "pastmodes"},
+       "past modes: 0\n"},
+  };
+  for (const auto& [argv, expected] : cases) {
+    std::string output;
+    int status = -1;
+    ASSERT_EQ(sys_RunProgram(argv, status, &output), 0) << argv[0];
+    EXPECT_EQ(output, expected) << ::testing::PrintToString(argv);
+  }
+}
+
 TEST_F(Identity, AnAccountWithoutANameIsItsUidWhateverTheEnvironmentSays) {
   if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
   ASSERT_EQ(::getpwuid(4242), nullptr) << "uid 4242 has a passwd entry here";

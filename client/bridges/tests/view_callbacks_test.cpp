@@ -181,6 +181,61 @@ class ProductView
   EXPECT_EQ(Output(), "/tmp/a b.txt Talvrind-file on (p;w)d.txt;3\nnone\n/a;1/p;w\n");
 }
 
+// Fails as a member call of the object model does: the error is reported,
+// then the call fails (to the nearest catch).
+class TestFail : public BuiltinFunction {
+ public:
+  static constexpr ::TypeCode kArgs[] = {TC_STRING};
+  TestFail() : BuiltinFunction("Fail", TC_VOID, kArgs) {}
+  int Run(ScriptApplication& app) override {
+    std::string text;
+    vstack_PopString(app.GetValueStack(), text);
+    app.GetMessageSink().SystemError(text);
+    return 0;
+  }
+};
+
+// The program a drop came from is told from this whether anything arrived:
+// an error, even one the script caught, means it did not.
+TEST_F(ViewCallbacksTest, ADropFromElsewhereAnswersWhatTheScriptMadeOfIt) {
+  SetGeneralBuiltinMaker("Fail", [] { return std::unique_ptr<Symbol>(new TestFail()); });
+  ASSERT_TRUE(Start(R"(
+class ProductView
+{
+  void DropFileOnProduct(SVExternalFile f, SVProduct p)
+  {
+    if (f.GetDataLabel() == "caught.txt")
+    {
+      try { Fail("illegal document identity"); } catch { }
+    }
+    if (f.GetDataLabel() == "failed.txt")
+    {
+      Fail("could not copy");
+    }
+    StdOut("made " + f.GetDataLabel());
+  }
+}
+class MessageHandler
+{
+  void SystemError(String text) { StdOut("error " + text); }
+}
+)")) << errors;
+  SvProductBinding product("p", "w", "/a");
+  SvDocumentBinding document("p", "w", "d.txt", "/a");
+  struct Case {
+    const char* label;
+    int outcome;
+  };
+  for (const Case& c : {Case{"good.txt", DROP_MADE}, Case{"caught.txt", DROP_FAILED}, Case{"failed.txt", DROP_FAILED}}) {
+    SvExternalFileBinding file(std::string("/tmp/") + c.label, c.label);
+    EXPECT_EQ(app->product.DropFileOnProduct(&file, &product), c.outcome) << c.label;
+  }
+  EXPECT_EQ(Output(), "made good.txt\nerror illegal document identity\nmade caught.txt\nerror could not copy\n");
+  // No function for it: nothing was made, and nothing said.
+  SvExternalFileBinding file("/tmp/good.txt", "good.txt");
+  EXPECT_EQ(app->product.DropFileOnDocument(&file, &document), DROP_IGNORED);
+}
+
 TEST_F(ViewCallbacksTest, NoCallbackChangesTheHeightOfTheValueStack) {
   ASSERT_TRUE(Start(R"(
 class ProductView

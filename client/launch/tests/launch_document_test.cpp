@@ -14,6 +14,7 @@
 #include "base/doc/doc_handle.h"
 #include "base/names/file_type_table.h"
 #include "base/names/magic_table.h"
+#include "base/sys/file_tests.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/tests/tool_run.h"
 #include "base/text/message.h"
@@ -182,10 +183,21 @@ TEST_F(LaunchDocumentTest, TheDesktopsProgramGetsTheWorkingFileOrTheReleasedCopy
   std::unique_ptr<DocHandle> released = doc_Open("(p;r1)a.txt");
   ASSERT_TRUE(released && released->GetPath(stored) == 0);
   ASSERT_EQ(launch_OpenDocument("(p;r1)a.txt", 0, message), 0);
-  EXPECT_EQ(DumpedArguments("recorder"), (std::vector<std::string>{"--doc", stored}));
+  std::vector<std::string> got = DumpedArguments("recorder");
+  ASSERT_EQ(got.size(), 2u);
+  std::string handed = got[1];
+  if (sys_WritesPastModes() != 0) {
+    // Root's program could write the stored file whatever its mode says:
+    // it gets a copy outside the store.
+    EXPECT_NE(handed, stored);
+    EXPECT_EQ(handed.find(store_), std::string::npos) << handed;
+    EXPECT_EQ(tooltest::ReadFile(handed), "text\r\n");
+  } else {
+    EXPECT_EQ(handed, stored);
+  }
   struct stat status {};
-  ASSERT_EQ(::stat(stored.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 0222, 0u) << "the stored copy is handed over read-only";
+  ASSERT_EQ(::stat(handed.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0222, 0u) << "the released document is handed over read-only";
 }
 
 TEST_F(LaunchDocumentTest, NoDocumentOrNoProgramLeavesTheMessageAndAnswersNonZero) {

@@ -290,6 +290,19 @@ TEST_F(DndViewsTest, DropsFromElsewhereReachTheScriptByTarget) {
   // Another view's product onto p.
   ASSERT_EQ(Receive(pr, products(), p, "_TALVRIND_PRODUCT", "q,r1,/some root"), 0);
   EXPECT_TRUE(script->Saw("DropExternalProductOnProduct q,r1,/some root p;w"));
+  // What the script made nothing of is not taken: a script that met an
+  // error has shown it, so the foot line keeps its text; one that did
+  // nothing gets a reason.
+  script->product_foot = "the script's error";
+  script->drop_outcome = DROP_FAILED;
+  EXPECT_EQ(Receive(pr, products(), p, "FILE_NAME", file), -1);
+  products().DropEnded();
+  EXPECT_EQ(script->product_foot, "the script's error");
+  script->drop_outcome = DROP_IGNORED;
+  EXPECT_EQ(Receive(pr, products(), Child(p, "c3.txt"), "FILE_NAME", file), -1);
+  products().DropEnded();
+  EXPECT_EQ(script->product_foot, "Drop not taken: the start script made nothing of it");
+  script->drop_outcome = DROP_MADE;
   // A target the script refuses takes nothing.
   script->refuse_drops = {"p;w"};
   const int drops = script->Count("Drop");

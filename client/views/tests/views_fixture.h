@@ -25,6 +25,7 @@
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_state.h"
 #include "base/sys/tests/tool_run.h"
+#include "client/bridges/view_callbacks.h"
 #include "client/items/item_tree.h"
 #include "client/model/tests/model_fixture.h"
 #include "client/paint/icon_cache.h"
@@ -129,24 +130,25 @@ class RecordingScript final : public ViewScript {
   void DropAliasOnVersion(TreeItem* a, TreeItem* b) override { Two("DropAliasOnVersion", a, b); }
   void DropDocVersOnDocVers(TreeItem* a, TreeItem* b) override { Two("DropDocVersOnDocVers", a, b); }
   void DropDocVersOnVersion(TreeItem* a, TreeItem* b) override { Two("DropDocVersOnVersion", a, b); }
-  void DropFileOnDocument(std::string_view file, std::string_view label, TreeItem* item) override {
-    Named(("DropFileOnDocument " + std::string(file) + " " + std::string(label)).c_str(), item, 0);
+  int DropFileOnDocument(std::string_view file, std::string_view label, TreeItem* item) override {
+    return Named(("DropFileOnDocument " + std::string(file) + " " + std::string(label)).c_str(), item, drop_outcome);
   }
-  void DropFileOnProduct(std::string_view file, std::string_view label, TreeItem* item) override {
-    Named(("DropFileOnProduct " + std::string(file) + " " + std::string(label)).c_str(), item, 0);
+  int DropFileOnProduct(std::string_view file, std::string_view label, TreeItem* item) override {
+    return Named(("DropFileOnProduct " + std::string(file) + " " + std::string(label)).c_str(), item, drop_outcome);
   }
-  void DropExternalProductOnProduct(std::string_view product, std::string_view version, std::string_view root,
-                                    TreeItem* item) override {
-    Named(("DropExternalProductOnProduct " + std::string(product) + "," + std::string(version) + "," +
+  int DropExternalProductOnProduct(std::string_view product, std::string_view version, std::string_view root,
+                                   TreeItem* item) override {
+    return Named(("DropExternalProductOnProduct " + std::string(product) + "," + std::string(version) + "," +
            std::string(root))
               .c_str(),
-          item, 0);
+          item, drop_outcome);
   }
-  void DropFileOnDocVers(std::string_view file, std::string_view label, TreeItem* item) override {
-    Named(("DropFileOnDocVers " + std::string(file) + " " + std::string(label)).c_str(), item, 0);
+  int DropFileOnDocVers(std::string_view file, std::string_view label, TreeItem* item) override {
+    return Named(("DropFileOnDocVers " + std::string(file) + " " + std::string(label)).c_str(), item, drop_outcome);
   }
-  void DropAliasOnVersion(std::string_view product, std::string_view alias, TreeItem* item) override {
-    Named(("DropAliasOnVersion (" + std::string(product) + ";" + std::string(alias) + ")").c_str(), item, 0);
+  int DropAliasOnVersion(std::string_view product, std::string_view alias, TreeItem* item) override {
+    return Named(("DropAliasOnVersion (" + std::string(product) + ";" + std::string(alias) + ")").c_str(), item,
+                 drop_outcome);
   }
   void ProductDragEnded() override { Log("ProductDragEnded"); }
   void VersionDragEnded() override { Log("VersionDragEnded"); }
@@ -174,6 +176,8 @@ class RecordingScript final : public ViewScript {
   std::vector<std::string> events;
   std::string product_foot;
   int drag_answer = 0;
+  // What the script makes of drops from elsewhere.
+  int drop_outcome = DROP_MADE;
   // Drops on items of these names are refused.
   std::vector<std::string> refuse_drops;
 

@@ -50,13 +50,16 @@ class DemoTest : public ClientTest {
     fs::create_directories(root_ + "/svx");
     fs::copy_file(std::string(KV_SOURCE_DIR) + "/svx/sorvelain.svx", root_ + "/svx/sorvelain.svx",
                   fs::copy_options::overwrite_existing);
-    // The desktop's program for text: it records the file it got and
-    // whether that file may be written, and edits a file it may write.
+    // The desktop's program for text: it records the file it got, whether
+    // its mode lets it be written and how many lines it held, and then
+    // writes to it as root would, whatever the mode says.
     WriteFile(root_ + "/bin/recorder",
               "#!/bin/sh\n"
               "mode=$(stat -c %A \"$1\")\n"
-              "case $mode in ?rw*) printf 'Edited.\\r\\n' >> \"$1\"; w=writable ;; *) w=read-only ;; esac\n"
-              "printf '%s %s\\n' \"$1\" \"$w\" >> '" + root_ + "/recorder.log'\n");
+              "case $mode in ?rw*) w=writable ;; *) w=read-only ;; esac\n"
+              "n=$(wc -l < \"$1\")\n"
+              "printf 'Edited.\\r\\n' >> \"$1\" 2>/dev/null\n"
+              "printf '%s %s %s\\n' \"$1\" \"$w\" \"$n\" >> '" + root_ + "/recorder.log'\n");
     ::chmod((root_ + "/bin/recorder").c_str(), 0755);
     WriteFile(root_ + "/home/.local/share/applications/recorder.desktop",
               "[Desktop Entry]\nType=Application\nName=Recorder\nExec=recorder %f\n");
@@ -168,7 +171,7 @@ TEST_F(DemoTest, TheShippedMenusUpdateEditAndReleaseWithTheDesktopsProgram) {
   Menu(window, "d", "e");
   std::vector<std::string> lines = Recorded(1);
   ASSERT_EQ(lines.size(), 1u) << Err();
-  EXPECT_EQ(lines[0], working + " writable");
+  EXPECT_EQ(lines[0], working + " writable 1");
   // The footer names the command once the loop has painted it.
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   KeepScreen("sorvelain-demo.png");
@@ -182,19 +185,40 @@ TEST_F(DemoTest, TheShippedMenusUpdateEditAndReleaseWithTheDesktopsProgram) {
   ASSERT_EQ(got.exit_code, 0) << got.out << got.err;
   std::string stored = got.out.substr(0, got.out.find_first_of("\r\n"));
   EXPECT_EQ(ReadFile(stored), "The intro of the manual.\r\nEdited.\r\n") << got.out;
+  // The work version is gone: the product is shown in the new release.
+  EXPECT_TRUE(Shows({"show", "currentversion", "manual"}, "r2", &printed)) << printed << Err();
 
-  // A released document opens as its stored, read-only copy.
+  // A double click on r1 in the version window shows r1's documents: its
+  // intro.txt is the one line it was released with.
+  Box r1_item;
+  ASSERT_TRUE(FindItem("r1", &r1_item, "version")) << ReadFile(root_ + "/items.txt");
+  Click(r1_item, 2);
+  ASSERT_TRUE(Shows({"show", "currentversion", "manual"}, "r1", &printed)) << printed << Err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(FindItem("intro.txt", &intro)) << ReadFile(root_ + "/items.txt");
+  Click(intro, 2);
+  lines = Recorded(2);
+  ASSERT_EQ(lines.size(), 2u) << Err();
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 12), " read-only 1") << lines[1];
+
+  // A released document is handed over read-only; a client that writes
+  // past modes (root, as here) hands a copy outside the store, so the
+  // program's write leaves the release as it was.
   Box paper;
   ASSERT_TRUE(FindItem("paper", &paper));
   Click(paper, 2);
   Box notes;
   ASSERT_TRUE(FindItem("notes.txt", &notes)) << ReadFile(root_ + "/items.txt");
   Click(notes, 2);
-  lines = Recorded(2);
-  ASSERT_EQ(lines.size(), 2u) << Err();
-  EXPECT_EQ(lines[1].find(root_ + "/docs/paper/"), 0u) << lines[1];
-  EXPECT_EQ(lines[1].find("/wpaper/"), std::string::npos) << lines[1];
-  EXPECT_EQ(lines[1].substr(lines[1].size() - 10), " read-only") << lines[1];
+  lines = Recorded(3);
+  ASSERT_EQ(lines.size(), 3u) << Err();
+  EXPECT_EQ(lines[2].substr(lines[2].size() - 12), " read-only 1") << lines[2];
+  if (::geteuid() == 0) {
+    EXPECT_EQ(lines[2].find(root_ + "/docs/"), std::string::npos) << lines[2];
+  }
+  auto notes_got = Kivrasto({"get", "document", "(paper;r1)notes.txt"});
+  ASSERT_EQ(notes_got.exit_code, 0) << notes_got.out << notes_got.err;
+  EXPECT_EQ(ReadFile(notes_got.out.substr(0, notes_got.out.find_first_of("\r\n"))), "Notes.\r\n");
 
   // Without an association and without xdg-open or the system's editor: one
   // box naming what is missing.
@@ -205,7 +229,7 @@ TEST_F(DemoTest, TheShippedMenusUpdateEditAndReleaseWithTheDesktopsProgram) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(Visible("^API - Error$"), 1) << Err();
   KeepScreen("sorvelain-no-program.png");
-  EXPECT_EQ(Recorded(3).size(), 2u);
+  EXPECT_EQ(Recorded(4).size(), 3u);
 
   std::string box;
   ASSERT_EQ(RunTool({"xdotool", "search", "--onlyvisible", "--name", "^API - Error$"}, &box), 0);

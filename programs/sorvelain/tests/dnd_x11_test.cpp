@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "programs/sorvelain/tests/client_fixture.h"
@@ -272,6 +273,22 @@ TEST_F(DndX11Test, ADocumentOfOneClientDropsOnAProductOfAnotherAndOnAnotherProgr
   EXPECT_FALSE(fs::exists(copy.parent_path())) << "the private directory goes with the client";
 }
 
+// The shipped script with every footer text also printed ("foot TEXT"),
+// so that the test reads what the footer shows.
+void PrintFooter(const std::string& script) {
+  const std::regex left(R"((\s*)LeftFoot\(([^;]*)\);)");
+  WriteFile(script, std::regex_replace(ReadFile(script), left, "$1StdOut(\"foot \" + $2);$1LeftFoot($2);"));
+}
+
+// The last line of the file that starts with the prefix, without it.
+std::string LastLine(const std::string& file, const std::string& prefix) {
+  std::istringstream in(ReadFile(file));
+  std::string last;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) last = line.substr(prefix.size());
+  return last;
+}
+
 // Every file of the tree with its contents, to see that nothing changed.
 std::string TreeState(const std::string& root) {
   std::vector<std::string> entries;
@@ -290,6 +307,7 @@ TEST_F(DndX11Test, TheShippedScriptTakesFilesAndDocumentsAndRefusesWhatAProductC
   const std::vector<std::string> env = {"CILBASE=" + store_ + "/cilbase.cil", "KIVRASTO_ROOT=" + store_,
                                         "HOME=" + tree_.Root(), "PATH=/usr/bin:/bin"};
   auto kivrasto = [&](const std::vector<std::string>& words) { return tooltest::RunTool(KV_KIVRASTO, words, env, store_); };
+  PrintFooter(store_ + "/svx/sorvelain.svx");
   // A product without any version.
   fs::create_directories(store_ + "/docs/empty");
   ASSERT_EQ(kivrasto({"create", "product", "empty", store_ + "/docs/empty"}).exit_code, 0);
@@ -323,6 +341,41 @@ TEST_F(DndX11Test, TheShippedScriptTakesFilesAndDocumentsAndRefusesWhatAProductC
   auto got = kivrasto({"get", "document", "(manual;w)dropped-notes.txt"});
   ASSERT_EQ(got.exit_code, 0) << got.out << got.err << first.Err();
   EXPECT_EQ(ReadFile(got.out.substr(0, got.out.find_first_of("\r\n"))), "Dropped.\r\n") << got.out;
+
+  // A drop that makes nothing is answered as not taken (so that a program
+  // that moved the file keeps it), and the footer says why: a name the
+  // store refuses, and a file that went away before it was copied, which
+  // leaves no document recorded without its file.
+  const auto cil = kivrasto({"show", "cil", "manual", "w"});
+  ASSERT_EQ(cil.exit_code, 0) << cil.out << cil.err;
+  const std::string cil_file = cil.out.substr(0, cil.out.find_first_of("\r\n"));
+  WriteFile(store_ + "/a file with blanks.txt", "x");
+  struct Refused {
+    std::string name;
+    std::string footer;
+  };
+  for (const Refused& drop : {Refused{"a file with blanks.txt", "illegal document identity"},
+                              Refused{"gone.txt", "gone.txt"}}) {
+    peer_said.clear();
+    EXPECT_EQ(RunTool({XDNDPEER, "source", "--to", std::to_string(manual.x) + "," + std::to_string(manual.y), "--file",
+                       store_ + "/" + drop.name},
+                      &peer_said),
+              1)
+        << drop.name << "\n" << peer_said << first.Err();
+    EXPECT_NE(peer_said.find("finished 0 None"), std::string::npos) << peer_said;
+    const std::string footer = LastLine(first.Out(), "foot ");
+    EXPECT_NE(footer.find(drop.footer), std::string::npos) << drop.name << ": the footer shows: " << footer;
+    EXPECT_EQ(ReadFile(cil_file).find(drop.name), std::string::npos) << ReadFile(cil_file);
+  }
+  // A good name still arrives after them.
+  WriteFile(store_ + "/more-notes.txt", "More.\r\n");
+  peer_said.clear();
+  EXPECT_EQ(RunTool({XDNDPEER, "source", "--to", std::to_string(manual.x) + "," + std::to_string(manual.y), "--file",
+                     store_ + "/more-notes.txt"},
+                    &peer_said),
+            0)
+      << peer_said << first.Err();
+  EXPECT_NE(ReadFile(cil_file).find("more-notes.txt"), std::string::npos) << ReadFile(cil_file);
 
   // On a product without a version the peer hears the drop refused, and
   // the store stays as it was.

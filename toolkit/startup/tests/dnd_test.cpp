@@ -78,6 +78,7 @@ class Receiver : public DndDropReceiver {
     log_->push_back("receive " + std::string(target) + " " + std::string(reinterpret_cast<const char*>(data), length) +
                     " at " + std::to_string(x) + "," + std::to_string(y) + " " + std::string(selection) + " " +
                     std::to_string(count) + " " + std::to_string(format));
+    if (std::string_view(reinterpret_cast<const char*>(data), length) == refused) return -1;
     return takes;
   }
   void DropDone() override { log_->push_back("drop done"); }
@@ -91,6 +92,7 @@ class Receiver : public DndDropReceiver {
   int inside = 0;
   // Receive's answer: 0 taken, -1 not.
   int takes = 0;
+  std::string refused;  // a value it does not take
   std::vector<std::string> preference{"_TALVRIND_DOC_ID", "FILE_NAME", "_TALVRIND_PRODUCT"};
 
  private:
@@ -370,6 +372,12 @@ TEST_F(DndTest, ADropTheReceiverDoesNotTakeIsAnsweredWithNoEffect) {
   receiver_.takes = 0;
   EXPECT_EQ(ForeignDragOver(&files, POINT{310, 10}, 0, DROPEFFECT_MOVE), DROPEFFECT_MOVE);
   EXPECT_EQ(ForeignDrop(&files, POINT{310, 10}, 0, DROPEFFECT_MOVE), static_cast<DWORD>(DROPEFFECT_MOVE));
+  // One of the two not taken: the source hears a copy, so that it keeps
+  // the file that did not arrive instead of deleting it as moved.
+  receiver_.refused = "/tmp/b.txt";
+  EXPECT_EQ(ForeignDragOver(&files, POINT{310, 10}, 0, DROPEFFECT_COPY | DROPEFFECT_MOVE), DROPEFFECT_MOVE);
+  EXPECT_EQ(ForeignDrop(&files, POINT{310, 10}, 0, DROPEFFECT_COPY | DROPEFFECT_MOVE),
+            static_cast<DWORD>(DROPEFFECT_COPY));
 }
 
 // A list may come from any program: at most the limit of names reaches the

@@ -2,6 +2,7 @@
 // what it reported and answered, so that tests can run it as another user.
 //
 //   sys_probe userid                 prints the user id
+//   sys_probe pastmodes              prints sys_WritesPastModes
 //   sys_probe write NAME             rafcc_Open for writing
 //   sys_probe append NAME            rafcc_Open for appending
 //   sys_probe delete NAME            rafcc_DeleteFile
@@ -44,6 +45,10 @@ int Run(int argc, char** argv) {
   auto arg = [&](int i) { return std::string_view(i < argc ? argv[i] : ""); };
   if (op == "userid") {
     std::printf("user: %s\n", sys_UserId().c_str());
+    return 0;
+  }
+  if (op == "pastmodes") {
+    std::printf("past modes: %d\n", sys_WritesPastModes());
     return 0;
   }
   if (op == "write" || op == "append") {
