@@ -162,7 +162,7 @@ int CookieStore::Load(std::string_view directory, int flag) {
   // Only a regular file: a device under the name would be read without end.
   if (rafcc_OpenReadRegular(file, name, message, not_found) != 0) {
     if (not_found) return 1;
-    msg_Report(message, MSG_WARNING);
+    msg_Report(message, MSG_ERROR);
     return 0;
   }
   std::string line;

@@ -146,7 +146,7 @@ int WebCache::LoadIndex() {
   // Only a regular file: a device under the name would be read without end.
   if (rafcc_OpenReadRegular(file, name, message, not_found) != 0) {
     if (not_found) return 1;
-    msg_Report(message, MSG_WARNING);
+    msg_Report(message, MSG_ERROR);
     return 0;
   }
   std::string line;

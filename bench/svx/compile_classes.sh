@@ -29,7 +29,7 @@ for n in "${counts[@]}"; do
       else printf "    return count;\n"
       printf "  }\n}\n"
     }
-    printf "void StartUp()\n{\n}\nint Command(String line)\n{\n  return 0;\n}\n"
+    printf "void StartUp()\n{\n}\nvoid Command()\n{\n}\n"
   }' >"$work/classes.svx"
   k=$(cd "$work" && HOME=$work seconds "$build/programs/kivrasto/kivrasto" -xprogram="$work/classes.svx")
   s=$(cd "$work" && HOME=$work seconds "$build/programs/scriptcheck/scriptcheck" -xprogram="$work/classes.svx")

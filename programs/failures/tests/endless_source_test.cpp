@@ -164,7 +164,7 @@ TEST_F(EndlessSource, StoreFilesBehindLinksAreRefused) {
 }
 
 // The page cache's index and the cookie file of the web client: each is
-// refused with a warning, and fensil goes on with its document.
+// refused with a message, and fensil goes on with its document.
 TEST_F(EndlessSource, ThePageCacheFilesAreRefused) {
   tree_.Write("f.txt", "f\n");
   tree_.Dir("cache");
