@@ -143,7 +143,12 @@ int WebCache::LoadIndex() {
   SysFile file;
   std::string message;
   int not_found = 0;
-  if (rafcc_OpenRead(file, name, message, not_found) != 0) return not_found ? 1 : 0;
+  // Only a regular file: a device under the name would be read without end.
+  if (rafcc_OpenReadRegular(file, name, message, not_found) != 0) {
+    if (not_found) return 1;
+    msg_Report(message, MSG_ERROR);
+    return 0;
+  }
   std::string line;
   size_t lines = 0;
   while (rafcc_Read(file, line) == 0) {

@@ -48,7 +48,7 @@ int AttrFile::LoadFile(const std::string& path, bool create) {
     InitEmpty();
     return 0;
   }
-  auto reader = doc_NewFileReader(nullptr, Wide(path), 4);
+  auto reader = doc_NewRegularFileReader(nullptr, Wide(path), 4);
   int result = reader->Open();
   if (result == 0) result = ReadFrom(*reader);
   int closed = reader->Close();

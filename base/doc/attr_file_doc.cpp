@@ -2,6 +2,8 @@
 // read and replaced.
 #include "base/doc/attr_file.h"
 #include "base/doc/doc_handle.h"
+#include "base/names/uncdoc_nodes.h"
+#include "base/text/wstring.h"
 
 int AttrFile::Load(DocHandle* document, bool create) {
   if (!document) return -1;
@@ -9,7 +11,10 @@ int AttrFile::Load(DocHandle* document, bool create) {
     InitEmpty();
     return 0;
   }
-  auto reader = document->OpenRead(4);
+  // An attribute file is only ever a regular file of the store.
+  WString path;
+  path.AssignEscaped(document->PathName());
+  auto reader = doc_NewRegularFileReader(document, path, 4);
   int result = reader->Open();
   if (result == 0) result = ReadFrom(*reader);
   int closed = reader->Close();

@@ -132,8 +132,11 @@ int doc_Touch(DocHandle& document);
 // asks for an entry copy; with keep_time the target gets the source's
 // modification time. 0 or -1. A failed copy leaves an existing plain-file
 // target as it was (it is written beside it and renamed only on success);
-// another kind of target is deleted only when the copy created it.
-int doc_Copy(std::string_view from, std::string_view to, CopyFilter* filter, int keep_time);
+// another kind of target is deleted only when the copy created it. With
+// regular_source the source is a file of the store: anything but a regular
+// file there is refused ("not a regular file: <path>").
+int doc_Copy(std::string_view from, std::string_view to, CopyFilter* filter, int keep_time,
+             bool regular_source = false);
 // 1 when the document at the name (a file name or an identity) is one of
 // the system's line formats, so that a line copy keeps what it means: a
 // release-5 or release-6 document, or text (no NUL and no control byte

@@ -27,6 +27,7 @@ ExprPtr ExprParser::Parse(std::string_view text, std::size_t& pos) {
   pos_ = pos <= text.size() ? pos : text.size();
   depth_ = 0;
   operators_ = 0;
+  over_limit_ = false;
   Scan();
   ExprPtr tree = Comparison();
   // The position is that of the token after the expression, before its
@@ -185,7 +186,7 @@ ExprPtr ExprParser::Comparison() {
     int op = token_;
     Scan();
     ExprPtr right = Sum();
-    if (!right || ++operators_ > kMaxOperators) return nullptr;
+    if (!right || TooMany(++operators_ > kMaxOperators)) return nullptr;
     left = expr_NewOperator(std::move(left), std::move(right), op);
   }
   return left;
@@ -197,7 +198,7 @@ ExprPtr ExprParser::Sum() {
     int op = token_;
     Scan();
     ExprPtr right = Term();
-    if (!right || ++operators_ > kMaxOperators) return nullptr;
+    if (!right || TooMany(++operators_ > kMaxOperators)) return nullptr;
     left = expr_NewOperator(std::move(left), std::move(right), op);
   }
   return left;
@@ -209,7 +210,7 @@ ExprPtr ExprParser::Term() {
     int op = token_;
     Scan();
     ExprPtr right = Factor();
-    if (!right || ++operators_ > kMaxOperators) return nullptr;
+    if (!right || TooMany(++operators_ > kMaxOperators)) return nullptr;
     left = expr_NewOperator(std::move(left), std::move(right), op);
   }
   return left;
@@ -217,7 +218,7 @@ ExprPtr ExprParser::Term() {
 
 ExprPtr ExprParser::Factor() {
   NestingLevel level(depth_);
-  if (depth_ > kMaxNesting) return nullptr;
+  if (TooMany(depth_ > kMaxNesting)) return nullptr;
   switch (token_) {
     case OP_ADD:
     case OP_SUBTRACT:

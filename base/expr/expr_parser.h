@@ -43,12 +43,20 @@ class ExprParser {
   // holds at most kMaxOperators binary operators, so that hostile input
   // cannot exhaust the stack here or in the walks over the tree.
   ExprPtr Parse(std::string_view text, std::size_t& pos);
+  // After a Parse that gave none: whether a limit stopped it (too deep or
+  // too many operators) rather than the text's form.
+  bool OverLimit() const { return over_limit_; }
 
   static constexpr int kMaxNesting = 200;
   static constexpr int kMaxOperators = 4096;
 
  private:
   void Scan();
+  // Notes a limit exceeded; answers `exceeded`.
+  bool TooMany(bool exceeded) {
+    over_limit_ = over_limit_ || exceeded;
+    return exceeded;
+  }
   bool ScanNumber();
   bool ScanString(char quote);
   int ScanKeyword();
@@ -70,4 +78,5 @@ class ExprParser {
   std::string stringBuffer_;    // a string whose doubled quotes were made single
   int depth_ = 0;
   int operators_ = 0;
+  bool over_limit_ = false;
 };

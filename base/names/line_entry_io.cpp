@@ -1,6 +1,7 @@
 #include "base/names/line_entry_io.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "base/names/temp_file.h"
 #include "base/sys/file_io.h"
@@ -40,8 +41,17 @@ int lfmt_DetectKind(std::string_view file_name) {
   std::string message;
   int not_found = 0;
   if (rafcc_OpenRead(file, file_name, message, not_found) != 0) return LFMT_FLAT;
-  std::string line;
-  if (rafcc_Read(file, line) != 0) return LFMT_FLAT;
+  // A signature is one short line, so no more than a block is read: a file
+  // without a line end (a device) cannot make the look endless.
+  char block[4096];
+  const size_t got = std::fread(block, 1, sizeof block, file.get());
+  std::string_view line(block, got);
+  const size_t end = line.find('\n');
+  if (end == std::string_view::npos && got == sizeof block) return LFMT_FLAT;
+  if (end != std::string_view::npos) {
+    line = line.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  }
   return lfmt_KindOfSignature(line);
 }
 

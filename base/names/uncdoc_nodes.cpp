@@ -97,6 +97,15 @@ std::unique_ptr<UncDocReader> doc_NewFileReader(DocNodeHost* host, const WString
   return std::make_unique<UncDocReader>(host, std::move(file));
 }
 
+std::unique_ptr<UncDocReader> doc_NewRegularFileReader(DocNodeHost* host, const WString& path, int encoding) {
+  RefPtr<TextFileReader> file;
+  if (path.Length() > 0) {
+    file = RefPtr<TextFileReader>::Adopt(new TextFileReader(path, encoding));
+    file->RegularOnly();
+  }
+  return std::make_unique<UncDocReader>(host, std::move(file));
+}
+
 std::unique_ptr<UncDocWriter> doc_NewFileWriter(DocNodeHost* host, const WString& path, int crlf, int append,
                                                 int backup, int kind, int encoding) {
   RefPtr<TextFileWriter> file;

@@ -256,7 +256,8 @@ int rafcc_CopyFile(std::string_view from_given, std::string_view to_given, const
   std::string from = rafcc_TrimmedName(from_given);
   bool not_file = false;
   struct stat source;
-  UniqueFd in(sys_OpenData(from, O_RDONLY, 0, DataFile::NoPipe, not_file, &source));
+  UniqueFd in(sys_OpenData(from, O_RDONLY, 0, finish.regular_source ? DataFile::Regular : DataFile::NoPipe,
+                           not_file, &source));
   if (!in) {
     msg_ReportF(MSG_ERROR, "%s: %s", sys_OpenError(errno, not_file).c_str(), from.c_str());
     return 0;

@@ -49,6 +49,10 @@ struct CopyFinish {
   // A stored copy that nobody writes: the new file ends without write bits,
   // and replaces whatever file is at the target, a write-protected one too.
   bool read_only = false;
+  // The source is a file of the store, only ever a regular one: anything
+  // else (a device linked under its name would be read without end) is
+  // refused before a byte is copied.
+  bool regular_source = false;
 };
 int rafcc_CopyFile(std::string_view from, std::string_view to, const CopyFinish& finish);
 // rafcc_CopyFile from a source the caller has open: `in` with its status

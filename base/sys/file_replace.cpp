@@ -50,6 +50,17 @@ bool NewFilesTakeTheUmask(const std::string& native_dir) {
   return plain;
 }
 
+// Whether the regular file of the status is the one this process's standard
+// output writes. Renamed over, it would leave the descriptor writing to a
+// deleted file and the rest of the shell's output lost with it; written
+// through a new open, it would be written from its start over what the
+// descriptor wrote before.
+bool IsStandardOutput(const struct stat& status) {
+  struct stat out;
+  return S_ISREG(status.st_mode) && ::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) &&
+         out.st_dev == status.st_dev && out.st_ino == status.st_ino;
+}
+
 }  // namespace
 
 FileReplacement::~FileReplacement() { Discard(); }
@@ -100,12 +111,20 @@ int FileReplacement::Classify(bool& exists, const struct stat* seen) {
     return 0;
   }
   if (S_ISREG(status.st_mode)) {
+    if (output_ && IsStandardOutput(status)) {
+      to_stdout_ = true;
+      return 1;
+    }
     target_seen_ = status;
     return 0;
   }
   bool refused = S_ISDIR(status.st_mode);
   if (S_ISLNK(status.st_mode)) {
     refused = refuse_links_ || ::stat(native_target_.c_str(), &status) != 0 || S_ISDIR(status.st_mode);
+    if (!refused && output_ && IsStandardOutput(status)) {
+      to_stdout_ = true;
+      return 1;
+    }
     if (!refused && S_ISREG(status.st_mode)) {
       // The file the link names is replaced where it lies: a rename over
       // the link would turn it into a file of its own.
@@ -127,6 +146,26 @@ int FileReplacement::Classify(bool& exists, const struct stat* seen) {
 }
 
 int FileReplacement::OpenInPlace() {
+  if (to_stdout_) {
+    // The descriptor the process has, shared: its offset and its append
+    // flag carry on from what was written before and after. What the
+    // process's own stream holds goes first.
+    std::fflush(stdout);
+    const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    std::string message;
+    if (fd < 0) {
+      msg_ReportF(MSG_ERROR, "Open file: %s: %s", target_.c_str(), sys_StrError(errno).c_str());
+      return -1;
+    }
+    // "w" neither truncates nor, as "a" would, sets the append flag on the
+    // description the process shares with its parent.
+    if (rafcc_FdOpen(target_, fd, "wb", file_, message) != 0) {
+      msg_Report(message, MSG_ERROR);
+      return -1;
+    }
+    in_place_ = true;
+    return 0;
+  }
   // Not blocking in the open: a FIFO nobody reads fails at once instead of
   // waiting for a reader that may never come.
   const int fd = ::open(native_target_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -169,6 +208,7 @@ int FileReplacement::Open(std::string_view target, std::string native_target, bo
   Discard();
   target_seen_.reset();
   target_missing_ = false;
+  to_stdout_ = false;
   target_ = rafcc_TrimmedName(target);
   native_target_ = std::move(native_target);
   // A target known to be missing needs no second look.

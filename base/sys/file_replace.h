@@ -31,7 +31,10 @@
 //   a device, FIFO or socket     (also through a link) written in place when
 //                                the writer's job is output (WritesOutput:
 //                                "-output=/dev/stdout" prints), else refused;
-//   a directory                  refused.
+//   a directory                  refused;
+//   the file standard output     (by any name or link, for a writer of
+//     writes                     output) written through that descriptor,
+//                                appending where it was opened to append.
 // A refusal reports "not a regular file: <name>" at Open. Written in place,
 // File() is the target itself, Commit flushes and closes it, and mode,
 // owner, times and the sync do not apply.
@@ -152,6 +155,8 @@ class FileReplacement {
   bool output_ = false;
   bool refuse_links_ = false;
   bool in_place_ = false;
+  // Written in place through a copy of the standard output descriptor.
+  bool to_stdout_ = false;
   bool raw_ = false;
   bool only_if_missing_ = false;
   // The temporary file was made with the mode the new file ends with.

@@ -55,8 +55,9 @@ int cmd_AddGlobalDocument(std::string_view product, std::string_view name,
                           std::string_view file, const char* context);
 // With a filter, the document is copied entry by entry through it when the
 // filter asks for that.
+// With store_source the source is a file of the store (see life_CopyFile).
 int cmd_CopyDocument(std::string_view source, std::string_view target, const char* context,
-                     CopyFilter* filter = nullptr);
+                     CopyFilter* filter = nullptr, bool store_source = false);
 int cmd_CopyOutVersion(std::string_view product, std::string_view version,
                        std::string_view directory, const char* context);
 
@@ -114,7 +115,10 @@ struct ResolvedDocument {
 int life_ResolveDocument(const char* context, std::string_view name, ResolvedDocument& out);
 
 // Copies a file keeping its modification time; 0 or -1 (not reported).
-int life_CopyFile(std::string_view from, std::string_view to);
+// With store_file the source is a file of the store, which is only ever a
+// regular file: a device linked under its name is refused, not read
+// without end.
+int life_CopyFile(std::string_view from, std::string_view to, bool store_file = false);
 // Why a copy from one file to another failed, in a few words naming the
 // file at fault ("no such file: F", "no directory for the copy: D", "the
 // target is write-protected: T"), or "" when nothing plain explains it.

@@ -2,6 +2,8 @@
 // and the attribute hooks.
 #include <fcntl.h>
 
+#include <cerrno>
+
 #include "base/db/cil_files.h"
 #include "base/doc/doc_handle.h"
 #include "base/doc/managed_source.h"
@@ -154,9 +156,9 @@ int life_ResolveDocument(const char* context, std::string_view name, ResolvedDoc
   return out.path.empty() ? -1 : 0;
 }
 
-int life_CopyFile(std::string_view from, std::string_view to) {
+int life_CopyFile(std::string_view from, std::string_view to, bool store_file) {
   LevelMaskScope quiet(0);
-  return doc_Copy(from, to, nullptr, 1) == 0 ? 0 : -1;
+  return doc_Copy(from, to, nullptr, 1, store_file) == 0 ? 0 : -1;
 }
 
 int life_CopyThrough(std::string_view from, std::string_view to, CopyFilter& filter) {
@@ -190,7 +192,8 @@ constexpr off_t kReadWhole = 64 * 1024;
 // source is opened and read once (its first block says its kind), and the
 // copy gets the source's modification time and loses its write bits before
 // it takes its name. 0 copied, -1 failed, 1 the source is a line-format
-// document (nothing done).
+// document (nothing done), -2 the source is not a regular file (nothing
+// done, nothing reported).
 int CopyPlainReleased(const std::string& from, const std::string& to) {
   bool not_file = false;
   struct stat status {};
@@ -200,8 +203,11 @@ int CopyPlainReleased(const std::string& from, const std::string& to) {
   {
     // A source this cannot open or read goes to the entry-by-entry copy,
     // which says why it fails; the copy below reports its own failures.
+    // A work file is only ever a regular file: a device linked under its
+    // name is refused here, since the entry copy would read it without end.
     LevelMaskScope quiet(0);
-    in.reset(sys_OpenData(from, O_RDONLY, 0, DataFile::NoPipe, not_file, &status));
+    in.reset(sys_OpenData(from, O_RDONLY, 0, DataFile::Regular, not_file, &status));
+    if (!in && not_file) return -2;
     if (!in) return 1;
     if (S_ISREG(status.st_mode) && status.st_size >= 0 && status.st_size < kReadWhole) {
       // A small file whole, in one read that asks one byte more than its
@@ -246,6 +252,10 @@ std::string life_CopyFailureCause(const std::string& from, const std::string& to
     return "the target is write-protected (a released document's stored copy is): " + to;
   }
   if (rafcc_NoWriteAccess(1, to)) return "the target's directory is write-protected: " + directory;
+  // A store file is only ever copied from a regular file.
+  if (const unsigned mode = sys_FileMode(from, error); error == 0 && !S_ISREG(mode)) {
+    return sys_OpenError(EINVAL, true) + ": " + from;
+  }
   return {};
 }
 
@@ -261,6 +271,10 @@ void life_ReportCopyFailure(const char* context, const std::string& from, const 
 int life_StoreReleasedCopy(const char* context, const std::string& from, const std::string& to,
                            std::string_view identity) {
   int copied = CopyPlainReleased(from, to);
+  if (copied == -2) {
+    msg_ReportF(MSG_ERROR, "%s: %s", sys_OpenError(EINVAL, true).c_str(), from.c_str());
+    copied = -1;
+  }
   if (copied == 1) {
     // A line-format document (or a source the plain copy cannot take) goes
     // entry by entry, with its identity entry naming the new version.

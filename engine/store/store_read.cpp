@@ -84,22 +84,24 @@ int store_ReadLines(const std::string& path, StoreLines& out, std::string& messa
   out.size = 0;
   out.lines.clear();
   const std::string name = rafcc_TrimmedName(path);
-  UniqueFd fd(sys_Open(name, O_RDONLY, 0));
+  // Only a regular file: a device planted or linked under a store file's
+  // name would be read without end, and a FIFO would block the open.
+  bool not_file = false;
+  struct stat st {};
+  UniqueFd fd(sys_OpenData(name, O_RDONLY, 0, DataFile::Regular, not_file, &st));
   if (!fd) {
     const int error = errno;
-    not_found = error == ENOENT || error == ENOTDIR;
+    not_found = !not_file && (error == ENOENT || error == ENOTDIR);
     if (stamp && not_found) stamp->present = false;
-    message = msg_Format("Open file: %s: %s", name.c_str(), sys_StrError(error).c_str());
+    message = msg_Format("Open file: %s: %s", name.c_str(), sys_OpenError(error, not_file).c_str());
     return -1;
   }
   // Read until the end, growing as needed: the size is only a first guess
   // (another writer renames, never rewrites in place, but be safe). The
   // status comes before the read, so that a write during it changes the
   // times after the stamp and the stamp no longer matches.
-  struct stat st {};
-  const bool known = sys_FileStatus(fd.get(), st) == 0;
-  if (known) sys_OpenRecordKeep(name, st);
-  size_t capacity = known && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096;
+  sys_OpenRecordKeep(name, st);
+  size_t capacity = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096;
   size_t used = 0;
   std::shared_ptr<char[]> bytes(new char[capacity]);
   for (;;) {
@@ -146,6 +148,6 @@ int store_ReadLines(const std::string& path, StoreLines& out, std::string& messa
     message = "Unable to read file " + path;
     return -1;
   }
-  if (stamp && known) stamp->Take(std::move(fd), st);
+  if (stamp) stamp->Take(std::move(fd), st);
   return 0;
 }

@@ -9,6 +9,16 @@ ReportSink& SinkSlot() {
 
 }  // namespace
 
+std::string script_ShownBefore(std::string_view text) {
+  if (text.size() <= kShownAround) return std::string(text);
+  return "..." + std::string(text.substr(text.size() - kShownAround));
+}
+
+std::string script_ShownAfter(std::string_view text) {
+  if (text.size() <= kShownAround) return std::string(text);
+  return std::string(text.substr(0, kShownAround)) + "...";
+}
+
 int script_PrintCompileMessage(std::string_view text, int level) { return SinkSlot()(text, level); }
 
 ReportSink script_SetCompileSink(ReportSink sink) {

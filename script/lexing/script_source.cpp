@@ -62,12 +62,18 @@ class ScriptFileSource : public ScriptLineSource {
 std::unique_ptr<ScriptLineSource> OpenScriptSource(std::string_view path) {
   // A directory opens and reads as an empty script: the run would fail
   // later for want of StartUp, or a check would pass it as sound.
-  if (int error = 0; rafcc_IsDir(path_Prepare(path), error) == 1) {
-    script_PrintCompileMessage(msg_Format("Open file: %.*s: Is a directory", static_cast<int>(path.size()), path.data()),
-                    MSG_ERROR);
+  // A device (a link to /dev/zero) would be read without end: a script
+  // is only ever a regular file.
+  const std::string prepared = path_Prepare(path);
+  int error = 0;
+  const unsigned mode = sys_FileMode(prepared, error);
+  if (error == 0 && !S_ISREG(mode)) {
+    script_PrintCompileMessage(msg_Format("Open file: %.*s: %s", static_cast<int>(path.size()), path.data(),
+                                          S_ISDIR(mode) ? "Is a directory" : "not a regular file"),
+                               MSG_ERROR);
     return nullptr;
   }
-  std::unique_ptr<EntryHandler> entries = names_OpenEntries(path_Prepare(path), NamesFile::AnyKind);
+  std::unique_ptr<EntryHandler> entries = names_OpenEntries(prepared, NamesFile::Regular);
   if (entries == nullptr) {
     script_PrintCompileMessage(msg_Format("File not found: %.*s", static_cast<int>(path.size()), path.data()),
                     MSG_ERROR);

@@ -1,6 +1,7 @@
 #include "script/lexing/script_token.h"
 
 #include "base/text/message.h"
+#include "script/lexing/compile_messages.h"
 #include "script/lexing/lex_tables.h"
 
 int ScriptToken::GetDatatype(int& type) const {
@@ -69,25 +70,25 @@ std::string ScriptToken::UnexpectedText() const {
       std::size_t at = code >= 0 && static_cast<std::size_t>(code) <= text.size()
                            ? static_cast<std::size_t>(code)
                            : text.size();
-      return msg_Format("Line %d: Unknown token: ", line) + text.substr(0, at) + "??" +
-             text.substr(at);
+      return msg_Format("Line %d: Unknown token: ", line) + script_ShownBefore(std::string_view(text).substr(0, at)) +
+             "??" + script_ShownAfter(std::string_view(text).substr(at));
     }
     case TK_GLUE:
       return msg_Format("Line %d: Unexpected glue", line);
     case TK_RESERVED:
-      return msg_Format("Line %d: Unexpected reserved word: %s", line, Text().c_str());
+      return msg_Format("Line %d: Unexpected reserved word: %s", line, script_ShownAfter(Text()).c_str());
     case TK_DATATYPE:
-      return msg_Format("Line %d: Unexpected datatype %s", line, Text().c_str());
+      return msg_Format("Line %d: Unexpected datatype %s", line, script_ShownAfter(Text()).c_str());
     case TK_DELIMITER:
-      return msg_Format("Line %d: Unexpected delimiter %s", line, Text().c_str());
+      return msg_Format("Line %d: Unexpected delimiter %s", line, script_ShownAfter(Text()).c_str());
     case TK_IDENTIFIER:
-      return msg_Format("Line %d: Unexpected identifier %s", line, Text().c_str());
+      return msg_Format("Line %d: Unexpected identifier %s", line, script_ShownAfter(Text()).c_str());
     case TK_STRING:
-      return msg_Format("Line %d: Unexpected string %s", line, Text().c_str());
+      return msg_Format("Line %d: Unexpected string %s", line, script_ShownAfter(Text()).c_str());
     case TK_INT:
-      return msg_Format("Line %d: Unexpected int %s", line, Text().c_str());
+      return msg_Format("Line %d: Unexpected int %s", line, script_ShownAfter(Text()).c_str());
     case TK_FLOAT:
-      return msg_Format("Line %d: Unexpected float %s", line, Text().c_str());
+      return msg_Format("Line %d: Unexpected float %s", line, script_ShownAfter(Text()).c_str());
     default:
       return {};
   }

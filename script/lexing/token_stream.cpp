@@ -1,6 +1,7 @@
 #include "script/lexing/token_stream.h"
 
 #include "base/text/cstr.h"
+#include "script/lexing/compile_messages.h"
 #include "script/lexing/lex_tables.h"
 
 ScriptTokenStream::ScriptTokenStream() {
@@ -111,6 +112,7 @@ void ScriptTokenStream::Commit() {
 
 ExprPtr ScriptTokenStream::ParseExpression() {
   Fill(200, 300);
+  expression_over_limit_ = false;
   std::string text;
   Position end = cursor_;
   int depth = 0;
@@ -131,6 +133,7 @@ ExprPtr ScriptTokenStream::ParseExpression() {
   if (text.empty()) return nullptr;
   std::size_t pos = 0;
   ExprPtr tree = expr_parser_.Parse(text, pos);
+  if (tree == nullptr) expression_over_limit_ = expr_parser_.OverLimit();
   if (tree == nullptr || pos < text.size()) return nullptr;
   cursor_ = end;
   return tree;
@@ -144,9 +147,9 @@ std::string ScriptTokenStream::ErrorContext(Position position) const {
   Position stop = position;
   while (Holds(stop + 1) && At(stop + 1).line == line) ++stop;
   // stop is the last buffered token of the line, normally its line-end glue.
-  std::string out;
-  for (Position p = begin; p < position; ++p) out += At(p).Text();
-  out += "??";
-  for (Position p = position; p < stop; ++p) out += At(p).Text();
-  return out;
+  std::string before;
+  for (Position p = begin; p < position; ++p) before += At(p).Text();
+  std::string after;
+  for (Position p = position; p < stop && after.size() <= kShownAround; ++p) after += At(p).Text();
+  return script_ShownBefore(before) + "??" + script_ShownAfter(after);
 }

@@ -48,6 +48,9 @@ class ScriptTokenStream {
   // parser (symbol syntax, dotted names). On success the cursor moves past
   // the run and the tree is returned; otherwise null and the cursor stays.
   ExprPtr ParseExpression();
+  // After a ParseExpression that gave none: a limit of the expression
+  // parser (nesting, operators) stopped it.
+  bool ExpressionOverLimit() const { return expression_over_limit_; }
 
   const ScriptToken& At(Position position) const;
   bool Holds(Position position) const {
@@ -69,4 +72,5 @@ class ScriptTokenStream {
   Position cursor_ = 0;  // absolute
   bool ended_ = false;
   bool last_was_glue_ = false;
+  bool expression_over_limit_ = false;
 };

@@ -55,7 +55,24 @@ Symbol* Scope::InsertIntoBuckets(std::string_view name, std::unique_ptr<Symbol> 
   std::unique_ptr<Entry>& head = (*buckets_)[bucket];
   entry->next = std::move(head);
   head = std::move(entry);
+  ++count_;
+  if (index_ != nullptr) {
+    (*index_)[head->name] = head.get();
+  } else if (count_ > kIndexAfter) {
+    BuildIndex();
+  }
   return head->symbol.get();
+}
+
+void Scope::BuildIndex() {
+  index_ = std::make_unique<std::unordered_map<std::string_view, Entry*>>();
+  index_->reserve(count_ * 2);
+  for (const std::unique_ptr<Entry>& head : *buckets_) {
+    // Newest first: the first entry of a name is the one a look-up finds.
+    for (Entry* entry = head.get(); entry != nullptr; entry = entry->next.get()) {
+      index_->try_emplace(entry->name, entry);
+    }
+  }
 }
 
 void Scope::Walk(const std::function<void(const std::string&, Symbol*)>& visitor) const {
@@ -112,6 +129,8 @@ void Scope::Release() {
   // Detach first: releasing a class symbol frees its own scope, and nothing
   // may reach this one half-freed.
   std::unique_ptr<Buckets> buckets = std::move(buckets_);
+  index_.reset();
+  count_ = 0;
   std::uint32_t used = used_;
   used_ = 0;
   // Only the buckets in use: a call's scope mostly holds one or two names.

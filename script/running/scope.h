@@ -3,9 +3,10 @@
 // A Scope is a table of 30 buckets keyed by the first character of a name:
 // letters (case folded) take buckets 0 to 25, "_" 26, "$" 27, anything else
 // 28. Entries go to the front of their bucket, so a later entry of a name
-// hides an earlier one, and a walk visits the buckets in order and each
-// bucket newest first: the order of the unused-identifier warnings follows
-// from this. Names compare byte for byte.
+// hides an earlier one (a scope of many names finds them through a hash
+// index of each name's newest entry instead of the chains), and a walk
+// visits the buckets in order and each bucket newest first: the order of
+// the unused-identifier warnings follows from this. Names compare byte for byte.
 //
 // A scope owns the symbols inserted into it; freeing the scope releases and
 // destroys them. The ScopeStack does not own the scopes it holds: block and
@@ -25,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -83,6 +85,10 @@ class Scope {
       return nullptr;
     }
     if (buckets_ == nullptr || name.empty()) return nullptr;
+    if (index_ != nullptr) {
+      const auto found = index_->find(name);
+      return found == index_->end() ? nullptr : found->second->symbol.get();
+    }
     for (const Entry* entry = (*buckets_)[Bucket(name)].get(); entry != nullptr; entry = entry->next.get()) {
       if (SameName(entry->name, name)) return entry->symbol.get();
     }
@@ -124,6 +130,13 @@ class Scope {
   static std::vector<std::unique_ptr<Buckets>>& BucketPool();
   // Made on the first insert: most block scopes never hold a name.
   std::unique_ptr<Buckets> buckets_;
+  // Past kIndexAfter names the scope also finds each name's newest entry
+  // by hash: a script's global scope holds every class and function, and
+  // walking a bucket's chain for each would make compiling quadratic.
+  static constexpr std::size_t kIndexAfter = 32;
+  std::size_t count_ = 0;
+  std::unique_ptr<std::unordered_map<std::string_view, Entry*>> index_;
+  void BuildIndex();
   // Bit b set: bucket b holds an entry. Freeing a call's scope of one
   // parameter then touches one bucket, not thirty.
   std::uint32_t used_ = 0;

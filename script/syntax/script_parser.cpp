@@ -19,6 +19,8 @@ constexpr const char* kMessages[] = {
     "; expected",
     "datatype expected",
     "keyword 'in' expected",
+    "statements and classes nested too deeply (at most 256 levels)",
+    "expression too deep or too long (at most 200 levels of nesting and 4096 operators)",
 };
 
 enum Message {
@@ -32,7 +34,13 @@ enum Message {
   kSemicolon = 7,
   kDatatype = 8,
   kIn = 9,
+  kNestedTooDeeply = 10,
+  kExpressionTooDeep = 11,
 };
+
+static_assert(ScriptParser::kMaxNesting == 256 && ExprParser::kMaxNesting == 200 &&
+                  ExprParser::kMaxOperators == 4096,
+              "the limits are named in the messages");
 
 }  // namespace
 
@@ -98,18 +106,25 @@ bool ScriptParser::AcceptReserved(int word, int& line) {
 }
 
 int ScriptParser::Fail(ScriptTokenStream::Position mark, int message) {
+  if (message == kExpression && tokens_.ExpressionOverLimit()) return FailOverLimit(mark, kExpressionTooDeep);
   SetError(tokens_.PeekPosition(), message);
+  tokens_.Restore(mark);
+  return 0;
+}
+
+int ScriptParser::FailOverLimit(ScriptTokenStream::Position mark, int message) {
+  // A limit, not a mistake in the text's form: it is what is reported, and
+  // no other alternative is tried.
+  error_token_.reset();
+  SetError(tokens_.PeekPosition(), message);
+  hard_error_ = true;
   tokens_.Restore(mark);
   return 0;
 }
 
 int ScriptParser::Nested(int (ScriptParser::*rule)(Node&), Node& out) {
   if (hard_error_) return 0;
-  if (depth_ >= kMaxNesting) {
-    SetError(tokens_.PeekPosition(), kUnexpected);
-    hard_error_ = true;
-    return 0;
-  }
+  if (depth_ >= kMaxNesting) return FailOverLimit(tokens_.Mark(), kNestedTooDeeply);
   NestingLevel level(depth_);
   return (this->*rule)(out);
 }
@@ -427,6 +442,7 @@ int ScriptParser::ParseExpressionStatement(Node& out) {
   int line = tokens_.Peek().line;
   ExprPtr expression = tokens_.ParseExpression();
   if (expression == nullptr) {
+    if (tokens_.ExpressionOverLimit()) return FailOverLimit(mark, kExpressionTooDeep);
     tokens_.Restore(mark);
     return 0;
   }

@@ -15,7 +15,9 @@
 // line around the token ("??" before it), then "Line %d: " with the message.
 //
 // Statements and classes nest at most kMaxNesting deep; a deeper one fails
-// at its first token, so that no script can exhaust the stack.
+// at its first token, so that no script can exhaust the stack. A limit
+// reached (this one or the expression parser's) is reported as such, in
+// place of any other failure.
 #pragma once
 
 #include <cstddef>
@@ -81,6 +83,9 @@ class ScriptParser {
   // Fails the rule: records the message at the next token, restores the
   // mark; answers 0.
   int Fail(ScriptTokenStream::Position mark, int message);
+  // Reports a limit reached at the cursor instead of any failure recorded,
+  // and stops the parse (hard error).
+  int FailOverLimit(ScriptTokenStream::Position mark, int message);
   void CommitHere();
   // Runs a rule one nesting level deeper; fails (with the error set) when
   // that is too deep.

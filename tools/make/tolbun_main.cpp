@@ -1,10 +1,14 @@
 // The program's steps around the line converter: options, the two
 // documents, reading the input and replacing the output.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
 #include "base/doc/doc_handle.h"
 #include "base/names/path_names.h"
+#include "base/names/uncdoc_nodes.h"
 #include "base/sys/file_io.h"
 #include "base/sys/file_ops.h"
 #include "base/sys/file_replace.h"
@@ -12,6 +16,7 @@
 #include "base/sys/sys_path.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
+#include "base/text/wstring.h"
 #include "tools/make/tolbun.h"
 
 namespace {
@@ -32,6 +37,14 @@ int tolbun_open_files(const TolbunOptions& options, std::unique_ptr<DocHandle>& 
     msg_ReportF(MSG_ERROR, "%s: cannot open %s", kTolbunContext, input_name.c_str());
     return -1;
   }
+  // A make file is only ever a regular file: a device under its name would
+  // be read without end.
+  int error = 0;
+  if (const unsigned mode = sys_FileMode(input->PathName(), error); error == 0 && !S_ISREG(mode)) {
+    msg_ReportF(MSG_ERROR, "%s: cannot open %s: %s", kTolbunContext, input_name.c_str(),
+                sys_OpenError(EINVAL, true).c_str());
+    return -1;
+  }
   std::string input_file;
   input->GetNameParts(PATH_NAME | PATH_EXTENSION, input_file);
   std::string output_name = options.GetOptionString(TOLBUN_OPT_OUTPUT);
@@ -45,7 +58,9 @@ int tolbun_open_files(const TolbunOptions& options, std::unique_ptr<DocHandle>& 
 }
 
 int tolbun_read_lines(DocHandle& input, std::vector<std::string>& lines) {
-  std::unique_ptr<UncDocReader> reader = input.OpenRead(0);
+  WString path;
+  path.AssignEscaped(input.PathName());
+  std::unique_ptr<UncDocReader> reader = doc_NewRegularFileReader(&input, path, ENC_LATIN1);
   int result = reader->Open();
   std::string line;
   while (result == 0 && (result = reader->ReadLine8(line)) == 0) tolbun_add_line(lines, std::move(line));

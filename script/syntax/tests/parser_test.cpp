@@ -135,13 +135,47 @@ TEST(ScriptParser, DeepNestingFailsInsteadOfExhaustingTheStack) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(CompileScriptLines(host, source), nullptr);
   std::string printed = testing::internal::GetCapturedStderr();
-  EXPECT_NE(printed.find("Line 3: Unexpected reserved word: loop"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Line 3: statements and classes nested too deeply (at most 256 levels)"),
+            std::string::npos)
+      << printed;
 
   std::string fine = "void F()\n{\n";
   for (int i = 0; i < 100; ++i) fine += "if (a) ";
   fine += "break;\n}\n";
   TextLineSource fine_source(fine);
   EXPECT_NE(CompileScriptLines(host, fine_source), nullptr);
+}
+
+// An expression past the expression parser's limits is reported as such,
+// not as a missing expression; a long line is shown cut around the place
+// the message points at, not whole.
+TEST(ScriptParser, LimitsAreNamedAndLongLinesCut) {
+  struct Case {
+    std::string what;
+    std::string body;
+    std::string message;
+  };
+  const std::string deep = std::string(300, '(') + "1" + std::string(300, ')');
+  std::string many = "1";
+  for (int i = 0; i < 5000; ++i) many += "+1";
+  const std::string long_tail(200000, 'x');
+  const Case cases[] = {
+      {"nested parentheses in an assignment", "  a = " + deep + ";\n",
+       "Line 3: expression too deep or too long (at most 200 levels of nesting and 4096 operators)"},
+      {"nested parentheses as a statement", "  F" + deep + ";\n",
+       "Line 3: expression too deep or too long"},
+      {"too many operators", "  a = " + many + ";\n", "Line 3: expression too deep or too long"},
+      {"a long line with a mistake at its end", "  a = 1; " + long_tail + " b c;\n", "Line 3: "},
+  };
+  for (const Case& c : cases) {
+    RecordingHost host;
+    TextLineSource source("void F()\n{\n" + c.body + "}\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CompileScriptLines(host, source), nullptr) << c.what;
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find(c.message), std::string::npos) << c.what << ": " << printed.substr(0, 2000);
+    EXPECT_LT(printed.size(), 1000u) << c.what << ": the message echoes the line whole";
+  }
 }
 
 }  // namespace

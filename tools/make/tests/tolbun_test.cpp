@@ -249,3 +249,32 @@ TEST_F(TolbunTest, OutputToADeviceAFifoOrALinkIsWrittenInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// -output through a link to the process's own standard output, where that
+// is a regular file: the make file goes through the descriptor the shell
+// gave, so what the shell wrote before and after stays, appended or not,
+// and nothing is renamed over the file.
+TEST_F(TolbunTest, OutputToALinkToStandardOutputKeepsTheShellsFile) {
+  MakeStore(true);
+  tooltest::WriteFile(Work("Xakefile"), "x.obj: (prj)x.c\n");
+  ASSERT_EQ(::symlink("/proc/self/fd/1", Work("stdoutlink").c_str()), 0);
+  const std::string make = "x.obj: " + x_ + "\n";
+  for (const std::string redirection : {">>", ">"}) {
+    SCOPED_TRACE(redirection);
+    tooltest::WriteFile(Work("build.log"), "old\n");
+    const std::string script = "{ echo before; \"$0\" -output=stdoutlink; echo after; } " + redirection + " build.log";
+    ToolRun run = RunTool("/bin/sh", {"-c", script, KV_TOLBUN}, env_, work_);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const std::string kept = redirection == ">>" ? "old\n" : "";
+    EXPECT_EQ(tooltest::ReadFile(Work("build.log")), kept + "before\n" + make + "after\n");
+    struct stat st {};
+    EXPECT_NE(::lstat(Work("stdoutlink.BAK").c_str(), &st), 0);
+    EXPECT_NE(::lstat(Work("build.BAK").c_str(), &st), 0);
+    ASSERT_EQ(::lstat(Work("stdoutlink").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// A device that never ends (a node with the numbers of /dev/zero) where a
+// program reads a file of its own or one it is handed: a script, a make
+// file, a version list to merge, a store file behind a link, the page
+// cache's index and cookie file. Each read is refused at once with a
+// message naming the file; none is read without end. The programs run as
+// processes with their memory and file sizes bounded, so that a read
+// without end fails the test instead of filling the machine.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/sys/tests/tool_run.h"
+
+namespace {
+
+using tooltest::RunTool;
+using tooltest::TempTree;
+using tooltest::ToolRun;
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+// Product p with a.txt, b.txt and the attribute file vba.oaf released as
+// r1, the work version w made current again; a node "zero" with the numbers
+// of /dev/zero beside it.
+class EndlessSource : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+    tree_.Dir("p");
+    zero_ = tree_.Path("zero");
+    ASSERT_EQ(::mknod(zero_.c_str(), S_IFCHR | 0666, ::makedev(1, 5)), 0) << std::strerror(errno);
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+             {"create", "product", "p", tree_.Path("p")},
+             {"update", "product", "p"},
+             {"create", "document", "(p;w)a.txt"},
+             {"create", "document", "(p;w)b.txt"},
+             {"create", "document", "(p;w)vba.oaf"},
+             {"put", "attribute", "(p;w)vba.oaf", "k", "v"},
+             {"release", "product", "p", "w", "r1"},
+             {"update", "product", "p"},
+             {"set", "version", "p", "w"},
+         }) {
+      if (words[0] == "release") {
+        tree_.Write("p/wp/a.txt", "a\n");
+        tree_.Write("p/wp/b.txt", "b\n");
+      }
+      const ToolRun run = Kivrasto(words);
+      ASSERT_EQ(run.exit_code, 0) << words[0] << " " << words[1] << ": " << run.err;
+    }
+  }
+
+  std::vector<std::string> Env() const {
+    return {"HOME=" + tree_.Root(), "PATH=/usr/bin:/bin", "CILBASE=" + tree_.Path("cilbase.cil"),
+            "ORVA_CACHE=" + tree_.Path("cache") + "/"};
+  }
+
+  // The program with at most 2 GB of address space and 64 MB per file
+  // written (without a sanitizer, which reserves more address space than
+  // that).
+  ToolRun Bounded(const std::string& program, const std::vector<std::string>& args) const {
+    std::vector<std::string> shell_args = {"-c",
+#if !defined(__SANITIZE_ADDRESS__)
+                                           "ulimit -v 2000000; "
+#endif
+                                           "ulimit -f 131072; exec \"$0\" \"$@\"",
+                                           program};
+    shell_args.insert(shell_args.end(), args.begin(), args.end());
+    return RunTool("/bin/sh", shell_args, Env(), tree_.Root(), 60);
+  }
+
+  ToolRun Kivrasto(const std::vector<std::string>& words) const {
+    return RunTool(KV_PROGRAM_KIVRASTO, words, Env(), tree_.Root(), 60);
+  }
+
+  std::string FileSpec(const std::string& identity) const {
+    return Trimmed(Kivrasto({"show", "filespec", identity}).out);
+  }
+
+  TempTree tree_;
+  std::string zero_;
+};
+
+struct Case {
+  std::string what;
+  std::string program;
+  std::vector<std::string> args;
+  std::string message;  // a part of standard error
+};
+
+void ExpectRefusedAtOnce(const Case& c, const ToolRun& run, std::chrono::steady_clock::duration took) {
+  EXPECT_NE(run.exit_code, 0) << c.what << "\nstderr: " << run.err;
+  EXPECT_NE(run.exit_code, -1) << c.what << ": still reading when it was stopped";
+  EXPECT_LT(took, std::chrono::seconds(20)) << c.what;
+  EXPECT_NE(run.err.find(c.message), std::string::npos)
+      << c.what << ": expected \"" << c.message << "\" on standard error, got:\n" << run.err;
+}
+
+TEST_F(EndlessSource, FilesTheProgramsAreHandedAreRefused) {
+  tree_.Write("f.txt", "f\n");
+  const std::vector<Case> cases = {
+      {"a start script", KV_PROGRAM_KIVRASTO, {"-xprogram=" + zero_, "help"}, "Open file: " + zero_ + ": not a regular file"},
+      {"a script checked", KV_PROGRAM_SCRIPTCHECK, {"-xprogram=" + zero_}, "Open file: " + zero_ + ": not a regular file"},
+      {"a make file", KV_PROGRAM_TOLBUN, {"-makefile=zero"}, "Tolbun: cannot open zero: not a regular file"},
+      {"a version list to merge", KV_PROGRAM_KIVRASTO, {"merge", "cil", "p", zero_},
+       "Open file: " + zero_ + ": not a regular file"},
+  };
+  for (const Case& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    const ToolRun run = Bounded(c.program, c.args);
+    ExpectRefusedAtOnce(c, run, std::chrono::steady_clock::now() - start);
+  }
+}
+
+// Each store file in turn is a link to the node; the command that reads it
+// fails and names it, and the file is put back for the next case.
+TEST_F(EndlessSource, StoreFilesBehindLinksAreRefused) {
+  ASSERT_EQ(Kivrasto({"update", "document", "(p;w)b.txt"}).exit_code, 0);
+  const std::string released_a = FileSpec("(p;r1)a.txt");
+  const std::string attributes = FileSpec("(p;r1)vba.oaf");
+  const std::string work_b = FileSpec("(p;w)b.txt");
+  const std::string cil = tree_.Path("p/rp/cil.cil");
+  ASSERT_TRUE(std::filesystem::is_regular_file(released_a)) << released_a;
+  ASSERT_TRUE(std::filesystem::is_regular_file(attributes)) << attributes;
+  struct StoreCase {
+    Case run;
+    std::string file;
+  };
+  const std::vector<StoreCase> cases = {
+      {{"copyout of a released copy", KV_PROGRAM_KIVRASTO, {"copyout", "version", "p;r1", tree_.Path("out")},
+        "not a regular file: " + released_a},
+       released_a},
+      {{"update document of a released copy", KV_PROGRAM_KIVRASTO, {"update", "document", "(p;w)a.txt"},
+        "not a regular file: " + released_a},
+       released_a},
+      {{"get attribute", KV_PROGRAM_KIVRASTO, {"get", "attribute", "(p;r1)vba.oaf", "k"}, attributes}, attributes},
+      {{"the version list", KV_PROGRAM_KIVRASTO, {"show", "identity", "(p;r1)*"},
+        "Open file: " + cil + ": not a regular file"},
+       cil},
+      {{"release of a work file", KV_PROGRAM_KIVRASTO, {"release", "product", "p", "w", "r2"},
+        "not a regular file: " + work_b},
+       work_b},
+  };
+  for (const StoreCase& c : cases) {
+    const std::string kept = c.file + ".kept";
+    std::filesystem::rename(c.file, kept);
+    std::filesystem::create_symlink(zero_, c.file);
+    const auto start = std::chrono::steady_clock::now();
+    const ToolRun run = Bounded(c.run.program, c.run.args);
+    ExpectRefusedAtOnce(c.run, run, std::chrono::steady_clock::now() - start);
+    std::filesystem::remove(c.file);
+    std::filesystem::rename(kept, c.file);
+  }
+}
+
+// The page cache's index and the cookie file of the web client: each is
+// refused with a message, and fensil goes on with its document.
+TEST_F(EndlessSource, ThePageCacheFilesAreRefused) {
+  tree_.Write("f.txt", "f\n");
+  tree_.Dir("cache");
+  for (const std::string name : {"index.dat", "cookies"}) {
+    SCOPED_TRACE(name);
+    const std::string file = tree_.Path("cache/" + name);
+    std::filesystem::create_symlink(zero_, file);
+    const auto start = std::chrono::steady_clock::now();
+    const ToolRun run = Bounded(KV_PROGRAM_FENSIL, {"f.txt"});
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_LT(took, std::chrono::seconds(20));
+    EXPECT_NE(run.err.find("Open file: " + file + ": not a regular file"), std::string::npos) << run.err;
+    std::filesystem::remove(file);
+  }
+}
+
+}  // namespace
