@@ -13,60 +13,8 @@ namespace {
 
 namespace kvdatabase_member {
 
-// The codes of the KVDatabase members, in the order of the rows below.
-enum Code : int {
-  Command = 1,
-  CheckAll = 2,
-  CheckView = 3,
-  ShowAll = 4,
-  ShowView = 5,
-  ShowBase = 6,
-  ShowOverride = 7,
-  ShowPath = 8,
-  ShowAllPaths = 9,
-  ShowRootpath = 10,
-  RestoreProduct = 11,
-  SetPath = 12,
-  SetVersion = 13,
-  Exists = 14,
-  ExistOnDisk = 15,
-  IsValidProductName = 16,
-  IsValidVersionName = 17,
-  IsValidDocumentName = 18,
-  IsValidBranchName = 19,
-  ShowUniqueRootpath = 20,
-  Query = 21,
-  SetCilbase = 22,
-  GetCilbase = 23,
-  ShowFilespec = 24,
-};
-
-constexpr std::array<MemberEntry, 24> kRows = {{
-    {"Command", Command, 1, TC_VOID, {TC_STRING, 0, 0, 0}},
-    {"CheckAll", CheckAll, 0, TC_VOID, {0, 0, 0, 0}},
-    {"CheckView", CheckView, 0, TC_VOID, {0, 0, 0, 0}},
-    {"ShowAll", ShowAll, 0, TC_KVPRODUCTLIST, {0, 0, 0, 0}},
-    {"ShowView", ShowView, 0, TC_KVVERSIONLIST, {0, 0, 0, 0}},
-    {"ShowBase", ShowBase, 0, TC_KVVERSIONLIST, {0, 0, 0, 0}},
-    {"ShowOverride", ShowOverride, 0, TC_KVVERSIONLIST, {0, 0, 0, 0}},
-    {"ShowPath", ShowPath, 1, TC_STRING, {TC_KVPATH, 0, 0, 0}},
-    {"ShowAllPaths", ShowAllPaths, 0, TC_KVPATHLIST, {0, 0, 0, 0}},
-    {"ShowRootpath", ShowRootpath, 1, TC_STRING, {TC_STRING, 0, 0, 0}},
-    {"RestoreProduct", RestoreProduct, 1, TC_VOID, {TC_STRING, 0, 0, 0}},
-    {"SetPath", SetPath, 1, TC_VOID, {TC_KVPATH, 0, 0, 0}},
-    {"SetVersion", SetVersion, 1, TC_VOID, {TC_KVVERSION, 0, 0, 0}},
-    {"Exists", Exists, 1, TC_INT, {TC_STRING, 0, 0, 0}},
-    {"ExistOnDisk", ExistOnDisk, 2, TC_INT, {TC_STRING, TC_STRING, 0, 0}},
-    {"IsValidProductName", IsValidProductName, 1, TC_INT, {TC_STRING, 0, 0, 0}},
-    {"IsValidVersionName", IsValidVersionName, 1, TC_INT, {TC_STRING, 0, 0, 0}},
-    {"IsValidDocumentName", IsValidDocumentName, 1, TC_INT, {TC_STRING, 0, 0, 0}},
-    {"IsValidBranchName", IsValidBranchName, 1, TC_INT, {TC_STRING, 0, 0, 0}},
-    {"ShowUniqueRootpath", ShowUniqueRootpath, 0, TC_STRINGLIST, {0, 0, 0, 0}},
-    {"Query", Query, 4, TC_STRINGLIST, {TC_KVQUERY, TC_INT, TC_INT, TC_INT}},
-    {"SetCilbase", SetCilbase, 1, TC_VOID, {TC_STRING, 0, 0, 0}},
-    {"GetCilbase", GetCilbase, 0, TC_STRING, {0, 0, 0, 0}},
-    {"ShowFilespec", ShowFilespec, 1, TC_STRING, {TC_KVDOCVERS, 0, 0, 0}},
-}};
+#define MEMBER_LIST "script/host/members/kvdatabase.def"
+#include "script/values/member_list.inc"
 static_assert(RowsInCodeOrder(kRows), "a row without its code, or out of the code order");
 
 }  // namespace kvdatabase_member
@@ -78,62 +26,27 @@ static_assert(RowsInCodeOrder(kRows), "a row without its code, or out of the cod
 // one set of names.
 namespace productview_member {
 
-constexpr std::array<MemberEntry, 23> kRows = {{
-    {"GetSelectedProducts", GetSelectedProducts, 0, TC_SVPRODUCTLIST, {0, 0, 0, 0}},
-    {"GetSelectedDocuments", GetSelectedDocuments, 0, TC_SVDOCUMENTLIST, {0, 0, 0, 0}},
-    {"GetDraggedProducts", GetDraggedProducts, 0, TC_SVPRODUCTLIST, {0, 0, 0, 0}},
-    {"GetDraggedDocuments", GetDraggedDocuments, 0, TC_SVDOCUMENTLIST, {0, 0, 0, 0}},
-    {"Repaint", Repaint, 1, TC_VOID, {TC_VOID, 0, 0, 0}},
-    {"RefreshWindow", RefreshWindow, 1, TC_VOID, {TC_VOID, 0, 0, 0}},
-    {"Expand", Expand, 1, TC_VOID, {TC_SVPRODUCT, 0, 0, 0}},
-    {"Compress", Compress, 1, TC_VOID, {TC_SVPRODUCT, 0, 0, 0}},
-    {"Select", Select, 2, TC_VOID, {TC_VOID, TC_INT, 0, 0}},
-    {"DeSelectAll", DeSelectAll, 0, TC_VOID, {0, 0, 0, 0}},
-    {"DefaultDocumentAction", DefaultDocumentAction, 1, TC_VOID, {TC_SVDOCUMENT, 0, 0, 0}},
-    {"EditAction", EditAction, 2, TC_VOID, {TC_SVDOCUMENT, TC_STRING, 0, 0}},
-    {"SetMaxProductLen", SetMaxProductLen, 1, TC_VOID, {TC_INT, 0, 0, 0}},
-    {"EnableProductCallbacks", EnableProductCallbacks, 1, TC_VOID, {TC_INT, 0, 0, 0}},
-    {"IsCmdExpandOK", IsCmdExpandOK, 0, TC_INT, {0, 0, 0, 0}},
-    {"IsCmdCompressOK", IsCmdCompressOK, 0, TC_INT, {0, 0, 0, 0}},
-    {"IsCmdOpenDocOK", IsCmdOpenDocOK, 0, TC_INT, {0, 0, 0, 0}},
-    {"IsCmdEditDocOK", IsCmdEditDocOK, 0, TC_INT, {0, 0, 0, 0}},
-    {"ExecuteCmdExpand", ExecuteCmdExpand, 0, TC_VOID, {0, 0, 0, 0}},
-    {"ExecuteCmdCompress", ExecuteCmdCompress, 0, TC_VOID, {0, 0, 0, 0}},
-    {"ExecuteCmdOpenDoc", ExecuteCmdOpenDoc, 0, TC_VOID, {0, 0, 0, 0}},
-    {"ExecuteCmdEditDoc", ExecuteCmdEditDoc, 0, TC_VOID, {0, 0, 0, 0}},
-    {"DisplayAttributeFiles", DisplayAttributeFiles, 1, TC_VOID, {TC_INT, 0, 0, 0}},
-}};
+#define MEMBER_LIST "script/host/members/productview.def"
+#include "script/values/member_rows.inc"
+#undef MEMBER_LIST
 static_assert(CodesNameOneRowEach(kRows), "two rows with one code, or a code without its row");
 
 }  // namespace productview_member
 
 namespace versionview_member {
 
-constexpr std::array<MemberEntry, 12> kRows = {{
-    {"GetSelectedVersions", GetSelectedVersions, 0, TC_SVVERSIONLIST, {0, 0, 0, 0}},
-    {"GetSelectedAliases", GetSelectedAliases, 0, TC_SVALIASLIST, {0, 0, 0, 0}},
-    {"GetSelectedDocVers", GetSelectedDocVers, 0, TC_SVDOCVERSLIST, {0, 0, 0, 0}},
-    {"GetDraggedVersions", GetDraggedVersions, 0, TC_SVVERSIONLIST, {0, 0, 0, 0}},
-    {"GetDraggedAliases", GetDraggedAliases, 0, TC_SVALIASLIST, {0, 0, 0, 0}},
-    {"GetDraggedDocVers", GetDraggedDocVers, 0, TC_SVDOCVERSLIST, {0, 0, 0, 0}},
-    {"GetDisplayedProduct", GetDisplayedProduct, 0, TC_SVPRODUCT, {0, 0, 0, 0}},
-    {"Repaint", Repaint, 1, TC_VOID, {TC_VOID, 0, 0, 0}},
-    {"RefreshWindow", RefreshWindow, 1, TC_VOID, {TC_VOID, 0, 0, 0}},
-    {"RefreshFromDisk", RefreshFromDisk, 0, TC_VOID, {0, 0, 0, 0}},
-    {"Select", Select, 2, TC_VOID, {TC_VOID, TC_INT, 0, 0}},
-    {"DeSelectAll", DeSelectAll, 0, TC_VOID, {0, 0, 0, 0}},
-}};
+#define MEMBER_LIST "script/host/members/versionview.def"
+#include "script/values/member_rows.inc"
+#undef MEMBER_LIST
 static_assert(RowsInCodeOrder(kRows), "a row without its code, or out of the code order");
 
 }  // namespace versionview_member
 
 namespace logview_member {
 
-constexpr std::array<MemberEntry, 3> kRows = {{
-    {"Clear", Clear, 0, TC_VOID, {0, 0, 0, 0}},
-    {"Refresh", Refresh, 0, TC_VOID, {0, 0, 0, 0}},
-    {"LogMess", LogMess, 1, TC_VOID, {TC_STRING, 0, 0, 0}},
-}};
+#define MEMBER_LIST "script/host/members/logview.def"
+#include "script/values/member_rows.inc"
+#undef MEMBER_LIST
 static_assert(RowsInCodeOrder(kRows), "a row without its code, or out of the code order");
 
 }  // namespace logview_member

@@ -7,63 +7,19 @@
 
 namespace {
 
-constexpr ::TypeCode S = TC_STRING;
-constexpr ::TypeCode I = TC_INT;
-constexpr ::TypeCode V = TC_VOID;
+namespace list_member {
 
-// The codes of the list members, in the order of the rows below.
-enum ListMember {
-  kConstructor = 1,
-  kIsNull,
-  kGetFirst,
-  kGetNext,
-  kGetLast,
-  kGetPrev,
-  kLen,
-  kInsLast,
-  kInsFirst,
-  kClear,
-  kIsInList,
-  kConcatFirst,
-  kConcatLast,
-  kReverse,
-  kOr,
-  kAnd,
-  kMinus,
-  kRemoveFromList,
-  kReplaceInList,
-  kSort,
-};
+#define MEMBER_LIST "script/values/members/list.def"
+#include "script/values/member_list.inc"
+static_assert(RowsInCodeOrder(kRows), "a row without its code, or out of the code order");
 
-constexpr MemberEntry kListMembers[] = {
-    {"Constructor", kConstructor, 0, V, {}},
-    {"IsNull", kIsNull, 0, I, {}},
-    {"GetFirst", kGetFirst, 0, V, {}},
-    {"GetNext", kGetNext, 0, V, {}},
-    {"GetLast", kGetLast, 0, V, {}},
-    {"GetPrev", kGetPrev, 0, V, {}},
-    {"Len", kLen, 0, I, {}},
-    {"InsLast", kInsLast, 1, V, {V}},
-    {"InsFirst", kInsFirst, 1, V, {V}},
-    {"Clear", kClear, 0, V, {}},
-    {"IsInList", kIsInList, 1, I, {S}},
-    {"ConcatFirst", kConcatFirst, 1, V, {V}},
-    {"ConcatLast", kConcatLast, 1, V, {V}},
-    {"Reverse", kReverse, 0, V, {}},
-    {"Or", kOr, 1, V, {V}},
-    {"And", kAnd, 1, V, {V}},
-    {"Minus", kMinus, 1, V, {V}},
-    {"RemoveFromList", kRemoveFromList, 1, V, {S}},
-    {"ReplaceInList", kReplaceInList, 2, V, {S, S}},
-    {"Sort", kSort, 0, V, {}},
-};
-static_assert(RowsInCodeOrder(kListMembers), "a row without its code, or out of the code order");
+}  // namespace list_member
 
 }  // namespace
 
-MemberTable ListMemberTable() { return kListMembers; }
+MemberTable ListMemberTable() { return list_member::kRows; }
 
-ListValueHolder::ListValueHolder(::TypeCode code) : ObjectValueHolder(kListMembers), code_(code) {
+ListValueHolder::ListValueHolder(::TypeCode code) : ObjectValueHolder(list_member::kRows), code_(code) {
   value_ = std::make_unique<ObjectListBinding>();
 }
 
@@ -89,8 +45,8 @@ std::unique_ptr<ValueHolder> ListValueHolder::Copy() const {
   if (member.empty()) return code_;
   const MemberEntry* entry = FindMember(member, Members());
   if (entry == nullptr) return 0;
-  if (entry->code >= kGetFirst && entry->code <= kGetPrev) return ElementTypeCode();
-  if (entry->code >= kOr && entry->code <= kMinus) return code_;
+  if (entry->code >= list_member::GetFirst && entry->code <= list_member::GetPrev) return ElementTypeCode();
+  if (entry->code >= list_member::Or && entry->code <= list_member::Minus) return code_;
   return entry->result;
 }
 
@@ -99,14 +55,14 @@ int ListValueHolder::MemberArgTypeIs(std::string_view member, int position,
   const MemberEntry* entry = FindMember(member, Members());
   if (entry == nullptr) return 0;
   switch (entry->code) {
-    case kInsLast:
-    case kInsFirst:
+    case list_member::InsLast:
+    case list_member::InsFirst:
       return position == 1 && type == ElementTypeCode() ? 1 : 0;
-    case kConcatFirst:
-    case kConcatLast:
-    case kOr:
-    case kAnd:
-    case kMinus:
+    case list_member::ConcatFirst:
+    case list_member::ConcatLast:
+    case list_member::Or:
+    case list_member::And:
+    case list_member::Minus:
       return position == 1 && type == code_ ? 1 : 0;
     default:
       return ValueHolder::MemberArgTypeIs(member, position, type);
@@ -129,69 +85,69 @@ int ListValueHolder::PopOwnList(ValueStack& stack, std::unique_ptr<ObjectListBin
 int ListValueHolder::Dispatch(const MemberEntry& entry, ValueStack& stack) {
   ObjectListBinding* list = List();
   switch (entry.code) {
-    case kConstructor:
-    case kClear:
+    case list_member::Constructor:
+    case list_member::Clear:
       value_ = std::make_unique<ObjectListBinding>();
       return 1;
-    case kIsNull:
+    case list_member::IsNull:
       return vstack_PushInt(stack, list == nullptr ? 1 : 0);
-    case kGetFirst:
+    case list_member::GetFirst:
       return PushElementCopy(stack, list->First());
-    case kGetNext:
+    case list_member::GetNext:
       return PushElementCopy(stack, list->Next());
-    case kGetLast:
+    case list_member::GetLast:
       return PushElementCopy(stack, list->Last());
-    case kGetPrev:
+    case list_member::GetPrev:
       return PushElementCopy(stack, list->Prev());
-    case kLen:
+    case list_member::Len:
       return vstack_PushInt(stack, static_cast<std::int32_t>(list->Count()));
-    case kInsLast:
-    case kInsFirst: {
+    case list_member::InsLast:
+    case list_member::InsFirst: {
       // The very holder the caller pushed (already a copy) goes in, but
       // only when it is of the list's element type.
       std::unique_ptr<ValueHolder> element = vstack_Pop(stack);
       if (element == nullptr || element->TypeCode() != ElementTypeCode()) return 0;
-      if (entry.code == kInsLast) {
+      if (entry.code == list_member::InsLast) {
         list->Append(std::move(element));
       } else {
         list->Prepend(std::move(element));
       }
       return 1;
     }
-    case kIsInList: {
+    case list_member::IsInList: {
       std::string text;
       if (vstack_PopString(stack, text) == 0) return 0;
       return vstack_PushInt(stack, vlist_ContainsText(list, text));
     }
-    case kConcatFirst:
-    case kConcatLast: {
+    case list_member::ConcatFirst:
+    case list_member::ConcatLast: {
       std::unique_ptr<ObjectListBinding> other;
       if (PopOwnList(stack, other) == 0) return 0;
-      if (entry.code == kConcatFirst) {
+      if (entry.code == list_member::ConcatFirst) {
         vlist_ConcatFirst(list, std::move(other));
       } else {
         vlist_ConcatLast(list, std::move(other));
       }
       return 1;
     }
-    case kReverse:
+    case list_member::Reverse:
       value_ = vlist_Reverse(std::unique_ptr<ObjectListBinding>(
           static_cast<ObjectListBinding*>(value_.release())));
       return 1;
-    case kOr:
-    case kAnd:
-    case kMinus: {
+    case list_member::Or:
+    case list_member::And:
+    case list_member::Minus: {
       std::unique_ptr<ObjectListBinding> other;
       if (PopOwnList(stack, other) == 0) return 0;
       std::unique_ptr<ObjectListBinding> result =
-          entry.code == kOr    ? vlist_Union(list, other.get())
-          : entry.code == kAnd ? vlist_Intersection(list, other.get())
+          entry.code == list_member::Or    ? vlist_Union(list, other.get())
+          : entry.code == list_member::And ? vlist_Intersection(list, other.get())
                                : vlist_Difference(list, other.get());
       auto holder = std::make_unique<ListValueHolder>(code_);
       holder->value_ = std::move(result);
       return vstack_Push(stack, std::move(holder));
     }
-    case kRemoveFromList: {
+    case list_member::RemoveFromList: {
       std::string text;
       if (vstack_PopString(stack, text) == 0) return 0;
       value_ = vlist_RemoveFirstText(
@@ -199,7 +155,7 @@ int ListValueHolder::Dispatch(const MemberEntry& entry, ValueStack& stack) {
           text);
       return 1;
     }
-    case kReplaceInList: {
+    case list_member::ReplaceInList: {
       std::string new_text;
       std::string old_text;
       if (vstack_PopString(stack, new_text) == 0 || vstack_PopString(stack, old_text) == 0) {
@@ -208,7 +164,7 @@ int ListValueHolder::Dispatch(const MemberEntry& entry, ValueStack& stack) {
       vlist_ReplaceText(list, code_, old_text, new_text);
       return 1;
     }
-    case kSort:
+    case list_member::Sort:
       value_ = vlist_Sort(std::unique_ptr<ObjectListBinding>(
           static_cast<ObjectListBinding*>(value_.release())));
       return 1;

@@ -1,14 +1,15 @@
 // The named member codes: the codes all object classes share, and the
 // compile-time checks that tie a class's member codes to its table rows.
 //
-// Every table of script-class members is written beside an enum of its
-// codes, one enumerator per row in the row order, and each row names its
-// code by that enumerator; the dispatchers switch on the same names. These
-// checks run in a static_assert after each table, so a row added, dropped or
-// moved without its code fails the build instead of sending a call to
-// another member.
+// Every table of script-class members is made from one list per class (a
+// .def file, see member_list.inc) that gives each member its name, code and
+// types on one line, so the enum and the rows cannot drift apart. The codes
+// are written out because compiled scripts hold them; these checks run in a
+// static_assert after each table, so a code repeated or skipped in a list
+// fails the build instead of sending a call to another member.
 #pragma once
 
+#include <array>
 #include <cstddef>
 
 #include "script/values/member_table.h"
