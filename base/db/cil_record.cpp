@@ -260,6 +260,31 @@ std::string util_Concat(std::string_view tail, std::string_view head) {
   return out;
 }
 
+bool cil_LineParses(std::string_view line) {
+  if (line.empty()) return true;
+  if (line.find('\0') != std::string_view::npos) return false;
+  const auto count = [](std::string_view text, char c) {
+    std::size_t n = 0;
+    for (const char each : text) n += each == c ? 1 : 0;
+    return n;
+  };
+  switch (line[0]) {
+    case '+':
+      return count(line, '-') >= 2;
+    case '$': {
+      const std::size_t at = line.find(';', 1);
+      return at != std::string_view::npos && count(line.substr(at + 1), '-') >= 2;
+    }
+    case '%':
+    case '`':
+      return count(line, Holds(line, '\t') ? '\t' : ' ') >= 2;
+    case '/':
+      return count(line, Holds(line, '\t') ? '\t' : ' ') >= 1;
+    default:
+      return true;
+  }
+}
+
 void cil_ReportTooLong(std::string_view line) {
   msg_ReportF(MSG_ERROR, "Database line longer than %zu characters: %.*s", CilRecord::kMaxLine,
               static_cast<int>(line.size()), line.data());
