@@ -99,7 +99,7 @@ int AttributeFileAccess::Protected(const std::function<int()>& step, bool lift_e
     lifted.clear();
     return failed;
   };
-  auto lift = [&](const std::string& directory) {
+  auto lift = [&](const std::string& directory, bool store) {
     if (!rafcc_Exists(directory)) {
       if (rafcc_MakeDir(directory) == 0) {
         Report(MSG_ERROR, "can not create directory", directory);
@@ -111,7 +111,10 @@ int AttributeFileAccess::Protected(const std::function<int()>& step, bool lift_e
       return 0;
     }
     if (!lift_existing) return 0;
-    auto shared = std::make_unique<SharedLift>(rafcc_StripSeparator(directory), false);
+    // A product's store directory is read-only between changes: found
+    // writable with no one's lift in it, a process that ended left it so,
+    // and this change's end restores it.
+    auto shared = std::make_unique<SharedLift>(rafcc_StripSeparator(directory), store);
     if (!shared->Ok()) {
       Report(MSG_ERROR, "can not set protection for", directory);
       return -1;
@@ -120,8 +123,8 @@ int AttributeFileAccess::Protected(const std::function<int()>& step, bool lift_e
     return 0;
   };
   if (LiftsProtection()) {
-    if (lift(protected_directory_) != 0) return -1;
-    if (plain_directory_ && lift(cil_directory_) != 0) {
+    if (lift(protected_directory_, !plain_directory_) != 0) return -1;
+    if (plain_directory_ && lift(cil_directory_, false) != 0) {
       restore();
       return -1;
     }

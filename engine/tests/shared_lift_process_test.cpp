@@ -31,10 +31,12 @@ int Loops() {
   return loops > 0 ? loops : 40;
 }
 
-TEST(SharedLift, TwoAttributeWritersAsTheStoresOwner) {
-  if (access("/usr/bin/setpriv", X_OK) != 0 || geteuid() != 0) GTEST_SKIP() << "needs setpriv and root";
-  LifeStore store;
-  constexpr unsigned kOwner = 65534;
+constexpr unsigned kOwner = 65534;
+
+// A store of an ordinary account with product p: r1 holds a.txt and the
+// attribute document vba.oaf, whose stored copies lie in the read-only
+// store directory.
+void MakeOwnedStore(LifeStore& store) {
   ASSERT_EQ(chown(store.Root().c_str(), kOwner, kOwner), 0);
   chmod(store.Root().c_str(), 0755);
   const std::vector<std::vector<std::string>> setup = {
@@ -50,6 +52,13 @@ TEST(SharedLift, TwoAttributeWritersAsTheStoresOwner) {
   ASSERT_EQ(chown((store.WorkDir("p", "w") + "a.txt").c_str(), kOwner, kOwner), 0);
   const CommandRun release = store.RunAs(kOwner, {"release", "product", "p", "w", "r1"});
   ASSERT_EQ(release.exit_code, 0) << release.output;
+}
+
+TEST(SharedLift, TwoAttributeWritersAsTheStoresOwner) {
+  if (access("/usr/bin/setpriv", X_OK) != 0 || geteuid() != 0) GTEST_SKIP() << "needs setpriv and root";
+  LifeStore store;
+  MakeOwnedStore(store);
+  if (HasFatalFailure()) return;
   const std::string store_dir = store.ProductDir("p");
   // Both write into the read-only store directory: the stored copy of the
   // attribute document, and the product's file attributes under "cil".
@@ -85,6 +94,21 @@ TEST(SharedLift, TwoAttributeWritersAsTheStoresOwner) {
     EXPECT_EQ(run.exit_code, 0) << file << ": " << run.output;
     EXPECT_TRUE(Has(run.output, "v")) << file << ": " << run.output;
   }
+}
+
+// A process killed inside its change (at the write of its guard, say)
+// leaves the store directory lifted with no one's lift in it: the next
+// change there restores it.
+TEST(SharedLift, TheNextWriterRestoresWhatAKilledOneLeftLifted) {
+  if (access("/usr/bin/setpriv", X_OK) != 0 || geteuid() != 0) GTEST_SKIP() << "needs setpriv and root";
+  LifeStore store;
+  MakeOwnedStore(store);
+  if (HasFatalFailure()) return;
+  const std::string store_dir = store.ProductDir("p");
+  ASSERT_EQ(chmod(store_dir.c_str(), 0755), 0);
+  const CommandRun run = store.RunAs(kOwner, {"put", "attribute", "(p;r1)vba.oaf", "after", "kill"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(LifeStore::Mode(store_dir) & 0222, 0u);
 }
 
 }  // namespace
