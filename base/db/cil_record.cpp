@@ -263,23 +263,17 @@ std::string util_Concat(std::string_view tail, std::string_view head) {
 bool cil_LineParses(std::string_view line) {
   if (line.empty()) return true;
   if (line.find('\0') != std::string_view::npos) return false;
-  const auto count = [](std::string_view text, char c) {
-    std::size_t n = 0;
-    for (const char each : text) n += each == c ? 1 : 0;
-    return n;
-  };
+  // The fields no record of the kind can be without: a version's line and
+  // ancestor, a document version's name and number, an entry's name and
+  // location. Fields after those may be missing in lines written by hand.
   switch (line[0]) {
     case '+':
-      return count(line, '-') >= 2;
-    case '$': {
-      const std::size_t at = line.find(';', 1);
-      return at != std::string_view::npos && count(line.substr(at + 1), '-') >= 2;
-    }
+      return Holds(line, '-');
+    case '$':
+      return line.find(';', 1) != std::string_view::npos;
     case '%':
     case '`':
-      return count(line, Holds(line, '\t') ? '\t' : ' ') >= 2;
-    case '/':
-      return count(line, Holds(line, '\t') ? '\t' : ' ') >= 1;
+      return Holds(line.substr(1), '\t') || Holds(line.substr(1), ' ');
     default:
       return true;
   }
