@@ -54,6 +54,21 @@ int cil_CheckHeader(std::string_view line) {
   return digits && !negative && number >= 1 && number <= kFormatNumber ? 1 : 0;
 }
 
+bool cil_BytesWhole(std::string_view bytes) {
+  if (bytes.empty() || bytes.back() != '\n') return false;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    std::string_view line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!cil_LineParses(line)) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::string cil_DamagedMessage(std::string_view file) { return "damaged version list: " + std::string(file); }
+
 int cil_OpenFile(const std::string& name, CilStream& stream, std::string* message, bool* not_found) {
   std::string text;
   bool missing = false;
@@ -71,6 +86,11 @@ int cil_OpenFile(const std::string& name, CilStream& stream, std::string* messag
   }
   if (!cil_CheckHeader(header)) {
     if (message) *message = "Illegal format in file " + name;
+    stream.Close();
+    return -1;
+  }
+  if (!stream.Whole()) {
+    if (message) *message = cil_DamagedMessage(name);
     stream.Close();
     return -1;
   }

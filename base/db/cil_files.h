@@ -26,9 +26,19 @@ int cil_CheckHeader(std::string_view line);
 
 // Opens a database file for reading and reads its header: 0; the open's
 // result with its message and the not-found flag; or -1 with "Unable to
-// read file %s" or "Illegal format in file %s". Reports nothing: callers
+// read file %s", "Illegal format in file %s" or, for a file that is not
+// whole (cil_BytesWhole), "damaged version list: %s". Reports nothing: callers
 // report the message at level 8 unless the file simply does not exist.
 int cil_OpenFile(const std::string& name, CilStream& stream, std::string* message, bool* not_found);
+
+// Whether the bytes of a database file are whole: its last line ends as the
+// writers end every line (CR LF; LF alone is read too) and every line parses
+// (cil_LineParses). A file cut short at a line's end reads as a shorter list
+// otherwise, and one cut inside a line as a record that was never written.
+bool cil_BytesWhole(std::string_view bytes);
+// "damaged version list: %s", what every reader says of a file that is not
+// whole; a command that meets it ends without writing anything it read.
+std::string cil_DamagedMessage(std::string_view file);
 
 // rafcc_Exists for the database's files.
 int cil_FileExists(const std::string& name);

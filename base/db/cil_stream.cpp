@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/db/cil_files.h"
 #include "base/db/cil_record.h"
 #include "base/sys/file_io.h"
 #include "base/sys/file_tests.h"
@@ -121,6 +122,8 @@ struct CilStream::Impl {
   // and the memory stream's line reading costs several times the search
   // for the line end.
   std::size_t at = 0;
+  // Whether the file's bytes are whole (cil_BytesWhole).
+  bool whole = true;
 
   // As rafcc_Read, from the bytes.
   int ReadKeptLine(std::string& line) {
@@ -178,16 +181,24 @@ int CilStream::OpenRead(const std::string& name, std::string* message, bool* not
     known->used = ++kept.clock;
     ++kept.reads;
     impl->bytes = known->bytes;
-  } else if (S_ISREG(status.st_mode) && status.st_size > 0 && status.st_size <= kKeptBytes) {
+  } else if (S_ISREG(status.st_mode)) {
+    // Read whole, also when too large to keep: whether the file ends as
+    // written shows only at its end, and a walk must not hand out records
+    // of a file it refuses later.
     auto bytes = std::make_shared<std::string>();
     if (!ReadAll(fd.get(), status, *bytes)) {
       if (message) *message = msg_Format("Read file: %s: %s", trimmed.c_str(), sys_StrError(errno).c_str());
       return -1;
     }
+    impl->whole = bytes->empty() || cil_BytesWhole(*bytes);
     // A file that changed size while read is read again next time.
-    const bool whole = bytes->size() == static_cast<size_t>(status.st_size);
+    const bool complete = bytes->size() == static_cast<size_t>(status.st_size);
     impl->bytes = bytes;
-    if (whole && Settled(status)) Keep(kept, trimmed, status, std::move(bytes), std::move(fd));
+    // Only a whole file is kept: every use of kept bytes takes them as the
+    // file's content.
+    if (impl->whole && complete && status.st_size > 0 && status.st_size <= kKeptBytes && Settled(status)) {
+      Keep(kept, trimmed, status, std::move(bytes), std::move(fd));
+    }
   }
   if (impl->bytes && !impl->bytes->empty()) {
     if (rafcc_OpenMemory(impl->file, impl->bytes->data(), impl->bytes->size()) != 0) {
@@ -235,6 +246,8 @@ void CilStream::Close() {
   impl_.reset();
   name_.clear();
 }
+
+bool CilStream::Whole() const { return impl_ && impl_->whole; }
 
 std::shared_ptr<const std::string> CilStream::Bytes() const { return impl_ ? impl_->bytes : nullptr; }
 

@@ -46,6 +46,9 @@ class CilStream {
   void Close();
   bool IsOpen() const;
   const std::string& Name() const { return name_; }
+  // Whether the file read is whole (cil_BytesWhole); worked out once per
+  // content, when the file is read, not at each open of a kept file.
+  bool Whole() const;
   // The bytes an open stream reads from memory (see cil_KeptBytes), or null.
   std::shared_ptr<const std::string> Bytes() const;
 

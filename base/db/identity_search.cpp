@@ -130,14 +130,16 @@ int IdentitySearch::Next(std::string& out) {
         step_ = ChooseProduct() ? Step::kVersions : Step::kEnd;
         break;
       case Step::kVersions:
-        if (cursor_.NextVersion() != 0) {
+        if (const int read = cursor_.NextVersion(); read != 0) {
+          read_failed_ = read_failed_ || read == -1;
           step_ = Step::kProduct;
         } else if (VersionTaken()) {
           step_ = Step::kDocuments;
         }
         break;
       case Step::kDocuments:
-        if (cursor_.NextEntry() != 0) {
+        if (const int read = cursor_.NextEntry(); read != 0) {
+          read_failed_ = read_failed_ || read == -1;
           step_ = Step::kVersions;
         } else if (DocumentTaken()) {
           out = "(" + product_ + ";" + std::string(cursor_.Version().VersionName()) + ")" +

@@ -64,6 +64,9 @@ class IdentitySearch {
   // The same for document versions whose stored file holds the text
   // (`ignore_case` passed on to the file search).
   int NextContaining(std::string_view text, std::string& out, int ignore_case = 0);
+  // Whether a file the search had to read could not be read (reported):
+  // the end it came to is then no complete answer.
+  bool ReadFailed() const { return read_failed_; }
 
  private:
   enum class Step { kProduct, kVersions, kDocuments, kEnd };
@@ -96,5 +99,6 @@ class IdentitySearch {
   bool single_product_ = false;
   bool product_missing_ = false;
   bool product_used_ = false;
+  bool read_failed_ = false;
   Step step_ = Step::kEnd;
 };

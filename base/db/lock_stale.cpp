@@ -13,6 +13,7 @@
 #include "base/sys/dir_lift.h"
 #include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/shared_lift.h"
 #include "base/sys/sys_path.h"
 #include "base/sys/sys_process.h"
 #include "base/sys/sys_time.h"
@@ -208,7 +209,8 @@ void lock_CleanAfterProcess(const std::string& directory, unsigned pid) {
   for (const std::string& each : protect) {
     int error = 0;
     unsigned mode = sys_FileMode(each, error);
-    if (error == 0 && (mode & 0222) != 0 && rafcc_SetProtection(each, 1, 1) == 0) {
+    if (error == 0 && (mode & 0222) != 0 && !sys_LiftInProgress(rafcc_StripSeparator(each)) &&
+        rafcc_SetProtection(each, 1, 1) == 0) {
       msg_ReportF(MSG_WARNING, "lock: protection of %s restored", each.c_str());
     }
   }

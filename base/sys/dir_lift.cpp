@@ -10,6 +10,7 @@
 #include "base/sys/check_round.h"
 #include "base/sys/dir_index.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/shared_lift.h"
 #include "base/sys/sys_path.h"
 
 namespace {
@@ -70,21 +71,23 @@ DirectoryLift::DirectoryLift(std::string_view file) : directory_(sys_DirectoryOf
   sys_DirIndexSeen(sys_SpelledPath(directory), status);
   const unsigned mode = status.st_mode & 0xFFFF;
   if (mode == 0) return;
-  if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0) {
-    RememberWritable(directory);
-    return;
-  }
-  // A process that may write into the read-only directory anyway (the
+  // A process that may write into a read-only directory anyway (the
   // superuser) leaves it as it is: a lift would only open a window in which
   // a process killed inside it leaves the directory writable.
-  if (faccessat(AT_FDCWD, directory.c_str(), W_OK, AT_EACCESS) == 0) {
+  if (faccessat(AT_FDCWD, directory.c_str(), W_OK, AT_EACCESS) == 0 &&
+      ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || geteuid() == 0)) {
     RememberWritable(directory);
     return;
   }
-  ok_ = rafcc_SetProtection(directory_, 0, 1) == 0;
-  lifted_ = ok_;
+  // A writable directory may be so only for another process's change: the
+  // shared lift joins that one, so that its end does not take the right
+  // away in the middle of this change.
+  lift_ = std::make_unique<SharedLift>(directory_, false);
+  ok_ = lift_->Ok();
+  if (!lift_->Holds()) {
+    lift_.reset();
+    if (ok_ && (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0) RememberWritable(directory);
+  }
 }
 
-DirectoryLift::~DirectoryLift() {
-  if (lifted_) rafcc_SetProtection(directory_, 1, 1);
-}
+DirectoryLift::~DirectoryLift() = default;

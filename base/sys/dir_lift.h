@@ -5,12 +5,18 @@
 // temporary files of a replaced file). A DirectoryLift made before such a
 // change makes the directory writable when it has no write bit, and its
 // destructor makes it read-only again, so every exit path restores the
-// protection. A directory that was writable is left alone, and so is one
-// the process may write into anyway (the superuser).
+// protection. The lift is shared with other processes (shared_lift.h): a
+// directory found writable because of another process's lift is joined,
+// and only the last one out restores it. A directory writable by its own
+// mode is left alone, and so is one the process may write into anyway (the
+// superuser).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+class SharedLift;
 
 class DirectoryLift {
  public:
@@ -25,7 +31,7 @@ class DirectoryLift {
 
  private:
   std::string directory_;
-  bool lifted_ = false;
+  std::unique_ptr<SharedLift> lift_;
   bool ok_ = true;
 };
 

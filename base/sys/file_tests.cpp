@@ -1,4 +1,5 @@
 #include "base/sys/file_tests.h"
+#include "base/sys/shared_lift.h"
 #include "base/sys/open_record.h"
 
 #include "base/sys/dir_index.h"
@@ -228,6 +229,14 @@ int rafcc_FileOwner(std::string_view name, std::string& owner) {
 }
 
 int rafcc_SetProtection(std::string_view name, int mode, int directory) {
+  if (directory && (mode == 0 || mode == 1)) {
+    const std::string target = rafcc_StripSeparator(name);
+    return mode == 0 ? sys_LiftDirectory(target) : sys_RestoreDirectory(target);
+  }
+  return rafcc_ChangeProtection(name, mode, directory);
+}
+
+int rafcc_ChangeProtection(std::string_view name, int mode, int directory) {
   std::string target = directory ? rafcc_StripSeparator(name) : rafcc_TrimmedName(name);
   struct stat st;
   int known = 0;

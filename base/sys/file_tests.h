@@ -59,7 +59,12 @@ int rafcc_Touch(std::string_view name);
 int rafcc_FileOwner(std::string_view name, std::string& owner);
 // Modes 0 and 3 make the name writable, 1 and 2 read-only; others answer -1
 // without a message. The directory flag takes the name as a directory.
+// Modes 0 and 1 of a directory lift its protection for a change and restore
+// it after: the lift is shared with other processes working in it
+// (shared_lift.h), and the restore waits for the last of them.
 int rafcc_SetProtection(std::string_view name, int mode, int directory);
+// The change of mode itself, at once, whoever else works in the directory.
+int rafcc_ChangeProtection(std::string_view name, int mode, int directory);
 // The mode bits a newly created file gets here: 0666 less the umask.
 unsigned sys_NewFileMode();
 // Gives a file (usually a private temporary file about to become a new

@@ -7,6 +7,8 @@
 #include "base/doc/managed_source.h"
 #include "base/sys/file_ops.h"
 #include "base/sys/dir_lift.h"
+#include "base/sys/shared_lift.h"
+#include "base/sys/sys_path.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
 #include "base/text/silence_scope.h"
@@ -85,30 +87,19 @@ bool AttributeFileAccess::LiftsProtection() {
   return managed && managed->IsAbsent() && !protected_directory_.empty();
 }
 
-namespace {
-
-bool IsWritableDir(const std::string& directory) {
-  int error = 0;
-  unsigned mode = sys_FileMode(directory, error);
-  return error == 0 && (mode & 0222) != 0;
-}
-
-}  // namespace
-
 int AttributeFileAccess::Protected(const std::function<int()>& step, bool lift_existing) {
-  std::vector<std::string> lifted;
+  // Shared lifts (shared_lift.h): another process's change in the same
+  // directory keeps it lifted until the last of them is done.
+  std::vector<std::unique_ptr<SharedLift>> lifted;
   auto restore = [&]() {
     int failed = 0;
     for (auto it = lifted.rbegin(); it != lifted.rend(); ++it) {
-      if (rafcc_SetProtection(*it, 1, 1) != 0) {
-        Report(MSG_ERROR, "can not set protection for", *it);
-        failed = -1;
-      }
+      if ((*it)->Leave() != 0) failed = -1;
     }
     lifted.clear();
     return failed;
   };
-  auto lift = [&](const std::string& directory) {
+  auto lift = [&](const std::string& directory, bool store) {
     if (!rafcc_Exists(directory)) {
       if (rafcc_MakeDir(directory) == 0) {
         Report(MSG_ERROR, "can not create directory", directory);
@@ -116,20 +107,24 @@ int AttributeFileAccess::Protected(const std::function<int()>& step, bool lift_e
       }
       // A directory made here is protected like the rest once the step is
       // done.
-      lifted.push_back(directory);
+      lifted.push_back(std::make_unique<SharedLift>(rafcc_StripSeparator(directory), true));
       return 0;
     }
-    if (!lift_existing || IsWritableDir(directory)) return 0;
-    if (rafcc_SetProtection(directory, 0, 1) != 0) {
+    if (!lift_existing) return 0;
+    // A product's store directory is read-only between changes: found
+    // writable with no one's lift in it, a process that ended left it so,
+    // and this change's end restores it.
+    auto shared = std::make_unique<SharedLift>(rafcc_StripSeparator(directory), store);
+    if (!shared->Ok()) {
       Report(MSG_ERROR, "can not set protection for", directory);
       return -1;
     }
-    lifted.push_back(directory);
+    if (shared->Holds()) lifted.push_back(std::move(shared));
     return 0;
   };
   if (LiftsProtection()) {
-    if (lift(protected_directory_) != 0) return -1;
-    if (plain_directory_ && lift(cil_directory_) != 0) {
+    if (lift(protected_directory_, !plain_directory_) != 0) return -1;
+    if (plain_directory_ && lift(cil_directory_, false) != 0) {
       restore();
       return -1;
     }

@@ -7,6 +7,9 @@
 #include "base/db/cil_files.h"
 #include "base/db/lock.h"
 #include "base/names/path_names.h"
+#include "base/sys/dir_lift.h"
+#include "base/sys/file_tests.h"
+#include "base/sys/sys_time.h"
 #include "base/text/message.h"
 #include "engine/cil/product_checks.h"
 #include "engine/store/store_dirs.h"
@@ -18,6 +21,19 @@ bool IsMainFileKey(const std::string& key) { return !key.empty() && key.back() =
 // A refused lock names the file and who holds it, so that the user knows
 // whom to ask or which process to look for.
 void ReportRefusal(const char* context, const std::string& file, const std::string& state, bool state_first) {
+  // A lock that could not be written where the store belongs to another
+  // account is no state of the file's lock: whose the store is says why.
+  std::string free;
+  lock_StateText("", &free, 0);
+  if (state == free) {
+    const std::string directory = sys_DirectoryOf(file);
+    std::string owner;
+    if (rafcc_NoWriteAccess(1, file) && rafcc_FileOwner(directory, owner) == 0 && owner != sys_UserId()) {
+      msg_ReportF(MSG_ERROR, "%s: %s: can not lock: %s belongs to %s", context, file.c_str(), directory.c_str(),
+                  owner.c_str());
+      return;
+    }
+  }
   if (state_first) {
     msg_ReportF(MSG_ERROR, "%s: file is %s: %s", context, state.c_str(), file.c_str());
   } else {

@@ -9,6 +9,7 @@
 #include "base/sys/dir_lift.h"
 #include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/shared_lift.h"
 #include "base/sys/sys_path.h"
 #include "base/sys/sys_time.h"
 #include "base/text/message.h"
@@ -80,6 +81,8 @@ void CleanDirectory(const char* context, const std::string& directory, const std
 // still runs, or for one of another host: a guard or a lock line with its
 // stamp, a temporary file "<name>_<pid>.<n>".
 bool HasLiveHolder(const std::string& directory) {
+  // A lift that a live process shares holds the directory writable.
+  if (sys_LiftInProgress(rafcc_StripSeparator(directory))) return true;
   std::vector<std::string> names;
   if (sys_ReadDir(directory, names) != 0) return true;
   for (const std::string& name : names) {
@@ -147,7 +150,8 @@ void cmd_CleanAfterProcess(const char* context, std::string_view product, const 
   for (std::size_t i = 0; i < 2 && i < directories.size(); ++i) {
     int error = 0;
     unsigned mode = sys_FileMode(directories[i], error);
-    if (error == 0 && mode != 0 && (mode & 0222) != 0 && rafcc_SetProtection(directories[i], 1, 1) == 0) {
+    if (error == 0 && mode != 0 && (mode & 0222) != 0 && !sys_LiftInProgress(rafcc_StripSeparator(directories[i])) &&
+        rafcc_SetProtection(directories[i], 1, 1) == 0) {
       msg_ReportF(MSG_WARNING, "%s: protection of %s restored", context, directories[i].c_str());
     }
   }

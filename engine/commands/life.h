@@ -121,8 +121,10 @@ int life_ResolveDocument(const char* context, std::string_view name, ResolvedDoc
 int life_CopyFile(std::string_view from, std::string_view to, bool store_file = false);
 // Why a copy from one file to another failed, in a few words naming the
 // file at fault ("no such file: F", "no directory for the copy: D", "the
-// target is write-protected: T"), or "" when nothing plain explains it.
-std::string life_CopyFailureCause(const std::string& from, const std::string& to);
+// target is write-protected: T", "a FIFO, not a regular file: F", "file too
+// large: ..."), else the system's text of `error` when one is given, or ""
+// when nothing plain explains it.
+std::string life_CopyFailureCause(const std::string& from, const std::string& to, int error = 0);
 // "<context>: could not copy file: <from>", with ": <cause>" behind it.
 void life_ReportCopyFailure(const char* context, const std::string& from, const std::string& to);
 // The same through an entry filter.

@@ -1,6 +1,7 @@
 // Services the life-cycle commands share: identities, entry files, copies,
 // and the attribute hooks.
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -11,6 +12,7 @@
 #include "base/names/path_names.h"
 #include "base/names/line_format.h"
 #include "base/sys/file_ops.h"
+#include "base/sys/file_limits.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_fd.h"
 #include "base/text/message.h"
@@ -242,25 +244,33 @@ int CopyPlainReleased(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-std::string life_CopyFailureCause(const std::string& from, const std::string& to) {
-  int error = 0;
+std::string life_CopyFailureCause(const std::string& from, const std::string& to, int error) {
+  int dir_error = 0;
   if (!rafcc_Exists(from)) return "no such file: " + from;
-  if (rafcc_IsDir(from, error) == 1) return "not a file but a directory: " + from;
+  if (rafcc_IsDir(from, dir_error) == 1) return "not a file but a directory: " + from;
+  struct stat status {};
+  if (sys_Stat(from, status) == 0) {
+    if (S_ISFIFO(status.st_mode)) return "a FIFO, not a regular file: " + from;
+    if (!S_ISREG(status.st_mode)) return "not a regular file: " + from;
+    const std::int64_t limit = sys_FileSizeLimit();
+    if (limit >= 0 && status.st_size > limit) {
+      return "file too large: " + std::to_string(status.st_size) + " bytes, over the file size limit of " +
+             std::to_string(limit);
+    }
+  }
   const std::string directory = path_SelectParts(to, PATH_DRIVE | PATH_DIRECTORY);
-  if (!directory.empty() && rafcc_IsDir(directory, error) != 1) return "no directory for the copy: " + directory;
+  if (!directory.empty() && rafcc_IsDir(directory, dir_error) != 1) return "no directory for the copy: " + directory;
   if (rafcc_Exists(to) && rafcc_NoWriteAccess(0, to)) {
     return "the target is write-protected (a released document's stored copy is): " + to;
   }
   if (rafcc_NoWriteAccess(1, to)) return "the target's directory is write-protected: " + directory;
-  // A store file is only ever copied from a regular file.
-  if (const unsigned mode = sys_FileMode(from, error); error == 0 && !S_ISREG(mode)) {
-    return sys_OpenError(EINVAL, true) + ": " + from;
-  }
-  return {};
+  return error != 0 ? sys_StrError(error) : std::string();
 }
 
 void life_ReportCopyFailure(const char* context, const std::string& from, const std::string& to) {
-  const std::string cause = life_CopyFailureCause(from, to);
+  // What the failed copy left in errno, before the looks below change it.
+  const int error = errno;
+  const std::string cause = life_CopyFailureCause(from, to, error);
   if (cause.empty()) {
     msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, from.c_str());
   } else {

@@ -174,7 +174,6 @@ int cmd_ReleaseVersion(const char* context, CilModel& model, LockList& locks,
     if (tail != ".OAF") moved.emplace_back(doc.name, doc.old_id);
   }
   life_MoveAttributesToProduct(context, product, place, line, moved);
-  int rc = 0;
   if (delete_files) {
     for (const ReleasedDocument& doc : documents) {
       StoreFile old(doc.old_path, context);
@@ -186,10 +185,12 @@ int cmd_ReleaseVersion(const char* context, CilModel& model, LockList& locks,
     life_DeleteVersionAttributes(context, product, place, line);
     cmd_DeleteDirectoryFiles(directory.Directory(), context);
   }
+  // The release is made once the cil is saved: a work directory left
+  // behind (a file came into it meanwhile) is the user's to tidy, and a
+  // failure here would only have the release tried again under its name.
   if (remove_directory && directory.Remove() != 0) {
     msg_ReportF(MSG_WARNING, "Directory %s was not successfully removed.",
                 directory.Directory().c_str());
-    rc = -1;
   }
-  return rc;
+  return 0;
 }

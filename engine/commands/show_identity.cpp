@@ -41,5 +41,5 @@ int cmd_ShowIdentityHandler(const CommandArgs& args, const char* name) {
   const std::string* text = GetArgument(args, 1);
   std::string identity;
   while ((text ? search.NextContaining(*text, identity) : search.Next(identity)) == 0) msg_Output(identity);
-  return 0;
+  return search.ReadFailed() ? -1 : 0;
 }

@@ -10,6 +10,9 @@ int cmd_ShowVersionsHandler(const CommandArgs& args, const char* name) {
   cursor.SetFollowPaths(0);
   const int found = cmd_FindProduct(name, ArgumentOr(args, 0), cursor, true);
   if (found != 0) return found;
-  while (cursor.NextNamedVersion() == 0) msg_Output(cursor.Version().VersionName());
-  return 0;
+  int result = 0;
+  while ((result = cursor.NextNamedVersion()) == 0) msg_Output(cursor.Version().VersionName());
+  // A list that could not be read (reported) is no product without
+  // versions.
+  return result == -2 ? 0 : -1;
 }

@@ -9,6 +9,7 @@
 #include "base/names/path_parts.h"
 #include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/shared_lift.h"
 #include "base/sys/sys_path.h"
 #include "base/text/message.h"
 
@@ -128,8 +129,11 @@ int ProductDirectory::RestoreProtection() {
 int ProductDirectory::Remove() {
   if (directory_.empty()) return -1;
   if (!lifted_) return 0;
+  if (rafcc_RemoveDir(directory_) != 1) return -1;
+  // Gone with the directory: there is nothing left to restore.
   lifted_ = false;
-  return rafcc_RemoveDir(directory_) == 1 ? 0 : -1;
+  sys_DropDirectoryLift(rafcc_StripSeparator(directory_));
+  return 0;
 }
 
 // --- VersionDirectory -------------------------------------------------------

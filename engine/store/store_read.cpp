@@ -142,10 +142,20 @@ int store_ReadLines(const std::string& path, StoreLines& out, std::string& messa
                            path.c_str());
       return -1;
     }
+    if (!cil_LineParses(line)) {
+      message = cil_DamagedMessage(path);
+      return -1;
+    }
     out.lines.push_back(line);
   }
   if (header) {
     message = "Unable to read file " + path;
+    return -1;
+  }
+  // A file cut at a line's end reads as a shorter list, and the command
+  // would write that list back: the last line must end as written.
+  if (out.bytes[used - 1] != '\n') {
+    message = cil_DamagedMessage(path);
     return -1;
   }
   if (stamp) stamp->Take(std::move(fd), st);

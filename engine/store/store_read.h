@@ -57,7 +57,8 @@ struct StoreLines {
 };
 
 // 0; -1 with `message` ("Open file: %s: %s", "Unable to read file %s",
-// "Illegal format in file %s", "Line longer than 300 characters in file %s")
+// "Illegal format in file %s", "Line longer than 300 characters in file %s",
+// "damaged version list: %s" for a file that is not whole, cil_BytesWhole)
 // and `not_found` set when the file does not exist. Reports nothing.
 // With `stamp`, the file read is stamped (a missing one as missing).
 int store_ReadLines(const std::string& path, StoreLines& out, std::string& message,

@@ -422,6 +422,12 @@ TEST(CursorTest, LinesFromMemoryEndAsLinesFromTheDisk) {
     std::vector<std::string> read;
     CilStream in;
     bool not_found = false;
+    if (text.back() != '\n') {
+      // A last line without its end is a file cut short: not read at all.
+      EXPECT_EQ(cil_OpenFile(path, in, &message, &not_found), -1) << text;
+      EXPECT_EQ(message, "damaged version list: " + path);
+      continue;
+    }
     ASSERT_EQ(cil_OpenFile(path, in, &message, &not_found), 0) << message;
     while (in.ReadLine(line) == 0) read.push_back(line);
     EXPECT_EQ(read, std::vector<std::string>(disk.begin() + (disk.empty() ? 0 : 1), disk.end()))

@@ -126,8 +126,6 @@ TEST(CilModelLoad, EveryLineEndingReadsAndWritesBackAsItsLines) {
   const std::vector<Case> cases = {
       {"CR LF", "$a.txt;1--\r\n$b.txt;2--\r\n", {"$a.txt;1--", "$b.txt;2--"}, {"$a.txt;1--", "$b.txt;2--"}},
       {"LF only", "$a.txt;1--\n$b.txt;2--\n", {"$a.txt;1--", "$b.txt;2--"}, {"$a.txt;1--", "$b.txt;2--"}},
-      {"no end on the last line", "$a.txt;1--\r\n$b.txt;2--", {"$a.txt;1--", "$b.txt;2--"},
-       {"$a.txt;1--", "$b.txt;2--"}},
       {"mixed, empty lines and a value", "$a.txt;1--\n\r\n/k v\r\n\n%s x y \r\n$b.txt;2--\r\n",
        {"$a.txt;1--", "$b.txt;2--", "%s x y "}, {"/k v", "$a.txt;1--", "$b.txt;2--", "%s x y "}},
       {"a CR kept inside the line", "$a.txt;1--\r\r\n$b.txt;2--\r\n", {"$a.txt;1--\r", "$b.txt;2--"},
@@ -151,6 +149,18 @@ TEST(CilModelLoad, EveryLineEndingReadsAndWritesBackAsItsLines) {
     EXPECT_EQ(held, c.entries);
     ASSERT_EQ(model.WriteVersionFile(), 0) << capture.Joined();
     EXPECT_EQ(StoreFixture::ReadFile(store.WorkFile("p", "w")), StoreFixture::Text(c.written));
+  }
+  // A last line without its end is a file cut short: refused, not read as
+  // the lines it still holds.
+  for (const std::string cut : {"$a.txt;1--\r\n$b.txt;2--", "$a.txt;1--\r\n$b.txt;2--\r"}) {
+    StoreFixture store;
+    store.AddProduct("p", "w", {"+w--"});
+    store.AddWorkVersion("p", "w", {});
+    StoreFixture::WriteFile(store.WorkFile("p", "w"), header + cut);
+    ReportCapture capture;
+    CilModel model;
+    EXPECT_NE(model.Open("p"), 0);
+    EXPECT_EQ(capture.Joined(), "damaged version list: " + store.WorkFile("p", "w") + "\n");
   }
 }
 
