@@ -9,6 +9,7 @@
 #include "base/names/entry_directive.h"
 #include "base/names/logical_names.h"
 #include "base/names/path_names.h"
+#include "base/sys/file_io.h"
 #include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/text/cstr.h"
@@ -282,6 +283,16 @@ int fensil_main(int argc, const char* const* argv) {
   if (int error = 0; rafcc_IsDir(names.input, error) == 1) {
     msg_ReportF(MSG_ERROR, "Open file: %s: Is a directory", names.input.c_str());
     return -1;
+  }
+  // One this user may not read fails its open further down without a word.
+  {
+    SysFile input;
+    std::string message;
+    int not_found = 0;
+    if (rafcc_OpenReadRegular(input, names.input, message, not_found) != 0) {
+      msg_Report(message, MSG_ERROR);
+      return -1;
+    }
   }
   std::string begin;
   std::string end;
