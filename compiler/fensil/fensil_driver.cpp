@@ -36,6 +36,36 @@ std::string LocalPath(std::string_view name, std::string_view base) {
   return document->PathName();
 }
 
+// A line the line reader could not read is said as a failed read of the
+// input, with the system's reason: the reader's own message names a
+// function of ours, not the file.
+class InputReadReports : public ReportCatcher {
+ public:
+  // `input` is the run's input name, whichever file that becomes; `given`
+  // the name given, until the input name is made.
+  InputReadReports(const std::string& input, std::string given)
+      : input_(input), given_(std::move(given)), previous_(msg_SetCatcher(this)) {}
+  ~InputReadReports() override { msg_SetCatcher(previous_); }
+  InputReadReports(const InputReadReports&) = delete;
+  InputReadReports& operator=(const InputReadReports&) = delete;
+
+  void Catch(std::string_view text, int level) override {
+    constexpr std::string_view kReadLine = "rafcc_Read: error in fgets: ";
+    std::string shown(text);
+    if (text.starts_with(kReadLine)) {
+      shown = "Read file: " + (input_.empty() ? given_ : input_) + ": " + std::string(text.substr(kReadLine.size()));
+    }
+    // Passed on to whatever took the reports before.
+    CatcherScope before(previous_);
+    msg_Report(shown, level);
+  }
+
+ private:
+  const std::string& input_;
+  std::string given_;
+  ReportCatcher* previous_;
+};
+
 }  // namespace
 
 void fensil_web_setup() {
@@ -266,6 +296,7 @@ int fensil_main(int argc, const char* const* argv) {
     fensil_read_format_file(options.GetOptionString(FENSIL_OPT_FORMAT), environment, settings);
   int direction = options.Slot(FENSIL_OPT_DIRECTION).value;
   FensilNames names;
+  InputReadReports reads(names.input, options.GetOptionString(FENSIL_OPT_INPUT));
   if (fensil_make_names(direction, options, names) != 0) return -1;
   if (direction == FENSIL_AUTOMATIC) {
     direction = fensil_automatic_direction(names);

@@ -50,6 +50,7 @@ class FailureCauses : public ::testing::Test {
     tree_.Dir("q");
     tree_.Dir("dir");
     tree_.Write("f.txt", "f\n");
+    tree_.Write("unset.svx", "void StartUp()\n{\n  int n;\n  StdOut(Str(n));\n}\n");
     tree_.Write("high.grm", "TABBEGIN t\nSTATE A 20\n\xe9\xff\x9b bogus\nTABEND\n");
     for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
              {"create", "product", "p", tree_.Path("p")},
@@ -126,8 +127,13 @@ TEST_F(FailureCauses, EachEndsNonZeroNamingTheObjectAndTheCause) {
       {"delete product of the product list's current version", kivrasto, {"delete", "product", "q", "q1"},
        "delete product: parent version not a work version: the product list <tree>/cilbase.cil: it names (q;q1) as "
        "the current version of q"},
+      {"a script that hands on an int it never set", kivrasto, {"-xprogram=<tree>/unset.svx"},
+       "Line 4: identifier used before set: n"},
       {"a mistyped scriptcheck option", KV_PROGRAM_SCRIPTCHECK, {"-xprogam=<tree>/unset.svx"},
        "scriptcheck: unknown option: -xprogam=<tree>/unset.svx\nusage: scriptcheck"},
+      // The kernel refuses a read at the start of a process's memory.
+      {"fensil on a file whose read fails", KV_PROGRAM_FENSIL, {"/proc/self/mem"},
+       "Fensil R7A - document compiler\nRead file: /proc/self/mem: Input/output error\n"},
       // The reader gives the byte 0x9B as its entity.
       {"a grammar line with bytes of the upper half", KV_PROGRAM_QUISMO, {"high.grm"}, "\n\\xE9\\xFF<155> bogus\n^\n"},
   });
