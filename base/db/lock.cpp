@@ -120,9 +120,18 @@ bool lock_RemoveStaleGuard(const std::string& guard) {
 
 namespace {
 
+// The system's reason the last guard could not be made (a full disk, no
+// permission), 0 when it was made or was only busy: a refusal then says
+// why the file is not locked.
+int& LastGuardError() {
+  static int error = 0;
+  return error;
+}
+
 // The guard holds `line`: the process stamp, or a lock line that names this
 // process in its stamp field.
 int TakeGuard(const std::string& guard, std::int64_t deadline, const std::string& line, UniqueFd* made = nullptr) {
+  LastGuardError() = 0;
   for (;;) {
     int result = 0;
     int error = 0;
@@ -139,6 +148,7 @@ int TakeGuard(const std::string& guard, std::int64_t deadline, const std::string
     bool retry = result == -2 || (error == EACCES && DirectoryReadOnly(guard));
     if (!retry) {
       msg_ReportF(MSG_ERROR, "Can not create lock file: %s: %s", guard.c_str(), sys_StrError(error).c_str());
+      LastGuardError() = error;
       return -1;
     }
     if (sys_MonotonicMs() >= deadline) return result == -2 ? -2 : -1;
@@ -349,6 +359,9 @@ int lock_Lock(std::string_view file, char kind, bool write, std::string* state_t
     int taken = guard.Take(deadline, guard_holds_line ? &new_line : nullptr);
     if (taken != 0) {
       lock_StateText("", state_text, taken == -2 ? 1 : 0);
+      if (taken != -2 && state_text != nullptr && LastGuardError() != 0) {
+        *state_text += " (its lock file cannot be made: " + sys_StrError(LastGuardError()) + ")";
+      }
       return -1;
     }
     // No list yet is the common case of a first lock: the guard holding

@@ -1,4 +1,5 @@
 #include "base/text/message.h"
+#include "base/text/stdout_error.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -114,10 +115,26 @@ int msg_SetLevelMask(int mask) {
 
 int msg_LevelMask() { return State().mask; }
 
+namespace {
+
+int& StdoutWriteError() {
+  static int error = 0;
+  return error;
+}
+
+}  // namespace
+
+void msg_NoteWriteFailure(std::FILE* stream) {
+  if (stream == stdout && StdoutWriteError() == 0) StdoutWriteError() = errno != 0 ? errno : EIO;
+}
+
+int msg_StdoutWriteError() { return StdoutWriteError(); }
+
 void msg_PrintTo(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fputc('\n', stream);
-  std::fflush(stream);
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+                       std::fputc('\n', stream) != EOF;
+  if (std::fflush(stream) != 0 || !written) msg_NoteWriteFailure(stream);
 }
 
 int msg_PrintStderr(std::string_view text, int) {
@@ -138,4 +155,7 @@ void msg_SystemError(std::string_view text) {
   msg_PrintTo(stderr, line);
 }
 
-void msg_ResetForTests() { State() = MessageState{}; }
+void msg_ResetForTests() {
+  State() = MessageState{};
+  StdoutWriteError() = 0;
+}

@@ -10,6 +10,7 @@
 #include "base/names/logical_names.h"
 #include "base/names/path_names.h"
 #include "base/names/settings_source.h"
+#include "base/sys/file_io.h"
 #include "base/sys/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/text/cstr.h"
@@ -83,6 +84,36 @@ std::string RestoreEscapes(std::string_view text) {
   }
   return out;
 }
+
+// A line the line reader could not read is said as a failed read of the
+// input, with the system's reason: the reader's own message names a
+// function of ours, not the file.
+class InputReadReports : public ReportCatcher {
+ public:
+  // `input` is the run's input name, whichever file that becomes; `given`
+  // the name given, until the input name is made.
+  InputReadReports(const std::string& input, std::string given)
+      : input_(input), given_(std::move(given)), previous_(msg_SetCatcher(this)) {}
+  ~InputReadReports() override { msg_SetCatcher(previous_); }
+  InputReadReports(const InputReadReports&) = delete;
+  InputReadReports& operator=(const InputReadReports&) = delete;
+
+  void Catch(std::string_view text, int level) override {
+    constexpr std::string_view kReadLine = "rafcc_Read: error in fgets: ";
+    std::string shown(text);
+    if (text.starts_with(kReadLine)) {
+      shown = "Read file: " + (input_.empty() ? given_ : input_) + ": " + std::string(text.substr(kReadLine.size()));
+    }
+    // Passed on to whatever took the reports before.
+    CatcherScope before(previous_);
+    msg_Report(shown, level);
+  }
+
+ private:
+  const std::string& input_;
+  std::string given_;
+  ReportCatcher* previous_;
+};
 
 }  // namespace
 
@@ -316,6 +347,7 @@ int fensil_main(std::string_view command_line) {
     fensil_read_format_file(options.GetOptionString(FENSIL_OPT_FORMAT), environment, settings);
   int direction = options.Slot(FENSIL_OPT_DIRECTION).value;
   FensilNames names;
+  InputReadReports reads(names.input, options.GetOptionString(FENSIL_OPT_INPUT));
   if (fensil_make_names(direction, options, names) != 0) return -1;
   // The names went through the mount tables: a level the server failed to
   // give (reported with its URL) would have mapped them to other files.
@@ -336,6 +368,16 @@ int fensil_main(std::string_view command_line) {
   if (int error = 0; rafcc_IsDir(names.input, error) == 1) {
     msg_ReportF(MSG_ERROR, "Open file: %s: Is a directory", names.input.c_str());
     return -1;
+  }
+  // One this user may not read fails its open further down without a word.
+  {
+    SysFile input;
+    std::string message;
+    int not_found = 0;
+    if (rafcc_OpenReadRegular(input, names.input, message, not_found) != 0) {
+      msg_Report(message, MSG_ERROR);
+      return -1;
+    }
   }
   std::string begin;
   std::string end;

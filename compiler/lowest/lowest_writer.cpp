@@ -1,11 +1,14 @@
 #include "compiler/lowest/lowest_writer.h"
 
+#include <cerrno>
+
 #include "base/doc/doc_handle.h"
 #include "base/names/r5_converter.h"
 #include "base/names/entry_directive.h"
 #include "base/names/entry_readers.h"
 #include "base/names/logical_names.h"
 #include "base/text/cstr.h"
+#include "base/sys/file_tests.h"
 #include "base/text/message.h"
 #include "compiler/inputs/format_settings.h"
 #include "compiler/inputs/orvalp_reader.h"
@@ -33,6 +36,8 @@ int LowestWriter::Run(int direction, std::string_view document, std::string_view
                       std::string_view xtr_path, std::string_view begin_marker, std::string_view end_marker,
                       bool optimise) {
   direction_ = direction;
+  text_path_ = text_path;
+  xtr_path_ = xtr_path;
   optimise_ = optimise;
   begin_ = begin_marker;
   end_ = end_marker;
@@ -297,9 +302,20 @@ int LowestWriter::BeginXtrBlock(DocEntry& entry, bool& keep) {
   return PutXtr(entry, keep);
 }
 
+int LowestWriter::WriteFailed(const std::string& path) {
+  // The write's own reason (a full disk, a quota), kept before the status
+  // report can change it.
+  const int error = errno;
+  const int status = fensil_status_message(LOWEST_STATUS_NOT_OK, "");
+  msg_ReportF(MSG_ERROR, "Write file: %s: %s", path.c_str(),
+              error != 0 ? sys_StrError(error).c_str() : "not all was written");
+  return status;
+}
+
 int LowestWriter::PutXtr(DocEntry& entry, bool keep) {
   if (!keep) return 0;
-  if (xtr_->Put(entry) != 0) return fensil_status_message(LOWEST_STATUS_NOT_OK, "");
+  errno = 0;
+  if (xtr_->Put(entry) != 0) return WriteFailed(xtr_path_);
   return 0;
 }
 
@@ -379,6 +395,7 @@ int LowestWriter::WriteControl(char code, std::string_view text) {
 int LowestWriter::WriteLine(const std::string& line) {
   DocEntry entry;
   entry.text = line;
-  if (text_->Put(entry) != 0) return fensil_status_message(LOWEST_STATUS_NOT_OK, "");
+  errno = 0;
+  if (text_->Put(entry) != 0) return WriteFailed(text_path_);
   return 0;
 }

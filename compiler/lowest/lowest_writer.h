@@ -42,6 +42,8 @@ class LowestWriter {
   // to the xtr file.
   int BeginXtrBlock(DocEntry& entry, bool& keep);
   int PutXtr(DocEntry& entry, bool keep);
+  // The status report of a failed write, then the file and the reason.
+  int WriteFailed(const std::string& path);
   int CloseXtrBlock(DocEntry* last, bool keep);
 
   int WriteTextLine(std::string_view text);
@@ -56,6 +58,9 @@ class LowestWriter {
   bool optimise_ = true;
   std::string begin_;
   std::string end_;
+  // The files of the run, named when a write to them fails.
+  std::string text_path_;
+  std::string xtr_path_;
   int counter_ = 0;
   int depth_ = 0;
   LineEntryWriter* text_ = nullptr;

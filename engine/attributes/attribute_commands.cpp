@@ -2,6 +2,8 @@
 // document identity or a file name, changed under its lock.
 #include "base/doc/doc_handle.h"
 #include "base/doc/node_line_adapters.h"
+#include "base/sys/file_io.h"
+#include "base/sys/file_tests.h"
 #include "base/text/message.h"
 #include "base/text/silence_scope.h"
 #include "base/names/identity_text.h"
@@ -127,15 +129,51 @@ int cmd_ReadAttribute(const char* context, const std::string& identity, const st
   return result;
 }
 
+namespace {
+
+// The file whose lines become an attribute's values, checked before the
+// attribute file is touched: 0, or -1 with the file and the reason it cannot
+// be read.
+int CheckSourceFile(const char* context, const std::string& file, DocHandle* source) {
+  const std::string path = source ? source->PathName() : std::string();
+  std::string cause;
+  int error = 0;
+  if (path.empty()) {
+    cause = "illegal file name";
+  } else if (!rafcc_Exists(path)) {
+    cause = "no such file: " + path;
+  } else if (rafcc_IsDir(path, error) == 1) {
+    cause = "Is a directory";
+  } else {
+    SysFile opened;
+    std::string message;
+    int not_found = 0;
+    if (rafcc_OpenReadRegular(opened, path, message, not_found) == 0) return 0;
+    // The open's message ends with the system's reason.
+    const size_t colon = message.rfind(": ");
+    cause = colon == std::string::npos ? message : message.substr(colon + 2);
+  }
+  msg_ReportF(MSG_ERROR, "%s: %s: %s", context, file.c_str(), cause.c_str());
+  return -1;
+}
+
+}  // namespace
+
 int cmd_WriteAttribute(const char* context, const std::string& identity, const std::string& key,
                        const std::string& file, int levels) {
   auto source = doc_Open(file);
-  if (!source) return -1;
+  if (!source) return CheckSourceFile(context, file, nullptr);
+  // A web document is read through its source; a local file is named with
+  // the reason it cannot be read.
+  if (!source->source().AsWeb() && CheckSourceFile(context, file, source.get()) != 0) return -1;
   auto document = OpenAttributeFile(context, identity);
   if (!document) return -1;
   auto reader = source->OpenRead(0);
   int result = reader->Open();
-  if (result != 0) return result;
+  if (result != 0) {
+    msg_ReportF(MSG_ERROR, "%s: %s: cannot be read", context, file.c_str());
+    return result;
+  }
   LockedFile locked;
   result = OpenLocked(context, identity, levels, locked);
   if (result == 0) {

@@ -26,6 +26,7 @@ int CheckLoaded(const char* context, CilModel& model, int loaded, std::string_vi
                 std::optional<std::string_view> version, std::optional<std::string_view> item,
                 std::string_view item_version, const CheckFlags& flags) {
   const bool use_current = version && *version == "#default";
+  std::string version_name;  // as found, for the messages about its entries
   if (flags.product_must_not_exist) {
     if (loaded == 0) {
       msg_ReportF(MSG_ERROR, "%s: product already exists: %s", context, Str(product).c_str());
@@ -46,6 +47,7 @@ int CheckLoaded(const char* context, CilModel& model, int loaded, std::string_vi
                   Str(product).c_str());
       return -1;
     }
+    version_name = name;
     if (model.FindVersion(name) != 0) {
       msg_ReportF(MSG_ERROR, "%s: unknown %sversion: (%s;%s)", context, current_word,
                   Str(product).c_str(), name.c_str());
@@ -74,6 +76,11 @@ int CheckLoaded(const char* context, CilModel& model, int loaded, std::string_vi
     if (found == -1) {
       if (product.empty()) {
         msg_ReportF(MSG_ERROR, "%s: no such %s in base: %s", context, word, name.c_str());
+      } else if (flags.item_is_product && version) {
+        // The child may well be a product of the list: what is unknown is
+        // its entry in this version.
+        msg_ReportF(MSG_ERROR, "%s: unknown %s: %s: not bound into (%s;%s)", context, word, name.c_str(),
+                    Str(product).c_str(), version_name.c_str());
       } else {
         msg_ReportF(MSG_ERROR, "%s: unknown %s: %s", context, word, name.c_str());
       }

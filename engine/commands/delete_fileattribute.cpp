@@ -1,11 +1,18 @@
+#include "base/text/message.h"
 #include "engine/attributes/attribute_set.h"
 #include "engine/commands/handlers.h"
 
-// "delete fileattribute <identity> <atr>"
+// "delete fileattribute <identity> <atr>": an attribute that is not set is
+// said and nothing is written.
 int cmd_DeleteFileAttributeHandler(const CommandArgs& args, const char* name) {
+  const std::string identity = ArgumentOr(args, 0);
+  const std::string attribute = ArgumentOr(args, 1);
   DocumentAttributes document;
-  int result = document.Open(ArgumentOr(args, 0), name, true);
+  int result = document.Open(identity, name, true);
   if (result != 0) return result;
-  document.record->Remove(ArgumentOr(args, 1));
+  if (document.record->Remove(attribute) != 0) {
+    msg_ReportF(MSG_ERROR, "%s: unknown attribute: %s: not set for %s", name, attribute.c_str(), identity.c_str());
+    return -1;
+  }
   return document.set->SaveAll();
 }

@@ -53,14 +53,15 @@ int cmd_DeleteVersion(std::string_view product, std::string_view version, bool c
       cil_SplitTriple(item, referrer, referrer_version, kind);
       if (kind == "R") {
         // The referrer alone does not tell the user what to change: the
-        // empty one is the product list, whose entry names the version as
-        // the product's current one.
+        // empty one is the product list, named by its file (an empty "(;)"
+        // names nothing), whose entry names the version as the product's
+        // current one.
         const std::string held = "(" + product_name + ";" + found_name + ")";
         if (referrer.empty()) {
           msg_ReportF(MSG_ERROR,
-                      "%s: parent version not a work version: (%s;%s): the product list names %s as the "
+                      "%s: parent version not a work version: the product list %s: it names %s as the "
                       "current version of %s (set version %s <other version> first)",
-                      context, referrer.c_str(), referrer_version.c_str(), held.c_str(), product_name.c_str(),
+                      context, cil_BaseFileName().c_str(), held.c_str(), product_name.c_str(),
                       product_name.c_str());
         } else {
           msg_ReportF(MSG_ERROR,

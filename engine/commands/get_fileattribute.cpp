@@ -3,13 +3,19 @@
 #include "engine/commands/handlers.h"
 
 // "get fileattribute <identity> <atr>": the first value as one result line;
-// an attribute that is not set prints nothing and fails.
+// an attribute that is not set fails, and says so.
 int cmd_GetFileAttributeHandler(const CommandArgs& args, const char* name) {
+  const std::string identity = ArgumentOr(args, 0);
+  const std::string attribute = ArgumentOr(args, 1);
   DocumentAttributes document;
-  int result = document.Open(ArgumentOr(args, 0), name, false);
+  int result = document.Open(identity, name, false);
   if (result != 0) return result;
   std::vector<std::string> values;
-  result = document.record->GetMulti(ArgumentOr(args, 1), values);
-  if (result == 0 && !values.empty()) msg_Output(values.front());
+  result = document.record->GetMulti(attribute, values);
+  if (result != 0) {
+    msg_ReportF(MSG_ERROR, "%s: unknown attribute: %s: not set for %s", name, attribute.c_str(), identity.c_str());
+    return result;
+  }
+  if (!values.empty()) msg_Output(values.front());
   return result;
 }

@@ -53,10 +53,12 @@ int cmd_SetChildVersion(std::string_view parent, std::string_view parent_version
                         std::string_view child, std::string_view child_version,
                         const char* context);
 // 0 with the child version the parent version uses in `out`; -1 (and `out`
-// empty) when the child is not bound there. Reports only unknown products
-// and versions.
+// empty) when the child is not bound there. Reports unknown products and
+// versions, and a child that is not bound only with `report_unbound` (a
+// script asks to find out, the command to be told).
 int cmd_ShowChildVersion(std::string_view parent, std::string_view parent_version,
-                         std::string_view child, std::string& out, const char* context);
+                         std::string_view child, std::string& out, const char* context,
+                         bool report_unbound = false);
 
 // 1 when binding the child version into the parent version leaves the tree
 // without a cycle; 0 when a product would lie above itself, with

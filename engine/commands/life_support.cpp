@@ -11,6 +11,7 @@
 #include "base/names/line_entry_io.h"
 #include "base/names/path_names.h"
 #include "base/names/line_format.h"
+#include "base/sys/file_io.h"
 #include "base/sys/file_ops.h"
 #include "base/sys/file_limits.h"
 #include "base/sys/file_tests.h"
@@ -158,21 +159,41 @@ int life_ResolveDocument(const char* context, std::string_view name, ResolvedDoc
   return out.path.empty() ? -1 : 0;
 }
 
-int life_CopyFile(std::string_view from, std::string_view to, bool store_file) {
+namespace {
+
+// Why the last copy could not write its target (a full disk, a quota), 0
+// when it did or failed for another reason: the copy's own messages name
+// its temporary file and are silenced, so the cause is kept for the
+// command's message.
+int& LastWriteError() {
+  static int error = 0;
+  return error;
+}
+
+int QuietCopy(std::string_view from, std::string_view to, CopyFilter* filter, bool store_file = false) {
+  LastWriteError() = 0;
   LevelMaskScope quiet(0);
-  return doc_Copy(from, to, nullptr, 1, store_file) == 0 ? 0 : -1;
+  errno = 0;
+  if (doc_Copy(from, to, filter, 1, store_file) == 0) return 0;
+  const int error = errno;
+  if (error == ENOSPC || error == EDQUOT || error == EFBIG || error == EROFS) LastWriteError() = error;
+  return -1;
+}
+
+}  // namespace
+
+int life_CopyFile(std::string_view from, std::string_view to, bool store_file) {
+  return QuietCopy(from, to, nullptr, store_file);
 }
 
 int life_CopyThrough(std::string_view from, std::string_view to, CopyFilter& filter) {
-  LevelMaskScope quiet(0);
-  return doc_Copy(from, to, &filter, 1) == 0 ? 0 : -1;
+  return QuietCopy(from, to, &filter);
 }
 
 int life_CopyWithIdentity(std::string_view from, std::string_view to, std::string_view identity) {
   IdentityFilter filter;
   filter.Init(lfmt_DetectKind(from), std::string(identity));
-  LevelMaskScope quiet(0);
-  return doc_Copy(from, to, &filter, 1) == 0 ? 0 : -1;
+  return QuietCopy(from, to, &filter);
 }
 
 namespace {
@@ -258,6 +279,17 @@ std::string life_CopyFailureCause(const std::string& from, const std::string& to
              std::to_string(limit);
     }
   }
+  {
+    SysFile source;
+    std::string message;
+    int not_found = 0;
+    if (rafcc_OpenReadRegular(source, from, message, not_found) != 0) {
+      // The open's message ends with the system's reason.
+      const size_t colon = message.rfind(": ");
+      return "cannot read it: " + (colon == std::string::npos ? message : message.substr(colon + 2));
+    }
+  }
+  if (LastWriteError() != 0) return "cannot write the copy " + to + ": " + sys_StrError(LastWriteError());
   const std::string directory = path_SelectParts(to, PATH_DRIVE | PATH_DIRECTORY);
   if (!directory.empty() && rafcc_IsDir(directory, dir_error) != 1) return "no directory for the copy: " + directory;
   if (rafcc_Exists(to) && rafcc_NoWriteAccess(0, to)) {

@@ -63,8 +63,9 @@ int LockOrUnlock(const CommandArgs& args, const char* name, bool lock) {
       return rc != 0 ? rc : -1;
     }
   }
-  if (lock) return rc != 0 ? -1 : 0;
-  return rc;
+  // An unlock of a file that had no lock list did nothing: a failure like
+  // any refusal (the lock's own -2 would read as the end of the session).
+  return rc != 0 ? -1 : 0;
 }
 
 }  // namespace

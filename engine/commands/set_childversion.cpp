@@ -1,6 +1,8 @@
 // set childversion <parentproduct> <parentversion> <childproduct>
 // <childversion>: the parent work version uses another version of a child
 // product it lists.
+#include "base/db/cil_cursor.h"
+#include "engine/cil/product_checks.h"
 #include "engine/commands/hierarchy.h"
 #include "engine/commands/hierarchy_handlers.h"
 #include "engine/change/product_change.h"
@@ -13,6 +15,11 @@ int cmd_SetChildVersion(std::string_view parent, std::string_view parent_version
   ProductChange change(context, parent);
   if (change.Begin(version) != 0) return -1;
   if (change.Load(version, child, "", hier_ProductItem(true)) != 0) return -1;
+  // The entry would name a version the child does not have: every later
+  // look-up through the parent would fail far from this command.
+  CilCursor child_cursor;
+  if (cmd_FindProduct(context, child, child_cursor, false) != 0) return -1;
+  if (cmd_FindVersion(context, child_version, child_cursor) != 0) return -1;
   CilModel& model = change.Model();
   if (model.SetEntryVersion(child_version) != 0) return -1;
   if (model.SetEntryKind(hier_BindsAsReference(child, child_version)) != 0) return -1;

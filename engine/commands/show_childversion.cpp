@@ -7,7 +7,8 @@
 #include "engine/cil/product_checks.h"
 
 int cmd_ShowChildVersion(std::string_view parent, std::string_view parent_version,
-                         std::string_view child, std::string& out, const char* context) {
+                         std::string_view child, std::string& out, const char* context,
+                         bool report_unbound) {
   out.clear();
   CilCursor cursor;
   cursor.SetFollowPaths(0);
@@ -20,13 +21,18 @@ int cmd_ShowChildVersion(std::string_view parent, std::string_view parent_versio
       return 0;
     }
   }
+  // Said as a check of the version's entries says it, with what is missing.
+  if (report_unbound) {
+    msg_ReportF(MSG_ERROR, "%s: unknown product: %s: not bound into (%s;%s)", context, std::string(child).c_str(),
+                std::string(parent).c_str(), std::string(parent_version).c_str());
+  }
   return -1;
 }
 
 int cmd_ShowChildVersionHandler(const CommandArgs& args, const char* name) {
   std::string version;
   const int rc = cmd_ShowChildVersion(ArgumentOr(args, 0), ArgumentOr(args, 1),
-                                      ArgumentOr(args, 2), version, name);
+                                      ArgumentOr(args, 2), version, name, true);
   if (rc == 0) msg_Output(version);
   return rc;
 }

@@ -162,11 +162,20 @@ TEST_F(AttributeStore, FileAttributesOfWorkingAndStoredVersions) {
   EXPECT_EQ(Run("get fileattribute (p;r1)a.txt author"), 0);
   EXPECT_EQ(capture.output.lines, std::vector<std::string>{"ann"});
 
-  const std::string before = capture.Joined();
+  // An unset attribute prints no value and says what is not set; deleting
+  // one writes nothing.
   capture.output.lines.clear();
+  capture.reports.clear();
   EXPECT_NE(Run("get fileattribute (p;w)a.txt unset"), 0);
   EXPECT_TRUE(capture.output.lines.empty());
-  EXPECT_EQ(capture.Joined(), before) << "an unset file attribute prints nothing";
+  EXPECT_EQ(Levels(capture, MSG_ERROR),
+            std::vector<std::string>{"get fileattribute: unknown attribute: unset: not set for (p;w)a.txt"});
+  const std::string dba_before = StoreFixture::ReadFile(work_dba);
+  capture.reports.clear();
+  EXPECT_EQ(Run("delete fileattribute (p;w)a.txt unset"), -1);
+  EXPECT_EQ(Levels(capture, MSG_ERROR),
+            std::vector<std::string>{"delete fileattribute: unknown attribute: unset: not set for (p;w)a.txt"});
+  EXPECT_EQ(StoreFixture::ReadFile(work_dba), dba_before);
 
   EXPECT_EQ(Run("delete fileattribute (p;w)a.txt author"), 0);
   EXPECT_NE(Run("get fileattribute (p;w)a.txt author"), 0);

@@ -200,7 +200,7 @@ TEST(Hierarchy, BindUnbindAndChildVersions) {
   EXPECT_EQ(store.RunHere("show childversion a w d", &output), 0);
   EXPECT_EQ(output, "w\n");
   EXPECT_EQ(store.RunHere("show childversion a w c", &output), -1);
-  EXPECT_EQ(output, "");
+  EXPECT_EQ(output, "show childversion: unknown product: c: not bound into (a;w)\n");
 
   // d lies below a: binding a into d would put a below itself.
   const auto before = Snapshot(store);
@@ -215,15 +215,14 @@ TEST(Hierarchy, BindUnbindAndChildVersions) {
       {"bind version c r1 e w", "bind version: version is not a work version: (c;r1)"},
       {"bind version a w d w", "bind version: product exists: d"},
       {"bind version a nothere c r1", "bind version: unknown version: (a;nothere)"},
-      {"unbind product a w c", "unbind product: unknown product: c"},
-      {"set childversion a w c r1", "set childversion: unknown product: c"},
+      {"unbind product a w c", "unbind product: unknown product: c: not bound into (a;w)"},
+      {"set childversion a w c r1", "set childversion: unknown product: c: not bound into (a;w)"},
+      {"set childversion a w d nothere", "set childversion: unknown version: (d;nothere)"},
       {"set version c nothere", "set version: unknown version: (c;nothere)"},
       {"show childversion a nothere d", "show childversion: unknown version: (a;nothere)"},
   });
 
-  // Another child version: the entry names it and stays a '%' entry when
-  // that version has no children.
-  ASSERT_EQ(store.RunHere("set childversion a w d nothere", &output), 0) << output;
+  // The entry stays a '%' entry when the child version has no children.
   ASSERT_EQ(store.RunHere("unbind product d w c", &output), 0) << output;
   ASSERT_EQ(store.RunHere("set childversion a w d w", &output), 0) << output;
   EXPECT_EQ(LifeStore::ReadFile(store.WorkFile("a", "w")),

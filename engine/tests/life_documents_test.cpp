@@ -146,9 +146,9 @@ TEST(LifeDocuments, LocksOnDocumentFiles) {
   LifeStore store;
   ReleasedAndUpdated(store);
   std::string output;
-  // No lock list at all: the unlock's own answer.
-  EXPECT_EQ(store.RunHere("unlock document (p;r1)a.txt force", &output), -2);
-  EXPECT_TRUE(Has(output, "unlock document: ")) << output;
+  // No lock list at all: nothing was unlocked, which fails and says so.
+  EXPECT_EQ(store.RunHere("unlock document (p;r1)a.txt force", &output), -1);
+  EXPECT_TRUE(Has(output, "unlock document: " + store.ProductDir("p") + "a.1: File is not locked")) << output;
 
   // Another user's lasting lock: forced or not, the lock is refused and the
   // store directory is read-only again.

@@ -9,6 +9,7 @@
 
 #include "base/sys/sys_path.h"
 #include "base/text/message.h"
+#include "base/text/stdout_error.h"
 
 bool ConsoleInput::Fill() {
   if (ended_) return false;
@@ -62,13 +63,17 @@ ConsoleInput::Result ConsoleInput::ReadLine(std::string& line, size_t limit) {
 int console_CheckOutput(const char* program) {
   errno = 0;
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
-  const int error = errno != 0 ? errno : EIO;
+  // The write that failed knew why; a flush with nothing left to write
+  // does not.
+  int error = msg_StdoutWriteError();
+  if (error == 0) error = errno != 0 ? errno : EIO;
   msg_ReportF(MSG_ERROR, "%s: cannot write to standard output: %s", program, std::strerror(error));
   return -1;
 }
 
 void console_Write(const std::string& text) {
   std::string native = sys_ToNativeText(text);
-  std::fwrite(native.data(), 1, native.size(), stdout);
-  std::fflush(stdout);
+  errno = 0;
+  const bool written = std::fwrite(native.data(), 1, native.size(), stdout) == native.size();
+  if (std::fflush(stdout) != 0 || !written) msg_NoteWriteFailure(stdout);
 }

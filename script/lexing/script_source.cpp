@@ -4,6 +4,7 @@
 #include "base/names/logical_names.h"
 #include "base/names/path_names.h"
 #include "base/names/settings_source.h"
+#include "base/sys/file_io.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
 #include "script/lexing/compile_messages.h"
@@ -75,6 +76,16 @@ std::unique_ptr<ScriptLineSource> OpenScriptSource(std::string_view path) {
   }
   std::unique_ptr<EntryHandler> entries = names_OpenEntries(prepared, NamesFile::Regular);
   if (entries == nullptr) {
+    // A file that is there but cannot be opened (no read permission) is
+    // said with the reason: "not found" would send the user looking for it.
+    SysFile file;
+    std::string message;
+    int not_found = 0;
+    if (rafcc_Exists(path_Prepare(path)) &&
+        rafcc_OpenReadRegular(file, path_Prepare(path), message, not_found) != 0 && not_found == 0) {
+      script_PrintCompileMessage(message, MSG_ERROR);
+      return nullptr;
+    }
     script_PrintCompileMessage(msg_Format("File not found: %.*s", static_cast<int>(path.size()), path.data()),
                     MSG_ERROR);
     return nullptr;

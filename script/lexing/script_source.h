@@ -28,5 +28,7 @@ class TextLineSource : public ScriptLineSource {
 };
 
 // The script of the path as lines for the lexer; null when it cannot be
-// read, after "File not found: %s" with the path on standard error.
+// read, after "File not found: %s" with the path on standard error (or, for
+// a file that is there but cannot be opened, the open's message with its
+// reason).
 std::unique_ptr<ScriptLineSource> OpenScriptSource(std::string_view path);

@@ -97,12 +97,17 @@ void ReportAtLine(int number, int line, std::string_view name) {
 // call may be the one to set it.
 bool ReportUndeclared(ScriptApplication& app, int line, const ExprNode* expression, bool read_as_value);
 
+// A plain variable that nothing has set, handed to a call of a statement
+// that failed with no other cause: the checker names it too, and the call
+// that met no value is the likely end of the statement.
+bool ReportUnsetArgument(ScriptApplication& app, int line, const ExprNode* expression);
+
 // ReportUndeclared for the expression of a statement that failed, unless
 // the cause was said already by a statement of a function it called.
 bool ReportFailureOnce(ScriptApplication& app, int line, const ExprNode* expression) {
   bool& said = InterpreterOf(app).FailureSaid();
   if (said) return true;
-  said = ReportUndeclared(app, line, expression, true);
+  said = ReportUndeclared(app, line, expression, true) || ReportUnsetArgument(app, line, expression);
   return said;
 }
 
@@ -156,6 +161,29 @@ bool ReportUndeclared(ScriptApplication& app, int line, const ExprNode* expressi
     Symbol* callee = ResolveName(scopes, argument->text, argument_member);
     if (callee != nullptr && callee->TypeOf(argument_member) == TC_VOID) {
       ReportAtLine(SEM_ARGUMENT_MISMATCH, line, expression->text);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ReportUnsetArgument(ScriptApplication& app, int line, const ExprNode* expression) {
+  if (expression == nullptr) return false;
+  if (expression->kind == EXPR_OPERATOR) {
+    return ReportUnsetArgument(app, line, expression->left.get()) ||
+           ReportUnsetArgument(app, line, expression->right.get());
+  }
+  if (expression->kind != EXPR_CALL && expression->kind != EXPR_INDEXED) return false;
+  for (const ExprPtr& argument : expression->arguments) {
+    if (argument == nullptr) continue;
+    if (argument->kind == EXPR_NAME) {
+      std::string member;
+      Symbol* symbol = ResolveName(InterpreterOf(app).Scopes(), argument->text, member);
+      if (symbol != nullptr && member.empty() && IsUnsetValue(*symbol)) {
+        ReportAtLine(SEM_USED_BEFORE_SET, line, argument->text);
+        return true;
+      }
+    } else if (ReportUnsetArgument(app, line, argument.get())) {
       return true;
     }
   }

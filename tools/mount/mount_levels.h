@@ -95,5 +95,7 @@ int mount_write_level(const MountFile& file);
 // checked as a convert-table line first (its warnings are reported there).
 // 0 or -1.
 int mount_add(std::string_view line, int level);
-// Removes the first matching entry from the level's file. 0 or -1.
+// Removes the first matching entry from the level's file. 0, or -1 (reported)
+// when the file cannot be read or written or no entry matches; then the
+// file stays as it was.
 int mount_delete(std::string_view from, std::string_view to, int level);

@@ -1,15 +1,16 @@
 // The mount tool: porwick [-level=level] [-add from to] [-delete from [to]].
 // Lists the mount tables of the three levels, or of one, on standard
-// output, and adds or deletes an entry of one level's file. The listing
+// error, and adds or deletes an entry of one level's file. The listing
 // shows the tables as they were when the program started.
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "base/names/convert_table.h"
 #include "base/names/path_names.h"
 #include "base/names/settings_source.h"
+#include "base/sys/file_io.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_interrupt.h"
 #include "base/text/cstr.h"
@@ -21,12 +22,22 @@
 namespace {
 #include "porwick_options.inc"
 
-// The listing is the program's result: standard output, whatever the
-// message mask, so that it can be piped and kept apart from the messages.
-void ListLine(const std::string& text) { msg_PrintStdout(text, MSG_INFO); }
+// The listing goes to standard error whatever the message mask: scripts
+// that call the tool read it there, and standard output stays empty.
+void ListLine(const std::string& text) { msg_PrintStderr(text, MSG_INFO); }
 
-// A level file that is there but is no file (a directory) reads as no
-// lines: listed as empty, it would hide that the tables were never read.
+// A byte no text file holds: a level file with one is not a table whose
+// lines merely fail to parse but some other file at the table's name.
+bool IsBinaryByte(unsigned char byte) {
+  // ESC introduces a 16-bit character of a name in the system's 8-bit form.
+  return (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f' && byte != '\v' &&
+          byte != 27) ||
+         byte == 0x7F;
+}
+
+// A level file that is there but cannot be read (a directory, no read
+// permission) or is no text reads as no lines or as refused ones: listed
+// as empty, it would hide that the tables were never read.
 int CheckLevelFile(int level) {
   const std::string name = ConvertTable::FileName(level);
   if (name.empty()) return 0;
@@ -35,6 +46,31 @@ int CheckLevelFile(int level) {
   int error = 0;
   if (rafcc_IsDir(path, error) == 1) {
     msg_ReportF(MSG_ERROR, "Open mount file: %s: Is a directory", path.c_str());
+    return -1;
+  }
+  SysFile file;
+  std::string message;
+  int not_found = 0;
+  if (rafcc_OpenReadRegular(file, path, message, not_found) != 0) {
+    if (not_found != 0) return 0;  // a level without its file is an empty level
+    // The open's own message names the file and the cause: said as the
+    // mount file's.
+    constexpr std::string_view kOpen = "Open file: ";
+    if (message.starts_with(kOpen)) message.erase(0, kOpen.size());
+    msg_ReportF(MSG_ERROR, "Open mount file: %s", message.c_str());
+    return -1;
+  }
+  int line = 1;
+  for (int c; (c = std::fgetc(file.get())) != EOF;) {
+    if (IsBinaryByte(static_cast<unsigned char>(c))) {
+      msg_ReportF(MSG_ERROR, "Read mount file: %s: not a text file (control byte \\x%02X in line %d)", path.c_str(), c,
+                  line);
+      return -1;
+    }
+    if (c == '\n') ++line;
+  }
+  if (std::ferror(file.get())) {
+    msg_ReportF(MSG_ERROR, "Read mount file: %s: %s", path.c_str(), sys_StrError(errno).c_str());
     return -1;
   }
   return 0;
@@ -143,11 +179,8 @@ int main(int argc, char** argv) {
   InterruptScope interrupts;
   int rc = porwick_main(argc, argv);
   interrupts.EndIfInterrupted();
-  // The listing is the result: one that did not reach its file is a failure.
-  errno = 0;
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    msg_ReportF(MSG_ERROR, "porwick: cannot write to standard output: %s", std::strerror(errno != 0 ? errno : EIO));
-    return 1;
-  }
+  // The listing is the result: one that did not reach its file is a failure
+  // (which cannot be said where the listing went).
+  if (std::ferror(stderr) != 0) return 1;
   return rc == 0 ? 0 : 1;
 }

@@ -62,14 +62,37 @@ class StateIndex {
 
 }  // namespace
 
+namespace {
+
+// A grammar line as the report shows it: a byte that is no printable ASCII
+// character (control bytes, and the upper half, which would reach the
+// terminal as a broken character or a control code of its own) as "\xNN".
+std::string Shown(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t') || byte >= 0x7F) {
+      shown += msg_Format("\\x%02X", byte);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
 int quismo_report(std::string_view text, int position, int code, int line) {
   const std::string rule(39, '=');
   msg_Report(rule, MSG_ERROR);
   msg_Report(" ", MSG_ERROR);
   if (line > 0) msg_Report("Line " + std::to_string(line), MSG_ERROR);
-  if (!text.empty()) msg_Report(cstr_Shortened(text), MSG_ERROR);
+  if (!text.empty()) msg_Report(Shown(cstr_Shortened(text)), MSG_ERROR);
   if (position > 0 && static_cast<std::size_t>(position) <= kExcerptLimit) {
-    msg_Report(std::string(static_cast<std::size_t>(position - 1), ' ') + "^", MSG_ERROR);
+    // The caret stands under the shown form of the character.
+    const std::size_t column = Shown(text.substr(0, static_cast<std::size_t>(position - 1))).size();
+    msg_Report(std::string(column, ' ') + "^", MSG_ERROR);
   } else if (!text.empty()) {
     msg_Report(" ", MSG_ERROR);
   }

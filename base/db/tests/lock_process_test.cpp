@@ -304,7 +304,7 @@ TEST_F(LockAsAnotherUser, ProtectedDirectoriesAndForeignLocks) {
 
   EXPECT_EQ(Probe({"lock", db.Path("root/doc.txt"), "w"}),
             "report: Can not create lock file: " + db.Path("root/doc.tx$") +
-                ": Permission denied\nresult: -1\nstate: not locked\n");
+                ": Permission denied\nresult: -1\nstate: not locked (its lock file cannot be made: Permission denied)\n");
   EXPECT_EQ(Probe({"lock", db.Path("rootro/doc.txt"), "w"}),
             "report: Set protection: error in chmod: " + db.Path("rootro") +
                 ": Operation not permitted\nresult: -1\nstate: not locked\n");

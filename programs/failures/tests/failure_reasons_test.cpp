@@ -170,8 +170,8 @@ TEST_F(StoreFailures, EachNamesTheObjectAndTheCause) {
       {"put document of a lock document lock", kivrasto, {"put", "document", "(p;w)b.txt"}, 1,
        "(it holds the lasting lock that lock document took: unlock document gives it back)"},
       {"delete product of the current version", kivrasto, {"delete", "product", "q", "q1"}, 1,
-       "delete product: parent version not a work version: (;): the product list names (q;q1) as the current "
-       "version of q"},
+       "delete product: parent version not a work version: the product list <tree>/cilbase.cil: it names (q;q1) as "
+       "the current version of q"},
       {"copy document of a missing file", kivrasto, {"copy", "document", "nosuch.txt", "x.txt"}, 1,
        "copy document: could not copy file: <tree>/nosuch.txt: no such file: <tree>/nosuch.txt"},
       {"copy document into a missing directory", kivrasto, {"copy", "document", "f.txt", "nodir/x.txt"}, 1,
@@ -235,9 +235,9 @@ TEST_F(StoreFailures, AnOutputThatCannotBeWrittenFailsTheRun) {
   EXPECT_EQ(run.exit_code, 1) << run.err;
   EXPECT_NE(run.err.find("kivrasto: cannot write to standard output: "), std::string::npos)
       << run.err;
-  const ToolRun porwick = RunTool("/bin/sh", {"-c", "\"$0\" >" + full, KV_PROGRAM_PORWICK}, Env(), tree_.Root(), 30);
+  // porwick's listing is its result, on standard error.
+  const ToolRun porwick = RunTool("/bin/sh", {"-c", "\"$0\" 2>" + full, KV_PROGRAM_PORWICK}, Env(), tree_.Root(), 30);
   EXPECT_EQ(porwick.exit_code, 1) << porwick.err;
-  EXPECT_NE(porwick.err.find("porwick: cannot write to standard output"), std::string::npos) << porwick.err;
 }
 
 // The window programs with no display to open: the message names the

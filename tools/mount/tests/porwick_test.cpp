@@ -45,26 +45,27 @@ TEST_F(Porwick, ListsAllLevelsOrTheOneAskedFor) {
   const std::string project = "PROJECT (ORVA_PROJ:pcmount.cfg):\n\t\t\tp:\t\t/srv/p\n";
   ToolRun run = Run({});
   EXPECT_EQ(run.exit_code, 0);
-  // The listing is the result, on standard output; the banner is a message.
-  EXPECT_EQ(run.err, kBanner);
-  EXPECT_EQ(run.out, kHeader + Personal() + "\t\t\tabcdef:\t\t/srv/seven\n\t\t\tabcdefg:\t/srv/eight\n" +
+  // The listing follows the banner on standard error; standard output stays
+  // empty.
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, kBanner + kHeader + Personal() + "\t\t\tabcdef:\t\t/srv/seven\n\t\t\tabcdefg:\t/srv/eight\n" +
                          project + "COMPANY (ORVA_COMPANY:pcmount.cfg):\n\t\t\t/usr/comp\t/srv/comp\n");
 
   run = Run({"-level=proj"});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, kHeader + project);
+  EXPECT_EQ(run.err, kBanner + kHeader + project);
 
   // A level without its variable has an empty file name.
   run = Run({"-LEV=comp"}, false);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, kHeader + "COMPANY ():\n");
+  EXPECT_EQ(run.err, kBanner + kHeader + "COMPANY ():\n");
 }
 
 TEST_F(Porwick, AddListsTheLevelAsItWasAndWritesItAfter) {
   tree_.Write("home/mount.cfg", "abcdefgh: /srv/x\n");
   ToolRun run = Run({"-add", "a:", "b:"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, kHeader + Personal() + "\t\t\tabcdefgh:\t/srv/x\n");
+  EXPECT_EQ(run.err, kBanner + kHeader + Personal() + "\t\t\tabcdefgh:\t/srv/x\n");
   EXPECT_EQ(tree_.Read("home/mount.cfg"), "abcdefgh: /srv/x\na: b:\n");
 
   // A file of CR LF lines gets its new line the same way; a project file
@@ -87,10 +88,19 @@ TEST_F(Porwick, DeleteRemovesOnlyTheFirstMatchingLine) {
   EXPECT_EQ(Run({"-delete", "A:", "c:"}).exit_code, 0);
   EXPECT_EQ(tree_.Read("home/mount.cfg"), "-- my mounts\n\na: b:\nbogus\nx: /srv/x   trailing words\n");
 
-  // No such entry: the file is written unchanged and the run succeeds.
+  // No such entry: said, the file is left as it was, and the run fails
+  // before it lists anything.
   tree_.Write("home/mount.cfg", before);
-  EXPECT_EQ(Run({"-delete", "q:"}).exit_code, 0);
-  EXPECT_EQ(tree_.Read("home/mount.cfg"), before);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-delete", "q:"}, {"-delete", "a:", "d:"}}) {
+    run = Run(args);
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    const std::string entry = args.size() == 2 ? "q:" : "a: d:";
+    EXPECT_TRUE(run.err.ends_with("Delete mount entry: " + entry + ": no such entry at the PERSONAL level: " +
+                                  tree_.Path("home/mount.cfg") + "\n"))
+        << run.err;
+    EXPECT_EQ(run.err.find(kHeader), std::string::npos) << run.err;
+    EXPECT_EQ(tree_.Read("home/mount.cfg"), before);
+  }
 }
 
 TEST_F(Porwick, AReadOnlyMountFileIsReplacedAndStaysReadOnly) {
@@ -112,8 +122,7 @@ TEST_F(Porwick, AHostileTableLineIsQuotedShortWithItsNumber) {
   EXPECT_LT(run.err.size(), 1000u);
 }
 
-// A level file that is a directory is not an empty table; a binary one's
-// bytes are shown escaped, not sent to the terminal.
+// A level file that is a directory or binary is not an empty table.
 TEST_F(Porwick, ALevelFileThatIsNoTextIsNamed) {
   tree_.Dir("home/mount.cfg");
   ToolRun run = Run({});
@@ -124,10 +133,19 @@ TEST_F(Porwick, ALevelFileThatIsNoTextIsNamed) {
   // Another level is still listed.
   EXPECT_EQ(Run({"-level=proj"}).exit_code, 0);
 
-  tree_.Write("proj/pcmount.cfg", std::string("\x01\x07\x7f" "bell b:\n"));
-  run = Run({"-level=proj"});
-  EXPECT_NE(run.err.find("Illegal first file specification"), std::string::npos) << run.err;
-  EXPECT_EQ(run.err.find_first_of("\x01\x07\x1b\x7f"), std::string::npos) << run.err;
+  // A binary file at the level's name is named, with the first byte no
+  // text holds, and nothing is listed or changed.
+  const std::string binary = std::string("a: b:\n\x01\x07\x7f" "bell b:\n");
+  tree_.Write("proj/pcmount.cfg", binary);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-level=proj"}, {"-level=proj", "-add", "c:", "d:"}}) {
+    run = Run(args);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, kBanner + "Read mount file: " + tree_.Path("proj/pcmount.cfg") +
+                           ": not a text file (control byte \\x01 in line 2)\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(tree_.Read("proj/pcmount.cfg"), binary);
+  }
 }
 
 TEST_F(Porwick, RefusalsEndWithExitCodeOne) {

@@ -71,7 +71,9 @@ TEST(PorwickWeb, ALevelFileOnAWebServerIsListedAddedToAndDeletedFromUnderALock) 
 
   ToolRun listed = run({"-level=proj"});
   EXPECT_EQ(listed.exit_code, 0) << listed.err;
-  EXPECT_EQ(listed.out, kListed + "PROJECT (ORVA_PROJ:pcmount.cfg):\n\t\t\tp:\t\t/srv/p\n");
+  // The listing ends standard error; standard output stays empty.
+  EXPECT_TRUE(listed.err.ends_with(kListed + "PROJECT (ORVA_PROJ:pcmount.cfg):\n\t\t\tp:\t\t/srv/p\n")) << listed.err;
+  EXPECT_EQ(listed.out, "");
 
   ToolRun added = run({"-add", "q:", "/srv/q", "-level=proj"});
   EXPECT_EQ(added.exit_code, 0) << added.err;
@@ -90,7 +92,7 @@ TEST(PorwickWeb, ALevelFileOnAWebServerIsListedAddedToAndDeletedFromUnderALock) 
   EXPECT_EQ(made.exit_code, 0) << made.err;
   EXPECT_EQ(served("/dav/comp/pcmount.cfg"), "c: /srv/c\n");
   EXPECT_EQ(Locking(server, "/dav/comp/pcmount.cfg", 5), "LOCK 200\nPUT 201\nLOCK 200\nPUT 204\nUNLOCK 204\n");
-  EXPECT_EQ(run({"-level=comp"}).out, kListed + "COMPANY (ORVA_COMPANY:pcmount.cfg):\n\t\t\tc:\t\t/srv/c\n");
+  EXPECT_TRUE(run({"-level=comp"}).err.ends_with(kListed + "COMPANY (ORVA_COMPANY:pcmount.cfg):\n\t\t\tc:\t\t/srv/c\n"));
   // The fetched copies went with the runs.
   EXPECT_TRUE(std::filesystem::is_empty(tree.Path("tmp")));
 }
