@@ -348,9 +348,11 @@ int GuiApplication::RunCallback(int callback_id) {
   log_dispatcher_.BeginBusy();
   ValueStack& stack = GetValueStack();
   const std::size_t height = stack.Height();
-  const int status = RunBoundCallback(callback_id);
+  // What an earlier command said goes when the next one begins; what this
+  // one says stays for the person to read until then.
   product_services_.LeftFoot("");
   if (paned_ == 0) version_services_.LeftFoot("");
+  const int status = RunBoundCallback(callback_id);
   if (coordinator_ != nullptr) coordinator_->ResetBusy();
   log_dispatcher_.EndBusy();
   // A callback may run inside a script's call (a modal panel): the values
@@ -374,7 +376,12 @@ void GuiApplication::GlobalEnableIcons(int flag) {
 }
 
 void GuiApplication::RefreshFromDisk() {
-  if (coordinator_ != nullptr) coordinator_->ShowValue("");
+  if (coordinator_ == nullptr) return;
+  // A script calls this after it changed the store (a document taken into
+  // work, a release): what changed shows at once, not at the next tick or
+  // File > Refresh.
+  coordinator_->RefreshChanged();
+  coordinator_->ShowValue("");
 }
 
 void GuiApplication::SaveWindowLayout() {

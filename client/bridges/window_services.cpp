@@ -3,7 +3,9 @@
 #include <string>
 
 #include "base/sys/sys_time.h"
+#include "base/text/message.h"
 #include "platform/core/window.h"
+#include "script/running/message_routing.h"
 #include "toolkit/frames/tk_frame.h"
 #include "toolkit/icon/icon_file.h"
 #include "toolkit/windows/tk_dialogs.h"
@@ -387,7 +389,11 @@ int WindowServices::Confirm(std::string_view text) {
 }
 
 int WindowServices::OKNotice(std::string_view text) {
-  if (bound_ != 0) tk_NoticeBox(window_, text, 2);
+  if (bound_ == 0) return 1;
+  // A notice the script's message handler shows tells that message: an
+  // error looks like every other error box of the program.
+  const int handled = msg_HandledKind();
+  tk_NoticeBox(window_, text, handled == MESSAGE_ERROR ? MSG_ERROR : handled == MESSAGE_WARNING ? MSG_WARNING : MSG_INFO);
   return 1;
 }
 

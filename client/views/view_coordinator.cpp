@@ -228,12 +228,18 @@ void ViewCoordinator::OnRefreshTick() {
   {
     // A refresh runs unasked: whatever it would report is dropped.
     SilenceScope quiet(SilenceScope::What::kReportsAndLines);
-    const int products = product_view_->Refresh();
-    UpdateContext();
-    const int versions = version_view_->Refresh();
-    if (products != 0 && versions == 0) version_view_->Show("");
+    RefreshChanged();
   }
   EndBusy();
+}
+
+int ViewCoordinator::RefreshChanged() {
+  if (product_view_ == nullptr || version_view_ == nullptr) return 0;
+  const int products = product_view_->Refresh();
+  UpdateContext();
+  const int versions = version_view_->Refresh();
+  if (products != 0 && versions == 0) version_view_->Show("");
+  return products != 0 || versions != 0 ? 1 : 0;
 }
 
 void ViewCoordinator::ShowVersionsOfSelection() {

@@ -99,6 +99,10 @@ class ViewCoordinator : public ProductQuestions {
   void RefreshAll();
   void SetShowIcons(int on);
   void OnRefreshTick();
+  // Reads again what changed on disk (a version whose stamp changed, the
+  // product list), as the refresh tick does, whenever it is asked; 1 when
+  // anything was read again.
+  int RefreshChanged();
   void ShowVersionsOfSelection();
 
   // What the views tell the script.

@@ -30,6 +30,7 @@ class ViewCoordinatorHandle {
   int IsCommandOK(int code) { return coordinator_->IsCommandOK(code); }
   void DoCommand(int code, int& out) { coordinator_->DoCommand(code, out); }
   void ShowValue(std::string_view product_path) { coordinator_->ShowValue(product_path); }
+  int RefreshChanged() { return coordinator_->RefreshChanged(); }
   void Redraw() { coordinator_->Redraw(); }
   void BeginBusy() { coordinator_->BeginBusy(); }
   void EndBusy() { coordinator_->EndBusy(); }

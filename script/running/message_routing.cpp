@@ -14,7 +14,14 @@ KindPrinter& PrinterSlot() {
   return printer;
 }
 
+int& HandledKindSlot() {
+  static int kind = -1;
+  return kind;
+}
+
 }  // namespace
+
+int msg_HandledKind() { return HandledKindSlot(); }
 
 void msg_PrintByKindOnConsole(std::string_view text, int kind) {
   std::string native = sys_ToNativeText(text);
@@ -80,9 +87,11 @@ int MessageSink::Deliver(std::string_view handler, std::string_view text, int pr
   ValueStack& stack = application_->GetValueStack();
   std::size_t height = stack.Height();
   in_handler_ = true;
+  HandledKindSlot() = print_kind;
   vstack_PushString(stack, std::string(text));
   int found = 0;
   int status = application_->CallFunction(handler, found, 1);
+  HandledKindSlot() = -1;
   in_handler_ = false;
   // The handler's parameter normally takes the text; whatever it left or
   // took beyond that must not shift the values of the code it interrupted.

@@ -76,6 +76,10 @@ class MessageCatcher {
   MessageSink* sink_ = nullptr;
 };
 
+// The MessageKind of the message whose script handler runs now, -1 when
+// none runs: a box the handler shows is a box of that kind.
+int msg_HandledKind();
+
 // Prints a text by kind through the installed printer. The console's
 // printer (the one at start) writes errors and warnings on standard error,
 // everything else on standard output, in the console's encoding; a windowed

@@ -133,7 +133,11 @@ pw::LRESULT FrameProc(pw::HWND h, pw::UINT m, pw::WPARAM w, pw::LPARAM l) {
       return 0;
     case pw::WM_QUERYENDSESSION: {
       if (h != s.main_window) return 1;
+      const bool asked = tk_EventsEnabled();
       int level = tk_PostEvent(frame->receiver(), TK_CLOSE, 0, 0, 0, 0, nullptr, nullptr, h, 0);
+      // The program ends with the session: what it shows from here on
+      // (a box, a menu) must not hold the end up.
+      if (asked && level < 1) tk_EndModalLoops(true);
       return level < 1 ? 1 : 0;
     }
     case pw::WM_ACTIVATEAPP:
@@ -365,7 +369,11 @@ void FrameWindow::Resize(int width, int height) {
 }
 
 void FrameWindow::Minimise() {
-  if (icon_ != nullptr && icon_->label.Length() > 0) {
+  // A top-level window keeps its own name while minimised: the window
+  // manager shows the icon label from the icon name beside it, and a task
+  // bar that lists windows by name must not list them by the label. Only
+  // an MDI child, which no manager labels, shows the label as its title.
+  if ((flags_ & TK_FRAME_MDI_CHILD) != 0 && icon_ != nullptr && icon_->label.Length() > 0) {
     WString title(icon_->label);
     pw::SetWindowTextW(window_, title.CStr());
   }

@@ -25,6 +25,10 @@ void PostEndOfSession() {
     pw::HWND main = tk_MainWindow();
     if (main != nullptr && pw::IsWindow(main)) pw::PostMessageW(main, pw::WM_QUERYENDSESSION, 0, 0);
     else pw::PostMessageW(nullptr, pw::WM_QUERYENDSESSION, 0, 0);
+    // Outside the program's loop (a box of its start-up or its shut-down)
+    // nobody can be asked: the program ends as the stop request has it,
+    // and no box of its own keeps it waiting meanwhile.
+    if (!tk_EventsEnabled()) tk_EndModalLoops(true);
   }
 }
 

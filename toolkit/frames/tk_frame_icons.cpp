@@ -85,9 +85,13 @@ void tk_SetIconLabel(IconRecord* record, const WString& text) {
   if (record->label.Length() > kIconLabelLimit) record->label.Delete(kIconLabelLimit, record->label.Length());
   ShowIconRecordWhereSet(*record);
   ToolkitWindow* owner = record->owner;
-  if (owner != nullptr && owner->window() != nullptr && pw::IsIconic(owner->window())) {
+  auto* frame = dynamic_cast<FrameWindow*>(owner);
+  // Top-level frames show the label as their icon name only (see
+  // FrameWindow::Minimise).
+  if (frame != nullptr && (frame->flags() & TK_FRAME_MDI_CHILD) != 0 && frame->window() != nullptr &&
+      pw::IsIconic(frame->window())) {
     WString title(record->label);
-    pw::SetWindowTextW(owner->window(), title.CStr());
+    pw::SetWindowTextW(frame->window(), title.CStr());
   }
 }
 

@@ -8,6 +8,7 @@
 #include "base/names/identity_text.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_env.h"
+#include "base/sys/sys_interrupt.h"
 #include "base/sys/sys_process.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
@@ -19,6 +20,8 @@ namespace {
 
 // The desktop's own way to open a file, where it is installed.
 constexpr char kDesktopOpener[] = "xdg-open";
+// How often a wait for a program looks whether the client is asked to end.
+constexpr int kStopLookMs = 100;
 
 // Keeps the reports of a start, so that a failure shows its reason once,
 // in the box, instead of a second box per report.
@@ -43,7 +46,7 @@ void ReplaceAll(std::string& text, std::string_view placeholder, std::string_vie
   }
 }
 
-// Starts the program; with report, a failure shows the "API - Error" box.
+// Starts the program; with report, a failure shows the "Orva - Error" box.
 int Start(const std::vector<std::string>& arguments, pid_t& pid, bool report) {
   ReportKeeper keeper;
   int result;
@@ -209,6 +212,16 @@ int util_RunProgramAndWait(std::string_view command, std::vector<std::string>& /
   pid_t pid = 0;
   if (Start(arguments, pid, true) != 0) return -1;
   int status = 0;
-  sys_WaitProgram(pid, status);
+  // The wait looks now and then whether the program is asked to end (a
+  // session end, a close of the main window): then the command is ended
+  // with it instead of holding the end off until it finishes.
+  for (;;) {
+    const int waited = sys_WaitProgramFor(pid, kStopLookMs, status);
+    if (waited != 1) break;
+    if (sys_StopRequested()) {
+      sys_StopProgram(pid);
+      break;
+    }
+  }
   return 0;
 }

@@ -15,7 +15,7 @@
 // Life of a started program: shell_RunProgram and the tool starts do not
 // wait; a waiter of its own reaps each child when it ends, so none is left
 // behind as a zombie. util_RunProgramAndWait waits for its child itself.
-// A program that cannot start shows the "API - Error" box with the reason.
+// A program that cannot start shows the "Orva - Error" box with the reason.
 #pragma once
 
 #include <string>
@@ -35,7 +35,7 @@ bool shell_ProgramInstalled(std::string_view program);
 // started, else 0.
 int shell_ShellOpen(const std::string& file);
 // Starts the command line without waiting. 1 when it started, else 0 after
-// the "API - Error" box. Minimised asks nothing of this desktop: programs
+// the "Orva - Error" box. Minimised asks nothing of this desktop: programs
 // place their own windows.
 int shell_RunProgram(std::string_view command, bool minimised);
 // Puts the identity ("" for a plain file: the file path) for "$DOCID" and
@@ -56,7 +56,7 @@ int shell_OpenDocument(const std::string& program, const std::string& identity, 
                        const std::string& file_name, int copy_flag, std::string& working_file,
                        std::string& command);
 // Runs the command line and waits for it, whatever its exit code. 0 when
-// it ran ("" runs nothing); -1 after the "API - Error" box when it could not
+// it ran ("" runs nothing); -1 after the "Orva - Error" box when it could not
 // start. The output lines are left as they are: the client does not collect
 // a command's output.
 int util_RunProgramAndWait(std::string_view command, std::vector<std::string>& output);

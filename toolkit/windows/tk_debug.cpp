@@ -16,6 +16,7 @@
 #include "base/text/message.h"
 #include "platform/core/answers.h"
 #include "platform/core/window.h"
+#include "toolkit/windows/tk_init.h"
 #include "toolkit/windows/tk_text.h"
 
 namespace {
@@ -35,6 +36,13 @@ SeverityLook LookOf(int severity) {
   }
 }
 
+// A box is shown on its own: the splash window, which only tells the
+// start-up's progress, would stand over it and take the keys meant for it.
+int ShowBox(pw::HWND owner, const std::u16string& text, const char16_t* title, pw::UINT type) {
+  init_CloseSplash();
+  return pw::MessageBoxW(owner, text.c_str(), title, type);
+}
+
 int ReportBox(std::string_view text, int level) { return util_ShowMessage(stderr, text, level); }
 int OutputBox(std::string_view text, int level) { return util_ShowMessage(stdout, text, level); }
 
@@ -46,7 +54,7 @@ std::string ProgramPath() { return sys_ProgramPath(); }
 int util_ShowMessage(std::FILE*, std::string_view text, int severity) {
   SeverityLook look = LookOf(severity);
   std::u16string wide = tk_Widen(text);
-  return pw::MessageBoxW(pw::GetActiveWindow(), wide.c_str(), look.title, pw::MB_OK | look.icon);
+  return ShowBox(pw::GetActiveWindow(), wide, look.title, pw::MB_OK | look.icon);
 }
 
 int util_ShowSystemError(std::string_view what, std::string_view text) {
@@ -55,14 +63,14 @@ int util_ShowSystemError(std::string_view what, std::string_view text) {
   // every window of this process belongs to it.
   std::u16string title = tk_Widen(ProgramPath());
   std::u16string wide = tk_Widen(line);
-  return pw::MessageBoxW(nullptr, wide.c_str(), title.c_str(), pw::MB_OK | pw::MB_ICONHAND);
+  return ShowBox(nullptr, wide, title.c_str(), pw::MB_OK | pw::MB_ICONHAND);
 }
 
 void dbg_ApiErrorBox() { dbg_ApiErrorBox(std::strerror(errno)); }
 
 void dbg_ApiErrorBox(std::string_view reason) {
   std::u16string text = tk_Widen(reason);
-  pw::MessageBoxW(pw::GetActiveWindow(), text.c_str(), u"API - Error", pw::MB_OK | pw::MB_ICONINFORMATION);
+  ShowBox(pw::GetActiveWindow(), text, u"Orva - Error", pw::MB_OK | pw::MB_ICONHAND);
 }
 
 void dbg_Trace(const char* format, ...) {

@@ -25,7 +25,7 @@ void dbg_ClearDebugWindow();
 // The debug window and its list, or null when none is open.
 pw::HWND dbg_DebugWindowHandle();
 pw::HWND dbg_DebugListHandle();
-// "API - Error" with the text of the last system error (errno).
+// "Orva - Error" with the text of the last system error (errno).
 void dbg_ApiErrorBox();
 // The same box with a reason the caller already holds.
 void dbg_ApiErrorBox(std::string_view text);

@@ -14,6 +14,7 @@
 #include "platform/core/message.h"
 #include "platform/core/paint.h"
 #include "platform/core/window.h"
+#include "toolkit/windows/tk_debug.h"
 #include "toolkit/windows/tk_events.h"
 #include "toolkit/windows/tk_fonts.h"
 #include "toolkit/windows/tk_state.h"
@@ -248,10 +249,6 @@ int tk_ConfirmBox(ToolkitWindow* window, std::string_view title, std::string_vie
 }
 
 int tk_NoticeBox(ToolkitWindow*, std::string_view text, int severity) {
-  pw::UINT icon = 0;
-  if (severity == MSG_INFO) icon = pw::MB_ICONINFORMATION;
-  if (severity == MSG_WARNING) icon = pw::MB_ICONEXCLAMATION;
-  if (severity == MSG_ERROR || severity == MSG_FATAL) icon = pw::MB_ICONERROR;
-  std::u16string wide = tk_Widen(text);
-  return pw::MessageBoxW(pw::GetActiveWindow(), wide.c_str(), u"Orva", pw::MB_OK | icon);
+  // One title and icon per kind, whichever way the box comes.
+  return util_ShowMessage(nullptr, text, severity);
 }

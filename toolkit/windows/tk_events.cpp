@@ -59,7 +59,7 @@ int tk_PostEvent(EventReceiver* receiver, int kind, int detail, int value, int x
     answer = s.program->HandleEvent(event);
   }
   if (answer == 2) {
-    s.loop_level = 0;
+    tk_EndModalLoops(false);
     return 0;
   }
   if (answer == 1) --s.loop_level;
@@ -76,7 +76,8 @@ bool (*&FrameKeys())(pw::MSG*) {
 void Dispatch(pw::MSG& m) {
   // The end of the session with no main frame to ask: the program itself.
   if (m.hwnd == nullptr && m.message == pw::WM_QUERYENDSESSION) {
-    tk_PostEvent(nullptr, TK_CLOSE, 0, 0, 0, 0, nullptr, nullptr, nullptr, 0);
+    const bool asked = tk_EventsEnabled();
+    if (tk_PostEvent(nullptr, TK_CLOSE, 0, 0, 0, 0, nullptr, nullptr, nullptr, 0) < 1 && asked) tk_EndModalLoops(true);
     return;
   }
   if (FrameKeys() != nullptr && FrameKeys()(&m)) return;
@@ -102,6 +103,17 @@ void tk_SetBeforeWait(void (*release)()) { BeforeWait() = release; }
 void tk_BeforeWait() {
   if (BeforeWait() != nullptr) BeforeWait()();
 }
+
+void tk_EndModalLoops(bool session_ends) {
+  ToolkitState& s = tk_State();
+  s.loop_level = 0;
+  if (session_ends) s.session_ended = true;
+  // The layer's own loops end on the quit message and post it again, so
+  // it reaches every one of them and the outermost toolkit loop last.
+  pw::PostQuitMessage(0);
+}
+
+bool tk_SessionEnded() { return tk_State().session_ended; }
 
 int tk_MessageLoop(int nested) {
   ToolkitState& s = tk_State();
@@ -138,5 +150,13 @@ int tk_MessageLoop(int nested) {
     Dispatch(m);
   }
   if (nested == 0) s.events_enabled = false;
+  if (entry == 0) {
+    // What the program shows after its loops (a box of its shut-down)
+    // waits for an answer again, unless the session has ended.
+    pw::MSG m;
+    if (s.session_ended) pw::PostQuitMessage(0);
+    else if (pw::PeekMessageW(&m, nullptr, pw::WM_QUIT, pw::WM_QUIT, pw::PM_NOREMOVE) && m.message == pw::WM_QUIT)
+      pw::PeekMessageW(&m, nullptr, pw::WM_QUIT, pw::WM_QUIT, pw::PM_REMOVE);
+  }
   return 0;
 }

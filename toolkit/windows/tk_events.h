@@ -9,7 +9,9 @@
 // Loop level: each running tk_MessageLoop raised it by one on entry and
 // runs while it is above the level it found. A handler's answer steers it:
 // 1 lowers it by one (the innermost loop ends), 2 sets it to 0 (every loop
-// ends), anything else leaves it.
+// ends), anything else leaves it. Every loop includes those the window
+// layer runs meanwhile (a message box, a menu, a panel held modal): after
+// answer 2 they end as on a quit message and answer as nobody answered.
 #pragma once
 
 #include "base/text/wstring.h"
@@ -118,6 +120,12 @@ int tk_PostEvent(EventReceiver* receiver, int kind, int detail, int value, int x
 // is the outermost loop. A quit message or a wait that can never end ends
 // every loop. Answers 0.
 int tk_MessageLoop(int nested);
+// Ends every loop that runs now (tk_MessageLoop's and the window layer's)
+// as answer 2 does. When the session ends, the loops the program runs after
+// that up to its end (a box of its shut-down) end at once as well, so that
+// nothing waits for a person who has logged out.
+void tk_EndModalLoops(bool session_ends);
+bool tk_SessionEnded();
 // The frames' keys (the MDI frame's Ctrl+F4, Ctrl+F6 and accelerators) are
 // tried before the loop translates a message: true when they used it. The
 // frames lie above the loop, so start-up hands them in; null takes none.

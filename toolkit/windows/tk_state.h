@@ -28,6 +28,7 @@ struct ToolkitState {
   int show_command = 0;
   int loop_level = 0;
   bool events_enabled = false;
+  bool session_ended = false;
   ToolkitProgram* program = nullptr;
   unsigned wheel_lines = 3;
   pw::HPALETTE palette = nullptr;

@@ -69,7 +69,7 @@ TEST_F(HooksTest, TheLauncherKeepsEveryArgumentWhole) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   EXPECT_TRUE(std::filesystem::exists(done));
-  EXPECT_TRUE(answers_->shown.empty()) << "no API - Error box";
+  EXPECT_TRUE(answers_->shown.empty()) << "no Orva - Error box";
 }
 
 }  // namespace

@@ -189,6 +189,26 @@ TEST_F(StartUpTest, CommandCallbacksRunQuitOrNothingAndKeepTheStack) {
   EXPECT_TRUE(answers_->shown.empty()) << "nothing is reported";
 }
 
+TEST_F(StartUpTest, WhatACommandSaysStaysInTheFooterUntilTheNextCommand) {
+  ASSERT_EQ(Start("",
+                  "class ProductView\n{\n"
+                  "  void OnUpdate() { LeftFoot(\"Updated (manual;w)intro.txt\"); }\n"
+                  "  void OnQuiet() { }\n"
+                  "  void Build()\n  {\n"
+                  "    Menu(\"File\", NULL);\n"
+                  "    Button(\"File/Update\", \"\", OnUpdate);\n"
+                  "    Button(\"File/Quiet\", \"\", OnQuiet);\n"
+                  "  }\n}\n"
+                  "void StartUpInterface()\n{\n  ProductView.Build();\n}\n"),
+            0);
+  FrameWindow* frame = application_->product_window();
+  tk_SetFooterTexts(frame, WString("an old error"), WString());
+  EXPECT_EQ(application_->RunCallback(1), 0);
+  EXPECT_EQ(frame->footer()->text(0), WString("Updated (manual;w)intro.txt"));
+  EXPECT_EQ(application_->RunCallback(2), 0);
+  EXPECT_EQ(frame->footer()->text(0), WString(""));
+}
+
 TEST_F(StartUpTest, AMenuBarFromTheScriptLeavesTheFooterInTheWindow) {
   ASSERT_EQ(Start("", "class ProductView\n{\n  void Build() { Menu(\"&File\", NULL); }\n}\n"
                       "void StartUpInterface()\n{\n  ProductView.Build();\n}\n"),

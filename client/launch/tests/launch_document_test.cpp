@@ -211,7 +211,7 @@ TEST_F(LaunchDocumentTest, NoDocumentOrNoProgramLeavesTheMessageAndAnswersNonZer
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(message, "before");
   // One box: the program that is missing and where a program is set.
-  EXPECT_EQ(err, "[box] API - Error: Start program: worva.exe: not installed\nNo program opens a.txt: set the "
+  EXPECT_EQ(err, "[box] Orva - Error: Start program: worva.exe: not installed\nNo program opens a.txt: set the "
                  "default application of its type in " +
                      tree_.Path("xdg/XDG_CONFIG_HOME") + "/mimeapps.list, or an association in " +
                      tree_.Path("home") + "/assoc.cfg.\n");
@@ -219,7 +219,7 @@ TEST_F(LaunchDocumentTest, NoDocumentOrNoProgramLeavesTheMessageAndAnswersNonZer
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(launch_EditDocument("(p;w)a.txt", 0, message, "no-such-editor $FILE"), -1);
   err = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("[box] API - Error: Start program: no-such-editor"), std::string::npos) << err;
+  EXPECT_NE(err.find("[box] Orva - Error: Start program: no-such-editor"), std::string::npos) << err;
 }
 
 TEST_F(LaunchDocumentTest, SystemInTheClientWaitsAndFailsWhenNothingStarts) {
@@ -232,7 +232,7 @@ TEST_F(LaunchDocumentTest, SystemInTheClientWaitsAndFailsWhenNothingStarts) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(capture.Run("no-such-program-kv", lines), -1);
   std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("[box] API - Error"), std::string::npos) << err;
+  EXPECT_NE(err.find("[box] Orva - Error"), std::string::npos) << err;
   cmd_SetCaptureRunner(previous);
 }
 

@@ -232,6 +232,22 @@ TEST_F(ModelViewsTest, TheRefreshTickFillsAgainWhatAStampSaysChanged) {
   EXPECT_EQ(Names(Top("p")->children()).size(), 4u);
 }
 
+TEST_F(ModelViewsTest, AnAskedRefreshReadsAChangedVersionWhileACommandRuns) {
+  TreeItem* p = Top("p");
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(products().Fill(p), 1);
+  model->entries[RowsModel::Key("p", "w")].push_back({EntryRow::Kind::kDocument, "three.txt", "1", "/work/three.txt"});
+  model->version_stamps[RowsModel::Key("p", "w")] = "p w 2";
+  // A command's callback runs busy: the tick waits, the asked refresh not.
+  coordinator->BeginBusy();
+  coordinator->OnRefreshTick();
+  EXPECT_EQ(Names(Top("p")->children()).size(), 3u);
+  EXPECT_EQ(coordinator->RefreshChanged(), 1);
+  EXPECT_EQ(Names(Top("p")->children()).size(), 4u);
+  EXPECT_EQ(coordinator->RefreshChanged(), 0) << "nothing changed since";
+  coordinator->ResetBusy();
+}
+
 TEST_F(ModelViewsTest, TheVersionViewLinksTheVersionsOfTheModel) {
   versions().Fill("p", "/store/a", "w");
   TreeItem* r1 = itemtree_FindKindByName(versions().root(), "r1", KIND_VERSION);

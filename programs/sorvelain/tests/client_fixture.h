@@ -30,8 +30,9 @@ using tooltest::ReadFile;
 using tooltest::WriteFile;
 
 inline constexpr const char* kProductTitle = "^Product window label$";
-// The shipped start script names the database in the title.
-inline constexpr const char* kShippedTitle = "^Kivrasto - ";
+// The shipped start script names the database in the title (its version
+// and log windows say what they show instead).
+inline constexpr const char* kShippedTitle = "^Kivrasto - /";
 
 // Starts the client with exactly that environment in the directory, its
 // standard output and error into the files, standard input /dev/null.

@@ -224,15 +224,15 @@ TEST_F(DemoTest, TheShippedMenusUpdateEditAndReleaseWithTheDesktopsProgram) {
   // box naming what is missing.
   fs::remove(root_ + "/home/.config/mimeapps.list");
   Click(notes, 2);
-  for (int i = 0; i < 100 && Visible("^API - Error$") == 0; ++i)
+  for (int i = 0; i < 100 && Visible("^Orva - Error$") == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(Visible("^API - Error$"), 1) << Err();
+  EXPECT_EQ(Visible("^Orva - Error$"), 1) << Err();
   KeepScreen("sorvelain-no-program.png");
   EXPECT_EQ(Recorded(4).size(), 3u);
 
   std::string box;
-  ASSERT_EQ(RunTool({"xdotool", "search", "--onlyvisible", "--name", "^API - Error$"}, &box), 0);
+  ASSERT_EQ(RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Orva - Error$"}, &box), 0);
   ASSERT_EQ(RunTool({PW_XCLOSE, box.substr(0, box.find('\n'))}), 0);
 
   // File > Exit ends the client, which keeps its windows' places.

@@ -221,16 +221,21 @@ TEST_P(FailureTest, ReachesThePersonNamingTheCause) {
 }
 
 // A box of the start-up runs its own loop: the end of the session asked for
-// meanwhile is not lost, and the client ends once the box is answered.
-TEST_F(ClientTest, ASignalWhileABoxOfTheStartUpIsOpenEndsTheClientAfterTheBox) {
+// meanwhile ends it without anybody answering, and the client ends.
+TEST_F(ClientTest, ASignalWhileABoxOfTheStartUpIsOpenEndsTheClient) {
   fs::remove(root_ + "/cilbase.cil");
   Start("void ShutDown()\n{\n  StdOut(\"ShutDown ran\");\n}\n");
   const std::string box = WaitForWindow("^Orva - Error$");
   ASSERT_NE(box, "") << Err();
+  const auto sent = std::chrono::steady_clock::now();
   ASSERT_EQ(::kill(pid_, SIGTERM), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_EQ(RunTool({PW_XCLOSE, box}), 0);
-  EXPECT_EQ(WaitForExit(), 0) << Err();
+  int status = -1;
+  ASSERT_EQ(sys_WaitProgramFor(pid_, 5000, status), 0) << "the box holds the client\n" << Err();
+  pid_ = 0;
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count();
+  EXPECT_LT(ms, 1000);
+  EXPECT_EQ(status, 0) << Err();
   EXPECT_EQ(Out(), "ShutDown ran\n");
 }
 

@@ -165,6 +165,93 @@ TEST_F(SoundnessTest, AStartUpLoopingForEverEndsOnSigtermOrSighupWithTheLayoutSa
   }
 }
 
+// What holds the client waiting (a program System runs, a box, a menu)
+// does not hold off the end of the session: the client ends within a
+// second, and its ShutDown saves the layout.
+TEST_F(SoundnessTest, ASignalEndsTheClientWaitingInSystemABoxOrAMenuAtOnce) {
+  constexpr const char* kWaitingScript = R"(
+class ProductView
+{
+  void ShowError(String text) { OKNotice(text); }
+  void OnFail() { KVDatabase.Command("release product nothere w r1"); }
+  void OnWait() { StdOut("waiting"); System("sleep 30"); }
+  void Build()
+  {
+    Menu("&File", NULL);
+    Button("&File/&Fail", "", OnFail);
+    Button("&File/&Wait", "", OnWait);
+  }
+}
+class MessageHandler
+{
+  void SystemError(String text) { ProductView.ShowError(text); }
+}
+void StartUpInterface()
+{
+  ProductView.Build();
+}
+)";
+  struct Case {
+    const char* what;
+    // The keys that bring the client to wait; "" for the menu left open.
+    const char* entry;
+    const char* wait_for;
+  };
+  const Case cases[] = {{"System", "w", nullptr}, {"error box", "f", "^Orva - Error$"}, {"File menu", "", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(Layout());
+    Start(std::string(kWaitingScript) + kSavingShutDown);
+    const std::string window = WaitForWindow();
+    ASSERT_NE(window, "") << Err();
+    ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", window}), 0);
+    ASSERT_EQ(RunTool({"xdotool", "key", "alt+f"}), 0);
+    if (*c.entry != '\0') ASSERT_EQ(RunTool({"xdotool", "key", c.entry}), 0);
+    if (c.wait_for != nullptr) ASSERT_NE(WaitForWindow(c.wait_for), "") << Err();
+    if (std::string(c.entry) == "w") ASSERT_TRUE(WaitForOut("waiting")) << Err();
+    // The menu's or the box's loop runs by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto sent = Clock::now();
+    ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+    int status = -1;
+    const bool ended = sys_WaitProgramFor(pid_, 5000, status) == 0;
+    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
+    ASSERT_TRUE(ended) << "the client still runs 5 s after the signal\n" << Err();
+    pid_ = 0;
+    EXPECT_EQ(status, 0) << Err();
+    EXPECT_LT(ms, 1000) << "the client took " << ms << " ms to end";
+    std::printf("SIGTERM ended the client waiting in %s in %lld ms\n", c.what, ms);
+    EXPECT_NE(Out().find("ShutDown\n"), std::string::npos) << Out() << Err();
+    EXPECT_NE(ReadFile(Layout()).find("sorvelain.productwindow.w: "), std::string::npos) << "the layout is saved";
+  }
+}
+
+// A home the layout cannot be written to: the failure's box at the close
+// lets the end of the session through.
+TEST_F(SoundnessTest, ABoxOfTheShutDownDoesNotHoldOffTheEndOfTheSession) {
+  WriteFile(root_ + "/t.svx",
+            std::string("class MessageHandler\n{\n  void SystemError(String text) { ProductView.ShowError(text); }\n}\n"
+                        "class ProductView\n{\n  void ShowError(String text) { OKNotice(text); }\n}\n") +
+                kSavingShutDown);
+  Launch({root_ + "/bin/sorvelain", "-xprogram=" + root_ + "/t.svx"}, {"PW_BOX_RECORD=" + root_ + "/boxes.txt"});
+  ASSERT_NE(WaitForWindow(), "") << Err();
+  // Root writes whatever a mode says: a directory in the file's place keeps
+  // the layout from being written instead.
+  fs::remove(Layout());
+  fs::create_directories(Layout());
+  const auto sent = Clock::now();
+  ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+  int status = -1;
+  const bool ended = sys_WaitProgramFor(pid_, 5000, status) == 0;
+  const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
+  ASSERT_TRUE(ended) << "a box at the close holds the client\n" << Err();
+  pid_ = 0;
+  EXPECT_LT(ms, 1000) << "the client took " << ms << " ms to end";
+  EXPECT_EQ(Out(), "ShutDown\n") << Err();
+  EXPECT_EQ(ReadFile(root_ + "/boxes.txt").rfind("error\tOrva - Error\t", 0), 0u)
+      << "the failure is shown: " << ReadFile(root_ + "/boxes.txt") << Err();
+}
+
 TEST_F(SoundnessTest, AShutDownLoopingForEverIsCutAfterASignal) {
   Start("void ShutDown()\n{\n  SaveWindowLayout();\n  StdOut(\"ShutDown\");\n  loop { }\n}\n");
   ASSERT_NE(WaitForWindow(), "") << Err();

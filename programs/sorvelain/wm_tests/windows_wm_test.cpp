@@ -16,8 +16,8 @@
 namespace clienttest {
 namespace {
 
-constexpr const char* kVersionTitle = "^Version window label$";
-constexpr const char* kLogTitle = "^Log window label$";
+constexpr const char* kVersionTitle = "^Kivrasto - Versions$";
+constexpr const char* kLogTitle = "^Kivrasto - Log$";
 
 class WindowsTest : public ClientTest {
  protected:

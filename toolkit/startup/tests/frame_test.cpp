@@ -111,7 +111,7 @@ TEST_F(FrameTest, FramesAskForAMinimumTrackingSizeOf50) {
   tk_DestroyFrame(frame);
 }
 
-TEST_F(FrameTest, AMinimisedFrameShowsItsIconLabelAndGetsItsTitleBack) {
+TEST_F(FrameTest, AMinimisedTopLevelFrameKeepsItsTitleAndShowsTheLabelAsIconName) {
   FrameWindow* frame = tk_CreateMainFrame(Rect{0, 0, 399, 299}, WString("Main"), 0, 0);
   frame->Show(1);
   IconRecord* icon = tk_LoadIcon(frame, WString("ORVA"));
@@ -122,7 +122,11 @@ TEST_F(FrameTest, AMinimisedFrameShowsItsIconLabelAndGetsItsTitleBack) {
   char16_t title[64] = {};
   pw::ShowWindow(frame->window(), pw::SW_MINIMIZE);
   pw::GetWindowTextW(frame->window(), title, 64);
-  EXPECT_EQ(std::u16string(title), u"3 files");
+  EXPECT_EQ(std::u16string(title), u"Main") << "a task bar lists the window by its own name";
+  tk_SetIconLabel(icon, WString("root"));
+  pw::GetWindowTextW(frame->window(), title, 64);
+  EXPECT_EQ(std::u16string(title), u"Main");
+  EXPECT_EQ(pw::GetWindowIconName(frame->window()), u"root");
   pw::ShowWindow(frame->window(), pw::SW_RESTORE);
   pw::GetWindowTextW(frame->window(), title, 64);
   EXPECT_EQ(std::u16string(title), u"Main");

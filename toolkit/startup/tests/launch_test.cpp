@@ -1,14 +1,16 @@
 // Starting programs: command lines split before anything is put in, the
 // system's own tools told by the template, failures shown in the
-// "API - Error" box, and no child left unreaped.
+// "Orva - Error" box, and no child left unreaped.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "base/sys/sys_env.h"
+#include "base/sys/sys_interrupt.h"
 #include "toolkit/startup/tests/launch_fixture.h"
 #include "toolkit/shell/tk_launch.h"
 
@@ -90,7 +92,7 @@ TEST_F(LaunchTest, AProgramThatCannotStartShowsTheApiErrorBox) {
   EXPECT_EQ(shell_RunTool("sorvelain", "(p;w)a.txt", file, "a.txt", 0, working, command), 0);
   EXPECT_EQ(shell_RunProgram("", false), 0);
   ASSERT_EQ(answers_->shown.size(), 2u);
-  EXPECT_EQ(answers_->shown[0].title, u"API - Error");
+  EXPECT_EQ(answers_->shown[0].title, u"Orva - Error");
   EXPECT_NE(tktest::Narrow(answers_->shown[0].text).find("no-such-program-kv"), std::string::npos);
 }
 
@@ -104,8 +106,25 @@ TEST_F(LaunchTest, RunAndWaitWaitsAndAnswersMinusOneWhenNothingStarts) {
   EXPECT_TRUE(answers_->shown.empty());
   EXPECT_EQ(util_RunProgramAndWait("no-such-program-kv", output), -1);
   ASSERT_EQ(answers_->shown.size(), 1u);
-  EXPECT_EQ(answers_->shown[0].title, u"API - Error");
+  EXPECT_EQ(answers_->shown[0].title, u"Orva - Error");
   EXPECT_EQ(output, std::vector<std::string>{"kept"});
+}
+
+TEST_F(LaunchTest, RunAndWaitEndsTheProgramWhenTheClientIsAskedToEnd) {
+  std::vector<std::string> output;
+  // A session end that comes while the script waits (the signal handler
+  // asks for the stop from another thread's view: here, a thread).
+  std::thread asker([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    sys_RequestStop();
+  });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(util_RunProgramAndWait("sleep 30", output), 0);
+  auto waited = std::chrono::steady_clock::now() - start;
+  asker.join();
+  sys_ClearStopRequest();
+  EXPECT_LT(waited, std::chrono::seconds(1));
+  EXPECT_EQ(Zombies(), 0) << "the ended program is reaped";
 }
 
 TEST_F(LaunchTest, StartedProgramsAreReapedWhenTheyEnd) {

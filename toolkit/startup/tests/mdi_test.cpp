@@ -97,6 +97,24 @@ TEST_F(MdiTest, AChildMadeMinimisedStartsAsAnIcon) {
   tk_DestroyFrame(first);
 }
 
+TEST_F(MdiTest, AMinimisedChildShowsItsIconLabelAsTitle) {
+  FrameWindow* child = tk_CreateDocumentWindow(frame, WString("One"), 0, 0, TK_FRAME_MDI_CHILD);
+  ASSERT_NE(child, nullptr);
+  IconRecord* icon = tk_LoadIcon(child, WString("ORVA"));
+  tk_SetWindowIcon(child, icon);
+  tk_SetIconLabel(icon, WString("3 files"));
+  char16_t title[64] = {};
+  pw::ShowWindow(child->window(), pw::SW_MINIMIZE);
+  pw::GetWindowTextW(child->window(), title, 64);
+  EXPECT_EQ(std::u16string(title), u"3 files");
+  pw::ShowWindow(child->window(), pw::SW_RESTORE);
+  pw::GetWindowTextW(child->window(), title, 64);
+  EXPECT_EQ(std::u16string(title), u"One");
+  tk_SetWindowIcon(child, nullptr);
+  tk_FreeIconRecord(icon);
+  tk_DestroyFrame(child);
+}
+
 TEST_F(MdiTest, FrameCommandsGoToTheActiveChildAsEvent11) {
   FrameWindow* child = tk_CreateDocumentWindow(frame, WString("One"), 0, 0, TK_FRAME_MDI_CHILD);
   ASSERT_NE(child, nullptr);
