@@ -206,9 +206,15 @@ void StartUpInterface()
     ASSERT_NE(window, "") << Err();
     ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", window}), 0);
     ASSERT_EQ(RunTool({"xdotool", "key", "alt+f"}), 0);
-    if (*c.entry != '\0') ASSERT_EQ(RunTool({"xdotool", "key", c.entry}), 0);
-    if (c.wait_for != nullptr) ASSERT_NE(WaitForWindow(c.wait_for), "") << Err();
-    if (std::string(c.entry) == "w") ASSERT_TRUE(WaitForOut("waiting")) << Err();
+    if (*c.entry != '\0') {
+      ASSERT_EQ(RunTool({"xdotool", "key", c.entry}), 0);
+    }
+    if (c.wait_for != nullptr) {
+      ASSERT_NE(WaitForWindow(c.wait_for), "") << Err();
+    }
+    if (std::string(c.entry) == "w") {
+      ASSERT_TRUE(WaitForOut("waiting")) << Err();
+    }
     // The menu's or the box's loop runs by now.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto sent = Clock::now();
