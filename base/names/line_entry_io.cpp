@@ -1,5 +1,6 @@
 #include "base/names/line_entry_io.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string_view>
 
@@ -45,6 +46,12 @@ int lfmt_DetectKind(std::string_view file_name) {
   // without a line end (a device) cannot make the look endless.
   char block[4096];
   const size_t got = std::fread(block, 1, sizeof block, file.get());
+  if (got == 0 && std::ferror(file.get()) != 0) {
+    // Said as the line reader says it, so that a program that names its
+    // input in read failures (fensil) tells this one too.
+    msg_ReportF(MSG_ERROR, "rafcc_Read: error in fgets: %s", sys_StrError(errno).c_str());
+    return LFMT_FLAT;
+  }
   std::string_view line(block, got);
   const size_t end = line.find('\n');
   if (end == std::string_view::npos && got == sizeof block) return LFMT_FLAT;

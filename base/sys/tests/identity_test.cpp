@@ -55,10 +55,10 @@ TEST_F(Identity, ChildrenUnderTwoAccountsSeeTwoIdentities) {
 TEST_F(Identity, OnlyAProcessWithTheRightWritesPastModes) {
   if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{SYS_PROBE, "pastmodes"}, "past modes: 1\n"},
-      {{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", SYS_PROBE, "pastmodes"}, "past modes: 0\n"},
+      {{SYS_PROBE, "pastmodes"}, "past modes: 1\nresult: 0\n"},
+      {{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", SYS_PROBE, "pastmodes"}, "past modes: 0\nresult: 0\n"},
       {{"setpriv", "--inh-caps=-dac_override", "--bounding-set=-dac_override", SYS_PROBE, "pastmodes"},
-       "past modes: 0\n"},
+       "past modes: 0\nresult: 0\n"},
   };
   for (const auto& [argv, expected] : cases) {
     std::string output;

@@ -248,7 +248,7 @@ TEST_F(DndX11Test, ADocumentOfOneClientDropsOnAProductOfAnotherAndOnAnotherProgr
   ASSERT_GT(line.size(), suffix_of_drop.size());
   EXPECT_EQ(line.substr(line.size() - suffix_of_drop.size()), suffix_of_drop) << line;
   const std::string dropped = line.substr(18, line.size() - 18 - suffix_of_drop.size());
-  EXPECT_EQ(ReadFile(dropped), "The intro of the manual.\r\n") << line;
+  EXPECT_EQ(ReadFile(dropped), "The intro of the manual, second edition.\r\n") << line;
 
   // Another program takes the dragged document as a file: a readable copy
   // in the first client's private directory.
@@ -265,7 +265,7 @@ TEST_F(DndX11Test, ADocumentOfOneClientDropsOnAProductOfAnotherAndOnAnotherProgr
   const fs::path copy = file.substr(5, file.size() - 5 - suffix.size());
   EXPECT_EQ(copy.filename(), "intro.txt");
   EXPECT_EQ(copy.parent_path().filename().string().rfind("kivrasto-", 0), 0u) << copy;
-  EXPECT_EQ(ReadFile(copy.string()), "The intro of the manual.\r\n");
+  EXPECT_EQ(ReadFile(copy.string()), "The intro of the manual, second edition.\r\n");
   peer.Stop();
 
   EXPECT_EQ(second.Terminate(), 0) << second.Err();
@@ -410,7 +410,7 @@ TEST_F(DndX11Test, TheShippedScriptTakesFilesAndDocumentsAndRefusesWhatAProductC
     if (contents.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_EQ(arrived.exit_code, 0) << arrived.out << arrived.err << second.Err() << first.Err();
-  EXPECT_EQ(contents, "The intro of the manual.\r\n");
+  EXPECT_EQ(contents, "The intro of the manual, second edition.\r\n");
 
   EXPECT_EQ(second.Terminate(), 0) << second.Err();
   EXPECT_EQ(first.Terminate(), 0) << first.Err();

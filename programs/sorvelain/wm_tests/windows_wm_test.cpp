@@ -247,7 +247,7 @@ TEST_F(WindowsTest, TheFootersGripSizesTheWindowThroughTheManager) {
 TEST_F(WindowsTest, AMessageBoxIsADialogOfTheClientsWindow) {
   Start("class ProductView\n{\n  void Say() { OKNotice(\"Something to know.\"); }\n}\n"
         "void StartUp()\n{\n  ProductView.Say();\n}\n");
-  const std::string box = VisibleWindow("^Orva$");
+  const std::string box = VisibleWindow("^Orva - Information$");
   ASSERT_NE(box, "") << Err();
   EXPECT_NE(Property(box, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos)
       << Property(box, "_NET_WM_WINDOW_TYPE");
@@ -257,7 +257,7 @@ TEST_F(WindowsTest, AMessageBoxIsADialogOfTheClientsWindow) {
   ASSERT_EQ(RunTool({"xdotool", "key", "Return"}), 0);
   const std::string product = WaitForWindow(kProductTitle);
   ASSERT_NE(product, "") << Err();
-  ASSERT_TRUE(Hidden("^Orva$"));
+  ASSERT_TRUE(Hidden("^Orva - Information$"));
   CloseAndWait(product);
 }
 

@@ -31,13 +31,14 @@ using namespace tkx11;
   return ::testing::AssertionSuccess();
 }
 
-// Waits (kWaitMs at most) until the window's title is `title`.
-bool WaitForTitle(const std::string& wid, const std::string& title) {
+// Waits (kWaitMs at most) until the window's property `name` (a UTF-8
+// text: _NET_WM_NAME, _NET_WM_ICON_NAME) is `text`.
+bool WaitForName(const std::string& wid, const std::string& name, const std::string& text) {
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-  std::string want = "_NET_WM_NAME(UTF8_STRING) = \"" + title + "\"";
+  std::string want = name + "(UTF8_STRING) = \"" + text + "\"";
   while (std::chrono::steady_clock::now() < until) {
     std::string printed;
-    if (RunTool({"xprop", "-id", wid, "_NET_WM_NAME"}, &printed) == 0 && printed.find(want) != std::string::npos)
+    if (RunTool({"xprop", "-id", wid, name}, &printed) == 0 && printed.find(want) != std::string::npos)
       return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -52,9 +53,13 @@ TEST(TkdemoUnderManagerTest, TheMdiFrameMinimisedRestoredAndClosedByTheManager) 
   EXPECT_TRUE(OneTitleBar(main_window, 19, "tkdemo-mdi-managed.png"));
 
   ASSERT_EQ(RunTool({"xdotool", "windowminimize", "--sync", main_window}), 0);
-  EXPECT_TRUE(WaitForTitle(main_window, "tkdemo icon")) << "the frame's minimise handler shows the icon's label";
+  // A task bar lists an iconic window by its name: the window keeps its
+  // title, and the icon's label goes to the icon name only.
+  EXPECT_TRUE(WaitForName(main_window, "_NET_WM_ICON_NAME", "tkdemo icon"))
+      << "the frame's minimise handler gives the icon its label";
+  EXPECT_TRUE(WaitForName(main_window, "_NET_WM_NAME", "tkdemo mdi")) << "the minimised frame keeps its title";
   ASSERT_EQ(RunTool({"xdotool", "windowactivate", main_window}), 0);
-  EXPECT_TRUE(WaitForTitle(main_window, "tkdemo mdi")) << "the frame's size handler puts its title back";
+  EXPECT_TRUE(WaitForName(main_window, "_NET_WM_NAME", "tkdemo mdi")) << "the restored frame keeps its title";
 
   ASSERT_EQ(RunTool({"xdotool", "windowactivate", "--sync", main_window}), 0);
   ASSERT_EQ(RunTool({"xdotool", "key", "alt+F4"}), 0);  // the manager's own close binding

@@ -129,14 +129,16 @@ TEST(PorwickWeb, ALevelOnAFailingServerFailsTheRunAndOnlyAMissingOneIsEmpty) {
       ToolRun listed = run(peer.Url("/proj/"), args);
       if (c.cause.empty() && args.size() == 1) {
         EXPECT_EQ(listed.exit_code, 0) << listed.err;
-        EXPECT_EQ(listed.out, empty);
+        // The listing goes to standard error, nothing to standard output.
+        EXPECT_NE(listed.err.find(empty), std::string::npos) << listed.err;
+        EXPECT_EQ(listed.out, "");
         continue;
       }
       if (c.cause.empty()) continue;
       EXPECT_EQ(listed.exit_code, 1);
       EXPECT_NE(listed.err.find("Read file: " + peer.Url("/proj/pcmount.cfg") + ": " + c.cause), std::string::npos)
           << listed.err;
-      EXPECT_EQ(listed.out.find(kRule), std::string::npos) << listed.out;
+      EXPECT_EQ(listed.err.find(kRule), std::string::npos) << "nothing listed after the failure: " << listed.err;
       EXPECT_EQ(listed.out.find("Login for"), listed.out.rfind("Login for")) << "asked once";
     }
   }
@@ -165,7 +167,8 @@ TEST(PorwickWeb, ALevelOnAFailingServerFailsTheRunAndOnlyAMissingOneIsEmpty) {
   EXPECT_EQ(listed.out, "Login for 127.0.0.1:" + std::to_string(server.port()) + " (area)\nusername: ");
   listed = run(server.Url("/dav/none/"), {"-level=proj"});
   EXPECT_EQ(listed.exit_code, 0) << listed.err;
-  EXPECT_EQ(listed.out, empty);
+  EXPECT_NE(listed.err.find(empty), std::string::npos) << listed.err;
+  EXPECT_EQ(listed.out, "");
 }
 
 // SIGTERM while the server has stopped reading a PUT ends porwick at once
