@@ -582,6 +582,12 @@ void X11Backend::PropertyChanged(HWND hwnd, Top& t, unsigned long atom) {
   if (atom == atoms_[kFrameExtents]) {
     RECT sides;
     if (!ReadExtents(dpy_, t.xid, atoms_[kFrameExtents], &sides)) return;
+    // A manager that lets a window go (it was hidden, so withdrawn) sets its
+    // sides to nothing, and gives the frame back when the window maps again.
+    // Taken, the empty sides would lay the window out for no frame on its
+    // return: it would show its frame's height short.
+    if (!t.viewable && t.ownSides && sides.left == 0 && sides.top == 0 && sides.right == 0 && sides.bottom == 0)
+      return;
     bool first = !t.ownSides;
     t.ownSides = true;
     if (EqualRect(&sides, &t.sides)) return;

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,6 +67,20 @@ class WindowsTest : public ClientTest {
     Box inner, sides;
     if (!XWindowBox(wid, &inner) || !FrameSides(wid, &sides)) return false;
     *out = Box{inner.left - sides.left, inner.top - sides.top, inner.right + sides.right, inner.bottom + sides.bottom};
+    return true;
+  }
+
+  // The bottom rows of a window's inside, where its footer stands, as the
+  // screen shows them now.
+  bool FooterBand(const std::string& wid, std::vector<std::uint32_t>* pixels) {
+    Box inner;
+    if (!XWindowBox(wid, &inner)) return false;
+    const std::string file = root_ + "/band.png";
+    pw::Surface screen;
+    if (RunTool({PW_GRAB, file}) != 0 || !ReadPng(file, &screen)) return false;
+    pixels->clear();
+    for (int y = inner.bottom - 16; y < inner.bottom; ++y)
+      for (int x = inner.left; x < inner.right; ++x) pixels->push_back(screen.At(x, y));
     return true;
   }
 
@@ -169,6 +184,10 @@ TEST_F(WindowsTest, ThreeWindowsShowApartAndAClosedOneComesBackFromTheViewMenu) 
 
   // Closed by the manager's button, each one hides; the View menu of the
   // product window brings it back.
+  // The version window comes back laid out as it was: its footer at the
+  // bottom of its inside, not a frame's height above it.
+  std::vector<std::uint32_t> footer_before, footer_after;
+  ASSERT_TRUE(FooterBand(version, &footer_before));
   for (const auto& [title, wid, key] : {std::tuple{kVersionTitle, version, "v"}, std::tuple{kLogTitle, log, "l"}}) {
     ASSERT_EQ(RunTool({PW_XCLOSE, wid}), 0);
     ASSERT_TRUE(Hidden(title)) << title << " stays shown after its close\n" << Err();
@@ -176,6 +195,13 @@ TEST_F(WindowsTest, ThreeWindowsShowApartAndAClosedOneComesBackFromTheViewMenu) 
     Menu(product, "v", key);
     EXPECT_NE(VisibleWindow(title), "") << title << " does not come back from View\n" << Err();
   }
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_TRUE(FooterBand(version, &footer_after));
+    if (footer_after == footer_before) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  KeepScreen("versions-again.png");
+  EXPECT_TRUE(footer_after == footer_before) << "the version window's footer moved; see programs/x11-snapshots/versions-again.png";
   CloseAndWait(product);
   EXPECT_EQ(boxes_, 0) << Err();
 }
