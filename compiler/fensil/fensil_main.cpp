@@ -28,11 +28,13 @@ class StderrCatcher : public ReportCatcher {
 }  // namespace
 
 int fensil_entry(std::string_view command_line) {
+  // Outermost, so that the run's temporary files are removed before a
+  // signal can end the process in the default way again.
+  InterruptScope interrupts;
   FileCollector collector;
   FileCollectorScope collecting(&collector);
   StderrCatcher catcher;
   CatcherScope catching(&catcher);
-  InterruptScope interrupts;
   int rc = fensil_main(command_line);
   interrupts.EndIfInterrupted();
   return rc == 0 ? 0 : 1;

@@ -93,7 +93,9 @@ HWND SetFocus(HWND hwnd) {
   if (w == nullptr || (w->style & WS_DISABLED)) return nullptr;
   HWND top = TopLevelOf(hwnd);
   if (s.active != top) {
-    ActivateWindow(top, WA_ACTIVE);
+    // A window whose top-level cannot be activated (the disabled owner of a
+    // modal box) does not take the focus: keys stay with the active window.
+    if (ActivateWindow(top, WA_ACTIVE) == nullptr && s.active != top) return nullptr;
     if (Find(hwnd) == nullptr) return nullptr;
     old = Find(s.focus) != nullptr ? s.focus : nullptr;
   }

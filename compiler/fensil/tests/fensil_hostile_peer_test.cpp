@@ -205,7 +205,10 @@ TEST_F(FensilHostilePeer, ADownloadCutBySignalNeverPassesForTheDocument) {
     std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
     ::kill(pid, round % 2 == 0 ? SIGINT : SIGTERM);
     int code = proctest::WaitExit(pid);
-    EXPECT_TRUE(code == 0 || code == 1) << "ended by signal " << code - 128;
+    // A signal that comes once the run is over (while the process exits)
+    // ends it the default way; the document is then already whole.
+    const bool after_the_run = code == 128 + (round % 2 == 0 ? SIGINT : SIGTERM) && tree_.Read("big.pri") == whole;
+    EXPECT_TRUE(code == 0 || code == 1 || after_the_run) << "ended by signal " << code - 128;
     bool lock_left = false;
     DiskUse(tree_.Root(), lock_left);
     EXPECT_FALSE(lock_left);

@@ -149,6 +149,29 @@ TEST_F(InputTest, WindowLeftOfTheScreenKeepsNegativeCoordinates) {
   EXPECT_EQ(Of(WM_CAPTURECHANGED, child).size(), 1u);
 }
 
+// While a modal box is up, its disabled owner's code cannot take the focus
+// away from it: the box keeps hearing the keys.
+TEST_F(InputTest, AWindowOfADisabledOwnerTakesNoFocusFromTheActiveBox) {
+  HWND owner = Top(0, 0, 400, 300, WS_POPUP | WS_VISIBLE);
+  HWND inside = Child(owner, 10, 10, 100, 100, 1);
+  HWND box = Top(50, 50, 200, 100, WS_POPUP | WS_VISIBLE);
+  HWND button = Child(box, 10, 10, 50, 20, 2);
+  EnableWindow(owner, FALSE);
+  SetFocus(button);
+  ASSERT_EQ(GetFocus(), button);
+  EXPECT_EQ(SetFocus(inside), nullptr);
+  EXPECT_EQ(SetFocus(owner), nullptr);
+  EXPECT_EQ(GetFocus(), button);
+  EXPECT_EQ(GetActiveWindow(), box);
+  Log().clear();
+  input::Key(VK_RETURN);
+  Pump();
+  EXPECT_EQ(Of(WM_KEYDOWN, button).size(), 1u);
+  EnableWindow(owner, TRUE);
+  SetFocus(inside);
+  EXPECT_EQ(GetFocus(), inside) << "enabled again, it takes the focus";
+}
+
 TEST_F(InputTest, KeysTypedCharactersAndSystemKeys) {
   HWND h = Top(0, 0, 200, 100);
   SetFocus(h);
