@@ -41,16 +41,22 @@ int DropRequestor::Receive(int count, int x, int y, std::string_view selection, 
   return Take(target, text, x, y);
 }
 
+int DropRequestor::ReceiveDocument(int x, int y, std::string_view identity, std::string_view carried_file) {
+  if (identity.empty() || identity.find('\0') != std::string_view::npos) return -1;
+  if (carried_file.find('\0') != std::string_view::npos) carried_file = {};
+  return TakeDocument(std::string(identity), x, y, std::string(carried_file));
+}
+
 void DropRequestor::DropDone() { view_->DropEnded(); }
 
 int DropRequestor::DropInside(int x, int y) { return view_->DropInside(x, y); }
 
 void DropRequestor::ShowRefusal(std::string_view text) { view_->ShowMessage(std::string(text)); }
 
-int DropRequestor::TakeDocument(const std::string& text, int x, int y) {
+int DropRequestor::TakeDocument(const std::string& text, int x, int y, const std::string& carried_file) {
   VersionSpec spec;
   if (spec.Parse(text) != 0) return -1;
-  return view_->DropDocument(text, spec.path, x, y);
+  return view_->DropDocument(text, spec.path, x, y, carried_file);
 }
 
 int DropRequestor::TakeFile(const std::string& text, int x, int y) {

@@ -30,6 +30,9 @@ class DropRequestor : public DndDropReceiver {
   // "DND"; then by target.
   int Receive(int count, int x, int y, std::string_view selection, std::string_view target, const unsigned char* data,
               size_t length, int format) override;
+  // A document identity of a list; `carried_file` is what a document of
+  // another database is taken as.
+  int ReceiveDocument(int x, int y, std::string_view identity, std::string_view carried_file) override;
   void DropDone() override;
   int DropInside(int x, int y) override;
   // In the view's foot line.
@@ -39,7 +42,7 @@ class DropRequestor : public DndDropReceiver {
   // The value of one target: 0, or -1 when it was not taken.
   virtual int Take(std::string_view target, const std::string& text, int x, int y) = 0;
   // Document identities and files, as both views take them.
-  int TakeDocument(const std::string& text, int x, int y);
+  int TakeDocument(const std::string& text, int x, int y, const std::string& carried_file = "");
   int TakeFile(const std::string& text, int x, int y);
 
   ViewBase* view_;

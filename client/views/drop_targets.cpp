@@ -3,6 +3,7 @@
 // must accept the drop; it alone is selected, and the coordinator tells the
 // script what was dropped on it.
 #include "base/doc/doc_handle.h"
+#include "base/names/path_names.h"
 #include "client/items/item_tree.h"
 #include "client/views/product_view.h"
 #include "client/views/version_view.h"
@@ -44,15 +45,21 @@ int ViewBase::DropFile(const std::string& path, const std::string& name, int x, 
   return taken == 0 ? 0 : RefuseDrop(why);
 }
 
-int ViewBase::DropDocument(const std::string& identity, const std::string& name, int x, int y) {
+int ViewBase::DropDocument(const std::string& identity, const std::string& name, int x, int y,
+                           const std::string& carried_file) {
   TreeItem* item = TakeDropAt(x, y);
   if (item == nullptr) return -1;
   std::unique_ptr<DocHandle> document = doc_Open(identity);
   std::string path;
-  if (document == nullptr || document->GetPath(path) != 0 || path.empty())
-    return RefuseDrop("Drop not taken: " + identity + " names no document with a file here");
   std::string file_name = name;
-  if (file_name.empty()) document->GetFileName(file_name);
+  if (document == nullptr || document->GetPath(path) != 0 || path.empty()) {
+    if (carried_file.empty())
+      return RefuseDrop("Drop not taken: " + identity + " names no document with a file here");
+    path = carried_file;
+    if (file_name.empty()) file_name = path_SelectParts(carried_file, PATH_NAME | PATH_EXTENSION);
+  } else if (file_name.empty()) {
+    document->GetFileName(file_name);
+  }
   BusyCursor(1);
   std::string why;
   int taken = FileDropped(path, file_name, item, &why);

@@ -144,7 +144,11 @@ class ViewBase {
   int DropFile(const std::string& path, const std::string& name, int x, int y);
   // A document identity dropped: its file is dropped as DropFile's. -1 when
   // the item refuses it or the identity names no document with a file.
-  int DropDocument(const std::string& identity, const std::string& name, int x, int y);
+  // `carried_file`: the file the drag offered with the identity, taken
+  // instead when the identity names no document with a file here (a
+  // document of another database).
+  int DropDocument(const std::string& identity, const std::string& name, int x, int y,
+                   const std::string& carried_file = "");
 
   // Lays out, brings the item into view without centring, updates the
   // scroll bars and repaints the whole window.

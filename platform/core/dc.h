@@ -22,6 +22,11 @@ struct DeviceContext {
   POINT origin;    // surface position of logical 0, 0
   Region visible;  // surface coordinates
   Region clip;     // surface coordinates
+  // The geometry the origin and visible part were taken at; a context
+  // limited to an update region (BeginPaint's) is never retaken.
+  std::uint64_t geometry = 0;
+  bool limited = false;
+  bool userClip = false;  // the program narrowed the clip itself
   RECT dirty;      // surface coordinates drawn into since the last Present
   // A memory context draws into its bitmap instead of a window.
   bool memory = false;

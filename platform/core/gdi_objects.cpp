@@ -600,6 +600,7 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
   DeviceContext* d = Dc(dc);
   if (d == nullptr) return ERROR;
   d->clip.Intersect(ToSurface(*d, left, top, right, bottom));
+  d->userClip = true;
   return ClipKind(*d);
 }
 
@@ -607,6 +608,7 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
   DeviceContext* d = Dc(dc);
   if (d == nullptr) return ERROR;
   d->clip.Subtract(ToSurface(*d, left, top, right, bottom));
+  d->userClip = true;
   return ClipKind(*d);
 }
 
@@ -614,6 +616,7 @@ int SelectClipRgn(HDC dc, HRGN region) {
   DeviceContext* d = Dc(dc);
   if (d == nullptr) return ERROR;
   d->clip = d->visible;
+  d->userClip = region != nullptr;
   if (region != nullptr) {
     GdiObject* o = FindObject(region, ObjectKind::kRegion);
     if (o == nullptr) return ERROR;

@@ -73,6 +73,7 @@ void Place(HWND hwnd, RECT r, bool redraw, WPARAM sizeKind) {
   bool moved = old.left != r.left || old.top != r.top;
   bool sized = (old.right - old.left) != (r.right - r.left) || (old.bottom - old.top) != (r.bottom - r.top);
   if (!moved && !sized) return;
+  GeometryChanged();
   bool shown = (w->style & WS_VISIBLE) != 0;
   if (shown && redraw && w->parent != nullptr) InvalidateClient(w->parent, &old, true, true);
   w->rect = r;
@@ -103,6 +104,7 @@ void Restack(HWND hwnd, HWND after) {
   auto it = std::find(list.begin(), list.end(), hwnd);
   if (it == list.end()) return;
   list.erase(it);
+  GeometryChanged();
   if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
     list.push_back(hwnd);
   } else if (after == HWND_BOTTOM) {
@@ -388,6 +390,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     w = Find(hwnd);
     if (w == nullptr) return TRUE;
     w->style &= ~WS_VISIBLE;
+    GeometryChanged();
     if (topLevel) {
       PlaceTopLevel(*w);
     } else {

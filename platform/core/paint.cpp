@@ -95,6 +95,7 @@ void InvalidateClient(HWND hwnd, const RECT* rect, bool erase, bool withChildren
 }
 
 void InvalidateWhole(HWND hwnd) {
+  GeometryChanged();
   Window* w = Find(hwnd);
   if (w == nullptr || !IsShownOnScreen(*w)) return;
   InvalidateFrame(hwnd);
@@ -155,6 +156,32 @@ void PresentWhole(HWND top) {
   St().backend->Present(top, *w->surface, RECT{0, 0, w->surface->width, w->surface->height});
 }
 
+// A context kept while its window moved, was sized, got or lost scroll
+// bars or was covered draws where the window is now: its origin and visible
+// part are taken again, and a clip the program set moves with the window.
+static void Retake(DeviceContext& d, const Window& w) {
+  POINT o = WindowOriginInSurface(w);
+  if (!d.wholeWindow) {
+    RECT in = NonClientInsets(w);
+    o.x += in.left;
+    o.y += in.top;
+  }
+  Region visible = VisibleRegion(w, !d.wholeWindow);
+  if (d.userClip) {
+    d.clip.Offset(o.x - d.origin.x, o.y - d.origin.y);
+    // What the window no longer shows is cut from the program's clip.
+    Region hidden(d.clip.Bounds());
+    for (const RECT& r : visible.Rects()) hidden.Subtract(r);
+    for (const RECT& r : hidden.Rects()) d.clip.Subtract(r);
+  } else {
+    d.clip = visible;
+  }
+  d.origin = o;
+  d.visible = std::move(visible);
+  d.top = TopLevelOf(w.handle);
+  d.geometry = St().geometryStamp;
+}
+
 DeviceContext* FindDc(HDC dc, Surface** surface) {
   for (auto& d : St().dcs) {
     if (d->handle != dc) continue;
@@ -164,8 +191,11 @@ DeviceContext* FindDc(HDC dc, Surface** surface) {
       if (surface != nullptr) *surface = bits;
       return d.get();
     }
+    Window* w = Find(d->hwnd);
+    if (w == nullptr) return nullptr;
+    if (d->geometry != St().geometryStamp && !d->limited) Retake(*d, *w);
     Window* top = Find(d->top);
-    if (Find(d->hwnd) == nullptr || top == nullptr || !top->surface) return nullptr;
+    if (top == nullptr || !top->surface) return nullptr;
     if (surface != nullptr) *surface = top->surface.get();
     return d.get();
   }
@@ -189,6 +219,8 @@ HDC OpenDc(HWND hwnd, bool wholeWindow, const Region* limit) {
   dc->visible = VisibleRegion(*w, !wholeWindow);
   if (limit != nullptr) dc->visible.Intersect(limit->Bounds());
   dc->clip = dc->visible;
+  dc->geometry = St().geometryStamp;
+  dc->limited = limit != nullptr;
   InitDrawingState(*dc);
   return AddDc(std::move(dc));
 }
@@ -333,6 +365,23 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   bool erase = w->erase;
   w->hasUpdate = false;
   w->erase = false;
+  // A window that paints over its children has them paint again after it,
+  // frames too: one that painted early (a child's own UpdateWindow) would
+  // otherwise lose its scroll bars and borders to its parent's background.
+  if (!(w->style & WS_CLIPCHILDREN) && !IsRectEmpty(&update)) {
+    std::vector<HWND> kids = w->children;
+    for (HWND c : kids) {
+      Window* cw = Find(c);
+      RECT hit;
+      if (cw == nullptr || !(cw->style & WS_VISIBLE) || !IntersectRect(&hit, &update, &cw->rect)) continue;
+      InvalidateFrame(c);
+      RECT in = NonClientInsets(*cw);
+      OffsetRect(&hit, -cw->rect.left - in.left, -cw->rect.top - in.top);
+      InvalidateClient(c, &hit, true, true);
+    }
+    w = Find(hwnd);
+    if (w == nullptr) return nullptr;
+  }
   RECT inSurface = update;
   POINT o = WindowOriginInSurface(*w);
   RECT in = NonClientInsets(*w);

@@ -166,6 +166,10 @@ struct State {
   UINT_PTR nextTimerId = 0x7FF0;
   std::uint64_t timerOrder = 0;
   std::uint64_t updateStamp = 0;
+  // Moves on whenever a window's place, size, frame, stacking or
+  // visibility may have changed: a device context kept since then finds
+  // its origin and visible part again before it draws.
+  std::uint64_t geometryStamp = 0;
 
   HWND focus = nullptr;
   HWND previousFocus = nullptr;  // what had the focus before SetFocus last moved it
@@ -259,6 +263,7 @@ void InvalidateFrame(HWND hwnd);
 // The frame and client of a window and (through clip-children windows
 // too) of every visible window inside it.
 void InvalidateWhole(HWND hwnd);
+inline void GeometryChanged() { ++St().geometryStamp; }
 void EnsureSurface(Window& top);
 void PlaceTopLevel(Window& top);
 bool NextPaintWindow(HWND filter, HWND* out);

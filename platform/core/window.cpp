@@ -107,8 +107,14 @@ LONG_PTR SetLong(HWND hwnd, int index, LONG_PTR value, size_t size) {
       if (w->parent == nullptr) w->owner = Find(reinterpret_cast<HWND>(value)) ? reinterpret_cast<HWND>(value) : nullptr;
       break;
     case GWLP_ID: w->id = value; break;
-    case GWL_STYLE: w->style = static_cast<DWORD>(value); break;
-    case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); break;
+    case GWL_STYLE:
+      w->style = static_cast<DWORD>(value);
+      GeometryChanged();
+      break;
+    case GWL_EXSTYLE:
+      w->exStyle = static_cast<DWORD>(value);
+      GeometryChanged();
+      break;
     case GWLP_USERDATA: w->userData = value; break;
     default:
       if (!WriteExtra(w->extra, index, size, value)) return 0;

@@ -77,6 +77,13 @@ class DndDropReceiver {
   // zero added), bits per unit. 0, or -1 when it was not taken.
   virtual int Receive(int count, int x, int y, std::string_view selection, std::string_view target,
                       const unsigned char* data, size_t length, int format) = 0;
+  // One dropped document identity, with the file the drag offered for it
+  // too ("" when it offered none): a document of another database is only
+  // that file here. By default the identity alone, as Receive.
+  virtual int ReceiveDocument(int x, int y, std::string_view identity, std::string_view /*carried_file*/) {
+    return Receive(1, x, y, "DND", "_TALVRIND_DOC_ID", reinterpret_cast<const unsigned char*>(identity.data()),
+                   identity.size(), 8);
+  }
   // The drop is over (for a drag of this process: after the drag ended).
   virtual void DropDone() = 0;
   // A drop of the drag that started in this same window: 1 when the

@@ -111,7 +111,10 @@ class CDropTarget final : public TracedComObject<pw::IDropTarget, pw::IID_IDropT
   };
   Tally DropFiles(pw::IDataObject* data, pw::POINT at);
   Tally DropSystemData(pw::IDataObject* data, pw::POINT at);
-  Tally GiveList(const std::vector<unsigned char>& block, pw::POINT at, bool documentsOnly, const char* target);
+  // `carried`: the files the drag offered alongside a list of documents, one
+  // for each (empty when it offered none).
+  Tally GiveList(const std::vector<unsigned char>& block, pw::POINT at, bool documentsOnly, const char* target,
+                 const std::vector<std::string>& carried = {});
   void ReleaseData();
 
   pw::HWND window_;

@@ -53,6 +53,8 @@ size_t TextLength(const std::vector<unsigned char>& block) {
   return block.size();
 }
 
+const std::string kNoFile;
+
 // A control character in a name (a line end above all) would reach the
 // script and every command built from the name as part of it.
 bool HasControlCharacter(const std::string& name) {
@@ -179,7 +181,7 @@ HRESULT CDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL pt, DWORD* e
 }
 
 CDropTarget::Tally CDropTarget::GiveList(const std::vector<unsigned char>& block, POINT at, bool documentsOnly,
-                                         const char* target) {
+                                         const char* target, const std::vector<std::string>& carried) {
   std::vector<std::string> names;
   // A malformed block delivers no name at all.
   if (!ReadDropFiles(block.data(), block.size(), &names)) return {};
@@ -198,9 +200,17 @@ CDropTarget::Tally CDropTarget::GiveList(const std::vector<unsigned char>& block
     }
     const char* t = target;
     if (!documentsOnly) t = !name.empty() && name[0] == '(' ? "_TALVRIND_DOC_ID" : "FILE_NAME";
-    if (receiver_->Receive(1, at.x, at.y, "DND", t, reinterpret_cast<const unsigned char*>(name.data()), name.size(),
-                           8) == 0)
-      ++taken;
+    int answer = 0;
+    if (std::string_view(t) == "_TALVRIND_DOC_ID") {
+      // Files that do not pair one to one with the documents go unused.
+      const std::string& file = carried.size() == names.size() && !HasControlCharacter(carried[next]) ? carried[next]
+                                                                                                     : kNoFile;
+      answer = receiver_->ReceiveDocument(at.x, at.y, name, file);
+    } else {
+      answer = receiver_->Receive(1, at.x, at.y, "DND", t, reinterpret_cast<const unsigned char*>(name.data()),
+                                  name.size(), 8);
+    }
+    if (answer == 0) ++taken;
     ++given;
   }
   const std::size_t left = names.size() - next;
@@ -236,7 +246,15 @@ CDropTarget::Tally CDropTarget::DropSystemData(IDataObject* data, POINT at) {
   std::vector<unsigned char> block;
   if (GetGlobalBytes(data, static_cast<CLIPFORMAT>(dnd_TargetFormat(target)), &block) != S_OK) return {};
   if (target == "_TALVRIND_PRODUCT") return GiveList(block, at, true, "_TALVRIND_PRODUCT");
-  // Files and documents come as lists; a document is told by its "(".
+  // Files and documents come as lists; a document is told by its "(". The
+  // files offered with documents go along, one for each, when they are as
+  // many.
+  if (target == "_TALVRIND_DOC_ID" && std::find(offered.begin(), offered.end(), "FILE_NAME") != offered.end()) {
+    std::vector<unsigned char> files;
+    std::vector<std::string> carried;
+    if (GetGlobalBytes(data, CF_HDROP, &files) == S_OK && ReadDropFiles(files.data(), files.size(), &carried))
+      return GiveList(block, at, false, nullptr, carried);
+  }
   if (target == "_TALVRIND_DOC_ID" || target == "FILE_NAME") return GiveList(block, at, false, nullptr);
   if (target == "_TALVRIND_VERSION_ALIAS" || target == "_TALVRIND_PRODUCT_VERSION" || target == "STRING" ||
       target == "TEXT" || target == "TALVRIND_XGML") {

@@ -284,6 +284,12 @@ TEST_F(DndViewsTest, DropsFromElsewhereReachTheScriptByTarget) {
       << ::testing::PrintToString(script->events);
   EXPECT_EQ(Receive(pr, products(), p, "_TALVRIND_DOC_ID", "(p;w)nosuch.txt"), -1);
   EXPECT_EQ(Receive(pr, products(), p, "_TALVRIND_DOC_ID", "no identity"), -1);
+  // A document of another database is the file its drag carried, under
+  // the document's name.
+  const pw::POINT at = Middle(products(), p);
+  ASSERT_EQ(pr.ReceiveDocument(at.x, at.y, "(elsewhere;w)notes.txt", file), 0);
+  EXPECT_TRUE(script->Saw("DropFileOnProduct " + file + " notes.txt p;w")) << ::testing::PrintToString(script->events);
+  EXPECT_EQ(pr.ReceiveDocument(at.x, at.y, "(elsewhere;w)notes.txt", ""), -1) << "no file came with it";
   // A file on a document.
   ASSERT_EQ(Receive(pr, products(), Child(p, "c3.txt"), "FILE_NAME", file), 0);
   EXPECT_TRUE(script->Saw("DropFileOnDocument " + file + " new file.txt c3.txt"));

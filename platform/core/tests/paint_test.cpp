@@ -283,5 +283,45 @@ TEST_F(PaintTest, ClipChildrenKeepsTheParentOffItsChildren) {
   EXPECT_EQ(At(top, 30, 30), RGB(255, 255, 255)) << "where the child was is erased again";
 }
 
+// A child that painted before its parent (its own UpdateWindow) paints
+// again after the parent's background went over it: its border stays.
+TEST_F(PaintTest, AChildPaintedBeforeItsParentPaintsAgainAfterIt) {
+  RegisterRecording(u"white", 0, GetStockBrush(WHITE_BRUSH));
+  HWND top = Top(0, 0, 300, 200, WS_POPUP | WS_VISIBLE, u"white");
+  HWND child = Child(top, 20, 20, 100, 80, 1, WS_CHILD | WS_VISIBLE | WS_BORDER, u"white");
+  Pump();
+  ASSERT_EQ(At(top, 20, 50), RGB(0, 0, 0)) << "the child's border";
+  InvalidateRect(top, nullptr, TRUE);
+  UpdateWindow(child);
+  Pump();
+  EXPECT_EQ(At(top, 20, 50), RGB(0, 0, 0)) << "the parent's background went over the child's border";
+}
+
+// A context the program keeps (a canvas draws through one for its whole
+// life) draws where its window is now: after a move, and inside the scroll
+// bars the window got since, never over them.
+TEST_F(PaintTest, AKeptContextFollowsItsWindow) {
+  RegisterRecording(u"white", 0, GetStockBrush(WHITE_BRUSH));
+  HWND top = Top(0, 0, 300, 200, WS_POPUP | WS_VISIBLE, u"white");
+  HWND child = Child(top, 10, 10, 100, 80, 1, WS_CHILD | WS_VISIBLE, u"white");
+  Pump();
+  HDC kept = GetDC(child);
+  SetWindowLongW(child, GWL_STYLE, static_cast<LONG>(GetWindowLongW(child, GWL_STYLE) | WS_VSCROLL | WS_HSCROLL));
+  SetWindowPos(child, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  MoveWindow(child, 150, 50, 100, 80, TRUE);
+  Pump();
+  RECT all{0, 0, 100, 80};
+  FillRect(kept, &all, GetStockBrush(BLACK_BRUSH));
+  ReleaseDC(child, kept);
+  EXPECT_EQ(At(top, 12, 12), RGB(255, 255, 255)) << "nothing drawn where the window was";
+  EXPECT_EQ(At(top, 152, 52), RGB(0, 0, 0)) << "drawn where the window is";
+  RECT client;
+  GetClientRect(child, &client);
+  ASSERT_LT(client.right, 100);
+  ASSERT_LT(client.bottom, 80);
+  EXPECT_NE(At(top, 150 + 99, 50 + 10), RGB(0, 0, 0)) << "the vertical bar was not drawn over";
+  EXPECT_NE(At(top, 150 + 10, 50 + 79), RGB(0, 0, 0)) << "the horizontal bar was not drawn over";
+}
+
 }  // namespace
 }  // namespace pw::testing

@@ -359,6 +359,39 @@ TEST_F(DndTest, AnotherProgramsFilesAndTextArriveByName) {
   EXPECT_EQ(log_[log_.size() - 2], "receive STRING hello at 20,30 DND 1 8");
 }
 
+// Another program's documents come with the files it offered for them, one
+// for each: a document the receiver does not know is only its file here.
+TEST_F(DndTest, DocumentsOfAnotherProgramComeWithTheirFiles) {
+  class Carrying : public Receiver {
+   public:
+    using Receiver::Receiver;
+    int ReceiveDocument(int, int, std::string_view identity, std::string_view file) override {
+      seen.push_back(std::string(identity) + " | " + std::string(file));
+      return 0;
+    }
+    std::vector<std::string> seen;
+  };
+  Carrying carrying(&log_);
+  dnd_ReleaseDropTarget(target_);
+  ASSERT_EQ(dnd_RegisterDropTarget(target_, &carrying), 0);
+  CDataXferObject* data = DragData();
+  ForeignDrop(data, POINT{310, 10}, MK_CONTROL, DROPEFFECT_COPY);
+  EXPECT_EQ(carrying.seen, (std::vector<std::string>{"(guide;w)intro.txt | /tmp/kv dnd/intro.txt",
+                                                     "(guide;w)a b.txt | /tmp/kv dnd/a b.txt",
+                                                     "(guide;w)c.txt | /tmp/kv dnd/c.txt"}));
+  data->Release();
+  // Without files offered, the identities come alone.
+  carrying.seen.clear();
+  owner_.offered = {"TARGETS", "_TALVRIND_DOC_ID"};
+  data = DragData();
+  ForeignDrop(data, POINT{310, 10}, MK_CONTROL, DROPEFFECT_COPY);
+  EXPECT_EQ(carrying.seen, (std::vector<std::string>{"(guide;w)intro.txt | ", "(guide;w)a b.txt | ",
+                                                     "(guide;w)c.txt | "}));
+  data->Release();
+  dnd_ReleaseDropTarget(target_);
+  ASSERT_EQ(dnd_RegisterDropTarget(target_, &receiver_), 0);
+}
+
 TEST_F(DndTest, ADropTheReceiverDoesNotTakeIsAnsweredWithNoEffect) {
   // Accepted while over the window, refused by every value at the drop:
   // the source must not hear it was done.
