@@ -279,7 +279,15 @@ TEST_F(WindowsTest, AMessageBoxIsADialogOfTheClientsWindow) {
       << Property(box, "_NET_WM_WINDOW_TYPE");
   EXPECT_NE(Property(box, "WM_TRANSIENT_FOR").find("window id"), std::string::npos)
       << "the box belongs to a window of the client: " << Property(box, "WM_TRANSIENT_FOR");
-  ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", box}), 0);
+  // Shown, the box has the keys: no click first.
+  std::string focus;
+  for (int i = 0; i < 100; ++i) {
+    focus.clear();
+    RunTool({"xdotool", "getwindowfocus"}, &focus);
+    if (focus.substr(0, focus.find('\n')) == box) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(focus.substr(0, focus.find('\n')), box) << "the box did not get the focus";
   ASSERT_EQ(RunTool({"xdotool", "key", "Return"}), 0);
   const std::string product = WaitForWindow(kProductTitle);
   ASSERT_NE(product, "") << Err();
