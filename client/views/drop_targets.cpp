@@ -2,8 +2,8 @@
 // files, document identities, external products and aliases. The item
 // must accept the drop; it alone is selected, and the coordinator tells the
 // script what was dropped on it.
-#include "base/doc/doc_handle.h"
 #include "client/items/item_tree.h"
+#include "client/model/view_model.h"
 #include "client/views/product_view.h"
 #include "client/views/version_view.h"
 #include "client/views/view_coordinator.h"
@@ -47,12 +47,10 @@ int ViewBase::DropFile(const std::string& path, const std::string& name, int x, 
 int ViewBase::DropDocument(const std::string& identity, const std::string& name, int x, int y) {
   TreeItem* item = TakeDropAt(x, y);
   if (item == nullptr) return -1;
-  std::unique_ptr<DocHandle> document = doc_Open(identity);
   std::string path;
-  if (document == nullptr || document->GetPath(path) != 0 || path.empty())
-    return RefuseDrop("Drop not taken: " + identity + " names no document with a file here");
   std::string file_name = name;
-  if (file_name.empty()) document->GetFileName(file_name);
+  if (Model().DocumentFile(identity, path, file_name) != 0)
+    return RefuseDrop("Drop not taken: " + identity + " names no document with a file here");
   BusyCursor(1);
   std::string why;
   int taken = FileDropped(path, file_name, item, &why);
