@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "base/db/path_prefix.h"
 #include "base/text/cstr.h"
+#include "base/text/path_prefix.h"
 #include "base/text/strlist.h"
 #include "client/items/tree_item.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "base/db/path_prefix.h"
+#include "base/text/path_prefix.h"
 #include "base/text/strlist.h"
 #include "client/items/item_tree.h"
 

@@ -2,14 +2,10 @@
 
 #include <string>
 
-#include "base/db/cil_cursor.h"
 #include "base/sys/sys_time.h"
-#include "base/text/silence_scope.h"
 #include "client/items/item_store.h"
 #include "client/items/item_tree.h"
-#include "engine/cil/product_checks.h"
-#include "objects/model/kv_document.h"
-#include "objects/model/kv_handles.h"
+#include "client/model/store_questions.h"
 
 namespace {
 
@@ -36,22 +32,13 @@ bool PresentAtTop(TreeItem* item) {
 
 // No document of that name in the product's version (a failed look-up
 // establishes nothing, so it is not free).
-bool NameIsFree(const std::string& product, const std::string& version, const std::string& document) {
-  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
-  KVDocumentBinding binding(product, version, document, nullptr);
-  int flag = 1;
-  const int exists = binding.Document()->Exists(flag);
-  return exists == 0 && flag == 0;
+bool NameIsFree(std::string_view product, std::string_view version, std::string_view document) {
+  return model_Questions().NameIsFree(product, version, document) != 0;
 }
 
 bool UnlockedInDatabase(TreeItem* item) {
-  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
-  KVDocumentBinding binding(item->GetText(SLOT_PRODUCT), item->GetText(SLOT_VERSION), item->GetText(SLOT_DOCUMENT),
-                            nullptr);
-  std::string user;
-  int flag = 1;
-  const int locked = binding.Document()->IsLocked(user, flag);
-  return locked == 0 && flag == 0;
+  return model_Questions().DocumentUnlocked(item->TextOf(SLOT_PRODUCT), item->TextOf(SLOT_VERSION),
+                                            item->TextOf(SLOT_DOCUMENT)) != 0;
 }
 
 bool LockedByAnother(TreeItem* item) { return item_LockedByAnother(item) != 0; }
@@ -88,11 +75,7 @@ int item_DeleteProductOK(TreeItem* item, int flag) {
   if (!IsProduct(item) || !Exists(item)) return 0;
   if (item->parent() != nullptr && !WorkingProduct(item->parent())) return 0;
   if (flag != 0) return 1;
-  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
-  CilCursor cursor;
-  cursor.SetFollowPaths(0);
-  if (cmd_FindProduct("#", item->GetText(SLOT_PRODUCT), cursor, false) != 0) return 0;
-  return cursor.NextNamedVersion() == 0 ? 0 : 1;
+  return model_Questions().ProductWithoutNamedVersion(item->TextOf(SLOT_PRODUCT));
 }
 
 int item_CleanOK(TreeItem* item) { return IsProduct(item) && Exists(item); }

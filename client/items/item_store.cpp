@@ -2,29 +2,18 @@
 
 #include <set>
 
-#include "base/db/cil_cursor.h"
-#include "base/db/lock.h"
-#include "base/db/path_prefix.h"
 #include "base/doc/doc_handle.h"
+#include "base/text/path_prefix.h"
 #include "base/text/silence_scope.h"
 #include "client/items/item_paths.h"
 #include "client/items/item_tree.h"
-#include "engine/cil/product_checks.h"
-#include "objects/model/kv_version.h"
+#include "client/model/store_questions.h"
 
 void itemtree_NewDocumentName(std::string_view product, std::string_view version, std::string_view base,
                               std::string& out) {
   out.clear();
-  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
-  CilCursor cursor;
-  cursor.SetFollowPaths(0);
-  if (cmd_FindProduct("#", product, cursor, false) != 0) return;
-  const std::string wanted = version.empty() ? std::string(cursor.ProductEntry().Field3()) : std::string(version);
-  if (cmd_FindVersion("#", wanted, cursor) != 0) return;
   std::set<std::string> taken;
-  while (cursor.NextEntry() == 0) {
-    if (cursor.Entry().IsDocVersion()) taken.emplace(cursor.Entry().Field1());
-  }
+  if (model_Questions().DocumentNames(product, version, taken) != 0) return;
   // Names compare byte for byte. A name ending in "." has no extension and
   // is stored without that dot, so "dnd1." is taken when "dnd1" is.
   for (long n = 1;; ++n) {
@@ -39,14 +28,7 @@ void itemtree_NewDocumentName(std::string_view product, std::string_view version
 }
 
 void itemtree_ReadProductLabels(std::vector<std::string>& labels) {
-  labels.clear();
-  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
-  CilCursor cursor;
-  cursor.SetFollowPaths(0);
-  while (cursor.NextBaseRecord() == 0) {
-    const CilRecord& record = cursor.Entry();
-    if (record.IsValue()) labels.push_back(std::string(record.Field1()) + " " + std::string(record.Field2()));
-  }
+  model_Questions().ProductLabels(labels);
 }
 
 void itemtree_MarkProductLabel(const std::vector<std::string>& labels, TreeItem* item, TreeItem* parent) {
@@ -83,10 +65,7 @@ int item_IsWorkingProduct(TreeItem* item) {
   if (item == nullptr) return 0;
   if ((item->cache & ITEM_CACHE_WORKING) != 0) return item->Has(ITEM_WORKING);
   item->cache |= ITEM_CACHE_WORKING;
-  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
-  KVVersionBinding version(item->GetText(SLOT_PRODUCT), item->GetText(SLOT_VERSION), nullptr);
-  int flag = 1;
-  if (version.Version()->IsWorking(flag) == 1 && flag == 0) {
+  if (model_Questions().IsWorkingVersion(item->TextOf(SLOT_PRODUCT), item->TextOf(SLOT_VERSION)) != 0) {
     item->state |= ITEM_WORKING;
     return 1;
   }
@@ -97,9 +76,10 @@ int item_QueryLock(TreeItem* item) {
   if (item == nullptr || !item->Has(ITEM_WORKING)) return 0;
   if ((item->cache & ITEM_CACHE_LOCK) != 0) return item->Has(ITEM_LOCKED);
   item->state &= ~ITEM_LOCKED;
+  // A product item's path is converted on its first read, quietly too.
   SilenceScope quiet(SilenceScope::What::kReportsAndLines);
   std::string owner;
-  if (lock_Query(item->GetFilePath(), 'D', &owner) == 1) {
+  if (model_Questions().DocumentLock(item->GetFilePath(), owner) != 0) {
     item->state |= ITEM_LOCKED;
     item->SetText(SLOT_LOCK_OWNER, owner);
   }
@@ -111,8 +91,5 @@ std::unique_ptr<DocHandle> item_OpenDocument(const TreeItem* item) {
   if (item == nullptr || !item->IsKind(KIND_DOCUMENT)) return nullptr;
   std::string identity;
   item_DocumentIdentity(item, identity);
-  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
-  std::unique_ptr<DocHandle> document = doc_Open(identity);
-  if (document == nullptr || document->Exists() != 1) return nullptr;
-  return document;
+  return model_Questions().OpenDocument(identity);
 }

@@ -3,6 +3,8 @@
 // version is a working one and whether a document is locked, and opening a
 // document item's document.
 //
+// The store answers through the client's model (model_Questions,
+// client/model/store_questions.h); the items never read it themselves.
 // The working test and the lock query read the database and the lock
 // files, so each is asked once per item and kept in its cache bits until
 // the view rebuilds its items. None of these reports a message.

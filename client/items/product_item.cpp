@@ -1,10 +1,10 @@
 #include <string>
 
-#include "base/db/cil_files.h"
 #include "base/text/cstr.h"
 #include "base/text/silence_scope.h"
 #include "client/items/item_drawing.h"
 #include "client/items/item_kinds.h"
+#include "client/model/store_questions.h"
 #include "client/paint/row_painter.h"
 #include "toolkit/frames/tk_graphics.h"
 #include "toolkit/windows/tk_palette.h"
@@ -133,7 +133,7 @@ void ProductItem::ComputeLabel() {
 const std::string& ProductItem::GetFilePath() {
   if ((cache & ITEM_CACHE_PATH) == 0) {
     cache |= ITEM_CACHE_PATH;
-    SetText(SLOT_PATH, cil_ConvertPath(TextOf(SLOT_PATH)));
+    SetText(SLOT_PATH, model_Questions().ConvertPath(TextOf(SLOT_PATH)));
   }
   return GetText(SLOT_PATH);
 }
@@ -141,12 +141,11 @@ const std::string& ProductItem::GetFilePath() {
 int ProductItem::ExistsOnDisk() {
   if ((cache & ITEM_CACHE_EXISTS) == 0) {
     cache |= ITEM_CACHE_EXISTS;
-    std::string cil_file;
     // A name that is no safe path component names no file; painting and
     // the rules ask this quietly.
     SilenceScope quiet(SilenceScope::What::kReportsAndLines);
     const std::string location = GetFilePath();
-    if (cil_ProductCilFile(TextOf(SLOT_PRODUCT), location, cil_file) != 0 || cil_FileExists(cil_file) == 0) {
+    if (model_Questions().ProductPresent(TextOf(SLOT_PRODUCT), location) == 0) {
       state &= ~ITEM_SHOW_ICON;
       state |= ITEM_MISSING;
     }

@@ -5,6 +5,7 @@
 
 #include "base/db/cil_cursor.h"
 #include "base/db/cil_files.h"
+#include "base/doc/doc_handle.h"
 #include "base/text/cstr.h"
 #include "base/text/silence_scope.h"
 #include "client/model/file_stamp.h"
@@ -276,6 +277,14 @@ std::unique_ptr<SiteRecords> StoreModel::Sites(std::string_view product) {
   auto sites = std::make_unique<StoreSites>(product, version);
   if (!sites->HasMaster()) return nullptr;
   return sites;
+}
+
+int StoreModel::DocumentFile(std::string_view identity, std::string& path, std::string& name) {
+  path.clear();
+  std::unique_ptr<DocHandle> document = doc_Open(identity);
+  if (document == nullptr || document->GetPath(path) != 0 || path.empty()) return -1;
+  if (name.empty()) document->GetFileName(name);
+  return 0;
 }
 
 int StoreModel::SitesVersion(std::string_view product, std::string& version) {

@@ -4,7 +4,7 @@
 // for stamps, so nothing here goes stale. Questions are quiet: what the
 // lower layers would report on the way is swallowed, and the views say
 // what went wrong in their own words; only Bindings lets the missing
-// parent product be said.
+// parent product be said, and DocumentFile what its look-up reports.
 //
 // One object serves one coordinator. The texts a row is made of that the
 // records do not hold as they are (a document's file, a number put
@@ -41,6 +41,7 @@ class StoreModel final : public ViewModel {
   std::string BoundVersion(std::string_view parent_product, std::string_view parent_version,
                            std::string_view product) override;
   std::unique_ptr<SiteRecords> Sites(std::string_view product) override;
+  int DocumentFile(std::string_view identity, std::string& path, std::string& name) override;
 
  private:
   // Where a product's site records lie ("" in no version), and the stamps

@@ -160,4 +160,10 @@ class ViewModel {
                                    std::string_view product) = 0;
   // The product's site records when they name a master site, else none.
   virtual std::unique_ptr<SiteRecords> Sites(std::string_view product) = 0;
+
+  // The file of the document an identity names: 0 with its path, or -1
+  // when the identity names no document with a file here. A name given
+  // empty gets the file's own name. Not made quiet: what the look-up
+  // reports is let through.
+  virtual int DocumentFile(std::string_view identity, std::string& path, std::string& name) = 0;
 };

@@ -2,9 +2,9 @@
 // files, document identities, external products and aliases. The item
 // must accept the drop; it alone is selected, and the coordinator tells the
 // script what was dropped on it.
-#include "base/doc/doc_handle.h"
 #include "base/names/path_names.h"
 #include "client/items/item_tree.h"
+#include "client/model/view_model.h"
 #include "client/views/product_view.h"
 #include "client/views/version_view.h"
 #include "client/views/view_coordinator.h"
@@ -49,16 +49,13 @@ int ViewBase::DropDocument(const std::string& identity, const std::string& name,
                            const std::string& carried_file) {
   TreeItem* item = TakeDropAt(x, y);
   if (item == nullptr) return -1;
-  std::unique_ptr<DocHandle> document = doc_Open(identity);
   std::string path;
   std::string file_name = name;
-  if (document == nullptr || document->GetPath(path) != 0 || path.empty()) {
+  if (Model().DocumentFile(identity, path, file_name) != 0) {
     if (carried_file.empty())
       return RefuseDrop("Drop not taken: " + identity + " names no document with a file here");
     path = carried_file;
     if (file_name.empty()) file_name = path_SelectParts(carried_file, PATH_NAME | PATH_EXTENSION);
-  } else if (file_name.empty()) {
-    document->GetFileName(file_name);
   }
   BusyCursor(1);
   std::string why;

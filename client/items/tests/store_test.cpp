@@ -1,27 +1,44 @@
-// Items over a store that the console program made (store_fixture.h): new
-// document names, item paths, the working test, lock queries and the rules
-// that read the database.
+// Items over the questions they ask of the store, answered by a fake
+// (fake_store.h): new document names, item paths, the working test, lock
+// queries and the rules that read the database, and how often each is
+// asked.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "base/db/cil_cursor.h"
-#include "base/doc/doc_handle.h"
 #include "base/sys/sys_time.h"
 #include "client/items/item_paths.h"
 #include "client/items/item_rules.h"
 #include "client/items/item_store.h"
 #include "client/items/item_tree.h"
-#include "store_fixture.h"
+#include "client/paint/tests/painter_fixture.h"
+#include "client/paint/view_painter.h"
+#include "fake_store.h"
 
 namespace {
 
-using itemtest::StoreTest;
+using itemtest::FakeStore;
 
-TEST_F(StoreTest, NewDocumentNameTakesTheFirstFreeNumber) {
+class FakeStoreTest : public painttest::PainterTest {
+ protected:
+  void SetUp() override {
+    PainterTest::SetUp();
+    painter.Init(nullptr, font.get(), char_width, char_height, top_margin, 0);
+  }
+  // A product item whose records lie in the fake's store.
+  std::unique_ptr<TreeItem> Product(std::uint32_t flags, const char* product, const char* version) {
+    auto item = itemtree_NewProduct(&painter, flags, product, version);
+    item->SetText(SLOT_PATH, "~store");
+    return item;
+  }
+  FakeStore store;
+  StoreQuestionsScope in_place{store};
+  ViewPainter painter;
+};
+
+TEST_F(FakeStoreTest, NewDocumentNameTakesTheFirstFreeNumber) {
   const struct {
     const char* product;
     const char* version;
@@ -38,35 +55,38 @@ TEST_F(StoreTest, NewDocumentNameTakesTheFirstFreeNumber) {
     itemtree_NewDocumentName(c.product, c.version, c.base, out);
     EXPECT_EQ(out, c.expected) << c.product << ";" << c.version << " " << c.base;
   }
+  // A name without extension is stored without its dot: "dnd3" takes
+  // "dnd3." too.
+  store.names["p;w"].insert("dnd3");
+  std::string out;
+  itemtree_NewDocumentName("p", "w", "dnd", out);
+  EXPECT_EQ(out, "(p)dnd4.");
 }
 
-// The versions of a product as the version view makes them from the
-// records: working, prerelease (record flag 1), archived (record flag 2).
-std::unique_ptr<TreeItem> VersionsOf(RowPainter* painter, const std::string& product) {
+// The versions of product r as the version view makes them from the
+// records: w working, r1 archived (record flag 2), pre1 the prerelease of
+// the work version (record flag 1).
+std::unique_ptr<TreeItem> VersionsOfR(RowPainter* painter) {
   std::unique_ptr<TreeItem> list;
-  CilCursor cursor;
-  EXPECT_EQ(cursor.FindProduct(product, false), 0);
-  while (cursor.NextVersion() == 0) {
-    const CilRecord& record = cursor.Version();
-    auto item = itemtree_NewVersion(painter, product, record.VersionName());
-    item->SetText(SLOT_LINE, record.Field1());
-    if (record.IsWorkVersion()) item->state |= ITEM_WORKING;
-    if (record.FlagBit1()) item->state |= ITEM_RECORD_FLAG1;
-    if (record.FlagBit2()) item->state |= ITEM_RECORD_FLAG2;
+  const struct {
+    const char* name;
+    std::uint32_t state;
+  } versions[] = {{"w", ITEM_WORKING}, {"r1", ITEM_RECORD_FLAG2}, {"pre1", ITEM_RECORD_FLAG1}};
+  for (const auto& v : versions) {
+    auto item = itemtree_NewVersion(painter, "r", v.name);
+    item->SetText(SLOT_LINE, "w");
+    item->state |= v.state;
     TreeItem::Append(list, std::move(item));
   }
   return list;
 }
 
-TEST_F(StoreTest, VersionRulesOnRecordFlags) {
-  std::unique_ptr<TreeItem> versions = VersionsOf(&painter, "r");
-  std::unique_ptr<TreeItem> work = VersionsOf(&painter, "p");
-  TreeItem* w = itemtree_FindKindByName(work.get(), "w", KIND_VERSION);
+TEST_F(FakeStoreTest, VersionRulesOnRecordFlags) {
+  std::unique_ptr<TreeItem> versions = VersionsOfR(&painter);
+  TreeItem* w = itemtree_FindKindByName(versions.get(), "w", KIND_VERSION);
   TreeItem* r1 = itemtree_FindKindByName(versions.get(), "r1", KIND_VERSION);
   TreeItem* pre1 = itemtree_FindKindByName(versions.get(), "pre1", KIND_VERSION);
   ASSERT_TRUE(w && r1 && pre1);
-  ASSERT_TRUE(r1->Has(ITEM_RECORD_FLAG2));
-  ASSERT_TRUE(pre1->Has(ITEM_RECORD_FLAG1));
   struct Case {
     TreeItem* item;
     int update, release, branch, diff, copy, remove;
@@ -87,10 +107,11 @@ TEST_F(StoreTest, VersionRulesOnRecordFlags) {
   EXPECT_EQ(item_BringoverOK(pre1, w), 0) << "a prerelease is no source";
   EXPECT_EQ(item_BringoverOK(r1, w), 0) << "nor an archived version";
   EXPECT_EQ(item_MergeOK(w, w), 0) << "a version onto itself";
+  EXPECT_TRUE(store.asked.empty()) << "the version rules read the item alone";
 }
 
-TEST_F(StoreTest, DocumentRulesWithLocksOfThisAndAnotherAccount) {
-  auto p = itemtree_NewProduct(&painter, 0, "p", "w");
+TEST_F(FakeStoreTest, DocumentRulesWithLocksOfThisAndAnotherAccount) {
+  auto p = Product(0, "p", "w");
   struct Case {
     const char* document;
     bool working;
@@ -106,7 +127,7 @@ TEST_F(StoreTest, DocumentRulesWithLocksOfThisAndAnotherAccount) {
   };
   for (const Case& c : cases) {
     TreeItem* doc = p->AddChild(itemtree_NewDocument(&painter, "p", "w", c.document, "", "", ""));
-    doc->SetText(SLOT_PATH, store_->FileSpec(std::string("(p;w)") + c.document));
+    doc->SetText(SLOT_PATH, std::string("/store/wp/") + c.document);
     if (c.working) doc->state |= ITEM_WORKING;
     const std::string what = std::string(c.document) + (c.working ? " working" : "");
     EXPECT_EQ(item_UpdateDocOK(doc), c.update) << what;
@@ -120,15 +141,20 @@ TEST_F(StoreTest, DocumentRulesWithLocksOfThisAndAnotherAccount) {
     EXPECT_EQ(doc->GetText(SLOT_LOCK_OWNER), owner) << what;
     EXPECT_EQ(item_OpenOK(doc), 1);
   }
+  // The working test and the lock query are kept in the cache bits: once
+  // per item, however many rules ask.
+  EXPECT_EQ(store.asked["working"], 1);
+  EXPECT_EQ(store.asked["lock"], 3) << "the three working documents";
   EXPECT_EQ(item_IsWorkingProduct(p.get()), 1);
   EXPECT_NE(p->cache & ITEM_CACHE_WORKING, 0u);
+  EXPECT_EQ(store.asked["working"], 1);
   std::string identity;
   item_DocumentIdentity(p->children(), identity);
   EXPECT_EQ(identity, "(p;w)mine.txt");
-  EXPECT_NE(item_OpenDocument(p->children()), nullptr);
-  auto nowhere = itemtree_NewDocument(&painter, "p", "w", "nosuch.txt", "", "", "");
-  EXPECT_EQ(item_OpenDocument(nowhere.get()), nullptr);
+  EXPECT_EQ(item_OpenDocument(p->children()), nullptr);
+  EXPECT_EQ(store.asked["open"], 1);
   EXPECT_EQ(item_OpenDocument(p.get()), nullptr) << "not a document";
+  EXPECT_EQ(store.asked["open"], 1) << "a product is not looked up";
   // A document version dropped on: its version works and the document is
   // not locked in the database.
   for (const auto& [document, ok] : {std::pair<const char*, int>{"free.txt", 1}, {"theirs.txt", 0}}) {
@@ -139,14 +165,32 @@ TEST_F(StoreTest, DocumentRulesWithLocksOfThisAndAnotherAccount) {
   }
 }
 
-TEST_F(StoreTest, ProductRulesReadTheDatabaseLast) {
+TEST_F(FakeStoreTest, DroppedDocumentsNeedAFreeName) {
+  auto p = Product(0, "p", "w");
+  auto r = Product(0, "r", "w");
+  auto version = itemtree_NewVersion(&painter, "r", "w");
+  version->state |= ITEM_WORKING;
+  store.names["r;w"] = {"dnd1"};
+  for (const auto& [document, ok] : {std::pair<const char*, int>{"dnd1", 0}, {"fresh.txt", 1}}) {
+    auto doc = itemtree_NewDocument(&painter, "p", "w", document, "", "", "");
+    EXPECT_EQ(item_DNDCreateDocOK(doc.get(), r.get()), ok) << document;
+    auto dv = itemtree_NewDocVers(&painter, "p", "w", document, "1");
+    EXPECT_EQ(item_DNDCreateDocVersOK(dv.get(), version.get()), ok) << document;
+  }
+  // A version whose names cannot be read takes none.
+  store.names.erase("r;w");
+  auto doc = itemtree_NewDocument(&painter, "p", "w", "fresh.txt", "", "", "");
+  EXPECT_EQ(item_DNDCreateDocOK(doc.get(), r.get()), 0);
+  TreeItem* own = p->AddChild(itemtree_NewDocument(&painter, "p", "w", "fresh.txt", "", "", ""));
+  EXPECT_EQ(item_DNDCreateDocOK(own, p.get()), 0) << "onto its own product";
+}
+
+TEST_F(FakeStoreTest, ProductRulesReadTheDatabaseLast) {
   std::unique_ptr<TreeItem> top;
-  TreeItem* p = TreeItem::Append(top, itemtree_NewProduct(&painter, 0, "p", "w"));
-  TreeItem* e = TreeItem::Append(top, itemtree_NewProduct(&painter, 0, "e", ""));
-  TreeItem* c = p->AddChild(itemtree_NewProduct(&painter, ITEM_HASH_MARKED, "c", "w"));
-  for (TreeItem* item : {p, e, c}) item->SetText(SLOT_PATH, store_->Root() + "/store");
-  auto r1 = itemtree_NewProduct(&painter, 0, "r", "r1");
-  r1->SetText(SLOT_PATH, store_->Root() + "/store");
+  TreeItem* p = TreeItem::Append(top, Product(0, "p", "w"));
+  TreeItem* e = TreeItem::Append(top, Product(0, "e", ""));
+  TreeItem* c = p->AddChild(Product(ITEM_HASH_MARKED, "c", "w"));
+  auto r1 = Product(0, "r", "r1");
   EXPECT_EQ(item_IsWorkingProduct(p), 1);
   EXPECT_EQ(item_IsWorkingProduct(r1.get()), 0);
   EXPECT_EQ(item_CreateDocOK(p), 1);
@@ -156,8 +200,7 @@ TEST_F(StoreTest, ProductRulesReadTheDatabaseLast) {
   EXPECT_EQ(item_UnAssignOK(c), 1);
   EXPECT_EQ(item_UnBindOK(p, c), 0) << "the child is hash-marked";
   // The same overridden product at the top.
-  auto hashed = itemtree_NewProduct(&painter, ITEM_HASH_MARKED, "c", "w");
-  hashed->SetText(SLOT_PATH, store_->Root() + "/store");
+  auto hashed = Product(ITEM_HASH_MARKED, "c", "w");
   EXPECT_EQ(item_UnOverrideOK(hashed.get()), 1);
   EXPECT_EQ(item_OverrideOK(hashed.get()), 0);
   EXPECT_EQ(item_UnIntroduceOK(hashed.get()), 0);
@@ -168,30 +211,35 @@ TEST_F(StoreTest, ProductRulesReadTheDatabaseLast) {
   // Flag 0 reads the database: a product with a named version may not go.
   EXPECT_EQ(item_DeleteProductOK(p, 0), 0);
   EXPECT_EQ(item_DeleteProductOK(e, 0), 1);
+  EXPECT_EQ(store.asked["named"], 2);
+  // Flag 1 answers from the item alone.
   EXPECT_EQ(item_DeleteProductOK(p, 1), 1);
-  // Flag 1 answers from the item alone: it answers with the store gone.
-  const std::string moved = store_->BaseFile() + ".away";
-  ASSERT_EQ(std::rename(store_->BaseFile().c_str(), moved.c_str()), 0);
   EXPECT_EQ(item_DeleteProductOK(e, 1), 1);
-  EXPECT_EQ(item_DeleteProductOK(e, 0), 0) << "the product is not found any more";
-  ASSERT_EQ(std::rename(moved.c_str(), store_->BaseFile().c_str()), 0);
-  // A product without its cil file is missing.
-  auto ghost = itemtree_NewProduct(&painter, ITEM_SHOW_ICON, "ghost", "w");
-  ghost->SetText(SLOT_PATH, store_->Root() + "/store");
+  EXPECT_EQ(store.asked["named"], 2);
+  // The location is converted once, and the existence asked once.
+  EXPECT_EQ(p->GetFilePath(), "/store");
+  const int converted = store.asked["convert"];
+  const int presence = store.asked["present"];
+  EXPECT_EQ(item_CleanOK(p), 1);
+  EXPECT_EQ(p->GetFilePath(), "/store");
+  EXPECT_EQ(store.asked["convert"], converted);
+  EXPECT_EQ(store.asked["present"], presence);
+  // A product without its records is missing.
+  auto ghost = Product(ITEM_SHOW_ICON, "ghost", "w");
   EXPECT_EQ(item_Exists(ghost.get()), 0);
   EXPECT_TRUE(ghost->Has(ITEM_MISSING));
   EXPECT_FALSE(ghost->Has(ITEM_SHOW_ICON));
   EXPECT_EQ(item_CleanOK(ghost.get()), 0);
 }
 
-TEST_F(StoreTest, EachKindsPathFindsTheSameItem) {
+TEST_F(FakeStoreTest, EachKindsPathFindsTheSameItem) {
   std::unique_ptr<TreeItem> products;
   TreeItem* p = TreeItem::Append(products, itemtree_NewProduct(&painter, 0, "p", "w"));
   TreeItem::Append(products, itemtree_NewProduct(&painter, 0, "r", "r1"));
   TreeItem* c = p->AddChild(itemtree_NewProduct(&painter, 0, "c", "w"));
   TreeItem* doc = p->AddChild(itemtree_NewDocument(&painter, "p", "w", "mine.txt", "", "", ""));
   TreeItem* inner = c->AddChild(itemtree_NewDocument(&painter, "c", "w", "mine.txt", "", "", ""));
-  std::unique_ptr<TreeItem> versions = VersionsOf(&painter, "r");
+  std::unique_ptr<TreeItem> versions = VersionsOfR(&painter);
   TreeItem* pre1 = itemtree_FindKindByName(versions.get(), "pre1", KIND_VERSION);
   ASSERT_NE(pre1, nullptr);
   TreeItem* alias = pre1->AddAlias(itemtree_NewAlias(&painter, "r", "pre1", "beta"));
@@ -220,7 +268,7 @@ TEST_F(StoreTest, EachKindsPathFindsTheSameItem) {
   EXPECT_EQ(path, "");
 }
 
-TEST_F(StoreTest, ProductLabelsFromTheBaseFile) {
+TEST_F(FakeStoreTest, ProductLabelsFromTheBaseFile) {
   std::vector<std::string> labels = {"stale"};
   itemtree_ReadProductLabels(labels);
   std::sort(labels.begin(), labels.end());

@@ -154,6 +154,18 @@ TEST_F(StoreModelTest, VersionsAliasesDocumentVersionsAndTags) {
   EXPECT_EQ(model.Sites("p"), nullptr) << "no master site";
 }
 
+TEST_F(StoreModelTest, ADroppedIdentityNamesItsDocumentsFile) {
+  std::string path = "stale";
+  std::string name;
+  ASSERT_EQ(model.DocumentFile("(p;w)a.txt", path, name), 0);
+  EXPECT_EQ(path, store_ + "wp/a.txt");
+  EXPECT_EQ(name, "a.txt");
+  name = "given.txt";
+  ASSERT_EQ(model.DocumentFile("(p;w)a.txt", path, name), 0);
+  EXPECT_EQ(name, "given.txt") << "a name given is kept";
+  EXPECT_EQ(model.DocumentFile("(nosuch;w)a.txt", path, name), -1);
+}
+
 TEST_F(StoreModelTest, AStampChangesWithWhatItCoversAndOnlyThen) {
   const std::string base = model.BaseStamp();
   const std::string version = model.VersionStamp("p", "w");

@@ -90,6 +90,7 @@ class RowsModel final : public ViewModel {
   std::string ParentProduct(std::string_view, std::string_view) override { return {}; }
   std::string BoundVersion(std::string_view, std::string_view, std::string_view) override { return {}; }
   std::unique_ptr<SiteRecords> Sites(std::string_view) override { return nullptr; }
+  int DocumentFile(std::string_view, std::string&, std::string&) override { return -1; }
 
   static std::string Key(std::string_view product, std::string_view version) {
     return std::string(product) + ";" + std::string(version);

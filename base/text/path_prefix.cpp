@@ -1,4 +1,4 @@
-#include "base/db/path_prefix.h"
+#include "base/text/path_prefix.h"
 
 #include "base/text/cstr.h"
 #include "base/text/strlist.h"

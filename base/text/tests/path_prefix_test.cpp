@@ -1,7 +1,7 @@
 // Product paths compared component by component, ignoring case.
 #include <gtest/gtest.h>
 
-#include "base/db/path_prefix.h"
+#include "base/text/path_prefix.h"
 
 namespace {
 
