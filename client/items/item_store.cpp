@@ -19,11 +19,12 @@ void itemtree_NewDocumentName(std::string_view product, std::string_view version
   CilCursor cursor;
   cursor.SetFollowPaths(0);
   if (cmd_FindProduct("#", product, cursor, false) != 0) return;
-  const std::string wanted = version.empty() ? std::string(cursor.ProductEntry().Field3()) : std::string(version);
+  const std::string wanted =
+      version.empty() ? std::string(cursor.ProductEntry().ProductVersion()) : std::string(version);
   if (cmd_FindVersion("#", wanted, cursor) != 0) return;
   std::set<std::string> taken;
   while (cursor.NextEntry() == 0) {
-    if (cursor.Entry().IsDocVersion()) taken.emplace(cursor.Entry().Field1());
+    if (cursor.Entry().IsDocVersion()) taken.emplace(cursor.Entry().EntryName());
   }
   // Names compare byte for byte. A name ending in "." has no extension and
   // is stored without that dot, so "dnd1." is taken when "dnd1" is.
@@ -45,7 +46,7 @@ void itemtree_ReadProductLabels(std::vector<std::string>& labels) {
   cursor.SetFollowPaths(0);
   while (cursor.NextBaseRecord() == 0) {
     const CilRecord& record = cursor.Entry();
-    if (record.IsValue()) labels.push_back(std::string(record.Field1()) + " " + std::string(record.Field2()));
+    if (record.IsValue()) labels.push_back(std::string(record.ValueName()) + " " + std::string(record.Value()));
   }
 }
 

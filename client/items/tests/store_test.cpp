@@ -49,7 +49,7 @@ std::unique_ptr<TreeItem> VersionsOf(RowPainter* painter, const std::string& pro
   while (cursor.NextVersion() == 0) {
     const CilRecord& record = cursor.Version();
     auto item = itemtree_NewVersion(painter, product, record.VersionName());
-    item->SetText(SLOT_LINE, record.Field1());
+    item->SetText(SLOT_LINE, record.VersionLine());
     if (record.IsWorkVersion()) item->state |= ITEM_WORKING;
     if (record.FlagBit1()) item->state |= ITEM_RECORD_FLAG1;
     if (record.FlagBit2()) item->state |= ITEM_RECORD_FLAG2;
