@@ -44,7 +44,7 @@ void CilCursor::ResetRecords() {
   version_ = version;
 }
 
-std::string CilCursor::ProductLocation() const { return cil_ConvertPath(product_entry_.Field2()); }
+std::string CilCursor::ProductLocation() const { return cil_ConvertPath(product_entry_.ProductLocation()); }
 
 int CilCursor::Start() {
   if (started_) return 0;
@@ -76,10 +76,10 @@ int CilCursor::Start() {
     if (result == -2) break;
     if (result != 0) return -1;
     entry_.Parse(line_);
-    if (entry_.IsValue()) product_paths_.emplace_back(entry_.Field2());
+    if (entry_.IsValue()) product_paths_.emplace_back(entry_.Value());
     if (entry_.IsEntry()) {
       if (follow_paths_) entries.push_back(line_);
-      if (entry_.IsFlagged()) override_names_.emplace(entry_.Field1());
+      if (entry_.IsFlagged()) override_names_.emplace(entry_.ProductName());
     }
   }
   if (list_stream_.Rewind() != 0) return -1;
@@ -101,7 +101,7 @@ bool CilCursor::PassesMode(const CilRecord& entry) const {
   int entry_class = 0;
   if (entry.IsFlagged()) {
     entry_class = 1;
-  } else if (!override_names_.empty() && override_names_.count(std::string(entry.Field1())) != 0) {
+  } else if (!override_names_.empty() && override_names_.count(std::string(entry.ProductName())) != 0) {
     entry_class = 2;
   }
   return mode_ == 1 ? entry_class != 1 : entry_class != 2;
@@ -138,10 +138,10 @@ int CilCursor::NextProduct() {
         if (candidate.IsProductRef()) {
           // Each product list is opened once per walk, which also ends
           // walks over references that lead back to themselves.
-          if (!seen_lists_.insert(cil_FoldName(candidate.Field1())).second) continue;
+          if (!seen_lists_.insert(cil_FoldName(candidate.ProductName())).second) continue;
           stacked_lists_.push_back(line_);
           if (from_stream) {
-            own_locations_.Prepend(candidate.Field1(), group_path_, cil_ConvertPath(candidate.Field2()));
+            own_locations_.Prepend(candidate.ProductName(), group_path_, cil_ConvertPath(candidate.ProductLocation()));
           }
         }
         product_entry_.Parse(line_);
@@ -178,14 +178,14 @@ int CilCursor::OpenDefaultVersion() {
   list_stream_.Close();
   // Until a new list is open, the walk goes on with the next stacked one.
   list_at_end_ = true;
-  std::string_view wanted = list_product_.Field3();
+  std::string_view wanted = list_product_.ProductVersion();
   if (wanted.empty()) return -1;
-  std::string name(list_product_.Field1());
+  std::string name(list_product_.ProductName());
   std::string path;
   std::string directory;
   own_locations_.Lookup(name, &path, &directory);
   group_path_ = path + "/" + name;
-  if (directory.empty()) directory = cil_ConvertPath(list_product_.Field2());
+  if (directory.empty()) directory = cil_ConvertPath(list_product_.ProductLocation());
 
   std::string file;
   if (cil_ProductCilFile(name, directory, file) != 0) return -1;
@@ -210,7 +210,7 @@ int CilCursor::OpenDefaultVersion() {
   }
   if (version.IsWorkVersion()) {
     list_stream_.Close();
-    if (cil_SubDirFile(name, directory, version.Field1(), file) != 0) return -1;
+    if (cil_SubDirFile(name, directory, version.VersionLine(), file) != 0) return -1;
     if (OpenListFile(file) != 0) {
       list_at_end_ = true;
       return -1;
@@ -265,29 +265,29 @@ int CilCursor::FindProduct(std::string_view name, bool direct) {
   for (;;) {
     int result = NextProduct();
     if (result != 0) return -1;
-    if (cil_SameName(product_entry_.Field1(), name)) break;
+    if (cil_SameName(product_entry_.ProductName(), name)) break;
   }
   std::string location = ProductLocation();
   std::string file;
-  if (cil_ProductCilFile(product_entry_.Field1(), location, file) != 0 ||
+  if (cil_ProductCilFile(product_entry_.ProductName(), location, file) != 0 ||
       (check_product_file_ && !cil_FileExists(file))) {
     return -1;
   }
   std::string_view cached_path = (follow_paths_ && !product_paths_.empty()) ? std::string_view() : group_path_;
-  cil_Locations().Set(product_entry_.Field1(), cached_path, location, product_entry_.Format());
+  cil_Locations().Set(product_entry_.ProductName(), cached_path, location, product_entry_.Format());
   return 0;
 }
 
 int CilCursor::ReadEntryFromList(std::string_view component) {
   // An empty component stands for the top of the walk: it matches only
   // while no product entry has been taken yet.
-  if (component.empty()) return product_entry_.Field1().empty() ? 0 : -1;
+  if (component.empty()) return product_entry_.ProductName().empty() ? 0 : -1;
   for (;;) {
     if (list_stream_.ReadLine(line_) != 0) return -1;
     if (line_[0] == '+') return -1;
     if (!IsEntryLine(line_)) continue;
     product_entry_.Parse(line_);
-    if (cil_SameName(product_entry_.Field1(), component)) return 0;
+    if (cil_SameName(product_entry_.ProductName(), component)) return 0;
   }
 }
 
@@ -332,7 +332,7 @@ int CilCursor::OpenProductAt(std::string_view name, std::string_view location) {
   if (product_entry_.SetEntry('%', name, location, "w", '\0') != 0) return -1;
   version_.SetVersion("w", "?", "?", "", "");
   std::string file;
-  if (cil_ProductCilFile(product_entry_.Field1(), ProductLocation(), file) != 0) return -1;
+  if (cil_ProductCilFile(product_entry_.ProductName(), ProductLocation(), file) != 0) return -1;
   if (!cil_FileExists(file)) return -1;
   if (OpenListFile(file) != 0) return -1;
   started_ = true;
@@ -354,7 +354,7 @@ int CilCursor::NextVersion() {
   if (Start() != 0) return -1;
   if (!product_stream_.IsOpen()) {
     std::string file;
-    if (cil_ProductCilFile(product_entry_.Field1(), ProductLocation(), file) != 0) return -1;
+    if (cil_ProductCilFile(product_entry_.ProductName(), ProductLocation(), file) != 0) return -1;
     std::string message;
     bool not_found = false;
     if (cil_OpenFile(file, product_stream_, &message, &not_found) != 0) {
@@ -384,7 +384,7 @@ int CilCursor::NextNamedVersion() {
   for (;;) {
     int result = NextVersion();
     if (result != 0) return result;
-    if (!version_.Field1().empty()) return 0;
+    if (!version_.VersionLine().empty()) return 0;
   }
 }
 
@@ -402,7 +402,7 @@ int CilCursor::NextEntryLine() {
   bool work = version_.IsWorkVersion();
   if (work && !work_stream_.IsOpen()) {
     std::string file;
-    if (cil_SubDirFile(product_entry_.Field1(), ProductLocation(), version_.Field1(), file) != 0) return -1;
+    if (cil_SubDirFile(product_entry_.ProductName(), ProductLocation(), version_.VersionLine(), file) != 0) return -1;
     // A work version without its file (yet) has no entries.
     std::string message;
     bool not_found = false;
@@ -434,8 +434,8 @@ int CilCursor::NextEntryLine() {
 }
 
 std::string CilCursor::EntryVersion() const {
-  if (entry_.IsDocVersion()) return std::string(entry_.Field3()) + std::string(entry_.Field2());
-  return std::string(entry_.Field3());
+  if (entry_.IsDocVersion()) return std::string(entry_.DocBranch()) + std::string(entry_.DocNumber());
+  return std::string(entry_.ProductVersion());
 }
 
 int cil_ProductExists(std::string_view name, std::string_view version) {
@@ -443,7 +443,7 @@ int cil_ProductExists(std::string_view name, std::string_view version) {
   cursor.SetFollowPaths(0);
   while (cursor.NextBaseRecord() == 0) {
     const CilRecord& record = cursor.Entry();
-    if (!record.IsEntry() || !cil_SameName(record.Field1(), name)) continue;
+    if (!record.IsEntry() || !cil_SameName(record.ProductName(), name)) continue;
     return version.empty() || cil_SameName(version, cursor.EntryVersion()) ? 1 : 0;
   }
   return 0;

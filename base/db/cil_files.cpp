@@ -227,24 +227,25 @@ std::string cil_CilDir(std::string_view location) { return path_JoinDir(location
 int cil_DocumentPath(const CilRecord& entry, const CilRecord& version, const CilRecord& document,
                      std::string& out) {
   out.clear();
-  std::string location = cil_ConvertPath(entry.Field2());
+  std::string location = cil_ConvertPath(entry.ProductLocation());
   std::string directory;
-  if (!document.Field4().empty()) {
+  if (!document.DocFileNumber().empty()) {
     // A stored copy: the document's stem with the copy's number as its
     // extension, in the product store directory.
     std::string stem = document.BaseName();
-    if (cil_ProductDir(entry.Field1(), location, directory) != 0 || !CheckName(stem) ||
-        !CheckName(document.Field4())) {
+    if (cil_ProductDir(entry.ProductName(), location, directory) != 0 || !CheckName(stem) ||
+        !CheckName(document.DocFileNumber())) {
       return -1;
     }
-    out.reserve(directory.size() + stem.size() + 1 + document.Field4().size());
-    out.append(directory).append(stem).append(".").append(document.Field4());
+    out.reserve(directory.size() + stem.size() + 1 + document.DocFileNumber().size());
+    out.append(directory).append(stem).append(".").append(document.DocFileNumber());
     return 0;
   }
-  if (cil_SubDir(entry.Field1(), location, version.Field1(), directory) != 0 || !CheckName(document.Field1())) {
+  if (cil_SubDir(entry.ProductName(), location, version.VersionLine(), directory) != 0 ||
+      !CheckName(document.DocName())) {
     return -1;
   }
   out = std::move(directory);
-  out.append(document.Field1());
+  out.append(document.DocName());
   return 0;
 }

@@ -218,29 +218,29 @@ int CilRecord::SetValue(std::string_view name, std::string_view value) {
 }
 
 std::string CilRecord::BaseName() const {
-  std::string_view name = Field1();
+  std::string_view name = DocName();
   std::size_t dot = name.rfind('.');
   return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
 }
 
 std::string CilRecord::Extension() const {
-  std::string_view name = Field1();
+  std::string_view name = DocName();
   std::size_t dot = name.rfind('.');
   return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
 }
 
-int CilRecord::FlagBit1() const { return static_cast<int>(ReadInteger(Field5()) & 1); }
-int CilRecord::FlagBit2() const { return static_cast<int>(ReadInteger(Field5()) & 2); }
+int CilRecord::FlagBit1() const { return static_cast<int>(ReadInteger(VersionState()) & 1); }
+int CilRecord::FlagBit2() const { return static_cast<int>(ReadInteger(VersionState()) & 2); }
 
-std::string_view CilRecord::VersionName() const { return Field3().empty() ? Field1() : Field3(); }
+std::string_view CilRecord::VersionName() const { return VersionOwnName().empty() ? VersionLine() : VersionOwnName(); }
 
-bool CilRecord::IsWorkVersion() const { return Field3().empty() && !Field1().empty(); }
+bool CilRecord::IsWorkVersion() const { return VersionOwnName().empty() && !VersionLine().empty(); }
 
 bool CilRecord::MatchesVersion(std::string_view name) const {
-  return cil_SameName(VersionName(), name) || cil_NameInList(name, Field4());
+  return cil_SameName(VersionName(), name) || cil_NameInList(name, VersionAliases());
 }
 
-bool CilRecord::IsFlagged() const { return !Field4().empty() && Field4()[0] == '#'; }
+bool CilRecord::IsFlagged() const { return !ProductFlag().empty() && ProductFlag()[0] == '#'; }
 
 int cil_NameInList(std::string_view name, std::string_view list) {
   if (name.empty()) return 0;

@@ -52,28 +52,64 @@ class CilRecord {
   // A product entry or a product reference.
   int IsEntry() const { return kind_ == '%' || kind_ == '`'; }
 
-  // Fields 1 to 5; an empty view for a field the line does not hold.
+  // Fields 1 to 5, for code that treats every field alike (the writer, the
+  // tests of the line grammar); an empty view for a field the line does not
+  // hold.
   std::string_view Field(int n) const;
-  std::string_view Field1() const { return Field(1); }
-  std::string_view Field2() const { return Field(2); }
-  std::string_view Field3() const { return Field(3); }
-  std::string_view Field4() const { return Field(4); }
-  std::string_view Field5() const { return Field(5); }
 
-  // Field 1 without its last '.' and what follows; what follows that '.'.
+  // The fields by what they hold in each kind of record. They read the same
+  // storage as Field(n); asked of a record of another kind they give what
+  // that field holds there.
+  //
+  // Version ('+'): the line of development (a work version's name and the
+  // name of its directory), the ancestor version, the name when it differs
+  // from the line (empty for a work version), the alias list, the state
+  // number (see FlagBit1, FlagBit2).
+  std::string_view VersionLine() const { return Field(1); }
+  std::string_view VersionAncestor() const { return Field(2); }
+  std::string_view VersionOwnName() const { return Field(3); }
+  std::string_view VersionAliases() const { return Field(4); }
+  std::string_view VersionState() const { return Field(5); }
+  // Document version ('$'): the name with its extension, the version
+  // number, the branch path, the file number of the stored copy (empty
+  // while the version is worked on), the release mark.
+  std::string_view DocName() const { return Field(1); }
+  std::string_view DocNumber() const { return Field(2); }
+  std::string_view DocBranch() const { return Field(3); }
+  std::string_view DocFileNumber() const { return Field(4); }
+  std::string_view DocReleaseMark() const { return Field(5); }
+  // Product entry or reference ('%', '`'): the product's name, its
+  // location as written (cil_ConvertPath makes it a path), the version of
+  // it that is used (in the base file: its default version), the flag "#"
+  // or nothing.
+  std::string_view ProductName() const { return Field(1); }
+  std::string_view ProductLocation() const { return Field(2); }
+  std::string_view ProductVersion() const { return Field(3); }
+  std::string_view ProductFlag() const { return Field(4); }
+  // Value ('/'): the name and the value (what follows the value is kept
+  // for Format only).
+  std::string_view ValueName() const { return Field(1); }
+  std::string_view Value() const { return Field(2); }
+  // Any entry of a version ('$', '%', '`'): the document's or the
+  // product's name.
+  std::string_view EntryName() const { return Field(1); }
+
+  // A document's name without its last '.' and what follows; what follows
+  // that '.'.
   std::string BaseName() const;
   std::string Extension() const;
-  // Field 5 read as an integer, AND 1 (prerelease) and AND 2 (archive).
+  // A version's state number read as an integer, AND 1 (prerelease) and
+  // AND 2 (archive).
   int FlagBit1() const;
   int FlagBit2() const;
 
-  // Version records: the name (field 3, else field 1); a work version has an
-  // empty field 3 and a non-empty field 1; MatchesVersion: the name equals
-  // the given one ignoring case, or the alias list (field 4) holds it.
+  // Version records: the name (its own name, else the line); a work version
+  // has no own name and a non-empty line; MatchesVersion: the name equals
+  // the given one ignoring case, or the alias list holds it.
   std::string_view VersionName() const;
   bool IsWorkVersion() const;
   bool MatchesVersion(std::string_view name) const;
-  // The entry carries the override flag (field 4 starts with '#').
+  // The entry carries the override flag (its flag starts with '#').
   bool IsFlagged() const;
 
  private:

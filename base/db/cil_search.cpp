@@ -42,7 +42,7 @@ void cil_SplitTriple(std::string_view text, std::string& first, std::string& sec
   third = cil_ListItem(text, 3, ';');
 }
 
-std::string CilSearch::RecordPath(const CilCursor& cursor) { return cil_ConvertPath(cursor.Entry().Field2()); }
+std::string CilSearch::RecordPath(const CilCursor& cursor) { return cil_ConvertPath(cursor.Entry().ProductLocation()); }
 
 std::vector<std::string> CilSearch::SearchProduct(std::string_view item, CilVisitor& visitor) {
   std::vector<std::string> result;
@@ -62,7 +62,7 @@ std::vector<std::string> CilSearch::SearchProduct(std::string_view item, CilVisi
         result.clear();
         return result;
       }
-      if (flags & CIL_TAKE) result.push_back(cil_ProductItem(entry.Field1(), RecordPath(cursor)));
+      if (flags & CIL_TAKE) result.push_back(cil_ProductItem(entry.ProductName(), RecordPath(cursor)));
       if (flags & CIL_STOP) return result;
       if (flags & CIL_NEXT_VERSION) next_version = true;
     }
@@ -100,7 +100,7 @@ std::vector<std::string> CilSearch::SearchVersion(std::string_view item, CilVisi
         return result;
       }
       if (flags & CIL_TAKE) {
-        result.push_back(cil_VersionItem(entry.Field1(), cursor.EntryVersion(), RecordPath(cursor)));
+        result.push_back(cil_VersionItem(entry.EntryName(), cursor.EntryVersion(), RecordPath(cursor)));
       }
       if (flags & (CIL_NEXT_VERSION | CIL_STOP)) return result;
     }
@@ -129,7 +129,7 @@ void CilSearch::SearchAll(CilVisitor& visitor) {
       if (!entry.IsEntry()) continue;
       int flags = visitor.Visit("", "", path_stack_, cursor);
       if (visitor.Stopped()) return;
-      items.push_back(cil_ProductItem(entry.Field1(), RecordPath(cursor)));
+      items.push_back(cil_ProductItem(entry.EntryName(), RecordPath(cursor)));
       if (flags & (CIL_NEXT_VERSION | CIL_STOP)) break;
     }
   }
@@ -145,7 +145,9 @@ void CilSearch::SearchAllVersions(CilVisitor& visitor) {
       if (!entry.IsEntry()) continue;
       int flags = visitor.Visit("", "", path_stack_, cursor);
       if (visitor.Stopped()) return;
-      if (flags & CIL_TAKE) items.push_back(cil_VersionItem(entry.Field1(), cursor.EntryVersion(), RecordPath(cursor)));
+      if (flags & CIL_TAKE) {
+        items.push_back(cil_VersionItem(entry.EntryName(), cursor.EntryVersion(), RecordPath(cursor)));
+      }
       if (flags & (CIL_NEXT_VERSION | CIL_STOP)) break;
     }
   }

@@ -9,7 +9,7 @@
 int NameCollector::AddReference(const CilCursor& cursor) {
   const CilRecord& entry = cursor.Entry();
   if (!entry.IsProductRef()) return 0;
-  return references_.insert(cil_FoldName(entry.Field1())).second ? CIL_TAKE : 0;
+  return references_.insert(cil_FoldName(entry.EntryName())).second ? CIL_TAKE : 0;
 }
 
 bool NameCollector::AddOnce(std::string_view text) {
@@ -31,7 +31,7 @@ ReferrerCollector::ReferrerCollector(std::string_view product, std::string_view 
   while (cursor.NextNamedVersion() == 0) {
     if (!cursor.Version().MatchesVersion(version)) continue;
     version_ = cursor.Version().VersionName();
-    aliases_ = cursor.Version().Field4();
+    aliases_ = cursor.Version().VersionAliases();
     return;
   }
 }
@@ -46,7 +46,7 @@ std::string ReferrerCollector::MakeItem(std::string_view product, std::string_vi
 int ReferrerCollector::Visit(std::string_view product, std::string_view version, const std::vector<std::string>&,
                              const CilCursor& cursor) {
   const CilRecord& entry = cursor.Entry();
-  if (cil_SameName(entry.Field1(), product_)) {
+  if (cil_SameName(entry.EntryName(), product_)) {
     std::string used = cursor.EntryVersion();
     if (cil_SameName(used, version_) || cil_NameInList(used, aliases_)) {
       // A version reached along several references is listed once.
@@ -60,7 +60,7 @@ int ReferrerCollector::Visit(std::string_view product, std::string_view version,
 
 int ParentCollector::Visit(std::string_view product, std::string_view, const std::vector<std::string>&,
                            const CilCursor& cursor) {
-  if (cil_SameName(cursor.Entry().Field1(), name_)) {
+  if (cil_SameName(cursor.Entry().EntryName(), name_)) {
     AddOnce(product);
     return 0;
   }
@@ -69,19 +69,19 @@ int ParentCollector::Visit(std::string_view product, std::string_view, const std
 
 int RecordNameCollector::Visit(std::string_view, std::string_view, const std::vector<std::string>&,
                                const CilCursor& cursor) {
-  AddOnce(cursor.Entry().Field1());
+  AddOnce(cursor.Entry().EntryName());
   return AddReference(cursor);
 }
 
 int FieldCollector::Visit(std::string_view, std::string_view, const std::vector<std::string>&,
                           const CilCursor& cursor) {
-  AddOnce(cursor.Entry().Field1());
+  AddOnce(cursor.Entry().EntryName());
   return 0;
 }
 
 int AncestorCollector::Visit(std::string_view product, std::string_view, const std::vector<std::string>& path_stack,
                              const CilCursor& cursor) {
-  std::string_view name = cursor.Entry().Field1();
+  std::string_view name = cursor.Entry().EntryName();
   if (cil_SameName(name, name_) || InResult(name)) {
     if (!product.empty()) AddOnce(product);
     for (const std::string& above : path_stack) AddOnce(above);
@@ -99,7 +99,7 @@ int PathCollector::Visit(std::string_view, std::string_view, const std::vector<s
 int RecordPathFinder::Visit(std::string_view, std::string_view, const std::vector<std::string>&,
                             const CilCursor& cursor) {
   if (found_) return CIL_STOP;
-  if (cil_SameName(cursor.Entry().Field1(), name_)) {
+  if (cil_SameName(cursor.Entry().EntryName(), name_)) {
     location_ = CilSearch::RecordPath(cursor);
     found_ = true;
     result_.assign(1, location_);
@@ -110,7 +110,7 @@ int RecordPathFinder::Visit(std::string_view, std::string_view, const std::vecto
 
 int RecordPathCollector::Visit(std::string_view, std::string_view, const std::vector<std::string>&,
                                const CilCursor& cursor) {
-  std::string_view name = cursor.Entry().Field1();
+  std::string_view name = cursor.Entry().EntryName();
   if (names_.insert(cil_FoldName(name)).second) result_.push_back(cil_ProductItem(name, CilSearch::RecordPath(cursor)));
   return AddReference(cursor);
 }
@@ -126,9 +126,9 @@ int UsageCollector::Visit(std::string_view product, std::string_view, const std:
   const CilRecord& entry = cursor.Entry();
   if (entry.IsFlagged()) return 0;
   if (product.empty()) {
-    if (!BaseListsProduct(entry.Field1())) return 0;
+    if (!BaseListsProduct(entry.ProductName())) return 0;
   } else {
-    AddUse(entry.Field1(), product);
+    AddUse(entry.ProductName(), product);
   }
   return AddReference(cursor);
 }
@@ -141,7 +141,7 @@ bool UsageCollector::BaseListsProduct(std::string_view name) {
     CilCursor cursor;
     cursor.SetFollowPaths(0);
     while (cursor.NextBaseRecord() == 0) {
-      if (cursor.Entry().IsEntry()) base_names_.insert(cil_FoldName(cursor.Entry().Field1()));
+      if (cursor.Entry().IsEntry()) base_names_.insert(cil_FoldName(cursor.Entry().EntryName()));
     }
   }
   return base_names_.count(cil_FoldName(name)) != 0;

@@ -80,16 +80,16 @@ bool IdentitySearch::ChooseProduct() {
       // The one product is searched once.
       if (product_used_) return false;
       product_used_ = true;
-      product_ = std::string(cursor_.ProductEntry().Field1());
+      product_ = std::string(cursor_.ProductEntry().ProductName());
       if (!ConditionsHold(0, "")) return false;
     } else {
       if (cursor_.NextProduct() != 0) return false;
-      product_ = std::string(cursor_.ProductEntry().Field1());
+      product_ = std::string(cursor_.ProductEntry().ProductName());
       if (!Matches(product_, pattern_.product) || !ConditionsHold(0, "")) continue;
     }
     version_pattern_ = pattern_.version;
     if (version_pattern_.empty() && pattern_.id.empty()) {
-      version_pattern_ = Lower(cursor_.ProductEntry().Field3());
+      version_pattern_ = Lower(cursor_.ProductEntry().ProductVersion());
       if (version_pattern_.empty()) {
         if (!single_product_) continue;
         msg_ReportF(MSG_ERROR, "No version set for %s", product_.c_str());
@@ -104,7 +104,7 @@ bool IdentitySearch::VersionTaken() const {
   const CilRecord& version = cursor_.Version();
   const std::string_view name = version.VersionName();
   if (!version_pattern_.empty() && cstr_CompareNoCase(name, version_pattern_) != 0 &&
-      !cil_NameInList(version_pattern_, version.Field4()) &&
+      !cil_NameInList(version_pattern_, version.VersionAliases()) &&
       cstr_Match(Lower(name), version_pattern_) == 0) {
     return false;
   }
@@ -143,7 +143,7 @@ int IdentitySearch::Next(std::string& out) {
           step_ = Step::kVersions;
         } else if (DocumentTaken()) {
           out = "(" + product_ + ";" + std::string(cursor_.Version().VersionName()) + ")" +
-                std::string(cursor_.Entry().Field1()) + ";" + cursor_.EntryVersion();
+                std::string(cursor_.Entry().EntryName()) + ";" + cursor_.EntryVersion();
           return 0;
         }
         break;

@@ -92,10 +92,11 @@ int lock_CheckVersion(std::string_view product, std::string_view version, bool i
   // flag) are the ones a lock in the work directory can hold.
   std::set<std::string> documents;
   while (cursor.NextEntry() == 0) {
-    if (cursor.Entry().Field4().empty()) documents.insert(cil_FoldName(cursor.Entry().Field1()));
+    if (cursor.Entry().DocFileNumber().empty()) documents.insert(cil_FoldName(cursor.Entry().DocName()));
   }
   std::string directory;
-  if (cil_SubDir(cursor.ProductEntry().Field1(), cursor.ProductLocation(), cursor.Version().Field1(), directory) != 0) {
+  if (cil_SubDir(cursor.ProductEntry().ProductName(), cursor.ProductLocation(), cursor.Version().VersionLine(),
+                 directory) != 0) {
     return -1;
   }
   std::vector<std::string> names;

@@ -28,9 +28,9 @@ bool PathResolver::ReadVersionEntries(const CilRecord& product, std::vector<std:
   CilCursor reader;
   reader.SetFollowPaths(0);
   reader.SetBaseFile(cursor_.BaseFile());
-  if (reader.OpenProduct(product.Field1(), product.Field2()) != 0) return false;
+  if (reader.OpenProduct(product.ProductName(), product.ProductLocation()) != 0) return false;
   while (reader.NextNamedVersion() == 0) {
-    if (!reader.Version().MatchesVersion(product.Field3())) continue;
+    if (!reader.Version().MatchesVersion(product.ProductVersion())) continue;
     while (reader.NextEntry() == 0) {
       if (reader.Entry().IsEntry()) lines.push_back(reader.Line());
     }
@@ -40,28 +40,30 @@ bool PathResolver::ReadVersionEntries(const CilRecord& product, std::vector<std:
 }
 
 void PathResolver::AddPending(const CilRecord& entry, const std::string& line) {
-  if (pending_names_.insert(cil_FoldName(entry.Field1())).second) cursor_.pending_lines_.push_back(line);
+  if (pending_names_.insert(cil_FoldName(entry.ProductName())).second) cursor_.pending_lines_.push_back(line);
 }
 
 void PathResolver::Collect(const CilRecord& product, const std::string& path,
                            std::unordered_set<std::string>& visited) {
-  if (!visited.insert(cil_FoldName(product.Field1())).second) return;
+  if (!visited.insert(cil_FoldName(product.ProductName())).second) return;
   std::vector<std::string> lines;
   if (!ReadVersionEntries(product, lines)) return;
   CilRecord entry;
   for (const std::string& line : lines) {
     entry.Parse(line);
     if (entry.IsProductRef()) {
-      Collect(entry, path + "/" + std::string(entry.Field1()), visited);
+      Collect(entry, path + "/" + std::string(entry.ProductName()), visited);
       // The reference itself is served as a plain product entry: its list
       // has been collected here already.
       CilRecord as_entry;
-      if (as_entry.SetEntry('%', entry.Field1(), entry.Field2(), entry.Field3(), '\0') != 0) continue;
+      if (as_entry.SetEntry('%', entry.ProductName(), entry.ProductLocation(), entry.ProductVersion(), '\0') != 0) {
+        continue;
+      }
       AddPending(as_entry, as_entry.Format());
     } else {
       AddPending(entry, line);
     }
-    cursor_.own_locations_.Prepend(entry.Field1(), path, cil_ConvertPath(entry.Field2()));
+    cursor_.own_locations_.Prepend(entry.ProductName(), path, cil_ConvertPath(entry.ProductLocation()));
   }
 }
 
@@ -73,16 +75,16 @@ void PathResolver::Run(const std::vector<std::string>& base_entries) {
   for (const std::string& line : base_entries) {
     CilRecord entry;
     entry.Parse(line);
-    base_by_name.emplace(cil_FoldName(entry.Field1()), line);
+    base_by_name.emplace(cil_FoldName(entry.ProductName()), line);
   }
 
   CilRecord base;
   for (const std::string& line : base_entries) {
     base.Parse(line);
     for (const std::vector<std::string>& components : paths) {
-      if (components.empty() || !cil_SameName(components[0], base.Field1())) continue;
+      if (components.empty() || !cil_SameName(components[0], base.ProductName())) continue;
       CilRecord current = base;
-      std::string walked = "/" + std::string(base.Field1());
+      std::string walked = "/" + std::string(base.ProductName());
       for (std::size_t i = 1; i < components.size(); ++i) {
         CilRecord next;
         auto listed = base_by_name.find(cil_FoldName(components[i]));
@@ -95,14 +97,15 @@ void PathResolver::Run(const std::vector<std::string>& base_entries) {
           for (const std::string& candidate : lines) {
             CilRecord record;
             record.Parse(candidate);
-            if (!cil_SameName(record.Field1(), components[i])) continue;
-            found = next.SetEntry('%', record.Field1(), record.Field2(), record.Field3(), '\0') == 0;
+            if (!cil_SameName(record.ProductName(), components[i])) continue;
+            found =
+                next.SetEntry('%', record.ProductName(), record.ProductLocation(), record.ProductVersion(), '\0') == 0;
             break;
           }
           if (!found) break;
         }
-        cursor_.own_locations_.Prepend(next.Field1(), walked, cil_ConvertPath(next.Field2()));
-        walked += "/" + std::string(next.Field1());
+        cursor_.own_locations_.Prepend(next.ProductName(), walked, cil_ConvertPath(next.ProductLocation()));
+        walked += "/" + std::string(next.ProductName());
         current = next;
       }
       std::unordered_set<std::string> visited;

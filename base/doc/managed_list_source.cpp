@@ -27,7 +27,7 @@ bool Matches(std::string_view text, std::string_view pattern) {
 bool SameName(std::string_view a, std::string_view b) { return cstr_CompareNoCase(a, b) == 0; }
 
 bool HasAlias(const CilRecord& version, std::string_view name) {
-  std::string_view aliases = version.Field4();
+  std::string_view aliases = version.VersionAliases();
   size_t start = 0;
   while (start <= aliases.size()) {
     size_t end = aliases.find_first_of(",-", start);
@@ -82,17 +82,17 @@ class ManagedListWalk {
   void ListProducts(const std::string& suffix) {
     while (cursor_.NextProduct() == 0) {
       const CilRecord& entry = cursor_.ProductEntry();
-      if (!spec_.product.empty() && !Matches(entry.Field1(), spec_.product)) continue;
+      if (!spec_.product.empty() && !Matches(entry.ProductName(), spec_.product)) continue;
       std::string line = spec_.version.empty()
-                             ? "V(" + Upper(entry.Field1()) + ";" + Upper(entry.Field3()) + ")"
-                             : "P(" + Upper(entry.Field1()) + ";" + spec_.version + ")";
+                             ? "V(" + Upper(entry.ProductName()) + ";" + Upper(entry.ProductVersion()) + ")"
+                             : "P(" + Upper(entry.ProductName()) + ";" + spec_.version + ")";
       if (!Add(line + suffix)) return;
     }
   }
 
   void ListVersions(const std::string& suffix) {
     if (cursor_.FindProduct(spec_.product, false) != 0) return;
-    std::string product = Upper(cursor_.ProductEntry().Field1());
+    std::string product = Upper(cursor_.ProductEntry().ProductName());
     while (cursor_.NextNamedVersion() == 0)
       if (!Add("V(" + product + ";" + Upper(cursor_.Version().VersionName()) + ")" + suffix)) return;
   }
@@ -102,7 +102,7 @@ class ManagedListWalk {
   // empty or wildcard name.
   bool FindVersion(std::string_view wanted) {
     std::string name(wanted);
-    if (name.empty() || HasWildcard(name)) name = cursor_.ProductEntry().Field3();
+    if (name.empty() || HasWildcard(name)) name = cursor_.ProductEntry().ProductVersion();
     while (cursor_.NextNamedVersion() == 0) {
       const CilRecord& version = cursor_.Version();
       if (SameName(version.VersionName(), name) || HasAlias(version, name)) return true;
@@ -113,15 +113,15 @@ class ManagedListWalk {
   void ListVersionEntries() {
     if (cursor_.FindProduct(spec_.product, false) != 0) return;
     if (!FindVersion(spec_.version)) return;
-    std::string head = "(" + Upper(cursor_.ProductEntry().Field1()) + ";" + Upper(cursor_.Version().VersionName()) +
-                       ")";
+    std::string head =
+        "(" + Upper(cursor_.ProductEntry().ProductName()) + ";" + Upper(cursor_.Version().VersionName()) + ")";
     while (cursor_.NextEntry() == 0) {
       const CilRecord& entry = cursor_.Entry();
       if (entry.IsDocVersion()) {
-        if (IsAttributeFile(entry.Field1())) continue;
-        if (!Add("D" + head + std::string(entry.Field1()) + ";" + cursor_.EntryVersion())) return;
+        if (IsAttributeFile(entry.DocName())) continue;
+        if (!Add("D" + head + std::string(entry.DocName()) + ";" + cursor_.EntryVersion())) return;
       } else if (entry.IsEntry()) {
-        if (!Add("V(" + Upper(entry.Field1()) + ";" + Upper(entry.Field3()) + ")")) return;
+        if (!Add("V(" + Upper(entry.ProductName()) + ";" + Upper(entry.ProductVersion()) + ")")) return;
       }
     }
   }
@@ -130,12 +130,12 @@ class ManagedListWalk {
   // its named versions.
   void ListProductsHolding(const std::string& pattern) {
     while (cursor_.NextProduct() == 0) {
-      std::string product = Upper(cursor_.ProductEntry().Field1());
+      std::string product = Upper(cursor_.ProductEntry().ProductName());
       bool found = false;
       while (!found && cursor_.NextNamedVersion() == 0)
         while (!found && cursor_.NextEntry() == 0) {
           const CilRecord& entry = cursor_.Entry();
-          found = entry.IsDocVersion() && !IsAttributeFile(entry.Field1()) && Matches(entry.Field1(), pattern);
+          found = entry.IsDocVersion() && !IsAttributeFile(entry.DocName()) && Matches(entry.DocName(), pattern);
         }
       if (found && !Add("P(" + product + ";*)" + pattern)) return;
     }
@@ -144,8 +144,8 @@ class ManagedListWalk {
   void ListMatching() {
     while (cursor_.NextProduct() == 0) {
       const CilRecord& product_entry = cursor_.ProductEntry();
-      if (!Matches(product_entry.Field1(), spec_.product)) continue;
-      std::string product = Upper(product_entry.Field1());
+      if (!Matches(product_entry.ProductName(), spec_.product)) continue;
+      std::string product = Upper(product_entry.ProductName());
       while (cursor_.NextNamedVersion() == 0) {
         const CilRecord& version = cursor_.Version();
         if (!Matches(version.VersionName(), spec_.version) && !HasAlias(version, spec_.version)) continue;
@@ -153,10 +153,10 @@ class ManagedListWalk {
         while (cursor_.NextEntry() == 0) {
           const CilRecord& entry = cursor_.Entry();
           if (entry.IsDocVersion()) {
-            if (IsAttributeFile(entry.Field1()) || !Matches(entry.Field1(), spec_.path)) continue;
-            if (!Add("D" + head + std::string(entry.Field1()) + ";" + cursor_.EntryVersion())) return;
-          } else if (entry.IsEntry() && Matches(entry.Field1(), spec_.path)) {
-            if (!Add("V(" + Upper(entry.Field1()) + ";" + Upper(entry.Field3()) + ")")) return;
+            if (IsAttributeFile(entry.DocName()) || !Matches(entry.DocName(), spec_.path)) continue;
+            if (!Add("D" + head + std::string(entry.DocName()) + ";" + cursor_.EntryVersion())) return;
+          } else if (entry.IsEntry() && Matches(entry.ProductName(), spec_.path)) {
+            if (!Add("V(" + Upper(entry.ProductName()) + ";" + Upper(entry.ProductVersion()) + ")")) return;
           }
         }
       }

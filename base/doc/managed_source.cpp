@@ -54,13 +54,13 @@ void TakeEntry(const CilCursor& cursor, const CilRecord& version, const CilRecor
   if (entry.IsDocVersion()) {
     if (cil_DocumentPath(cursor.ProductEntry(), version, entry, found.path) != 0) found.path.clear();
     found.id = cursor.EntryVersion();
-    found.writable = entry.Field4().empty();
+    found.writable = entry.DocFileNumber().empty();
   } else {
     found.path.clear();
     found.id.clear();
     found.writable = false;
   }
-  found.name = std::string(entry.Field1());
+  found.name = std::string(entry.DocName());
 }
 
 // After an entry that fits only by its stem, the rest of the version: a
@@ -70,7 +70,7 @@ void CheckStemFit(CilCursor& cursor, const CilRecord& version, const Wanted& wan
   while (cursor.NextEntry() == 0) {
     const CilRecord& other = cursor.Entry();
     if (!other.IsDocVersion() && !want.any_record) continue;
-    if (cil_SameName(other.Field1(), want.path)) {
+    if (cil_SameName(other.EntryName(), want.path)) {
       TakeEntry(cursor, version, other, search.found);
       search.unique = true;
       return;
@@ -85,7 +85,7 @@ void SearchVersion(CilCursor& cursor, const CilRecord& version, const Wanted& wa
   while (cursor.NextEntry() == 0) {
     const CilRecord& entry = cursor.Entry();
     if (!entry.IsDocVersion() && !want.any_record) continue;
-    const bool exact = cil_SameName(entry.Field1(), want.path) != 0;
+    const bool exact = cil_SameName(entry.EntryName(), want.path) != 0;
     const bool by_stem = !exact && want.stem_rule && cil_SameName(entry.BaseName(), want.path) != 0;
     if (!exact && !by_stem) continue;
     search.name_found = true;
@@ -108,9 +108,9 @@ void SearchVersions(CilCursor& cursor, const std::string& wanted, const Wanted& 
     search.work = version.IsWorkVersion();
     SearchVersion(cursor, version, want, search);
     if (search.counted) {
-      search.product = std::string(cursor.ProductEntry().Field1());
+      search.product = std::string(cursor.ProductEntry().ProductName());
       search.version = std::string(version.VersionName());
-      search.line = std::string(version.Field1());
+      search.line = std::string(version.VersionLine());
       search.location = cursor.ProductLocation();
     }
   }
@@ -186,7 +186,7 @@ int ManagedSource::Resolve(bool any_record) {
   if (!spec_.id.empty()) any_record = false;
   std::string wanted = spec_.version;
   if (product_found && wanted.empty() && spec_.id.empty()) {
-    wanted = std::string(cursor.ProductEntry().Field3());
+    wanted = std::string(cursor.ProductEntry().ProductVersion());
     if (wanted.empty()) {
       resolution_ = MANAGED_NO_DEFAULT_VERSION;
       std::string text = msg_Format("A default version is not set for product %s", spec_.product.c_str());

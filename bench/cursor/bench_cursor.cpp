@@ -101,7 +101,9 @@ void BM_FindProductDirect(benchmark::State& state) {
   cil_ResetLocationsForTests();
   {
     CilCursor cursor;
-    while (cursor.NextProduct() == 0) cil_Locations().Set(cursor.ProductEntry().Field1(), std::string_view(), cursor.ProductLocation());
+    while (cursor.NextProduct() == 0) {
+      cil_Locations().Set(cursor.ProductEntry().ProductName(), std::string_view(), cursor.ProductLocation());
+    }
   }
   int next = 0;
   for (auto _ : state) {

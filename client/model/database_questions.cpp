@@ -71,10 +71,10 @@ int DatabaseQuestions::DocumentNames(std::string_view product, std::string_view 
   CilCursor cursor;
   cursor.SetFollowPaths(0);
   if (cmd_FindProduct("#", product, cursor, false) != 0) return -1;
-  const std::string wanted = version.empty() ? std::string(cursor.ProductEntry().Field3()) : std::string(version);
+  const std::string wanted = version.empty() ? std::string(cursor.ProductEntry().ProductVersion()) : std::string(version);
   if (cmd_FindVersion("#", wanted, cursor) != 0) return -1;
   while (cursor.NextEntry() == 0) {
-    if (cursor.Entry().IsDocVersion()) names.emplace(cursor.Entry().Field1());
+    if (cursor.Entry().IsDocVersion()) names.emplace(cursor.Entry().EntryName());
   }
   return 0;
 }
@@ -86,7 +86,7 @@ void DatabaseQuestions::ProductLabels(std::vector<std::string>& labels) {
   cursor.SetFollowPaths(0);
   while (cursor.NextBaseRecord() == 0) {
     const CilRecord& record = cursor.Entry();
-    if (record.IsValue()) labels.push_back(std::string(record.Field1()) + " " + std::string(record.Field2()));
+    if (record.IsValue()) labels.push_back(std::string(record.ValueName()) + " " + std::string(record.Value()));
   }
 }
 

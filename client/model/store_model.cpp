@@ -22,7 +22,7 @@ namespace {
 constexpr const char* kContext = "Sorvelain";
 
 // The name of a version record: field 3, else field 1.
-std::string_view NameOf(const CilRecord& record) { return record.Field3().empty() ? record.Field1() : record.Field3(); }
+std::string_view NameOf(const CilRecord& record) { return record.VersionName(); }
 
 // Why the product list cannot be read: the file and the system's word, or
 // "" when it can.
@@ -39,8 +39,8 @@ std::string BaseFailure() {
 // field 2 put together. Mostly one of them is empty and the number is the
 // other as the record holds it; else it is made in the caller's buffer.
 std::string_view DocumentNumber(const CilRecord& record, std::string& buffer) {
-  const std::string_view stem = record.Field3();
-  const std::string_view number = record.Field2();
+  const std::string_view stem = record.DocBranch();
+  const std::string_view number = record.DocNumber();
   if (stem.empty()) return number;
   if (number.empty()) return stem;
   buffer.assign(stem).append(number);
@@ -51,10 +51,10 @@ std::string_view DocumentNumber(const CilRecord& record, std::string& buffer) {
 EntryRow ProductRow(const CilRecord& record, std::string_view version) {
   EntryRow row;
   row.kind = record.IsProductEntry() ? EntryRow::Kind::kProduct : EntryRow::Kind::kProductRef;
-  row.name = record.Field1();
+  row.name = record.ProductName();
   row.version = version;
-  row.path = record.Field2();
-  row.hash_marked = record.Field4().starts_with('#');
+  row.path = record.ProductLocation();
+  row.hash_marked = record.ProductFlag().starts_with('#');
   return row;
 }
 
@@ -115,7 +115,7 @@ int StoreModel::TopProducts(RowSink<EntryRow> sink, std::string& failure) {
       const CilRecord& record = cursor.Entry();
       // Documents do not stand at the top.
       if (!record.IsEntry()) continue;
-      sink(ProductRow(record, record.Field3()));
+      sink(ProductRow(record, record.ProductVersion()));
     }
   }
   // The walk was quiet, record by record; why the list cannot be read at
@@ -140,16 +140,17 @@ int StoreModel::Entries(std::string_view product, std::string_view directory, st
   // behind it, the row seeing the two. The buffers are the walk's own, so
   // that the sink may ask this model other questions between rows.
   std::string path;
-  const bool known = cil_SubDir(cursor.ProductEntry().Field1(), cil_ConvertPath(cursor.ProductEntry().Field2()),
-                                cursor.Version().Field1(), path) == 0;
+  const bool known =
+      cil_SubDir(cursor.ProductEntry().ProductName(), cil_ConvertPath(cursor.ProductEntry().ProductLocation()),
+                 cursor.Version().VersionLine(), path) == 0;
   const std::string work_dir = path;
   bool work_in_path = true;
   std::string number;
   while (cursor.NextEntry() == 0) {
     const CilRecord& record = cursor.Entry();
     if (record.IsDocVersion()) {
-      const std::string_view name = record.Field1();
-      const std::string_view copy = record.Field4();
+      const std::string_view name = record.DocName();
+      const std::string_view copy = record.DocFileNumber();
       EntryRow row;
       row.kind = EntryRow::Kind::kDocument;
       row.name = name;
@@ -170,7 +171,7 @@ int StoreModel::Entries(std::string_view product, std::string_view directory, st
       row.working = copy.empty();
       sink(row);
     } else if (record.IsEntry()) {
-      sink(ProductRow(record, record.Field3()));
+      sink(ProductRow(record, record.ProductVersion()));
     }
   }
   return 0;
@@ -187,7 +188,7 @@ void StoreModel::AllProducts(RowSink<ProductPlace, bool> sink) {
   cursor.SetFollowPaths(1);
   cursor.SetMode(0);
   while (cursor.NextProduct() == 0)
-    if (sink(ProductPlace{cursor.ProductEntry().Field1(), cursor.GroupPath()})) return;
+    if (sink(ProductPlace{cursor.ProductEntry().ProductName(), cursor.GroupPath()})) return;
 }
 
 int StoreModel::Versions(std::string_view product, std::string_view directory, RowSink<VersionRow> sink) {
@@ -199,10 +200,10 @@ int StoreModel::Versions(std::string_view product, std::string_view directory, R
     const CilRecord& record = cursor.Version();
     VersionRow row;
     row.name = NameOf(record);
-    row.line = record.Field1();
-    row.based_on = record.Field2();
-    row.aliases = record.Field4();
-    row.working = record.Field3().empty() && !record.Field1().empty();
+    row.line = record.VersionLine();
+    row.based_on = record.VersionAncestor();
+    row.aliases = record.VersionAliases();
+    row.working = record.IsWorkVersion();
     row.flag1 = record.FlagBit1() != 0;
     row.flag2 = record.FlagBit2() != 0;
     sink(row);
@@ -223,9 +224,9 @@ void StoreModel::DocumentVersions(std::string_view product, std::string_view dir
     version.assign(NameOf(cursor.Version()));
     while (cursor.NextEntry() == 0) {
       const CilRecord& record = cursor.Entry();
-      if (!record.IsDocVersion() || !cil_SameName(record.Field1(), document)) continue;
+      if (!record.IsDocVersion() || !cil_SameName(record.DocName(), document)) continue;
       if (cil_DocumentPath(cursor.ProductEntry(), cursor.Version(), record, path) != 0) path.clear();
-      sink(DocVersRow{version, record.Field1(), DocumentNumber(record, number), path, record.Field4().empty()});
+      sink(DocVersRow{version, record.DocName(), DocumentNumber(record, number), path, record.DocFileNumber().empty()});
       break;
     }
   }
@@ -243,8 +244,8 @@ int StoreModel::Bindings(std::string_view parent_product, std::string_view produ
     version.assign(NameOf(cursor.Version()));
     while (cursor.NextEntry() == 0) {
       const CilRecord& record = cursor.Entry();
-      if (!record.IsEntry() || !cil_SameName(record.Field1(), product)) continue;
-      sink(TagRow{version, record.Field3()});
+      if (!record.IsEntry() || !cil_SameName(record.ProductName(), product)) continue;
+      sink(TagRow{version, record.ProductVersion()});
       break;
     }
   }

@@ -211,7 +211,7 @@ int cmd_FindDocumentRecord(const std::string& identity, CilCursor& cursor, const
   if (cmd_FindVersion(context, spec.version, cursor) != 0) return -1;
   while (cursor.NextEntry() == 0) {
     const CilRecord& entry = cursor.Entry();
-    if (entry.IsDocVersion() && cil_SameName(entry.Field1(), spec.path)) return 0;
+    if (entry.IsDocVersion() && cil_SameName(entry.DocName(), spec.path)) return 0;
   }
   msg_ReportF(MSG_ERROR, "%s: Unknown document: %s", context, spec.path.c_str());
   return -1;
@@ -221,17 +221,17 @@ AttributeRecord* cmd_DocumentRecordFor(AttributeSet& set, CilCursor& cursor, boo
   const CilRecord& entry = cursor.Entry();
   AttributeRecord* record = nullptr;
   std::string location = cursor.ProductLocation();
-  if (!entry.Field4().empty()) {
+  if (!entry.DocFileNumber().empty()) {
     std::string directory;
-    if (cil_ProductDir(cursor.ProductEntry().Field1(), location, directory) != 0) return nullptr;
+    if (cil_ProductDir(cursor.ProductEntry().ProductName(), location, directory) != 0) return nullptr;
     record = set.ProductRecord(directory, write);
   } else {
     std::string directory;
-    if (cil_SubDir(cursor.ProductEntry().Field1(), location, cursor.Version().Field1(), directory) != 0)
+    if (cil_SubDir(cursor.ProductEntry().ProductName(), location, cursor.Version().VersionLine(), directory) != 0)
       return nullptr;
     record = set.VersionRecord(cursor.Version().VersionName(), directory, write);
   }
-  if (record) set.SelectDocument(*record, entry.Field1(), cursor.EntryVersion());
+  if (record) set.SelectDocument(*record, entry.DocName(), cursor.EntryVersion());
   return record;
 }
 
@@ -239,7 +239,7 @@ int DocumentAttributes::Open(const std::string& identity, const char* context, b
   cursor = std::make_unique<CilCursor>();
   int result = cmd_FindDocumentRecord(identity, *cursor, context);
   if (result != 0) return result;
-  set = std::make_unique<AttributeSet>(std::string(cursor->ProductEntry().Field1()), context);
+  set = std::make_unique<AttributeSet>(std::string(cursor->ProductEntry().ProductName()), context);
   record = cmd_DocumentRecordFor(*set, *cursor, write, context);
   return record ? 0 : -1;
 }

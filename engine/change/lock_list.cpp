@@ -70,8 +70,8 @@ int LockList::LockCil(std::string_view product, const char* context,
   CilCursor cursor;
   cursor.SetFollowPaths(version && *version == "#default" ? 1 : 0);
   if (cmd_FindProduct(context, product, cursor, false) != 0) return -1;
-  const std::string location = cil_ConvertPath(cursor.ProductEntry().Field2());
-  const std::string default_version(cursor.ProductEntry().Field3());
+  const std::string location = cil_ConvertPath(cursor.ProductEntry().ProductLocation());
+  const std::string default_version(cursor.ProductEntry().ProductVersion());
   return LockVersionCil(product, location, default_version, cursor, context, version, report);
 }
 
@@ -82,7 +82,7 @@ int LockList::LockCil(const CilLocation& place, const char* context,
     msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context, place.name.c_str());
     return -1;
   }
-  const std::string default_version(cursor.ProductEntry().Field3());
+  const std::string default_version(cursor.ProductEntry().ProductVersion());
   return LockVersionCil(place.name, place.directory, default_version, cursor, context, version, report);
 }
 
@@ -102,7 +102,7 @@ int LockList::LockVersionCil(std::string_view product, const std::string& locati
     version_name = std::string(cursor.Version().VersionName());
     if (cursor.Version().IsWorkVersion()) {
       work_file = true;
-      if (cil_SubDirFile(product, location, cursor.Version().Field1(), file) != 0) return -1;
+      if (cil_SubDirFile(product, location, cursor.Version().VersionLine(), file) != 0) return -1;
     }
   }
   if (!work_file && cil_ProductCilFile(product, location, file) != 0) return -1;

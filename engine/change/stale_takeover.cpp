@@ -46,8 +46,8 @@ std::vector<std::string> ProductDirectories(std::string_view product, const std:
   std::set<std::string> lines;
   while (cursor.NextNamedVersion() == 0) {
     std::string work;
-    if (cursor.Version().Field1().empty() ||
-        cil_SubDir(product, location, cursor.Version().Field1(), work) != 0 || !lines.insert(work).second) {
+    if (cursor.Version().VersionLine().empty() ||
+        cil_SubDir(product, location, cursor.Version().VersionLine(), work) != 0 || !lines.insert(work).second) {
       continue;
     }
     directories.push_back(WithSlash(work));

@@ -18,7 +18,7 @@ int cmd_VersionBeingReleased(std::string_view identity) {
   // The work directory is named after the version as typed: a release
   // renames the version in the cil before it removes that directory.
   std::string directory;
-  if (cil_SubDir(spec.product, cil_ConvertPath(cursor.ProductEntry().Field2()), spec.version, directory) != 0)
+  if (cil_SubDir(spec.product, cil_ConvertPath(cursor.ProductEntry().ProductLocation()), spec.version, directory) != 0)
     return 0;
   return lock_VersionInChange(directory);
 }

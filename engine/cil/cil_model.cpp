@@ -132,7 +132,7 @@ int CilModel::FindLineVersion(std::string_view line) {
   CilRecord record;
   for (size_t i = 0; i < versions_.size(); ++i) {
     record.Parse(versions_[i].line);
-    if (cil_SameName(record.Field1(), line)) {
+    if (cil_SameName(record.VersionLine(), line)) {
       current_version_ = i;
       current_entry_ = 0;
       return 0;
@@ -220,15 +220,15 @@ void CilModel::AdoptVersion(Version version, bool insert_before) {
   current_entry_ = 0;
 }
 
-std::string CilModel::VersionLine() { return std::string(VersionRecord().Field1()); }
-std::string CilModel::VersionAncestor() { return std::string(VersionRecord().Field2()); }
+std::string CilModel::VersionLine() { return std::string(VersionRecord().VersionLine()); }
+std::string CilModel::VersionAncestor() { return std::string(VersionRecord().VersionAncestor()); }
 std::string CilModel::VersionName() { return std::string(VersionRecord().VersionName()); }
-std::string CilModel::VersionAliases() { return std::string(VersionRecord().Field4()); }
+std::string CilModel::VersionAliases() { return std::string(VersionRecord().VersionAliases()); }
 std::string CilModel::VersionText() const {
   return HasVersion() ? versions_[current_version_].line : std::string();
 }
 bool CilModel::IsWorkVersion() { return HasVersion() && VersionRecord().IsWorkVersion(); }
-bool CilModel::HasNoLine() { return VersionRecord().Field1().empty(); }
+bool CilModel::HasNoLine() { return VersionRecord().VersionLine().empty(); }
 bool CilModel::IsPrerelease() { return VersionRecord().FlagBit1() != 0; }
 bool CilModel::IsArchive() { return VersionRecord().FlagBit2() != 0; }
 
@@ -246,30 +246,30 @@ int CilModel::ReplaceVersionLine(std::string_view f1, std::string_view f2, std::
 
 int CilModel::SetVersionLine(std::string_view line) {
   const CilRecord r = VersionRecord();
-  return ReplaceVersionLine(line, r.Field2(), r.VersionName(), r.Field4(), r.Field5());
+  return ReplaceVersionLine(line, r.VersionAncestor(), r.VersionName(), r.VersionAliases(), r.VersionState());
 }
 
 int CilModel::SetAncestor(std::string_view name) {
   const CilRecord r = VersionRecord();
-  return ReplaceVersionLine(r.Field1(), name, r.VersionName(), r.Field4(), r.Field5());
+  return ReplaceVersionLine(r.VersionLine(), name, r.VersionName(), r.VersionAliases(), r.VersionState());
 }
 
 int CilModel::SetVersionName(std::string_view name) {
   const CilRecord r = VersionRecord();
-  return ReplaceVersionLine(r.Field1(), r.Field2(), name, r.Field4(), r.Field5());
+  return ReplaceVersionLine(r.VersionLine(), r.VersionAncestor(), name, r.VersionAliases(), r.VersionState());
 }
 
 int CilModel::AddAlias(std::string_view alias) {
   const CilRecord r = VersionRecord();
-  std::string aliases(r.Field4());
+  std::string aliases(r.VersionAliases());
   if (!aliases.empty()) aliases += ',';
   aliases += alias;
-  return ReplaceVersionLine(r.Field1(), r.Field2(), r.VersionName(), aliases, r.Field5());
+  return ReplaceVersionLine(r.VersionLine(), r.VersionAncestor(), r.VersionName(), aliases, r.VersionState());
 }
 
 int CilModel::RemoveAlias(std::string_view alias) {
   const CilRecord r = VersionRecord();
-  std::string_view list = r.Field4();
+  std::string_view list = r.VersionAliases();
   size_t start = 0;
   while (start <= list.size()) {
     size_t end = list.find(',', start);
@@ -283,7 +283,7 @@ int CilModel::RemoveAlias(std::string_view alias) {
         // The first item takes the comma after it.
         rest = end < list.size() ? std::string(list.substr(end + 1)) : std::string();
       }
-      return ReplaceVersionLine(r.Field1(), r.Field2(), r.VersionName(), rest, r.Field5());
+      return ReplaceVersionLine(r.VersionLine(), r.VersionAncestor(), r.VersionName(), rest, r.VersionState());
     }
     start = end + 1;
   }
@@ -292,12 +292,12 @@ int CilModel::RemoveAlias(std::string_view alias) {
 
 int CilModel::ClearAliases() {
   const CilRecord r = VersionRecord();
-  return ReplaceVersionLine(r.Field1(), r.Field2(), r.VersionName(), "", r.Field5());
+  return ReplaceVersionLine(r.VersionLine(), r.VersionAncestor(), r.VersionName(), "", r.VersionState());
 }
 
 int CilModel::SetVersionFlags(std::string_view flags) {
   const CilRecord r = VersionRecord();
-  return ReplaceVersionLine(r.Field1(), r.Field2(), r.VersionName(), r.Field4(), flags);
+  return ReplaceVersionLine(r.VersionLine(), r.VersionAncestor(), r.VersionName(), r.VersionAliases(), flags);
 }
 
 // --- Entries -------------------------------------------------------------
@@ -344,7 +344,7 @@ int CilModel::MatchEntryAt(size_t i, std::string_view name, std::string_view doc
     }
     CilRecord record;
     record.Parse(line);
-    const std::string id = std::string(record.Field3()) + std::string(record.Field2());
+    const std::string id = std::string(record.DocBranch()) + std::string(record.DocNumber());
     if (record.IsDocVersion() && SameName(id, doc_version)) {
       current_entry_ = i;
       return 0;
@@ -422,11 +422,11 @@ bool CilModel::HasProductEntry(std::string_view name) {
   return false;
 }
 
-std::string CilModel::EntryName() { return std::string(EntryRecord().Field1()); }
-std::string CilModel::EntryLocation() { return std::string(EntryRecord().Field2()); }
-std::string CilModel::EntryBranch() { return std::string(EntryRecord().Field3()); }
-int CilModel::EntryNumber() { return ToInt(EntryRecord().Field2()); }
-int CilModel::EntryFileNumber() { return ToInt(EntryRecord().Field4()); }
+std::string CilModel::EntryName() { return std::string(EntryRecord().EntryName()); }
+std::string CilModel::EntryLocation() { return std::string(EntryRecord().ProductLocation()); }
+std::string CilModel::EntryBranch() { return std::string(EntryRecord().DocBranch()); }
+int CilModel::EntryNumber() { return ToInt(EntryRecord().DocNumber()); }
+int CilModel::EntryFileNumber() { return ToInt(EntryRecord().DocFileNumber()); }
 std::string CilModel::EntryStem() { return std::string(RecordStem(EntryRecord())); }
 std::string CilModel::EntryExtension() {
   const CilRecord& r = EntryRecord();
@@ -437,7 +437,7 @@ std::string CilModel::EntryText() const {
 }
 std::string CilModel::EntryVersionId() {
   const CilRecord& r = EntryRecord();
-  return std::string(r.Field3()) + std::to_string(ToInt(r.Field2()));
+  return std::string(r.DocBranch()) + std::to_string(ToInt(r.DocNumber()));
 }
 std::string CilModel::EntryIdentity() {
   if (!EntryRecord().IsDocVersion()) return {};
@@ -446,11 +446,11 @@ std::string CilModel::EntryIdentity() {
   const std::string product = ProductName();
   const CilRecord& r = EntryRecord();
   char number[16];
-  const auto made = std::to_chars(number, number + sizeof number, ToInt(r.Field2()));
+  const auto made = std::to_chars(number, number + sizeof number, ToInt(r.DocNumber()));
   std::string identity;
-  identity.reserve(product.size() + version.size() + r.Field1().size() + r.Field3().size() + 20);
+  identity.reserve(product.size() + version.size() + r.DocName().size() + r.DocBranch().size() + 20);
   identity.append("(").append(product).append(";").append(version).append(")");
-  identity.append(r.Field1()).append(";").append(r.Field3()).append(number, made.ptr);
+  identity.append(r.DocName()).append(";").append(r.DocBranch()).append(number, made.ptr);
   return identity;
 }
 int CilModel::EntryKind() {
@@ -463,9 +463,9 @@ int CilModel::EntryKind() {
   return ENTRY_DOCUMENT;
 }
 bool CilModel::IsFlagged() { return EntryRecord().IsEntry() && EntryRecord().IsFlagged(); }
-bool CilModel::IsReleasedEntry() { return !EntryRecord().Field5().empty(); }
+bool CilModel::IsReleasedEntry() { return !EntryRecord().DocReleaseMark().empty(); }
 bool CilModel::EntryOnLine(std::string_view line) {
-  return LiesOnLine(EntryRecord().Field3(), line);
+  return LiesOnLine(EntryRecord().DocBranch(), line);
 }
 
 size_t CilModel::InsertEntry(std::string_view line, bool kept) {
@@ -550,7 +550,7 @@ int CilModel::SetEntryLocation(std::string_view location) {
   const CilRecord r = EntryRecord();
   if (!r.IsEntry()) return -1;
   CilRecord out;
-  if (out.SetEntry(r.Kind(), r.Field1(), location, r.Field3(), r.IsFlagged() ? '#' : '\0') != 0)
+  if (out.SetEntry(r.Kind(), r.ProductName(), location, r.ProductVersion(), r.IsFlagged() ? '#' : '\0') != 0)
     return -1;
   return ReplaceEntryLine(out.Format());
 }
@@ -559,7 +559,7 @@ int CilModel::SetEntryVersion(std::string_view text) {
   const CilRecord r = EntryRecord();
   if (!r.IsEntry()) return -1;
   CilRecord out;
-  if (out.SetEntry(r.Kind(), r.Field1(), r.Field2(), text, r.IsFlagged() ? '#' : '\0') != 0)
+  if (out.SetEntry(r.Kind(), r.ProductName(), r.ProductLocation(), text, r.IsFlagged() ? '#' : '\0') != 0)
     return -1;
   return ReplaceEntryLine(out.Format());
 }
@@ -568,7 +568,7 @@ int CilModel::SetEntryKind(bool product_reference) {
   const CilRecord r = EntryRecord();
   if (!r.IsEntry()) return -1;
   CilRecord out;
-  if (out.SetEntry(product_reference ? '`' : '%', r.Field1(), r.Field2(), r.Field3(),
+  if (out.SetEntry(product_reference ? '`' : '%', r.ProductName(), r.ProductLocation(), r.ProductVersion(),
                    r.IsFlagged() ? '#' : '\0') != 0)
     return -1;
   return ReplaceEntryLine(out.Format());
@@ -579,7 +579,7 @@ int CilModel::SetFileNumber(int number) {
   const CilRecord r = EntryRecord();
   if (!r.IsDocVersion()) return -1;
   CilRecord out;
-  if (out.SetDocVersion(r.Field1(), r.Field2(), r.Field3(), std::to_string(number), r.Field5()) !=
+  if (out.SetDocVersion(r.DocName(), r.DocNumber(), r.DocBranch(), std::to_string(number), r.DocReleaseMark()) !=
       0)
     return -1;
   return ReplaceEntryLine(out.Format());
@@ -589,7 +589,7 @@ int CilModel::SetEntryMark(std::string_view mark) {
   const CilRecord r = EntryRecord();
   if (!r.IsDocVersion()) return -1;
   CilRecord out;
-  if (out.SetDocVersion(r.Field1(), r.Field2(), r.Field3(), r.Field4(), mark) != 0) return -1;
+  if (out.SetDocVersion(r.DocName(), r.DocNumber(), r.DocBranch(), r.DocFileNumber(), mark) != 0) return -1;
   return ReplaceEntryLine(out.Format());
 }
 
@@ -620,16 +620,16 @@ int CilModel::AddDocumentVersionOnLine(std::string_view name) {
 int CilModel::NewDocumentVersion(std::string_view line) {
   const CilRecord r = EntryRecord();
   if (!r.IsDocVersion()) return -1;
-  std::string branch(r.Field3());
+  std::string branch(r.DocBranch());
   std::string number;
   if (!LiesOnLine(branch, line)) {
-    branch += std::string(r.Field2()) + std::string(line);
+    branch += std::string(r.DocNumber()) + std::string(line);
     number = "1";
   } else {
-    number = std::to_string(NextDocumentNumber(r.Field1(), branch));
+    number = std::to_string(NextDocumentNumber(r.DocName(), branch));
   }
   CilRecord out;
-  if (out.SetDocVersion(r.Field1(), number, branch, "", "") != 0) return -1;
+  if (out.SetDocVersion(r.DocName(), number, branch, "", "") != 0) return -1;
   return ReplaceEntryLine(out.Format());
 }
 
@@ -641,7 +641,7 @@ int CilModel::FindValue(std::string_view name) {
   CilRecord record;
   for (size_t i = 0; i < values_.size(); ++i) {
     record.Parse(values_[i].line);
-    if (cil_SameName(record.Field1(), name)) {
+    if (cil_SameName(record.ValueName(), name)) {
       current_value_ = i;
       return 0;
     }
@@ -667,14 +667,14 @@ std::string CilModel::ValueName() {
   if (current_value_ >= values_.size()) return {};
   CilRecord record;
   record.Parse(values_[current_value_].line);
-  return std::string(record.Field1());
+  return std::string(record.ValueName());
 }
 
 std::string CilModel::ValueText() {
   if (current_value_ >= values_.size()) return {};
   CilRecord record;
   record.Parse(values_[current_value_].line);
-  return std::string(record.Field2());
+  return std::string(record.Value());
 }
 
 std::string CilModel::ValueLine() const {
@@ -685,10 +685,10 @@ int CilModel::NavigateValue(std::string_view path) {
   if (current_value_ >= values_.size()) return -1;
   CilRecord record;
   record.Parse(values_[current_value_].line);
-  PathList components(record.Field2());
+  PathList components(record.Value());
   components.Navigate(path);
   CilRecord changed;
-  if (changed.SetValue(record.Field1(), components.Join()) != 0) return -1;
+  if (changed.SetValue(record.ValueName(), components.Join()) != 0) return -1;
   values_[current_value_].line = changed.Format();
   ValuesChanged(values_[current_value_].file);
   CheckStorable(values_[current_value_].line, "/");

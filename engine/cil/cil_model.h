@@ -214,10 +214,10 @@ class CilModel {
   // --- Product record --------------------------------------------------
   int SetProductRecord(std::string_view name, std::string_view location);
   const CilRecord& ProductRecord() const { return product_; }
-  std::string ProductName() const { return std::string(product_.Field1()); }
+  std::string ProductName() const { return std::string(product_.ProductName()); }
   // The location as stored in the product base, converted for the disk.
-  std::string ProductLocation() const { return std::string(product_.Field2()); }
-  std::string DefaultVersion() const { return std::string(product_.Field3()); }
+  std::string ProductLocation() const { return std::string(product_.ProductLocation()); }
+  std::string DefaultVersion() const { return std::string(product_.ProductVersion()); }
 
   // --- Writers (cil_model_write.cpp) -----------------------------------
   // The product's main cil file: header, versions, the entries of versions

@@ -55,7 +55,7 @@ bool FilesOf(std::string_view product, std::string_view location,
   for (size_t i = 0; i < versions.size(); ++i) {
     record.Parse(versions[i].line);
     if (!record.IsWorkVersion()) continue;
-    if (cil_SubDirFile(product, location, record.Field1(), path) != 0) return false;
+    if (cil_SubDirFile(product, location, record.VersionLine(), path) != 0) return false;
     files.push_back({path, i});
   }
   // Two versions read from one file would each get all of its entries.
@@ -169,7 +169,7 @@ bool CilModel::TakeKept(std::string_view product, std::string_view location) {
 void CilModel::Keep() {
   if (!keepable_ || !storable_) return;
   keepable_ = false;
-  if (product_.Field1() != kept_product_ || product_.Field2() != kept_location_) return;
+  if (product_.ProductName() != kept_product_ || product_.ProductLocation() != kept_location_) return;
   std::vector<ModelFile> files;
   // The files the take checked stand while no version came, went or
   // changed. The product base's file is named by the settings, which may

@@ -61,7 +61,7 @@ inline std::string_view EntryStemOf(std::string_view line) {
 
 // The same stem from a split record.
 inline std::string_view RecordStem(const CilRecord& record) {
-  std::string_view f1 = record.Field1();
+  std::string_view f1 = record.EntryName();
   if (!record.IsDocVersion()) return f1;
   const size_t dot = f1.rfind('.');
   return dot == std::string_view::npos ? f1 : f1.substr(0, dot);

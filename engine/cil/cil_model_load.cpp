@@ -41,7 +41,7 @@ int CilModel::Open(std::string_view product, bool flat) {
     return found;
   }
   const CilRecord& entry = cursor.ProductEntry();
-  const int rc = Load(entry.Field1(), cil_ConvertPath(entry.Field2()), entry.Field3(),
+  const int rc = Load(entry.ProductName(), cil_ConvertPath(entry.ProductLocation()), entry.ProductVersion(),
                       entry.IsFlagged() ? '#' : '\0');
   if (rc == 0) {
     FirstVersion();
@@ -52,7 +52,7 @@ int CilModel::Open(std::string_view product, bool flat) {
 int CilModel::OpenAt(const CilLocation& place) {
   CilRecord entry;
   if (place.entry.empty() || entry.Parse(place.entry) != 0) return -1;
-  const int rc = Load(entry.Field1(), place.directory, entry.Field3(), entry.IsFlagged() ? '#' : '\0');
+  const int rc = Load(entry.ProductName(), place.directory, entry.ProductVersion(), entry.IsFlagged() ? '#' : '\0');
   if (rc == 0) {
     FirstVersion();
   }
@@ -136,7 +136,7 @@ int CilModel::LoadFiles(std::string_view product, std::string_view location,
     }
     std::string path;
     if (!product.empty()) {
-      if (cil_SubDirFile(product, location, version.Field1(), path) != 0) {
+      if (cil_SubDirFile(product, location, version.VersionLine(), path) != 0) {
         return -1;
       }
     } else {
@@ -253,21 +253,21 @@ int CilModel::ReadMainFile(const std::string& path, StoreFileStamp* stamp) {
 
 std::string CilModel::ProductFilePath() const {
   std::string path;
-  cil_ProductCilFile(product_.Field1(), product_.Field2(), path);
+  cil_ProductCilFile(product_.ProductName(), product_.ProductLocation(), path);
   return path;
 }
 
 std::string CilModel::VersionFilePath() {
-  if (product_.Field1().empty()) {
+  if (product_.ProductName().empty()) {
     return cil_BaseFileName();
   }
   std::string path;
-  cil_SubDirFile(product_.Field1(), product_.Field2(), VersionLine(), path);
+  cil_SubDirFile(product_.ProductName(), product_.ProductLocation(), VersionLine(), path);
   return path;
 }
 
 std::string CilModel::FileOfCurrentVersion() {
-  if (product_.Field1().empty()) return cil_BaseFileName();
+  if (product_.ProductName().empty()) return cil_BaseFileName();
   if (HasVersion() && IsWorkVersion()) return VersionFilePath();
   return std::string();
 }

@@ -20,8 +20,8 @@ int CilModel::NextDocumentNumber(std::string_view name, std::string_view branch)
     for (std::string_view line : version.entries) {
       if (!IsDocumentLineOf(line, name)) continue;
       record.Parse(line);
-      if (cil_SameName(record.Field1(), name) && cil_SameName(record.Field3(), branch)) {
-        highest = std::max(highest, ToInt(record.Field2()));
+      if (cil_SameName(record.DocName(), name) && cil_SameName(record.DocBranch(), branch)) {
+        highest = std::max(highest, ToInt(record.DocNumber()));
       }
     }
   }
@@ -72,7 +72,7 @@ int CilModel::AllocateFileNumber(std::string_view name) const {
     for (std::string_view line : version.entries) {
       if (!SameName(NumberingStem(line, record), stem)) continue;
       record.Parse(line);
-      MarkUsed(used, ToInt(record.Field4()));
+      MarkUsed(used, ToInt(record.DocFileNumber()));
     }
   }
   return LowestFree(used);
@@ -85,7 +85,7 @@ FileNumbers::FileNumbers(const CilModel& model) {
       std::string key(NumberingStem(line, record));
       cstr_ToLower(key);
       record.Parse(line);
-      const int number = ToInt(record.Field4());
+      const int number = ToInt(record.DocFileNumber());
       if (number > 0) MarkUsed(used_[key], number);
     }
   }

@@ -171,7 +171,7 @@ int cmd_VersionHasProducts(std::string_view product, std::string_view version,
   cursor.SetFollowPaths(version.empty() ? 1 : 0);
   if (cmd_FindProduct("#", product, cursor, false) != 0) return 0;
   const std::string wanted =
-      version.empty() ? std::string(cursor.ProductEntry().Field3()) : std::string(version);
+      version.empty() ? std::string(cursor.ProductEntry().ProductVersion()) : std::string(version);
   if (cmd_FindVersion("#", wanted, cursor) != 0) return 0;
   while (cursor.NextEntry() == 0) {
     if (cursor.Entry().IsEntry()) {
@@ -228,11 +228,11 @@ int PlaceFromListEntry(std::string_view product, const std::string& line, bool c
   if (const CilLocation* known = cil_Locations().Find(product); known && !known->path.empty()) return -1;
   CilRecord entry;
   if (entry.Parse(line) != 0 || !entry.IsEntry()) return -1;
-  std::string directory = cil_ConvertPath(entry.Field2());
+  std::string directory = cil_ConvertPath(entry.ProductLocation());
   std::string file;
-  if (cil_ProductCilFile(entry.Field1(), directory, file) != 0 || (check_file && !cil_FileExists(file))) return -1;
-  cil_Locations().Set(entry.Field1(), std::string_view(), directory, line);
-  place.name = std::string(entry.Field1());
+  if (cil_ProductCilFile(entry.ProductName(), directory, file) != 0 || (check_file && !cil_FileExists(file))) return -1;
+  cil_Locations().Set(entry.ProductName(), std::string_view(), directory, line);
+  place.name = std::string(entry.ProductName());
   place.path.clear();
   place.directory = std::move(directory);
   place.entry = line;
@@ -253,7 +253,7 @@ int cmd_LocateProduct(const char* context, std::string_view product, CilLocation
   if (!check_file) cursor.LeaveProductFileToCaller();
   if (cmd_FindProduct(context, product, cursor, false) != 0) return -1;
   const CilRecord& entry = cursor.ProductEntry();
-  place.name = std::string(entry.Field1());
+  place.name = std::string(entry.ProductName());
   place.path = cursor.GroupPath();
   place.directory = cursor.ProductLocation();
   place.entry = entry.Format();
@@ -286,7 +286,7 @@ int cmd_FindVersion(const char* context, std::string_view version, CilCursor& cu
   }
   if (!Silent(context)) {
     msg_ReportF(MSG_ERROR, "%s: unknown version: (%s;%s)", context,
-                Str(cursor.ProductEntry().Field1()).c_str(), Str(version).c_str());
+                Str(cursor.ProductEntry().ProductName()).c_str(), Str(version).c_str());
   }
   return -1;
 }

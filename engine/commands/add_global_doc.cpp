@@ -19,11 +19,11 @@ int GlobalFileNumber(const CilModel& model, std::string_view name, bool& held) {
   for (const CilModel::Version& version : model.Versions()) {
     for (std::string_view line : version.entries) {
       record.Parse(line);
-      if (!record.IsDocVersion() || record.Field1() != name || record.Field2() != "1" ||
-          !record.Field3().empty()) {
+      if (!record.IsDocVersion() || record.DocName() != name || record.DocNumber() != "1" ||
+          !record.DocBranch().empty()) {
         continue;
       }
-      const int number = std::atoi(std::string(record.Field4()).c_str());
+      const int number = std::atoi(std::string(record.DocFileNumber()).c_str());
       if (number > 0) {
         held = true;
         return number;

@@ -92,7 +92,7 @@ int cmd_BindVersion(std::string_view parent, std::string_view parent_version,
     // Said, not silent: a bind that fails on an unknown child must say so.
     const int found = cmd_FindProduct(context, child, cursor, false);
     if (found != 0) return found;
-    location = Str(cursor.ProductEntry().Field2());
+    location = Str(cursor.ProductEntry().ProductLocation());
   }
   const int added = cmd_AddBinding(parent, parent_version, child, child_version, location, context);
   if (added != 0) return added;

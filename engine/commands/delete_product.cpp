@@ -39,10 +39,10 @@ int cmd_DeleteVersion(std::string_view product, std::string_view version, bool c
   CilCursor cursor;
   cursor.SetFollowPaths(0);
   if (cmd_FindProduct(context, product, cursor, false) != 0) return -1;
-  const std::string location = cil_ConvertPath(cursor.ProductEntry().Field2());
+  const std::string location = cil_ConvertPath(cursor.ProductEntry().ProductLocation());
   if (cmd_FindVersion(context, version, cursor) != 0) return -1;
   const bool work = cursor.Version().IsWorkVersion();
-  const std::string line(cursor.Version().Field1());
+  const std::string line(cursor.Version().VersionLine());
   const std::string found_name(cursor.Version().VersionName());
 
   if (check_referrers) {

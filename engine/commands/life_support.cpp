@@ -117,8 +117,8 @@ bool life_VersionHolds(const CilModel::Version& version, std::string_view doc, s
   for (std::string_view line : version.entries) {
     CilRecord record;
     record.Parse(line);
-    if (record.IsDocVersion() && record.Field1() == doc &&
-        std::string(record.Field3()) + std::string(record.Field2()) == id) {
+    if (record.IsDocVersion() && record.DocName() == doc &&
+        std::string(record.DocBranch()) + std::string(record.DocNumber()) == id) {
       return true;
     }
   }

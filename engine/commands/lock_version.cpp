@@ -15,14 +15,14 @@ int hier_LockVersion(std::string_view product, std::string_view version, bool lo
   if (cmd_FindVersion(context, version, cursor) != 0) return -1;
   const CilRecord& found = cursor.Version();
   // Only a work version has the directory that holds the version lock.
-  if (!found.Field3().empty() || found.Field1().empty()) {
-    const std::string shown(found.Field3().empty() ? found.Field1() : found.Field3());
+  if (!found.VersionOwnName().empty() || found.VersionLine().empty()) {
+    const std::string shown(found.VersionName());
     msg_ReportF(MSG_ERROR, "%s: version is not a work version: (%s;%s)", context,
                 std::string(product).c_str(), shown.c_str());
     return -1;
   }
-  const std::string line(found.Field1());
-  const std::string location(cursor.ProductEntry().Field2());
+  const std::string line(found.VersionLine());
+  const std::string location(cursor.ProductEntry().ProductLocation());
   std::string state;
   const int rc = lock ? lock_LockVersion('D', product, line, location, 1, &state)
                       : lock_UnlockVersion('D', product, line, location, &state);

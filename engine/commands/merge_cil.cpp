@@ -25,11 +25,11 @@ namespace {
 // number and branch ("name;number-branch"), whatever file number each site
 // gave it.
 std::string ReleasedKey(const CilRecord& entry) {
-  std::string key(entry.Field1());
+  std::string key(entry.DocName());
   key += ';';
-  key += entry.Field2();
+  key += entry.DocNumber();
   key += '-';
-  key += entry.Field3();
+  key += entry.DocBranch();
   return key;
 }
 
@@ -160,7 +160,7 @@ LocationMap GatherLocations(const CilModel& here) {
     for (std::string_view line : version.entries) {
       if (line.empty() || (line[0] != '%' && line[0] != '`')) continue;
       record.Parse(line);
-      locations.emplace(std::string(record.Field1()), std::string(record.Field2()));
+      locations.emplace(std::string(record.ProductName()), std::string(record.ProductLocation()));
     }
   }
   return locations;
@@ -184,7 +184,7 @@ int CheckThereNames(const char* context, CilModel& there) {
 
 // The HERE version of a THERE version: by name, or the one without a line.
 int FindHereVersion(CilModel& here, const CilRecord& there) {
-  if (there.Field1().empty()) {
+  if (there.VersionLine().empty()) {
     if (here.FirstVersion() != 0) return -1;
     do {
       if (here.VersionLine().empty()) return 0;
@@ -203,19 +203,19 @@ int DeleteVersions(CilModel& here, CilModel& there, const TextSet& skip_lines) {
   CilRecord record;
   for (const CilModel::Version& version : there.Versions()) {
     record.Parse(version.line);
-    ancestors.emplace(std::string(record.VersionName()), std::string(record.Field2()));
+    ancestors.emplace(std::string(record.VersionName()), std::string(record.VersionAncestor()));
   }
   std::vector<std::string> doomed;
   for (const CilModel::Version& version : here.Versions()) {
     record.Parse(version.line);
     // A work version is this site's own work in progress: THERE never
     // sends one, so its absence there says nothing.
-    if (record.Field1().empty() || record.IsWorkVersion() || skip_lines.Contains(record.Field1())) continue;
+    if (record.VersionLine().empty() || record.IsWorkVersion() || skip_lines.Contains(record.VersionLine())) continue;
     const std::string name(record.VersionName());
     const auto found = ancestors.find(name);
     if (found == ancestors.end()) {
       doomed.push_back(name);
-    } else if (!cil_SameName(found->second, record.Field2())) {
+    } else if (!cil_SameName(found->second, record.VersionAncestor())) {
       msg_Output("Version " + name + ": Ancestor conflict.");
       doomed.push_back(name);
     }
@@ -245,10 +245,10 @@ struct Import {
     entry.Parse(line);
     if (entry.IsDocVersion()) return Document(entry, here_has_line);
     if (!entry.IsEntry()) return 0;
-    const auto known = locations.find(entry.Field1());
+    const auto known = locations.find(entry.ProductName());
     const std::string location = known != locations.end() ? known->second : here.ProductLocation();
     CilRecord out;
-    if (out.SetEntry(entry.Kind(), entry.Field1(), location, entry.Field3(), '\0') != 0) return -1;
+    if (out.SetEntry(entry.Kind(), entry.ProductName(), location, entry.ProductVersion(), '\0') != 0) return -1;
     return here.AppendLine(out.Format());
   }
 
@@ -256,11 +256,11 @@ struct Import {
     if (const std::string* line = released.Find(entry)) {
       return here_has_line ? here.AppendLine(*line) : 0;
     }
-    const std::string name(entry.Field1());
+    const std::string name(entry.DocName());
     const int number = released.Allocate(name);
     CilRecord out;
-    if (out.SetDocVersion(entry.Field1(), entry.Field2(), entry.Field3(), std::to_string(number),
-                          entry.Field5()) != 0) {
+    if (out.SetDocVersion(entry.DocName(), entry.DocNumber(), entry.DocBranch(), std::to_string(number),
+                          entry.DocReleaseMark()) != 0) {
       msg_ReportF(MSG_ERROR, "%s: could not allocate new file number", context);
       return -1;
     }
@@ -284,7 +284,7 @@ int CopyVersions(const char* context, CilModel& here, CilModel& there, const Tex
   CilRecord record;
   for (const CilModel::Version& version : here.Versions()) {
     record.Parse(version.line);
-    if (!record.Field1().empty()) here_names.emplace(record.VersionName());
+    if (!record.VersionLine().empty()) here_names.emplace(record.VersionName());
   }
   for (const CilModel::Version& version : there.Versions()) {
     record.Parse(version.line);
@@ -302,29 +302,29 @@ int CopyVersions(const char* context, CilModel& here, CilModel& there, const Tex
   for (auto version = there.Versions().rbegin(); version != there.Versions().rend(); ++version) {
     record.Parse(version->line);
     if (record.IsWorkVersion()) continue;
-    if (!record.Field1().empty() && skip_lines.Contains(record.Field1())) continue;
+    if (!record.VersionLine().empty() && skip_lines.Contains(record.VersionLine())) continue;
     bool added = false;
     if (FindHereVersion(here, record) != 0) {
       const std::string name(record.VersionName());
       msg_Output("Copy Version " + name + " from THERE to HERE.");
       // Before its ancestor when HERE has it, else (and always without a
       // line) at the head.
-      if (here.AddVersion(record.Field1(), record.Field2(), record.Field3(), record.Field1().empty(),
-                          false) != 0) {
+      if (here.AddVersion(record.VersionLine(), record.VersionAncestor(), record.VersionOwnName(),
+                          record.VersionLine().empty(), false) != 0) {
         return -1;
       }
       added = true;
     }
     if (here.ClearAliases() != 0) return -1;
-    if (!record.Field4().empty()) {
-      for (std::string_view list = record.Field4(); !list.empty();) {
+    if (!record.VersionAliases().empty()) {
+      for (std::string_view list = record.VersionAliases(); !list.empty();) {
         const size_t comma = list.find(',');
         if (here.AddAlias(list.substr(0, comma)) != 0) return -1;
         list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
       }
     }
-    if (!record.Field5().empty() && here.SetVersionFlags(record.Field5()) != 0) return -1;
-    const bool has_line = !record.Field1().empty();
+    if (!record.VersionState().empty() && here.SetVersionFlags(record.VersionState()) != 0) return -1;
+    const bool has_line = !record.VersionLine().empty();
     if (!added && has_line) continue;
     // HERE's version stays current while its entries come in.
     for (std::string_view line : version->entries) {

@@ -178,10 +178,10 @@ int cmd_MergeVersion(const char* context, std::string_view product, std::string_
   if (cmd_FindProduct(context, product, cursor, true) != 0) return -1;
   if (cmd_FindVersion(context, source, cursor) != 0) return -1;
   const CilRecord& found = cursor.Version();
-  const bool source_is_work = found.Field3().empty() && !found.Field1().empty();
-  const std::string source_line(found.Field1());
+  const bool source_is_work = found.IsWorkVersion();
+  const std::string source_line(found.VersionLine());
   // The 'w' lock keeps a work source unchanged during the merge.
-  VersionLock source_lock(product, source_line, cursor.ProductEntry().Field2());
+  VersionLock source_lock(product, source_line, cursor.ProductEntry().ProductLocation());
   if (source_is_work) {
     std::string state;
     if (source_lock.Take(1, state) != 0) {

@@ -15,12 +15,12 @@ int cmd_OverrideProductHandler(const CommandArgs& args, const char* name) {
   if (cmd_FindProduct(name, product, cursor, false) != 0) return -1;
   const CilRecord found = cursor.ProductEntry();
   CilModel& base = change.Model();
-  const std::string found_name(found.Field1());
+  const std::string found_name(found.ProductName());
   if (base.FindEntry(found_name, "", true) == 0 && base.EntryKind() != ENTRY_DOCUMENT) {
     msg_ReportF(MSG_ERROR, "%s: product already exists in cilbase: %s", name, found_name.c_str());
     return -1;
   }
-  if (base.AddDocumentRecord(found_name, found.Field2(), found.Field3(), true) != 0) return -1;
+  if (base.AddDocumentRecord(found_name, found.ProductLocation(), found.ProductVersion(), true) != 0) return -1;
   if (found.IsProductRef() && base.SetEntryKind(true) != 0) return -1;
   const int saved = change.SaveVersion();
   const int released = change.End();

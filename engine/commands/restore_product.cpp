@@ -21,9 +21,9 @@ bool ParseDoc(std::string_view line, DocId& out) {
   CilRecord record;
   record.Parse(line);
   if (!record.IsDocVersion()) return false;
-  out.name = std::string(record.Field1());
-  out.branch = std::string(record.Field3());
-  out.number = std::atoi(std::string(record.Field2()).c_str());
+  out.name = std::string(record.DocName());
+  out.branch = std::string(record.DocBranch());
+  out.number = std::atoi(std::string(record.DocNumber()).c_str());
   return true;
 }
 
@@ -58,7 +58,7 @@ void CompareVersions(const CilModel::Version& first, const CilModel::Version& se
 std::string LineOf(const CilModel::Version& version) {
   CilRecord record;
   record.Parse(version.line);
-  return std::string(record.Field1());
+  return std::string(record.VersionLine());
 }
 
 std::string NameOf(const CilModel::Version& version) {
@@ -125,7 +125,7 @@ long WorkVersionOf(const std::vector<CilModel::Version>& versions, const std::st
   for (size_t i = 0; i < versions.size(); ++i) {
     CilRecord record;
     record.Parse(versions[i].line);
-    if (record.IsWorkVersion() && cil_SameName(record.Field1(), line)) return static_cast<long>(i);
+    if (record.IsWorkVersion() && cil_SameName(record.VersionLine(), line)) return static_cast<long>(i);
   }
   return -1;
 }
@@ -188,8 +188,8 @@ int ReadCopy(const char* context, const std::string& directory, RestoredCopy& co
   for (std::string_view line : copy.version.entries) {
     CilRecord record;
     record.Parse(line);
-    if (!cil_IsSafeName(record.Field1())) {
-      msg_ReportF(MSG_ERROR, "%s: illegal document name: %s", context, std::string(record.Field1()).c_str());
+    if (!cil_IsSafeName(record.EntryName())) {
+      msg_ReportF(MSG_ERROR, "%s: illegal document name: %s", context, std::string(record.EntryName()).c_str());
       return -1;
     }
   }
@@ -258,7 +258,8 @@ int SortEntries(const CilModel& target, const CilModel::Version& restored, std::
     CilRecord record;
     record.Parse(line);
     CilRecord fresh;
-    if (fresh.SetDocVersion(record.Field1(), record.Field2(), record.Field3(), "", record.Field5()) != 0) {
+    if (fresh.SetDocVersion(record.DocName(), record.DocNumber(), record.DocBranch(), "",
+                            record.DocReleaseMark()) != 0) {
       return -1;
     }
     entries.push_back(fresh.Format());
@@ -340,10 +341,10 @@ void RelinkAncestors(CilModel& target, const std::string& restored_line, const s
     CilRecord record;
     record.Parse(other.line);
     const bool its_work = place.below_work && static_cast<long>(i) == place.work;
-    if (!its_work && !cil_SameName(record.Field2(), ancestor)) continue;
+    if (!its_work && !cil_SameName(record.VersionAncestor(), ancestor)) continue;
     bool newer = false, older = false;
     CompareVersions(other, restored_copy, newer, older);
-    if (its_work || cil_SameName(record.Field1(), restored_line_of) || (newer && !older)) {
+    if (its_work || cil_SameName(record.VersionLine(), restored_line_of) || (newer && !older)) {
       SelectIndex(target, i);
       target.SetAncestor(restored_name);
     }

@@ -26,7 +26,7 @@ std::vector<std::string> WorkVersionsListing(std::string_view parent, std::strin
     if (!cursor.Version().IsWorkVersion()) continue;
     const std::string version(cursor.Version().VersionName());
     while (cursor.NextEntry() == 0) {
-      if (cursor.Entry().IsEntry() && cil_SameName(cursor.Entry().Field1(), product)) {
+      if (cursor.Entry().IsEntry() && cil_SameName(cursor.Entry().EntryName(), product)) {
         versions.push_back(version);
         break;
       }

@@ -13,8 +13,8 @@ int cmd_ShowAliasHandler(const CommandArgs& args, const char* name) {
   if (found != 0) return found;
   while (cursor.NextNamedVersion() == 0) {
     const CilRecord& version = cursor.Version();
-    if (version.Field4().empty()) continue;
-    std::string aliases(version.Field4());
+    if (version.VersionAliases().empty()) continue;
+    std::string aliases(version.VersionAliases());
     std::replace(aliases.begin(), aliases.end(), ',', ' ');
     msg_Output(std::string(version.VersionName()) + " " + aliases);
   }

@@ -9,6 +9,6 @@ int cmd_ShowAncestorHandler(const CommandArgs& args, const char* name) {
   CilCursor cursor;
   const int found = show_FindVersion(name, cursor, ArgumentOr(args, 0), ArgumentOr(args, 1), false, true);
   if (found != 0) return found;
-  msg_Output(cursor.Version().Field2());
+  msg_Output(cursor.Version().VersionAncestor());
   return 0;
 }

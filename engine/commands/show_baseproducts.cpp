@@ -16,7 +16,7 @@ int cmd_ShowBaseProductsHandler(const CommandArgs&, const char* name) {
   cursor.SetFollowPaths(0);
   int rc = 0;
   while ((rc = cursor.NextBaseRecord()) == 0) {
-    if (cursor.Entry().IsEntry()) msg_Output(cursor.Entry().Field1());
+    if (cursor.Entry().IsEntry()) msg_Output(cursor.Entry().EntryName());
   }
   return rc == -2 ? 0 : rc;
 }

@@ -16,8 +16,8 @@ int cmd_ShowChildVersion(std::string_view parent, std::string_view parent_versio
   if (cmd_FindVersion(context, parent_version, cursor) != 0) return -1;
   while (cursor.NextEntry() == 0) {
     const CilRecord& entry = cursor.Entry();
-    if (entry.IsEntry() && cil_SameName(entry.Field1(), child)) {
-      out = std::string(entry.Field3());
+    if (entry.IsEntry() && cil_SameName(entry.ProductName(), child)) {
+      out = std::string(entry.ProductVersion());
       return 0;
     }
   }

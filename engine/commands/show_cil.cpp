@@ -15,9 +15,9 @@ std::string& cmd_ShowCil(const char* context, std::string_view product, std::str
   const bool given = version.has_value();
   if (show_FindVersion(context, cursor, product, version.value_or(""), !given, given) != 0) return out;
   const CilRecord& record = cursor.Version();
-  const std::string name(cursor.ProductEntry().Field1());
+  const std::string name(cursor.ProductEntry().ProductName());
   const int rc = record.IsWorkVersion()
-                     ? cil_SubDirFile(name, cursor.ProductLocation(), record.Field1(), out)
+                     ? cil_SubDirFile(name, cursor.ProductLocation(), record.VersionLine(), out)
                      : cil_ProductCilFile(name, cursor.ProductLocation(), out);
   if (rc != 0) out.clear();
   return out;

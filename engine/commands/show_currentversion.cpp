@@ -9,7 +9,7 @@ int cmd_ShowCurrentVersionHandler(const CommandArgs& args, const char* name) {
   CilCursor cursor;
   const int found = cmd_FindProduct(name, ArgumentOr(args, 0), cursor, false);
   if (found != 0) return found;
-  const std::string current(cursor.ProductEntry().Field3());
+  const std::string current(cursor.ProductEntry().ProductVersion());
   if (cmd_FindVersion(name, current, cursor) != 0) return -1;
   msg_Output(current);
   return 0;

@@ -35,7 +35,7 @@ int cmd_ShowFileStatusHandler(const CommandArgs& args, const char* name) {
   }
   CilCursor cursor;
   if (show_FindDocumentVersion(spec, cursor) == 0) {
-    msg_Output(cursor.Entry().Field4().empty() ? "Update" : "Release");
+    msg_Output(cursor.Entry().DocFileNumber().empty() ? "Update" : "Release");
     return 0;
   }
   msg_ReportF(MSG_ERROR, "%s: unknown document version: %s", name, identity.c_str());

@@ -29,7 +29,7 @@ int cmd_ShowFileVersionsHandler(const CommandArgs& args, const char* name) {
   std::unordered_set<std::string> listed;
   while (cursor.NextNamedVersion() == 0) {
     while (cursor.NextEntry() == 0) {
-      if (!cil_SameName(cursor.Entry().Field1(), document_name)) continue;
+      if (!cil_SameName(cursor.Entry().EntryName(), document_name)) continue;
       const std::string version = cursor.EntryVersion();
       if (listed.insert(cil_FoldName(version)).second) msg_Output(version);
     }

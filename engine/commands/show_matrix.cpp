@@ -49,8 +49,8 @@ int cmd_ShowMatrixHandler(const CommandArgs& args, const char* name) {
     const char tag = static_cast<char>('A' + columns++);
     while (cursor.NextEntry() == 0) {
       const CilRecord& entry = cursor.Entry();
-      if (entry.IsDocVersion() && IsAttributeFile(entry.Field1())) continue;
-      if (rows.Find(entry.Field1()) != 0) rows.Add(std::string(entry.Field1()));
+      if (entry.IsDocVersion() && IsAttributeFile(entry.EntryName())) continue;
+      if (rows.Find(entry.EntryName()) != 0) rows.Add(std::string(entry.EntryName()));
       // The cell "/<tag><version text>", at most 8 characters.
       cell.assign(1, '/');
       cell += tag;

@@ -10,6 +10,6 @@ int cmd_ShowMountedRootPathHandler(const CommandArgs& args, const char* name) {
   CilCursor cursor;
   const int found = cmd_FindProduct(name, ArgumentOr(args, 0), cursor, true);
   if (found != 0) return found;
-  msg_Output(cil_ConvertPath(cursor.ProductEntry().Field2()));
+  msg_Output(cil_ConvertPath(cursor.ProductEntry().ProductLocation()));
   return 0;
 }

@@ -9,7 +9,7 @@ int cmd_ShowOverrideHandler(const CommandArgs&, const char*) {
   cursor.SetFollowPaths(0);
   int rc = 0;
   while ((rc = cursor.NextBaseRecord()) == 0) {
-    if (cursor.Entry().IsEntry() && cursor.Entry().IsFlagged()) msg_Output(cursor.Entry().Field1());
+    if (cursor.Entry().IsEntry() && cursor.Entry().IsFlagged()) msg_Output(cursor.Entry().EntryName());
   }
   return rc == -2 ? 0 : rc;
 }

@@ -14,7 +14,7 @@ int cmd_ShowProductsHandler(const CommandArgs& args, const char* name) {
   const int found = show_FindVersion(name, cursor, ArgumentOr(args, 0), version, !given, given);
   if (found != 0) return found;
   while (cursor.NextEntry() == 0) {
-    if (cursor.Entry().IsEntry()) msg_Output(cursor.Entry().Field1());
+    if (cursor.Entry().IsEntry()) msg_Output(cursor.Entry().EntryName());
   }
   return 0;
 }

@@ -22,7 +22,7 @@ int cmd_ShowRootPathHandler(const CommandArgs& args, const char* name) {
     cursor.SetFollowPaths(0);
     const int found = cmd_FindProduct(name, product, cursor, true);
     if (found == 0) {
-      msg_Output(cursor.ProductEntry().Field2());
+      msg_Output(cursor.ProductEntry().ProductLocation());
       return 0;
     }
     if (!all) return -1;

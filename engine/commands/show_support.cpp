@@ -10,7 +10,7 @@ int show_FindVersion(const char* context, CilCursor& cursor, std::string_view pr
   cursor.SetFollowPaths(hierarchy ? 1 : 0);
   const int found = cmd_FindProduct(context, product, cursor, direct);
   if (found != 0) return found;
-  const std::string current(cursor.ProductEntry().Field3());
+  const std::string current(cursor.ProductEntry().ProductVersion());
   return cmd_FindVersion(context, version.empty() ? std::string_view(current) : version, cursor);
 }
 
@@ -20,7 +20,7 @@ int show_FindDocumentVersion(const VersionSpec& spec, CilCursor& cursor) {
   while (cursor.NextVersion() == 0) {
     while (cursor.NextEntry() == 0) {
       const CilRecord& entry = cursor.Entry();
-      if (entry.IsDocVersion() && cil_SameName(entry.Field1(), spec.path) &&
+      if (entry.IsDocVersion() && cil_SameName(entry.DocName(), spec.path) &&
           cil_SameName(cursor.EntryVersion(), spec.id)) {
         return 0;
       }

@@ -14,7 +14,7 @@ int cmd_ShowWorkPathHandler(const CommandArgs& args, const char* name) {
   if (found != 0) return found;
   if (!cursor.Version().IsWorkVersion()) return 0;
   std::string directory;
-  if (cil_SubDir(cursor.ProductEntry().Field1(), cursor.ProductLocation(), cursor.Version().Field1(),
+  if (cil_SubDir(cursor.ProductEntry().ProductName(), cursor.ProductLocation(), cursor.Version().VersionLine(),
                  directory) != 0) {
     return -1;
   }

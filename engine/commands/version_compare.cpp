@@ -14,7 +14,7 @@
 #include "engine/cil/product_checks.h"
 
 int CompareList::Compare(const CilRecord& a, const CilRecord& b) {
-  return cstr_CompareNoCase(a.Field1(), b.Field1());
+  return cstr_CompareNoCase(a.EntryName(), b.EntryName());
 }
 
 void CompareList::Sort() {
@@ -50,8 +50,8 @@ struct JunctionWalk {
 // come newest first, so a version's ancestor is normally met after it.
 void FollowChains(JunctionWalk& walk, const CilRecord& version, std::string_view version1,
                   std::string_view version2) {
-  if (version.MatchesVersion(walk.j1)) walk.j1 = Str(version.Field2());
-  if (version.MatchesVersion(walk.j2)) walk.j2 = Str(version.Field2());
+  if (version.MatchesVersion(walk.j1)) walk.j1 = Str(version.VersionAncestor());
+  if (version.MatchesVersion(walk.j2)) walk.j2 = Str(version.VersionAncestor());
   if (walk.j1.empty() || !cil_SameName(walk.j1, walk.j2)) return;
   walk.known = true;
   walk.junction = walk.j1;
@@ -148,13 +148,13 @@ bool IsDocument(const CilRecord& entry) { return entry.IsDocVersion() != 0; }
 // number, a product's version.
 bool SameVersion(const CilRecord& a, const CilRecord& b) {
   if (IsDocument(a) && IsDocument(b)) {
-    return cil_SameName(a.Field3(), b.Field3()) && a.Field2() == b.Field2();
+    return cil_SameName(a.DocBranch(), b.DocBranch()) && a.DocNumber() == b.DocNumber();
   }
-  return cil_SameName(a.Field3(), b.Field3()) != 0;
+  return cil_SameName(a.ProductVersion(), b.ProductVersion()) != 0;
 }
 
 std::string VersionId(const CilRecord& entry) {
-  return IsDocument(entry) ? Str(entry.Field3()) + Str(entry.Field2()) : Str(entry.Field3());
+  return IsDocument(entry) ? Str(entry.DocBranch()) + Str(entry.DocNumber()) : Str(entry.ProductVersion());
 }
 
 long Number(std::string_view text) {
@@ -170,7 +170,7 @@ long Number(std::string_view text) {
 // version made on a branch split off from that one.
 bool Descends(const CilRecord& entry, const CilRecord& from) {
   const std::string prefix = VersionId(from);
-  const std::string_view path = entry.Field3();
+  const std::string_view path = entry.DocBranch();
   return path.size() >= prefix.size() &&
          cstr_CompareNoCaseN(path, prefix, static_cast<int>(prefix.size())) == 0;
 }
@@ -180,8 +180,8 @@ enum class Verdict { kNone, kChanged, kCandidate };
 Verdict CompareBoth(const CilRecord& e1, const CilRecord& e2, const CilRecord* ej) {
   if (SameVersion(e1, e2)) return Verdict::kNone;
   if (IsDocument(e1) && IsDocument(e2)) {
-    if (cil_SameName(e1.Field3(), e2.Field3())) {
-      return Number(e1.Field2()) > Number(e2.Field2()) ? Verdict::kChanged : Verdict::kNone;
+    if (cil_SameName(e1.DocBranch(), e2.DocBranch())) {
+      return Number(e1.DocNumber()) > Number(e2.DocNumber()) ? Verdict::kChanged : Verdict::kNone;
     }
     if (Descends(e1, e2)) return Verdict::kChanged;
     if (Descends(e2, e1)) return Verdict::kNone;
@@ -202,7 +202,7 @@ class ConflictMarks {
            const CompareList& entries) {
     const auto& records = entries.Records();
     const bool holds = std::any_of(records.begin(), records.end(), [](const CilRecord& entry) {
-      return cstr_CompareNoCase(entry.Field1(), "vba.oaf") == 0;
+      return cstr_CompareNoCase(entry.EntryName(), "vba.oaf") == 0;
     });
     if (!holds) return 0;
     const std::string identity = "(" + Str(product) + ";" + Str(version) + ")vba.oaf";
@@ -220,7 +220,7 @@ class ConflictMarks {
 
   bool Resolved(const CilRecord& side) {
     if (!access_) return false;
-    const std::string stem = (IsDocument(side) ? "documents/" : "products/") + Str(side.Field1());
+    const std::string stem = (IsDocument(side) ? "documents/" : "products/") + Str(side.EntryName());
     std::string marked;
     std::string resolved;
     if (access_->GetSingle(stem + "/conflict/version", &marked) != 0) return false;
@@ -241,7 +241,7 @@ namespace {
 
 void Note(CompareSets& sets, const CilRecord& entry, CompareSet document_set) {
   const int set = IsDocument(entry) ? document_set : document_set + kNewProducts;
-  sets[static_cast<std::size_t>(set)].Add(entry.Field1());
+  sets[static_cast<std::size_t>(set)].Add(entry.EntryName());
 }
 
 }  // namespace
@@ -330,9 +330,9 @@ int cmd_DiffVersions(const char* context, std::string_view product, std::string_
     while (k < b.size() && CompareList::Compare(b[k], e1) < 0) ++k;
     const bool document = IsDocument(e1);
     if (k == b.size() || CompareList::Compare(b[k], e1) != 0) {
-      (document ? documents_only1 : products_only1).Add(e1.Field1());
+      (document ? documents_only1 : products_only1).Add(e1.EntryName());
     } else if (!SameVersion(e1, b[k])) {
-      (document ? changed_documents : changed_products).Add(e1.Field1());
+      (document ? changed_documents : changed_products).Add(e1.EntryName());
     }
   }
   return 0;

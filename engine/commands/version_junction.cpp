@@ -24,7 +24,7 @@ class VersionIndex {
       CilRecord& record = records_[i];
       record.Parse(versions[i].line);
       by_name_.emplace(cil_FoldName(record.VersionName()), i);
-      std::string_view aliases = record.Field4();
+      std::string_view aliases = record.VersionAliases();
       while (!aliases.empty()) {
         const std::size_t end = aliases.find_first_of(",-");
         const std::string_view alias = aliases.substr(0, end);
@@ -60,8 +60,8 @@ std::vector<long> Chain(const VersionIndex& index, long start) {
   for (long at = start; at >= 0 && seen.insert(at).second;) {
     chain.push_back(at);
     const CilRecord& version = index.Record(at);
-    if (version.Field1().empty()) break;
-    at = index.Find(version.Field2());
+    if (version.VersionLine().empty()) break;
+    at = index.Find(version.VersionAncestor());
   }
   return chain;
 }
@@ -116,9 +116,9 @@ int cmd_CompareCloseness(const char* context, CilModel& model, std::string_view 
   const long second = index.Find(version2);
   if (at == first) return 1;
   if (at == second) return -1;
-  const std::string_view line = index.Record(at).Field1();
-  const bool first_on_line = cil_SameName(index.Record(first).Field1(), line) != 0;
-  const bool second_on_line = cil_SameName(index.Record(second).Field1(), line) != 0;
+  const std::string_view line = index.Record(at).VersionLine();
+  const bool first_on_line = cil_SameName(index.Record(first).VersionLine(), line) != 0;
+  const bool second_on_line = cil_SameName(index.Record(second).VersionLine(), line) != 0;
   if (first_on_line == second_on_line) return 0;
   return first_on_line ? 1 : -1;
 }
@@ -132,9 +132,9 @@ int cmd_DescribeJunction(const CilModel& model, std::string_view version1, std::
     if (JunctionIndex("", model, index, version1, version2, at) != 0) return -1;
   }
   out.junction = std::string(index.Record(at).VersionName());
-  out.junction_line = std::string(index.Record(at).Field1());
-  out.line1 = std::string(index.Record(index.Find(version1)).Field1());
-  out.line2 = std::string(index.Record(index.Find(version2)).Field1());
+  out.junction_line = std::string(index.Record(at).VersionLine());
+  out.line1 = std::string(index.Record(index.Find(version1)).VersionLine());
+  out.line2 = std::string(index.Record(index.Find(version2)).VersionLine());
   return 0;
 }
 

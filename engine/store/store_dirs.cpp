@@ -38,7 +38,7 @@ std::string LookUpLocation(std::string_view product) {
   cursor.SetFollowPaths(0);
   LevelMaskScope quiet(0);
   if (cursor.FindProduct(product, false) != 0) return {};
-  return cil_ConvertPath(cursor.ProductEntry().Field2());
+  return cil_ConvertPath(cursor.ProductEntry().ProductLocation());
 }
 
 // Looks the product's location up (into `location`) and builds a directory

@@ -205,7 +205,7 @@ TEST(HierarchyProcess, BindsAndAssignsRaceOnOneParentVersion) {
       for (std::string_view line : version.entries) {
         CilRecord entry;
         entry.Parse(line);
-        ++count[std::string(entry.Field1())];
+        ++count[std::string(entry.EntryName())];
       }
     }
   }

@@ -299,11 +299,11 @@ TEST(LifeProcess, EightProcessesCreateAndReleaseDocuments) {
   for (const CilModel::Version& version : model.Versions()) {
     CilRecord record;
     record.Parse(version.line);
-    auto& counts = record.Field1().empty() ? in_releases : in_work;
+    auto& counts = record.VersionLine().empty() ? in_releases : in_work;
     for (std::string_view line : version.entries) {
       CilRecord entry;
       entry.Parse(line);
-      ++counts[std::string(entry.Field1())];
+      ++counts[std::string(entry.EntryName())];
     }
   }
   auto lost_race = [](const std::string& output) {

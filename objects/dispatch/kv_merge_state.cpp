@@ -39,7 +39,7 @@ VersionFacts ReadVersion(std::string_view product, std::string_view version) {
   }
   facts.found = true;
   facts.working = cursor.Version().IsWorkVersion();
-  facts.branch = std::string(cursor.Version().Field1());
+  facts.branch = std::string(cursor.Version().VersionLine());
   facts.name = std::string(cursor.Version().VersionName());
   return facts;
 }
@@ -60,10 +60,10 @@ DocumentFacts ReadDocument(std::string_view product, std::string_view version, s
   }
   while (cursor.NextEntry() == 0) {
     const CilRecord& entry = cursor.Entry();
-    if (!entry.IsDocVersion() || cil_SameName(entry.Field1(), name) == 0) continue;
+    if (!entry.IsDocVersion() || cil_SameName(entry.DocName(), name) == 0) continue;
     facts.exists = true;
     int number = 0;
-    facts.working = entry.Field4().empty() || (cstr_ToInt(entry.Field4(), number) == 0 && number <= 0);
+    facts.working = entry.DocFileNumber().empty() || (cstr_ToInt(entry.DocFileNumber(), number) == 0 && number <= 0);
     return facts;
   }
   return facts;
@@ -90,7 +90,7 @@ bool HasModifyAccess(std::string_view product) {
   CilCursor cursor;
   if (cmd_FindProduct(kQuiet, product, cursor, false) != 0) return false;
   std::string file;
-  if (cil_ProductCilFile(cursor.ProductEntry().Field1(), cursor.ProductLocation(), file) != 0) return false;
+  if (cil_ProductCilFile(cursor.ProductEntry().ProductName(), cursor.ProductLocation(), file) != 0) return false;
   return rafcc_IsAccessible(file) != 0;
 }
 
@@ -102,7 +102,8 @@ bool HasNextVersion(std::string_view product, std::string_view version, std::str
   if (cmd_FindProduct(kQuiet, product, cursor, false) != 0) return false;
   while (cursor.NextVersion() == 0) {
     const CilRecord& record = cursor.Version();
-    if (cstr_CompareNoCase(record.Field1(), branch) == 0 && cstr_CompareNoCase(record.Field2(), version) == 0) {
+    if (cstr_CompareNoCase(record.VersionLine(), branch) == 0 &&
+        cstr_CompareNoCase(record.VersionAncestor(), version) == 0) {
       return true;
     }
   }
@@ -202,14 +203,15 @@ int KVMergeState::MarkConflict(std::string_view name, bool resolved) {
   bool found = false;
   while (!found && cursor.NextNamedVersion() == 0) {
     const CilRecord& version = cursor.Version();
-    found = cstr_CompareNoCase(version.VersionName(), target) == 0 || cil_NameInList(target, version.Field4()) != 0;
+    found = cstr_CompareNoCase(version.VersionName(), target) == 0 ||
+            cil_NameInList(target, version.VersionAliases()) != 0;
   }
   if (!found) return -1;
   std::string kind;
   std::string recorded;
   while (kind.empty() && cursor.NextEntry() == 0) {
     const CilRecord& entry = cursor.Entry();
-    if (entry.Field1() != name) continue;
+    if (entry.EntryName() != name) continue;
     if (entry.IsDocVersion()) {
       kind = "documents";
       // An attribute file's versions are never chosen one over the other.

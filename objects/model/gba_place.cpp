@@ -26,7 +26,7 @@ int kv_FindGBAVersion(std::string_view product, std::string_view document, std::
   if (cursor.FindProduct(product, false) != 0) return -1;
   std::string file;
   // The product's file is opened by the first NextVersion.
-  if (before_read && cil_ProductCilFile(cursor.ProductEntry().Field1(), cursor.ProductLocation(), file) == 0)
+  if (before_read && cil_ProductCilFile(cursor.ProductEntry().ProductName(), cursor.ProductLocation(), file) == 0)
     before_read(file);
   std::string released;
   std::string main_work;
@@ -34,13 +34,13 @@ int kv_FindGBAVersion(std::string_view product, std::string_view document, std::
   bool done = false;
   while (!done && cursor.NextVersion() == 0) {
     const CilRecord& record = cursor.Version();
-    const std::string_view name = record.Field3().empty() ? record.Field1() : record.Field3();
+    const std::string_view name = record.VersionName();
     const bool work = record.IsWorkVersion();
-    const bool main_line = cil_SameName(record.Field1(), "w") != 0;
+    const bool main_line = cil_SameName(record.VersionLine(), "w") != 0;
     // A work version's entries lie in its own file, opened by the first
     // NextEntry.
     if (work && before_read &&
-        cil_SubDirFile(cursor.ProductEntry().Field1(), cursor.ProductLocation(), record.Field1(), file) == 0)
+        cil_SubDirFile(cursor.ProductEntry().ProductName(), cursor.ProductLocation(), record.VersionLine(), file) == 0)
       before_read(file);
     while (!done && cursor.NextEntryLine() == 0) {
       if (!IsDocumentLine(cursor.Line(), document)) continue;

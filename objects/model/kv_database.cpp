@@ -84,7 +84,7 @@ BindingList KVDatabase::ShowView(int& flag) {
   int status = 0;
   while ((status = cursor.NextProduct()) == 0) {
     const CilRecord& entry = cursor.ProductEntry();
-    list.push_back(std::make_unique<KVVersionBinding>(entry.Field1(), entry.Field3(), GetMessageSink()));
+    list.push_back(std::make_unique<KVVersionBinding>(entry.ProductName(), entry.ProductVersion(), GetMessageSink()));
   }
   if (status != -1) flag = 0;
   return list;
@@ -99,7 +99,7 @@ BindingList KVDatabase::BaseVersions(bool overrides_only, int& flag) {
     const CilRecord& record = cursor.Entry();
     if (!record.IsEntry()) continue;
     if (overrides_only && !record.IsFlagged()) continue;
-    list.push_back(std::make_unique<KVVersionBinding>(record.Field1(), cursor.EntryVersion(), GetMessageSink()));
+    list.push_back(std::make_unique<KVVersionBinding>(record.ProductName(), cursor.EntryVersion(), GetMessageSink()));
   }
   if (status != -1) flag = 0;
   return list;
@@ -125,9 +125,9 @@ std::string KVDatabase::ShowPath(std::string_view path_name, int& flag) {
   int status = 0;
   while ((status = cursor.NextBaseRecord()) == 0) {
     const CilRecord& record = cursor.Entry();
-    if (record.IsValue() && ScriptTextEqual(record.Field1(), path_name)) {
+    if (record.IsValue() && ScriptTextEqual(record.ValueName(), path_name)) {
       flag = 0;
-      return std::string(record.Field2());
+      return std::string(record.Value());
     }
   }
   if (status != -1) flag = 0;
@@ -143,7 +143,7 @@ BindingList KVDatabase::ShowAllPaths(int& flag) {
   int status = 0;
   while ((status = cursor.NextBaseRecord()) == 0) {
     const CilRecord& record = cursor.Entry();
-    if (record.IsValue()) list.push_back(std::make_unique<KVPathBinding>(record.Field1(), record.Field2()));
+    if (record.IsValue()) list.push_back(std::make_unique<KVPathBinding>(record.ValueName(), record.Value()));
   }
   if (status != -1) flag = 0;
   return list;

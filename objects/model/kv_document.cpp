@@ -35,7 +35,7 @@ int FindProductQuietly(std::string_view product, CilCursor& cursor) {
 
 // The name a version is known by: its name, else its branch.
 std::string VersionLabel(const CilRecord& version) {
-  return std::string(!version.Field3().empty() ? version.Field3() : version.Field1());
+  return std::string(version.VersionName());
 }
 
 // The document version text of a document record: branch and number.
@@ -43,7 +43,7 @@ std::string DocVersionText(const CilCursor& cursor) { return cursor.EntryVersion
 
 bool HoldsDocVersion(const CilCursor& cursor, std::string_view document, std::string_view doc_version) {
   const CilRecord& entry = cursor.Entry();
-  return entry.IsDocVersion() && cil_SameName(entry.Field1(), document) != 0 &&
+  return entry.IsDocVersion() && cil_SameName(entry.DocName(), document) != 0 &&
          cil_SameName(DocVersionText(cursor), doc_version) != 0;
 }
 
@@ -79,18 +79,18 @@ void KVDocument::LoadRecord() {
   if (FindProductQuietly(product_, cursor) != 0) return;
   // Without a version the document is looked up in the product's current
   // one, as the command lines name it.
-  const std::string version = version_.empty() ? std::string(cursor.ProductEntry().Field3()) : version_;
+  const std::string version = version_.empty() ? std::string(cursor.ProductEntry().ProductVersion()) : version_;
   {
     LevelMaskScope quiet(0);
     if (cmd_FindVersion("#", version, cursor) != 0) return;
   }
   while (cursor.NextEntry() == 0) {
     const CilRecord& entry = cursor.Entry();
-    if (!entry.IsDocVersion() || cil_SameName(entry.Field1(), document_) == 0) continue;
+    if (!entry.IsDocVersion() || cil_SameName(entry.DocName(), document_) == 0) continue;
     doc_version_ = DocVersionText(cursor);
     identity_ = "(" + product_ + ";" + version + ")" + document_ + ";" + doc_version_;
     if (cil_DocumentPath(cursor.ProductEntry(), cursor.Version(), entry, filespec_) != 0) filespec_.clear();
-    working_ = entry.Field4().empty();
+    working_ = entry.DocFileNumber().empty();
     found_ = true;
     return;
   }
@@ -385,7 +385,7 @@ void KVDocVers::LoadRecord() {
     while (cursor.NextEntry() == 0) {
       if (!HoldsDocVersion(cursor, document_, doc_version_)) continue;
       const CilRecord& entry = cursor.Entry();
-      working_ = entry.Field4().empty() ? 1 : 0;
+      working_ = entry.DocFileNumber().empty() ? 1 : 0;
       if (cil_DocumentPath(cursor.ProductEntry(), cursor.Version(), entry, filespec_) != 0) filespec_.clear();
       containing_version_ = VersionLabel(cursor.Version());
       found_ = true;

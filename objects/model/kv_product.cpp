@@ -34,9 +34,9 @@ void KVProduct::LoadState() {
   cursor.SetFollowPaths(0);
   if (cmd_FindProduct("#", product_, cursor, false) != 0) return;
   const CilRecord& entry = cursor.ProductEntry();
-  state_.root_path = entry.Field2();
+  state_.root_path = entry.ProductLocation();
   state_.override_mark = entry.IsFlagged();
-  product_ = entry.Field1();
+  product_ = entry.ProductName();
   std::string file;
   if (cil_ProductCilFile(product_, cil_ConvertPath(state_.root_path), file) == 0) {
     state_.exists_on_disk = rafcc_Exists(file) != 0;
@@ -249,7 +249,7 @@ int KVProduct::HasVault(int& flag) {
   if (cursor.FindProduct(product_, false) != 0) return 0;
   flag = 0;
   while (cursor.NextVersion() == 0) {
-    if (cursor.Version().Field1().empty() && cursor.Version().Field3().empty()) return 1;
+    if (cursor.Version().VersionLine().empty() && cursor.Version().VersionOwnName().empty()) return 1;
   }
   return 0;
 }

@@ -18,7 +18,7 @@ namespace {
 // A named version record's name: the version name, or for a work version
 // its branch.
 std::string_view NamedVersion(const CilRecord& record) {
-  return record.Field3().empty() ? record.Field1() : record.Field3();
+  return record.VersionName();
 }
 
 struct BranchEntry {
@@ -79,7 +79,7 @@ BindingList KVProduct::ShowAlias(int& flag) {
   while (cursor.NextNamedVersion() == 0) {
     const CilRecord& record = cursor.Version();
     const std::string version(NamedVersion(record));
-    std::string_view aliases = record.Field4();
+    std::string_view aliases = record.VersionAliases();
     while (!aliases.empty()) {
       const std::size_t comma = aliases.find(',');
       std::string_view alias = aliases.substr(0, comma);
@@ -96,7 +96,7 @@ std::unique_ptr<ScriptBinding> KVProduct::ShowCurrentVersion(int& flag) {
   CilCursor cursor;
   if (cmd_FindProduct("show currentversion", product_, cursor, false) != 0) return nullptr;
   flag = 0;
-  std::string_view version = cursor.ProductEntry().Field3();
+  std::string_view version = cursor.ProductEntry().ProductVersion();
   if (version.empty()) return nullptr;
   return std::make_unique<KVVersionBinding>(product_, version, GetMessageSink());
 }
@@ -108,7 +108,7 @@ BindingList KVProduct::ShowBranches(int& flag) {
   if (!kv_OpenProduct("show branches", product_, cursor, flag)) return list;
   std::vector<std::string> seen;
   while (cursor.NextNamedVersion() == 0) {
-    std::string_view branch = cursor.Version().Field1();
+    std::string_view branch = cursor.Version().VersionLine();
     bool known = false;
     for (const std::string& name : seen) known = known || cil_SameName(name, branch);
     if (known) continue;
@@ -125,7 +125,7 @@ BindingList KVProduct::ShowVersionsInBranch(std::string_view branch, int& flag) 
   if (!kv_OpenProduct("show versions in branch", product_, cursor, flag)) return list;
   while (cursor.NextNamedVersion() == 0) {
     const CilRecord& record = cursor.Version();
-    if (!cil_SameName(record.Field1(), branch)) continue;
+    if (!cil_SameName(record.VersionLine(), branch)) continue;
     list.push_back(std::make_unique<KVVersionBinding>(product_, NamedVersion(record), GetMessageSink()));
   }
   return list;
@@ -138,8 +138,8 @@ std::unique_ptr<ScriptBinding> KVProduct::ChainEnd(const char* context, std::str
   std::vector<BranchEntry> entries;
   while (cursor.NextNamedVersion() == 0) {
     const CilRecord& record = cursor.Version();
-    if (!cil_SameName(record.Field1(), branch)) continue;
-    entries.push_back({std::string(NamedVersion(record)), std::string(record.Field2()), entries.size()});
+    if (!cil_SameName(record.VersionLine(), branch)) continue;
+    entries.push_back({std::string(NamedVersion(record)), std::string(record.VersionAncestor()), entries.size()});
   }
   std::list<BranchEntry> chain = OrderBranchChain(std::move(entries));
   if (chain.empty()) return nullptr;
@@ -170,7 +170,7 @@ std::unique_ptr<ScriptBinding> KVProduct::ShowFirstOccurenceOfDocVers(std::strin
     const std::string named(NamedVersion(cursor.Version()));
     while (cursor.NextEntry() == 0) {
       const CilRecord& record = cursor.Entry();
-      if (record.IsDocVersion() && cil_SameName(record.Field1(), document) &&
+      if (record.IsDocVersion() && cil_SameName(record.DocName(), document) &&
           cil_SameName(cursor.EntryVersion(), doc_version)) {
         answer = named;
       }

@@ -32,15 +32,15 @@ void KVVersion::LoadRecord() {
   if (cmd_FindProduct("#", product_, cursor, false) != 0) return;
   if (cmd_FindVersion("#", version_, cursor) != 0) return;
   const CilRecord& version = cursor.Version();
-  record_.branch = version.Field1();
-  record_.ancestor = version.Field2();
-  record_.working = version.Field3().empty() && !version.Field1().empty();
+  record_.branch = version.VersionLine();
+  record_.ancestor = version.VersionAncestor();
+  record_.working = version.IsWorkVersion();
   // The flag bits as the engine writes them: 1 prerelease, 2 archive.
   record_.prerelease = version.FlagBit1() != 0;
   record_.archive = version.FlagBit2() != 0;
   if (record_.working) {
     std::string user;
-    if (lock_QueryVersion(product_, version.Field1(), cursor.ProductEntry().Field2(), 'D', &user, nullptr,
+    if (lock_QueryVersion(product_, version.VersionLine(), cursor.ProductEntry().ProductLocation(), 'D', &user, nullptr,
                           nullptr) == 1) {
       record_.locked = true;
       record_.locked_by = user;

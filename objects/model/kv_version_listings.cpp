@@ -39,20 +39,20 @@ BindingList KVVersion::WalkRecords(const char* context, int& flag, bool products
       if (!record.IsEntry()) continue;
       if (existing_only) {
         std::string file;
-        if (cil_ProductCilFile(record.Field1(), cil_ConvertPath(record.Field2()), file) != 0 ||
+        if (cil_ProductCilFile(record.ProductName(), cil_ConvertPath(record.ProductLocation()), file) != 0 ||
             rafcc_Exists(file) == 0) {
           continue;
         }
       }
-      list.push_back(std::make_unique<KVVersionBinding>(record.Field1(), cursor.EntryVersion(), sink));
+      list.push_back(std::make_unique<KVVersionBinding>(record.ProductName(), cursor.EntryVersion(), sink));
       continue;
     }
     if (!record.IsDocVersion()) continue;
-    if (include_attribute_files == 0 && cstr_Match(record.Field1(), "*.oaf") != 0) continue;
+    if (include_attribute_files == 0 && cstr_Match(record.DocName(), "*.oaf") != 0) continue;
     if (documents_as_versions) {
-      list.push_back(std::make_unique<KVDocVersBinding>(product_, record.Field1(), cursor.EntryVersion(), sink));
+      list.push_back(std::make_unique<KVDocVersBinding>(product_, record.DocName(), cursor.EntryVersion(), sink));
     } else {
-      list.push_back(std::make_unique<KVDocumentBinding>(product_, version_, record.Field1(), sink));
+      list.push_back(std::make_unique<KVDocumentBinding>(product_, version_, record.DocName(), sink));
     }
   }
   return list;
@@ -161,8 +161,8 @@ std::unique_ptr<ScriptBinding> KVVersion::ShowNextVersion(std::string_view branc
   if (!kv_OpenProduct("show next version", product_, cursor, flag)) return nullptr;
   while (cursor.NextVersion() == 0) {
     const CilRecord& record = cursor.Version();
-    if (cil_SameName(record.Field1(), branch) && cil_SameName(record.Field2(), version_)) {
-      return NewVersion(product_, record.Field3().empty() ? record.Field1() : record.Field3());
+    if (cil_SameName(record.VersionLine(), branch) && cil_SameName(record.VersionAncestor(), version_)) {
+      return NewVersion(product_, record.VersionName());
     }
   }
   return nullptr;
@@ -175,8 +175,8 @@ BindingList KVVersion::ShowBranchSplits(int& flag) {
   if (!kv_OpenProduct("show branch splits", product_, cursor, flag)) return list;
   while (cursor.NextVersion() == 0) {
     const CilRecord& record = cursor.Version();
-    if (cil_SameName(record.Field2(), version_)) {
-      list.push_back(std::make_unique<KVBranchBinding>(product_, record.Field1()));
+    if (cil_SameName(record.VersionAncestor(), version_)) {
+      list.push_back(std::make_unique<KVBranchBinding>(product_, record.VersionLine()));
     }
   }
   return list;

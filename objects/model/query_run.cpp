@@ -42,7 +42,7 @@ bool CurrentVersion(std::string_view product, std::string& version) {
   static const char kContext[] = "show currentversion";
   CilCursor cursor;
   if (cmd_FindProduct(kContext, product, cursor, false) != 0) return false;
-  version = std::string(cursor.ProductEntry().Field3());
+  version = std::string(cursor.ProductEntry().ProductVersion());
   return cmd_FindVersion(kContext, version, cursor) == 0;
 }
 
@@ -56,7 +56,7 @@ bool ReferencedProducts(std::string_view product, std::string_view version,
   if (cmd_FindProduct(kContext, product, cursor, false) != 0) return false;
   if (cmd_FindVersion(kContext, version, cursor) != 0) return false;
   while (cursor.NextEntry() == 0) {
-    if (cursor.Entry().IsEntry()) products.emplace_back(std::string(cursor.Entry().Field1()), cursor.EntryVersion());
+    if (cursor.Entry().IsEntry()) products.emplace_back(std::string(cursor.Entry().EntryName()), cursor.EntryVersion());
   }
   return true;
 }

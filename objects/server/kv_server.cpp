@@ -27,7 +27,7 @@ std::string Folded(std::string_view text) {
 
 // The name a version is known by: its name, else its branch.
 std::string_view DisplayName(const CilRecord& version) {
-  return !version.Field3().empty() ? version.Field3() : version.Field1();
+  return version.VersionName();
 }
 
 // "" passes: an empty directory means the server's default.
@@ -294,10 +294,10 @@ int KVServer::Walk(std::string_view product, int mode, std::string_view version)
     if (mode == kOneVersion) {
       bool match = false;
       if (version.empty()) {
-        match = record.Field1().empty();
-      } else if (!record.Field1().empty()) {
+        match = record.VersionLine().empty();
+      } else if (!record.VersionLine().empty()) {
         match = cstr_CompareNoCase(DisplayName(record), version) == 0 ||
-                (!record.Field4().empty() && cil_NameInList(version, record.Field4()) != 0);
+                (!record.VersionAliases().empty() && cil_NameInList(version, record.VersionAliases()) != 0);
       }
       if (!match) continue;
       name.assign(version);
@@ -306,13 +306,13 @@ int KVServer::Walk(std::string_view product, int mode, std::string_view version)
       const CilRecord& entry = cursor.Entry();
       if (!entry.IsDocVersion()) continue;
       if (mode == kAttributeFiles) {
-        std::string upper(entry.Field1());
+        std::string upper(entry.DocName());
         if (cstr_Match(cstr_ToUpper(upper), "*.OAF") == 0) continue;
       }
       std::string path;
       if (cil_DocumentPath(cursor.ProductEntry(), record, entry, path) != 0) continue;
-      if (!entry.Field4().empty() && rafcc_Exists(path) != 0) continue;
-      batch.Add(name, entry.Field1(), cursor.EntryVersion(), path);
+      if (!entry.DocFileNumber().empty() && rafcc_Exists(path) != 0) continue;
+      batch.Add(name, entry.DocName(), cursor.EntryVersion(), path);
     }
     if (mode == kOneVersion) break;
   }

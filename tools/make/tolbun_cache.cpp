@@ -24,7 +24,7 @@ void TolbunCache::Load(std::string_view product) {
   // Silent: a product the cache does not know is reported by the service
   // that resolves the reference next.
   if (cmd_FindProduct("#", product, cursor, false) != 0) return;
-  const std::string current(cursor.ProductEntry().Field3());
+  const std::string current(cursor.ProductEntry().ProductVersion());
   if (current.empty()) return;
   while (cursor.NextNamedVersion() == 0) {
     if (!cursor.Version().MatchesVersion(current)) continue;
@@ -33,7 +33,7 @@ void TolbunCache::Load(std::string_view product) {
       const CilRecord& entry = cursor.Entry();
       if (!entry.IsDocVersion()) continue;
       if (cil_DocumentPath(cursor.ProductEntry(), cursor.Version(), entry, path) != 0) continue;
-      const auto [base, extension] = SplitName(entry.Field1());
+      const auto [base, extension] = SplitName(entry.DocName());
       by_base_[std::string(base)].push_back({std::string(extension), path});
     }
     return;

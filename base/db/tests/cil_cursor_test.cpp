@@ -30,15 +30,15 @@ std::string Walk(CilCursor& cursor, const DbTree& db, bool versions = true) {
   };
   while (cursor.NextProduct() == 0) {
     const CilRecord& product = cursor.ProductEntry();
-    trace += "P " + std::string(product.Field1()) + " " + local(product.Field2()) + " " +
-             std::string(product.Field3()) + (product.IsFlagged() ? " #" : "") + "\n";
+    trace += "P " + std::string(product.ProductName()) + " " + local(product.ProductLocation()) + " " +
+             std::string(product.ProductVersion()) + (product.IsFlagged() ? " #" : "") + "\n";
     if (!versions) continue;
     CilCursor reader;
-    if (reader.OpenProduct(product.Field1(), product.Field2()) != 0) continue;
+    if (reader.OpenProduct(product.ProductName(), product.ProductLocation()) != 0) continue;
     while (reader.NextVersion() == 0) {
       trace += " V " + std::string(reader.Version().VersionName()) + "\n";
       while (reader.NextEntry() == 0) {
-        trace += "  E " + std::string(1, reader.Entry().Kind()) + " " + std::string(reader.Entry().Field1()) + " " +
+        trace += "  E " + std::string(1, reader.Entry().Kind()) + " " + std::string(reader.Entry().EntryName()) + " " +
                  reader.EntryVersion() + "\n";
       }
     }
@@ -131,7 +131,7 @@ TEST_F(CursorTree, FindProductUsesTheCacheAndFallsBackToTheWalk) {
   {
     CilCursor first;
     ASSERT_EQ(first.FindProduct("DELTA", false), 0);
-    EXPECT_EQ(first.ProductEntry().Field1(), "delta");
+    EXPECT_EQ(first.ProductEntry().ProductName(), "delta");
   }
   std::string path;
   std::string directory;

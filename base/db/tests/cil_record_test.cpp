@@ -61,11 +61,41 @@ TEST(CilRecordTest, ParsesEveryKindAndFormatsBack) {
   }
 }
 
+// Each kind's named fields give back what its setter took in that role.
+TEST(CilRecordTest, NamedFieldsReadTheRolesOfTheirKind) {
+  CilRecord record;
+  ASSERT_EQ(record.SetVersion("B", "3", "4", "x,y", "1"), 0);
+  EXPECT_EQ(record.VersionLine(), "B");
+  EXPECT_EQ(record.VersionAncestor(), "3");
+  EXPECT_EQ(record.VersionOwnName(), "4");
+  EXPECT_EQ(record.VersionAliases(), "x,y");
+  EXPECT_EQ(record.VersionState(), "1");
+
+  ASSERT_EQ(record.SetDocVersion("a-b.txt", "2", "3B", "7", "1"), 0);
+  EXPECT_EQ(record.DocName(), "a-b.txt");
+  EXPECT_EQ(record.EntryName(), "a-b.txt");
+  EXPECT_EQ(record.DocNumber(), "2");
+  EXPECT_EQ(record.DocBranch(), "3B");
+  EXPECT_EQ(record.DocFileNumber(), "7");
+  EXPECT_EQ(record.DocReleaseMark(), "1");
+
+  ASSERT_EQ(record.SetEntry('`', "grp", "/srv/store", "2.0", '#'), 0);
+  EXPECT_EQ(record.ProductName(), "grp");
+  EXPECT_EQ(record.EntryName(), "grp");
+  EXPECT_EQ(record.ProductLocation(), "/srv/store");
+  EXPECT_EQ(record.ProductVersion(), "2.0");
+  EXPECT_EQ(record.ProductFlag(), "#");
+
+  ASSERT_EQ(record.SetValue("products", "/a/b"), 0);
+  EXPECT_EQ(record.ValueName(), "products");
+  EXPECT_EQ(record.Value(), "/a/b");
+}
+
 TEST(CilRecordTest, NewRecordIsEmptyOther) {
   CilRecord record;
   EXPECT_EQ(record.Kind(), '?');
   EXPECT_EQ(record.Format(), "");
-  EXPECT_EQ(record.Field1(), "");
+  EXPECT_EQ(record.Field(1), "");
   EXPECT_EQ(record.IsVersion() + record.IsDocVersion() + record.IsProductEntry() + record.IsProductRef() +
                 record.IsValue(),
             0);
@@ -99,8 +129,8 @@ TEST(CilRecordTest, SettersWriteTheCanonicalLines) {
   EXPECT_EQ(record.Format(), "%p\tloc\tv 1\t#");
   CilRecord back;
   back.Parse(record.Format());
-  EXPECT_EQ(back.Field3(), "v 1");
-  EXPECT_EQ(back.Field4(), "#");
+  EXPECT_EQ(back.ProductVersion(), "v 1");
+  EXPECT_EQ(back.ProductFlag(), "#");
 
   ASSERT_EQ(record.SetDocVersion("doc.txt", "3", "main", "", ""), 0);
   EXPECT_EQ(record.Format(), "$doc.txt;3-main-");

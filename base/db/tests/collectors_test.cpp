@@ -102,7 +102,7 @@ TEST_F(SearchTree, VersionSearchesFollowTheVersionsUsed) {
   struct TakeAll : NameCollector {
     int Visit(std::string_view product, std::string_view version, const std::vector<std::string>&,
               const CilCursor& cursor) override {
-      seen.push_back(std::string(product) + ";" + std::string(version) + ">" + std::string(cursor.Entry().Field1()));
+      seen.push_back(std::string(product) + ";" + std::string(version) + ">" + std::string(cursor.Entry().EntryName()));
       return AddReference(cursor);
     }
     Texts seen;
