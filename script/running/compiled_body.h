@@ -1,7 +1,8 @@
-// The compiled form of a script function's body.
+// The compiled form of a script function's body, and its run.
 //
 // Made once per function, at its first call (after the declare, check and
-// initialise passes): every statement becomes an object that runs it
+// initialise passes), by the body compiler the interpreter was made with
+// (script/compile): every statement becomes an object that runs it
 // directly, with the plain names of parameters and local variables
 // resolved to frame slots (local_slots.h) and integer expressions computed
 // on unboxed integers. A statement the compiled form cannot express, or a
@@ -32,10 +33,12 @@ class CallSites;
 
 class CompiledBody {
  public:
-  // Compiled inside the function's first call (its scopes on the stack).
-  // self: the function (for calls of itself on registers); null for none.
-  CompiledBody(ScriptApplication& app, const NodeList& body, const ParameterList& parameters,
-               ::TypeCode return_type, const FunctionSymbol* self);
+  // What the compiler made of the body: block, its statements; sites,
+  // the call sites they check; slot_count, the slots of a call's frame;
+  // registers, the register form, null for none.
+  CompiledBody(const NodeList& body, const ParameterList& parameters, std::unique_ptr<compiled::CallSites> sites,
+               std::unique_ptr<CompiledStatement> block, std::size_t slot_count,
+               std::unique_ptr<regcode::Function> registers);
   ~CompiledBody();
   CompiledBody(const CompiledBody&) = delete;
   CompiledBody& operator=(const CompiledBody&) = delete;
@@ -62,6 +65,14 @@ class CompiledBody {
   std::vector<std::size_t> int_parameters_;  // slots of the named int parameters
   std::unique_ptr<regcode::Function> registers_;  // null when the body has no register form
 };
+
+// Compiles a function's body, inside the function's first call (its scopes
+// on the stack). self: the function (for calls of itself on registers);
+// null for none. The interpreter is made with one (script/compile), or
+// with none to run every body by the tree walk.
+using CompileBodyFunction = std::unique_ptr<CompiledBody> (*)(ScriptApplication& app, const NodeList& body,
+                                                               const ParameterList& parameters,
+                                                               ::TypeCode return_type, const FunctionSymbol* self);
 
 // Whether function bodies run in their compiled form (the default) or by
 // the tree walk alone; for the tests that compare the two. A body compiled

@@ -1,5 +1,5 @@
-// The statements of a compiled function body (compiled_body.h); private to
-// the compiler and the body.
+// The statements of a compiled function body (compiled_body.h); made by
+// the body compiler (script/compile) and run by the body alone.
 #pragma once
 
 #include <cstdint>

@@ -160,7 +160,9 @@ class FrameGuard {
 }  // namespace
 
 void FunctionSymbol::Compile(ScriptApplication& app) {
-  if (compiled_ != nullptr || compiling_ || !CompiledBodiesOn()) return;
+  if (compiled_ != nullptr || compiling_ || !CompiledBodiesOn() || InterpreterOf(app).BodyCompiler() == nullptr) {
+    return;
+  }
   CallScopes scopes(app, Owner());
   CompileInCallScopes(app);
 }
@@ -169,8 +171,10 @@ void FunctionSymbol::CompileInCallScopes(ScriptApplication& app) {
   if (compiled_ != nullptr || compiling_ || !CompiledBodiesOn()) return;
   // A callee compiled on the way that calls this function back finds no
   // register form here and makes none of its own for that call.
+  CompileBodyFunction compile_body = InterpreterOf(app).BodyCompiler();
+  if (compile_body == nullptr) return;
   compiling_ = true;
-  compiled_ = std::make_unique<CompiledBody>(app, *body_, *parameters_, ReturnType(), this);
+  compiled_ = compile_body(app, *body_, *parameters_, ReturnType(), this);
   compiling_ = false;
 }
 
