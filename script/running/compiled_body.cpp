@@ -7,6 +7,7 @@
 #include "script/running/compiled_statements.h"
 #include "script/running/exec_block.h"
 #include "script/running/register_code.h"
+#include "script/running/stop_check.h"
 
 using namespace compiled;
 
@@ -35,7 +36,7 @@ CompiledBody::CompiledBody(const NodeList& body, const ParameterList& parameters
 
 CompiledBody::~CompiledBody() = default;
 
-int CompiledBody::Run(ScriptApplication& app) const {
+StatementStatus CompiledBody::Run(ScriptApplication& app) const {
   // The compiled integer code counts on an int parameter holding an int
   // (or nothing); a caller that passed something else gets the tree walk.
   LocalFrames& frames = InterpreterOf(app).Frames();
@@ -46,10 +47,12 @@ int CompiledBody::Run(ScriptApplication& app) const {
   return block_->Run(app);
 }
 
-int CompiledBody::RunOnRegisters(ScriptApplication& app, const FunctionSymbol& self) const {
-  if (registers_ == nullptr || !registers_->Ready(app, self) || !registers_->Uses().FieldsHoldInts()) return -1;
+std::optional<StatementStatus> CompiledBody::RunOnRegisters(ScriptApplication& app, const FunctionSymbol& self) const {
+  if (registers_ == nullptr || !registers_->Ready(app, self) || !registers_->Uses().FieldsHoldInts()) {
+    return std::nullopt;
+  }
   ValueStack& stack = app.GetValueStack();
-  if (stack.Height() < parameter_count_) return -1;
+  if (stack.Height() < parameter_count_) return std::nullopt;
   const std::size_t base = stack.Height() - parameter_count_;
   // Few registers on the machine stack: most functions have few locals.
   constexpr std::size_t kInline = 16;
@@ -64,16 +67,24 @@ int CompiledBody::RunOnRegisters(ScriptApplication& app, const FunctionSymbol& s
     const ExpressionValueHolder* holder = AsExpressionHolder(stack.At(base + i));
     if (holder == nullptr || holder->Code() != TC_INT || !holder->Scalar().has_value() ||
         holder->Scalar()->kind != ScalarValue::Kind::kInt) {
-      return -1;
+      return std::nullopt;
     }
     regs[i] = holder->Scalar()->integer;
   }
   stack.CutTo(base);
   std::int32_t result = 0;
-  const int status = registers_->Run(app, regs, result);
-  // The value stays on the stack for the caller, as a return leaves it.
-  if (status == 2) return vstack_Push(stack, MakeScalarHolder(ScalarValue::Int(result))) == 2 ? 3 : 0;
-  return status;
+  switch (registers_->Run(app, regs, result)) {
+    case 2:
+      // The value stays on the stack for the caller, as a return leaves it.
+      return vstack_Push(stack, MakeScalarHolder(ScalarValue::Int(result))) == 2 ? StatementStatus::kReturn
+                                                                                 : StatementStatus::kFailed;
+    case 1:
+      return StatementStatus::kNormal;
+    case 4:
+      return kStoppedStatus;
+    default:
+      return StatementStatus::kFailed;
+  }
 }
 
 void SetCompiledBodies(bool on) { CompiledBodiesSwitch() = on; }

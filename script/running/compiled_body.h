@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "script/syntax/parameter_decl.h"
@@ -47,13 +48,13 @@ class CompiledBody {
   std::size_t SlotCount() const { return slot_count_; }
   // Runs the body as nodelist_ExecuteBlock runs it; the call's frame is
   // current and holds the parameters.
-  int Run(ScriptApplication& app) const;
+  StatementStatus Run(ScriptApplication& app) const;
   // Runs the call on registers (register_code.h) when the body has a
   // register form that is ready and the arguments on the value stack are
   // all ints: the body's status as Run's, the arguments taken off and a
-  // returned value left on the stack. -1, nothing done, when it does not
-  // apply. The call's scopes are on the stack; its parameters are not.
-  int RunOnRegisters(ScriptApplication& app, const FunctionSymbol& self) const;
+  // returned value left on the stack. Nothing, nothing done, when it does
+  // not apply. The call's scopes are on the stack; its parameters are not.
+  std::optional<StatementStatus> RunOnRegisters(ScriptApplication& app, const FunctionSymbol& self) const;
   regcode::Function* Registers() const { return registers_.get(); }
 
  private:
