@@ -11,7 +11,7 @@
 #include "script/console/console_application.h"
 #include "script/builtins/console_builtins.h"
 #include "script/builtins/general_builtins.h"
-#include "script/running/interpreter.h"
+#include "script/compile/body_compiler.h"
 #include "script/builtins/ui_builtins.h"
 
 int scriptcheck_main(std::string_view command_line) {

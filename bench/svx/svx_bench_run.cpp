@@ -10,7 +10,7 @@
 #include "script/running/builtin_registry.h"
 #include "script/syntax/compile_script.h"
 #include "script/console/console_application.h"
-#include "script/running/interpreter.h"
+#include "script/compile/body_compiler.h"
 #include "script/values/value_stack.h"
 
 namespace {

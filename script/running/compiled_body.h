@@ -1,7 +1,8 @@
-// The compiled form of a script function's body.
+// The compiled form of a script function's body, and its run.
 //
 // Made once per function, at its first call (after the declare, check and
-// initialise passes): every statement becomes an object that runs it
+// initialise passes), by the body compiler the interpreter was made with
+// (script/compile): every statement becomes an object that runs it
 // directly, with the plain names of parameters and local variables
 // resolved to frame slots (local_slots.h) and integer expressions computed
 // on unboxed integers. A statement the compiled form cannot express, or a
@@ -15,6 +16,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "script/syntax/parameter_decl.h"
@@ -32,10 +34,12 @@ class CallSites;
 
 class CompiledBody {
  public:
-  // Compiled inside the function's first call (its scopes on the stack).
-  // self: the function (for calls of itself on registers); null for none.
-  CompiledBody(ScriptApplication& app, const NodeList& body, const ParameterList& parameters,
-               ::TypeCode return_type, const FunctionSymbol* self);
+  // What the compiler made of the body: block, its statements; sites,
+  // the call sites they check; slot_count, the slots of a call's frame;
+  // registers, the register form, null for none.
+  CompiledBody(const NodeList& body, const ParameterList& parameters, std::unique_ptr<compiled::CallSites> sites,
+               std::unique_ptr<CompiledStatement> block, std::size_t slot_count,
+               std::unique_ptr<regcode::Function> registers);
   ~CompiledBody();
   CompiledBody(const CompiledBody&) = delete;
   CompiledBody& operator=(const CompiledBody&) = delete;
@@ -44,13 +48,13 @@ class CompiledBody {
   std::size_t SlotCount() const { return slot_count_; }
   // Runs the body as nodelist_ExecuteBlock runs it; the call's frame is
   // current and holds the parameters.
-  int Run(ScriptApplication& app) const;
+  StatementStatus Run(ScriptApplication& app) const;
   // Runs the call on registers (register_code.h) when the body has a
   // register form that is ready and the arguments on the value stack are
   // all ints: the body's status as Run's, the arguments taken off and a
-  // returned value left on the stack. -1, nothing done, when it does not
-  // apply. The call's scopes are on the stack; its parameters are not.
-  int RunOnRegisters(ScriptApplication& app, const FunctionSymbol& self) const;
+  // returned value left on the stack. Nothing, nothing done, when it does
+  // not apply. The call's scopes are on the stack; its parameters are not.
+  std::optional<StatementStatus> RunOnRegisters(ScriptApplication& app, const FunctionSymbol& self) const;
   regcode::Function* Registers() const { return registers_.get(); }
 
  private:
@@ -62,6 +66,14 @@ class CompiledBody {
   std::vector<std::size_t> int_parameters_;  // slots of the named int parameters
   std::unique_ptr<regcode::Function> registers_;  // null when the body has no register form
 };
+
+// Compiles a function's body, inside the function's first call (its scopes
+// on the stack). self: the function (for calls of itself on registers);
+// null for none. The interpreter is made with one (script/compile), or
+// with none to run every body by the tree walk.
+using CompileBodyFunction = std::unique_ptr<CompiledBody> (*)(ScriptApplication& app, const NodeList& body,
+                                                               const ParameterList& parameters,
+                                                               ::TypeCode return_type, const FunctionSymbol* self);
 
 // Whether function bodies run in their compiled form (the default) or by
 // the tree walk alone; for the tests that compare the two. A body compiled

@@ -1,5 +1,5 @@
-// The statements of a compiled function body (compiled_body.h); private to
-// the compiler and the body.
+// The statements of a compiled function body (compiled_body.h); made by
+// the body compiler (script/compile) and run by the body alone.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +22,8 @@
 class CompiledStatement {
  public:
   virtual ~CompiledStatement() = default;
-  // The statuses of SyntaxNode::Execute.
-  virtual int Run(ScriptApplication& app) = 0;
+  // As SyntaxNode::Execute answers.
+  virtual StatementStatus Run(ScriptApplication& app) = 0;
 };
 
 namespace compiled {
@@ -86,7 +86,7 @@ using TextExpression = CompiledExpression<TextCode, std::string, textcode_Eval>;
 class Walked final : public CompiledStatement {
  public:
   explicit Walked(SyntaxNode& node) : node_(node) {}
-  int Run(ScriptApplication& app) override { return node_.Execute(app); }
+  StatementStatus Run(ScriptApplication& app) override { return node_.Execute(app); }
 
  private:
   SyntaxNode& node_;
@@ -99,13 +99,13 @@ class Block final : public CompiledStatement {
   Block(std::vector<std::unique_ptr<CompiledStatement>> statements, std::size_t first_declaration)
       : statements_(std::move(statements)), first_declaration_(first_declaration) {}
 
-  int Run(ScriptApplication& app) override {
+  StatementStatus Run(ScriptApplication& app) override {
     const std::size_t count = statements_.size();
-    int status = 1;
+    StatementStatus status = StatementStatus::kNormal;
     if (first_declaration_ >= count) {
       for (const auto& statement : statements_) {
         status = statement->Run(app);
-        if (status != 1) break;
+        if (status != StatementStatus::kNormal) break;
       }
       return status;
     }
@@ -119,7 +119,7 @@ class Block final : public CompiledStatement {
         pushed = true;
       }
       status = statements_[i]->Run(app);
-      if (status != 1) break;
+      if (status != StatementStatus::kNormal) break;
     }
     if (pushed) scopes.Remove(&scope);
     return status;
@@ -136,10 +136,10 @@ class Declare final : public CompiledStatement {
  public:
   Declare(VariableNode& node, std::size_t slot) : node_(node), slot_(slot) {}
   // A constructor's arguments may call members of other locals.
-  int Run(ScriptApplication& app) override {
+  StatementStatus Run(ScriptApplication& app) override {
     Symbol* symbol = nullptr;
-    int status = node_.ExecuteDeclaring(app, symbol);
-    if (status == 0) return 0;
+    StatementStatus status = node_.ExecuteDeclaring(app, symbol);
+    if (status == StatementStatus::kFailed) return StatementStatus::kFailed;
     InterpreterOf(app).Frames().Slot(slot_) = LocalSlot{static_cast<VariableSymbol*>(symbol), nullptr, 0};
     return status;
   }
@@ -176,7 +176,7 @@ class AssignLocal final : public CompiledStatement {
  public:
   AssignLocal(AssignmentNode& node, std::size_t slot, typename Kind::Expression value)
       : node_(node), slot_(slot), value_(std::move(value)) {}
-  int Run(ScriptApplication& app) override {
+  StatementStatus Run(ScriptApplication& app) override {
     typename Kind::Value value{};
     switch (value_.Evaluate(app, value)) {
       case Outcome::kValue: {
@@ -185,13 +185,13 @@ class AssignLocal final : public CompiledStatement {
         if (holder == nullptr || holder->Code() != Kind::kType) break;
         Kind::Store(*holder, std::move(value));
         slot.symbol->VariableSymbol::MarkSet();
-        return 1;
+        return StatementStatus::kNormal;
       }
       case Outcome::kWalk:
         break;
       case Outcome::kFailed:
         nodelist_ReportFailure(app, node_.Line(), node_.value.get());
-        return 0;
+        return StatementStatus::kFailed;
     }
     // Only an expression without calls gets here (the target of one with
     // calls has the expression's type): evaluating it again changes nothing.
@@ -211,7 +211,7 @@ class AssignField final : public CompiledStatement {
  public:
   AssignField(AssignmentNode& node, std::unique_ptr<FieldCode> target, IntExpression value)
       : node_(node), target_(std::move(target)), value_(std::move(value)) {}
-  int Run(ScriptApplication& app) override {
+  StatementStatus Run(ScriptApplication& app) override {
     std::int32_t value = 0;
     if (value_.Evaluate(app, value) == Outcome::kValue) {
       if (Symbol* symbol = fieldcode_Symbol(*target_, app)) {
@@ -219,7 +219,7 @@ class AssignField final : public CompiledStatement {
         if (holder != nullptr && holder->IsExpressionType() != 0 && holder->TypeCode() == TC_INT) {
           static_cast<ExpressionValueHolder*>(holder)->SetInt(value);
           symbol->MarkSet();
-          return 1;
+          return StatementStatus::kNormal;
         }
       }
     }
@@ -236,20 +236,21 @@ template <typename Kind>
 class ReturnValue final : public CompiledStatement {
  public:
   ReturnValue(ReturnNode& node, typename Kind::Expression value) : node_(node), value_(std::move(value)) {}
-  int Run(ScriptApplication& app) override {
+  StatementStatus Run(ScriptApplication& app) override {
     typename Kind::Value value{};
     switch (value_.Evaluate(app, value)) {
       case Outcome::kValue:
         // The value stays on the stack for the caller, as the tree walk
         // leaves it.
-        return vstack_Push(app.GetValueStack(), Kind::NewHolder(std::move(value))) == 2 ? 3 : 0;
+        return vstack_Push(app.GetValueStack(), Kind::NewHolder(std::move(value))) == 2 ? StatementStatus::kReturn
+                                                                                       : StatementStatus::kFailed;
       case Outcome::kWalk:
         return node_.Execute(app);
       case Outcome::kFailed:
         nodelist_ReportFailure(app, node_.Line(), node_.value.get());
         break;
     }
-    return 0;
+    return StatementStatus::kFailed;
   }
 
  private:
@@ -264,7 +265,7 @@ class CallStatement final : public CompiledStatement {
       : node_(node), call_(std::move(call)), sites_(sites) {}
   // A function or built-in sees copies of the values it is given; a member
   // of a variable may change the value it holds.
-  int Run(ScriptApplication& app) override {
+  StatementStatus Run(ScriptApplication& app) override {
     if (!sites_.Current(app)) return node_.Execute(app);
     if (call_->function != nullptr) {
       std::int32_t value = 0;
@@ -293,26 +294,26 @@ class If final : public CompiledStatement {
         condition_(std::move(condition)),
         then_part_(std::move(then_part)),
         else_part_(std::move(else_part)) {}
-  int Run(ScriptApplication& app) override {
+  StatementStatus Run(ScriptApplication& app) override {
     std::int32_t integer = 0;
     Outcome outcome = Outcome::kWalk;
     if (condition_ != nullptr) outcome = condition_->Evaluate(app, integer);
     bool truth = integer != 0;
     if (outcome == Outcome::kFailed) {
       nodelist_ReportFailure(app, node_.Line(), node_.condition.get());
-      return 0;
+      return StatementStatus::kFailed;
     }
     if (outcome == Outcome::kWalk) {
       if (ScriptResolver resolver(app); resolver.EvaluateInt(node_.condition.get(), integer)) {
         truth = integer != 0;
       } else if (!node_.ConditionTruth(app, truth)) {
         nodelist_ReportFailure(app, node_.Line(), node_.condition.get());
-        return 0;
+        return StatementStatus::kFailed;
       }
     }
     CompiledStatement* part = truth ? then_part_.get() : else_part_.get();
     // An empty part (the missing else of most conditions) has nothing to run.
-    return part != nullptr ? part->Run(app) : 1;
+    return part != nullptr ? part->Run(app) : StatementStatus::kNormal;
   }
 
 
@@ -326,12 +327,12 @@ class If final : public CompiledStatement {
 class Loop final : public CompiledStatement {
  public:
   explicit Loop(std::unique_ptr<CompiledStatement> body) : body_(std::move(body)) {}
-  int Run(ScriptApplication& app) override {
+  StatementStatus Run(ScriptApplication& app) override {
     for (;;) {
       if (script_StopAsked()) return kStoppedStatus;
-      int status = body_->Run(app);
-      if (status == 1) continue;
-      return status == 2 ? 1 : status;
+      StatementStatus status = body_->Run(app);
+      if (status == StatementStatus::kNormal) continue;
+      return status == StatementStatus::kBreak ? StatementStatus::kNormal : status;
     }
   }
 
@@ -344,9 +345,9 @@ class Try final : public CompiledStatement {
  public:
   Try(std::unique_ptr<CompiledStatement> try_part, std::unique_ptr<CompiledStatement> catch_part)
       : try_part_(std::move(try_part)), catch_part_(std::move(catch_part)) {}
-  int Run(ScriptApplication& app) override {
-    int status = try_part_->Run(app);
-    if (status != 0) return status;
+  StatementStatus Run(ScriptApplication& app) override {
+    StatementStatus status = try_part_->Run(app);
+    if (status != StatementStatus::kFailed) return status;
     InterpreterOf(app).FailureSaid() = false;
     return catch_part_->Run(app);
   }
@@ -361,7 +362,7 @@ class Try final : public CompiledStatement {
 class CompiledLoopBody final : public LoopBody {
  public:
   explicit CompiledLoopBody(CompiledStatement& body) : body_(body) {}
-  int Run(ScriptApplication& app) override { return body_.Run(app); }
+  StatementStatus Run(ScriptApplication& app) override { return body_.Run(app); }
 
  private:
   CompiledStatement& body_;
@@ -371,7 +372,7 @@ class CompiledLoopBody final : public LoopBody {
 class Iterate final : public CompiledStatement {
  public:
   Iterate(IterateNode& node, std::unique_ptr<CompiledStatement> body) : node_(node), body_(std::move(body)) {}
-  int Run(ScriptApplication& app) override {
+  StatementStatus Run(ScriptApplication& app) override {
     CompiledLoopBody runner(*body_);
     return node_.ExecuteWith(app, runner);
   }

@@ -7,9 +7,10 @@
 class ScriptApplication;
 class Symbol;
 
-// Runs the statements in a new scope while they answer 1; the scope and its
-// local variables die at the end. Answers the last status (1 for none).
-int nodelist_ExecuteBlock(const NodeList& list, ScriptApplication& app);
+// Runs the statements in a new scope while they answer kNormal; the scope
+// and its local variables die at the end. Answers the last status (kNormal
+// for none).
+StatementStatus nodelist_ExecuteBlock(const NodeList& list, ScriptApplication& app);
 // In order while the nodes answer 1; the last answer (1 for none).
 int nodelist_Declare(const NodeList& list, ScriptApplication& app, Symbol* owner);
 int nodelist_Initialize(const NodeList& list, ScriptApplication& app);
@@ -23,14 +24,14 @@ bool nodelist_ReportFailure(ScriptApplication& app, int line, const ExprNode* ex
 
 // The status of an expression statement whose evaluation answered
 // evaluation (0 failure, 1 no value, 2 a value, dropped by then, 3 quit).
-inline int nodelist_ExpressionStatementStatus(int evaluation) {
+inline StatementStatus nodelist_ExpressionStatementStatus(int evaluation) {
   switch (evaluation) {
     case 1:
     case 2:
-      return 1;
+      return StatementStatus::kNormal;
     case 3:
-      return 4;
+      return StatementStatus::kQuit;
     default:
-      return 0;
+      return StatementStatus::kFailed;
   }
 }

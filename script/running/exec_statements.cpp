@@ -7,6 +7,7 @@
 // statement instead of being used as something it is not.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,7 @@
 #include "script/values/value_factory.h"
 #include "script/values/value_stack.h"
 
-int nodelist_ExecuteBlock(const NodeList& list, ScriptApplication& app) {
+StatementStatus nodelist_ExecuteBlock(const NodeList& list, ScriptApplication& app) {
   ScopeStack& scopes = InterpreterOf(app).Scopes();
   // The block's scope goes on the stack just before the first declaration
   // in it: until then it would be empty, and an empty scope changes no
@@ -34,14 +35,14 @@ int nodelist_ExecuteBlock(const NodeList& list, ScriptApplication& app) {
   Scope scope;
   scope.MarkTransient();
   bool pushed = false;
-  int status = 1;
+  StatementStatus status = StatementStatus::kNormal;
   for (const std::unique_ptr<SyntaxNode>& node : list) {
     if (!pushed && node->DeclaresLocal() != 0) {
       scopes.Push(&scope);
       pushed = true;
     }
     status = node->Execute(app);
-    if (status != 1) break;
+    if (status != StatementStatus::kNormal) break;
   }
   if (pushed) scopes.Remove(&scope);
   return status;
@@ -207,31 +208,31 @@ bool TakeTruth(ScriptApplication& app, bool has_scalar, const ScalarValue& scala
 
 }  // namespace
 
-int VariableNode::Execute(ScriptApplication& app) {
+StatementStatus VariableNode::Execute(ScriptApplication& app) {
   Symbol* declared = nullptr;
   return ExecuteDeclaring(app, declared);
 }
 
-int VariableNode::ExecuteDeclaring(ScriptApplication& app, Symbol*& declared) {
+StatementStatus VariableNode::ExecuteDeclaring(ScriptApplication& app, Symbol*& declared) {
   std::unique_ptr<ValueHolder> holder = NewValueOfType(type.get());
-  if (holder == nullptr) return 0;
+  if (holder == nullptr) return StatementStatus::kFailed;
   // The name lives in the syntax tree, longer than the block's scope.
   Symbol* symbol = InterpreterOf(app).Scopes().InsertInnermostKeptName(
       name, std::make_unique<VariableSymbol>(nullptr, Line(), std::move(holder)));
-  if (symbol == nullptr) return 0;
+  if (symbol == nullptr) return StatementStatus::kFailed;
   declared = symbol;
-  if (!HasConstructorCall()) return 1;
+  if (!HasConstructorCall()) return StatementStatus::kNormal;
   symbol->MarkSet();
   ValueStack& stack = app.GetValueStack();
   std::size_t height = stack.Height();
   ScriptResolver resolver(app);
-  if (resolver.EvaluateToStack(initializer.get()) == 1) return 1;
+  if (resolver.EvaluateToStack(initializer.get()) == 1) return StatementStatus::kNormal;
   // A constructor gives no value; anything it left does not belong here.
   stack.CutTo(height);
-  return 0;
+  return StatementStatus::kFailed;
 }
 
-int AssignmentNode::Execute(ScriptApplication& app) {
+StatementStatus AssignmentNode::Execute(ScriptApplication& app) {
   Symbol* symbol;
   if (bound_epoch == ScopeEpoch()) {
     symbol = static_cast<Symbol*>(bound_symbol);
@@ -240,7 +241,7 @@ int AssignmentNode::Execute(ScriptApplication& app) {
     if (symbol == nullptr) {
       ReportAtLine(SEM_UNDECLARED_IDENTIFIER, Line(), name);
       InterpreterOf(app).FailureSaid() = true;
-      return 0;
+      return StatementStatus::kFailed;
     }
     bound_symbol = symbol;
     bound_epoch = ScopeEpoch();
@@ -252,35 +253,35 @@ int AssignmentNode::Execute(ScriptApplication& app) {
     if (holder != nullptr && holder->IsExpressionType() != 0 && holder->TypeCode() == TC_INT) {
       static_cast<ExpressionValueHolder*>(holder)->SetInt(integer);
       symbol->MarkSet();
-      return 1;
+      return StatementStatus::kNormal;
     }
   }
   ScalarValue scalar;
   bool has_scalar = false;
   if (resolver.Evaluate(value.get(), scalar, has_scalar, false) != 2) {
     ReportFailureOnce(app, Line(), value.get());
-    return 0;
+    return StatementStatus::kFailed;
   }
   const int assigned = AssignResult(app, *symbol, has_scalar, scalar);
   if (assigned == 0) {
     ReportAtLine(SEM_TYPE_MISMATCH_ASSIGNMENT, Line(), name);
     InterpreterOf(app).FailureSaid() = true;
   }
-  return assigned;
+  return assigned != 0 ? StatementStatus::kNormal : StatementStatus::kFailed;
 }
 
-int IfNode::Execute(ScriptApplication& app) {
+StatementStatus IfNode::Execute(ScriptApplication& app) {
   ScriptResolver resolver(app);
   std::int32_t integer = 0;
   if (resolver.EvaluateInt(condition.get(), integer)) {
     const NodeList& part = integer != 0 ? then_part : else_part;
     // An empty part (the missing else of most conditions) has nothing to run.
-    return part.empty() ? 1 : nodelist_ExecuteBlock(part, app);
+    return part.empty() ? StatementStatus::kNormal : nodelist_ExecuteBlock(part, app);
   }
   bool truth = false;
   if (!ConditionTruth(app, truth)) {
     ReportFailureOnce(app, Line(), condition.get());
-    return 0;
+    return StatementStatus::kFailed;
   }
   return nodelist_ExecuteBlock(truth ? then_part : else_part, app);
 }
@@ -293,32 +294,32 @@ bool IfNode::ConditionTruth(ScriptApplication& app, bool& truth) {
   return TakeTruth(app, has_scalar, scalar, truth);
 }
 
-int TryNode::Execute(ScriptApplication& app) {
-  int status = nodelist_ExecuteBlock(try_part, app);
-  if (status != 0) return status;
+StatementStatus TryNode::Execute(ScriptApplication& app) {
+  StatementStatus status = nodelist_ExecuteBlock(try_part, app);
+  if (status != StatementStatus::kFailed) return status;
   InterpreterOf(app).FailureSaid() = false;
   return nodelist_ExecuteBlock(catch_part, app);
 }
 
-int BreakNode::Execute(ScriptApplication&) { return 2; }
+StatementStatus BreakNode::Execute(ScriptApplication&) { return StatementStatus::kBreak; }
 
-int ThrowNode::Execute(ScriptApplication&) { return 0; }
+StatementStatus ThrowNode::Execute(ScriptApplication&) { return StatementStatus::kFailed; }
 
-int ReturnNode::Execute(ScriptApplication& app) {
-  if (value == nullptr) return 3;
+StatementStatus ReturnNode::Execute(ScriptApplication& app) {
+  if (value == nullptr) return StatementStatus::kReturn;
   ScriptResolver resolver(app);
   // The value stays on the stack for the caller; the call checks its type.
-  if (resolver.EvaluateToStack(value.get()) == 2) return 3;
+  if (resolver.EvaluateToStack(value.get()) == 2) return StatementStatus::kReturn;
   ReportFailureOnce(app, Line(), value.get());
-  return 0;
+  return StatementStatus::kFailed;
 }
 
-int LoopNode::Execute(ScriptApplication& app) {
+StatementStatus LoopNode::Execute(ScriptApplication& app) {
   for (;;) {
     if (script_StopAsked()) return kStoppedStatus;
-    int status = nodelist_ExecuteBlock(body, app);
-    if (status == 1) continue;
-    return status == 2 ? 1 : status;
+    StatementStatus status = nodelist_ExecuteBlock(body, app);
+    if (status == StatementStatus::kNormal) continue;
+    return status == StatementStatus::kBreak ? StatementStatus::kNormal : status;
   }
 }
 
@@ -369,34 +370,35 @@ class ListValues final : public ListWatch {
 // the list would hold, taken before the body runs, so the body may change
 // the list freely (ListValues); each is copied into the variable's own
 // holder, as an assignment of that value would. Without a list copy of
-// holders and without a new holder per element. -1 (nothing done) when the
-// list is anything else; the general path then decides.
-int IterateValues(ScriptApplication& app, Symbol& symbol, const ExprNode* list_name, LoopBody& body) {
-  if (list_name == nullptr || list_name->kind != EXPR_NAME) return -1;
+// holders and without a new holder per element. Nothing (nothing done)
+// when the list is anything else; the general path then decides.
+std::optional<StatementStatus> IterateValues(ScriptApplication& app, Symbol& symbol, const ExprNode* list_name,
+                                             LoopBody& body) {
+  if (list_name == nullptr || list_name->kind != EXPR_NAME) return std::nullopt;
   // A member of a class ("Totals.words") is a list variable as well; a
   // member call or a member of a value is not.
   std::string member;
   Symbol* list_symbol = list_name->text.find('.') == std::string::npos
                             ? InterpreterOf(app).Scopes().Lookup(list_name->text)
                             : ResolveName(InterpreterOf(app).Scopes(), list_name->text, member);
-  if (list_symbol == nullptr || !member.empty()) return -1;
+  if (list_symbol == nullptr || !member.empty()) return std::nullopt;
   auto* list_holder = dynamic_cast<ListValueHolder*>(list_symbol->Holder());
-  if (list_holder == nullptr) return -1;
+  if (list_holder == nullptr) return std::nullopt;
   const ::TypeCode type = list_holder->ElementTypeCode();
   auto* target = AsExpressionHolder(symbol.Holder());
-  if (target == nullptr || target->TypeCode() != type) return -1;
+  if (target == nullptr || target->TypeCode() != type) return std::nullopt;
   ObjectListBinding* list = list_holder->List();
-  if (list == nullptr) return 1;  // no values: the body never runs
+  if (list == nullptr) return StatementStatus::kNormal;  // no values: the body never runs
   for (const std::unique_ptr<ValueHolder>& element : list->Items()) {
     const auto* value = AsExpressionHolder(element.get());
     if (value == nullptr || value->TypeCode() != type || !value->Scalar().has_value() ||
         !ScalarFitsType(*value->Scalar(), type)) {
-      return -1;
+      return std::nullopt;
     }
   }
   const std::size_t count = list->Count();
   ListValues values(*list);
-  int status = 1;
+  StatementStatus status = StatementStatus::kNormal;
   for (std::size_t i = 0; i < count; ++i) {
     const ScalarValue* in_list = values.InList(i);
     // The body may have given the variable another holder.
@@ -410,21 +412,21 @@ int IterateValues(ScriptApplication& app, Symbol& symbol, const ExprNode* list_n
       symbol.MarkSet();
     } else if (symbol.Assign(MakeScalarHolder(in_list != nullptr ? ScalarValue(*in_list) : std::move(values.Kept(i)))) ==
                0) {
-      return 0;
+      return StatementStatus::kFailed;
     }
     values.ReadUpTo(i + 1);
     if (script_StopAsked()) return kStoppedStatus;
     status = body.Run(app);
-    if (status != 1) break;
+    if (status != StatementStatus::kNormal) break;
   }
-  return status == 2 ? 1 : status;
+  return status == StatementStatus::kBreak ? StatementStatus::kNormal : status;
 }
 
 // The tree walk of a loop body.
 class WalkedBody final : public LoopBody {
  public:
   explicit WalkedBody(const NodeList& body) : body_(body) {}
-  int Run(ScriptApplication& app) override { return nodelist_ExecuteBlock(body_, app); }
+  StatementStatus Run(ScriptApplication& app) override { return nodelist_ExecuteBlock(body_, app); }
 
  private:
   const NodeList& body_;
@@ -432,39 +434,39 @@ class WalkedBody final : public LoopBody {
 
 }  // namespace
 
-int IterateNode::Execute(ScriptApplication& app) {
+StatementStatus IterateNode::Execute(ScriptApplication& app) {
   WalkedBody runner(body);
   return ExecuteWith(app, runner);
 }
 
-int IterateNode::ExecuteWith(ScriptApplication& app, LoopBody& runner) {
+StatementStatus IterateNode::ExecuteWith(ScriptApplication& app, LoopBody& runner) {
   Symbol* symbol = InterpreterOf(app).Scopes().Lookup(variable);
-  if (symbol == nullptr) return 0;
-  if (int status = IterateValues(app, *symbol, list.get(), runner); status >= 0) return status;
+  if (symbol == nullptr) return StatementStatus::kFailed;
+  if (std::optional<StatementStatus> status = IterateValues(app, *symbol, list.get(), runner)) return *status;
   ScriptResolver resolver(app);
   ScalarValue scalar;
   bool has_scalar = false;
-  if (resolver.Evaluate(list.get(), scalar, has_scalar) != 2 || has_scalar) return 0;
+  if (resolver.Evaluate(list.get(), scalar, has_scalar) != 2 || has_scalar) return StatementStatus::kFailed;
   std::unique_ptr<ValueHolder> value = vstack_Pop(app.GetValueStack());
   auto* list_holder = dynamic_cast<ListValueHolder*>(value.get());
-  if (list_holder == nullptr || list_holder->ElementTypeCode() != symbol->TypeOf("")) return 0;
+  if (list_holder == nullptr || list_holder->ElementTypeCode() != symbol->TypeOf("")) return StatementStatus::kFailed;
   std::unique_ptr<ScriptObject> object = list_holder->TakeObject();
   auto* elements_list = static_cast<ObjectListBinding*>(object.get());
-  if (elements_list == nullptr) return 0;
-  int status = 1;
+  if (elements_list == nullptr) return StatementStatus::kFailed;
+  StatementStatus status = StatementStatus::kNormal;
   // The list is this statement's own copy: its elements are handed over
   // one by one, those not handed over die with it, and the variable keeps
   // the last one it received.
   for (std::unique_ptr<ValueHolder>& element : elements_list->RemoveAll()) {
     if (script_StopAsked()) return kStoppedStatus;
-    if (symbol->Assign(std::move(element)) == 0) return 0;
+    if (symbol->Assign(std::move(element)) == 0) return StatementStatus::kFailed;
     status = runner.Run(app);
-    if (status != 1) break;
+    if (status != StatementStatus::kNormal) break;
   }
-  return status == 2 ? 1 : status;
+  return status == StatementStatus::kBreak ? StatementStatus::kNormal : status;
 }
 
-int ExpressionStatementNode::Execute(ScriptApplication& app) {
+StatementStatus ExpressionStatementNode::Execute(ScriptApplication& app) {
   ScriptResolver resolver(app);
   int status = resolver.EvaluateToStack(expression.get());
   if (status == 2) vstack_Pop(app.GetValueStack());

@@ -74,11 +74,3 @@ void Interpreter::Cleanup(ScriptApplication& application) {
   global_scope_.Release();
   if (application.GetScopeStack() == &scopes_) application.SetScopeStack(nullptr);
 }
-
-namespace {
-
-std::unique_ptr<ScriptRuntime> MakeInterpreter() { return std::make_unique<Interpreter>(); }
-
-}  // namespace
-
-void InstallScriptInterpreter() { SetScriptRuntimeFactory(&MakeInterpreter); }

@@ -6,8 +6,8 @@
 // initialise. The frame reaches it through the ScriptRuntime interface; the
 // node operations, symbols and the resolver reach it through InterpreterOf.
 //
-// Life: made by the frame at construction (InstallScriptInterpreter puts
-// its factory in place) -> Initialize (global scope pushed, checking
+// Life: made by the frame at construction (InstallScriptInterpreter, in
+// script/compile, puts its factory in place) -> Initialize (global scope pushed, checking
 // decided) -> DeclareProgram / CheckProgram per compiled script ->
 // InitializeProgram -> EnterApplicationClass -> CallByName ... ->
 // LeaveApplicationClass -> Cleanup (every symbol released before the
@@ -36,7 +36,9 @@ class Interpreter final : public ScriptRuntime {
   // default on Linux, part of it already used by the program below).
   static constexpr std::uintptr_t kMaxStackBytes = 6U << 20;
 
-  Interpreter() = default;
+  // compile_body: the compiler of function bodies; null to run every body
+  // by the tree walk.
+  explicit Interpreter(CompileBodyFunction compile_body) : compile_body_(compile_body) {}
   ~Interpreter() override;
 
   int Initialize(ScriptApplication& application) override;
@@ -61,6 +63,7 @@ class Interpreter final : public ScriptRuntime {
   std::uintptr_t& StackBase() { return stack_base_; }
   // The slots of the compiled calls in progress.
   LocalFrames& Frames() { return frames_; }
+  CompileBodyFunction BodyCompiler() const { return compile_body_; }
 
  private:
   Scope global_scope_;
@@ -71,6 +74,7 @@ class Interpreter final : public ScriptRuntime {
   std::uintptr_t stack_base_ = 0;
   Symbol* entered_class_ = nullptr;
   LocalFrames frames_;
+  CompileBodyFunction compile_body_;
 };
 
 // One script call counted in the call depth while it lives. The stack grows
@@ -97,10 +101,6 @@ class CallDepthGuard {
   int& depth_;
   bool exceeded_ = false;
 };
-
-// Makes every application constructed from now on run scripts with the
-// interpreter.
-void InstallScriptInterpreter();
 
 // The interpreter of an application. Node operations, symbols and the
 // resolver run only inside the interpreter's own passes and calls, so the

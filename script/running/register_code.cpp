@@ -1,6 +1,7 @@
 #include "script/running/register_code.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 
 #include "base/expr/expr_node.h"
@@ -218,11 +219,11 @@ inline void Assigned(Frame& frame, std::uint32_t reg) {
   if (frame.written != nullptr) frame.written[reg] = true;
 }
 
-// One pass of a flat loop's body: 1 when it breaks, 0 when it fails, -1
-// when the loop goes on. mark: note the registers assigned (needed in the
-// first pass alone: every later pass assigns the same ones).
+// One pass of a flat loop's body: kNormal when it breaks, kFailed when it
+// fails, nothing when the loop goes on. mark: note the registers assigned
+// (needed in the first pass alone: every later pass assigns the same ones).
 template <bool mark>
-inline int FlatPass(const std::vector<Statement>& body, Frame& frame) {
+inline std::optional<StatementStatus> FlatPass(const std::vector<Statement>& body, Frame& frame) {
   using Step = Statement::Step;
   std::int32_t* regs = frame.regs;
   for (const Statement& statement : body) {
@@ -235,17 +236,17 @@ inline int FlatPass(const std::vector<Statement>& body, Frame& frame) {
         regs[statement.reg] = Wrap(Bits(regs[statement.left]) + Bits(regs[statement.right]));
         break;
       case Step::kAssignShaped:
-        if (!ShapedValue(statement, regs, value)) return 0;
+        if (!ShapedValue(statement, regs, value)) return StatementStatus::kFailed;
         regs[statement.reg] = value;
         break;
       default:  // Step::kBreakIf
-        if (!ShapedValue(statement, regs, value)) return 0;
-        if (value != 0) return 1;
+        if (!ShapedValue(statement, regs, value)) return StatementStatus::kFailed;
+        if (value != 0) return StatementStatus::kNormal;
         continue;
     }
     if constexpr (mark) Assigned(frame, statement.reg);
   }
-  return -1;
+  return std::nullopt;
 }
 
 // Every round of a loop that may never end reads this: a loop without an
@@ -255,15 +256,15 @@ inline int FlatPass(const std::vector<Statement>& body, Frame& frame) {
 volatile const int loop_round = 0;
 inline void LoopRound() { [[maybe_unused]] const int round = loop_round; }
 
-// A flat loop (Statement::flat) in one frame of the machine: 1 when it
-// breaks. Not inlined: Run's frame and code stay small for the calls.
-[[gnu::noinline]] int RunFlatLoop(const std::vector<Statement>& body, Frame& frame) {
-  if (int status = FlatPass<true>(body, frame); status >= 0) return status;
+// A flat loop (Statement::flat) in one frame of the machine: kNormal when
+// it breaks. Not inlined: Run's frame and code stay small for the calls.
+[[gnu::noinline]] StatementStatus RunFlatLoop(const std::vector<Statement>& body, Frame& frame) {
+  if (std::optional<StatementStatus> status = FlatPass<true>(body, frame)) return *status;
   // A pass costs a few instructions: the look comes every so many.
   constexpr unsigned kPassesPerLook = 4096;
   for (unsigned pass = 1;; ++pass) {
     LoopRound();
-    if (int status = FlatPass<false>(body, frame); status >= 0) return status;
+    if (std::optional<StatementStatus> status = FlatPass<false>(body, frame)) return *status;
     if (pass % kPassesPerLook == 0 && script_StopAsked()) return kStoppedStatus;
   }
 }
@@ -351,7 +352,7 @@ void SetStep(Statement& statement) {
   }
 }
 
-int Run(const std::vector<Statement>& statements, Frame& frame) {
+StatementStatus Run(const std::vector<Statement>& statements, Frame& frame) {
   using Step = Statement::Step;
   std::int32_t* regs = frame.regs;
   for (const Statement& statement : statements) {
@@ -366,7 +367,7 @@ int Run(const std::vector<Statement>& statements, Frame& frame) {
         break;
       case Step::kAssignShaped: {
         std::int32_t value = 0;
-        if (!ShapedValue(statement, regs, value)) return 0;
+        if (!ShapedValue(statement, regs, value)) return StatementStatus::kFailed;
         regs[statement.reg] = value;
         Assigned(frame, statement.reg);
         break;
@@ -378,36 +379,40 @@ int Run(const std::vector<Statement>& statements, Frame& frame) {
         const bool has_value = statement.step == Step::kAssignLeaves ? LeavesValue(statement, regs, value)
                                : statement.step == Step::kAssignCall ? CallDirect(*statement.value->call, frame, value)
                                                                      : Eval(*statement.value, frame, value);
-        if (!has_value) return 0;
+        if (!has_value) return StatementStatus::kFailed;
         regs[statement.reg] = value;
         Assigned(frame, statement.reg);
         break;
       }
       case Step::kAssignFieldLeaves: {
         std::int32_t value = 0;
-        if (!LeavesValue(statement, regs, value) || !WriteField(statement.field, value)) return 0;
+        if (!LeavesValue(statement, regs, value) || !WriteField(statement.field, value)) {
+          return StatementStatus::kFailed;
+        }
         break;
       }
       case Step::kAssignField: {
         std::int32_t value = 0;
-        if (!Eval(*statement.value, frame, value) || !WriteField(statement.field, value)) return 0;
+        if (!Eval(*statement.value, frame, value) || !WriteField(statement.field, value)) {
+          return StatementStatus::kFailed;
+        }
         break;
       }
       case Step::kCall: {
         // A value the callee answers is dropped.
         std::int32_t value = 0;
-        if (!CallDirect(*statement.value->call, frame, value)) return 0;
+        if (!CallDirect(*statement.value->call, frame, value)) return StatementStatus::kFailed;
         break;
       }
       case Step::kBreakIf: {
         std::int32_t truth = 0;
-        if (!ShapedValue(statement, regs, truth)) return 0;
-        if (truth != 0) return 2;
+        if (!ShapedValue(statement, regs, truth)) return StatementStatus::kFailed;
+        if (truth != 0) return StatementStatus::kBreak;
         break;
       }
       case Step::kReturnIf: {
         std::int32_t truth = 0;
-        if (!ShapedValue(statement, regs, truth)) return 0;
+        if (!ShapedValue(statement, regs, truth)) return StatementStatus::kFailed;
         if (truth == 0) break;
         const Expr& returned = *statement.returned;
         if (returned.kind == Expr::Kind::kRegister) {
@@ -415,10 +420,10 @@ int Run(const std::vector<Statement>& statements, Frame& frame) {
         } else if (returned.kind == Expr::Kind::kConstant) {
           frame.result = returned.value;
         } else if (!IntegerOperation(returned.op, regs[returned.reg], returned.value, frame.result)) {
-          return 0;
+          return StatementStatus::kFailed;
         }
         frame.valued = true;
-        return 3;
+        return StatementStatus::kReturn;
       }
       case Step::kIf:
       case Step::kIfShaped:
@@ -427,15 +432,17 @@ int Run(const std::vector<Statement>& statements, Frame& frame) {
         const bool has_value = statement.step == Step::kIfShaped   ? ShapedValue(statement, regs, truth)
                                : statement.step == Step::kIfLeaves ? LeavesValue(statement, regs, truth)
                                                                    : Eval(*statement.value, frame, truth);
-        if (!has_value) return 0;
+        if (!has_value) return StatementStatus::kFailed;
         const std::vector<Statement>& part = truth != 0 ? statement.body : statement.other;
         if (part.empty()) break;
-        if (int status = Run(part, frame); status != 1) return status;
+        if (StatementStatus status = Run(part, frame); status != StatementStatus::kNormal) return status;
         break;
       }
       case Step::kLoop:
         if (statement.flat) {
-          if (int status = RunFlatLoop(statement.body, frame); status != 1) return status;
+          if (StatementStatus status = RunFlatLoop(statement.body, frame); status != StatementStatus::kNormal) {
+            return status;
+          }
           break;
         }
         // A round holds no call of a built-in: the look every so many
@@ -443,14 +450,14 @@ int Run(const std::vector<Statement>& statements, Frame& frame) {
         for (unsigned round = 1;; ++round) {
           LoopRound();
           if (round % 256 == 0 && script_StopAsked()) return kStoppedStatus;
-          int status = Run(statement.body, frame);
-          if (status == 1) continue;
-          if (status != 2) return status;
+          StatementStatus status = Run(statement.body, frame);
+          if (status == StatementStatus::kNormal) continue;
+          if (status != StatementStatus::kBreak) return status;
           break;
         }
         break;
       case Step::kBreak:
-        return 2;
+        return StatementStatus::kBreak;
       case Step::kReturn:
         frame.valued = statement.value != nullptr;
         // A register alone (most functions' last return) is read in place,
@@ -459,14 +466,14 @@ int Run(const std::vector<Statement>& statements, Frame& frame) {
         if (frame.valued && statement.value->kind == Expr::Kind::kRegister) {
           frame.result = regs[statement.value->reg];
         } else if (frame.valued && statement.value->kind == Expr::Kind::kBinary) {
-          if (!BinaryValue(*statement.value, frame, frame.result)) return 0;
+          if (!BinaryValue(*statement.value, frame, frame.result)) return StatementStatus::kFailed;
         } else if (frame.valued && !Eval(*statement.value, frame, frame.result)) {
-          return 0;
+          return StatementStatus::kFailed;
         }
-        return 3;
+        return StatementStatus::kReturn;
     }
   }
-  return 1;
+  return StatementStatus::kNormal;
 }
 
 int CallWithArguments(ScriptApplication& app, const FunctionSymbol& callee, const std::string& name,
@@ -534,16 +541,16 @@ bool Callees::FieldsHoldInts() const {
 
 int Function::Run(ScriptApplication& app, std::int32_t* regs, std::int32_t& result) const {
   Frame frame{app, regs, nullptr};
-  const int status = regcode::Run(body_, frame);
-  if (status == 3 && frame.valued) {
+  const StatementStatus status = regcode::Run(body_, frame);
+  if (status == StatementStatus::kReturn && frame.valued) {
     result = frame.result;
     return 2;
   }
   // A stop ends the script as a quit does.
-  if (status == kStoppedStatus) return status;
+  if (status == kStoppedStatus) return 4;
   // Falling off the end leaves no value: a call of a value function fails.
   // A stray break fails any call, as it does in the tree walk.
-  return status == 1 || status == 3 ? 1 : 0;
+  return status == StatementStatus::kNormal || status == StatementStatus::kReturn ? 1 : 0;
 }
 
 }  // namespace regcode

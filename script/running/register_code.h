@@ -41,6 +41,8 @@
 #include <utility>
 #include <vector>
 
+#include "script/syntax/statement_status.h"
+
 class ExpressionValueHolder;
 class FunctionSymbol;
 class ScriptApplication;
@@ -136,9 +138,9 @@ struct Frame {
   bool valued = false;      // the return had a value
 };
 
-// Runs the statements with the statuses of SyntaxNode::Execute (3: a
-// return, its value in frame.result).
-int Run(const std::vector<Statement>& statements, Frame& frame);
+// Runs the statements with the statuses of SyntaxNode::Execute (kReturn:
+// its value, if any, in frame.result).
+StatementStatus Run(const std::vector<Statement>& statements, Frame& frame);
 
 // The calls a piece of register code makes and the fields it uses, for
 // the checks before it runs.

@@ -59,14 +59,14 @@ class RegisterLoop final : public CompiledStatement {
       : slots_(std::move(slots)), callees_(std::move(callees)), walked_(std::move(walked)) {
     loop_.push_back(std::move(loop));
   }
-  int Run(ScriptApplication& app) override {
+  StatementStatus Run(ScriptApplication& app) override {
     if (!LocalRegisters::Fit(slots_) || !callees_.Ready(app, nullptr) || !callees_.FieldsHoldInts()) {
       return walked_->Run(app);
     }
     LocalRegisters registers;
     if (!registers.Load(app, slots_)) return walked_->Run(app);
     regcode::Frame frame = registers.Frame(app);
-    const int status = regcode::Run(loop_, frame);
+    const StatementStatus status = regcode::Run(loop_, frame);
     registers.WriteBack(app, slots_);
     return status;
   }
@@ -93,9 +93,9 @@ class RegisterIterate final : public CompiledStatement {
         slots_(std::move(slots)),
         callees_(std::move(callees)),
         compiled_(std::move(compiled)) {}
-  int Run(ScriptApplication& app) override {
+  StatementStatus Run(ScriptApplication& app) override {
     Runner runner(*this);
-    const int status = node_.ExecuteWith(app, runner);
+    const StatementStatus status = node_.ExecuteWith(app, runner);
     if (runner.loaded) runner.registers.WriteBack(app, slots_);
     return status;
   }
@@ -103,7 +103,7 @@ class RegisterIterate final : public CompiledStatement {
  private:
   struct Runner final : public LoopBody {
     explicit Runner(RegisterIterate& owner) : owner(owner) {}
-    int Run(ScriptApplication& app) override {
+    StatementStatus Run(ScriptApplication& app) override {
       if (!decided) {
         decided = true;
         loaded = LocalRegisters::Fit(owner.slots_) && owner.callees_.Ready(app, nullptr) &&

@@ -5,8 +5,9 @@
 #pragma once
 
 #include "base/sys/sys_interrupt.h"
+#include "script/syntax/statement_status.h"
 
 // The status of a statement at which the script stops: a quit's.
-inline constexpr int kStoppedStatus = 4;
+inline constexpr StatementStatus kStoppedStatus = StatementStatus::kQuit;
 
 inline bool script_StopAsked() { return sys_StopRequested(); }

@@ -1,5 +1,7 @@
 #include "script/running/symbol.h"
 
+#include <optional>
+
 #include "base/text/message.h"
 #include "script/running/compiled_body.h"
 #include "script/host/gui_host.h"
@@ -160,7 +162,9 @@ class FrameGuard {
 }  // namespace
 
 void FunctionSymbol::Compile(ScriptApplication& app) {
-  if (compiled_ != nullptr || compiling_ || !CompiledBodiesOn()) return;
+  if (compiled_ != nullptr || compiling_ || !CompiledBodiesOn() || InterpreterOf(app).BodyCompiler() == nullptr) {
+    return;
+  }
   CallScopes scopes(app, Owner());
   CompileInCallScopes(app);
 }
@@ -169,8 +173,10 @@ void FunctionSymbol::CompileInCallScopes(ScriptApplication& app) {
   if (compiled_ != nullptr || compiling_ || !CompiledBodiesOn()) return;
   // A callee compiled on the way that calls this function back finds no
   // register form here and makes none of its own for that call.
+  CompileBodyFunction compile_body = InterpreterOf(app).BodyCompiler();
+  if (compile_body == nullptr) return;
   compiling_ = true;
-  compiled_ = std::make_unique<CompiledBody>(app, *body_, *parameters_, ReturnType(), this);
+  compiled_ = compile_body(app, *body_, *parameters_, ReturnType(), this);
   compiling_ = false;
 }
 
@@ -184,7 +190,7 @@ bool FunctionSymbol::RegistersReady(ScriptApplication& app) {
 
 // The body run on its parameters: inserted into the call's scope, last
 // first, each also in its frame slot when the body is compiled.
-int FunctionSymbol::RunBody(ScriptApplication& app, Scope& parameters) {
+StatementStatus FunctionSymbol::RunBody(ScriptApplication& app, Scope& parameters) {
   ValueStack& stack = app.GetValueStack();
   Interpreter& interpreter = InterpreterOf(app);
   FrameGuard frame_slots(interpreter.Frames(), compiled_ != nullptr ? compiled_->SlotCount() : 0);
@@ -219,32 +225,32 @@ int FunctionSymbol::Invoke(std::string_view member, ScriptApplication& app, std:
     return frame.Close(0);
   }
 
-  int status = -1;
+  std::optional<StatementStatus> status;
   // Register code sees no scope: when its names were checked in this state
   // of declarations, the call needs none.
   if (Registers() != nullptr && Registers()->ReadyEpoch() == DeclarationEpoch()) {
     status = compiled_->RunOnRegisters(app, *this);
   }
-  if (status < 0) {
+  if (!status) {
     CallScopes scopes(app, Owner());
     CompileInCallScopes(app);
     if (compiled_ != nullptr && callback_host_ == nullptr) status = compiled_->RunOnRegisters(app, *this);
-    if (status < 0) status = RunBody(app, scopes.Parameters());
+    if (!status) status = RunBody(app, scopes.Parameters());
   }
 
-  switch (status) {
-    case 1:
-    case 3: {
+  switch (*status) {
+    case StatementStatus::kNormal:
+    case StatementStatus::kReturn: {
       ::TypeCode type = ReturnType();
       if (type == TC_VOID) return frame.Close(1);
       // A value function must end in a return that left one value of its
       // declared type.
-      if (status != 3 || stack.Height() != frame.Base() + 1) return frame.Close(0);
+      if (*status != StatementStatus::kReturn || stack.Height() != frame.Base() + 1) return frame.Close(0);
       const ValueHolder* result = stack.Top();
       if (result == nullptr || result->TypeCode() != type) return frame.Close(0);
       return frame.Close(2);
     }
-    case 4:
+    case StatementStatus::kQuit:
       return frame.Close(3);
     default:
       return frame.Close(0);

@@ -188,7 +188,7 @@ class FunctionSymbol : public Symbol {
   const std::string& Name() const { return name_; }
 
  private:
-  int RunBody(ScriptApplication& app, Scope& parameters);
+  StatementStatus RunBody(ScriptApplication& app, Scope& parameters);
   // Compile with the call's scopes already on the stack.
   void CompileInCallScopes(ScriptApplication& app);
 

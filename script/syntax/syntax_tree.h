@@ -4,11 +4,11 @@
 // hold further declarations and statements. The tree is never executed as a
 // whole: after parsing, the application runs its passes over it (declare,
 // initialise and, when checking is on, the two check passes) and at run time
-// only function bodies execute, each statement answering a status:
-//   0 failure or throw, 1 normal, 2 break, 3 return, 4 quit.
+// only function bodies execute, each statement answering a status
+// (statement_status.h).
 // Every node owns what it holds (names, expression trees, type holders,
 // nested nodes). The passes and execution are the interpreter's; the
-// defaults here answer "nothing to do" (1).
+// defaults here answer "nothing to do" (1, and kNormal for Execute).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,7 @@
 
 #include "base/expr/expr_node.h"
 #include "script/syntax/parameter_decl.h"
+#include "script/syntax/statement_status.h"
 #include "script/values/value_holder.h"
 
 class ScriptApplication;
@@ -35,7 +36,7 @@ class SyntaxNode {
 
   virtual int ExitsLoop() const { return 0; }
   virtual int ReturnsOnAllPaths() const { return 0; }
-  virtual int Execute(ScriptApplication&) { return 1; }
+  virtual StatementStatus Execute(ScriptApplication&) { return StatementStatus::kNormal; }
   virtual int Declare(ScriptApplication&, Symbol* /*owner*/) { return 1; }
   virtual int Initialize(ScriptApplication&) { return 1; }
   virtual void Check(ScriptApplication&) {}
@@ -117,9 +118,9 @@ class VariableNode : public SyntaxNode {
   void Dump(std::string& out, int indent) const override;
   int Declare(ScriptApplication& app, Symbol* owner) override;
   int Initialize(ScriptApplication& app) override;
-  int Execute(ScriptApplication& app) override;
+  StatementStatus Execute(ScriptApplication& app) override;
   // Execute that also answers the variable it declared (null when none).
-  int ExecuteDeclaring(ScriptApplication& app, Symbol*& declared);
+  StatementStatus ExecuteDeclaring(ScriptApplication& app, Symbol*& declared);
   void Check(ScriptApplication& app) override;
   // Whether the initialiser is the call of name.Constructor.
   bool HasConstructorCall() const { return initializer && initializer->kind == EXPR_CALL; }
@@ -132,7 +133,7 @@ class AssignmentNode : public SyntaxNode {
  public:
   using SyntaxNode::SyntaxNode;
   void Dump(std::string& out, int indent) const override;
-  int Execute(ScriptApplication& app) override;
+  StatementStatus Execute(ScriptApplication& app) override;
   void Check(ScriptApplication& app) override;
   std::string name;
   ExprPtr value;
@@ -148,7 +149,7 @@ class IfNode : public SyntaxNode {
   int ExitsLoop() const override;
   int ReturnsOnAllPaths() const override;
   void Dump(std::string& out, int indent) const override;
-  int Execute(ScriptApplication& app) override;
+  StatementStatus Execute(ScriptApplication& app) override;
   void Check(ScriptApplication& app) override;
   // The condition's truth; false when it fails or is not an integer.
   bool ConditionTruth(ScriptApplication& app, bool& truth);
@@ -163,7 +164,7 @@ class TryNode : public SyntaxNode {
   int ExitsLoop() const override;
   int ReturnsOnAllPaths() const override;
   void Dump(std::string& out, int indent) const override;
-  int Execute(ScriptApplication& app) override;
+  StatementStatus Execute(ScriptApplication& app) override;
   void Check(ScriptApplication& app) override;
   NodeList try_part;
   NodeList catch_part;
@@ -174,7 +175,7 @@ class BreakNode : public SyntaxNode {
   using SyntaxNode::SyntaxNode;
   int ExitsLoop() const override { return 1; }
   void Dump(std::string& out, int indent) const override;
-  int Execute(ScriptApplication& app) override;
+  StatementStatus Execute(ScriptApplication& app) override;
   void Check(ScriptApplication& app) override;
 };
 
@@ -184,7 +185,7 @@ class ReturnNode : public SyntaxNode {
   int ExitsLoop() const override { return 1; }
   int ReturnsOnAllPaths() const override { return 1; }
   void Dump(std::string& out, int indent) const override;
-  int Execute(ScriptApplication& app) override;
+  StatementStatus Execute(ScriptApplication& app) override;
   void Check(ScriptApplication& app) override;
   ExprPtr value;  // none for a plain return
 };
@@ -195,7 +196,7 @@ class ThrowNode : public SyntaxNode {
   int ExitsLoop() const override { return 1; }
   int ReturnsOnAllPaths() const override { return 1; }
   void Dump(std::string& out, int indent) const override;
-  int Execute(ScriptApplication& app) override;
+  StatementStatus Execute(ScriptApplication& app) override;
 };
 
 class LoopNode : public SyntaxNode {
@@ -205,7 +206,7 @@ class LoopNode : public SyntaxNode {
   int ExitsLoop() const override { return 0; }
   int ReturnsOnAllPaths() const override { return nodelist_ReturnsOnAllPaths(body); }
   void Dump(std::string& out, int indent) const override;
-  int Execute(ScriptApplication& app) override;
+  StatementStatus Execute(ScriptApplication& app) override;
   void Check(ScriptApplication& app) override;
   NodeList body;
 };
@@ -215,16 +216,16 @@ class LoopNode : public SyntaxNode {
 class LoopBody {
  public:
   virtual ~LoopBody() = default;
-  virtual int Run(ScriptApplication& app) = 0;
+  virtual StatementStatus Run(ScriptApplication& app) = 0;
 };
 
 class IterateNode : public SyntaxNode {
  public:
   using SyntaxNode::SyntaxNode;
   void Dump(std::string& out, int indent) const override;
-  int Execute(ScriptApplication& app) override;
+  StatementStatus Execute(ScriptApplication& app) override;
   // Execute with the body run by the given runner.
-  int ExecuteWith(ScriptApplication& app, LoopBody& runner);
+  StatementStatus ExecuteWith(ScriptApplication& app, LoopBody& runner);
   void Check(ScriptApplication& app) override;
   std::string variable;
   ExprPtr list;
@@ -235,7 +236,7 @@ class ExpressionStatementNode : public SyntaxNode {
  public:
   using SyntaxNode::SyntaxNode;
   void Dump(std::string& out, int indent) const override;
-  int Execute(ScriptApplication& app) override;
+  StatementStatus Execute(ScriptApplication& app) override;
   void Check(ScriptApplication& app) override;
   ExprPtr expression;
 };

@@ -23,7 +23,7 @@
 #include "script/builtins/console_builtins.h"
 #include "script/builtins/general_builtins.h"
 #include "script/builtins/ui_builtins.h"
-#include "script/running/interpreter.h"
+#include "script/compile/body_compiler.h"
 #include "toolkit/startup/tests/tk_fixture.h"
 
 namespace clientrun {

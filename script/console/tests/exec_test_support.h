@@ -12,6 +12,7 @@
 
 #include "base/text/message.h"
 #include "script/running/builtin_registry.h"
+#include "script/compile/body_compiler.h"
 #include "script/console/console_application.h"
 #include "script/running/interpreter.h"
 #include "script/values/scalar_values.h"
