@@ -148,13 +148,6 @@ void ForgetPainting(HWND hwnd) {
   }
 }
 
-void PresentWhole(HWND top) {
-  Window* w = Find(top);
-  if (w == nullptr || !w->surface) return;
-  w->unpresented.clear();
-  St().backend->Present(top, *w->surface, RECT{0, 0, w->surface->width, w->surface->height});
-}
-
 DeviceContext* FindDc(HDC dc, Surface** surface) {
   for (auto& d : St().dcs) {
     if (d->handle != dc) continue;
