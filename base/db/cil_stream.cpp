@@ -106,6 +106,16 @@ std::shared_ptr<const std::string> cil_KeptBytes(const std::string& name) {
   return file ? file->bytes : nullptr;
 }
 
+int cil_KeptCopy(const std::string& name, std::shared_ptr<const std::string>& bytes, struct stat& status) {
+  const KeptFile* file = KeptUnchanged(TheKeptFiles(), rafcc_TrimmedName(name));
+  if (!file || file->bytes->empty()) return -1;
+  const int copy = fcntl(file->held.get(), F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return -1;
+  bytes = file->bytes;
+  status = file->status;
+  return copy;
+}
+
 unsigned long long cil_KeptReads() { return TheKeptFiles().reads; }
 
 void cil_ResetKeptFiles() {

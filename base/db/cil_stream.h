@@ -15,6 +15,8 @@
 // kept, so its inode cannot pass to another file meanwhile.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 
@@ -28,6 +30,11 @@ void cil_ResetKeptFiles();
 // An answer worked out from bytes a stream read may be used again while
 // this gives the very same bytes back: bytes once let go never return.
 std::shared_ptr<const std::string> cil_KeptBytes(const std::string& name);
+// The same for a reader that must hold the file itself (a load whose save
+// later asks whether the file is still the one read): `bytes` and `status`
+// as the file was read, and a new descriptor of the kept file for the
+// caller to close; -1 when the file is not kept unchanged.
+int cil_KeptCopy(const std::string& name, std::shared_ptr<const std::string>& bytes, struct stat& status);
 
 class CilStream {
  public:

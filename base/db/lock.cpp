@@ -25,6 +25,7 @@
 #include "base/sys/sys_time.h"
 #include "base/sys/temp_names.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ bool lock_RemoveStaleGuard(const std::string& guard) {
   DirectoryLift lift(guard);
   int error = 0;
   {
-    LevelMaskScope quiet(0);
+    SilenceScope quiet;
     if (rafcc_RenameFile(guard, aside, error) != 0) return false;
   }
   bool removed = FirstLine(aside) == stamp;
@@ -643,7 +644,7 @@ int UnlockOwnList(const std::string& full, const std::string& lock_list, char ki
   struct stat read_status;
   std::size_t read_bytes = 0;
   {
-    LevelMaskScope quiet(0);
+    SilenceScope quiet;
     if (ReadListKept(lock_list, lines, kept, read_status, &read_bytes) != 0) return 0;
   }
   std::erase(lines, std::string());

@@ -15,6 +15,7 @@
 #include "base/sys/sys_path.h"
 #include "base/sys/sys_time.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 
 std::string lock_VersionLockFile(std::string_view product, std::string_view version, std::string_view location) {
   std::string directory;
@@ -173,7 +174,7 @@ bool DirectoryHasWriters(const std::string& directory, const std::string& own_st
     std::vector<std::string> lines;
     {
       // A list that went between the look and the read holds nothing.
-      LevelMaskScope quiet(0);
+      SilenceScope quiet;
       if (lock_ReadList(directory + entry, lines) != 0) continue;
     }
     for (const std::string& line : lines)

@@ -19,5 +19,3 @@ void ftype_InitOnce(std::string_view root_variable) {
 }
 
 std::string ftype_Describe(std::string_view path) { return ftype_DescribeGlobal(path); }
-
-void ftype_InitResetForTests() { Loaded() = false; }

@@ -9,5 +9,3 @@
 void ftype_InitOnce(std::string_view root_variable);
 // The detector's description of a file.
 std::string ftype_Describe(std::string_view path);
-// Forgets the first call; for tests.
-void ftype_InitResetForTests();

@@ -9,6 +9,7 @@
 #include "base/names/settings_source.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ void web_InstallRemoteReader() {
           // A settings or mount file that is not there is no error, on a
           // server as on the local disk: the fetch's own report waits until
           // it is known which it was.
-          LevelMaskScope quiet(0);
+          SilenceScope quiet;
           document = doc_Open(url);
           web = document ? document->source().AsWeb() : nullptr;
           if (web != nullptr) read = document->GetPath(local_path);

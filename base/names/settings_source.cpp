@@ -70,8 +70,6 @@ RemoteReader names_SetRemoteReader(RemoteReader reader) { return std::exchange(R
 
 int names_RemoteReadFailures() { return static_cast<int>(RemoteFailures().size()); }
 
-void names_ResetRemoteReadFailuresForTests() { RemoteFailures().clear(); }
-
 int names_IsUrl(std::string_view name) {
   size_t marker = name.find("://");
   if (marker == std::string_view::npos || marker < 2) return 0;

@@ -45,7 +45,6 @@ RemoteReader names_SetRemoteReader(RemoteReader reader);
 // tables must not go on without them: a level that silently read as empty
 // would map names to other files.
 int names_RemoteReadFailures();
-void names_ResetRemoteReadFailuresForTests();
 // 1 when the name is in URL form: a scheme of two characters or more
 // before "://" ("C://x" is a drive).
 int names_IsUrl(std::string_view name);

@@ -55,8 +55,6 @@ FileCollector* filecollector_Install(FileCollector* collector) {
   return previous;
 }
 
-FileCollector* filecollector_Installed() { return Installed(); }
-
 void filecollector_Add(const WString& name) {
   if (!Installed()) {
     msg_Report("Warning: No filecollector installed", MSG_WARNING);

@@ -60,7 +60,6 @@ class FileCollector {
 // Installs the process-wide collector (null removes it); answers the
 // previous one. The caller keeps ownership.
 FileCollector* filecollector_Install(FileCollector* collector);
-FileCollector* filecollector_Installed();
 // Hands a file to the installed collector; without one, warns at level 4
 // "Warning: No filecollector installed" and the file stays.
 void filecollector_Add(const WString& name);

@@ -18,6 +18,7 @@
 #include "base/sys/sys_fd.h"
 #include "base/sys/sys_path.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 
 namespace {
 
@@ -239,7 +240,7 @@ int CopyToMissing(int in, const struct stat& source, std::string_view head, bool
   int known = 0;
   std::string native_to = sys_NativePathOfMissing(to, ENOENT, known);
   if (known != -1) return -1;
-  LevelMaskScope quiet(0);
+  SilenceScope quiet;
   const int copied = CopyBeside(in, source, head, head_is_all, from, to, std::move(native_to), false, finish, true);
   return copied == 1 ? 1 : 0;
 }

@@ -13,6 +13,7 @@
 #include "base/sys/sys_path.h"
 #include "base/sys/sys_time.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ std::vector<std::string> ProductDirectories(std::string_view product, const std:
   directories.push_back(store + "cil/");
   CilCursor cursor;
   cursor.SetFollowPaths(0);
-  LevelMaskScope quiet(0);
+  SilenceScope quiet;
   if (cursor.FindProduct(product, true) != 0) return directories;
   // Every line's directory: a release killed after its cil was written
   // leaves its version lock in the directory of a line that has no work
@@ -90,7 +91,7 @@ bool HasLiveHolder(const std::string& directory) {
     if (guard || lock_MatchesPattern(name)) {
       std::vector<std::string> lines;
       {
-        LevelMaskScope quiet(0);
+        SilenceScope quiet;
         // One that cannot be read may be held: it counts as a holder.
         if (lock_ReadList(directory + name, lines) != 0) return true;
       }

@@ -4,6 +4,7 @@
 
 #include "base/db/cil_location.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "engine/commands/hierarchy.h"
 #include "engine/commands/hierarchy_handlers.h"
 #include "engine/change/product_change.h"
@@ -13,7 +14,7 @@ namespace {
 // True when `product` lies on the way from `parent` up to its top-level
 // product: the product would then end up below itself.
 bool WouldCycle(std::string_view parent, std::string_view product) {
-  LevelMaskScope quiet(0);
+  SilenceScope quiet;
   std::string name(parent);
   // Each step goes one level up; a damaged store whose references form a
   // loop must not keep us here for ever.

@@ -4,6 +4,7 @@
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_path.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
 #include "engine/name_rules.h"
@@ -17,7 +18,7 @@ namespace {
 int ListedInBase(std::string_view product) {
   CilCursor cursor;
   cursor.SetFollowPaths(0);
-  LevelMaskScope quiet(0);
+  SilenceScope quiet;
   return cmd_FindProduct("#no message", product, cursor, false) == 0 ? 1 : 0;
 }
 

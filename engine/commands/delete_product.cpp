@@ -7,6 +7,7 @@
 #include "base/db/lock.h"
 #include "base/db/owner_file.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "base/text/cstr.h"
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
@@ -135,7 +136,7 @@ int cmd_DeleteVersion(std::string_view product, std::string_view version, bool c
 }
 
 void cmd_UpdateParentEntryKind(const char* context, std::string_view parent, LockList& locks) {
-  LevelMaskScope quiet(0);
+  SilenceScope quiet;
   CilCursor cursor;
   if (parent.empty() || cursor.FindProduct(parent, false) != 0) return;
   std::string grandparent = cursor.GroupPath();

@@ -4,6 +4,7 @@
 
 #include "base/db/cil_files.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "engine/commands/life.h"
 
 std::unique_ptr<ProductChange> life_BeginDocumentChange(const char* context, std::string_view identity,
@@ -15,8 +16,8 @@ std::unique_ptr<ProductChange> life_BeginDocumentChange(const char* context, std
   VersionSpec given;
   if (given.Parse(identity) == 0 && !given.product.empty() && cil_IsSafeName(given.product)) {
     // Quiet: whatever this finds wrong, opening the identity reports.
-    LevelMaskScope quiet(0);
-    if (cmd_LocateProduct("#", given.product, place) != 0) place = CilLocation();
+    SilenceScope quiet;
+    if (cmd_LocateProduct(context, given.product, place) != 0) place = CilLocation();
   }
   if (life_OpenIdentity(context, identity, spec) != 0) return nullptr;
   const std::string version = life_VersionOr(spec);

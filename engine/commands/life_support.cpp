@@ -17,6 +17,7 @@
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_fd.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "engine/attributes/attribute_set.h"
 #include "engine/commands/life.h"
 #include "engine/cil/identity_filter.h"
@@ -172,7 +173,7 @@ int& LastWriteError() {
 
 int QuietCopy(std::string_view from, std::string_view to, CopyFilter* filter, bool store_file = false) {
   LastWriteError() = 0;
-  LevelMaskScope quiet(0);
+  SilenceScope quiet;
   errno = 0;
   if (doc_Copy(from, to, filter, 1, store_file) == 0) return 0;
   const int error = errno;
@@ -228,7 +229,7 @@ int CopyPlainReleased(const std::string& from, const std::string& to) {
     // which says why it fails; the copy below reports its own failures.
     // A work file is only ever a regular file: a device linked under its
     // name is refused here, since the entry copy would read it without end.
-    LevelMaskScope quiet(0);
+    SilenceScope quiet;
     in.reset(sys_OpenData(from, O_RDONLY, 0, DataFile::Regular, not_file, &status));
     if (!in && not_file) return -2;
     if (!in) return 1;

@@ -5,6 +5,7 @@
 #include "base/sys/file_tests.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
 #include "engine/commands/lock_hint.h"
@@ -38,7 +39,7 @@ int LockOrUnlock(const CommandArgs& args, const char* name, bool lock) {
     }
     int set = 0;
     {
-      LevelMaskScope quiet(0);
+      SilenceScope quiet;
       set = rafcc_SetProtection(directory, 0, 1);
     }
     if (set != 0) {

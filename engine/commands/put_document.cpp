@@ -4,6 +4,7 @@
 #include "base/names/path_names.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
 #include "engine/commands/lock_hint.h"
@@ -25,7 +26,7 @@ int cmd_PutDocumentHandler(const CommandArgs& args, const char* name) {
       }
       bool removed = false;
       {
-        LevelMaskScope quiet(0);
+        SilenceScope quiet;
         removed = (!rafcc_NoWriteAccess(0, copy) || cmd_FileAction(name, copy, FILE_ACTION_WRITABLE) == 0) &&
                   cmd_FileAction(name, copy, FILE_ACTION_DELETE) == 0;
       }

@@ -4,6 +4,7 @@
 
 #include "base/db/cil_files.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "engine/commands/life.h"
 #include "engine/cil/product_checks.h"
 #include "engine/store/store_dirs.h"
@@ -29,7 +30,7 @@ int CheckChild(const char* context, std::string_view child, std::string_view loc
   CilModel model;
   int loaded = 0;
   {
-    LevelMaskScope quiet(0);
+    SilenceScope quiet;
     loaded = model.Load(child, cil_ConvertPath(location), "", '\0');
   }
   if (loaded != 0) {

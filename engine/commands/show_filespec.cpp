@@ -10,6 +10,7 @@
 #include "base/names/identity_text.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "engine/commands/hierarchy.h"
 #include "engine/commands/show.h"
 #include "engine/commands/show_handlers.h"
@@ -48,8 +49,8 @@ int cmd_ShowFileSpecHandler(const CommandArgs& args, const char* name) {
   const bool all = cstr_CompareNoCase(ArgumentOr(args, 1), "all") == 0;
   std::string path;
   {
-    std::optional<LevelMaskScope> quiet;
-    if (all) quiet.emplace(0);
+    std::optional<SilenceScope> quiet;
+    if (all) quiet.emplace();
     cmd_ResolveDocumentFile(name, identity, path);
   }
   if (!path.empty()) {

@@ -8,6 +8,7 @@
 #include "base/db/collectors.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "engine/commands/show_handlers.h"
 #include "engine/cil/product_checks.h"
 
@@ -16,8 +17,8 @@ int cmd_ShowRootPathHandler(const CommandArgs& args, const char* name) {
   const bool all = cstr_CompareNoCase(ArgumentOr(args, 1), "all") == 0;
   RecordPathFinder finder(product);
   {
-    std::optional<LevelMaskScope> quiet;
-    if (all) quiet.emplace(0);
+    std::optional<SilenceScope> quiet;
+    if (all) quiet.emplace();
     CilCursor cursor;
     cursor.SetFollowPaths(0);
     const int found = cmd_FindProduct(name, product, cursor, true);

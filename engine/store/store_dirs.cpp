@@ -12,6 +12,7 @@
 #include "base/sys/shared_lift.h"
 #include "base/sys/sys_path.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::string WithSeparator(std::string text) {
 std::string LookUpLocation(std::string_view product) {
   CilCursor cursor;
   cursor.SetFollowPaths(0);
-  LevelMaskScope quiet(0);
+  SilenceScope quiet;
   if (cursor.FindProduct(product, false) != 0) return {};
   return cil_ConvertPath(cursor.ProductEntry().ProductLocation());
 }

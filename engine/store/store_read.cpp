@@ -8,6 +8,7 @@
 
 #include "base/db/cil_files.h"
 #include "base/db/cil_record.h"
+#include "base/db/cil_stream.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/held_file.h"
 #include "base/sys/open_record.h"
@@ -73,26 +74,18 @@ bool StoreFileStamp::Unchanged() const {
          SameTime(status.st_ctim, changed);
 }
 
-int store_ReadLines(const std::string& path, StoreLines& out, std::string& message,
-                    bool& not_found, StoreFileStamp* stamp) {
-  if (stamp) {
-    *stamp = StoreFileStamp();
-    stamp->path = path;
-  }
-  not_found = false;
-  out.bytes.reset();
-  out.size = 0;
-  out.lines.clear();
-  const std::string name = rafcc_TrimmedName(path);
+namespace {
+
+// Opens and reads the whole file into `out.bytes`; `used` bytes of them.
+int ReadWhole(const std::string& name, UniqueFd& fd, struct stat& st, StoreLines& out, size_t& used,
+              std::string& message, bool& not_found) {
   // Only a regular file: a device planted or linked under a store file's
   // name would be read without end, and a FIFO would block the open.
   bool not_file = false;
-  struct stat st {};
-  UniqueFd fd(sys_OpenData(name, O_RDONLY, 0, DataFile::Regular, not_file, &st));
+  fd.reset(sys_OpenData(name, O_RDONLY, 0, DataFile::Regular, not_file, &st));
   if (!fd) {
     const int error = errno;
     not_found = !not_file && (error == ENOENT || error == ENOTDIR);
-    if (stamp && not_found) stamp->present = false;
     message = msg_Format("Open file: %s: %s", name.c_str(), sys_OpenError(error, not_file).c_str());
     return -1;
   }
@@ -102,7 +95,6 @@ int store_ReadLines(const std::string& path, StoreLines& out, std::string& messa
   // times after the stamp and the stamp no longer matches.
   sys_OpenRecordKeep(name, st);
   size_t capacity = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096;
-  size_t used = 0;
   std::shared_ptr<char[]> bytes(new char[capacity]);
   for (;;) {
     const ssize_t got = sys_ReadFull(fd.get(), bytes.get() + used, capacity - used);
@@ -117,11 +109,42 @@ int store_ReadLines(const std::string& path, StoreLines& out, std::string& messa
     bytes = std::move(larger);
     capacity *= 2;
   }
+  out.bytes = std::move(bytes);
+  return 0;
+}
+
+}  // namespace
+
+int store_ReadLines(const std::string& path, StoreLines& out, std::string& message,
+                    bool& not_found, StoreFileStamp* stamp) {
+  if (stamp) {
+    *stamp = StoreFileStamp();
+    stamp->path = path;
+  }
+  not_found = false;
+  out.bytes.reset();
+  out.size = 0;
+  out.lines.clear();
+  const std::string name = rafcc_TrimmedName(path);
+  struct stat st {};
+  UniqueFd fd;
+  size_t used = 0;
+  // A file that the look-up of the product or identity read a moment ago
+  // and still holds unchanged under its name (cil_stream.h) is not read
+  // again: a command reads each of its product's files once.
+  std::shared_ptr<const std::string> kept;
+  if (const int copy = cil_KeptCopy(name, kept, st); copy >= 0) {
+    fd.reset(copy);
+    used = kept->size();
+    out.bytes = std::shared_ptr<const char[]>(kept, kept->data());
+  } else if (ReadWhole(name, fd, st, out, used, message, not_found) != 0) {
+    if (stamp && not_found) stamp->present = false;
+    return -1;
+  }
   out.size = used;
   // Lines are about 30 bytes; one reservation spares the vector's regrowth.
   out.lines.reserve(used / 24 + 1);
 
-  out.bytes = std::move(bytes);
   std::string_view rest(out.bytes.get(), used);
   bool header = true;
   while (!rest.empty()) {

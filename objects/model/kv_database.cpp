@@ -11,6 +11,7 @@
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_env.h"
 #include "base/text/cstr.h"
+#include "base/text/silence_scope.h"
 #include "engine/dispatch/execute_command.h"
 #include "engine/name_rules.h"
 #include "engine/cil/product_checks.h"
@@ -183,7 +184,7 @@ int KVDatabase::Exists(std::string_view product, int& flag) {
   cursor.SetFollowPaths(0);
   // A missing product is an answer here, not an error: keep the lookup's
   // report away from the script.
-  LevelMaskScope quiet(0);
+  SilenceScope quiet;
   return cmd_FindProduct("exists", product, cursor, true) == 0 ? 1 : 0;
 }
 

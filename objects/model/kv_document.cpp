@@ -12,6 +12,7 @@
 #include "base/sys/sys_time.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "engine/attributes/attribute_file_access.h"
 #include "engine/commands/life.h"
 #include "engine/dispatch/execute_command.h"
@@ -29,7 +30,7 @@ namespace {
 // there is an answer of these questions.
 int FindProductQuietly(std::string_view product, CilCursor& cursor) {
   cursor.SetFollowPaths(0);
-  LevelMaskScope quiet(0);
+  SilenceScope quiet;
   return cmd_FindProduct("#", product, cursor, true);
 }
 
@@ -81,7 +82,7 @@ void KVDocument::LoadRecord() {
   // one, as the command lines name it.
   const std::string version = version_.empty() ? std::string(cursor.ProductEntry().ProductVersion()) : version_;
   {
-    LevelMaskScope quiet(0);
+    SilenceScope quiet;
     if (cmd_FindVersion("#", version, cursor) != 0) return;
   }
   while (cursor.NextEntry() == 0) {

@@ -7,6 +7,7 @@
 #include "base/sys/sys_time.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "engine/cil/product_checks.h"
 #include "objects/model/command_routing.h"
 #include "objects/model/kv_document.h"
@@ -283,7 +284,7 @@ int KVServer::Walk(std::string_view product, int mode, std::string_view version)
   CilCursor cursor;
   cursor.SetFollowPaths(0);
   {
-    LevelMaskScope quiet(0);
+    SilenceScope quiet;
     if (cmd_FindProduct("#", product, cursor, true) != 0) return -1;
   }
   last_failed_ = 0;

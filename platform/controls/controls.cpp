@@ -113,6 +113,4 @@ void RegisterStandardClasses() {
 
 void InstallStandardControls() { detail::SetStandardClasses(detail::RegisterStandardClasses); }
 
-void NotifyParent(HWND control, WORD code) { Notify(control, code); }
-
 }  // namespace pw

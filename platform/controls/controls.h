@@ -160,9 +160,6 @@ struct DRAWITEMSTRUCT {
   UINT_PTR itemData = 0;
 };
 
-// Sends a WM_COMMAND notification of the control to its parent.
-void NotifyParent(HWND control, WORD code);
-
 }  // namespace pw
 
 namespace pw {

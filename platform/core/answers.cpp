@@ -44,8 +44,6 @@ Answer ScriptedAnswers::Ask(const Question& q) {
 
 void SetAnswers(std::unique_ptr<Answers> answers) { St().answers = std::move(answers); }
 
-Answers& GetAnswers() { return *St().answers; }
-
 ScriptedAnswers* GetScriptedAnswers() { return dynamic_cast<ScriptedAnswers*>(St().answers.get()); }
 
 Answer Ask(const Question& q) { return St().answers->Ask(q); }

@@ -64,7 +64,6 @@ class ScriptedAnswers final : public Answers {
 };
 
 void SetAnswers(std::unique_ptr<Answers> answers);
-Answers& GetAnswers();
 // The installed answers when they are scripted ones, else null.
 ScriptedAnswers* GetScriptedAnswers();
 Answer Ask(const Question& q);

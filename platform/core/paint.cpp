@@ -149,13 +149,6 @@ void ForgetPainting(HWND hwnd) {
   }
 }
 
-void PresentWhole(HWND top) {
-  Window* w = Find(top);
-  if (w == nullptr || !w->surface) return;
-  w->unpresented.clear();
-  St().backend->Present(top, *w->surface, RECT{0, 0, w->surface->width, w->surface->height});
-}
-
 // A context kept while its window moved, was sized, got or lost scroll
 // bars or was covered draws where the window is now: its origin and visible
 // part are taken again, and a clip the program set moves with the window.

@@ -268,7 +268,6 @@ void EnsureSurface(Window& top);
 void PlaceTopLevel(Window& top);
 bool NextPaintWindow(HWND filter, HWND* out);
 void ForgetPainting(HWND hwnd);
-void PresentWhole(HWND top);
 // Drawing reaches the screen once per round of painting: what the device
 // contexts of a top-level window changed is gathered and presented when the
 // loop waits, when UpdateWindow asks for it, or sooner when drawing goes on

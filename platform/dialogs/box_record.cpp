@@ -7,6 +7,7 @@
 #include "base/sys/file_io.h"
 #include "base/sys/sys_env.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "platform/base/pw_codes.h"
 #include "platform/core/window.h"
 
@@ -51,7 +52,7 @@ void RecordShownBox(HWND box, UINT type) {
   EnumChildWindows(box, CollectLine, reinterpret_cast<LPARAM>(&lines));
   std::string record = std::string(IconName(type)) + "\t" + TextOf(box) + "\t";
   for (size_t i = 0; i < lines.size(); ++i) record += (i == 0 ? "" : " ") + TextOf(lines[i]);
-  LevelMaskScope quiet(0);
+  SilenceScope quiet;
   bool created = false;
   SysFile out;
   if (rafcc_OpenAppendNoLink(out, file, created) != 0) return;

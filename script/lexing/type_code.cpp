@@ -63,10 +63,6 @@ int IsListType(TypeCode code) { return code >= 11 && code <= 23 ? 1 : 0; }
 int IsKvType(TypeCode code) { return code >= 24 && code <= 35 ? 1 : 0; }
 int IsSvType(TypeCode code) { return code >= 36 && code <= 42 ? 1 : 0; }
 
-int IsExpressionTypeCode(TypeCode code) {
-  return code == TC_STRING || code == TC_INT || code == TC_FLOAT ? 1 : 0;
-}
-
 std::string_view TypeCodeName(TypeCode code) {
   if (code < 1 || code > 42) return {};
   return kTypes[code].name;

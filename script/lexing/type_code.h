@@ -57,8 +57,6 @@ int IsBasicType(TypeCode code);  // 1 to 23, lists included
 int IsListType(TypeCode code);   // 11 to 23
 int IsKvType(TypeCode code);     // 24 to 35
 int IsSvType(TypeCode code);     // 36 to 42
-// String, int and float: values the expression evaluator computes with.
-int IsExpressionTypeCode(TypeCode code);
 
 // The name a script writes for the type ("Function" for 2); empty outside 1-42.
 std::string_view TypeCodeName(TypeCode code);

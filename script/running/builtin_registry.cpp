@@ -145,8 +145,6 @@ void BuiltinRegistry_ResetForTests() {
   TheRegistry().gui.clear();
 }
 
-std::span<const char* const> GeneralBuiltinNames() { return kGeneralNames; }
-std::span<const char* const> GuiBuiltinNames() { return kGuiNames; }
 
 void RegisterBuiltins(Symbol& application_class, Scope& scope, ScriptApplication& app) {
   // Button styles: 3 is not one of them.

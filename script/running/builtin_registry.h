@@ -110,10 +110,6 @@ BuiltinMaker SetGeneralBuiltinMaker(std::string_view name, BuiltinMaker maker);
 GuiBuiltinMaker SetGuiBuiltinMaker(std::string_view name, GuiBuiltinMaker maker);
 void BuiltinRegistry_ResetForTests();
 
-// The registration orders.
-std::span<const char* const> GeneralBuiltinNames();
-std::span<const char* const> GuiBuiltinNames();
-
 // Fills the global built-in scope in the fixed order.
 void RegisterBuiltins(Symbol& application_class, Scope& scope, ScriptApplication& app);
 

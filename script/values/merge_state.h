@@ -49,4 +49,3 @@ class MergeState : public ScriptObject {
 using MergeStateFactory = std::unique_ptr<MergeState> (*)(const ScriptObject& first, const ScriptObject& second);
 // Installs the object model's factory; answers the previous one.
 MergeStateFactory SetMergeStateFactory(MergeStateFactory factory);
-MergeStateFactory GetMergeStateFactory();

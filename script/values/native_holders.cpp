@@ -108,8 +108,6 @@ class MergeStateHolder final : public NativeHolder<MergeState, TC_MERGESTATE> {
 
 MergeStateFactory SetMergeStateFactory(MergeStateFactory factory) { return std::exchange(MergeFactory(), factory); }
 
-MergeStateFactory GetMergeStateFactory() { return MergeFactory(); }
-
 std::unique_ptr<ValueHolder> CreateNativeValueHolder(TypeCode code) {
   switch (code) {
     case TC_CACHEITEM:

@@ -87,8 +87,3 @@ std::unique_ptr<TreeNode> NodeTree_CopyChain(const TreeNode* node) {
   }
   return first;
 }
-
-TreeNode* NodeTree_LastOf(TreeNode* node) {
-  while (node != nullptr && node->next != nullptr) node = node->next.get();
-  return node;
-}

@@ -54,5 +54,3 @@ TreeNode* NodeTree_Find(NodeTree& tree, const std::vector<std::string>& componen
 std::unique_ptr<TreeNode> NodeTree_Take(NodeTree& tree, const std::vector<std::string>& components);
 // A deep copy of the chain that starts at the node (its siblings included).
 std::unique_ptr<TreeNode> NodeTree_CopyChain(const TreeNode* node);
-// The last node of the chain that starts at the node; null for none.
-TreeNode* NodeTree_LastOf(TreeNode* node);

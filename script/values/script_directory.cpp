@@ -24,8 +24,6 @@ constexpr const char* kContext = "Directory";
 
 DirectoryServices* SetDirectoryServices(DirectoryServices* services) { return std::exchange(Services(), services); }
 
-DirectoryServices* GetDirectoryServices() { return Services(); }
-
 ScriptDirectory::ScriptDirectory(std::string_view name) : name_(name) {
   // An empty name stays empty: it names no directory and fails the check,
   // where a lone "/" would silently name the root.

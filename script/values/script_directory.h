@@ -30,7 +30,6 @@ class DirectoryServices {
 // The process-wide provider (none at start); answers the previous one. The
 // caller keeps ownership.
 DirectoryServices* SetDirectoryServices(DirectoryServices* services);
-DirectoryServices* GetDirectoryServices();
 
 class ScriptDirectory : public ScriptObject {
  public:
