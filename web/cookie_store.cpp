@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "base/sys/file_io.h"
-#include "base/sys/file_replace.h"
-#include "base/sys/lock_file.h"
+#include "base/sys/files/file_io.h"
+#include "base/sys/files/file_replace.h"
+#include "base/sys/files/lock_file.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
 

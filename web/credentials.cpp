@@ -1,6 +1,6 @@
 #include "web/credentials.h"
 
-#include "base/sys/sys_console.h"
+#include "base/sys/env/sys_console.h"
 
 namespace {
 

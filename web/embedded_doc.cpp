@@ -6,7 +6,7 @@
 
 #include "base/doc/orvaml_attachment.h"
 #include "base/names/temp_file.h"
-#include "base/sys/file_io.h"
+#include "base/sys/files/file_io.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
 

@@ -41,7 +41,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/sys/lock_file.h"
+#include "base/sys/files/lock_file.h"
 #include "web/http_time.h"
 
 struct CacheEntry {

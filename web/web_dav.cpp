@@ -7,12 +7,12 @@
 #include <string>
 
 #include "base/doc/web_connection.h"
-#include "base/sys/file_io.h"
-#include "base/sys/file_ops.h"
-#include "base/sys/file_replace.h"
+#include "base/sys/files/file_io.h"
+#include "base/sys/files/file_ops.h"
+#include "base/sys/files/file_replace.h"
 #include "base/sys/file_tests.h"
-#include "base/sys/lock_file.h"
-#include "base/sys/sys_interrupt.h"
+#include "base/sys/files/lock_file.h"
+#include "base/sys/proc/sys_interrupt.h"
 #include "base/text/excerpt.h"
 #include "base/text/message.h"
 #include "web/http_settings.h"

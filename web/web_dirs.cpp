@@ -1,7 +1,7 @@
 #include "web/web_dirs.h"
 
 #include "base/sys/sys_env.h"
-#include "base/sys/temp_names.h"
+#include "base/sys/files/temp_names.h"
 
 int web_GetHomeDir(std::string& directory) { return env_Get("ORVA_HOME", directory); }
 

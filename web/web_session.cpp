@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "base/doc/web_connection.h"
-#include "base/sys/sys_interrupt.h"
-#include "base/sys/sys_socket.h"
+#include "base/sys/proc/sys_interrupt.h"
+#include "base/sys/proc/sys_socket.h"
 #include "base/text/excerpt.h"
 #include "base/text/message.h"
 #include "web/cookie_store.h"

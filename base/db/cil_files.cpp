@@ -16,7 +16,7 @@
 #include "base/names/path_parts.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_env.h"
-#include "base/sys/temp_names.h"
+#include "base/sys/files/temp_names.h"
 #include "base/text/byte_words.h"
 #include "base/text/message.h"
 

@@ -10,9 +10,9 @@
 
 #include "base/db/cil_files.h"
 #include "base/db/cil_record.h"
-#include "base/sys/file_io.h"
+#include "base/sys/files/file_io.h"
 #include "base/sys/file_tests.h"
-#include "base/sys/held_file.h"
+#include "base/sys/files/held_file.h"
 #include "base/sys/open_record.h"
 #include "base/sys/sys_fd.h"
 #include "base/sys/sys_path.h"

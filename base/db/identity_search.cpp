@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/db/cil_files.h"
-#include "base/sys/file_search.h"
+#include "base/sys/files/file_search.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "base/text/silence_scope.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/names/path_parts.h"
-#include "base/sys/file_io.h"
+#include "base/sys/files/file_io.h"
 #include "base/sys/sys_time.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include "base/db/lock.h"
 #include "base/names/path_parts.h"
 #include "base/sys/dir_lift.h"
-#include "base/sys/file_ops.h"
+#include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/shared_lift.h"
 #include "base/sys/sys_path.h"
-#include "base/sys/sys_process.h"
+#include "base/sys/proc/sys_process.h"
 #include "base/sys/sys_time.h"
 #include "base/text/message.h"
 

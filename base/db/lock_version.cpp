@@ -9,7 +9,7 @@
 #include "base/db/cil_location.h"
 #include "base/db/lock.h"
 #include "base/names/path_parts.h"
-#include "base/sys/file_io.h"
+#include "base/sys/files/file_io.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/open_record.h"
 #include "base/sys/sys_path.h"

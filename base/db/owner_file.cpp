@@ -8,11 +8,11 @@
 
 #include "base/db/lock.h"
 #include "base/sys/dir_lift.h"
-#include "base/sys/file_io.h"
-#include "base/sys/file_ops.h"
+#include "base/sys/files/file_io.h"
+#include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/open_record.h"
-#include "base/sys/sys_process.h"
+#include "base/sys/proc/sys_process.h"
 #include "base/sys/sys_time.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include "base/names/line_entry_io.h"
 #include "base/names/path_names.h"
 #include "base/names/uncdoc_nodes.h"
-#include "base/sys/file_ops.h"
-#include "base/sys/file_replace.h"
+#include "base/sys/files/file_ops.h"
+#include "base/sys/files/file_replace.h"
 #include "base/sys/file_tests.h"
-#include "base/sys/temp_names.h"
+#include "base/sys/files/temp_names.h"
 #include "base/text/cstr.h"
 #include "base/text/wstring.h"
 

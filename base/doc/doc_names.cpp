@@ -3,7 +3,7 @@
 #include "base/names/path_names.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_path.h"
-#include "base/sys/temp_names.h"
+#include "base/sys/files/temp_names.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "base/doc/entity.h"
 
 #include "base/doc/doc_kinds.h"
-#include "base/sys/file_ops.h"
+#include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
 
 Entity::Entity(EntityStore* store, const WString& name, const WString& system_name, const WString& file_name,

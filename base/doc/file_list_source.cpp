@@ -2,7 +2,7 @@
 #include "base/doc/doc_names.h"
 #include "base/doc/list_sources.h"
 #include "base/names/path_names.h"
-#include "base/sys/file_io.h"
+#include "base/sys/files/file_io.h"
 #include "base/sys/file_tests.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"

@@ -1,6 +1,6 @@
 #include "base/doc/host_services.h"
 
-#include "base/sys/file_ops.h"
+#include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_env.h"
 

@@ -1,6 +1,6 @@
 #include "base/doc/link_source.h"
 
-#include "base/sys/file_io.h"
+#include "base/sys/files/file_io.h"
 
 int LinkSource::ResolvePath(std::string& out) {
   if (!file_) {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "base/sys/file_io.h"
+#include "base/sys/files/file_io.h"
 #include "base/sys/file_tests.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "base/doc/doc_kinds.h"
 #include "base/doc/orvaml_reader.h"
 #include "base/names/uncdoc_nodes.h"
-#include "base/sys/temp_names.h"
+#include "base/sys/files/temp_names.h"
 
 int JBuffReader::Open() {
   if (!buffer_) return -1;

@@ -3,7 +3,7 @@
 #include "base/db/lock.h"
 #include "base/doc/doc_names.h"
 #include "base/names/path_names.h"
-#include "base/sys/file_ops.h"
+#include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
 
 std::unique_ptr<DocSource> PlainFileSource::CheckOut(const std::string& stamp) {

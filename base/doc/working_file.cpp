@@ -1,9 +1,9 @@
 #include "base/db/lock.h"
 #include "base/doc/managed_source.h"
 #include "base/names/path_names.h"
-#include "base/sys/file_ops.h"
+#include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
-#include "base/sys/temp_names.h"
+#include "base/sys/files/temp_names.h"
 #include "base/text/message.h"
 
 int doc_WorkingFile(const char* context, const std::string& file, const std::string& alternative,

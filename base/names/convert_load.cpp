@@ -6,7 +6,7 @@
 #include "base/names/path_names.h"
 #include "base/names/settings_source.h"
 #include "base/sys/sys_env.h"
-#include "base/sys/temp_names.h"
+#include "base/sys/files/temp_names.h"
 
 namespace {
 

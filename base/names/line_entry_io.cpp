@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "base/names/temp_file.h"
-#include "base/sys/file_io.h"
+#include "base/sys/files/file_io.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
 

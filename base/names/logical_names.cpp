@@ -8,7 +8,7 @@
 #include "base/parse/parser.h"
 #include "base/parse/parser_table.h"
 #include "base/sys/file_tests.h"
-#include "base/sys/temp_names.h"
+#include "base/sys/files/temp_names.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_time.h"
 #include "base/text/cstr.h"

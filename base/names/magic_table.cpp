@@ -9,7 +9,7 @@
 
 #include "base/names/path_names.h"
 #include "base/names/settings_source.h"
-#include "base/sys/file_io.h"
+#include "base/sys/files/file_io.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_env.h"
 #include "base/text/cstr.h"

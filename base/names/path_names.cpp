@@ -7,7 +7,7 @@
 #include "base/names/path_parts.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/file_tests.h"
-#include "base/sys/temp_names.h"
+#include "base/sys/files/temp_names.h"
 #include "base/sys/sys_path.h"
 #include "base/text/latin1.h"
 

@@ -10,7 +10,7 @@
 #include "base/names/line_entry_io.h"
 #include "base/names/text_file_nodes.h"
 #include "base/names/uncdoc_nodes.h"
-#include "base/sys/file_io.h"
+#include "base/sys/files/file_io.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
 #include "base/text/wstring.h"

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "base/names/path_names.h"
-#include "base/sys/file_ops.h"
+#include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
-#include "base/sys/temp_names.h"
+#include "base/sys/files/temp_names.h"
 #include "base/text/message.h"
 
 namespace {

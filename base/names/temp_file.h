@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "base/names/text_file_stream.h"
-#include "base/sys/file_io.h"
+#include "base/sys/files/file_io.h"
 #include "base/text/wstring.h"
 
 class TempFile {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/sys/file_tests.h"
-#include "base/sys/file_ops.h"
+#include "base/sys/files/file_ops.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/sys/file_io.h"
+#include "base/sys/files/file_io.h"
 #include "base/text/wstring.h"
 
 class TextFileStream {

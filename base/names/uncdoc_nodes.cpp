@@ -1,7 +1,7 @@
 #include "base/names/uncdoc_nodes.h"
 
-#include "base/sys/file_ops.h"
-#include "base/sys/temp_names.h"
+#include "base/sys/files/file_ops.h"
+#include "base/sys/files/temp_names.h"
 #include "base/text/message.h"
 
 int UncDocReader::Open() {

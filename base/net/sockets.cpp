@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/sys/sys_env.h"
-#include "base/sys/sys_socket.h"
+#include "base/sys/proc/sys_socket.h"
 
 namespace {
 

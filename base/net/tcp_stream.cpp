@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "base/net/sockets.h"
-#include "base/sys/sys_socket.h"
+#include "base/sys/proc/sys_socket.h"
 
 namespace {
 

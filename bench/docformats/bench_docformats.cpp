@@ -15,7 +15,7 @@
 #include "base/names/temp_file.h"
 #include "base/names/uncdoc_nodes.h"
 #include "base/sys/file_tests.h"
-#include "base/sys/temp_names.h"
+#include "base/sys/files/temp_names.h"
 
 namespace {
 

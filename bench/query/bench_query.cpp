@@ -14,7 +14,7 @@
 
 #include "base/db/cil_files.h"
 #include "base/sys/sys_env.h"
-#include "base/sys/sys_process.h"
+#include "base/sys/proc/sys_process.h"
 #include "objects/model/query_patterns.h"
 
 namespace {

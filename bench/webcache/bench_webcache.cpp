@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "base/sys/sys_process.h"
+#include "base/sys/proc/sys_process.h"
 #include "web/http_settings.h"
 #include "web/tests/apache/apache_server.h"
 #include "web/web_cache.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "base/sys/sys_process.h"
+#include "base/sys/proc/sys_process.h"
 #include "web/http_settings.h"
 #include "web/tests/apache/apache_server.h"
 #include "web/web_cache.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/sys/sys_interrupt.h"
+#include "base/sys/proc/sys_interrupt.h"
 #include "client/app/message_boxes.h"
 #include "toolkit/frames/tk_frame.h"
 

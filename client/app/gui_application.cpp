@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "base/sys/client_env.h"
-#include "base/sys/left_files.h"
-#include "base/sys/sys_interrupt.h"
+#include "base/sys/env/client_env.h"
+#include "base/sys/files/left_files.h"
+#include "base/sys/proc/sys_interrupt.h"
 #include "base/text/message.h"
 #include "base/text/rect.h"
 #include "base/text/wstring.h"

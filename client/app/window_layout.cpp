@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "base/doc/doc_handle.h"
-#include "base/sys/file_io.h"
+#include "base/sys/files/file_io.h"
 #include "base/sys/file_tests.h"
-#include "base/sys/file_replace.h"
-#include "base/sys/left_files.h"
-#include "base/sys/temp_names.h"
+#include "base/sys/files/file_replace.h"
+#include "base/sys/files/left_files.h"
+#include "base/sys/files/temp_names.h"
 #include "base/text/message.h"
 #include "base/text/rect.h"
 #include "platform/core/window.h"

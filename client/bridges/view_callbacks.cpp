@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "base/sys/sys_interrupt.h"
+#include "base/sys/proc/sys_interrupt.h"
 #include "client/bridges/sv_provider.h"
 #include "script/host/gui_host.h"
 #include "script/running/script_application.h"

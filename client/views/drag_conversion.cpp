@@ -1,7 +1,7 @@
 // What a view's dragged items give a drag: their files, names and
 // identities, as the selection converters hand them on.
 #include "base/sys/file_tests.h"
-#include "base/sys/random_file.h"
+#include "base/sys/files/random_file.h"
 #include "client/items/item_tree.h"
 #include "client/launch/launch_document.h"
 #include "client/views/view_base.h"

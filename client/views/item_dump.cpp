@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "base/sys/file_io.h"
-#include "base/sys/file_replace.h"
+#include "base/sys/files/file_io.h"
+#include "base/sys/files/file_replace.h"
 #include "base/sys/sys_env.h"
 #include "base/text/message.h"
 #include "client/items/item_tree.h"

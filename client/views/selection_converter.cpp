@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "base/names/path_names.h"
-#include "base/sys/file_ops.h"
-#include "base/sys/private_dir.h"
+#include "base/sys/files/file_ops.h"
+#include "base/sys/files/private_dir.h"
 #include "base/text/message.h"
 #include "client/items/item_rules.h"
 #include "client/views/product_view.h"

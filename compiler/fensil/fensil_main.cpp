@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/names/temp_file.h"
-#include "base/sys/sys_interrupt.h"
+#include "base/sys/proc/sys_interrupt.h"
 #include "base/sys/sys_path.h"
 #include "base/text/message.h"
 #include "compiler/fensil/fensil_driver.h"

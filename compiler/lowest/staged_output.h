@@ -12,7 +12,7 @@
 #include <string>
 
 #include "base/doc/doc_handle.h"
-#include "base/sys/file_replace.h"
+#include "base/sys/files/file_replace.h"
 
 class StagedOutput {
  public:

@@ -2,7 +2,7 @@
 // document identity or a file name, changed under its lock.
 #include "base/doc/doc_handle.h"
 #include "base/doc/node_line_adapters.h"
-#include "base/sys/file_io.h"
+#include "base/sys/files/file_io.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
 #include "base/text/silence_scope.h"

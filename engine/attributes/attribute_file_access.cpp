@@ -5,7 +5,7 @@
 #include "base/db/lock.h"
 #include "base/doc/doc_handle.h"
 #include "base/doc/managed_source.h"
-#include "base/sys/file_ops.h"
+#include "base/sys/files/file_ops.h"
 #include "base/sys/dir_lift.h"
 #include "base/sys/shared_lift.h"
 #include "base/sys/sys_path.h"

@@ -3,7 +3,7 @@
 
 #include "base/db/cil_files.h"
 #include "base/db/lock.h"
-#include "base/sys/file_ops.h"
+#include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
 

@@ -7,7 +7,7 @@
 #include "base/db/cil_files.h"
 #include "base/db/lock.h"
 #include "base/sys/dir_lift.h"
-#include "base/sys/file_ops.h"
+#include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/shared_lift.h"
 #include "base/sys/sys_path.h"

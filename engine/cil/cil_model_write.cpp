@@ -1,6 +1,6 @@
 // Writing a CilModel back to the files it came from.
 #include "base/db/cil_files.h"
-#include "base/sys/file_io.h"
+#include "base/sys/files/file_io.h"
 #include "base/text/message.h"
 #include "engine/cil/cil_model.h"
 #include "engine/store/store_write.h"

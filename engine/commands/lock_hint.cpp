@@ -1,7 +1,7 @@
 #include "engine/commands/lock_hint.h"
 
 #include "base/db/lock.h"
-#include "base/sys/file_io.h"
+#include "base/sys/files/file_io.h"
 
 std::string life_OtherLockHint(const std::string& file, char other_kind) {
   // A lock list is a few short lines of a regular file, never read through

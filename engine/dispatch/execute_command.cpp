@@ -5,7 +5,7 @@
 
 #include "base/parse/parser.h"
 #include "base/sys/check_round.h"
-#include "base/sys/sys_interrupt.h"
+#include "base/sys/proc/sys_interrupt.h"
 #include "base/text/message.h"
 #include "engine/dispatch/command_grammar.h"
 #include "engine/command_table.h"

@@ -7,7 +7,7 @@
 #include "base/db/cil_files.h"
 #include "base/db/cil_location.h"
 #include "base/names/path_parts.h"
-#include "base/sys/file_ops.h"
+#include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/shared_lift.h"
 #include "base/sys/sys_path.h"

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "base/db/cil_record.h"
-#include "base/sys/file_replace.h"
+#include "base/sys/files/file_replace.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_fd.h"
-#include "base/sys/sys_interrupt.h"
+#include "base/sys/proc/sys_interrupt.h"
 #include "base/text/message.h"
 
 bool StoreText::Fits(std::string_view text) {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/db/cil_files.h"
-#include "base/sys/sys_process.h"
+#include "base/sys/proc/sys_process.h"
 #include "base/text/message.h"
 #include "engine/cil/cil_model.h"
 #include "engine/cil/cil_model_cache.h"

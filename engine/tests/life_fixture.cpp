@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "base/sys/sys_env.h"
-#include "base/sys/sys_process.h"
+#include "base/sys/proc/sys_process.h"
 #include "engine/dispatch/execute_command.h"
 #include "engine/store/tests/capture.h"
 

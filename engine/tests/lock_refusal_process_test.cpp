@@ -9,7 +9,7 @@
 #include <functional>
 #include <map>
 
-#include "base/sys/sys_process.h"
+#include "base/sys/proc/sys_process.h"
 #include "engine/tests/life_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "base/db/lock.h"
 #include "base/doc/doc_handle.h"
 #include "base/doc/text_filter.h"
-#include "base/sys/file_ops.h"
+#include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_time.h"
 #include "base/text/cstr.h"

@@ -1,6 +1,6 @@
 #include "objects/session/program_setup.h"
 
-#include "base/sys/default_root.h"
+#include "base/sys/env/default_root.h"
 #include "objects/dispatch/object_values.h"
 #include "script/builtins/console_builtins.h"
 #include "script/builtins/general_builtins.h"

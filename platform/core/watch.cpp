@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "base/sys/sys_wait.h"
+#include "base/sys/proc/sys_wait.h"
 #include "platform/core/state.h"
 
 namespace pw {

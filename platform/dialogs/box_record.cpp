@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/sys/encodings.h"
-#include "base/sys/file_io.h"
+#include "base/sys/files/file_io.h"
 #include "base/sys/sys_env.h"
 #include "base/text/message.h"
 #include "base/text/silence_scope.h"

@@ -3,10 +3,10 @@
 // The layer's headers come before Xlib's: Xlib defines macros (None, Bool,
 // Status) that must not reach them.
 #include "base/sys/encodings.h"
-#include "base/sys/sys_process.h"
+#include "base/sys/proc/sys_process.h"
 #include "base/sys/sys_time.h"
-#include "base/sys/temp_names.h"
-#include "base/sys/sys_wait.h"
+#include "base/sys/files/temp_names.h"
+#include "base/sys/proc/sys_wait.h"
 #include "platform/core/input.h"
 #include "platform/core/message.h"
 #include "platform/core/watch.h"

@@ -2,7 +2,7 @@
 
 // The layer's headers come before Xlib's (its macros must not reach them).
 #include "base/sys/sys_time.h"
-#include "base/sys/sys_wait.h"
+#include "base/sys/proc/sys_wait.h"
 #include "platform/base/drop_files.h"
 #include "platform/base/pw_com_object.h"
 #include "platform/core/drag_drop.h"

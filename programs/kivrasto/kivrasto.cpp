@@ -1,5 +1,5 @@
 // kivrasto: the console program of the configuration-management system.
-#include "base/sys/sys_interrupt.h"
+#include "base/sys/proc/sys_interrupt.h"
 #include "programs/kivrasto/console_main.h"
 
 int main(int argc, char** argv) {

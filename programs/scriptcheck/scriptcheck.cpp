@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "base/sys/sys_interrupt.h"
+#include "base/sys/proc/sys_interrupt.h"
 #include "base/sys/sys_path.h"
 #include "base/text/message.h"
 #include "checker/script_check.h"
-#include "base/sys/default_root.h"
+#include "base/sys/env/default_root.h"
 #include "script/host/argument_list.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // sorvelain: the graphical client of the configuration-management system.
-#include "base/sys/sys_interrupt.h"
+#include "base/sys/proc/sys_interrupt.h"
 #include "programs/sorvelain/client_main.h"
 
 int main(int argc, char** argv) {

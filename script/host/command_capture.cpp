@@ -1,6 +1,6 @@
 #include "script/host/command_capture.h"
 
-#include "base/sys/cmd_runner.h"
+#include "base/sys/proc/cmd_runner.h"
 
 namespace {
 

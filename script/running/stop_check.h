@@ -4,7 +4,7 @@
 // round of a loop looks, so no loop holds the program for ever.
 #pragma once
 
-#include "base/sys/sys_interrupt.h"
+#include "base/sys/proc/sys_interrupt.h"
 #include "script/syntax/statement_status.h"
 
 // The status of a statement at which the script stops: a quit's.

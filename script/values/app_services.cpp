@@ -5,7 +5,7 @@
 #include "base/names/path_names.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_path.h"
-#include "base/sys/temp_names.h"
+#include "base/sys/files/temp_names.h"
 
 int path_SubdirName(std::string_view directory, std::string_view name, std::string& out) {
   out.clear();

@@ -1,6 +1,6 @@
 #include "script/values/block_pool.h"
 
-#include "base/sys/sys_memory.h"
+#include "base/sys/proc/sys_memory.h"
 
 void* blockpool_NewChunk(std::size_t block_size, std::size_t& blocks) {
   const std::size_t most = kSysLargeChunk / block_size;

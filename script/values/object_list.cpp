@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "script/values/scalar_values.h"
-#include "base/sys/sys_memory.h"
+#include "base/sys/proc/sys_memory.h"
 #include "base/text/cstr.h"
 #include "base/text/latin1.h"
 #include "script/values/text_compare.h"

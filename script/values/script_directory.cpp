@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "base/doc/doc_handle.h"
-#include "base/sys/file_ops.h"
+#include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
 #include "base/text/silence_scope.h"

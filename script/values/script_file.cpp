@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "base/names/path_names.h"
-#include "base/sys/file_ops.h"
+#include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
 #include "base/text/silence_scope.h"

@@ -2,8 +2,8 @@
 // session-end query, delivered from the loop's wait as that query.
 #include <signal.h>
 
-#include "base/sys/sys_interrupt.h"
-#include "base/sys/sys_signal_pipe.h"
+#include "base/sys/proc/sys_interrupt.h"
+#include "base/sys/proc/sys_signal_pipe.h"
 #include "platform/core/message.h"
 #include "platform/core/watch.h"
 #include "platform/core/window.h"

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "base/doc/doc_handle.h"
-#include "base/sys/file_io.h"
+#include "base/sys/files/file_io.h"
 
 namespace {
 

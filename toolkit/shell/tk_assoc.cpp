@@ -1,6 +1,6 @@
 #include "toolkit/shell/tk_assoc.h"
 
-#include "base/sys/file_io.h"
+#include "base/sys/files/file_io.h"
 #include "base/sys/sys_env.h"
 #include "base/text/cstr.h"
 #include "toolkit/shell/tk_desktop_apps.h"

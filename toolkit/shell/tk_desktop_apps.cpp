@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "base/doc/managed_source.h"
-#include "base/sys/file_io.h"
+#include "base/sys/files/file_io.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_env.h"
 

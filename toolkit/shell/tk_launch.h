@@ -10,7 +10,7 @@
 // quote), and "$DOCID" (the document's identity) and "$FILE" (the file to
 // work on) are replaced inside each argument, so a name with blanks stays
 // one argument and no name can add one. Programs start without a shell
-// (base/sys/sys_process.h), looked up on PATH.
+// (base/sys/proc/sys_process.h), looked up on PATH.
 //
 // Life of a started program: shell_RunProgram and the tool starts do not
 // wait; a waiter of its own reaps each child when it ends, so none is left

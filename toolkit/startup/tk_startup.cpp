@@ -5,7 +5,7 @@
 #include <array>
 #include <utility>
 
-#include "base/sys/default_root.h"
+#include "base/sys/env/default_root.h"
 #include "platform/controls/controls.h"
 #include "platform/core/gdi.h"
 #include "platform/core/input.h"

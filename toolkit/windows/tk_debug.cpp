@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "base/sys/client_env.h"
-#include "base/sys/temp_names.h"
+#include "base/sys/env/client_env.h"
+#include "base/sys/files/temp_names.h"
 #include "base/text/message.h"
 #include "platform/core/answers.h"
 #include "platform/core/window.h"

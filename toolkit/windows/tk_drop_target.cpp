@@ -2,7 +2,7 @@
 // windows.
 #include <algorithm>
 
-#include "base/sys/sys_interrupt.h"
+#include "base/sys/proc/sys_interrupt.h"
 #include "base/text/message.h"
 #include "platform/base/drop_files.h"
 #include "platform/core/drag_drop.h"

@@ -2,7 +2,7 @@
 // transitions, then the state array.
 #include <cstdio>
 
-#include "base/sys/file_replace.h"
+#include "base/sys/files/file_replace.h"
 #include "base/text/message.h"
 #include "tools/tables/quismo.h"
 

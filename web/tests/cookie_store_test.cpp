@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "base/sys/lock_file.h"
-#include "base/sys/sys_process.h"
+#include "base/sys/files/lock_file.h"
+#include "base/sys/proc/sys_process.h"
 #include "base/sys/sys_time.h"
 #include "web/cookie_store.h"
 #include "web/tests/web_test_util.h"

@@ -11,7 +11,7 @@
 
 #include "base/net/sockets.h"
 #include "base/net/tests/python_peer.h"
-#include "base/sys/sys_interrupt.h"
+#include "base/sys/proc/sys_interrupt.h"
 #include "web/cookie_store.h"
 #include "web/credentials.h"
 #include "web/http_settings.h"

@@ -12,7 +12,7 @@
 #include "base/db/cil_stream.h"
 #include "base/db/tests/db_fixture.h"
 #include "base/names/convert_table.h"
-#include "base/sys/file_io.h"
+#include "base/sys/files/file_io.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "base/db/lock.h"
 #include "base/db/owner_file.h"
 #include "base/db/tests/db_fixture.h"
-#include "base/sys/sys_process.h"
+#include "base/sys/proc/sys_process.h"
 #include "base/sys/sys_time.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/doc/tests/doc_test_util.h"
-#include "base/sys/client_env.h"
+#include "base/sys/env/client_env.h"
 #include "base/text/message.h"
 
 namespace {

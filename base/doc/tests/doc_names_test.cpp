@@ -7,7 +7,7 @@
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_path.h"
 #include "base/sys/sys_state.h"
-#include "base/sys/temp_names.h"
+#include "base/sys/files/temp_names.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "base/sys/encodings.h"
 
-#include "base/sys/sys_process.h"
+#include "base/sys/proc/sys_process.h"
 #include "base/sys/tests/sys_test_util.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "base/sys/file_io.h"
+#include "base/sys/files/file_io.h"
 
 #include "base/sys/tests/sys_test_util.h"
 

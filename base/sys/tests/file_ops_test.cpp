@@ -1,4 +1,4 @@
-#include "base/sys/file_ops.h"
+#include "base/sys/files/file_ops.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -10,7 +10,7 @@
 
 #include "base/sys/check_round.h"
 #include "base/sys/file_tests.h"
-#include "base/sys/temp_names.h"
+#include "base/sys/files/temp_names.h"
 #include "base/sys/tests/sys_test_util.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "base/sys/file_replace.h"
+#include "base/sys/files/file_replace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <iostream>
 
-#include "base/sys/client_env.h"
+#include "base/sys/env/client_env.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/tests/sys_test_util.h"
 

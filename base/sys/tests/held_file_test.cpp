@@ -13,7 +13,7 @@
 #include <string>
 
 #include "base/sys/check_round.h"
-#include "base/sys/held_file.h"
+#include "base/sys/files/held_file.h"
 #include "base/sys/open_record.h"
 #include "base/sys/sys_fd.h"
 #include "base/sys/tests/sys_test_util.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/sys/sys_env.h"
-#include "base/sys/sys_process.h"
+#include "base/sys/proc/sys_process.h"
 #include "base/sys/sys_time.h"
 #include "base/sys/tests/sys_test_util.h"
 

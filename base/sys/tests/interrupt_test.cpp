@@ -1,6 +1,6 @@
 // The signals that end a changing command: noted during a command, acted on
 // at its safe points, and the program ended with status 1 afterwards.
-#include "base/sys/sys_interrupt.h"
+#include "base/sys/proc/sys_interrupt.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "base/sys/sys_signal_pipe.h"
+#include "base/sys/proc/sys_signal_pipe.h"
 #include "base/sys/sys_time.h"
 #include "base/text/message.h"
 

@@ -1,7 +1,7 @@
 // Leftovers of killed processes: the temporary files of a replacement and
 // the private directories whose maker no longer runs go at the next start;
 // what a running process or another account owns stays.
-#include "base/sys/left_files.h"
+#include "base/sys/files/left_files.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "base/sys/file_replace.h"
-#include "base/sys/private_dir.h"
+#include "base/sys/files/file_replace.h"
+#include "base/sys/files/private_dir.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_state.h"
 #include "sys_test_util.h"

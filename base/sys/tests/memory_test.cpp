@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/sys/sys_memory.h"
+#include "base/sys/proc/sys_memory.h"
 
 TEST(SysMemory, LargeChunksAreAlignedZeroedAndWritable) {
   for (int i = 0; i < 2; ++i) {

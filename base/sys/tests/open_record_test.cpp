@@ -12,8 +12,8 @@
 #include <string>
 
 #include "base/sys/check_round.h"
-#include "base/sys/file_ops.h"
-#include "base/sys/file_replace.h"
+#include "base/sys/files/file_ops.h"
+#include "base/sys/files/file_replace.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/open_record.h"
 #include "base/sys/sys_fd.h"

@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "base/sys/file_ops.h"
-#include "base/sys/private_dir.h"
-#include "base/sys/random_file.h"
+#include "base/sys/files/file_ops.h"
+#include "base/sys/files/private_dir.h"
+#include "base/sys/files/random_file.h"
 #include "sys_test_util.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
-#include "base/sys/client_env.h"
-#include "base/sys/random_file.h"
-#include "base/sys/temp_names.h"
+#include "base/sys/env/client_env.h"
+#include "base/sys/files/random_file.h"
+#include "base/sys/files/temp_names.h"
 #include "sys_test_util.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "base/sys/cmd_runner.h"
-#include "base/sys/file_search.h"
+#include "base/sys/proc/cmd_runner.h"
+#include "base/sys/files/file_search.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_path.h"
-#include "base/sys/sys_process.h"
+#include "base/sys/proc/sys_process.h"
 #include "base/sys/tests/sys_test_util.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "base/sys/sys_signal_pipe.h"
-#include "base/sys/sys_wait.h"
+#include "base/sys/proc/sys_signal_pipe.h"
+#include "base/sys/proc/sys_wait.h"
 
 namespace {
 

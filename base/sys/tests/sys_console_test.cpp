@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/sys/sys_console.h"
+#include "base/sys/env/sys_console.h"
 
 namespace {
 

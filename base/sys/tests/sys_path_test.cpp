@@ -8,8 +8,8 @@
 
 #include "base/sys/check_round.h"
 #include "base/sys/dir_index.h"
-#include "base/sys/file_io.h"
-#include "base/sys/file_ops.h"
+#include "base/sys/files/file_io.h"
+#include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/tests/sys_test_util.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "base/sys/sys_process.h"
+#include "base/sys/proc/sys_process.h"
 #include "base/sys/tests/outside_causes.h"
 #include "base/sys/sys_state.h"
 #include "base/text/message.h"

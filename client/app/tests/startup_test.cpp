@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "base/sys/client_env.h"
+#include "base/sys/env/client_env.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_state.h"
 #include "base/sys/tests/program_runner.h"

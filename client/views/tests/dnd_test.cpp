@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "base/names/temp_file.h"
-#include "base/sys/private_dir.h"
-#include "base/sys/temp_names.h"
+#include "base/sys/files/private_dir.h"
+#include "base/sys/files/temp_names.h"
 #include "client/views/drop_requestor.h"
 #include "client/views/selection_converter.h"
 #include "client/views/tests/views_fixture.h"

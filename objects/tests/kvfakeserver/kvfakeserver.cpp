@@ -26,7 +26,7 @@
 
 #include "base/net/sockets.h"
 #include "base/net/stream_buffer.h"
-#include "base/sys/sys_socket.h"
+#include "base/sys/proc/sys_socket.h"
 #include "base/sys/sys_time.h"
 #include "objects/server/protocol_request.h"
 #include "objects/tests/kvfakeserver/fake_exec.h"

@@ -3,7 +3,7 @@
 // never end.
 #include <chrono>
 
-#include "base/sys/sys_wait.h"
+#include "base/sys/proc/sys_wait.h"
 #include "platform/core/watch.h"
 #include "platform/core/tests/platform_fixture.h"
 

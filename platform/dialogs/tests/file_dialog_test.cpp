@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "base/sys/sys_path.h"
-#include "base/sys/sys_process.h"
+#include "base/sys/proc/sys_process.h"
 #include "platform/dialogs/common_dialogs.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/dialog.h"

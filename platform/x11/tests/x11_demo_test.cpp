@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/sys/sys_process.h"
+#include "base/sys/proc/sys_process.h"
 #include "platform/base/backend.h"
 #include "x11_test_support.h"
 

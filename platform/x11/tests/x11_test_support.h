@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/sys/sys_process.h"
+#include "base/sys/proc/sys_process.h"
 #include "platform/base/backend.h"
 
 namespace x11test {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/sys/sys_process.h"
+#include "base/sys/proc/sys_process.h"
 #include "platform/base/drop_files.h"
 #include "platform/core/drag_drop.h"
 #include "platform/core/gdi.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/net/sockets.h"
-#include "base/sys/sys_socket.h"
+#include "base/sys/proc/sys_socket.h"
 #include "base/sys/tests/program_runner.h"
 
 namespace consoletest {

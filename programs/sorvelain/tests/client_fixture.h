@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/sys/sys_process.h"
+#include "base/sys/proc/sys_process.h"
 #include "base/sys/tests/program_runner.h"
 #include "base/sys/tests/tool_run.h"
 #include "platform/x11/tests/x11_test_support.h"

@@ -12,8 +12,8 @@
 #include <map>
 #include <sstream>
 
-#include "base/sys/file_replace.h"
-#include "base/sys/private_dir.h"
+#include "base/sys/files/file_replace.h"
+#include "base/sys/files/private_dir.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_state.h"
 #include "programs/sorvelain/tests/client_fixture.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "base/sys/sys_interrupt.h"
+#include "base/sys/proc/sys_interrupt.h"
 #include "script/console/tests/compiled_body_support.h"
 
 namespace exec_test {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/sys/sys_process.h"
+#include "base/sys/proc/sys_process.h"
 #include "toolkit/startup/tests/canvas_fixture.h"
 #include "platform/dialogs/common_dialogs.h"
 #include "platform/controls/controls.h"

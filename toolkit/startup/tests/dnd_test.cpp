@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/sys/sys_interrupt.h"
+#include "base/sys/proc/sys_interrupt.h"
 #include "platform/base/drop_files.h"
 #include "platform/core/drag_drop.h"
 #include "platform/core/input.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "base/sys/sys_interrupt.h"
+#include "base/sys/proc/sys_interrupt.h"
 #include "toolkit/startup/tests/frame_fixture.h"
 #include "platform/core/message.h"
 #include "platform/core/window.h"

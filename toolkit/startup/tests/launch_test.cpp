@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "base/sys/sys_env.h"
-#include "base/sys/sys_interrupt.h"
+#include "base/sys/proc/sys_interrupt.h"
 #include "toolkit/startup/tests/launch_fixture.h"
 #include "toolkit/shell/tk_launch.h"
 

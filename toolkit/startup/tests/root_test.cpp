@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "base/sys/sys_process.h"
+#include "base/sys/proc/sys_process.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "base/sys/sys_process.h"
+#include "base/sys/proc/sys_process.h"
 #include "platform/x11/tests/x11_test_support.h"
 
 namespace tkx11 {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <span>
 
-#include "base/sys/file_io.h"
+#include "base/sys/files/file_io.h"
 #include "base/sys/file_tests.h"
-#include "base/sys/sys_interrupt.h"
+#include "base/sys/proc/sys_interrupt.h"
 #include "base/doc/doc_handle.h"
 #include "base/names/path_names.h"
 #include "base/text/cstr.h"

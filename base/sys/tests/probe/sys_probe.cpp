@@ -24,12 +24,12 @@
 #include <string>
 #include <string_view>
 
-#include "base/sys/file_io.h"
-#include "base/sys/file_ops.h"
+#include "base/sys/files/file_io.h"
+#include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
-#include "base/sys/private_dir.h"
+#include "base/sys/files/private_dir.h"
 #include "base/sys/sys_time.h"
-#include "base/sys/temp_names.h"
+#include "base/sys/files/temp_names.h"
 #include "base/text/message.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "base/sys/file_io.h"
+#include "base/sys/files/file_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "base/sys/file_ops.h"
+#include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_path.h"
 #include "base/text/message.h"

@@ -1,5 +1,5 @@
 #include "base/sys/dir_index.h"
-#include "base/sys/file_ops.h"
+#include "base/sys/files/file_ops.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/sys/dir_lift.h"
-#include "base/sys/file_io.h"
-#include "base/sys/file_replace.h"
-#include "base/sys/sys_interrupt.h"
+#include "base/sys/files/file_io.h"
+#include "base/sys/files/file_replace.h"
+#include "base/sys/proc/sys_interrupt.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_fd.h"
 #include "base/sys/sys_path.h"

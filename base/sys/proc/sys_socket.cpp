@@ -1,4 +1,4 @@
-#include "base/sys/sys_socket.h"
+#include "base/sys/proc/sys_socket.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <chrono>
 #include <string>
 
-#include "base/sys/sys_interrupt.h"
+#include "base/sys/proc/sys_interrupt.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "base/sys/dir_index.h"
-#include "base/sys/temp_names.h"
+#include "base/sys/files/temp_names.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -16,7 +16,7 @@
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_path.h"
-#include "base/sys/sys_process.h"
+#include "base/sys/proc/sys_process.h"
 #include "base/sys/sys_state.h"
 #include "base/text/message.h"
 

@@ -1,5 +1,5 @@
 #include "base/sys/dir_index.h"
-#include "base/sys/lock_file.h"
+#include "base/sys/files/lock_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 
 #include "base/sys/sys_fd.h"
 #include "base/sys/sys_path.h"
-#include "base/sys/sys_process.h"
+#include "base/sys/proc/sys_process.h"
 #include "base/sys/sys_time.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "base/sys/random_file.h"
+#include "base/sys/files/random_file.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 #include "base/sys/dir_index.h"
-#include "base/sys/file_replace.h"
+#include "base/sys/files/file_replace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "base/sys/file_ops.h"
+#include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/open_record.h"
 #include "base/sys/sys_path.h"
-#include "base/sys/temp_names.h"
+#include "base/sys/files/temp_names.h"
 #include "base/text/message.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "base/sys/sys_memory.h"
+#include "base/sys/proc/sys_memory.h"
 
 #include <sys/mman.h>
 

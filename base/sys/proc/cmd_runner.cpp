@@ -1,4 +1,4 @@
-#include "base/sys/cmd_runner.h"
+#include "base/sys/proc/cmd_runner.h"
 
 int CmdRunner::Start(std::string_view) { return -1; }
 

@@ -1,4 +1,4 @@
-#include "base/sys/client_env.h"
+#include "base/sys/env/client_env.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "base/sys/file_search.h"
+#include "base/sys/files/file_search.h"
 
 #include <fcntl.h>
 

@@ -1,4 +1,4 @@
-#include "base/sys/sys_process.h"
+#include "base/sys/proc/sys_process.h"
 
 #include <fcntl.h>
 #include <pthread.h>

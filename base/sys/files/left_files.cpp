@@ -1,4 +1,4 @@
-#include "base/sys/left_files.h"
+#include "base/sys/files/left_files.h"
 
 #include <dirent.h>
 #include <ftw.h>
@@ -10,8 +10,8 @@
 #include <string>
 
 #include "base/sys/sys_path.h"
-#include "base/sys/sys_process.h"
-#include "base/sys/temp_names.h"
+#include "base/sys/proc/sys_process.h"
+#include "base/sys/files/temp_names.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "base/sys/sys_signal_pipe.h"
+#include "base/sys/proc/sys_signal_pipe.h"
 
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "base/sys/sys_interrupt.h"
-#include "base/sys/sys_wait.h"
+#include "base/sys/proc/sys_interrupt.h"
+#include "base/sys/proc/sys_wait.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "base/sys/file_limits.h"
+#include "base/sys/files/file_limits.h"
 
 #include <sys/resource.h>
 

@@ -1,4 +1,4 @@
-#include "base/sys/sys_console.h"
+#include "base/sys/env/sys_console.h"
 
 #include <termios.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // Running a command text with its output captured.
 //
 // This system starts programs only on an argument vector (sys_RunProgram in
-// base/sys/sys_process.h), never through a shell, so a command given as one
+// base/sys/proc/sys_process.h), never through a shell, so a command given as one
 // text is not run: CmdRunner answers as a program that cannot run commands,
 // and callers that need a program use sys_RunProgram.
 #pragma once

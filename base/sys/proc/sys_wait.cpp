@@ -1,4 +1,4 @@
-#include "base/sys/sys_wait.h"
+#include "base/sys/proc/sys_wait.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "base/sys/private_dir.h"
+#include "base/sys/files/private_dir.h"
 
 #include <ftw.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/sys/sys_path.h"
-#include "base/sys/temp_names.h"
+#include "base/sys/files/temp_names.h"
 #include "base/text/message.h"
 
 namespace {

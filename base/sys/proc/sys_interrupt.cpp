@@ -1,4 +1,4 @@
-#include "base/sys/sys_interrupt.h"
+#include "base/sys/proc/sys_interrupt.h"
 
 #include <signal.h>
 

@@ -1,4 +1,4 @@
-#include "base/sys/held_file.h"
+#include "base/sys/files/held_file.h"
 
 #include <linux/magic.h>
 #include <sys/stat.h>

@@ -1,10 +1,10 @@
-#include "base/sys/default_root.h"
+#include "base/sys/env/default_root.h"
 
 #include <string>
 
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_path.h"
-#include "base/sys/temp_names.h"
+#include "base/sys/files/temp_names.h"
 
 void env_SetDefaultRoot(std::string_view name, bool overwrite) {
   std::string value;

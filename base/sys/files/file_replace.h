@@ -47,7 +47,7 @@
 #include <string_view>
 
 #include "base/sys/dir_lift.h"
-#include "base/sys/file_io.h"
+#include "base/sys/files/file_io.h"
 #include "base/sys/sys_fd.h"
 
 class FileReplacement {
