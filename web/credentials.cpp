@@ -13,7 +13,54 @@ void Wipe(std::string& text) {
   text.clear();
 }
 
+// A segment that stands for "." or "..", its dots written raw or escaped
+// ("%2E"): servers read both alike. 1 for ".", 2 for "..", else 0.
+int DotSegment(std::string_view segment) {
+  int dots = 0;
+  while (!segment.empty()) {
+    if (segment.front() == '.') {
+      segment.remove_prefix(1);
+    } else if (segment.size() >= 3 && segment[0] == '%' && segment[1] == '2' && (segment[2] == 'e' || segment[2] == 'E')) {
+      segment.remove_prefix(3);
+    } else {
+      return 0;
+    }
+    if (++dots > 2) return 0;
+  }
+  return dots;
+}
+
 }  // namespace
+
+std::string credentials_PathBelow(std::string_view path) {
+  // The query is no part of the path.
+  path = path.substr(0, path.find_first_of("?#"));
+  std::vector<std::string_view> kept;
+  bool folder = path.ends_with('/');
+  size_t at = 0;
+  while (at <= path.size()) {
+    size_t slash = path.find('/', at);
+    if (slash == std::string_view::npos) slash = path.size();
+    std::string_view segment = path.substr(at, slash - at);
+    at = slash + 1;
+    if (segment.empty()) continue;
+    int dots = DotSegment(segment);
+    // A last segment of dots names a folder.
+    if (dots > 0 && slash == path.size()) folder = true;
+    if (dots == 1) continue;
+    if (dots == 2) {
+      if (!kept.empty()) kept.pop_back();
+      continue;
+    }
+    kept.push_back(segment);
+  }
+  std::string out = "/";
+  for (size_t i = 0; i < kept.size(); ++i) {
+    out.append(kept[i]);
+    if (i + 1 < kept.size() || folder) out += '/';
+  }
+  return out;
+}
 
 int read_credentials(std::string_view prompt, std::string& user, std::string& password) {
   user.clear();
@@ -57,7 +104,8 @@ int Credentials::Ask(std::string_view prompt, std::string_view key, std::string_
       break;
     }
     // The newest last: FindServer answers it.
-    kept_.push_back({std::string(key), user_, password_, std::string(scope)});
+    // The folder as the server reads it: "/open/../dav/" is "/dav/".
+    kept_.push_back({std::string(key), user_, password_, credentials_PathBelow(scope)});
   }
   return 1;
 }
@@ -74,10 +122,13 @@ int Credentials::Find(std::string_view key, std::string& user, std::string& pass
 
 int Credentials::FindServer(std::string_view server, std::string_view path, std::string& user,
                             std::string& password) const {
+  // Matched as the server will read the path: "/dav/../secret/x" lies
+  // below "/secret/", not below "/dav/".
+  const std::string below = credentials_PathBelow(path);
   for (auto kept = kept_.rbegin(); kept != kept_.rend(); ++kept) {
     std::string_view key = kept->key;
     if (key.size() > server.size() && key.starts_with(server) && key[server.size()] == ' ' &&
-        path.starts_with(kept->scope)) {
+        below.starts_with(kept->scope)) {
       user = kept->user;
       password = kept->password;
       return 1;

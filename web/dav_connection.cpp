@@ -54,6 +54,9 @@ class SessionConnection final : public DavConnection {
   WebSession& Session() {
     session_ = std::make_unique<WebSession>(url_);
     session_->set_lock_token(lock_token);
+    // A settings or level file is held to its own, smaller bound.
+    const WebBodyBound& bound = web_BodyBound();
+    session_->set_body_bound(bound.bytes, bound.name);
     return *session_;
   }
 

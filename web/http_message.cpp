@@ -41,8 +41,8 @@ void ParseStatusLine(std::string_view line, HttpResponse& response) {
   response.status = std::string(rest.substr(0, rest.find(' ')));
 }
 
-// One header line; false when its value cannot be taken.
-bool ParseField(WebSession& session, std::string_view line, HttpResponse& response) {
+// One header line; false, with the cause, when its value cannot be taken.
+bool ParseField(WebSession& session, std::string_view line, HttpResponse& response, std::string& cause) {
   size_t colon = line.find(':');
   if (colon == std::string_view::npos) return true;
   std::string_view name = TrimBlanks(line.substr(0, colon));
@@ -54,9 +54,23 @@ bool ParseField(WebSession& session, std::string_view line, HttpResponse& respon
     // could end that field is not kept.
     if (http_FitsField(value)) session.StoreCookie(value);
   } else if (EqualsNoCase(name, "Content-Length")) {
-    return ParseDecimal(value, response.content_length);
+    std::int64_t length = -1;
+    if (!ParseDecimal(value, length)) {
+      cause = "a Content-Length that is not a number";
+      return false;
+    }
+    // Two lengths that differ leave the body's end to whichever a reader
+    // believes: the answer is not taken.
+    if (response.content_length >= 0 && response.content_length != length) {
+      cause = "two different Content-Length values";
+      return false;
+    }
+    response.content_length = length;
   } else if (EqualsNoCase(name, "Transfer-Encoding")) {
     response.transfer_encoding = std::string(value);
+  } else if (EqualsNoCase(name, "Content-Encoding") && !value.empty()) {
+    if (!response.content_encoding.empty()) response.content_encoding += ", ";
+    response.content_encoding += value;
   } else if (EqualsNoCase(name, "Last-Modified")) {
     response.last_modified = std::string(value);
   } else if (EqualsNoCase(name, "ETag")) {
@@ -184,20 +198,31 @@ int http_write_request(WebSession& session, const HttpRequest& request) {
   return session.Write(text.data(), static_cast<int>(text.size()));
 }
 
-int http_read_response(WebSession& session, HttpResponse& response) {
+int http_read_response(WebSession& session, HttpResponse& response, std::string* cause) {
   std::string line;
   int length = 0;
   size_t total = 0;
+  std::string why;
+  auto failed = [&] {
+    if (why.empty() && line.size() > kHttpMaxHeaderLine)
+      why = "a header line longer than " + std::to_string(kHttpMaxHeaderLine) + " bytes (the header-line bound)";
+    if (cause != nullptr) *cause = why;
+    return 0;
+  };
   for (;;) {
     response = HttpResponse();
-    if (session.ReadLine(line, length) != 1) return 0;
+    if (session.ReadLine(line, length) != 1) return failed();
     total += line.size();
     ParseStatusLine(line, response);
     for (;;) {
-      if (session.ReadLine(line, length) != 1) return 0;
+      if (session.ReadLine(line, length) != 1) return failed();
       if (line.empty()) break;
       total += line.size();
-      if (total > kHttpMaxHeader || !ParseField(session, line, response)) return 0;
+      if (total > kHttpMaxHeader) {
+        why = "a header larger than " + std::to_string(kHttpMaxHeader) + " bytes (the header bound)";
+        return failed();
+      }
+      if (!ParseField(session, line, response, why)) return failed();
     }
     // An interim answer ("100 Continue") is followed by the real one.
     if (response.status.size() != 3 || response.status[0] != '1') return 1;

@@ -50,6 +50,8 @@ struct HttpResponse {
   std::string connection;
   std::int64_t content_length = -1;  // -1: none given
   std::string transfer_encoding;
+  // "Content-Encoding": the codings of every such field, joined with ", ".
+  std::string content_encoding;
   std::string location;
   std::string lock_token;
   // "WWW-Authenticate": the challenges of every such field, joined with
@@ -90,8 +92,10 @@ HttpChallenges http_ParseChallenges(std::string_view list);
 // Reads a response header into `response` (cleared first); Set-Cookie
 // values go to the session. 1 with a status line and a whole header, else 0
 // (closed or failed connection, a line or header over its limit, a
-// Content-Length that is not a number).
-int http_read_response(WebSession& session, HttpResponse& response);
+// Content-Length that is not a number, two that differ). With 0, `cause`
+// (when given) says which, naming the limit that was reached; "" when the
+// connection ended or failed (the session knows why).
+int http_read_response(WebSession& session, HttpResponse& response, std::string* cause = nullptr);
 // Sends each piece of the writer in order; 1, or 0 when one failed.
 int http_SendLines(WebSession& session, const StringListWriter& writer);
 // The value of the leading hexadecimal digits; false without any, or when

@@ -30,6 +30,9 @@ constexpr const char* kBrowserAgent = "Mozilla/4.0 (compatible; Lustrafenn 2.1)"
 constexpr int kCleanupSeconds = 5;
 // A server whose answers keep redirecting does not keep a GET going.
 constexpr int kMaxRedirects = 10;
+// The longest lock token held: tokens are URIs of some tens of bytes, and
+// servers refuse header fields of a few KiB.
+constexpr size_t kMaxLockToken = 4096;
 
 std::string_view Code(const HttpResponse& response) { return std::string_view(response.status).substr(0, 3); }
 
@@ -223,7 +226,16 @@ int WebSession::Lock(std::string& token) {
   if (answer != nullptr) dav_ParseLockAnswer(answer->root(), token, lock_seconds_);
   if (token.empty()) return 0;
   // The token goes back in the If and Lock-Token fields of every later
-  // request: one that could end its field or its brackets is not taken.
+  // request: one longer than any server takes in a header would have them
+  // all refused, with a status that names no cause.
+  if (token.size() > kMaxLockToken) {
+    failed_ = true;
+    failure_ = "the server granted a lock token longer than " + std::to_string(kMaxLockToken) +
+               " bytes (the lock-token bound)";
+    token.clear();
+    return 0;
+  }
+  // One that could end its field or its brackets is not taken either.
   if (!http_TokenFitsHeader(token)) {
     // The cause, whatever an answer without a body said before it.
     failed_ = true;
@@ -344,12 +356,9 @@ int WebSession::Fetch(std::string& local_file) {
   local_file.clear();
   WebCache& cache = WebCache::Get();
   HttpRequest request;
-  std::string user, password;
   for (int redirect = 0; redirect <= kMaxRedirects; ++redirect) {
     InitRequest(request);
     request.method = "GET";
-    request.user = user;
-    request.password = password;
     std::string date, etag, cached;
     // Validators a server wrote that could not stand in a header are not
     // sent: the document is then fetched whole.
@@ -360,8 +369,6 @@ int WebSession::Fetch(std::string& local_file) {
       cached.clear();
     }
     if (!Exchange(request, {"200", "304", "301", "302"})) return 0;
-    user = request.user;
-    password = request.password;
     std::string_view code = Code(response_);
     if (code == "200") return StoreBody(local_file);
     if (code == "304") {
@@ -387,12 +394,12 @@ int WebSession::Fetch(std::string& local_file) {
       Fail("redirected to a URL without a host: " + cstr_Excerpt(target));
       return 0;
     }
-    if (host_ != old_host || port_ != old_port) {
-      // Credentials and a lock were given for the first server only.
-      user.clear();
-      password.clear();
-      lock_token_.clear();
-    }
+    // Each request starts without credentials: the exchange looks them up
+    // for its own path, so a target outside the folder that asked gets
+    // none, whatever the request before it carried.
+    //
+    // A lock was given for the first server only.
+    if (host_ != old_host || port_ != old_port) lock_token_.clear();
   }
   Fail("more than " + std::to_string(kMaxRedirects) + " redirects");
   return 0;

@@ -41,6 +41,21 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
+// No coding, or only "identity": the body is the document's own bytes.
+bool IdentityCoding(std::string_view codings) {
+  size_t at = 0;
+  while (at <= codings.size()) {
+    size_t comma = codings.find(',', at);
+    if (comma == std::string_view::npos) comma = codings.size();
+    std::string_view coding = codings.substr(at, comma - at);
+    while (!coding.empty() && (coding.front() == ' ' || coding.front() == '\t')) coding.remove_prefix(1);
+    while (!coding.empty() && (coding.back() == ' ' || coding.back() == '\t')) coding.remove_suffix(1);
+    if (!coding.empty() && !(coding.size() == 8 && http_StartsNoCase(coding, "identity"))) return false;
+    at = comma + 1;
+  }
+  return true;
+}
+
 // What a message of a clean-up exchange names as the bound it hit.
 constexpr const char* kCleanupNote = " (the bound of a clean-up after a stop request)";
 
@@ -154,8 +169,14 @@ int WebSession::Exchange(HttpRequest& request, std::initializer_list<std::string
     // the send then fails, but the answer says what to do.
     bool sent = !send_body || send_body();
     if (!ReadResponse()) {
-      Fail(sent ? "no answer header (the connection ended or the header is malformed)"
-                : "sending the request body failed" + (send_error_.empty() ? std::string() : ": " + send_error_));
+      // A header the client refused says why, whether the body went out
+      // or not: the limit it reached, or the field it could not take.
+      if (!header_failure_.empty()) {
+        Fail("the answer header was refused: " + header_failure_);
+      } else {
+        Fail(sent ? "no answer header (the connection ended or the header is malformed)"
+                  : "sending the request body failed" + (send_error_.empty() ? std::string() : ": " + send_error_));
+      }
       Drop();
       return 0;
     }
@@ -178,6 +199,15 @@ int WebSession::Exchange(HttpRequest& request, std::initializer_list<std::string
     }
     for (std::string_view wanted : success) {
       if (code == wanted) {
+        // The request offers no coding (no Accept-Encoding): a body coded
+        // all the same would be taken for the document, its compressed
+        // bytes stored, compiled or parsed as lines.
+        if (code[0] == '2' && request.method != "HEAD" && !IdentityCoding(response_.content_encoding)) {
+          Fail("the answer is coded (Content-Encoding: " + Printable(response_.content_encoding) +
+               "), which the request did not offer to take");
+          Drop();
+          return 0;
+        }
         if (sent) return 1;
         Fail("sending the request body failed");
         Drop();
@@ -238,7 +268,8 @@ int WebSession::OpenGet() {
 }
 
 int WebSession::ReadResponse() {
-  if (!http_read_response(*this, response_)) return 0;
+  header_failure_.clear();
+  if (!http_read_response(*this, response_, &header_failure_)) return 0;
   StartBody();
   return 1;
 }
@@ -388,9 +419,14 @@ int WebSession::Read(void* out, int size, int& count) {
   count = 0;
   if (failed_) return 0;
   if (end_of_body_) return -1;
-  const std::int64_t bound = HttpSettings::Get().max_body;
+  std::int64_t bound = HttpSettings::Get().max_body;
+  std::string bound_name = "the size bound, ORVA_HTTP_MAXBODY";
+  if (body_bound_ > 0 && body_bound_ < bound) {
+    bound = body_bound_;
+    bound_name = body_bound_name_;
+  }
   auto too_large = [&] {
-    Fail("the body is larger than " + std::to_string(bound) + " bytes (the size bound, ORVA_HTTP_MAXBODY)");
+    Fail("the body is larger than " + std::to_string(bound) + " bytes (" + bound_name + ")");
     return 0;
   };
   // A length over the bound fails before a byte is taken.

@@ -138,6 +138,12 @@ class WebSession : public TcpStream {
   // Why the last exchange or body failed; "" when nothing failed.
   const std::string& failure() const { return failure_; }
   void set_lock_token(std::string_view token) { lock_token_ = std::string(token); }
+  // A bound of the caller's own on the bodies Read takes, below the
+  // client's (HttpSettings::max_body), named in the failure; 0: none.
+  void set_body_bound(std::int64_t bytes, std::string name) {
+    body_bound_ = bytes;
+    body_bound_name_ = std::move(name);
+  }
   // The timeout the last Lock or RefreshLock was granted; -1 for none.
   long long lock_seconds() const { return lock_seconds_; }
 
@@ -195,6 +201,10 @@ class WebSession : public TcpStream {
   std::string failure_;
   // Why a send failed, kept apart: the server's answer may still come.
   std::string send_error_;
+  // Why the last answer header was refused ("" when it was not).
+  std::string header_failure_;
+  std::int64_t body_bound_ = 0;
+  std::string body_bound_name_;
   // The bound of a clean-up exchange run after a stop request; 0: none.
   int cleanup_seconds_ = 0;
   // The seconds the running exchange may take in all.

@@ -55,7 +55,30 @@ std::string Normalized(std::string_view url) {
   return out + ":" + std::to_string(port) + path;
 }
 
+// "scheme://host[:port]" of a URL; "" for a path.
+std::string_view Origin(std::string_view url) {
+  size_t marker = url.find("://");
+  if (marker == std::string_view::npos) return {};
+  return url.substr(0, url.find('/', marker + 3));
+}
+
 }  // namespace
+
+namespace {
+
+WebBodyBound& BodyBound() {
+  static WebBodyBound bound;
+  return bound;
+}
+
+}  // namespace
+
+const WebBodyBound& web_BodyBound() { return BodyBound(); }
+
+WebBodyBoundScope::WebBodyBoundScope(std::int64_t bytes, std::string name)
+    : previous_(std::exchange(BodyBound(), WebBodyBound{bytes, std::move(name)})) {}
+
+WebBodyBoundScope::~WebBodyBoundScope() { BodyBound() = std::move(previous_); }
 
 int WebConnection::Get(std::string& local_path) {
   (void)local_path;
@@ -88,6 +111,24 @@ int web_SameResource(std::string_view href, std::string_view url) {
   }
   std::string a = Normalized(absolute);
   return !a.empty() && a == Normalized(url) ? 1 : 0;
+}
+
+int web_FolderMember(std::string_view href, std::string_view folder, std::string& key) {
+  key.clear();
+  std::string absolute(href);
+  if (href.starts_with("/")) absolute = std::string(Origin(folder)) + std::string(href);
+  std::string member = Normalized(absolute);
+  std::string parent = Normalized(folder);
+  if (member.empty() || parent.empty()) return 0;
+  // The root's normal form keeps its '/', every other folder's is cut.
+  if (!parent.ends_with('/')) parent += '/';
+  if (!member.starts_with(parent)) return 0;
+  std::string_view name = std::string_view(member).substr(parent.size());
+  // One segment, and one that names neither the folder nor its parent (the
+  // normal form has decoded escaped dots).
+  if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") return 0;
+  key = std::move(member);
+  return 1;
 }
 
 std::string web_ServerPath(std::string_view href) {
@@ -139,13 +180,17 @@ std::string web_CanonicalEscapes(std::string_view text) {
 
 void web_InstallRemoteReader() {
   names_SetRemoteReader(
-      [](std::string_view url, std::string& local_path, std::string& failure) -> std::shared_ptr<void> {
+      [](std::string_view url, std::int64_t max_bytes, std::string& local_path,
+         std::string& failure) -> std::shared_ptr<void> {
         local_path.clear();
         failure.clear();
         std::shared_ptr<DocHandle> document;
         WebSource* web = nullptr;
         int read = -1;
         {
+          // A settings file stops at its own bound, long before a
+          // document's: a server sending gigabytes costs seconds.
+          WebBodyBoundScope bound(max_bytes, "the bound of a settings file");
           // A settings or mount file that is not there is no error, on a
           // server as on the local disk: the fetch's own report waits until
           // it is known which it was.

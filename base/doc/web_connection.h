@@ -42,6 +42,7 @@
 // program) cannot fetch, store or lock web documents.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -146,9 +147,35 @@ class WebConnectionFactoryScope {
   WebConnectionFactory previous_;
 };
 
+// A bound of its own on the bodies fetched while it lives (settings and
+// level files, which a person writes by hand: a server that sends more is
+// stopped there, not at the bound of a document). `name` says which bound
+// it is in the failure's message. Scopes nest; the innermost applies.
+struct WebBodyBound {
+  std::int64_t bytes = 0;  // 0: none beyond the client's own
+  std::string name;
+};
+const WebBodyBound& web_BodyBound();
+class WebBodyBoundScope {
+ public:
+  WebBodyBoundScope(std::int64_t bytes, std::string name);
+  ~WebBodyBoundScope();
+  WebBodyBoundScope(const WebBodyBoundScope&) = delete;
+  WebBodyBoundScope& operator=(const WebBodyBoundScope&) = delete;
+
+ private:
+  WebBodyBound previous_;
+};
+
 // 1 when the two name the same resource as absolute URLs; `href` may be an
 // absolute server path, taken on the server of `url`.
 int web_SameResource(std::string_view href, std::string_view url);
+// 1 when the href names a member of the folder: on the same scheme, host
+// and port, one path segment below the folder's path, and that segment not
+// "." or ".." (escaped or not); `key` is then the member's normal form, the
+// same for every spelling of it. 0 for the folder itself and for anything
+// else.
+int web_FolderMember(std::string_view href, std::string_view folder, std::string& key);
 // The server path of an href ("/dir/name"; "/" for a URL without one),
 // in the href's own form.
 std::string web_ServerPath(std::string_view href);

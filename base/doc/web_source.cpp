@@ -1,6 +1,7 @@
 #include "base/doc/web_source.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "base/doc/doc_names.h"
@@ -100,11 +101,26 @@ int WebSource::WriteListing(std::string& out) {
   AddFlags(DOCSRC_READ_ONLY | DOCSRC_DIR_READ_ONLY | DOCSRC_LISTING);
   const std::string url = RequestUrl();
   std::vector<std::string> lines;
+  std::set<std::string> listed;
   for (const ResourceRecord& record : members.records) {
     if (web_SameResource(record.href, url)) continue;
     // The address, not the server's display name: the line must open the
     // member it lists, whatever name the server shows for it.
     std::string path = web_ServerPath(record.href);
+    // Only the folder's own members, each once: an href on another server
+    // or scheme would be listed as a path of this one, and one of another
+    // folder, a parent or a member's member as a member.
+    std::string key;
+    if (!web_FolderMember(record.href, url, key)) {
+      msg_ReportF(MSG_WARNING, "Warning: not a member of %s, left out of its listing: %s", url.c_str(),
+                  listing_Printable(record.href).c_str());
+      continue;
+    }
+    if (!listed.insert(key).second) {
+      msg_ReportF(MSG_WARNING, "Warning: listed twice by the server, kept once in the listing of %s: %s", url.c_str(),
+                  listing_Printable(record.href).c_str());
+      continue;
+    }
     if (path.find_first_of("\r\n") != std::string::npos || !path.starts_with('/')) {
       // The name would break its listing line, make two of it, or name no
       // path on this server.

@@ -113,7 +113,7 @@ int LogicalNames::LoadOrvaRoot(std::string_view file_name) {
 
 int LogicalNames::LoadPlainFile(std::string_view path, int level) {
   if (path.empty()) return -1;
-  std::unique_ptr<EntryHandler> source = names_OpenEntries(path_Prepare(path));
+  std::unique_ptr<EntryHandler> source = names_OpenEntries(path_Prepare(path), NamesFile::Settings);
   if (!source) return -1;
   EntryLineAdapter lines(*source);
   std::string line;
@@ -127,7 +127,7 @@ int LogicalNames::LoadPlainFile(std::string_view path, int level) {
 
 int LogicalNames::LoadFile(std::string_view path, std::string_view keyword, int level) {
   if (path.empty()) return -1;
-  std::unique_ptr<EntryHandler> source = names_OpenEntries(path_Prepare(path));
+  std::unique_ptr<EntryHandler> source = names_OpenEntries(path_Prepare(path), NamesFile::Settings);
   if (!source) return -1;
   KeywordBlockReader block;
   std::string message;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <set>
+#include <vector>
 #include <utility>
 
 #include "base/names/entry_readers.h"
@@ -37,7 +38,7 @@ class FileEntrySource : public EntryHandler {
 
   static RefPtr<TextFileReader> Reader(std::string_view path, NamesFile kind) {
     auto reader = RefPtr<TextFileReader>::Adopt(new TextFileReader(WString(path), 0));
-    if (kind == NamesFile::Regular) reader->RegularOnly();
+    if (kind != NamesFile::AnyKind) reader->RegularOnly();
     return reader;
   }
 };
@@ -57,9 +58,9 @@ RemoteReader& Remote() {
   return reader;
 }
 
-// The URLs that failed in this run: each is reported (and its password
+// The files that failed in this run: each is reported (and its password
 // asked for) once, however many loads name it.
-std::set<std::string>& RemoteFailures() {
+std::set<std::string>& ReadFailures() {
   static std::set<std::string> failures;
   return failures;
 }
@@ -68,7 +69,40 @@ std::set<std::string>& RemoteFailures() {
 
 RemoteReader names_SetRemoteReader(RemoteReader reader) { return std::exchange(Remote(), std::move(reader)); }
 
-int names_RemoteReadFailures() { return static_cast<int>(RemoteFailures().size()); }
+int names_ReadFailures() { return static_cast<int>(ReadFailures().size()); }
+
+void names_NoteReadFailure(std::string_view name) { ReadFailures().insert(std::string(name)); }
+
+int names_CheckSettingsBounds(std::string_view shown, std::string_view path) {
+  SysFile file;
+  std::string message;
+  int not_found = 0;
+  if (rafcc_OpenReadRegular(file, path, message, not_found) != 0) return 0;
+  // Read in blocks, never a line whole: a file of one endless line costs
+  // one block.
+  std::vector<char> block(64 << 10);
+  std::int64_t total = 0;
+  std::int64_t line = 0;
+  for (;;) {
+    size_t got = std::fread(block.data(), 1, block.size(), file.get());
+    if (got == 0) break;
+    total += static_cast<std::int64_t>(got);
+    if (total > kNamesSettingsMaxBytes) {
+      msg_ReportF(MSG_ERROR, "Read file: %s: larger than %lld bytes (the bound of a settings file)",
+                  std::string(shown).c_str(), static_cast<long long>(kNamesSettingsMaxBytes));
+      return -1;
+    }
+    for (size_t i = 0; i < got; ++i) {
+      line = block[i] == '\n' ? 0 : line + 1;
+      if (line > kNamesSettingsMaxLine) {
+        msg_ReportF(MSG_ERROR, "Read file: %s: a line longer than %lld bytes (the bound of a line of a settings file)",
+                    std::string(shown).c_str(), static_cast<long long>(kNamesSettingsMaxLine));
+        return -1;
+      }
+    }
+  }
+  return 0;
+}
 
 int names_IsUrl(std::string_view name) {
   size_t marker = name.find("://");
@@ -96,16 +130,18 @@ int names_ReadLines(std::string_view path, const std::function<int(const std::st
 
 std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path, NamesFile kind) {
   if (path.empty()) return nullptr;
+  const bool settings = kind == NamesFile::Settings;
+  if (settings && ReadFailures().contains(std::string(path))) return nullptr;
   if (names_IsUrl(path)) {
     // Never taken for a local file name: a URL is fetched or not read.
-    if (!Remote() || RemoteFailures().contains(std::string(path))) return nullptr;
+    if (!Remote() || ReadFailures().contains(std::string(path))) return nullptr;
     std::string local;
     std::string failure;
-    std::shared_ptr<void> keeper = Remote()(path, local, failure);
+    std::shared_ptr<void> keeper = Remote()(path, settings ? kNamesSettingsMaxBytes : 0, local, failure);
     if (!keeper || local.empty()) {
       if (!failure.empty()) {
         msg_ReportF(MSG_ERROR, "Read file: %s: %s", std::string(path).c_str(), failure.c_str());
-        RemoteFailures().insert(std::string(path));
+        ReadFailures().insert(std::string(path));
       }
       return nullptr;
     }
@@ -113,14 +149,23 @@ std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path, NamesFile
     if (source->Open() != 0) {
       msg_ReportF(MSG_ERROR, "Read file: %s: its fetched copy %s cannot be read", std::string(path).c_str(),
                   local.c_str());
-      RemoteFailures().insert(std::string(path));
+      ReadFailures().insert(std::string(path));
+      return nullptr;
+    }
+    // A copy the cache kept from an earlier fetch was not held to the bound.
+    if (settings && names_CheckSettingsBounds(path, local) != 0) {
+      ReadFailures().insert(std::string(path));
       return nullptr;
     }
     return source;
   }
   auto source = std::make_unique<FileEntrySource>(path, kind);
   if (source->Open() != 0) {
-    if (kind == NamesFile::Regular) ReportIfNotRegular(path);
+    if (kind != NamesFile::AnyKind) ReportIfNotRegular(path);
+    return nullptr;
+  }
+  if (settings && names_CheckSettingsBounds(path, path) != 0) {
+    ReadFailures().insert(std::string(path));
     return nullptr;
   }
   return source;

@@ -3,6 +3,7 @@
 // documents is one change in one place.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,35 +17,52 @@
 // no error).
 int names_ReadLines(std::string_view path, const std::function<int(const std::string&)>& line);
 
-// Which files names_OpenEntries reads: only a regular file (settings,
-// convert and file-type tables, which a device such as /dev/zero under the
-// name would make endless), or a file of any kind (documents and scripts,
-// which may well come from a pipe).
-enum class NamesFile { Regular, AnyKind };
+// Which files names_OpenEntries reads: only a regular file (convert and
+// file-type tables and scripts, which a device such as /dev/zero under the
+// name would make endless), a regular file within the bounds of a file a
+// person writes by hand (settings, level and mount files), or a file of any
+// kind (documents, which may well come from a pipe).
+enum class NamesFile { Regular, Settings, AnyKind };
+
+// The bounds of a settings, level or mount file: the largest one and its
+// longest line, far above what anyone writes by hand. A file past either
+// is not read at all (any of it could be a line cut in two), is reported
+// with its name and the bound, and counts as a failed read; named by URL,
+// its download stops at the bound.
+inline constexpr std::int64_t kNamesSettingsMaxBytes = std::int64_t{4} << 20;
+inline constexpr std::int64_t kNamesSettingsMaxLine = 64 << 10;
+// 0 when the local file `path` keeps within those bounds (or cannot be
+// read: its open reports that); -1 with the report, which names `shown`.
+int names_CheckSettingsBounds(std::string_view shown, std::string_view path);
 // The file's entries, for the entry readers; none when the file cannot be
 // opened (not reported, but for a file of another kind where a regular one
-// is wanted: "Open file: <name>: not a regular file"). A name in URL form
-// ("http://host/dir/file") is read through the installed remote reader;
-// without one it cannot be opened. Only a server that says it has no such
-// file makes a URL absent; any other failure is reported with the URL and
-// its cause and counted (names_RemoteReadFailures).
+// is wanted: "Open file: <name>: not a regular file", and for a settings
+// file past its bounds). A name in URL form ("http://host/dir/file") is
+// read through the installed remote reader; without one it cannot be
+// opened. Only a server that says it has no such file makes a URL absent;
+// any other failure is reported with the URL and its cause and counted
+// (names_ReadFailures), as is a settings file past its bounds.
 std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path, NamesFile kind = NamesFile::Regular);
 
 // Fetches a document named by URL: the local path of its copy, and an owner
 // that keeps that copy for as long as it is held; a null owner when the
 // document cannot be had, with `failure` empty when the server said it has
-// no such document and saying why otherwise. The document layer installs it
-// in the programs that contain the web client (this layer knows nothing of
-// documents).
-using RemoteReader =
-    std::function<std::shared_ptr<void>(std::string_view url, std::string& local_path, std::string& failure)>;
+// no such document and saying why otherwise. A `max_bytes` above 0 bounds
+// the body taken (kNamesSettingsMaxBytes for a settings file). The document
+// layer installs it in the programs that contain the web client (this layer
+// knows nothing of documents).
+using RemoteReader = std::function<std::shared_ptr<void>(std::string_view url, std::int64_t max_bytes,
+                                                         std::string& local_path, std::string& failure)>;
 // Installs the reader (an empty one removes it); answers the previous one.
 RemoteReader names_SetRemoteReader(RemoteReader reader);
-// How many files named by URL could not be read in this run for a reason
-// other than their absence. A program that read its settings or mount
-// tables must not go on without them: a level that silently read as empty
-// would map names to other files.
-int names_RemoteReadFailures();
+// How many settings, level or mount files could not be read in this run
+// for a reason other than their absence: a server that failed, a file past
+// its bounds. A program that read its settings or mount tables must not go
+// on without them: a level that silently read as empty would map names to
+// other files.
+int names_ReadFailures();
+// Counts a file as not read (names_ReadFailures); the caller reported it.
+void names_NoteReadFailure(std::string_view name);
 // 1 when the name is in URL form: a scheme of two characters or more
 // before "://" ("C://x" is a drive).
 int names_IsUrl(std::string_view name);

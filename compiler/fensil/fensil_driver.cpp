@@ -351,7 +351,7 @@ int fensil_main(std::string_view command_line) {
   if (fensil_make_names(direction, options, names) != 0) return -1;
   // The names went through the mount tables: a level the server failed to
   // give (reported with its URL) would have mapped them to other files.
-  if (names_RemoteReadFailures() != 0) return -1;
+  if (names_ReadFailures() != 0) return -1;
   if (direction == FENSIL_AUTOMATIC) {
     direction = fensil_automatic_direction(names);
     if (direction < 0) return -1;
@@ -388,7 +388,7 @@ int fensil_main(std::string_view command_line) {
   if (direction == FENSIL_LOWEST && !names.xtr_given) rafcc_DeleteFile(names.xtr, 0);
   if (int error = environment.ConditionError()) return error;
   // A settings file read later in the run failed the same way.
-  if (names_RemoteReadFailures() != 0) return -1;
+  if (names_ReadFailures() != 0) return -1;
   msg_Report(names.output, MSG_INFO);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/doc/doc_handle.h"
+#include "base/doc/web_connection.h"
 #include "base/doc/web_source.h"
 #include "base/names/path_names.h"
 #include "base/names/settings_source.h"
@@ -66,7 +67,11 @@ int MountFile::Load() {
     }
     locked_ = true;
     WebSource& web = *document_->source().AsWeb();
-    bool read = document_->GetPath(local_path_) == 0;
+    bool read = false;
+    {
+      WebBodyBoundScope bound(kNamesSettingsMaxBytes, "the bound of a settings file");
+      read = document_->GetPath(local_path_) == 0;
+    }
     // A level file not yet on the server is made, empty, under the lock;
     // only a server that says it has none gets one (a failed read of an
     // existing file must not become an empty file).
@@ -76,8 +81,8 @@ int MountFile::Load() {
                   web.fetch_failure().empty() ? "the fetch failed" : web.fetch_failure().c_str());
       return -1;
     }
-    if (ReadBytes(local_path_, bytes) != 0) return -1;
-  } else if (rafcc_Exists(path_) && ReadBytes(path_, bytes) != 0) {
+    if (names_CheckSettingsBounds(path_, local_path_) != 0 || ReadBytes(local_path_, bytes) != 0) return -1;
+  } else if (rafcc_Exists(path_) && (names_CheckSettingsBounds(path_, path_) != 0 || ReadBytes(path_, bytes) != 0)) {
     return -1;
   }
 

@@ -60,6 +60,9 @@ int CheckLevelFile(int level) {
     msg_ReportF(MSG_ERROR, "Open mount file: %s", message.c_str());
     return -1;
   }
+  // Past the bounds of a file written by hand: said before the file is
+  // looked through.
+  if (names_CheckSettingsBounds(path, path) != 0) return -1;
   int line = 1;
   for (int c; (c = std::fgetc(file.get())) != EOF;) {
     if (IsBinaryByte(static_cast<unsigned char>(c))) {
@@ -149,7 +152,7 @@ int porwick_main(int argc, const char* const* argv) {
   listed.LoadAll();
   // A level on a server that failed has been reported: listed as empty, or
   // edited from nothing, it would pass for a level without entries.
-  if (names_RemoteReadFailures() != 0) return -1;
+  if (names_ReadFailures() != 0) return -1;
   int level = options.Slot(PORWICK_OPT_LEVEL).value;
   if (add || remove) {
     if (level == 0) level = 1;
