@@ -107,6 +107,13 @@ int WebSource::WriteListing(std::string& out) {
     // The address, not the server's display name: the line must open the
     // member it lists, whatever name the server shows for it.
     std::string path = web_ServerPath(record.href);
+    if (path.find_first_of("\r\n") != std::string::npos || !path.starts_with('/')) {
+      // The name would break its listing line, make two of it, or name no
+      // path on this server.
+      msg_ReportF(MSG_WARNING, "Warning: name left out of the listing of %s: %s", url.c_str(),
+                  listing_Printable(path).c_str());
+      continue;
+    }
     // Only the folder's own members, each once: an href on another server
     // or scheme would be listed as a path of this one, and one of another
     // folder, a parent or a member's member as a member.
@@ -119,13 +126,6 @@ int WebSource::WriteListing(std::string& out) {
     if (!listed.insert(key).second) {
       msg_ReportF(MSG_WARNING, "Warning: listed twice by the server, kept once in the listing of %s: %s", url.c_str(),
                   listing_Printable(record.href).c_str());
-      continue;
-    }
-    if (path.find_first_of("\r\n") != std::string::npos || !path.starts_with('/')) {
-      // The name would break its listing line, make two of it, or name no
-      // path on this server.
-      msg_ReportF(MSG_WARNING, "Warning: name left out of the listing of %s: %s", url.c_str(),
-                  listing_Printable(path).c_str());
       continue;
     }
     if (record.collection != 0) {

@@ -29,7 +29,7 @@ enum class NamesFile { Regular, Settings, AnyKind };
 // is not read at all (any of it could be a line cut in two), is reported
 // with its name and the bound, and counts as a failed read; named by URL,
 // its download stops at the bound.
-inline constexpr std::int64_t kNamesSettingsMaxBytes = std::int64_t{4} << 20;
+inline constexpr std::int64_t kNamesSettingsMaxBytes = std::int64_t{16} << 20;
 inline constexpr std::int64_t kNamesSettingsMaxLine = 64 << 10;
 // 0 when the local file `path` keeps within those bounds (or cannot be
 // read: its open reports that); -1 with the report, which names `shown`.

@@ -5,6 +5,7 @@
 #include "base/doc/doc_handle.h"
 #include "base/doc/doc_names.h"
 #include "base/doc/doc_source.h"
+#include "base/doc/web_connection.h"
 #include "base/names/line_entry_io.h"
 #include "base/names/entry_directive.h"
 #include "base/names/logical_names.h"
@@ -343,8 +344,27 @@ int fensil_main(std::string_view command_line) {
     if (int rc = fensil_read_define_file(environment, options.GetOptionString(FENSIL_OPT_DEFINEFILE))) return rc;
   }
   // A missing or unreadable format file leaves the defaults.
-  if (options.Slot(FENSIL_OPT_FORMAT).given)
-    fensil_read_format_file(options.GetOptionString(FENSIL_OPT_FORMAT), environment, settings);
+  if (options.Slot(FENSIL_OPT_FORMAT).given) {
+    const std::string format = options.GetOptionString(FENSIL_OPT_FORMAT);
+    bool absent = false;
+    if (names_IsUrl(format)) {
+      // Named by URL, it is fetched as the settings files are: only a
+      // server that says it has no such file leaves the defaults; one that
+      // fails, or sends more than a settings file holds, is reported with
+      // the URL and fails the run, which would otherwise be compiled with
+      // settings nobody chose.
+      const int failed = names_ReadFailures();
+      absent = names_OpenEntries(format, NamesFile::Settings) == nullptr;
+      if (names_ReadFailures() != failed) return -1;
+    } else if (std::string local = LocalPath(format, ""); !local.empty() && names_CheckSettingsBounds(format, local) != 0) {
+      // A local one past the bounds of a file written by hand likewise.
+      return -1;
+    }
+    if (!absent) {
+      WebBodyBoundScope bound(kNamesSettingsMaxBytes, "the bound of a settings file");
+      fensil_read_format_file(format, environment, settings);
+    }
+  }
   int direction = options.Slot(FENSIL_OPT_DIRECTION).value;
   FensilNames names;
   InputReadReports reads(names.input, options.GetOptionString(FENSIL_OPT_INPUT));

@@ -618,6 +618,156 @@ TEST_F(DavPeerTest, AFailedListingFailsWithItsCause) {
   }
 }
 
+// An answer whose header leaves its body in doubt is not taken: a coding
+// the request never offered (its compressed bytes would pass for the
+// document), two lengths that differ, a header past its bounds. Each fails
+// with the cause, naming the bound it reached, and leaves no copy.
+TEST_F(DavPeerTest, AnAnswerWhoseBodyIsInDoubtIsRefusedWithItsCause) {
+  struct Case {
+    std::string header;  // Python bytes: the fields of a "200" answer
+    std::string failure;  // "" when the answer is taken
+  };
+  const Case cases[] = {
+      {"b'Content-Encoding: gzip\\r\\nContent-Length: 4\\r\\n'",
+       "the answer is coded (Content-Encoding: gzip), which the request did not offer to take"},
+      {"b'Content-Encoding: identity\\r\\nContent-Encoding: br\\r\\nContent-Length: 4\\r\\n'",
+       "the answer is coded (Content-Encoding: identity, br), which the request did not offer to take"},
+      {"b'Content-Length: 4\\r\\nContent-Length: 40\\r\\n'",
+       "the answer header was refused: two different Content-Length values"},
+      {"b'Content-Length: 4\\r\\nX-Long: ' + b'x' * 70000 + b'\\r\\n'",
+       "the answer header was refused: a header line longer than 65536 bytes (the header-line bound)"},
+      {"b''.join(b'X-Filler-%d: ' % i + b'f' * 60000 + b'\\r\\n' for i in range(20)) + b'Content-Length: 4\\r\\n'",
+       "the answer header was refused: a header larger than 1048576 bytes (the header bound)"},
+      {"b'Content-Encoding: identity\\r\\nContent-Length: 4\\r\\nContent-Length: 4\\r\\n'", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failure);
+    ScriptedPeer peer({PeerAnswer{{"b'HTTP/1.1 200 OK\\r\\n' + " + c.header + " + b'\\r\\nbody'"}, false, false, true}});
+    WebSession session(peer.Url("/d/z.txt"));
+    std::string local;
+    EXPECT_EQ(session.Get(local), c.failure.empty() ? 1 : 0);
+    EXPECT_EQ(session.failure(), c.failure);
+    if (c.failure.empty()) {
+      EXPECT_EQ(webtest::ReadBytes(local), "body");
+    } else {
+      EXPECT_EQ(local, "");
+      EXPECT_TRUE(CachedFiles().empty());
+    }
+    std::string request = peer.Request();
+    EXPECT_EQ(request.find("Accept-Encoding"), std::string::npos) << request;
+  }
+}
+
+// A lock token longer than any server takes back in a header is refused
+// with the lock, naming the bound, not granted to fail every later request.
+TEST_F(DavPeerTest, ALockTokenPastItsBoundIsRefusedNamingTheBound) {
+  // A token of 100 KB, in the body only (the header's copy would be
+  // refused first), then in the header too.
+  const std::string token = "b'opaquelocktoken:' + b'k' * 100000";
+  const std::string body = "b'<?xml version=\"1.0\"?><D:prop xmlns:D=\"DAV:\"><D:lockdiscovery><D:activelock>"
+                           "<D:locktoken><D:href>' + " + token +
+                           " + b'</D:href></D:locktoken></D:activelock></D:lockdiscovery></D:prop>'";
+  auto answer = [&](const std::string& fields) {
+    return "b'HTTP/1.1 200 OK\\r\\nContent-Type: text/xml\\r\\n' + " + fields +
+           " + b'Content-Length: %d\\r\\n\\r\\n' % len(" + body + ") + " + body;
+  };
+  ScriptedPeer peer({PeerAnswer{{answer("b''")}, false, false, true},
+                     PeerAnswer{{answer("b'Lock-Token: <' + " + token + " + b'>\\r\\n'")}, false, false, true}});
+  std::string granted;
+  WebSession session(peer.Url("/d/l.txt"));
+  EXPECT_EQ(session.Lock(granted), 0);
+  EXPECT_EQ(granted, "");
+  EXPECT_EQ(session.failure(), "the server granted a lock token longer than 4096 bytes (the lock-token bound)");
+  WebSession header(peer.Url("/d/l.txt"));
+  EXPECT_EQ(header.Lock(granted), 0);
+  EXPECT_EQ(header.failure(),
+            "the answer header was refused: a header line longer than 65536 bytes (the header-line bound)");
+}
+
+// Credentials go only with requests below the folder that asked, its path
+// read as the server reads it: not with a same-host redirect out of it, not
+// with a path that leaves it by dot segments; a redirect inside it keeps
+// them.
+TEST_F(DavPeerTest, CredentialsStayBelowTheFolderThatAskedRedirectsIncluded) {
+  const std::string refused = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"area\"\r\n"
+                              "Content-Length: 0\r\n\r\n";
+  const std::string ok = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+  std::vector<std::string> prompts;
+  Credentials::SetSource(std::make_unique<FixedSource>(&prompts));
+  ScriptedPeer peer({PeerAnswer{{refused}},
+                     PeerAnswer{{"HTTP/1.1 302 Found\r\nLocation: /dav/inside.txt\r\nContent-Length: 0\r\n\r\n"}},
+                     PeerAnswer{{"HTTP/1.1 302 Found\r\nLocation: /other/out.txt\r\nContent-Length: 0\r\n\r\n"}},
+                     PeerAnswer{{ok}}, PeerAnswer{{ok}}, PeerAnswer{{ok}}, PeerAnswer{{ok}}});
+  std::string local;
+  ASSERT_EQ(WebSession(peer.Url("/dav/a.txt")).Get(local), 1);
+  for (const char* path : {"/dav/../other/x.txt", "/dav/%2e%2E/other/y.txt", "/dav/./b.txt"})
+    EXPECT_EQ(WebSession(peer.Url(path)).Head(), 1) << path;
+  EXPECT_EQ(prompts.size(), 1u);
+  struct Seen {
+    const char* target;
+    bool authorized;
+  };
+  const Seen seen[] = {{"/dav/a.txt", false},         {"/dav/a.txt", true},  {"/dav/inside.txt", true},
+                       {"/other/out.txt", false},     {"/dav/../other/x.txt", false},
+                       {"/dav/%2e%2E/other/y.txt", false}, {"/dav/./b.txt", true}};
+  for (const Seen& s : seen) {
+    std::string request = peer.Request();
+    EXPECT_NE(request.find(std::string(" ") + s.target + " HTTP/1.1\r\n"), std::string::npos) << s.target << request;
+    EXPECT_EQ(request.find("\r\nAuthorization: ") != std::string::npos, s.authorized) << s.target << request;
+  }
+}
+
+TEST(CredentialsPathBelow, DotSegmentsAreResolvedAsAServerReadsThem) {
+  const std::pair<const char*, const char*> paths[] = {
+      {"/dav/x", "/dav/x"},           {"/dav/", "/dav/"},          {"/dav/../other/x", "/other/x"},
+      {"/dav/%2E%2e/x", "/x"},        {"/dav/./x", "/dav/x"},      {"/../../x", "/x"},
+      {"/dav/sub/..", "/dav/"},       {"/dav//x", "/dav/x"},       {"/dav/x?a=/../", "/dav/x"},
+      {"/dav/..x/y", "/dav/..x/y"},   {"", "/"},
+  };
+  for (const auto& [path, below] : paths) EXPECT_EQ(credentials_PathBelow(path), below) << path;
+}
+
+// A folder's listing holds its own members only, each once: an href on
+// another host or scheme, in another folder, two levels down, the folder's
+// parent or itself under a dot segment is left out with a notice.
+TEST_F(DavPeerTest, AListingKeepsOnlyTheFoldersOwnMembersEachOnce) {
+  auto multistatus = [](const std::vector<std::string>& hrefs) {
+    std::string body = "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">";
+    for (const std::string& href : hrefs) {
+      body += "<D:response><D:href>" + href + "</D:href><D:propstat><D:prop><D:resourcetype>" +
+              (href.ends_with("/") ? "<D:collection/>" : "") +
+              "</D:resourcetype></D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>";
+    }
+    return webtest::Answer("207 Multi-Status", body + "</D:multistatus>", "Content-Type: text/xml\r\n");
+  };
+  const std::vector<std::string> hrefs = {
+      "/d/",
+      "/d/a.txt",
+      "http://127.0.0.1:@PORT/d/sub/",
+      "/other/b.txt",
+      "/d/../etc/passwd",
+      "/d/./c.txt",
+      "/d/.",
+      "/d/..",
+      "/d/%2e%2e",
+      "/",
+      "http://other.host/d/e.txt",
+      "https://127.0.0.1:@PORT/d/f.txt",
+      "http://127.0.0.1:1/d/g.txt",
+      "/d/sub/deep.txt",
+      "/d/a.txt",
+      "/d/%61.txt",
+      "/d/h.txt",
+  };
+  webtest::MethodPeer peer({{"PROPFIND 0", multistatus({"/d/"})}, {"PROPFIND 1", multistatus(hrefs)}});
+  WebConnectionFactoryScope scope(web_NewSessionConnection);
+  auto listing = doc_Open(peer.Url("/d/*"));
+  ASSERT_TRUE(listing);
+  std::string path;
+  ASSERT_EQ(listing->source().GetPath(path), 0) << listing->source().lastError();
+  EXPECT_EQ(webtest::ReadBytes(path), "f/d/a.txt\r\nd/d/sub/*\r\nf/d/h.txt\r\n");
+}
+
 // A lock that cannot be given back says why.
 TEST_F(DavPeerTest, AFailedUnlockSaysWhy) {
   webtest::MethodPeer peer({{"LOCK", webtest::LockAnswer("opaquelocktoken:u")},

@@ -20,6 +20,10 @@ struct PeerAnswer {
   std::vector<std::string> pieces;
   bool silent_after = false;  // hold the connection open without a word
   bool read_body = false;     // take the request's Content-Length bytes first
+  // The pieces are Python expressions of bytes, not the bytes: an answer
+  // larger than a command line holds is made by the peer
+  // ("b'X: ' + b'x' * 100000").
+  bool python = false;
 };
 
 inline std::string PythonBytes(const std::string& bytes) {
@@ -54,7 +58,7 @@ class ScriptedPeer {
     std::string list = "[";
     for (const PeerAnswer& answer : answers) {
       list += "([";
-      for (const std::string& piece : answer.pieces) list += PythonBytes(piece) + ",";
+      for (const std::string& piece : answer.pieces) list += (answer.python ? "(" + piece + ")" : PythonBytes(piece)) + ",";
       list += answer.silent_after ? "], True, " : "], False, ";
       list += answer.read_body ? "True)," : "False),";
     }

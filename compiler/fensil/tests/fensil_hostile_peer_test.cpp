@@ -5,9 +5,11 @@
 // always compiles the whole document.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -219,6 +221,37 @@ TEST_F(FensilHostilePeer, ADownloadCutBySignalNeverPassesForTheDocument) {
   }
 }
 
+// A level file is held to the bounds of a file written by hand: 2 GiB of
+// one line from a server, sent with its length or in chunks, stops at the
+// bound within seconds and without taking the memory, and the run fails
+// with the URL and the bound before anything is compiled.
+TEST_F(FensilHostilePeer, AHugeLevelFileStopsAtItsBoundWithinSeconds) {
+  ASSERT_GT(port_, 0);
+  tree_.Write("FROM/a.txt", "from\n");
+  for (const char* folder : {"/huge/", "/hugechunked/"}) {
+    SCOPED_TRACE(folder);
+    const std::string level = "http://127.0.0.1:" + std::to_string(port_) + folder;
+    std::vector<std::string> env = Environment(false);
+    env.push_back("ORVA_PROJ=" + level);
+    auto start = std::chrono::steady_clock::now();
+    ToolRun run = RunTool(KV_FENSIL, {tree_.Path("FROM/a.txt")}, env, tree_.Root());
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_LT(seconds, 10.0);
+    EXPECT_NE(run.err.find("Read file: " + level +
+                           "pcmount.cfg: the body is larger than 16777216 bytes (the bound of a settings file)"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(tree_.Path("a.pri")));
+    bool lock_left = false;
+    EXPECT_LT(DiskUse(Cache(), lock_left), 17u << 20);
+  }
+  // Every program this test ran, the largest of them.
+  struct rusage usage {};
+  ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, 200L * 1024) << "kilobytes";
+}
+
 // A mount level on a server that fails is not read as empty: fensil names
 // the URL and the cause and compiles nothing, where the unmapped file would
 // otherwise be compiled in silence. A level the server does not have is
@@ -260,6 +293,93 @@ TEST(FensilMountLevel, ALevelOnAFailingServerFailsTheRunBeforeAnythingIsCompiled
     }
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(tree.Read("a.pri").find(c.compiled), std::string::npos) << tree.Read("a.pri");
+  }
+}
+
+// A local level file past the bounds of a file written by hand (a line of
+// 200 MB, 17 MiB of short lines) is refused with its name and the bound,
+// and the run fails before anything is compiled; one within them maps.
+TEST(FensilMountLevel, ALocalLevelPastItsBoundsFailsTheRunNamingTheBound) {
+  TempTree tree;
+  tree.Write("FROM/a.txt", "from\n");
+  tree.Write("TO/a.txt", "to\n");
+  const std::string mounts = tree.Path("FROM") + " " + tree.Path("TO") + "\n";
+  struct Case {
+    std::string name;
+    std::function<void(const std::string&)> make;
+    std::string cause;  // "" when the run compiles
+  };
+  const Case cases[] = {
+      {"one line of 200 MB",
+       [](const std::string& path) {
+         tooltest::WriteFile(path, "");
+         fs::resize_file(path, 200u << 20);
+       },
+       "a line longer than 65536 bytes (the bound of a line of a settings file)"},
+      {"17 MiB of lines",
+       [](const std::string& path) {
+         std::string lines;
+         for (int i = 0; i < (17 << 10); ++i) lines += "# " + std::string(1021, 'c') + "\n";
+         tooltest::WriteFile(path, lines);
+       },
+       "larger than 16777216 bytes (the bound of a settings file)"},
+      {"the mounts", [&](const std::string& path) { tooltest::WriteFile(path, mounts); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(tree.Path("a.pri"));
+    tree.Dir("proj");
+    c.make(tree.Path("proj/pcmount.cfg"));
+    auto start = std::chrono::steady_clock::now();
+    ToolRun run = RunTool(KV_FENSIL, {tree.Path("FROM/a.txt")},
+                          {"PATH=/usr/bin:/bin", "HOME=" + tree.Root(), "ORVA_PROJ=" + tree.Path("proj") + "/"},
+                          tree.Root());
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+    if (!c.cause.empty()) {
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_NE(run.err.find("Read file: " + tree.Path("proj/pcmount.cfg") + ": " + c.cause), std::string::npos)
+          << run.err;
+      EXPECT_FALSE(fs::exists(tree.Path("a.pri")));
+      continue;
+    }
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(tree.Read("a.pri").find("to"), std::string::npos) << tree.Read("a.pri");
+  }
+}
+
+// A FORMAT file named by URL is read as the settings files are: only a
+// server that says it has none leaves the defaults; one that fails fails
+// the run with the URL and the cause, before anything is compiled.
+TEST(FensilFormatUrl, AFormatFileOnAFailingServerFailsTheRun) {
+  TempTree tree;
+  tree.Write("a.txt", "text\n");
+  struct Case {
+    std::string get;
+    std::string cause;  // "" when the run compiles
+  };
+  const Case cases[] = {
+      {webtest::Answer("500 Internal Server Error", ""), "the server answered 500"},
+      {webtest::Answer("200 OK", "x", "Content-Encoding: gzip\r\n"),
+       "the answer is coded (Content-Encoding: gzip), which the request did not offer to take"},
+      {webtest::Answer("404 Not Found", ""), ""},
+      {webtest::Answer("200 OK", "BEGINCOMMENT=\"#\"\n"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.get);
+    webtest::MethodPeer peer({{"GET", c.get}});
+    fs::remove(tree.Path("a.pri"));
+    ToolRun run = RunTool(KV_FENSIL, {tree.Path("a.txt"), "-format=" + peer.Url("/f/format.cfg")},
+                          {"PATH=/usr/bin:/bin", "HOME=" + tree.Root(), "ORVA_CACHE=" + tree.Path("cache")},
+                          tree.Root());
+    if (!c.cause.empty()) {
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_NE(run.err.find("Read file: " + peer.Url("/f/format.cfg") + ": " + c.cause), std::string::npos)
+          << run.err;
+      EXPECT_FALSE(fs::exists(tree.Path("a.pri")));
+      continue;
+    }
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(fs::exists(tree.Path("a.pri")));
   }
 }
 

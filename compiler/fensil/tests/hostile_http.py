@@ -7,7 +7,9 @@
 # Last-Modified, and "304" when the request carries If-Modified-Since; the
 # start of each such download is printed as a line "big". SMALL is served
 # at once: dated under names in Cyrillic, without a Last-Modified at
-# /undated.r6, and changed in the second of the answer at /fresh.r6.
+# /undated.r6, and changed in the second of the answer at /fresh.r6. Any
+# name under /huge/ (with a length) or /hugechunked/ (chunked) is 2 GiB of
+# one line, generated as it goes.
 import email.utils
 import socket
 import struct
@@ -38,7 +40,19 @@ def serve(conn, port):
     path = request.split(' ')[1]
     name = path.rsplit('/', 1)[-1]
     host = request.split('Host: ', 1)[-1].split('\r\n', 1)[0]
-    if name == 'endless.r6':
+    if path.startswith('/huge/') or path.startswith('/hugechunked/'):
+        # A settings or level file of 2 GiB on one line, made as it is sent.
+        block = b'x' * 65536
+        if path.startswith('/huge/'):
+            conn.sendall(b'HTTP/1.1 200 OK\r\n' + DATED + b'Content-Length: %d\r\n\r\n' % (2 << 30))
+            for _ in range((2 << 30) // len(block)):
+                conn.sendall(block)
+        else:
+            conn.sendall(b'HTTP/1.1 200 OK\r\n' + DATED + b'Transfer-Encoding: chunked\r\n\r\n')
+            for _ in range((2 << 30) // len(block)):
+                conn.sendall(b'%x\r\n' % len(block) + block + b'\r\n')
+            conn.sendall(b'0\r\n\r\n')
+    elif name == 'endless.r6':
         conn.sendall(b'HTTP/1.1 200 OK\r\n' + DATED + b'Transfer-Encoding: chunked\r\n\r\n')
         block = b'%x\r\n' % 65536 + b'e' * 65536 + b'\r\n'
         while True:

@@ -114,7 +114,7 @@ TEST_F(Porwick, AReadOnlyMountFileIsReplacedAndStaysReadOnly) {
 }
 
 TEST_F(Porwick, AHostileTableLineIsQuotedShortWithItsNumber) {
-  tree_.Write("home/mount.cfg", "a: /srv/a\n" + std::string(5 << 20, 'x') + "\n");
+  tree_.Write("home/mount.cfg", "a: /srv/a\n" + std::string(60000, 'x') + "\n");
   ToolRun run = Run({"-level=pers"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_NE(run.err.find(std::string(200, 'x') + "...: Wrong format in convert file. (line 2)\n"), std::string::npos)

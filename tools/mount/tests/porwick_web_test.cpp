@@ -176,7 +176,7 @@ TEST(PorwickWeb, ALevelOnAFailingServerFailsTheRunAndOnlyAMissingOneIsEmpty) {
 TEST(PorwickWeb, ASignalDuringAStalledPutEndsTheRunAndGivesTheLockBack) {
   // More than the socket buffers hold, so that the send itself stalls.
   const std::string level =
-      "level = b'p: /srv/p\\n#' + b'x' * (8 << 20) + b'\\n'\n"
+      "level = b'p: /srv/p\\n' + (b'#' + b'x' * 1023 + b'\\n') * (8 << 10)\n"
       "answers['GET'] = b'HTTP/1.1 200 OK\\r\\nContent-Length: %d\\r\\n\\r\\n' % len(level) + level\n";
   webtest::MethodPeer peer({{"LOCK", webtest::LockAnswer("opaquelocktoken:p1")},
                             {"UNLOCK", webtest::Answer("204 No Content", "")}},
