@@ -32,7 +32,7 @@ int DotSegment(std::string_view segment) {
 
 }  // namespace
 
-std::string credentials_PathBelow(std::string_view path) {
+std::string web_PathBelow(std::string_view path) {
   // The query is no part of the path.
   path = path.substr(0, path.find_first_of("?#"));
   std::vector<std::string_view> kept;
@@ -105,7 +105,7 @@ int Credentials::Ask(std::string_view prompt, std::string_view key, std::string_
     }
     // The newest last: FindServer answers it.
     // The folder as the server reads it: "/open/../dav/" is "/dav/".
-    kept_.push_back({std::string(key), user_, password_, credentials_PathBelow(scope)});
+    kept_.push_back({std::string(key), user_, password_, web_PathBelow(scope)});
   }
   return 1;
 }
@@ -124,7 +124,7 @@ int Credentials::FindServer(std::string_view server, std::string_view path, std:
                             std::string& password) const {
   // Matched as the server will read the path: "/dav/../secret/x" lies
   // below "/secret/", not below "/dav/".
-  const std::string below = credentials_PathBelow(path);
+  const std::string below = web_PathBelow(path);
   for (auto kept = kept_.rbegin(); kept != kept_.rend(); ++kept) {
     std::string_view key = kept->key;
     if (key.size() > server.size() && key.starts_with(server) && key[server.size()] == ' ' &&

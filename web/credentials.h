@@ -53,7 +53,7 @@ class Credentials {
   // The answer kept under the key; 1 when there is one.
   int Find(std::string_view key, std::string& user, std::string& password) const;
   // The answer kept last for the server (any realm) whose scope holds the
-  // path, both read as credentials_PathBelow reads them; 1 when there is
+  // path, both read as web_PathBelow reads them; 1 when there is
   // one. A server asked for Basic there: elsewhere
   // it may ask for another scheme, or for nothing.
   int FindServer(std::string_view server, std::string_view path, std::string& user, std::string& password) const;
@@ -73,7 +73,7 @@ class Credentials {
 // A request path as a server reads it, to decide which folder it lies
 // below: "." and ".." segments (their dots raw or escaped) resolved, empty
 // segments and the query dropped; a folder keeps its trailing '/'.
-std::string credentials_PathBelow(std::string_view path);
+std::string web_PathBelow(std::string_view path);
 
 // The Base64 form of the bytes (RFC 4648 alphabet, '=' padding).
 std::string base64_encode(std::string_view bytes);

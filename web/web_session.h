@@ -9,11 +9,18 @@
 //
 // Running a request (Exchange): connect, write the header (and the body the
 // method sends), read the response header; a status among the method's
-// success codes is success, unless the body did not go out whole. A server
+// success codes is success, unless the body did not go out whole or comes
+// coded (Content-Encoding other than identity: requests offer no coding,
+// so such a body is not the resource's bytes). A header is refused, with
+// the cause, when it passes kHttpMaxHeaderLine or kHttpMaxHeader or gives
+// two different Content-Length values. A server
 // may answer before the body is in and close ("401", "413"): the answer is
 // read all the same and decides. "401" asks the process-wide Credentials,
 // with a prompt naming the server and realm that ask, and repeats the
 // request with them, at most three times in all; any other status fails.
+// Credentials kept from an earlier answer go only with a request whose
+// path, dot segments resolved, lies below the folder that asked; a GET
+// that is redirected looks them up anew for the new path.
 // The request target is the URL's path in its wire form: escapes as they
 // stand, so that an escaped '?', '#' or '%' stays part of the name.
 //

@@ -717,14 +717,14 @@ TEST_F(DavPeerTest, CredentialsStayBelowTheFolderThatAskedRedirectsIncluded) {
   }
 }
 
-TEST(CredentialsPathBelow, DotSegmentsAreResolvedAsAServerReadsThem) {
+TEST(WebPathBelow, DotSegmentsAreResolvedAsAServerReadsThem) {
   const std::pair<const char*, const char*> paths[] = {
       {"/dav/x", "/dav/x"},           {"/dav/", "/dav/"},          {"/dav/../other/x", "/other/x"},
       {"/dav/%2E%2e/x", "/x"},        {"/dav/./x", "/dav/x"},      {"/../../x", "/x"},
       {"/dav/sub/..", "/dav/"},       {"/dav//x", "/dav/x"},       {"/dav/x?a=/../", "/dav/x"},
       {"/dav/..x/y", "/dav/..x/y"},   {"", "/"},
   };
-  for (const auto& [path, below] : paths) EXPECT_EQ(credentials_PathBelow(path), below) << path;
+  for (const auto& [path, below] : paths) EXPECT_EQ(web_PathBelow(path), below) << path;
 }
 
 // A folder's listing holds its own members only, each once: an href on
