@@ -217,6 +217,25 @@ TEST_F(StoreSoundness, AFileSizeLimitFailsTheCommandCleanly) {
   ExpectNextWorks(store_);
 }
 
+// An update whose copy fits under the file-size limit but whose work
+// version's cil does not: the working copy goes again, nothing names it.
+TEST_F(StoreSoundness, AnUpdateThatCannotBeWrittenLeavesNoWorkingCopy) {
+  // A long document name makes the work version's cil longer than the limit,
+  // which the lock files and the copy of a.txt stay below.
+  ASSERT_EQ(store_.RunHere("create document (p;w)" + std::string(200, 'n') + ".txt"), 0);
+  const std::string working = store_.WorkDir("p", "w") + "a.txt";
+  ASSERT_FALSE(LifeStore::Exists(working));
+  const auto before = Files(store_);
+  const Ran ran = Spawn({"prlimit", "--fsize=150", LifeStore::Program(), "update", "document", "(p;w)a.txt"});
+  EXPECT_EQ(ran.status, 1) << ran.output;
+  EXPECT_TRUE(Has(ran.output, "File too large")) << ran.output;
+  EXPECT_FALSE(LifeStore::Exists(working));
+  EXPECT_EQ(Changed(before, store_), "");
+  ExpectClean(store_);
+  ASSERT_EQ(store_.RunHere("update document (p;w)a.txt"), 0);
+  EXPECT_EQ(LifeStore::ReadFile(working), "text of a.txt\r\n");
+}
+
 // A FIFO planted where a lock list or a working file belongs is refused at
 // once, by name, instead of blocking every user's command in its open.
 TEST_F(StoreSoundness, APlantedFifoIsRefusedAtOnce) {
