@@ -1,6 +1,11 @@
 #include "base/names/uncdoc_nodes.h"
 
+#include <cerrno>
+
+#include "base/sys/file_tests.h"
 #include "base/sys/files/file_ops.h"
+#include "base/sys/files/file_replace.h"
+#include "base/sys/sys_fd.h"
 #include "base/sys/files/temp_names.h"
 #include "base/text/message.h"
 
@@ -112,6 +117,27 @@ std::unique_ptr<UncDocWriter> doc_NewFileWriter(DocNodeHost* host, const WString
   if (path.Length() > 0) file = RefPtr<TextFileWriter>::Adopt(new TextFileWriter(path, crlf));
   return std::make_unique<UncDocWriter>(host, std::move(file), append, backup, kind,
                                         encoding == 0 ? ENC_LATIN1 : encoding);
+}
+
+std::unique_ptr<UncDocWriter> doc_NewReplacementWriter(FileReplacement& replacement, int crlf, int kind,
+                                                       int encoding) {
+  const std::string& name = replacement.TempName();
+  const int fd = sys_DupFd(replacement.Descriptor());
+  if (fd < 0) {
+    msg_ReportF(MSG_ERROR, "Open file: %s: %s", name.c_str(), sys_StrError(errno).c_str());
+    return nullptr;
+  }
+  SysFile file;
+  std::string message;
+  if (rafcc_FdOpen(name, fd, "wb", file, message) != 0) {
+    msg_Report(message, MSG_ERROR);
+    return nullptr;
+  }
+  WString wide;
+  wide.AssignBytes(name);
+  auto writer = RefPtr<TextFileWriter>::Adopt(new TextFileWriter(wide, crlf));
+  writer->AdoptFile(std::move(file));
+  return std::make_unique<UncDocWriter>(nullptr, std::move(writer), 0, 0, kind, encoding == 0 ? ENC_LATIN1 : encoding);
 }
 
 std::unique_ptr<UncDocWriter> doc_NewTempWriter(std::string_view base, std::string_view extension, int crlf,

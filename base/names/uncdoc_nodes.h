@@ -17,6 +17,8 @@
 #include "base/names/text_file_nodes.h"
 #include "base/names/unc_streams.h"
 
+class FileReplacement;
+
 // What the nodes tell the document that opened them. The default does
 // nothing and commits successfully.
 class DocNodeHost {
@@ -89,6 +91,15 @@ std::unique_ptr<UncDocReader> doc_NewRegularFileReader(DocNodeHost* host, const 
 // A writer node over a local file, writing lines with CR LF when `crlf`.
 std::unique_ptr<UncDocWriter> doc_NewFileWriter(DocNodeHost* host, const WString& path, int crlf, int append,
                                                 int backup, int kind, int encoding);
+
+// A writer node over the file a FileReplacement has open (its temporary
+// file, or the target written in place), through a descriptor of its own
+// on that file: a target that is the file standard output writes is
+// written where the shell's descriptor stands, never opened again by its
+// name (which would write it from its start). The node is closed before
+// the replacement's Commit. None when no descriptor can be had (reported).
+std::unique_ptr<UncDocWriter> doc_NewReplacementWriter(FileReplacement& replacement, int crlf, int kind,
+                                                       int encoding);
 
 // A writer node over a new temporary file, created exclusively (mode 0600,
 // never through a planted link) and written through the descriptor of its

@@ -384,6 +384,15 @@ unsigned sys_FileMode(std::string_view name, int& error) {
   return st.st_mode & 0xFFFF;
 }
 
+int sys_IsStandardOutputFile(std::string_view name) {
+  struct stat named;
+  struct stat out;
+  return sys_Stat(name, named) == 0 && S_ISREG(named.st_mode) && ::fstat(STDOUT_FILENO, &out) == 0 &&
+                 S_ISREG(out.st_mode) && out.st_dev == named.st_dev && out.st_ino == named.st_ino
+             ? 1
+             : 0;
+}
+
 unsigned sys_NewFileMode() { return 0666u & ~static_cast<unsigned>(CurrentUmask()); }
 
 int rafcc_GiveModeOf(std::string_view name, std::string_view model) {

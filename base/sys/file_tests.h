@@ -99,4 +99,8 @@ int sys_OpenData(std::string_view name, int flags, int mode, DataFile kind, bool
 std::string sys_OpenError(int number, bool not_file);
 // The file mode (type and permission bits), 0 with errno in error on failure.
 unsigned sys_FileMode(std::string_view name, int& error);
+// 1 when the name (links followed, /proc/self/fd/1 among them) is the
+// regular file this process's standard output writes (a shell's log), else
+// 0.
+int sys_IsStandardOutputFile(std::string_view name);
 int sys_CompareFiles(std::string_view a, std::string_view b);

@@ -1,6 +1,6 @@
 #include "compiler/lowest/staged_output.h"
 
-#include "base/text/wstring.h"
+#include "base/names/uncdoc_nodes.h"
 
 int StagedOutput::Open(DocHandle& document, int kind) {
   document_ = &document;
@@ -9,12 +9,10 @@ int StagedOutput::Open(DocHandle& document, int kind) {
   // A document the run writes may be a device or a pipe ("-output=/dev/stdout").
   replacement_.WritesOutput();
   if (replacement_.Open(target) != 0) return -1;
-  WString temp;
-  temp.AssignBytes(replacement_.TempName());
   // No host: the source must store the file only after it has replaced the
   // target, which Commit does.
-  node_ = doc_NewFileWriter(nullptr, temp, document.line_ends(), 0, 0, kind, document.encoding());
-  return 0;
+  node_ = doc_NewReplacementWriter(replacement_, document.line_ends(), kind, document.encoding());
+  return node_ ? 0 : -1;
 }
 
 int StagedOutput::Commit() {

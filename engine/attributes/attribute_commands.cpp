@@ -1,9 +1,15 @@
 // The workers behind the attribute commands: one attribute file named by a
 // document identity or a file name, changed under its lock.
+#include <cerrno>
+
 #include "base/doc/doc_handle.h"
 #include "base/doc/node_line_adapters.h"
+#include "base/names/uncdoc_nodes.h"
 #include "base/sys/files/file_io.h"
+#include "base/sys/files/file_ops.h"
+#include "base/sys/files/file_replace.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/sys_path.h"
 #include "base/text/message.h"
 #include "base/text/silence_scope.h"
 #include "base/names/identity_text.h"
@@ -120,13 +126,47 @@ int cmd_ReadAttribute(const char* context, const std::string& identity, const st
   std::string first;
   if (result == 0) result = access.GetSingle(key, &first);
   if (result != 0) return result;
-  auto writer = target->OpenWrite(0, 1, 4);
+  const std::string path = rafcc_TrimmedName(target->PathName());
+  if (path.empty()) return -1;
+  const auto failed = [&](int error) {
+    msg_ReportF(MSG_ERROR, "%s: %s: %s", context, file.c_str(),
+                error != 0 ? sys_StrError(error).c_str() : "not all was written");
+    return -1;
+  };
+  // A write-protected file stays as it is.
+  const bool exists = rafcc_Exists(path) != 0;
+  if (exists && rafcc_NoWriteAccess(0, path)) return failed(EACCES);
+  // The values go to a temporary file that replaces the target only once
+  // all of them are written: a full disk leaves the old file whole. The
+  // target may be a terminal or a pipe, written in place, or the file
+  // standard output writes, written through that descriptor.
+  FileReplacement replacement;
+  replacement.WritesOutput();
+  if (replacement.Open(path) != 0) return -1;
+  auto writer = doc_NewReplacementWriter(replacement, target->line_ends(), 4, target->encoding());
+  if (!writer) return -1;
+  errno = 0;
   result = writer->Open();
-  if (result != 0) return result;
-  NodeLineWriter lines(writer.get());
-  result = access.GetMulti(key, lines);
-  if (writer->Close() != 0) result = -1;
-  return result;
+  if (result == 0) {
+    NodeLineWriter lines(writer.get());
+    result = access.GetMulti(key, lines);
+  }
+  int error = errno;
+  if (writer->Close() != 0 && result == 0) {
+    result = -1;
+    error = errno;
+  }
+  if (result != 0) return failed(error);
+  // The old content is kept as its backup.
+  errno = 0;
+  if (exists && !replacement.InPlace() && rafcc_CopyFile(path, rafcc_BackupName(path)) != 1) return failed(errno);
+  if (replacement.Commit() != 0) return failed(errno);
+  // A web document goes back to its server.
+  if (target->Commit() != 0) {
+    msg_ReportF(MSG_ERROR, "%s: %s: %s", context, file.c_str(), target->source().lastError().c_str());
+    return -1;
+  }
+  return 0;
 }
 
 namespace {

@@ -43,8 +43,6 @@ int cmd_AddGlobalDocument(std::string_view product, std::string_view name, std::
     msg_ReportF(MSG_ERROR, "%s: illegal document name: %s", context, doc.c_str());
     return -1;
   }
-  if (cmd_InsertRootVersion(product, context) != 0) return -1;
-
   // Every change of the product waits for its owner file, so what the load
   // reads stays as it is until the writes below.
   ProductChange change(context, product);
@@ -84,6 +82,12 @@ int cmd_AddGlobalDocument(std::string_view product, std::string_view name, std::
       cmd_FileAction(context, stored, FILE_ACTION_READ_ONLY);
     }
   }
+
+  // The product gets its version "Root" only now that the copy is there: a
+  // command that failed before leaves the product's cil as it was.
+  bool root_added = false;
+  if (cmd_AdoptRootVersion(model, root_added) != 0) return -1;
+  if (root_added && change.SaveMain() != 0) return -1;
 
   bool released_changed = false;
   if (model.FirstVersion() == 0) {

@@ -4,18 +4,15 @@
 #include "engine/commands/life.h"
 #include "engine/change/product_change.h"
 
-int cmd_InsertRootVersion(std::string_view product, const char* context) {
-  ProductChange change(context, product);
-  if (change.Begin(std::nullopt) != 0) return -1;
-  if (change.Load(std::nullopt) != 0) return -1;
-  CilModel& model = change.Model();
+int cmd_AdoptRootVersion(CilModel& model, bool& changed) {
+  changed = false;
   std::vector<std::string> names;
   bool any_line = false;
   if (model.FirstVersion() == 0) {
     do {
       if (model.VersionLine().empty()) continue;
       any_line = true;
-      if (cil_SameName(model.VersionName(), "Root")) return change.End();
+      if (cil_SameName(model.VersionName(), "Root")) return 0;
       names.push_back(model.VersionName());
     } while (model.NextVersion() == 0);
   }
@@ -32,8 +29,18 @@ int cmd_InsertRootVersion(std::string_view product, const char* context) {
       }
     } while (model.NextVersion() == 0);
   }
-  if (any_line && !adopted) return change.End();
-  if (model.AppendVersion("w", "", "Root") != 0) return -1;
+  if (any_line && !adopted) return 0;
+  changed = true;
+  return model.AppendVersion("w", "", "Root");
+}
+
+int cmd_InsertRootVersion(std::string_view product, const char* context) {
+  ProductChange change(context, product);
+  if (change.Begin(std::nullopt) != 0) return -1;
+  if (change.Load(std::nullopt) != 0) return -1;
+  bool changed = false;
+  if (cmd_AdoptRootVersion(change.Model(), changed) != 0) return -1;
+  if (!changed) return change.End();
   const int saved = change.SaveMain();
   const int released = change.End();
   return saved != 0 ? saved : released;

@@ -32,6 +32,9 @@ int cmd_DeleteVersion(std::string_view product, std::string_view version, bool c
 int cmd_DeleteWholeProduct(std::string_view product, const char* context);
 void cmd_UpdateParentEntryKind(const char* context, std::string_view parent, LockList& locks);
 int cmd_InsertRootVersion(std::string_view product, const char* context);
+// The same on a product loaded for a change: `changed` tells whether the
+// model now needs saving (the product's main cil). 0 or -1.
+int cmd_AdoptRootVersion(CilModel& model, bool& changed);
 // Compares the current version of `first` against the current version of
 // `second` by their common documents: newer when one of them has a longer
 // branch path or, at equal length, a higher number; older the other way.

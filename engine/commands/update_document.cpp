@@ -31,15 +31,19 @@ int cmd_UpdateDocument(std::string_view identity, const char* context) {
   std::string from;
   if (life_EntryPath(model, from) != 0) return -1;
   if (IsAttributeFile(model.EntryName()) && change->Locks().LockFile(context, from, true) != 0) return -1;
-  // The working file must be writable whatever the stored copy's mode.
+  // The working file must be writable whatever the stored copy's mode. It
+  // goes again when the work version cannot be written to name it.
   std::string to;
-  if (model.CopyDocumentVersion() != 0 || life_EntryPath(model, to) != 0 ||
-      cmd_FileAction(context, to, FILE_ACTION_WRITABLE) != 0) {
+  NewStoreFiles made(change->Place(), context);
+  const bool copied = model.CopyDocumentVersion() == 0 && life_EntryPath(model, to) == 0;
+  if (copied) made.Add(to);
+  if (!copied || cmd_FileAction(context, to, FILE_ACTION_WRITABLE) != 0) {
     msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, typed.c_str());
     return -1;
   }
   const int saved = change->SaveVersion();
   if (saved == 0) {
+    made.Keep();
     life_CopyAttributesToVersion(context, spec.product, change->Place(), model.VersionLine(),
                                  {model.EntryName(), old_id},
                                  {model.EntryName(), model.EntryVersionId()});

@@ -284,4 +284,25 @@ TEST(LifeProducts, GlobalDocumentInEveryVersion) {
   EXPECT_TRUE(Has(output, store.ProductDir("p") + "a.2")) << output;
 }
 
+// A global document whose file cannot be copied adds nothing: the product
+// gets no version "Root" and its lines keep their ancestors.
+TEST(LifeProducts, GlobalDocumentThatCannotBeCopiedChangesNothing) {
+  LifeStore store;
+  ReleasedAndUpdated(store);
+  const std::string main = LifeStore::ReadFile(store.ProductFile("p"));
+  const std::string work = LifeStore::ReadFile(store.WorkFile("p", "w"));
+  ASSERT_FALSE(Has(main, "Root")) << main;
+  const std::string missing = store.Root() + "no-such-file.txt";
+  std::string output;
+  EXPECT_NE(store.RunHere("add_global_doc p g.txt " + missing, &output), 0) << output;
+  EXPECT_TRUE(Has(output, "add_global_doc: could not copy file: " + missing)) << output;
+  EXPECT_EQ(LifeStore::ReadFile(store.ProductFile("p")), main);
+  EXPECT_EQ(LifeStore::ReadFile(store.WorkFile("p", "w")), work);
+  EXPECT_FALSE(LifeStore::Exists(store.ProductDir("p") + "g.1"));
+  // The same command with a file there does it all.
+  LifeStore::WriteFile(missing, "global\r\n");
+  ASSERT_EQ(store.RunHere("add_global_doc p g.txt " + missing, &output), 0) << output;
+  EXPECT_TRUE(Has(LifeStore::ReadFile(store.ProductFile("p")), "+w--Root\r\n$g.txt;1--1\r\n"));
+}
+
 }  // namespace

@@ -8,17 +8,22 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <thread>
 
+#include "base/sys/proc/sys_process.h"
 #include "engine/tests/life_fixture.h"
 
 extern char** environ;
@@ -217,6 +222,25 @@ TEST_F(StoreSoundness, AFileSizeLimitFailsTheCommandCleanly) {
   ExpectNextWorks(store_);
 }
 
+// An update whose copy fits under the file-size limit but whose work
+// version's cil does not: the working copy goes again, nothing names it.
+TEST_F(StoreSoundness, AnUpdateThatCannotBeWrittenLeavesNoWorkingCopy) {
+  // A long document name makes the work version's cil longer than the limit,
+  // which the lock files and the copy of a.txt stay below.
+  ASSERT_EQ(store_.RunHere("create document (p;w)" + std::string(200, 'n') + ".txt"), 0);
+  const std::string working = store_.WorkDir("p", "w") + "a.txt";
+  ASSERT_FALSE(LifeStore::Exists(working));
+  const auto before = Files(store_);
+  const Ran ran = Spawn({"prlimit", "--fsize=150", LifeStore::Program(), "update", "document", "(p;w)a.txt"});
+  EXPECT_EQ(ran.status, 1) << ran.output;
+  EXPECT_TRUE(Has(ran.output, "File too large")) << ran.output;
+  EXPECT_FALSE(LifeStore::Exists(working));
+  EXPECT_EQ(Changed(before, store_), "");
+  ExpectClean(store_);
+  ASSERT_EQ(store_.RunHere("update document (p;w)a.txt"), 0);
+  EXPECT_EQ(LifeStore::ReadFile(working), "text of a.txt\r\n");
+}
+
 // A FIFO planted where a lock list or a working file belongs is refused at
 // once, by name, instead of blocking every user's command in its open.
 TEST_F(StoreSoundness, APlantedFifoIsRefusedAtOnce) {
@@ -252,6 +276,92 @@ TEST_F(StoreSoundness, APlantedFifoIsRefusedAtOnce) {
     ExpectClean(store_);
   }
   ExpectNextWorks(store_);
+}
+
+// "read attribute" into a file on a nearly full disk: the values go to a
+// temporary file first, so the target keeps its old text whole and the
+// failure names the target and the cause. The disk is a small tmpfs of the
+// test's own, filled to 4 KiB free.
+class ReadAttributeOnAFullDisk : public StoreSoundness {
+ protected:
+  void SetUp() override {
+    StoreSoundness::SetUp();
+    disk_ = store_.Root() + "disk";
+    fs::create_directories(disk_);
+    if (::mount("tmpfs", disk_.c_str(), "tmpfs", 0, "size=256k") != 0) {
+      GTEST_SKIP() << "cannot mount a tmpfs (needs root): " << std::strerror(errno);
+    }
+    mounted_ = true;
+  }
+  void TearDown() override {
+    if (mounted_) ::umount2(disk_.c_str(), MNT_DETACH);
+  }
+
+  std::string disk_;
+  bool mounted_ = false;
+};
+
+TEST_F(ReadAttributeOnAFullDisk, LeavesTheTargetAsItWasAndNamesTheCause) {
+  const std::string attributes = store_.Root() + "notes.oaf";
+  const std::string source = store_.Root() + "values.txt";
+  std::string values;
+  for (int i = 0; i < 200; ++i) values += "value " + std::to_string(i) + " " + std::string(80, 'v') + "\r\n";
+  LifeStore::WriteFile(source, values);
+  ASSERT_EQ(store_.RunHere("write attribute " + attributes + " notes " + source), 0);
+  const std::string target = disk_ + "/target.txt";
+  const std::string old_text = "first old line\r\nsecond old line\r\n";
+  LifeStore::WriteFile(target, old_text);
+  struct statvfs disk {};
+  ASSERT_EQ(::statvfs(disk_.c_str(), &disk), 0);
+  const unsigned long long free_bytes = static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize;
+  ASSERT_GT(free_bytes, 4096u);
+  LifeStore::WriteFile(disk_ + "/filler", std::string(free_bytes - 4096, 'f'));
+  std::string output;
+  EXPECT_NE(store_.RunHere("read attribute " + attributes + " notes " + target, &output), 0) << output;
+  EXPECT_TRUE(Has(output, "read attribute: " + target + ": No space left on device")) << output;
+  EXPECT_EQ(LifeStore::ReadFile(target), old_text);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(disk_)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"filler", "target.txt"}));
+  // With room again the values replace the target, the old text kept as
+  // its backup.
+  fs::remove(disk_ + "/filler");
+  ASSERT_EQ(store_.RunHere("read attribute " + attributes + " notes " + target, &output), 0) << output;
+  EXPECT_EQ(LifeStore::ReadFile(target), values);
+  EXPECT_EQ(LifeStore::ReadFile(disk_ + "/target.BAK"), old_text);
+}
+
+// "read attribute" into a link to the process's own standard output, where
+// that is a regular file: the values go through the descriptor the shell
+// gave, so what the shell wrote before and after stays, appended or not,
+// and nothing is renamed over the file.
+TEST_F(StoreSoundness, ReadAttributeToALinkToStandardOutputKeepsTheShellsFile) {
+  const std::string attributes = store_.Root() + "notes.oaf";
+  const std::string source = store_.Root() + "values.txt";
+  LifeStore::WriteFile(source, "one\r\ntwo\r\n");
+  ASSERT_EQ(store_.RunHere("write attribute " + attributes + " notes " + source), 0);
+  const std::string link = store_.Root() + "stdoutlink";
+  const std::string log = store_.Root() + "build.log";
+  ASSERT_EQ(::symlink("/proc/self/fd/1", link.c_str()), 0);
+  for (const std::string redirection : {">>", ">"}) {
+    SCOPED_TRACE(redirection);
+    LifeStore::WriteFile(log, "old\n");
+    const std::string script =
+        "{ echo before; \"$0\" read attribute \"$1\" notes \"$2\"; echo after; } " + redirection + " \"$3\"";
+    int status = -1;
+    std::string output;
+    ASSERT_EQ(sys_RunProgram({"/bin/sh", "-c", script, LifeStore::Program(), attributes, link, log}, status, &output),
+              0);
+    EXPECT_EQ(status, 0) << output;
+    const std::string kept = redirection == ">>" ? "old\n" : "";
+    EXPECT_EQ(LifeStore::ReadFile(log), kept + "before\none\r\ntwo\r\nafter\n");
+    EXPECT_FALSE(LifeStore::Exists(store_.Root() + "build.BAK"));
+    EXPECT_FALSE(LifeStore::Exists(store_.Root() + "stdoutlink.BAK"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+  }
 }
 
 // The owner of a store that is not root changes a release's attribute

@@ -1,5 +1,7 @@
 #include "tools/mount/mount_levels.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -82,8 +84,23 @@ int MountFile::Load() {
       return -1;
     }
     if (names_CheckSettingsBounds(path_, local_path_) != 0 || ReadBytes(local_path_, bytes) != 0) return -1;
-  } else if (rafcc_Exists(path_) && (names_CheckSettingsBounds(path_, path_) != 0 || ReadBytes(path_, bytes) != 0)) {
-    return -1;
+  } else if (rafcc_Exists(path_)) {
+    // The edit replaces the level's file by a rename, which only a regular
+    // file of its own takes: a device or a FIFO has no table to read, and
+    // the file standard output writes (a link to /proc/self/fd/1 under the
+    // level's name) is a log, which would be read as the table and renamed
+    // over.
+    int error = 0;
+    const unsigned mode = sys_FileMode(path_, error);
+    if (error == 0 && !S_ISREG(mode)) {
+      msg_ReportF(MSG_ERROR, "Open mount file: %s: not a regular file", path_.c_str());
+      return -1;
+    }
+    if (sys_IsStandardOutputFile(path_) == 1) {
+      msg_ReportF(MSG_ERROR, "Open mount file: %s: the file standard output writes", path_.c_str());
+      return -1;
+    }
+    if (names_CheckSettingsBounds(path_, path_) != 0 || ReadBytes(path_, bytes) != 0) return -1;
   }
 
   // The existing lines are parsed again: the listing's load has reported

@@ -2,6 +2,7 @@
 // its way back, the LOWEST form, refusals that leave the document as it
 // was, the automatic direction, and the options.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -281,6 +282,52 @@ TEST_F(Fensil, NamesOutsideAsciiKeepEveryCharacter) {
   ToolRun named = RunTool(KV_FENSIL, {"\u0436.txt", "-output=\u0420.out", "-define=(T='\u044F')"}, env, tree_.Root());
   ASSERT_EQ(named.exit_code, 0) << named.err;
   EXPECT_EQ(tree_.Read("\u0420.out"), "\u0436 text\r\n");
+}
+
+// -output and -xtrfile through a link to the process's own standard output,
+// where that is a regular file (a shell's log): fensil, and vinta through
+// it, write through the descriptor the shell gave, so what the shell wrote
+// before and after stays, appended or not, and nothing is renamed over the
+// log.
+TEST_F(Fensil, OutputToALinkToStandardOutputKeepsTheShellsFile) {
+  WriteFixture();
+  tree_.Write("note.txt", "hello\nworld\n");
+  ASSERT_EQ(::symlink("/proc/self/fd/1", P("out.pri").c_str()), 0);
+  // Named apart from out.pri's own xtr file, which the lowest direction
+  // writes and deletes.
+  ASSERT_EQ(::symlink("/proc/self/fd/1", P("stdout.xtr").c_str()), 0);
+  // What the xtr file holds, written to a file of its own.
+  ToolRun plain = Run({"doc.r6", "-dir=ascii", "-define=(LANG=en)", "-xtrfile=plain.xtr"});
+  ASSERT_EQ(plain.exit_code, 0) << plain.err;
+  const std::string xtr = tree_.Read("plain.xtr");
+  ASSERT_FALSE(xtr.empty());
+  const struct {
+    std::string program;
+    std::vector<std::string> args;
+    std::string written;
+  } cases[] = {
+      {KV_FENSIL, {"note.txt", "-output=out.pri"}, "hello\r\nworld\r\n"},
+      {KV_VINTA, {"note.txt", "-output=out.pri"}, "hello\r\nworld\r\n"},
+      {KV_FENSIL, {"doc.r6", "-dir=ascii", "-define=(LANG=en)", "-xtrfile=stdout.xtr"}, xtr},
+  };
+  const std::string path = std::filesystem::path(KV_FENSIL).parent_path().string() + ":/usr/bin:/bin";
+  for (const auto& c : cases) {
+    for (const std::string redirection : {">>", ">"}) {
+      SCOPED_TRACE(c.program + " " + c.args.back() + " " + redirection);
+      tree_.Write("build.log", "old\n");
+      std::vector<std::string> args = {"-c", "{ echo before; \"$0\" \"$@\"; echo after; } " + redirection + " build.log",
+                                       c.program};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      ToolRun run = RunTool("/bin/sh", args,
+                            {"PATH=" + path, "HOME=" + tree_.Root(), "ORVA_CACHE=" + tree_.Dir("cache")}, tree_.Root());
+      EXPECT_EQ(run.exit_code, 0) << run.err;
+      const std::string kept = redirection == ">>" ? "old\n" : "";
+      EXPECT_EQ(tree_.Read("build.log"), kept + "before\n" + c.written + "after\n");
+      for (const char* link : {"out.pri", "stdout.xtr"}) {
+        EXPECT_TRUE(std::filesystem::is_symlink(P(link))) << link;
+      }
+    }
+  }
 }
 
 // A scheme the web client does not speak fails with a message saying so.

@@ -3,6 +3,8 @@
 // refusals.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -111,6 +113,51 @@ TEST_F(Porwick, AReadOnlyMountFileIsReplacedAndStaysReadOnly) {
   struct stat status {};
   ASSERT_EQ(::stat(path.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0444u);
+}
+
+// A level file that is no regular file of its own is never read as the
+// table nor renamed over: a link to standard output where that is a shell's
+// log, a device or a FIFO under its name is refused by name and stays what
+// it was, and so does the log.
+TEST_F(Porwick, ALevelFileThatIsNoRegularFileIsRefusedByName) {
+  const std::string level = tree_.Path("home/mount.cfg");
+  ASSERT_EQ(::symlink("/proc/self/fd/1", level.c_str()), 0);
+  for (const std::string redirection : {">>", ">"}) {
+    SCOPED_TRACE(redirection);
+    // A log whose line reads as a table entry.
+    tree_.Write("build.log", "a: /srv/a\n");
+    const std::string script = "{ echo before; \"$0\" \"$@\"; echo \"after $?\"; } " + redirection + " build.log";
+    ToolRun run = RunTool("/bin/sh", {"-c", script, KV_PORWICK, "-add", "c:", "d:"},
+                          {"PATH=/usr/bin:/bin", "HOME=" + tree_.Path("home")}, tree_.Root());
+    EXPECT_NE(run.err.find("Open mount file: " + level + ": the file standard output writes"), std::string::npos)
+        << run.err;
+    const std::string kept = redirection == ">>" ? "a: /srv/a\n" : "";
+    EXPECT_EQ(tree_.Read("build.log"), kept + "before\nafter 1\n");
+    struct stat status {};
+    ASSERT_EQ(::lstat(level.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+  }
+  ASSERT_EQ(::unlink(level.c_str()), 0);
+  struct stat status {};
+  // A scratch null device of the test's own (mknod needs root).
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::mknod(level.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    ToolRun device = Run({"-add", "c:", "d:"});
+    EXPECT_EQ(device.exit_code, 1);
+    EXPECT_NE(device.err.find("Open mount file: " + level + ": not a regular file"), std::string::npos)
+        << device.err;
+    ASSERT_EQ(::lstat(level.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    ASSERT_EQ(::unlink(level.c_str()), 0);
+  }
+  ASSERT_EQ(::mkfifo(level.c_str(), 0600), 0);
+  ToolRun fifo = Run({"-delete", "c:"});
+  EXPECT_EQ(fifo.exit_code, 1);
+  EXPECT_NE(fifo.err.find("Open mount file: " + level + ": not a regular file"), std::string::npos) << fifo.err;
+  ASSERT_EQ(::lstat(level.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  if (!root) GTEST_SKIP() << "the device node case needs root for mknod; the others ran";
 }
 
 TEST_F(Porwick, AHostileTableLineIsQuotedShortWithItsNumber) {
