@@ -26,17 +26,6 @@ constexpr std::array<const char*, 15> kKindNames = {
     "IMAGE", "WILD", "FLATORVA", "SGMLTEXT", "XML", "PLUGIN", "ACTIVEXRVTX",
 };
 
-// A local path for the file nodes, which give it back in the 8-bit form
-// (every character below U+0100 as its own byte): taken byte for byte, so
-// that the escapes of a name outside Latin-1 reach the file system as they
-// are. Decoded, such a character would come back as U+FFFD, another name.
-WString PathWide(const std::string& path) {
-  std::u16string wide;
-  wide.reserve(path.size());
-  for (char c : path) wide.push_back(static_cast<unsigned char>(c));
-  return WString::FromWide(wide);
-}
-
 std::string_view TrimBlanks(std::string_view text) {
   size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
@@ -102,11 +91,11 @@ void DocHandle::SetEncoding(int encoding) {
 }
 
 std::unique_ptr<UncDocReader> DocHandle::OpenRead(int encoding) {
-  return doc_NewFileReader(this, PathWide(PathName()), encoding == ENC_UNKNOWN ? ENC_LATIN1 : encoding);
+  return doc_NewFileReader(this, std::string_view(PathName()), encoding == ENC_UNKNOWN ? ENC_LATIN1 : encoding);
 }
 
 std::unique_ptr<UncDocWriter> DocHandle::OpenWrite(int append, int backup, int kind) {
-  return doc_NewFileWriter(this, PathWide(PathName()), crlf_, append, backup, kind, encoding_);
+  return doc_NewFileWriter(this, std::string_view(PathName()), crlf_, append, backup, kind, encoding_);
 }
 
 int DocHandle::DetectKind() {

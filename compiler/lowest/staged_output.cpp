@@ -1,7 +1,5 @@
 #include "compiler/lowest/staged_output.h"
 
-#include "base/text/wstring.h"
-
 int StagedOutput::Open(DocHandle& document, int kind) {
   document_ = &document;
   std::string target = document.PathName();
@@ -9,11 +7,10 @@ int StagedOutput::Open(DocHandle& document, int kind) {
   // A document the run writes may be a device or a pipe ("-output=/dev/stdout").
   replacement_.WritesOutput();
   if (replacement_.Open(target) != 0) return -1;
-  WString temp;
-  temp.AssignBytes(replacement_.TempName());
   // No host: the source must store the file only after it has replaced the
   // target, which Commit does.
-  node_ = doc_NewFileWriter(nullptr, temp, document.line_ends(), 0, 0, kind, document.encoding());
+  node_ = doc_NewFileWriter(nullptr, std::string_view(replacement_.TempName()), document.line_ends(), 0, 0, kind,
+                            document.encoding());
   return 0;
 }
 

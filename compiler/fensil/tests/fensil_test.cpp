@@ -3,6 +3,7 @@
 // was, the automatic direction, and the options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -281,6 +282,25 @@ TEST_F(Fensil, NamesOutsideAsciiKeepEveryCharacter) {
   ToolRun named = RunTool(KV_FENSIL, {"\u0436.txt", "-output=\u0420.out", "-define=(T='\u044F')"}, env, tree_.Root());
   ASSERT_EQ(named.exit_code, 0) << named.err;
   EXPECT_EQ(tree_.Read("\u0420.out"), "\u0436 text\r\n");
+}
+
+// A character whose escape holds a zero byte (U+4E00, U+0100, the low half
+// of U+1F600) is not the end of the name: the document opens, its output
+// has its own name, and the staged copy of the output is not left beside it.
+TEST_F(Fensil, NamesWhoseEscapesHoldAZeroByteOpenAndLeaveNoStagedCopy) {
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Root(), "LC_ALL=C.UTF-8"};
+  for (const std::string name : {"\u4E00", "\u0100", "\U0001F600"}) {
+    const std::string folder = P("in" + std::to_string(name.size()));
+    tooltest::WriteFile(folder + "/" + name + ".txt", name + " text\n");
+    ToolRun run = RunTool(KV_FENSIL, {name + ".txt", "-dir=ascii"}, env, folder);
+    ASSERT_EQ(run.exit_code, 0) << name << ": " << run.err;
+    EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + folder + "/" + name + ".pri\n");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{name + ".pri", name + ".txt", name + ".xtr"}));
+    EXPECT_EQ(tooltest::ReadFile(folder + "/" + name + ".pri"), name + " text\r\n");
+  }
 }
 
 // A scheme the web client does not speak fails with a message saying so.
