@@ -303,6 +303,31 @@ TEST_F(Fensil, NamesWhoseEscapesHoldAZeroByteOpenAndLeaveNoStagedCopy) {
   }
 }
 
+// A file whose name holds '?' or '*' (or a character whose escape holds
+// one of those bytes: U+4E2A, U+4E3F) is that file, not a pattern: it
+// compiles into the working folder, even beside other files the pattern
+// would match, and nothing is left under the temporary folder. A pattern
+// that names no file fails naming it.
+TEST_F(Fensil, NamesWithPatternCharactersAreFilesInTheWorkingFolder) {
+  const std::string temp = tree_.Dir("temp");
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Root(), "LC_ALL=C.UTF-8",
+                                        "ORVATMP=" + temp, "TMPDIR=" + temp};
+  tree_.Write("qax.txt", "not this one\n");
+  for (const std::string name : {"q?x", "st*r", "\u4E2A", "\u4E3F"}) {
+    tree_.Write(name + ".txt", name + " text\n");
+    ToolRun run = RunTool(KV_FENSIL, {name + ".txt", "-dir=ascii"}, env, tree_.Root());
+    ASSERT_EQ(run.exit_code, 0) << name << ": " << run.err;
+    EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + P(name + ".pri") + "\n");
+    EXPECT_EQ(tree_.Read(name + ".pri"), name + " text\r\n");
+  }
+  for (const std::string pattern : {"q?y.txt", "*.txt"}) {
+    ToolRun run = RunTool(KV_FENSIL, {pattern, "-dir=ascii"}, env, tree_.Root());
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("Open file: " + pattern + ": No such file or directory"), std::string::npos) << run.err;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(temp)) << std::filesystem::directory_iterator(temp)->path();
+}
+
 // A scheme the web client does not speak fails with a message saying so.
 TEST_F(Fensil, AnHttpsNameFailsNamingItsScheme) {
   ToolRun run = Run({"https://127.0.0.1:9/d/a.r6"});
