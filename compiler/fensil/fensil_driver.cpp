@@ -91,6 +91,28 @@ std::string RestoreEscapes(std::string_view text) {
 // A line the line reader could not read is said as a failed read of the
 // input, with the system's reason: the reader's own message names a
 // function of ours, not the file.
+// A character outside Latin-1 travels in a name as ESC and two code bytes.
+// Where one of those bytes is '/', '\\' or ':' (U+4E2F, U+4E5C, U+4E3A) the
+// name rules take it for a separator or a drive's colon and would open
+// another file: such a name is refused, naming the character, rather than
+// failing on a name the user never wrote. True when it was refused.
+bool RefuseSplitCharacter(std::string_view name) {
+  for (size_t i = 0; i + 2 < name.size(); ++i) {
+    if (name[i] != kEscapeByte) continue;
+    for (size_t k = 1; k <= 2; ++k) {
+      const char byte = name[i + k];
+      if (byte == '/' || byte == '\\' || byte == ':') {
+        msg_Report("Open file: " + std::string(name) + ": the character " + std::string(name.substr(i, 3)) +
+                       " is not supported in file names",
+                   MSG_ERROR);
+        return true;
+      }
+    }
+    i += 2;
+  }
+  return false;
+}
+
 class InputReadReports : public ReportCatcher {
  public:
   // `input` is the run's input name, whichever file that becomes; `given`
@@ -224,6 +246,8 @@ void fensil_comment_markers(const FensilOptions& options, const FormatSettings& 
 }
 
 int fensil_make_names(int direction, const FensilOptions& options, FensilNames& names) {
+  for (int id : {FENSIL_OPT_INPUT, FENSIL_OPT_OUTPUT, FENSIL_OPT_XTRFILE, FENSIL_OPT_REFFILE})
+    if (RefuseSplitCharacter(options.GetOptionString(id))) return -1;
   std::string default_name;
   {
     std::unique_ptr<DocHandle> input = doc_Open(options.GetOptionString(FENSIL_OPT_INPUT));
@@ -246,6 +270,7 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
         return -1;
       }
       default_name = web_LocalName(segment);
+      if (RefuseSplitCharacter(default_name)) return -1;
     }
     // A '*' or '?' in a name that is no file is a pattern: its listing is
     // made under the temporary folder and is no document to compile.

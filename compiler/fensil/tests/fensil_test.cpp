@@ -328,6 +328,21 @@ TEST_F(Fensil, NamesWithPatternCharactersAreFilesInTheWorkingFolder) {
   EXPECT_TRUE(std::filesystem::is_empty(temp)) << std::filesystem::directory_iterator(temp)->path();
 }
 
+// A character whose escape holds a separator's or a colon's byte (U+4E2F
+// '/', U+4E5C '\\', U+4E3A ':') would be read as a split of the name and
+// open another file: the run fails naming the file and the character.
+TEST_F(Fensil, NamesWhoseEscapesHoldASeparatorFailNamingTheCharacter) {
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Root(), "LC_ALL=C.UTF-8"};
+  for (const std::string name : {"\u4E2F", "\u4E5C", "\u4E3A"}) {
+    tree_.Write("a" + name + ".txt", "text\n");
+    ToolRun run = RunTool(KV_FENSIL, {"a" + name + ".txt", "-dir=ascii"}, env, tree_.Root());
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("Open file: a" + name + ".txt: the character " + name + " is not supported in file names"),
+              std::string::npos)
+        << run.err;
+  }
+}
+
 // A scheme the web client does not speak fails with a message saying so.
 TEST_F(Fensil, AnHttpsNameFailsNamingItsScheme) {
   ToolRun run = Run({"https://127.0.0.1:9/d/a.r6"});
