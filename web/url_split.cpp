@@ -57,15 +57,30 @@ WString web_HrefPath(std::string_view href) {
 
 std::string web_LocalName(std::string_view segment) {
   segment = segment.substr(0, segment.find_first_of("?#"));
-  WString name;
-  wstr_AssignUtf8(name, url_PercentDecode(segment));
-  std::u16string text(name.View());
-  for (char16_t& c : text) {
-    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == u'/' || c == u'\\') c = u'_';
+  // The decoded bytes are kept as they are, not read into 16-bit text:
+  // bytes that are not UTF-8 would all become U+FFFD there, and two
+  // documents one name. The path boundary keeps each such byte as an
+  // escape and gives it back to the kernel unchanged.
+  std::string bytes = url_PercentDecode(segment);
+  std::string name;
+  name.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    // A C1 control character is C2 80 to C2 9F in UTF-8.
+    const bool c1 = c == 0xC2 && i + 1 < bytes.size() && static_cast<unsigned char>(bytes[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(bytes[i + 1]) < 0xA0;
+    if (c1) {
+      name += '_';
+      ++i;
+    } else if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') {
+      name += '_';
+    } else {
+      name += static_cast<char>(c);
+    }
   }
-  if (!text.empty() && text.find_first_not_of(u'.') == std::u16string::npos) text = u"_";
+  if (!name.empty() && name.find_first_not_of('.') == std::string::npos) name = "_";
   // Every character is kept (a name in another script is not a row of
-  // U+FFFD, which would give two documents one name), in the form the
-  // path boundary gives back to the kernel as the same character.
-  return sys_FromUtf8Name(wstr_ToUtf8(WString::FromWide(text)));
+  // U+FFFD), in the form the path boundary gives back to the kernel as the
+  // same character.
+  return sys_FromUtf8Name(name);
 }

@@ -27,7 +27,8 @@ WString web_HrefPath(std::string_view href);
 
 // The name a local file takes after a URL's last segment: the segment
 // decoded and read as UTF-8 (so every spelling of its escapes gives one
-// name), in the system's 8-bit form; '/', '\\' and control characters
-// become '_', and a name of dots alone becomes "_". The query and the
-// fragment are no part of it.
+// name), in the system's 8-bit form, where a byte that is not UTF-8 stays
+// that byte (as an escape); '/', '\\' and control characters become '_',
+// and a name of dots alone becomes "_". The query and the fragment are no
+// part of it.
 std::string web_LocalName(std::string_view segment);

@@ -17,6 +17,7 @@
 #include "base/sys/file_tests.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
+#include "base/text/wchar.h"
 #include "base/text/wstring.h"
 
 namespace {
@@ -26,17 +27,6 @@ constexpr std::array<const char*, 15> kKindNames = {
     "IMAGE", "WILD", "FLATORVA", "SGMLTEXT", "XML", "PLUGIN", "ACTIVEXRVTX",
 };
 
-// A local path for the file nodes, which give it back in the 8-bit form
-// (every character below U+0100 as its own byte): taken byte for byte, so
-// that the escapes of a name outside Latin-1 reach the file system as they
-// are. Decoded, such a character would come back as U+FFFD, another name.
-WString PathWide(const std::string& path) {
-  std::u16string wide;
-  wide.reserve(path.size());
-  for (char c : path) wide.push_back(static_cast<unsigned char>(c));
-  return WString::FromWide(wide);
-}
-
 std::string_view TrimBlanks(std::string_view text) {
   size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
@@ -44,7 +34,27 @@ std::string_view TrimBlanks(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+// The two code bytes of an escape (a character outside Latin-1) are no
+// pattern characters: U+4E2A is ESC 0x4E 0x2A.
+bool HasWildcard(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == kEscapeByte) {
+      i += 2;
+    } else if (text[i] == '*' || text[i] == '?') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A name that holds '*' or '?' and is a file as it is spelt: the file, not
+// a listing of the names the pattern matches.
+bool IsLiteralFile(const std::string& url) {
+  std::string path = url;
+  url_ToPath(path);
+  int error = 0;
+  return rafcc_Exists(path) && rafcc_IsDir(path, error) != 1;
+}
 
 // A name relative to a managed base identity: what the name leaves out is
 // taken from the base ("doc2.txt" against "(p;v)doc1.txt").
@@ -102,11 +112,11 @@ void DocHandle::SetEncoding(int encoding) {
 }
 
 std::unique_ptr<UncDocReader> DocHandle::OpenRead(int encoding) {
-  return doc_NewFileReader(this, PathWide(PathName()), encoding == ENC_UNKNOWN ? ENC_LATIN1 : encoding);
+  return doc_NewFileReader(this, std::string_view(PathName()), encoding == ENC_UNKNOWN ? ENC_LATIN1 : encoding);
 }
 
 std::unique_ptr<UncDocWriter> DocHandle::OpenWrite(int append, int backup, int kind) {
-  return doc_NewFileWriter(this, PathWide(PathName()), crlf_, append, backup, kind, encoding_);
+  return doc_NewFileWriter(this, std::string_view(PathName()), crlf_, append, backup, kind, encoding_);
 }
 
 int DocHandle::DetectKind() {
@@ -232,8 +242,10 @@ char name_Classify(std::string_view name_in, std::string_view base_in, std::stri
   return letter;
 }
 
-std::unique_ptr<DocSource> doc_NewSource(std::string_view name, std::string_view base_name,
-                                         std::string_view link_target, bool listing) {
+namespace {
+
+std::unique_ptr<DocSource> NewSource(std::string_view name, std::string_view base_name, std::string_view link_target,
+                                     bool listing, bool literal) {
   std::string canonical;
   char letter = name_Classify(name, base_name, canonical);
   std::string base(base_name);
@@ -249,7 +261,8 @@ std::unique_ptr<DocSource> doc_NewSource(std::string_view name, std::string_view
     case NAME_LINK: return std::make_unique<LinkSource>(canonical, base, std::string(link_target));
     case NAME_FILE: {
       // A file URL has no query: a '?' in it is a wildcard of the path.
-      if (HasWildcard(std::string_view(canonical).substr(5)) || canonical == "file:///")
+      if (canonical == "file:///" ||
+          (!literal && HasWildcard(std::string_view(canonical).substr(5)) && !IsLiteralFile(canonical)))
         return std::make_unique<FileListSource>(canonical, base);
       if (listing) {
         std::string path = canonical;
@@ -274,9 +287,22 @@ std::unique_ptr<DocSource> doc_NewSource(std::string_view name, std::string_view
   }
 }
 
+}  // namespace
+
+std::unique_ptr<DocSource> doc_NewSource(std::string_view name, std::string_view base_name,
+                                         std::string_view link_target, bool listing) {
+  return NewSource(name, base_name, link_target, listing, false);
+}
+
 std::unique_ptr<DocHandle> doc_Open(std::string_view name, std::string_view base_name, bool listing,
                                     std::string_view link_target) {
   auto source = doc_NewSource(name, base_name, link_target, listing);
+  if (!source) return nullptr;
+  return std::make_unique<DocHandle>(std::move(source));
+}
+
+std::unique_ptr<DocHandle> doc_OpenFile(std::string_view name, std::string_view base_name) {
+  auto source = NewSource(name, base_name, "", false, true);
   if (!source) return nullptr;
   return std::make_unique<DocHandle>(std::move(source));
 }

@@ -108,12 +108,18 @@ enum : char {
 // that does not parse or an unset logical name. Nothing is reported.
 char name_Classify(std::string_view name, std::string_view base_name, std::string& out);
 // A new source for the name, or none. Kinds whose source is not available
-// in this program are reported at level 8.
+// in this program are reported at level 8. A file name with '*' or '?' is
+// a pattern (a listing) unless a file of that very name exists.
 std::unique_ptr<DocSource> doc_NewSource(std::string_view name, std::string_view base_name,
                                          std::string_view link_target, bool listing);
 // A new handle, or none when doc_NewSource gives none.
 std::unique_ptr<DocHandle> doc_Open(std::string_view name, std::string_view base_name = "", bool listing = false,
                                     std::string_view link_target = "");
+// doc_Open for a name that stands for one file as it is spelt (a path a
+// program resolved, a file it is to write): '*' and '?' in a file name are
+// characters of the name, never a pattern. Other names open as doc_Open
+// opens them.
+std::unique_ptr<DocHandle> doc_OpenFile(std::string_view name, std::string_view base_name = "");
 
 // An entry filter that doc_Copy may put between the source and the target.
 class CopyFilter : public EntryHandler {

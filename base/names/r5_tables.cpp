@@ -37,9 +37,7 @@ int ToInt(const std::string& text) { return static_cast<int>(std::strtol(text.c_
 std::vector<std::string> ReadLines(const std::string& path) {
   std::vector<std::string> lines;
   TextFileStream stream;
-  WString name;
-  name.AssignBytes(path);
-  if (stream.OpenRead(name) != 1) return lines;
+  if (stream.OpenRead(std::string_view(path)) != 1) return lines;
   std::string line;
   while (stream.ReadLineBuffer(line) == 1) lines.push_back(line);
   stream.Close();
@@ -97,9 +95,7 @@ void r5_LoadMarkupTable() {
   std::string path = r5_FindTableFile("r5markup.anp");
   if (path.empty()) return;
   TextFileStream probe;
-  WString name;
-  name.AssignBytes(path);
-  if (probe.OpenRead(name) != 1) return;
+  if (probe.OpenRead(std::string_view(path)) != 1) return;
   probe.Close();
   R5MarkupTable& table = r5_Markup();
   table.Clear();

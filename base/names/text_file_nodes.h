@@ -18,6 +18,8 @@ class TextFileReader : public InStream {
   // Encoding 0 means 8-bit text (4); 5 reads UTF-16 in the other byte order
   // also without a byte-order mark.
   TextFileReader(const WString& path, int encoding);
+  // A path in the system's 8-bit form (its escapes may hold zero bytes).
+  TextFileReader(std::string path, int encoding);
 
   // Opening is silent: a missing file answers -1 without a report.
   int Open() override;
@@ -38,7 +40,7 @@ class TextFileReader : public InStream {
   int line_count() const { return line_count_; }
 
  private:
-  WString path_;
+  std::string path_;
   TextFileStream stream_;
   int encoding_;
   int swap_ = 0;
@@ -49,6 +51,7 @@ class TextFileReader : public InStream {
 class TextFileWriter : public OutStream {
  public:
   TextFileWriter(const WString& path, int crlf);
+  TextFileWriter(std::string path, int crlf);
   // The first open writes to this file instead of opening the path; later
   // opens open the path.
   void AdoptFile(SysFile file) { adopted_ = std::move(file); }
@@ -65,7 +68,7 @@ class TextFileWriter : public OutStream {
 
  private:
   SysFile adopted_;
-  WString path_;
+  std::string path_;
   TextFileStream stream_;
   bool open_ = false;
   int line_count_ = 0;

@@ -90,7 +90,9 @@ int TextFileStream::ReadRawLine(std::string& line) {
   }
 }
 
-int TextFileStream::OpenRead(const WString& name) {
+int TextFileStream::OpenRead(const WString& name) { return OpenRead(std::string_view(name.ToEscaped())); }
+
+int TextFileStream::OpenRead(std::string_view name) {
   wide_count_ = wide_position_ = 0;
   wide_error_ = false;
   DropReadBuffer();
@@ -100,8 +102,8 @@ int TextFileStream::OpenRead(const WString& name) {
   if (regular_only_) {
     std::string message;
     int not_found = 0;
-    if (rafcc_OpenReadRegular(file_, name.ToEscaped(), message, not_found) != 0) return 0;
-  } else if (rafcc_Open(file_, name.ToEscaped(), 0, 0, 0, 0) != 0) {
+    if (rafcc_OpenReadRegular(file_, name, message, not_found) != 0) return 0;
+  } else if (rafcc_Open(file_, name, 0, 0, 0, 0) != 0) {
     return 0;
   }
   SetBuffering();
@@ -118,9 +120,13 @@ void TextFileStream::StartWriting() {
 }
 
 int TextFileStream::OpenWrite(const WString& name, int exclusive, int append, int backup) {
+  return OpenWrite(std::string_view(name.ToEscaped()), exclusive, append, backup);
+}
+
+int TextFileStream::OpenWrite(std::string_view name, int exclusive, int append, int backup) {
   if (file_) return 0;
   int write = (!exclusive && !append) ? 1 : 0;
-  if (rafcc_Open(file_, name.ToEscaped(), exclusive, write, append, backup) != 0) return 0;
+  if (rafcc_Open(file_, name, exclusive, write, append, backup) != 0) return 0;
   StartWriting();
   return 1;
 }

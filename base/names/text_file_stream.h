@@ -30,11 +30,15 @@ class TextFileStream {
 
   // An open stream is rewound to its start.
   virtual int OpenRead(const WString& name);
+  // The same for a name in the system's 8-bit form, whose escapes (a
+  // character outside Latin-1) may hold any byte, a zero byte too.
+  int OpenRead(std::string_view name);
   // Later opens for reading take only a regular file: a device or FIFO
   // under the name (a settings file linked to /dev/zero) is not opened.
   void ReadRegularOnly() { regular_only_ = true; }
   // 0 when a file is open already.
   virtual int OpenWrite(const WString& name, int exclusive, int append, int backup);
+  int OpenWrite(std::string_view name, int exclusive, int append, int backup);
   // Writes to a file opened elsewhere (a temporary file created
   // exclusively); 0 when a file is open already.
   int AdoptForWrite(SysFile file);

@@ -97,8 +97,12 @@ int UncDocWriter::Close() {
 }
 
 std::unique_ptr<UncDocReader> doc_NewFileReader(DocNodeHost* host, const WString& path, int encoding) {
+  return doc_NewFileReader(host, std::string_view(path.ToEscaped()), encoding);
+}
+
+std::unique_ptr<UncDocReader> doc_NewFileReader(DocNodeHost* host, std::string_view path, int encoding) {
   RefPtr<TextFileReader> file;
-  if (path.Length() > 0) file = RefPtr<TextFileReader>::Adopt(new TextFileReader(path, encoding));
+  if (!path.empty()) file = RefPtr<TextFileReader>::Adopt(new TextFileReader(std::string(path), encoding));
   return std::make_unique<UncDocReader>(host, std::move(file));
 }
 
@@ -113,8 +117,13 @@ std::unique_ptr<UncDocReader> doc_NewRegularFileReader(DocNodeHost* host, const 
 
 std::unique_ptr<UncDocWriter> doc_NewFileWriter(DocNodeHost* host, const WString& path, int crlf, int append,
                                                 int backup, int kind, int encoding) {
+  return doc_NewFileWriter(host, std::string_view(path.ToEscaped()), crlf, append, backup, kind, encoding);
+}
+
+std::unique_ptr<UncDocWriter> doc_NewFileWriter(DocNodeHost* host, std::string_view path, int crlf, int append,
+                                                int backup, int kind, int encoding) {
   RefPtr<TextFileWriter> file;
-  if (path.Length() > 0) file = RefPtr<TextFileWriter>::Adopt(new TextFileWriter(path, crlf));
+  if (!path.empty()) file = RefPtr<TextFileWriter>::Adopt(new TextFileWriter(std::string(path), crlf));
   return std::make_unique<UncDocWriter>(host, std::move(file), append, backup, kind,
                                         encoding == 0 ? ENC_LATIN1 : encoding);
 }
@@ -153,9 +162,7 @@ std::unique_ptr<UncDocWriter> doc_NewTempWriter(std::string_view base, std::stri
     path.clear();
     return nullptr;
   }
-  WString wide;
-  wide.AssignBytes(path);
-  auto writer = RefPtr<TextFileWriter>::Adopt(new TextFileWriter(wide, crlf));
+  auto writer = RefPtr<TextFileWriter>::Adopt(new TextFileWriter(path, crlf));
   writer->AdoptFile(std::move(file));
   return std::make_unique<UncDocWriter>(nullptr, std::move(writer), 0, 0, kind, encoding == 0 ? ENC_LATIN1 : encoding);
 }

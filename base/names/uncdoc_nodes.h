@@ -84,12 +84,18 @@ class UncDocWriter : public WRITER {
 // A reader node over a local file (encoding 0 means 8-bit); an empty path
 // gives a node without a file, whose open fails. The caller owns the node.
 std::unique_ptr<UncDocReader> doc_NewFileReader(DocNodeHost* host, const WString& path, int encoding);
+// The same for a path in the system's 8-bit form, taken byte for byte: the
+// escape of a character outside Latin-1 may hold a zero byte, which a
+// WString would end the path at.
+std::unique_ptr<UncDocReader> doc_NewFileReader(DocNodeHost* host, std::string_view path, int encoding);
 // The same for a file that is only ever a regular one (an attribute file, a
 // make file): nothing else opens, so that a device linked under its name
 // cannot be read without end.
 std::unique_ptr<UncDocReader> doc_NewRegularFileReader(DocNodeHost* host, const WString& path, int encoding);
 // A writer node over a local file, writing lines with CR LF when `crlf`.
 std::unique_ptr<UncDocWriter> doc_NewFileWriter(DocNodeHost* host, const WString& path, int crlf, int append,
+                                                int backup, int kind, int encoding);
+std::unique_ptr<UncDocWriter> doc_NewFileWriter(DocNodeHost* host, std::string_view path, int crlf, int append,
                                                 int backup, int kind, int encoding);
 
 // A writer node over the file a FileReplacement has open (its temporary

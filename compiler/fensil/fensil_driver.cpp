@@ -32,9 +32,12 @@ namespace {
 constexpr char kBanner[] = "Fensil R7A - document compiler";
 
 // The local path of a document name opened against a base name; "" when
-// no source takes the name or it has no local file.
+// no source takes the name or it has no local file. The names are those of
+// one file each (the output, the xtr file, the reference): a '?' or '*' in
+// one is a character of the name, not a pattern whose listing would be
+// written in its place.
 std::string LocalPath(std::string_view name, std::string_view base) {
-  std::unique_ptr<DocHandle> document = doc_Open(name, base);
+  std::unique_ptr<DocHandle> document = doc_OpenFile(name, base);
   if (!document) return "";
   return document->PathName();
 }
@@ -89,6 +92,28 @@ std::string RestoreEscapes(std::string_view text) {
 // A line the line reader could not read is said as a failed read of the
 // input, with the system's reason: the reader's own message names a
 // function of ours, not the file.
+// A character outside Latin-1 travels in a name as ESC and two code bytes.
+// Where one of those bytes is '/', '\\' or ':' (U+4E2F, U+4E5C, U+4E3A) the
+// name rules take it for a separator or a drive's colon and would open
+// another file: such a name is refused, naming the character, rather than
+// failing on a name the user never wrote. True when it was refused.
+bool RefuseSplitCharacter(std::string_view name) {
+  for (size_t i = 0; i + 2 < name.size(); ++i) {
+    if (name[i] != kEscapeByte) continue;
+    for (size_t k = 1; k <= 2; ++k) {
+      const char byte = name[i + k];
+      if (byte == '/' || byte == '\\' || byte == ':') {
+        msg_Report("Open file: " + std::string(name) + ": the character " + std::string(name.substr(i, 3)) +
+                       " is not supported in file names",
+                   MSG_ERROR);
+        return true;
+      }
+    }
+    i += 2;
+  }
+  return false;
+}
+
 class InputReadReports : public ReportCatcher {
  public:
   // `input` is the run's input name, whichever file that becomes; `given`
@@ -222,22 +247,43 @@ void fensil_comment_markers(const FensilOptions& options, const FormatSettings& 
 }
 
 int fensil_make_names(int direction, const FensilOptions& options, FensilNames& names) {
+  for (int id : {FENSIL_OPT_INPUT, FENSIL_OPT_OUTPUT, FENSIL_OPT_XTRFILE, FENSIL_OPT_REFFILE})
+    if (RefuseSplitCharacter(options.GetOptionString(id))) return -1;
   std::string default_name;
   {
     std::unique_ptr<DocHandle> input = doc_Open(options.GetOptionString(FENSIL_OPT_INPUT));
     if (!input) return -1;
-    names.input = input->PathName();
-    if (names.input.empty()) return -1;
-    input->GetUrl(names.canonical);
     // A web document's local file is a page-cache copy under a made-up
     // name: its other files are named after the URL's last part instead,
     // decoded, so that one URL gives one name whichever escapes a server
     // writes.
-    if (input->source().AsWeb()) {
+    const bool web = input->source().AsWeb() != nullptr;
+    if (web) {
       std::string segment;
       input->GetParts(URL_NAME | URL_EXTENSION, segment);
+      // No file name holds a zero byte: the kernel would end the name
+      // there, and "a%00b.txt" would write the output of "a.txt".
+      if (url_PercentDecode(segment).find('\0') != std::string::npos) {
+        std::string url;
+        input->GetUrl(url);
+        msg_ReportF(MSG_ERROR, "Open file: %s: the name holds a zero byte (%%00), which no local file name can hold",
+                    url.c_str());
+        return -1;
+      }
       default_name = web_LocalName(segment);
-    } else {
+      if (RefuseSplitCharacter(default_name)) return -1;
+    }
+    // A '*' or '?' in a name that is no file is a pattern: its listing is
+    // made under the temporary folder and is no document to compile.
+    if (input->source().AsFileList()) {
+      msg_ReportF(MSG_ERROR, "Open file: %s: No such file or directory",
+                  options.GetOptionString(FENSIL_OPT_INPUT).c_str());
+      return -1;
+    }
+    names.input = input->PathName();
+    if (names.input.empty()) return -1;
+    input->GetUrl(names.canonical);
+    if (!web) {
       input->GetNameParts(PATH_NAME | PATH_EXTENSION, default_name);
     }
   }

@@ -12,9 +12,10 @@
 
 int LowestReader::Run(std::string_view text_name, std::string_view document_path, std::string_view xtr_path,
                       std::string_view begin_marker, std::string_view end_marker) {
-  std::unique_ptr<DocHandle> text_doc = doc_Open(text_name);
-  std::unique_ptr<DocHandle> xtr_doc = doc_Open(xtr_path);
-  std::unique_ptr<DocHandle> document = doc_Open(document_path);
+  // The paths the driver resolved: a '?' in one is a character of its name.
+  std::unique_ptr<DocHandle> text_doc = doc_OpenFile(text_name);
+  std::unique_ptr<DocHandle> xtr_doc = doc_OpenFile(xtr_path);
+  std::unique_ptr<DocHandle> document = doc_OpenFile(document_path);
   if (!text_doc || !xtr_doc || !document) return -1;
   std::unique_ptr<UncDocReader> text_node = text_doc->OpenRead(ENC_UNKNOWN);
   if (!text_node) return -1;

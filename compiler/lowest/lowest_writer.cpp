@@ -43,8 +43,9 @@ int LowestWriter::Run(int direction, std::string_view document, std::string_view
   end_ = end_marker;
   counter_ = 0;
   depth_ = 0;
-  std::unique_ptr<DocHandle> text_doc = doc_Open(text_path);
-  std::unique_ptr<DocHandle> xtr_doc = doc_Open(xtr_path);
+  // The paths the driver resolved: a '?' in one is a character of its name.
+  std::unique_ptr<DocHandle> text_doc = doc_OpenFile(text_path);
+  std::unique_ptr<DocHandle> xtr_doc = doc_OpenFile(xtr_path);
   if (!text_doc || !xtr_doc) return -1;
   StagedOutput text_out;
   StagedOutput xtr_out;

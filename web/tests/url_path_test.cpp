@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/sys/sys_path.h"
 #include "base/sys/sys_state.h"
 #include "web/path_split.h"
 #include "web/url_split.h"
@@ -108,6 +109,16 @@ TEST(WebLocalName, DecodedWithoutSeparatorsOrControls) {
   for (const auto& [segment, name] : cases) EXPECT_EQ(web_LocalName(segment), name) << segment;
   EXPECT_EQ(web_LocalName("%d0%b6.r6"), web_LocalName("%D0%B6.r6"));
   EXPECT_EQ(web_LocalName("%d0%b6.r6").find('%'), std::string::npos);
+}
+
+// Bytes that are not UTF-8 are not all one U+FFFD: each name keeps its
+// bytes and reaches the kernel as them. A C1 control is a control too.
+TEST(WebLocalName, BytesThatAreNotUtf8StayTheirBytes) {
+  const bool before = sys_SetNamesUtf8(true);
+  EXPECT_NE(web_LocalName("%E9t%E9.txt"), web_LocalName("%E8t%E8.txt"));
+  EXPECT_EQ(sys_ToNativeText(web_LocalName("%E9t%E9.txt")), "\xE9t\xE9.txt");
+  EXPECT_EQ(sys_ToNativeText(web_LocalName("%C2%85x%C3%A9%FF.txt")), "_x\xC3\xA9\xFF.txt");
+  sys_SetNamesUtf8(before);
 }
 
 TEST(WebHref, AbsoluteAndPathHrefsArePercentDecoded) {

@@ -167,6 +167,34 @@ TEST_F(FensilHostilePeer, DocumentsNamedOutsideLatin1GiveOutputsOfTheirOwnNames)
   EXPECT_EQ(tree_.Read("\u044F.pri"), "a small document\r\n");
 }
 
+// Every URL name gives an output of its own in the working folder: bytes
+// that are not UTF-8 stay those bytes, a '?' or '*' is a character of the
+// name (not a pattern whose listing under the temporary folder would be
+// written in its place), and a name with a zero byte is refused, where
+// the kernel would end it and write the output of another name.
+TEST_F(FensilHostilePeer, EveryUrlNameGivesAnOutputOfItsOwn) {
+  ASSERT_GT(port_, 0);
+  const std::string temp = tree_.Dir("temp");
+  std::vector<std::string> env = Environment();
+  env.insert(env.end(), {"LC_ALL=C.UTF-8", "ORVATMP=" + temp, "TMPDIR=" + temp});
+  const std::pair<std::string, std::string> cases[] = {
+      {"%E9t%E9.txt", "\xE9t\xE9"}, {"%E8t%E8.txt", "\xE8t\xE8"}, {"q%3Fx.txt", "q?x"},
+      {"st%2Ar.txt", "st*r"},        {"a.txt", "a"},
+  };
+  for (const auto& [escaped, local] : cases) {
+    ToolRun run = RunTool(KV_FENSIL, {Url(escaped), "-dir=ascii"}, env, tree_.Root());
+    ASSERT_EQ(run.exit_code, 0) << escaped << ": " << run.err;
+  }
+  for (const auto& [escaped, local] : cases) EXPECT_EQ(tree_.Read(local + ".pri"), "text of " + escaped + "\r\n");
+  EXPECT_TRUE(fs::is_empty(temp)) << fs::directory_iterator(temp)->path();
+
+  ToolRun zero = RunTool(KV_FENSIL, {Url("a%00zzz.txt"), "-dir=ascii"}, env, tree_.Root());
+  EXPECT_EQ(zero.exit_code, 1);
+  EXPECT_NE(zero.err.find("Open file: " + Url("a%00zzz.txt") + ": the name holds a zero byte"), std::string::npos)
+      << zero.err;
+  EXPECT_EQ(tree_.Read("a.pri"), "text of a.txt\r\n");
+}
+
 // A copy that can never be revalidated (no Last-Modified, or one in the
 // second of the answer) is not kept: runs on such a document do not fill
 // the page cache.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -327,6 +328,65 @@ TEST_F(Fensil, OutputToALinkToStandardOutputKeepsTheShellsFile) {
         EXPECT_TRUE(std::filesystem::is_symlink(P(link))) << link;
       }
     }
+  }
+}
+
+// A character whose escape holds a zero byte (U+4E00, U+0100, the low half
+// of U+1F600) is not the end of the name: the document opens, its output
+// has its own name, and the staged copy of the output is not left beside it.
+TEST_F(Fensil, NamesWhoseEscapesHoldAZeroByteOpenAndLeaveNoStagedCopy) {
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Root(), "LC_ALL=C.UTF-8"};
+  for (const std::string name : {"\u4E00", "\u0100", "\U0001F600"}) {
+    const std::string folder = P("in" + std::to_string(name.size()));
+    tooltest::WriteFile(folder + "/" + name + ".txt", name + " text\n");
+    ToolRun run = RunTool(KV_FENSIL, {name + ".txt", "-dir=ascii"}, env, folder);
+    ASSERT_EQ(run.exit_code, 0) << name << ": " << run.err;
+    EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + folder + "/" + name + ".pri\n");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{name + ".pri", name + ".txt", name + ".xtr"}));
+    EXPECT_EQ(tooltest::ReadFile(folder + "/" + name + ".pri"), name + " text\r\n");
+  }
+}
+
+// A file whose name holds '?' or '*' (or a character whose escape holds
+// one of those bytes: U+4E2A, U+4E3F) is that file, not a pattern: it
+// compiles into the working folder, even beside other files the pattern
+// would match, and nothing is left under the temporary folder. A pattern
+// that names no file fails naming it.
+TEST_F(Fensil, NamesWithPatternCharactersAreFilesInTheWorkingFolder) {
+  const std::string temp = tree_.Dir("temp");
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Root(), "LC_ALL=C.UTF-8",
+                                        "ORVATMP=" + temp, "TMPDIR=" + temp};
+  tree_.Write("qax.txt", "not this one\n");
+  for (const std::string name : {"q?x", "st*r", "\u4E2A", "\u4E3F"}) {
+    tree_.Write(name + ".txt", name + " text\n");
+    ToolRun run = RunTool(KV_FENSIL, {name + ".txt", "-dir=ascii"}, env, tree_.Root());
+    ASSERT_EQ(run.exit_code, 0) << name << ": " << run.err;
+    EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + P(name + ".pri") + "\n");
+    EXPECT_EQ(tree_.Read(name + ".pri"), name + " text\r\n");
+  }
+  for (const std::string pattern : {"q?y.txt", "*.txt"}) {
+    ToolRun run = RunTool(KV_FENSIL, {pattern, "-dir=ascii"}, env, tree_.Root());
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("Open file: " + pattern + ": No such file or directory"), std::string::npos) << run.err;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(temp)) << std::filesystem::directory_iterator(temp)->path();
+}
+
+// A character whose escape holds a separator's or a colon's byte (U+4E2F
+// '/', U+4E5C '\\', U+4E3A ':') would be read as a split of the name and
+// open another file: the run fails naming the file and the character.
+TEST_F(Fensil, NamesWhoseEscapesHoldASeparatorFailNamingTheCharacter) {
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Root(), "LC_ALL=C.UTF-8"};
+  for (const std::string name : {"\u4E2F", "\u4E5C", "\u4E3A"}) {
+    tree_.Write("a" + name + ".txt", "text\n");
+    ToolRun run = RunTool(KV_FENSIL, {"a" + name + ".txt", "-dir=ascii"}, env, tree_.Root());
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("Open file: a" + name + ".txt: the character " + name + " is not supported in file names"),
+              std::string::npos)
+        << run.err;
   }
 }
 

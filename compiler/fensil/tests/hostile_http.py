@@ -9,7 +9,8 @@
 # at once: dated under names in Cyrillic, without a Last-Modified at
 # /undated.r6, and changed in the second of the answer at /fresh.r6. Any
 # name under /huge/ (with a length) or /hugechunked/ (chunked) is 2 GiB of
-# one line, generated as it goes.
+# one line, generated as it goes. A name ending in ".txt" is answered with
+# "text of " and the name as asked.
 import email.utils
 import socket
 import struct
@@ -101,6 +102,11 @@ def serve(conn, port):
         for at in range(0, len(DOCUMENT), 32768):
             conn.sendall(DOCUMENT[at:at + 32768])
             time.sleep(0.002)
+    elif name.endswith('.txt'):
+        # A text of its own for each name, so that two names that should
+        # give two outputs can be told apart.
+        body = b'text of ' + name.encode('latin-1') + b'\r\n'
+        conn.sendall(b'HTTP/1.1 200 OK\r\n' + DATED + b'Content-Length: %d\r\n\r\n' % len(body) + body)
     else:
         conn.sendall(b'HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n')
 
