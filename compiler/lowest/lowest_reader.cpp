@@ -44,7 +44,9 @@ int LowestReader::Run(std::string_view text_name, std::string_view document_path
   text_node->Close();
   if (xtr_node) xtr_node->Close();
   if (rc != 0) return rc;
-  if (int committed = out.Commit()) return committed;
+  if (int committed = out.Commit()) {
+    return out.CloseFailed() ? fensil_write_failed(document_path, out.WriteError()) : committed;
+  }
   if (int touched = doc_Touch(*document)) return touched;
   return xtr_exists ? doc_Touch(*xtr_doc) : 0;
 }

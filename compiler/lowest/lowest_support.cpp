@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/doc/metadata_reader.h"
+#include "base/sys/file_tests.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "compiler/lowest/lowest_text.h"
@@ -22,6 +23,13 @@ int fensil_status_message(int code, std::string_view text) {
   }
   msg_Report(message, MSG_ERROR);
   return LOWEST_STATUS;
+}
+
+int fensil_write_failed(std::string_view path, int error) {
+  const int status = fensil_status_message(LOWEST_STATUS_NOT_OK, "");
+  msg_ReportF(MSG_ERROR, "Write file: %.*s: %s", static_cast<int>(path.size()), path.data(),
+              error != 0 ? sys_StrError(error).c_str() : "not all was written");
+  return status;
 }
 
 namespace {

@@ -55,6 +55,11 @@ inline constexpr int LOWEST_MAX_INCLUDE_DEPTH = 32;
 // outside 1-8) and answers LOWEST_STATUS.
 int fensil_status_message(int code, std::string_view text);
 
+// A write to `path` that failed with the system's `error` (0: none given):
+// the status report, then "Write file: " with the file and the reason;
+// answers LOWEST_STATUS.
+int fensil_write_failed(std::string_view path, int error);
+
 // Fills the "%name" fields of a "%?" template from the metadata directives
 // of the keyword's block of the document (resolved against the context
 // name). 0, or the failure of reading the metadata.

@@ -62,8 +62,12 @@ int LowestWriter::Run(int direction, std::string_view document, std::string_view
   if (rc != 0) return rc;
   // The text replaces its target before the xtr file: a text never meets an
   // xtr file older than itself through a half-finished run.
-  if (int committed = text_out.Commit()) return committed;
-  if (int committed = xtr_out.Commit()) return committed;
+  if (int committed = text_out.Commit()) {
+    return text_out.CloseFailed() ? fensil_write_failed(text_path_, text_out.WriteError()) : committed;
+  }
+  if (int committed = xtr_out.Commit()) {
+    return xtr_out.CloseFailed() ? fensil_write_failed(xtr_path_, xtr_out.WriteError()) : committed;
+  }
   if (int touched = doc_Touch(*text_doc)) return touched;
   return doc_Touch(*xtr_doc);
 }
@@ -306,11 +310,7 @@ int LowestWriter::BeginXtrBlock(DocEntry& entry, bool& keep) {
 int LowestWriter::WriteFailed(const std::string& path) {
   // The write's own reason (a full disk, a quota), kept before the status
   // report can change it.
-  const int error = errno;
-  const int status = fensil_status_message(LOWEST_STATUS_NOT_OK, "");
-  msg_ReportF(MSG_ERROR, "Write file: %s: %s", path.c_str(),
-              error != 0 ? sys_StrError(error).c_str() : "not all was written");
-  return status;
+  return fensil_write_failed(path, errno);
 }
 
 int LowestWriter::PutXtr(DocEntry& entry, bool keep) {

@@ -1,5 +1,7 @@
 #include "compiler/lowest/staged_output.h"
 
+#include <cerrno>
+
 #include "base/names/uncdoc_nodes.h"
 
 int StagedOutput::Open(DocHandle& document, int kind) {
@@ -17,7 +19,12 @@ int StagedOutput::Open(DocHandle& document, int kind) {
 
 int StagedOutput::Commit() {
   if (!node_) return -1;
-  if (int rc = node_->Close()) return rc;
+  errno = 0;
+  if (int rc = node_->Close()) {
+    close_failed_ = true;
+    write_error_ = errno;
+    return rc;
+  }
   node_.reset();
   if (replacement_.Commit() != 0) return -1;
   return document_->Commit();

@@ -22,9 +22,17 @@ class StagedOutput {
   UncDocWriter* node() { return node_.get(); }
   // Closes the node if still open; 0 or the failure (the target unchanged).
   int Commit();
+  // Whether Commit failed closing the node: the write of the last bytes,
+  // where a full disk shows for a small document (said by the caller, who
+  // knows the document's name); WriteError is then the system's reason, 0
+  // when it gave none.
+  bool CloseFailed() const { return close_failed_; }
+  int WriteError() const { return write_error_; }
 
  private:
   DocHandle* document_ = nullptr;
   FileReplacement replacement_;
   std::unique_ptr<UncDocWriter> node_;
+  bool close_failed_ = false;
+  int write_error_ = 0;
 };

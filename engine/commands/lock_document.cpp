@@ -52,7 +52,13 @@ int LockOrUnlock(const CommandArgs& args, const char* name, bool lock) {
   const int rc = lock ? lock_Lock(doc.path, 'D', true, &state, doc.spec.product, doc.version,
                                   doc.location)
                       : lock_Unlock(doc.path, 'D', &state);
-  if (rc != 0) {
+  // A file without any lock list is simply not locked: the unlock has
+  // nothing to give back, which scripts count on as done; it is said as a
+  // notice, not as a refusal.
+  const bool never_locked = !lock && rc == -2;
+  if (never_locked) {
+    msg_ReportF(MSG_WARNING, "%s: %s: File is %s", name, doc.path.c_str(), state.c_str());
+  } else if (rc != 0) {
     const std::string hint = lock ? std::string() : life_OtherLockHint(doc.path, 'w');
     msg_ReportF(MSG_ERROR, "%s: %s: File is %s%s", name, doc.path.c_str(), state.c_str(), hint.c_str());
   }
@@ -61,11 +67,13 @@ int LockOrUnlock(const CommandArgs& args, const char* name, bool lock) {
     // refused lock stays a refusal.
     if (rafcc_SetProtection(directory, 1, 1) != 0) {
       msg_ReportF(MSG_ERROR, "%s: can not set protection for: %s", name, directory.c_str());
-      return rc != 0 ? rc : -1;
+      return rc != 0 && !never_locked ? rc : -1;
     }
   }
-  // An unlock of a file that had no lock list did nothing: a failure like
-  // any refusal (the lock's own -2 would read as the end of the session).
+  // The unlock's own -2 (no lock list) is passed on: it is no failure, and
+  // no caller takes it for the end of the session (only the exit and quit
+  // rows end it).
+  if (never_locked) return -2;
   return rc != 0 ? -1 : 0;
 }
 

@@ -37,7 +37,15 @@ int cmd_PutDocumentHandler(const CommandArgs& args, const char* name) {
       return 0;
     }
   }
-  if (rafcc_NoWriteAccess(0, path)) return 0;
+  // A write-protected file (the store's copy of a released document
+  // version) was handed out as itself, unlocked and not to be changed:
+  // there is nothing to put back, and a put that did nothing must not pass
+  // for one that gave a change back.
+  if (rafcc_NoWriteAccess(0, path)) {
+    msg_ReportF(MSG_ERROR, "%s: %s: nothing to put back: its file %s is write protected (a released document)",
+                name, identity.c_str(), path.c_str());
+    return -1;
+  }
   std::string state;
   if (lock_Unlock(path, 'w', &state) != 0) {
     msg_ReportF(MSG_ERROR, "%s: file is %s: %s%s", name, state.c_str(), identity.c_str(),

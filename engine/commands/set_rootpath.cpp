@@ -1,11 +1,15 @@
 // set rootpath <product> <directory>: gives a product a new location in
 // every entry that names it, in the product base and in every version of
 // every product that lists it.
+#include <sys/stat.h>
+
 #include <set>
 
 #include "base/db/cil_cursor.h"
 #include "base/db/cil_location.h"
 #include "base/db/collectors.h"
+#include "base/sys/file_tests.h"
+#include "base/sys/sys_path.h"
 #include "base/text/message.h"
 #include "engine/commands/hierarchy.h"
 #include "engine/commands/hierarchy_handlers.h"
@@ -84,6 +88,15 @@ int cmd_SetRootPathHandler(const CommandArgs& args, const char* name) {
   const std::string product = ArgumentOr(args, 0);
   std::string location = ArgumentOr(args, 1);
   if (cmd_CheckDirectoryName(name, location) != 0) return -1;
+  // The product is read from its new place from now on: a place that is no
+  // directory would leave it unreadable ("unknown product") in every entry.
+  int error = 0;
+  const unsigned mode = sys_FileMode(rafcc_StripSeparator(location), error);
+  if (error != 0 || !S_ISDIR(mode)) {
+    msg_ReportF(MSG_ERROR, "%s: %s: cannot move the product to %s: %s", name, product.c_str(), location.c_str(),
+                error != 0 ? sys_StrError(error).c_str() : "not a directory");
+    return -1;
+  }
   ParentCollector parents(product);
   CilSearch().SearchAll(parents);
   int rc = 0;

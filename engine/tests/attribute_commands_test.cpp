@@ -163,7 +163,7 @@ TEST_F(AttributeStore, FileAttributesOfWorkingAndStoredVersions) {
   EXPECT_EQ(capture.output.lines, std::vector<std::string>{"ann"});
 
   // An unset attribute prints no value and says what is not set; deleting
-  // one writes nothing.
+  // one is already done: it succeeds with a notice and writes nothing.
   capture.output.lines.clear();
   capture.reports.clear();
   EXPECT_NE(Run("get fileattribute (p;w)a.txt unset"), 0);
@@ -172,8 +172,9 @@ TEST_F(AttributeStore, FileAttributesOfWorkingAndStoredVersions) {
             std::vector<std::string>{"get fileattribute: unknown attribute: unset: not set for (p;w)a.txt"});
   const std::string dba_before = StoreFixture::ReadFile(work_dba);
   capture.reports.clear();
-  EXPECT_EQ(Run("delete fileattribute (p;w)a.txt unset"), -1);
-  EXPECT_EQ(Levels(capture, MSG_ERROR),
+  EXPECT_EQ(Run("delete fileattribute (p;w)a.txt unset"), 0);
+  EXPECT_TRUE(Levels(capture, MSG_ERROR).empty()) << capture.Joined();
+  EXPECT_EQ(Levels(capture, MSG_WARNING),
             std::vector<std::string>{"delete fileattribute: unknown attribute: unset: not set for (p;w)a.txt"});
   EXPECT_EQ(StoreFixture::ReadFile(work_dba), dba_before);
 

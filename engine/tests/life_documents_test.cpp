@@ -146,9 +146,11 @@ TEST(LifeDocuments, LocksOnDocumentFiles) {
   LifeStore store;
   ReleasedAndUpdated(store);
   std::string output;
-  // No lock list at all: nothing was unlocked, which fails and says so.
-  EXPECT_EQ(store.RunHere("unlock document (p;r1)a.txt force", &output), -1);
-  EXPECT_TRUE(Has(output, "unlock document: " + store.ProductDir("p") + "a.1: File is not locked")) << output;
+  // No lock list at all: the file is as an unlock leaves it; the unlock's
+  // own answer (no failure), with a notice, and the directory read-only again.
+  EXPECT_EQ(store.RunHere("unlock document (p;r1)a.txt force", &output), -2);
+  EXPECT_EQ(output, "unlock document: " + store.ProductDir("p") + "a.1: File is not locked\n");
+  EXPECT_EQ(LifeStore::Mode(store.ProductDir("p")) & 0222, 0u);
 
   // Another user's lasting lock: forced or not, the lock is refused and the
   // store directory is read-only again.
@@ -169,6 +171,10 @@ TEST(LifeDocuments, LocksOnDocumentFiles) {
   // copy takes no lock and gets no such word.
   ASSERT_EQ(store.RunHere("get document (p;r1)a.txt", &output), 0) << output;
   EXPECT_EQ(output, stored + "\n");
+  // Nothing was handed out to change: a put of it did nothing, and says so.
+  EXPECT_EQ(store.RunHere("put document (p;r1)a.txt", &output), -1);
+  EXPECT_EQ(output, "put document: (p;r1)a.txt: nothing to put back: its file " + stored +
+                        " is write protected (a released document)\n");
   ASSERT_EQ(store.RunHere("update document (p;w)a.txt"), 0);
   const std::string working = store.WorkDir("p", "w") + "a.txt";
   ASSERT_EQ(store.RunHere("get document (p;w)a.txt", &output), 0) << output;

@@ -34,7 +34,15 @@ int tolbun_open_files(const TolbunOptions& options, std::unique_ptr<DocHandle>& 
   if (input_name.empty()) input_name = "Xakefile.";
   input = doc_Open(input_name);
   if (!input || input->ExistsOnDisk() != 1) {
-    msg_ReportF(MSG_ERROR, "%s: cannot open %s", kTolbunContext, input_name.c_str());
+    // Said with the reason: a missing file, a directory on the way that
+    // cannot be searched, a name that is none.
+    std::string cause = "illegal file name";
+    if (input && !input->PathName().empty()) {
+      int error = 0;
+      sys_FileMode(input->PathName(), error);
+      cause = sys_StrError(error != 0 ? error : ENOENT);
+    }
+    msg_ReportF(MSG_ERROR, "%s: cannot open %s: %s", kTolbunContext, input_name.c_str(), cause.c_str());
     return -1;
   }
   // A make file is only ever a regular file: a device under its name would
@@ -51,7 +59,8 @@ int tolbun_open_files(const TolbunOptions& options, std::unique_ptr<DocHandle>& 
   if (output_name.empty()) output_name = "Makefile.";
   output = doc_Open(output_name, input_file);
   if (!output || output->PathName().empty()) {
-    msg_ReportF(MSG_ERROR, "%s: cannot open %s", kTolbunContext, output_name.c_str());
+    msg_ReportF(MSG_ERROR, "%s: cannot open %s: %s", kTolbunContext, output_name.c_str(),
+                output ? "not a local file" : "illegal file name");
     return -1;
   }
   return 0;
@@ -89,10 +98,24 @@ int tolbun_convert(DocHandle& output, const std::vector<std::string>& lines, con
     const std::string& text = writer.Text();
     written = std::fwrite(text.data(), 1, text.size(), replacement.File().get()) == text.size();
   }
-  if (written && exists && !replacement.InPlace()) written = rafcc_CopyFile(path, rafcc_BackupName(path)) != 0;
+  std::string cause;
+  if (written && exists && !replacement.InPlace()) {
+    // The backup is only ever a file: a node under its name (a device, a
+    // FIFO) is refused, and said so once, as the reason the make file was
+    // not written.
+    const std::string backup = rafcc_BackupName(path);
+    int error = 0;
+    const unsigned mode = sys_FileMode(backup, error);
+    if (error == 0 && !S_ISREG(mode)) {
+      cause = ": its backup " + backup + (S_ISDIR(mode) ? " is a directory" : " is not a regular file");
+      written = false;
+    } else {
+      written = rafcc_CopyFile(path, backup) != 0;
+    }
+  }
   if (written) written = replacement.Commit() == 0;
   if (!written) {
-    msg_ReportF(MSG_ERROR, "%s: cannot write %s", kTolbunContext, path.c_str());
+    msg_ReportF(MSG_ERROR, "%s: cannot write %s%s", kTolbunContext, path.c_str(), cause.c_str());
     return -1;
   }
   // The make file is written for the references that did resolve, but a

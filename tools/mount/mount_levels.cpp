@@ -224,13 +224,14 @@ int mount_delete(std::string_view from, std::string_view to, int level) {
   int removed = -1;
   if (mount_delete_entry(file.table(), from, to, level, removed) != 0) return -1;
   if (removed < 0) {
-    // Nothing to delete is said, and the file is left as it is: a run that
-    // changed nothing must not look like one that did.
+    // An entry that is not there is already deleted: scripts that remove a
+    // mount whether or not it was made count on that. The person running
+    // the tool is told that nothing changed, and the file is left as it is.
     std::string entry(from);
     if (!to.empty()) entry.append(" ").append(to);
-    msg_ReportF(MSG_ERROR, "Delete mount entry: %s: no such entry at the %s level: %s", entry.c_str(),
+    msg_ReportF(MSG_WARNING, "Delete mount entry: %s: no such entry at the %s level: %s", entry.c_str(),
                 mount_level_name(level), file.path().c_str());
-    return -1;
+    return 0;
   }
   file.RemoveEntryLine(removed);
   return mount_write_level(file);

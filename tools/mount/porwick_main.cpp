@@ -15,6 +15,7 @@
 #include "base/sys/proc/sys_interrupt.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "tools/mount/mount_levels.h"
 #include "tools/mount/porwick_options.h"
 #include "web/dav_connection.h"
@@ -149,7 +150,12 @@ int porwick_main(int argc, const char* const* argv) {
   // password for once, not once inside the other load.
   convert_Global();
   ConvertTable listed;
-  listed.LoadAll();
+  {
+    // The process-wide load has said what is wrong in a level file; the
+    // same lines read again for the listing are not said twice.
+    SilenceScope quiet;
+    listed.LoadAll();
+  }
   // A level on a server that failed has been reported: listed as empty, or
   // edited from nothing, it would pass for a level without entries.
   if (names_ReadFailures() != 0) return -1;

@@ -52,6 +52,8 @@ class FailureCauses : public ::testing::Test {
     tree_.Write("f.txt", "f\n");
     tree_.Write("unset.svx", "void StartUp()\n{\n  int n;\n  StdOut(Str(n));\n}\n");
     tree_.Write("high.grm", "TABBEGIN t\nSTATE A 20\n\xe9\xff\x9b bogus\nTABEND\n");
+    tree_.Write("out.mk", "old\n");
+    ASSERT_EQ(::mkfifo(tree_.Path("out.BAK").c_str(), 0600), 0) << std::strerror(errno);
     for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
              {"create", "product", "p", tree_.Path("p")},
              {"update", "product", "p"},
@@ -94,8 +96,12 @@ class FailureCauses : public ::testing::Test {
       const ToolRun run = RunTool(program, args, Env(), tree_.Root(), 30);
       const std::string message = Expand(c.message, tree_.Root());
       EXPECT_EQ(run.exit_code, c.exit_code) << c.what << "\nstderr: " << run.err << "\nstdout: " << run.out;
-      EXPECT_NE(run.err.find(message), std::string::npos)
+      const std::size_t at = run.err.find(message);
+      EXPECT_NE(at, std::string::npos)
           << c.what << ": expected \"" << message << "\" on standard error, got:\n" << run.err;
+      if (at != std::string::npos) {
+        EXPECT_EQ(run.err.find(message, at + 1), std::string::npos) << c.what << ": said twice:\n" << run.err;
+      }
     }
   }
 
@@ -113,17 +119,19 @@ TEST_F(FailureCauses, EachEndsNonZeroNamingTheObjectAndTheCause) {
        "write attribute: dir: Is a directory"},
       {"get fileattribute of an attribute never set", kivrasto, {"get", "fileattribute", "(p;r1)a.txt", "editor"},
        "get fileattribute: unknown attribute: editor: not set for (p;r1)a.txt"},
-      {"delete fileattribute of an attribute never set", kivrasto,
-       {"delete", "fileattribute", "(p;r1)a.txt", "editor"},
-       "delete fileattribute: unknown attribute: editor: not set for (p;r1)a.txt"},
       {"show childversion of a child not bound there", kivrasto, {"show", "childversion", "p", "r1", "q"},
        "show childversion: unknown product: q: not bound into (p;r1)"},
       {"set childversion to a version the child does not have", kivrasto,
        {"set", "childversion", "p", "w", "q", "q9"}, "set childversion: unknown version: (q;q9)"},
       {"unbind product of a product that is not bound", kivrasto, {"unbind", "product", "p", "w", "p"},
        "unbind product: unknown product: p: not bound into (p;w)"},
-      {"unlock document of a file that is not locked", kivrasto, {"unlock", "document", "(p;r1)a.txt", "force"},
-       "unlock document: <tree>/p/rp/a.1: File is not locked"},
+      {"put document of a released document", kivrasto, {"put", "document", "(p;r1)a.txt"},
+       "put document: (p;r1)a.txt: nothing to put back: its file <tree>/p/rp/a.1 is write protected (a released "
+       "document)"},
+      {"set rootpath to a directory that does not exist", kivrasto, {"set", "rootpath", "q", "<tree>/nosuch"},
+       "set rootpath: q: cannot move the product to <tree>/nosuch: No such file or directory"},
+      {"set rootpath to a file", kivrasto, {"set", "rootpath", "q", "<tree>/f.txt"},
+       "set rootpath: q: cannot move the product to <tree>/f.txt: not a directory"},
       {"delete product of the product list's current version", kivrasto, {"delete", "product", "q", "q1"},
        "delete product: parent version not a work version: the product list <tree>/cilbase.cil: it names (q;q1) as "
        "the current version of q"},
@@ -136,9 +144,39 @@ TEST_F(FailureCauses, EachEndsNonZeroNamingTheObjectAndTheCause) {
        "Fensil R7A - document compiler\nRead file: /proc/self/mem: Input/output error\n"},
       // The reader gives the byte 0x9B as its entity.
       {"a grammar line with bytes of the upper half", KV_PROGRAM_QUISMO, {"high.grm"}, "\n\\xE9\\xFF<155> bogus\n^\n"},
+      {"tolbun with a make file that is not there", KV_PROGRAM_TOLBUN, {"-makefile=nosuch.mk"},
+       "Tolbun: cannot open nosuch.mk: No such file or directory\n"},
+      {"tolbun with a make file in a directory that is not there", KV_PROGRAM_TOLBUN, {"-makefile=nodir/x.mk"},
+       "Tolbun: cannot open nodir/x.mk: No such file or directory\n"},
+      // The old make file's backup would be copied onto a FIFO.
+      {"tolbun with a FIFO as the make file's backup", KV_PROGRAM_TOLBUN, {"-makefile=f.txt", "-output=out.mk"},
+       "Tolbun: cannot write <tree>/out.mk: its backup <tree>/out.BAK is not a regular file\n"},
   });
-  // Nothing was written by the refusals.
+  EXPECT_EQ(tree_.Read("out.mk"), "old\n");
+  // Nothing was written by the refusals: q still lies where it was.
   EXPECT_EQ(tree_.Read("p/rp/cil/dba.oaf").find("editor"), std::string::npos);
+  const ToolRun where = RunTool(KV_PROGRAM_KIVRASTO, {"show", "rootpath", "q"}, Env(), tree_.Root(), 30);
+  EXPECT_EQ(where.exit_code, 0) << where.err;
+  EXPECT_EQ(where.out, tree_.Path("q") + "\n");
+}
+
+// What is already as asked succeeds: a script or a shell line goes on. The
+// person running it is told once, and nothing is written.
+TEST_F(FailureCauses, WhatIsAlreadyAsAskedSucceedsWithANotice) {
+  const std::string kivrasto = KV_PROGRAM_KIVRASTO;
+  const std::string attributes = tree_.Read("p/rp/cil/dba.oaf");
+  tree_.Write("mount.cfg", "a: b:\n");
+  RunCases({
+      {"delete fileattribute of an attribute never set", kivrasto,
+       {"delete", "fileattribute", "(p;r1)a.txt", "editor"},
+       "delete fileattribute: unknown attribute: editor: not set for (p;r1)a.txt\n", 0},
+      {"unlock document of a file that is not locked", kivrasto, {"unlock", "document", "(p;r1)a.txt", "force"},
+       "unlock document: <tree>/p/rp/a.1: File is not locked\n", 0},
+      {"porwick -delete of an entry that is not there", KV_PROGRAM_PORWICK, {"-delete", "c:"},
+       "Delete mount entry: c:: no such entry at the PERSONAL level: <tree>/mount.cfg\n", 0},
+  });
+  EXPECT_EQ(tree_.Read("p/rp/cil/dba.oaf"), attributes);
+  EXPECT_EQ(tree_.Read("mount.cfg"), "a: b:\n");
 }
 
 // Files the user may not read are named with that cause, not taken for
@@ -198,12 +236,21 @@ TEST_F(FailureCauses, AFullDiskIsNamedWithTheFileAndTheCause) {
     }
   }
   tree_.Write("note.txt", std::string(64 * 1024, 'n') + "\n");
+  // A small document fills no buffer: its bytes reach the disk only when
+  // the output is closed.
+  tree_.Write("small.txt", "small\n");
   ASSERT_EQ(::symlink("/dev/full", tree_.Path("fulldev.low").c_str()), 0) << std::strerror(errno);
   RunCases({
       {"fensil writing to a full disk", KV_PROGRAM_FENSIL, {"note.txt", "-output=<tree>/full/note.low"},
        "Error: Status not ok.\nWrite file: <tree>/full/note.low: No space left on device"},
       {"vinta writing to a full disk", KV_PROGRAM_VINTA, {"note.txt", "-output=<tree>/full/note.low"},
        "Error: Status not ok.\nWrite file: <tree>/full/note.low: No space left on device"},
+      {"fensil writing a small document to a full disk", KV_PROGRAM_FENSIL,
+       {"small.txt", "-output=<tree>/full/small.low"},
+       "Error: Status not ok.\nWrite file: <tree>/full/small.low: No space left on device"},
+      {"vinta writing a small document to a full disk", KV_PROGRAM_VINTA,
+       {"small.txt", "-output=<tree>/full/small.low"},
+       "Error: Status not ok.\nWrite file: <tree>/full/small.low: No space left on device"},
       {"fensil writing to a full device", KV_PROGRAM_FENSIL, {"note.txt", "-output=<tree>/fulldev.low"},
        "<tree>/fulldev.low: No space left on device"},
       {"copy document onto a full disk", kivrasto, {"copy", "document", "note.txt", "<tree>/full/note.txt"},

@@ -91,6 +91,19 @@ TEST(DocumentObjectsProgramTest, ADocumentIsCreatedLockedAndReleased) {
   EXPECT_EQ(Mode(spec) & 0222, 0u) << spec;
 }
 
+// A document that is not locked is already as an unlock leaves it: the
+// script goes on, and the person running it is told once on standard error.
+TEST(DocumentObjectsProgramTest, UnLockOfADocumentThatIsNotLockedSucceedsWithANotice) {
+  ScriptStore store;
+  RunResult result = store.Run("  KVDocument d(\"p\", \"w\", \"a.txt\");\n",
+                               std::string(kMakeProduct) + Try("d.Create()", "create") + Try("d.UnLock()", "unlock") +
+                                   Try("d.Lock()", "lock") + Try("d.UnLock()", "unlock") +
+                                   Try("d.UnLock()", "unlock again"));
+  EXPECT_EQ(result.out, "create ok\nunlock ok\nlock ok\nunlock ok\nunlock again ok\n");
+  const std::string notice = "unlock document: " + store.Store() + "/wp/a.txt: File is not locked\n";
+  EXPECT_EQ(result.err, notice + notice);
+}
+
 TEST(DocumentObjectsProgramTest, DeleteExistsGetLocksAndOwner) {
   ScriptStore store;
   store.Tree().Write("src.txt", "text\r\n");

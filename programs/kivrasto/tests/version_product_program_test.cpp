@@ -43,6 +43,9 @@ class ScriptStore {
 TEST(VersionProgramTest, FactsAreReadOnceAndChangesKeepTheObjectTrue) {
   ScriptStore store;
   store.Tree().Dir("store/p");
+  // An empty directory: the product moved there has no files, so its
+  // versions are not found until it is moved back.
+  store.Tree().Dir("store/moved");
   store.Tree().Write("src/a.txt", "text of a\n");
   store.Tree().Write("src/b.txt", "rev %rev:old%\r\n");
   store.Tree().Write("src/c.txt", "text of c\n");

@@ -90,17 +90,25 @@ TEST_F(Porwick, DeleteRemovesOnlyTheFirstMatchingLine) {
   EXPECT_EQ(Run({"-delete", "A:", "c:"}).exit_code, 0);
   EXPECT_EQ(tree_.Read("home/mount.cfg"), "-- my mounts\n\na: b:\nbogus\nx: /srv/x   trailing words\n");
 
-  // No such entry: said, the file is left as it was, and the run fails
-  // before it lists anything.
+  // No such entry: already as asked. The run succeeds and lists the level,
+  // the notice says once that nothing changed, the file is left as it was,
+  // and each line of the file that is no entry is said once.
   tree_.Write("home/mount.cfg", before);
   for (const std::vector<std::string>& args : {std::vector<std::string>{"-delete", "q:"}, {"-delete", "a:", "d:"}}) {
     run = Run(args);
-    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_EQ(run.exit_code, 0) << run.err;
     const std::string entry = args.size() == 2 ? "q:" : "a: d:";
-    EXPECT_TRUE(run.err.ends_with("Delete mount entry: " + entry + ": no such entry at the PERSONAL level: " +
-                                  tree_.Path("home/mount.cfg") + "\n"))
+    const std::string notice = "Delete mount entry: " + entry + ": no such entry at the PERSONAL level: " +
+                               tree_.Path("home/mount.cfg") + "\n";
+    const std::size_t at = run.err.find(notice);
+    EXPECT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(notice, at + 1), std::string::npos) << run.err;
+    EXPECT_TRUE(run.err.ends_with(notice + kHeader + Personal() + "\t\t\ta:\t\tb:\n\t\t\tx:\t\t/srv/x\n\t\t\ta:\t\tc:\n"))
         << run.err;
-    EXPECT_EQ(run.err.find(kHeader), std::string::npos) << run.err;
+    const std::string bad = "bogus: Wrong format in convert file. (line 4)\n";
+    const std::size_t said = run.err.find(bad);
+    EXPECT_NE(said, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(bad, said + 1), std::string::npos) << "said twice:\n" << run.err;
     EXPECT_EQ(tree_.Read("home/mount.cfg"), before);
   }
 }
