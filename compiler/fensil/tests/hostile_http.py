@@ -98,7 +98,10 @@ def serve(conn, port):
             conn.sendall(b'HTTP/1.1 304 Not Modified\r\n\r\n')
             return
         conn.sendall(b'HTTP/1.1 200 OK\r\n' + DATED + b'Content-Length: %d\r\n\r\n' % len(DOCUMENT))
-        print('big', flush=True)
+        # One write for the whole line: print() writes the text and its end
+        # apart, so two downloads starting together could share a line.
+        sys.stdout.write('big\n')
+        sys.stdout.flush()
         for at in range(0, len(DOCUMENT), 32768):
             conn.sendall(DOCUMENT[at:at + 32768])
             time.sleep(0.002)
