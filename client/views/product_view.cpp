@@ -186,6 +186,10 @@ int ProductViewController::ShowVersion(TreeItem* product, std::string_view versi
   ItemPath(product).GetPath(path);
   chosen_versions_[cstr_CompareKey(path)] = std::string(version);
   product->SetText(SLOT_VERSION, std::string(version));
+  // What was learnt of the version it showed (a work version or not, its
+  // lock, its label) is asked again of this one.
+  product->cache &= ~(ITEM_CACHE_WORKING | ITEM_CACHE_LOCK | ITEM_CACHE_LABEL | ITEM_CACHE_ICON);
+  product->state &= ~(ITEM_WORKING | ITEM_LOCKED);
   product->Measure();
   // What it showed belongs to the version it was shown in.
   itemtree_FreeList(std::move(product->children_head()));

@@ -90,6 +90,12 @@ TEST_F(ShownVersionTest, ADoubleClickedVersionOfAClosedProductShowsItsDocumentsA
   testing::internal::CaptureStderr();
   RunClient(script,
             {
+                // The list names no version of guide: opening it says so,
+                // naming no blank version.
+                [&](ClientProgram& p) {
+                  ClickOn(Products(p), Named(Products(p).root(), KIND_ANY_PRODUCT, "guide"), 2);
+                  EXPECT_EQ(Footer(p), "Folder guide has no current version. Select a version in VersionView.");
+                },
                 // guide, closed, is selected: the version window shows its
                 // versions.
                 [&](ClientProgram& p) {
@@ -220,6 +226,18 @@ TEST_F(ShownVersionTest, UnUpdateAsksBeforeAChangedWorkingFileAndKeepsIt) {
                   EXPECT_EQ(Footer(p), "Not released: (manual;w)install.txt;1 is not in work");
                   Call(p, "ProductView.OnUnUpdate");
                   EXPECT_EQ(Footer(p), "Not unupdated: (manual;w)install.txt;1 is not in work");
+                },
+                // Edit in a released version opens a copy and says so (no
+                // program opens it here: the box says that apart).
+                [&](ClientProgram& p) {
+                  ClickOn(Versions(p), Version(Versions(p).root(), "r1"), 2);
+                  select(p, "intro.txt");
+                  const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+                  env_Set("PATH", tree_.Dir("nothing"));
+                  Call(p, "ProductView.OnEdit");
+                  env_Set("PATH", path);
+                  EXPECT_EQ(Footer(p),
+                            "(manual;r1)intro.txt;1 is not in work: it opens as a read-only copy, changes to it are not kept");
                 },
             });
 }
