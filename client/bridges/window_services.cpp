@@ -78,7 +78,15 @@ IconRecord* WindowServices::EnsureIcon() {
   if (record == nullptr) return nullptr;
   last.icon_ = record;
   tk_SetWindowIcon(last.window_, record);
-  tk_SetIconLabel(record, WString(std::string_view(sys_UserId())));
+  // The window manager shows the label for the iconic window: the title a
+  // person knows the window by, and it follows the title until the script
+  // sets a label of its own.
+  if (last.window_ != nullptr && last.window_->label().Length() != 0) {
+    tk_SetIconLabel(record, last.window_->label());
+    last.icon_follows_title_ = true;
+  } else {
+    tk_SetIconLabel(record, WString(std::string_view(sys_UserId())));
+  }
   return record;
 }
 
@@ -369,7 +377,10 @@ int WindowServices::Show(int flag) {
 int WindowServices::Label(std::string_view text) {
   // With a delegate the window is the product window: its title is not the
   // version script's.
-  if (bound_ != 0 && delegate_ == nullptr) tk_SetWindowLabel(window_, ui_Wide(text));
+  if (bound_ != 0 && delegate_ == nullptr) {
+    tk_SetWindowLabel(window_, ui_Wide(text));
+    if (icon_ != nullptr && icon_follows_title_) tk_SetIconLabel(icon_, ui_Wide(text));
+  }
   return 1;
 }
 
@@ -424,6 +435,7 @@ void WindowServices::SetIconLabel(std::string_view text) { SetIconLabelResult(te
 int WindowServices::SetIconLabelResult(std::string_view text) {
   if (delegate_ != nullptr) return delegate_->SetIconLabelResult(text);
   if (icon_ == nullptr) return 0;
+  icon_follows_title_ = false;
   tk_SetIconLabel(icon_, ui_Wide(text));
   return 1;
 }

@@ -138,6 +138,8 @@ class WindowServices final : public GuiHost {
   FrameWindow* window_ = nullptr;
   ToolkitWindow* pane_ = nullptr;
   IconRecord* icon_ = nullptr;
+  // The icon's label is the window's title (EnsureIcon), until SetIconLabel.
+  bool icon_follows_title_ = false;
   UiContext ui_;
   int bound_ = 0;
   WindowServices* delegate_ = nullptr;

@@ -92,10 +92,24 @@ std::unique_ptr<TreeItem> ProductViewController::MakeItem(TreeItem* parent, cons
   }
   if (coordinator_ != nullptr && coordinator_->TestOptions(VIEW_OPTION_ICONS)) item->state |= ITEM_SHOW_ICON;
   item->SetParent(parent);
+  if (!chosen_versions_.empty() && item->IsKind(KIND_ANY_PRODUCT)) TakeChosenVersion(*item);
   if (!measured) item->Measure();
   return item;
 }
 
+void ProductViewController::TakeChosenVersion(TreeItem& item) {
+  std::string path;
+  ItemPath(&item).GetPath(path);
+  const auto chosen = chosen_versions_.find(cstr_CompareKey(path));
+  if (chosen == chosen_versions_.end()) return;
+  // A version that went away (released, deleted) is not shown: the product
+  // goes back to the version the list names.
+  if (Model().VersionStamp(item.GetText(SLOT_PRODUCT), chosen->second).empty()) {
+    chosen_versions_.erase(chosen);
+    return;
+  }
+  item.SetText(SLOT_VERSION, chosen->second);
+}
 
 int ProductViewController::Fill(TreeItem* product) {
   ViewModel& model = Model();
@@ -138,8 +152,12 @@ int ProductViewController::Fill(TreeItem* product) {
       return 0;
     }
     if (found != 0) {
-      ShowMessage(msg_Format("Version %s of folder %s does not exist. Select a new version in VersionView.",
-                             version.c_str(), name.c_str()));
+      // A product the list names without a version has none to show.
+      if (version.empty())
+        ShowMessage(msg_Format("Folder %s has no current version. Select a version in VersionView.", name.c_str()));
+      else
+        ShowMessage(msg_Format("Version %s of folder %s does not exist. Select a new version in VersionView.",
+                               version.c_str(), name.c_str()));
       return 0;
     }
     return 1;

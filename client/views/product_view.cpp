@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "base/sys/file_tests.h"
+#include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "client/bridges/sv_bindings.h"
 #include "client/items/item_paths.h"
@@ -160,6 +161,48 @@ void ProductViewController::Collapse(TreeItem* product) {
 int ProductViewController::Expand(TreeItem* product) {
   if (product == nullptr || !product->IsKind(KIND_ANY_PRODUCT) || product->children() != nullptr) return 0;
   return Fill(product);
+}
+
+int ProductViewController::ShowVersion(TreeItem* product, std::string_view version) {
+  if (product == nullptr || !product->IsKind(KIND_ANY_PRODUCT)) return 0;
+  const std::string name = product->GetText(SLOT_PRODUCT);
+  const bool other = !version.empty() && cstr_CompareNoCase(version, product->GetText(SLOT_VERSION)) != 0;
+  if (!other) {
+    // Opened in the version it shows; what it shows already stays as it is.
+    if (product->children() != nullptr) return 1;
+    if (coordinator_ != nullptr) coordinator_->BeginBusy();
+    const int filled = Fill(product);
+    if (filled != 0) Relayout(product);
+    if (coordinator_ != nullptr) coordinator_->EndBusy();
+    return filled;
+  }
+  if (Model().VersionStamp(name, version).empty()) {
+    ShowMessage(msg_Format("Version %s of folder %s does not exist. Select a new version in VersionView.",
+                           std::string(version).c_str(), name.c_str()));
+    return 0;
+  }
+  if (coordinator_ != nullptr) coordinator_->BeginBusy();
+  std::string path;
+  ItemPath(product).GetPath(path);
+  chosen_versions_[cstr_CompareKey(path)] = std::string(version);
+  product->SetText(SLOT_VERSION, std::string(version));
+  // What was learnt of the version it showed (a work version or not, its
+  // lock, its label) is asked again of this one.
+  product->cache &= ~(ITEM_CACHE_WORKING | ITEM_CACHE_LOCK | ITEM_CACHE_LABEL | ITEM_CACHE_ICON);
+  product->state &= ~(ITEM_WORKING | ITEM_LOCKED);
+  product->Measure();
+  // What it showed belongs to the version it was shown in.
+  itemtree_FreeList(std::move(product->children_head()));
+  const int shown = Fill(product);
+  // The product is what the version window follows: selected, it shows the
+  // version now shown as the current one.
+  ClearSearch();
+  DeselectAll();
+  if (item_IsSelectable(product)) product->state |= ITEM_SELECTED;
+  Relayout(product);
+  NotifySelection();
+  if (coordinator_ != nullptr) coordinator_->EndBusy();
+  return shown;
 }
 
 void ProductViewController::DragEnded() {

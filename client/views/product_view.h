@@ -16,6 +16,7 @@
 // commands.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,6 +82,11 @@ class ProductViewController : public ViewBase {
   void Collapse(TreeItem* product);
   // Fills a product that shows no children; 1 when it was filled.
   int Expand(TreeItem* product);
+  // Shows the product in the version (empty: the one it is shown in),
+  // opened and selected, for this client alone: the product list keeps the
+  // version it names for everyone. The choice holds through refills until
+  // the version goes away. 1 when the product shows the version.
+  int ShowVersion(TreeItem* product, std::string_view version);
 
   // The selection context: product, version, document, item path and file
   // path of the one product that every selected item is or hangs under;
@@ -117,10 +123,16 @@ class ProductViewController : public ViewBase {
   std::unique_ptr<TreeItem> MakeItem(TreeItem* parent, const struct EntryRow& row,
                                      const SharedTexts& product_version = {},
                                      std::unique_ptr<TreeItem>* old = nullptr);
+  // A new product item takes the version chosen for its path with
+  // ShowVersion while that version exists.
+  void TakeChosenVersion(TreeItem& item);
   // LayoutList's walk, below the clearing of the index.
   int LayoutListAt(TreeItem* first, int x, int y, int& right, int& bottom);
 
   std::string base_stamp_;
+  // The versions chosen with ShowVersion, by the compare key of the item
+  // path of their product.
+  std::map<std::string, std::string> chosen_versions_;
   // Why the product list could not be read when it was last filled ("" when
   // it could): each cause is said once, not at every refill.
   std::string base_failure_;

@@ -74,7 +74,17 @@ void ProductViewProvider::RefreshWindow(const SvBinding* value) {
   coordinator_->UpdateContext();
 }
 
-void ProductViewProvider::Expand(const SvBinding* product) { view_->Expand(FindItem(product)); }
+// The value's version, when it names one, is the version the product is
+// shown in (the version window's double click); the product is opened and
+// laid out, so that what was filled is seen and the next double click on it
+// collapses what is shown rather than what was filled unseen.
+void ProductViewProvider::Expand(const SvBinding* product) {
+  TreeItem* item = FindItem(product);
+  if (item == nullptr || !item->IsKind(KIND_ANY_PRODUCT)) return;
+  std::string name, version, document, path;
+  SvValue_GetDocumentParts(product, name, version, document, path);
+  view_->ShowVersion(item, version);
+}
 
 void ProductViewProvider::Compress(const SvBinding* product) {
   TreeItem* item = FindItem(product);

@@ -11,6 +11,7 @@
 #include "platform/controls/controls.h"
 #include "platform/core/input.h"
 #include "platform/core/window.h"
+#include "platform/core/window_icon.h"
 #include "toolkit/controls/tk_buttons.h"
 #include "toolkit/controls/tk_panel.h"
 
@@ -210,12 +211,20 @@ TEST_F(WindowServicesTest, FootersBelowAMenuBarAFrontThatShowsAHiddenWindowAndTh
   EXPECT_EQ(version().Front(), 1);
   EXPECT_TRUE(pw::IsWindowVisible(version_window->window()));
   EXPECT_EQ(product().SetIconLabelResult("me"), 0) << "no icon record yet";
+  ASSERT_EQ(product().Label("Kivrasto - /store/cilbase.cil"), 1);
   IconRecord* icon = product().EnsureIcon();
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(product_window->icon(), icon);
   EXPECT_EQ(product().EnsureIcon(), icon);
+  // The iconic window is named by its title, and follows it.
+  EXPECT_EQ(icon->label.ToLatin1(), "Kivrasto - /store/cilbase.cil");
+  EXPECT_EQ(pw::GetWindowIconName(product_window->window()), u"Kivrasto - /store/cilbase.cil");
+  ASSERT_EQ(product().Label("Kivrasto - /other/cilbase.cil"), 1);
+  EXPECT_EQ(icon->label.ToLatin1(), "Kivrasto - /other/cilbase.cil");
   EXPECT_EQ(product().SetIconLabelResult("someone"), 1);
   EXPECT_EQ(icon->label.ToLatin1(), "someone");
+  ASSERT_EQ(product().Label("Kivrasto - /store/cilbase.cil"), 1);
+  EXPECT_EQ(icon->label.ToLatin1(), "someone") << "the script's own label stays";
   // A file read after the record was made changes nothing.
   product().SetIcon("KIVRASTO_ROOT:/binder/lockdoc.ico");
   EXPECT_EQ(product_window->icon(), icon);

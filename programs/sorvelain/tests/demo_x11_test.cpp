@@ -189,17 +189,20 @@ TEST_F(DemoTest, TheShippedMenusUpdateEditAndReleaseWithTheDesktopsProgram) {
   EXPECT_TRUE(Shows({"show", "currentversion", "manual"}, "r2", &printed)) << printed << Err();
 
   // A double click on r1 in the version window shows r1's documents: its
-  // intro.txt is the one line it was released with.
+  // intro.txt is the one line it was released with. Looking writes no
+  // stored file: the product list still names r2 for everyone.
+  const std::string listed = ReadFile(root_ + "/cilbase.cil");
   Box r1_item;
   ASSERT_TRUE(FindItem("r1", &r1_item, "version")) << ReadFile(root_ + "/items.txt");
   Click(r1_item, 2);
-  ASSERT_TRUE(Shows({"show", "currentversion", "manual"}, "r1", &printed)) << printed << Err();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ASSERT_TRUE(FindItem("intro.txt", &intro)) << ReadFile(root_ + "/items.txt");
   Click(intro, 2);
   lines = Recorded(2);
   ASSERT_EQ(lines.size(), 2u) << Err();
   EXPECT_EQ(lines[1].substr(lines[1].size() - 12), " read-only 1") << lines[1];
+  EXPECT_EQ(ReadFile(root_ + "/cilbase.cil"), listed);
+  EXPECT_TRUE(Shows({"show", "currentversion", "manual"}, "r2", &printed)) << printed << Err();
 
   // A released document is handed over read-only; a client that writes
   // past modes (root, as here) hands a copy outside the store, so the

@@ -13,6 +13,8 @@
 #include "base/sys/proc/sys_interrupt.h"
 #include "toolkit/startup/tests/launch_fixture.h"
 #include "toolkit/shell/tk_launch.h"
+#include "toolkit/frames/tk_frame.h"
+#include "platform/core/message.h"
 
 namespace {
 
@@ -125,6 +127,26 @@ TEST_F(LaunchTest, RunAndWaitEndsTheProgramWhenTheClientIsAskedToEnd) {
   sys_ClearStopRequest();
   EXPECT_LT(waited, std::chrono::seconds(1));
   EXPECT_EQ(Zombies(), 0) << "the ended program is reaped";
+}
+
+TEST_F(LaunchTest, RunAndWaitEndsTheProgramAtOnceWhenTheMainWindowsCloseWaits) {
+  FrameWindow* main = tk_CreateMainFrame(Rect{0, 0, 299, 199}, WString("Main"), 0, 0);
+  ASSERT_NE(main, nullptr);
+  // The manager's close, not yet read: the loop waits for the command.
+  pw::PostMessageW(main->window(), pw::WM_CLOSE, 0, 0);
+  std::vector<std::string> output;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(util_RunProgramAndWait("sleep 30", output), 0);
+  auto waited = std::chrono::steady_clock::now() - start;
+  // The script that called it is asked to stop as well.
+  EXPECT_TRUE(sys_StopRequested());
+  sys_ClearStopRequest();
+  EXPECT_LT(waited, std::chrono::milliseconds(600));
+  EXPECT_EQ(Zombies(), 0) << "the ended program is reaped";
+  pw::MSG msg;
+  while (pw::PeekMessageW(&msg, nullptr, 0, 0, pw::PM_REMOVE)) {
+  }
+  tk_DestroyFrame(main);
 }
 
 TEST_F(LaunchTest, StartedProgramsAreReapedWhenTheyEnd) {

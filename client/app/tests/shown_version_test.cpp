@@ -1,0 +1,245 @@
+// The shipped start script on a fresh demo database, the whole client in
+// this process on the headless window layer: what a double click on a
+// version in the version window shows, what it leaves of the store, and
+// the product menu's Update and Release after it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/sys/sys_env.h"
+#include "base/sys/sys_state.h"
+#include "base/sys/tests/tool_run.h"
+#include "client/app/gui_application.h"
+#include "client/app/tests/running_client_fixture.h"
+#include "client/items/item_kinds.h"
+#include "client/items/tree_item.h"
+#include "client/views/product_view.h"
+#include "client/views/version_view.h"
+#include "client/views/view_coordinator.h"
+#include "platform/core/input.h"
+#include "toolkit/frames/tk_frame.h"
+
+namespace {
+
+using tooltest::ReadFile;
+
+class ShownVersionTest : public clientrun::RunningClientTest {
+ protected:
+  void SetUp() override {
+    RunningClientTest::SetUp();
+    demo_ = tree_.Path("demo");
+    const auto made = tooltest::RunTool(std::string(KV_SOURCE_DIR) + "/scripts/make-demo-db", {demo_},
+                                        {std::string("KIVRASTO_PROGRAM=") + KV_KIVRASTO, "PATH=/usr/bin:/bin"}, tree_.Root(), 120);
+    ASSERT_EQ(made.exit_code, 0) << made.out << made.err;
+    saved_.emplace_back("KIVRASTO_ROOT", std::getenv("KIVRASTO_ROOT") != nullptr ? std::getenv("KIVRASTO_ROOT") : "");
+    env_Set("CILBASE", demo_ + "/cilbase.cil");
+    env_Set("KIVRASTO_ROOT", demo_);
+    sys_ResetForTests();
+  }
+
+  static ProductViewController& Products(ClientProgram& program) {
+    return *program.application().coordinator()->coordinator().product_view();
+  }
+  static VersionViewController& Versions(ClientProgram& program) {
+    return *program.application().coordinator()->coordinator().version_view();
+  }
+  static TreeItem* Named(TreeItem* list, int kinds, const std::string& name) {
+    for (TreeItem* item = list; item != nullptr; item = item->next())
+      if (item->IsKind(kinds) && item->GetText(SLOT_PRODUCT) == name) return item;
+    return nullptr;
+  }
+  // The version item of the name anywhere in the version view's graph.
+  static TreeItem* Version(TreeItem* list, const std::string& name) {
+    for (TreeItem* item = list; item != nullptr; item = item->next()) {
+      if (item->IsKind(KIND_VERSION) && item->GetText(SLOT_VERSION) == name) return item;
+      if (TreeItem* found = Version(item->children(), name); found != nullptr) return found;
+    }
+    return nullptr;
+  }
+  template <class View>
+  static void ClickOn(View& view, TreeItem* item, int count) {
+    ASSERT_NE(item, nullptr);
+    const Rect box = item->WindowOuter(view.scroll());
+    const int x = (box.left + box.right) / 2, y = (box.top + box.bottom) / 2;
+    if (count == 2) view.DoubleClick(x, y);
+    else view.Click(x, y);
+  }
+  static std::vector<std::string> Documents(TreeItem* product) {
+    std::vector<std::string> names;
+    for (TreeItem* item = product->children(); item != nullptr; item = item->next())
+      if (item->IsKind(KIND_DOCUMENT)) names.push_back(item->GetText(SLOT_DOCUMENT));
+    return names;
+  }
+
+  static std::string Footer(ClientProgram& p) {
+    return p.application().product_window()->footer()->text(0).ToLatin1();
+  }
+  static TreeItem* Document(TreeItem* product, const std::string& name) {
+    for (TreeItem* item = product->children(); item != nullptr; item = item->next())
+      if (item->IsKind(KIND_DOCUMENT) && item->GetText(SLOT_DOCUMENT) == name) return item;
+    return nullptr;
+  }
+
+  std::string demo_;
+};
+
+TEST_F(ShownVersionTest, ADoubleClickedVersionOfAClosedProductShowsItsDocumentsAndWritesNoStoredFile) {
+  const std::string script = ReadFile(std::string(KV_SOURCE_DIR) + "/svx/sorvelain.svx");
+  const std::string listed = ReadFile(demo_ + "/cilbase.cil");
+  testing::internal::CaptureStderr();
+  RunClient(script,
+            {
+                // The list names no version of guide: opening it says so,
+                // naming no blank version.
+                [&](ClientProgram& p) {
+                  ClickOn(Products(p), Named(Products(p).root(), KIND_ANY_PRODUCT, "guide"), 2);
+                  EXPECT_EQ(Footer(p), "Folder guide has no current version. Select a version in VersionView.");
+                },
+                // guide, closed, is selected: the version window shows its
+                // versions.
+                [&](ClientProgram& p) {
+                  ClickOn(Products(p), Named(Products(p).root(), KIND_ANY_PRODUCT, "guide"), 1);
+                  ASSERT_NE(Version(Versions(p).root(), "g2"), nullptr);
+                },
+                [&](ClientProgram& p) {
+                  ClickOn(Versions(p), Version(Versions(p).root(), "g2"), 2);
+                  TreeItem* guide = Named(Products(p).root(), KIND_ANY_PRODUCT, "guide");
+                  ASSERT_NE(guide, nullptr);
+                  EXPECT_EQ(guide->GetText(SLOT_VERSION), "g2");
+                  EXPECT_EQ(Documents(guide), std::vector<std::string>{"start.txt"});
+                  EXPECT_EQ(ReadFile(demo_ + "/cilbase.cil"), listed);
+                },
+                // The next double click on guide closes what it shows.
+                [&](ClientProgram& p) {
+                  TreeItem* guide = Named(Products(p).root(), KIND_ANY_PRODUCT, "guide");
+                  ClickOn(Products(p), guide, 2);
+                  EXPECT_EQ(guide->children(), nullptr);
+                },
+                // manual in r1 shows r1's two documents, not w's.
+                [&](ClientProgram& p) {
+                  ClickOn(Products(p), Named(Products(p).root(), KIND_ANY_PRODUCT, "manual"), 1);
+                },
+                [&](ClientProgram& p) {
+                  ClickOn(Versions(p), Version(Versions(p).root(), "r1"), 2);
+                  TreeItem* manual = Named(Products(p).root(), KIND_ANY_PRODUCT, "manual");
+                  ASSERT_NE(manual, nullptr);
+                  EXPECT_EQ(manual->GetText(SLOT_VERSION), "r1");
+                  EXPECT_EQ(Documents(manual), (std::vector<std::string>{"install.txt", "intro.txt"}));
+                  EXPECT_EQ(ReadFile(demo_ + "/cilbase.cil"), listed);
+                },
+                // A refresh of everything keeps the version looked at.
+                [&](ClientProgram& p) {
+                  Call(p, "ProductView.OnRefresh");
+                  TreeItem* manual = Named(Products(p).root(), KIND_ANY_PRODUCT, "manual");
+                  ASSERT_NE(manual, nullptr);
+                  EXPECT_EQ(manual->GetText(SLOT_VERSION), "r1");
+                },
+            });
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("[box]"), std::string::npos) << err;
+  EXPECT_EQ(ReadFile(demo_ + "/cilbase.cil"), listed);
+}
+
+TEST_F(ShownVersionTest, ProductUpdateShowsTheNewWorkVersionThatReleaseThenReleases) {
+  const std::string script = ReadFile(std::string(KV_SOURCE_DIR) + "/svx/sorvelain.svx");
+  const std::string listed = ReadFile(demo_ + "/cilbase.cil");
+  testing::internal::CaptureStderr();
+  RunClient(script,
+            {
+                [&](ClientProgram& p) {
+                  ClickOn(Products(p), Named(Products(p).root(), KIND_ANY_PRODUCT, "guide"), 1);
+                },
+                [&](ClientProgram& p) { ClickOn(Versions(p), Version(Versions(p).root(), "g3"), 2); },
+                [&](ClientProgram& p) {
+                  Call(p, "ProductView.OnUpdateProduct");
+                  TreeItem* guide = Named(Products(p).root(), KIND_ANY_PRODUCT, "guide");
+                  ASSERT_NE(guide, nullptr);
+                  EXPECT_EQ(guide->GetText(SLOT_VERSION), "w");
+                },
+                [&](ClientProgram& p) {
+                  Call(p, "ProductView.OnReleaseProduct");
+                  TreeItem* guide = Named(Products(p).root(), KIND_ANY_PRODUCT, "guide");
+                  ASSERT_NE(guide, nullptr);
+                  EXPECT_EQ(guide->GetText(SLOT_VERSION), "r1");
+                },
+            });
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("[box]"), std::string::npos) << err;
+  const auto shown = tooltest::RunTool(KV_KIVRASTO, {"show", "versions", "guide"},
+                                       {"CILBASE=" + demo_ + "/cilbase.cil", "KIVRASTO_ROOT=" + demo_}, demo_);
+  EXPECT_EQ(shown.exit_code, 0) << shown.err;
+  EXPECT_NE(shown.out.find("r1"), std::string::npos) << shown.out;
+  // The list named no version of guide: the release leaves it so.
+  EXPECT_EQ(ReadFile(demo_ + "/cilbase.cil"), listed);
+}
+
+// The demo's manual w has intro.txt in work, its working file as r2 stored
+// it, and install.txt released.
+TEST_F(ShownVersionTest, UnUpdateAsksBeforeAChangedWorkingFileAndKeepsIt) {
+  const std::string script = ReadFile(std::string(KV_SOURCE_DIR) + "/svx/sorvelain.svx");
+  const std::string working = demo_ + "/docs/manual/wmanual/intro.txt";
+  const std::string changed = "The intro, changed in work.\r\n";
+  auto manual = [](ClientProgram& p) { return Named(Products(p).root(), KIND_ANY_PRODUCT, "manual"); };
+  auto select = [&](ClientProgram& p, const std::string& name) {
+    TreeItem* document = Document(manual(p), name);
+    ASSERT_NE(document, nullptr) << name;
+    ClickOn(Products(p), document, 1);
+  };
+  RunClient(script,
+            {
+                [&](ClientProgram& p) { ClickOn(Products(p), manual(p), 2); },
+                // Unchanged, it goes back without a question.
+                [&](ClientProgram& p) {
+                  select(p, "intro.txt");
+                  Call(p, "ProductView.OnUnUpdate");
+                  EXPECT_EQ(Footer(p), "Unupdated (manual;w)intro.txt;3");
+                  EXPECT_FALSE(std::filesystem::exists(working + ".BAK"));
+                  select(p, "intro.txt");
+                  Call(p, "ProductView.OnUpdate");
+                  tooltest::WriteFile(working, changed);
+                  select(p, "intro.txt");
+                },
+                // Changed: asked, and No leaves it in work as it is.
+                [&](ClientProgram& p) { Call(p, "ProductView.OnUnUpdate"); },
+                [&](ClientProgram&) { pw::input::Key('N'); },
+                [&](ClientProgram& p) {
+                  EXPECT_EQ(Footer(p), "Not unupdated: (manual;w)intro.txt;3");
+                  EXPECT_EQ(ReadFile(working), changed);
+                  ASSERT_NE(Document(manual(p), "intro.txt"), nullptr);
+                  EXPECT_TRUE(Document(manual(p), "intro.txt")->Has(ITEM_WORKING));
+                  select(p, "intro.txt");
+                },
+                // Yes: the changes are kept beside it, and said where.
+                [&](ClientProgram& p) { Call(p, "ProductView.OnUnUpdate"); },
+                [&](ClientProgram&) { pw::input::Key('Y'); },
+                [&](ClientProgram& p) {
+                  EXPECT_EQ(Footer(p), "Unupdated (manual;w)intro.txt;3; its working file is kept as " + working + ".BAK");
+                  EXPECT_EQ(ReadFile(working + ".BAK"), changed);
+                  ASSERT_NE(Document(manual(p), "intro.txt"), nullptr);
+                  EXPECT_FALSE(Document(manual(p), "intro.txt")->Has(ITEM_WORKING));
+                },
+                // A document not in work: Release and UnUpdate say why not.
+                [&](ClientProgram& p) {
+                  select(p, "install.txt");
+                  Call(p, "ProductView.OnReleaseDocument");
+                  EXPECT_EQ(Footer(p), "Not released: (manual;w)install.txt;1 is not in work");
+                  Call(p, "ProductView.OnUnUpdate");
+                  EXPECT_EQ(Footer(p), "Not unupdated: (manual;w)install.txt;1 is not in work");
+                },
+                // Edit in a released version opens a copy and says so (no
+                // program opens it here: the box says that apart).
+                [&](ClientProgram& p) {
+                  ClickOn(Versions(p), Version(Versions(p).root(), "r1"), 2);
+                  select(p, "intro.txt");
+                  const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+                  env_Set("PATH", tree_.Dir("nothing"));
+                  Call(p, "ProductView.OnEdit");
+                  env_Set("PATH", path);
+                  EXPECT_EQ(Footer(p),
+                            "(manual;r1)intro.txt;1 is not in work: it opens as a read-only copy, changes to it are not kept");
+                },
+            });
+}
+
+}  // namespace
