@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/db/cil_list_check.h"
 #include "base/db/cil_record.h"
 #include "base/names/convert_table.h"
 #include "base/names/path_names.h"
@@ -56,12 +57,14 @@ int cil_CheckHeader(std::string_view line) {
 
 bool cil_BytesWhole(std::string_view bytes) {
   if (bytes.empty() || bytes.back() != '\n') return false;
-  std::size_t start = 0;
+  // The header is cil_OpenFile's to judge; the records follow it.
+  CilListCheck records;
+  std::size_t start = bytes.find('\n') + 1;
   while (start < bytes.size()) {
     std::size_t end = bytes.find('\n', start);
     std::string_view line = bytes.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!cil_LineParses(line)) return false;
+    if (!records.Take(line)) return false;
     start = end + 1;
   }
   return true;

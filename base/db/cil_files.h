@@ -32,9 +32,10 @@ int cil_CheckHeader(std::string_view line);
 int cil_OpenFile(const std::string& name, CilStream& stream, std::string* message, bool* not_found);
 
 // Whether the bytes of a database file are whole: its last line ends as the
-// writers end every line (CR LF; LF alone is read too) and every line parses
-// (cil_LineParses). A file cut short at a line's end reads as a shorter list
-// otherwise, and one cut inside a line as a record that was never written.
+// writers end every line (CR LF; LF alone is read too) and the lines after
+// the header are whole records, each once (CilListCheck). A file cut short
+// at a line's end reads as a shorter list otherwise, and one cut inside a
+// line as a record that was never written.
 bool cil_BytesWhole(std::string_view bytes);
 // "damaged version list: %s", what every reader says of a file that is not
 // whole; a command that meets it ends without writing anything it read.
