@@ -41,6 +41,16 @@ bool cil_BytesWhole(std::string_view bytes);
 // whole; a command that meets it ends without writing anything it read.
 std::string cil_DamagedMessage(std::string_view file);
 
+// Reports a reader's failure to read a database file (the message of
+// cil_OpenFile or of a reader of the whole file) at level 8. Many readers
+// may meet one damaged list in a command: within a round of checks (one
+// command, check_round.h) a message is said once.
+void cil_ReportReadFailure(const std::string& message);
+// How many damaged lists readers refused with a report so far. A look-up
+// that finds nothing while the count grew met a list it could not read:
+// that, not an unknown name, is what it has to say.
+unsigned long long cil_DamagedLists();
+
 // rafcc_Exists for the database's files.
 int cil_FileExists(const std::string& name);
 // The full name of the base file.
