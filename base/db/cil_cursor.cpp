@@ -9,7 +9,7 @@ namespace {
 bool IsEntryLine(std::string_view line) { return !line.empty() && (line[0] == '%' || line[0] == '`'); }
 
 void ReportOpenFailure(const std::string& message, bool not_found) {
-  if (!not_found && !message.empty()) msg_Report(message, MSG_ERROR);
+  if (!not_found) cil_ReportReadFailure(message);
 }
 
 unsigned long long product_list_reads = 0;
@@ -361,7 +361,7 @@ int CilCursor::NextVersion() {
       if (message.empty() || not_found) {
         msg_ReportF(MSG_ERROR, "File not found: %s", file.c_str());
       } else {
-        msg_Report(message, MSG_ERROR);
+        cil_ReportReadFailure(message);
       }
       return -1;
     }
@@ -409,7 +409,7 @@ int CilCursor::NextEntryLine() {
     int result = cil_OpenFile(file, work_stream_, &message, &not_found);
     if (result != 0) {
       if (not_found) return -2;
-      msg_Report(message, MSG_ERROR);
+      cil_ReportReadFailure(message);
       return result;
     }
   }

@@ -4,21 +4,25 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 #include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "base/db/cil_list_check.h"
 #include "base/db/cil_record.h"
 #include "base/names/convert_table.h"
 #include "base/names/path_names.h"
 #include "base/names/path_parts.h"
+#include "base/sys/check_round.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/files/temp_names.h"
 #include "base/text/byte_words.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 
 namespace {
 
@@ -56,18 +60,56 @@ int cil_CheckHeader(std::string_view line) {
 
 bool cil_BytesWhole(std::string_view bytes) {
   if (bytes.empty() || bytes.back() != '\n') return false;
-  std::size_t start = 0;
+  // The header is cil_OpenFile's to judge; the records follow it.
+  CilListCheck records;
+  std::size_t start = bytes.find('\n') + 1;
   while (start < bytes.size()) {
     std::size_t end = bytes.find('\n', start);
     std::string_view line = bytes.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!cil_LineParses(line)) return false;
+    if (!records.Take(line)) return false;
     start = end + 1;
   }
   return true;
 }
 
-std::string cil_DamagedMessage(std::string_view file) { return "damaged version list: " + std::string(file); }
+namespace {
+
+constexpr std::string_view kDamaged = "damaged version list: ";
+
+struct ReadFailures {
+  unsigned long long damaged = 0;
+  unsigned long long round = 0;           // the round the messages below were said in
+  std::unordered_set<std::string> said;
+};
+
+ReadFailures& TheReadFailures() {
+  static ReadFailures failures;
+  return failures;
+}
+
+}  // namespace
+
+std::string cil_DamagedMessage(std::string_view file) { return std::string(kDamaged) + std::string(file); }
+
+void cil_ReportReadFailure(const std::string& message) {
+  if (message.empty()) return;
+  ReadFailures& failures = TheReadFailures();
+  if (message.compare(0, kDamaged.size(), kDamaged) == 0) ++failures.damaged;
+  const unsigned long long round = sys_CheckRound();
+  if (round != failures.round) {
+    failures.round = round;
+    failures.said.clear();
+  }
+  // Outside a round (a program's own walks) every failure is said. A
+  // message swallowed (a silenced look-up) is said again by the next
+  // reader that meets the file.
+  const bool shown = !msg_ReportsSwallowed(MSG_ERROR);
+  if (round != 0 && shown && !failures.said.insert(message).second) return;
+  msg_Report(message, MSG_ERROR);
+}
+
+unsigned long long cil_DamagedLists() { return TheReadFailures().damaged; }
 
 int cil_OpenFile(const std::string& name, CilStream& stream, std::string* message, bool* not_found) {
   std::string text;

@@ -32,13 +32,24 @@ int cil_CheckHeader(std::string_view line);
 int cil_OpenFile(const std::string& name, CilStream& stream, std::string* message, bool* not_found);
 
 // Whether the bytes of a database file are whole: its last line ends as the
-// writers end every line (CR LF; LF alone is read too) and every line parses
-// (cil_LineParses). A file cut short at a line's end reads as a shorter list
-// otherwise, and one cut inside a line as a record that was never written.
+// writers end every line (CR LF; LF alone is read too) and the lines after
+// the header are whole records, each once (CilListCheck). A file cut short
+// at a line's end reads as a shorter list otherwise, and one cut inside a
+// line as a record that was never written.
 bool cil_BytesWhole(std::string_view bytes);
 // "damaged version list: %s", what every reader says of a file that is not
 // whole; a command that meets it ends without writing anything it read.
 std::string cil_DamagedMessage(std::string_view file);
+
+// Reports a reader's failure to read a database file (the message of
+// cil_OpenFile or of a reader of the whole file) at level 8. Many readers
+// may meet one damaged list in a command: within a round of checks (one
+// command, check_round.h) a message is said once.
+void cil_ReportReadFailure(const std::string& message);
+// How many damaged lists readers refused with a report so far. A look-up
+// that finds nothing while the count grew met a list it could not read:
+// that, not an unknown name, is what it has to say.
+unsigned long long cil_DamagedLists();
 
 // rafcc_Exists for the database's files.
 int cil_FileExists(const std::string& name);

@@ -260,25 +260,6 @@ std::string util_Concat(std::string_view tail, std::string_view head) {
   return out;
 }
 
-bool cil_LineParses(std::string_view line) {
-  if (line.empty()) return true;
-  if (line.find('\0') != std::string_view::npos) return false;
-  // The fields no record of the kind can be without: a version's line and
-  // ancestor, a document version's name and number, an entry's name and
-  // location. Fields after those may be missing in lines written by hand.
-  switch (line[0]) {
-    case '+':
-      return Holds(line, '-');
-    case '$':
-      return line.find(';', 1) != std::string_view::npos;
-    case '%':
-    case '`':
-      return Holds(line.substr(1), '\t') || Holds(line.substr(1), ' ');
-    default:
-      return true;
-  }
-}
-
 void cil_ReportTooLong(std::string_view line) {
   msg_ReportF(MSG_ERROR, "Database line longer than %zu characters: %.*s", CilRecord::kMaxLine,
               static_cast<int>(line.size()), line.data());

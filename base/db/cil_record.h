@@ -138,11 +138,6 @@ int cil_SameName(std::string_view a, std::string_view b);
 int cil_NameInList(std::string_view name, std::string_view list);
 // Head followed by tail.
 std::string util_Concat(std::string_view tail, std::string_view head);
-// Whether a line read from a database file holds what every record of its
-// kind holds ("+line-ancestor", "$name;number", "%name location") and no
-// NUL. A line that fails is damage to be refused, not a record whose
-// missing fields may be taken as empty.
-bool cil_LineParses(std::string_view line);
 // Reports that a line would exceed the 300 characters that every reader of
 // the database takes; for the writers of database lines.
 void cil_ReportTooLong(std::string_view line);

@@ -14,6 +14,12 @@ ReportCatcher* SilentCatcher() {
 
 }  // namespace
 
+bool msg_ReportsSwallowed(int level) {
+  ReportCatcher* const catcher = msg_SetCatcher(nullptr);
+  msg_SetCatcher(catcher);
+  return catcher == SilentCatcher() || (msg_LevelMask() & level) == 0;
+}
+
 SilenceScope::SilenceScope(What what) : what_(what) {
   if (what_ != What::kLines) previous_reports_ = msg_SetCatcher(SilentCatcher());
   if (what_ != What::kReports) previous_lines_ = msg_SetOutputCatcher(SilentCatcher());

@@ -9,6 +9,10 @@
 // result lines, or both. For calls whose own messages are not the caller's
 // answer (a missing file that is an ordinary answer at that layer, lines
 // read again that were reported once already).
+// Whether a SilenceScope swallows the reports now, or the level mask holds
+// back those of `level`: a report made now is seen by nobody.
+bool msg_ReportsSwallowed(int level);
+
 class SilenceScope {
  public:
   enum class What { kReports, kLines, kReportsAndLines };

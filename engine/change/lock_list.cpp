@@ -78,8 +78,10 @@ int LockList::LockCil(std::string_view product, const char* context,
 int LockList::LockCil(const CilLocation& place, const char* context,
                       std::optional<std::string_view> version, bool report) {
   CilCursor cursor;
+  const unsigned long long damaged = cil_DamagedLists();
   if (cursor.AtProductEntry(place.entry) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context, place.name.c_str());
+    // A damaged list has been reported; the product is not unknown.
+    if (cil_DamagedLists() == damaged) msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context, place.name.c_str());
     return -1;
   }
   const std::string default_version(cursor.ProductEntry().ProductVersion());
@@ -94,9 +96,13 @@ int LockList::LockVersionCil(std::string_view product, const std::string& locati
   bool work_file = false;
   if (version) {
     version_name = *version == "#default" ? std::string(default_version) : std::string(*version);
+    const unsigned long long damaged = cil_DamagedLists();
     if (cmd_FindVersion("#", version_name, cursor) != 0) {
-      msg_ReportF(MSG_ERROR, "%s: unknown version: (%s;%s)", context,
-                  std::string(product).c_str(), version_name.c_str());
+      // A damaged list has been reported; the version is not unknown.
+      if (cil_DamagedLists() == damaged) {
+        msg_ReportF(MSG_ERROR, "%s: unknown version: (%s;%s)", context, std::string(product).c_str(),
+                    version_name.c_str());
+      }
       return -1;
     }
     version_name = std::string(cursor.Version().VersionName());

@@ -23,7 +23,7 @@ int ReadDatabaseFile(const std::string& path, StoreLines& lines, bool missing_is
   std::string message;
   const int rc = store_ReadLines(path, lines, message, not_found, stamp);
   if (rc != 0 && !(not_found && missing_is_empty)) {
-    msg_Report(message, MSG_ERROR);
+    cil_ReportReadFailure(message);
   }
   return rc;
 }

@@ -110,7 +110,9 @@ int CheckProductVersion(const char* context, CilModel& model, std::string_view p
                         std::optional<std::string_view> item, std::string_view item_version,
                         const CheckFlags& flags) {
   const bool use_current = version && *version == "#default";
+  const unsigned long long damaged = cil_DamagedLists();
   const int loaded = model.Open(product, use_current);
+  if (loaded != 0 && cil_DamagedLists() != damaged) return -1;  // the damaged list is reported
   return CheckLoaded(context, model, loaded, product, version, item, item_version, flags);
 }
 
@@ -119,7 +121,9 @@ int CheckProductVersionAt(const char* context, CilModel& model, std::string_view
                           std::optional<std::string_view> version,
                           std::optional<std::string_view> item, std::string_view item_version,
                           const CheckFlags& flags) {
+  const unsigned long long damaged = cil_DamagedLists();
   const int loaded = model.OpenAt(place);
+  if (loaded != 0 && cil_DamagedLists() != damaged) return -1;  // the damaged list is reported
   return CheckLoaded(context, model, loaded, product, version, item, item_version, flags);
 }
 
@@ -184,8 +188,11 @@ int cmd_VersionHasProducts(std::string_view product, std::string_view version,
 
 int cmd_FindProduct(const char* context, std::string_view product, CilCursor& cursor,
                     bool direct) {
+  const unsigned long long damaged = cil_DamagedLists();
   const int rc = cursor.FindProduct(product, direct);
-  if (rc != 0 && !Silent(context)) {
+  // A list the walk could not read has been reported: the product may well
+  // be in it.
+  if (rc != 0 && !Silent(context) && cil_DamagedLists() == damaged) {
     // Without a product list every product is unknown; the list is what
     // the user has to look at then, not the name.
     const std::string base = cil_BaseFileName();
@@ -279,12 +286,13 @@ CilLocation cmd_PlaceOf(const CilModel& model) {
 }
 
 int cmd_FindVersion(const char* context, std::string_view version, CilCursor& cursor) {
+  const unsigned long long damaged = cil_DamagedLists();
   while (cursor.NextVersion() == 0) {
     if (cursor.Version().MatchesVersion(version)) {
       return 0;
     }
   }
-  if (!Silent(context)) {
+  if (!Silent(context) && cil_DamagedLists() == damaged) {
     msg_ReportF(MSG_ERROR, "%s: unknown version: (%s;%s)", context,
                 Str(cursor.ProductEntry().ProductName()).c_str(), Str(version).c_str());
   }

@@ -2,6 +2,7 @@
 // product that uses it.
 #include <vector>
 
+#include "base/db/cil_files.h"
 #include "base/db/cil_search.h"
 #include "base/db/collectors.h"
 #include "base/text/message.h"
@@ -12,6 +13,7 @@ int cmd_CheckReferences(int view, const char* context) {
   (void)context;
   UsageCollector usage;
   CilSearch search;
+  const unsigned long long damaged = cil_DamagedLists();
   if (view) {
     search.SearchAllVersions(usage);
   } else {
@@ -29,7 +31,9 @@ int cmd_CheckReferences(int view, const char* context) {
       msg_Report(fields[n].empty() ? "cilbase" : fields[n], MSG_ERROR);
     }
   }
-  return 0;
+  // The search goes on past a list it cannot read (reported): what it
+  // found is then not the whole answer.
+  return cil_DamagedLists() == damaged ? 0 : -1;
 }
 
 int cmd_CheckAllHandler(const CommandArgs&, const char* name) { return cmd_CheckReferences(0, name); }

@@ -25,8 +25,10 @@ int cmd_ReleaseProductHandler(const CommandArgs& args, const char* name) {
   const CilLocation& place = change.Place();
   const std::string& location = place.directory;
   CilCursor cursor;
+  const unsigned long long damaged = cil_DamagedLists();
   if (cursor.AtProductEntry(place.entry) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: unknown product: %s", name, product.c_str());
+    // A damaged list has been reported; the product is not unknown.
+    if (cil_DamagedLists() == damaged) msg_ReportF(MSG_ERROR, "%s: unknown product: %s", name, product.c_str());
     return -1;
   }
   bool work = false;

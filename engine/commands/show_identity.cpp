@@ -2,6 +2,7 @@
 // whose identities match the pattern, with a search text only those whose
 // file holds it.
 #include "base/db/cil_cursor.h"
+#include "base/db/cil_files.h"
 #include "base/db/identity_search.h"
 #include "base/names/identity_text.h"
 #include "base/text/message.h"
@@ -30,11 +31,13 @@ bool NamesMissingVersion(const char* context, std::string_view pattern) {
 int cmd_ShowIdentityHandler(const CommandArgs& args, const char* name) {
   // A command runs to its end; nothing cancels it.
   IdentitySearch search([] { return false; });
+  const unsigned long long damaged = cil_DamagedLists();
   const int started = search.Start(name, ArgumentOr(args, 0));
   if (started != 0) {
     // The search's look-up is silent (a query over many products expects
-    // misses); one product named here and not found is the user's error.
-    if (search.ProductMissing()) msg_ReportF(MSG_ERROR, "%s: unknown product: %s", name, search.Product().c_str());
+    // misses); one product named here and not found is the user's error,
+    // unless a list the look-up could not read has been reported.
+    if (search.ProductMissing() && cil_DamagedLists() == damaged) msg_ReportF(MSG_ERROR, "%s: unknown product: %s", name, search.Product().c_str());
     return started;
   }
   if (NamesMissingVersion(name, ArgumentOr(args, 0))) return -1;

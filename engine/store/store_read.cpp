@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "base/db/cil_files.h"
+#include "base/db/cil_list_check.h"
 #include "base/db/cil_record.h"
 #include "base/db/cil_stream.h"
 #include "base/sys/file_tests.h"
@@ -147,6 +148,7 @@ int store_ReadLines(const std::string& path, StoreLines& out, std::string& messa
 
   std::string_view rest(out.bytes.get(), used);
   bool header = true;
+  CilListCheck records;
   while (!rest.empty()) {
     const size_t end = rest.find('\n');
     std::string_view line = rest.substr(0, end);
@@ -165,7 +167,7 @@ int store_ReadLines(const std::string& path, StoreLines& out, std::string& messa
                            path.c_str());
       return -1;
     }
-    if (!cil_LineParses(line)) {
+    if (!records.Take(line)) {
       message = cil_DamagedMessage(path);
       return -1;
     }

@@ -16,6 +16,12 @@ namespace fs = std::filesystem;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
 std::map<std::string, std::string> Files(const LifeStore& store) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(store.Root())) {
@@ -36,16 +42,26 @@ class DamagedList : public ::testing::Test {
 };
 
 TEST_F(DamagedList, AWorkListCutShortFailsEveryReaderAndChangesNothing) {
-  const std::size_t a_end = whole_.find("\r\n", whole_.find("$a.txt"));
+  const std::size_t a_start = whole_.find("$a.txt");
+  const std::size_t a_end = whole_.find("\r\n", a_start);
   const std::size_t b_start = whole_.find("$b.txt");
   ASSERT_NE(a_end, std::string::npos);
   ASSERT_NE(b_start, std::string::npos);
+  const std::string b_line = whole_.substr(b_start, whole_.find("\r\n", b_start) + 2 - b_start);
+  std::string b_changed = whole_;
+  b_changed[b_start] = '#';
   const std::string list = store_.WorkFile("p", "w");
   const std::pair<const char*, std::string> cuts[] = {
       {"at a line end", whole_.substr(0, a_end)},
       {"between CR and LF", whole_.substr(0, a_end + 1)},
       {"inside a line", whole_.substr(0, b_start + 4)},
       {"a line of no record", whole_.substr(0, b_start) + "$b.txt\r\n" + whole_.substr(b_start)},
+      // Each of these lines parses, but the list would lose or repeat a
+      // document: a line cut and run into the next, a record's first byte
+      // changed, a record written twice.
+      {"two lines run together", whole_.substr(0, a_start + 4) + whole_.substr(b_start)},
+      {"a first byte changed", b_changed},
+      {"a record twice", whole_.substr(0, b_start) + b_line + whole_.substr(b_start)},
   };
   const std::vector<std::vector<std::string>> commands = {
       {"release", "product", "p", "w", "r1"},
@@ -59,8 +75,8 @@ TEST_F(DamagedList, AWorkListCutShortFailsEveryReaderAndChangesNothing) {
       SCOPED_TRACE(std::string(cut) + ": " + words[0] + " " + words[1]);
       const CommandRun run = store_.Run(words);
       EXPECT_EQ(run.exit_code, 1) << run.output;
-      EXPECT_TRUE(Has(run.output, "damaged version list: ")) << run.output;
-      EXPECT_TRUE(Has(run.output, "cil.cil")) << run.output;
+      EXPECT_EQ(Count(run.output, "damaged version list: " + list + "\n"), 1u) << run.output;
+      EXPECT_FALSE(Has(run.output, "unknown")) << run.output;
       EXPECT_TRUE(Files(store_) == before) << "the store changed";
     }
   }
@@ -78,6 +94,46 @@ TEST_F(DamagedList, AWorkListCutShortFailsEveryReaderAndChangesNothing) {
   const CommandRun listed = store_.Run({"show", "identity", "(p;r1)*"});
   for (const char* doc : {"(p;r1)a.txt;", "(p;r1)b.txt;", "(p;r1)vba.oaf;"}) {
     EXPECT_TRUE(Has(listed.output, doc)) << listed.output;
+  }
+}
+
+// A damaged product list (CILBASE) fails every command that reads it, once
+// and by its name: the commands that walk all products as much as those
+// that look one up, which are not told an unknown product.
+TEST_F(DamagedList, ADamagedProductListFailsEveryWalkOnceAndChangesNothing) {
+  store_.MakeProductWithWork("q", {"c.txt"});
+  const std::string base = store_.BaseFile();
+  const std::string whole = LifeStore::ReadFile(base);
+  const std::size_t q_start = whole.find("%q ");
+  ASSERT_NE(q_start, std::string::npos) << whole;
+  const std::string q_line = whole.substr(q_start, whole.find("\r\n", q_start) + 2 - q_start);
+  std::string q_changed = whole;
+  q_changed[q_start] = '#';
+  const std::pair<const char*, std::string> cases[] = {
+      {"a first byte changed", q_changed},
+      {"a product twice", whole + q_line},
+      {"two lines run together", whole.substr(0, q_start - 2) + whole.substr(q_start)},
+      {"cut inside a line", whole.substr(0, q_start + 3)},
+  };
+  const std::vector<std::vector<std::string>> commands = {
+      {"show", "all"}, {"check", "all"}, {"show", "versions", "p"}, {"release", "product", "p", "w", "r1"},
+  };
+  for (const auto& [label, bytes] : cases) {
+    LifeStore::WriteFile(base, bytes);
+    const auto before = Files(store_);
+    for (const std::vector<std::string>& words : commands) {
+      SCOPED_TRACE(std::string(label) + ": " + words[0] + " " + words[1]);
+      const CommandRun run = store_.Run(words);
+      EXPECT_EQ(run.exit_code, 1) << run.output;
+      EXPECT_EQ(Count(run.output, "damaged version list: " + base + "\n"), 1u) << run.output;
+      EXPECT_FALSE(Has(run.output, "unknown")) << run.output;
+      EXPECT_TRUE(Files(store_) == before) << "the store changed";
+    }
+  }
+  LifeStore::WriteFile(base, whole);
+  for (const std::vector<std::string>& words : commands) {
+    SCOPED_TRACE(words[0] + " " + words[1]);
+    EXPECT_EQ(store_.Run(words).exit_code, 0);
   }
 }
 

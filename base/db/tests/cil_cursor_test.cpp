@@ -181,10 +181,12 @@ TEST(CursorTest, WrongDefaultVersionIsReportedAndTheWalkGoesOn) {
   EXPECT_EQ(reports.All(), "Wrong default version: (grp;9.9)\n");
 }
 
+// A reference met in the base file and again in a listed version, or on a
+// way back to itself, is opened once.
 TEST(CursorTest, ReferencesAreOpenedOnceAndAliasesNameVersions) {
   DbTree db;
-  db.Base({"`grp {root} one ", "%a {root} 1.0 "});
-  db.Product("grp", {"+w--1.0-one", "`sub {root} 1.0 ", "`sub {root} 1.0 "});
+  db.Base({"`grp {root} one ", "%a {root} 1.0 ", "`sub {root} 1.0 "});
+  db.Product("grp", {"+w--1.0-one", "`sub {root} 1.0 "});
   db.Product("sub", {"+w--1.0", "`grp {root} 1.0 ", "%leaf {root} 1.0 "});
   CilCursor cursor;
   EXPECT_EQ(Walk(cursor, db, false), "P grp ~ one\nP a ~ 1.0\nP sub ~ 1.0\nP leaf ~ 1.0\n");
@@ -401,7 +403,7 @@ TEST(CursorTest, LinesFromMemoryEndAsLinesFromTheDisk) {
   const std::string path = db.Path("ends.cil");
   const std::vector<std::string> bodies = {
       "\r\n$a.txt;1-w-\r\n+w--\n\n\r\n%p x w \r\n",
-      "\n$a\rb.txt;1-w-\n+w--",
+      "\n/k a\rb.txt\n+w--",
       "\r\n+w--\r",
       "\n\r\n\r\r\n$last;1-w-\n",
       "",

@@ -23,8 +23,9 @@ TEST(CilHeaderTest, AcceptsFormatsOneToThree) {
 
 namespace {
 
-// A file is whole when its last line ends and each line holds what every
-// record of its kind holds; anything else is a file cut short or damaged.
+// A file is whole when its last line ends and each line is a whole record
+// of a known kind, each record once; anything else is a file cut short or
+// damaged.
 TEST(CilHeaderTest, OnlyAWholeFileIsTaken) {
   const std::string header = "!Kivrasto=3,group\r\n";
   struct Case {
@@ -36,12 +37,35 @@ TEST(CilHeaderTest, OnlyAWholeFileIsTaken) {
       {"CR LF", header + "+w--\r\n$a.txt;1--\r\n", true},
       {"LF alone", "!Kivrasto=3,group\n+w--\n$a.txt;1--\n", true},
       {"short fields written by hand", header + "+w-\r\n$a.txt;1\r\n%p /s\r\n/k\r\n#note\r\n\r\n", true},
+      {"comments", header + "; a comment\r\n# note\r\n!Kivrasto=3,group\r\n", true},
+      {"a CR before the line end", header + "$a.txt;1--\r\r\n\r\r\n", true},
+      {"every field and kind", header + "+w--\r\n+w-w-r1-a,b.c-3\r\n$a-b.txt;2-3B-7-1\r\n%q /s w #\r\n`r\t/my s\tw\t\r\n/n v x\r\n",
+       true},
+      {"the same document on two branches, in two versions", header + "+w--\r\n$a;1--\r\n$a;1-0B-\r\n+w-w-r1\r\n$a;1--\r\n",
+       true},
+      {"a product flagged and not", header + "%p /s w \r\n%p /t v #\r\n`p /u w \r\n", true},
       {"cut at a line end", header + "+w--\r\n$a.txt;1--", false},
       {"cut between CR and LF", header + "+w--\r\n$a.txt;1--\r", false},
       {"only the header, cut", "!Kivrasto=3,group", false},
       {"a version without its ancestor", header + "+w\r\n", false},
       {"a document without its number", header + "+w--\r\n$b.t\r\n", false},
       {"an entry without its location", header + "%p\r\n", false},
+      // Two lines run together, a first byte changed, a record twice: each
+      // of them parses, but a write would drop or repeat a record.
+      {"two documents run together", header + "+w--\r\n$a.t$b.txt;1--\r\n", false},
+      {"a document run into a version", header + "+w--$a.txt;1--\r\n", false},
+      {"two entries run together", header + "%p /s  %q /s  \r\n", false},
+      {"a document's first byte changed", header + "$a.txt;1--\r\n#b.txt;1--\r\n", false},
+      {"a product's first byte changed", header + "%p /s  \r\n#q /s  \r\n", false},
+      {"a document twice", header + "$a.txt;1--\r\n$b.txt;1--\r\n$a.txt;1--\r\n", false},
+      {"a document twice, once without its empty fields", header + "$a.txt;1--\r\n$a.txt;1\r\n", false},
+      {"a version twice", header + "+w--\r\n+w-w-r1\r\n+w-w-r1\r\n", false},
+      {"a product twice", header + "%p /s w \r\n%p /s w \r\n", false},
+      {"a field too many", header + "$a.txt;1----\r\n", false},
+      {"a number that is none", header + "$a.txt;x--\r\n", false},
+      {"a document's first byte changed to a blank", header + " b.txt;1--\r\n", false},
+      {"the tail of a cut line", header + "xt;1--\r\n", false},
+      {"a CR inside a name", header + "$a\rb.txt;1--\r\n", false},
       {"a NUL", header + std::string("+w--\r\n\0\r\n", 8), false},
       {"empty", "", false},
   };

@@ -1,0 +1,161 @@
+#include "base/db/cil_list_check.h"
+
+#include <array>
+
+namespace {
+
+// What names may hold: letters, digits, '_', '.' and '-' as the writers
+// allow (a version's fields cannot hold '-', which separates them), and the
+// path characters left to the path checks.
+constexpr std::array<bool, 256> kNameChars = [] {
+  std::array<bool, 256> chars{};
+  for (int c = 'a'; c <= 'z'; ++c) chars[c] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) chars[c] = true;
+  for (int c = '0'; c <= '9'; ++c) chars[c] = true;
+  for (const char c : {'_', '.', '-', '/', '\\', ':'}) chars[static_cast<unsigned char>(c)] = true;
+  return chars;
+}();
+
+// With `blanks`, names may hold blanks too: the fields of an entry whose
+// separators are TABs, which is why its writer chooses TABs.
+bool Name(std::string_view name, bool blanks = false) {
+  if (name.empty()) return false;
+  for (const char c : name)
+    if (!kNameChars[static_cast<unsigned char>(c)] && !(blanks && c == ' ')) return false;
+  return true;
+}
+
+// Empty, or a name: a version's line, ancestor, own name or alias, a branch
+// path, a release mark, the version an entry uses.
+bool OptionalName(std::string_view field, bool blanks = false) { return field.empty() || Name(field, blanks); }
+
+bool Digits(std::string_view text) {
+  for (const char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// Up to `count` fields of `text` split at `separator`; false when the text
+// holds more separators than that many fields have.
+bool SplitFields(std::string_view text, char separator, std::string_view* fields, int count, int& found) {
+  found = 0;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t at = text.find(separator, start);
+    if (found == count) return false;
+    fields[found++] = text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
+    if (at == std::string_view::npos) return true;
+    start = at + 1;
+  }
+}
+
+bool AliasList(std::string_view list) {
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = list.find(',', start);
+    if (!OptionalName(list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)))
+      return false;
+    if (comma == std::string_view::npos) return true;
+    start = comma + 1;
+  }
+}
+
+// "+line-ancestor-name-aliases-state", at least line and ancestor; the
+// identity is the version's name (its own, else its line).
+bool VersionRecord(std::string_view line, std::string_view& name) {
+  std::string_view f[5];
+  int found = 0;
+  if (!SplitFields(line.substr(1), '-', f, 5, found) || found < 2) return false;
+  if (!OptionalName(f[0]) || !OptionalName(f[1]) || !OptionalName(f[2]) || !AliasList(f[3]) || !Digits(f[4]))
+    return false;
+  name = f[2].empty() ? f[0] : f[2];
+  return true;
+}
+
+// "$name;number-branch-file-mark", at least name and number; the identity
+// is "name;number-branch", without the '-' of an empty branch path.
+bool DocumentRecord(std::string_view line, std::string_view& key) {
+  const std::size_t semicolon = line.find(';', 1);
+  if (semicolon == std::string_view::npos || !Name(line.substr(1, semicolon - 1))) return false;
+  std::string_view f[4];
+  int found = 0;
+  if (!SplitFields(line.substr(semicolon + 1), '-', f, 4, found)) return false;
+  if (f[0].empty() || !Digits(f[0]) || !OptionalName(f[1]) || !Digits(f[2]) || !OptionalName(f[3])) return false;
+  const std::size_t end = found > 1 ? static_cast<std::size_t>(f[1].data() + f[1].size() - line.data()) : line.size();
+  key = line.substr(1, end - 1);
+  if (found > 1 && f[1].empty()) key.remove_suffix(1);
+  return true;
+}
+
+// "%name location version flag" (TABs when the line holds one), at least
+// name and location; the flag "#" or nothing. Written as "%s %s %s %c": a
+// separator after the flag is the most a line holds.
+bool EntryRecord(std::string_view line, std::string_view& name, char& flag) {
+  const char separator = line.find('\t') != std::string_view::npos ? '\t' : ' ';
+  std::string_view f[5];
+  int found = 0;
+  if (!SplitFields(line.substr(1), separator, f, 5, found) || found < 2) return false;
+  if (!f[4].empty() || (!f[3].empty() && f[3] != "#")) return false;
+  const bool tabs = separator == '\t';
+  if (!Name(f[0], tabs) || !OptionalName(f[2], tabs)) return false;
+  name = f[0];
+  flag = f[3].empty() ? 0 : '#';
+  return true;
+}
+
+// The line as a record of the kind its first character names, split as
+// far as its identity. A value ('/') holds free text after its name.
+bool Record(char kind, std::string_view line, std::string_view& name, char& flag) {
+  flag = 0;
+  name = {};
+  switch (kind) {
+    case '+':
+      return VersionRecord(line, name);
+    case '$':
+      return DocumentRecord(line, name);
+    case '%':
+    case '`':
+      return EntryRecord(line, name, flag);
+    case '/':
+      return line.size() > 1;
+    default:
+      return false;
+  }
+}
+
+// A line of no kind that is a whole record once its first character is a
+// kind's: a record whose first byte changed. Values are left out: their
+// free text would take any comment of words for one.
+bool ChangedRecord(std::string_view line) {
+  std::string_view name;
+  char flag = 0;
+  for (const char kind : {'+', '$', '%', '`'})
+    if (Record(kind, line, name, flag)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool CilListCheck::Take(std::string_view line) {
+  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line.empty()) return true;
+  if (line.find('\0') != std::string_view::npos) return false;
+  std::string_view name;
+  char flag = 0;
+  const char kind = line[0];
+  switch (kind) {
+    case '+':
+      if (!Record(kind, line, name, flag)) return false;
+      ++version_;
+      // A version with neither line nor own name has nothing to be told
+      // apart by.
+      return name.empty() || versions_.insert(name).second;
+    case '$':
+    case '%':
+    case '`':
+      return Record(kind, line, name, flag) && entries_.insert(Key{name, version_, kind, flag}).second;
+    case '/':
+      return Record(kind, line, name, flag);
+    default:
+      return !ChangedRecord(line);
+  }
+}
