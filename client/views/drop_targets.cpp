@@ -3,6 +3,7 @@
 // must accept the drop; it alone is selected, and the coordinator tells the
 // script what was dropped on it.
 #include "base/names/path_names.h"
+#include "base/sys/file_tests.h"
 #include "base/text/message.h"
 #include "client/items/item_paths.h"
 #include "client/items/item_tree.h"
@@ -163,13 +164,16 @@ int ViewBase::DropDocument(const std::string& identity, const std::string& name,
   if (item == nullptr) return Counted(identity, GoneTarget());
   std::string path;
   std::string file_name = name;
-  if (!carried_file.empty()) {
-    // The file the drag carried is the document as the database it came
-    // from holds it; another database may give the same identity to a
-    // document of its own, and this one's copy of it is the same file.
+  if (Model().DocumentFile(identity, path, file_name) == 0) {
+    // The identity names a document here. It is the one dragged when the
+    // drag came from this database: the file the drag carried is a copy of
+    // it. Another database may give the same identity to a document of its
+    // own: what was dragged is the file its drag carried.
+    if (!carried_file.empty() && rafcc_CompareFiles(path, carried_file) != 0) path = carried_file;
+  } else if (!carried_file.empty()) {
     path = carried_file;
     if (file_name.empty()) file_name = path_SelectParts(carried_file, PATH_NAME | PATH_EXTENSION);
-  } else if (Model().DocumentFile(identity, path, file_name) != 0) {
+  } else {
     return Counted(identity, RefuseDrop("Drop not taken: " + identity + " names no document with a file here"));
   }
   BusyCursor(1);

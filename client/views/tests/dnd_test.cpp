@@ -290,10 +290,14 @@ TEST_F(DndViewsTest, DropsFromElsewhereReachTheScriptByTarget) {
   ASSERT_EQ(pr.ReceiveDocument(at.x, at.y, "(elsewhere;w)notes.txt", file), 0);
   EXPECT_TRUE(script->Saw("DropFileOnProduct " + file + " notes.txt p;w")) << ::testing::PrintToString(script->events);
   EXPECT_EQ(pr.ReceiveDocument(at.x, at.y, "(elsewhere;w)notes.txt", ""), -1) << "no file came with it";
-  // So is one whose identity names a document here too: the other
-  // database's document of that name is another file.
+  // So is one whose identity names a document here too when the file it
+  // carried is another (the other database's document of that name); one
+  // whose file is the same is this database's own document.
   ASSERT_EQ(pr.ReceiveDocument(at.x, at.y, "(p;w)a1.txt", file), 0);
   EXPECT_EQ(script->events.back(), "DropFileOnProduct " + file + " a1.txt p;w");
+  const std::string same = files.Write("copy/a1.txt", "a1.txt\n");
+  ASSERT_EQ(pr.ReceiveDocument(at.x, at.y, "(p;w)a1.txt", same), 0);
+  EXPECT_EQ(script->events.back(), "DropFileOnProduct " + store_->StoreDir() + "wp/a1.txt a1.txt p;w");
   // A file on a document.
   ASSERT_EQ(Receive(pr, products(), Child(p, "c3.txt"), "FILE_NAME", file), 0);
   EXPECT_TRUE(script->Saw("DropFileOnDocument " + file + " new file.txt c3.txt"));
