@@ -47,11 +47,15 @@ int DropRequestor::ReceiveDocument(int x, int y, std::string_view identity, std:
   return TakeDocument(std::string(identity), x, y, std::string(carried_file));
 }
 
+void DropRequestor::BeginList(int, int) { view_->BeginDropList(); }
+
+void DropRequestor::EndList(std::size_t offered, std::size_t taken) { view_->EndDropList(offered, taken); }
+
 void DropRequestor::DropDone() { view_->DropEnded(); }
 
 int DropRequestor::DropInside(int x, int y) { return view_->DropInside(x, y); }
 
-void DropRequestor::ShowRefusal(std::string_view text) { view_->ShowMessage(std::string(text)); }
+void DropRequestor::ShowRefusal(std::string_view text) { view_->NoteDropRefusal(std::string(text)); }
 
 int DropRequestor::TakeDocument(const std::string& text, int x, int y, const std::string& carried_file) {
   VersionSpec spec;

@@ -33,9 +33,13 @@ class DropRequestor : public DndDropReceiver {
   // A document identity of a list; `carried_file` is what a document of
   // another database is taken as.
   int ReceiveDocument(int x, int y, std::string_view identity, std::string_view carried_file) override;
+  // The view's list of names at the point: its target found once, its
+  // tally for the foot line.
+  void BeginList(int x, int y) override;
+  void EndList(std::size_t offered, std::size_t taken) override;
   void DropDone() override;
   int DropInside(int x, int y) override;
-  // In the view's foot line.
+  // In the view's foot line (a list's with its tally).
   void ShowRefusal(std::string_view text) override;
 
  protected:

@@ -3,6 +3,9 @@
 // must accept the drop; it alone is selected, and the coordinator tells the
 // script what was dropped on it.
 #include "base/names/path_names.h"
+#include "base/sys/file_tests.h"
+#include "base/text/message.h"
+#include "client/items/item_paths.h"
 #include "client/items/item_tree.h"
 #include "client/model/view_model.h"
 #include "client/views/product_view.h"
@@ -24,7 +27,117 @@ TreeItem* ViewBase::TakeDropAt(int x, int y) {
   return item;
 }
 
+namespace {
+
+// The item's path, by its kind, as the views find their items again after
+// a rebuild; "" for a kind that has none.
+std::string PathOf(TreeItem* item) {
+  std::string path;
+  if (item->IsKind(KIND_ANY_PRODUCT)) ItemPath(item).GetPath(path);
+  else if (item->IsKind(KIND_DOCUMENT)) DocumentItemPath(item).GetPath(path);
+  else if (item->IsKind(KIND_DOCVERS)) DocVersItemPath(item).GetPath(path);
+  else if (item->IsKind(KIND_VERSION)) VersionItemPath(item).GetPath(path);
+  else if (item->IsKind(KIND_ALIAS)) AliasItemPath(item).GetPath(path);
+  return path;
+}
+
+TreeItem* FindPath(TreeItem* tree, int kind, const std::string& path) {
+  if (path.empty()) return nullptr;
+  if ((kind & KIND_ANY_PRODUCT) != 0) return ItemPath(nullptr).Find(tree, path);
+  if ((kind & KIND_DOCUMENT) != 0) return DocumentItemPath(nullptr).Find(tree, path);
+  if ((kind & KIND_DOCVERS) != 0) return DocVersItemPath(nullptr).Find(tree, path);
+  if ((kind & KIND_VERSION) != 0) return VersionItemPath(nullptr).Find(tree, path);
+  if ((kind & KIND_ALIAS) != 0) return AliasItemPath(nullptr).Find(tree, path);
+  return nullptr;
+}
+
+int KindOf(const TreeItem* item) {
+  for (int kind : {KIND_PRODUCT, KIND_PRODUCT_REF, KIND_DOCUMENT, KIND_DOCVERS, KIND_VERSION, KIND_ALIAS})
+    if (item->IsKind(kind) != 0) return kind;
+  return 0;
+}
+
+// A reason without the "Drop not taken: " or "Drop: " it starts with, to
+// follow the tally of a list.
+std::string Bare(const std::string& reason) {
+  for (std::string_view lead : {"Drop not taken: ", "Drop: "})
+    if (reason.rfind(lead, 0) == 0) return reason.substr(lead.size());
+  return reason;
+}
+
+// The most names of a list the foot line names as not taken.
+constexpr std::size_t kNamedNotTaken = 5;
+
+}  // namespace
+
+TreeItem* ViewBase::DropTargetAt(int x, int y) {
+  if (!drop_list_.active) return TakeDropAt(x, y);
+  if (!drop_list_.looked) {
+    drop_list_.looked = true;
+    TreeItem* item = TakeDropAt(x, y);
+    if (item != nullptr) {
+      drop_list_.target = item->id();
+      drop_list_.kind = KindOf(item);
+      drop_list_.path = PathOf(item);
+    }
+    return item;
+  }
+  if (drop_list_.target == 0) return nullptr;
+  if (TreeItem* item = TreeItem::FromId(drop_list_.target); item != nullptr) return item;
+  // Made anew by a refresh: the item of the same path.
+  TreeItem* item = FindPath(root_.get(), drop_list_.kind, drop_list_.path);
+  drop_list_.target = item != nullptr ? item->id() : 0;
+  return item;
+}
+
+void ViewBase::BeginDropList() {
+  drop_list_ = DropList{};
+  drop_list_.active = true;
+}
+
+void ViewBase::EndDropList(std::size_t offered, std::size_t taken) {
+  if (!drop_list_.active) return;
+  DropList list = std::move(drop_list_);
+  drop_list_ = DropList{};
+  if (offered <= 1 && list.refused_before.empty()) {
+    // One name: the foot line is what it did (the script's message, or
+    // the reason it was not taken).
+    drop_refusal_ = list.reason;
+    return;
+  }
+  std::string text = msg_Format("Drop: %zu of %zu names taken", taken, offered);
+  if (!list.not_taken.empty()) {
+    text += "; not taken: ";
+    for (std::size_t i = 0; i < list.not_taken.size() && i < kNamedNotTaken; ++i)
+      text += (i == 0 ? "" : ", ") + list.not_taken[i];
+    if (list.not_taken.size() > kNamedNotTaken)
+      text += msg_Format(" and %zu more", list.not_taken.size() - kNamedNotTaken);
+    if (!list.reason.empty()) text += " (" + Bare(list.reason) + ")";
+  }
+  if (!list.refused_before.empty()) text += "; " + list.refused_before;
+  drop_refusal_ = std::move(text);
+}
+
+void ViewBase::NoteDropRefusal(const std::string& text) {
+  if (!drop_list_.active) {
+    ShowMessage(text);
+    return;
+  }
+  if (!drop_list_.refused_before.empty()) drop_list_.refused_before += "; ";
+  drop_list_.refused_before += Bare(text);
+}
+
+int ViewBase::Counted(const std::string& name, int answer) {
+  if (answer != 0 && drop_list_.active) drop_list_.not_taken.push_back(name);
+  return answer == 0 ? 0 : -1;
+}
+
 int ViewBase::RefuseDrop(std::string why) {
+  // Within a list the first reason stands for the list's end.
+  if (drop_list_.active) {
+    if (drop_list_.reason.empty()) drop_list_.reason = std::move(why);
+    return -1;
+  }
   drop_refusal_ = std::move(why);
   return -1;
 }
@@ -36,32 +149,46 @@ void ViewBase::ShowDropRefusal() {
 }
 
 int ViewBase::DropFile(const std::string& path, const std::string& name, int x, int y) {
-  TreeItem* item = TakeDropAt(x, y);
-  if (item == nullptr) return -1;
+  TreeItem* item = DropTargetAt(x, y);
+  if (item == nullptr) return Counted(name, GoneTarget());
   BusyCursor(1);
   std::string why;
   int taken = FileDropped(path, name, item, &why);
   BusyCursor(0);
-  return taken == 0 ? 0 : RefuseDrop(why);
+  return Counted(name, taken == 0 ? 0 : RefuseDrop(why));
 }
 
 int ViewBase::DropDocument(const std::string& identity, const std::string& name, int x, int y,
                            const std::string& carried_file) {
-  TreeItem* item = TakeDropAt(x, y);
-  if (item == nullptr) return -1;
+  TreeItem* item = DropTargetAt(x, y);
+  if (item == nullptr) return Counted(identity, GoneTarget());
   std::string path;
   std::string file_name = name;
-  if (Model().DocumentFile(identity, path, file_name) != 0) {
-    if (carried_file.empty())
-      return RefuseDrop("Drop not taken: " + identity + " names no document with a file here");
+  if (Model().DocumentFile(identity, path, file_name) == 0) {
+    // The identity names a document here. It is the one dragged when the
+    // drag came from this database: the file the drag carried is a copy of
+    // it. Another database may give the same identity to a document of its
+    // own: what was dragged is the file its drag carried.
+    if (!carried_file.empty() && rafcc_CompareFiles(path, carried_file) != 0) path = carried_file;
+  } else if (!carried_file.empty()) {
     path = carried_file;
     if (file_name.empty()) file_name = path_SelectParts(carried_file, PATH_NAME | PATH_EXTENSION);
+  } else {
+    return Counted(identity, RefuseDrop("Drop not taken: " + identity + " names no document with a file here"));
   }
   BusyCursor(1);
   std::string why;
   int taken = FileDropped(path, file_name, item, &why);
   BusyCursor(0);
-  return taken == 0 ? 0 : RefuseDrop(why);
+  return Counted(identity, taken == 0 ? 0 : RefuseDrop(why));
+}
+
+int ViewBase::GoneTarget() {
+  // A later name of a list whose item went away meanwhile says so; the
+  // first name that found nothing was refused as the point showed.
+  if (drop_list_.active && drop_list_.looked && !drop_list_.path.empty())
+    return RefuseDrop("Drop not taken: the item it was dropped on is gone");
+  return -1;
 }
 
 int ProductViewController::FileDropped(const std::string& path, const std::string& name, TreeItem* item,
@@ -70,13 +197,13 @@ int ProductViewController::FileDropped(const std::string& path, const std::strin
 }
 
 int ProductViewController::DropExternalProduct(const std::string& text, int x, int y) {
-  TreeItem* item = TakeDropAt(x, y);
-  if (item == nullptr) return -1;
+  TreeItem* item = DropTargetAt(x, y);
+  if (item == nullptr) return Counted(text, GoneTarget());
   BusyCursor(1);
   std::string why;
   int taken = coordinator_ != nullptr ? coordinator_->DropExternalProduct(text, item, &why) : -1;
   BusyCursor(0);
-  return taken == 0 ? 0 : RefuseDrop(why);
+  return Counted(text, taken == 0 ? 0 : RefuseDrop(why));
 }
 
 int VersionViewController::FileDropped(const std::string& path, const std::string& name, TreeItem* item,

@@ -66,6 +66,25 @@ struct DragRecord {
   void Reset() { *this = DragRecord{}; }
 };
 
+// A list of names dropped from elsewhere, from its first name to its last:
+// the item it went on, found once at the drop point (what the script does
+// with one name lays the tree out anew, so the point may name another item
+// or none a name later), and what became of its names.
+struct DropList {
+  bool active = false;
+  bool looked = false;
+  // The item that took the list (0: none): by id, and by path for when a
+  // rebuild made it anew.
+  std::uint64_t target = 0;
+  int kind = 0;
+  std::string path;
+  // The names not taken, the first reason a refusal gave, and the toolkit's
+  // own refusals of names that never came.
+  std::vector<std::string> not_taken;
+  std::string reason;
+  std::string refused_before;
+};
+
 // Makes the items the list, in their order, in one pass (the list was
 // empty).
 void view_LinkInOrder(std::unique_ptr<TreeItem>& head, std::vector<std::unique_ptr<TreeItem>> items);
@@ -149,6 +168,15 @@ class ViewBase {
   // document of another database).
   int DropDocument(const std::string& identity, const std::string& name, int x, int y,
                    const std::string& carried_file = "");
+  // A list of names dropped at one point begins and ends: its names go on
+  // the item at the point as it was when the list came, and at its end the
+  // foot line (when the drop ends) says how many were taken and which were
+  // not. A list of one name leaves the foot line to what that name did.
+  void BeginDropList();
+  void EndDropList(std::size_t offered, std::size_t taken);
+  // The toolkit's reason for names of the list it never handed on (shown
+  // at once when no list is open).
+  void NoteDropRefusal(const std::string& text);
 
   // Lays out, brings the item into view without centring, updates the
   // scroll bars and repaints the whole window.
@@ -233,6 +261,13 @@ class ViewBase {
   // The item at the point takes a drop from elsewhere: it must accept it,
   // then it alone is selected. The item, or none when it refuses.
   TreeItem* TakeDropAt(int x, int y);
+  // TakeDropAt for a name of a drop: within a list, the item the list's
+  // first name found (none when it is gone or refused the list).
+  TreeItem* DropTargetAt(int x, int y);
+  // A name's answer, kept for the list's end: 0, or -1 (named as not taken).
+  int Counted(const std::string& name, int answer);
+  // -1 for a name whose list's item is gone, with that reason.
+  int GoneTarget();
   // The file of a drop goes to the coordinator for the item: 0, or -1 with
   // the reason when the item may not take it.
   virtual int FileDropped(const std::string&, const std::string&, TreeItem*, std::string*) { return -1; }
@@ -277,6 +312,7 @@ class ViewBase {
   int pattern_closed_ = 0;
   DragRecord drag_;
   std::string drop_refusal_;
+  DropList drop_list_;
   ViewCoordinator* coordinator_ = nullptr;
   ViewPainter painter_;
   const char* view_name_ = "view";

@@ -25,6 +25,7 @@
 // the drop target writes a trace line naming itself (dbg_Trace).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,6 +85,13 @@ class DndDropReceiver {
     return Receive(1, x, y, "DND", "_TALVRIND_DOC_ID", reinterpret_cast<const unsigned char*>(identity.data()),
                    identity.size(), 8);
   }
+  // A list of names is about to come, all at the point: the receiver finds
+  // what lies there once, before it takes the first name (what it does with
+  // one name may lay its window out anew).
+  virtual void BeginList(int /*x*/, int /*y*/) {}
+  // The list is over: `offered` names came with the drop (those refused
+  // before they reached the receiver too), `taken` of them were taken.
+  virtual void EndList(std::size_t /*offered*/, std::size_t /*taken*/) {}
   // The drop is over (for a drag of this process: after the drag ended).
   virtual void DropDone() = 0;
   // A drop of the drag that started in this same window: 1 when the

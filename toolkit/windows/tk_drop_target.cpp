@@ -148,7 +148,6 @@ HRESULT CDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL pt, DWORD* e
     receiver_->DragPhase(DND_PHASE_LEAVE, 0, 0, 0);
     return S_OK;
   }
-  const DWORD allowed = *effect;
   *effect &= Effect(c, keyState);
   ReleaseData();
   DndState& s = dnd_State();
@@ -163,15 +162,11 @@ HRESULT CDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL pt, DWORD* e
     // The view moved its own items about: nothing to fetch.
   } else {
     const Tally tally = kind_ == kDropFiles ? DropFiles(data, c) : DropSystemData(data, c);
-    if (tally.taken == 0) {
-      // The source must not take a drop that brought nothing for done (nor
-      // delete what it moved).
+    if (tally.taken == 0 || tally.taken < tally.offered) {
+      // The source hears the drop done only when every value it offered was
+      // taken: one that brought nothing, or left values behind, is not done
+      // (and a source that moved keeps all it had).
       *effect = DROPEFFECT_NONE;
-    } else if (tally.taken < tally.offered && *effect == DROPEFFECT_MOVE) {
-      // Some values were not taken: a move would have the source delete
-      // them too. A copy keeps the source's own; a source that allows no
-      // copy hears that nothing was done rather than a move.
-      *effect = (allowed & DROPEFFECT_COPY) != 0 ? DROPEFFECT_COPY : DROPEFFECT_NONE;
     }
   }
   // A drop of this process's own drag is done when the drag has ended.
@@ -190,6 +185,7 @@ CDropTarget::Tally CDropTarget::GiveList(const std::vector<unsigned char>& block
   std::size_t controlled = 0;
   std::size_t next = 0;
   std::size_t taken = 0;
+  receiver_->BeginList(at.x, at.y);
   // The program asked to stop (its window closes, its session ends) takes
   // no further name.
   for (; next < names.size() && given < limit && !sys_StopRequested(); ++next) {
@@ -221,6 +217,7 @@ CDropTarget::Tally CDropTarget::GiveList(const std::vector<unsigned char>& block
     why += msg_Format("Drop: %zu of %zu names refused (at most %zu a drop)", left, names.size(), limit);
   }
   if (!why.empty()) receiver_->ShowRefusal(why);
+  receiver_->EndList(names.size(), taken);
   return {names.size(), taken};
 }
 

@@ -290,6 +290,14 @@ TEST_F(DndViewsTest, DropsFromElsewhereReachTheScriptByTarget) {
   ASSERT_EQ(pr.ReceiveDocument(at.x, at.y, "(elsewhere;w)notes.txt", file), 0);
   EXPECT_TRUE(script->Saw("DropFileOnProduct " + file + " notes.txt p;w")) << ::testing::PrintToString(script->events);
   EXPECT_EQ(pr.ReceiveDocument(at.x, at.y, "(elsewhere;w)notes.txt", ""), -1) << "no file came with it";
+  // So is one whose identity names a document here too when the file it
+  // carried is another (the other database's document of that name); one
+  // whose file is the same is this database's own document.
+  ASSERT_EQ(pr.ReceiveDocument(at.x, at.y, "(p;w)a1.txt", file), 0);
+  EXPECT_EQ(script->events.back(), "DropFileOnProduct " + file + " a1.txt p;w");
+  const std::string same = files.Write("copy/a1.txt", "a1.txt\n");
+  ASSERT_EQ(pr.ReceiveDocument(at.x, at.y, "(p;w)a1.txt", same), 0);
+  EXPECT_EQ(script->events.back(), "DropFileOnProduct " + store_->StoreDir() + "wp/a1.txt a1.txt p;w");
   // A file on a document.
   ASSERT_EQ(Receive(pr, products(), Child(p, "c3.txt"), "FILE_NAME", file), 0);
   EXPECT_TRUE(script->Saw("DropFileOnDocument " + file + " new file.txt c3.txt"));
@@ -314,6 +322,53 @@ TEST_F(DndViewsTest, DropsFromElsewhereReachTheScriptByTarget) {
   const int drops = script->Count("Drop");
   EXPECT_EQ(Receive(pr, products(), p, "FILE_NAME", file), -1);
   EXPECT_EQ(script->Count("Drop"), drops);
+}
+
+// The script lays the tree out anew after each name of a list it takes:
+// the names still go on the item at the drop point when the list came, and
+// the foot line tallies them at the drop's end.
+TEST_F(DndViewsTest, AListOfNamesGoesOnTheItemAtTheDropPoint) {
+  ProductDropRequestor& pr = *coordinator->product_requestor();
+  struct Case {
+    const char* what;
+    int refused;  // the name the script makes nothing of (-1: none)
+    std::string foot;
+  };
+  for (const Case& c : {Case{"all taken", -1, "Drop: 3 of 3 names taken"},
+                        Case{"one not", 1, "Drop: 2 of 3 names taken; not taken: f1.txt (the start script made "
+                                           "nothing of it)"}}) {
+    products().scroll().y = 0;
+    products().Rebuild();
+    p = Top("p");
+    const pw::POINT at = Middle(products(), p);
+    ASSERT_EQ(products().ItemAt(at.x, at.y), p) << c.what;
+    const std::size_t before = script->events.size();
+    // Built anew (no item of before is left) and scrolled far away: the
+    // point names nothing after the first name.
+    script->on_drop_file = [&] {
+      products().Rebuild();
+      products().scroll().y += 5000;
+    };
+    pr.BeginList(at.x, at.y);
+    std::size_t taken = 0;
+    Targets expected;
+    for (int i = 0; i < 3; ++i) {
+      const std::string file = files.Write("f" + std::to_string(i) + ".txt", "x");
+      expected.push_back("DropFileOnProduct " + file + " f" + std::to_string(i) + ".txt p;w");
+      script->drop_outcome = i == c.refused ? DROP_IGNORED : DROP_MADE;
+      if (pr.Receive(1, at.x, at.y, "DND", "FILE_NAME", Bytes(file), file.size(), 8) == 0) ++taken;
+    }
+    pr.EndList(3, taken);
+    products().DropEnded();
+    Targets drops;
+    for (std::size_t i = before; i < script->events.size(); ++i)
+      if (script->events[i].rfind("DropFile", 0) == 0) drops.push_back(script->events[i]);
+    EXPECT_EQ(drops, expected) << c.what;
+    EXPECT_TRUE(script->events.back().rfind("ProductView.FootMessage", 0) == 0) << c.what;
+    EXPECT_EQ(script->product_foot, c.foot) << c.what;
+  }
+  script->on_drop_file = nullptr;
+  script->drop_outcome = DROP_MADE;
 }
 
 TEST_F(DndViewsTest, AnAliasGoesOnOtherVersionsOnlyAndDataBecomesATemporaryFile) {

@@ -134,7 +134,10 @@ class RecordingScript final : public ViewScript {
     return Named(("DropFileOnDocument " + std::string(file) + " " + std::string(label)).c_str(), item, drop_outcome);
   }
   int DropFileOnProduct(std::string_view file, std::string_view label, TreeItem* item) override {
-    return Named(("DropFileOnProduct " + std::string(file) + " " + std::string(label)).c_str(), item, drop_outcome);
+    const int answer =
+        Named(("DropFileOnProduct " + std::string(file) + " " + std::string(label)).c_str(), item, drop_outcome);
+    if (on_drop_file) on_drop_file();
+    return answer;
   }
   int DropExternalProductOnProduct(std::string_view product, std::string_view version, std::string_view root,
                                    TreeItem* item) override {
@@ -180,6 +183,9 @@ class RecordingScript final : public ViewScript {
   int drop_outcome = DROP_MADE;
   // Drops on items of these names are refused.
   std::vector<std::string> refuse_drops;
+  // Runs after a file dropped on a product reached the script, as the
+  // script's own work would.
+  std::function<void()> on_drop_file;
 
  private:
   int Drop(TreeItem* item) const {

@@ -416,5 +416,139 @@ TEST_F(DndX11Test, TheShippedScriptTakesFilesAndDocumentsAndRefusesWhatAProductC
   EXPECT_EQ(first.Terminate(), 0) << first.Err();
 }
 
+// Many files dropped at once on the opened manual: each arrives although
+// the script's refresh after each lays the tree out anew, the peer hears
+// the drop done, and the footer says how many were taken; one file's drop
+// leaves what the script made in the footer; a list with a name the store
+// refuses is answered as not done, and the footer names what was not taken.
+TEST_F(DndX11Test, ManyFilesDroppedAtOnceOnAnOpenedProductAllArrive) {
+  const std::vector<std::string> env = {"CILBASE=" + store_ + "/cilbase.cil", "KIVRASTO_ROOT=" + store_,
+                                        "HOME=" + tree_.Root(), "PATH=/usr/bin:/bin"};
+  auto kivrasto = [&](const std::vector<std::string>& words) { return tooltest::RunTool(KV_KIVRASTO, words, env, store_); };
+  PrintFooter(store_ + "/svx/sorvelain.svx");
+  Client first(store_, "first");
+  Client second(store_, "second");
+  Box manual, intro, guide;
+  first.Start(0, 0, true);
+  ASSERT_TRUE(first.Find("manual", &manual)) << first.Err();
+  second.Start(0, 400, true);
+  ASSERT_TRUE(second.Find("guide", &guide)) << second.Err();
+  std::string seen;
+  ASSERT_TRUE(WindowsPlaced(400, &seen, kShippedTitle)) << seen;
+  first.Find("manual", &manual);
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(manual.x), std::to_string(manual.y)}), 0);
+  ASSERT_EQ(Xdotool({"click", "--repeat", "2", "--delay", "60", "1"}), 0);
+  ASSERT_TRUE(first.Find("intro.txt", &intro)) << first.Err();
+  ASSERT_TRUE(first.Find("manual", &manual)) << first.Err();
+  const auto cil = kivrasto({"show", "cil", "manual", "w"});
+  ASSERT_EQ(cil.exit_code, 0) << cil.out << cil.err;
+  const std::string cil_file = cil.out.substr(0, cil.out.find_first_of("\r\n"));
+  auto drop = [&](const std::vector<std::string>& paths, std::string* peer_said) {
+    std::vector<std::string> argv = {XDNDPEER, "source", "--to", std::to_string(manual.x) + "," + std::to_string(manual.y)};
+    for (const std::string& path : paths) {
+      argv.push_back("--file");
+      argv.push_back(path);
+    }
+    peer_said->clear();
+    return RunTool(argv, peer_said);
+  };
+
+  std::vector<std::string> paths;
+  for (int i = 1; i <= 20; ++i) {
+    const std::string name = "note" + std::to_string(i) + ".txt";
+    paths.push_back(store_ + "/" + name);
+    WriteFile(paths.back(), "Note " + std::to_string(i) + ".\r\n");
+  }
+  std::string peer_said;
+  EXPECT_EQ(drop(paths, &peer_said), 0) << peer_said << first.Err();
+  EXPECT_NE(peer_said.find("finished 1"), std::string::npos) << peer_said;
+  for (int i = 1; i <= 20; ++i) {
+    const std::string name = "note" + std::to_string(i) + ".txt";
+    auto got = kivrasto({"get", "document", "(manual;w)" + name});
+    ASSERT_EQ(got.exit_code, 0) << name << "\n" << got.out << got.err << ReadFile(cil_file);
+    EXPECT_EQ(ReadFile(got.out.substr(0, got.out.find_first_of("\r\n"))), "Note " + std::to_string(i) + ".\r\n");
+  }
+  EXPECT_EQ(LastLine(first.Out(), "foot "), "Drop: 20 of 20 names taken");
+  KeepScreen("sorvelain-dnd-list.png");
+
+  // One file: the footer keeps what the script made of it.
+  WriteFile(store_ + "/one.txt", "One.\r\n");
+  first.Find("manual", &manual);
+  EXPECT_EQ(drop({store_ + "/one.txt"}, &peer_said), 0) << peer_said << first.Err();
+  const std::string created = LastLine(first.Out(), "foot ");
+  EXPECT_EQ(created.rfind("Created (manual;w", 0), 0u) << created;
+  EXPECT_NE(created.find("one.txt"), std::string::npos) << created;
+  EXPECT_NE(created.find(" from " + store_ + "/one.txt"), std::string::npos) << created;
+
+  // A name the store refuses among good ones: those arrive, the peer hears
+  // that the drop was not done, and the footer names the one not taken.
+  WriteFile(store_ + "/a file with blanks.txt", "x");
+  WriteFile(store_ + "/two.txt", "Two.\r\n");
+  WriteFile(store_ + "/three.txt", "Three.\r\n");
+  first.Find("manual", &manual);
+  EXPECT_EQ(drop({store_ + "/two.txt", store_ + "/a file with blanks.txt", store_ + "/three.txt"}, &peer_said), 1)
+      << peer_said << first.Err();
+  EXPECT_NE(peer_said.find("finished 0 None"), std::string::npos) << peer_said;
+  for (const char* name : {"two.txt", "three.txt"})
+    EXPECT_NE(ReadFile(cil_file).find(name), std::string::npos) << name << "\n" << ReadFile(cil_file);
+  EXPECT_EQ(LastLine(first.Out(), "foot "), "Drop: 2 of 3 names taken; not taken: a file with blanks.txt");
+
+  EXPECT_EQ(second.Terminate(), 0) << second.Err();
+  EXPECT_EQ(first.Terminate(), 0) << first.Err();
+}
+
+// Two clients on two databases that both hold (manual;w)faq.txt and
+// install.txt: the first's faq.txt, edited, dragged onto the second's
+// install.txt gives it the dragged text, not the second database's own
+// faq.txt of that identity.
+TEST_F(DndX11Test, ADocumentOfAnotherDatabaseArrivesAsTheFileItsDragCarried) {
+  const std::string other = tree_.Root() + "/other";
+  std::string printed;
+  ASSERT_EQ(RunTool({std::string(KV_SOURCE_DIR) + "/scripts/make-demo-db", other}, &printed), 0) << printed;
+  fs::create_directories(other + "/bin");
+  fs::copy_file(SORVELAIN, other + "/bin/sorvelain", fs::copy_options::overwrite_existing);
+  const std::vector<std::string> env = {"CILBASE=" + store_ + "/cilbase.cil", "KIVRASTO_ROOT=" + store_,
+                                        "HOME=" + tree_.Root(), "PATH=/usr/bin:/bin"};
+  auto run = tooltest::RunTool(KV_KIVRASTO, {"update", "document", "(manual;w)faq.txt"}, env, store_);
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  WriteFile(store_ + "/docs/manual/wmanual/faq.txt", "Questions, edited in the first database.\r\n");
+  // Released in w there: the drop takes it into work, its working file here.
+  const std::string install = other + "/docs/manual/wmanual/install.txt";
+  ASSERT_FALSE(fs::exists(install));
+
+  Client first(store_, "first");
+  Client second(other, "second");
+  Box manual, faq, install_at, other_manual;
+  first.Start(0, 0, true);
+  ASSERT_TRUE(first.Find("manual", &manual)) << first.Err();
+  second.Start(0, 400, true);
+  ASSERT_TRUE(second.Find("manual", &other_manual)) << second.Err();
+  std::string seen;
+  ASSERT_TRUE(WindowsPlaced(400, &seen, kShippedTitle)) << seen;
+  for (int i = 0; i < 200 && (second.Find("manual", &other_manual), other_manual.y < 400); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_GE(other_manual.y, 400) << ReadFile(second.Dump());
+  first.Find("manual", &manual);
+  for (auto [client, at] : {std::pair{&first, manual}, std::pair{&second, other_manual}}) {
+    ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(at.x), std::to_string(at.y)}), 0);
+    ASSERT_EQ(Xdotool({"click", "--repeat", "2", "--delay", "60", "1"}), 0);
+    Box any;
+    ASSERT_TRUE(client->Find("intro.txt", &any)) << client->Err();
+  }
+  ASSERT_TRUE(first.Find("faq.txt", &faq)) << first.Err();
+  ASSERT_TRUE(second.Find("install.txt", &install_at)) << second.Err();
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(faq.x), std::to_string(faq.y), "click", "1"}), 0);
+  HoldAndMove(faq, install_at);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(Xdotool({"mouseup", "1"}), 0);
+  std::string now;
+  for (int i = 0; i < 100 && (now = ReadFile(install)).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(now, "Questions, edited in the first database.\r\n") << second.Err() << first.Err();
+
+  EXPECT_EQ(second.Terminate(), 0) << second.Err();
+  EXPECT_EQ(first.Terminate(), 0) << first.Err();
+}
+
 }  // namespace
 }  // namespace clienttest

@@ -319,13 +319,14 @@ TEST_F(SoundnessTest, DropsTakeAtMostTheLimitAndRefuseNamesWithControlCharacters
   const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
   EXPECT_LT(ms, 5000) << "the drop took " << ms << " ms";
   std::printf("the drop of 200,000 names ended in %lld ms\n", ms);
-  EXPECT_EQ(line, "foot Drop: 198000 of 200000 names refused (at most 2000 a drop)");
+  EXPECT_EQ(line, "foot Drop: 2000 of 200000 names taken; 198000 of 200000 names refused (at most 2000 a drop)");
 
   // A name with a line end inside is refused; the others of its list come.
   RunTool({XDNDPEER, "source", "--to", to, "--uri",
            "file://" + root_ + "/bad%0Aname\r\nfile://" + root_ + "/good%20name"},
           &peer_said);
-  ASSERT_TRUE(WaitForOut("foot Drop: 1 name(s) with a control character refused", &line)) << peer_said << Out();
+  ASSERT_TRUE(WaitForOut("foot Drop: 1 of 2 names taken; 1 name(s) with a control character refused", &line))
+      << peer_said << Out();
   auto [code, end_ms] = EndWith(SIGTERM);
   EXPECT_EQ(code, 0) << Err();
   EXPECT_NE(Out().find("first " + root_ + "/many/name0\n"), std::string::npos) << Out();

@@ -81,6 +81,12 @@ class Receiver : public DndDropReceiver {
     if (std::string_view(reinterpret_cast<const char*>(data), length) == refused) return -1;
     return takes;
   }
+  void BeginList(int x, int y) override {
+    if (lists) log_->push_back("list at " + std::to_string(x) + "," + std::to_string(y));
+  }
+  void EndList(std::size_t offered, std::size_t taken) override {
+    if (lists) log_->push_back("list end " + std::to_string(taken) + " of " + std::to_string(offered));
+  }
   void DropDone() override { log_->push_back("drop done"); }
   void ShowRefusal(std::string_view text) override { log_->push_back("refused: " + std::string(text)); }
   int DropInside(int x, int y) override {
@@ -93,6 +99,7 @@ class Receiver : public DndDropReceiver {
   // Receive's answer: 0 taken, -1 not.
   int takes = 0;
   std::string refused;  // a value it does not take
+  bool lists = false;   // logs the start and end of lists
   std::vector<std::string> preference{"_TALVRIND_DOC_ID", "FILE_NAME", "_TALVRIND_PRODUCT"};
 
  private:
@@ -405,12 +412,28 @@ TEST_F(DndTest, ADropTheReceiverDoesNotTakeIsAnsweredWithNoEffect) {
   receiver_.takes = 0;
   EXPECT_EQ(ForeignDragOver(&files, POINT{310, 10}, 0, DROPEFFECT_MOVE), DROPEFFECT_MOVE);
   EXPECT_EQ(ForeignDrop(&files, POINT{310, 10}, 0, DROPEFFECT_MOVE), static_cast<DWORD>(DROPEFFECT_MOVE));
-  // One of the two not taken: the source hears a copy, so that it keeps
-  // the file that did not arrive instead of deleting it as moved.
+  // One of the two not taken: the source hears that the drop was not done
+  // (it keeps the file that did not arrive instead of deleting it as
+  // moved), whether it moved or copied; the receiver found its target once
+  // and hears the tally at the list's end.
   receiver_.refused = "/tmp/b.txt";
-  EXPECT_EQ(ForeignDragOver(&files, POINT{310, 10}, 0, DROPEFFECT_COPY | DROPEFFECT_MOVE), DROPEFFECT_MOVE);
-  EXPECT_EQ(ForeignDrop(&files, POINT{310, 10}, 0, DROPEFFECT_COPY | DROPEFFECT_MOVE),
-            static_cast<DWORD>(DROPEFFECT_COPY));
+  receiver_.lists = true;
+  for (DWORD keys : {DWORD{0}, DWORD{MK_CONTROL}}) {
+    log_.clear();
+    EXPECT_NE(ForeignDragOver(&files, POINT{310, 10}, keys, DROPEFFECT_COPY | DROPEFFECT_MOVE),
+              static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_EQ(ForeignDrop(&files, POINT{310, 10}, keys, DROPEFFECT_COPY | DROPEFFECT_MOVE),
+              static_cast<DWORD>(DROPEFFECT_NONE));
+    std::vector<std::string> heard;
+    for (const std::string& line : log_) {
+      if (line.rfind("list", 0) == 0) heard.push_back(line);
+      if (line.rfind("receive", 0) == 0) heard.push_back(line.substr(0, line.find(" at ")));
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"list at 10,10", "receive FILE_NAME /tmp/a.txt",
+                                               "receive FILE_NAME /tmp/b.txt", "list end 1 of 2"}))
+        << ::testing::PrintToString(log_);
+  }
+  receiver_.lists = false;
 }
 
 // A list may come from any program: at most the limit of names reaches the
