@@ -24,7 +24,9 @@ namespace {
 
 class StoreModelTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  // Each test has a store of its own: some make documents, aliases and
+  // products, which another test's walk would then meet.
+  static void MakeStore() {
     tree_ = new tooltest::TempTree();
     store_ = tree_->Dir("store") + "/";
     for (const std::string product : {"p", "c", "q"}) Console({"create", "product", product, store_});
@@ -44,13 +46,14 @@ class StoreModelTest : public ::testing::Test {
     ASSERT_TRUE(std::filesystem::exists(line_a));
     tooltest::WriteFile(line_a, tooltest::ReadFile(line_a) + "$x.txt;2-3a-\r\n");
   }
-  static void TearDownTestSuite() {
+  void TearDown() override {
     delete tree_;
     tree_ = nullptr;
     sys_ResetForTests();
     modeltest::ForgetLocations();
   }
   void SetUp() override {
+    MakeStore();
     sys_ResetForTests();
     modeltest::ForgetLocations();
     env_Set("CILBASE", tree_->Path("cilbase.cil"));
