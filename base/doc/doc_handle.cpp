@@ -15,6 +15,7 @@
 #include "base/names/settings_source.h"
 #include "base/sys/encodings.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/files/file_io.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "base/text/wstring.h"
@@ -103,6 +104,26 @@ void DocHandle::SetEncoding(int encoding) {
 
 std::unique_ptr<UncDocReader> DocHandle::OpenRead(int encoding) {
   return doc_NewFileReader(this, PathWide(PathName()), encoding == ENC_UNKNOWN ? ENC_LATIN1 : encoding);
+}
+
+std::unique_ptr<UncDocReader> DocHandle::OpenRegularForReading(int encoding, int& result) {
+  const std::string path = PathName();
+  auto reader = doc_NewRegularFileReader(this, PathWide(path), encoding == ENC_UNKNOWN ? ENC_LATIN1 : encoding);
+  result = reader->Open();
+  if (result == 0) return reader;
+  // The reader keeps its reason to itself; a plain open of the same kind
+  // tells it.
+  SysFile probe;
+  std::string message;
+  int not_found = 0;
+  if (path.empty()) {
+    // No local file: the open failed as OpenRead's would, without a word.
+  } else if (rafcc_OpenReadRegular(probe, path, message, not_found) != 0) {
+    msg_Report(message, MSG_ERROR);
+  } else {
+    msg_ReportF(MSG_ERROR, "Open file: %s: cannot be read", path.c_str());
+  }
+  return nullptr;
 }
 
 std::unique_ptr<UncDocWriter> DocHandle::OpenWrite(int append, int backup, int kind) {

@@ -1,20 +1,29 @@
 // A device that never ends (a node with the numbers of /dev/zero) where a
 // program reads a file of its own or one it is handed: a script, a make
-// file, a version list to merge, a store file behind a link, the page
-// cache's index and cookie file. Each read is refused at once with a
-// message naming the file; none is read without end. The programs run as
+// file, a version list to merge, a file a command copies into the store, a
+// grammar, a list of files, a format or definitions file, a store file
+// behind a link, the page cache's index and cookie file and their lock
+// files. Each read is refused at once with a message naming the file; none
+// is read without end, and a FIFO blocks no open. The programs run as
 // processes with their memory and file sizes bounded, so that a read
 // without end fails the test instead of filling the machine.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/sys/tests/tool_run.h"
@@ -28,6 +37,29 @@ using tooltest::ToolRun;
 std::string Trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
+}
+
+// Every name under a directory with its kind, mode and content (a link by
+// its target), so that a failed command can be shown to have left the
+// store byte for byte as it was.
+std::map<std::string, std::string> Snapshot(const std::string& root) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> seen;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    const fs::file_status status = entry.symlink_status();
+    std::ostringstream what;
+    what << static_cast<unsigned>(status.permissions()) << " ";
+    if (fs::is_symlink(status)) {
+      what << "link " << fs::read_symlink(entry.path()).string();
+    } else if (fs::is_directory(status)) {
+      what << "directory";
+    } else {
+      std::ifstream in(entry.path(), std::ios::binary);
+      what << "file " << in.rdbuf();
+    }
+    seen[entry.path().string()] = what.str();
+  }
+  return seen;
 }
 
 // Product p with a.txt, b.txt and the attribute file vba.oaf released as
@@ -122,6 +154,59 @@ TEST_F(EndlessSource, FilesTheProgramsAreHandedAreRefused) {
   }
 }
 
+// A node or a FIFO handed to a command that copies it into the store, or to
+// a tool that reads it whole: the copy or read is refused before it reads
+// on (a FIFO before its open waits for a writer), naming the file, and the
+// store stays byte for byte as it was.
+TEST_F(EndlessSource, CopiedAndReadFilesAreRefusedAndTheStoreStays) {
+  tree_.Write("f.txt", "f\n");
+  const std::string fifo = tree_.Path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  struct Reader {
+    std::string what;
+    std::string program;
+    std::vector<std::string> args_before;  // the file's name goes between
+    std::vector<std::string> args_after;
+    std::string before, after;  // the message: before + file + after
+    bool fails = true;          // false: the run goes on without the file
+  };
+  const std::vector<Reader> readers = {
+      {"restore document", KV_PROGRAM_KIVRASTO, {"restore", "document"}, {"(p;w)a.txt"}, "not a regular file: ", ""},
+      {"copy document", KV_PROGRAM_KIVRASTO, {"copy", "document"}, {"(p;w)a.txt"}, "not a regular file: ", ""},
+      {"add_global_doc", KV_PROGRAM_KIVRASTO, {"add_global_doc", "p", "g.txt"}, {}, "not a regular file: ", ""},
+      {"a grammar", KV_PROGRAM_QUISMO, {}, {}, "Open file: ", ": not a regular file"},
+      {"a list of files", KV_PROGRAM_FILETEST, {"f.txt", "f.txt"}, {}, "filetest: ", ": not a regular file"},
+      {"a definitions file", KV_PROGRAM_FENSIL, {"-definefile="}, {"f.txt"}, "Open file: ", ": not a regular file"},
+      // An unreadable format file leaves the defaults, and the run goes on.
+      {"a format file", KV_PROGRAM_FENSIL, {"-format="}, {"f.txt"}, "Open file: ", ": not a regular file", false},
+  };
+  for (const std::string& file : {zero_, fifo}) {
+    for (const Reader& r : readers) {
+      std::vector<std::string> args = r.args_before;
+      // An option takes the name behind its "=".
+      if (!args.empty() && args.back().back() == '=') {
+        args.back() += file;
+      } else {
+        args.push_back(file);
+      }
+      args.insert(args.end(), r.args_after.begin(), r.args_after.end());
+      const Case c{r.what + " of " + file, r.program, args, r.before + file + r.after};
+      const auto store = Snapshot(tree_.Path("p"));
+      const auto start = std::chrono::steady_clock::now();
+      const ToolRun run = Bounded(c.program, c.args);
+      const auto took = std::chrono::steady_clock::now() - start;
+      if (r.fails) {
+        ExpectRefusedAtOnce(c, run, took);
+      } else {
+        EXPECT_EQ(run.exit_code, 0) << c.what << "\nstderr: " << run.err;
+        EXPECT_LT(took, std::chrono::seconds(20)) << c.what;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
+      }
+      EXPECT_EQ(Snapshot(tree_.Path("p")), store) << c.what;
+    }
+  }
+}
+
 // Each store file in turn is a link to the node; the command that reads it
 // fails and names it, and the file is put back for the next case.
 TEST_F(EndlessSource, StoreFilesBehindLinksAreRefused) {
@@ -150,28 +235,41 @@ TEST_F(EndlessSource, StoreFilesBehindLinksAreRefused) {
       {{"release of a work file", KV_PROGRAM_KIVRASTO, {"release", "product", "p", "w", "r2"},
         "not a regular file: " + work_b},
        work_b},
+      {{"release document", KV_PROGRAM_KIVRASTO, {"release", "document", "(p;w)b.txt"},
+        "not a regular file: " + work_b},
+       work_b},
+      {{"copy product", KV_PROGRAM_KIVRASTO, {"copy", "product", "p", "r1", tree_.Path("copy")},
+        "not a regular file: " + released_a},
+       released_a},
   };
   for (const StoreCase& c : cases) {
     const std::string kept = c.file + ".kept";
     std::filesystem::rename(c.file, kept);
     std::filesystem::create_symlink(zero_, c.file);
+    const auto store = Snapshot(tree_.Path("p"));
     const auto start = std::chrono::steady_clock::now();
     const ToolRun run = Bounded(c.run.program, c.run.args);
     ExpectRefusedAtOnce(c.run, run, std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(Snapshot(tree_.Path("p")), store) << c.run.what;
     std::filesystem::remove(c.file);
     std::filesystem::rename(kept, c.file);
   }
 }
 
-// The page cache's index and the cookie file of the web client: each is
-// refused with a message, and fensil goes on with its document.
+// The page cache's index and the cookie file of the web client, and the
+// lock files beside them: each is refused with a message, and fensil goes
+// on with its document. A FIFO as a lock file blocks no open.
 TEST_F(EndlessSource, ThePageCacheFilesAreRefused) {
   tree_.Write("f.txt", "f\n");
   tree_.Dir("cache");
-  for (const std::string name : {"index.dat", "cookies"}) {
+  for (const std::string name : {"index.dat", "cookies", "index.dat_lock", "cookielock"}) {
     SCOPED_TRACE(name);
     const std::string file = tree_.Path("cache/" + name);
-    std::filesystem::create_symlink(zero_, file);
+    if (name.find("lock") != std::string::npos) {
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0) << std::strerror(errno);
+    } else {
+      std::filesystem::create_symlink(zero_, file);
+    }
     const auto start = std::chrono::steady_clock::now();
     const ToolRun run = Bounded(KV_PROGRAM_FENSIL, {"f.txt"});
     const auto took = std::chrono::steady_clock::now() - start;

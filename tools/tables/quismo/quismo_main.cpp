@@ -69,14 +69,10 @@ namespace {
 int ReadDocument(const std::string& path, std::string& text) {
   std::unique_ptr<DocHandle> document = doc_Open(path);
   if (!document) return -1;
-  std::unique_ptr<UncDocReader> reader = document->OpenRead(0);
-  if (int opened = reader->Open(); opened != 0) {
-    // The reader keeps its reason to itself; opening the file plainly
-    // reports it ("Open file: %s: %s").
-    SysFile probe;
-    if (rafcc_Open(probe, path, 0, 0, 0, 0) == 0) msg_ReportF(MSG_ERROR, "Open file: %s: cannot be read", path.c_str());
-    return opened;
-  }
+  // Only a regular file: a FIFO would block the open, a device never end.
+  int opened = 0;
+  std::unique_ptr<UncDocReader> reader = document->OpenRegularForReading(0, opened);
+  if (!reader) return opened != 0 ? opened : -1;
   std::string line;
   int result = 0;
   while ((result = reader->ReadLine8(line)) == 0) {
