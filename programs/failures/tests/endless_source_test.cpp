@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +112,32 @@ class EndlessSource : public ::testing::Test {
     return RunTool("/bin/sh", shell_args, Env(), tree_.Root(), 60);
   }
 
+  // Bounded under strace when it is installed, which accounts for every
+  // read and in-kernel copy: `read` gets the bytes they took (-1 without
+  // strace), so that a copy is seen to stop at once, not at the file size
+  // limit that ends it anyway.
+  ToolRun BoundedCounting(const std::string& program, const std::vector<std::string>& args, long long& read) const {
+    read = -1;
+    const std::string strace = "/usr/bin/strace";
+    if (::access(strace.c_str(), X_OK) != 0) return Bounded(program, args);
+    const std::string log = tree_.Path("reads.log");
+    std::vector<std::string> traced = {"-f", "-qq", "-o", log, "-e",
+                                       "trace=read,pread64,readv,preadv,copy_file_range,sendfile", program};
+    traced.insert(traced.end(), args.begin(), args.end());
+    const ToolRun run = Bounded(strace, traced);
+    std::ifstream in(log);
+    std::string line;
+    read = 0;
+    while (std::getline(in, line)) {
+      const std::string::size_type result = line.rfind("= ");
+      if (result == std::string::npos) continue;
+      const long long bytes = std::strtoll(line.c_str() + result + 2, nullptr, 10);
+      if (bytes > 0) read += bytes;
+    }
+    std::filesystem::remove(log);
+    return run;
+  }
+
   ToolRun Kivrasto(const std::vector<std::string>& words) const {
     return RunTool(KV_PROGRAM_KIVRASTO, words, Env(), tree_.Root(), 60);
   }
@@ -170,6 +197,8 @@ TEST_F(EndlessSource, CopiedAndReadFilesAreRefusedAndTheStoreStays) {
     std::string before, after;  // the message: before + file + after
     bool fails = true;          // false: the run goes on without the file
   };
+  // No more than this is read in all by a run that refuses the file.
+  constexpr long long kFewReads = 1 << 20;
   const std::vector<Reader> readers = {
       {"restore document", KV_PROGRAM_KIVRASTO, {"restore", "document"}, {"(p;w)a.txt"}, "not a regular file: ", ""},
       {"copy document", KV_PROGRAM_KIVRASTO, {"copy", "document"}, {"(p;w)a.txt"}, "not a regular file: ", ""},
@@ -193,8 +222,10 @@ TEST_F(EndlessSource, CopiedAndReadFilesAreRefusedAndTheStoreStays) {
       const Case c{r.what + " of " + file, r.program, args, r.before + file + r.after};
       const auto store = Snapshot(tree_.Path("p"));
       const auto start = std::chrono::steady_clock::now();
-      const ToolRun run = Bounded(c.program, c.args);
+      long long read = 0;
+      const ToolRun run = BoundedCounting(c.program, c.args, read);
       const auto took = std::chrono::steady_clock::now() - start;
+      EXPECT_LT(read, kFewReads) << c.what;
       if (r.fails) {
         ExpectRefusedAtOnce(c, run, took);
       } else {
@@ -248,8 +279,11 @@ TEST_F(EndlessSource, StoreFilesBehindLinksAreRefused) {
     std::filesystem::create_symlink(zero_, c.file);
     const auto store = Snapshot(tree_.Path("p"));
     const auto start = std::chrono::steady_clock::now();
-    const ToolRun run = Bounded(c.run.program, c.run.args);
+    long long read = 0;
+    const ToolRun run = BoundedCounting(c.run.program, c.run.args, read);
     ExpectRefusedAtOnce(c.run, run, std::chrono::steady_clock::now() - start);
+    // No more than a few blocks: a signature's look at the start at most.
+    EXPECT_LT(read, 1 << 20) << c.run.what;
     EXPECT_EQ(Snapshot(tree_.Path("p")), store) << c.run.what;
     std::filesystem::remove(c.file);
     std::filesystem::rename(kept, c.file);
