@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/sys/tests/quiet_process.h"
 #include "base/sys/tests/tool_run.h"
 
 namespace {
@@ -312,6 +313,67 @@ TEST_F(EndlessSource, ThePageCacheFilesAreRefused) {
     EXPECT_NE(run.err.find("Open file: " + file + ": not a regular file"), std::string::npos) << run.err;
     std::filesystem::remove(file);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The process's exit code (128 plus the signal that ended it), or -1 when
+// it did not end within `bound`, after which it is killed.
+int WaitBounded(pid_t pid, std::chrono::milliseconds bound) {
+  const auto until = std::chrono::steady_clock::now() + bound;
+  int status = 0;
+  for (;;) {
+    const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+    if (ended == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (ended < 0 && errno != EINTR) return -1;
+    if (std::chrono::steady_clock::now() >= until) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// A definitions or format file so long that reading it takes many seconds
+// (8 GB of lines of 2 MB, nearly all of it holes that take no disk): TERM
+// or INT during the read ends fensil at once with its failure, instead of
+// after the whole file.
+TEST(EndlessSourceSignal, AReadOfFensilEndsOnTermAndInt) {
+  TempTree tree;
+  tree.Write("f.txt", "f\n");
+  const std::string long_file = tree.Path("long.txt");
+  {
+    std::FILE* out = std::fopen(long_file.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    constexpr long long kLine = 2ll << 20;
+    for (long long end = kLine; end <= (8ll << 30); end += kLine) {
+      ASSERT_EQ(::fseeko(out, static_cast<off_t>(end - 1), SEEK_SET), 0);
+      ASSERT_EQ(std::fputc('\n', out), '\n');
+    }
+    ASSERT_EQ(std::fclose(out), 0);
+  }
+  struct stat status {};
+  ASSERT_EQ(::stat(long_file.c_str(), &status), 0);
+  if (status.st_blocks * 512ll > (256ll << 20)) GTEST_SKIP() << "the temporary directory keeps no holes";
+  const std::vector<std::string> env = {"HOME=" + tree.Root(), "PATH=/usr/bin:/bin",
+                                        "ORVA_CACHE=" + tree.Path("cache") + "/"};
+  struct Case {
+    std::string option;
+    int signal;
+  };
+  for (const Case& c : {Case{"-definefile=", SIGTERM}, Case{"-definefile=", SIGINT}, Case{"-format=", SIGTERM},
+                        Case{"-format=", SIGINT}}) {
+    SCOPED_TRACE(c.option + " " + std::to_string(c.signal));
+    const pid_t pid = proctest::StartQuiet({KV_PROGRAM_FENSIL, c.option + long_file, "f.txt"}, env, tree.Root());
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(::kill(pid, c.signal), 0);
+    EXPECT_EQ(WaitBounded(pid, std::chrono::seconds(4)), 1) << "fensil read on after the signal";
+  }
+  EXPECT_FALSE(std::filesystem::exists(tree.Path("f.pri")));
 }
 
 }  // namespace
