@@ -15,7 +15,6 @@
 #include "base/names/settings_source.h"
 #include "base/sys/encodings.h"
 #include "base/sys/file_tests.h"
-#include "base/sys/files/file_io.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "base/text/wstring.h"
@@ -111,18 +110,12 @@ std::unique_ptr<UncDocReader> DocHandle::OpenRegularForReading(int encoding, int
   auto reader = doc_NewRegularFileReader(this, PathWide(path), encoding == ENC_UNKNOWN ? ENC_LATIN1 : encoding);
   result = reader->Open();
   if (result == 0) return reader;
-  // The reader keeps its reason to itself; a plain open of the same kind
-  // tells it.
-  SysFile probe;
-  std::string message;
-  int not_found = 0;
-  if (path.empty()) {
-    // No local file: the open failed as OpenRead's would, without a word.
-  } else if (rafcc_OpenReadRegular(probe, path, message, not_found) != 0) {
-    msg_Report(message, MSG_ERROR);
-  } else {
-    msg_ReportF(MSG_ERROR, "Open file: %s: cannot be read", path.c_str());
-  }
+  // The reader keeps its reason to itself (a missing file is an ordinary
+  // answer to its callers); a file of another kind is named, since it would
+  // otherwise pass for a missing one.
+  struct stat status {};
+  if (!path.empty() && sys_Stat(path, status) == 0 && !S_ISREG(status.st_mode))
+    msg_ReportF(MSG_ERROR, "Open file: %s: %s", path.c_str(), sys_OpenError(EINVAL, true).c_str());
   return nullptr;
 }
 

@@ -66,8 +66,9 @@ class DocHandle : public DocNodeHost {
   // The same for a document that is only ever a regular file (a grammar, a
   // format or definitions file), opened: nothing else is read, since a FIFO
   // would block the open and a device never end. Null when it does not
-  // open, after "Open file: <path>: <reason>" ("not a regular file" for
-  // another kind) when it has a local path; `result` the open's failure.
+  // open (`result` the open's failure), after "Open file: <path>: not a
+  // regular file" when a file of another kind is there; other failures,
+  // a missing file among them, are left to the caller to tell as OpenRead's.
   std::unique_ptr<UncDocReader> OpenRegularForReading(int encoding, int& result);
   // A writer node on the local path with the handle's line ends, storing
   // through the source when closed.
