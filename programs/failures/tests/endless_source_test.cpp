@@ -202,7 +202,10 @@ TEST_F(EndlessSource, CopiedAndReadFilesAreRefusedAndTheStoreStays) {
   constexpr long long kFewReads = 1 << 20;
   const std::vector<Reader> readers = {
       {"restore document", KV_PROGRAM_KIVRASTO, {"restore", "document"}, {"(p;w)a.txt"}, "not a regular file: ", ""},
-      {"copy document", KV_PROGRAM_KIVRASTO, {"copy", "document"}, {"(p;w)a.txt"}, "not a regular file: ", ""},
+      // Into a new file: a write-protected stored copy would refuse the copy
+      // before its source is read.
+      {"copy document", KV_PROGRAM_KIVRASTO, {"copy", "document"}, {tree_.Path("copied.txt")}, "not a regular file: ",
+       ""},
       {"add_global_doc", KV_PROGRAM_KIVRASTO, {"add_global_doc", "p", "g.txt"}, {}, "not a regular file: ", ""},
       {"a grammar", KV_PROGRAM_QUISMO, {}, {}, "Open file: ", ": not a regular file"},
       {"a list of files", KV_PROGRAM_FILETEST, {"f.txt", "f.txt"}, {}, "filetest: ", ": not a regular file"},
@@ -237,6 +240,7 @@ TEST_F(EndlessSource, CopiedAndReadFilesAreRefusedAndTheStoreStays) {
       EXPECT_EQ(Snapshot(tree_.Path("p")), store) << c.what;
     }
   }
+  EXPECT_FALSE(std::filesystem::exists(tree_.Path("copied.txt")));
 }
 
 // Each store file in turn is a link to the node; the command that reads it
