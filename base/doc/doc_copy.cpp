@@ -92,7 +92,7 @@ int KeepBackup(const std::string& target) {
 
 }  // namespace
 
-int doc_Copy(std::string_view from, std::string_view to, CopyFilter* filter, int keep_time, bool regular_source) {
+int doc_Copy(std::string_view from, std::string_view to, CopyFilter* filter, int keep_time) {
   auto source = doc_Open(from);
   auto target = doc_Open(to);
   if (!source || !target) return -1;
@@ -110,13 +110,14 @@ int doc_Copy(std::string_view from, std::string_view to, CopyFilter* filter, int
   bool entry_copy = filter && source->GetUrl(url) == 0 && filter->NeedsEntryCopy(url) != 0;
   std::string source_path = source->PathName();
   if (source_path.empty() || target_path.empty()) return -1;
-  if (regular_source) {
+  {
     // Before any read: the entry copy reads lines, which a device has no
-    // end of.
+    // end of (the plain copy looks again at what it opens).
     bool not_file = false;
     UniqueFd probe(sys_OpenData(rafcc_TrimmedName(source_path), O_RDONLY, 0, DataFile::Regular, not_file));
     if (!probe && not_file) {
       msg_ReportF(MSG_ERROR, "%s: %s", sys_OpenError(EINVAL, true).c_str(), source_path.c_str());
+      errno = EINVAL;
       return -1;
     }
   }
@@ -153,7 +154,6 @@ int doc_Copy(std::string_view from, std::string_view to, CopyFilter* filter, int
     // time set before.
     CopyFinish finish;
     if (keep_time && time_status == 0) finish.mod_time = time;
-    finish.regular_source = regular_source;
     result = rafcc_CopyFile(source_path, target_path, finish) == 1 ? 0 : -1;
   }
 

@@ -115,6 +115,20 @@ std::unique_ptr<UncDocReader> DocHandle::OpenRead(int encoding) {
   return doc_NewFileReader(this, std::string_view(PathName()), encoding == ENC_UNKNOWN ? ENC_LATIN1 : encoding);
 }
 
+std::unique_ptr<UncDocReader> DocHandle::OpenRegularForReading(int encoding, int& result) {
+  const std::string path = PathName();
+  auto reader = doc_NewRegularFileReader(this, PathWide(path), encoding == ENC_UNKNOWN ? ENC_LATIN1 : encoding);
+  result = reader->Open();
+  if (result == 0) return reader;
+  // The reader keeps its reason to itself (a missing file is an ordinary
+  // answer to its callers); a file of another kind is named, since it would
+  // otherwise pass for a missing one.
+  struct stat status {};
+  if (!path.empty() && sys_Stat(path, status) == 0 && !S_ISREG(status.st_mode))
+    msg_ReportF(MSG_ERROR, "Open file: %s: %s", path.c_str(), sys_OpenError(EINVAL, true).c_str());
+  return nullptr;
+}
+
 std::unique_ptr<UncDocWriter> DocHandle::OpenWrite(int append, int backup, int kind) {
   return doc_NewFileWriter(this, std::string_view(PathName()), crlf_, append, backup, kind, encoding_);
 }

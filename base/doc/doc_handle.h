@@ -63,6 +63,13 @@ class DocHandle : public DocNodeHost {
   // A reader node on the local path (encoding 0 means 4); without a local
   // path its open fails. The caller deletes it before the handle.
   std::unique_ptr<UncDocReader> OpenRead(int encoding);
+  // The same for a document that is only ever a regular file (a grammar, a
+  // format or definitions file), opened: nothing else is read, since a FIFO
+  // would block the open and a device never end. Null when it does not
+  // open (`result` the open's failure), after "Open file: <path>: not a
+  // regular file" when a file of another kind is there; other failures,
+  // a missing file among them, are left to the caller to tell as OpenRead's.
+  std::unique_ptr<UncDocReader> OpenRegularForReading(int encoding, int& result);
   // A writer node on the local path with the handle's line ends, storing
   // through the source when closed.
   std::unique_ptr<UncDocWriter> OpenWrite(int append, int backup, int kind);
@@ -138,11 +145,10 @@ int doc_Touch(DocHandle& document);
 // asks for an entry copy; with keep_time the target gets the source's
 // modification time. 0 or -1. A failed copy leaves an existing plain-file
 // target as it was (it is written beside it and renamed only on success);
-// another kind of target is deleted only when the copy created it. With
-// regular_source the source is a file of the store: anything but a regular
-// file there is refused ("not a regular file: <path>").
-int doc_Copy(std::string_view from, std::string_view to, CopyFilter* filter, int keep_time,
-             bool regular_source = false);
+// another kind of target is deleted only when the copy created it. A source
+// that is no regular file (a FIFO, a device that never ends) is refused
+// before a byte is read ("not a regular file: <path>").
+int doc_Copy(std::string_view from, std::string_view to, CopyFilter* filter, int keep_time);
 // 1 when the document at the name (a file name or an identity) is one of
 // the system's line formats, so that a line copy keeps what it means: a
 // release-5 or release-6 document, or text (no NUL and no control byte

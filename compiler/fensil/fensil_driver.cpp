@@ -14,6 +14,7 @@
 #include "base/sys/files/file_io.h"
 #include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/proc/sys_interrupt.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "base/text/wchar.h"
@@ -209,14 +210,20 @@ void fensil_add_definition(LogicalNames& names, std::string_view name, int kind,
 int fensil_read_define_file(LogicalNames& names, std::string_view name) {
   std::unique_ptr<DocHandle> document = doc_Open(name);
   if (!document) return -1;
-  std::unique_ptr<UncDocReader> node = document->OpenRead(ENC_UNKNOWN);
-  if (!node) return -1;
-  if (int rc = node->Open()) return rc;
+  // Only a regular file: a FIFO would block the open, a device never end.
+  int opened = 0;
+  std::unique_ptr<UncDocReader> node = document->OpenRegularForReading(ENC_UNKNOWN, opened);
+  if (!node) return opened != 0 ? opened : -1;
   LineEntryReader reader(node.get(), 1);
   DocEntry entry;
   EntryDirective directive;
   int rc = 0;
   for (;;) {
+    // A signal ends a long read as it ends the run.
+    if (sys_StopRequested()) {
+      rc = -1;
+      break;
+    }
     entry.Reset();
     rc = reader.Next(entry);
     if (rc != 0) break;
@@ -411,6 +418,8 @@ int fensil_main(std::string_view command_line) {
       fensil_read_format_file(format, environment, settings);
     }
   }
+  // A signal during those reads ends the run before the document is read.
+  if (sys_StopRequested()) return -1;
   int direction = options.Slot(FENSIL_OPT_DIRECTION).value;
   FensilNames names;
   InputReadReports reads(names.input, options.GetOptionString(FENSIL_OPT_INPUT));

@@ -5,14 +5,16 @@
 #include "base/names/entry_readers.h"
 #include "base/names/line_entry_io.h"
 #include "base/names/logical_names.h"
+#include "base/sys/proc/sys_interrupt.h"
 #include "compiler/inputs/format_settings.h"
 
 int fensil_read_format_file(std::string_view name, LogicalNames& names, FormatSettings& settings) {
   std::unique_ptr<DocHandle> document = doc_Open(name);
   if (!document) return -1;
-  std::unique_ptr<UncDocReader> node = document->OpenRead(ENC_UNKNOWN);
-  if (!node) return -1;
-  if (int rc = node->Open()) return rc;
+  // Only a regular file: a FIFO would block the open, a device never end.
+  int opened = 0;
+  std::unique_ptr<UncDocReader> node = document->OpenRegularForReading(ENC_UNKNOWN, opened);
+  if (!node) return opened != 0 ? opened : -1;
   LineEntryReader reader(node.get(), 1);
   LineEntrySource entries(reader);
   // Conditions and definitions of the document act on the run's own
@@ -25,6 +27,11 @@ int fensil_read_format_file(std::string_view name, LogicalNames& names, FormatSe
   int y = 0;
   int rc = 0;
   for (;;) {
+    // A signal ends a long read as it ends the run.
+    if (sys_StopRequested()) {
+      rc = -1;
+      break;
+    }
     rc = conditional.NextEntry(entry);
     if (rc != 0) break;
     std::size_t position = 0;

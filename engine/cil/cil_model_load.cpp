@@ -289,5 +289,5 @@ int CilModel::CopyDocumentVersion() {
   filter.Init(lfmt_DetectKind(old_path), EntryIdentity());
   // The copy is a new document version, not the old one's continuation.
   filter.ClearSecondFlag(true);
-  return doc_Copy(old_path, new_path, &filter, 1, true);
+  return doc_Copy(old_path, new_path, &filter, 1);
 }

@@ -7,7 +7,7 @@
 #include "engine/change/lock_list.h"
 
 int cmd_CopyDocument(std::string_view source, std::string_view target, const char* context,
-                     CopyFilter* filter, bool store_source) {
+                     CopyFilter* filter) {
   ResolvedDocument from;
   if (life_ResolveDocument(context, source, from) != 0) return -1;
   ResolvedDocument to;
@@ -32,7 +32,7 @@ int cmd_CopyDocument(std::string_view source, std::string_view target, const cha
       return -1;
     }
   }
-  const int copied = filter == nullptr ? life_CopyFile(from.path, to.path, store_source || from.managed)
+  const int copied = filter == nullptr ? life_CopyFile(from.path, to.path)
                                         : life_CopyThrough(from.path, to.path, *filter);
   if (copied != 0) {
     life_ReportCopyFailure(context, from.path, to.path);

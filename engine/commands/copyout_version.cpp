@@ -35,7 +35,7 @@ int cmd_CopyOutVersion(std::string_view product, std::string_view version,
       if (life_EntryPath(model, from) != 0) continue;
       // A failing copy is reported and the walk goes on; the command still
       // fails, so that no caller takes a partial copy for a whole one.
-      if (cmd_CopyDocument(from, path_Join(directory, model.EntryName()), context, nullptr, true) != 0) rc = -1;
+      if (cmd_CopyDocument(from, path_Join(directory, model.EntryName()), context) != 0) rc = -1;
     } while (model.NextEntry() == 0);
   }
   return rc;

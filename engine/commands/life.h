@@ -58,9 +58,8 @@ int cmd_AddGlobalDocument(std::string_view product, std::string_view name,
                           std::string_view file, const char* context);
 // With a filter, the document is copied entry by entry through it when the
 // filter asks for that.
-// With store_source the source is a file of the store (see life_CopyFile).
 int cmd_CopyDocument(std::string_view source, std::string_view target, const char* context,
-                     CopyFilter* filter = nullptr, bool store_source = false);
+                     CopyFilter* filter = nullptr);
 int cmd_CopyOutVersion(std::string_view product, std::string_view version,
                        std::string_view directory, const char* context);
 
@@ -118,18 +117,20 @@ struct ResolvedDocument {
 int life_ResolveDocument(const char* context, std::string_view name, ResolvedDocument& out);
 
 // Copies a file keeping its modification time; 0 or -1 (not reported).
-// With store_file the source is a file of the store, which is only ever a
-// regular file: a device linked under its name is refused, not read
-// without end.
-int life_CopyFile(std::string_view from, std::string_view to, bool store_file = false);
+// Only a regular file is copied: a FIFO or a device given or linked under
+// its name is refused before a byte is read, not read without end.
+int life_CopyFile(std::string_view from, std::string_view to);
 // Why a copy from one file to another failed, in a few words naming the
 // file at fault ("no such file: F", "no directory for the copy: D", "the
 // target is write-protected: T", "a FIFO, not a regular file: F", "file too
 // large: ..."), else the system's text of `error` when one is given, or ""
 // when nothing plain explains it.
 std::string life_CopyFailureCause(const std::string& from, const std::string& to, int error = 0);
-// "<context>: could not copy file: <from>", with ": <cause>" behind it.
-void life_ReportCopyFailure(const char* context, const std::string& from, const std::string& to);
+// "<context>: could not copy file: <from>", with ": <cause>" behind it; a
+// command that names the copy otherwise (by the identity or the name typed)
+// gives that as `shown`.
+void life_ReportCopyFailure(const char* context, const std::string& from, const std::string& to,
+                            const std::string* shown = nullptr);
 // The same through an entry filter.
 int life_CopyThrough(std::string_view from, std::string_view to, CopyFilter& filter);
 

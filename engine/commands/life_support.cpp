@@ -171,11 +171,11 @@ int& LastWriteError() {
   return error;
 }
 
-int QuietCopy(std::string_view from, std::string_view to, CopyFilter* filter, bool store_file = false) {
+int QuietCopy(std::string_view from, std::string_view to, CopyFilter* filter) {
   LastWriteError() = 0;
   SilenceScope quiet;
   errno = 0;
-  if (doc_Copy(from, to, filter, 1, store_file) == 0) return 0;
+  if (doc_Copy(from, to, filter, 1) == 0) return 0;
   const int error = errno;
   if (error == ENOSPC || error == EDQUOT || error == EFBIG || error == EROFS) LastWriteError() = error;
   return -1;
@@ -183,8 +183,8 @@ int QuietCopy(std::string_view from, std::string_view to, CopyFilter* filter, bo
 
 }  // namespace
 
-int life_CopyFile(std::string_view from, std::string_view to, bool store_file) {
-  return QuietCopy(from, to, nullptr, store_file);
+int life_CopyFile(std::string_view from, std::string_view to) {
+  return QuietCopy(from, to, nullptr);
 }
 
 int life_CopyThrough(std::string_view from, std::string_view to, CopyFilter& filter) {
@@ -300,14 +300,16 @@ std::string life_CopyFailureCause(const std::string& from, const std::string& to
   return error != 0 ? sys_StrError(error) : std::string();
 }
 
-void life_ReportCopyFailure(const char* context, const std::string& from, const std::string& to) {
+void life_ReportCopyFailure(const char* context, const std::string& from, const std::string& to,
+                            const std::string* shown) {
   // What the failed copy left in errno, before the looks below change it.
   const int error = errno;
   const std::string cause = life_CopyFailureCause(from, to, error);
+  const std::string& name = shown != nullptr ? *shown : from;
   if (cause.empty()) {
-    msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, from.c_str());
+    msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, name.c_str());
   } else {
-    msg_ReportF(MSG_ERROR, "%s: could not copy file: %s: %s", context, from.c_str(), cause.c_str());
+    msg_ReportF(MSG_ERROR, "%s: could not copy file: %s: %s", context, name.c_str(), cause.c_str());
   }
 }
 

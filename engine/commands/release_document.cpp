@@ -69,7 +69,7 @@ int cmd_ReleaseDocumentHandler(const CommandArgs& args, const char* name) {
     if (target.Delete() != 0) return -1;
     made.Add(stored);
     if (life_CopyWithIdentity(working, stored, new_id) != 0) {
-      msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", name, new_id.c_str());
+      life_ReportCopyFailure(name, working, stored, &new_id);
       return -1;
     }
     cmd_FileAction(name, stored, FILE_ACTION_READ_ONLY);

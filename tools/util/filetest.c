@@ -14,11 +14,13 @@
 #define _POSIX_C_SOURCE 200809L
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 static int modification_time(const char *name, time_t *time) {
   struct stat status;
@@ -39,17 +41,47 @@ static int fail_on(const char *message, const char *name, int error) {
   return 2;
 }
 
+/* The list is only ever a regular file. A directory opens, but reads as no
+ * lines: it would pass as an empty list. A FIFO would block the open (which
+ * therefore does not wait) and a device such as /dev/zero never end. */
+static FILE *open_list(const char *list_name) {
+  int fd = open(list_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    fail_on("Test: Error in fopen!\n", list_name, errno);
+    return NULL;
+  }
+  struct stat status;
+  if (fstat(fd, &status) != 0) {
+    int error = errno;
+    close(fd);
+    fail_on("Test: Error in fopen!\n", list_name, error);
+    return NULL;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    close(fd);
+    if (S_ISDIR(status.st_mode)) {
+      fail_on("Test: Error in fopen!\n", list_name, EISDIR);
+    } else {
+      fputs("Test: Error in fopen!\n", stderr);
+      fprintf(stderr, "filetest: %s: not a regular file\n", list_name);
+    }
+    return NULL;
+  }
+  /* Only a regular file is read, for which O_NONBLOCK means nothing. */
+  FILE *list = fdopen(fd, "r");
+  if (list == NULL) {
+    int error = errno;
+    close(fd);
+    fail_on("Test: Error in fopen!\n", list_name, error);
+  }
+  return list;
+}
+
 /* Each line of the list names one file, whatever its length; only its line
  * end (LF or CR LF) is removed. */
 static int check_list(const char *list_name, time_t first) {
-  FILE *list = fopen(list_name, "r");
-  if (list == NULL) return fail_on("Test: Error in fopen!\n", list_name, errno);
-  /* A directory opens, but reads as no lines: it would pass as an empty list. */
-  struct stat list_status;
-  if (fstat(fileno(list), &list_status) == 0 && S_ISDIR(list_status.st_mode)) {
-    fclose(list);
-    return fail_on("Test: Error in fopen!\n", list_name, EISDIR);
-  }
+  FILE *list = open_list(list_name);
+  if (list == NULL) return 2;
   char *line = NULL;
   size_t capacity = 0;
   ssize_t length;

@@ -39,11 +39,14 @@ bool WriteProtected(const std::string& name) {
   return sys_Stat(name, st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-// Makes the backup copy of an existing, readable and writable file.
+// Makes the backup copy of an existing, readable and writable regular file.
+// A device written in place has no content to keep (the copy would refuse
+// it, and the write with it).
 int MakeBackup(const std::string& name) {
   std::string native = sys_NativePath(name);
   struct stat st;
-  if (::stat(native.c_str(), &st) != 0 || ::access(native.c_str(), R_OK) != 0 || !sys_IsWritable(native, st))
+  if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(native.c_str(), R_OK) != 0 ||
+      !sys_IsWritable(native, st))
     return 0;
   std::string backup = rafcc_BackupName(name);
   // A read-only backup in the way is replaced: lift its protection so that

@@ -158,9 +158,9 @@ bool KernelCopy(int in, int out) {
 // before; 0, or the error number with the name of the file it concerns.
 int CopyBytes(int in, int out, const std::string& from, const std::string& to, const std::string*& failed,
               const struct stat& source, off_t already) {
-  // A regular source with bytes still to come goes in one call for the whole
-  // rest (and one that finds the end) instead of a read and a write a block.
-  if (S_ISREG(source.st_mode) && source.st_size > already && KernelCopy(in, out)) return 0;
+  // A source with bytes still to come goes in one call for the whole rest
+  // (and one that finds the end) instead of a read and a write a block.
+  if (source.st_size > already && KernelCopy(in, out)) return 0;
   std::vector<char> block(64 * 1024);
   for (;;) {
     // A copy can take long: between two blocks is a safe point to stop at.
@@ -257,8 +257,9 @@ int rafcc_CopyFile(std::string_view from_given, std::string_view to_given, const
   std::string from = rafcc_TrimmedName(from_given);
   bool not_file = false;
   struct stat source;
-  UniqueFd in(sys_OpenData(from, O_RDONLY, 0, finish.regular_source ? DataFile::Regular : DataFile::NoPipe,
-                           not_file, &source));
+  // The open does not wait for a FIFO's writer; what it opened is looked at
+  // before a byte is read (rafcc_CopyOpenFile).
+  UniqueFd in(sys_OpenData(from, O_RDONLY, 0, DataFile::NoPipe, not_file, &source));
   if (!in) {
     msg_ReportF(MSG_ERROR, "%s: %s", sys_OpenError(errno, not_file).c_str(), from.c_str());
     return 0;
@@ -269,9 +270,17 @@ int rafcc_CopyFile(std::string_view from_given, std::string_view to_given, const
 int rafcc_CopyOpenFile(int in, const struct stat& source, std::string_view head, std::string_view from_given,
                        std::string_view to_given, const CopyFinish& finish, bool head_is_all) {
   std::string from(from_given);
+  // Only a regular file has an end to copy up to: a device (one with the
+  // numbers of /dev/zero) would fill the target up to the disk or the file
+  // size limit. A directory is named as one.
+  if (!S_ISREG(source.st_mode)) {
+    const bool directory = S_ISDIR(source.st_mode);
+    msg_ReportF(MSG_ERROR, "%s: %s", sys_OpenError(EISDIR, !directory).c_str(), from.c_str());
+    errno = directory ? EISDIR : EINVAL;
+    return 0;
+  }
   std::string to = rafcc_TrimmedName(to_given);
-  const int fresh =
-      S_ISREG(source.st_mode) ? CopyToMissing(in, source, head, head_is_all, from, to, finish) : -1;
+  const int fresh = CopyToMissing(in, source, head, head_is_all, from, to, finish);
   if (fresh == 1) return 1;
   if (fresh == 0) {
     // The way below reads the source again from its start.

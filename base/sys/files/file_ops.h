@@ -38,8 +38,10 @@ int rafcc_RemoveSpelled(std::string_view name);
 // beside it (its mode kept, a protected directory lifted for the time), so
 // that a failed copy leaves it byte for byte as it was; a write-protected
 // target is refused. With keep_time the target gets the source's
-// modification time. A copy onto the same file changes nothing. 1 ok, 0
-// error.
+// modification time. A copy onto the same file changes nothing. Only a
+// regular file is copied: anything else (a FIFO, a device that never ends)
+// is refused before a byte is read ("not a regular file: <from>", a
+// directory "Is a directory: <from>"). 1 ok, 0 error.
 int rafcc_CopyFile(std::string_view from, std::string_view to, bool keep_time = false);
 // How the new file of a copy ends; all of it is set on the file before it
 // takes the target's name.
@@ -49,17 +51,14 @@ struct CopyFinish {
   // A stored copy that nobody writes: the new file ends without write bits,
   // and replaces whatever file is at the target, a write-protected one too.
   bool read_only = false;
-  // The source is a file of the store, only ever a regular one: anything
-  // else (a device linked under its name would be read without end) is
-  // refused before a byte is copied.
-  bool regular_source = false;
 };
 int rafcc_CopyFile(std::string_view from, std::string_view to, const CopyFinish& finish);
 // rafcc_CopyFile from a source the caller has open: `in` with its status
 // (fstat(2)), `head` the bytes already read from it (they are written first,
 // the rest is read on from where `in` stands; with `head_is_all` the read
 // that gave them met the source's end, and nothing more is read). `from`
-// names the source in messages. 1 ok, 0 error.
+// names the source in messages; a source that is no regular file is
+// refused as rafcc_CopyFile refuses it. 1 ok, 0 error.
 int rafcc_CopyOpenFile(int in, const struct stat& source, std::string_view head, std::string_view from,
                        std::string_view to, const CopyFinish& finish, bool head_is_all = false);
 // 1 created, -1 exists (no message), 0 error.

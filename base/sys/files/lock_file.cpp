@@ -2,15 +2,18 @@
 #include "base/sys/files/lock_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/sys/file_tests.h"
 #include "base/sys/sys_fd.h"
 #include "base/sys/sys_path.h"
 #include "base/sys/proc/sys_process.h"
 #include "base/sys/sys_time.h"
+#include "base/text/message.h"
 
 namespace {
 
@@ -28,10 +31,19 @@ int CreateExclusive(const std::string& native, const std::string& text) {
   return 1;
 }
 
-// The first bytes of a small file; false when it cannot be read.
-bool ReadSmall(const std::string& native, std::string& text) {
-  UniqueFd fd(::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+// The first bytes of a small file; false when it cannot be read. A lock file
+// is only ever a regular one: the open does not wait for a FIFO's writer, and
+// a file of another kind (a FIFO, a device) sets not_regular and is not
+// read. A link is not followed.
+bool ReadSmall(const std::string& native, std::string& text, bool* not_regular = nullptr) {
+  UniqueFd fd(::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat status;
   if (!fd) return false;
+  if (::fstat(fd.get(), &status) != 0) return false;
+  if (!S_ISREG(status.st_mode)) {
+    if (not_regular != nullptr) *not_regular = true;
+    return false;
+  }
   char buffer[512];
   ssize_t got = sys_ReadFull(fd.get(), buffer, sizeof buffer);
   if (got < 0) return false;
@@ -80,9 +92,15 @@ int LockFile::Take(std::string_view path) {
     }
     if (made == -1) return 0;
     std::string seen;
-    if (ReadSmall(native, seen) && OwnerGone(seen)) {
+    bool not_regular = false;
+    if (ReadSmall(native, seen, &not_regular) && OwnerGone(seen)) {
       TakeOver(native, seen);
       continue;
+    }
+    // Nobody's lock: something planted under its name, which would never go.
+    if (not_regular) {
+      msg_ReportF(MSG_ERROR, "Open file: %s: %s", std::string(path).c_str(), sys_OpenError(EINVAL, true).c_str());
+      return 0;
     }
     if (attempt + 1 < kTries) sys_SleepMs(kPauseMs);
   }

@@ -7,7 +7,10 @@
 // Release or destruction (deletes the file) -> free. A lock file whose
 // owner process no longer runs on this host is left by a crash: it is taken
 // over at once instead of blocking its users for good. One that another host
-// wrote, or that cannot be read, is respected until it goes.
+// wrote, or that cannot be read, is respected until it goes. Anything but a
+// regular file under the name (a FIFO, a device) is no lock of anyone's and
+// never goes: it is refused at once, naming it ("Open file:
+// <path>: not a regular file"), and never read.
 #pragma once
 
 #include <string>
@@ -24,7 +27,8 @@ class LockFile {
   LockFile& operator=(const LockFile&) = delete;
 
   // 1 when the lock is held; 0 when the file stayed for every try or could
-  // not be made (nothing is reported: the caller says what it gave up).
+  // not be made (nothing is reported: the caller says what it gave up), or
+  // when a file of another kind is in the way (reported).
   int Take(std::string_view path);
   // Deletes the lock file when this object holds it.
   void Release();

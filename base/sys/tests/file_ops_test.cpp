@@ -1,6 +1,8 @@
 #include "base/sys/files/file_ops.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -191,24 +193,41 @@ TEST_F(FileOps, CopyFailuresReportAndLeaveNoPartialTarget) {
   WriteRaw(Path("ro"), "keep");
   ::chmod(Path("ro").c_str(), 0444);
   WriteRaw(Path("src"), "data");
+  WriteRaw(Path("kept"), "kept");
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  // A device has no end the copy could rely on, whether or not this one
+  // (the numbers of /dev/null) happens to have one.
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::mknod(Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  }
   struct Case {
     std::string from, to, report;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"missing", "t1", "8 No such file or directory: " + Path("missing")},
       // Reading a directory fails: the copy must fail, not end early.
       {"adir", "t2", "8 Is a directory: " + Path("adir")},
       {"src", "ro", "8 Permission denied: " + Path("ro")},
+      {"fifo", "t3", "8 not a regular file: " + Path("fifo")},
+      {"fifo", "kept", "8 not a regular file: " + Path("fifo")},
   };
+  if (root) {
+    cases.push_back({"null", "t4", "8 not a regular file: " + Path("null")});
+    cases.push_back({"null", "kept", "8 not a regular file: " + Path("null")});
+  }
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.from);
+    SCOPED_TRACE(c.from + " to " + c.to);
     Reports reports;
     EXPECT_EQ(rafcc_CopyFile(Path(c.from), Path(c.to)), 0);
     EXPECT_EQ(reports.texts, std::vector<std::string>{c.report});
   }
   EXPECT_FALSE(RawExists(Path("t1")));
   EXPECT_FALSE(RawExists(Path("t2")));
+  EXPECT_FALSE(RawExists(Path("t3")));
+  EXPECT_FALSE(RawExists(Path("t4")));
   EXPECT_EQ(ReadRaw(Path("ro")), "keep");
+  EXPECT_EQ(ReadRaw(Path("kept")), "kept");
 }
 
 // A copy to a name that this process's index of the directory holds in no

@@ -1,6 +1,8 @@
 // The parser-table generator as a program: quismo [options] grammar-file.
 // The grammar is read through the document layer, checked, and written as
 // C tables; a grammar with an error writes nothing.
+#include <sys/stat.h>
+
 #include <memory>
 #include <span>
 
@@ -69,13 +71,19 @@ namespace {
 int ReadDocument(const std::string& path, std::string& text) {
   std::unique_ptr<DocHandle> document = doc_Open(path);
   if (!document) return -1;
-  std::unique_ptr<UncDocReader> reader = document->OpenRead(0);
-  if (int opened = reader->Open(); opened != 0) {
-    // The reader keeps its reason to itself; opening the file plainly
+  // Only a regular file: a FIFO would block the open, a device never end.
+  int opened = 0;
+  std::unique_ptr<UncDocReader> reader = document->OpenRegularForReading(0, opened);
+  if (!reader) {
+    // A file of another kind was named; for a regular or missing one the
+    // reader keeps its reason to itself, and opening the file plainly
     // reports it ("Open file: %s: %s").
-    SysFile probe;
-    if (rafcc_Open(probe, path, 0, 0, 0, 0) == 0) msg_ReportF(MSG_ERROR, "Open file: %s: cannot be read", path.c_str());
-    return opened;
+    struct stat status {};
+    if (sys_Stat(path, status) != 0 || S_ISREG(status.st_mode)) {
+      SysFile probe;
+      if (rafcc_Open(probe, path, 0, 0, 0, 0) == 0) msg_ReportF(MSG_ERROR, "Open file: %s: cannot be read", path.c_str());
+    }
+    return opened != 0 ? opened : -1;
   }
   std::string line;
   int result = 0;
