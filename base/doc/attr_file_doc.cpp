@@ -12,9 +12,7 @@ int AttrFile::Load(DocHandle* document, bool create) {
     return 0;
   }
   // An attribute file is only ever a regular file of the store.
-  WString path;
-  path.AssignEscaped(document->PathName());
-  auto reader = doc_NewRegularFileReader(document, path, 4);
+  auto reader = doc_NewRegularFileReader(document, std::string_view(document->PathName()), 4);
   int result = reader->Open();
   if (result == 0) result = ReadFrom(*reader);
   int closed = reader->Close();

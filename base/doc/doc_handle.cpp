@@ -117,7 +117,8 @@ std::unique_ptr<UncDocReader> DocHandle::OpenRead(int encoding) {
 
 std::unique_ptr<UncDocReader> DocHandle::OpenRegularForReading(int encoding, int& result) {
   const std::string path = PathName();
-  auto reader = doc_NewRegularFileReader(this, PathWide(path), encoding == ENC_UNKNOWN ? ENC_LATIN1 : encoding);
+  auto reader =
+      doc_NewRegularFileReader(this, std::string_view(path), encoding == ENC_UNKNOWN ? ENC_LATIN1 : encoding);
   result = reader->Open();
   if (result == 0) return reader;
   // The reader keeps its reason to itself (a missing file is an ordinary

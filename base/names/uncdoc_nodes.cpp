@@ -107,9 +107,13 @@ std::unique_ptr<UncDocReader> doc_NewFileReader(DocNodeHost* host, std::string_v
 }
 
 std::unique_ptr<UncDocReader> doc_NewRegularFileReader(DocNodeHost* host, const WString& path, int encoding) {
+  return doc_NewRegularFileReader(host, std::string_view(path.ToEscaped()), encoding);
+}
+
+std::unique_ptr<UncDocReader> doc_NewRegularFileReader(DocNodeHost* host, std::string_view path, int encoding) {
   RefPtr<TextFileReader> file;
-  if (path.Length() > 0) {
-    file = RefPtr<TextFileReader>::Adopt(new TextFileReader(path, encoding));
+  if (!path.empty()) {
+    file = RefPtr<TextFileReader>::Adopt(new TextFileReader(std::string(path), encoding));
     file->RegularOnly();
   }
   return std::make_unique<UncDocReader>(host, std::move(file));

@@ -92,6 +92,7 @@ std::unique_ptr<UncDocReader> doc_NewFileReader(DocNodeHost* host, std::string_v
 // make file): nothing else opens, so that a device linked under its name
 // cannot be read without end.
 std::unique_ptr<UncDocReader> doc_NewRegularFileReader(DocNodeHost* host, const WString& path, int encoding);
+std::unique_ptr<UncDocReader> doc_NewRegularFileReader(DocNodeHost* host, std::string_view path, int encoding);
 // A writer node over a local file, writing lines with CR LF when `crlf`.
 std::unique_ptr<UncDocWriter> doc_NewFileWriter(DocNodeHost* host, const WString& path, int crlf, int append,
                                                 int backup, int kind, int encoding);
