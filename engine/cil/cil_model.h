@@ -190,8 +190,11 @@ class CilModel {
   int NewDocumentVersionOnLine();
   // Makes the next version of the current document on the current
   // version's line and copies the old file to the new one (modification
-  // time kept), writing the new identity into line-format documents.
-  int CopyDocumentVersion();
+  // time kept), writing the new identity into line-format documents. A
+  // file already at the new version's working place (left by an update
+  // undone) is first copied to its backup, whose name goes to `kept`
+  // (empty when there was none); -1 when it could not be kept.
+  int CopyDocumentVersion(std::string* kept = nullptr);
 
   // --- Value lines -----------------------------------------------------
   int FindValue(std::string_view name);

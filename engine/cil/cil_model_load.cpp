@@ -1,9 +1,14 @@
 // Loading a product (or the product base) into a CilModel.
+#include <sys/stat.h>
+
 #include <string>
 
 #include "base/db/cil_cursor.h"
 #include "base/db/cil_location.h"
 #include "base/doc/doc_handle.h"
+#include "base/sys/file_tests.h"
+#include "base/sys/files/file_io.h"
+#include "base/sys/files/file_ops.h"
 #include "base/names/line_entry_io.h"
 #include "engine/cil/identity_filter.h"
 #include "engine/store/store_read.h"
@@ -280,11 +285,21 @@ std::string CilModel::EntryPath() {
   return path;
 }
 
-int CilModel::CopyDocumentVersion() {
+int CilModel::CopyDocumentVersion(std::string* kept) {
+  if (kept) kept->clear();
   const std::string old_path = EntryPath();
   if (old_path.empty() || NewDocumentVersionOnLine() != 0) return -1;
   const std::string new_path = EntryPath();
   if (new_path.empty()) return -1;
+  // An update undone leaves its working file, which may hold work nobody
+  // released: the copy would take its name, so it is kept first, as the
+  // writers keep what they replace.
+  struct stat status {};
+  if (sys_Stat(new_path, status) == 0 && S_ISREG(status.st_mode)) {
+    const std::string backup = rafcc_BackupName(new_path);
+    if (rafcc_CopyFile(new_path, backup) != 1) return -1;
+    if (kept) *kept = backup;
+  }
   IdentityFilter filter;
   filter.Init(lfmt_DetectKind(old_path), EntryIdentity());
   // The copy is a new document version, not the old one's continuation.

@@ -35,8 +35,11 @@ int cmd_UpdateDocument(std::string_view identity, const char* context) {
   // goes again when the work version cannot be written to name it.
   std::string to;
   NewStoreFiles made(change->Place(), context);
-  const bool copied = model.CopyDocumentVersion() == 0 && life_EntryPath(model, to) == 0;
+  std::string kept;
+  const bool copied = model.CopyDocumentVersion(&kept) == 0 && life_EntryPath(model, to) == 0;
   if (copied) made.Add(to);
+  if (!kept.empty())
+    msg_ReportF(MSG_WARNING, "%s: a working file was there already: kept as %s", context, kept.c_str());
   if (!copied || cmd_FileAction(context, to, FILE_ACTION_WRITABLE) != 0) {
     msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, typed.c_str());
     return -1;

@@ -96,6 +96,28 @@ TEST(LifeDocuments, UnupdateReturnsToTheLatestSingleRelease) {
   EXPECT_TRUE(Has(WorkCil(store), "$a.txt;2--2\r\n")) << WorkCil(store);
 }
 
+// An update undone leaves its working file with whatever was written in it;
+// the next update puts a fresh copy there only after keeping that text as
+// the file's backup, and says where.
+TEST(LifeDocuments, UpdateAfterUnupdateKeepsTheLeftWorkingFile) {
+  LifeStore store;
+  ReleasedAndUpdated(store);
+  const std::string working = store.WorkDir("p", "w") + "a.txt";
+  const std::string kept = store.WorkDir("p", "w") + "a.BAK";
+  std::string output;
+  ASSERT_EQ(store.RunHere("update document (p;w)a.txt", &output), 0) << output;
+  EXPECT_FALSE(Has(output, "kept as")) << output;
+  EXPECT_FALSE(LifeStore::Exists(kept));
+  LifeStore::WriteFile(working, "edited\r\n");
+  ASSERT_EQ(store.RunHere("unupdate document (p;w)a.txt", &output), 0) << output;
+  ASSERT_EQ(LifeStore::ReadFile(working), "edited\r\n") << "unupdate leaves the working file";
+
+  ASSERT_EQ(store.RunHere("update document (p;w)a.txt", &output), 0) << output;
+  EXPECT_EQ(LifeStore::ReadFile(working), "text of a.txt\r\n");
+  EXPECT_EQ(LifeStore::ReadFile(kept), "edited\r\n") << "the edited text is lost";
+  EXPECT_TRUE(Has(output, "update document: a working file was there already: kept as " + kept)) << output;
+}
+
 TEST(LifeDocuments, SingleReleaseIntoAPrerelease) {
   LifeStore store;
   ReleasedAndUpdated(store);
