@@ -49,6 +49,12 @@ int CheckLevelFile(int level) {
     msg_ReportF(MSG_ERROR, "Open mount file: %s: Is a directory", path.c_str());
     return -1;
   }
+  // The file standard output writes (a link to /proc/self/fd/1 under the
+  // level's name) is a shell's log: its lines would be listed as the table.
+  if (sys_IsStandardOutputFile(path) == 1) {
+    msg_ReportF(MSG_ERROR, "Open mount file: %s: the file standard output writes", path.c_str());
+    return -1;
+  }
   SysFile file;
   std::string message;
   int not_found = 0;

@@ -135,12 +135,19 @@ TEST_F(Porwick, ALevelFileThatIsNoRegularFileIsRefusedByName) {
     // A log whose line reads as a table entry.
     tree_.Write("build.log", "a: /srv/a\n");
     const std::string script = "{ echo before; \"$0\" \"$@\"; echo \"after $?\"; } " + redirection + " build.log";
-    ToolRun run = RunTool("/bin/sh", {"-c", script, KV_PORWICK, "-add", "c:", "d:"},
-                          {"PATH=/usr/bin:/bin", "HOME=" + tree_.Path("home")}, tree_.Root());
-    EXPECT_NE(run.err.find("Open mount file: " + level + ": the file standard output writes"), std::string::npos)
-        << run.err;
-    const std::string kept = redirection == ">>" ? "a: /srv/a\n" : "";
-    EXPECT_EQ(tree_.Read("build.log"), kept + "before\nafter 1\n");
+    // The listing alone reads the level as much as an edit does.
+    for (const std::vector<std::string>& words : {std::vector<std::string>{"-add", "c:", "d:"},
+                                                  std::vector<std::string>{}}) {
+      tree_.Write("build.log", "a: /srv/a\n");
+      std::vector<std::string> args{"-c", script, KV_PORWICK};
+      args.insert(args.end(), words.begin(), words.end());
+      ToolRun run = RunTool("/bin/sh", args, {"PATH=/usr/bin:/bin", "HOME=" + tree_.Path("home")}, tree_.Root());
+      EXPECT_NE(run.err.find("Open mount file: " + level + ": the file standard output writes"), std::string::npos)
+          << run.err;
+      EXPECT_EQ(run.err.find("/srv/a"), std::string::npos) << "the log was read as the table:\n" << run.err;
+      const std::string kept = redirection == ">>" ? "a: /srv/a\n" : "";
+      EXPECT_EQ(tree_.Read("build.log"), kept + "before\nafter 1\n");
+    }
     struct stat status {};
     ASSERT_EQ(::lstat(level.c_str(), &status), 0);
     EXPECT_TRUE(S_ISLNK(status.st_mode));
