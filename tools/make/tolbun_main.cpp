@@ -70,7 +70,16 @@ int tolbun_read_lines(DocHandle& input, std::vector<std::string>& lines) {
   WString path;
   path.AssignEscaped(input.PathName());
   std::unique_ptr<UncDocReader> reader = doc_NewRegularFileReader(&input, path, ENC_LATIN1);
+  errno = 0;
   int result = reader->Open();
+  if (result != 0) {
+    // Said with the reason, as a file that is not there is: a make file the
+    // user may not read is no empty one.
+    const int error = errno;
+    msg_ReportF(MSG_ERROR, "%s: cannot open %s: %s", kTolbunContext, input.PathName().c_str(),
+                error != 0 ? sys_StrError(error).c_str() : "the open failed");
+    return -1;
+  }
   std::string line;
   while (result == 0 && (result = reader->ReadLine8(line)) == 0) tolbun_add_line(lines, std::move(line));
   reader->Close();

@@ -202,6 +202,8 @@ TEST_F(FailureCauses, AFileTheUserMayNotReadIsNamedWithTheCause) {
            "Open file: secret.svx: Permission denied"},
           {"copy document of a source it may not read", KV_PROGRAM_KIVRASTO, {"copy", "document", "secret.txt", "x.txt"},
            "copy document: could not copy file: <tree>/secret.txt: cannot read it: Permission denied"},
+          {"tolbun with a make file it may not read", KV_PROGRAM_TOLBUN, {"-makefile=secret.txt"},
+           "Tolbun: cannot open <tree>/secret.txt: Permission denied\n"},
       },
       true);
 }
