@@ -179,6 +179,7 @@ int ManagedSource::Resolve(bool any_record) {
   ForgetResolution();
   const std::string given = spec_.Format();
 
+  const unsigned long long damaged = cil_DamagedLists();
   CilCursor cursor;
   if (!base_file_.empty()) cursor.SetBaseFile(base_file_);
   const bool product_found = cursor.FindProduct(spec_.product, !spec_.version.empty()) == 0;
@@ -208,6 +209,12 @@ int ManagedSource::Resolve(bool any_record) {
     location_ = search.location;
   }
 
+  if (!search.counted && cil_DamagedLists() != damaged) {
+    // The damaged list has been named by its reader; what it may hold is
+    // not reported as missing after it.
+    resolution_ = MANAGED_DAMAGED_LIST;
+    return resolution_;
+  }
   std::string text;
   resolution_ = Verdict(search, product_found, spec_, given, wanted, text);
   work_ = search.work && resolution_ == MANAGED_RESOLVED;

@@ -76,6 +76,9 @@ enum : int {
   MANAGED_NO_DOCUMENT = 4,
   MANAGED_NOT_UNIQUE = 5,
   MANAGED_UNKNOWN_DOCUMENT_VERSION = 6,
+  // A list the search had to read is damaged (reported by its reader): the
+  // document may well be there, so it is not said to be unknown.
+  MANAGED_DAMAGED_LIST = 7,
 };
 
 class ManagedSource : public DocSource {

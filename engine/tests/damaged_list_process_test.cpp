@@ -67,6 +67,10 @@ TEST_F(DamagedList, AWorkListCutShortFailsEveryReaderAndChangesNothing) {
       {"release", "product", "p", "w", "r1"},
       {"show", "identity", "(p;w)*"},
       {"create", "document", "(p;w)c.txt"},
+      // A look-up of one document: the list, not the document, is at fault.
+      {"lock", "document", "(p;w)b.txt"},
+      {"update", "document", "(p;w)b.txt"},
+      {"show", "filestatus", "(p;w)b.txt"},
   };
   for (const auto& [cut, bytes] : cuts) {
     LifeStore::WriteFile(list, bytes);
@@ -77,6 +81,7 @@ TEST_F(DamagedList, AWorkListCutShortFailsEveryReaderAndChangesNothing) {
       EXPECT_EQ(run.exit_code, 1) << run.output;
       EXPECT_EQ(Count(run.output, "damaged version list: " + list + "\n"), 1u) << run.output;
       EXPECT_FALSE(Has(run.output, "unknown")) << run.output;
+      EXPECT_FALSE(Has(run.output, "no document")) << run.output;
       EXPECT_TRUE(Files(store_) == before) << "the store changed";
     }
   }
