@@ -127,6 +127,13 @@ int CheckProductVersionAt(const char* context, CilModel& model, std::string_view
   return CheckLoaded(context, model, loaded, product, version, item, item_version, flags);
 }
 
+int cmd_OpenProduct(const char* context, CilModel& model, std::string_view product, bool use_current) {
+  const unsigned long long damaged = cil_DamagedLists();
+  if (model.Open(product, use_current) == 0) return 0;
+  if (cil_DamagedLists() == damaged) msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context, Str(product).c_str());
+  return -1;
+}
+
 int SaveCil(CilModel& model, const char* context) {
   std::string directory;
   if (cil_ProductDir(model.ProductName(), model.ProductLocation(), directory) != 0) {

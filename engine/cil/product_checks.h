@@ -41,6 +41,10 @@ int CheckProductVersionAt(const char* context, CilModel& model, std::string_view
                           std::optional<std::string_view> item, std::string_view item_version,
                           const CheckFlags& flags);
 
+// model.Open(product, use_current), saying "%s: unknown product: %s" when
+// it fails, unless what failed was a damaged list, which is said already.
+int cmd_OpenProduct(const char* context, CilModel& model, std::string_view product, bool use_current = false);
+
 // Writes the model's main cil file with the product store directory made
 // writable only for the write. 0, or the failing step's error (reported:
 // "%s: can not set protection for: %s", "%s: can not save cil file").

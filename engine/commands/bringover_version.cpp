@@ -98,10 +98,7 @@ int Bringover(const char* context, const std::string& product, const std::string
               const std::string& environment, LockList& locks) {
   if (locks.LockCil(product, context, std::string_view(environment), true) != 0) return -1;
   CilModel model;
-  if (model.Open(product, true) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context, product.c_str());
-    return -1;
-  }
+  if (cmd_OpenProduct(context, model, product, true) != 0) return -1;
   if (model.FindVersion(environment) != 0) {
     msg_ReportF(MSG_ERROR, "%s: unknown version: %s", context, environment.c_str());
     return -1;

@@ -13,6 +13,7 @@
 #include "base/text/textset.h"
 #include "engine/attributes/attribute_file_access.h"
 #include "engine/cil/cil_model.h"
+#include "engine/cil/product_checks.h"
 #include "engine/commands/directory.h"
 
 namespace {
@@ -116,9 +117,6 @@ int cmd_CompareDirectoryWithVersion(const char* context, std::string_view produc
                                     std::string_view version, const IgnorePatterns& patterns, TextSet& added,
                                     TextSet& ignored, TextSet& changed) {
   CilModel model;
-  if (model.Open(product, true) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context, std::string(product).c_str());
-    return -1;
-  }
+  if (cmd_OpenProduct(context, model, product, true) != 0) return -1;
   return cmd_CompareDirectory(context, product, version, directory, model, patterns, added, ignored, changed);
 }

@@ -1,6 +1,7 @@
 // show childversion <parentproduct> <parentversion> <childproduct>: prints
 // the version of the child that the parent version uses.
 #include "base/db/cil_cursor.h"
+#include "base/db/cil_files.h"
 #include "base/text/message.h"
 #include "engine/commands/hierarchy.h"
 #include "engine/commands/hierarchy_handlers.h"
@@ -14,6 +15,7 @@ int cmd_ShowChildVersion(std::string_view parent, std::string_view parent_versio
   cursor.SetFollowPaths(0);
   if (cmd_FindProduct(context, parent, cursor, true) != 0) return -1;
   if (cmd_FindVersion(context, parent_version, cursor) != 0) return -1;
+  const unsigned long long damaged = cil_DamagedLists();
   while (cursor.NextEntry() == 0) {
     const CilRecord& entry = cursor.Entry();
     if (entry.IsEntry() && cil_SameName(entry.ProductName(), child)) {
@@ -21,8 +23,9 @@ int cmd_ShowChildVersion(std::string_view parent, std::string_view parent_versio
       return 0;
     }
   }
-  // Said as a check of the version's entries says it, with what is missing.
-  if (report_unbound) {
+  // Said as a check of the version's entries says it, with what is missing;
+  // a walk stopped by a damaged list (said already) knows no such thing.
+  if (report_unbound && cil_DamagedLists() == damaged) {
     msg_ReportF(MSG_ERROR, "%s: unknown product: %s: not bound into (%s;%s)", context, std::string(child).c_str(),
                 std::string(parent).c_str(), std::string(parent_version).c_str());
   }

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "base/db/cil_cursor.h"
+#include "base/db/cil_files.h"
 #include "base/db/cil_location.h"
 #include "base/doc/doc_handle.h"
 #include "base/doc/managed_source.h"
@@ -27,6 +28,7 @@ int cmd_ShowFileVersionsHandler(const CommandArgs& args, const char* name) {
   const int found = cmd_FindProduct(name, product, cursor, true);
   if (found != 0) return found;
   std::unordered_set<std::string> listed;
+  const unsigned long long damaged = cil_DamagedLists();
   while (cursor.NextNamedVersion() == 0) {
     while (cursor.NextEntry() == 0) {
       if (!cil_SameName(cursor.Entry().EntryName(), document_name)) continue;
@@ -34,6 +36,9 @@ int cmd_ShowFileVersionsHandler(const CommandArgs& args, const char* name) {
       if (listed.insert(cil_FoldName(version)).second) msg_Output(version);
     }
   }
+  // A walk stopped by a damaged list (said already) has not looked at
+  // every version: no answer of its own is true.
+  if (cil_DamagedLists() != damaged) return -1;
   if (listed.empty()) {
     msg_ReportF(MSG_ERROR, "%s: unknown document: %s: no version of %s holds %s", name, identity.c_str(),
                 product.c_str(), document_name.c_str());

@@ -8,6 +8,7 @@
 #include "base/text/message.h"
 #include "base/text/silence_scope.h"
 #include "engine/cil/cil_model.h"
+#include "engine/cil/product_checks.h"
 #include "engine/commands/compare.h"
 
 namespace {
@@ -96,10 +97,7 @@ int cmd_FindJunction(const char* context, std::string_view product, std::string_
                      std::string_view version2, std::string& junction) {
   junction.clear();
   CilModel model;
-  if (model.Open(product) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context, std::string(product).c_str());
-    return -1;
-  }
+  if (cmd_OpenProduct(context, model, product) != 0) return -1;
   const VersionIndex index(model);
   long at = -1;
   if (JunctionIndex(context, model, index, version1, version2, at) != 0) return -1;
@@ -141,9 +139,6 @@ int cmd_DescribeJunction(const CilModel& model, std::string_view version1, std::
 int cmd_ShowClosest(const char* context, std::string_view product, std::string_view version1,
                     std::string_view version2) {
   CilModel model;
-  if (model.Open(product) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context, std::string(product).c_str());
-    return 0;
-  }
+  if (cmd_OpenProduct(context, model, product) != 0) return 0;
   return cmd_CompareCloseness(context, model, version1, version2);
 }

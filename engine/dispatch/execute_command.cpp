@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/db/cil_files.h"
 #include "base/parse/parser.h"
 #include "base/sys/check_round.h"
 #include "base/sys/proc/sys_interrupt.h"
@@ -103,8 +104,13 @@ int ExecuteCommand(std::string_view line, bool* ends_session) {
   // like a failure; the program then ends, as the user asked.
   InterruptScope interrupts;
   CheckRound checks;
+  const unsigned long long damaged = cil_DamagedLists();
   const int rc = row.handler(args, row.name);
   interrupts.EndIfInterrupted();
+  // A walk stops at a list it cannot read (which is reported): whatever the
+  // handler made of the rest left that list's records out, so its answer is
+  // no success.
+  if (rc == 0 && cil_DamagedLists() != damaged) return -1;
   return rc;
 }
 

@@ -71,6 +71,12 @@ TEST_F(DamagedList, AWorkListCutShortFailsEveryReaderAndChangesNothing) {
       {"lock", "document", "(p;w)b.txt"},
       {"update", "document", "(p;w)b.txt"},
       {"show", "filestatus", "(p;w)b.txt"},
+      // Walks that list what they found and look-ups of the whole product.
+      {"show", "fileversions", "(p;w)b.txt"},
+      {"bringover", "version", "p", "w", "w"},
+      {"show", "junction", "p", "w", "w"},
+      {"show", "childversion", "p", "w", "q"},
+      {"show", "matrix", "p"},
   };
   for (const auto& [cut, bytes] : cuts) {
     LifeStore::WriteFile(list, bytes);
