@@ -66,8 +66,11 @@ bool ParseField(WebSession& session, std::string_view line, HttpResponse& respon
       return false;
     }
     response.content_length = length;
-  } else if (EqualsNoCase(name, "Transfer-Encoding")) {
-    response.transfer_encoding = std::string(value);
+  } else if (EqualsNoCase(name, "Transfer-Encoding") && !value.empty()) {
+    // Each field adds codings to the list: the last one alone would hide
+    // those before it.
+    if (!response.transfer_encoding.empty()) response.transfer_encoding += ", ";
+    response.transfer_encoding += value;
   } else if (EqualsNoCase(name, "Content-Encoding") && !value.empty()) {
     if (!response.content_encoding.empty()) response.content_encoding += ", ";
     response.content_encoding += value;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "base/doc/web_connection.h"
 #include "base/sys/proc/sys_interrupt.h"
@@ -41,8 +42,9 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
-// No coding, or only "identity": the body is the document's own bytes.
-bool IdentityCoding(std::string_view codings) {
+// The codings of a list other than "identity", in order.
+std::vector<std::string_view> Codings(std::string_view codings) {
+  std::vector<std::string_view> found;
   size_t at = 0;
   while (at <= codings.size()) {
     size_t comma = codings.find(',', at);
@@ -50,10 +52,19 @@ bool IdentityCoding(std::string_view codings) {
     std::string_view coding = codings.substr(at, comma - at);
     while (!coding.empty() && (coding.front() == ' ' || coding.front() == '\t')) coding.remove_prefix(1);
     while (!coding.empty() && (coding.back() == ' ' || coding.back() == '\t')) coding.remove_suffix(1);
-    if (!coding.empty() && !(coding.size() == 8 && http_StartsNoCase(coding, "identity"))) return false;
+    if (!coding.empty() && !(coding.size() == 8 && http_StartsNoCase(coding, "identity"))) found.push_back(coding);
     at = comma + 1;
   }
-  return true;
+  return found;
+}
+
+// No coding, or only "identity": the body is the document's own bytes.
+bool IdentityCoding(std::string_view codings) { return Codings(codings).empty(); }
+
+// The body comes in chunks: "chunked" is the one transfer coding.
+bool ChunkedOnly(std::string_view codings) {
+  std::vector<std::string_view> found = Codings(codings);
+  return found.size() == 1 && found[0].size() == 7 && http_StartsNoCase(found[0], "chunked");
 }
 
 // What a message of a clean-up exchange names as the bound it hit.
@@ -208,6 +219,17 @@ int WebSession::Exchange(HttpRequest& request, std::initializer_list<std::string
           Drop();
           return 0;
         }
+        // The request offers no transfer coding either (no TE): chunks
+        // around bytes coded otherwise ("gzip, chunked"), or a coding
+        // without chunks, would be read to the end as the document's bytes,
+        // chunk-size lines and all.
+        if (code[0] == '2' && request.method != "HEAD" && !IdentityCoding(response_.transfer_encoding) &&
+            !ChunkedOnly(response_.transfer_encoding)) {
+          Fail("the answer is coded (Transfer-Encoding: " + Printable(response_.transfer_encoding) +
+               "), which the request did not offer to take");
+          Drop();
+          return 0;
+        }
         if (sent) return 1;
         Fail("sending the request body failed");
         Drop();
@@ -275,7 +297,7 @@ int WebSession::ReadResponse() {
 }
 
 void WebSession::StartBody() {
-  chunked_ = http_StartsNoCase(response_.transfer_encoding, "chunked") && response_.transfer_encoding.size() == 7;
+  chunked_ = ChunkedOnly(response_.transfer_encoding);
   in_chunk_ = false;
   chunk_left_ = 0;
   size_line_.clear();

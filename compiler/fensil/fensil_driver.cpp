@@ -15,6 +15,7 @@
 #include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/proc/sys_interrupt.h"
+#include "base/sys/sys_path.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "base/text/wchar.h"
@@ -109,6 +110,27 @@ bool RefuseSplitCharacter(std::string_view name) {
                    MSG_ERROR);
         return true;
       }
+    }
+    i += 2;
+  }
+  return false;
+}
+
+// Under a locale whose names are not UTF-8 the kernel takes a name's bytes
+// as they are, escapes included: an escape whose code holds a zero byte
+// (U+0100, U+4E00, either half of U+1F600) would end the name there, and
+// the output of "\u4E00a.txt" would be written as "ESC N", the file of
+// "\u4E00b.txt" too. Such a name is refused, naming the URL. True when it
+// was refused.
+bool RefuseUnwritableCharacter(std::string_view name, const std::string& url) {
+  if (sys_NamesAreUtf8()) return false;
+  for (size_t i = 0; i + 2 < name.size(); ++i) {
+    if (name[i] != kEscapeByte) continue;
+    if (name[i + 1] == '\0' || name[i + 2] == '\0') {
+      msg_ReportF(MSG_ERROR,
+                  "Open file: %s: the name holds a character that no file name can hold in this locale's encoding",
+                  url.c_str());
+      return true;
     }
     i += 2;
   }
@@ -279,6 +301,9 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
       }
       default_name = web_LocalName(segment);
       if (RefuseSplitCharacter(default_name)) return -1;
+      std::string url;
+      input->GetUrl(url);
+      if (RefuseUnwritableCharacter(default_name, url)) return -1;
     }
     // A '*' or '?' in a name that is no file is a pattern: its listing is
     // made under the temporary folder and is no document to compile.

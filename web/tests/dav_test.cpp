@@ -658,6 +658,41 @@ TEST_F(DavPeerTest, AnAnswerWhoseBodyIsInDoubtIsRefusedWithItsCause) {
   }
 }
 
+// A body in chunks is the document only when "chunked" is its one transfer
+// coding: chunks around bytes coded otherwise, or a coding the request never
+// offered, are refused, where the chunk-size lines or the coded bytes would
+// be taken for the document. The list may come in several fields.
+TEST_F(DavPeerTest, AnAnswerWithATransferCodingNotOfferedIsRefused) {
+  struct Case {
+    std::string fields;
+    std::string failure;  // "" when the answer is taken
+  };
+  const Case cases[] = {
+      {"Transfer-Encoding: gzip, chunked\r\n",
+       "the answer is coded (Transfer-Encoding: gzip, chunked), which the request did not offer to take"},
+      {"Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n",
+       "the answer is coded (Transfer-Encoding: gzip, chunked), which the request did not offer to take"},
+      {"Transfer-Encoding: chunked, chunked\r\n",
+       "the answer is coded (Transfer-Encoding: chunked, chunked), which the request did not offer to take"},
+      {"Transfer-Encoding: Chunked\r\n", ""},
+      {"Transfer-Encoding: identity\r\nTransfer-Encoding: chunked\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    ScriptedPeer peer({PeerAnswer{{"HTTP/1.1 200 OK\r\n" + c.fields + "\r\n4\r\nbody\r\n0\r\n\r\n"}}});
+    WebSession session(peer.Url("/d/t.txt"));
+    std::string local;
+    EXPECT_EQ(session.Get(local), c.failure.empty() ? 1 : 0);
+    EXPECT_EQ(session.failure(), c.failure);
+    if (c.failure.empty()) {
+      EXPECT_EQ(webtest::ReadBytes(local), "body");
+    } else {
+      EXPECT_EQ(local, "");
+      EXPECT_TRUE(CachedFiles().empty());
+    }
+  }
+}
+
 // A lock token longer than any server takes back in a header is refused
 // with the lock, naming the bound, not granted to fail every later request.
 TEST_F(DavPeerTest, ALockTokenPastItsBoundIsRefusedNamingTheBound) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -193,6 +194,46 @@ TEST_F(FensilHostilePeer, EveryUrlNameGivesAnOutputOfItsOwn) {
   EXPECT_NE(zero.err.find("Open file: " + Url("a%00zzz.txt") + ": the name holds a zero byte"), std::string::npos)
       << zero.err;
   EXPECT_EQ(tree_.Read("a.pri"), "text of a.txt\r\n");
+}
+
+// Under a Latin-1 locale the kernel takes a name's bytes as they are: names
+// still give outputs of their own, and one whose character the 8-bit form
+// can only spell with a zero byte is refused naming the URL, where the name
+// would end at that byte and two documents write one file that is neither's.
+TEST_F(FensilHostilePeer, UnderALatin1LocaleEveryUrlNameGivesItsOwnOutputOrFails) {
+  ASSERT_GT(port_, 0);
+  std::vector<std::string> env = Environment();
+  // The names' encoding is read from the locale's name, installed or not.
+  env.push_back("LC_ALL=en_US.ISO-8859-1");
+  const std::pair<std::string, std::string> compiled[] = {
+      {"%E9t%E9.txt", ""}, {"%E8t%E8.txt", ""}, {"%C3%A9t%C3%A9.txt", "\xE9t\xE9.pri"}, {"q%3Fx.txt", "q?x.pri"}};
+  for (const auto& [escaped, local] : compiled) {
+    ToolRun run = RunTool(KV_FENSIL, {Url(escaped), "-dir=ascii"}, env, tree_.Root());
+    ASSERT_EQ(run.exit_code, 0) << escaped << ": " << run.err;
+    if (!local.empty()) {
+      EXPECT_EQ(tree_.Read(local), "text of " + escaped + "\r\n");
+    }
+  }
+  for (const char* escaped : {"%E4%B8%80a.txt", "%E4%B8%80b.txt", "%C4%80.txt", "%F0%9F%98%80.txt"}) {
+    ToolRun run = RunTool(KV_FENSIL, {Url(escaped), "-dir=ascii"}, env, tree_.Root());
+    EXPECT_EQ(run.exit_code, 1) << escaped;
+    EXPECT_NE(run.err.find("Open file: " + Url(escaped) +
+                           ": the name holds a character that no file name can hold in this locale's encoding"),
+              std::string::npos)
+        << run.err;
+  }
+  // Each output holds the text of its own URL, and nothing else was written.
+  std::set<std::string> texts;
+  int outputs = 0;
+  for (const auto& entry : fs::directory_iterator(tree_.Root())) {
+    const std::string name = entry.path().filename().string();
+    if (name == "cache" || name.ends_with(".xtr")) continue;
+    ASSERT_TRUE(name.ends_with(".pri")) << name;
+    ++outputs;
+    texts.insert(tree_.Read(name));
+  }
+  EXPECT_EQ(outputs, 4);
+  for (const auto& [escaped, local] : compiled) EXPECT_TRUE(texts.contains("text of " + escaped + "\r\n")) << escaped;
 }
 
 // A copy that can never be revalidated (no Last-Modified, or one in the
