@@ -174,6 +174,33 @@ TEST_F(ShownVersionTest, ProductUpdateShowsTheNewWorkVersionThatReleaseThenRelea
   EXPECT_EQ(ReadFile(demo_ + "/cilbase.cil"), listed);
 }
 
+// guide, closed, shows no version: Product > Release says so in the footer
+// instead of a box naming a blank version, and the store keeps its versions.
+TEST_F(ShownVersionTest, ReleaseOfAProductShowingNoVersionSaysWhyWithoutABox) {
+  const std::string script = ReadFile(std::string(KV_SOURCE_DIR) + "/svx/sorvelain.svx");
+  const std::string listed = ReadFile(demo_ + "/cilbase.cil");
+  const std::vector<std::string> env = {"CILBASE=" + demo_ + "/cilbase.cil", "KIVRASTO_ROOT=" + demo_};
+  const auto before = tooltest::RunTool(KV_KIVRASTO, {"show", "versions", "guide"}, env, demo_);
+  testing::internal::CaptureStderr();
+  RunClient(script,
+            {
+                [&](ClientProgram& p) {
+                  ClickOn(Products(p), Named(Products(p).root(), KIND_ANY_PRODUCT, "guide"), 1);
+                },
+                [&](ClientProgram& p) {
+                  Call(p, "ProductView.OnReleaseProduct");
+                  EXPECT_EQ(Footer(p), "Not released: guide shows no version");
+                },
+            });
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("[box]"), std::string::npos) << err;
+  EXPECT_EQ(err.find("(guide;)"), std::string::npos) << err;
+  const auto after = tooltest::RunTool(KV_KIVRASTO, {"show", "versions", "guide"}, env, demo_);
+  EXPECT_EQ(after.exit_code, 0) << after.err;
+  EXPECT_EQ(after.out, before.out);
+  EXPECT_EQ(ReadFile(demo_ + "/cilbase.cil"), listed);
+}
+
 // The demo's manual w has intro.txt in work, its working file as r2 stored
 // it, and install.txt released.
 TEST_F(ShownVersionTest, UnUpdateAsksBeforeAChangedWorkingFileAndKeepsIt) {
