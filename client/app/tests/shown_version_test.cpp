@@ -216,6 +216,12 @@ TEST_F(ShownVersionTest, UnUpdateAsksBeforeAChangedWorkingFileAndKeepsIt) {
   RunClient(script,
             {
                 [&](ClientProgram& p) { ClickOn(Products(p), manual(p), 2); },
+                // Already in work: Update says so and leaves it as it is.
+                [&](ClientProgram& p) {
+                  select(p, "intro.txt");
+                  Call(p, "ProductView.OnUpdate");
+                  EXPECT_EQ(Footer(p), "Not updated: (manual;w)intro.txt;3 is in work already");
+                },
                 // Unchanged, it goes back without a question.
                 [&](ClientProgram& p) {
                   select(p, "intro.txt");
@@ -265,6 +271,13 @@ TEST_F(ShownVersionTest, UnUpdateAsksBeforeAChangedWorkingFileAndKeepsIt) {
                   env_Set("PATH", path);
                   EXPECT_EQ(Footer(p),
                             "(manual;r1)intro.txt;1 is not in work: it opens as a read-only copy, changes to it are not kept");
+                },
+                // Nor can Update take a document of a released version into
+                // work; it says so.
+                [&](ClientProgram& p) {
+                  select(p, "intro.txt");
+                  Call(p, "ProductView.OnUpdate");
+                  EXPECT_EQ(Footer(p), "Not updated: (manual;r1)intro.txt;1 cannot be taken into work");
                 },
             });
 }
