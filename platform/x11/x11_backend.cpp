@@ -319,13 +319,20 @@ void X11Backend::NameWindow(HWND top, Top& t) {
 
 void X11Backend::ShowIcon(HWND top, const Top& t) {
   std::u16string name = GetWindowIconName(top);
-  std::string utf8 = Utf8Of(name);
-  XChangeProperty(dpy_, t.xid, atoms_[kNetWmIconName], atoms_[kUtf8String], 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
-  // WM_ICON_NAME is Latin-1: characters beyond it become '?'.
-  std::string latin1;
-  for (char16_t c : name) latin1.push_back(c < 0x100 ? static_cast<char>(c) : '?');
-  XSetIconName(dpy_, t.xid, latin1.c_str());
+  if (name.empty()) {
+    // Without an icon name the manager labels the iconic window with its
+    // title; an empty one would leave it without any label.
+    XDeleteProperty(dpy_, t.xid, atoms_[kNetWmIconName]);
+    XDeleteProperty(dpy_, t.xid, XA_WM_ICON_NAME);
+  } else {
+    std::string utf8 = Utf8Of(name);
+    XChangeProperty(dpy_, t.xid, atoms_[kNetWmIconName], atoms_[kUtf8String], 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+    // WM_ICON_NAME is Latin-1: characters beyond it become '?'.
+    std::string latin1;
+    for (char16_t c : name) latin1.push_back(c < 0x100 ? static_cast<char>(c) : '?');
+    XSetIconName(dpy_, t.xid, latin1.c_str());
+  }
   std::shared_ptr<const WindowIcon> icon = GetWindowIcon(top);
   if (icon == nullptr) {
     XDeleteProperty(dpy_, t.xid, atoms_[kNetWmIcon]);

@@ -174,6 +174,33 @@ TEST_F(ShownVersionTest, ProductUpdateShowsTheNewWorkVersionThatReleaseThenRelea
   EXPECT_EQ(ReadFile(demo_ + "/cilbase.cil"), listed);
 }
 
+// guide, closed, shows no version: Product > Release says so in the footer
+// instead of a box naming a blank version, and the store keeps its versions.
+TEST_F(ShownVersionTest, ReleaseOfAProductShowingNoVersionSaysWhyWithoutABox) {
+  const std::string script = ReadFile(std::string(KV_SOURCE_DIR) + "/svx/sorvelain.svx");
+  const std::string listed = ReadFile(demo_ + "/cilbase.cil");
+  const std::vector<std::string> env = {"CILBASE=" + demo_ + "/cilbase.cil", "KIVRASTO_ROOT=" + demo_};
+  const auto before = tooltest::RunTool(KV_KIVRASTO, {"show", "versions", "guide"}, env, demo_);
+  testing::internal::CaptureStderr();
+  RunClient(script,
+            {
+                [&](ClientProgram& p) {
+                  ClickOn(Products(p), Named(Products(p).root(), KIND_ANY_PRODUCT, "guide"), 1);
+                },
+                [&](ClientProgram& p) {
+                  Call(p, "ProductView.OnReleaseProduct");
+                  EXPECT_EQ(Footer(p), "Not released: guide shows no version");
+                },
+            });
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("[box]"), std::string::npos) << err;
+  EXPECT_EQ(err.find("(guide;)"), std::string::npos) << err;
+  const auto after = tooltest::RunTool(KV_KIVRASTO, {"show", "versions", "guide"}, env, demo_);
+  EXPECT_EQ(after.exit_code, 0) << after.err;
+  EXPECT_EQ(after.out, before.out);
+  EXPECT_EQ(ReadFile(demo_ + "/cilbase.cil"), listed);
+}
+
 // The demo's manual w has intro.txt in work, its working file as r2 stored
 // it, and install.txt released.
 TEST_F(ShownVersionTest, UnUpdateAsksBeforeAChangedWorkingFileAndKeepsIt) {
@@ -189,6 +216,12 @@ TEST_F(ShownVersionTest, UnUpdateAsksBeforeAChangedWorkingFileAndKeepsIt) {
   RunClient(script,
             {
                 [&](ClientProgram& p) { ClickOn(Products(p), manual(p), 2); },
+                // Already in work: Update says so and leaves it as it is.
+                [&](ClientProgram& p) {
+                  select(p, "intro.txt");
+                  Call(p, "ProductView.OnUpdate");
+                  EXPECT_EQ(Footer(p), "Not updated: (manual;w)intro.txt;3 is in work already");
+                },
                 // Unchanged, it goes back without a question.
                 [&](ClientProgram& p) {
                   select(p, "intro.txt");
@@ -238,6 +271,13 @@ TEST_F(ShownVersionTest, UnUpdateAsksBeforeAChangedWorkingFileAndKeepsIt) {
                   env_Set("PATH", path);
                   EXPECT_EQ(Footer(p),
                             "(manual;r1)intro.txt;1 is not in work: it opens as a read-only copy, changes to it are not kept");
+                },
+                // Nor can Update take a document of a released version into
+                // work; it says so.
+                [&](ClientProgram& p) {
+                  select(p, "intro.txt");
+                  Call(p, "ProductView.OnUpdate");
+                  EXPECT_EQ(Footer(p), "Not updated: (manual;r1)intro.txt;1 cannot be taken into work");
                 },
             });
 }

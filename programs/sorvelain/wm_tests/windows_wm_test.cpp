@@ -180,6 +180,13 @@ TEST_F(WindowsTest, ThreeWindowsShowApartAndAClosedOneComesBackFromTheViewMenu) 
     EXPECT_NE(Property(wid, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_NORMAL"), std::string::npos);
     EXPECT_NE(Property(wid, "_NET_WM_ICON").find("Icon (32 x 32)"), std::string::npos)
         << Property(wid, "_NET_WM_ICON").substr(0, 200);
+    // Iconic, each is labelled: by an icon name of its own, else by its
+    // title (no icon name at all); never by an empty one.
+    for (const char* name : {"WM_ICON_NAME", "_NET_WM_ICON_NAME"}) {
+      const std::string icon_name = Property(wid, name);
+      EXPECT_TRUE(icon_name.find("not found") != std::string::npos || icon_name.find("= \"Kivrasto - ") != std::string::npos)
+          << icon_name;
+    }
   }
 
   // Closed by the manager's button, each one hides; the View menu of the
