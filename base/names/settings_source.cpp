@@ -161,7 +161,17 @@ std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path, NamesFile
   }
   auto source = std::make_unique<FileEntrySource>(path, kind);
   if (source->Open() != 0) {
-    if (kind != NamesFile::AnyKind) ReportIfNotRegular(path);
+    if (settings) {
+      // A settings, level or mount file that is there but cannot be read (no
+      // right to read it, a device, a FIFO) is said with its cause: the run
+      // goes on without it, as without an absent one, but not in silence.
+      SysFile probe;
+      std::string message;
+      int not_found = 0;
+      if (rafcc_OpenReadRegular(probe, path, message, not_found) != 0 && !not_found) msg_Report(message, MSG_ERROR);
+    } else if (kind != NamesFile::AnyKind) {
+      ReportIfNotRegular(path);
+    }
     return nullptr;
   }
   if (settings && names_CheckSettingsBounds(path, path) != 0) {

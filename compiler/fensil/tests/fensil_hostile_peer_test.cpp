@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -413,6 +414,48 @@ TEST(FensilMountLevel, ALocalLevelPastItsBoundsFailsTheRunNamingTheBound) {
     }
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(tree.Read("a.pri").find("to"), std::string::npos) << tree.Read("a.pri");
+  }
+}
+
+// A local level file that is there but cannot be read (a FIFO, a file its
+// reader may not read) is named with its cause: the run goes on as without
+// the level, but never in silence.
+TEST(FensilMountLevel, ALocalLevelThatCannotBeReadIsNamedWithItsCause) {
+  TempTree tree;
+  tree.Write("FROM/a.txt", "from\n");
+  tree.Write("TO/a.txt", "to\n");
+  const std::string level = tree.Path("proj/pcmount.cfg");
+  tree.Dir("proj");
+  // The unprivileged reader goes through every folder and writes its output.
+  for (const std::string& folder : {tree.Root(), tree.Path("proj"), tree.Path("FROM"), tree.Path("TO")})
+    fs::permissions(folder, fs::perms::all);
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree.Root(),
+                                        "ORVA_PROJ=" + tree.Path("proj") + "/"};
+  struct Case {
+    std::string name;
+    std::function<void()> make;
+    bool as_nobody;
+    std::string cause;
+  } cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(level.c_str(), 0644), 0); }, false, "not a regular file"},
+      {"a file its reader may not read",
+       [&] {
+         tooltest::WriteFile(level, tree.Path("FROM") + " " + tree.Path("TO") + "\n");
+         fs::permissions(level, fs::perms::none);
+       },
+       true, "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(level);
+    fs::remove(tree.Path("a.pri"));
+    c.make();
+    std::vector<std::string> args = {KV_FENSIL, tree.Path("FROM/a.txt")};
+    if (c.as_nobody) args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups"});
+    ToolRun run = RunTool(c.as_nobody ? "/usr/bin/setpriv" : KV_FENSIL,
+                          std::vector<std::string>(args.begin() + (c.as_nobody ? 0 : 1), args.end()), env,
+                          tree.Root());
+    EXPECT_NE(run.err.find("Open file: " + level + ": " + c.cause), std::string::npos) << run.err;
   }
 }
 
