@@ -235,7 +235,19 @@ int fensil_read_define_file(LogicalNames& names, std::string_view name) {
   // Only a regular file: a FIFO would block the open, a device never end.
   int opened = 0;
   std::unique_ptr<UncDocReader> node = document->OpenRegularForReading(ENC_UNKNOWN, opened);
-  if (!node) return opened != 0 ? opened : -1;
+  if (!node) {
+    // The run ends without its definitions: say which file and why (one of
+    // another kind the open has named already; one by URL, its fetch).
+    const std::string path = document->PathName();
+    SysFile probe;
+    std::string message;
+    int not_found = 0;
+    if (!names_IsUrl(name) && !path.empty() && rafcc_OpenReadRegular(probe, path, message, not_found) != 0 &&
+        message.find(": not a regular file") == std::string::npos) {
+      msg_Report(message, MSG_ERROR);
+    }
+    return opened != 0 ? opened : -1;
+  }
   LineEntryReader reader(node.get(), 1);
   DocEntry entry;
   EntryDirective directive;

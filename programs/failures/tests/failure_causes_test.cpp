@@ -144,6 +144,8 @@ TEST_F(FailureCauses, EachEndsNonZeroNamingTheObjectAndTheCause) {
        "Fensil R7A - document compiler\nRead file: /proc/self/mem: Input/output error\n"},
       // The reader gives the byte 0x9B as its entity.
       {"a grammar line with bytes of the upper half", KV_PROGRAM_QUISMO, {"high.grm"}, "\n\\xE9\\xFF<155> bogus\n^\n"},
+      {"fensil with a definitions file that is not there", KV_PROGRAM_FENSIL, {"f.txt", "-definefile=nosuch.def"},
+       "Open file: <tree>/nosuch.def: No such file or directory"},
       {"tolbun with a make file that is not there", KV_PROGRAM_TOLBUN, {"-makefile=nosuch.mk"},
        "Tolbun: cannot open nosuch.mk: No such file or directory\n"},
       {"tolbun with a make file in a directory that is not there", KV_PROGRAM_TOLBUN, {"-makefile=nodir/x.mk"},
@@ -202,6 +204,8 @@ TEST_F(FailureCauses, AFileTheUserMayNotReadIsNamedWithTheCause) {
            "Open file: secret.svx: Permission denied"},
           {"copy document of a source it may not read", KV_PROGRAM_KIVRASTO, {"copy", "document", "secret.txt", "x.txt"},
            "copy document: could not copy file: <tree>/secret.txt: cannot read it: Permission denied"},
+          {"fensil with a definitions file it may not read", KV_PROGRAM_FENSIL, {"f.txt", "-definefile=secret.txt"},
+           "Open file: <tree>/secret.txt: Permission denied"},
           {"tolbun with a make file it may not read", KV_PROGRAM_TOLBUN, {"-makefile=secret.txt"},
            "Tolbun: cannot open <tree>/secret.txt: Permission denied\n"},
       },
