@@ -165,10 +165,14 @@ std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path, NamesFile
       // A settings, level or mount file that is there but cannot be read (no
       // right to read it, a device, a FIFO) is said with its cause: the run
       // goes on without it, as without an absent one, but not in silence.
+      // One behind a folder the reader may not enter is not known to be
+      // there (another account's home): that is no file of this reader's.
+      struct stat status {};
       SysFile probe;
       std::string message;
       int not_found = 0;
-      if (rafcc_OpenReadRegular(probe, path, message, not_found) != 0 && !not_found) msg_Report(message, MSG_ERROR);
+      if (sys_Stat(path, status) == 0 && rafcc_OpenReadRegular(probe, path, message, not_found) != 0 && !not_found)
+        msg_Report(message, MSG_ERROR);
     } else if (kind != NamesFile::AnyKind) {
       ReportIfNotRegular(path);
     }
