@@ -37,7 +37,7 @@ class FileEntrySource : public EntryHandler {
   LineEntrySource source_{reader_};
 
   static RefPtr<TextFileReader> Reader(std::string_view path, NamesFile kind) {
-    auto reader = RefPtr<TextFileReader>::Adopt(new TextFileReader(WString(path), 0));
+    auto reader = RefPtr<TextFileReader>::Adopt(new TextFileReader(std::string(path), 0));
     if (kind != NamesFile::AnyKind) reader->RegularOnly();
     return reader;
   }

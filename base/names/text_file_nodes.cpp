@@ -23,8 +23,6 @@ int CountLine(int& count) {
 
 }  // namespace
 
-TextFileReader::TextFileReader(const WString& path, int encoding) : TextFileReader(path.ToEscaped(), encoding) {}
-
 TextFileReader::TextFileReader(std::string path, int encoding)
     : path_(std::move(path)), encoding_(encoding == 0 ? ENC_LATIN1 : encoding) {
   if (encoding_ == ENC_UTF16_SWAPPED) swap_ = 1;
@@ -80,8 +78,6 @@ int TextFileReader::ReadWideLine(WString& line) {
 int TextFileReader::ReadBlock(char* buffer, size_t size, size_t& count) {
   return StreamResult(stream_.ReadBlock(buffer, count, size));
 }
-
-TextFileWriter::TextFileWriter(const WString& path, int crlf) : TextFileWriter(path.ToEscaped(), crlf) {}
 
 TextFileWriter::TextFileWriter(std::string path, int crlf) : path_(std::move(path)) { stream_.SetCrLf(crlf); }
 

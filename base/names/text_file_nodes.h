@@ -16,9 +16,8 @@
 class TextFileReader : public InStream {
  public:
   // Encoding 0 means 8-bit text (4); 5 reads UTF-16 in the other byte order
-  // also without a byte-order mark.
-  TextFileReader(const WString& path, int encoding);
-  // A path in the system's 8-bit form (its escapes may hold zero bytes).
+  // also without a byte-order mark. The path is in the system's 8-bit form
+  // (its escapes may hold zero bytes).
   TextFileReader(std::string path, int encoding);
 
   // Opening is silent: a missing file answers -1 without a report.
@@ -50,7 +49,6 @@ class TextFileReader : public InStream {
 
 class TextFileWriter : public OutStream {
  public:
-  TextFileWriter(const WString& path, int crlf);
   TextFileWriter(std::string path, int crlf);
   // The first open writes to this file instead of opening the path; later
   // opens open the path.

@@ -146,9 +146,7 @@ std::unique_ptr<UncDocWriter> doc_NewReplacementWriter(FileReplacement& replacem
     msg_Report(message, MSG_ERROR);
     return nullptr;
   }
-  WString wide;
-  wide.AssignBytes(name);
-  auto writer = RefPtr<TextFileWriter>::Adopt(new TextFileWriter(wide, crlf));
+  auto writer = RefPtr<TextFileWriter>::Adopt(new TextFileWriter(name, crlf));
   writer->AdoptFile(std::move(file));
   return std::make_unique<UncDocWriter>(nullptr, std::move(writer), 0, 0, kind, encoding == 0 ? ENC_LATIN1 : encoding);
 }

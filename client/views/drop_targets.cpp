@@ -51,12 +51,6 @@ TreeItem* FindPath(TreeItem* tree, int kind, const std::string& path) {
   return nullptr;
 }
 
-int KindOf(const TreeItem* item) {
-  for (int kind : {KIND_PRODUCT, KIND_PRODUCT_REF, KIND_DOCUMENT, KIND_DOCVERS, KIND_VERSION, KIND_ALIAS})
-    if (item->IsKind(kind) != 0) return kind;
-  return 0;
-}
-
 // A reason without the "Drop not taken: " or "Drop: " it starts with, to
 // follow the tally of a list.
 std::string Bare(const std::string& reason) {
@@ -77,7 +71,7 @@ TreeItem* ViewBase::DropTargetAt(int x, int y) {
     TreeItem* item = TakeDropAt(x, y);
     if (item != nullptr) {
       drop_list_.target = item->id();
-      drop_list_.kind = KindOf(item);
+      drop_list_.kind = item->IsKind(KIND_ANY_PRODUCT | KIND_DOCUMENT | KIND_DOCVERS | KIND_VERSION | KIND_ALIAS);
       drop_list_.path = PathOf(item);
     }
     return item;

@@ -1,11 +1,9 @@
 // add_global_doc <product> <docname> <filespec>: one document, number 1 with
 // file number 1, in every version of a product that lacks it.
-#include <sys/stat.h>
 
 #include "base/db/cil_files.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
-#include "base/text/silence_scope.h"
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
 #include "engine/name_rules.h"
@@ -36,23 +34,6 @@ int GlobalFileNumber(const CilModel& model, std::string_view name, bool& held) {
   return model.AllocateFileNumber(name);
 }
 
-// A file given that is no regular one (a FIFO, a device, a directory) is
-// refused before the root version goes in: its copy would be refused only
-// after that change was written. -1 after the copy's failure message, else
-// 0 (a name that does not resolve is reported where it is resolved).
-int RefuseNotRegular(const char* context, std::string_view file) {
-  ResolvedDocument source;
-  {
-    SilenceScope quiet;
-    if (life_ResolveDocument(context, file, source) != 0) return 0;
-  }
-  struct stat status {};
-  if (sys_Stat(source.path, status) != 0 || S_ISREG(status.st_mode)) return 0;
-  const std::string typed(file);
-  life_ReportCopyFailure(context, source.path, source.path, &typed);
-  return -1;
-}
-
 }  // namespace
 
 int cmd_AddGlobalDocument(std::string_view product, std::string_view name, std::string_view file,
@@ -63,8 +44,6 @@ int cmd_AddGlobalDocument(std::string_view product, std::string_view name, std::
     msg_ReportF(MSG_ERROR, "%s: illegal document name: %s", context, doc.c_str());
     return -1;
   }
-  if (!file.empty() && RefuseNotRegular(context, file) != 0) return -1;
-
   // Every change of the product waits for its owner file, so what the load
   // reads stays as it is until the writes below.
   ProductChange change(context, product);

@@ -167,7 +167,8 @@ int store_ReadLines(const std::string& path, StoreLines& out, std::string& messa
                            path.c_str());
       return -1;
     }
-    if (!records.Take(line)) {
+    // Kept bytes were found whole, record by record, when they were read.
+    if (!kept && !records.Take(line)) {
       message = cil_DamagedMessage(path);
       return -1;
     }
