@@ -91,9 +91,6 @@ std::string RestoreEscapes(std::string_view text) {
   return out;
 }
 
-// A line the line reader could not read is said as a failed read of the
-// input, with the system's reason: the reader's own message names a
-// function of ours, not the file.
 // A character outside Latin-1 travels in a name as ESC and two code bytes.
 // Where one of those bytes is '/', '\\' or ':' (U+4E2F, U+4E5C, U+4E3A) the
 // name rules take it for a separator or a drive's colon and would open
@@ -137,6 +134,9 @@ bool RefuseUnwritableCharacter(std::string_view name, const std::string& url) {
   return false;
 }
 
+// A line the line reader could not read is said as a failed read of the
+// input, with the system's reason: the reader's own message names a
+// function of ours, not the file.
 class InputReadReports : public ReportCatcher {
  public:
   // `input` is the run's input name, whichever file that becomes; `given`
@@ -302,19 +302,17 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
     if (web) {
       std::string segment;
       input->GetParts(URL_NAME | URL_EXTENSION, segment);
-      // No file name holds a zero byte: the kernel would end the name
-      // there, and "a%00b.txt" would write the output of "a.txt".
+      std::string url;
+      input->GetUrl(url);
+      // No file name holds a zero byte: the kernel would end the name there,
+      // so any local name for it would be one the server never gave.
       if (url_PercentDecode(segment).find('\0') != std::string::npos) {
-        std::string url;
-        input->GetUrl(url);
         msg_ReportF(MSG_ERROR, "Open file: %s: the name holds a zero byte (%%00), which no local file name can hold",
                     url.c_str());
         return -1;
       }
       default_name = web_LocalName(segment);
       if (RefuseSplitCharacter(default_name)) return -1;
-      std::string url;
-      input->GetUrl(url);
       if (RefuseUnwritableCharacter(default_name, url)) return -1;
     }
     // A '*' or '?' in a name that is no file is a pattern: its listing is
