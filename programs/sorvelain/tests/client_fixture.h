@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -156,6 +157,37 @@ class ClientTest : public ::testing::Test {
       }
     }
     return -1;
+  }
+
+  // The screen box of the named item of the view in the item dump file
+  // (SORVELAIN_ITEM_DUMP); false while the dump does not list it.
+  static bool Listed(const std::string& dump, const std::string& name, Box* box, const std::string& view = "product") {
+    std::istringstream in(ReadFile(dump));
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::string seen_view, kind, item;
+      words >> seen_view >> kind >> box->left >> box->top >> box->right >> box->bottom;
+      std::getline(words, item);
+      if (!item.empty() && item[0] == ' ') item.erase(0, 1);
+      while (!item.empty() && (item.back() == '\r' || item.back() == ' ')) item.pop_back();
+      if (seen_view == view && item == name) return true;
+    }
+    return false;
+  }
+  // The same, waiting for the item to show: `tries` looks 100 ms apart.
+  static bool FindListed(const std::string& dump, const std::string& name, Box* box,
+                         const std::string& view = "product", int tries = 200) {
+    for (int i = 0; i < tries; ++i) {
+      if (Listed(dump, name, box, view)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  // `count` clicks of the first button in the middle of the box.
+  static void Click(const Box& box, int count) {
+    const int x = (box.left + box.right) / 2, y = (box.top + box.bottom) / 2;
+    ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}), 0);
+    ASSERT_EQ(RunTool({"xdotool", "click", "--repeat", std::to_string(count), "--delay", "60", "1"}), 0);
   }
 
   std::string Out() const { return ReadFile(root_ + "/out.txt"); }

@@ -17,10 +17,6 @@
 namespace clienttest {
 namespace {
 
-struct Box {
-  int left = 0, top = 0, right = 0, bottom = 0;
-};
-
 class DemoTest : public ClientTest {
  protected:
   void SetUp() override {
@@ -77,27 +73,7 @@ class DemoTest : public ClientTest {
 
   // The screen box of the named item in the dump, waiting for it to show.
   bool FindItem(const std::string& name, Box* box, const std::string& view = "product") {
-    for (int i = 0; i < 100; ++i) {
-      std::istringstream in(ReadFile(root_ + "/items.txt"));
-      std::string line;
-      while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string seen_view, kind, item;
-        words >> seen_view >> kind >> box->left >> box->top >> box->right >> box->bottom;
-        std::getline(words, item);
-        if (!item.empty() && item[0] == ' ') item.erase(0, 1);
-        while (!item.empty() && (item.back() == '\r' || item.back() == ' ')) item.pop_back();
-        if (seen_view == view && item == name) return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-
-  void Click(const Box& box, int count) {
-    const int x = (box.left + box.right) / 2, y = (box.top + box.bottom) / 2;
-    ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}), 0);
-    ASSERT_EQ(RunTool({"xdotool", "click", "--repeat", std::to_string(count), "--delay", "60", "1"}), 0);
+    return FindListed(root_ + "/items.txt", name, box, view, 100);
   }
 
   // A menu entry by its keys, as a person picks it: Alt and the menu's

@@ -52,29 +52,12 @@ class FailureTest : public ClientTest, public ::testing::WithParamInterface<Fail
   }
 
   // The screen box of the named item of the product view (20 s at most).
-  bool FindItem(const std::string& name, Box* box) {
-    for (int i = 0; i < 200; ++i) {
-      std::istringstream in(ReadFile(root_ + "/records/items.txt"));
-      for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        std::string view, kind, item;
-        words >> view >> kind >> box->left >> box->top >> box->right >> box->bottom;
-        std::getline(words, item);
-        if (!item.empty() && item[0] == ' ') item.erase(0, 1);
-        while (!item.empty() && (item.back() == '\r' || item.back() == ' ')) item.pop_back();
-        if (view == "product" && item == name) return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
+  bool FindItem(const std::string& name, Box* box) { return FindListed(root_ + "/records/items.txt", name, box); }
 
   void DoubleClick(const std::string& name) {
     Box item;
     ASSERT_TRUE(FindItem(name, &item)) << ReadFile(root_ + "/records/items.txt") << Err();
-    const int x = (item.left + item.right) / 2, y = (item.top + item.bottom) / 2;
-    ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}), 0);
-    ASSERT_EQ(RunTool({"xdotool", "click", "--repeat", "2", "--delay", "60", "1"}), 0);
+    Click(item, 2);
   }
 
   // The first line of the file that starts with the prefix and holds

@@ -3,7 +3,6 @@
 // the product window, with no box and no file of the store written.
 #include <sys/stat.h>
 
-#include <sstream>
 #include <tuple>
 #include <utility>
 
@@ -11,10 +10,6 @@
 
 namespace clienttest {
 namespace {
-
-struct Box {
-  int left = 0, top = 0, right = 0, bottom = 0;
-};
 
 class ReaderTest : public ClientTest {
  protected:
@@ -62,31 +57,9 @@ class ReaderTest : public ClientTest {
     ::chmod((root_ + "/home/kivrasto.cfg").c_str(), 0666);
   }
 
-  // The screen box of the named item of the view in the dump (20 s at most).
+  // The screen box of the named item of the view (20 s at most).
   bool FindItem(const std::string& name, Box* box, const std::string& view = "product") {
-    for (int i = 0; i < 200; ++i) {
-      if (Listed(name, box, view)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-  bool Listed(const std::string& name, Box* box, const std::string& view) {
-    std::istringstream in(ReadFile(root_ + "/records/items.txt"));
-    for (std::string line; std::getline(in, line);) {
-      std::istringstream words(line);
-      std::string seen_view, kind, item;
-      words >> seen_view >> kind >> box->left >> box->top >> box->right >> box->bottom;
-      std::getline(words, item);
-      if (!item.empty() && item[0] == ' ') item.erase(0, 1);
-      while (!item.empty() && (item.back() == '\r' || item.back() == ' ')) item.pop_back();
-      if (seen_view == view && item == name) return true;
-    }
-    return false;
-  }
-  void Click(const Box& box, int count) {
-    const int x = (box.left + box.right) / 2, y = (box.top + box.bottom) / 2;
-    ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}), 0);
-    ASSERT_EQ(RunTool({"xdotool", "click", "--repeat", std::to_string(count), "--delay", "60", "1"}), 0);
+    return FindListed(root_ + "/records/items.txt", name, box, view);
   }
 };
 
@@ -110,7 +83,7 @@ TEST_F(ReaderTest, AReaderLooksAtAReleaseWithoutABoxAndTheStoreStaysAsItWas) {
   Box intro;
   ASSERT_TRUE(FindItem("intro.txt", &intro)) << ReadFile(root_ + "/records/items.txt") << Err();
   Box faq;
-  EXPECT_FALSE(Listed("faq.txt", &faq, "product")) << "w's documents, not r1's";
+  EXPECT_FALSE(Listed(root_ + "/records/items.txt", "faq.txt", &faq)) << "w's documents, not r1's";
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   KeepScreen("sorvelain-reader-r1.png");
   EXPECT_EQ(ReadFile(boxes), "") << Err();
