@@ -12,7 +12,6 @@
 #include "base/sys/proc/sys_process.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
-#include "toolkit/frames/tk_frame.h"
 #include "toolkit/shell/tk_assoc.h"
 #include "toolkit/windows/tk_debug.h"
 #include "toolkit/shell/tk_file_types.h"
@@ -215,13 +214,13 @@ int util_RunProgramAndWait(std::string_view command, std::vector<std::string>& /
   int status = 0;
   // The wait looks now and then whether the program is asked to end (a
   // session end, a close of the main window): then the command is ended
-  // with it instead of holding the end off until it finishes. The close is
-  // looked for at every turn: the stop request's own look at it comes only
-  // every so many questions, seconds apart at this pace.
+  // with it instead of holding the end off until it finishes. The looks
+  // are taken at every turn: sys_StopRequested takes them only every so
+  // many questions, seconds apart at this pace.
   for (;;) {
     const int waited = sys_WaitProgramFor(pid, kStopLookMs, status);
     if (waited != 1) break;
-    if (tk_CloseWaiting() != 0) sys_RequestStop();
+    sys_LookForStop();
     if (sys_StopRequested()) {
       sys_StopProgram(pid);
       break;

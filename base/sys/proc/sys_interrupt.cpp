@@ -40,8 +40,8 @@ StopLooks& Looks() {
   return looks;
 }
 
-void TakeLooks(StopLooks& looks) {
-  if (++looks.calls % kLookEvery != 0 || looks.polling) return;
+void LookNow(StopLooks& looks) {
+  if (looks.polling) return;
   const std::int64_t now = sys_MonotonicMs();
   if (looks.deadline != 0 && now >= looks.deadline) stop_requested = 1;
   if (looks.poll != nullptr && now - looks.last_poll >= kPollPeriodMs) {
@@ -50,6 +50,10 @@ void TakeLooks(StopLooks& looks) {
     looks.poll();
     looks.polling = false;
   }
+}
+
+void TakeLooks(StopLooks& looks) {
+  if (++looks.calls % kLookEvery == 0) LookNow(looks);
 }
 
 struct ScopeState {
@@ -179,6 +183,11 @@ bool sys_StopRequested() {
   StopLooks& looks = Looks();
   if (looks.poll != nullptr || looks.deadline != 0) [[unlikely]] TakeLooks(looks);
   return (caught_signal != 0 || stop_requested != 0) && !State().committing && State().deferred == 0;
+}
+
+void sys_LookForStop() {
+  StopLooks& looks = Looks();
+  if (looks.poll != nullptr || looks.deadline != 0) LookNow(looks);
 }
 
 void sys_RequestStop() { stop_requested = 1; }

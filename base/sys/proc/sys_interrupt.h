@@ -50,6 +50,10 @@ void sys_ClearStopRequest();
 // sys_StopRequested calls it, on the caller's thread, at most every 100 ms
 // and never inside itself. Null: none.
 void sys_SetStopPoll(void (*poll)());
+// Takes those looks now (the poll still at most every 100 ms), for a wait
+// that asks sys_StopRequested only a few times a second: it takes them only
+// every so many calls.
+void sys_LookForStop();
 
 // A time bound on what runs meanwhile: once `ms` milliseconds have passed,
 // sys_StopRequested answers true as after sys_RequestStop, until the guard

@@ -132,6 +132,10 @@ TEST_F(LaunchTest, RunAndWaitEndsTheProgramWhenTheClientIsAskedToEnd) {
 TEST_F(LaunchTest, RunAndWaitEndsTheProgramAtOnceWhenTheMainWindowsCloseWaits) {
   FrameWindow* main = tk_CreateMainFrame(Rect{0, 0, 299, 199}, WString("Main"), 0, 0);
   ASSERT_NE(main, nullptr);
+  // The client's look: a close waiting asks the command to stop.
+  sys_SetStopPoll([] {
+    if (tk_CloseWaiting() != 0) sys_RequestStop();
+  });
   // The manager's close, not yet read: the loop waits for the command.
   pw::PostMessageW(main->window(), pw::WM_CLOSE, 0, 0);
   std::vector<std::string> output;
@@ -140,6 +144,7 @@ TEST_F(LaunchTest, RunAndWaitEndsTheProgramAtOnceWhenTheMainWindowsCloseWaits) {
   auto waited = std::chrono::steady_clock::now() - start;
   // The script that called it is asked to stop as well.
   EXPECT_TRUE(sys_StopRequested());
+  sys_SetStopPoll(nullptr);
   sys_ClearStopRequest();
   EXPECT_LT(waited, std::chrono::milliseconds(600));
   EXPECT_EQ(Zombies(), 0) << "the ended program is reaped";
