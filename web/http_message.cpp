@@ -100,6 +100,19 @@ std::string Bracketed(std::string_view token) {
 
 }  // namespace
 
+std::vector<std::string_view> http_Codings(std::string_view list) {
+  std::vector<std::string_view> found;
+  size_t at = 0;
+  while (at <= list.size()) {
+    size_t comma = list.find(',', at);
+    if (comma == std::string_view::npos) comma = list.size();
+    const std::string_view coding = TrimBlanks(list.substr(at, comma - at));
+    if (!coding.empty() && !EqualsNoCase(coding, "identity")) found.push_back(coding);
+    at = comma + 1;
+  }
+  return found;
+}
+
 bool http_StartsNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i)

@@ -103,3 +103,6 @@ int http_SendLines(WebSession& session, const StringListWriter& writer);
 bool http_ParseHex(std::string_view text, std::int64_t limit, std::int64_t& value);
 // 1 when the text begins with the prefix, ignoring ASCII case.
 bool http_StartsNoCase(std::string_view text, std::string_view prefix);
+// The codings a Content-Encoding or Transfer-Encoding list names other
+// than "identity", in order, without their blanks.
+std::vector<std::string_view> http_Codings(std::string_view list);

@@ -42,28 +42,12 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
-// The codings of a list other than "identity", in order.
-std::vector<std::string_view> Codings(std::string_view codings) {
-  std::vector<std::string_view> found;
-  size_t at = 0;
-  while (at <= codings.size()) {
-    size_t comma = codings.find(',', at);
-    if (comma == std::string_view::npos) comma = codings.size();
-    std::string_view coding = codings.substr(at, comma - at);
-    while (!coding.empty() && (coding.front() == ' ' || coding.front() == '\t')) coding.remove_prefix(1);
-    while (!coding.empty() && (coding.back() == ' ' || coding.back() == '\t')) coding.remove_suffix(1);
-    if (!coding.empty() && !(coding.size() == 8 && http_StartsNoCase(coding, "identity"))) found.push_back(coding);
-    at = comma + 1;
-  }
-  return found;
-}
-
 // No coding, or only "identity": the body is the document's own bytes.
-bool IdentityCoding(std::string_view codings) { return Codings(codings).empty(); }
+bool IdentityCoding(std::string_view codings) { return http_Codings(codings).empty(); }
 
 // The body comes in chunks: "chunked" is the one transfer coding.
 bool ChunkedOnly(std::string_view codings) {
-  std::vector<std::string_view> found = Codings(codings);
+  std::vector<std::string_view> found = http_Codings(codings);
   return found.size() == 1 && found[0].size() == 7 && http_StartsNoCase(found[0], "chunked");
 }
 
