@@ -215,6 +215,27 @@ int mount_add(std::string_view line, int level) {
   MountFile file(level);
   if (file.Load() != 0) return -1;
   file.Append(line);
+  // A level past the bounds of a settings file is refused by every program
+  // that reads it, this one included: the entry that would take it there
+  // is refused before anything is written, so that the level stays usable.
+  std::int64_t total = 0;
+  for (const MountLine& kept : file.lines())
+    total += static_cast<std::int64_t>(kept.text.size() + kept.end.size());
+  const MountLine& added = file.lines().back();
+  // A CR before the LF counts to its line, as the readers count it.
+  const std::int64_t length = static_cast<std::int64_t>(added.text.size() + (added.end == "\r\n" ? 1 : 0));
+  if (length > kNamesSettingsMaxLine) {
+    msg_ReportF(MSG_ERROR,
+                "Add mount entry: %s: the line is longer than %lld bytes (the bound of a line of a settings file)",
+                file.path().c_str(), static_cast<long long>(kNamesSettingsMaxLine));
+    return -1;
+  }
+  if (total > kNamesSettingsMaxBytes) {
+    msg_ReportF(MSG_ERROR,
+                "Add mount entry: %s: the %s level would be larger than %lld bytes (the bound of a settings file)",
+                file.path().c_str(), mount_level_name(level), static_cast<long long>(kNamesSettingsMaxBytes));
+    return -1;
+  }
   return mount_write_level(file);
 }
 

@@ -238,4 +238,52 @@ TEST_F(Porwick, RefusalsEndWithExitCodeOne) {
   }
 }
 
+TEST_F(Porwick, AnAddPastTheBoundsOfALevelIsRefusedBeforeWriting) {
+  // A level of exactly 16 MiB with lines of at most 64 KiB is still read by
+  // every program: the add that makes it so is taken, the next is refused
+  // and leaves the file as it was, listed and editable.
+  const std::string entry = "a: b:\n";
+  const std::string filler_line = "# " + std::string(60000, 'x') + "\n";
+  const std::size_t bound = std::size_t{16} << 20;
+  std::string level;
+  while (level.size() + filler_line.size() <= bound - entry.size()) level += filler_line;
+  level += "#" + std::string(bound - entry.size() - level.size() - 2, 'y') + "\n";
+  ASSERT_EQ(level.size() + entry.size(), bound);
+  tree_.Write("home/mount.cfg", level);
+  ToolRun run = Run({"-add", "a:", "b:"});
+  ASSERT_EQ(run.exit_code, 0) << run.err.substr(0, 400);
+  level += entry;
+  ASSERT_EQ(tree_.Read("home/mount.cfg"), level);
+  ASSERT_EQ(Run({"-level=personal"}).exit_code, 0);
+
+  run = Run({"-add", "c:", "d:"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("Add mount entry: " + tree_.Path("home") +
+                         "/mount.cfg: the PERSONAL level would be larger than 16777216 bytes (the bound of a "
+                         "settings file)\n"),
+            std::string::npos)
+      << run.err.substr(run.err.size() > 400 ? run.err.size() - 400 : 0);
+  EXPECT_TRUE(tree_.Read("home/mount.cfg") == level);
+  // The level can still be undone with the tool.
+  EXPECT_EQ(Run({"-delete", "a:", "b:"}).exit_code, 0);
+  EXPECT_EQ(tree_.Read("home/mount.cfg"), level.substr(0, level.size() - entry.size()));
+
+  // A line past 64 KiB would make any level unreadable; one of exactly
+  // 64 KiB is taken.
+  tree_.Write("proj/pcmount.cfg", "p: /srv/p\n");
+  const std::string taken = "/" + std::string((64 << 10) - 4, 'q');
+  run = Run({"-add", "p:", taken, "-level=project"});
+  ASSERT_EQ(run.exit_code, 0) << run.err.substr(0, 400);
+  EXPECT_EQ(tree_.Read("proj/pcmount.cfg"), "p: /srv/p\np: " + taken + "\n");
+  run = Run({"-add", "r:", taken + "q", "-level=project"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("Add mount entry: " + tree_.Path("proj") +
+                         "/pcmount.cfg: the line is longer than 65536 bytes (the bound of a line of a settings "
+                         "file)\n"),
+            std::string::npos)
+      << run.err.substr(run.err.size() > 400 ? run.err.size() - 400 : 0);
+  EXPECT_EQ(tree_.Read("proj/pcmount.cfg"), "p: /srv/p\np: " + taken + "\n");
+  EXPECT_EQ(Run({"-level=project"}).exit_code, 0);
+}
+
 }  // namespace
