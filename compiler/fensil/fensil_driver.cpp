@@ -134,6 +134,32 @@ bool RefuseUnwritableCharacter(std::string_view name, const std::string& url) {
   return false;
 }
 
+// The local name of a URL's last segment stands for it alone only where
+// every character of the decoded segment is kept: a separator, a control
+// character (C1 ones too) or a name of dots alone would become "_", and
+// "a%2Fb", "a%0Ab" and "a_b" would all write "a_b.pri". Such a name is
+// refused, naming the character as the URL escapes it. True when it was
+// refused.
+bool RefuseUnkeptCharacter(std::string_view segment, const std::string& url) {
+  const std::string bytes = url_PercentDecode(segment.substr(0, segment.find_first_of("?#")));
+  if (!bytes.empty() && bytes.find_first_not_of('.') == std::string::npos) {
+    msg_ReportF(MSG_ERROR, "Open file: %s: a name of dots alone names no file of its own", url.c_str());
+    return true;
+  }
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    const bool c1 = c == 0xC2 && i + 1 < bytes.size() && static_cast<unsigned char>(bytes[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(bytes[i + 1]) < 0xA0;
+    if (!c1 && c >= 0x20 && c != 0x7F && c != '/' && c != '\\') continue;
+    std::string escaped = msg_Format("%%%02X", c);
+    if (c1) escaped += msg_Format("%%%02X", static_cast<unsigned char>(bytes[i + 1]));
+    msg_ReportF(MSG_ERROR, "Open file: %s: the name holds %s, which a local file name cannot keep", url.c_str(),
+                escaped.c_str());
+    return true;
+  }
+  return false;
+}
+
 // A line the line reader could not read is said as a failed read of the
 // input, with the system's reason: the reader's own message names a
 // function of ours, not the file.
@@ -311,6 +337,7 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
                     url.c_str());
         return -1;
       }
+      if (RefuseUnkeptCharacter(segment, url)) return -1;
       default_name = web_LocalName(segment);
       if (RefuseSplitCharacter(default_name)) return -1;
       if (RefuseUnwritableCharacter(default_name, url)) return -1;
@@ -355,7 +382,17 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
   expanded = path_FullName(xtr, beside_input ? names.input : names.output, error);
   if (error != 0) return -1;
   names.xtr = LocalPath(expanded, "");
-  return names.xtr.empty() ? -1 : 0;
+  if (names.xtr.empty()) return -1;
+  // The xtr file is written beside the text, or read with it: one that is
+  // the input or the output would be emptied by the other's write, or
+  // would take its place.
+  for (const auto& [other, what] : {std::pair{&names.input, "input file"}, std::pair{&names.output, "output file"}}) {
+    if (names.xtr == *other || rafcc_SameFile(names.xtr, *other) == 1) {
+      msg_ReportF(MSG_ERROR, "Error: xtr file and %s are identical: %s", what, names.xtr.c_str());
+      return -1;
+    }
+  }
+  return 0;
 }
 
 int fensil_time_order(std::int64_t a, std::int64_t b, std::int64_t c) {

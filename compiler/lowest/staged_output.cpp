@@ -10,6 +10,8 @@ int StagedOutput::Open(DocHandle& document, int kind) {
   if (target.empty()) return -1;
   // A document the run writes may be a device or a pipe ("-output=/dev/stdout").
   replacement_.WritesOutput();
+  // Written under the name the run prints: "README.pri" is not "readme.pri".
+  replacement_.KeepsSpelledName();
   if (replacement_.Open(target) != 0) return -1;
   // No host: the source must store the file only after it has replaced the
   // target, which Commit does.

@@ -95,6 +95,27 @@ int FileReplacement::Open(std::string_view target) {
     known = native.empty() ? 0 : 1;
   }
   if (known == 0) native = sys_NativePath(trimmed, status, known);
+  if (spelled_name_ && !native.empty()) {
+    // Only the folders may be found in another case.
+    const std::string spelled = sys_SpelledPath(trimmed);
+    const size_t native_slash = native.rfind('/');
+    const size_t spelled_slash = spelled.rfind('/');
+    const std::string_view spelled_last =
+        std::string_view(spelled).substr(spelled_slash == std::string::npos ? 0 : spelled_slash + 1);
+    const size_t native_start = native_slash == std::string::npos ? 0 : native_slash + 1;
+    if (std::string_view(native).substr(native_start) != spelled_last) {
+      native = native.substr(0, native_start) + std::string(spelled_last);
+      // What lstat says counts as seen under the name as spelled only where
+      // the folders are spelled so too; elsewhere the open looks again.
+      errno = 0;
+      const bool there = ::lstat(native.c_str(), &status) == 0;
+      if (!there && (errno == ENOENT || errno == ENOTDIR)) {
+        known = -1;
+      } else {
+        known = there && native == spelled ? 1 : 0;
+      }
+    }
+  }
   const bool seen = known > 0;
   const struct stat link_status = status;
   const bool exists = !native.empty() && known >= 0 &&

@@ -66,6 +66,12 @@ class FileReplacement {
   // Set before Open: the writer's output may go to a device, FIFO or
   // socket, which is then written in place.
   void WritesOutput() { output_ = true; }
+  // Set before Open: the file is written under its last name as spelled.
+  // Without it a name in another case that exists is the one replaced (as
+  // a rename by name on a case-blind system would find it); a program's
+  // output is written under the name it prints, beside a file whose name
+  // differs only in case.
+  void KeepsSpelledName() { spelled_name_ = true; }
   // Set before Open: a link at the target's name is refused instead of
   // followed (files a stranger could point elsewhere).
   void RefuseLinks() { refuse_links_ = true; }
@@ -153,6 +159,7 @@ class FileReplacement {
   bool sync_ = true;
   bool mode_fixed_ = false;
   bool output_ = false;
+  bool spelled_name_ = false;
   bool refuse_links_ = false;
   bool in_place_ = false;
   // Written in place through a copy of the standard output descriptor.

@@ -164,6 +164,14 @@ TEST_F(Fensil, FailuresLeaveTheDocumentAsItWas) {
        "Error: input and outputfile are identical\n"},
       {"the output spelt another way", text, {"doc.r6", "-output=./doc.r6", "-dir=ascii"},
        "Error: input and outputfile are identical\n"},
+      {"the xtr file is the input", text, {"doc.r6", "-xtrfile=doc.r6", "-dir=ascii"},
+       "Error: xtr file and input file are identical: " + P("doc.r6") + "\n"},
+      {"the xtr file is the input through a link", text, {"doc.r6", "-xtrfile=link.r6", "-dir=low"},
+       "Error: xtr file and input file are identical: " + P("link.r6") + "\n"},
+      {"the xtr file is the output", text, {"doc.r6", "-output=doc.pri", "-xtrfile=doc.pri", "-dir=ascii"},
+       "Error: xtr file and output file are identical: " + P("doc.pri") + "\n"},
+      {"the xtr file is the document read back", text, {"doc.pri", "-output=doc.r6", "-dir=orva", "-xtr=./doc.r6"},
+       "Error: xtr file and output file are identical: " + P("doc.r6") + "\n"},
       {"a missing input", text, {"none.r6", "-dir=ascii"}, "Open file: " + P("none.r6") + ": No such file or directory\n"},
       {"a missing input, direction chosen", text, {"none.r6"}, "Open file: " + P("none.r6") + ": No such file or directory\n"},
   };
@@ -192,6 +200,44 @@ const char kNew[] = "2022-12-31 23:59:59";
 
 // The automatic direction from the times of the document (a), the text (b)
 // and the reference file (c).
+// An xtr file that is the input, or the output not yet there, is refused
+// before anything is written; two inputs whose names differ only in case
+// write two outputs, each under the name the run prints.
+TEST_F(Fensil, NoInputOrOutputIsLostToAnotherOutput) {
+  const std::string input = "plain text\r\nsecond line\n";
+  tree_.Write("in.txt", input);
+  ToolRun run = Run({"in.txt", "-xtrfile=in.txt", "-output=o.pri"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "Fensil R7A - document compiler\nError: xtr file and input file are identical: " + P("in.txt") + "\n");
+  EXPECT_EQ(tree_.Read("in.txt"), input);
+  run = Run({"in.txt", "-output=x.pri", "-xtrfile=x.pri"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "Fensil R7A - document compiler\nError: xtr file and output file are identical: " + P("x.pri") + "\n");
+  EXPECT_EQ(tree_.Read("in.txt"), input);
+  EXPECT_FALSE(std::filesystem::exists(P("o.pri")));
+  EXPECT_FALSE(std::filesystem::exists(P("x.pri")));
+  // Files of their own are taken.
+  run = Run({"in.txt", "-output=x.pri", "-xtrfile=x.xtr", "-dir=low"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(tree_.Read("x.pri"), "plain text\r\nsecond line\r\n");
+
+  tree_.Write("readme.txt", "lower\n");
+  tree_.Write("README.txt", "UPPER\n");
+  for (const char* name : {"readme", "README", "readme"}) {
+    run = Run({std::string(name) + ".txt", "-dir=low"});
+    ASSERT_EQ(run.exit_code, 0) << name << ": " << run.err;
+    EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + P(std::string(name) + ".pri") + "\n") << name;
+  }
+  EXPECT_EQ(tree_.Read("readme.pri"), "lower\r\n");
+  EXPECT_EQ(tree_.Read("README.pri"), "UPPER\r\n");
+  // vinta's output is fensil's.
+  std::filesystem::remove(P("README.pri"));
+  run = Vinta({"README.txt"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(tree_.Read("README.pri"), "UPPER\r\n");
+  EXPECT_EQ(tree_.Read("readme.pri"), "lower\r\n");
+}
+
 TEST_F(Fensil, AutomaticDirectionFollowsTheFileTimes) {
   const std::string banner = "Fensil R7A - document compiler\n";
   const std::string both = banner + "Error: Both files updated\n";

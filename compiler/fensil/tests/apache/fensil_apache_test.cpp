@@ -98,6 +98,44 @@ TEST(FensilWeb, TheOutputNameIsTheDecodedLastSegment) {
   }
 }
 
+// Two URLs whose names differ only in case write two outputs; a name that
+// only a replacement would make a local name (a separator, a control
+// character) is refused before anything is fetched, so that it never
+// writes the output of another name.
+TEST(FensilWeb, EveryUrlNameWritesAnOutputOfItsOwn) {
+  ASSERT_NE(server, nullptr);
+  TempTree tree;
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree.Root(), "LANG=C.UTF-8",
+                                        "ORVA_CACHE=" + tree.Dir("cache")};
+  const std::filesystem::path dav = server->root() / "htdocs/dav";
+  fensiltest::WriteR6((dav / "lower.r6").string(), {Text("small")});
+  fensiltest::WriteR6((dav / "upper.r6").string(), {Text("CAPITAL")});
+  fensiltest::WriteR6((dav / "a_b.r6").string(), {Text("underscore")});
+  std::filesystem::rename(dav / "lower.r6", dav / "\xC3\xA9t\xC3\xA9.r6");
+  std::filesystem::rename(dav / "upper.r6", dav / "\xC3\x89T\xC3\x89.r6");
+  for (const char* path : {"/dav/%C3%A9t%C3%A9.r6", "/dav/%C3%89T%C3%89.r6", "/dav/a_b.r6"}) {
+    ToolRun run = RunTool(KV_FENSIL, {server->Url(path), "-dir=low"}, env, tree.Root());
+    ASSERT_EQ(run.exit_code, 0) << path << ": " << run.err;
+  }
+  EXPECT_EQ(tree.Read("\xC3\xA9t\xC3\xA9.pri"), "small\r\n");
+  EXPECT_EQ(tree.Read("\xC3\x89T\xC3\x89.pri"), "CAPITAL\r\n");
+  const struct {
+    const char* path;
+    const char* cause;
+  } refused[] = {
+      {"/dav/a%2Fb.r6", "the name holds %2F"},   {"/dav/a%0Ab.r6", "the name holds %0A"},
+      {"/dav/a%5Cb.r6", "the name holds %5C"},   {"/dav/a%7Fb.r6", "the name holds %7F"},
+      {"/dav/a%C2%85b.r6", "the name holds %C2%85"},
+  };
+  for (const auto& c : refused) {
+    ToolRun run = RunTool(KV_FENSIL, {server->Url(c.path), "-dir=low"}, env, tree.Root());
+    EXPECT_EQ(run.exit_code, 1) << c.path;
+    EXPECT_EQ(run.err, "Fensil R7A - document compiler\nOpen file: " + server->Url(c.path) + ": " + c.cause +
+                           ", which a local file name cannot keep\n");
+    EXPECT_EQ(tree.Read("a_b.pri"), "underscore\r\n") << c.path;
+  }
+}
+
 // A mount level behind a password nobody gives fails the run before
 // anything is compiled; a level the server does not have is absent.
 TEST(FensilWeb, AMountLevelBehindAPasswordFailsAndAMissingOneIsAbsent) {
