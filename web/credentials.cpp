@@ -32,9 +32,28 @@ int DotSegment(std::string_view segment) {
 
 }  // namespace
 
-std::string web_PathBelow(std::string_view path) {
+std::string web_PathBelow(std::string_view raw) {
   // The query is no part of the path.
-  path = path.substr(0, path.find_first_of("?#"));
+  raw = raw.substr(0, raw.find_first_of("?#"));
+  // Some servers decode an escaped '/' before they resolve the dot
+  // segments, and some take '\\' for a separator too: "a/..%2F..%2Fb" is
+  // "/b" there. Each of them separates segments here, so that a path lies
+  // below a folder only when it does so for every server.
+  std::string separated;
+  separated.reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\\') {
+      separated += '/';
+    } else if (raw[i] == '%' && i + 2 < raw.size() &&
+               ((raw[i + 1] == '2' && (raw[i + 2] == 'f' || raw[i + 2] == 'F')) ||
+                (raw[i + 1] == '5' && (raw[i + 2] == 'c' || raw[i + 2] == 'C')))) {
+      separated += '/';
+      i += 2;
+    } else {
+      separated += raw[i];
+    }
+  }
+  const std::string_view path = separated;
   std::vector<std::string_view> kept;
   bool folder = path.ends_with('/');
   size_t at = 0;

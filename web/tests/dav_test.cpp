@@ -732,10 +732,12 @@ TEST_F(DavPeerTest, CredentialsStayBelowTheFolderThatAskedRedirectsIncluded) {
   ScriptedPeer peer({PeerAnswer{{refused}},
                      PeerAnswer{{"HTTP/1.1 302 Found\r\nLocation: /dav/inside.txt\r\nContent-Length: 0\r\n\r\n"}},
                      PeerAnswer{{"HTTP/1.1 302 Found\r\nLocation: /other/out.txt\r\nContent-Length: 0\r\n\r\n"}},
-                     PeerAnswer{{ok}}, PeerAnswer{{ok}}, PeerAnswer{{ok}}, PeerAnswer{{ok}}});
+                     PeerAnswer{{ok}}, PeerAnswer{{ok}}, PeerAnswer{{ok}}, PeerAnswer{{ok}}, PeerAnswer{{ok}},
+                     PeerAnswer{{ok}}});
   std::string local;
   ASSERT_EQ(WebSession(peer.Url("/dav/a.txt")).Get(local), 1);
-  for (const char* path : {"/dav/../other/x.txt", "/dav/%2e%2E/other/y.txt", "/dav/./b.txt"})
+  for (const char* path : {"/dav/../other/x.txt", "/dav/%2e%2E/other/y.txt", "/dav/./b.txt",
+                           "/dav/sub/..%2F..%2Fother/z.txt", "/dav/sub%2F..%2Fc.txt"})
     EXPECT_EQ(WebSession(peer.Url(path)).Head(), 1) << path;
   EXPECT_EQ(prompts.size(), 1u);
   struct Seen {
@@ -744,7 +746,8 @@ TEST_F(DavPeerTest, CredentialsStayBelowTheFolderThatAskedRedirectsIncluded) {
   };
   const Seen seen[] = {{"/dav/a.txt", false},         {"/dav/a.txt", true},  {"/dav/inside.txt", true},
                        {"/other/out.txt", false},     {"/dav/../other/x.txt", false},
-                       {"/dav/%2e%2E/other/y.txt", false}, {"/dav/./b.txt", true}};
+                       {"/dav/%2e%2E/other/y.txt", false}, {"/dav/./b.txt", true},
+                       {"/dav/sub/..%2F..%2Fother/z.txt", false}, {"/dav/sub%2F..%2Fc.txt", true}};
   for (const Seen& s : seen) {
     std::string request = peer.Request();
     EXPECT_NE(request.find(std::string(" ") + s.target + " HTTP/1.1\r\n"), std::string::npos) << s.target << request;
@@ -758,6 +761,11 @@ TEST(WebPathBelow, DotSegmentsAreResolvedAsAServerReadsThem) {
       {"/dav/%2E%2e/x", "/x"},        {"/dav/./x", "/dav/x"},      {"/../../x", "/x"},
       {"/dav/sub/..", "/dav/"},       {"/dav//x", "/dav/x"},       {"/dav/x?a=/../", "/dav/x"},
       {"/dav/..x/y", "/dav/..x/y"},   {"", "/"},
+      // Escaped separators and backslashes separate too, as some servers
+      // read them.
+      {"/dav/mx/..%2F..%2Fother/x", "/other/x"}, {"/dav/..%2fx", "/x"}, {"/dav/..%5Cx", "/x"},
+      {"/dav/..%5c..%5cx", "/x"},     {"/dav/..\\x", "/x"},      {"/dav/a%2Fb", "/dav/a/b"},
+      {"/dav/a%2F", "/dav/a/"},       {"/dav/%2F%2F", "/dav/"},
   };
   for (const auto& [path, below] : paths) EXPECT_EQ(web_PathBelow(path), below) << path;
 }

@@ -15,6 +15,7 @@
 #include "base/doc/web_source.h"
 #include "base/net/sockets.h"
 #include "web/cookie_store.h"
+#include "web/credentials.h"
 #include "web/dav_connection.h"
 #include "web/http_settings.h"
 #include "web/tests/apache/apache_server.h"
@@ -175,6 +176,45 @@ TEST_F(DavApacheTest, DocumentLayerListsLocksCommitsAndUnlocks) {
   EXPECT_EQ(doctest::ReadBytes(Served("/dav/docs/a.txt").string()), "beta\n");
   EXPECT_EQ(document.Unlock(), 0);
   EXPECT_EQ(WebSession(server->Url("/dav/docs/a.txt")).GetLockStatus(), DAVLOCK_NOT_LOCKED);
+}
+
+// Credentials given for a folder go out unasked only with the paths below
+// it as every server reads them: one that leaves it by an escaped
+// separator and dot segments ("/auth/..%2Fstatic.txt" is "/static.txt" to
+// a server that decodes the '/' first) goes without them.
+TEST_F(DavApacheTest, APathOutOfTheFolderByAnEscapedSeparatorCarriesNoCredentials) {
+  class Given : public CredentialSource {
+   public:
+    int Ask(std::string_view, std::string& user, std::string& password) override {
+      user = "u";
+      password = "p";
+      return 1;
+    }
+  };
+  Credentials::SetSource(std::make_unique<Given>());
+  const size_t mark = server->RequestLog().size();
+  std::string local;
+  ASSERT_EQ(WebSession(server->Url("/auth/secret.txt")).Get(local), 1) << server->ErrorLog();
+  for (const char* path : {"/auth/..%2Fstatic.txt", "/auth/sub/..%2F..%2Fstatic.txt", "/auth/..%5Cstatic.txt",
+                           "/auth/..%2f..%2fauth%2F..%2Fstatic.txt", "/auth/sub%2F..%2Fsecret.txt"})
+    WebSession(server->Url(path)).Head();
+  Credentials::SetSource(nullptr);
+  Credentials::Get().Clear();
+  // Apache logs the decoded path. It refuses an escaped '/', and reads a
+  // backslash as a character of a name in its folder: that request is made
+  // again with the credentials once the server has asked for them.
+  const std::string expected =
+      "/auth/secret.txt [-] [-] 401\n/auth/secret.txt [-] [Basic dTpw] 200\n"
+      "/auth/../static.txt [-] [-] 404\n/auth/sub/../../static.txt [-] [-] 404\n"
+      "/auth/..\\\\static.txt [-] [-] 401\n/auth/..\\\\static.txt [-] [Basic dTpw] 404\n"
+      "/auth/../../auth/../static.txt [-] [-] 404\n/auth/sub/../secret.txt [-] [Basic dTpw] 404\n";
+  std::string log;
+  for (int wait = 0; wait < 100; ++wait) {
+    log = server->RequestLog().substr(mark);
+    if (log.size() >= expected.size()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(log, expected);
 }
 
 }  // namespace
