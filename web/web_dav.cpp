@@ -65,6 +65,8 @@ class BodyBlocks : public InStream {
   std::function<int(char*, size_t, size_t&)> read_;
 };
 
+constexpr char kZeroByte[] = "the answer holds a zero byte, which no XML document holds";
+
 XmlRequest* PropFindBody(XmlRequest& body, std::initializer_list<const char*> properties) {
   XmlElement* propfind = body.root()->AddElement(WString("propfind"));
   propfind->AddAttribute(WString("xmlns"), WString("\"DAV:\""));
@@ -94,6 +96,10 @@ std::unique_ptr<XmlDocument> WebSession::ReadAnswer() {
   }
   if (text.empty()) {
     Fail("the answer has no body");
+    return nullptr;
+  }
+  if (text.find('\0') != std::string::npos) {
+    Fail(kZeroByte);
     return nullptr;
   }
   auto document = std::make_unique<XmlDocument>();
@@ -142,6 +148,12 @@ int WebSession::ReadMultistatus(DavResourceList& list) {
       total += got_count;
       if (total > bound) {
         Fail("the answer is larger than " + std::to_string(bound) + " bytes (the answer bound, ORVA_HTTP_MAXANSWER)");
+        return -1;
+      }
+      // No XML document holds a zero byte, and the reader would take one
+      // for a blank: a member's name would be listed as another name.
+      if (std::memchr(buffer, 0, count) != nullptr) {
+        Fail(kZeroByte);
         return -1;
       }
       return 0;

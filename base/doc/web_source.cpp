@@ -23,6 +23,72 @@ bool IsServerPath(const std::string& name) {
          std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
+// 1 for a "." segment, 2 for "..", their dots raw or escaped ("%2E"); else 0.
+int DotSegment(std::string_view segment) {
+  int count = 0;
+  while (!segment.empty()) {
+    if (segment.front() == '.') {
+      segment.remove_prefix(1);
+    } else if (segment.size() >= 3 && segment.substr(0, 2) == "%2" && (segment[2] == 'e' || segment[2] == 'E')) {
+      segment.remove_prefix(3);
+    } else {
+      return 0;
+    }
+    if (++count > 2) return 0;
+  }
+  return count;
+}
+
+// Where the path of a URL begins and ends (before its query); npos when the
+// URL has no path.
+std::pair<size_t, size_t> PathSpan(const std::string& url) {
+  const size_t marker = url.find("://");
+  const size_t slash = marker == std::string::npos ? std::string::npos : url.find('/', marker + 3);
+  if (slash == std::string::npos) return {std::string::npos, std::string::npos};
+  return {slash, std::min(url.find_first_of("?#", slash), url.size())};
+}
+
+// The URL with its path as a server resolves it before it answers: empty
+// segments dropped and dot segments resolved, so that "/dav//a/../b/" is
+// "/dav/b/". A folder keeps its '/'.
+std::string ServerResolved(const std::string& url) {
+  const auto [start, stop] = PathSpan(url);
+  if (start == std::string::npos) return url;
+  const std::string_view path = std::string_view(url).substr(start, stop - start);
+  std::vector<std::string_view> kept;
+  bool folder = path.ends_with('/');
+  for (size_t at = 0; at <= path.size();) {
+    size_t end = path.find('/', at);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view segment = path.substr(at, end - at);
+    at = end + 1;
+    if (segment.empty()) continue;
+    const int dots = DotSegment(segment);
+    if (dots > 0 && end == path.size()) folder = true;
+    if (dots == 1) continue;
+    if (dots == 2) {
+      if (!kept.empty()) kept.pop_back();
+      continue;
+    }
+    kept.push_back(segment);
+  }
+  std::string out = url.substr(0, start) + "/";
+  for (size_t i = 0; i < kept.size(); ++i) {
+    out.append(kept[i]);
+    if (i + 1 < kept.size() || folder) out += '/';
+  }
+  return out + url.substr(stop);
+}
+
+// A URL that can only name a folder: its path ends with '/' or with a dot
+// segment.
+bool FolderForm(const std::string& url) {
+  const auto [start, stop] = PathSpan(url);
+  if (start == std::string::npos) return true;
+  const std::string_view path = std::string_view(url).substr(start, stop - start);
+  return path.ends_with('/') || DotSegment(path.substr(path.rfind('/') + 1)) > 0;
+}
+
 }  // namespace
 
 std::string WebSource::RequestUrl() const { return cached_url().empty() ? WithoutStar(name()) : cached_url(); }
@@ -55,9 +121,21 @@ int WebSource::ResolvePath(std::string& out) {
     ResourceList itself;
     std::unique_ptr<DavConnection> asked = Connect();
     if (!asked->PropFind(0, itself) && !NotAListing(*asked)) return ListingFailed(*asked);
-    const ResourceRecord* record = itself.Find(RequestUrl());
-    // Not a collection after all: the name is fetched as any document.
+    // The server answers for the path it resolved ("/dav//a/../" is
+    // "/dav/").
+    const ResourceRecord* record = itself.Find(ServerResolved(RequestUrl()));
     if (record && record->collection != 0) return WriteListing(out);
+    // A folder's page (a server's HTML index) is no listing of it.
+    if (FolderForm(RequestUrl())) {
+      std::string cause = asked->failure;
+      if (cause.empty() && !asked->status.empty() && asked->status != "207")
+        cause = "the server answered " + asked->status;
+      if (cause.empty()) cause = "the server's answer does not list the folder";
+      SetError("Listing failed: " + cause + " for " + RequestUrl());
+      msg_ReportF(MSG_ERROR, "Listing of %s failed: %s", RequestUrl().c_str(), cause.c_str());
+      return -1;
+    }
+    // Not a collection after all: the name is fetched as any document.
   }
   std::string path;
   std::unique_ptr<DavConnection> connection = Connect();
@@ -99,7 +177,8 @@ int WebSource::WriteListing(std::string& out) {
   // An empty listing must mean an empty collection, never a failed one.
   if (!connection->PropFind(1, members)) return ListingFailed(*connection);
   AddFlags(DOCSRC_READ_ONLY | DOCSRC_DIR_READ_ONLY | DOCSRC_LISTING);
-  const std::string url = RequestUrl();
+  // The members lie below the folder the server resolved.
+  const std::string url = ServerResolved(RequestUrl());
   std::vector<std::string> lines;
   std::set<std::string> listed;
   for (const ResourceRecord& record : members.records) {

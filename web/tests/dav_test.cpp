@@ -811,6 +811,73 @@ TEST_F(DavPeerTest, AListingKeepsOnlyTheFoldersOwnMembersEachOnce) {
   EXPECT_EQ(webtest::ReadBytes(path), "f/d/a.txt\r\nd/d/sub/*\r\nf/d/h.txt\r\n");
 }
 
+// A folder named with an empty or a dot segment is listed as the server
+// resolves it. A folder the answer does not list is no listing: the page a
+// server shows for it (an HTML index) is never fetched in its place. An
+// answer with a raw zero byte, which the XML reader would read as a blank,
+// fails the listing rather than list another name.
+TEST_F(DavPeerTest, AFolderIsListedAsTheServerResolvesItAndNeverFromItsPage) {
+  auto multistatus = [](const std::vector<std::string>& hrefs) {
+    std::string body = "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">";
+    for (const std::string& href : hrefs) {
+      body += "<D:response><D:href>" + href + "</D:href><D:propstat><D:prop><D:resourcetype>" +
+              (href.ends_with("/") ? "<D:collection/>" : "") +
+              "</D:resourcetype></D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>";
+    }
+    return webtest::Answer("207 Multi-Status", body + "</D:multistatus>", "Content-Type: text/xml\r\n");
+  };
+  const std::string index = webtest::Answer("200 OK", "<html><body><a href=\"x.txt\">x.txt</a></body></html>",
+                                            "Content-Type: text/html\r\n");
+  WebConnectionFactoryScope scope(web_NewSessionConnection);
+  {
+    webtest::MethodPeer peer(
+        {{"PROPFIND 0", multistatus({"/d/"})}, {"PROPFIND 1", multistatus({"/d/", "/d/a.txt"})}, {"GET", index}});
+    for (const char* folder : {"/d//*", "/x/../d/*", "/d/./*", "/d/sub/%2E%2E/*"}) {
+      auto listing = doc_Open(peer.Url(folder));
+      ASSERT_TRUE(listing) << folder;
+      std::string path;
+      ASSERT_EQ(listing->source().GetPath(path), 0) << folder << ": " << listing->source().lastError();
+      EXPECT_EQ(webtest::ReadBytes(path), "f/d/a.txt\r\n") << folder;
+    }
+  }
+  {
+    // One the server does not list (it answered for another path), and one
+    // it has no listing of.
+    webtest::MethodPeer peer({{"PROPFIND 0", multistatus({"/e/"})}, {"GET", index}});
+    webtest::MethodPeer plain({{"PROPFIND 0", webtest::Answer("405 Method Not Allowed", "")}, {"GET", index}});
+    const std::pair<std::string, std::string> cases[] = {
+        {peer.Url("/d//*"), "the server's answer does not list the folder"},
+        {plain.Url("/d/*"), "the server answered 405"},
+        {plain.Url("/d/..*"), "the server answered 405"},
+    };
+    for (const auto& [url, cause] : cases) {
+      const std::string folder = url.substr(0, url.size() - 1);
+      doctest::Reports reports;
+      auto listing = doc_Open(url);
+      ASSERT_TRUE(listing) << url;
+      std::string path;
+      EXPECT_EQ(listing->source().GetPath(path), -1) << url;
+      EXPECT_EQ(listing->source().lastError(), "Listing failed: " + cause + " for " + folder);
+      ASSERT_EQ(reports.texts.size(), 1u) << url;
+      EXPECT_EQ(reports.texts[0], "Listing of " + folder + " failed: " + cause);
+    }
+    for (webtest::MethodPeer* seen : {&peer, &plain}) {
+      for (std::string request = seen->Request(500); !request.empty(); request = seen->Request(500))
+        EXPECT_FALSE(request.starts_with("GET ")) << request;
+    }
+  }
+  {
+    webtest::MethodPeer peer({{"PROPFIND 0", multistatus({"/d/"})},
+                              {"PROPFIND 1", multistatus({"/d/", std::string("/d/a\0b.txt", 11), "/d/c.txt"})}});
+    auto listing = doc_Open(peer.Url("/d/*"));
+    ASSERT_TRUE(listing);
+    std::string path;
+    EXPECT_EQ(listing->source().GetPath(path), -1);
+    EXPECT_EQ(listing->source().lastError(),
+              "Listing failed: the answer holds a zero byte, which no XML document holds for " + peer.Url("/d/"));
+  }
+}
+
 // A lock that cannot be given back says why.
 TEST_F(DavPeerTest, AFailedUnlockSaysWhy) {
   webtest::MethodPeer peer({{"LOCK", webtest::LockAnswer("opaquelocktoken:u")},

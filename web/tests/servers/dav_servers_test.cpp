@@ -130,6 +130,29 @@ TEST_P(DavServersTest, OddNamesAreListedReadLockedAndWrittenBackToTheRightFile) 
   for (const char* decoy : {"/dav/odd/q", "/dav/odd/100", "/dav/odd/h"}) EXPECT_EQ(Content(decoy), "decoy\n") << decoy;
 }
 
+// A folder named with an empty or a dot segment is listed as the server
+// resolves the name: its members, not the page the server shows for it.
+TEST_P(DavServersTest, AFolderNamedWithEmptyOrDotSegmentsListsItsMembers) {
+  Serve("/dav/list/", {{"a.txt", "a\n"}, {"b.txt", "b\n"}});
+  WebConnectionFactoryScope scope(web_NewSessionConnection);
+  for (const char* folder : {"/dav/list/*", "/dav//list/*", "/dav/list//*", "/dav/x/../list/*", "/dav/./list/*"}) {
+    SCOPED_TRACE(folder);
+    auto listing = doc_Open(server_->Url(folder));
+    ASSERT_TRUE(listing);
+    std::string path;
+    ASSERT_EQ(listing->source().GetPath(path), 0) << listing->source().lastError();
+    EXPECT_TRUE(listing->IsWild());
+    std::string text = doctest::ReadBytes(path);
+    std::istringstream lines(text);
+    std::set<std::string> listed;
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      listed.insert(line);
+    }
+    EXPECT_EQ(listed, (std::set<std::string>{"f/dav/list/a.txt", "f/dav/list/b.txt"})) << text;
+  }
+}
+
 // The server may answer "401" before the 4 MiB are in: the login is asked,
 // naming the server and its realm, and the PUT repeated with it.
 TEST_P(DavServersTest, ALargePutIntoTheAuthAreaPromptsAndSucceeds) {
