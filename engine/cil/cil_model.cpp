@@ -509,7 +509,6 @@ int CilModel::AppendLine(std::string_view text) {
     cil_ReportTooLong(text);
     return -1;
   }
-  if (!Admitted(text)) return -1;
   current_entry_ = InsertEntry(text);
   return 0;
 }

@@ -187,7 +187,9 @@ int CilModel::ReadVersionFile(const std::string& path, size_t index, bool missin
   std::string_view last_entry;
   bool entry_seen = false;
   for (std::string_view line : file.lines) {
-    switch (line.empty() ? '?' : line[0]) {
+    // An empty line carries nothing to keep.
+    if (line.empty()) continue;
+    switch (line[0]) {
       case '$':
       case '%':
       case '`':
@@ -238,7 +240,11 @@ int CilModel::ReadMainFile(const std::string& path, StoreFileStamp* stamp) {
   CilRecord record;
   for (size_t i = 0; i < file.lines.size(); ++i) {
     const std::string_view line = file.lines[i];
-    const char kind = line.empty() ? '?' : line[0];
+    if (line.empty()) {
+      first = false;
+      continue;
+    }
+    const char kind = line[0];
     if (first && (kind == '%' || kind == '`')) {
       // A copy made by WriteCopy starts with the product record.
       product_.Parse(line);
