@@ -26,12 +26,22 @@ bool Name(std::string_view name, bool blanks = false) {
 }
 
 // Empty, or a name: a version's line, ancestor, own name or alias, a branch
-// path, a release mark, the version an entry uses.
+// path, a release mark.
 bool OptionalName(std::string_view field, bool blanks = false) { return field.empty() || Name(field, blanks); }
 
 bool Digits(std::string_view text) {
   for (const char c : text)
     if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// A byte no line of a list holds: the control characters (TAB only as a
+// separator, which the split has taken out).
+bool Control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+
+bool PlainText(std::string_view text) {
+  for (const char c : text)
+    if (Control(c)) return false;
   return true;
 }
 
@@ -59,77 +69,141 @@ bool AliasList(std::string_view list) {
   }
 }
 
-// "+line-ancestor-name-aliases-state", at least line and ancestor; the
+// Each takes the text after a record's kind character.
+
+// "line-ancestor-name-aliases-state", at least line and ancestor; the
 // identity is the version's name (its own, else its line).
-bool VersionRecord(std::string_view line, std::string_view& name) {
+bool VersionRecord(std::string_view rest, std::string_view& name) {
   std::string_view f[5];
   int found = 0;
-  if (!SplitFields(line.substr(1), '-', f, 5, found) || found < 2) return false;
+  if (!SplitFields(rest, '-', f, 5, found) || found < 2) return false;
   if (!OptionalName(f[0]) || !OptionalName(f[1]) || !OptionalName(f[2]) || !AliasList(f[3]) || !Digits(f[4]))
     return false;
   name = f[2].empty() ? f[0] : f[2];
   return true;
 }
 
-// "$name;number-branch-file-mark", at least name and number; the identity
+// "name;number-branch-file-mark", at least name and number; the identity
 // is "name;number-branch", without the '-' of an empty branch path.
-bool DocumentRecord(std::string_view line, std::string_view& key) {
-  const std::size_t semicolon = line.find(';', 1);
-  if (semicolon == std::string_view::npos || !Name(line.substr(1, semicolon - 1))) return false;
+bool DocumentRecord(std::string_view rest, std::string_view& key) {
+  const std::size_t semicolon = rest.find(';');
+  if (semicolon == std::string_view::npos || !Name(rest.substr(0, semicolon))) return false;
   std::string_view f[4];
   int found = 0;
-  if (!SplitFields(line.substr(semicolon + 1), '-', f, 4, found)) return false;
+  if (!SplitFields(rest.substr(semicolon + 1), '-', f, 4, found)) return false;
   if (f[0].empty() || !Digits(f[0]) || !OptionalName(f[1]) || !Digits(f[2]) || !OptionalName(f[3])) return false;
-  const std::size_t end = found > 1 ? static_cast<std::size_t>(f[1].data() + f[1].size() - line.data()) : line.size();
-  key = line.substr(1, end - 1);
+  const std::size_t end = found > 1 ? static_cast<std::size_t>(f[1].data() + f[1].size() - rest.data()) : rest.size();
+  key = rest.substr(0, end);
   if (found > 1 && f[1].empty()) key.remove_suffix(1);
   return true;
 }
 
-// "%name location version flag" (TABs when the line holds one), at least
+// Whether the last field of a line holds, from a '+' or '$' on, a whole
+// version or document record: a line cut short and the next one run into
+// it. A record of those kinds holds no separator of an entry, so it fills
+// the line to its end.
+bool EndsInRecord(std::string_view field) {
+  std::string_view ignored;
+  for (std::size_t at = field.find_first_of("+$"); at != std::string_view::npos;
+       at = field.find_first_of("+$", at + 1)) {
+    const std::string_view rest = field.substr(at + 1);
+    if (field[at] == '+' ? VersionRecord(rest, ignored) : DocumentRecord(rest, ignored)) return true;
+  }
+  return false;
+}
+
+// A product's location: a directory as its creator named it, any text but
+// the control characters and the entries' own kind characters. An entry cut
+// inside its location and run into the next entry holds that entry's kind
+// character there; a location that ends the line may have run into a
+// version or document record.
+bool Location(std::string_view field, bool last) {
+  if (field.empty() || !PlainText(field) || field.find_first_of("%`") != std::string_view::npos) return false;
+  return !last || !EndsInRecord(field);
+}
+
+// "name location version flag" (TABs when the line holds one), at least
 // name and location; the flag "#" or nothing. Written as "%s %s %s %c": a
-// separator after the flag is the most a line holds.
-bool EntryRecord(std::string_view line, std::string_view& name, char& flag) {
-  const char separator = line.find('\t') != std::string_view::npos ? '\t' : ' ';
+// separator after the flag is the most a line holds. The version is the
+// text a binding named, found or not.
+bool EntryRecord(std::string_view rest, std::string_view& name, char& flag) {
+  const char separator = rest.find('\t') != std::string_view::npos ? '\t' : ' ';
   std::string_view f[5];
   int found = 0;
-  if (!SplitFields(line.substr(1), separator, f, 5, found) || found < 2) return false;
+  if (!SplitFields(rest, separator, f, 5, found) || found < 2) return false;
   if (!f[4].empty() || (!f[3].empty() && f[3] != "#")) return false;
   const bool tabs = separator == '\t';
-  if (!Name(f[0], tabs) || !OptionalName(f[2], tabs)) return false;
+  if (!Name(f[0], tabs) || !Location(f[1], found == 2) || !PlainText(f[2])) return false;
+  if (found == 3 && EndsInRecord(f[2])) return false;
   name = f[0];
   flag = f[3].empty() ? 0 : '#';
   return true;
 }
 
+// An entry as its writer writes it: all three separators, nothing after
+// the flag, and a location that names a directory by a path.
+bool WrittenEntry(std::string_view rest) {
+  std::string_view name;
+  char flag = 0;
+  if (!EntryRecord(rest, name, flag)) return false;
+  const char separator = rest.find('\t') != std::string_view::npos ? '\t' : ' ';
+  std::string_view f[5];
+  int found = 0;
+  SplitFields(rest, separator, f, 5, found);
+  return found == 4 && f[1].find_first_of("/\\:") != std::string_view::npos;
+}
+
+// "name value", or "name value rest" (TABs when the line holds one): a
+// named path, a '/'-separated path of names. A line without its separator
+// is none, and neither is an entry's line whose first byte changed.
+bool ValueRecord(std::string_view rest) {
+  const char separator = rest.find('\t') != std::string_view::npos ? '\t' : ' ';
+  const std::size_t first = rest.find(separator);
+  if (first == std::string_view::npos) return false;
+  const bool tabs = separator == '\t';
+  std::string_view value = rest.substr(first + 1);
+  std::string_view more;
+  if (const std::size_t second = value.find(separator); second != std::string_view::npos) {
+    more = value.substr(second + 1);
+    value = value.substr(0, second);
+  }
+  return Name(rest.substr(0, first), tabs) && OptionalName(value, tabs) && PlainText(more) && !WrittenEntry(rest);
+}
+
 // The line as a record of the kind its first character names, split as
-// far as its identity. A value ('/') holds free text after its name.
-bool Record(char kind, std::string_view line, std::string_view& name, char& flag) {
+// far as its identity.
+bool Record(char kind, std::string_view rest, std::string_view& name, char& flag) {
   flag = 0;
   name = {};
   switch (kind) {
     case '+':
-      return VersionRecord(line, name);
+      return VersionRecord(rest, name);
     case '$':
-      return DocumentRecord(line, name);
+      return DocumentRecord(rest, name);
     case '%':
     case '`':
-      return EntryRecord(line, name, flag);
+      return EntryRecord(rest, name, flag);
     case '/':
-      return line.size() > 1;
+      return ValueRecord(rest);
     default:
       return false;
   }
 }
 
-// A line of no kind that is a whole record once its first character is a
-// kind's: a record whose first byte changed. Values are left out: their
-// free text would take any comment of words for one.
-bool ChangedRecord(std::string_view line) {
+// A line of no kind that is what is left of a record: digits and the
+// fields' separators alone (the end of a cut line), a version or document
+// record whose first byte changed or went, or an entry written whole whose
+// first byte did. A comment in words is none of these; a line that could be
+// a changed entry or a comment (no path in its second word, a separator
+// missing) is taken, and the writers keep it as it stands.
+bool RecordRemains(std::string_view line) {
+  bool tail = true;
+  for (const char c : line)
+    if (!((c >= '0' && c <= '9') || c == ';' || c == '-' || c == ',' || c == ' ' || c == '\t')) tail = false;
+  if (tail) return true;
   std::string_view name;
-  char flag = 0;
-  for (const char kind : {'+', '$', '%', '`'})
-    if (Record(kind, line, name, flag)) return true;
+  for (const std::string_view rest : {line.substr(1), line})
+    if (VersionRecord(rest, name) || DocumentRecord(rest, name) || WrittenEntry(rest)) return true;
   return false;
 }
 
@@ -144,7 +218,7 @@ bool CilListCheck::Take(std::string_view line) {
   const char kind = line[0];
   switch (kind) {
     case '+':
-      if (!Record(kind, line, name, flag)) return false;
+      if (!Record(kind, line.substr(1), name, flag)) return false;
       ++version_;
       // A version with neither line nor own name has nothing to be told
       // apart by.
@@ -152,10 +226,28 @@ bool CilListCheck::Take(std::string_view line) {
     case '$':
     case '%':
     case '`':
-      return Record(kind, line, name, flag) && entries_.insert(Key{name, version_, kind, flag}).second;
+      return Record(kind, line.substr(1), name, flag) && entries_.insert(Key{name, version_, kind, flag}).second;
     case '/':
-      return Record(kind, line, name, flag);
+      return Record(kind, line.substr(1), name, flag);
     default:
-      return !ChangedRecord(line);
+      return !RecordRemains(line);
+  }
+}
+
+bool cil_RecordTaken(std::string_view line) {
+  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line.empty()) return true;
+  if (line.find('\0') != std::string_view::npos) return false;
+  std::string_view name;
+  char flag = 0;
+  switch (line[0]) {
+    case '+':
+    case '$':
+    case '%':
+    case '`':
+    case '/':
+      return Record(line[0], line.substr(1), name, flag);
+    default:
+      return !RecordRemains(line);
   }
 }

@@ -6,13 +6,21 @@
 // a whole record: the fields its kind holds, nothing after them, and names
 // made of the characters every new name is checked for before it is
 // written (the rules of merge cil and the other commands that name
-// things). A version list names each version once and each of its versions
-// lists a document version, or a product under one flag, once; the product
-// list lists a product once under each flag. A line of no kind (a comment)
-// is taken unless it is a record whose first character changed: put a
-// record kind's character in its place and it is a whole record. Anything
-// else is damage (two lines run together, a changed byte, a record written
-// twice) that a write would turn into records dropped or repeated.
+// things). Two fields are texts of their own: an entry's location (a
+// directory as its creator named it) and the version an entry uses (what a
+// binding named, found or not); neither holds a control character, and a
+// location holds no entry's kind character. A value names a path of names.
+// A version list names each version once and each of its versions lists a
+// document version, or a product under one flag, once; the product list
+// lists a product once under each flag.
+//
+// A line of no kind (a comment) is taken, and written back as it stands,
+// unless it is what is left of a record: digits and separators alone (the
+// end of a cut line), a version or document record whose first byte changed
+// or went, or an entry as its writer writes it (three separators, a path
+// for its location) whose first byte did. Anything else is damage (two
+// lines run together, a changed byte, a record written twice) that a write
+// would turn into records dropped or repeated.
 //
 // Names holding a path separator or a drive colon, and the names "." and
 // "..", pass here: the path checks (cil_IsSafeName) and the commands that
@@ -60,3 +68,8 @@ class CilListCheck {
   std::unordered_set<Key, KeyHash> entries_;
   std::size_t version_ = 0;
 };
+
+// Whether a reader takes the line as one record of its kind, or as a line of
+// no kind, whatever else its file holds: what a writer asks of a line before
+// it writes it.
+bool cil_RecordTaken(std::string_view line);

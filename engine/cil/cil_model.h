@@ -62,9 +62,22 @@ struct CilModelFile {
 
 class CilModel {
  public:
+  // A line of no kind (a comment, a line of unknown text), written back as
+  // it stands after the record line it followed in its file ("" at the
+  // head of its part of the file). One whose record is gone goes where
+  // that record would stand.
+  struct OtherLine {
+    std::string text;
+    std::string after;
+  };
   struct Version {
     std::string line;                  // the '+' line
     EntryLines entries;                // sorted by EntryCompare
+    // Lines of no kind in the file that holds the entries: after an entry,
+    // or before the first, after a value line ('/') or the header ("").
+    std::vector<OtherLine> others;
+    // A work version's lines of no kind after its '+' line in the main file.
+    std::vector<std::string> line_others;
     // For knowing which file shows which version: an id unique in the
     // model, and the model's change count when the entries last changed.
     unsigned long long id = 0;
@@ -260,6 +273,9 @@ class CilModel {
   std::string FileOfCurrentVersion();
   int ReadVersionFile(const std::string& path, size_t version, bool missing_is_empty);
   int ReadMainFile(const std::string& path, StoreFileStamp* stamp);
+  // Keeps a line of no kind after the line `after` of its file: with the
+  // version whose entries the file holds, or (none) at the main file's head.
+  void KeepOtherLine(std::string_view line, Version* version, std::string_view after);
   int Replace(const std::string& target, const StoreText& text, bool read_only,
               unsigned long long version);
   int LoadFiles(std::string_view product, std::string_view location,
@@ -291,6 +307,8 @@ class CilModel {
   size_t current_entry_ = 0;
   std::vector<Value> values_;
   size_t current_value_ = 0;
+  // The main file's lines of no kind before its first version line.
+  std::vector<OtherLine> head_lines_;
   CilRecord product_;
   CilRecord version_record_;
   std::string version_split_;  // the line version_record_ was split from

@@ -68,6 +68,7 @@ int CilModel::Load(std::string_view product, std::string_view location,
                    std::string_view default_version, char flag) {
   versions_.clear();
   values_.clear();
+  head_lines_.clear();
   files_.clear();
   keepable_ = false;
   storable_ = true;
@@ -179,23 +180,45 @@ int CilModel::ReadVersionFile(const std::string& path, size_t index, bool missin
   EntryLines& entries = versions_[index].entries;
   entries.reserve(entries.size() + file.lines.size() + kSpareEntries);
   entries.Hold(file.bytes);
+  // Lines of no kind stay where they stood: after the value line before
+  // them (or the header) until the first entry, then after the entry
+  // before them.
+  std::string_view last_value;
+  std::string_view last_entry;
+  bool entry_seen = false;
   for (std::string_view line : file.lines) {
+    // An empty line carries nothing to keep.
     if (line.empty()) continue;
     switch (line[0]) {
       case '$':
       case '%':
       case '`':
         InsertReadLine(line, file.EndsInCrLf(line));
+        last_entry = line;
+        entry_seen = true;
         break;
       case '/':
         values_.push_back(Value{std::string(line), path});
         ValuesChanged(path);
+        if (!entry_seen) last_value = line;
         break;
       default:
+        KeepOtherLine(line, &versions_[index], entry_seen ? last_entry : last_value);
         break;
     }
   }
   return 0;
+}
+
+void CilModel::KeepOtherLine(std::string_view line, Version* version, std::string_view after) {
+  // Reading the file again gives these lines back, but a model that holds
+  // them is not worth the cache's bookkeeping of where they stand.
+  storable_ = false;
+  if (version) {
+    version->others.push_back(OtherLine{std::string(line), std::string(after)});
+  } else {
+    head_lines_.push_back(OtherLine{std::string(line), std::string(after)});
+  }
 }
 
 int CilModel::ReadCilFile(const std::string& path) { return ReadMainFile(path, nullptr); }
@@ -208,6 +231,13 @@ int CilModel::ReadMainFile(const std::string& path, StoreFileStamp* stamp) {
     return opened;
   }
   bool first = true;
+  // Lines of no kind stay where they stood: after the value line before
+  // them until the first version line, then with the version they follow.
+  std::string_view last_value;
+  std::string_view last_entry;
+  bool version_seen = false;
+  bool work_version = false;
+  CilRecord record;
   for (size_t i = 0; i < file.lines.size(); ++i) {
     const std::string_view line = file.lines[i];
     if (line.empty()) {
@@ -232,10 +262,25 @@ int CilModel::ReadMainFile(const std::string& path, StoreFileStamp* stamp) {
           // The version may be one made before this file was read.
           versions_[current_version_].entries.Hold(file.bytes);
           InsertReadLine(line, file.EndsInCrLf(line));
+          last_entry = line;
+        }
+        break;
+      default:
+        if (!version_seen) {
+          KeepOtherLine(line, nullptr, last_value);
+        } else if (work_version) {
+          storable_ = false;
+          versions_[current_version_].line_others.emplace_back(line);
+        } else {
+          KeepOtherLine(line, &versions_[current_version_], last_entry);
         }
         break;
       case '+': {
         AppendVersionLine(line);
+        version_seen = true;
+        last_entry = {};
+        record.Parse(line);
+        work_version = record.IsWorkVersion();
         // Room for the version's entries, which follow up to the next '+'.
         size_t count = 0;
         for (size_t j = i + 1; j < file.lines.size() && (file.lines[j].empty() || file.lines[j][0] != '+'); ++j) {
@@ -248,8 +293,7 @@ int CilModel::ReadMainFile(const std::string& path, StoreFileStamp* stamp) {
         // Kept with the main file, so that a save writes them back there.
         values_.push_back(Value{std::string(line), std::string()});
         ValuesChanged(std::string());
-        break;
-      default:
+        if (!version_seen) last_value = line;
         break;
     }
   }

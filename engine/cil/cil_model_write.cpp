@@ -1,4 +1,8 @@
 // Writing a CilModel back to the files it came from.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "base/db/cil_files.h"
 #include "base/sys/files/file_io.h"
 #include "base/text/message.h"
@@ -7,14 +11,46 @@
 
 namespace {
 
+// Whether a line of no kind stood before the entries of its file: after
+// the header ("") or after a value line.
+bool BeforeEntries(const CilModel::OtherLine& other) { return other.after.empty() || other.after[0] == '/'; }
+
 // The entries as the runs they are kept in; a line too long for the file
 // is looked for line by line, so that it is reported and the write refused.
-void AddEntries(const EntryLines& entries, StoreText& text) {
-  if (entries.OverLong() > 0) {
-    for (std::string_view entry : entries) text.KeptLine(entry);
+// Lines of no kind go after the entry they followed, or where it would
+// stand when it is gone; those that stood before the entries go first
+// unless the values took them (`heads_written`).
+void AddEntries(const CilModel::Version& version, StoreText& text, bool heads_written) {
+  const EntryLines& entries = version.entries;
+  if (version.others.empty()) {
+    if (entries.OverLong() > 0) {
+      for (std::string_view entry : entries) text.KeptLine(entry);
+      return;
+    }
+    text.KeptRuns(entries.Runs());
     return;
   }
-  text.KeptRuns(entries.Runs());
+  // How many entries go before each line of no kind.
+  std::vector<std::pair<size_t, const std::string*>> others;
+  others.reserve(version.others.size());
+  const auto less = [](std::string_view a, std::string_view b) { return EntryCompare(a, b) < 0; };
+  for (const CilModel::OtherLine& other : version.others) {
+    if (BeforeEntries(other)) {
+      if (!heads_written) others.emplace_back(0, &other.text);
+      continue;
+    }
+    const std::string_view after = other.after;
+    const auto low = std::lower_bound(entries.begin(), entries.end(), after, less);
+    const auto high = std::upper_bound(low, entries.end(), after, less);
+    const auto same = std::find(low, high, after);
+    others.emplace_back(static_cast<size_t>((same != high ? same + 1 : high) - entries.begin()), &other.text);
+  }
+  std::stable_sort(others.begin(), others.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  auto other = others.begin();
+  for (size_t i = 0; i <= entries.size(); ++i) {
+    for (; other != others.end() && other->first == i; ++other) text.Line(*other->second);
+    if (i < entries.size()) text.KeptLine(entries[i]);
+  }
 }
 
 // Versions newest first; the entries of versions that are not work
@@ -23,16 +59,35 @@ void AddVersions(const std::vector<CilModel::Version>& versions, StoreText& text
   CilRecord record;
   for (const CilModel::Version& version : versions) {
     text.Line(version.line);
+    for (const std::string& other : version.line_others) text.Line(other);
     record.Parse(version.line);
     if (record.IsWorkVersion()) continue;
-    AddEntries(version.entries, text);
+    AddEntries(version, text, false);
   }
 }
 
+// The value lines of one file, with the lines of no kind that stood among
+// them (`others`, of which those before the entries are taken), each after
+// the line it followed; those whose value is gone end the values.
 void AddValuesOf(const std::vector<CilModel::Value>& values, const std::string& file,
-                 StoreText& text) {
+                 const std::vector<CilModel::OtherLine>& others, StoreText& text) {
+  std::vector<bool> written(others.size(), false);
+  const auto add_after = [&](std::string_view after) {
+    for (size_t i = 0; i < others.size(); ++i) {
+      if (!written[i] && BeforeEntries(others[i]) && others[i].after == after) {
+        text.Line(others[i].text);
+        written[i] = true;
+      }
+    }
+  };
+  if (!others.empty()) add_after("");
   for (const CilModel::Value& value : values) {
-    if (value.file == file && !value.line.empty()) text.Line(value.line);
+    if (value.file != file || value.line.empty()) continue;
+    text.Line(value.line);
+    if (!others.empty()) add_after(value.line);
+  }
+  for (size_t i = 0; i < others.size(); ++i) {
+    if (!written[i] && BeforeEntries(others[i])) text.Line(others[i].text);
   }
 }
 
@@ -44,7 +99,7 @@ int CilModel::WriteProductFile() {
   StoreText text;
   text.Line(cil_FormatHeader());
   // Value lines read from the main file go back into it, and only there.
-  AddValuesOf(values_, std::string(), text);
+  AddValuesOf(values_, std::string(), head_lines_, text);
   AddVersions(versions_, text);
   return Replace(target, text, true, 0);
 }
@@ -58,8 +113,8 @@ int CilModel::WriteVersionFile() {
   // Only the value lines that were read from this very file (or added to
   // its version): writing all of them would copy the lines of other files
   // into this one on every save.
-  AddValuesOf(values_, target, text);
-  AddEntries(versions_[current_version_].entries, text);
+  AddValuesOf(values_, target, versions_[current_version_].others, text);
+  AddEntries(versions_[current_version_], text, true);
   return Replace(target, text, false, versions_[current_version_].id);
 }
 

@@ -5,10 +5,13 @@
 
 #include "base/db/cil_cursor.h"
 #include "base/db/cil_files.h"
+#include "base/db/cil_list_check.h"
 #include "base/db/cil_location.h"
+#include "base/db/cil_record.h"
 #include "base/db/cil_stream.h"
 #include "base/names/path_names.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "engine/store/store_dirs.h"
 
 namespace {
@@ -173,6 +176,18 @@ int cmd_CheckDirectoryName(const char* context, std::string& name) {
   // act on a directory the user did not name ("rel.old" is not "rel").
   name = full;
   return 0;
+}
+
+int cmd_CheckLocation(const char* context, std::string_view location) {
+  // The line every entry of the product has: asked of the reader's own
+  // check, so that the two never differ.
+  CilRecord entry;
+  {
+    SilenceScope quiet;
+    if (entry.SetEntry('%', "p", location, "w", '\0') == 0 && cil_RecordTaken(entry.Format())) return 0;
+  }
+  msg_ReportF(MSG_ERROR, "%s: a product list cannot name the directory: %s", context, std::string(location).c_str());
+  return -1;
 }
 
 int cmd_VersionHasProducts(std::string_view product, std::string_view version,

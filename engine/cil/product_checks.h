@@ -55,6 +55,11 @@ int SaveCil(CilModel& model, const char* context);
 // name: %s" for a name without any directory part or one that does not
 // expand.
 int cmd_CheckDirectoryName(const char* context, std::string& name);
+// Whether a product's entry can name the location: a reader of the
+// product list would take a location holding a control character or an
+// entry's kind character ('%', '`') for a line cut and run into the next.
+// 0, or -1 with "%s: a product list cannot name the directory: %s".
+int cmd_CheckLocation(const char* context, std::string_view location);
 
 // 1 when product and version (empty: the product's current version) exist,
 // `has_products` then telling whether the version lists a child product;

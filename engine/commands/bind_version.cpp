@@ -9,6 +9,7 @@
 #include "engine/commands/hierarchy.h"
 #include "engine/commands/hierarchy_handlers.h"
 #include "engine/change/product_change.h"
+#include "engine/name_rules.h"
 
 namespace {
 
@@ -74,6 +75,14 @@ int cmd_MarkParentAsReference(std::string_view referrer, std::string_view referr
 
 int cmd_BindVersion(std::string_view parent, std::string_view parent_version,
                     std::string_view child, std::string_view child_version, const char* context) {
+  // The child version need not be found, but it has to be a name some
+  // version could have: a line of development (none: the default line), a
+  // release or alias, or a name of the product rules.
+  if (!cmd_IsValidVersionName(child_version, false) && !cmd_IsValidVersionName(child_version, true) &&
+      !cmd_IsValidProductName(child_version, true)) {
+    msg_ReportF(MSG_ERROR, "%s: illegal version name: %s", context, Str(child_version).c_str());
+    return -1;
+  }
   if (hier_OverriddenInBase(child)) {
     msg_ReportF(MSG_ERROR, "%s: child product is overridden: (%s;%s)", context, Str(child).c_str(),
                 Str(child_version).c_str());

@@ -42,7 +42,7 @@ int cmd_CreateProduct(std::string_view product, std::string_view directory, bool
     return -1;
   }
   std::string location(directory);
-  if (cmd_CheckDirectoryName(context, location) != 0) return -1;
+  if (cmd_CheckDirectoryName(context, location) != 0 || cmd_CheckLocation(context, location) != 0) return -1;
   if (!allow_existing && ListedInBase(product)) {
     msg_ReportF(MSG_ERROR, "%s: product already exists: %s", context, name.c_str());
     return -1;

@@ -8,6 +8,7 @@
 #include "engine/commands/life.h"
 #include "engine/name_rules.h"
 #include "engine/change/product_change.h"
+#include "engine/cil/product_checks.h"
 
 int cmd_IntroduceProduct(std::string_view product, std::string_view directory,
                          const char* context) {
@@ -16,7 +17,8 @@ int cmd_IntroduceProduct(std::string_view product, std::string_view directory,
   // the directory given.
   if (cmd_CheckName(context, NameKind::kProduct, product, true) != 0) return -1;
   std::string location(directory);
-  if (cmd_CheckDirectoryName(context, location) != 0) return -1;
+  if (cmd_CheckDirectoryName(context, location) != 0 || cmd_CheckLocation(context, cil_ConvertPath(location)) != 0)
+    return -1;
 
   ProductChange change(context, "");
   if (hier_LoadBase(change, context) != 0) return -1;

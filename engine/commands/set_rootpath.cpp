@@ -87,7 +87,7 @@ int cmd_SetRootPathIn(std::string_view parent, std::string_view product,
 int cmd_SetRootPathHandler(const CommandArgs& args, const char* name) {
   const std::string product = ArgumentOr(args, 0);
   std::string location = ArgumentOr(args, 1);
-  if (cmd_CheckDirectoryName(name, location) != 0) return -1;
+  if (cmd_CheckDirectoryName(name, location) != 0 || cmd_CheckLocation(name, location) != 0) return -1;
   // The product is read from its new place from now on: a place that is no
   // directory would leave it unreadable ("unknown product") in every entry.
   int error = 0;

@@ -148,4 +148,31 @@ TEST(VersionProductTest, ListingsOfAFailedCommandAreEmpty) {
   EXPECT_EQ(names, (std::vector<std::string>{"r1", "r2"}));
 }
 
+
+// A script's Bind of a version no name could have fails as the command
+// does, before anything is written; one a name could have is bound.
+TEST(VersionProductTest, BindRefusesAVersionNoNameCouldHave) {
+  dbtest::DbTree db;
+  db.Base({"%p {root} w ", "%c {root} w "});
+  db.Product("p", {"+w--"});
+  db.Work("p", "w", {});
+  db.Product("c", {"+w--"});
+  db.Work("c", "w", {});
+  const std::string list = db.Path("wp/cil.cil");
+  const std::string before = dbtest::ReadRaw(list);
+  KVVersionBinding parent("p", "w", nullptr);
+  for (const char* version : {"#default", "x+y", "(c;r1)", "~x"}) {
+    KVVersionBinding child("c", version, nullptr);
+    int flag = 0;
+    parent.Version()->Bind(*child.Version(), flag);
+    EXPECT_EQ(flag, 1) << version;
+    EXPECT_EQ(dbtest::ReadRaw(list), before) << version;
+  }
+  KVVersionBinding child("c", "r7", nullptr);
+  int flag = 1;
+  parent.Version()->Bind(*child.Version(), flag);
+  EXPECT_EQ(flag, 0);
+  EXPECT_NE(dbtest::ReadRaw(list).find("c " + db.Root() + " r7 "), std::string::npos) << dbtest::ReadRaw(list);
+}
+
 }  // namespace

@@ -36,7 +36,7 @@ TEST(CilHeaderTest, OnlyAWholeFileIsTaken) {
   const Case cases[] = {
       {"CR LF", header + "+w--\r\n$a.txt;1--\r\n", true},
       {"LF alone", "!Kivrasto=3,group\n+w--\n$a.txt;1--\n", true},
-      {"short fields written by hand", header + "+w-\r\n$a.txt;1\r\n%p /s\r\n/k\r\n#note\r\n\r\n", true},
+      {"short fields written by hand", header + "+w-\r\n$a.txt;1\r\n%p /s\r\n/k \r\n#note\r\n\r\n", true},
       {"comments", header + "; a comment\r\n# note\r\n!Kivrasto=3,group\r\n", true},
       {"a CR before the line end", header + "$a.txt;1--\r\r\n\r\r\n", true},
       {"every field and kind", header + "+w--\r\n+w-w-r1-a,b.c-3\r\n$a-b.txt;2-3B-7-1\r\n%q /s w #\r\n`r\t/my s\tw\t\r\n/n v x\r\n",
@@ -44,6 +44,14 @@ TEST(CilHeaderTest, OnlyAWholeFileIsTaken) {
       {"the same document on two branches, in two versions", header + "+w--\r\n$a;1--\r\n$a;1-0B-\r\n+w-w-r1\r\n$a;1--\r\n",
        true},
       {"a product flagged and not", header + "%p /s w \r\n%p /t v #\r\n`p /u w \r\n", true},
+      // The version a binding names is its text, found or not.
+      {"versions a binding named", header + "%a /s #default \r\n%b /s x+y \r\n%c /s (c;r1) \r\n%d /s r1;1 \r\n"
+                                   "%e /s \xc3\xa9 \r\n%f /s x@y #\r\n`g\t/s\t~x y\t\r\n",
+       true},
+      {"locations as their creators named them", header + "%a /srv/c++/x~y@\xc3\xa9 w \r\n`b\t/my dir/\tw\t#\r\n", true},
+      // Lines of no kind that no record leaves behind: comments, words.
+      {"comments in words", header + "#a comment\r\nsee the notes\r\nword\r\n#q loc w \r\n#q /s\r\n", true},
+      {"a value with the rest of its line", header + "/products /a/b more words\r\n/n\tv w\r\n/e \r\n", true},
       {"cut at a line end", header + "+w--\r\n$a.txt;1--", false},
       {"cut between CR and LF", header + "+w--\r\n$a.txt;1--\r", false},
       {"only the header, cut", "!Kivrasto=3,group", false},
@@ -66,6 +74,29 @@ TEST(CilHeaderTest, OnlyAWholeFileIsTaken) {
       {"a document's first byte changed to a blank", header + " b.txt;1--\r\n", false},
       {"the tail of a cut line", header + "xt;1--\r\n", false},
       {"a CR inside a name", header + "$a\rb.txt;1--\r\n", false},
+      {"a control character in a binding's version", header + "%a /s r\x01 \r\n", false},
+      // A line cut inside its location or version and run into the next.
+      {"a location run into the next entry", header + "%p /l%q /s  \r\n", false},
+      {"a location run into a reference", header + "%p /l`q /s w \r\n", false},
+      {"a location run into a version", header + "+w-w-r1\r\n%p /l+r2-r1-\r\n", false},
+      {"a version run into a document", header + "%p /s/ $a.txt;1--\r\n", false},
+      {"a version run into a version", header + "%p /s/ +r2-r1-\r\n", false},
+      {"a control character in a location", header + "%p /s\x7f w \r\n", false},
+      // A value only in its own shape: a record whose first byte became '/'.
+      {"a value without its separator", header + "/k\r\n", false},
+      {"a document become a value", header + "/b.txt;1--\r\n", false},
+      {"a version become a value", header + "/fix-r1-\r\n", false},
+      {"a product become a value", header + "/q /s/ w \r\n", false},
+      {"a product without version become a value", header + "/q /s/  \r\n", false},
+      {"a value run into a version", header + "/n /a+w--\r\n", false},
+      {"a value run into a product", header + "/n /a%p /s/ w \r\n", false},
+      {"a value naming no path", header + "/n a;b\r\n", false},
+      // What is left of a record is no comment.
+      {"digits alone", header + "1\r\n", false},
+      {"digits and separators", header + "1-2-\r\n", false},
+      {"a document without its first byte", header + "x;1--\r\n", false},
+      {"a version without its first byte", header + "w--\r\n", false},
+      {"a product without its first byte", header + "q /s/ w \r\n", false},
       {"a NUL", header + std::string("+w--\r\n\0\r\n", 8), false},
       {"empty", "", false},
   };

@@ -130,8 +130,9 @@ TEST(CilModelLoad, EveryLineEndingReadsAndWritesBackAsItsLines) {
        {"$a.txt;1--", "$b.txt;2--", "%s x y "}, {"/k v", "$a.txt;1--", "$b.txt;2--", "%s x y "}},
       {"a CR kept inside the line", "$a.txt;1--\r\r\n$b.txt;2--\r\n", {"$a.txt;1--\r", "$b.txt;2--"},
        {"$a.txt;1--\r", "$b.txt;2--"}},
-      {"out of order, other kinds dropped", "$c.txt;1--\r\n#note\r\n$a.txt;1--\r\n`q r s \r\n$b.txt;1--\r\n",
-       {"$a.txt;1--", "$b.txt;1--", "$c.txt;1--", "`q r s "}, {"$a.txt;1--", "$b.txt;1--", "$c.txt;1--", "`q r s "}},
+      {"out of order, a comment kept after its line", "$c.txt;1--\r\n#note\r\n$a.txt;1--\r\n`q r s \r\n$b.txt;1--\r\n",
+       {"$a.txt;1--", "$b.txt;1--", "$c.txt;1--", "`q r s "},
+       {"$a.txt;1--", "$b.txt;1--", "$c.txt;1--", "#note", "`q r s "}},
       {"only the header", "", {}, {}},
   };
   for (const Case& c : cases) {
