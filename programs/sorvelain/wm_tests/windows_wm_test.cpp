@@ -7,6 +7,8 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -244,6 +246,39 @@ TEST_F(WindowsTest, AProductWindowClosedMaximisedComesBackMaximisedAndRestoresTo
   CloseAndWait(product);
   EXPECT_EQ(ReadFile(root_ + "/home/kivrasto.cfg").find("sorvelain.productwindow.maximized: 1"), std::string::npos)
       << "restored, it is saved as it is now";
+}
+
+// The version and log windows are windows of their own to the manager, not
+// transients of the product window kept above it: the product window
+// maximised and brought to the front lies on top, its frame buttons free.
+TEST_F(WindowsTest, AMaximisedProductWindowInFrontLiesAboveTheToolWindows) {
+  StartPlain({});
+  const std::string product = WaitForWindow(kShippedTitle);
+  ASSERT_NE(product, "") << Err();
+  const std::string version = VisibleWindow(kVersionTitle);
+  const std::string log = VisibleWindow(kLogTitle);
+  ASSERT_NE(version, "") << Err();
+  ASSERT_NE(log, "") << Err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  for (const std::string& wid : {version, log})
+    EXPECT_NE(Property(wid, "WM_TRANSIENT_FOR").find("not found"), std::string::npos) << Property(wid, "WM_TRANSIENT_FOR");
+  ASSERT_TRUE(AskMaximised(product, true));
+  ASSERT_TRUE(WaitMaximised(product, true)) << "the manager did not maximise the window";
+  ASSERT_EQ(RunTool({"xdotool", "windowactivate", "--sync", product}), 0);
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "0x%lx", std::stoul(product));
+  std::string stacking;
+  for (int i = 0; i < 50; ++i) {
+    RunTool({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}, &stacking);
+    while (!stacking.empty() && (stacking.back() == '\n' || stacking.back() == ' ')) stacking.pop_back();
+    if (stacking.size() >= std::strlen(hex) && stacking.compare(stacking.size() - std::strlen(hex), std::string::npos, hex) == 0)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  KeepScreen("maximised-in-front.png");
+  EXPECT_EQ(stacking.substr(stacking.size() >= std::strlen(hex) ? stacking.size() - std::strlen(hex) : 0), hex)
+      << "the product window is not on top: " << stacking;
+  CloseAndWait(product);
 }
 
 TEST_F(WindowsTest, TheFootersGripSizesTheWindowThroughTheManager) {
