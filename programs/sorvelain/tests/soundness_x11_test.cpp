@@ -232,7 +232,7 @@ void StartUpInterface()
   }
 }
 
-// A menu command that waits for a program (System): the menu it came from
+// A menu command clicked that waits for a program (System): the menu it came from
 // is gone from the screen while the program runs, the window under it
 // drawn again, though the client reads nothing meanwhile.
 TEST_F(SoundnessTest, AMenuIsGoneFromTheScreenWhileItsCommandWaitsForAProgram) {
@@ -267,14 +267,14 @@ void StartUpInterface()
   ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", window}), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const pw::Surface before = grab("system-before.png");
-  ASSERT_EQ(RunTool({"xdotool", "key", "alt+f"}), 0);
+  ASSERT_EQ(RunTool({"xdotool", "mousemove", "--window", window, "12", "8", "click", "1"}), 0);
   bool opened = false;
   for (int i = 0; i < 25 && !opened; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     opened = !same(grab("system-menu.png"), before);
   }
   ASSERT_TRUE(opened) << "the File menu did not show";
-  ASSERT_EQ(RunTool({"xdotool", "key", "w"}), 0);
+  ASSERT_EQ(RunTool({"xdotool", "mousemove", "--window", window, "20", "30", "click", "1"}), 0);
   ASSERT_TRUE(WaitForOut("waiting")) << Err();
   // Well within the program's 12 s: the screen is as before the menu.
   bool settled = false;
