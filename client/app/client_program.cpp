@@ -4,6 +4,7 @@
 
 #include "base/sys/proc/sys_interrupt.h"
 #include "client/app/message_boxes.h"
+#include "client/launch/launch_document.h"
 #include "toolkit/frames/tk_frame.h"
 
 int ClientProgram::Run(std::string_view command_line) {
@@ -32,6 +33,7 @@ int ClientProgram::Run(std::string_view command_line) {
   if (!sys_StopRequested() || tk_CloseWaiting() != 0) tk_MessageLoop(0);
   application_.ShutDown();
   application_.Cleanup();
+  launch_RemoveCopies();
   return 0;
 }
 

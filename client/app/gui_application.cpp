@@ -38,6 +38,14 @@ void StopOnWaitingClose() {
   if (tk_CloseWaiting() != 0) sys_RequestStop();
 }
 
+// Nothing is painted while System waits for its program: the screen first
+// shows what the command's start left it (a menu closed, the bar it came
+// from), not the menu standing over the window until the program ends.
+int RunAndWaitPainted(std::string_view command, std::vector<std::string>& out) {
+  pw::PaintAllNow();
+  return util_RunProgramAndWait(command, out);
+}
+
 }  // namespace
 
 EntryOutcome gui_JudgeEntry(int status, int found) {
@@ -150,7 +158,7 @@ void GuiApplication::BindServicesAndHooks() {
   SetQueryProgressHook(&progress_reporter_);
   SetProgramLauncher(&launcher_);
   // The script's System waits for the program it starts.
-  cmd_SetCaptureRunner(util_RunProgramAndWait);
+  cmd_SetCaptureRunner(RunAndWaitPainted);
   sys_SetStopPoll(StopOnWaitingClose);
   hooks_installed_ = true;
 }

@@ -1,9 +1,11 @@
 #include "client/launch/launch_document.h"
 
 #include <memory>
+#include <vector>
 
 #include "base/doc/doc_handle.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/files/file_ops.h"
 #include "base/sys/sys_env.h"
 #include "toolkit/shell/tk_desktop_apps.h"
 #include "toolkit/shell/tk_file_types.h"
@@ -44,6 +46,17 @@ int LocateDocument(const std::string& identity, std::string& path, std::string& 
 // change the release for good, so it always hands out a copy.
 int CopyFlag(int asked) { return asked != 0 || sys_WritesPastModes() != 0 ? 1 : 0; }
 
+// The read-only copies handed to programs in this run: nothing else knows
+// of them, so they go when the client ends.
+std::vector<std::string>& Copies() {
+  static std::vector<std::string> copies;
+  return copies;
+}
+
+void NoteCopy(const std::string& working, const std::string& path) {
+  if (!working.empty() && working != path) Copies().push_back(working);
+}
+
 }  // namespace
 
 int launch_FileTypeName(const std::string& filePath, const std::string& fileName, std::string& out) {
@@ -68,7 +81,9 @@ int launch_EditDocument(const std::string& identity, int copyFlag, std::string& 
   if (int status = LocateDocument(identity, path, name); status != 0) return status;
   std::string command = program.empty() ? kDefaultEditor : program;
   std::string working;
-  if (shell_RunTool(kProgram, identity, path, name, CopyFlag(copyFlag), working, command) != 1) return -1;
+  const int started = shell_RunTool(kProgram, identity, path, name, CopyFlag(copyFlag), working, command);
+  NoteCopy(working, path);
+  if (started != 1) return -1;
   message = "Edit: " + command;
   return 0;
 }
@@ -79,7 +94,9 @@ int launch_OpenDocument(const std::string& identity, int copyFlag, std::string& 
   if (int status = LocateDocument(identity, path, name); status != 0) return status;
   std::string command;
   std::string working;
-  if (shell_OpenDocument(kProgram, identity, path, name, CopyFlag(copyFlag), working, command) == 1) {
+  const int opened = shell_OpenDocument(kProgram, identity, path, name, CopyFlag(copyFlag), working, command);
+  NoteCopy(working, path);
+  if (opened == 1) {
     message = "Open: " + command;
     return 0;
   }
@@ -90,4 +107,13 @@ int launch_OpenDocument(const std::string& identity, int copyFlag, std::string& 
     return -1;
   }
   return launch_EditDocument(identity, copyFlag, message, "");
+}
+
+void launch_RemoveCopies() {
+  // They were made read-only: the protection goes first, or the delete is
+  // refused.
+  for (const std::string& copy : Copies()) {
+    if (rafcc_Exists(copy) && rafcc_SetProtection(copy, 0, 0) == 0) rafcc_DeleteFile(copy, 0);
+  }
+  Copies().clear();
 }

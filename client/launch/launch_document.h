@@ -26,3 +26,6 @@ int launch_OpenDocument(const std::string& identity, int copyFlag, std::string& 
 // modes (root) always gets one.
 int launch_EditDocument(const std::string& identity, int copyFlag, std::string& message,
                         const std::string& program);
+// Deletes the read-only copies of documents that the two above handed to
+// programs in this run (the client ends: the copies were only to read).
+void launch_RemoveCopies();

@@ -39,7 +39,14 @@ int ViewBase::AcceptsDrop(TreeItem* item, int keys) {
   return drag_.asked_answer;
 }
 
-int ViewBase::AcceptsDropAt(int x, int y) { return AcceptsDrop(ItemAt(x, y), drag_.keys); }
+// What a drag passing over the item is answered, and shows: refused where
+// the drop would be, whatever it brings. A drop that comes all the same is
+// refused then with the reason.
+int ViewBase::OffersDrop(TreeItem* item, int keys) {
+  return item != nullptr && TakesDrops(item) != 0 && AcceptsDrop(item, keys) != 0 ? 1 : 0;
+}
+
+int ViewBase::AcceptsDropAt(int x, int y) { return OffersDrop(ItemAt(x, y), drag_.keys); }
 
 void ViewBase::DragEnter(int x, int y, int keys) {
   if (!drag_.own) {
@@ -87,7 +94,7 @@ void ViewBase::DragOver(int x, int y, int keys) {
   }
   if (item != nullptr) {
     // A target the script refuses stays unselected while it is hovered.
-    if (AcceptsDrop(item, keys) != 0) item->state |= ITEM_SELECTED;
+    if (OffersDrop(item, keys) != 0) item->state |= ITEM_SELECTED;
     else item->state &= ~ITEM_SELECTED;
     RepaintItem(item);
   }

@@ -68,6 +68,15 @@ int ProductViewController::ValidateDrop(TreeItem* item, int keys) {
   return coordinator_ != nullptr ? coordinator_->ValidateDropInProductView(item, keys) : 0;
 }
 
+// Every drop on a product makes something in its work version, and every
+// drop on a document writes its working file.
+int ProductViewController::TakesDrops(TreeItem* item) {
+  if (item == nullptr) return 0;
+  if (item->IsKind(KIND_ANY_PRODUCT)) return item_IsValidWorkingProduct(item);
+  if (item->IsKind(KIND_DOCUMENT)) return item_CopyToMeOK(item);
+  return 1;
+}
+
 int ProductViewController::ValidateDrag() {
   return coordinator_ != nullptr ? coordinator_->ValidateProductDrag() : 0;
 }

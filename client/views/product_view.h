@@ -36,6 +36,7 @@ class ProductViewController : public ViewBase {
   void NotifySelection() override;
   void ShowMessage(const std::string& text) override;
   int ValidateDrop(TreeItem* item, int keys) override;
+  int TakesDrops(TreeItem* item) override;
   int ValidateDrag() override;
   int InternalDrop(TreeItem* dragged, TreeItem* target) override;
   int KeyCommand(int code) override;

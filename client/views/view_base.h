@@ -108,6 +108,9 @@ class ViewBase {
   }
   virtual void ShowMessage(const std::string&) {}
   virtual int ValidateDrop(TreeItem*, int /*keys*/) { return 0; }
+  // 0 for an item that no drop can go on, whatever is dragged: a drag over
+  // it is answered so, before any drop.
+  virtual int TakesDrops(TreeItem*) { return 1; }
   virtual int ValidateDrag() { return 0; }
   virtual int InternalDrop(TreeItem*, TreeItem*) { return 0; }
   // 1 when the code was used.
@@ -276,6 +279,7 @@ class ViewBase {
   int RefuseDrop(std::string why);
   void ShowDropRefusal();
   int AcceptsDrop(TreeItem* item, int keys);
+  int OffersDrop(TreeItem* item, int keys);
   void AutoScroll(int x, int y);
   void Hold(bool on);
   // Centres the item in the window (clamped to the content and rounded down

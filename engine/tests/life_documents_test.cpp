@@ -118,6 +118,38 @@ TEST(LifeDocuments, UpdateAfterUnupdateKeepsTheLeftWorkingFile) {
   EXPECT_TRUE(Has(output, "update document: a working file was there already: kept as " + kept)) << output;
 }
 
+// A backup already there holds an earlier text: the next one goes beside
+// it under a name of its own; the same old file kept again needs no other.
+TEST(LifeDocuments, UpdateAfterUnupdateNeverWritesOverAnEarlierBackup) {
+  LifeStore store;
+  ReleasedAndUpdated(store);
+  const std::string dir = store.WorkDir("p", "w");
+  const std::string working = dir + "a.txt";
+  std::string output;
+  ASSERT_EQ(store.RunHere("update document (p;w)a.txt", &output), 0) << output;
+  // Left as the update made it, it needs no backup.
+  ASSERT_EQ(store.RunHere("unupdate document (p;w)a.txt", &output), 0) << output;
+  ASSERT_EQ(store.RunHere("update document (p;w)a.txt", &output), 0) << output;
+  EXPECT_FALSE(Has(output, "kept as")) << output;
+  EXPECT_FALSE(LifeStore::Exists(dir + "a.BAK"));
+  LifeStore::WriteFile(dir + "a.BAK", "an earlier backup\r\n");
+  struct Cycle {
+    const char* text;
+    std::string kept;
+  };
+  for (const Cycle& cycle : {Cycle{"first edit\r\n", dir + "a.1.BAK"}, Cycle{"first edit\r\n", dir + "a.1.BAK"},
+                             Cycle{"second edit\r\n", dir + "a.2.BAK"}}) {
+    LifeStore::WriteFile(working, cycle.text);
+    ASSERT_EQ(store.RunHere("unupdate document (p;w)a.txt", &output), 0) << output;
+    ASSERT_EQ(store.RunHere("update document (p;w)a.txt", &output), 0) << output;
+    EXPECT_TRUE(Has(output, "kept as " + cycle.kept)) << output;
+    EXPECT_EQ(LifeStore::ReadFile(cycle.kept), cycle.text);
+  }
+  EXPECT_EQ(LifeStore::ReadFile(dir + "a.BAK"), "an earlier backup\r\n");
+  EXPECT_EQ(LifeStore::ReadFile(dir + "a.1.BAK"), "first edit\r\n");
+  EXPECT_FALSE(LifeStore::Exists(dir + "a.3.BAK"));
+}
+
 TEST(LifeDocuments, SingleReleaseIntoAPrerelease) {
   LifeStore store;
   ReleasedAndUpdated(store);

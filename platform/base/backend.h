@@ -137,6 +137,11 @@ class Backend {
   // close) has arrived and waits, unread, for the next wait. Takes nothing
   // away: the wait still hands it to the layer.
   virtual bool CloseWaiting(HWND /*top*/) { return false; }
+  // Makes the screen show what was handed to it, before a wait that reads
+  // nothing: what was asked arrives, and the places the screen itself must
+  // draw again (where a closed popup stood) are drawn from the surfaces.
+  // What else comes meanwhile waits for the next wait.
+  virtual void Settle() {}
 };
 
 // Hands the layer its backend and starts from a clean state.

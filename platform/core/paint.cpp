@@ -345,6 +345,15 @@ BOOL UpdateWindow(HWND hwnd) {
   return TRUE;
 }
 
+void PaintAllNow() {
+  // Bounded: a window whose painting leaves it invalid is not painted for
+  // ever.
+  MSG m;
+  for (int n = 0; n < 1000 && PeekMessageW(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++n) DispatchMessageW(&m);
+  PresentDrawn();
+  if (St().backend) St().backend->Settle();
+}
+
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   Window* w = Find(hwnd);
   if (w == nullptr || ps == nullptr) return nullptr;

@@ -26,6 +26,10 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);  // rect null: the
 BOOL ValidateRect(HWND hwnd, const RECT* rect);
 BOOL GetUpdateRect(HWND hwnd, RECT* out, BOOL erase);
 BOOL UpdateWindow(HWND hwnd);  // sends WM_PAINT now when the window has an update rectangle
+// Paints every window that has something to paint and shows it at once,
+// with what the screen must draw again itself (a closed popup's place):
+// for a caller that blocks next without reading messages.
+void PaintAllNow();
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);

@@ -313,6 +313,11 @@ void X11Backend::NameWindow(HWND top, Top& t) {
   XChangeProperty(dpy_, t.xid, atoms_[kNetWmName], atoms_[kUtf8String], 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
   XStoreName(dpy_, t.xid, utf8.c_str());
+  // A box or a dialog belongs to its owner and stays above it. A window
+  // that is only owned (a program's tool window) is a window of its own to
+  // the manager: a manager keeps transients above their owner, and they
+  // would cover a maximised owner's frame.
+  if (!DialogWindow(top)) return;
   HWND owner = GetWindow(top, GW_OWNER);
   if (unsigned long o = XWindowOf(owner)) XSetTransientForHint(dpy_, t.xid, o);
 }
@@ -945,6 +950,22 @@ bool X11Backend::CloseWaiting(HWND top) {
   XEvent unused;
   XCheckIfEvent(dpy_, &unused, NoteClose, reinterpret_cast<XPointer>(&look));
   return look.seen;
+}
+
+void X11Backend::Settle() {
+  if (lost_) return;
+  // Only the server's answers to this connection's own requests are drawn
+  // now: other events stay queued for the next wait.
+  XSync(dpy_, False);
+  XEvent e;
+  for (auto& [hwnd, t] : tops_) {
+    while (XCheckTypedWindowEvent(dpy_, t.xid, Expose, &e)) {
+      RECT r{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height};
+      if (t.managed) OffsetRect(&r, t.sides.left, t.sides.top);
+      PutImage(t, r);
+    }
+  }
+  XFlush(dpy_);
 }
 
 WaitResult X11Backend::WaitUntil(std::int64_t until, const std::string&) {

@@ -72,6 +72,7 @@ class X11Backend final : public Backend {
   void RequestPlacement(HWND top, int command) override;
   bool StartManagedSize(HWND top, POINT screen) override;
   WaitResult WaitUntil(std::int64_t until, const std::string& waitingFor) override;
+  void Settle() override;
   ForeignDrag* Foreign() override;
   bool CloseWaiting(HWND top) override;
 

@@ -207,6 +207,7 @@ TEST_F(ShownVersionTest, UnUpdateAsksBeforeAChangedWorkingFileAndKeepsIt) {
   const std::string script = ReadFile(std::string(KV_SOURCE_DIR) + "/svx/sorvelain.svx");
   const std::string working = demo_ + "/docs/manual/wmanual/intro.txt";
   const std::string changed = "The intro, changed in work.\r\n";
+  const std::string kept = demo_ + "/docs/manual/wmanual/intro.BAK";
   auto manual = [](ClientProgram& p) { return Named(Products(p).root(), KIND_ANY_PRODUCT, "manual"); };
   auto select = [&](ClientProgram& p, const std::string& name) {
     TreeItem* document = Document(manual(p), name);
@@ -227,7 +228,7 @@ TEST_F(ShownVersionTest, UnUpdateAsksBeforeAChangedWorkingFileAndKeepsIt) {
                   select(p, "intro.txt");
                   Call(p, "ProductView.OnUnUpdate");
                   EXPECT_EQ(Footer(p), "Unupdated (manual;w)intro.txt;3");
-                  EXPECT_FALSE(std::filesystem::exists(working + ".BAK"));
+                  EXPECT_FALSE(std::filesystem::exists(kept));
                   select(p, "intro.txt");
                   Call(p, "ProductView.OnUpdate");
                   tooltest::WriteFile(working, changed);
@@ -247,8 +248,8 @@ TEST_F(ShownVersionTest, UnUpdateAsksBeforeAChangedWorkingFileAndKeepsIt) {
                 [&](ClientProgram& p) { Call(p, "ProductView.OnUnUpdate"); },
                 [&](ClientProgram&) { pw::input::Key('Y'); },
                 [&](ClientProgram& p) {
-                  EXPECT_EQ(Footer(p), "Unupdated (manual;w)intro.txt;3; its working file is kept as " + working + ".BAK");
-                  EXPECT_EQ(ReadFile(working + ".BAK"), changed);
+                  EXPECT_EQ(Footer(p), "Unupdated (manual;w)intro.txt;3; its working file is kept as " + kept);
+                  EXPECT_EQ(ReadFile(kept), changed);
                   ASSERT_NE(Document(manual(p), "intro.txt"), nullptr);
                   EXPECT_FALSE(Document(manual(p), "intro.txt")->Has(ITEM_WORKING));
                 },

@@ -200,6 +200,31 @@ TEST_F(LaunchDocumentTest, TheDesktopsProgramGetsTheWorkingFileOrTheReleasedCopy
   EXPECT_EQ(status.st_mode & 0222, 0u) << "the released document is handed over read-only";
 }
 
+// The copies handed out to read go when the client ends; the documents'
+// own files stay.
+TEST_F(LaunchDocumentTest, ReadOnlyCopiesHandedToProgramsAreRemovedAtTheEnd) {
+  MakeDocument("p");
+  ArgumentDumper("recorder");
+  Console({"release", "product", "p", "w", "r1"});
+  std::string stored;
+  std::unique_ptr<DocHandle> released = doc_Open("(p;r1)a.txt");
+  ASSERT_TRUE(released && released->GetPath(stored) == 0);
+  std::vector<std::string> handed;
+  std::string message;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(launch_EditDocument("(p;r1)a.txt", 1, message, "recorder $FILE"), 0) << message;
+    std::vector<std::string> got = DumpedArguments("recorder");
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_NE(got[0], stored);
+    EXPECT_EQ(tooltest::ReadFile(got[0]), "text\r\n");
+    handed.push_back(got[0]);
+  }
+  launch_RemoveCopies();
+  for (const std::string& copy : handed) EXPECT_FALSE(std::filesystem::exists(copy)) << copy;
+  EXPECT_EQ(tooltest::ReadFile(stored), "text\r\n");
+  launch_RemoveCopies();
+}
+
 TEST_F(LaunchDocumentTest, NoDocumentOrNoProgramLeavesTheMessageAndAnswersNonZero) {
   MakeDocument("p");
   std::string message = "before";

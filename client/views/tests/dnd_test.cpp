@@ -434,4 +434,28 @@ TEST_F(DndViewsTest, FeedbackSelectsAcceptingTargetsScrollsAndGivesTheSelectionB
   EXPECT_EQ(script->Count("ProductDragEnded"), 1);
 }
 
+// A drop on a product makes something in its work version: a product shown
+// without one refuses a drag at once, not only the drop at its end.
+TEST_F(DndViewsTest, ADragOverAProductWithoutAWorkVersionIsRefusedWhileItPasses) {
+  ProductDropRequestor& pr = *coordinator->product_requestor();
+  TreeItem* bound = Child(p, "q;r1");
+  ASSERT_NE(bound, nullptr) << "q r1 is bound into p";
+  const pw::POINT at_q = Middle(products(), bound);
+  const pw::POINT at_p = Middle(products(), p);
+  pr.DragPhase(1, at_q.x, at_q.y, pw::MK_LBUTTON);
+  EXPECT_EQ(pr.AcceptsDropAt(at_q.x, at_q.y), 0);
+  EXPECT_EQ(Selected(products()), (Targets{})) << "the refused product is not shown as a target";
+  pr.DragPhase(3, at_p.x, at_p.y, pw::MK_LBUTTON);
+  EXPECT_EQ(pr.AcceptsDropAt(at_p.x, at_p.y), 1);
+  pr.DragPhase(3, at_q.x, at_q.y, pw::MK_LBUTTON);
+  EXPECT_EQ(pr.AcceptsDropAt(at_q.x, at_q.y), 0);
+  pr.DragPhase(2, 0, 0, 0);
+  // A drop that comes all the same is refused, and the footer says why.
+  const std::string file = files.Write("late.txt", "x");
+  EXPECT_EQ(Receive(pr, products(), bound, "FILE_NAME", file), -1);
+  products().DropEnded();
+  EXPECT_EQ(script->product_foot, "Drop not taken: q is not in a work version");
+  EXPECT_EQ(script->Count("DropFileOnProduct"), 0);
+}
+
 }  // namespace

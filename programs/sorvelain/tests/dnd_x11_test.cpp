@@ -386,9 +386,10 @@ TEST_F(DndX11Test, TheShippedScriptTakesFilesAndDocumentsAndRefusesWhatAProductC
                     &peer_said),
             1)
       << peer_said << first.Err();
-  // The script lets every drop come; the view refuses it at the drop, and
-  // the finish says nothing was done.
-  EXPECT_NE(peer_said.find("finished 0 None"), std::string::npos) << peer_said;
+  // The view refuses it while the drag passes: the peer hears so before
+  // any drop, and drops nothing.
+  EXPECT_NE(peer_said.find("status 0 None"), std::string::npos) << peer_said;
+  EXPECT_EQ(peer_said.find("status 1"), std::string::npos) << peer_said;
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   KeepScreen("sorvelain-dnd-refused.png");
   EXPECT_EQ(TreeState(store_ + "/docs") + ReadFile(store_ + "/cilbase.cil"), before);

@@ -2,11 +2,15 @@
 // them with the shipped start script: the product, version and log windows
 // all show at the start, none covering another; a window closed comes back
 // from the View menu; a window left maximised comes back maximised, and a
-// restore takes it to the place it had before.
+// restore takes it to the place it had before; a maximised product window in
+// front lies above the others; a menu clicked is gone from the screen while
+// its command waits for a program.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -246,6 +250,39 @@ TEST_F(WindowsTest, AProductWindowClosedMaximisedComesBackMaximisedAndRestoresTo
       << "restored, it is saved as it is now";
 }
 
+// The version and log windows are windows of their own to the manager, not
+// transients of the product window kept above it: the product window
+// maximised and brought to the front lies on top, its frame buttons free.
+TEST_F(WindowsTest, AMaximisedProductWindowInFrontLiesAboveTheToolWindows) {
+  StartPlain({});
+  const std::string product = WaitForWindow(kShippedTitle);
+  ASSERT_NE(product, "") << Err();
+  const std::string version = VisibleWindow(kVersionTitle);
+  const std::string log = VisibleWindow(kLogTitle);
+  ASSERT_NE(version, "") << Err();
+  ASSERT_NE(log, "") << Err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  for (const std::string& wid : {version, log})
+    EXPECT_NE(Property(wid, "WM_TRANSIENT_FOR").find("not found"), std::string::npos) << Property(wid, "WM_TRANSIENT_FOR");
+  ASSERT_TRUE(AskMaximised(product, true));
+  ASSERT_TRUE(WaitMaximised(product, true)) << "the manager did not maximise the window";
+  ASSERT_EQ(RunTool({"xdotool", "windowactivate", "--sync", product}), 0);
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "0x%lx", std::stoul(product));
+  std::string stacking;
+  for (int i = 0; i < 50; ++i) {
+    RunTool({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}, &stacking);
+    while (!stacking.empty() && (stacking.back() == '\n' || stacking.back() == ' ')) stacking.pop_back();
+    if (stacking.size() >= std::strlen(hex) && stacking.compare(stacking.size() - std::strlen(hex), std::string::npos, hex) == 0)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  KeepScreen("maximised-in-front.png");
+  EXPECT_EQ(stacking.substr(stacking.size() >= std::strlen(hex) ? stacking.size() - std::strlen(hex) : 0), hex)
+      << "the product window is not on top: " << stacking;
+  CloseAndWait(product);
+}
+
 TEST_F(WindowsTest, TheFootersGripSizesTheWindowThroughTheManager) {
   StartPlain({});
   const std::string product = WaitForWindow(kShippedTitle);
@@ -300,6 +337,63 @@ TEST_F(WindowsTest, AMessageBoxIsADialogOfTheClientsWindow) {
   ASSERT_NE(product, "") << Err();
   ASSERT_TRUE(Hidden("^Orva - Information$"));
   CloseAndWait(product);
+}
+
+// A menu command clicked that waits for a program (System): the menu it came from
+// is gone from the screen while the program runs, the window under it
+// drawn again, though the client reads nothing meanwhile.
+TEST_F(WindowsTest, AMenuIsGoneFromTheScreenWhileItsCommandWaitsForAProgram) {
+  Start(R"(
+class ProductView
+{
+  void OnWait() { StdOut("waiting"); System("sleep 12"); StdOut("done"); }
+  void Build()
+  {
+    Menu("&File", NULL);
+    Button("&File/&Wait", "", OnWait);
+  }
+}
+void StartUpInterface()
+{
+  ProductView.Build();
+}
+)");
+  const std::string window = WaitForWindow(kProductTitle);
+  ASSERT_NE(window, "") << Err();
+  const fs::path keep = fs::path(KV_BINARY_DIR) / "programs" / "x11-snapshots";
+  fs::create_directories(keep);
+  auto grab = [&](const std::string& name) {
+    pw::Surface screen;
+    EXPECT_EQ(RunTool({PW_GRAB, (keep / name).string()}), 0);
+    EXPECT_TRUE(ReadPng((keep / name).string(), &screen));
+    return screen;
+  };
+  auto same = [](const pw::Surface& a, const pw::Surface& b) {
+    return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+  };
+  ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", window}), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const pw::Surface before = grab("system-before.png");
+  ASSERT_EQ(RunTool({"xdotool", "mousemove", "--window", window, "12", "8", "click", "1"}), 0);
+  bool opened = false;
+  for (int i = 0; i < 25 && !opened; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    opened = !same(grab("system-menu.png"), before);
+  }
+  ASSERT_TRUE(opened) << "the File menu did not show";
+  ASSERT_EQ(RunTool({"xdotool", "mousemove", "--window", window, "20", "30", "click", "1"}), 0);
+  std::size_t taken = 0;
+  ASSERT_TRUE(x11test::WaitForLine(root_ + "/out.txt", &taken, "waiting", nullptr)) << Err();
+  // Well within the program's 12 s: the screen is as before the menu.
+  bool settled = false;
+  for (int i = 0; i < 20 && !settled; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    settled = same(grab("system-waiting.png"), before);
+  }
+  EXPECT_TRUE(settled) << "the menu stays on the screen while System waits; see programs/x11-snapshots/system-waiting.png";
+  ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(WaitForExit(), 0) << Err();
+  pid_ = 0;
 }
 
 }  // namespace

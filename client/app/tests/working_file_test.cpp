@@ -1,0 +1,215 @@
+// The shipped start script on a fresh demo database, the whole client in
+// this process on the headless window layer: what a drop or a menu command
+// does with a working file that holds more than its stored copy, or that
+// is gone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base/sys/sys_env.h"
+#include "base/sys/sys_state.h"
+#include "base/sys/tests/tool_run.h"
+#include "client/app/gui_application.h"
+#include "client/app/tests/running_client_fixture.h"
+#include "client/items/item_kinds.h"
+#include "client/items/tree_item.h"
+#include "client/views/product_view.h"
+#include "client/views/view_coordinator.h"
+#include "platform/core/input.h"
+#include "toolkit/frames/tk_frame.h"
+
+namespace {
+
+using tooltest::ReadFile;
+using tooltest::WriteFile;
+
+class WorkingFileTest : public clientrun::RunningClientTest {
+ protected:
+  void SetUp() override {
+    RunningClientTest::SetUp();
+    demo_ = tree_.Path("demo");
+    const auto made = tooltest::RunTool(std::string(KV_SOURCE_DIR) + "/scripts/make-demo-db", {demo_},
+                                        {std::string("KIVRASTO_PROGRAM=") + KV_KIVRASTO, "PATH=/usr/bin:/bin"},
+                                        tree_.Root(), 120);
+    ASSERT_EQ(made.exit_code, 0) << made.out << made.err;
+    saved_.emplace_back("KIVRASTO_ROOT", std::getenv("KIVRASTO_ROOT") != nullptr ? std::getenv("KIVRASTO_ROOT") : "");
+    env_Set("CILBASE", demo_ + "/cilbase.cil");
+    env_Set("KIVRASTO_ROOT", demo_);
+    sys_ResetForTests();
+    script_ = ReadFile(std::string(KV_SOURCE_DIR) + "/svx/sorvelain.svx");
+    work_ = demo_ + "/docs/manual/wmanual/";
+  }
+
+  static ProductViewController& Products(ClientProgram& program) {
+    return *program.application().coordinator()->coordinator().product_view();
+  }
+  static TreeItem* Manual(ClientProgram& p) {
+    for (TreeItem* item = Products(p).root(); item != nullptr; item = item->next())
+      if (item->IsKind(KIND_ANY_PRODUCT) && item->GetText(SLOT_PRODUCT) == "manual") return item;
+    return nullptr;
+  }
+  static TreeItem* Document(ClientProgram& p, const std::string& name) {
+    TreeItem* manual = Manual(p);
+    for (TreeItem* item = manual != nullptr ? manual->children() : nullptr; item != nullptr; item = item->next())
+      if (item->IsKind(KIND_DOCUMENT) && item->GetText(SLOT_DOCUMENT) == name) return item;
+    return nullptr;
+  }
+  static void Center(ClientProgram& p, TreeItem* item, int& x, int& y) {
+    ASSERT_NE(item, nullptr);
+    const Rect box = item->WindowOuter(Products(p).scroll());
+    x = (box.left + box.right) / 2;
+    y = (box.top + box.bottom) / 2;
+  }
+  static void Click(ClientProgram& p, TreeItem* item, int count) {
+    int x = 0, y = 0;
+    Center(p, item, x, y);
+    if (count == 2) Products(p).DoubleClick(x, y);
+    else Products(p).Click(x, y);
+  }
+  static void Select(ClientProgram& p, const std::string& name) {
+    TreeItem* document = Document(p, name);
+    ASSERT_NE(document, nullptr) << name;
+    Click(p, document, 1);
+  }
+  // A file of the text dropped on the document; the drop's answer.
+  int DropOn(ClientProgram& p, const std::string& document, const std::string& file, const std::string& text) {
+    WriteFile(file, text);
+    int x = 0, y = 0;
+    Center(p, Document(p, document), x, y);
+    return Products(p).DropFile(file, std::filesystem::path(file).filename().string(), x, y);
+  }
+  static std::string Footer(ClientProgram& p) {
+    return p.application().product_window()->footer()->text(0).ToLatin1();
+  }
+  bool Working(ClientProgram& p, const std::string& name) {
+    TreeItem* document = Document(p, name);
+    return document != nullptr && document->Has(ITEM_WORKING);
+  }
+
+  std::string demo_;
+  std::string script_;
+  std::string work_;
+};
+
+// The demo's manual w has intro.txt in work, its working file as r2 stored
+// it, and install.txt released.
+TEST_F(WorkingFileTest, ADropOnAChangedWorkingFileAsksAndKeepsEveryOldTextInABackupOfItsOwn) {
+  const std::string install = work_ + "install.txt";
+  const std::string edited = "The install, edited in work.\r\n";
+  const std::string first = tree_.Path("first.txt"), second = tree_.Path("second.txt"), third = tree_.Path("third.txt");
+  int answer = 1;
+  RunClient(script_,
+            {
+                [&](ClientProgram& p) { Click(p, Manual(p), 2); },
+                // A working file as stored takes a drop without a question.
+                [&](ClientProgram& p) {
+                  EXPECT_EQ(DropOn(p, "intro.txt", first, "Dropped on intro.\r\n"), 0);
+                  EXPECT_EQ(ReadFile(work_ + "intro.txt"), "Dropped on intro.\r\n");
+                  EXPECT_FALSE(std::filesystem::exists(work_ + "intro.BAK"));
+                  EXPECT_EQ(Footer(p), "Copied " + first + " onto (manual;w)intro.txt;3");
+                  Select(p, "install.txt");
+                  Call(p, "ProductView.OnUpdate");
+                  ASSERT_TRUE(std::filesystem::exists(install));
+                  WriteFile(install, edited);
+                },
+                // Changed: the drop asks; Yes keeps the edited text.
+                [&](ClientProgram& p) { answer = DropOn(p, "install.txt", first, "The first drop.\r\n"); },
+                [&](ClientProgram&) { pw::input::Key('Y'); },
+                [&](ClientProgram& p) {
+                  EXPECT_EQ(answer, 0);
+                  EXPECT_EQ(ReadFile(install), "The first drop.\r\n");
+                  EXPECT_EQ(ReadFile(work_ + "install.BAK"), edited);
+                  EXPECT_EQ(Footer(p), "Copied " + first + " onto (manual;w)install.txt;2; its working file is kept as " +
+                                           work_ + "install.BAK");
+                },
+                // A second drop asks again and leaves the first backup alone.
+                [&](ClientProgram& p) { answer = DropOn(p, "install.txt", second, "The second drop.\r\n"); },
+                [&](ClientProgram&) { pw::input::Key('Y'); },
+                [&](ClientProgram& p) {
+                  EXPECT_EQ(answer, 0);
+                  EXPECT_EQ(ReadFile(install), "The second drop.\r\n");
+                  EXPECT_EQ(ReadFile(work_ + "install.BAK"), edited);
+                  EXPECT_EQ(ReadFile(work_ + "install.1.BAK"), "The first drop.\r\n");
+                  EXPECT_EQ(Footer(p), "Copied " + second + " onto (manual;w)install.txt;2; its working file is kept as " +
+                                           work_ + "install.1.BAK");
+                },
+                // No: nothing is replaced or kept, and the drop is not taken.
+                [&](ClientProgram& p) { answer = DropOn(p, "install.txt", third, "The third drop.\r\n"); },
+                [&](ClientProgram&) { pw::input::Key('N'); },
+                [&](ClientProgram& p) {
+                  EXPECT_NE(answer, 0);
+                  EXPECT_EQ(ReadFile(install), "The second drop.\r\n");
+                  EXPECT_FALSE(std::filesystem::exists(work_ + "install.2.BAK"));
+                  EXPECT_TRUE(Working(p, "install.txt"));
+                },
+            });
+}
+
+TEST_F(WorkingFileTest, UnUpdateKeepsEachChangedTextAndEndsTheWorkOfADocumentWhoseFileIsGone) {
+  const std::string intro = work_ + "intro.txt";
+  RunClient(script_,
+            {
+                [&](ClientProgram& p) { Click(p, Manual(p), 2); },
+                // Nothing selected: each command says so.
+                [&](ClientProgram& p) {
+                  Products(p).DeselectAll();
+                  for (const char* command : {"Open", "Edit", "Update", "UnUpdate"}) {
+                    Call(p, (std::string("ProductView.On") + command).c_str());
+                    EXPECT_EQ(Footer(p), std::string(command) + ": no document is selected");
+                  }
+                  Call(p, "ProductView.OnReleaseProduct");
+                  EXPECT_EQ(Footer(p), "Release: no product is selected");
+                  Select(p, "intro.txt");
+                  WriteFile(intro, "The first change.\r\n");
+                },
+                [&](ClientProgram& p) { Call(p, "ProductView.OnUnUpdate"); },
+                [&](ClientProgram&) { pw::input::Key('Y'); },
+                [&](ClientProgram& p) {
+                  EXPECT_EQ(ReadFile(work_ + "intro.BAK"), "The first change.\r\n");
+                  EXPECT_FALSE(Working(p, "intro.txt"));
+                  Select(p, "intro.txt");
+                  Call(p, "ProductView.OnUpdate");
+                  EXPECT_TRUE(Working(p, "intro.txt"));
+                  WriteFile(intro, "The second change.\r\n");
+                  Select(p, "intro.txt");
+                },
+                // The second UnUpdate keeps its text beside the first.
+                [&](ClientProgram& p) { Call(p, "ProductView.OnUnUpdate"); },
+                [&](ClientProgram&) { pw::input::Key('Y'); },
+                [&](ClientProgram& p) {
+                  const std::string kept = work_ + "intro.1.BAK";
+                  EXPECT_EQ(Footer(p), "Unupdated (manual;w)intro.txt;3; its working file is kept as " + kept);
+                  EXPECT_EQ(ReadFile(kept), "The second change.\r\n");
+                  EXPECT_EQ(ReadFile(work_ + "intro.BAK"), "The first change.\r\n");
+                  // The update after it finds the old working file in the way
+                  // and keeps it too, without writing over a backup.
+                  Select(p, "intro.txt");
+                  Call(p, "ProductView.OnUpdate");
+                  EXPECT_TRUE(Working(p, "intro.txt"));
+                  EXPECT_EQ(ReadFile(work_ + "intro.BAK"), "The first change.\r\n");
+                  EXPECT_EQ(ReadFile(kept), "The second change.\r\n");
+                },
+                // The working file removed: UnUpdate asks whether the work ends.
+                [&](ClientProgram& p) {
+                  std::filesystem::remove(intro);
+                  Select(p, "intro.txt");
+                  Call(p, "ProductView.OnUnUpdate");
+                },
+                [&](ClientProgram&) { pw::input::Key('N'); },
+                [&](ClientProgram& p) {
+                  EXPECT_EQ(Footer(p), "Not unupdated: (manual;w)intro.txt;3; its working file is gone");
+                  EXPECT_TRUE(Working(p, "intro.txt"));
+                  Select(p, "intro.txt");
+                  Call(p, "ProductView.OnUnUpdate");
+                },
+                [&](ClientProgram&) { pw::input::Key('Y'); },
+                [&](ClientProgram& p) {
+                  EXPECT_EQ(Footer(p), "Unupdated (manual;w)intro.txt;3; its working file was gone");
+                  ASSERT_NE(Document(p, "intro.txt"), nullptr);
+                  EXPECT_FALSE(Working(p, "intro.txt"));
+                },
+            });
+}
+
+}  // namespace
