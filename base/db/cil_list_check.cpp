@@ -1,5 +1,6 @@
 #include "base/db/cil_list_check.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -151,12 +152,10 @@ std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
 
 // A hash of the identity, eight bytes at a time: names are a dozen or two
 // characters, and a general string hash costs more than the table's look.
-std::uint32_t Hash(std::string_view name, std::uint32_t version, char kind, char flag) {
+std::uint32_t Hash(std::string_view name, std::uint32_t tag) {
   constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ull;
   constexpr std::uint64_t kOther = 0xD6E8FEB86659FD93ull;
-  std::uint64_t hash = (std::uint64_t{version} << 16 | std::uint64_t{static_cast<unsigned char>(kind)} << 8 |
-                        static_cast<unsigned char>(flag)) ^
-                       (name.size() * kOther);
+  std::uint64_t hash = tag ^ (name.size() * kOther);
   const char* at = name.data();
   std::size_t left = name.size();
   for (; left > 8; left -= 8, at += 8) hash = Mix(hash ^ Load(at, 8), kOdd);
@@ -167,6 +166,15 @@ std::uint32_t Hash(std::string_view name, std::uint32_t version, char kind, char
 // Free slots kept above a quarter of the table: a look then ends within a
 // few slots.
 bool Crowded(std::size_t used, std::size_t slots) { return (used + 1) * 4 > slots * 3; }
+
+// The count of version lines before a record, its kind and its flag in one
+// number. The count stops at 2^29 - 1: a file of more version lines (over
+// two gigabytes of them) has the records of its last versions taken as one
+// version's.
+std::uint32_t Tag(std::uint32_t version, char kind, char flag) {
+  const std::uint32_t kinds = kind == '$' ? 1 : kind == '%' ? 2 : kind == '`' ? 3 : 0;
+  return std::min<std::uint32_t>(version, (1u << 29) - 1) << 3 | kinds << 1 | (flag != 0 ? 1 : 0);
+}
 
 constexpr std::size_t kFirstSlots = 64;
 // Records are about 30 bytes a line.
@@ -194,20 +202,20 @@ void CilListCheck::Grow() {
   }
 }
 
-bool CilListCheck::Insert(std::string_view name, std::uint32_t version, char kind, char flag) {
+bool CilListCheck::Insert(std::string_view name, std::uint32_t tag) {
   if (Crowded(keys_.size(), slots_.size())) Grow();
-  const std::uint32_t hash = Hash(name, version, kind, flag);
+  const std::uint32_t hash = Hash(name, tag);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
     const std::uint64_t slot = slots_[at];
     if (slot == 0) {
-      keys_.push_back(Key{name.data(), static_cast<std::uint32_t>(name.size()), version, kind, flag});
+      keys_.push_back(Key{name.data(), static_cast<std::uint32_t>(name.size()), tag});
       slots_[at] = std::uint64_t{hash} << 32 | keys_.size();
       return true;
     }
     if (slot >> 32 != hash) continue;
     const Key& key = keys_[(slot & 0xFFFFFFFFu) - 1];
-    if (key.version == version && key.kind == kind && key.flag == flag && key.size == name.size() &&
+    if (key.tag == tag && key.size == name.size() &&
         std::memcmp(key.name, name.data(), name.size()) == 0) {
       return false;
     }
@@ -228,11 +236,11 @@ bool CilListCheck::Take(std::string_view line) {
       // A version with neither line nor own name has nothing to be told
       // apart by. Versions are told apart in the whole file: their count
       // is no part of their identity.
-      return name.empty() || Insert(name, 0, kind, flag);
+      return name.empty() || Insert(name, Tag(0, kind, flag));
     case '$':
     case '%':
     case '`':
-      return Record(kind, line, name, flag) && Insert(name, version_, kind, flag);
+      return Record(kind, line, name, flag) && Insert(name, Tag(version_, kind, flag));
     case '/':
       return Record(kind, line, name, flag);
     default:

@@ -43,17 +43,16 @@ class CilListCheck {
  private:
   // What tells a record apart: its kind, its flag, the count of version
   // lines before it (a version's records are told apart from another's by
-  // it, so the table is never cleared) and its name.
+  // it, so the table is never cleared) and its name. The tag holds the
+  // count, the kind and the flag: Tag().
   struct Key {
     const char* name;
     std::uint32_t size;
-    std::uint32_t version;
-    char kind;
-    char flag;
+    std::uint32_t tag;
   };
 
   // False when the table holds that identity already; else adds it.
-  bool Insert(std::string_view name, std::uint32_t version, char kind, char flag);
+  bool Insert(std::string_view name, std::uint32_t tag);
   void Grow();
 
   // The identities in the order taken, and an open-addressed table of
