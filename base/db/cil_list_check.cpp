@@ -177,8 +177,11 @@ std::uint32_t Tag(std::uint32_t version, char kind, char flag) {
 }
 
 constexpr std::size_t kFirstSlots = 64;
-// Records are about 30 bytes a line.
+// Records are about 30 bytes a line. The identities' room is reserved for
+// lines of half that: memory reserved and never written costs nothing,
+// where a regrowth would copy them all into memory new to the process.
 constexpr std::size_t kLineBytes = 30;
+constexpr std::size_t kShortLineBytes = 16;
 
 }  // namespace
 
@@ -187,7 +190,7 @@ CilListCheck::CilListCheck(std::size_t file_bytes) {
   std::size_t slots = kFirstSlots;
   while (Crowded(records, slots)) slots *= 2;
   slots_.assign(slots, 0);
-  keys_.reserve(records);
+  keys_.reserve(file_bytes / kShortLineBytes);
 }
 
 void CilListCheck::Grow() {
