@@ -61,7 +61,7 @@ int cil_CheckHeader(std::string_view line) {
 bool cil_BytesWhole(std::string_view bytes) {
   if (bytes.empty() || bytes.back() != '\n') return false;
   // The header is cil_OpenFile's to judge; the records follow it.
-  CilListCheck records;
+  CilListCheck records(bytes.size());
   std::size_t start = bytes.find('\n') + 1;
   while (start < bytes.size()) {
     std::size_t end = bytes.find('\n', start);

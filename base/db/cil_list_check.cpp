@@ -1,6 +1,8 @@
 #include "base/db/cil_list_check.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -209,10 +211,98 @@ bool RecordRemains(std::string_view line) {
 
 }  // namespace
 
+namespace {
+
+std::uint64_t Load(const char* at, std::size_t size) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, size);
+  return word;
+}
+
+std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
+  const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+// A hash of the identity, eight bytes at a time: names are a dozen or two
+// characters, and a general string hash costs more than the table's look.
+std::uint32_t Hash(std::string_view name, std::uint32_t tag) {
+  constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ull;
+  constexpr std::uint64_t kOther = 0xD6E8FEB86659FD93ull;
+  std::uint64_t hash = tag ^ (name.size() * kOther);
+  const char* at = name.data();
+  std::size_t left = name.size();
+  for (; left > 8; left -= 8, at += 8) hash = Mix(hash ^ Load(at, 8), kOdd);
+  hash = Mix(hash ^ Load(at, left), kOther);
+  return static_cast<std::uint32_t>(hash ^ hash >> 32);
+}
+
+// Free slots kept above a quarter of the table: a look then ends within a
+// few slots.
+bool Crowded(std::size_t used, std::size_t slots) { return (used + 1) * 4 > slots * 3; }
+
+// The count of version lines before a record, its kind and its flag in one
+// number. The count stops at 2^29 - 1: a file of more version lines (over
+// two gigabytes of them) has the records of its last versions taken as one
+// version's.
+std::uint32_t Tag(std::uint32_t version, char kind, char flag) {
+  const std::uint32_t kinds = kind == '$' ? 1 : kind == '%' ? 2 : kind == '`' ? 3 : 0;
+  return std::min<std::uint32_t>(version, (1u << 29) - 1) << 3 | kinds << 1 | (flag != 0 ? 1 : 0);
+}
+
+constexpr std::size_t kFirstSlots = 64;
+// Records are about 30 bytes a line. The identities' room is reserved for
+// lines of half that: memory reserved and never written costs nothing,
+// where a regrowth would copy them all into memory new to the process.
+constexpr std::size_t kLineBytes = 30;
+constexpr std::size_t kShortLineBytes = 16;
+
+}  // namespace
+
+CilListCheck::CilListCheck(std::size_t file_bytes) {
+  const std::size_t records = file_bytes / kLineBytes;
+  std::size_t slots = kFirstSlots;
+  while (Crowded(records, slots)) slots *= 2;
+  slots_.assign(slots, 0);
+  keys_.reserve(file_bytes / kShortLineBytes);
+}
+
+void CilListCheck::Grow() {
+  const std::vector<std::uint64_t> old = std::move(slots_);
+  slots_.assign(old.empty() ? kFirstSlots : old.size() * 2, 0);
+  const std::size_t mask = slots_.size() - 1;
+  for (const std::uint64_t slot : old) {
+    if (slot == 0) continue;
+    std::size_t at = (slot >> 32) & mask;
+    while (slots_[at] != 0) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
+}
+
+bool CilListCheck::Insert(std::string_view name, std::uint32_t tag) {
+  if (Crowded(keys_.size(), slots_.size())) Grow();
+  const std::uint32_t hash = Hash(name, tag);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const std::uint64_t slot = slots_[at];
+    if (slot == 0) {
+      keys_.push_back(Key{name.data(), static_cast<std::uint32_t>(name.size()), tag});
+      slots_[at] = std::uint64_t{hash} << 32 | keys_.size();
+      return true;
+    }
+    if (slot >> 32 != hash) continue;
+    const Key& key = keys_[(slot & 0xFFFFFFFFu) - 1];
+    if (key.tag == tag && key.size == name.size() &&
+        std::memcmp(key.name, name.data(), name.size()) == 0) {
+      return false;
+    }
+  }
+}
+
 bool CilListCheck::Take(std::string_view line) {
   while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (line.empty()) return true;
-  if (line.find('\0') != std::string_view::npos) return false;
+  if (std::memchr(line.data(), '\0', line.size()) != nullptr) return false;
   std::string_view name;
   char flag = 0;
   const char kind = line[0];
@@ -221,12 +311,13 @@ bool CilListCheck::Take(std::string_view line) {
       if (!Record(kind, line.substr(1), name, flag)) return false;
       ++version_;
       // A version with neither line nor own name has nothing to be told
-      // apart by.
-      return name.empty() || versions_.insert(name).second;
+      // apart by. Versions are told apart in the whole file: their count
+      // is no part of their identity.
+      return name.empty() || Insert(name, Tag(0, kind, flag));
     case '$':
     case '%':
     case '`':
-      return Record(kind, line.substr(1), name, flag) && entries_.insert(Key{name, version_, kind, flag}).second;
+      return Record(kind, line.substr(1), name, flag) && Insert(name, Tag(version_, kind, flag));
     case '/':
       return Record(kind, line.substr(1), name, flag);
     default:

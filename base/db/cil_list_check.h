@@ -33,40 +33,45 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
+#include <cstdint>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 class CilListCheck {
  public:
+  CilListCheck() = default;
+  // Sized at once for a file of that many bytes (records are about 30
+  // bytes a line), so that the table seldom grows while the file is read.
+  explicit CilListCheck(std::size_t file_bytes);
+
   // False when the line is no whole record, or a record the file holds
   // already. Empty lines carry nothing and pass.
   bool Take(std::string_view line);
 
  private:
+  // What tells a record apart: its kind, its flag, the count of version
+  // lines before it (a version's records are told apart from another's by
+  // it, so the table is never cleared) and its name. The tag holds the
+  // count, the kind and the flag: Tag().
   struct Key {
-    std::string_view name;
-    std::size_t version = 0;  // which version of the file lists it
-    char kind = 0;
-    char flag = 0;
-    bool operator==(const Key& other) const {
-      return version == other.version && kind == other.kind && flag == other.flag && name == other.name;
-    }
-  };
-  struct KeyHash {
-    std::size_t operator()(const Key& key) const {
-      const std::size_t tag = key.version << 16 | static_cast<std::size_t>(static_cast<unsigned char>(key.kind)) << 8 |
-                              static_cast<unsigned char>(key.flag);
-      return std::hash<std::string_view>{}(key.name) ^ (tag * 0x9E3779B97F4A7C15ull);
-    }
+    const char* name;
+    std::uint32_t size;
+    std::uint32_t tag;
   };
 
-  // The names of the versions; the records of every version, told apart
-  // by the count of version lines before them (one set for all: clearing
-  // a set at each version would cost its whole table each time).
-  std::unordered_set<std::string_view> versions_;
-  std::unordered_set<Key, KeyHash> entries_;
-  std::size_t version_ = 0;
+  // False when the table holds that identity already; else adds it.
+  bool Insert(std::string_view name, std::uint32_t tag);
+  void Grow();
+
+  // The identities in the order taken, and an open-addressed table of
+  // them keyed by a hash worked out once: each slot holds the hash in its
+  // high half and the identity's place plus one in its low half, 0 when
+  // free. A file of tens of thousands of records is checked at every read;
+  // a table of nodes cost more than the rest of the read, and slots of
+  // eight bytes keep the table's random looks within the caches.
+  std::vector<Key> keys_;
+  std::vector<std::uint64_t> slots_;  // a power of two of them, or none yet
+  std::uint32_t version_ = 0;
 };
 
 // Whether a reader takes the line as one record of its kind, or as a line of

@@ -21,9 +21,13 @@
 
 namespace {
 
-// The product base and the few files a session goes between.
+// The product base and the few files a session goes between, and what
+// they may hold together. A product's list of tens of thousands of
+// documents is kept too: every command reads it at least twice (the look-up
+// of the product, then its load), and each read of it from the disk is
+// checked record by record again.
 constexpr size_t kKeptFiles = 4;
-constexpr off_t kKeptBytes = 1 << 20;
+constexpr off_t kKeptBytes = 16 << 20;
 // Longer than the tick of any file system's times the store lives on.
 constexpr long long kTickNs = 50'000'000;
 
@@ -78,7 +82,13 @@ bool ReadAll(int fd, const struct stat& status, std::string& bytes) {
 void Keep(KeptFiles& kept, const std::string& name, const struct stat& status,
           std::shared_ptr<const std::string> bytes, UniqueFd fd) {
   std::erase_if(kept.files, [&](const KeptFile& file) { return file.name == name; });
-  if (kept.files.size() >= kKeptFiles) {
+  // The least used files make room, by their count and by their bytes.
+  const auto held = [&] {
+    off_t total = status.st_size;
+    for (const KeptFile& file : kept.files) total += file.status.st_size;
+    return total;
+  };
+  while (!kept.files.empty() && (kept.files.size() >= kKeptFiles || held() > kKeptBytes)) {
     kept.files.erase(std::min_element(kept.files.begin(), kept.files.end(),
                                       [](const KeptFile& a, const KeptFile& b) { return a.used < b.used; }));
   }

@@ -148,7 +148,8 @@ int store_ReadLines(const std::string& path, StoreLines& out, std::string& messa
 
   std::string_view rest(out.bytes.get(), used);
   bool header = true;
-  CilListCheck records;
+  // Kept bytes were found whole, record by record, when they were read.
+  CilListCheck records(kept ? 0 : used);
   while (!rest.empty()) {
     const size_t end = rest.find('\n');
     std::string_view line = rest.substr(0, end);
@@ -167,7 +168,6 @@ int store_ReadLines(const std::string& path, StoreLines& out, std::string& messa
                            path.c_str());
       return -1;
     }
-    // Kept bytes were found whole, record by record, when they were read.
     if (!kept && !records.Take(line)) {
       message = cil_DamagedMessage(path);
       return -1;

@@ -521,4 +521,29 @@ TEST(CursorTest, AFileReadAgainComesFromMemoryOnlyWhileUnchanged) {
   EXPECT_EQ(kept, 0u);
 }
 
+// A product's list of tens of thousands of documents, over a megabyte, is
+// kept like a small file: read again unchanged, it comes from memory.
+TEST(CursorTest, AListOfManyDocumentsReadAgainComesFromMemory) {
+  DbTree db;
+  const std::string path = db.Path("many.cil");
+  std::vector<std::string> records{"+w--"};
+  for (int i = 0; i < 60000; ++i) records.push_back("$chapter" + std::to_string(i) + ".txt;1--");
+  db.File(path, records);
+  struct stat status {};
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  ASSERT_GT(status.st_size, 1 << 20);
+  sys_SleepMs(120);
+  const unsigned long long before = cil_KeptReads();
+  for (int read = 0; read < 2; ++read) {
+    CilStream in;
+    std::string message, line;
+    bool not_found = false;
+    ASSERT_EQ(cil_OpenFile(path, in, &message, &not_found), 0) << message;
+    std::size_t count = 0;
+    while (in.ReadLine(line) == 0) ++count;
+    EXPECT_EQ(count, records.size());
+  }
+  EXPECT_EQ(cil_KeptReads() - before, 1u);
+}
+
 }  // namespace

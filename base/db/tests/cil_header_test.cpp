@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(CilHeaderTest, AcceptsFormatsOneToThree) {
@@ -101,6 +103,22 @@ TEST(CilHeaderTest, OnlyAWholeFileIsTaken) {
       {"empty", "", false},
   };
   for (const Case& c : cases) EXPECT_EQ(cil_BytesWhole(c.bytes), c.whole) << c.what;
+}
+
+// Thousands of records, far more than a file of their size is
+// sized for at first (short names): each once passes, in every version
+// again; one record repeated, first or last, anywhere after, is found.
+TEST(CilHeaderTest, ARepeatAmongManyRecordsIsFound) {
+  std::string list = "!Kivrasto=3,group\n";
+  for (const char* version : {"+a--\n", "+b--\n"}) {
+    list += version;
+    for (int i = 0; i < 10000; ++i) list += "$" + std::to_string(i) + ";1\n";
+  }
+  for (int i = 0; i < 1000; ++i) list += "%" + std::to_string(i) + " /s\n%" + std::to_string(i) + " /s w #\n";
+  EXPECT_TRUE(cil_BytesWhole(list));
+  for (const char* repeat : {"$0;1\n", "$9999;1\n", "%0 /t\n", "%999 /t v #\n", "+b-a\n"})
+    EXPECT_FALSE(cil_BytesWhole(list + repeat)) << repeat;
+  EXPECT_TRUE(cil_BytesWhole(list + "$0;1-0B\n")) << "another branch of a document";
 }
 
 }  // namespace
