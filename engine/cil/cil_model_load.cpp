@@ -297,6 +297,12 @@ int CilModel::CopyDocumentVersion(std::string* kept) {
   struct stat status {};
   if (sys_Stat(new_path, status) == 0 && S_ISREG(status.st_mode)) {
     const std::string backup = rafcc_BackupName(new_path);
+    // An earlier backup may hold work of its own: it is replaced only by
+    // the same bytes.
+    if (rafcc_Exists(backup) && rafcc_CompareFiles(new_path, backup) != 0) {
+      if (kept) *kept = backup;
+      return -2;
+    }
     if (rafcc_CopyFile(new_path, backup) != 1) return -1;
     if (kept) *kept = backup;
   }
