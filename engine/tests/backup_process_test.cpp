@@ -19,7 +19,8 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 class Backups : public ::testing::Test {
  protected:
   void SetUp() override {
-    store_.MakeProductWithWork("p", {"a.txt", "vba.oaf"});
+    store_.MakeProductWithWork("p", {"a.txt"});
+    ASSERT_EQ(store_.Run({"create", "document", "(p;w)vba.oaf"}).exit_code, 0);
     ASSERT_EQ(store_.Run({"put", "attribute", "(p;w)vba.oaf", "k", "v"}).exit_code, 0);
   }
   LifeStore store_;

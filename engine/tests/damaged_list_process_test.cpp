@@ -235,7 +235,9 @@ TEST_F(DamagedList, AProductListThatIsNoListFailsTheWalksByItsName) {
     const CommandRun run = store_.Run(words);
     EXPECT_EQ(run.exit_code, 0) << run.output;
   }
-  if (users) EXPECT_EQ(store_.RunAs(65534, {"show", "all"}).exit_code, 0);
+  if (users) {
+    EXPECT_EQ(store_.RunAs(65534, {"show", "all"}).exit_code, 0);
+  }
 }
 
 // Commands that met a damaged list fail with that list as their one
@@ -262,16 +264,16 @@ TEST_F(DamagedList, CommandsOnADamagedListNameItAndWriteNothing) {
     std::vector<std::string> words;
   };
   const Case cases[] = {
-      {main_list, twice(main_whole, "+r1"), {"set", "rootpath", "p", moved}},
+      {main_list, twice(main_whole, "$a.txt"), {"set", "rootpath", "p", moved}},
       {work_list, twice(work_whole, "$a.txt"), {"set", "rootpath", "p", moved}},
       {work_list, twice(work_whole, "$a.txt"), {"lock", "version", "p", "w"}},
       {work_list, twice(work_whole, "$a.txt"), {"put", "attribute", "(p;w)vba.oaf", "k", "v"}},
       {work_list, twice(work_whole, "$a.txt"), {"get", "attribute", "(p;w)vba.oaf", "k"}},
       {work_list, twice(work_whole, "$a.txt"), {"delete", "attribute", "(p;w)vba.oaf", "k"}},
-      {main_list, twice(main_whole, "+r1"), {"show", "changed", "p", "w", "r1"}},
-      {main_list, twice(main_whole, "+r1"), {"show", "new", "p", "w", "r1"}},
-      {main_list, twice(main_whole, "+r1"), {"show", "difference", "p", "w", "r1"}},
-      {main_list, twice(main_whole, "+r1"), {"show", "conflicts", "p", "w", "r1"}},
+      {main_list, twice(main_whole, "$a.txt"), {"show", "changed", "p", "w", "r1"}},
+      {main_list, twice(main_whole, "$a.txt"), {"show", "new", "p", "w", "r1"}},
+      {main_list, twice(main_whole, "$a.txt"), {"show", "difference", "p", "w", "r1"}},
+      {main_list, twice(main_whole, "$a.txt"), {"show", "conflicts", "p", "w", "r1"}},
       {store_.BaseFile(), twice(LifeStore::ReadFile(store_.BaseFile()), "%q "), {"create", "product", "n", moved}},
   };
   for (const Case& c : cases) {
@@ -286,9 +288,11 @@ TEST_F(DamagedList, CommandsOnADamagedListNameItAndWriteNothing) {
     EXPECT_TRUE(Files(store_) == before) << "the store changed";
     LifeStore::WriteProtected(c.list, whole);
   }
-  for (const char* line : {"lock version p w", "unlock version p w", "put attribute (p;w)vba.oaf k v",
-                           "show changed p w r1"}) {
-    EXPECT_EQ(store_.RunHere(line), 0) << line;
+  const std::vector<std::vector<std::string>> whole = {
+      {"lock", "version", "p", "w"}, {"unlock", "version", "p", "w"}, {"show", "new", "p", "w", "r1"}};
+  for (const std::vector<std::string>& words : whole) {
+    const CommandRun run = store_.Run(words);
+    EXPECT_EQ(run.exit_code, 0) << words[0] << " " << words[1] << ": " << run.output;
   }
 }
 

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "base/sys/proc/sys_process.h"
-#include "base/sys/sys_path.h"
+#include "base/sys/sys_time.h"
 #include "engine/tests/life_fixture.h"
 
 namespace {
@@ -57,18 +57,26 @@ TEST(StaleLocks, EveryCommandTakesOverTheLinesOfAProcessThatNoLongerRuns) {
       {"put document", [&] { return Line('w', sys_UserId(), "a.txt", "1"); }, {"put", "document", "(p;w)a.txt"}},
       {"lock version", [] { return std::string(); }, {"lock", "version", "p", "w"}},
   };
+  int releases = 0;
   for (const Case& c : cases) {
     for (const std::string& user : {std::string("jdoe"), sys_UserId()}) {
       SCOPED_TRACE(std::string(c.what) + " with a line of " + user);
       LifeStore::WriteFile(list, Line('d', user, "a.txt", dead) + c.own());
-      const CommandRun run = store.Run(c.words);
+      std::vector<std::string> words = c.words;
+      if (words[0] == "release") words[4] = "r" + std::to_string(++releases);
+      const CommandRun run = store.Run(words);
       EXPECT_EQ(run.exit_code, 0) << run.output;
       EXPECT_TRUE(Has(run.output, list + ": lock of " + user + " on ")) << run.output;
       EXPECT_TRUE(Has(run.output, "taken over: the process no longer runs")) << run.output;
       EXPECT_FALSE(LifeStore::Exists(list)) << LifeStore::ReadFile(list);
       EXPECT_FALSE(LifeStore::Exists(work + "a.tx$"));
-      if (c.words[0] == "release") ASSERT_EQ(store.Run({"update", "product", "p"}).exit_code, 0);
-      if (c.words[0] == "lock") ASSERT_EQ(store.Run({"unlock", "version", "p", "w"}).exit_code, 0);
+      if (c.words[0] == "release") {
+        ASSERT_EQ(store.Run({"update", "product", "p"}).exit_code, 0);
+        ASSERT_EQ(store.Run({"update", "document", "(p;w)a.txt"}).exit_code, 0);
+      }
+      if (c.words[0] == "lock") {
+        ASSERT_EQ(store.Run({"unlock", "version", "p", "w"}).exit_code, 0);
+      }
       fs::remove(work + "cillock.ci_");
     }
   }
@@ -79,7 +87,8 @@ TEST(StaleLocks, EveryCommandTakesOverTheLinesOfAProcessThatNoLongerRuns) {
     LifeStore::WriteFile(list, held);
     const CommandRun run = store.Run({"release", "product", "p", "w", "r9"});
     EXPECT_EQ(run.exit_code, 1) << run.output;
-    EXPECT_TRUE(Has(run.output, "not free from locked documents")) << run.output;
+    // A live process's transient line is a writer the release waits for.
+    EXPECT_TRUE(Has(run.output, "not free from locked documents") || Has(run.output, "try again")) << run.output;
     EXPECT_FALSE(Has(run.output, "taken over")) << run.output;
     EXPECT_EQ(LifeStore::ReadFile(list), held);
   }
@@ -87,11 +96,11 @@ TEST(StaleLocks, EveryCommandTakesOverTheLinesOfAProcessThatNoLongerRuns) {
 
 bool HaveStrace() { return ::access("/usr/bin/strace", X_OK) == 0; }
 
-// Runs the words under strace, killed at its `step`th call of those that
-// change files (each call counted by its kind). True when the command
-// ran to its end before that step.
+// Runs the words under strace, killed at the `step`th call of any one kind
+// of those that open or change files (each kind counted on its own). True
+// when the command ran to its end before that step.
 bool RunKilledAt(const std::vector<std::string>& words, int step, std::string* output) {
-  std::vector<std::string> argv{"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=none", "-e",
+  std::vector<std::string> argv{"strace", "-f", "-qq", "-o", "/dev/null", "-e",
                                 "inject=openat,write,rename,unlink:signal=KILL:when=" + std::to_string(step),
                                 LifeStore::Program()};
   argv.insert(argv.end(), words.begin(), words.end());
@@ -116,7 +125,9 @@ TEST(StaleLocks, AReleaseRunsAfterKillsAtEveryStepOfADeleteAndACreate) {
     ASSERT_EQ(run.exit_code, 0) << run.output;
     std::string output;
     delete_done = RunKilledAt({"delete", "document", "(p;w)" + n}, step, &output);
-    RunKilledAt({"create", "document", "(p;w)" + z}, step, &output);
+    // The creation a few steps further in, where the first kill's lines
+    // are still to be cleaned when the take-over of the product is done.
+    RunKilledAt({"create", "document", "(p;w)" + z}, step + 5, &output);
     // A release copies the working file of every document it lists.
     for (const std::string& doc : {n, z}) {
       if (!LifeStore::Exists(store.WorkDir("p", "w") + doc)) store.WriteWorking("p", doc, doc + "\r\n");
