@@ -79,6 +79,7 @@ constexpr std::string_view kDamaged = "damaged version list: ";
 
 struct ReadFailures {
   unsigned long long damaged = 0;
+  std::string last;                       // the last of them
   unsigned long long round = 0;           // the round the messages below were said in
   std::unordered_set<std::string> said;
 };
@@ -95,7 +96,10 @@ std::string cil_DamagedMessage(std::string_view file) { return std::string(kDama
 void cil_ReportReadFailure(const std::string& message) {
   if (message.empty()) return;
   ReadFailures& failures = TheReadFailures();
-  if (message.compare(0, kDamaged.size(), kDamaged) == 0) ++failures.damaged;
+  // Any list a reader could not read leaves its answer short, not only a
+  // damaged one: one that is no list, cut before its header, or unreadable.
+  ++failures.damaged;
+  failures.last = message;
   const unsigned long long round = sys_CheckRound();
   if (round != failures.round) {
     failures.round = round;
@@ -110,6 +114,8 @@ void cil_ReportReadFailure(const std::string& message) {
 }
 
 unsigned long long cil_DamagedLists() { return TheReadFailures().damaged; }
+
+const std::string& cil_LastReadFailure() { return TheReadFailures().last; }
 
 int cil_OpenFile(const std::string& name, CilStream& stream, std::string* message, bool* not_found) {
   std::string text;

@@ -46,10 +46,13 @@ std::string cil_DamagedMessage(std::string_view file);
 // may meet one damaged list in a command: within a round of checks (one
 // command, check_round.h) a message is said once.
 void cil_ReportReadFailure(const std::string& message);
-// How many damaged lists readers refused with a report so far. A look-up
-// that finds nothing while the count grew met a list it could not read:
-// that, not an unknown name, is what it has to say.
+// How many lists readers refused with a report so far (damaged, not of the
+// format, unreadable). A look-up that finds nothing while the count grew met
+// a list it could not read: that, not an unknown name, is what it has to say.
 unsigned long long cil_DamagedLists();
+// The message of the last of them, said or swallowed: a look-up made in
+// silence tells with it why it found nothing.
+const std::string& cil_LastReadFailure();
 
 // rafcc_Exists for the database's files.
 int cil_FileExists(const std::string& name);

@@ -705,6 +705,10 @@ int lock_Unlock(std::string_view file, char kind, std::string* state_text, std::
     lock_StateText("", state_text, taken == -2 ? 1 : 0);
     return -1;
   }
+  // A line of a process that no longer runs here stands for nobody: it is
+  // taken over, as a lock would, before the line of the unlock is looked
+  // for and before another holder's line refuses it.
+  if (rafcc_Exists(lock_list)) lock_RemoveStaleLines(lock_list, true);
   if (!rafcc_Exists(lock_list)) {
     lock_StateText("", state_text, 4);
     return -2;

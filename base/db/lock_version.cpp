@@ -76,6 +76,16 @@ int lock_UnlockVersion(char kind, std::string_view product, std::string_view ver
   return lock_Unlock(file, kind, state_text);
 }
 
+namespace {
+
+void ReportLocked(const std::string& name, const std::string& line) {
+  std::string state;
+  lock_StateText(line, &state, 2);
+  msg_ReportF(MSG_ERROR, "%s: file is %s", name.c_str(), state.c_str());
+}
+
+}  // namespace
+
 int lock_CheckVersion(std::string_view product, std::string_view version, bool ignore_lasting) {
   CilCursor cursor;
   cursor.SetFollowPaths(0);
@@ -92,9 +102,13 @@ int lock_CheckVersion(std::string_view product, std::string_view version, bool i
   // Documents without a stored copy (and entries without the override
   // flag) are the ones a lock in the work directory can hold.
   std::set<std::string> documents;
-  while (cursor.NextEntry() == 0) {
+  int next = 0;
+  while ((next = cursor.NextEntry()) == 0) {
     if (cursor.Entry().DocFileNumber().empty()) documents.insert(cil_FoldName(cursor.Entry().DocName()));
   }
+  // A list that could not be read to its end (reported) names not all the
+  // documents a lock may hold.
+  if (next == -1) return -1;
   std::string directory;
   if (cil_SubDir(cursor.ProductEntry().ProductName(), cursor.ProductLocation(), cursor.Version().VersionLine(),
                  directory) != 0) {
@@ -115,6 +129,9 @@ int lock_CheckVersion(std::string_view product, std::string_view version, bool i
     int not_found = 0;
     bool readable = rafcc_OpenReadNoLink(stream, lock_list, message, not_found) == 0;
     std::string line;
+    // Lines of a process that no longer runs hold nothing: they are taken
+    // over once the list is read, and count only when they stay.
+    std::vector<std::string> stale;
     while (readable) {
       int result = rafcc_Read(stream, line);
       if (result == -2) break;
@@ -131,9 +148,16 @@ int lock_CheckVersion(std::string_view product, std::string_view version, bool i
         break;
       }
       if (!old && documents.count(cil_FoldName(name)) == 0) continue;
-      std::string state;
-      lock_StateText(line, &state, 2);
-      msg_ReportF(MSG_ERROR, "%s: file is %s", name.c_str(), state.c_str());
+      if (!old && lock_StampIsStale(lock_Field(line, 3)) == 1) {
+        stale.push_back(line);
+        continue;
+      }
+      ReportLocked(name, line);
+      locked = true;
+    }
+    if (stream) stream.Close();
+    if (readable && !stale.empty() && lock_RemoveStaleLines(lock_list, false) <= 0) {
+      for (const std::string& left : stale) ReportLocked(lock_Field(left, 2), left);
       locked = true;
     }
     if (!readable) {

@@ -142,6 +142,9 @@ int cmd_ReadAttribute(const char* context, const std::string& identity, const st
   // standard output writes, written through that descriptor.
   FileReplacement replacement;
   replacement.WritesOutput();
+  // A file the user may write in a folder the user may not is written in
+  // place, without its backup.
+  replacement.InPlaceWhereDirectoryIsShut();
   if (replacement.Open(path) != 0) return -1;
   auto writer = doc_NewReplacementWriter(replacement, target->line_ends(), 4, target->encoding());
   if (!writer) return -1;
@@ -158,8 +161,21 @@ int cmd_ReadAttribute(const char* context, const std::string& identity, const st
   }
   if (result != 0) return failed(error);
   // The old content is kept as its backup.
-  errno = 0;
-  if (exists && !replacement.InPlace() && rafcc_CopyFile(path, rafcc_BackupName(path)) != 1) return failed(errno);
+  if (exists && !replacement.InPlace()) {
+    const std::string backup = rafcc_BackupName(path);
+    errno = 0;
+    if (rafcc_CopyFile(path, backup) != 1) {
+      // The values are written; only the old content's copy failed, and the
+      // file is left as it was.
+      const int error = errno;
+      std::string cause = error != 0 ? sys_StrError(error) : std::string();
+      if (cause.empty() && rafcc_Exists(backup) && rafcc_NoWriteAccess(0, backup)) cause = "it is write protected";
+      if (cause.empty()) cause = "it could not be written";
+      msg_ReportF(MSG_ERROR, "%s: %s: its backup %s cannot be made: %s; the file is unchanged", context,
+                  file.c_str(), backup.c_str(), cause.c_str());
+      return -1;
+    }
+  }
   if (replacement.Commit() != 0) return failed(errno);
   // A web document goes back to its server.
   if (target->Commit() != 0) {

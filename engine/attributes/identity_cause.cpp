@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/db/cil_files.h"
 #include "base/doc/doc_handle.h"
 #include "base/doc/managed_source.h"
 #include "base/names/identity_text.h"
@@ -47,7 +48,15 @@ void cmd_ReportNoDocument(const char* context, std::string_view identity) {
 }
 
 void cmd_ReportIllegalIdentity(const char* context, std::string_view identity) {
+  const unsigned long long unread = cil_DamagedLists();
   const std::string cause = cmd_IdentityCause(identity);
+  // The look-up met a list it could not read: that list, not the identity,
+  // is at fault, and is named as every reader names it.
+  if (cil_DamagedLists() != unread) {
+    const std::string failure = cil_LastReadFailure();
+    cil_ReportReadFailure(failure);
+    return;
+  }
   const std::string shown(identity);
   if (cause.empty()) {
     msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", context, shown.c_str());

@@ -60,8 +60,10 @@ int cmd_CreateProduct(std::string_view product, std::string_view directory, bool
   if ((!env_Get("CILBASE", named) || named.empty()) && !cil_FileExists(base_file)) {
     msg_ReportF(MSG_WARNING, "%s: making the product list %s (CILBASE is not set)", context, base_file.c_str());
   }
+  const unsigned long long unread = cil_DamagedLists();
   if (change.Load(std::nullopt) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: error in cilbase.", context);
+    // A product list that could not be read has been reported by name.
+    if (cil_DamagedLists() == unread) msg_ReportF(MSG_ERROR, "%s: error in cilbase.", context);
     return -1;
   }
   CilModel& base = change.Model();

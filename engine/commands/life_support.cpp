@@ -291,6 +291,13 @@ std::string life_CopyFailureCause(const std::string& from, const std::string& to
     }
   }
   if (LastWriteError() != 0) return "cannot write the copy " + to + ": " + sys_StrError(LastWriteError());
+  // A copy only ever replaces a regular file: a device, FIFO or socket
+  // under the target's name is refused.
+  struct stat target {};
+  if (sys_Stat(to, target) == 0 && !S_ISREG(target.st_mode)) {
+    return std::string(S_ISDIR(target.st_mode) ? "the target is a directory: " : "the target is not a regular file: ") +
+           to;
+  }
   const std::string directory = path_SelectParts(to, PATH_DRIVE | PATH_DIRECTORY);
   if (!directory.empty() && rafcc_IsDir(directory, dir_error) != 1) return "no directory for the copy: " + directory;
   if (rafcc_Exists(to) && rafcc_NoWriteAccess(0, to)) {

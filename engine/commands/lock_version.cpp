@@ -1,6 +1,7 @@
 // lock version <product> <version>: the user's lasting lock on a work
 // version, which keeps everybody else's changes out of it.
 #include "base/db/cil_cursor.h"
+#include "base/db/cil_files.h"
 #include "base/db/lock.h"
 #include "base/text/message.h"
 #include "engine/commands/hierarchy.h"
@@ -24,8 +25,12 @@ int hier_LockVersion(std::string_view product, std::string_view version, bool lo
   const std::string line(found.VersionLine());
   const std::string location(cursor.ProductEntry().ProductLocation());
   std::string state;
+  const unsigned long long unread = cil_DamagedLists();
   const int rc = lock ? lock_LockVersion('D', product, line, location, 1, &state)
                       : lock_UnlockVersion('D', product, line, location, &state);
+  // A list the check of the version's documents could not read has been
+  // reported: that, not the lock, is why the version stays unlocked.
+  if (rc != 0 && cil_DamagedLists() != unread) return -1;
   if (rc != 0) {
     msg_ReportF(MSG_ERROR, "%s: version is %s: %s", context, state.c_str(), line.c_str());
     return -1;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "base/db/cil_cursor.h"
+#include "base/db/cil_files.h"
 #include "base/db/cil_location.h"
 #include "base/db/collectors.h"
 #include "base/sys/file_tests.h"
@@ -98,7 +99,11 @@ int cmd_SetRootPathHandler(const CommandArgs& args, const char* name) {
     return -1;
   }
   ParentCollector parents(product);
+  const unsigned long long unread = cil_DamagedLists();
   CilSearch().SearchAll(parents);
+  // A list the search could not read (reported) may name the product as
+  // well: moved in the others alone, the product would have two places.
+  if (cil_DamagedLists() != unread) return -1;
   int rc = 0;
   for (const std::string& parent : parents.TakeResult()) {
     if (cmd_SetRootPathIn(parent, product, location, name) != 0) rc = -1;

@@ -41,13 +41,14 @@ int cmd_ShowMatrixHandler(const CommandArgs& args, const char* name) {
   MatrixList rows;
   std::size_t columns = 0;
   std::string cell;
-  while (header.size() <= kLastColumnStart && cursor.NextNamedVersion() == 0) {
+  int more = 0;
+  while (header.size() <= kLastColumnStart && (more = cursor.NextNamedVersion()) == 0) {
     const std::string_view name = cursor.Version().VersionName().substr(0, kCellWidth);
     header += name;
     header.append(kCellWidth - name.size(), ' ');
     // Columns are tagged by letters counted from "A".
     const char tag = static_cast<char>('A' + columns++);
-    while (cursor.NextEntry() == 0) {
+    while ((more = cursor.NextEntry()) == 0) {
       const CilRecord& entry = cursor.Entry();
       if (entry.IsDocVersion() && IsAttributeFile(entry.EntryName())) continue;
       if (rows.Find(entry.EntryName()) != 0) rows.Add(std::string(entry.EntryName()));
@@ -58,7 +59,10 @@ int cmd_ShowMatrixHandler(const CommandArgs& args, const char* name) {
       if (cell.size() > 2 + kCellWidth) cell.resize(2 + kCellWidth);
       rows.AppendText(cell);
     }
+    // A list that could not be read (reported) leaves the table short.
+    if (more == -1) return -1;
   }
+  if (more == -1) return -1;
 
   msg_Output(header);
   msg_Output("");

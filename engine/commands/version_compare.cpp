@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/db/cil_cursor.h"
+#include "base/db/cil_files.h"
 #include "base/doc/doc_handle.h"
 #include "base/doc/managed_source.h"
 #include "base/text/cstr.h"
@@ -69,6 +70,7 @@ int cmd_LoadJunctionEntries(const char* context, std::string_view product, std::
                             std::string_view version2, CompareList& list1, CompareList& list2,
                             CompareList* junction) {
   CilCursor cursor;
+  const unsigned long long unread = cil_DamagedLists();
   const int found = cmd_FindProduct(context, product, cursor, false);
   if (found != 0) return found;
   JunctionWalk walk;
@@ -102,8 +104,12 @@ int cmd_LoadJunctionEntries(const char* context, std::string_view product, std::
     if (got1 && got2 && (!junction || walk.loaded)) break;
   }
   if (!got1 || !got2) {
-    msg_ReportF(MSG_ERROR, "%s: unknown version: (%s;%s)", context, Str(product).c_str(),
-                Str(got1 ? version2 : version1).c_str());
+    // A list the walk could not read has been reported: the version is
+    // not unknown.
+    if (cil_DamagedLists() == unread) {
+      msg_ReportF(MSG_ERROR, "%s: unknown version: (%s;%s)", context, Str(product).c_str(),
+                  Str(got1 ? version2 : version1).c_str());
+    }
     return -1;
   }
   if (!junction) return 0;

@@ -2,8 +2,11 @@
 // writes, is refused as damaged by every command that reads it: a list cut
 // short would otherwise read as a shorter list and be written back as such.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -168,6 +171,129 @@ TEST_F(DamagedList, ShowVersionsFailsOnAListItCannotRead) {
   const CommandRun run = store_.Run({"show", "versions", "p"});
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_TRUE(Has(run.output, "w")) << run.output;
+}
+
+
+// A product's list that is no list at all: the walks over every product and
+// the table of the product fail, naming the list and why, and the other
+// products' answers do not pass for the whole one.
+TEST_F(DamagedList, AProductListThatIsNoListFailsTheWalksByItsName) {
+  store_.MakeProductWithWork("q", {"c.txt"});
+  const std::string list = store_.ProductFile("q");
+  const std::string whole = LifeStore::ReadFile(list);
+  const std::string dir = store_.ProductDir("q");
+  const bool users = ::geteuid() == 0 && ::access("/usr/bin/setpriv", X_OK) == 0;
+  chmod(store_.Root().c_str(), 0755);
+  const auto set = [&](const std::string& bytes) {
+    chmod(dir.c_str(), 0755);
+    fs::remove_all(list);
+    LifeStore::WriteFile(list, bytes);
+    chmod(list.c_str(), 0444);
+    chmod(dir.c_str(), 0555);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    bool as_nobody;
+  };
+  const Case cases[] = {
+      {"random bytes", [&] { set(std::string("\x8f\x01zq\x7f\r\n\xfe\xff", 9)); }, false},
+      {"headless", [&] { set(whole.substr(whole.find('\n') + 1)); }, false},
+      {"empty", [&] { set(""); }, false},
+      {"a directory",
+       [&] {
+         chmod(dir.c_str(), 0755);
+         fs::remove(list);
+         fs::create_directory(list);
+         chmod(dir.c_str(), 0555);
+       },
+       false},
+      {"unreadable",
+       [&] {
+         set(whole);
+         chmod(list.c_str(), 0);
+       },
+       true},
+  };
+  const std::vector<std::vector<std::string>> commands = {{"show", "all"}, {"check", "all"}, {"show", "matrix", "q"}};
+  for (const Case& c : cases) {
+    if (c.as_nobody && !users) continue;
+    c.make();
+    const auto before = Files(store_);
+    for (const std::vector<std::string>& words : commands) {
+      SCOPED_TRACE(std::string(c.what) + ": " + words[0] + " " + words[1]);
+      const CommandRun run = c.as_nobody ? store_.RunAs(65534, words) : store_.Run(words);
+      EXPECT_EQ(run.exit_code, 1) << run.output;
+      EXPECT_EQ(Count(run.output, list), 1u) << run.output;
+      EXPECT_FALSE(Has(run.output, "unknown")) << run.output;
+      EXPECT_TRUE(Files(store_) == before) << "the store changed";
+    }
+  }
+  set(whole);
+  for (const std::vector<std::string>& words : commands) {
+    SCOPED_TRACE(words[0] + " " + words[1]);
+    const CommandRun run = store_.Run(words);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+  }
+  if (users) {
+    EXPECT_EQ(store_.RunAs(65534, {"show", "all"}).exit_code, 0);
+  }
+}
+
+// Commands that met a damaged list fail with that list as their one
+// reason, and write nothing: neither the product list nor a lock line.
+TEST_F(DamagedList, CommandsOnADamagedListNameItAndWriteNothing) {
+  store_.MakeProductWithWork("q", {"c.txt"});
+  ASSERT_EQ(store_.Run({"release", "product", "p", "w", "r1"}).exit_code, 0);
+  ASSERT_EQ(store_.Run({"update", "product", "p"}).exit_code, 0);
+  const std::string main_list = store_.ProductFile("p");
+  const std::string main_whole = LifeStore::ReadFile(main_list);
+  const std::string work_list = store_.WorkFile("p", "w");
+  const std::string work_whole = LifeStore::ReadFile(work_list);
+  const std::string moved = store_.Root() + "moved";
+  fs::create_directory(moved);
+  // A record written twice: each line reads, the list does not.
+  const auto twice = [](const std::string& whole, const std::string& start) {
+    const std::size_t at = whole.find(start);
+    const std::string line = whole.substr(at, whole.find("\r\n", at) + 2 - at);
+    return whole.substr(0, at) + line + whole.substr(at);
+  };
+  struct Case {
+    std::string list;
+    std::string bytes;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {main_list, twice(main_whole, "$a.txt"), {"set", "rootpath", "p", moved}},
+      {work_list, twice(work_whole, "$a.txt"), {"set", "rootpath", "p", moved}},
+      {work_list, twice(work_whole, "$a.txt"), {"lock", "version", "p", "w"}},
+      {work_list, twice(work_whole, "$a.txt"), {"put", "attribute", "(p;w)vba.oaf", "k", "v"}},
+      {work_list, twice(work_whole, "$a.txt"), {"get", "attribute", "(p;w)vba.oaf", "k"}},
+      {work_list, twice(work_whole, "$a.txt"), {"delete", "attribute", "(p;w)vba.oaf", "k"}},
+      {main_list, twice(main_whole, "$a.txt"), {"show", "changed", "p", "w", "r1"}},
+      {main_list, twice(main_whole, "$a.txt"), {"show", "new", "p", "w", "r1"}},
+      {main_list, twice(main_whole, "$a.txt"), {"show", "difference", "p", "w", "r1"}},
+      {main_list, twice(main_whole, "$a.txt"), {"show", "conflicts", "p", "w", "r1"}},
+      {store_.BaseFile(), twice(LifeStore::ReadFile(store_.BaseFile()), "%q "), {"create", "product", "n", moved}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[0] + " " + c.words[1] + " on " + c.list);
+    const std::string whole = LifeStore::ReadFile(c.list);
+    LifeStore::WriteProtected(c.list, c.bytes);
+    const auto before = Files(store_);
+    const CommandRun run = store_.Run(c.words);
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_EQ(Count(run.output, "damaged version list: " + c.list + "\n"), 1u) << run.output;
+    EXPECT_EQ(Count(run.output, "\n"), 1u) << run.output;
+    EXPECT_TRUE(Files(store_) == before) << "the store changed";
+    LifeStore::WriteProtected(c.list, whole);
+  }
+  const std::vector<std::vector<std::string>> whole = {
+      {"lock", "version", "p", "w"}, {"unlock", "version", "p", "w"}, {"show", "new", "p", "w", "r1"}};
+  for (const std::vector<std::string>& words : whole) {
+    const CommandRun run = store_.Run(words);
+    EXPECT_EQ(run.exit_code, 0) << words[0] << " " << words[1] << ": " << run.output;
+  }
 }
 
 }  // namespace

@@ -189,7 +189,8 @@ int FileReplacement::OpenInPlace() {
   }
   // Not blocking in the open: a FIFO nobody reads fails at once instead of
   // waiting for a reader that may never come.
-  const int fd = ::open(native_target_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(native_target_.c_str(),
+                        O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (truncate_in_place_ ? O_TRUNC : 0));
   if (fd < 0) {
     msg_ReportF(MSG_ERROR, "Open file: %s: %s", target_.c_str(), sys_StrError(errno).c_str());
     return -1;
@@ -246,6 +247,14 @@ int FileReplacement::Open(std::string_view target, std::string native_target, bo
   size_t slash = named.find_last_of("\\/");
   std::string directory = slash == std::string::npos ? "./" : named.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? named : named.substr(slash + 1);
+  if (in_place_if_shut_ && exists && !native_target_.empty()) {
+    const size_t end = native_target_.rfind('/');
+    const std::string native_directory = end == std::string::npos ? "." : native_target_.substr(0, end + 1);
+    if (::access(native_directory.c_str(), W_OK) != 0 && ::access(native_target_.c_str(), W_OK) == 0) {
+      truncate_in_place_ = true;
+      return OpenInPlace();
+    }
+  }
   // Replacing a file changes its directory (a temporary file, a rename),
   // which the store may keep read-only; a new file in a protected directory
   // stays refused.

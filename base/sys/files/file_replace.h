@@ -75,6 +75,10 @@ class FileReplacement {
   // Set before Open: a link at the target's name is refused instead of
   // followed (files a stranger could point elsewhere).
   void RefuseLinks() { refuse_links_ = true; }
+  // Set before Open: an existing regular file that this user may write in
+  // a directory where the user may make no file is written in place (cut
+  // and written anew) instead of refused; a crash then may leave it short.
+  void InPlaceWhereDirectoryIsShut() { in_place_if_shut_ = true; }
   // After Open: the target is written in place (nothing to back up, nothing
   // renamed).
   bool InPlace() const { return in_place_; }
@@ -162,6 +166,9 @@ class FileReplacement {
   bool spelled_name_ = false;
   bool refuse_links_ = false;
   bool in_place_ = false;
+  bool in_place_if_shut_ = false;
+  // OpenInPlace cuts the regular file it opens.
+  bool truncate_in_place_ = false;
   // Written in place through a copy of the standard output descriptor.
   bool to_stdout_ = false;
   bool raw_ = false;
