@@ -68,7 +68,9 @@ TEST(OwnLog, AMountTableThatIsTheProgramsOwnLogIsRefusedAtOnce) {
       const std::string refusal = p.refusal + ": " + level + ": the file " + stream.what + " writes";
       EXPECT_NE(log.find(refusal), std::string::npos) << log;
       EXPECT_EQ(log.find("bogus: Wrong format"), std::string::npos) << "the log was read as the table:\n" << log;
-      if (p.fails) EXPECT_EQ(run.exit_code, 1) << log;
+      if (p.fails) {
+        EXPECT_EQ(run.exit_code, 1) << log;
+      }
     }
   }
   // Nothing was written over the level's link.
