@@ -5,10 +5,12 @@
 
 int web_GetHomeDir(std::string& directory) { return env_Get("ORVA_HOME", directory); }
 
+std::string web_DefaultHomeDir() { return rafcc_HomeDir() + "orva/home/"; }
+
 void web_SetDefaultHome() {
   std::string value;
   if (env_Get("ORVA_HOME", value)) return;
-  env_Set("ORVA_HOME", rafcc_HomeDir() + "orva/home/");
+  env_Set("ORVA_HOME", web_DefaultHomeDir());
 }
 
 int web_GetCacheDir(std::string& directory) { return env_Get("ORVA_CACHE", directory); }

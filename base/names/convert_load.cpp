@@ -5,6 +5,7 @@
 #include "base/names/convert_table.h"
 #include "base/names/path_names.h"
 #include "base/names/settings_source.h"
+#include "base/sys/proc/sys_interrupt.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/files/temp_names.h"
 
@@ -50,7 +51,11 @@ int ConvertTable::LoadLevel(int level) {
   DocEntry entry;
   int rc = 0;
   int number = 0;
-  while ((rc = source->NextEntry(entry)) == 0) ParseLine(entry.text, level, ++number);
+  while ((rc = source->NextEntry(entry)) == 0) {
+    // A signal ends the read as it ends the run.
+    if (sys_StopRequested()) return -1;
+    ParseLine(entry.text, level, ++number);
+  }
   return rc == -2 ? 0 : rc;
 }
 

@@ -9,6 +9,7 @@
 #include "base/parse/parser_table.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/files/temp_names.h"
+#include "base/sys/proc/sys_interrupt.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_time.h"
 #include "base/text/cstr.h"
@@ -118,6 +119,8 @@ int LogicalNames::LoadPlainFile(std::string_view path, int level) {
   EntryLineAdapter lines(*source);
   std::string line;
   for (;;) {
+    // A signal ends the read as it ends the run.
+    if (sys_StopRequested()) return -1;
     int rc = lines.ReadLine(line);
     if (rc == -2) return 0;
     if (rc != 0) return rc;
@@ -140,6 +143,7 @@ int LogicalNames::LoadFile(std::string_view path, std::string_view keyword, int 
   EntryLineAdapter lines(conditional);
   std::string line;
   for (;;) {
+    if (sys_StopRequested()) return -1;
     int rc = lines.ReadLine(line);
     if (rc == -2) return 0;
     if (rc != 0) return rc;

@@ -13,6 +13,7 @@
 #include "base/names/uncdoc_nodes.h"
 #include "base/sys/files/file_io.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/proc/sys_interrupt.h"
 #include "base/text/message.h"
 #include "base/text/wstring.h"
 
@@ -84,6 +85,8 @@ int names_CheckSettingsBounds(std::string_view shown, std::string_view path) {
   std::int64_t total = 0;
   std::int64_t line = 0;
   for (;;) {
+    // A signal ends the look as it ends the run.
+    if (sys_StopRequested()) return -1;
     size_t got = std::fread(block.data(), 1, block.size(), file.get());
     if (got == 0) break;
     total += static_cast<std::int64_t>(got);
@@ -159,20 +162,35 @@ std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path, NamesFile
     }
     return source;
   }
+  if (kind != NamesFile::AnyKind) {
+    // The file standard output or standard error writes is the program's
+    // log: the warnings about its lines would be read back as lines, without
+    // end.
+    if (std::string stream = sys_StandardStreamFile(path); !stream.empty()) {
+      msg_ReportF(MSG_ERROR, "Open file: %s: %s", std::string(path).c_str(), stream.c_str());
+      if (settings) ReadFailures().insert(std::string(path));
+      return nullptr;
+    }
+  }
   auto source = std::make_unique<FileEntrySource>(path, kind);
   if (source->Open() != 0) {
     if (settings) {
       // A settings, level or mount file that is there but cannot be read (no
-      // right to read it, a device, a FIFO) is said with its cause: the run
-      // goes on without it, as without an absent one, but not in silence.
-      // One behind a folder the reader may not enter is not known to be
-      // there (another account's home): that is no file of this reader's.
+      // right to read it) is said with its cause: the run goes on without
+      // it, as without an absent one, but not in silence. One of another
+      // kind (a directory, a device, a FIFO) is no file a person wrote: it
+      // fails the run as a level the server failed to give does. One behind
+      // a folder the reader may not enter is not known to be there (another
+      // account's home): that is no file of this reader's.
       struct stat status {};
       SysFile probe;
       std::string message;
       int not_found = 0;
-      if (sys_Stat(path, status) == 0 && rafcc_OpenReadRegular(probe, path, message, not_found) != 0 && !not_found)
+      if (sys_Stat(path, status) == 0 && rafcc_OpenReadRegular(probe, path, message, not_found) != 0 &&
+          !not_found) {
         msg_Report(message, MSG_ERROR);
+        if (!S_ISREG(status.st_mode)) ReadFailures().insert(std::string(path));
+      }
     } else if (kind != NamesFile::AnyKind) {
       ReportIfNotRegular(path);
     }

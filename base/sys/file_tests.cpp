@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/sys/sys_fd.h"
@@ -384,13 +385,21 @@ unsigned sys_FileMode(std::string_view name, int& error) {
   return st.st_mode & 0xFFFF;
 }
 
-int sys_IsStandardOutputFile(std::string_view name) {
+std::string sys_StandardStreamFile(const struct stat& status) {
+  if (!S_ISREG(status.st_mode)) return {};
+  for (const auto& [fd, text] : {std::pair<int, const char*>{STDOUT_FILENO, "the file standard output writes"},
+                                 std::pair<int, const char*>{STDERR_FILENO, "the file standard error writes"}}) {
+    struct stat stream;
+    if (::fstat(fd, &stream) == 0 && S_ISREG(stream.st_mode) && stream.st_dev == status.st_dev &&
+        stream.st_ino == status.st_ino)
+      return text;
+  }
+  return {};
+}
+
+std::string sys_StandardStreamFile(std::string_view name) {
   struct stat named;
-  struct stat out;
-  return sys_Stat(name, named) == 0 && S_ISREG(named.st_mode) && ::fstat(STDOUT_FILENO, &out) == 0 &&
-                 S_ISREG(out.st_mode) && out.st_dev == named.st_dev && out.st_ino == named.st_ino
-             ? 1
-             : 0;
+  return sys_Stat(name, named) == 0 ? sys_StandardStreamFile(named) : std::string();
 }
 
 unsigned sys_NewFileMode() { return 0666u & ~static_cast<unsigned>(CurrentUmask()); }

@@ -99,8 +99,14 @@ int sys_OpenData(std::string_view name, int flags, int mode, DataFile kind, bool
 std::string sys_OpenError(int number, bool not_file);
 // The file mode (type and permission bits), 0 with errno in error on failure.
 unsigned sys_FileMode(std::string_view name, int& error);
-// 1 when the name (links followed, /proc/self/fd/1 among them) is the
-// regular file this process's standard output writes (a shell's log), else
-// 0.
-int sys_IsStandardOutputFile(std::string_view name);
+// When the name (links followed, /proc/self/fd/1 and /proc/self/fd/2 among
+// them) is the regular file this process's standard output or standard
+// error writes (a shell's log), what it is to the process: "the file
+// standard output writes" or "the file standard error writes"; else "". A
+// table, level or settings file read from it would be the program's own
+// reports read back as lines, which a warning per line makes endless: such
+// a reader refuses the file with this text as the cause.
+std::string sys_StandardStreamFile(std::string_view name);
+// The same for a file already looked at (what stat(2) said of it).
+std::string sys_StandardStreamFile(const struct stat& status);
 int sys_CompareFiles(std::string_view a, std::string_view b);

@@ -6,6 +6,7 @@
 #include "base/doc/doc_names.h"
 #include "base/doc/doc_source.h"
 #include "base/doc/web_connection.h"
+#include "base/doc/web_source.h"
 #include "base/names/line_entry_io.h"
 #include "base/names/entry_directive.h"
 #include "base/names/logical_names.h"
@@ -18,6 +19,7 @@
 #include "base/sys/sys_path.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "base/text/wchar.h"
 #include "compiler/inputs/format_settings.h"
 #include "compiler/lowest/lowest_reader.h"
@@ -190,6 +192,47 @@ class InputReadReports : public ReportCatcher {
   ReportCatcher* previous_;
 };
 
+// A settings document the run names (the FORMAT or the definitions file):
+// its local file, fetched once and within the bounds of a settings file
+// when named by URL, is looked at before it is read. It must be there, be
+// a regular file this user may read, keep within those bounds and not be
+// the file standard output or standard error writes (the run's own log,
+// whose lines would be read back). 0; -1 after one message that names the
+// file and the cause.
+int CheckSettingsDocument(DocHandle& document, const std::string& given) {
+  std::string path;
+  int got = 0;
+  {
+    WebBodyBoundScope bound(kNamesSettingsMaxBytes, "the bound of a settings file");
+    // The fetch's own report would say the failure a second time.
+    SilenceScope quiet;
+    got = document.GetPath(path);
+  }
+  if (got != 0 || path.empty()) {
+    const WebSource* web = document.source().AsWeb();
+    msg_ReportF(MSG_ERROR, "Read file: %s: %s", given.c_str(),
+                web == nullptr                   ? "no local file"
+                : web->fetch_failure().empty() ? "the fetch failed"
+                                                 : web->fetch_failure().c_str());
+    return -1;
+  }
+  if (std::string stream = sys_StandardStreamFile(path); !stream.empty()) {
+    msg_ReportF(MSG_ERROR, "Open file: %s: %s", path.c_str(), stream.c_str());
+    return -1;
+  }
+  SysFile probe;
+  std::string message;
+  int not_found = 0;
+  if (rafcc_OpenReadRegular(probe, path, message, not_found) != 0) {
+    // A fetched copy that cannot be read is named by its URL.
+    if (names_IsUrl(given)) message = "Read file: " + given + ": its fetched copy " + path + " cannot be read";
+    msg_Report(message, MSG_ERROR);
+    return -1;
+  }
+  probe.Close();
+  return names_CheckSettingsBounds(names_IsUrl(given) ? given : path, path);
+}
+
 }  // namespace
 
 void fensil_web_setup() {
@@ -200,8 +243,10 @@ void fensil_web_setup() {
     web_InitStores(directory, 0);
     return;
   }
-  web_SetDefaultHome();
-  web_GetHomeDir(directory);
+  // The default is the web client's alone: put into ORVA_HOME, it would
+  // move the program's personal files (the personal mount table that
+  // porwick edits) away from the user's home directory.
+  if (!web_GetHomeDir(directory)) directory = web_DefaultHomeDir();
   std::string home = LocalPath(directory, "");
   if (!home.empty()) web_InitStores(home, 1);
 }
@@ -258,6 +303,7 @@ void fensil_add_definition(LogicalNames& names, std::string_view name, int kind,
 int fensil_read_define_file(LogicalNames& names, std::string_view name) {
   std::unique_ptr<DocHandle> document = doc_Open(name);
   if (!document) return -1;
+  if (CheckSettingsDocument(*document, std::string(name)) != 0) return -1;
   // Only a regular file: a FIFO would block the open, a device never end.
   int opened = 0;
   std::unique_ptr<UncDocReader> node = document->OpenRegularForReading(ENC_UNKNOWN, opened);
@@ -468,27 +514,17 @@ int fensil_main(std::string_view command_line) {
   if (options.Slot(FENSIL_OPT_DEFINEFILE).given) {
     if (int rc = fensil_read_define_file(environment, options.GetOptionString(FENSIL_OPT_DEFINEFILE))) return rc;
   }
-  // A missing or unreadable format file leaves the defaults.
+  // The FORMAT file named is read, or the run ends: compiled with the
+  // defaults, the document would get settings nobody chose.
   if (options.Slot(FENSIL_OPT_FORMAT).given) {
     const std::string format = options.GetOptionString(FENSIL_OPT_FORMAT);
-    bool absent = false;
-    if (names_IsUrl(format)) {
-      // Named by URL, it is fetched as the settings files are: only a
-      // server that says it has no such file leaves the defaults; one that
-      // fails, or sends more than a settings file holds, is reported with
-      // the URL and fails the run, which would otherwise be compiled with
-      // settings nobody chose.
-      const int failed = names_ReadFailures();
-      absent = names_OpenEntries(format, NamesFile::Settings) == nullptr;
-      if (names_ReadFailures() != failed) return -1;
-    } else if (std::string local = LocalPath(format, ""); !local.empty() && names_CheckSettingsBounds(format, local) != 0) {
-      // A local one past the bounds of a file written by hand likewise.
+    std::unique_ptr<DocHandle> document = doc_Open(format);
+    if (!document) {
+      msg_ReportF(MSG_ERROR, "Open file: %s: no file or document has this name", format.c_str());
       return -1;
     }
-    if (!absent) {
-      WebBodyBoundScope bound(kNamesSettingsMaxBytes, "the bound of a settings file");
-      fensil_read_format_file(format, environment, settings);
-    }
+    if (CheckSettingsDocument(*document, format) != 0) return -1;
+    fensil_read_format_document(*document, environment, settings);
   }
   // A signal during those reads ends the run before the document is read.
   if (sys_StopRequested()) return -1;
@@ -497,8 +533,10 @@ int fensil_main(std::string_view command_line) {
   InputReadReports reads(names.input, options.GetOptionString(FENSIL_OPT_INPUT));
   if (fensil_make_names(direction, options, names) != 0) return -1;
   // The names went through the mount tables: a level the server failed to
-  // give (reported with its URL) would have mapped them to other files.
-  if (names_ReadFailures() != 0) return -1;
+  // give (reported with its URL), or one that could not be read, would have
+  // mapped them to other files. A signal during their read ends the run
+  // here too.
+  if (names_ReadFailures() != 0 || sys_StopRequested()) return -1;
   if (direction == FENSIL_AUTOMATIC) {
     direction = fensil_automatic_direction(names);
     if (direction < 0) return -1;

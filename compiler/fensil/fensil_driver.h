@@ -59,8 +59,10 @@ struct FensilNames {
 };
 
 // Installs the web client for web document names and sets up its cookie
-// store and page cache in ORVA_CACHE, else in ORVA_HOME (set to its default
-// first). Nothing here fails the run.
+// store and page cache in ORVA_CACHE, else in ORVA_HOME, else in its
+// default (web_DefaultHomeDir), which is not put into the environment: the
+// program's personal files stay those of every other program. Nothing here
+// fails the run.
 void fensil_web_setup();
 void fensil_add_definition(LogicalNames& names, std::string_view name, int kind, std::string_view text);
 int fensil_read_define_file(LogicalNames& names, std::string_view name);

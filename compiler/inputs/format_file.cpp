@@ -11,9 +11,13 @@
 int fensil_read_format_file(std::string_view name, LogicalNames& names, FormatSettings& settings) {
   std::unique_ptr<DocHandle> document = doc_Open(name);
   if (!document) return -1;
+  return fensil_read_format_document(*document, names, settings);
+}
+
+int fensil_read_format_document(DocHandle& document, LogicalNames& names, FormatSettings& settings) {
   // Only a regular file: a FIFO would block the open, a device never end.
   int opened = 0;
-  std::unique_ptr<UncDocReader> node = document->OpenRegularForReading(ENC_UNKNOWN, opened);
+  std::unique_ptr<UncDocReader> node = document.OpenRegularForReading(ENC_UNKNOWN, opened);
   if (!node) return opened != 0 ? opened : -1;
   LineEntryReader reader(node.get(), 1);
   LineEntrySource entries(reader);

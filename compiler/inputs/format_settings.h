@@ -33,6 +33,7 @@
 
 #include "base/parse/parser.h"
 
+class DocHandle;
 class LogicalNames;
 
 enum : int {
@@ -110,3 +111,6 @@ class FormatSettings {
 // stored, one after the other, until a text that is no directive. 0; -1 when
 // the document cannot be opened; or the reader's failure.
 int fensil_read_format_file(std::string_view name, LogicalNames& names, FormatSettings& settings);
+// The same on a document already opened (a URL's copy already fetched is
+// read as it is, not fetched again).
+int fensil_read_format_document(DocHandle& document, LogicalNames& names, FormatSettings& settings);

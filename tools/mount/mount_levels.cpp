@@ -87,17 +87,17 @@ int MountFile::Load() {
   } else if (rafcc_Exists(path_)) {
     // The edit replaces the level's file by a rename, which only a regular
     // file of its own takes: a device or a FIFO has no table to read, and
-    // the file standard output writes (a link to /proc/self/fd/1 under the
-    // level's name) is a log, which would be read as the table and renamed
-    // over.
+    // the file standard output or standard error writes (a link to
+    // /proc/self/fd/1 or 2 under the level's name) is a log, which would be
+    // read as the table and renamed over.
     int error = 0;
     const unsigned mode = sys_FileMode(path_, error);
     if (error == 0 && !S_ISREG(mode)) {
       msg_ReportF(MSG_ERROR, "Open mount file: %s: not a regular file", path_.c_str());
       return -1;
     }
-    if (sys_IsStandardOutputFile(path_) == 1) {
-      msg_ReportF(MSG_ERROR, "Open mount file: %s: the file standard output writes", path_.c_str());
+    if (std::string stream = sys_StandardStreamFile(path_); !stream.empty()) {
+      msg_ReportF(MSG_ERROR, "Open mount file: %s: %s", path_.c_str(), stream.c_str());
       return -1;
     }
     if (names_CheckSettingsBounds(path_, path_) != 0 || ReadBytes(path_, bytes) != 0) return -1;

@@ -49,10 +49,11 @@ int CheckLevelFile(int level) {
     msg_ReportF(MSG_ERROR, "Open mount file: %s: Is a directory", path.c_str());
     return -1;
   }
-  // The file standard output writes (a link to /proc/self/fd/1 under the
-  // level's name) is a shell's log: its lines would be listed as the table.
-  if (sys_IsStandardOutputFile(path) == 1) {
-    msg_ReportF(MSG_ERROR, "Open mount file: %s: the file standard output writes", path.c_str());
+  // The file standard output or standard error writes (a link to
+  // /proc/self/fd/1 or 2 under the level's name) is a shell's log: its lines
+  // would be listed as the table, and the warnings about them read back.
+  if (std::string stream = sys_StandardStreamFile(path); !stream.empty()) {
+    msg_ReportF(MSG_ERROR, "Open mount file: %s: %s", path.c_str(), stream.c_str());
     return -1;
   }
   SysFile file;
@@ -72,6 +73,8 @@ int CheckLevelFile(int level) {
   if (names_CheckSettingsBounds(path, path) != 0) return -1;
   int line = 1;
   for (int c; (c = std::fgetc(file.get())) != EOF;) {
+    // A signal ends the look as it ends the run.
+    if (c == '\n' && sys_StopRequested()) return -1;
     if (IsBinaryByte(static_cast<unsigned char>(c))) {
       msg_ReportF(MSG_ERROR, "Read mount file: %s: not a text file (control byte \\x%02X in line %d)", path.c_str(), c,
                   line);
@@ -162,9 +165,11 @@ int porwick_main(int argc, const char* const* argv) {
     SilenceScope quiet;
     listed.LoadAll();
   }
-  // A level on a server that failed has been reported: listed as empty, or
-  // edited from nothing, it would pass for a level without entries.
-  if (names_ReadFailures() != 0) return -1;
+  // A level on a server that failed, or a level file that could not be read,
+  // has been reported: listed as empty, or edited from nothing, it would
+  // pass for a level without entries. A signal during the loads ends the
+  // run before anything is changed.
+  if (names_ReadFailures() != 0 || sys_StopRequested()) return -1;
   int level = options.Slot(PORWICK_OPT_LEVEL).value;
   if (add || remove) {
     if (level == 0) level = 1;

@@ -6,9 +6,13 @@
  * in vinta's own directory, then in the absolute directories of PATH; the
  * current directory is never searched. vinta waits for it and ends with its
  * exit status: 1 when it cannot be started or dies by a signal, and after
- * its usage (on standard error) when it is given no argument. */
+ * its usage (on standard error) when it is given no argument. TERM, INT and
+ * HUP sent to vinta are passed on to fensil, which ends through its failure
+ * path (its partial output goes); vinta waits for it to end, so that
+ * nothing writes the output once vinta has gone. */
 #include <errno.h>
 #include <limits.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -17,6 +21,17 @@
 #include <unistd.h>
 
 extern char** environ;
+
+/* The child, once started: what the handler passes the signals on to. */
+static volatile sig_atomic_t child_pid = 0;
+
+static void pass_on(int signal_number) {
+  int saved = errno;
+  if (child_pid > 0) kill((pid_t)child_pid, signal_number);
+  errno = saved;
+}
+
+static const int kPassed[] = {SIGTERM, SIGINT, SIGHUP};
 
 static const char kUsage[] = "Usage: vinta [ options... ] filename";
 static const char kProgram[] = "fensil";
@@ -73,13 +88,43 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args[i + 1] = argv[i];
   args[argc + 1] = NULL;
   fflush(stdout);
+  /* The signals are held until the child's pid is known, so that none
+   * comes between the start and the handler's knowing whom to pass it to;
+   * the child starts with the mask vinta had, and with the default
+   * handling of those signals that vinta did not ignore. A signal vinta
+   * was started ignoring (a job started with nohup) stays ignored in both. */
+  sigset_t passed, before;
+  sigemptyset(&passed);
+  for (size_t i = 0; i < sizeof kPassed / sizeof kPassed[0]; ++i) sigaddset(&passed, kPassed[i]);
+  sigprocmask(SIG_BLOCK, &passed, &before);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (size_t i = 0; i < sizeof kPassed / sizeof kPassed[0]; ++i) {
+    struct sigaction old;
+    if (sigaction(kPassed[i], NULL, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = pass_on;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(kPassed[i], &action, NULL);
+    sigaddset(&defaults, kPassed[i]);
+  }
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setsigmask(&attributes, &before);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  int spawned = posix_spawn(&pid, path, NULL, NULL, args, environ);
+  int spawned = posix_spawn(&pid, path, NULL, &attributes, args, environ);
+  posix_spawnattr_destroy(&attributes);
   free(args);
   if (spawned != 0) {
     fprintf(stderr, "vinta: cannot start %s: %s\n", path, strerror(spawned));
     return 1;
   }
+  child_pid = pid;
+  sigprocmask(SIG_SETMASK, &before, NULL);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {

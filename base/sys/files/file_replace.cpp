@@ -61,6 +61,14 @@ bool IsStandardOutput(const struct stat& status) {
          out.st_dev == status.st_dev && out.st_ino == status.st_ino;
 }
 
+// The file standard error writes is the program's log: replaced by a
+// rename, it would lose what was said and what is said after.
+bool IsStandardError(const struct stat& status) {
+  struct stat err;
+  return S_ISREG(status.st_mode) && ::fstat(STDERR_FILENO, &err) == 0 && S_ISREG(err.st_mode) &&
+         err.st_dev == status.st_dev && err.st_ino == status.st_ino;
+}
+
 }  // namespace
 
 FileReplacement::~FileReplacement() { Discard(); }
@@ -136,6 +144,7 @@ int FileReplacement::Classify(bool& exists, const struct stat* seen) {
       to_stdout_ = true;
       return 1;
     }
+    if (IsStandardError(status)) return RefuseStandardError();
     target_seen_ = status;
     return 0;
   }
@@ -146,6 +155,7 @@ int FileReplacement::Classify(bool& exists, const struct stat* seen) {
       to_stdout_ = true;
       return 1;
     }
+    if (!refused && IsStandardError(status)) return RefuseStandardError();
     if (!refused && S_ISREG(status.st_mode)) {
       // The file the link names is replaced where it lies: a rename over
       // the link would turn it into a file of its own.
@@ -163,6 +173,11 @@ int FileReplacement::Classify(bool& exists, const struct stat* seen) {
   }
   if (!refused && output_) return 1;
   msg_ReportF(MSG_ERROR, "not a regular file: %s", target_.c_str());
+  return -1;
+}
+
+int FileReplacement::RefuseStandardError() {
+  msg_ReportF(MSG_ERROR, "Open file: %s: the file standard error writes", target_.c_str());
   return -1;
 }
 

@@ -34,7 +34,10 @@
 //   a directory                  refused;
 //   the file standard output     (by any name or link, for a writer of
 //     writes                     output) written through that descriptor,
-//                                appending where it was opened to append.
+//                                appending where it was opened to append;
+//   the file standard error      (by any name or link) refused: it is the
+//     writes                     program's log, which a rename would
+//                                replace;
 // A refusal reports "not a regular file: <name>" at Open. Written in place,
 // File() is the target itself, Commit flushes and closes it, and mode,
 // owner, times and the sync do not apply.
@@ -129,6 +132,8 @@ class FileReplacement {
   // regular file a link names (now in native_target_), -1 refused
   // (reported).
   int Classify(bool& exists, const struct stat* seen);
+  // The refusal of the file standard error writes: -1, reported.
+  int RefuseStandardError();
   int Open(std::string_view target, std::string native_target, bool exists, const struct stat* seen);
   int OpenInPlace();
   int CommitInPlace();

@@ -276,6 +276,55 @@ TEST_F(Replacement, OutputThroughALinkToStandardOutputPrints) {
   EXPECT_EQ(Names(dir_), std::vector<std::string>{"stdout"});
 }
 
+// The file standard error writes is the program's log: no writer renames
+// over it, whether it is named itself, through a link to it or through a
+// link to /proc/self/fd/2, and whether the writer's job is output or not.
+// The log keeps its bytes and its inode, the link stays, and the refusal
+// says why (into the log itself).
+TEST_F(Replacement, TheFileStandardErrorWritesIsNeverRenamedOver) {
+  WriteRaw(Path("err.log"), "said before\n");
+  ASSERT_EQ(::symlink("/proc/self/fd/2", Path("fd2").c_str()), 0);
+  ASSERT_EQ(::symlink(Path("err.log").c_str(), Path("link").c_str()), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(Path("err.log").c_str(), &before), 0);
+  const int saved = ::dup(2);
+  ASSERT_GE(saved, 0);
+  std::fflush(stderr);
+  const int log = ::open(Path("err.log").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(log, 0);
+  ::dup2(log, 2);
+  std::vector<std::string> results;
+  for (const std::string name : {"err.log", "fd2", "link"}) {
+    for (const bool output : {false, true}) {
+      FileReplacement replacement;
+      if (output) replacement.WritesOutput();
+      const int opened = replacement.Open(Path(name));
+      if (opened == 0) {
+        rafcc_Write(replacement.File(), "replaced");
+        replacement.Commit();
+      }
+      results.push_back(name + (output ? " output " : " ") + std::to_string(opened));
+    }
+  }
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  ::close(log);
+  EXPECT_EQ(results, (std::vector<std::string>{"err.log -1", "err.log output -1", "fd2 -1", "fd2 output -1",
+                                               "link -1", "link output -1"}));
+  const std::string text = ReadRaw(Path("err.log"));
+  EXPECT_TRUE(text.starts_with("said before\n")) << text;
+  EXPECT_EQ(text.find("replaced"), std::string::npos) << text;
+  EXPECT_NE(text.find("Open file: " + Path("fd2") + ": the file standard error writes"), std::string::npos) << text;
+  struct stat after {};
+  ASSERT_EQ(::stat(Path("err.log").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  struct stat link {};
+  ASSERT_EQ(::lstat(Path("link").c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"err.log", "fd2", "link"}));
+}
+
 }  // namespace
 
 namespace {

@@ -1,6 +1,11 @@
 #include "base/sys/file_tests.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "base/sys/sys_path.h"
 #include "base/sys/tests/sys_test_util.h"
@@ -91,6 +96,54 @@ TEST_F(FileTests, SameFileComparesDeviceAndInode) {
   // Two names that exist both, differing only in case, are two files.
   WriteRaw(Path("B"), "same");
   EXPECT_EQ(rafcc_SameFile(Path("b"), Path("B")), 0);
+}
+
+// A shell's log that standard output or standard error writes is known by
+// every name that reaches it (its own, a hard link, a link to
+// /proc/self/fd/N); another regular file, a directory or a device is none,
+// also where a stream is a pipe or a device.
+TEST_F(FileTests, TheFilesTheStandardStreamsWriteAreKnownByEveryName) {
+  const std::string out_text = "the file standard output writes";
+  const std::string err_text = "the file standard error writes";
+  WriteRaw(Path("out.log"), "");
+  WriteRaw(Path("err.log"), "");
+  WriteRaw(Path("other"), "");
+  ASSERT_EQ(::link(Path("err.log").c_str(), Path("hard").c_str()), 0);
+  ASSERT_EQ(::symlink("/proc/self/fd/1", Path("fd1").c_str()), 0);
+  ASSERT_EQ(::symlink("/proc/self/fd/2", Path("fd2").c_str()), 0);
+  ASSERT_EQ(::symlink(Path("err.log").c_str(), Path("link").c_str()), 0);
+  const int saved_out = ::dup(1);
+  const int saved_err = ::dup(2);
+  ASSERT_GE(saved_out, 0);
+  ASSERT_GE(saved_err, 0);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const int out = ::open(Path("out.log").c_str(), O_WRONLY | O_APPEND);
+  const int err = ::open(Path("err.log").c_str(), O_WRONLY | O_APPEND);
+  ::dup2(out, 1);
+  ::dup2(err, 2);
+  struct Case {
+    std::string name;
+    std::string expected;
+  };
+  const std::vector<Case> logs = {
+      {Path("out.log"), out_text}, {Path("fd1"), out_text}, {Path("err.log"), err_text}, {Path("hard"), err_text},
+      {Path("fd2"), err_text},     {Path("link"), err_text}, {Path("other"), ""},       {dir_, ""},
+      {Path("missing"), ""},
+  };
+  std::vector<std::string> seen;
+  for (const Case& c : logs) seen.push_back(sys_StandardStreamFile(c.name));
+  // Streams that are no regular file make no name a log.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::dup2(ends[1], 1);
+  ::dup2(ends[1], 2);
+  const std::string through_pipe = sys_StandardStreamFile(Path("fd2")) + sys_StandardStreamFile(Path("err.log"));
+  ::dup2(saved_out, 1);
+  ::dup2(saved_err, 2);
+  for (int fd : {saved_out, saved_err, out, err, ends[0], ends[1]}) ::close(fd);
+  for (size_t i = 0; i < logs.size(); ++i) EXPECT_EQ(seen[i], logs[i].expected) << logs[i].name;
+  EXPECT_EQ(through_pipe, "");
 }
 
 TEST_F(FileTests, CompareFilesByContent) {

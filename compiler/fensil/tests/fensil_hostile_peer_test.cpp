@@ -7,9 +7,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <random>
 #include <set>
@@ -417,14 +420,15 @@ TEST(FensilMountLevel, ALocalLevelPastItsBoundsFailsTheRunNamingTheBound) {
   }
 }
 
-// A local level file that is there but cannot be read (a FIFO, a file its
-// reader may not read) is named with its cause: the run goes on as without
-// the level, but never in silence.
+// A local level file that is there but cannot be read is named with its
+// cause. One of another kind than a file (a FIFO, a directory), at the
+// personal level or the project's, is no table anyone wrote: the run fails
+// before anything is compiled. One its reader may not read leaves the run
+// going as without the level, but never in silence.
 TEST(FensilMountLevel, ALocalLevelThatCannotBeReadIsNamedWithItsCause) {
   TempTree tree;
   tree.Write("FROM/a.txt", "from\n");
   tree.Write("TO/a.txt", "to\n");
-  const std::string level = tree.Path("proj/pcmount.cfg");
   tree.Dir("proj");
   // The unprivileged reader goes through every folder and writes its output.
   for (const std::string& folder : {tree.Root(), tree.Path("proj"), tree.Path("FROM"), tree.Path("TO")})
@@ -433,56 +437,75 @@ TEST(FensilMountLevel, ALocalLevelThatCannotBeReadIsNamedWithItsCause) {
                                         "ORVA_PROJ=" + tree.Path("proj") + "/"};
   struct Case {
     std::string name;
-    std::function<void()> make;
+    std::function<void(const std::string&)> make;
     bool as_nobody;
     std::string cause;
+    bool fails;
   } cases[] = {
-      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(level.c_str(), 0644), 0); }, false, "not a regular file"},
+      {"a FIFO", [&](const std::string& level) { ASSERT_EQ(::mkfifo(level.c_str(), 0644), 0); }, false,
+       "not a regular file", true},
+      {"a directory", [&](const std::string& level) { ASSERT_EQ(::mkdir(level.c_str(), 0755), 0); }, false,
+       "not a regular file", true},
       {"a file its reader may not read",
-       [&] {
+       [&](const std::string& level) {
          tooltest::WriteFile(level, tree.Path("FROM") + " " + tree.Path("TO") + "\n");
          fs::permissions(level, fs::perms::none);
        },
-       true, "Permission denied"},
+       true, "Permission denied", false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove(level);
-    fs::remove(tree.Path("a.pri"));
-    c.make();
-    std::vector<std::string> args = {KV_FENSIL, tree.Path("FROM/a.txt")};
-    if (c.as_nobody) args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups"});
-    ToolRun run = RunTool(c.as_nobody ? "/usr/bin/setpriv" : KV_FENSIL,
-                          std::vector<std::string>(args.begin() + (c.as_nobody ? 0 : 1), args.end()), env,
-                          tree.Root());
-    EXPECT_NE(run.err.find("Open file: " + level + ": " + c.cause), std::string::npos) << run.err;
+  for (const std::string& level : {tree.Path("mount.cfg"), tree.Path("proj/pcmount.cfg")}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name + " at " + level);
+      fs::remove_all(level);
+      fs::remove(tree.Path("a.pri"));
+      c.make(level);
+      std::vector<std::string> args = {KV_FENSIL, tree.Path("FROM/a.txt")};
+      if (c.as_nobody) args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups"});
+      ToolRun run = RunTool(c.as_nobody ? "/usr/bin/setpriv" : KV_FENSIL,
+                            std::vector<std::string>(args.begin() + (c.as_nobody ? 0 : 1), args.end()), env,
+                            tree.Root());
+      const std::string message = "Open file: " + level + ": " + c.cause;
+      const std::size_t at = run.err.find(message);
+      EXPECT_NE(at, std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find(message, at + 1), std::string::npos) << "said twice:\n" << run.err;
+      EXPECT_EQ(run.exit_code, c.fails ? 1 : 0) << run.err;
+      EXPECT_EQ(fs::exists(tree.Path("a.pri")), !c.fails);
+    }
+    fs::remove_all(level);
   }
 }
 
-// A FORMAT file named by URL is read as the settings files are: only a
-// server that says it has none leaves the defaults; one that fails fails
-// the run with the URL and the cause, before anything is compiled.
+// A FORMAT file named by URL is fetched once, within the bounds of a
+// settings file: one the server does not have, one it fails to give and one
+// past the bounds fail the run with the URL and the cause, before anything
+// is compiled.
 TEST(FensilFormatUrl, AFormatFileOnAFailingServerFailsTheRun) {
   TempTree tree;
   tree.Write("a.txt", "text\n");
   struct Case {
     std::string get;
     std::string cause;  // "" when the run compiles
+    std::string setup = "";  // Python that sets an answer too long for a command line
   };
   const Case cases[] = {
       {webtest::Answer("500 Internal Server Error", ""), "the server answered 500"},
       {webtest::Answer("200 OK", "x", "Content-Encoding: gzip\r\n"),
        "the answer is coded (Content-Encoding: gzip), which the request did not offer to take"},
-      {webtest::Answer("404 Not Found", ""), ""},
+      {webtest::Answer("404 Not Found", ""), "the server answered 404"},
+      {"", "a line longer than 65536 bytes (the bound of a line of a settings file)",
+       "answers['GET'] = b'HTTP/1.1 200 OK\\r\\nContent-Length: 70001\\r\\n\\r\\n' + b'x' * 70000 + b'\\n'\n"},
       {webtest::Answer("200 OK", "BEGINCOMMENT=\"#\"\n"), ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.get);
-    webtest::MethodPeer peer({{"GET", c.get}});
+    SCOPED_TRACE(c.get + c.setup);
+    webtest::MethodPeer peer({{"GET", c.get}}, {}, c.setup);
     fs::remove(tree.Path("a.pri"));
     ToolRun run = RunTool(KV_FENSIL, {tree.Path("a.txt"), "-format=" + peer.Url("/f/format.cfg")},
                           {"PATH=/usr/bin:/bin", "HOME=" + tree.Root(), "ORVA_CACHE=" + tree.Path("cache")},
                           tree.Root());
+    std::vector<std::string> requests;
+    for (std::string line; !(line = peer.Request(requests.empty() ? 5000 : 300)).empty();) requests.push_back(line);
+    EXPECT_EQ(requests, std::vector<std::string>{"GET /f/format.cfg | "});
     if (!c.cause.empty()) {
       EXPECT_EQ(run.exit_code, 1);
       EXPECT_NE(run.err.find("Read file: " + peer.Url("/f/format.cfg") + ": " + c.cause), std::string::npos)
@@ -492,6 +515,40 @@ TEST(FensilFormatUrl, AFormatFileOnAFailingServerFailsTheRun) {
     }
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_TRUE(fs::exists(tree.Path("a.pri")));
+  }
+}
+
+// Whether a process of the machine runs with `word` among its arguments.
+bool ProcessRunsWith(const std::string& word) {
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    const std::string words((std::istreambuf_iterator<char>(in)), {});
+    if (words.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// TERM and INT sent to vinta reach the fensil it started, which ends
+// through its failure path, and vinta waits for it: once vinta has ended,
+// no fensil of its is left fetching the document or writing its output.
+TEST(VintaSignal, TermAndIntEndItsFensilBeforeItEnds) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    TempTree tree;
+    // The peer never answers: fensil waits until it is ended.
+    webtest::MethodPeer peer({{"GET", ""}}, {"GET", "PROPFIND"});
+    const std::string url = peer.Url("/d/slow-" + std::to_string(::getpid()) + "-" + std::to_string(signal) + ".txt");
+    const pid_t pid = proctest::StartQuiet(
+        {KV_VINTA, url}, {"PATH=/usr/bin:/bin", "HOME=" + tree.Root(), "ORVA_CACHE=" + tree.Path("cache")},
+        tree.Root());
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(peer.Request(20000), "") << "fensil never asked for the document";
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(pid, signal), 0);
+    EXPECT_EQ(proctest::WaitExit(pid), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_FALSE(ProcessRunsWith(url)) << "fensil runs on after vinta ended";
+    EXPECT_FALSE(fs::exists(tree.Path("slow-" + std::to_string(::getpid()) + "-" + std::to_string(signal) + ".pri")));
   }
 }
 

@@ -2,9 +2,12 @@
 // its way back, the LOWEST form, refusals that leave the document as it
 // was, the automatic direction, and the options.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -299,7 +302,7 @@ TEST_F(Fensil, OptionsAndTheirMessages) {
       {{"x.txt", "-verbose=s"}, 0, ""},
       {{"x.txt", "-silent", "-verbose=s"}, 0, ""},
       {{"x.txt", "-silent"}, 0, ""},
-      {{"x.txt", "-format=no_such.fmt", "-verbose=e"}, 0, ""},
+      {{"x.txt", "-format=no_such.fmt", "-verbose=e"}, 1, "Open file: " + P("no_such.fmt") + ": No such file or directory\n"},
       {{"x.txt", "-dir=low", "-r5"}, 0, banner + P("x.pri") + "\n"},
       {{"x.txt", "-define=(FLAG=TRUE)", "-verbose=a"}, 0, banner + P("x.pri") + "\n"},
   };
@@ -442,6 +445,115 @@ TEST_F(Fensil, AnHttpsNameFailsNamingItsScheme) {
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.err.find("https://127.0.0.1:9/d/a.r6: the scheme https is not supported"), std::string::npos)
       << run.err;
+}
+
+// A FORMAT or definitions file the run names is read, or the run fails
+// before anything is written, with one message naming the file and the
+// cause: one that is not there, not a file (a directory, a device, a
+// FIFO), not readable by the user, past the bounds of a file written by
+// hand, or the file standard error writes (the run's own log). Within them
+// both are read.
+TEST_F(Fensil, FormatAndDefinitionsFilesAreReadOrTheRunFails) {
+  tree_.Write("x.txt", "hello\n");
+  tree_.Write("good.fmt", "%BEGINCOMMENT '<!--'\n");
+  tree_.Write("good.def", "%DEFINE LANG = 'en'\n");
+  tree_.Dir("dir.fmt");
+  ASSERT_EQ(::mkfifo(P("fifo.fmt").c_str(), 0644), 0);
+  tree_.Write("secret.fmt", "%BEGINCOMMENT '<!--'\n");
+  ::chmod(P("secret.fmt").c_str(), 0600);
+  ::chmod(tree_.Root().c_str(), 0777);
+  const bool root = ::geteuid() == 0;
+  // A scratch null device of the test's own (mknod needs root).
+  if (root) {
+    ASSERT_EQ(::mknod(P("null.fmt").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  }
+  // One line of 200 MB, mostly a hole.
+  tree_.Write("long.def", "");
+  std::filesystem::resize_file(P("long.def"), 200u << 20);
+  {
+    std::string lines;
+    for (int i = 0; i < (17 << 10); ++i) lines += "! " + std::string(1021, 'c') + "\n";
+    tree_.Write("big.fmt", lines);
+  }
+  struct Case {
+    std::string option;
+    std::string message;  // "" when the run compiles
+    bool as_nobody = false;
+  };
+  std::vector<Case> cases;
+  for (const std::string option : {"-format=", "-definefile="}) {
+    cases.push_back({option + "missing.txt", "Open file: " + P("missing.txt") + ": No such file or directory"});
+    cases.push_back({option + "dir.fmt", "Open file: " + P("dir.fmt") + ": not a regular file"});
+    cases.push_back({option + "fifo.fmt", "Open file: " + P("fifo.fmt") + ": not a regular file"});
+    if (root) cases.push_back({option + "null.fmt", "Open file: " + P("null.fmt") + ": not a regular file"});
+    if (root) cases.push_back({option + "secret.fmt", "Open file: " + P("secret.fmt") + ": Permission denied", true});
+    cases.push_back({option + "long.def", "Read file: " + P("long.def") + ": a line longer than 65536 bytes (the bound of a line of a settings file)"});
+    cases.push_back({option + "big.fmt", "Read file: " + P("big.fmt") + ": larger than 16777216 bytes (the bound of a settings file)"});
+  }
+  cases.push_back({"-format=good.fmt", ""});
+  cases.push_back({"-definefile=good.def", ""});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    std::filesystem::remove(P("x.pri"));
+    std::vector<std::string> args = {KV_FENSIL, "x.txt", c.option};
+    if (c.as_nobody) args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups"});
+    const auto start = std::chrono::steady_clock::now();
+    ToolRun run = RunTool(c.as_nobody ? "/usr/bin/setpriv" : KV_FENSIL,
+                          std::vector<std::string>(args.begin() + (c.as_nobody ? 0 : 1), args.end()),
+                          {"PATH=/usr/bin:/bin", "HOME=" + tree_.Root(), "ORVA_CACHE=" + tree_.Dir("cache")},
+                          tree_.Root());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    if (c.message.empty()) {
+      EXPECT_EQ(run.exit_code, 0) << run.err;
+      EXPECT_TRUE(std::filesystem::exists(P("x.pri")));
+      continue;
+    }
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + c.message + "\n");
+    EXPECT_FALSE(std::filesystem::exists(P("x.pri")));
+  }
+  // The run's own log, as the file named or through a link to
+  // /proc/self/fd/2: its lines would be read back as settings.
+  ASSERT_EQ(::symlink("/proc/self/fd/2", P("stderr.fmt").c_str()), 0);
+  for (const std::string option : {"-format=", "-definefile="}) {
+    for (const std::string name : {"run.log", "stderr.fmt"}) {
+      SCOPED_TRACE(option + name);
+      tree_.Write("run.log", "%BEGINCOMMENT '<!--'\n");
+      ToolRun run = RunTool("/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>>run.log", KV_FENSIL, "x.txt", option + name},
+                            {"PATH=/usr/bin:/bin", "HOME=" + tree_.Root()}, tree_.Root());
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_EQ(tree_.Read("run.log"), "%BEGINCOMMENT '<!--'\nFensil R7A - document compiler\nOpen file: " +
+                                           P(name) +
+                                           ": the file standard error writes\n");
+    }
+  }
+}
+
+// The output is never renamed over the file standard error writes (the
+// run's log), named itself or through a link to /proc/self/fd/2: the run
+// fails, naming it, and the log keeps what was said before and after.
+TEST_F(Fensil, OutputToStandardErrorsFileIsRefused) {
+  tree_.Write("note.txt", "hello\n");
+  ASSERT_EQ(::symlink("/proc/self/fd/2", P("err.pri").c_str()), 0);
+  for (const std::string output : {"err.pri", "build.log"}) {
+    SCOPED_TRACE(output);
+    tree_.Write("build.log", "old\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(P("build.log").c_str(), &before), 0);
+    ToolRun run = RunTool("/bin/sh",
+                          {"-c", "{ echo before >&2; \"$0\" \"$@\"; echo \"after $?\" >&2; } 2>>build.log",
+                           KV_FENSIL, "note.txt", "-output=" + output},
+                          {"PATH=/usr/bin:/bin", "HOME=" + tree_.Root()}, tree_.Root());
+    const std::string log = tree_.Read("build.log");
+    EXPECT_TRUE(log.starts_with("old\nbefore\nFensil R7A - document compiler\n")) << log;
+    EXPECT_NE(log.find(": the file standard error writes\n"), std::string::npos) << log;
+    EXPECT_TRUE(log.ends_with("after 1\n")) << log;
+    EXPECT_EQ(log.find("hello"), std::string::npos) << log;
+    struct stat after {};
+    ASSERT_EQ(::stat(P("build.log").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_TRUE(std::filesystem::is_symlink(P("err.pri")));
+  }
 }
 
 }  // namespace

@@ -210,8 +210,9 @@ TEST_F(EndlessSource, CopiedAndReadFilesAreRefusedAndTheStoreStays) {
       {"a grammar", KV_PROGRAM_QUISMO, {}, {}, "Open file: ", ": not a regular file"},
       {"a list of files", KV_PROGRAM_FILETEST, {"f.txt", "f.txt"}, {}, "filetest: ", ": not a regular file"},
       {"a definitions file", KV_PROGRAM_FENSIL, {"-definefile="}, {"f.txt"}, "Open file: ", ": not a regular file"},
-      // An unreadable format file leaves the defaults, and the run goes on.
-      {"a format file", KV_PROGRAM_FENSIL, {"-format="}, {"f.txt"}, "Open file: ", ": not a regular file", false},
+      // A format file that cannot be read fails the run, which would be
+      // compiled with settings nobody chose.
+      {"a format file", KV_PROGRAM_FENSIL, {"-format="}, {"f.txt"}, "Open file: ", ": not a regular file"},
   };
   for (const std::string& file : {zero_, fifo}) {
     for (const Reader& r : readers) {

@@ -192,8 +192,11 @@ TEST_F(Porwick, ALevelFileThatIsNoTextIsNamed) {
   EXPECT_NE(run.err.find("Open mount file: " + tree_.Path("home/mount.cfg") + ": Is a directory"), std::string::npos)
       << run.err;
   EXPECT_EQ(run.out, "");
-  // Another level is still listed.
-  EXPECT_EQ(Run({"-level=proj"}).exit_code, 0);
+  // Another level is not listed either: the names of its file pass through
+  // the tables, which were not read whole.
+  run = Run({"-level=proj"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, kBanner + "Open file: " + tree_.Path("home/mount.cfg") + ": not a regular file\n");
 
   // A binary file at the level's name is named, with the first byte no
   // text holds, and nothing is listed or changed.
@@ -284,6 +287,22 @@ TEST_F(Porwick, AnAddPastTheBoundsOfALevelIsRefusedBeforeWriting) {
       << run.err.substr(run.err.size() > 400 ? run.err.size() - 400 : 0);
   EXPECT_EQ(tree_.Read("proj/pcmount.cfg"), "p: /srv/p\np: " + taken + "\n");
   EXPECT_EQ(Run({"-level=project"}).exit_code, 0);
+}
+
+// One personal table: an entry added as programs.md shows (HOME set,
+// ORVA_HOME not) maps the names fensil opens, although fensil keeps its
+// web files under a folder of their own in the home directory.
+TEST_F(Porwick, AnEntryAddedAtThePersonalLevelMapsTheNamesFensilOpens) {
+  tree_.Write("FROM/a.txt", "from\n");
+  tree_.Write("TO/a.txt", "to\n");
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Path("home")};
+  ToolRun add = RunTool(KV_PORWICK, {"-add", tree_.Path("FROM"), tree_.Path("TO")}, env, tree_.Root());
+  ASSERT_EQ(add.exit_code, 0) << add.err;
+  ASSERT_EQ(tree_.Read("home/mount.cfg"), tree_.Path("FROM") + " " + tree_.Path("TO") + "\n");
+  ToolRun compiled = RunTool(KV_FENSIL, {tree_.Path("FROM/a.txt"), "-output=" + tree_.Path("a.pri")}, env,
+                             tree_.Root());
+  ASSERT_EQ(compiled.exit_code, 0) << compiled.err;
+  EXPECT_EQ(tree_.Read("a.pri"), "to\r\n");
 }
 
 }  // namespace
