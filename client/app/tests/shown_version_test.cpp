@@ -337,8 +337,9 @@ TEST_F(ShownVersionTest, AChosenVersionStaysThroughRefreshesAndChangesOfTheListA
                 },
                 // Another user makes the list name r1.
                 [&](ClientProgram& p) {
-                  EXPECT_EQ(Kivrasto({"get", "document", "(manual;w)meant-for-w.txt"}).exit_code, 0);
-                  EXPECT_NE(Kivrasto({"get", "document", "(manual;fix)meant-for-w.txt"}).exit_code, 0);
+                  EXPECT_NE(Document(manual(p), "meant-for-w.txt"), nullptr);
+                  EXPECT_TRUE(std::filesystem::exists(demo_ + "/docs/manual/wmanual/meant-for-w.txt"));
+                  EXPECT_FALSE(std::filesystem::exists(demo_ + "/docs/manual/fixmanual/meant-for-w.txt"));
                   const auto set = Kivrasto({"set", "version", "manual", "r1"});
                   ASSERT_EQ(set.exit_code, 0) << set.out << set.err;
                   Coordinator(p).RefreshChanged();
