@@ -204,6 +204,9 @@ int GuiApplication::StartViews() {
   coordinator_ = CreateViewCoordinator(&callback_set_, product_window_, product_canvas_, version_window_,
                                        version_canvas_, font_size);
   if (coordinator_ == nullptr) return -1;
+  // What the views log (a drop's names not taken) goes where the script's
+  // SVLogView.LogMess lines go.
+  coordinator_->coordinator().SetLog([this](std::string_view text) { log_dispatcher_.LogMess(std::string(text)); });
   ProductViewProvider* product_view = coordinator_->GetProductViewInterface();
   VersionViewProvider* version_view = coordinator_->GetVersionViewInterface();
   version_callbacks_.SetVersionView(version_view);

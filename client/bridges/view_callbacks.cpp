@@ -341,6 +341,8 @@ void ScriptVersionViewCallbacks::DisplayWindow() {
   }
 }
 
+std::string ViewCallbackSet::LastError() const { return app_ != nullptr ? app_->GetMessageSink().LastError() : ""; }
+
 void ViewCallbackSet::DisplayVersionWindow() {
   if (app_ != nullptr) app_->DisplayVersionWindow();
 }

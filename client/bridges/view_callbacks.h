@@ -195,6 +195,8 @@ class ViewCallbackSet {
   }
   // ScriptApplication::DisplayVersionWindow of the application.
   void DisplayVersionWindow();
+  // The error the application's script was told last ("" when none).
+  std::string LastError() const;
   ProductViewCallbacks* GetProductCallbacks() const { return product_; }
   VersionViewCallbacks* GetVersionCallbacks() const { return version_; }
 

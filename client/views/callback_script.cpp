@@ -45,6 +45,8 @@ void CallbackViewScript::DisplayVersionWindow() {
   if (set_ != nullptr) set_->DisplayVersionWindow();
 }
 
+std::string CallbackViewScript::LastError() const { return set_ != nullptr ? set_->LastError() : std::string(); }
+
 int CallbackViewScript::ValidateDropOnDocument(int data, TreeItem* document) {
   auto* c = Products(set_);
   return c != nullptr ? c->ValidateDropOnDocument(data, SvValue_FromDocumentItem(document).get()) : 0;

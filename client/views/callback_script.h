@@ -21,6 +21,7 @@ class CallbackViewScript final : public ViewScript {
   int ValidateProductDrag() override;
   int ValidateVersionDrag() override;
   void DisplayVersionWindow() override;
+  std::string LastError() const override;
   int ValidateDropOnDocument(int data, TreeItem* document) override;
   int ValidateDropOnProduct(int data, TreeItem* product) override;
   int ValidateDropOnVersion(int data, TreeItem* version) override;

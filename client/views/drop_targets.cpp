@@ -11,6 +11,7 @@
 #include "client/views/product_view.h"
 #include "client/views/version_view.h"
 #include "client/views/view_coordinator.h"
+#include "client/views/view_script.h"
 
 TreeItem* ViewBase::TakeDropAt(int x, int y) {
   TreeItem* item = ItemAt(x, y);
@@ -93,28 +94,39 @@ void ViewBase::EndDropList(std::size_t offered, std::size_t taken) {
   if (!drop_list_.active) return;
   DropList list = std::move(drop_list_);
   drop_list_ = DropList{};
+  drop_log_.clear();
   if (offered <= 1 && list.refused_before.empty()) {
     // One name: the foot line is what it did (the script's message, or
     // the reason it was not taken).
     drop_refusal_ = list.reason;
     return;
   }
+  // Each name not taken with its own reason: the foot line names the first
+  // few, the log all of them.
   std::string text = msg_Format("Drop: %zu of %zu names taken", taken, offered);
+  drop_log_.push_back(text);
   if (!list.not_taken.empty()) {
     text += "; not taken: ";
-    for (std::size_t i = 0; i < list.not_taken.size() && i < kNamedNotTaken; ++i)
-      text += (i == 0 ? "" : ", ") + list.not_taken[i];
+    for (std::size_t i = 0; i < list.not_taken.size(); ++i) {
+      const auto& [name, reason] = list.not_taken[i];
+      const std::string named = reason.empty() ? name : name + " (" + reason + ")";
+      if (i < kNamedNotTaken) text += (i == 0 ? "" : ", ") + named;
+      drop_log_.push_back("Not taken: " + named);
+    }
     if (list.not_taken.size() > kNamedNotTaken)
-      text += msg_Format(" and %zu more", list.not_taken.size() - kNamedNotTaken);
-    if (!list.reason.empty()) text += " (" + Bare(list.reason) + ")";
+      text += msg_Format(" and %zu more (in the log)", list.not_taken.size() - kNamedNotTaken);
   }
-  if (!list.refused_before.empty()) text += "; " + list.refused_before;
+  if (!list.refused_before.empty()) {
+    text += "; " + list.refused_before;
+    drop_log_.push_back("Not taken: " + list.refused_before);
+  }
   drop_refusal_ = std::move(text);
 }
 
 void ViewBase::NoteDropRefusal(const std::string& text) {
   if (!drop_list_.active) {
     ShowMessage(text);
+    if (coordinator_ != nullptr) coordinator_->Log(text);
     return;
   }
   if (!drop_list_.refused_before.empty()) drop_list_.refused_before += "; ";
@@ -122,24 +134,38 @@ void ViewBase::NoteDropRefusal(const std::string& text) {
 }
 
 int ViewBase::Counted(const std::string& name, int answer) {
-  if (answer != 0 && drop_list_.active) drop_list_.not_taken.push_back(name);
+  if (answer != 0 && drop_list_.active) drop_list_.not_taken.emplace_back(name, Bare(drop_list_.pending));
+  drop_list_.pending.clear();
   return answer == 0 ? 0 : -1;
 }
 
 int ViewBase::RefuseDrop(std::string why) {
-  // Within a list the first reason stands for the list's end.
+  // Within a list each name keeps its own reason; a script that failed has
+  // shown its error, which is that name's reason. The first reason stands
+  // for a list of one name.
   if (drop_list_.active) {
+    drop_list_.pending = why;
+    if (why.empty() && coordinator_ != nullptr && coordinator_->script() != nullptr)
+      drop_list_.pending = coordinator_->script()->LastError();
     if (drop_list_.reason.empty()) drop_list_.reason = std::move(why);
     return -1;
   }
   drop_refusal_ = std::move(why);
+  drop_log_.clear();
   return -1;
 }
 
 void ViewBase::ShowDropRefusal() {
   if (drop_refusal_.empty()) return;
   ShowMessage(drop_refusal_);
+  // The log keeps what the foot line says in short (a reason the script
+  // gave, it has logged itself).
+  if (coordinator_ != nullptr) {
+    if (drop_log_.empty()) coordinator_->Log(drop_refusal_);
+    for (const std::string& line : drop_log_) coordinator_->Log(line);
+  }
   drop_refusal_.clear();
+  drop_log_.clear();
 }
 
 int ViewBase::DropFile(const std::string& path, const std::string& name, int x, int y) {

@@ -98,17 +98,38 @@ std::unique_ptr<TreeItem> ProductViewController::MakeItem(TreeItem* parent, cons
 }
 
 void ProductViewController::TakeChosenVersion(TreeItem& item) {
-  std::string path;
-  ItemPath(&item).GetPath(path);
-  const auto chosen = chosen_versions_.find(cstr_CompareKey(path));
+  const std::string product = item.GetText(SLOT_PRODUCT);
+  const auto chosen = chosen_versions_.find(cstr_CompareKey(product));
   if (chosen == chosen_versions_.end()) return;
   // A version that went away (released, deleted) is not shown: the product
-  // goes back to the version the list names.
-  if (Model().VersionStamp(item.GetText(SLOT_PRODUCT), chosen->second).empty()) {
+  // goes back to the version the list (or its parent) names, and the
+  // person who chose the other one hears so.
+  if (Model().VersionStamp(product, chosen->second.version).empty()) {
+    const std::string gone = chosen->second.version;
     chosen_versions_.erase(chosen);
+    const std::string& shown = item.GetText(SLOT_VERSION);
+    ShowMessage(shown.empty() ? msg_Format("Version %s of %s no longer exists: %s shows no version", gone.c_str(),
+                                           product.c_str(), product.c_str())
+                              : msg_Format("Version %s of %s no longer exists: showing %s %s", gone.c_str(),
+                                           product.c_str(), product.c_str(), shown.c_str()));
     return;
   }
-  item.SetText(SLOT_VERSION, chosen->second);
+  item.SetText(SLOT_VERSION, chosen->second.version);
+}
+
+int ProductViewController::ChosenVersionGone(bool drop) {
+  int gone = 0;
+  for (auto it = chosen_versions_.begin(); it != chosen_versions_.end();) {
+    if (Model().VersionStamp(it->second.product, it->second.version).empty()) {
+      gone = 1;
+      if (drop) {
+        it = chosen_versions_.erase(it);
+        continue;
+      }
+    }
+    ++it;
+  }
+  return gone;
 }
 
 int ProductViewController::Fill(TreeItem* product) {
@@ -217,9 +238,15 @@ void ProductViewController::Reload(ViewState* state) {
 }
 
 int ProductViewController::Refresh() {
-  if (Model().BaseStamp() != base_stamp_) {
+  // A chosen version that went away takes the product back to the list's
+  // version wherever it shows: everything is made again, as for a change
+  // of the list.
+  if (Model().BaseStamp() != base_stamp_ || (!chosen_versions_.empty() && ChosenVersionGone() != 0)) {
     std::unique_ptr<ViewState> state = SaveState();
     Reload(state.get());
+    // The items made again dropped the choices they met; one whose product
+    // shows nowhere goes too, or every refresh would reload for it.
+    if (!chosen_versions_.empty()) ChosenVersionGone(true);
     return 1;
   }
   const int before = CountSelected(KIND_ANY_PRODUCT | KIND_DOCUMENT);

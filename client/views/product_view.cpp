@@ -178,6 +178,9 @@ int ProductViewController::ShowVersion(TreeItem* product, std::string_view versi
   const bool other = !version.empty() && cstr_CompareNoCase(version, product->GetText(SLOT_VERSION)) != 0;
   if (!other) {
     // Opened in the version it shows; what it shows already stays as it is.
+    // A version named is the person's choice all the same: it stays when
+    // the list names another one.
+    if (!version.empty()) chosen_versions_[cstr_CompareKey(name)] = Choice{name, std::string(version)};
     if (product->children() != nullptr) return 1;
     if (coordinator_ != nullptr) coordinator_->BeginBusy();
     const int filled = Fill(product);
@@ -191,9 +194,7 @@ int ProductViewController::ShowVersion(TreeItem* product, std::string_view versi
     return 0;
   }
   if (coordinator_ != nullptr) coordinator_->BeginBusy();
-  std::string path;
-  ItemPath(product).GetPath(path);
-  chosen_versions_[cstr_CompareKey(path)] = std::string(version);
+  chosen_versions_[cstr_CompareKey(name)] = Choice{name, std::string(version)};
   product->SetText(SLOT_VERSION, std::string(version));
   // What was learnt of the version it showed (a work version or not, its
   // lock, its label) is asked again of this one.

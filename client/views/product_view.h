@@ -85,8 +85,11 @@ class ProductViewController : public ViewBase {
   int Expand(TreeItem* product);
   // Shows the product in the version (empty: the one it is shown in),
   // opened and selected, for this client alone: the product list keeps the
-  // version it names for everyone. The choice holds through refills until
-  // the version goes away. 1 when the product shows the version.
+  // version it names for everyone. The choice belongs to the product (its
+  // name), wherever it stands: it holds through refills, reloads and
+  // changes of the list until the version goes away, and then the foot line
+  // says what the product shows instead. 1 when the product shows the
+  // version.
   int ShowVersion(TreeItem* product, std::string_view version);
 
   // The selection context: product, version, document, item path and file
@@ -124,16 +127,26 @@ class ProductViewController : public ViewBase {
   std::unique_ptr<TreeItem> MakeItem(TreeItem* parent, const struct EntryRow& row,
                                      const SharedTexts& product_version = {},
                                      std::unique_ptr<TreeItem>* old = nullptr);
-  // A new product item takes the version chosen for its path with
-  // ShowVersion while that version exists.
+  // A new product item takes the version chosen for its product with
+  // ShowVersion while that version exists; a choice whose version went
+  // away is dropped, saying what the item shows instead.
   void TakeChosenVersion(TreeItem& item);
+  // 1 when the version of a choice went away (released, deleted): what
+  // shows it must be made again. With `drop`, such choices are dropped
+  // (those whose product no item showed to tell of it).
+  int ChosenVersionGone(bool drop = false);
   // LayoutList's walk, below the clearing of the index.
   int LayoutListAt(TreeItem* first, int x, int y, int& right, int& bottom);
 
   std::string base_stamp_;
-  // The versions chosen with ShowVersion, by the compare key of the item
-  // path of their product.
-  std::map<std::string, std::string> chosen_versions_;
+  // The versions chosen with ShowVersion, by the compare key of their
+  // product's name: an item's path names the version it showed, which a
+  // choice changes.
+  struct Choice {
+    std::string product;
+    std::string version;
+  };
+  std::map<std::string, Choice> chosen_versions_;
   // Why the product list could not be read when it was last filled ("" when
   // it could): each cause is said once, not at every refill.
   std::string base_failure_;

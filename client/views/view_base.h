@@ -78,10 +78,12 @@ struct DropList {
   std::uint64_t target = 0;
   int kind = 0;
   std::string path;
-  // The names not taken, the first reason a refusal gave, and the toolkit's
-  // own refusals of names that never came.
-  std::vector<std::string> not_taken;
+  // The names not taken, each with the reason it was not ("" when none is
+  // known); the first reason a refusal gave; the reason of the name being
+  // answered; and the toolkit's own refusals of names that never came.
+  std::vector<std::pair<std::string, std::string>> not_taken;
   std::string reason;
+  std::string pending;
   std::string refused_before;
 };
 
@@ -317,6 +319,9 @@ class ViewBase {
   DragRecord drag_;
   std::string drop_refusal_;
   DropList drop_list_;
+  // The lines a list's end leaves for the log: the tally and every name
+  // not taken with its reason (the foot line names the first few).
+  std::vector<std::string> drop_log_;
   ViewCoordinator* coordinator_ = nullptr;
   ViewPainter painter_;
   const char* view_name_ = "view";

@@ -20,6 +20,7 @@
 // handle (view_coordinator_handle.h) owns it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -193,6 +194,12 @@ class ViewCoordinator : public ProductQuestions {
   // The product view's item of the product the version view shows (found by
   // the current product path), or none.
   TreeItem* ShownProductItem();
+  // Where the views' lines for the log window go (unset: nowhere): what a
+  // drop did not take, each name with its reason.
+  void SetLog(std::function<void(std::string_view)> log) { log_ = std::move(log); }
+  void Log(std::string_view text) const {
+    if (log_) log_(text);
+  }
 
  private:
   std::unique_ptr<ViewModel> model_;
@@ -224,4 +231,5 @@ class ViewCoordinator : public ProductQuestions {
   std::string site_name_;
   int refresh_period_ = 30;
   int font_size_ = 0;
+  std::function<void(std::string_view)> log_;
 };

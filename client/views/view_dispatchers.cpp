@@ -178,6 +178,15 @@ void LogViewDispatcher::Refresh() {
   if (attached_) panel_->Refresh();
 }
 
+void LogViewDispatcher::LogMess(std::string text) {
+  if (attached_) {
+    panel_->LogMess(text);
+    return;
+  }
+  pending_.push_back(std::move(text));
+  if (pending_.size() > static_cast<std::size_t>(kLineLimit)) pending_.pop_front();
+}
+
 void LogViewDispatcher::BeginBusy() {
   if (!attached_) return;
   if (busy_++ == 0) tk_SetCursor(canvas_, TK_CURSOR_WAIT);
@@ -201,12 +210,7 @@ int LogViewDispatcher::CallMember(int member_code, ValueStack& stack) {
     case logview_member::LogMess: {
       std::string text;
       if (vstack_PopString(stack, text) != 1) return 0;
-      if (attached_) {
-        panel_->LogMess(text);
-      } else {
-        pending_.push_back(std::move(text));
-        if (pending_.size() > static_cast<std::size_t>(kLineLimit)) pending_.pop_front();
-      }
+      LogMess(std::move(text));
       return 1;
     }
     default: return 0;

@@ -61,6 +61,8 @@ class LogViewDispatcher final : public ViewProvider {
   // its window shows, so that they are laid out in its real size.
   void TakePending();
   void Refresh();
+  // Adds a line to the log window (kept until the panel is attached).
+  void LogMess(std::string text);
   // The wait cursor on the log canvas while busy; the end puts the normal
   // cursor back whatever the nesting.
   void BeginBusy();

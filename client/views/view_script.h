@@ -26,6 +26,9 @@ class ViewScript {
   virtual int ValidateProductDrag() = 0;
   virtual int ValidateVersionDrag() = 0;
   virtual void DisplayVersionWindow() = 0;
+  // The error reported last while the script ran ("" when none): the
+  // reason of a drop the script failed (DROP_FAILED).
+  virtual std::string LastError() const { return {}; }
 
   // The item is a document, product, version or document version item as
   // the name says.

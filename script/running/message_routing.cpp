@@ -59,6 +59,7 @@ int MessageSink::Trace(std::string_view text) {
 
 int MessageSink::SystemError(std::string_view text) {
   ++errors_;
+  last_error_ = text;
   return Deliver("MessageHandler.SystemError", text, MESSAGE_ERROR);
 }
 

@@ -16,6 +16,7 @@
 // height it found, whatever the handler did with its argument.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 class ScriptApplication;
@@ -49,6 +50,9 @@ class MessageSink {
   // caller compares two counts to learn whether a piece of script work it
   // started met an error, even one the script caught.
   long ErrorCount() const { return errors_; }
+  // The text of the error reported last ("" before any): with the count,
+  // what a piece of script work that met an error was told.
+  const std::string& LastError() const { return last_error_; }
 
  private:
   // kind: the MessageKind the text is printed by; -1 drops it when it is
@@ -59,6 +63,7 @@ class MessageSink {
   int trace_flag_ = 0;
   bool in_handler_ = false;
   long errors_ = 0;
+  std::string last_error_;
 };
 
 class MessageCatcher {

@@ -12,6 +12,7 @@
 #include "base/sys/tests/tool_run.h"
 #include "client/app/gui_application.h"
 #include "client/app/tests/running_client_fixture.h"
+#include "client/bridges/sv_bindings.h"
 #include "client/items/item_kinds.h"
 #include "client/items/tree_item.h"
 #include "client/views/product_view.h"
@@ -40,6 +41,9 @@ class ShownVersionTest : public clientrun::RunningClientTest {
 
   static ProductViewController& Products(ClientProgram& program) {
     return *program.application().coordinator()->coordinator().product_view();
+  }
+  static ViewCoordinator& Coordinator(ClientProgram& program) {
+    return program.application().coordinator()->coordinator();
   }
   static VersionViewController& Versions(ClientProgram& program) {
     return *program.application().coordinator()->coordinator().version_view();
@@ -79,6 +83,14 @@ class ShownVersionTest : public clientrun::RunningClientTest {
     for (TreeItem* item = product->children(); item != nullptr; item = item->next())
       if (item->IsKind(KIND_DOCUMENT) && item->GetText(SLOT_DOCUMENT) == name) return item;
     return nullptr;
+  }
+
+  // The identity the document's row shows (with its number).
+  static std::string Shown(TreeItem* document) {
+    return document != nullptr ? SvValue_FromDocumentItem(document)->GetIdentity() : std::string();
+  }
+  tooltest::ToolRun Kivrasto(const std::vector<std::string>& words) {
+    return tooltest::RunTool(KV_KIVRASTO, words, {"CILBASE=" + demo_ + "/cilbase.cil", "KIVRASTO_ROOT=" + demo_}, demo_);
   }
 
   std::string demo_;
@@ -163,6 +175,14 @@ TEST_F(ShownVersionTest, ProductUpdateShowsTheNewWorkVersionThatReleaseThenRelea
                   ASSERT_NE(guide, nullptr);
                   EXPECT_EQ(guide->GetText(SLOT_VERSION), "r1");
                 },
+                // A refresh keeps the release shown, not the version shown
+                // before the update.
+                [&](ClientProgram& p) {
+                  Call(p, "ProductView.OnRefresh");
+                  TreeItem* guide = Named(Products(p).root(), KIND_ANY_PRODUCT, "guide");
+                  ASSERT_NE(guide, nullptr);
+                  EXPECT_EQ(guide->GetText(SLOT_VERSION), "r1");
+                },
             });
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.find("[box]"), std::string::npos) << err;
@@ -227,7 +247,7 @@ TEST_F(ShownVersionTest, UnUpdateAsksBeforeAChangedWorkingFileAndKeepsIt) {
                 [&](ClientProgram& p) {
                   select(p, "intro.txt");
                   Call(p, "ProductView.OnUnUpdate");
-                  EXPECT_EQ(Footer(p), "Unupdated (manual;w)intro.txt;3");
+                  EXPECT_EQ(Footer(p), "Unupdated (manual;w)intro.txt;2");
                   EXPECT_FALSE(std::filesystem::exists(kept));
                   select(p, "intro.txt");
                   Call(p, "ProductView.OnUpdate");
@@ -248,7 +268,7 @@ TEST_F(ShownVersionTest, UnUpdateAsksBeforeAChangedWorkingFileAndKeepsIt) {
                 [&](ClientProgram& p) { Call(p, "ProductView.OnUnUpdate"); },
                 [&](ClientProgram&) { pw::input::Key('Y'); },
                 [&](ClientProgram& p) {
-                  EXPECT_EQ(Footer(p), "Unupdated (manual;w)intro.txt;3; its working file is kept as " + kept);
+                  EXPECT_EQ(Footer(p), "Unupdated (manual;w)intro.txt;2; its working file is kept as " + kept);
                   EXPECT_EQ(ReadFile(kept), changed);
                   ASSERT_NE(Document(manual(p), "intro.txt"), nullptr);
                   EXPECT_FALSE(Document(manual(p), "intro.txt")->Has(ITEM_WORKING));
@@ -279,6 +299,113 @@ TEST_F(ShownVersionTest, UnUpdateAsksBeforeAChangedWorkingFileAndKeepsIt) {
                   select(p, "intro.txt");
                   Call(p, "ProductView.OnUpdate");
                   EXPECT_EQ(Footer(p), "Not updated: (manual;r1)intro.txt;1 cannot be taken into work");
+                },
+            });
+}
+
+// The version chosen for manual belongs to manual, not to the item that
+// showed another version when it was chosen: fix, then w, stays w through
+// File > Refresh, the tick's refresh and another user's change of the list,
+// and a file dropped then is made in w. Once w is released by another user
+// the product shows the list's version and the footer says so.
+TEST_F(ShownVersionTest, AChosenVersionStaysThroughRefreshesAndChangesOfTheListAndTakesTheDrops) {
+  const std::string script = ReadFile(std::string(KV_SOURCE_DIR) + "/svx/sorvelain.svx");
+  const std::string dropped = tree_.Path("meant-for-w.txt");
+  tooltest::WriteFile(dropped, "Meant for w.\r\n");
+  auto manual = [](ClientProgram& p) { return Named(Products(p).root(), KIND_ANY_PRODUCT, "manual"); };
+  auto shows = [&](ClientProgram& p) {
+    TreeItem* item = manual(p);
+    return item != nullptr ? item->GetText(SLOT_VERSION) : std::string("(no manual)");
+  };
+  RunClient(script,
+            {
+                [&](ClientProgram& p) { ClickOn(Products(p), manual(p), 1); },
+                [&](ClientProgram& p) {
+                  ClickOn(Versions(p), Version(Versions(p).root(), "fix"), 2);
+                  EXPECT_EQ(shows(p), "fix");
+                },
+                [&](ClientProgram& p) {
+                  ClickOn(Versions(p), Version(Versions(p).root(), "w"), 2);
+                  EXPECT_EQ(shows(p), "w");
+                  EXPECT_EQ(Footer(p), "Showing manual w");
+                },
+                [&](ClientProgram& p) {
+                  Call(p, "ProductView.OnRefresh");
+                  EXPECT_EQ(shows(p), "w");
+                  std::string why;
+                  EXPECT_EQ(Coordinator(p).DropFileInProductView(dropped, "meant-for-w.txt", manual(p), &why), 0)
+                      << why;
+                },
+                // Another user makes the list name r1.
+                [&](ClientProgram& p) {
+                  EXPECT_NE(Document(manual(p), "meant-for-w.txt"), nullptr);
+                  EXPECT_TRUE(std::filesystem::exists(demo_ + "/docs/manual/wmanual/meant-for-w.txt"));
+                  EXPECT_FALSE(std::filesystem::exists(demo_ + "/docs/manual/fixmanual/meant-for-w.txt"));
+                  const auto set = Kivrasto({"set", "version", "manual", "r1"});
+                  ASSERT_EQ(set.exit_code, 0) << set.out << set.err;
+                  Coordinator(p).RefreshChanged();
+                  EXPECT_EQ(shows(p), "w");
+                  Call(p, "ProductView.OnRefresh");
+                  EXPECT_EQ(shows(p), "w");
+                },
+                // Another user releases w: the tick's refresh finds it gone.
+                [&](ClientProgram& p) {
+                  const auto released = Kivrasto({"release", "product", "manual", "w", "r3"});
+                  ASSERT_EQ(released.exit_code, 0) << released.out << released.err;
+                  Coordinator(p).RefreshChanged();
+                  EXPECT_EQ(shows(p), "r1");
+                  EXPECT_EQ(Footer(p), "Version w of manual no longer exists: showing manual r1");
+                },
+            });
+}
+
+// The demo's manual w has install.txt released (;1 of r1). Document >
+// Edit shows it in work at once, so UnUpdate right after finds it there;
+// the messages name the number the row shows; the working file an undone
+// update left, kept aside by the next update, is named in the footer.
+TEST_F(ShownVersionTest, EditShowsTheDocumentInWorkAtOnceAndMessagesNameTheNumberShown) {
+  const std::string script = ReadFile(std::string(KV_SOURCE_DIR) + "/svx/sorvelain.svx");
+  const std::string working = demo_ + "/docs/manual/wmanual/install.txt";
+  auto manual = [](ClientProgram& p) { return Named(Products(p).root(), KIND_ANY_PRODUCT, "manual"); };
+  auto install = [&](ClientProgram& p) { return Document(manual(p), "install.txt"); };
+  auto select = [&](ClientProgram& p) {
+    ASSERT_NE(install(p), nullptr);
+    ClickOn(Products(p), install(p), 1);
+  };
+  auto edit = [&](ClientProgram& p) {
+    // No program opens it here: the box says that apart.
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    env_Set("PATH", tree_.Dir("nothing"));
+    Call(p, "ProductView.OnEdit");
+    env_Set("PATH", path);
+  };
+  RunClient(script,
+            {
+                [&](ClientProgram& p) { ClickOn(Products(p), manual(p), 2); },
+                [&](ClientProgram& p) {
+                  select(p);
+                  Call(p, "ProductView.OnUpdate");
+                  EXPECT_EQ(Footer(p), "Updated (manual;w)install.txt;2");
+                  EXPECT_EQ(Shown(install(p)), "(manual;w)install.txt;2");
+                  select(p);
+                  Call(p, "ProductView.OnUnUpdate");
+                  EXPECT_EQ(Footer(p), "Unupdated (manual;w)install.txt;1");
+                  EXPECT_EQ(Shown(install(p)), "(manual;w)install.txt;1");
+                  ASSERT_TRUE(std::filesystem::exists(working)) << "an undone update leaves its working file";
+                  select(p);
+                  edit(p);
+                  EXPECT_EQ(Footer(p), "Updated (manual;w)install.txt;2; update document: a working file was there "
+                                       "already: kept as " + demo_ + "/docs/manual/wmanual/install.BAK");
+                  ASSERT_NE(install(p), nullptr);
+                  EXPECT_TRUE(install(p)->Has(ITEM_WORKING)) << "in work without waiting for a refresh";
+                  select(p);
+                  Call(p, "ProductView.OnUnUpdate");
+                  EXPECT_EQ(Footer(p), "Unupdated (manual;w)install.txt;1");
+                  select(p);
+                  edit(p);
+                  select(p);
+                  Call(p, "ProductView.OnReleaseDocument");
+                  EXPECT_EQ(Footer(p), "Released " + Shown(install(p)));
                 },
             });
 }

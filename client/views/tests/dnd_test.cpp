@@ -326,17 +326,40 @@ TEST_F(DndViewsTest, DropsFromElsewhereReachTheScriptByTarget) {
 
 // The script lays the tree out anew after each name of a list it takes:
 // the names still go on the item at the drop point when the list came, and
-// the foot line tallies them at the drop's end.
+// the foot line tallies them at the drop's end, each name not taken with
+// its own reason (a script that failed: the error it was told); the log
+// gets the tally and every such name.
 TEST_F(DndViewsTest, AListOfNamesGoesOnTheItemAtTheDropPoint) {
   ProductDropRequestor& pr = *coordinator->product_requestor();
+  std::vector<std::string> logged;
+  coordinator->SetLog([&](std::string_view text) { logged.emplace_back(text); });
   struct Case {
     const char* what;
-    int refused;  // the name the script makes nothing of (-1: none)
+    std::vector<int> outcomes;  // what the script makes of each name
     std::string foot;
+    std::vector<std::string> log;
   };
-  for (const Case& c : {Case{"all taken", -1, "Drop: 3 of 3 names taken"},
-                        Case{"one not", 1, "Drop: 2 of 3 names taken; not taken: f1.txt (the start script made "
-                                           "nothing of it)"}}) {
+  const std::string ignored = "the start script made nothing of it";
+  for (const Case& c :
+       {Case{"all taken", {DROP_MADE, DROP_MADE, DROP_MADE}, "Drop: 3 of 3 names taken", {"Drop: 3 of 3 names taken"}},
+        Case{"one not",
+             {DROP_MADE, DROP_IGNORED, DROP_MADE},
+             "Drop: 2 of 3 names taken; not taken: f1.txt (" + ignored + ")",
+             {"Drop: 2 of 3 names taken", "Not taken: f1.txt (" + ignored + ")"}},
+        Case{"each its own",
+             {DROP_FAILED, DROP_IGNORED, DROP_FAILED},
+             "Drop: 0 of 3 names taken; not taken: f0.txt (error 0), f1.txt (" + ignored + "), f2.txt (error 2)",
+             {"Drop: 0 of 3 names taken", "Not taken: f0.txt (error 0)", "Not taken: f1.txt (" + ignored + ")",
+              "Not taken: f2.txt (error 2)"}},
+        // The foot line names five; the log has them all.
+        Case{"more than five",
+             std::vector<int>(7, DROP_FAILED),
+             "Drop: 0 of 7 names taken; not taken: f0.txt (error 0), f1.txt (error 1), f2.txt (error 2), f3.txt (error "
+             "3), f4.txt (error 4) and 2 more (in the log)",
+             {"Drop: 0 of 7 names taken", "Not taken: f0.txt (error 0)", "Not taken: f1.txt (error 1)",
+              "Not taken: f2.txt (error 2)", "Not taken: f3.txt (error 3)", "Not taken: f4.txt (error 4)",
+              "Not taken: f5.txt (error 5)", "Not taken: f6.txt (error 6)"}}}) {
+    logged.clear();
     products().scroll().y = 0;
     products().Rebuild();
     p = Top("p");
@@ -352,13 +375,15 @@ TEST_F(DndViewsTest, AListOfNamesGoesOnTheItemAtTheDropPoint) {
     pr.BeginList(at.x, at.y);
     std::size_t taken = 0;
     Targets expected;
-    for (int i = 0; i < 3; ++i) {
+    const int names = static_cast<int>(c.outcomes.size());
+    for (int i = 0; i < names; ++i) {
       const std::string file = files.Write("f" + std::to_string(i) + ".txt", "x");
       expected.push_back("DropFileOnProduct " + file + " f" + std::to_string(i) + ".txt p;w");
-      script->drop_outcome = i == c.refused ? DROP_IGNORED : DROP_MADE;
+      script->drop_outcome = c.outcomes[i];
+      script->last_error = "error " + std::to_string(i);
       if (pr.Receive(1, at.x, at.y, "DND", "FILE_NAME", Bytes(file), file.size(), 8) == 0) ++taken;
     }
-    pr.EndList(3, taken);
+    pr.EndList(c.outcomes.size(), taken);
     products().DropEnded();
     Targets drops;
     for (std::size_t i = before; i < script->events.size(); ++i)
@@ -366,9 +391,12 @@ TEST_F(DndViewsTest, AListOfNamesGoesOnTheItemAtTheDropPoint) {
     EXPECT_EQ(drops, expected) << c.what;
     EXPECT_TRUE(script->events.back().rfind("ProductView.FootMessage", 0) == 0) << c.what;
     EXPECT_EQ(script->product_foot, c.foot) << c.what;
+    EXPECT_EQ(logged, c.log) << c.what;
   }
   script->on_drop_file = nullptr;
   script->drop_outcome = DROP_MADE;
+  script->last_error.clear();
+  coordinator->SetLog(nullptr);
 }
 
 TEST_F(DndViewsTest, AnAliasGoesOnOtherVersionsOnlyAndDataBecomesATemporaryFile) {

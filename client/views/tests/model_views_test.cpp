@@ -233,6 +233,40 @@ TEST_F(ModelViewsTest, TheRefreshTickFillsAgainWhatAStampSaysChanged) {
   EXPECT_EQ(Names(Top("p")->children()).size(), 4u);
 }
 
+// The version chosen for p is p's, whatever version its item showed when
+// it was chosen: a1, then r1, stays r1 through a reload, a change of the
+// list and the tick, and goes back to the list's version once r1 is gone.
+TEST_F(ModelViewsTest, AChosenVersionBelongsToTheProductThroughReloadsUntilItGoes) {
+  using Kind = EntryRow::Kind;
+  for (const char* version : {"a1", "r1"}) {
+    model->entries[RowsModel::Key("p", version)] = {{Kind::kDocument, std::string(version) + ".txt", "1", "/work/x"}};
+    model->version_stamps[RowsModel::Key("p", version)] = std::string("p ") + version;
+  }
+  auto shows = [&] { return Top("p") != nullptr ? Top("p")->GetText(SLOT_VERSION) : std::string("(no p)"); };
+  ASSERT_EQ(products().ShowVersion(Top("p"), "a1"), 1);
+  ASSERT_EQ(products().ShowVersion(Top("p"), "r1"), 1);
+  EXPECT_EQ(shows(), "r1");
+  coordinator->RefreshAll();
+  EXPECT_EQ(shows(), "r1");
+  EXPECT_EQ(Names(Top("p")->children()), (std::vector<std::string>{"r1.txt"}));
+  // The list names a1 now.
+  model->top[0].version = "a1";
+  model->base_stamp = "base 2";
+  coordinator->OnRefreshTick();
+  EXPECT_EQ(shows(), "r1");
+  // r1 went away: the tick shows the list's version.
+  model->version_stamps.erase(RowsModel::Key("p", "r1"));
+  model->entries.erase(RowsModel::Key("p", "r1"));
+  coordinator->OnRefreshTick();
+  EXPECT_EQ(shows(), "a1");
+  EXPECT_EQ(Names(Top("p")->children()), (std::vector<std::string>{"a1.txt"}));
+  // And stays there: the choice went with its version.
+  model->version_stamps[RowsModel::Key("p", "r1")] = "p r1 again";
+  model->base_stamp = "base 3";
+  coordinator->OnRefreshTick();
+  EXPECT_EQ(shows(), "a1");
+}
+
 TEST_F(ModelViewsTest, AnAskedRefreshReadsAChangedVersionWhileACommandRuns) {
   TreeItem* p = Top("p");
   ASSERT_NE(p, nullptr);

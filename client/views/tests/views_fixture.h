@@ -120,6 +120,7 @@ class RecordingScript final : public ViewScript {
   int ValidateProductDrag() override { return drag_answer; }
   int ValidateVersionDrag() override { return drag_answer; }
   void DisplayVersionWindow() override { Log("DisplayVersionWindow"); }
+  std::string LastError() const override { return last_error; }
   int ValidateDropOnDocument(int, TreeItem* item) override { return Named("ValidateDropOnDocument", item, Drop(item)); }
   int ValidateDropOnProduct(int, TreeItem* item) override { return Named("ValidateDropOnProduct", item, Drop(item)); }
   int ValidateDropOnVersion(int, TreeItem* item) override { return Named("ValidateDropOnVersion", item, Drop(item)); }
@@ -179,8 +180,10 @@ class RecordingScript final : public ViewScript {
   std::vector<std::string> events;
   std::string product_foot;
   int drag_answer = 0;
-  // What the script makes of drops from elsewhere.
+  // What the script makes of drops from elsewhere, and the error it was
+  // told last.
   int drop_outcome = DROP_MADE;
+  std::string last_error;
   // Drops on items of these names are refused.
   std::vector<std::string> refuse_drops;
   // Runs after a file dropped on a product reached the script, as the

@@ -46,17 +46,24 @@ class Client {
     if (pid_ > 0) sys_StopProgram(pid_);
   }
   // shipped: the start script the client finds itself (the store's
-  // svx/sorvelain.svx), else the test's.
-  void Start(int x, int y, bool shipped = false) {
+  // svx/sorvelain.svx), else the test's. versions: where the version window
+  // stands ("x,y,w,h"; in the corner by default).
+  void Start(int x, int y, bool shipped = false, const std::string& versions = "760,560,250,200") {
+    std::istringstream place(versions);
+    std::string vx, vy, vw, vh;
+    std::getline(place, vx, ',');
+    std::getline(place, vy, ',');
+    std::getline(place, vw, ',');
+    std::getline(place, vh, ',');
     const std::string home = store_ + "/home-" + name_;
     WriteFile(home + "/kivrasto.cfg", "sorvelain.productwindow.x: " + std::to_string(x) +
                                           "\r\nsorvelain.productwindow.y: " + std::to_string(y) +
                                           "\r\nsorvelain.productwindow.w: 480\r\nsorvelain.productwindow.h: 340\r\n" +
                                           // The version and log windows show too: in the corner, away
                                           // from the product windows and the other program.
-                                          std::string("sorvelain.versionwindow.x: 760\r\nsorvelain.versionwindow.y: 560\r\n"
-                                                      "sorvelain.versionwindow.w: 250\r\nsorvelain.versionwindow.h: 200\r\n"
-                                                      "sorvelain.logwindow.x: 760\r\nsorvelain.logwindow.y: 560\r\n"
+                                          "sorvelain.versionwindow.x: " + vx + "\r\nsorvelain.versionwindow.y: " + vy +
+                                          "\r\nsorvelain.versionwindow.w: " + vw + "\r\nsorvelain.versionwindow.h: " + vh +
+                                          std::string("\r\nsorvelain.logwindow.x: 760\r\nsorvelain.logwindow.y: 560\r\n"
                                                       "sorvelain.logwindow.w: 250\r\nsorvelain.logwindow.h: 200\r\n"));
     std::vector<std::string> argv = {store_ + "/bin/sorvelain"};
     if (!shipped) argv.push_back("-xprogram=" + store_ + "/dnd.svx");
@@ -67,9 +74,9 @@ class Client {
     if (const char* trace = std::getenv("PW_TRACE")) env.push_back(std::string("PW_TRACE=") + trace);
     ASSERT_EQ(Spawn(argv, env, store_, Out(), store_ + "/err-" + name_ + ".txt", &pid_), 0);
   }
-  // The screen middle of the item as the client's dump has it, waiting for
-  // it to show (20 s at most).
-  bool Find(const std::string& name, Box* at) {
+  // The screen middle of the item of the view ("product" or "version") as
+  // the client's dump has it, waiting for it to show (20 s at most).
+  bool Find(const std::string& name, Box* at, const std::string& in_view = "product") {
     for (int i = 0; i < 200; ++i) {
       std::istringstream in(ReadFile(Dump()));
       std::string line;
@@ -80,7 +87,7 @@ class Client {
         words >> view >> kind >> left >> top >> right >> bottom;
         std::getline(words >> std::ws, item);
         while (!item.empty() && (item.back() == '\r' || item.back() == ' ')) item.pop_back();
-        if (view == "product" && item == name) {
+        if (view == in_view && item == name) {
           *at = {(left + right) / 2, (top + bottom) / 2};
           return true;
         }
@@ -417,6 +424,59 @@ TEST_F(DndX11Test, TheShippedScriptTakesFilesAndDocumentsAndRefusesWhatAProductC
   EXPECT_EQ(first.Terminate(), 0) << first.Err();
 }
 
+// The version chosen in the version window is the product's own: fix,
+// then w, stays w through File > Refresh, and a file dropped on manual then
+// is made in w, not in fix.
+TEST_F(DndX11Test, AVersionChosenAgainStaysThroughARefreshAndTakesTheDrop) {
+  const std::vector<std::string> env = {"CILBASE=" + store_ + "/cilbase.cil", "KIVRASTO_ROOT=" + store_,
+                                        "HOME=" + tree_.Root(), "PATH=/usr/bin:/bin"};
+  auto kivrasto = [&](const std::vector<std::string>& words) { return tooltest::RunTool(KV_KIVRASTO, words, env, store_); };
+  PrintFooter(store_ + "/svx/sorvelain.svx");
+  Client first(store_, "first");
+  first.Start(0, 0, true, "520,0,480,400");
+  Box manual, version;
+  ASSERT_TRUE(first.Find("manual", &manual)) << first.Err();
+  std::string window;
+  ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", kShippedTitle}, &window), 0);
+  window = window.substr(0, window.find('\n'));
+  auto click = [](const Box& at, int count) {
+    ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(at.x), std::to_string(at.y)}), 0);
+    ASSERT_EQ(Xdotool({"click", "--repeat", std::to_string(count), "--delay", "60", "1"}), 0);
+  };
+  click(manual, 1);
+  std::string line;
+  for (const char* name : {"fix", "w"}) {
+    ASSERT_TRUE(first.Find(name, &version, "version")) << name << "\n" << ReadFile(first.Dump()) << first.Err();
+    click(version, 2);
+    ASSERT_TRUE(first.WaitForLine(std::string("foot Showing manual ") + name, &line)) << name << first.Err();
+  }
+  // File > Refresh lays the view out anew, which writes the item dump.
+  const auto dumped = fs::last_write_time(first.Dump());
+  ASSERT_EQ(Xdotool({"windowfocus", "--sync", window}), 0);
+  ASSERT_EQ(Xdotool({"key", "alt+f"}), 0);
+  ASSERT_EQ(Xdotool({"key", "r"}), 0);
+  for (int i = 0; i < 100 && fs::last_write_time(first.Dump()) == dumped; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_NE(fs::last_write_time(first.Dump()), dumped) << "no refresh";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  const std::string file = store_ + "/meant-for-w.txt";
+  WriteFile(file, "Meant for w.\r\n");
+  ASSERT_TRUE(first.Find("manual", &manual)) << first.Err();
+  std::string peer_said;
+  EXPECT_EQ(RunTool({XDNDPEER, "source", "--to", std::to_string(manual.x) + "," + std::to_string(manual.y), "--file",
+                     file},
+                    &peer_said),
+            0)
+      << peer_said << first.Err();
+  EXPECT_NE(peer_said.find("finished 1"), std::string::npos) << peer_said;
+  const std::string created = LastLine(first.Out(), "foot ");
+  EXPECT_EQ(created.rfind("Created (manual;w)meant-for-w.txt", 0), 0u) << created;
+  EXPECT_EQ(kivrasto({"get", "document", "(manual;w)meant-for-w.txt"}).exit_code, 0);
+  EXPECT_NE(kivrasto({"get", "document", "(manual;fix)meant-for-w.txt"}).exit_code, 0);
+  EXPECT_EQ(first.Terminate(), 0) << first.Err();
+}
+
 // Many files dropped at once on the opened manual: each arrives although
 // the script's refresh after each lays the tree out anew, the peer hears
 // the drop done, and the footer says how many were taken; one file's drop
@@ -482,7 +542,8 @@ TEST_F(DndX11Test, ManyFilesDroppedAtOnceOnAnOpenedProductAllArrive) {
   EXPECT_NE(created.find(" from " + store_ + "/one.txt"), std::string::npos) << created;
 
   // A name the store refuses among good ones: those arrive, the peer hears
-  // that the drop was not done, and the footer names the one not taken.
+  // that the drop was not done, and the footer names the one not taken
+  // with the store's reason.
   WriteFile(store_ + "/a file with blanks.txt", "x");
   WriteFile(store_ + "/two.txt", "Two.\r\n");
   WriteFile(store_ + "/three.txt", "Three.\r\n");
@@ -492,7 +553,9 @@ TEST_F(DndX11Test, ManyFilesDroppedAtOnceOnAnOpenedProductAllArrive) {
   EXPECT_NE(peer_said.find("finished 0 None"), std::string::npos) << peer_said;
   for (const char* name : {"two.txt", "three.txt"})
     EXPECT_NE(ReadFile(cil_file).find(name), std::string::npos) << name << "\n" << ReadFile(cil_file);
-  EXPECT_EQ(LastLine(first.Out(), "foot "), "Drop: 2 of 3 names taken; not taken: a file with blanks.txt");
+  const std::string tally = LastLine(first.Out(), "foot ");
+  EXPECT_EQ(tally.rfind("Drop: 2 of 3 names taken; not taken: a file with blanks.txt (", 0), 0u) << tally;
+  EXPECT_NE(tally.find("illegal document identity"), std::string::npos) << tally;
 
   EXPECT_EQ(second.Terminate(), 0) << second.Err();
   EXPECT_EQ(first.Terminate(), 0) << first.Err();
