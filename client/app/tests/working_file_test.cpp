@@ -179,7 +179,7 @@ TEST_F(WorkingFileTest, UnUpdateKeepsEachChangedTextAndEndsTheWorkOfADocumentWho
                 [&](ClientProgram&) { pw::input::Key('Y'); },
                 [&](ClientProgram& p) {
                   const std::string kept = work_ + "intro.1.BAK";
-                  EXPECT_EQ(Footer(p), "Unupdated (manual;w)intro.txt;3; its working file is kept as " + kept);
+                  EXPECT_EQ(Footer(p), "Unupdated (manual;w)intro.txt;2; its working file is kept as " + kept);
                   EXPECT_EQ(ReadFile(kept), "The second change.\r\n");
                   EXPECT_EQ(ReadFile(work_ + "intro.BAK"), "The first change.\r\n");
                   // The update after it finds the old working file in the way
@@ -205,7 +205,7 @@ TEST_F(WorkingFileTest, UnUpdateKeepsEachChangedTextAndEndsTheWorkOfADocumentWho
                 },
                 [&](ClientProgram&) { pw::input::Key('Y'); },
                 [&](ClientProgram& p) {
-                  EXPECT_EQ(Footer(p), "Unupdated (manual;w)intro.txt;3; its working file was gone");
+                  EXPECT_EQ(Footer(p), "Unupdated (manual;w)intro.txt;2; its working file was gone");
                   ASSERT_NE(Document(p, "intro.txt"), nullptr);
                   EXPECT_FALSE(Working(p, "intro.txt"));
                 },
