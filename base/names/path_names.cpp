@@ -77,10 +77,16 @@ std::string_view Part(std::string_view text, size_t start, size_t len) { return 
 // or ".." component inside, while no convert line may rewrite it (a logical
 // name never starts with a separator). The lock and cil code hand on the
 // full names they made once, and each step below them asks again.
+bool IsFullAlreadyAsSpelled(std::string_view name, bool trailing_dot);
+
 bool IsFullAlready(std::string_view name, bool trailing_dot) {
   // Looked at by characters: the escapes' code bytes masked have the same
   // components, none of them '.', '/' or '\\'.
-  if (esc_HasEscape(name)) return IsFullAlready(esc_Masked(name), trailing_dot);
+  if (esc_HasEscape(name)) return IsFullAlreadyAsSpelled(esc_Masked(name), trailing_dot);
+  return IsFullAlreadyAsSpelled(name, trailing_dot);
+}
+
+bool IsFullAlreadyAsSpelled(std::string_view name, bool trailing_dot) {
   if (name.empty() || name.front() != '/' || name.find('\\') != std::string_view::npos) return false;
   size_t start = 1;
   std::string_view last;

@@ -109,7 +109,12 @@ std::string CharacterName(std::string_view name, size_t at) {
   } else {
     return msg_Format("the byte 0x%02X", byte(0));
   }
-  for (size_t k = 1; k <= extra && k < utf8.size(); ++k) code = (code << 6) | (byte(k) & 0x3F);
+  for (size_t k = 1; k <= extra; ++k) {
+    // A byte that is no UTF-8 is followed by the next character, not by
+    // the rest of its sequence.
+    if (k >= utf8.size() || (byte(k) & 0xC0) != 0x80) return msg_Format("the byte 0x%02X", byte(0));
+    code = (code << 6) | (byte(k) & 0x3F);
+  }
   return msg_Format("U+%04X", code);
 }
 

@@ -8,6 +8,7 @@
 
 #include "base/sys/check_round.h"
 #include "base/sys/dir_index.h"
+#include "base/sys/dir_lift.h"
 #include "base/sys/files/file_io.h"
 #include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
@@ -296,6 +297,7 @@ TEST_F(SysPath, CodeBytesOfEscapesAreNoSeparatorsOrDots) {
     EXPECT_EQ(rafcc_TrimmedName("/x/" + inside), "/x/" + inside) << utf8;
     EXPECT_EQ(rafcc_StripSeparator("/x/" + inside), "/x/" + inside) << utf8;
     EXPECT_EQ(rafcc_TrimmedName("/x/" + inside + "/"), "/x/" + inside) << utf8;
+    EXPECT_EQ(sys_DirectoryOf("/x/" + inside + "/" + inside), "/x/" + inside) << utf8;
   }
   sys_SetNamesUtf8(false);
   unsigned alone = 1;

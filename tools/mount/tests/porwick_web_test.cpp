@@ -112,8 +112,10 @@ TEST(PorwickWeb, ALevelUrlOutsideAsciiNamesItsOwnFolder) {
   webtest::HandToNobody(dav);
   auto files = [&dav]() {
     std::vector<std::string> found;
+    // Apache keeps its own property files in ".DAV" folders.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dav))
-      found.push_back(std::filesystem::relative(entry.path(), dav).string());
+      if (entry.path().string().find("/.DAV") == std::string::npos)
+        found.push_back(std::filesystem::relative(entry.path(), dav).string());
     std::sort(found.begin(), found.end());
     return found;
   };

@@ -123,7 +123,7 @@ TEST(FensilWeb, UrlsTypedOutsideAsciiFetchTheirUtf8NamedDocuments) {
   }
   ToolRun listing = RunTool(KV_FENSIL, {server->Url("/dav/up/*"), "-dir=ascii"}, env, tree.Root());
   EXPECT_EQ(listing.exit_code, 1);
-  EXPECT_NE(listing.err.find("Open file: " + server->Url("/dav/up/*") + ": the name is a folder's listing"),
+  EXPECT_NE(listing.err.find("Open file: " + server->Url("/dav/up/") + ": the name is a folder's listing"),
             std::string::npos)
       << listing.err;
 }
