@@ -8,6 +8,7 @@
 #include "base/doc/list_sources.h"
 #include "base/doc/managed_source.h"
 #include "base/doc/plain_source.h"
+#include "base/doc/web_connection.h"
 #include "base/doc/web_source.h"
 #include "base/names/convert_table.h"
 #include "base/names/identity_text.h"
@@ -16,6 +17,7 @@
 #include "base/sys/encodings.h"
 #include "base/sys/file_tests.h"
 #include "base/text/cstr.h"
+#include "base/text/escaped_text.h"
 #include "base/text/message.h"
 #include "base/text/wchar.h"
 #include "base/text/wstring.h"
@@ -220,7 +222,7 @@ char name_Classify(std::string_view name_in, std::string_view base_in, std::stri
     return NAME_MANAGED;
   }
   if ((name.starts_with("(") && !base.empty()) ||
-      (name.find_first_of("/\\") == std::string::npos && base.starts_with("(")))
+      (esc_Masked(name).find_first_of("/\\") == std::string::npos && base.starts_with("(")))
     return ClassifyRelativeIdentity(name, base, out);
 
   // A file or web name: mounted directories first, then URL form, then the
@@ -236,7 +238,7 @@ char name_Classify(std::string_view name_in, std::string_view base_in, std::stri
     url_Split(parts, name);
     if (name.empty() || parts.scheme.empty()) url_CurrentDir(base);
   } else {
-    if (base.find_first_of("/:") == std::string::npos) {
+    if (esc_Masked(base).find_first_of("/:") == std::string::npos) {
       std::string directory;
       url_CurrentDir(directory);
       base = directory + base;
@@ -271,7 +273,14 @@ std::unique_ptr<DocSource> NewSource(std::string_view name, std::string_view bas
       if (host && host->State() != 0) return nullptr;
       return std::make_unique<ManagedSource>(canonical, base);
     }
-    case NAME_WEB: return std::make_unique<WebSource>(canonical, base);
+    case NAME_WEB: {
+      // Sent as typed, in UTF-8: a character outside ASCII is no byte of
+      // the system's own form on the wire, and no code byte of an escape
+      // splits the URL afterwards.
+      std::string url;
+      if (!web_UrlOfTyped(canonical, url)) return nullptr;
+      return std::make_unique<WebSource>(url, base);
+    }
     case NAME_MANAGED_LIST: return std::make_unique<ManagedListSource>(canonical, base);
     case NAME_LINK: return std::make_unique<LinkSource>(canonical, base, std::string(link_target));
     case NAME_FILE: {

@@ -4,6 +4,8 @@
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_path.h"
 #include "base/sys/files/temp_names.h"
+#include "base/text/escaped_text.h"
+#include "base/text/wchar.h"
 
 namespace {
 
@@ -18,41 +20,54 @@ bool IsSchemeChar(unsigned char c) {
          c == '-';
 }
 
-// Removes "." and ".." segments of a merged relative path.
-void RemoveDotSegments(std::string& path) {
+// Removes "." and ".." segments of a merged relative path. The segments
+// are found in `mask`, the path with its escapes' code bytes masked (a code
+// byte may be '.' or '/'), and cut from both.
+void RemoveDotSegments(std::string& path, std::string& mask) {
+  auto erase = [&](size_t at, size_t count) {
+    path.erase(at, count);
+    mask.erase(at, count);
+  };
   // "/./" -> "/" may create a new "/./" from "/././", so look again from the
   // same place.
-  for (size_t at = path.find("/./"); at != std::string::npos; at = path.find("/./", at)) path.erase(at, 2);
-  if (path.size() >= 2 && path.ends_with("/.")) path.pop_back();
-  for (size_t at = path.find("/../"); at != std::string::npos; at = path.find("/../")) {
+  for (size_t at = mask.find("/./"); at != std::string::npos; at = mask.find("/./", at)) erase(at, 2);
+  if (mask.size() >= 2 && mask.ends_with("/.")) erase(mask.size() - 1, 1);
+  for (size_t at = mask.find("/../"); at != std::string::npos; at = mask.find("/../")) {
     if (at == 0) {
-      path.erase(0, 3);
+      erase(0, 3);
       continue;
     }
-    size_t previous = path.rfind('/', at - 1);
+    size_t previous = mask.rfind('/', at - 1);
     size_t start = previous == std::string::npos ? 0 : previous + 1;
-    path.erase(start, at + 4 - start);
+    erase(start, at + 4 - start);
   }
-  if (path.size() >= 3 && path.ends_with("/..")) {
-    size_t at = path.size() - 3;
+  if (mask.size() >= 3 && mask.ends_with("/..")) {
+    size_t at = mask.size() - 3;
     if (at > 0) {
-      size_t previous = path.rfind('/', at - 1);
-      if (previous != std::string::npos) path.erase(previous + 1);
+      size_t previous = mask.rfind('/', at - 1);
+      if (previous != std::string::npos) erase(previous + 1, std::string::npos);
     }
   }
+}
+
+void RemoveDotSegments(std::string& path) {
+  std::string mask = esc_Masked(path);
+  RemoveDotSegments(path, mask);
 }
 
 }  // namespace
 
 int name_ExpandLogical(std::string& text) {
   if (text.empty()) return 1;
+  // Characters, not the code bytes of escapes: U+043A is ESC 0x04 0x3A.
+  const std::string mask = esc_Masked(text);
   size_t i = 0;
-  while (i < text.size() && text[i] != ':' && !IsLowerLetter(static_cast<unsigned char>(text[i]))) ++i;
+  while (i < mask.size() && mask[i] != ':' && !IsLowerLetter(static_cast<unsigned char>(mask[i]))) ++i;
   // Position 1 is a drive letter's colon. A name with a separator in front of
   // its colon is a path (Linux names may hold ':'), never a setting's name.
-  if (i < text.size() && text[i] == ':' && i >= 2) {
+  if (i < mask.size() && mask[i] == ':' && i >= 2) {
     std::string name = text.substr(0, i);
-    if (name.find_first_of("/\\") == std::string::npos) {
+    if (mask.find_first_of("/\\") >= i) {
       std::string value;
       if (!env_Get(name, value)) return 0;
       text = path_JoinLogical(std::move(value), std::string_view(text).substr(i + 1));
@@ -67,25 +82,24 @@ void name_MapToServer(std::string& text) {
   std::string server;
   if (!env_Get("KIVRASTO_SERVER", server) || server.empty()) return;
   text[0] = '/';
-  size_t close = text.find(')');
+  size_t close = esc_Masked(text).find(')');
   if (close != std::string::npos) text[close] = '/';
-  for (char& c : text)
-    if (c == ';') c = '|';
+  esc_Replace(text, ';', '|');
   if (server.back() == '/') server.pop_back();
   text = server + text;
 }
 
 void url_FileUrl(std::string& text) {
   if (text.size() >= 2) {
-    if (text[1] == ':') {
+    // An escape's code byte is no drive's colon (U+3A00 is ESC 0x3A 0x00).
+    if (text[1] == ':' && text[0] != kEscapeByte) {
       text[1] = '|';
       text.insert(0, "file:///");
     } else if (StartsWith(text, "\\\\")) {
       text.insert(0, "file://");
     }
   }
-  for (char& c : text)
-    if (c == '\\') c = '/';
+  esc_Replace(text, '\\', '/');
 }
 
 void url_Absolute(std::string& text) {
@@ -113,7 +127,7 @@ void url_ToPath(std::string& text) {
   }
   if (!StartsWith(text, "file://")) return;
   text.erase(0, 7);
-  if (text.size() >= 3 && text[0] == '/' && text[2] == '|') {
+  if (text.size() >= 3 && text[0] == '/' && text[1] != kEscapeByte && text[2] == '|') {
     text[2] = ':';
     text.erase(0, 1);
   }
@@ -122,35 +136,43 @@ void url_ToPath(std::string& text) {
 
 void url_Split(UrlParts& parts, std::string_view url) {
   parts = UrlParts{};
-  size_t hash = url.find('#');
+  // The delimiters are characters: a code byte of an escape (U+4E23 is ESC
+  // 0x4E 0x23) delimits nothing. They are looked for in `mask`, cut in step.
+  const std::string masked = esc_Masked(url);
+  std::string_view mask = masked;
+  auto cut = [&](size_t start, size_t count = std::string_view::npos) {
+    url = url.substr(start, count);
+    mask = mask.substr(start, count);
+  };
+  size_t hash = mask.find('#');
   if (hash != std::string_view::npos) {
     parts.fragment = url.substr(hash + 1);
-    url = url.substr(0, hash);
+    cut(0, hash);
   }
   size_t i = 1;
-  while (i < url.size() && IsSchemeChar(static_cast<unsigned char>(url[i]))) ++i;
-  if (!url.empty() && i < url.size() && url[i] == ':') {
+  while (i < mask.size() && IsSchemeChar(static_cast<unsigned char>(mask[i]))) ++i;
+  if (!url.empty() && i < mask.size() && mask[i] == ':' && mask[0] != kEscapeByte) {
     parts.scheme = url.substr(0, i);
-    url = url.substr(i + 1);
+    cut(i + 1);
   }
   if (StartsWith(url, "//")) {
-    size_t slash = url.find('/', 2);
+    size_t slash = mask.find('/', 2);
     if (slash == std::string_view::npos) {
       parts.netloc = url.substr(2);
       return;
     }
     parts.netloc = url.substr(2, slash - 2);
-    url = url.substr(slash);
+    cut(slash);
   }
-  size_t question = url.find('?');
+  size_t question = mask.find('?');
   if (question != std::string_view::npos) {
     parts.query = url.substr(question + 1);
-    url = url.substr(0, question);
+    cut(0, question);
   }
-  size_t semicolon = url.find(';');
+  size_t semicolon = mask.find(';');
   if (semicolon != std::string_view::npos) {
     parts.params = url.substr(semicolon + 1);
-    url = url.substr(0, semicolon);
+    cut(0, semicolon);
   }
   parts.path = url;
 }
@@ -160,7 +182,7 @@ void url_Join(const UrlParts& parts, std::string& out) {
   if (!parts.scheme.empty()) out += parts.scheme + ":";
   if (!parts.netloc.empty())
     out += "//" + parts.netloc;
-  else if (parts.path.find('/') != std::string::npos)
+  else if (esc_Masked(parts.path).find('/') != std::string::npos)
     out += "//";
   out += parts.path.empty() ? std::string("/") : parts.path;
   if (!parts.params.empty()) out += ";" + parts.params;
@@ -186,10 +208,12 @@ void url_SelectParts(const UrlParts& parts, int flags, std::string& out) {
   if ((flags & URL_QUERY) && !parts.query.empty()) out += "?" + parts.query;
   if ((flags & URL_FRAGMENT) && !parts.fragment.empty()) out += "#" + parts.fragment;
   if ((flags & (URL_NAME | URL_EXTENSION)) && !(flags & URL_PATH)) {
-    size_t slash = parts.path.rfind('/');
+    const std::string mask = esc_Masked(parts.path);
+    size_t slash = mask.rfind('/');
     if (slash == std::string::npos) return;
     std::string segment = parts.path.substr(slash + 1);
-    size_t dot = segment.rfind('.');
+    size_t dot = mask.rfind('.');
+    dot = dot == std::string::npos || dot < slash ? std::string::npos : dot - slash - 1;
     if ((flags & (URL_NAME | URL_EXTENSION)) == (URL_NAME | URL_EXTENSION))
       out += segment;
     else if (flags & URL_NAME)
@@ -227,7 +251,7 @@ void url_Resolve(std::string_view name, std::string_view base, std::string& out)
         if (url.query.empty()) url.query = base_url.query;
       }
     } else {
-      size_t slash = base_url.path.rfind('/');
+      size_t slash = esc_Masked(base_url.path).rfind('/');
       std::string merged = slash == std::string::npos ? std::string() : base_url.path.substr(0, slash + 1);
       merged += url.path;
       RemoveDotSegments(merged);
@@ -254,13 +278,18 @@ int url_SplitServer(std::string_view text, std::string& scheme, std::string& hos
     return 0;
   };
   if (text.empty()) return 0;
+  // The delimiters are characters, looked for in `mask` (the code bytes of
+  // escapes masked), which is cut in step with the rest.
+  const std::string masked = esc_Masked(text);
   std::string_view rest = text;
-  size_t marker = text.find("://");
+  std::string_view mask = masked;
+  size_t marker = mask.find("://");
   if (marker != std::string_view::npos && marker >= 1) {
     scheme.assign(text.substr(0, marker));
     rest = text.substr(marker + 3);
-    size_t colon = rest.find(':');
-    size_t slash = rest.find('/');
+    mask = mask.substr(marker + 3);
+    size_t colon = mask.find(':');
+    size_t slash = mask.find('/');
     if (colon != std::string_view::npos && (slash == std::string_view::npos || colon < slash)) {
       host.assign(rest.substr(0, colon));
       std::string_view digits = rest.substr(colon + 1, slash == std::string_view::npos ? std::string_view::npos
@@ -275,19 +304,24 @@ int url_SplitServer(std::string_view text, std::string& scheme, std::string& hos
       port = static_cast<int>(value);
       if (slash == std::string_view::npos) return 1;
       rest = rest.substr(slash + 1);
+      mask = mask.substr(slash + 1);
     } else if (slash != std::string_view::npos) {
       host.assign(rest.substr(0, slash));
       rest = rest.substr(slash + 1);
+      mask = mask.substr(slash + 1);
     } else {
       host.assign(rest);
       return 1;
     }
   }
   if (rest.empty()) return 1;
-  while (rest.starts_with("./")) rest.remove_prefix(2);
+  while (rest.starts_with("./")) {
+    rest.remove_prefix(2);
+    mask.remove_prefix(2);
+  }
   if (rest == ".") return 1;
   if (rest.empty()) return 1;
-  size_t last = rest.rfind('/');
+  size_t last = mask.rfind('/');
   if (last != std::string_view::npos) {
     directory.assign(rest.substr(0, last + 1));
     file.assign(rest.substr(last + 1));

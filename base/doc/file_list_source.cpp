@@ -5,6 +5,7 @@
 #include "base/sys/files/file_io.h"
 #include "base/sys/file_tests.h"
 #include "base/text/cstr.h"
+#include "base/text/escaped_text.h"
 #include "base/text/message.h"
 
 #include <algorithm>
@@ -51,7 +52,8 @@ int FileListSource::ResolvePath(std::string& out) {
   std::string path = name();
   url_ToPath(path);
   std::string pattern = path_SelectParts(path, PATH_NAME | PATH_EXTENSION);
-  if (!pattern.empty() && pattern.back() == '.') pattern.pop_back();
+  // A trailing dot, not the code byte of a final escape (U+042E is ESC 0x04 0x2E).
+  if (!pattern.empty() && esc_Masked(pattern).back() == '.') pattern.pop_back();
   std::vector<std::string> directories, files;
   if (path.starts_with("?:")) {
     // The set of all drives: one line per drive, with the pattern.

@@ -5,6 +5,7 @@
 #include "base/doc/host_services.h"
 #include "base/sys/file_tests.h"
 #include "base/text/cstr.h"
+#include "base/text/escaped_text.h"
 
 namespace {
 
@@ -47,8 +48,10 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 }
 
 std::string_view Extension(std::string_view name) {
-  size_t slash = name.find_last_of("/\\");
-  size_t dot = name.rfind('.');
+  // Separators and dots are characters, not code bytes of escapes.
+  const std::string mask = esc_Masked(name);
+  size_t slash = mask.find_last_of("/\\");
+  size_t dot = mask.rfind('.');
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
   return name.substr(dot + 1);
 }

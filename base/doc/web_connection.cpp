@@ -7,6 +7,7 @@
 #include "base/doc/format_detect.h"
 #include "base/doc/web_source.h"
 #include "base/names/settings_source.h"
+#include "base/sys/sys_path.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "base/text/silence_scope.h"
@@ -142,6 +143,27 @@ const ResourceRecord* ResourceList::Find(std::string_view url) const {
   for (const ResourceRecord& record : records)
     if (web_SameResource(record.href, url)) return &record;
   return nullptr;
+}
+
+int web_UrlOfTyped(std::string_view typed, std::string& url) {
+  unsigned alone = 0;
+  const std::string utf8 = sys_ToUtf8Name(typed, &alone);
+  url.clear();
+  url.reserve(utf8.size());
+  for (char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F) {
+      AppendEscape(url, byte);
+    } else {
+      url += c;
+    }
+  }
+  if (alone != 0) {
+    msg_ReportF(MSG_ERROR, "Open file: %s: the character U+%04X cannot be sent in a URL (half of a surrogate pair)",
+                url.c_str(), alone);
+    return 0;
+  }
+  return 1;
 }
 
 std::string web_WireForm(std::string_view text) {

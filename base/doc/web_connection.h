@@ -185,6 +185,15 @@ std::string web_ServerPath(std::string_view href);
 // programs that contain the web client install it with their connection.
 void web_InstallRemoteReader();
 
+// A URL typed by a user (on the command line, in a setting: the system's
+// form) as a browser sends it: every character outside ASCII (a Latin-1
+// byte, an escape) as the percent-escapes of its UTF-8 bytes, and control
+// characters escaped, so that no byte of the system's own form reaches a
+// server. A byte that came in as no UTF-8 is sent as that byte. 0 with a
+// report naming the character when one cannot be sent (half of a surrogate
+// pair alone), else 1 with `url` set.
+int web_UrlOfTyped(std::string_view typed, std::string& url);
+
 // The form of a URL or path that goes on the wire: escapes stay as they
 // are; a '%' that starts no escape, blanks, controls, bytes above ASCII and
 // the characters a URL may not hold raw are escaped. A name already in its

@@ -9,6 +9,7 @@
 #include "base/sys/file_tests.h"
 #include "base/sys/files/temp_names.h"
 #include "base/sys/sys_path.h"
+#include "base/text/escaped_text.h"
 #include "base/text/latin1.h"
 
 namespace {
@@ -42,12 +43,16 @@ std::string CurrentDirWithSeparator() {
 // false when a ".." has nothing left to climb out of.
 bool NormalizeDirectory(std::string& directory) {
   std::vector<std::string_view> parts;
+  // Separators are characters: the code bytes of escapes are masked.
+  const std::string mask = esc_Masked(directory);
   std::string_view rest(directory);
+  std::string_view look(mask);
   while (!rest.empty()) {
     size_t sep = 0;
-    while (sep < rest.size() && !path_IsSeparator(rest[sep])) ++sep;
+    while (sep < look.size() && !path_IsSeparator(look[sep])) ++sep;
     std::string_view part = rest.substr(0, sep);
     rest.remove_prefix(sep < rest.size() ? sep + 1 : sep);
+    look.remove_prefix(sep < look.size() ? sep + 1 : sep);
     if (part.empty() || part == ".") continue;
     if (part == "..") {
       if (parts.empty()) return false;
@@ -72,7 +77,16 @@ std::string_view Part(std::string_view text, size_t start, size_t len) { return 
 // or ".." component inside, while no convert line may rewrite it (a logical
 // name never starts with a separator). The lock and cil code hand on the
 // full names they made once, and each step below them asks again.
+bool IsFullAlreadyAsSpelled(std::string_view name, bool trailing_dot);
+
 bool IsFullAlready(std::string_view name, bool trailing_dot) {
+  // Looked at by characters: the escapes' code bytes masked have the same
+  // components, none of them '.', '/' or '\\'.
+  if (esc_HasEscape(name)) return IsFullAlreadyAsSpelled(esc_Masked(name), trailing_dot);
+  return IsFullAlreadyAsSpelled(name, trailing_dot);
+}
+
+bool IsFullAlreadyAsSpelled(std::string_view name, bool trailing_dot) {
   if (name.empty() || name.front() != '/' || name.find('\\') != std::string_view::npos) return false;
   size_t start = 1;
   std::string_view last;
@@ -147,13 +161,16 @@ std::string FullName(std::string_view name, std::string_view default_name, int& 
 }  // namespace
 
 std::string path_ExpandLogical(std::string_view name) {
-  size_t colon = name.find(':');
+  // The colon and the name before it are characters, not escapes' code
+  // bytes (U+043A is ESC 0x04 0x3A).
+  const std::string mask = esc_Masked(name);
+  size_t colon = mask.find(':');
   if (colon == std::string_view::npos || colon < 2) return std::string(name);
-  std::string_view logical = name.substr(0, colon);
+  std::string_view logical = std::string_view(mask).substr(0, colon);
   if (HasLowerCase(logical) || HasSeparator(logical) || logical.find(' ') != std::string_view::npos)
     return std::string(name);
   std::string value;
-  if (!env_Get(logical, value) || value.empty()) return std::string(name);
+  if (!env_Get(name.substr(0, colon), value) || value.empty()) return std::string(name);
   return path_JoinLogical(std::move(value), name.substr(colon + 1));
 }
 
@@ -161,8 +178,9 @@ std::string path_JoinLogical(std::string value, std::string_view rest) {
   if (rest.empty() || value.empty()) return value + std::string(rest);
   // A value ending in ':' is a drive or another logical name, which the
   // rest follows directly; any other value names a directory.
-  if (value.back() == ':') return value + std::string(rest);
-  if (!path_IsSeparator(value.back())) value += '/';
+  const char last = esc_Masked(value).back();
+  if (last == ':') return value + std::string(rest);
+  if (!path_IsSeparator(last)) value += '/';
   return value + std::string(DropLeadingSeparators(rest));
 }
 
@@ -174,16 +192,21 @@ std::string& path_Expand(std::string& path, std::string_view drive) {
   } else if (path.size() >= 2 && path[0] == '.' && path_IsSeparator(path[1])) {
     path.replace(0, 2, std::string(drive) + CurrentDirWithSeparator());
   }
-  // One pass: each "/./" collapses onto the separator already written.
+  // One pass: each "/./" collapses onto the separator already written. The
+  // dots and separators are characters, looked for with the code bytes of
+  // escapes masked.
+  const std::string mask = esc_Masked(path);
   std::string out;
   out.reserve(path.size());
+  char written = 0;  // the masked form of out.back()
   for (size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == '.' && !out.empty() && path_IsSeparator(out.back()) && i + 1 < path.size() &&
-        path_IsSeparator(path[i + 1])) {
+    if (mask[i] == '.' && !out.empty() && path_IsSeparator(written) && i + 1 < path.size() &&
+        path_IsSeparator(mask[i + 1])) {
       ++i;
       continue;
     }
     out += path[i];
+    written = mask[i];
   }
   path = std::move(out);
   return path;

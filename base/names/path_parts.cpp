@@ -1,12 +1,19 @@
 #include "base/names/path_parts.h"
 
+#include "base/text/escaped_text.h"
+
 namespace {
 
 std::string_view Part(std::string_view name, size_t start, size_t len) { return name.substr(start, len); }
 
 }  // namespace
 
-PathParts path_Split(std::string_view name) {
+PathParts path_Split(std::string_view given) {
+  // The parts are found by their characters: a code byte of an escape (U+042F
+  // is ESC 0x04 0x2F) is no separator, colon or dot. The positions found in
+  // the masked copy are those of the name itself.
+  const std::string masked = esc_HasEscape(given) ? esc_Masked(given) : std::string();
+  const std::string_view name = masked.empty() ? given : std::string_view(masked);
   PathParts p;
   size_t pos = 0;
   while (pos < name.size() && name[pos] == ' ') ++pos;
@@ -121,13 +128,11 @@ std::string path_Join(std::string_view directory, std::string_view name) {
 }
 
 std::string& path_ToBackslashes(std::string& path) {
-  for (char& c : path)
-    if (c == '/') c = '\\';
+  esc_Replace(path, '/', '\\');
   return path;
 }
 
 std::string& path_ToSlashes(std::string& path) {
-  for (char& c : path)
-    if (c == '\\') c = '/';
+  esc_Replace(path, '\\', '/');
   return path;
 }

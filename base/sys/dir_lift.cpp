@@ -12,6 +12,7 @@
 #include "base/sys/file_tests.h"
 #include "base/sys/shared_lift.h"
 #include "base/sys/sys_path.h"
+#include "base/text/escaped_text.h"
 
 namespace {
 
@@ -51,6 +52,14 @@ void RememberWritable(const std::string& directory) {
 void sys_ForgetDirectoryChecks() { TheWritable().names.clear(); }
 
 std::string sys_DirectoryOf(std::string_view file) {
+  // A code byte of an escape is no separator (U+042F is ESC 0x04 0x2F):
+  // such a name is looked at with its code bytes masked.
+  if (esc_HasEscape(file)) {
+    const std::string mask = esc_Masked(file);
+    const std::size_t slash = mask.find_last_of("\\/");
+    if (slash == std::string::npos) return {};
+    return std::string(file.substr(0, slash == 0 ? 1 : slash));
+  }
   // From the back, one byte at a time: the last separator is a few bytes
   // away, and every change of a file in the store asks for it.
   std::size_t slash = file.size();

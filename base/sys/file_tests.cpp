@@ -21,6 +21,7 @@
 #include "base/sys/sys_path.h"
 #include "base/sys/sys_state.h"
 #include "base/text/message.h"
+#include "base/text/escaped_text.h"
 
 namespace {
 
@@ -29,7 +30,8 @@ constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 // The directory part of a name: up to its last separator, that separator
 // dropped unless it is a root; the whole name when it has no separator.
 std::string DirectoryPart(std::string_view name) {
-  size_t last = name.find_last_of("\\/");
+  // Separators are characters, not code bytes of escapes.
+  size_t last = esc_Masked(name).find_last_of("\\/");
   if (last == std::string_view::npos) return std::string(name);
   return rafcc_StripSeparator(name.substr(0, last + 1));
 }

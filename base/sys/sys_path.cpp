@@ -15,6 +15,7 @@
 #include "base/sys/sys_state.h"
 #include "base/text/byte_words.h"
 #include "base/text/cstr.h"
+#include "base/text/escaped_text.h"
 
 namespace {
 
@@ -173,6 +174,12 @@ std::string sys_ToNativeText(std::string_view text) {
   // Plain ASCII (the names the system makes itself) is the same text in
   // both forms.
   if (!sys_NamesAreUtf8() || IsSameInBothForms(text)) return std::string(text);
+  return sys_ToUtf8Name(text);
+}
+
+std::string sys_ToUtf8Name(std::string_view text, unsigned* alone) {
+  if (alone != nullptr) *alone = 0;
+  if (IsSameInBothForms(text)) return std::string(text);
   std::string out;
   out.reserve(text.size());
   // The code unit of the escape at text[i], or -1 when there is none.
@@ -205,6 +212,7 @@ std::string sys_ToNativeText(std::string_view text) {
     if (unit >= static_cast<long>(kRawByte) + 0x80 && unit <= static_cast<long>(kRawByte) + 0xFF) {
       out += static_cast<char>(unit - kRawByte);
     } else {
+      if (alone != nullptr && *alone == 0 && unit >= 0xD800 && unit < 0xE000) *alone = static_cast<unsigned>(unit);
       wstr_AppendUtf8(out, static_cast<unsigned>(unit));
     }
   }
@@ -272,22 +280,27 @@ struct SplitName {
 SplitName Split(std::string_view name) {
   SplitName split;
   // Split into components; '\' and '/' both separate.
-  split.absolute = !name.empty() && sys_IsSeparator(name.front());
+  // The separators and dots are characters: a code byte of an escape
+  // (U+042F is ESC 0x04 0x2F) is neither.
+  const std::string mask = esc_Masked(name);
+  split.absolute = !name.empty() && sys_IsSeparator(mask.front());
   std::vector<std::string>& parts = split.parts;
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = start;
-    while (end < name.size() && !sys_IsSeparator(name[end])) ++end;
+    while (end < name.size() && !sys_IsSeparator(mask[end])) ++end;
     std::string part(name.substr(start, end - start));
     if (!part.empty()) {
       if (!IsDotsOnly(part)) {
-        while (!part.empty() && part.back() == '.') part.pop_back();
+        size_t kept = end;
+        while (kept > start && mask[kept - 1] == '.') --kept;
+        part.resize(kept - start);
       }
       parts.push_back(sys_ToNativeText(part));
     }
     start = end + 1;
   }
-  split.trailing = !name.empty() && sys_IsSeparator(name.back()) && !parts.empty();
+  split.trailing = !name.empty() && sys_IsSeparator(mask.back()) && !parts.empty();
   split.spelled = split.absolute ? "/" : "";
   for (const std::string& part : parts) split.spelled = Join(split.spelled, part);
   if (split.trailing) split.spelled += '/';
@@ -490,14 +503,18 @@ std::string sys_CurrentDir() {
 }
 
 std::string& rafcc_TrimName(std::string& name) {
-  if (!name.empty() && name.back() == '.') {
+  // The dots and separators are characters: a final escape's code bytes are
+  // neither (U+042E is ESC 0x04 0x2E, U+042F ESC 0x04 0x2F).
+  const std::string mask = esc_HasEscape(name) ? esc_Masked(name) : std::string();
+  const std::string_view look = mask.empty() ? std::string_view(name) : std::string_view(mask);
+  if (!look.empty() && look.back() == '.') {
     // A last component "." or ".." names a directory; its dots are not a
     // trailing dot.
-    size_t slash = name.find_last_of("\\/");
-    std::string_view last = std::string_view(name).substr(slash == std::string::npos ? 0 : slash + 1);
+    size_t slash = look.find_last_of("\\/");
+    std::string_view last = look.substr(slash == std::string::npos ? 0 : slash + 1);
     if (last != "." && last != "..") name.pop_back();
   }
-  if (name.size() > 3 && sys_IsSeparator(name.back())) name.pop_back();
+  if (name.size() > 3 && sys_IsSeparator(look[name.size() - 1])) name.pop_back();
   return name;
 }
 
@@ -510,6 +527,7 @@ std::string rafcc_TrimmedName(std::string_view name) {
 std::string rafcc_StripSeparator(std::string_view name) {
   std::string out(name);
   if (out.empty() || !sys_IsSeparator(out.back())) return out;
+  if (esc_HasEscape(out) && !sys_IsSeparator(esc_Masked(out).back())) return out;
   bool root = out.size() <= 2 || (out.size() == 3 && out[1] == ':');
   if (!root) out.pop_back();
   return out;

@@ -35,6 +35,12 @@ std::string sys_FromNativeText(std::string_view text);
 // A name given in UTF-8 whatever the locale (a peer's name) in the system's
 // form, escaped as sys_FromNative escapes it under a UTF-8 locale.
 std::string sys_FromUtf8Name(std::string_view text);
+// The other way: a name in the system's form as UTF-8 whatever the locale
+// (what a peer that takes UTF-8 names is sent), as sys_ToNativeText gives it
+// under a UTF-8 locale: a byte that came in as no UTF-8 goes back as that
+// byte. When `alone` is given it is set to the first half of a surrogate
+// pair that stands alone (a unit no UTF-8 text holds), else to 0.
+std::string sys_ToUtf8Name(std::string_view text, unsigned* alone = nullptr);
 // The same into out, whose storage serves again (a loop reading lines).
 void sys_FromNativeText(std::string_view text, std::string& out);
 

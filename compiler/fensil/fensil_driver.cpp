@@ -1,5 +1,6 @@
 #include "compiler/fensil/fensil_driver.h"
 
+#include <fstream>
 #include <memory>
 
 #include "base/doc/doc_handle.h"
@@ -93,47 +94,68 @@ std::string RestoreEscapes(std::string_view text) {
   return out;
 }
 
-// A character outside Latin-1 travels in a name as ESC and two code bytes.
-// Where one of those bytes is '/', '\\' or ':' (U+4E2F, U+4E5C, U+4E3A) the
-// name rules take it for a separator or a drive's colon and would open
-// another file: such a name is refused, naming the character, rather than
-// failing on a name the user never wrote. True when it was refused.
-bool RefuseSplitCharacter(std::string_view name) {
-  for (size_t i = 0; i + 2 < name.size(); ++i) {
-    if (name[i] != kEscapeByte) continue;
-    for (size_t k = 1; k <= 2; ++k) {
-      const char byte = name[i + k];
-      if (byte == '/' || byte == '\\' || byte == ':') {
-        msg_Report("Open file: " + std::string(name) + ": the character " + std::string(name.substr(i, 3)) +
-                       " is not supported in file names",
-                   MSG_ERROR);
-        return true;
-      }
-    }
-    i += 2;
+// The character of the escape at name[at], for a message: "U+4E00", or
+// "the byte 0xE9" for a byte that came as no UTF-8.
+std::string CharacterName(std::string_view name, size_t at) {
+  const std::string utf8 = sys_ToUtf8Name(name.substr(at, 6));
+  const auto byte = [&utf8](size_t k) { return static_cast<unsigned char>(utf8[k]); };
+  unsigned code = 0;
+  size_t extra = 0;
+  if (utf8.empty()) return "?";
+  if (byte(0) >= 0xC0 && byte(0) < 0xE0) {
+    code = byte(0) & 0x1F, extra = 1;
+  } else if (byte(0) >= 0xE0 && byte(0) < 0xF0) {
+    code = byte(0) & 0x0F, extra = 2;
+  } else if (byte(0) >= 0xF0 && byte(0) < 0xF8) {
+    code = byte(0) & 0x07, extra = 3;
+  } else {
+    return msg_Format("the byte 0x%02X", byte(0));
   }
-  return false;
+  for (size_t k = 1; k <= extra; ++k) {
+    // A byte that is no UTF-8 is followed by the next character, not by
+    // the rest of its sequence.
+    if (k >= utf8.size() || (byte(k) & 0xC0) != 0x80) return msg_Format("the byte 0x%02X", byte(0));
+    code = (code << 6) | (byte(k) & 0x3F);
+  }
+  return msg_Format("U+%04X", code);
 }
 
 // Under a locale whose names are not UTF-8 the kernel takes a name's bytes
-// as they are, escapes included: an escape whose code holds a zero byte
-// (U+0100, U+4E00, either half of U+1F600) would end the name there, and
-// the output of "\u4E00a.txt" would be written as "ESC N", the file of
-// "\u4E00b.txt" too. Such a name is refused, naming the URL. True when it
-// was refused.
+// as they are: a character outside Latin-1 (an escape of the system's form)
+// has no byte there, and its escape would reach the file's name (with a
+// zero byte in it, the name would even end there); so would the escape of
+// a server's byte that is no UTF-8. Such a name is refused, naming the URL
+// and the character or byte. True when it was refused.
 bool RefuseUnwritableCharacter(std::string_view name, const std::string& url) {
   if (sys_NamesAreUtf8()) return false;
-  for (size_t i = 0; i + 2 < name.size(); ++i) {
-    if (name[i] != kEscapeByte) continue;
-    if (name[i + 1] == '\0' || name[i + 2] == '\0') {
-      msg_ReportF(MSG_ERROR,
-                  "Open file: %s: the name holds a character that no file name can hold in this locale's encoding",
-                  url.c_str());
-      return true;
-    }
-    i += 2;
+  const size_t at = name.find(kEscapeByte);
+  if (at == std::string_view::npos || at + 2 >= name.size()) return false;
+  const std::string character = CharacterName(name, at);
+  if (character.starts_with("the byte")) {
+    // A byte of a name that is no UTF-8 (a server naming in Latin-1): as
+    // itself it would be the character of that byte, another URL's name.
+    msg_ReportF(MSG_ERROR,
+                "Open file: %s: the name holds a byte that is no UTF-8 (%s), which a file name in this locale's "
+                "encoding cannot tell from a character",
+                url.c_str(), character.substr(9).c_str());
+  } else {
+    msg_ReportF(MSG_ERROR,
+                "Open file: %s: the name holds a character that no file name can hold in this locale's encoding (%s)",
+                url.c_str(), character.c_str());
   }
-  return false;
+  return true;
+}
+
+// The names a listing file lists ("d" and "f" lines); -1 when it cannot
+// be read.
+int ListedNames(const std::string& listing) {
+  if (listing.empty()) return -1;
+  std::ifstream lines(sys_NativePath(listing));
+  if (!lines) return -1;
+  int count = 0;
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with('f') || line.starts_with('d')) ++count;
+  return count;
 }
 
 // The local name of a URL's last segment stands for it alone only where
@@ -360,8 +382,6 @@ void fensil_comment_markers(const FensilOptions& options, const FormatSettings& 
 }
 
 int fensil_make_names(int direction, const FensilOptions& options, FensilNames& names) {
-  for (int id : {FENSIL_OPT_INPUT, FENSIL_OPT_OUTPUT, FENSIL_OPT_XTRFILE, FENSIL_OPT_REFFILE})
-    if (RefuseSplitCharacter(options.GetOptionString(id))) return -1;
   std::string default_name;
   {
     std::unique_ptr<DocHandle> input = doc_Open(options.GetOptionString(FENSIL_OPT_INPUT));
@@ -385,18 +405,33 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
       }
       if (RefuseUnkeptCharacter(segment, url)) return -1;
       default_name = web_LocalName(segment);
-      if (RefuseSplitCharacter(default_name)) return -1;
       if (RefuseUnwritableCharacter(default_name, url)) return -1;
     }
     // A '*' or '?' in a name that is no file is a pattern: its listing is
-    // made under the temporary folder and is no document to compile.
+    // made under the temporary folder and is no document to compile. The
+    // message says whether it matched anything.
     if (input->source().AsFileList()) {
-      msg_ReportF(MSG_ERROR, "Open file: %s: No such file or directory",
-                  options.GetOptionString(FENSIL_OPT_INPUT).c_str());
+      const std::string given = options.GetOptionString(FENSIL_OPT_INPUT);
+      const int matches = ListedNames(input->PathName());
+      if (matches <= 0) {
+        msg_ReportF(MSG_ERROR, "Open file: %s: No such file or directory", given.c_str());
+      } else {
+        msg_ReportF(MSG_ERROR, "Open file: %s: the name is a pattern matching %d name%s; one document is compiled at a time",
+                    given.c_str(), matches, matches == 1 ? "" : "s");
+      }
       return -1;
     }
     names.input = input->PathName();
     if (names.input.empty()) return -1;
+    // A folder's URL ("http://host/dir/*") gives the folder's listing, a
+    // temporary file that is no document either.
+    if (input->IsWild()) {
+      std::string url;
+      input->GetUrl(url);
+      msg_ReportF(MSG_ERROR, "Open file: %s: the name is a folder's listing; one document is compiled at a time",
+                  url.c_str());
+      return -1;
+    }
     input->GetUrl(names.canonical);
     if (!web) {
       input->GetNameParts(PATH_NAME | PATH_EXTENSION, default_name);

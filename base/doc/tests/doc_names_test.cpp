@@ -152,6 +152,48 @@ TEST_F(DocNames, ResolveRelativeNames) {
   }
 }
 
+// A character outside Latin-1 is ESC and two code bytes, which may be the
+// bytes of '/', '\\', ':', '.', '#', '?', ';' or '|' (Я is U+042F, 山
+// U+5C71, к U+043A, Ю U+042E, U+4E23, U+4E3F, U+4E3B, U+7C41): the name
+// rules cut names at characters only, and every such name comes back from
+// its file URL as it went in.
+TEST_F(DocNames, NamesOutsideLatin1AreCutAtCharactersNotAtCodeBytes) {
+  for (const char* utf8 : {"\xD0\xAF", "\xE5\xB1\xB1", "\xD0\xBA", "\xD0\xAE", "\xE4\xB8\xA3", "\xE4\xB8\xBF",
+                           "\xE4\xB8\xBB", "\xE7\xB1\x81", "\xE3\xA8\x80", "\xF0\x9F\x90\xAF"}) {
+    const std::string c = sys_FromUtf8Name(utf8);
+    const std::string dir = "/d" + c + "/e" + c;
+    const std::string name = dir + "/" + c + "x" + c + ".t" + c;
+    std::string url = name;
+    url_Absolute(url);
+    EXPECT_EQ(url, "file://" + name) << utf8;
+    UrlParts parts;
+    url_Split(parts, url);
+    EXPECT_EQ(parts.scheme, "file") << utf8;
+    EXPECT_EQ(parts.path, name) << utf8;
+    EXPECT_TRUE(parts.query.empty() && parts.params.empty() && parts.fragment.empty()) << utf8;
+    std::string selected;
+    url_SelectParts(parts, URL_NAME, selected);
+    EXPECT_EQ(selected, c + "x" + c) << utf8;
+    url_SelectParts(parts, URL_EXTENSION, selected);
+    EXPECT_EQ(selected, "t" + c) << utf8;
+    std::string resolved;
+    url_Resolve("../" + c + ".u", url, resolved);
+    EXPECT_EQ(resolved, "file:///d" + c + "/" + c + ".u") << utf8;
+    std::string path = url;
+    url_ToPath(path);
+    EXPECT_EQ(path, name) << utf8;
+    std::string logical = "A" + c + "B";
+    EXPECT_EQ(name_ExpandLogical(logical), 1) << utf8 << ": no colon, no logical name";
+    EXPECT_EQ(logical, "A" + c + "B") << utf8;
+    std::string with_backslash = c + "\\" + c;
+    url_FileUrl(with_backslash);
+    EXPECT_EQ(with_backslash, c + "/" + c) << utf8;
+    std::string classified;
+    EXPECT_EQ(name_Classify(c + ".txt", "file:///d" + c + "/", classified), NAME_FILE) << utf8;
+    EXPECT_EQ(classified, "file:///d" + c + "/" + c + ".txt") << utf8;
+  }
+}
+
 TEST_F(DocNames, ExpandLogicalNames) {
   env_Set("KVDOC_PROJ", "/p/");
   env_Set("KVDOC_DRIVE", "D:\\p\\");

@@ -10,6 +10,7 @@
 #include "base/doc/tests/doc_test_util.h"
 #include "base/doc/web_connection.h"
 #include "base/doc/web_source.h"
+#include "base/sys/sys_path.h"
 
 namespace {
 
@@ -120,6 +121,30 @@ TEST(WebSourceDefault, EveryOperationFailsWithoutAConnection) {
   EXPECT_EQ(source.CreateDocument(), -1);
   EXPECT_EQ(source.Delete(), -1);
   EXPECT_TRUE(reports.texts.empty());
+}
+
+// A URL typed outside ASCII goes out as UTF-8 escapes of what was typed:
+// a Latin-1 character, a character outside Latin-1 (whose escape bytes
+// hold a '?' or a '/'), a byte that came as no UTF-8 as itself; half of a
+// surrogate pair alone is refused naming it.
+TEST(WebNames, TypedUrlsGoOutAsUtf8Escapes) {
+  const std::pair<std::string, std::string> typed[] = {
+      {"http://h/d/\xE9.txt", "http://h/d/%C3%A9.txt"},
+      {sys_FromUtf8Name("http://h/\xD0\xBF\xD1\x80\xD0\xBE/\xD0\xAF"), "http://h/%D0%BF%D1%80%D0%BE/%D0%AF"},
+      {sys_FromUtf8Name("http://h/\xC4\x80.txt?q=\xE5\xB1\xB1"), "http://h/%C4%80.txt?q=%E5%B1%B1"},
+      {sys_FromUtf8Name("http://h/raw\xE9"), "http://h/raw%E9"},
+      {"http://h/a b%20c", "http://h/a b%20c"},
+  };
+  for (const auto& [text, url] : typed) {
+    std::string out;
+    EXPECT_EQ(web_UrlOfTyped(text, out), 1) << url;
+    EXPECT_EQ(out, url);
+  }
+  Reports reports;
+  std::string out;
+  EXPECT_EQ(web_UrlOfTyped(std::string("http://h/\x1B\xD8\x3D", 12), out), 0);
+  ASSERT_EQ(reports.texts.size(), 1u);
+  EXPECT_NE(reports.texts[0].find("the character U+D83D cannot be sent"), std::string::npos) << reports.texts[0];
 }
 
 // Names travel in their wire form; two spellings name the same resource

@@ -112,6 +112,19 @@ TEST_F(NamesTest, FullNamesOfNamesThatAreFullAlready) {
   EXPECT_EQ(path_FullShortName("/usr/proj/a.c", "", error), "/srv/proj/a.c");
 }
 
+// A full name keeps each character outside Latin-1 whole, those whose
+// code bytes are '/', '\\', ':' or '.' too (U+042F, U+5C71, U+043A, U+042E).
+TEST_F(NamesTest, FullNamesKeepCharactersWhoseCodesHoldSeparatorBytes) {
+  for (const std::string c : {"\x1B\x04\x2F", "\x1B\x5C\x71", "\x1B\x04\x3A", "\x1B\x04\x2E"}) {
+    int error = 0;
+    EXPECT_EQ(path_FullName("/a" + c + "/./b/../" + c + ".t", "", error), "/a" + c + "/" + c + ".t");
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(path_FullName(".pri", "/d" + c + "/" + c + "x" + c + ".txt", error), "/d" + c + "/" + c + "x" + c + ".pri")
+        << "the default's folder and name";
+    EXPECT_EQ(path_FullName("/a/" + c, "", error), "/a/" + c + ".");
+  }
+}
+
 TEST_F(NamesTest, SelectsPartsOfNamesAndIdentities) {
   EXPECT_EQ(path_SelectParts("(prod;1.0)doc/a.txt;3", 0x80 | 0x100 | 0x10 | 0x20 | 0x40), "(prod;1.0)doc/a.txt;3");
   EXPECT_EQ(path_SelectParts("(prod;1.0)doc/a.txt;3", 0x80), "(prod)");

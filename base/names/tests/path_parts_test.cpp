@@ -39,6 +39,22 @@ TEST(PathParts, SplitsIntoSixParts) {
   }
 }
 
+// The code bytes of a character outside Latin-1 (ESC and two bytes, here
+// those of '/', '\\', ':' and '.') are no separator, drive or extension.
+TEST(PathParts, EscapesAreCharactersNotSeparators) {
+  for (const std::string c : {"\x1B\x04\x2F", "\x1B\x5C\x71", "\x1B\x04\x3A", "\x1B\x04\x2E", "\x1B\x2F\x2E"}) {
+    const std::string name = "/a" + c + "/" + c + "b" + c + ".x" + c;
+    const PathParts p = path_Split(name);
+    EXPECT_EQ(p.drive_len, 0u);
+    EXPECT_EQ(path_Directory(name), "/a" + c + "/");
+    EXPECT_EQ(path_Name(name), c + "b" + c);
+    EXPECT_EQ(path_Extension(name), ".x" + c);
+    std::string slashes = c + "\\" + c;
+    EXPECT_EQ(path_ToSlashes(slashes), c + "/" + c);
+    EXPECT_EQ(path_ToBackslashes(slashes), c + "\\" + c);
+  }
+}
+
 TEST(PathParts, JoinsWithExactlyOneSeparator) {
   EXPECT_EQ(path_Join("/a", "b"), "/a/b");
   EXPECT_EQ(path_Join("/a/", "b"), "/a/b");

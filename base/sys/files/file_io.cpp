@@ -11,6 +11,7 @@
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_path.h"
 #include "base/text/message.h"
+#include "base/text/escaped_text.h"
 
 namespace {
 
@@ -78,9 +79,11 @@ int SysFile::Close() {
 }
 
 std::string rafcc_BackupName(std::string_view name) {
-  size_t slash = name.find_last_of("\\/");
+  // Separators and dots are characters, not code bytes of escapes.
+  const std::string mask = esc_Masked(name);
+  size_t slash = mask.find_last_of("\\/");
   size_t start = slash == std::string_view::npos ? 0 : slash + 1;
-  size_t dot = name.rfind('.');
+  size_t dot = mask.rfind('.');
   // A dot in a directory name or at the start of the last component is not
   // an extension.
   if (dot == std::string_view::npos || dot <= start) return std::string(name) + ".BAK";

@@ -16,6 +16,7 @@
 #include "base/sys/open_record.h"
 #include "base/sys/sys_path.h"
 #include "base/sys/files/temp_names.h"
+#include "base/text/escaped_text.h"
 #include "base/text/message.h"
 
 namespace {
@@ -259,7 +260,8 @@ int FileReplacement::Open(std::string_view target, std::string native_target, bo
   target_missing_ = kind == 0 && !exists;
   // A link followed: the temporary file lies beside the file it names.
   const std::string& named = kind == 2 ? followed_ : target_;
-  size_t slash = named.find_last_of("\\/");
+  // The last separator, not a code byte of an escape (U+042F is ESC 0x04 0x2F).
+  size_t slash = esc_Masked(named).find_last_of("\\/");
   std::string directory = slash == std::string::npos ? "./" : named.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? named : named.substr(slash + 1);
   if (in_place_if_shut_ && exists && !native_target_.empty()) {

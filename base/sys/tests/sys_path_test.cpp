@@ -8,6 +8,7 @@
 
 #include "base/sys/check_round.h"
 #include "base/sys/dir_index.h"
+#include "base/sys/dir_lift.h"
 #include "base/sys/files/file_io.h"
 #include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
@@ -281,6 +282,30 @@ TEST_F(SysPath, NamesOutsideLatin1TravelLosslessly) {
   WriteRaw(Path("d/\xD1\x81.txt"), "x");
   EXPECT_EQ(sys_NativePath(Path("D/") + sys_FromNative("\xD1\xA1.TXT")), Path("d/\xD1\xA1.TXT"));
   EXPECT_EQ(sys_NativePath(Path("D/") + sys_FromNative("\xD1\x81.TXT")), Path("d/\xD1\x81.txt"));
+}
+
+// The kernel's name of a name holding characters whose code bytes are
+// '/', '\\' or '.' (Я U+042F, 山 U+5C71, Ю U+042E at the end): one component
+// each, no trailing dot taken off a code byte. The same names in UTF-8
+// whatever the locale, and a byte that came as no UTF-8 as itself.
+TEST_F(SysPath, CodeBytesOfEscapesAreNoSeparatorsOrDots) {
+  sys_SetNamesUtf8(true);
+  const std::string names[] = {"\xD0\xAF", "\xE5\xB1\xB1", "a\xD0\xAE", "\xF0\x9F\x90\xAF"};
+  for (const std::string& utf8 : names) {
+    const std::string inside = sys_FromUtf8Name(utf8);
+    EXPECT_EQ(sys_SpelledPath("/x/" + inside + "/" + inside), "/x/" + utf8 + "/" + utf8) << utf8;
+    EXPECT_EQ(rafcc_TrimmedName("/x/" + inside), "/x/" + inside) << utf8;
+    EXPECT_EQ(rafcc_StripSeparator("/x/" + inside), "/x/" + inside) << utf8;
+    EXPECT_EQ(rafcc_TrimmedName("/x/" + inside + "/"), "/x/" + inside) << utf8;
+    EXPECT_EQ(sys_DirectoryOf("/x/" + inside + "/" + inside), "/x/" + inside) << utf8;
+  }
+  sys_SetNamesUtf8(false);
+  unsigned alone = 1;
+  EXPECT_EQ(sys_ToUtf8Name(sys_FromUtf8Name("\xD0\xAF\xE9 \xF0\x9F\x90\xAF"), &alone), "\xD0\xAF\xE9 \xF0\x9F\x90\xAF");
+  EXPECT_EQ(alone, 0u);
+  EXPECT_EQ(sys_ToUtf8Name("caf\xE9\x80"), "caf\xC3\xA9\xE2\x82\xAC") << "Latin-1, 0x80 the euro sign";
+  EXPECT_EQ(sys_ToUtf8Name(std::string("\x1B\xD8\x3D", 3), &alone), "\xED\xA0\xBD");
+  EXPECT_EQ(alone, 0xD83Du) << "half of a pair alone";
 }
 
 TEST_F(SysPath, CurrentDirectory) {

@@ -201,16 +201,17 @@ TEST_F(FensilHostilePeer, EveryUrlNameGivesAnOutputOfItsOwn) {
 }
 
 // Under a Latin-1 locale the kernel takes a name's bytes as they are: names
-// still give outputs of their own, and one whose character the 8-bit form
-// can only spell with a zero byte is refused naming the URL, where the name
-// would end at that byte and two documents write one file that is neither's.
+// still give outputs of their own, and one with a character outside Latin-1
+// (which the file name could only hold as the system's escape, with a zero
+// byte in some) or with a byte that is no UTF-8 is refused naming the URL
+// and the character, where no escape byte may reach a file name.
 TEST_F(FensilHostilePeer, UnderALatin1LocaleEveryUrlNameGivesItsOwnOutputOrFails) {
   ASSERT_GT(port_, 0);
   std::vector<std::string> env = Environment();
   // The names' encoding is read from the locale's name, installed or not.
   env.push_back("LC_ALL=en_US.ISO-8859-1");
   const std::pair<std::string, std::string> compiled[] = {
-      {"%E9t%E9.txt", ""}, {"%E8t%E8.txt", ""}, {"%C3%A9t%C3%A9.txt", "\xE9t\xE9.pri"}, {"q%3Fx.txt", "q?x.pri"}};
+      {"%C3%A9t%C3%A9.txt", "\xE9t\xE9.pri"}, {"q%3Fx.txt", "q?x.pri"}};
   for (const auto& [escaped, local] : compiled) {
     ToolRun run = RunTool(KV_FENSIL, {Url(escaped), "-dir=ascii"}, env, tree_.Root());
     ASSERT_EQ(run.exit_code, 0) << escaped << ": " << run.err;
@@ -218,13 +219,18 @@ TEST_F(FensilHostilePeer, UnderALatin1LocaleEveryUrlNameGivesItsOwnOutputOrFails
       EXPECT_EQ(tree_.Read(local), "text of " + escaped + "\r\n");
     }
   }
-  for (const char* escaped : {"%E4%B8%80a.txt", "%E4%B8%80b.txt", "%C4%80.txt", "%F0%9F%98%80.txt"}) {
+  const std::pair<std::string, std::string> refused[] = {
+      {"%E4%B8%80a.txt", "a character that no file name can hold in this locale's encoding (U+4E00)"},
+      {"%E4%B8%80b.txt", "a character that no file name can hold in this locale's encoding (U+4E00)"},
+      {"%C4%80.txt", "a character that no file name can hold in this locale's encoding (U+0100)"},
+      {"%F0%9F%98%80.txt", "a character that no file name can hold in this locale's encoding (U+1F600)"},
+      {"%D0%BA.txt", "a character that no file name can hold in this locale's encoding (U+043A)"},
+      {"%E9t%E9.txt", "a byte that is no UTF-8 (0xE9)"}};
+  for (const auto& [escaped, cause] : refused) {
     ToolRun run = RunTool(KV_FENSIL, {Url(escaped), "-dir=ascii"}, env, tree_.Root());
     EXPECT_EQ(run.exit_code, 1) << escaped;
-    EXPECT_NE(run.err.find("Open file: " + Url(escaped) +
-                           ": the name holds a character that no file name can hold in this locale's encoding"),
-              std::string::npos)
-        << run.err;
+    EXPECT_NE(run.err.find("Open file: " + Url(escaped) + ": the name holds " + cause), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\x1B'), std::string::npos) << run.err;
   }
   // Each output holds the text of its own URL, and nothing else was written.
   std::set<std::string> texts;
@@ -236,7 +242,7 @@ TEST_F(FensilHostilePeer, UnderALatin1LocaleEveryUrlNameGivesItsOwnOutputOrFails
     ++outputs;
     texts.insert(tree_.Read(name));
   }
-  EXPECT_EQ(outputs, 4);
+  EXPECT_EQ(outputs, 2);
   for (const auto& [escaped, local] : compiled) EXPECT_TRUE(texts.contains("text of " + escaped + "\r\n")) << escaped;
 }
 

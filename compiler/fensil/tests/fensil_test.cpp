@@ -403,7 +403,8 @@ TEST_F(Fensil, NamesWhoseEscapesHoldAZeroByteOpenAndLeaveNoStagedCopy) {
 // one of those bytes: U+4E2A, U+4E3F) is that file, not a pattern: it
 // compiles into the working folder, even beside other files the pattern
 // would match, and nothing is left under the temporary folder. A pattern
-// that names no file fails naming it.
+// fails naming it: one that matches no file as a missing file, one that
+// matches files saying so.
 TEST_F(Fensil, NamesWithPatternCharactersAreFilesInTheWorkingFolder) {
   const std::string temp = tree_.Dir("temp");
   const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Root(), "LC_ALL=C.UTF-8",
@@ -416,27 +417,38 @@ TEST_F(Fensil, NamesWithPatternCharactersAreFilesInTheWorkingFolder) {
     EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + P(name + ".pri") + "\n");
     EXPECT_EQ(tree_.Read(name + ".pri"), name + " text\r\n");
   }
-  for (const std::string pattern : {"q?y.txt", "*.txt"}) {
-    ToolRun run = RunTool(KV_FENSIL, {pattern, "-dir=ascii"}, env, tree_.Root());
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_NE(run.err.find("Open file: " + pattern + ": No such file or directory"), std::string::npos) << run.err;
-  }
+  ToolRun none = RunTool(KV_FENSIL, {"q?y.txt", "-dir=ascii"}, env, tree_.Root());
+  EXPECT_EQ(none.exit_code, 1);
+  EXPECT_NE(none.err.find("Open file: q?y.txt: No such file or directory"), std::string::npos) << none.err;
+  // A pattern that matches files says so, and compiles none of them.
+  ToolRun some = RunTool(KV_FENSIL, {"qa*.txt", "-dir=ascii"}, env, tree_.Root());
+  EXPECT_EQ(some.exit_code, 1);
+  EXPECT_NE(some.err.find("Open file: qa*.txt: the name is a pattern matching 1 name; one document is compiled at a time"),
+            std::string::npos)
+      << some.err;
+  EXPECT_FALSE(std::filesystem::exists(P("qax.pri")));
   EXPECT_TRUE(std::filesystem::is_empty(temp)) << std::filesystem::directory_iterator(temp)->path();
 }
 
-// A character whose escape holds a separator's or a colon's byte (U+4E2F
-// '/', U+4E5C '\\', U+4E3A ':') would be read as a split of the name and
-// open another file: the run fails naming the file and the character.
-TEST_F(Fensil, NamesWhoseEscapesHoldASeparatorFailNamingTheCharacter) {
+// Every character opens and names its output under a UTF-8 locale, those
+// whose 16-bit code holds the byte of '/', '\\', ':', '.' or '#' too (Я is
+// U+042F, 山 U+5C71, к U+043A, Ю U+042E, 🐯 U+1F42F, U+4E23, U+3A00), in a
+// folder whose name holds them as well, named from there or in full.
+TEST_F(Fensil, NamesWhoseCharacterCodesHoldASeparatorsByteCompileIntoTheirOwnOutputs) {
   const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Root(), "LC_ALL=C.UTF-8"};
-  for (const std::string name : {"\u4E2F", "\u4E5C", "\u4E3A"}) {
-    tree_.Write("a" + name + ".txt", "text\n");
-    ToolRun run = RunTool(KV_FENSIL, {"a" + name + ".txt", "-dir=ascii"}, env, tree_.Root());
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_NE(run.err.find("Open file: a" + name + ".txt: the character " + name + " is not supported in file names"),
-              std::string::npos)
-        << run.err;
+  const std::string folder = "\u042F\u5C71";
+  for (const std::string name : {"\u043A\u043D\u0438\u0433\u0430", "\u042F", "\u5C71", "\u5C0F", "\u062F", "\u092F",
+                                 "\U0001F42F", "a\u042E", "\u4E2F", "\u4E5C", "\u4E3A", "\u4E23", "\u3A00"}) {
+    tree_.Write(folder + "/" + name + ".txt", name + " text\n");
+    ToolRun run = RunTool(KV_FENSIL, {name + ".txt", "-dir=ascii"}, env, P(folder));
+    ASSERT_EQ(run.exit_code, 0) << name << ": " << run.err;
+    EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + P(folder + "/" + name + ".pri") + "\n");
+    EXPECT_EQ(tree_.Read(folder + "/" + name + ".pri"), name + " text\r\n");
   }
+  ToolRun full = RunTool(KV_FENSIL, {P(folder + "/\u5C71.txt"), "-dir=ascii", "-output=" + P(folder + "/\u042E\u042F.pri")},
+                         env, tree_.Root());
+  ASSERT_EQ(full.exit_code, 0) << full.err;
+  EXPECT_EQ(tree_.Read(folder + "/\u042E\u042F.pri"), "\u5C71 text\r\n");
 }
 
 // A scheme the web client does not speak fails with a message saying so.

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -100,6 +102,39 @@ TEST(PorwickWeb, ALevelFileOnAWebServerIsListedAddedToAndDeletedFromUnderALock) 
 // A level on a server that is down, fails or wants a password nobody gives
 // is no empty level: the run fails naming the URL and the cause and lists
 // nothing. Only a server that says it has no such file makes it empty.
+// A level URL typed in Cyrillic goes to the server as UTF-8 escapes: the
+// entry lands in the folder's own level file and nowhere else.
+TEST(PorwickWeb, ALevelUrlOutsideAsciiNamesItsOwnFolder) {
+  webtest::ApacheServer server(webtest::kDavArea);
+  ASSERT_TRUE(server.ok()) << server.ErrorLog();
+  const std::filesystem::path dav = server.root() / "htdocs/dav";
+  std::filesystem::create_directories(dav / "\xD0\xBF\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82");  // проект
+  webtest::HandToNobody(dav);
+  auto files = [&dav]() {
+    std::vector<std::string> found;
+    // Apache keeps its own property files in ".DAV" folders.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dav))
+      if (entry.path().string().find("/.DAV") == std::string::npos)
+        found.push_back(std::filesystem::relative(entry.path(), dav).string());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const std::vector<std::string> before = files();
+  TempTree tree;
+  tree.Dir("home");
+  ToolRun added = RunTool(KV_PORWICK, {"-level=project", "-add", "/pa", "/pb"},
+                          {"PATH=/usr/bin:/bin", "HOME=" + tree.Path("home"), "LANG=C.UTF-8",
+                           "ORVA_PROJ=" + server.Url("/dav/\xD0\xBF\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82/")},
+                          tree.Root());
+  EXPECT_EQ(added.exit_code, 0) << added.err;
+  std::vector<std::string> expected = before;
+  expected.push_back("\xD0\xBF\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82/pcmount.cfg");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files(), expected);
+  EXPECT_EQ(doctest::ReadBytes((dav / "\xD0\xBF\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82/pcmount.cfg").string()),
+            "/pa /pb\n");
+}
+
 TEST(PorwickWeb, ALevelOnAFailingServerFailsTheRunAndOnlyAMissingOneIsEmpty) {
   TempTree tree;
   tree.Dir("home");

@@ -136,6 +136,36 @@ TEST(FensilWeb, EveryUrlNameWritesAnOutputOfItsOwn) {
   }
 }
 
+// A URL typed outside ASCII is sent as a browser sends it, in UTF-8
+// escapes: "é.txt" is the document named in UTF-8, not the one named by
+// the Latin-1 byte; "Ā.txt" (U+0100) and "山.txt" are fetched as well. A
+// folder's listing is no document, and the message says so.
+TEST(FensilWeb, UrlsTypedOutsideAsciiFetchTheirUtf8NamedDocuments) {
+  ASSERT_NE(server, nullptr);
+  const std::filesystem::path up = server->root() / "htdocs/dav/up";
+  std::filesystem::create_directories(up);
+  const std::pair<std::string, std::string> served[] = {
+      {"\xC3\xA9.txt", "utf8 e\n"}, {"\xE9.txt", "latin1 e\n"}, {"\xC4\x80.txt", "a macron\n"},
+      {"\xE5\xB1\xB1.txt", "mountain\n"}};
+  for (const auto& [name, text] : served) doctest::WriteBytes((up / name).string(), text);
+  TempTree tree;
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree.Root(), "LANG=C.UTF-8",
+                                        "ORVA_CACHE=" + tree.Dir("cache")};
+  const std::pair<std::string, std::string> fetched[] = {
+      {"\xC3\xA9", "utf8 e\r\n"}, {"\xC4\x80", "a macron\r\n"}, {"\xE5\xB1\xB1", "mountain\r\n"}};
+  for (const auto& [name, text] : fetched) {
+    ToolRun run = RunTool(KV_FENSIL, {server->Url("/dav/up/" + name + ".txt"), "-dir=ascii"}, env, tree.Root());
+    ASSERT_EQ(run.exit_code, 0) << name << ": " << run.err;
+    EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + tree.Path(name + ".pri") + "\n");
+    EXPECT_EQ(tree.Read(name + ".pri"), text) << name;
+  }
+  ToolRun listing = RunTool(KV_FENSIL, {server->Url("/dav/up/*"), "-dir=ascii"}, env, tree.Root());
+  EXPECT_EQ(listing.exit_code, 1);
+  EXPECT_NE(listing.err.find("Open file: " + server->Url("/dav/up/") + ": the name is a folder's listing"),
+            std::string::npos)
+      << listing.err;
+}
+
 // A mount level behind a password nobody gives fails the run before
 // anything is compiled; a level the server does not have is absent.
 TEST(FensilWeb, AMountLevelBehindAPasswordFailsAndAMissingOneIsAbsent) {

@@ -1,0 +1,37 @@
+#include "base/text/escaped_text.h"
+
+#include "base/text/wchar.h"
+
+bool esc_HasEscape(std::string_view text) { return text.find(kEscapeByte) != std::string_view::npos; }
+
+std::string esc_Masked(std::string_view text) {
+  std::string out(text);
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i] != kEscapeByte || i + 2 >= out.size()) continue;
+    out[i + 1] = kEscapeByte;
+    out[i + 2] = kEscapeByte;
+    i += 2;
+  }
+  return out;
+}
+
+void esc_Replace(std::string& text, char from, char to) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == kEscapeByte && i + 2 < text.size()) {
+      i += 2;
+    } else if (text[i] == from) {
+      text[i] = to;
+    }
+  }
+}
+
+void esc_DropTrailing(std::string& text, char c) {
+  if (!esc_HasEscape(text)) {
+    while (!text.empty() && text.back() == c) text.pop_back();
+    return;
+  }
+  const std::string mask = esc_Masked(text);
+  size_t end = mask.size();
+  while (end > 0 && mask[end - 1] == c) --end;
+  text.resize(end);
+}
