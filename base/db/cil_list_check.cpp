@@ -18,12 +18,19 @@ constexpr std::array<bool, 256> kNameChars = [] {
   return chars;
 }();
 
-// With `blanks`, names may hold blanks too: the fields of an entry whose
-// separators are TABs, which is why its writer chooses TABs.
+// The same with blanks: the fields of an entry whose separators are TABs,
+// which is why its writer chooses TABs.
+constexpr std::array<bool, 256> kNameCharsWithBlanks = [] {
+  std::array<bool, 256> chars = kNameChars;
+  chars[' '] = true;
+  return chars;
+}();
+
 bool Name(std::string_view name, bool blanks = false) {
   if (name.empty()) return false;
+  const std::array<bool, 256>& chars = blanks ? kNameCharsWithBlanks : kNameChars;
   for (const char c : name)
-    if (!kNameChars[static_cast<unsigned char>(c)] && !(blanks && c == ' ')) return false;
+    if (!chars[static_cast<unsigned char>(c)]) return false;
   return true;
 }
 
@@ -260,10 +267,8 @@ constexpr std::size_t kShortLineBytes = 16;
 }  // namespace
 
 CilListCheck::CilListCheck(std::size_t file_bytes) {
-  const std::size_t records = file_bytes / kLineBytes;
-  std::size_t slots = kFirstSlots;
-  while (Crowded(records, slots)) slots *= 2;
-  slots_.assign(slots, 0);
+  // Room only: the table is made when a record needs it (most lists never
+  // do), and the identities' memory is touched as they come.
   keys_.reserve(file_bytes / kShortLineBytes);
 }
 
@@ -299,6 +304,98 @@ bool CilListCheck::Insert(std::string_view name, std::uint32_t tag) {
   }
 }
 
+void CilListCheck::Place(std::size_t index) {
+  if (Crowded(index, slots_.size())) Grow();
+  const Key& key = keys_[index];
+  const std::uint32_t hash = Hash({key.name, key.size}, key.tag);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = hash & mask;
+  while (slots_[at] != 0) at = (at + 1) & mask;
+  slots_[at] = std::uint64_t{hash} << 32 | (index + 1);
+}
+
+namespace {
+
+// The order the writers keep a version's records in: by kind and flag,
+// then a document version by its name's stem and extension, then by the
+// rest of its identity; a product entry by its name. A record's place in
+// it is worked out once, when the record comes.
+using Written = CilWrittenPlace;
+
+Written WrittenPlace(std::uint32_t tag, std::string_view name) {
+  Written place{tag, name, {}, {}, {}};
+  if ((tag >> 1 & 3) != 1) return place;
+  place.file = name.substr(0, name.find(';'));
+  const std::size_t dot = place.file.rfind('.');
+  place.stem = place.file.substr(0, dot);
+  if (dot != std::string_view::npos) place.ext = place.file.substr(dot + 1);
+  return place;
+}
+
+// Below zero when `a` comes first; "same document" (1) when two document
+// versions name one file; above one when `b` comes first or the order is
+// not the writers'.
+constexpr int kSameDocument = 1;
+int WrittenOrder(const Written& a, const Written& b) {
+  if (a.tag != b.tag) return a.tag < b.tag ? -1 : 2;
+  if ((a.tag >> 1 & 3) != 1) return a.name < b.name ? -1 : 2;
+  if (a.file == b.file) return kSameDocument;
+  if (a.stem != b.stem) return a.stem < b.stem ? -1 : 2;
+  return a.ext < b.ext ? -1 : 2;
+}
+
+// The versions of one document a list holds, beyond which they are looked
+// up in the table.
+constexpr std::size_t kSameDocumentScan = 32;
+
+}  // namespace
+
+bool CilListCheck::TakeRecord(std::string_view name, std::uint32_t tag) {
+  if (tabled_) return Insert(name, tag);
+  // While a version's records come in the order the writers keep, each
+  // differs from all before it once it differs from the records of its own
+  // document: no table is needed.
+  const Key key{name.data(), static_cast<std::uint32_t>(name.size()), tag};
+  const Written place = WrittenPlace(tag, name);
+  if (keys_.size() == run_start_) {
+    keys_.push_back(key);
+    last_ = place;
+    return true;
+  }
+  const int order = WrittenOrder(last_, place);
+  if (order < 0) {
+    keys_.push_back(key);
+    last_ = place;
+    return true;
+  }
+  if (order == kSameDocument) {
+    std::size_t scanned = 0;
+    for (std::size_t i = keys_.size(); i > run_start_ && scanned < kSameDocumentScan; --i, ++scanned) {
+      const Key& other = keys_[i - 1];
+      if (WrittenOrder(WrittenPlace(other.tag, {other.name, other.size}), place) != kSameDocument) break;
+      if (other.size == key.size && std::memcmp(other.name, key.name, key.size) == 0) return false;
+    }
+    if (scanned < kSameDocumentScan) {
+      keys_.push_back(key);
+      last_ = place;
+      return true;
+    }
+  }
+  // Out of the writers' order (a list edited by hand, an older writer's):
+  // the version's records so far go into the table, and the rest follow.
+  tabled_ = true;
+  const std::size_t run_end = keys_.size();
+  for (std::size_t i = run_start_; i < run_end; ++i) Place(i);
+  return Insert(name, tag);
+}
+
+void CilListCheck::NewVersion() {
+  // The records of a version read in order were never tabled: nothing
+  // refers to them once the version ends.
+  if (!tabled_) keys_.resize(run_start_);
+  tabled_ = false;
+}
+
 bool CilListCheck::Take(std::string_view line) {
   while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (line.empty()) return true;
@@ -310,14 +407,17 @@ bool CilListCheck::Take(std::string_view line) {
     case '+':
       if (!Record(kind, line.substr(1), name, flag)) return false;
       ++version_;
+      NewVersion();
       // A version with neither line nor own name has nothing to be told
       // apart by. Versions are told apart in the whole file: their count
       // is no part of their identity.
-      return name.empty() || Insert(name, Tag(0, kind, flag));
+      if (!name.empty() && !Insert(name, Tag(0, kind, flag))) return false;
+      run_start_ = keys_.size();
+      return true;
     case '$':
     case '%':
     case '`':
-      return Record(kind, line.substr(1), name, flag) && Insert(name, Tag(version_, kind, flag));
+      return Record(kind, line.substr(1), name, flag) && TakeRecord(name, Tag(version_, kind, flag));
     case '/':
       return Record(kind, line.substr(1), name, flag);
     default:

@@ -37,6 +37,17 @@
 #include <string_view>
 #include <vector>
 
+// Where a record stands in the order the writers keep a version's
+// records: its tag (kind, flag, version), its identity and, for a document
+// version, its file name split into stem and extension.
+struct CilWrittenPlace {
+  std::uint32_t tag = 0;
+  std::string_view name;
+  std::string_view file;
+  std::string_view stem;
+  std::string_view ext;
+};
+
 class CilListCheck {
  public:
   CilListCheck() = default;
@@ -61,7 +72,14 @@ class CilListCheck {
 
   // False when the table holds that identity already; else adds it.
   bool Insert(std::string_view name, std::uint32_t tag);
+  // Tables the identity at `index` of keys_, known to be no repeat.
+  void Place(std::size_t index);
   void Grow();
+  // A version's record: checked against the last ones while the version's
+  // records come in the writers' order, through the table once they
+  // do not.
+  bool TakeRecord(std::string_view name, std::uint32_t tag);
+  void NewVersion();
 
   // The identities in the order taken, and an open-addressed table of
   // them keyed by a hash worked out once: each slot holds the hash in its
@@ -72,6 +90,12 @@ class CilListCheck {
   std::vector<Key> keys_;
   std::vector<std::uint64_t> slots_;  // a power of two of them, or none yet
   std::uint32_t version_ = 0;
+  // Where the current version's records start in keys_, and whether they
+  // are in the table.
+  std::size_t run_start_ = 0;
+  bool tabled_ = false;
+  // Where the last record of that run stands in the writers' order.
+  CilWrittenPlace last_;
 };
 
 // Whether a reader takes the line as one record of its kind, or as a line of

@@ -74,6 +74,8 @@ int names_ReadFailures() { return static_cast<int>(ReadFailures().size()); }
 
 void names_NoteReadFailure(std::string_view name) { ReadFailures().insert(std::string(name)); }
 
+void names_ResetReadFailures() { ReadFailures().clear(); }
+
 int names_CheckSettingsBounds(std::string_view shown, std::string_view path) {
   SysFile file;
   std::string message;

@@ -63,6 +63,8 @@ RemoteReader names_SetRemoteReader(RemoteReader reader);
 int names_ReadFailures();
 // Counts a file as not read (names_ReadFailures); the caller reported it.
 void names_NoteReadFailure(std::string_view name);
+// Forgets the files that failed, as a new run starts (for tests).
+void names_ResetReadFailures();
 // 1 when the name is in URL form: a scheme of two characters or more
 // before "://" ("C://x" is a drive).
 int names_IsUrl(std::string_view name);

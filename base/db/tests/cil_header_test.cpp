@@ -121,4 +121,30 @@ TEST(CilHeaderTest, ARepeatAmongManyRecordsIsFound) {
   EXPECT_TRUE(cil_BytesWhole(list + "$0;1-0B\n")) << "another branch of a document";
 }
 
+// Lists in the writers' order are checked without the table while they
+// stay in it: a repeat next to its record, among the versions of one
+// document or after the order breaks is found all the same, and each
+// version's records are told apart from another's.
+TEST(CilHeaderTest, ARepeatInOrAfterTheWrittenOrderIsFound) {
+  std::string many;
+  for (int i = 1; i <= 40; ++i) many += "$a.txt;" + std::to_string(i) + "-\n";
+  const struct {
+    std::string records;
+    bool whole;
+  } cases[] = {
+      {"$a.txt;1-\n$b.txt;1-\n$c.txt;1-\n", true},
+      {"$a.txt;2-\n$a.txt;1-\n$a.txt;1-0B\n$b.txt;1-\n", true},
+      {"$a.txt;1-\n$b.txt;1-\n$b.txt;1-\n", false},
+      {"$a.txt;1-\n$a.txt;2-\n$a.txt;1-\n$b.txt;1-\n", false},
+      {"$a.txt;1-\n$b.txt;1-\n$c.txt;1-\n$a.txt;1-\n", false},
+      {"$a.b.txt;1-\n$a.txt;1-\n$a.b.txt;1-\n", false},
+      {many, true},
+      {many + "$a.txt;1-\n", false},
+      {"$a.txt;1-\n%p /s w \n$a.txt;1-\n", false},
+      {"$a.txt;1-\n+b--\n$a.txt;1-\n", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(cil_BytesWhole("!Kivrasto=3,group\n+a--\n" + c.records), c.whole) << c.records;
+}
+
 }  // namespace

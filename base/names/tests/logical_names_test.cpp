@@ -1,4 +1,5 @@
 #include "base/names/logical_names.h"
+#include "base/names/settings_source.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -258,6 +259,8 @@ TEST_F(LogicalNamesTest, SettingsThatAreNoRegularFileAreRefusedByName) {
   for (const Node& node : nodes) {
     SCOPED_TRACE(node.label);
     ASSERT_EQ(node.make(), 0);
+    // Each node is a new run's file: a run says a failed file once.
+    names_ResetReadFailures();
     namestest::Reports reports;
     LogicalNames names;
     names.Open("kvr5.cfg");

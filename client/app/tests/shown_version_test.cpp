@@ -392,6 +392,9 @@ TEST_F(ShownVersionTest, EditShowsTheDocumentInWorkAtOnceAndMessagesNameTheNumbe
                   EXPECT_EQ(Footer(p), "Unupdated (manual;w)install.txt;1");
                   EXPECT_EQ(Shown(install(p)), "(manual;w)install.txt;1");
                   ASSERT_TRUE(std::filesystem::exists(working)) << "an undone update leaves its working file";
+                  // Work written there after the update was undone is kept
+                  // aside by the next one, and the footer says where.
+                  tooltest::WriteFile(working, "written after the undo\r\n");
                   select(p);
                   edit(p);
                   EXPECT_EQ(Footer(p), "Updated (manual;w)install.txt;2; update document: a working file was there "
