@@ -52,6 +52,17 @@ std::string Multistatus(const std::string& href, const std::string& status, cons
          "</a:status><a:prop>" + props + "</a:prop></a:propstat></a:response></a:multistatus>\n";
 }
 
+// A listing's answer: each href a member, a folder when it ends with '/'.
+std::string ListingAnswer(const std::vector<std::string>& hrefs) {
+  std::string body = "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">";
+  for (const std::string& href : hrefs) {
+    body += "<D:response><D:href>" + href + "</D:href><D:propstat><D:prop><D:resourcetype>" +
+            (href.ends_with("/") ? "<D:collection/>" : "") +
+            "</D:resourcetype></D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>";
+  }
+  return webtest::Answer("207 Multi-Status", body + "</D:multistatus>", "Content-Type: text/xml\r\n");
+}
+
 TEST(DavAnswer, OlderAndCurrentAnswersReadAlike) {
   DavResourceList older = Parse(webtest::Fixture("multistatus_legacy.xml"), "http://server/docs/");
   ASSERT_EQ(older.size(), 1u);
@@ -774,15 +785,6 @@ TEST(WebPathBelow, DotSegmentsAreResolvedAsAServerReadsThem) {
 // another host or scheme, in another folder, two levels down, the folder's
 // parent or itself under a dot segment is left out with a notice.
 TEST_F(DavPeerTest, AListingKeepsOnlyTheFoldersOwnMembersEachOnce) {
-  auto multistatus = [](const std::vector<std::string>& hrefs) {
-    std::string body = "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">";
-    for (const std::string& href : hrefs) {
-      body += "<D:response><D:href>" + href + "</D:href><D:propstat><D:prop><D:resourcetype>" +
-              (href.ends_with("/") ? "<D:collection/>" : "") +
-              "</D:resourcetype></D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>";
-    }
-    return webtest::Answer("207 Multi-Status", body + "</D:multistatus>", "Content-Type: text/xml\r\n");
-  };
   const std::vector<std::string> hrefs = {
       "/d/",
       "/d/a.txt",
@@ -802,7 +804,7 @@ TEST_F(DavPeerTest, AListingKeepsOnlyTheFoldersOwnMembersEachOnce) {
       "/d/%61.txt",
       "/d/h.txt",
   };
-  webtest::MethodPeer peer({{"PROPFIND 0", multistatus({"/d/"})}, {"PROPFIND 1", multistatus(hrefs)}});
+  webtest::MethodPeer peer({{"PROPFIND 0", ListingAnswer({"/d/"})}, {"PROPFIND 1", ListingAnswer(hrefs)}});
   WebConnectionFactoryScope scope(web_NewSessionConnection);
   auto listing = doc_Open(peer.Url("/d/*"));
   ASSERT_TRUE(listing);
@@ -817,21 +819,12 @@ TEST_F(DavPeerTest, AListingKeepsOnlyTheFoldersOwnMembersEachOnce) {
 // answer with a raw zero byte, which the XML reader would read as a blank,
 // fails the listing rather than list another name.
 TEST_F(DavPeerTest, AFolderIsListedAsTheServerResolvesItAndNeverFromItsPage) {
-  auto multistatus = [](const std::vector<std::string>& hrefs) {
-    std::string body = "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">";
-    for (const std::string& href : hrefs) {
-      body += "<D:response><D:href>" + href + "</D:href><D:propstat><D:prop><D:resourcetype>" +
-              (href.ends_with("/") ? "<D:collection/>" : "") +
-              "</D:resourcetype></D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>";
-    }
-    return webtest::Answer("207 Multi-Status", body + "</D:multistatus>", "Content-Type: text/xml\r\n");
-  };
   const std::string index = webtest::Answer("200 OK", "<html><body><a href=\"x.txt\">x.txt</a></body></html>",
                                             "Content-Type: text/html\r\n");
   WebConnectionFactoryScope scope(web_NewSessionConnection);
   {
     webtest::MethodPeer peer(
-        {{"PROPFIND 0", multistatus({"/d/"})}, {"PROPFIND 1", multistatus({"/d/", "/d/a.txt"})}, {"GET", index}});
+        {{"PROPFIND 0", ListingAnswer({"/d/"})}, {"PROPFIND 1", ListingAnswer({"/d/", "/d/a.txt"})}, {"GET", index}});
     for (const char* folder : {"/d//*", "/x/../d/*", "/d/./*", "/d/sub/%2E%2E/*"}) {
       auto listing = doc_Open(peer.Url(folder));
       ASSERT_TRUE(listing) << folder;
@@ -843,7 +836,7 @@ TEST_F(DavPeerTest, AFolderIsListedAsTheServerResolvesItAndNeverFromItsPage) {
   {
     // One the server does not list (it answered for another path), and one
     // it has no listing of.
-    webtest::MethodPeer peer({{"PROPFIND 0", multistatus({"/e/"})}, {"GET", index}});
+    webtest::MethodPeer peer({{"PROPFIND 0", ListingAnswer({"/e/"})}, {"GET", index}});
     webtest::MethodPeer plain({{"PROPFIND 0", webtest::Answer("405 Method Not Allowed", "")}, {"GET", index}});
     const std::pair<std::string, std::string> cases[] = {
         {peer.Url("/d//*"), "the server's answer does not list the folder"},
@@ -867,8 +860,8 @@ TEST_F(DavPeerTest, AFolderIsListedAsTheServerResolvesItAndNeverFromItsPage) {
     }
   }
   {
-    webtest::MethodPeer peer({{"PROPFIND 0", multistatus({"/d/"})},
-                              {"PROPFIND 1", multistatus({"/d/", std::string("/d/a\0b.txt", 11), "/d/c.txt"})}});
+    webtest::MethodPeer peer({{"PROPFIND 0", ListingAnswer({"/d/"})},
+                              {"PROPFIND 1", ListingAnswer({"/d/", std::string("/d/a\0b.txt", 11), "/d/c.txt"})}});
     auto listing = doc_Open(peer.Url("/d/*"));
     ASSERT_TRUE(listing);
     std::string path;
