@@ -208,7 +208,13 @@ int FileReplacement::OpenInPlace() {
   const int fd = ::open(native_target_.c_str(),
                         O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (truncate_in_place_ ? O_TRUNC : 0));
   if (fd < 0) {
-    msg_ReportF(MSG_ERROR, "Open file: %s: %s", target_.c_str(), sys_StrError(errno).c_str());
+    // A FIFO no process reads answers "no such device or address", which
+    // names neither the FIFO nor why.
+    const int error = errno;
+    struct stat node {};
+    const bool fifo = error == ENXIO && ::stat(native_target_.c_str(), &node) == 0 && S_ISFIFO(node.st_mode);
+    msg_ReportF(MSG_ERROR, "Open file: %s: %s", target_.c_str(),
+                fifo ? "a FIFO that no process reads" : sys_StrError(error).c_str());
     return -1;
   }
   const int flags = ::fcntl(fd, F_GETFL);

@@ -225,6 +225,15 @@ TEST_F(Replacement, NodesThatAreNoRegularFileAreWrittenInPlaceOrRefused) {
   char bytes[64] = {};
   EXPECT_EQ(::read(reader, bytes, sizeof bytes), 10) << "two writes in place of \"new\\r\\n\"";
   ::close(reader);
+  // With no reader left the output has nowhere to go, and says why.
+  {
+    systest::Reports reports;
+    FileReplacement replacement;
+    replacement.WritesOutput();
+    EXPECT_EQ(replacement.Open(Path("fifo")), -1);
+    EXPECT_EQ(reports.texts,
+              std::vector<std::string>{"8 Open file: " + Path("fifo") + ": a FIFO that no process reads"});
+  }
   struct stat status {};
   if (root) {
     ASSERT_EQ(::lstat(Path("null").c_str(), &status), 0);
