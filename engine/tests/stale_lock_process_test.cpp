@@ -13,6 +13,18 @@
 #include "base/sys/sys_time.h"
 #include "engine/tests/life_fixture.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -113,6 +125,9 @@ bool RunKilledAt(const std::vector<std::string>& words, int step, std::string* o
 // take-over of the product, whose own process is then gone as well.
 TEST(StaleLocks, AReleaseRunsAfterKillsAtEveryStepOfADeleteAndACreate) {
   if (!HaveStrace()) GTEST_SKIP() << "needs strace (scripts/install-deps)";
+  // Hundreds of traced runs of the sanitized program pass its time-out;
+  // the plain build runs them.
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "runs in the build without sanitizers";
   LifeStore store;
   store.MakeProductWithWork("p", {"a.txt"});
   int rounds = 0;
