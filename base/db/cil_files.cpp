@@ -61,16 +61,7 @@ int cil_CheckHeader(std::string_view line) {
 bool cil_BytesWhole(std::string_view bytes) {
   if (bytes.empty() || bytes.back() != '\n') return false;
   // The header is cil_OpenFile's to judge; the records follow it.
-  CilListCheck records(bytes.size());
-  std::size_t start = bytes.find('\n') + 1;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    std::string_view line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!records.Take(line)) return false;
-    start = end + 1;
-  }
-  return true;
+  return cil_FirstRefusedLine(bytes.substr(bytes.find('\n') + 1)) == std::string_view::npos;
 }
 
 namespace {

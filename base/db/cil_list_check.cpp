@@ -92,19 +92,59 @@ bool VersionRecord(std::string_view rest, std::string_view& name) {
   return true;
 }
 
+// The name characters but '-', which separates a document version's fields.
+constexpr std::array<bool, 256> kFieldChars = [] {
+  std::array<bool, 256> chars = kNameChars;
+  chars['-'] = false;
+  return chars;
+}();
+
+// The first byte from `at` on that is none of `chars`.
+const char* Skip(const std::array<bool, 256>& chars, const char* at, const char* end) {
+  while (at != end && chars[static_cast<unsigned char>(*at)]) ++at;
+  return at;
+}
+
+const char* SkipDigits(const char* at, const char* end) {
+  while (at != end && *at >= '0' && *at <= '9') ++at;
+  return at;
+}
+
 // "name;number-branch-file-mark", at least name and number; the identity
-// is "name;number-branch", without the '-' of an empty branch path.
-bool DocumentRecord(std::string_view rest, std::string_view& key) {
-  const std::size_t semicolon = rest.find(';');
-  if (semicolon == std::string_view::npos || !Name(rest.substr(0, semicolon))) return false;
-  std::string_view f[4];
-  int found = 0;
-  if (!SplitFields(rest.substr(semicolon + 1), '-', f, 4, found)) return false;
-  if (f[0].empty() || !Digits(f[0]) || !OptionalName(f[1]) || !Digits(f[2]) || !OptionalName(f[3])) return false;
-  const std::size_t end = found > 1 ? static_cast<std::size_t>(f[1].data() + f[1].size() - rest.data()) : rest.size();
-  key = rest.substr(0, end);
-  if (found > 1 && f[1].empty()) key.remove_suffix(1);
+// is "name;number-branch", without the '-' of an empty branch path, and the
+// file is the name. Every list holds thousands of these: one pass over the
+// line takes it.
+bool DocumentRecord(std::string_view rest, std::string_view& key, std::string_view& file) {
+  const char* const begin = rest.data();
+  const char* const end = begin + rest.size();
+  const char* at = Skip(kNameChars, begin, end);
+  if (at == begin || at == end || *at != ';') return false;
+  file = std::string_view(begin, static_cast<std::size_t>(at - begin));
+  const char* const number = at + 1;
+  at = SkipDigits(number, end);
+  if (at == number) return false;
+  const char* key_end = at;
+  if (at != end) {
+    if (*at != '-') return false;
+    const char* const branch = at + 1;
+    at = Skip(kFieldChars, branch, end);
+    if (at != branch) key_end = at;
+    if (at != end) {
+      if (*at != '-') return false;
+      at = SkipDigits(at + 1, end);
+      if (at != end) {
+        if (*at != '-') return false;
+        if (Skip(kFieldChars, at + 1, end) != end) return false;
+      }
+    }
+  }
+  key = std::string_view(begin, static_cast<std::size_t>(key_end - begin));
   return true;
+}
+
+bool DocumentRecord(std::string_view rest, std::string_view& key) {
+  std::string_view file;
+  return DocumentRecord(rest, key, file);
 }
 
 // Whether the last field of a line holds, from a '+' or '$' on, a whole
@@ -266,10 +306,10 @@ constexpr std::size_t kShortLineBytes = 16;
 
 }  // namespace
 
-CilListCheck::CilListCheck(std::size_t file_bytes) {
+CilListCheck::CilListCheck(std::size_t file_bytes, Order order) : order_(order) {
   // Room only: the table is made when a record needs it (most lists never
   // do), and the identities' memory is touched as they come.
-  keys_.reserve(file_bytes / kShortLineBytes);
+  if (order == Order::kAny) keys_.reserve(file_bytes / kShortLineBytes);
 }
 
 void CilListCheck::Grow() {
@@ -322,14 +362,27 @@ namespace {
 // it is worked out once, when the record comes.
 using Written = CilWrittenPlace;
 
-Written WrittenPlace(std::uint32_t tag, std::string_view name) {
-  Written place{tag, name, {}, {}, {}};
-  if ((tag >> 1 & 3) != 1) return place;
-  place.file = name.substr(0, name.find(';'));
-  const std::size_t dot = place.file.rfind('.');
-  place.stem = place.file.substr(0, dot);
-  if (dot != std::string_view::npos) place.ext = place.file.substr(dot + 1);
+bool IsDocument(std::uint32_t tag) { return (tag >> 1 & 3) == 1; }
+
+// `file` is the size of a document version's name, the part of its
+// identity before the ';'; nothing for the other kinds.
+Written WrittenPlace(std::uint32_t tag, std::string_view name, std::size_t file) {
+  Written place{tag, 0, 0, name};
+  if (!IsDocument(tag)) return place;
+  place.file = place.stem = static_cast<std::uint32_t>(file);
+  for (std::size_t at = file; at != 0; --at) {
+    if (name[at - 1] == '.') {
+      place.stem = static_cast<std::uint32_t>(at - 1);
+      break;
+    }
+  }
   return place;
+}
+
+std::string_view Stem(const Written& place) { return place.name.substr(0, place.stem); }
+std::string_view File(const Written& place) { return place.name.substr(0, place.file); }
+std::string_view Extension(const Written& place) {
+  return place.stem == place.file ? std::string_view() : place.name.substr(place.stem + 1, place.file - place.stem - 1);
 }
 
 // Below zero when `a` comes first; "same document" (1) when two document
@@ -338,10 +391,12 @@ Written WrittenPlace(std::uint32_t tag, std::string_view name) {
 constexpr int kSameDocument = 1;
 int WrittenOrder(const Written& a, const Written& b) {
   if (a.tag != b.tag) return a.tag < b.tag ? -1 : 2;
-  if ((a.tag >> 1 & 3) != 1) return a.name < b.name ? -1 : 2;
-  if (a.file == b.file) return kSameDocument;
-  if (a.stem != b.stem) return a.stem < b.stem ? -1 : 2;
-  return a.ext < b.ext ? -1 : 2;
+  if (!IsDocument(a.tag)) return a.name < b.name ? -1 : 2;
+  // Files of one stem can differ in no more than their extensions ("a" and
+  // "a." both end in an empty one).
+  if (const int stems = Stem(a).compare(Stem(b)); stems != 0) return stems < 0 ? -1 : 2;
+  if (File(a) == File(b)) return kSameDocument;
+  return Extension(a) < Extension(b) ? -1 : 2;
 }
 
 // The versions of one document a list holds, beyond which they are looked
@@ -350,19 +405,20 @@ constexpr std::size_t kSameDocumentScan = 32;
 
 }  // namespace
 
-bool CilListCheck::TakeRecord(std::string_view name, std::uint32_t tag) {
+bool CilListCheck::TakeRecord(std::string_view name, std::uint32_t tag, std::size_t file) {
   if (tabled_) return Insert(name, tag);
   // While a version's records come in the order the writers keep, each
   // differs from all before it once it differs from the records of its own
   // document: no table is needed.
   const Key key{name.data(), static_cast<std::uint32_t>(name.size()), tag};
-  const Written place = WrittenPlace(tag, name);
+  const Written place = WrittenPlace(tag, name, file);
   if (keys_.size() == run_start_) {
     keys_.push_back(key);
     last_ = place;
     return true;
   }
   const int order = WrittenOrder(last_, place);
+  if (order_ == Order::kWriters) return TakeInWritersOrder(key, place, order);
   if (order < 0) {
     keys_.push_back(key);
     last_ = place;
@@ -372,7 +428,9 @@ bool CilListCheck::TakeRecord(std::string_view name, std::uint32_t tag) {
     std::size_t scanned = 0;
     for (std::size_t i = keys_.size(); i > run_start_ && scanned < kSameDocumentScan; --i, ++scanned) {
       const Key& other = keys_[i - 1];
-      if (WrittenOrder(WrittenPlace(other.tag, {other.name, other.size}), place) != kSameDocument) break;
+      const std::string_view other_name(other.name, other.size);
+      const Written other_place = WrittenPlace(other.tag, other_name, other_name.find(';'));
+      if (WrittenOrder(other_place, place) != kSameDocument) break;
       if (other.size == key.size && std::memcmp(other.name, key.name, key.size) == 0) return false;
     }
     if (scanned < kSameDocumentScan) {
@@ -389,6 +447,24 @@ bool CilListCheck::TakeRecord(std::string_view name, std::uint32_t tag) {
   return Insert(name, tag);
 }
 
+bool CilListCheck::TakeInWritersOrder(const Key& key, const Written& place, int order) {
+  // Only the last document's records are held: each record before them
+  // comes first in the writers' order, so none is this one.
+  if (order == kSameDocument && keys_.size() - run_start_ < kSameDocumentScan) {
+    for (std::size_t i = run_start_; i < keys_.size(); ++i)
+      if (keys_[i].size == key.size && std::memcmp(keys_[i].name, key.name, key.size) == 0) return false;
+    keys_.push_back(key);
+  } else if (order < 0) {
+    keys_.resize(run_start_ + 1);
+    keys_.back() = key;
+  } else {
+    out_of_order_ = true;
+    return false;
+  }
+  last_ = place;
+  return true;
+}
+
 void CilListCheck::NewVersion() {
   // The records of a version read in order were never tabled: nothing
   // refers to them once the version ends.
@@ -399,7 +475,8 @@ void CilListCheck::NewVersion() {
 bool CilListCheck::Take(std::string_view line) {
   while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (line.empty()) return true;
-  if (std::memchr(line.data(), '\0', line.size()) != nullptr) return false;
+  // The fields of every record kind are checked byte by byte, which turns
+  // down a NUL there; a line of no kind is looked at for one below.
   std::string_view name;
   char flag = 0;
   const char kind = line[0];
@@ -414,14 +491,17 @@ bool CilListCheck::Take(std::string_view line) {
       if (!name.empty() && !Insert(name, Tag(0, kind, flag))) return false;
       run_start_ = keys_.size();
       return true;
-    case '$':
+    case '$': {
+      std::string_view file;
+      return DocumentRecord(line.substr(1), name, file) && TakeRecord(name, Tag(version_, kind, flag), file.size());
+    }
     case '%':
     case '`':
-      return Record(kind, line.substr(1), name, flag) && TakeRecord(name, Tag(version_, kind, flag));
+      return Record(kind, line.substr(1), name, flag) && TakeRecord(name, Tag(version_, kind, flag), 0);
     case '/':
       return Record(kind, line.substr(1), name, flag);
     default:
-      return !RecordRemains(line);
+      return std::memchr(line.data(), '\0', line.size()) == nullptr && !RecordRemains(line);
   }
 }
 
@@ -441,4 +521,30 @@ bool cil_RecordTaken(std::string_view line) {
     default:
       return !RecordRemains(line);
   }
+}
+
+namespace {
+
+std::size_t FirstRefusedLine(std::string_view records, CilListCheck::Order order, bool& out_of_order) {
+  CilListCheck check(records.size(), order);
+  for (std::size_t start = 0; start < records.size();) {
+    std::size_t end = records.find('\n', start);
+    if (end == std::string_view::npos) end = records.size();
+    std::string_view line = records.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!check.Take(line)) {
+      out_of_order = check.OutOfOrder();
+      return start;
+    }
+    start = end + 1;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::size_t cil_FirstRefusedLine(std::string_view records) {
+  bool out_of_order = false;
+  const std::size_t refused = FirstRefusedLine(records, CilListCheck::Order::kWriters, out_of_order);
+  return out_of_order ? FirstRefusedLine(records, CilListCheck::Order::kAny, out_of_order) : refused;
 }

@@ -39,25 +39,35 @@
 
 // Where a record stands in the order the writers keep a version's
 // records: its tag (kind, flag, version), its identity and, for a document
-// version, its file name split into stem and extension.
+// version, the sizes of its file name (the identity's start) and of that
+// name's stem (up to its last '.', the whole name without one).
 struct CilWrittenPlace {
   std::uint32_t tag = 0;
+  std::uint32_t file = 0;
+  std::uint32_t stem = 0;
   std::string_view name;
-  std::string_view file;
-  std::string_view stem;
-  std::string_view ext;
 };
 
 class CilListCheck {
  public:
+  // How a version's records may come. A list in the writers' order is
+  // checked holding none of a version's records but its last document's:
+  // a record out of that order is then refused too, and OutOfOrder() says
+  // why (cil_FirstRefusedLine checks such a list again in any order). A
+  // list of tens of thousands of records is read at every command; the
+  // memory a copy of each record's identity took cost more than its check.
+  enum class Order { kAny, kWriters };
+
   CilListCheck() = default;
   // Sized at once for a file of that many bytes (records are about 30
   // bytes a line), so that the table seldom grows while the file is read.
-  explicit CilListCheck(std::size_t file_bytes);
+  explicit CilListCheck(std::size_t file_bytes, Order order = Order::kAny);
 
   // False when the line is no whole record, or a record the file holds
   // already. Empty lines carry nothing and pass.
   bool Take(std::string_view line);
+  // Whether the last refusal was for the writers' order alone.
+  bool OutOfOrder() const { return out_of_order_; }
 
  private:
   // What tells a record apart: its kind, its flag, the count of version
@@ -77,8 +87,11 @@ class CilListCheck {
   void Grow();
   // A version's record: checked against the last ones while the version's
   // records come in the writers' order, through the table once they
-  // do not.
-  bool TakeRecord(std::string_view name, std::uint32_t tag);
+  // do not. `file` is the size of a document version's name, else 0.
+  bool TakeRecord(std::string_view name, std::uint32_t tag, std::size_t file);
+  // The same in the writers' order alone, `order` the record's place
+  // after the last one (WrittenOrder).
+  bool TakeInWritersOrder(const Key& key, const CilWrittenPlace& place, int order);
   void NewVersion();
 
   // The identities in the order taken, and an open-addressed table of
@@ -90,6 +103,8 @@ class CilListCheck {
   std::vector<Key> keys_;
   std::vector<std::uint64_t> slots_;  // a power of two of them, or none yet
   std::uint32_t version_ = 0;
+  Order order_ = Order::kAny;
+  bool out_of_order_ = false;
   // Where the current version's records start in keys_, and whether they
   // are in the table.
   std::size_t run_start_ = 0;
@@ -102,3 +117,8 @@ class CilListCheck {
 // no kind, whatever else its file holds: what a writer asks of a line before
 // it writes it.
 bool cil_RecordTaken(std::string_view line);
+
+// The offset in `records` (the lines after a list's header, each ending in
+// '\n', a CR before it no part of the line) of the first line the check
+// refuses, or npos when it takes them all.
+std::size_t cil_FirstRefusedLine(std::string_view records);

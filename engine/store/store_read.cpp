@@ -149,7 +149,13 @@ int store_ReadLines(const std::string& path, StoreLines& out, std::string& messa
   std::string_view rest(out.bytes.get(), used);
   bool header = true;
   // Kept bytes were found whole, record by record, when they were read.
-  CilListCheck records(kept ? 0 : used);
+  // Else the first line the check refuses is damage, unless a fault
+  // before it is met first.
+  const char* refused = nullptr;
+  if (const std::size_t header_end = rest.find('\n'); !kept && header_end != std::string_view::npos) {
+    if (const std::size_t at = cil_FirstRefusedLine(rest.substr(header_end + 1)); at != std::string_view::npos)
+      refused = rest.data() + header_end + 1 + at;
+  }
   while (!rest.empty()) {
     const size_t end = rest.find('\n');
     std::string_view line = rest.substr(0, end);
@@ -168,7 +174,7 @@ int store_ReadLines(const std::string& path, StoreLines& out, std::string& messa
                            path.c_str());
       return -1;
     }
-    if (!kept && !records.Take(line)) {
+    if (line.data() == refused) {
       message = cil_DamagedMessage(path);
       return -1;
     }

@@ -123,8 +123,9 @@ TEST(CilHeaderTest, ARepeatAmongManyRecordsIsFound) {
 
 // Lists in the writers' order are checked without the table while they
 // stay in it: a repeat next to its record, among the versions of one
-// document or after the order breaks is found all the same, and each
-// version's records are told apart from another's.
+// document or after the order breaks is found all the same, each
+// version's records are told apart from another's, and a list out of that
+// order (edited by hand) is whole when it holds each record once.
 TEST(CilHeaderTest, ARepeatInOrAfterTheWrittenOrderIsFound) {
   std::string many;
   for (int i = 1; i <= 40; ++i) many += "$a.txt;" + std::to_string(i) + "-\n";
@@ -142,6 +143,9 @@ TEST(CilHeaderTest, ARepeatInOrAfterTheWrittenOrderIsFound) {
       {many + "$a.txt;1-\n", false},
       {"$a.txt;1-\n%p /s w \n$a.txt;1-\n", false},
       {"$a.txt;1-\n+b--\n$a.txt;1-\n", true},
+      {"$c.txt;1-\n$a.txt;1-\n$b.txt;1-\n", true},
+      {"$b.txt;1-\n$a.txt;2-\n$a.txt;1-\n+b--\n$b.txt;1-\n$a.txt;1-\n", true},
+      {"$b.txt;1-\n$a.txt;1-\n$b.txt;1-\n", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(cil_BytesWhole("!Kivrasto=3,group\n+a--\n" + c.records), c.whole) << c.records;
