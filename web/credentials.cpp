@@ -1,5 +1,6 @@
 #include "web/credentials.h"
 
+#include "base/doc/doc_names.h"
 #include "base/sys/env/sys_console.h"
 
 namespace {
@@ -11,23 +12,6 @@ void Wipe(std::string& text) {
   volatile char* bytes = text.data();
   for (size_t i = 0; i < text.size(); ++i) bytes[i] = 0;
   text.clear();
-}
-
-// A segment that stands for "." or "..", its dots written raw or escaped
-// ("%2E"): servers read both alike. 1 for ".", 2 for "..", else 0.
-int DotSegment(std::string_view segment) {
-  int dots = 0;
-  while (!segment.empty()) {
-    if (segment.front() == '.') {
-      segment.remove_prefix(1);
-    } else if (segment.size() >= 3 && segment[0] == '%' && segment[1] == '2' && (segment[2] == 'e' || segment[2] == 'E')) {
-      segment.remove_prefix(3);
-    } else {
-      return 0;
-    }
-    if (++dots > 2) return 0;
-  }
-  return dots;
 }
 
 }  // namespace
@@ -53,32 +37,7 @@ std::string web_PathBelow(std::string_view raw) {
       separated += raw[i];
     }
   }
-  const std::string_view path = separated;
-  std::vector<std::string_view> kept;
-  bool folder = path.ends_with('/');
-  size_t at = 0;
-  while (at <= path.size()) {
-    size_t slash = path.find('/', at);
-    if (slash == std::string_view::npos) slash = path.size();
-    std::string_view segment = path.substr(at, slash - at);
-    at = slash + 1;
-    if (segment.empty()) continue;
-    int dots = DotSegment(segment);
-    // A last segment of dots names a folder.
-    if (dots > 0 && slash == path.size()) folder = true;
-    if (dots == 1) continue;
-    if (dots == 2) {
-      if (!kept.empty()) kept.pop_back();
-      continue;
-    }
-    kept.push_back(segment);
-  }
-  std::string out = "/";
-  for (size_t i = 0; i < kept.size(); ++i) {
-    out.append(kept[i]);
-    if (i + 1 < kept.size() || folder) out += '/';
-  }
-  return out;
+  return url_ServerPath(separated);
 }
 
 int read_credentials(std::string_view prompt, std::string& user, std::string& password) {

@@ -55,6 +55,14 @@ WString web_HrefPath(std::string_view href) {
   return decoded;
 }
 
+size_t web_UnkeptCharacter(std::string_view bytes, size_t at) {
+  const unsigned char c = static_cast<unsigned char>(bytes[at]);
+  if (c == 0xC2 && at + 1 < bytes.size() && static_cast<unsigned char>(bytes[at + 1]) >= 0x80 &&
+      static_cast<unsigned char>(bytes[at + 1]) < 0xA0)
+    return 2;
+  return c < 0x20 || c == 0x7F || c == '/' || c == '\\' ? 1 : 0;
+}
+
 std::string web_LocalName(std::string_view segment) {
   segment = segment.substr(0, segment.find_first_of("?#"));
   // The decoded bytes are kept as they are, not read into 16-bit text:
@@ -65,17 +73,11 @@ std::string web_LocalName(std::string_view segment) {
   std::string name;
   name.reserve(bytes.size());
   for (size_t i = 0; i < bytes.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    // A C1 control character is C2 80 to C2 9F in UTF-8.
-    const bool c1 = c == 0xC2 && i + 1 < bytes.size() && static_cast<unsigned char>(bytes[i + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(bytes[i + 1]) < 0xA0;
-    if (c1) {
+    if (const size_t unkept = web_UnkeptCharacter(bytes, i); unkept != 0) {
       name += '_';
-      ++i;
-    } else if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') {
-      name += '_';
+      i += unkept - 1;
     } else {
-      name += static_cast<char>(c);
+      name += bytes[i];
     }
   }
   if (!name.empty() && name.find_first_not_of('.') == std::string::npos) name = "_";

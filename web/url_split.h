@@ -31,4 +31,9 @@ WString web_HrefPath(std::string_view href);
 // that byte (as an escape); '/', '\\' and control characters become '_',
 // and a name of dots alone becomes "_". The query and the fragment are no
 // part of it.
+// Whether the character at `at` of a segment's decoded bytes is one a local
+// file name cannot keep: a separator, a control character, or a C1 control
+// character (C2 80 to C2 9F in UTF-8). Its size in bytes (1, or 2 for a C1
+// one) when it is, else 0.
+size_t web_UnkeptCharacter(std::string_view bytes, size_t at);
 std::string web_LocalName(std::string_view segment);

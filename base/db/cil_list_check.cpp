@@ -506,21 +506,8 @@ bool CilListCheck::Take(std::string_view line) {
 }
 
 bool cil_RecordTaken(std::string_view line) {
-  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  if (line.empty()) return true;
-  if (line.find('\0') != std::string_view::npos) return false;
-  std::string_view name;
-  char flag = 0;
-  switch (line[0]) {
-    case '+':
-    case '$':
-    case '%':
-    case '`':
-    case '/':
-      return Record(line[0], line.substr(1), name, flag);
-    default:
-      return !RecordRemains(line);
-  }
+  // A record is new to a file that holds nothing yet.
+  return CilListCheck().Take(line);
 }
 
 namespace {
@@ -530,9 +517,7 @@ std::size_t FirstRefusedLine(std::string_view records, CilListCheck::Order order
   for (std::size_t start = 0; start < records.size();) {
     std::size_t end = records.find('\n', start);
     if (end == std::string_view::npos) end = records.size();
-    std::string_view line = records.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!check.Take(line)) {
+    if (!check.Take(records.substr(start, end - start))) {
       out_of_order = check.OutOfOrder();
       return start;
     }

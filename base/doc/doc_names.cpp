@@ -1,5 +1,7 @@
 #include "base/doc/doc_names.h"
 
+#include <vector>
+
 #include "base/names/path_names.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_path.h"
@@ -329,4 +331,46 @@ int url_SplitServer(std::string_view text, std::string& scheme, std::string& hos
     file.assign(rest);
   }
   return 1;
+}
+
+int url_DotSegment(std::string_view segment) {
+  int dots = 0;
+  while (!segment.empty()) {
+    if (segment.front() == '.') {
+      segment.remove_prefix(1);
+    } else if (segment.size() >= 3 && segment[0] == '%' && segment[1] == '2' && (segment[2] == 'e' || segment[2] == 'E')) {
+      segment.remove_prefix(3);
+    } else {
+      return 0;
+    }
+    if (++dots > 2) return 0;
+  }
+  return dots;
+}
+
+std::string url_ServerPath(std::string_view path) {
+  std::vector<std::string_view> kept;
+  bool folder = path.ends_with('/');
+  for (size_t at = 0; at <= path.size();) {
+    size_t end = path.find('/', at);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view segment = path.substr(at, end - at);
+    at = end + 1;
+    if (segment.empty()) continue;
+    const int dots = url_DotSegment(segment);
+    // A last segment of dots names a folder.
+    if (dots > 0 && end == path.size()) folder = true;
+    if (dots == 1) continue;
+    if (dots == 2) {
+      if (!kept.empty()) kept.pop_back();
+      continue;
+    }
+    kept.push_back(segment);
+  }
+  std::string out = "/";
+  for (size_t i = 0; i < kept.size(); ++i) {
+    out.append(kept[i]);
+    if (i + 1 < kept.size() || folder) out += '/';
+  }
+  return out;
 }

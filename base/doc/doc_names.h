@@ -69,3 +69,10 @@ int url_SplitServer(std::string_view text, std::string& scheme, std::string& hos
 std::string url_CopyN(std::string_view text, size_t n);
 // The name resolved against the base (relative URLs after RFC 1808).
 void url_Resolve(std::string_view name, std::string_view base, std::string& out);
+// 1 for a "." segment, 2 for "..", their dots raw or escaped ("%2E"):
+// servers read both alike; else 0.
+int url_DotSegment(std::string_view segment);
+// A URL path as a server resolves it before it answers: empty segments
+// dropped and dot segments resolved, so that "/dav//a/../b/" is "/dav/b/".
+// A folder (a path ending in '/' or in a dot segment) keeps its '/'.
+std::string url_ServerPath(std::string_view path);

@@ -23,22 +23,6 @@ bool IsServerPath(const std::string& name) {
          std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
-// 1 for a "." segment, 2 for "..", their dots raw or escaped ("%2E"); else 0.
-int DotSegment(std::string_view segment) {
-  int count = 0;
-  while (!segment.empty()) {
-    if (segment.front() == '.') {
-      segment.remove_prefix(1);
-    } else if (segment.size() >= 3 && segment.substr(0, 2) == "%2" && (segment[2] == 'e' || segment[2] == 'E')) {
-      segment.remove_prefix(3);
-    } else {
-      return 0;
-    }
-    if (++count > 2) return 0;
-  }
-  return count;
-}
-
 // Where the path of a URL begins and ends (before its query); npos when the
 // URL has no path.
 std::pair<size_t, size_t> PathSpan(const std::string& url) {
@@ -54,30 +38,7 @@ std::pair<size_t, size_t> PathSpan(const std::string& url) {
 std::string ServerResolved(const std::string& url) {
   const auto [start, stop] = PathSpan(url);
   if (start == std::string::npos) return url;
-  const std::string_view path = std::string_view(url).substr(start, stop - start);
-  std::vector<std::string_view> kept;
-  bool folder = path.ends_with('/');
-  for (size_t at = 0; at <= path.size();) {
-    size_t end = path.find('/', at);
-    if (end == std::string_view::npos) end = path.size();
-    const std::string_view segment = path.substr(at, end - at);
-    at = end + 1;
-    if (segment.empty()) continue;
-    const int dots = DotSegment(segment);
-    if (dots > 0 && end == path.size()) folder = true;
-    if (dots == 1) continue;
-    if (dots == 2) {
-      if (!kept.empty()) kept.pop_back();
-      continue;
-    }
-    kept.push_back(segment);
-  }
-  std::string out = url.substr(0, start) + "/";
-  for (size_t i = 0; i < kept.size(); ++i) {
-    out.append(kept[i]);
-    if (i + 1 < kept.size() || folder) out += '/';
-  }
-  return out + url.substr(stop);
+  return url.substr(0, start) + url_ServerPath(std::string_view(url).substr(start, stop - start)) + url.substr(stop);
 }
 
 // A URL that can only name a folder: its path ends with '/' or with a dot
@@ -86,7 +47,7 @@ bool FolderForm(const std::string& url) {
   const auto [start, stop] = PathSpan(url);
   if (start == std::string::npos) return true;
   const std::string_view path = std::string_view(url).substr(start, stop - start);
-  return path.ends_with('/') || DotSegment(path.substr(path.rfind('/') + 1)) > 0;
+  return path.ends_with('/') || url_DotSegment(path.substr(path.rfind('/') + 1)) > 0;
 }
 
 }  // namespace

@@ -387,14 +387,16 @@ unsigned sys_FileMode(std::string_view name, int& error) {
   return st.st_mode & 0xFFFF;
 }
 
+bool sys_IsFileOfStream(int fd, const struct stat& status) {
+  struct stat stream;
+  return S_ISREG(status.st_mode) && ::fstat(fd, &stream) == 0 && S_ISREG(stream.st_mode) &&
+         stream.st_dev == status.st_dev && stream.st_ino == status.st_ino;
+}
+
 std::string sys_StandardStreamFile(const struct stat& status) {
-  if (!S_ISREG(status.st_mode)) return {};
   for (const auto& [fd, text] : {std::pair<int, const char*>{STDOUT_FILENO, "the file standard output writes"},
                                  std::pair<int, const char*>{STDERR_FILENO, "the file standard error writes"}}) {
-    struct stat stream;
-    if (::fstat(fd, &stream) == 0 && S_ISREG(stream.st_mode) && stream.st_dev == status.st_dev &&
-        stream.st_ino == status.st_ino)
-      return text;
+    if (sys_IsFileOfStream(fd, status)) return text;
   }
   return {};
 }

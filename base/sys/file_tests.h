@@ -109,4 +109,6 @@ unsigned sys_FileMode(std::string_view name, int& error);
 std::string sys_StandardStreamFile(std::string_view name);
 // The same for a file already looked at (what stat(2) said of it).
 std::string sys_StandardStreamFile(const struct stat& status);
+// Whether the file looked at is the regular file the descriptor writes.
+bool sys_IsFileOfStream(int fd, const struct stat& status);
 int sys_CompareFiles(std::string_view a, std::string_view b);

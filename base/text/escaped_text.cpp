@@ -24,14 +24,3 @@ void esc_Replace(std::string& text, char from, char to) {
     }
   }
 }
-
-void esc_DropTrailing(std::string& text, char c) {
-  if (!esc_HasEscape(text)) {
-    while (!text.empty() && text.back() == c) text.pop_back();
-    return;
-  }
-  const std::string mask = esc_Masked(text);
-  size_t end = mask.size();
-  while (end > 0 && mask[end - 1] == c) --end;
-  text.resize(end);
-}

@@ -22,5 +22,3 @@ std::string esc_Masked(std::string_view text);
 // Replaces every character `from` by `to`, leaving escapes alone.
 void esc_Replace(std::string& text, char from, char to);
 
-// Drops trailing characters `c` (never a code byte of a final escape).
-void esc_DropTrailing(std::string& text, char c);

@@ -110,10 +110,7 @@ int launch_OpenDocument(const std::string& identity, int copyFlag, std::string& 
 }
 
 void launch_RemoveCopies() {
-  // They were made read-only: the protection goes first, or the delete is
-  // refused.
-  for (const std::string& copy : Copies()) {
-    if (rafcc_Exists(copy) && rafcc_SetProtection(copy, 0, 0) == 0) rafcc_DeleteFile(copy, 0);
-  }
+  // They were made read-only, which keeps no one from removing the names.
+  for (const std::string& copy : Copies()) rafcc_RemoveSpelled(copy);
   Copies().clear();
 }

@@ -171,12 +171,10 @@ bool RefuseUnkeptCharacter(std::string_view segment, const std::string& url) {
     return true;
   }
   for (size_t i = 0; i < bytes.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    const bool c1 = c == 0xC2 && i + 1 < bytes.size() && static_cast<unsigned char>(bytes[i + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(bytes[i + 1]) < 0xA0;
-    if (!c1 && c >= 0x20 && c != 0x7F && c != '/' && c != '\\') continue;
-    std::string escaped = msg_Format("%%%02X", c);
-    if (c1) escaped += msg_Format("%%%02X", static_cast<unsigned char>(bytes[i + 1]));
+    const size_t unkept = web_UnkeptCharacter(bytes, i);
+    if (unkept == 0) continue;
+    std::string escaped;
+    for (size_t k = 0; k < unkept; ++k) escaped += msg_Format("%%%02X", static_cast<unsigned char>(bytes[i + k]));
     msg_ReportF(MSG_ERROR, "Open file: %s: the name holds %s, which a local file name cannot keep", url.c_str(),
                 escaped.c_str());
     return true;

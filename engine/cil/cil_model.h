@@ -206,9 +206,8 @@ class CilModel {
   // time kept), writing the new identity into line-format documents. A
   // file already at the new version's working place (left by an update
   // undone) is first copied to its backup, whose name goes to `kept`
-  // (empty when there was none); -1 when it could not be kept; -2 when a
-  // backup of other content is there already (its name in `kept`), which
-  // is never replaced.
+  // (empty when there was none, under the next free backup name when an
+  // earlier backup is there); -1 when it could not be kept.
   int CopyDocumentVersion(std::string* kept = nullptr);
 
   // --- Value lines -----------------------------------------------------

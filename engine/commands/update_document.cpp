@@ -36,8 +36,7 @@ int cmd_UpdateDocument(std::string_view identity, const char* context) {
   std::string to;
   NewStoreFiles made(change->Place(), context);
   std::string kept;
-  const int copy = model.CopyDocumentVersion(&kept);
-  const bool copied = copy == 0 && life_EntryPath(model, to) == 0;
+  const bool copied = model.CopyDocumentVersion(&kept) == 0 && life_EntryPath(model, to) == 0;
   if (copied) made.Add(to);
   if (!kept.empty())
     msg_ReportF(MSG_WARNING, "%s: a working file was there already: kept as %s", context, kept.c_str());

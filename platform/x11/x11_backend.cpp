@@ -806,12 +806,9 @@ bool X11Backend::Handle(void* raw) {
   if (hwnd == nullptr) return false;
   Top& t = tops_[hwnd];
   switch (e.type) {
-    case Expose: {
-      RECT r{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height};
-      if (t.managed) OffsetRect(&r, t.sides.left, t.sides.top);
-      PutImage(t, r);
+    case Expose:
+      Exposed(t, &e);
       return false;
-    }
     case PropertyNotify: {
       auto atom = static_cast<Atom>(e.xproperty.atom);
       if (atom != atoms_[kFrameExtents] && atom != atoms_[kWmState] && atom != atoms_[kNetWmState]) return false;
@@ -952,6 +949,13 @@ bool X11Backend::CloseWaiting(HWND top) {
   return look.seen;
 }
 
+void X11Backend::Exposed(const Top& t, const void* raw) {
+  const XExposeEvent& e = static_cast<const XEvent*>(raw)->xexpose;
+  RECT r{e.x, e.y, e.x + e.width, e.y + e.height};
+  if (t.managed) OffsetRect(&r, t.sides.left, t.sides.top);
+  PutImage(t, r);
+}
+
 void X11Backend::Settle() {
   if (lost_) return;
   // Only the server's answers to this connection's own requests are drawn
@@ -959,11 +963,7 @@ void X11Backend::Settle() {
   XSync(dpy_, False);
   XEvent e;
   for (auto& [hwnd, t] : tops_) {
-    while (XCheckTypedWindowEvent(dpy_, t.xid, Expose, &e)) {
-      RECT r{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height};
-      if (t.managed) OffsetRect(&r, t.sides.left, t.sides.top);
-      PutImage(t, r);
-    }
+    while (XCheckTypedWindowEvent(dpy_, t.xid, Expose, &e)) Exposed(t, &e);
   }
   XFlush(dpy_);
 }

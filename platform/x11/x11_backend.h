@@ -114,6 +114,9 @@ class X11Backend final : public Backend {
   X11Backend() = default;
   bool Handle(void* event);  // true when it fed input
   void PutImage(const Top& t, const RECT& r);
+  // Draws again the part of the top window an Expose event names (`raw` is
+  // its XEvent).
+  void Exposed(const Top& t, const void* raw);
   void NameWindow(HWND top, Top& t);
   void ShowIcon(HWND top, const Top& t);
   void SyncFocus();

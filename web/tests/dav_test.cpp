@@ -538,17 +538,8 @@ TEST_F(DavPeerTest, ValidatorsAndCookiesThatCouldEndAFieldAreNotSentBack) {
 // hrefs with a raw '?' or '#' name the files "q?x.txt" and "h#1.txt": every
 // request for a listed member goes to it, never to "q" or "h".
 TEST_F(DavPeerTest, RawQueryAndFragmentCharactersInHrefsStayInTheName) {
-  auto multistatus = [](const std::vector<std::pair<std::string, bool>>& members) {
-    std::string body = "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">";
-    for (const auto& [href, collection] : members) {
-      body += "<D:response><D:href>" + href + "</D:href><D:propstat><D:prop><D:resourcetype>" +
-              (collection ? "<D:collection/>" : "") +
-              "</D:resourcetype></D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>";
-    }
-    return webtest::Answer("207 Multi-Status", body + "</D:multistatus>", "Content-Type: text/xml\r\n");
-  };
-  webtest::MethodPeer peer({{"PROPFIND 0", multistatus({{"/d/", true}})},
-                            {"PROPFIND 1", multistatus({{"/d/", true}, {"/d/q?x.txt", false}, {"/d/h#1.txt", false}})},
+  webtest::MethodPeer peer({{"PROPFIND 0", ListingAnswer({"/d/"})},
+                            {"PROPFIND 1", ListingAnswer({"/d/", "/d/q?x.txt", "/d/h#1.txt"})},
                             {"GET", webtest::Answer("200 OK", "doc")},
                             {"LOCK", webtest::LockAnswer("opaquelocktoken:q")},
                             {"PUT", webtest::Answer("204 No Content", "")},

@@ -56,19 +56,11 @@ bool NewFilesTakeTheUmask(const std::string& native_dir) {
 // deleted file and the rest of the shell's output lost with it; written
 // through a new open, it would be written from its start over what the
 // descriptor wrote before.
-bool IsStandardOutput(const struct stat& status) {
-  struct stat out;
-  return S_ISREG(status.st_mode) && ::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) &&
-         out.st_dev == status.st_dev && out.st_ino == status.st_ino;
-}
+bool IsStandardOutput(const struct stat& status) { return sys_IsFileOfStream(STDOUT_FILENO, status); }
 
 // The file standard error writes is the program's log: replaced by a
 // rename, it would lose what was said and what is said after.
-bool IsStandardError(const struct stat& status) {
-  struct stat err;
-  return S_ISREG(status.st_mode) && ::fstat(STDERR_FILENO, &err) == 0 && S_ISREG(err.st_mode) &&
-         err.st_dev == status.st_dev && err.st_ino == status.st_ino;
-}
+bool IsStandardError(const struct stat& status) { return sys_IsFileOfStream(STDERR_FILENO, status); }
 
 }  // namespace
 

@@ -162,6 +162,18 @@ int Xdotool(const std::vector<std::string>& words) {
   return RunTool(argv);
 }
 
+// Another program (the peer) drags the files onto the point and drops
+// them there: its exit code, and in `said` what it heard.
+int DropFiles(const Box& at, const std::vector<std::string>& files, std::string* said) {
+  std::vector<std::string> argv = {XDNDPEER, "source", "--to", std::to_string(at.x) + "," + std::to_string(at.y)};
+  for (const std::string& file : files) {
+    argv.push_back("--file");
+    argv.push_back(file);
+  }
+  said->clear();
+  return RunTool(argv, said);
+}
+
 // A press held on the item long enough for the drag to start (five hold
 // ticks of 50 ms), a move onto the point in steps; the release is the
 // caller's, so that the hover can be seen first.
@@ -232,11 +244,7 @@ TEST_F(DndX11Test, ADocumentOfOneClientDropsOnAProductOfAnotherAndOnAnotherProgr
   const std::string blank = store_ + "/a file with blanks.txt";
   WriteFile(blank, "x");
   std::string peer_said;
-  ASSERT_EQ(RunTool({XDNDPEER, "source", "--to", std::to_string(guide.x) + "," + std::to_string(guide.y), "--file",
-                     blank},
-                    &peer_said),
-            0)
-      << peer_said;
+  ASSERT_EQ(DropFiles(guide, {blank}, &peer_said), 0) << peer_said;
   ASSERT_TRUE(second.WaitForLine("DropFileOnProduct " + blank, &line))
       << peer_said << "\nfirst out:\n" << ReadFile(first.Out()) << "\nsecond out:\n" << ReadFile(second.Out());
   EXPECT_EQ(line, "DropFileOnProduct " + blank + " | a file with blanks.txt | guide");
@@ -338,11 +346,7 @@ TEST_F(DndX11Test, TheShippedScriptTakesFilesAndDocumentsAndRefusesWhatAProductC
   const std::string file = store_ + "/dropped-notes.txt";
   WriteFile(file, "Dropped.\r\n");
   std::string peer_said;
-  EXPECT_EQ(RunTool({XDNDPEER, "source", "--to", std::to_string(manual.x) + "," + std::to_string(manual.y), "--file",
-                     file},
-                    &peer_said),
-            0)
-      << peer_said << first.Err();
+  EXPECT_EQ(DropFiles(manual, {file}, &peer_said), 0) << peer_said << first.Err();
   EXPECT_NE(peer_said.find("finished 1"), std::string::npos) << peer_said;
   KeepScreen("sorvelain-dnd-created.png");
   auto got = kivrasto({"get", "document", "(manual;w)dropped-notes.txt"});
@@ -363,11 +367,7 @@ TEST_F(DndX11Test, TheShippedScriptTakesFilesAndDocumentsAndRefusesWhatAProductC
   };
   for (const Refused& drop : {Refused{"a file with blanks.txt", "illegal document identity"},
                               Refused{"gone.txt", "gone.txt"}}) {
-    peer_said.clear();
-    EXPECT_EQ(RunTool({XDNDPEER, "source", "--to", std::to_string(manual.x) + "," + std::to_string(manual.y), "--file",
-                       store_ + "/" + drop.name},
-                      &peer_said),
-              1)
+    EXPECT_EQ(DropFiles(manual, {store_ + "/" + drop.name}, &peer_said), 1)
         << drop.name << "\n" << peer_said << first.Err();
     EXPECT_NE(peer_said.find("finished 0 None"), std::string::npos) << peer_said;
     const std::string footer = LastLine(first.Out(), "foot ");
@@ -376,23 +376,13 @@ TEST_F(DndX11Test, TheShippedScriptTakesFilesAndDocumentsAndRefusesWhatAProductC
   }
   // A good name still arrives after them.
   WriteFile(store_ + "/more-notes.txt", "More.\r\n");
-  peer_said.clear();
-  EXPECT_EQ(RunTool({XDNDPEER, "source", "--to", std::to_string(manual.x) + "," + std::to_string(manual.y), "--file",
-                     store_ + "/more-notes.txt"},
-                    &peer_said),
-            0)
-      << peer_said << first.Err();
+  EXPECT_EQ(DropFiles(manual, {store_ + "/more-notes.txt"}, &peer_said), 0) << peer_said << first.Err();
   EXPECT_NE(ReadFile(cil_file).find("more-notes.txt"), std::string::npos) << ReadFile(cil_file);
 
   // On a product without a version the peer hears the drop refused, and
   // the store stays as it was.
   const std::string before = TreeState(store_ + "/docs") + ReadFile(store_ + "/cilbase.cil");
-  peer_said.clear();
-  EXPECT_EQ(RunTool({XDNDPEER, "source", "--to", std::to_string(empty.x) + "," + std::to_string(empty.y), "--file",
-                     file},
-                    &peer_said),
-            1)
-      << peer_said << first.Err();
+  EXPECT_EQ(DropFiles(empty, {file}, &peer_said), 1) << peer_said << first.Err();
   // The view refuses it while the drag passes: the peer hears so before
   // any drop, and drops nothing.
   EXPECT_NE(peer_said.find("status 0 None"), std::string::npos) << peer_said;
@@ -464,11 +454,7 @@ TEST_F(DndX11Test, AVersionChosenAgainStaysThroughARefreshAndTakesTheDrop) {
   WriteFile(file, "Meant for w.\r\n");
   ASSERT_TRUE(first.Find("manual", &manual)) << first.Err();
   std::string peer_said;
-  EXPECT_EQ(RunTool({XDNDPEER, "source", "--to", std::to_string(manual.x) + "," + std::to_string(manual.y), "--file",
-                     file},
-                    &peer_said),
-            0)
-      << peer_said << first.Err();
+  EXPECT_EQ(DropFiles(manual, {file}, &peer_said), 0) << peer_said << first.Err();
   EXPECT_NE(peer_said.find("finished 1"), std::string::npos) << peer_said;
   const std::string created = LastLine(first.Out(), "foot ");
   EXPECT_EQ(created.rfind("Created (manual;w)meant-for-w.txt", 0), 0u) << created;
@@ -504,15 +490,6 @@ TEST_F(DndX11Test, ManyFilesDroppedAtOnceOnAnOpenedProductAllArrive) {
   const auto cil = kivrasto({"show", "cil", "manual", "w"});
   ASSERT_EQ(cil.exit_code, 0) << cil.out << cil.err;
   const std::string cil_file = cil.out.substr(0, cil.out.find_first_of("\r\n"));
-  auto drop = [&](const std::vector<std::string>& paths, std::string* peer_said) {
-    std::vector<std::string> argv = {XDNDPEER, "source", "--to", std::to_string(manual.x) + "," + std::to_string(manual.y)};
-    for (const std::string& path : paths) {
-      argv.push_back("--file");
-      argv.push_back(path);
-    }
-    peer_said->clear();
-    return RunTool(argv, peer_said);
-  };
 
   std::vector<std::string> paths;
   for (int i = 1; i <= 20; ++i) {
@@ -521,7 +498,7 @@ TEST_F(DndX11Test, ManyFilesDroppedAtOnceOnAnOpenedProductAllArrive) {
     WriteFile(paths.back(), "Note " + std::to_string(i) + ".\r\n");
   }
   std::string peer_said;
-  EXPECT_EQ(drop(paths, &peer_said), 0) << peer_said << first.Err();
+  EXPECT_EQ(DropFiles(manual, paths, &peer_said), 0) << peer_said << first.Err();
   EXPECT_NE(peer_said.find("finished 1"), std::string::npos) << peer_said;
   for (int i = 1; i <= 20; ++i) {
     const std::string name = "note" + std::to_string(i) + ".txt";
@@ -535,7 +512,7 @@ TEST_F(DndX11Test, ManyFilesDroppedAtOnceOnAnOpenedProductAllArrive) {
   // One file: the footer keeps what the script made of it.
   WriteFile(store_ + "/one.txt", "One.\r\n");
   first.Find("manual", &manual);
-  EXPECT_EQ(drop({store_ + "/one.txt"}, &peer_said), 0) << peer_said << first.Err();
+  EXPECT_EQ(DropFiles(manual, {store_ + "/one.txt"}, &peer_said), 0) << peer_said << first.Err();
   const std::string created = LastLine(first.Out(), "foot ");
   EXPECT_EQ(created.rfind("Created (manual;w", 0), 0u) << created;
   EXPECT_NE(created.find("one.txt"), std::string::npos) << created;
@@ -548,7 +525,9 @@ TEST_F(DndX11Test, ManyFilesDroppedAtOnceOnAnOpenedProductAllArrive) {
   WriteFile(store_ + "/two.txt", "Two.\r\n");
   WriteFile(store_ + "/three.txt", "Three.\r\n");
   first.Find("manual", &manual);
-  EXPECT_EQ(drop({store_ + "/two.txt", store_ + "/a file with blanks.txt", store_ + "/three.txt"}, &peer_said), 1)
+  EXPECT_EQ(DropFiles(manual, {store_ + "/two.txt", store_ + "/a file with blanks.txt", store_ + "/three.txt"},
+                      &peer_said),
+            1)
       << peer_said << first.Err();
   EXPECT_NE(peer_said.find("finished 0 None"), std::string::npos) << peer_said;
   for (const char* name : {"two.txt", "three.txt"})
