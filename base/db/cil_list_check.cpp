@@ -1,7 +1,10 @@
 #include "base/db/cil_list_check.h"
 
+#include "base/db/cil_record.h"
+
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -161,14 +164,36 @@ bool EndsInRecord(std::string_view field) {
   return false;
 }
 
+// A version or document record as its writer writes it, "+line-ancestor-"
+// or "$name;number-branch-file" at the least: two '-' at least.
+bool WrittenVersionOrDocument(char kind, std::string_view rest) {
+  std::string_view ignored;
+  if (std::count(rest.begin(), rest.end(), '-') < 2) return false;
+  return kind == '+' ? VersionRecord(rest, ignored) : DocumentRecord(rest, ignored);
+}
+
+bool WrittenEntry(std::string_view rest);
+
+// Whether a field of text, from a kind character in it to the end of its
+// line (`tail`, which starts with the field), holds a whole record as its
+// writer writes it: a line cut inside that field and the next one run into
+// it. A field that holds such a character for its own sake ("/srv/50%/docs",
+// "/opt/c++/doc") leaves no written record after it.
+bool RunInto(std::string_view field, std::string_view tail) {
+  for (std::size_t at = field.find_first_of("+$%`"); at != std::string_view::npos;
+       at = field.find_first_of("+$%`", at + 1)) {
+    const std::string_view rest = tail.substr(at + 1);
+    const char kind = field[at];
+    if (kind == '+' || kind == '$' ? WrittenVersionOrDocument(kind, rest) : WrittenEntry(rest)) return true;
+  }
+  return false;
+}
+
 // A product's location: a directory as its creator named it, any text but
-// the control characters and the entries' own kind characters. An entry cut
-// inside its location and run into the next entry holds that entry's kind
-// character there; a location that ends the line may have run into a
-// version or document record.
-bool Location(std::string_view field, bool last) {
-  if (field.empty() || !PlainText(field) || field.find_first_of("%`") != std::string_view::npos) return false;
-  return !last || !EndsInRecord(field);
+// the control characters, that holds no record run into it (`tail`: the
+// location and the rest of its line).
+bool Location(std::string_view field, std::string_view tail) {
+  return !field.empty() && PlainText(field) && !RunInto(field, tail);
 }
 
 // "name location version flag" (TABs when the line holds one), at least
@@ -182,7 +207,7 @@ bool EntryRecord(std::string_view rest, std::string_view& name, char& flag) {
   if (!SplitFields(rest, separator, f, 5, found) || found < 2) return false;
   if (!f[4].empty() || (!f[3].empty() && f[3] != "#")) return false;
   const bool tabs = separator == '\t';
-  if (!Name(f[0], tabs) || !Location(f[1], found == 2) || !PlainText(f[2])) return false;
+  if (!Name(f[0], tabs) || !Location(f[1], rest.substr(f[0].size() + 1)) || !PlainText(f[2])) return false;
   if (found == 3 && EndsInRecord(f[2])) return false;
   name = f[0];
   flag = f[3].empty() ? 0 : '#';
@@ -203,20 +228,22 @@ bool WrittenEntry(std::string_view rest) {
 }
 
 // "name value", or "name value rest" (TABs when the line holds one): a
-// named path, a '/'-separated path of names. A line without its separator
-// is none, and neither is an entry's line whose first byte changed.
+// named path as its command took it, any text but the control characters.
+// A line without its separator is none, and neither is an entry's line
+// whose first byte changed, nor a value with a record run into it.
 bool ValueRecord(std::string_view rest) {
   const char separator = rest.find('\t') != std::string_view::npos ? '\t' : ' ';
   const std::size_t first = rest.find(separator);
-  if (first == std::string_view::npos) return false;
-  const bool tabs = separator == '\t';
-  std::string_view value = rest.substr(first + 1);
+  if (first == std::string_view::npos || first == 0) return false;
+  const std::string_view after = rest.substr(first + 1);
+  std::string_view value = after;
   std::string_view more;
   if (const std::size_t second = value.find(separator); second != std::string_view::npos) {
     more = value.substr(second + 1);
     value = value.substr(0, second);
   }
-  return Name(rest.substr(0, first), tabs) && OptionalName(value, tabs) && PlainText(more) && !WrittenEntry(rest);
+  return PlainText(rest.substr(0, first)) && PlainText(value) && PlainText(more) && !RunInto(after, after) &&
+         !WrittenEntry(rest);
 }
 
 // The line as a record of the kind its first character names, split as
@@ -473,7 +500,7 @@ void CilListCheck::NewVersion() {
 }
 
 bool CilListCheck::Take(std::string_view line) {
-  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  line = cil_LineWithoutCr(line);
   if (line.empty()) return true;
   // The fields of every record kind are checked byte by byte, which turns
   // down a NUL there; a line of no kind is looked at for one below.
@@ -503,6 +530,35 @@ bool CilListCheck::Take(std::string_view line) {
     default:
       return std::memchr(line.data(), '\0', line.size()) == nullptr && !RecordRemains(line);
   }
+}
+
+std::string cil_RecordFault(std::string_view line) {
+  line = cil_LineWithoutCr(line);
+  if (line.empty()) return {};
+  // The fields as the line's kind separates them; a TAB is a separator
+  // wherever the line holds one.
+  const char kind = line[0];
+  const bool tabs = line.find('\t') != std::string_view::npos;
+  std::string_view separators = " ";
+  if (kind == '+' || kind == '$') separators = kind == '$' ? ";-" : "-";
+  if (tabs && kind != '+' && kind != '$') separators = "\t";
+  int field = 1;
+  std::size_t start = 1;
+  for (std::size_t at = 1; at < line.size(); ++at) {
+    if (separators.find(line[at]) != std::string_view::npos) {
+      ++field;
+      start = at + 1;
+      continue;
+    }
+    if (!Control(line[at])) continue;
+    std::size_t end = line.find_first_of(separators, at);
+    if (end == std::string_view::npos) end = line.size();
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned char>(line[at]));
+    return "field " + std::to_string(field) + " ('" + std::string(line.substr(start, end - start)) +
+           "') holds the character " + code;
+  }
+  return {};
 }
 
 bool cil_RecordTaken(std::string_view line) {

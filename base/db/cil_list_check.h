@@ -6,10 +6,13 @@
 // a whole record: the fields its kind holds, nothing after them, and names
 // made of the characters every new name is checked for before it is
 // written (the rules of merge cil and the other commands that name
-// things). Two fields are texts of their own: an entry's location (a
-// directory as its creator named it) and the version an entry uses (what a
-// binding named, found or not); neither holds a control character, and a
-// location holds no entry's kind character. A value names a path of names.
+// things). Some fields are texts of their own, taken as any text without a
+// control character up to their separator: an entry's location (a
+// directory as its creator named it), the version an entry uses (what a
+// binding named, found or not), and a value's name and path (as set path
+// took them). Such a text holds no whole record as its writer writes it
+// after a kind character: that is a line cut inside it and the next one run
+// into it.
 // A version list names each version once and each of its versions lists a
 // document version, or a product under one flag, once; the product list
 // lists a product once under each flag.
@@ -34,6 +37,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -117,6 +121,11 @@ class CilListCheck {
 // no kind, whatever else its file holds: what a writer asks of a line before
 // it writes it.
 bool cil_RecordTaken(std::string_view line);
+
+// Why a writer's line is no record a reader takes, for its message: "field
+// N ('text') holds the character 0xXX" for a control character, else an
+// empty text (the line's shape is what is wrong).
+std::string cil_RecordFault(std::string_view line);
 
 // The offset in `records` (the lines after a list's header, each ending in
 // '\n', a CR before it no part of the line) of the first line the check

@@ -63,7 +63,7 @@ void CilRecord::Split(char separator, int first, int count) {
 }
 
 int CilRecord::Parse(std::string_view line) {
-  text_.assign(line);
+  text_.assign(cil_LineWithoutCr(line));
   for (Span& field : fields_) field = Span{text_.size(), 0};
   fields_[0] = Span{0, text_.size()};
   kind_ = text_.empty() ? '?' : text_[0];

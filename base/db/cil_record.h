@@ -28,7 +28,7 @@ class CilRecord {
 
   CilRecord();
 
-  // Splits a copy of the line; always 0.
+  // Splits a copy of the line, CRs at its end dropped; always 0.
   int Parse(std::string_view line);
   // The record as a line by the writing rules (without line end).
   std::string Format() const;
@@ -130,6 +130,15 @@ inline std::string_view CilRecord::Field(int n) const {
   if (n < 1 || n > 5) return {};
   const Span& field = fields_[n - 1];
   return std::string_view(text_).substr(field.start, field.length);
+}
+
+// A line of a database file without the CRs before its line end. A file
+// whose line ends were converted twice holds "\r\r\n"; every reader drops
+// them all, so that no CR becomes part of a field for one reader and not
+// for another (the list check, the record split, the lock lists).
+inline std::string_view cil_LineWithoutCr(std::string_view line) {
+  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
 }
 
 // Names equal ignoring case (Latin-1), as every name look-up compares them.

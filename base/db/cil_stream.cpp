@@ -242,6 +242,7 @@ int CilStream::ReadLine(std::string& line) {
   if (!IsOpen()) return -1;
   int result = impl_->bytes ? impl_->ReadKeptLine(line) : rafcc_Read(impl_->file, line);
   if (result != 0) return result;
+  line.resize(cil_LineWithoutCr(line).size());
   // Readers at other sites take at most 300 characters a line; a longer one
   // is no line of this format, and cutting it would invent records.
   if (line.size() > CilRecord::kMaxLine) {

@@ -481,7 +481,7 @@ void SplitLines(const std::string& text, std::vector<std::string>& lines) {
       break;
     }
     std::size_t end = newline;
-    if (end > start && text[end - 1] == '\r') --end;
+    while (end > start && text[end - 1] == '\r') --end;
     lines.emplace_back(text, start, end - start);
     start = newline + 1;
   }

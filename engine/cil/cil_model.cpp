@@ -30,10 +30,17 @@ bool LiesOnLine(std::string_view branch, std::string_view line) {
 }
 
 // A line a list may hold: every reader would take any other for damage
-// once it is written, and no command could take it out again.
-bool Admitted(std::string_view line) {
+// once it is written, and no command could take it out again. The refusal
+// names the list and, where a character is the cause, the field and it.
+bool Admitted(std::string_view line, const std::string& list) {
   if (cil_RecordTaken(line)) return true;
-  msg_ReportF(MSG_ERROR, "Illegal record for a version list: %.*s", static_cast<int>(line.size()), line.data());
+  const std::string fault = cil_RecordFault(line);
+  if (fault.empty()) {
+    msg_ReportF(MSG_ERROR, "Illegal record for the version list %s: %.*s", list.c_str(),
+                static_cast<int>(line.size()), line.data());
+  } else {
+    msg_ReportF(MSG_ERROR, "Illegal record for the version list %s: %s", list.c_str(), fault.c_str());
+  }
   return false;
 }
 
@@ -162,7 +169,7 @@ int CilModel::AddVersion(std::string_view line, std::string_view ancestor, std::
   }
   Version version;
   version.line = record.Format();
-  if (!Admitted(version.line)) return -1;
+  if (!Admitted(version.line, ListOfCurrentVersion())) return -1;
   if (copy && ancestor_index != kNone) {
     version.entries = versions_[ancestor_index].entries;
   }
@@ -177,7 +184,7 @@ int CilModel::AddVersion(std::string_view line, std::string_view ancestor, std::
 int CilModel::AppendVersion(std::string_view line, std::string_view ancestor,
                             std::string_view name) {
   CilRecord record;
-  if (record.SetVersion(line, ancestor, name, "", "") != 0 || !Admitted(record.Format())) {
+  if (record.SetVersion(line, ancestor, name, "", "") != 0 || !Admitted(record.Format(), ListOfCurrentVersion())) {
     return -1;
   }
   versions_.emplace_back();
@@ -246,7 +253,7 @@ int CilModel::ReplaceVersionLine(std::string_view f1, std::string_view f2, std::
                                  std::string_view f4, std::string_view f5) {
   if (!HasVersion()) return -1;
   CilRecord record;
-  if (record.SetVersion(f1, f2, f3, f4, f5) != 0 || !Admitted(record.Format())) {
+  if (record.SetVersion(f1, f2, f3, f4, f5) != 0 || !Admitted(record.Format(), ListOfCurrentVersion())) {
     return -1;
   }
   versions_[current_version_].line = record.Format();
@@ -532,7 +539,7 @@ void CilModel::ClearEntries() {
 }
 
 int CilModel::ReplaceEntryLine(const std::string& line) {
-  if (!HasEntry() || !Admitted(line)) return -1;
+  if (!HasEntry() || !Admitted(line, ListOfCurrentVersion())) return -1;
   auto& entries = *Entries();
   const size_t at = current_entry_;
   // A line whose name is kept (a new file number, a release mark) sorts
@@ -607,7 +614,7 @@ int CilModel::AddDocumentRecord(std::string_view name, std::string_view location
                                 std::string_view third, bool flagged) {
   if (!HasVersion()) return -1;
   CilRecord out;
-  if (out.SetEntry('%', name, location, third, flagged ? '#' : '\0') != 0 || !Admitted(out.Format())) return -1;
+  if (out.SetEntry('%', name, location, third, flagged ? '#' : '\0') != 0 || !Admitted(out.Format(), ListOfCurrentVersion())) return -1;
   current_entry_ = InsertEntry(out.Format());
   return 0;
 }
@@ -617,7 +624,7 @@ int CilModel::AddDocumentVersion(std::string_view name, std::string_view line) {
   const std::string branch = line == "w" ? std::string() : "0" + std::string(line);
   CilRecord out;
   if (out.SetDocVersion(name, std::to_string(NextDocumentNumber(name, branch)), branch, "", "") != 0 ||
-      !Admitted(out.Format()))
+      !Admitted(out.Format(), ListOfCurrentVersion()))
     return -1;
   current_entry_ = InsertEntry(out.Format());
   return 0;
@@ -699,7 +706,7 @@ int CilModel::NavigateValue(std::string_view path) {
   components.Navigate(path);
   CilRecord changed;
   if (changed.SetValue(record.ValueName(), components.Join()) != 0) return -1;
-  if (!Admitted(changed.Format())) return -1;
+  if (!Admitted(changed.Format(), ListOfValue(values_[current_value_].file))) return -1;
   values_[current_value_].line = changed.Format();
   ValuesChanged(values_[current_value_].file);
   CheckStorable(values_[current_value_].line, "/");
@@ -709,7 +716,7 @@ int CilModel::NavigateValue(std::string_view path) {
 int CilModel::AddValue(std::string_view name, std::string_view value) {
   CilRecord record;
   if (record.SetValue(name, value) != 0) return -1;
-  if (!Admitted(record.Format())) return -1;
+  if (!Admitted(record.Format(), ListOfValue(FileOfCurrentVersion()))) return -1;
   // A new value belongs to the file of the version it is added to.
   values_.push_back(Value{record.Format(), FileOfCurrentVersion()});
   ValuesChanged(values_.back().file);

@@ -272,6 +272,11 @@ class CilModel {
   EntryLines* Entries();
   const EntryLines* Entries() const;
   std::string FileOfCurrentVersion();
+  // The file that holds the current version's records, and the file a
+  // value of `file` (empty: the main file) is written to: what a refusal
+  // of a record names.
+  std::string ListOfCurrentVersion();
+  std::string ListOfValue(const std::string& file) const;
   int ReadVersionFile(const std::string& path, size_t version, bool missing_is_empty);
   int ReadMainFile(const std::string& path, StoreFileStamp* stamp);
   // Keeps a line of no kind after the line `after` of its file: with the

@@ -321,6 +321,16 @@ std::string CilModel::FileOfCurrentVersion() {
   return std::string();
 }
 
+std::string CilModel::ListOfCurrentVersion() {
+  const std::string own = FileOfCurrentVersion();
+  return own.empty() ? ProductFilePath() : own;
+}
+
+std::string CilModel::ListOfValue(const std::string& file) const {
+  if (!file.empty()) return file;
+  return product_.ProductName().empty() ? cil_BaseFileName() : ProductFilePath();
+}
+
 std::string CilModel::EntryPath() {
   std::string path;
   // The version's record stays as it is while the entry's is made.

@@ -160,7 +160,7 @@ int store_ReadLines(const std::string& path, StoreLines& out, std::string& messa
     const size_t end = rest.find('\n');
     std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = cil_LineWithoutCr(line);
     if (header) {
       if (!cil_CheckHeader(line)) {
         message = "Illegal format in file " + path;

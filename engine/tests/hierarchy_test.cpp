@@ -178,6 +178,40 @@ TEST(Hierarchy, NamedPathsOfTheProductBase) {
   EXPECT_EQ(Snapshot(store), before);
 }
 
+// Paths as users type them, which earlier builds wrote as they were: each
+// is set, read back by every command, released over and removed again.
+TEST(Hierarchy, NamedPathsHoldAnyTextButControlCharacters) {
+  LifeStore store;
+  store.MakeProductWithWork("p", {"a.txt"});
+  const std::string base = LifeStore::ReadFile(store.BaseFile());
+  const std::string paths[] = {"~/docs",   "/home/jos\xc3\xa9/docs", "/opt/c++/doc", "/srv/docs (old)",
+                               "/srv/50%/docs", "/srv/a,b", "C:\\PROGRA~1\\docs", "/srv/docs@2"};
+  int release = 0;
+  for (const std::string& path : paths) {
+    for (const std::string& name : {std::string("docs"), std::string("my+p")}) {
+      const CommandRun set = store.Run({"set", "path", name, path});
+      ASSERT_EQ(set.exit_code, 0) << name << " " << path << "\n" << set.output;
+      const CommandRun show = store.Run({"show", "all"});
+      EXPECT_EQ(show.exit_code, 0) << path << "\n" << show.output;
+      store.WriteWorking("p", "a.txt", path + "\r\n");
+      const std::string version = "r" + std::to_string(++release);
+      const CommandRun released = store.Run({"release", "product", "p", "w", version});
+      EXPECT_EQ(released.exit_code, 0) << path << "\n" << released.output;
+      ASSERT_EQ(store.RunHere("update product p"), 0) << path;
+      ASSERT_EQ(store.RunHere("update document (p;w)a.txt"), 0) << path;
+      ASSERT_EQ(store.Run({"set", "path", name, "/"}).exit_code, 0) << path;
+      EXPECT_EQ(LifeStore::ReadFile(store.BaseFile()), base) << path;
+    }
+  }
+  // A control character is no part of a path: the refusal names the list,
+  // the field and the character, and nothing is written.
+  const CommandRun refused = store.Run({"set", "path", "docs", "/a\x01" "b"});
+  EXPECT_NE(refused.exit_code, 0);
+  EXPECT_TRUE(Has(refused.output, store.BaseFile())) << refused.output;
+  EXPECT_TRUE(Has(refused.output, "0x01")) << refused.output;
+  EXPECT_EQ(LifeStore::ReadFile(store.BaseFile()), base);
+}
+
 TEST(Hierarchy, BindUnbindAndChildVersions) {
   LifeStore store;
   MakeProducts(store, {"a", "c", "d", "e"});

@@ -75,6 +75,29 @@ TEST_F(MergeCil, AnIdenticalCilChangesNothing) {
   EXPECT_EQ(HereCil(), before);
 }
 
+// A list whose line ends were converted twice ("\r\r\n"), here or there,
+// holds the same versions: nothing is deleted, no stored copy goes.
+TEST_F(MergeCil, LineEndsConvertedTwiceChangeNothing) {
+  for (const bool doubled_here : {false, true}) {
+    here.reset();
+    here = std::make_unique<LifeStore>();
+    BuildSite(*here, true, false);
+    const std::string before = HereCil();
+    std::string doubled;
+    for (const char c : before) {
+      if (c == '\n') doubled += '\r';
+      doubled += c;
+    }
+    if (doubled_here) LifeStore::WriteFile(here->ProductFile("p"), doubled);
+    const std::set<std::string> copies = Listing(here->ProductDir("p"));
+    const CommandRun run = Merge(doubled_here ? before : doubled);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.output, "") << "doubled here: " << doubled_here;
+    EXPECT_EQ(Listing(here->ProductDir("p")), copies);
+    EXPECT_EQ(here->Run({"get", "document", "(p;r1)a.txt"}).exit_code, 0);
+  }
+}
+
 TEST_F(MergeCil, AReleaseMadeOnlyThereComesInAndHeresWorkStays) {
   const std::string there = ThereCil(true, false);
   here = std::make_unique<LifeStore>();

@@ -420,7 +420,9 @@ TEST(CursorTest, LinesFromMemoryEndAsLinesFromTheDisk) {
     int missing = 0;
     ASSERT_EQ(rafcc_OpenRead(raw, path, message, missing), 0) << message;
     std::string line;
-    while (rafcc_Read(raw, line) == 0) disk.push_back(line);
+    // A list's reader drops every CR before a line end, where a plain
+    // line reader drops one.
+    while (rafcc_Read(raw, line) == 0) disk.emplace_back(cil_LineWithoutCr(line));
     std::vector<std::string> read;
     CilStream in;
     bool not_found = false;

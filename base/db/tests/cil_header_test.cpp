@@ -50,7 +50,13 @@ TEST(CilHeaderTest, OnlyAWholeFileIsTaken) {
       {"versions a binding named", header + "%a /s #default \r\n%b /s x+y \r\n%c /s (c;r1) \r\n%d /s r1;1 \r\n"
                                    "%e /s \xc3\xa9 \r\n%f /s x@y #\r\n`g\t/s\t~x y\t\r\n",
        true},
-      {"locations as their creators named them", header + "%a /srv/c++/x~y@\xc3\xa9 w \r\n`b\t/my dir/\tw\t#\r\n", true},
+      {"locations as their creators named them",
+       header + "%a /srv/c++/x~y@\xc3\xa9 w \r\n`b\t/my dir/\tw\t#\r\n%c /srv/50%off w \r\n%d C:\\a`b%+c$d w #\r\n", true},
+      // Paths as set path took them: any text without a control character.
+      {"paths set path took", header + "/docs ~/docs\r\n/d1 /home/jos\xc3\xa9/docs\r\n/d2 /opt/c++/doc\r\n"
+                              "/d3\t/srv/docs (old)\r\n/d4 /srv/50%/docs\r\n/d5 /srv/a,b\r\n/d6 C:\\PROGRA~1\\docs\r\n"
+                              "/d7 /srv/docs@2\r\n/my+p /a\r\n/d8 a;b\r\n/d9 /srv/x+y-z\r\n/d10 /s/$a;1\r\n",
+       true},
       // Lines of no kind that no record leaves behind: comments, words.
       {"comments in words", header + "#a comment\r\nsee the notes\r\nword\r\n#q loc w \r\n#q /s\r\n", true},
       {"a value with the rest of its line", header + "/products /a/b more words\r\n/n\tv w\r\n/e \r\n", true},
@@ -92,7 +98,10 @@ TEST(CilHeaderTest, OnlyAWholeFileIsTaken) {
       {"a product without version become a value", header + "/q /s/  \r\n", false},
       {"a value run into a version", header + "/n /a+w--\r\n", false},
       {"a value run into a product", header + "/n /a%p /s/ w \r\n", false},
-      {"a value naming no path", header + "/n a;b\r\n", false},
+      {"a control character in a value", header + "/n /a\x01" "b\r\n", false},
+      {"a value run into a reference", header + "/n /a`p /s/ w #\r\n", false},
+      {"a value run into a document", header + "/n /a$b.txt;1--\r\n", false},
+      {"a location with a kind run into a reference", header + "%p /50%l`q /s w \r\n", false},
       // What is left of a record is no comment.
       {"digits alone", header + "1\r\n", false},
       {"digits and separators", header + "1-2-\r\n", false},

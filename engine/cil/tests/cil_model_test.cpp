@@ -128,8 +128,10 @@ TEST(CilModelLoad, EveryLineEndingReadsAndWritesBackAsItsLines) {
       {"LF only", "$a.txt;1--\n$b.txt;2--\n", {"$a.txt;1--", "$b.txt;2--"}, {"$a.txt;1--", "$b.txt;2--"}},
       {"mixed, empty lines and a value", "$a.txt;1--\n\r\n/k v\r\n\n%s x y \r\n$b.txt;2--\r\n",
        {"$a.txt;1--", "$b.txt;2--", "%s x y "}, {"/k v", "$a.txt;1--", "$b.txt;2--", "%s x y "}},
-      {"a CR kept inside the line", "$a.txt;1--\r\r\n$b.txt;2--\r\n", {"$a.txt;1--\r", "$b.txt;2--"},
-       {"$a.txt;1--\r", "$b.txt;2--"}},
+      // Line ends converted twice: no CR is part of a record, and the
+      // list is written back with CR LF.
+      {"every CR before the line end dropped", "$a.txt;1--\r\r\n$b.txt;2--\r\n", {"$a.txt;1--", "$b.txt;2--"},
+       {"$a.txt;1--", "$b.txt;2--"}},
       {"out of order, a comment kept after its line", "$c.txt;1--\r\n#note\r\n$a.txt;1--\r\n`q r s \r\n$b.txt;1--\r\n",
        {"$a.txt;1--", "$b.txt;1--", "$c.txt;1--", "`q r s "},
        {"$a.txt;1--", "$b.txt;1--", "$c.txt;1--", "#note", "`q r s "}},
