@@ -65,23 +65,34 @@ TEST(ListWriters, EveryLineTheSettersWriteForTheCommandsIsTaken) {
   const std::vector<std::string> names = {"p", "Prod_2", "a.b-c", "X9"};
   const std::vector<std::string> versions = {"", "w", "fix", "r1", "r1.2", "a_b", "x-y"};
   const std::vector<std::string> locations = {"/srv/store/", "/srv/my store/", "/srv/c++/x~y@\xc3\xa9", "C:\\store\\",
-                                              "/s", "D:"};
+                                              "/s",          "D:",             "/srv/50%off/",           "/a`b+c$d%e/"};
   const std::vector<std::string> states = {"", "1", "2", "3"};
   int written = 0;
   SilenceScope quiet;
-  auto taken = [&](const CilRecord& record, const std::string& what) {
+  // Each line is taken, and read again (also with its line end converted
+  // twice) it gives back the fields it was written from.
+  auto taken = [&](const CilRecord& record, const std::string& what,
+                   const std::vector<std::string_view>& fields) {
     ++written;
     const std::string line = record.Format();
     EXPECT_TRUE(cil_RecordTaken(line)) << what << ": " << line;
     EXPECT_TRUE(cil_BytesWhole(cil_FormatHeader() + "\r\n" + line + "\r\n")) << what << ": " << line;
+    for (const char* end : {"", "\r", "\r\r"}) {
+      CilRecord back;
+      back.Parse(line + end);
+      EXPECT_EQ(back.Kind(), record.Kind()) << what << ": " << line;
+      for (std::size_t n = 0; n < fields.size(); ++n)
+        EXPECT_EQ(back.Field(static_cast<int>(n) + 1), fields[n]) << what << ": " << line << " field " << n + 1;
+    }
   };
   for (const std::string& line : versions) {
     for (const std::string& other : versions) {
       for (const std::string& state : states) {
         CilRecord record;
         // A version's fields never hold '-', which the setter refuses.
-        if (record.SetVersion(line, other, other, other.empty() ? "" : other + ",al.1", state) == 0)
-          taken(record, "version");
+        const std::string aliases = other.empty() ? "" : other + ",al.1";
+        if (record.SetVersion(line, other, other, aliases, state) == 0)
+          taken(record, "version", {line, other, cil_SameName(other, line) ? "" : other, aliases, state});
       }
     }
   }
@@ -90,7 +101,9 @@ TEST(ListWriters, EveryLineTheSettersWriteForTheCommandsIsTaken) {
       for (const char* file : {"", "7"}) {
         for (const char* mark : {"", "r1", "r1.2"}) {
           CilRecord record;
-          if (record.SetDocVersion(name + ".txt", "12", branch, file, mark) == 0) taken(record, "document");
+          const std::string doc = name + ".txt";
+          if (record.SetDocVersion(doc, "12", branch, file, mark) == 0)
+            taken(record, "document", {doc, "12", branch, file, mark});
         }
       }
     }
@@ -100,17 +113,19 @@ TEST(ListWriters, EveryLineTheSettersWriteForTheCommandsIsTaken) {
           for (const char flag : {'\0', '#'}) {
             CilRecord record;
             ASSERT_EQ(record.SetEntry(kind, name, location, version, flag), 0);
-            taken(record, "entry");
+            taken(record, "entry", {name, location, version, flag ? "#" : ""});
           }
         }
       }
     }
   }
-  for (const char* name : {"products", "my path", "p_2.x"}) {
-    for (const char* value : {"", "/a/b", "/a b/c", "/a\\/b/c.d-e", "a/b"}) {
+  for (const char* name : {"products", "my path", "p_2.x", "my+p"}) {
+    for (const char* value : {"", "/a/b", "/a b/c", "/a\\/b/c.d-e", "a/b", "~/docs", "/home/jos\xc3\xa9/docs",
+                              "/opt/c++/doc", "/srv/docs (old)", "/srv/50%/docs", "/srv/a,b", "C:\\PROGRA~1\\docs",
+                              "/srv/docs@2", "a;b"}) {
       CilRecord record;
       ASSERT_EQ(record.SetValue(name, value), 0);
-      taken(record, "value");
+      taken(record, "value", {name, value});
     }
   }
   EXPECT_GT(written, 300);
