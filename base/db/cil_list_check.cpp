@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // What names may hold: letters, digits, '_', '.' and '-' as the writers
@@ -103,12 +107,54 @@ constexpr std::array<bool, 256> kFieldChars = [] {
 }();
 
 // The first byte from `at` on that is none of `chars`.
-const char* Skip(const std::array<bool, 256>& chars, const char* at, const char* end) {
+inline const char* Skip(const std::array<bool, 256>& chars, const char* at, const char* end) {
   while (at != end && chars[static_cast<unsigned char>(*at)]) ++at;
   return at;
 }
 
-const char* SkipDigits(const char* at, const char* end) {
+// The same for the name characters, sixteen bytes a step while sixteen are
+// left: a list's names are most of its bytes, and every command reads them
+// all. The blocks test what kNameChars holds: letters, digits and
+// "_.-/\\:".
+#ifdef __SSE2__
+// A bit for each of the sixteen bytes from `at` that is no name character.
+inline unsigned NotNameBytes(const char* at) {
+  const __m128i case_bit = _mm_set1_epi8(0x20);
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  // Signed compares: bytes from 0x80 up are below every bound.
+  const __m128i lower = _mm_or_si128(bytes, case_bit);
+  const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                       _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+  const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
+                                      _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
+  // '-', '.' and '/' lie next to each other.
+  const __m128i dash_to_slash = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('-' - 1)),
+                                              _mm_cmplt_epi8(bytes, _mm_set1_epi8('/' + 1)));
+  const __m128i other = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')),
+                                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8(':')));
+  const __m128i taken = _mm_or_si128(_mm_or_si128(letter, digit), _mm_or_si128(dash_to_slash, other));
+  return ~static_cast<unsigned>(_mm_movemask_epi8(taken)) & 0xFFFFu;
+}
+#endif
+
+[[gnu::always_inline]] inline const char* SkipName(const char* at, const char* end) {
+#ifdef __SSE2__
+  if (end - at >= 16) {
+    for (; end - at >= 16; at += 16)
+      if (const unsigned refused = NotNameBytes(at); refused != 0) return at + __builtin_ctz(refused);
+    if (at == end) return end;
+    // The last bytes in a block that ends with them: those before `at`
+    // are known name characters already.
+    const char* const block = end - 16;
+    const unsigned refused = NotNameBytes(block) >> (at - block);
+    return refused != 0 ? at + __builtin_ctz(refused) : end;
+  }
+#endif
+  return Skip(kNameChars, at, end);
+}
+
+inline const char* SkipDigits(const char* at, const char* end) {
   while (at != end && *at >= '0' && *at <= '9') ++at;
   return at;
 }
@@ -117,10 +163,10 @@ const char* SkipDigits(const char* at, const char* end) {
 // is "name;number-branch", without the '-' of an empty branch path, and the
 // file is the name. Every list holds thousands of these: one pass over the
 // line takes it.
-bool DocumentRecord(std::string_view rest, std::string_view& key, std::string_view& file) {
+[[gnu::always_inline]] inline bool DocumentRecord(std::string_view rest, std::string_view& key, std::string_view& file) {
   const char* const begin = rest.data();
   const char* const end = begin + rest.size();
-  const char* at = Skip(kNameChars, begin, end);
+  const char* at = SkipName(begin, end);
   if (at == begin || at == end || *at != ';') return false;
   file = std::string_view(begin, static_cast<std::size_t>(at - begin));
   const char* const number = at + 1;
@@ -393,7 +439,7 @@ bool IsDocument(std::uint32_t tag) { return (tag >> 1 & 3) == 1; }
 
 // `file` is the size of a document version's name, the part of its
 // identity before the ';'; nothing for the other kinds.
-Written WrittenPlace(std::uint32_t tag, std::string_view name, std::size_t file) {
+[[gnu::always_inline]] inline Written WrittenPlace(std::uint32_t tag, std::string_view name, std::size_t file) {
   Written place{tag, 0, 0, name};
   if (!IsDocument(tag)) return place;
   place.file = place.stem = static_cast<std::uint32_t>(file);
@@ -406,8 +452,6 @@ Written WrittenPlace(std::uint32_t tag, std::string_view name, std::size_t file)
   return place;
 }
 
-std::string_view Stem(const Written& place) { return place.name.substr(0, place.stem); }
-std::string_view File(const Written& place) { return place.name.substr(0, place.file); }
 std::string_view Extension(const Written& place) {
   return place.stem == place.file ? std::string_view() : place.name.substr(place.stem + 1, place.file - place.stem - 1);
 }
@@ -416,14 +460,61 @@ std::string_view Extension(const Written& place) {
 // versions name one file; above one when `b` comes first or the order is
 // not the writers'.
 constexpr int kSameDocument = 1;
-int WrittenOrder(const Written& a, const Written& b) {
+
+// As std::string_view::compare, without its calls for names a dozen bytes
+// long.
+inline int CompareBytes(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i)
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+// Where the first `size` bytes of two names first differ; `size` when they
+// do not. Eight bytes a step: consecutive names of a list share most of
+// their first bytes.
+[[gnu::always_inline]] inline std::size_t FirstDifference(const char* a, const char* b, std::size_t size) {
+  std::size_t at = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  for (; at + 8 <= size; at += 8) {
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, a + at, 8);
+    std::memcpy(&y, b + at, 8);
+    // The lowest differing byte is the first in memory.
+    if (x != y) return at + static_cast<std::size_t>(__builtin_ctzll(x ^ y) >> 3);
+  }
+  // The last bytes in a word that ends with them, when the names are that
+  // long.
+  if (at < size && size >= 8) {
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, a + size - 8, 8);
+    std::memcpy(&y, b + size - 8, 8);
+    if (x == y) return size;
+    return size - 8 + static_cast<std::size_t>(__builtin_ctzll(x ^ y) >> 3);
+  }
+#endif
+  while (at < size && a[at] == b[at]) ++at;
+  return at;
+}
+
+// As CompareBytes for the stems of two document versions.
+[[gnu::always_inline]] inline int CompareStems(const Written& a, const Written& b) {
+  const std::size_t common = std::min(a.stem, b.stem);
+  const std::size_t at = FirstDifference(a.name.data(), b.name.data(), common);
+  if (at < common) return static_cast<unsigned char>(a.name[at]) < static_cast<unsigned char>(b.name[at]) ? -1 : 1;
+  return a.stem == b.stem ? 0 : a.stem < b.stem ? -1 : 1;
+}
+
+[[gnu::always_inline]] inline int WrittenOrder(const Written& a, const Written& b) {
   if (a.tag != b.tag) return a.tag < b.tag ? -1 : 2;
-  if (!IsDocument(a.tag)) return a.name < b.name ? -1 : 2;
+  if (!IsDocument(a.tag)) return CompareBytes(a.name, b.name) < 0 ? -1 : 2;
   // Files of one stem can differ in no more than their extensions ("a" and
   // "a." both end in an empty one).
-  if (const int stems = Stem(a).compare(Stem(b)); stems != 0) return stems < 0 ? -1 : 2;
-  if (File(a) == File(b)) return kSameDocument;
-  return Extension(a) < Extension(b) ? -1 : 2;
+  if (const int stems = CompareStems(a, b); stems != 0) return stems < 0 ? -1 : 2;
+  if (a.file == b.file && CompareBytes(Extension(a), Extension(b)) == 0) return kSameDocument;
+  return CompareBytes(Extension(a), Extension(b)) < 0 ? -1 : 2;
 }
 
 // The versions of one document a list holds, beyond which they are looked
@@ -432,7 +523,7 @@ constexpr std::size_t kSameDocumentScan = 32;
 
 }  // namespace
 
-bool CilListCheck::TakeRecord(std::string_view name, std::uint32_t tag, std::size_t file) {
+[[gnu::always_inline]] inline bool CilListCheck::TakeRecord(std::string_view name, std::uint32_t tag, std::size_t file) {
   if (tabled_) return Insert(name, tag);
   // While a version's records come in the order the writers keep, each
   // differs from all before it once it differs from the records of its own
@@ -474,7 +565,7 @@ bool CilListCheck::TakeRecord(std::string_view name, std::uint32_t tag, std::siz
   return Insert(name, tag);
 }
 
-bool CilListCheck::TakeInWritersOrder(const Key& key, const Written& place, int order) {
+[[gnu::always_inline]] inline bool CilListCheck::TakeInWritersOrder(const Key& key, const Written& place, int order) {
   // Only the last document's records are held: each record before them
   // comes first in the writers' order, so none is this one.
   if (order == kSameDocument && keys_.size() - run_start_ < kSameDocumentScan) {
@@ -520,7 +611,8 @@ bool CilListCheck::Take(std::string_view line) {
       return true;
     case '$': {
       std::string_view file;
-      return DocumentRecord(line.substr(1), name, file) && TakeRecord(name, Tag(version_, kind, flag), file.size());
+      return DocumentRecord(std::string_view(line.data() + 1, line.size() - 1), name, file) &&
+             TakeRecord(name, Tag(version_, kind, flag), file.size());
     }
     case '%':
     case '`':
@@ -570,10 +662,11 @@ namespace {
 
 std::size_t FirstRefusedLine(std::string_view records, CilListCheck::Order order, bool& out_of_order) {
   CilListCheck check(records.size(), order);
+  const char* const data = records.data();
   for (std::size_t start = 0; start < records.size();) {
-    std::size_t end = records.find('\n', start);
-    if (end == std::string_view::npos) end = records.size();
-    if (!check.Take(records.substr(start, end - start))) {
+    const void* newline = std::memchr(data + start, '\n', records.size() - start);
+    const std::size_t end = newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - data) : records.size();
+    if (!check.Take(std::string_view(data + start, end - start))) {
       out_of_order = check.OutOfOrder();
       return start;
     }
