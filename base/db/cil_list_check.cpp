@@ -624,6 +624,58 @@ bool CilListCheck::Take(std::string_view line) {
   }
 }
 
+bool CilListCheck::TakeNextDocument(const char* line, const char* limit, const char*& next) {
+  // Only what Take would take the same way: a document version after
+  // another of its version, both of one tag, with no table yet.
+  if (order_ != Order::kWriters || tabled_ || keys_.size() == run_start_) return false;
+  const std::uint32_t tag = Tag(version_, '$', 0);
+  if (last_.tag != tag) return false;
+  const char* const name = line + 1;
+  // "name;number-branch-file-mark", each after the first optional, up to
+  // the line's end; anything else is Take's.
+  const char* at = SkipName(name, limit);
+  if (at == name || at == limit || *at != ';') return false;
+  const char* const file_end = at;
+  const char* const number = at + 1;
+  at = SkipDigits(number, limit);
+  if (at == number) return false;
+  const char* key_end = at;
+  if (at != limit && *at == '-') {
+    const char* const branch = at + 1;
+    at = Skip(kFieldChars, branch, limit);
+    if (at != branch) key_end = at;
+    if (at != limit && *at == '-') {
+      at = SkipDigits(at + 1, limit);
+      if (at != limit && *at == '-') at = Skip(kFieldChars, at + 1, limit);
+    }
+  }
+  while (at != limit && *at == '\r') ++at;
+  if (at == limit || *at != '\n') return false;
+  // Its place: a stem that comes after the last one's.
+  const std::size_t file = static_cast<std::size_t>(file_end - name);
+  std::size_t stem = file;
+  for (const char* dot = file_end; dot != name; --dot) {
+    if (dot[-1] == '.') {
+      stem = static_cast<std::size_t>(dot - 1 - name);
+      break;
+    }
+  }
+  const std::size_t common = std::min<std::size_t>(last_.stem, stem);
+  const std::size_t differ = FirstDifference(last_.name.data(), name, common);
+  const bool after = differ < common
+                         ? static_cast<unsigned char>(last_.name[differ]) < static_cast<unsigned char>(name[differ])
+                         : last_.stem < stem;
+  if (!after) return false;
+  // As TakeInWritersOrder keeps a new document: its record alone.
+  const std::uint32_t key_size = static_cast<std::uint32_t>(key_end - name);
+  keys_.resize(run_start_ + 1);
+  keys_.back() = Key{name, key_size, tag};
+  last_ = CilWrittenPlace{tag, static_cast<std::uint32_t>(file), static_cast<std::uint32_t>(stem),
+                          std::string_view(name, key_size)};
+  next = at + 1;
+  return true;
+}
+
 std::string cil_RecordFault(std::string_view line) {
   line = cil_LineWithoutCr(line);
   if (line.empty()) return {};
@@ -663,7 +715,12 @@ namespace {
 std::size_t FirstRefusedLine(std::string_view records, CilListCheck::Order order, bool& out_of_order) {
   CilListCheck check(records.size(), order);
   const char* const data = records.data();
+  const char* const limit = data + records.size();
   for (std::size_t start = 0; start < records.size();) {
+    if (const char* next = nullptr; data[start] == '$' && check.TakeNextDocument(data + start, limit, next)) {
+      start = static_cast<std::size_t>(next - data);
+      continue;
+    }
     const void* newline = std::memchr(data + start, '\n', records.size() - start);
     const std::size_t end = newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - data) : records.size();
     if (!check.Take(std::string_view(data + start, end - start))) {

@@ -73,6 +73,13 @@ class CilListCheck {
   // Whether the last refusal was for the writers' order alone.
   bool OutOfOrder() const { return out_of_order_; }
 
+  // The record most lines of a list hold, in one pass over its bytes: a
+  // document version that comes in the writers' order after the one before
+  // it, its line starting at `line` and ending in LF (CRs before it) before
+  // `limit`. True when taken, with `next` where the next line starts;
+  // false when the line is anything else, which Take then judges whole.
+  bool TakeNextDocument(const char* line, const char* limit, const char*& next);
+
  private:
   // What tells a record apart: its kind, its flag, the count of version
   // lines before it (a version's records are told apart from another's by

@@ -4,6 +4,7 @@
 #include "base/text/message.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -265,4 +266,12 @@ void cil_ReportTooLong(std::string_view line) {
               static_cast<int>(line.size()), line.data());
 }
 
-int cil_SameName(std::string_view a, std::string_view b) { return cstr_CompareNoCase(a, b) == 0 ? 1 : 0; }
+int cil_SameName(std::string_view a, std::string_view b) {
+  // Folding keeps a name's length, so names of two lengths differ; and the
+  // bytes two names share as they stand need no folding. A look-up walks
+  // thousands of names that differ from the one asked for.
+  if (a.size() != b.size()) return 0;
+  std::size_t same = 0;
+  while (same + 8 <= a.size() && std::memcmp(a.data() + same, b.data() + same, 8) == 0) same += 8;
+  return cstr_CompareNoCase(a.substr(same), b.substr(same)) == 0 ? 1 : 0;
+}
