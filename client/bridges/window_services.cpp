@@ -34,7 +34,7 @@ long& FooterTexts() {
 
 }  // namespace
 
-long window_FooterTextsShown() { return FooterTexts(); }
+long sv_FooterTextsShown() { return FooterTexts(); }
 
 WindowServices::WindowServices() = default;
 

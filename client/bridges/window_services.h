@@ -148,4 +148,4 @@ class WindowServices final : public GuiHost {
 // How many texts the start script has put in a window's footer so far
 // (LeftFoot): a caller tells by it whether the script said something while
 // it ran.
-long window_FooterTextsShown();
+long sv_FooterTextsShown();

@@ -44,8 +44,8 @@ int Refuse(std::string* why, const TreeItem* target, std::string_view reason) {
 // the drop's start.
 class ScriptWords {
  public:
-  ScriptWords() : before_(window_FooterTextsShown()) {}
-  bool Said() const { return window_FooterTextsShown() != before_; }
+  ScriptWords() : before_(sv_FooterTextsShown()) {}
+  bool Said() const { return sv_FooterTextsShown() != before_; }
 
  private:
   long before_;
