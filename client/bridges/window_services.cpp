@@ -27,7 +27,14 @@ std::vector<std::string> ListItems(const std::vector<std::string>& items) {
 
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
+long& FooterTexts() {
+  static long count = 0;
+  return count;
+}
+
 }  // namespace
+
+long sv_FooterTextsShown() { return FooterTexts(); }
 
 WindowServices::WindowServices() = default;
 
@@ -386,6 +393,7 @@ int WindowServices::Label(std::string_view text) {
 
 int WindowServices::LeftFoot(std::string_view text) {
   if (bound_ != 0) tk_SetFooterTexts(window_, FooterText(text), WString());
+  if (bound_ != 0 && !text.empty()) ++FooterTexts();
   return 1;
 }
 

@@ -144,3 +144,8 @@ class WindowServices final : public GuiHost {
   int bound_ = 0;
   WindowServices* delegate_ = nullptr;
 };
+
+// How many texts the start script has put in a window's footer so far
+// (LeftFoot): a caller tells by it whether the script said something while
+// it ran.
+long sv_FooterTextsShown();

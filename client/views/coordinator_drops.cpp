@@ -5,6 +5,7 @@
 #include "base/text/cstr.h"
 #include "client/bridges/sv_bindings.h"
 #include "client/bridges/view_callbacks.h"
+#include "client/bridges/window_services.h"
 #include "client/items/item_rules.h"
 #include "client/items/item_store.h"
 #include "client/items/item_tree.h"
@@ -39,12 +40,25 @@ int Refuse(std::string* why, const TreeItem* target, std::string_view reason) {
   return -1;
 }
 
+// What the script said in the footer while it took a drop: counted from
+// the drop's start.
+class ScriptWords {
+ public:
+  ScriptWords() : before_(sv_FooterTextsShown()) {}
+  bool Said() const { return sv_FooterTextsShown() != before_; }
+
+ private:
+  long before_;
+};
+
 // 0 when the script made something of the drop, else -1. A script that
-// met an error has shown it, and that is the reason; one that did nothing
+// met an error has shown it, and that is the reason; so has one that said
+// in the footer why it made nothing (the user kept a changed working
+// file), and its words stay there. One that did nothing without a word
 // gets the reason here.
-int Outcome(int outcome, std::string* why) {
+int Outcome(int outcome, const ScriptWords& words, std::string* why) {
   if (outcome == DROP_MADE) return 0;
-  if (outcome == DROP_FAILED) {
+  if (outcome == DROP_FAILED || words.Said()) {
     if (why != nullptr) why->clear();
     return -1;
   }
@@ -66,7 +80,8 @@ int ViewCoordinator::DropExternalProduct(std::string_view text, TreeItem* target
   std::string version;
   std::string root;
   ExternalProduct_SplitText(text, product, version, root);
-  return Outcome(script_->DropExternalProductOnProduct(product, version, root, target), why);
+  const ScriptWords words;
+  return Outcome(script_->DropExternalProductOnProduct(product, version, root, target), words, why);
 }
 
 int ViewCoordinator::DropFileInProductView(std::string_view file, std::string_view label, TreeItem* target,
@@ -76,13 +91,15 @@ int ViewCoordinator::DropFileInProductView(std::string_view file, std::string_vi
     if (IsAttributeFile(target)) return Refuse(why, target, "is an attribute file");
     if (item_CopyToMeOK(target) == 0)
       return Refuse(why, target, "is not in work, or another user has it locked");
-    return Outcome(script_->DropFileOnDocument(file, label, target), why);
+    const ScriptWords words;
+    return Outcome(script_->DropFileOnDocument(file, label, target), words, why);
   }
   if (!Is(target, KIND_ANY_PRODUCT)) return Refuse(why, target, "");
   if (IsProductDatabaseFile(file, label) != 0) return Refuse(why, target, "takes no product database file");
   if (item_CreateDocOK(target) == 0)
     return Refuse(why, target, "is not in a work version");
-  return Outcome(script_->DropFileOnProduct(file, label, target), why);
+  const ScriptWords words;
+  return Outcome(script_->DropFileOnProduct(file, label, target), words, why);
 }
 
 int ViewCoordinator::DropDataInProductView(const void* data, size_t size, std::string_view name, TreeItem* target) {
@@ -103,7 +120,8 @@ int ViewCoordinator::DropFileInVersionView(std::string_view file, std::string_vi
   if (IsAttributeFile(target)) return Refuse(why, target, "is an attribute file");
   if (item_DropFileOnDocVersOK(target) == 0)
     return Refuse(why, target, "is not in work, or it is locked");
-  return Outcome(script_->DropFileOnDocVers(file, label, target), why);
+  const ScriptWords words;
+  return Outcome(script_->DropFileOnDocVers(file, label, target), words, why);
 }
 
 int ViewCoordinator::DropAliasOnVersion(std::string_view product, std::string_view alias, TreeItem* target,
@@ -115,5 +133,6 @@ int ViewCoordinator::DropAliasOnVersion(std::string_view product, std::string_vi
     for (TreeItem* own = target->aliases(); own != nullptr; own = own->next())
       if (cstr_CompareNoCase(own->GetName(), alias) == 0) return Refuse(why, target, "already has that alias");
   }
-  return Outcome(script_->DropAliasOnVersion(product, alias, target), why);
+  const ScriptWords words;
+  return Outcome(script_->DropAliasOnVersion(product, alias, target), words, why);
 }

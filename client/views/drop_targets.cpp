@@ -155,6 +155,13 @@ int ViewBase::RefuseDrop(std::string why) {
   return -1;
 }
 
+void ViewBase::Inform(const std::string& text) {
+  ShowMessage(text);
+  if (coordinator_ == nullptr || text.empty() || text == last_logged_) return;
+  last_logged_ = text;
+  coordinator_->Log(text);
+}
+
 void ViewBase::ShowDropRefusal() {
   if (drop_refusal_.empty()) return;
   ShowMessage(drop_refusal_);

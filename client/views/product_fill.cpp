@@ -108,7 +108,7 @@ void ProductViewController::TakeChosenVersion(TreeItem& item) {
     const std::string gone = chosen->second.version;
     chosen_versions_.erase(chosen);
     const std::string& shown = item.GetText(SLOT_VERSION);
-    ShowMessage(shown.empty() ? msg_Format("Version %s of %s no longer exists: %s shows no version", gone.c_str(),
+    Inform(shown.empty() ? msg_Format("Version %s of %s no longer exists: %s shows no version", gone.c_str(),
                                            product.c_str(), product.c_str())
                               : msg_Format("Version %s of %s no longer exists: showing %s %s", gone.c_str(),
                                            product.c_str(), product.c_str(), shown.c_str()));
@@ -169,15 +169,15 @@ int ProductViewController::Fill(TreeItem* product) {
     });
     itemtree_FreeList(std::move(old));
     if (found == -1) {
-      ShowMessage(msg_Format("Unknown product: %s", name.c_str()));
+      Inform(msg_Format("Unknown product: %s", name.c_str()));
       return 0;
     }
     if (found != 0) {
       // A product the list names without a version has none to show.
       if (version.empty())
-        ShowMessage(msg_Format("Folder %s has no current version. Select a version in VersionView.", name.c_str()));
+        Inform(msg_Format("Folder %s has no current version. Select a version in VersionView.", name.c_str()));
       else
-        ShowMessage(msg_Format("Version %s of folder %s does not exist. Select a new version in VersionView.",
+        Inform(msg_Format("Version %s of folder %s does not exist. Select a new version in VersionView.",
                                version.c_str(), name.c_str()));
       return 0;
     }

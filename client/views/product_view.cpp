@@ -135,7 +135,7 @@ void ProductViewController::DoubleClick(int x, int y) {
   }
   if (item->ExistsOnDisk() == 0) {
     // Nothing opens; the footer says why.
-    ShowMessage(MissingText(Model(), *item));
+    Inform(MissingText(Model(), *item));
     return;
   }
   if (item->IsKind(KIND_DOCUMENT)) {
@@ -189,7 +189,7 @@ int ProductViewController::ShowVersion(TreeItem* product, std::string_view versi
     return filled;
   }
   if (Model().VersionStamp(name, version).empty()) {
-    ShowMessage(msg_Format("Version %s of folder %s does not exist. Select a new version in VersionView.",
+    Inform(msg_Format("Version %s of folder %s does not exist. Select a new version in VersionView.",
                            std::string(version).c_str(), name.c_str()));
     return 0;
   }
@@ -289,7 +289,7 @@ void ProductViewController::OpenDocument(TreeItem* document) {
   item_DocumentIdentity(document, identity);
   std::string message;
   const int copy = coordinator_ != nullptr ? coordinator_->TestOptions(VIEW_OPTION_COPY) : 0;
-  if (launch_OpenDocument(identity, copy, message) == 0) ShowMessage(message);
+  if (launch_OpenDocument(identity, copy, message) == 0) Inform(message);
 }
 
 void ProductViewController::EditDocument(TreeItem* document, const std::string& program) {
@@ -298,7 +298,7 @@ void ProductViewController::EditDocument(TreeItem* document, const std::string& 
   item_DocumentIdentity(document, identity);
   std::string message;
   const int copy = coordinator_ != nullptr ? coordinator_->TestOptions(VIEW_OPTION_COPY) : 0;
-  if (launch_EditDocument(identity, copy, message, program) == 0) ShowMessage(message);
+  if (launch_EditDocument(identity, copy, message, program) == 0) Inform(message);
 }
 
 void ProductViewController::GetContext(std::string& product, std::string& version, std::string& document,

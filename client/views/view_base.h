@@ -109,6 +109,10 @@ class ViewBase {
     if (changed != 0) NotifySelection();
   }
   virtual void ShowMessage(const std::string&) {}
+  // A message about the store or what the user asked for: in the footer
+  // and in the log (the same message again in a row is logged once, as a
+  // refresh may say it each time).
+  void Inform(const std::string& text);
   virtual int ValidateDrop(TreeItem*, int /*keys*/) { return 0; }
   // 0 for an item that no drop can go on, whatever is dragged: a drag over
   // it is answered so, before any drop.
@@ -326,4 +330,5 @@ class ViewBase {
   ViewPainter painter_;
   const char* view_name_ = "view";
   int hold_bit_ = 0;
+  std::string last_logged_;
 };

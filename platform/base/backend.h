@@ -127,6 +127,13 @@ class Backend {
   // at `screen` to the manager of a framed window: true when it took it
   // over (and with it the pointer until the button goes up).
   virtual bool StartManagedSize(HWND /*top*/, POINT /*screen*/) { return false; }
+  // The top-level window of the layer's that the screen shows at `screen`:
+  // the topmost there in the stacking the server keeps, the one the user
+  // sees (a window manager's frame stands for the window inside it). *top
+  // is null when another program's window, a part of the manager's or no
+  // window of the layer's lies there. False when the backend keeps no
+  // stacking of its own: the layer's order of its windows decides.
+  virtual bool TopLevelAt(POINT /*screen*/, HWND* /*top*/) { return false; }
 
   // waitingFor names the window a loop waits for ("<class> <title>"), for
   // the failure a backend reports when nothing can arrive.

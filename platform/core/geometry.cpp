@@ -223,20 +223,34 @@ bool IsManaged(const Window& w) {
 
 // Descends from the topmost top-level window under the point to the deepest
 // visible, enabled child. A disabled window is passed over as if absent; a
-// disabled top-level window swallows the point (*blocked).
+// disabled top-level window swallows the point (*blocked). The topmost is
+// the one the screen shows there when the backend knows the stacking (a
+// window manager raises and lowers windows without the layer's knowing);
+// else the last in the layer's own order.
 HWND DeepestAt(POINT screen, bool* blocked) {
   if (blocked != nullptr) *blocked = false;
   State& s = St();
   HWND found = nullptr;
-  for (auto it = s.topLevels.rbegin(); it != s.topLevels.rend(); ++it) {
-    Window* w = Find(*it);
-    if (w == nullptr || !(w->style & WS_VISIBLE) || !PtInRect(&w->rect, screen)) continue;
+  HWND shown = nullptr;
+  if (s.backend != nullptr && s.backend->TopLevelAt(screen, &shown)) {
+    Window* w = Find(shown);
+    if (w == nullptr || !(w->style & WS_VISIBLE)) return nullptr;
     if (w->style & WS_DISABLED) {
       if (blocked != nullptr) *blocked = true;
-      return *it;
+      return shown;
     }
-    found = *it;
-    break;
+    found = shown;
+  } else {
+    for (auto it = s.topLevels.rbegin(); it != s.topLevels.rend(); ++it) {
+      Window* w = Find(*it);
+      if (w == nullptr || !(w->style & WS_VISIBLE) || !PtInRect(&w->rect, screen)) continue;
+      if (w->style & WS_DISABLED) {
+        if (blocked != nullptr) *blocked = true;
+        return *it;
+      }
+      found = *it;
+      break;
+    }
   }
   while (found != nullptr) {
     Window* w = Find(found);

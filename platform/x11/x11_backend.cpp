@@ -568,6 +568,26 @@ bool X11Backend::StartManagedSize(HWND top, POINT screen) {
   return true;
 }
 
+bool X11Backend::TopLevelAt(POINT screen, HWND* top) {
+  *top = nullptr;
+  if (lost_) return false;
+  // The server answers which child holds the point, the topmost of them:
+  // down from the root through a manager's frame until a window of ours
+  // (or another program's, or none) is there.
+  Window parent = root_;
+  for (int depth = 0; depth < 16; ++depth) {
+    Window child = 0;
+    int x, y;
+    if (!XTranslateCoordinates(dpy_, root_, parent, screen.x, screen.y, &x, &y, &child) || child == 0) return true;
+    if (HWND h = Owner(child)) {
+      *top = h;
+      return true;
+    }
+    parent = child;
+  }
+  return true;
+}
+
 // The window manager moved, sized or framed the window anew: the layer's
 // rectangle follows (the frame around where the X window now is).
 void X11Backend::FollowGeometry(HWND hwnd, Top& t) {

@@ -71,6 +71,7 @@ class X11Backend final : public Backend {
   bool ManagedFrame(HWND top, DWORD style, DWORD exStyle, RECT* sides) override;
   void RequestPlacement(HWND top, int command) override;
   bool StartManagedSize(HWND top, POINT screen) override;
+  bool TopLevelAt(POINT screen, HWND* top) override;
   WaitResult WaitUntil(std::int64_t until, const std::string& waitingFor) override;
   void Settle() override;
   ForeignDrag* Foreign() override;

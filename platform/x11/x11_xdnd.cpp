@@ -183,6 +183,12 @@ bool Xdnd::Handle(XEvent& e, bool ours) {
     AnswerRequest(e);
     return true;
   }
+  if (e.type == DestroyNotify && peer_ != nullptr && e.xdestroywindow.window == peerSource_) {
+    // The program dragging over our windows went without a leave: its drag
+    // ends here, as if it had left.
+    EndPeerDrag();
+    return true;
+  }
   if (e.type != ClientMessage) return false;
   Atom type = e.xclient.message_type;
   if (e.xclient.window == window_ && (type == atoms_->status || type == atoms_->finished)) {
@@ -198,15 +204,18 @@ bool Xdnd::Handle(XEvent& e, bool ours) {
 
 // ---- Another program drags over our windows.
 
+void Xdnd::EndPeerDrag() {
+  ForeignDragLeave();
+  XSelectInput(dpy_, peerSource_, NoEventMask);
+  peer_->Release();
+  peer_ = nullptr;
+}
+
 void Xdnd::TargetMessage(XEvent& e) {
   Atom type = e.xclient.message_type;
   auto source = static_cast<Window>(e.xclient.data.l[0]);
   if (type == atoms_->enter) {
-    if (peer_ != nullptr) {
-      ForeignDragLeave();
-      peer_->Release();
-      peer_ = nullptr;
-    }
+    if (peer_ != nullptr) EndPeerDrag();
     peerVersion_ = static_cast<int>((static_cast<unsigned long>(e.xclient.data.l[1]) >> 24) & 0xFF);
     if (peerVersion_ < 3) return;  // older peers spoke a different protocol
     std::vector<Atom> offered;
@@ -244,6 +253,9 @@ void Xdnd::TargetMessage(XEvent& e) {
     }
     peer_ = new PeerData(dpy_, *atoms_, std::move(types));
     peerSource_ = source;
+    // Told when the source's window goes (its program ended mid-drag):
+    // nothing else would end the drag then.
+    XSelectInput(dpy_, source, StructureNotifyMask);
     peerTarget_ = e.xclient.window;
     peerEffect_ = DROPEFFECT_NONE;
     return;
@@ -267,14 +279,13 @@ void Xdnd::TargetMessage(XEvent& e) {
     return;
   }
   if (type == atoms_->leave) {
-    ForeignDragLeave();
-    peer_->Release();
-    peer_ = nullptr;
+    EndPeerDrag();
     return;
   }
   if (type == atoms_->drop) {
     PeerData* peer = peer_;
     peer_ = nullptr;
+    XSelectInput(dpy_, source, NoEventMask);
     auto time = static_cast<Time>(e.xclient.data.l[2]);
     peer->SetRequest(peerTarget_, peerVersion_ >= 1 ? time : CurrentTime);
     DWORD effect = DROPEFFECT_NONE;

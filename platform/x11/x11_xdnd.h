@@ -7,7 +7,8 @@
 //
 // As a target: every top-level X window says it speaks version 5
 // (XdndAware). Another program's XdndEnter makes a data object of its
-// types; each XdndPosition is handed to the layer's targets
+// types (and watches the source's window: a source that goes without a
+// leave ends the drag as a leave would); each XdndPosition is handed to the layer's targets
 // (pw::ForeignDragOver) with Control held when the peer asks for a copy or
 // a link, and the answer goes back as XdndStatus; XdndDrop hands the drop
 // over (pw::ForeignDrop), whose GetData converts the selection from the
@@ -61,6 +62,8 @@ class Xdnd final : public ForeignDrag {
  private:
   class PeerData;
   void TargetMessage(_XEvent& e);
+  // The other program's drag over our windows is over without a drop.
+  void EndPeerDrag();
   void SourceMessage(_XEvent& e);
   void AnswerRequest(_XEvent& e);
   unsigned long AwareWindowAt(POINT screen, int* version);

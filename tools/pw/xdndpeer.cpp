@@ -2,6 +2,7 @@
 // (version 5) without the window layer.
 //
 //   xdndpeer source --to X,Y (--file PATH... | --text TEXT | --uri LINE | --uri-file PATH) [--ctrl] [--hold MS]
+//                   [--away | --vanish]
 //       drags the files (as text/uri-list), the text (text/plain), a
 //       uri-list of the one line as given or the uri-list a file holds
 //       (for lists too long for a command line) onto the
@@ -10,6 +11,9 @@
 //       answered, then the drop; it answers the peer's requests for the data
 //       and waits for the finish. Exit 0 when the peer finished with the
 //       drop taken, 1 when it refused it, 2 on an error or no answer in 10 s.
+//       --away: after the pause the drag leaves the window (XdndLeave)
+//       instead of dropping; --vanish: the program ends there without a
+//       word, its window going with it. Both exit 0 once the peer answered.
 //   xdndpeer target [--at X,Y]
 //       shows a 200x150 window there that takes text/uri-list and
 //       text/plain and prints what each drop brings, until it is killed.
@@ -127,8 +131,11 @@ Window AwareAt(Display* d, const Atoms& a, int x, int y) {
   return 0;
 }
 
+// How a drag ends: dropped, led away, or its program gone.
+enum class End { kDrop, kAway, kVanish };
+
 int RunSource(Display* d, int x, int y, const std::vector<std::string>& files, const std::string& text,
-              const std::string& uri, bool ctrl, int holdMs) {
+              const std::string& uri, bool ctrl, int holdMs, End end) {
   Atoms a = Intern(d);
   Window me = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
   Window target = 0;
@@ -154,6 +161,16 @@ int RunSource(Display* d, int x, int y, const std::vector<std::string>& files, c
   XEvent e;
   while (!finished && NowMs() < until) {
     if (status && !sentDrop && NowMs() >= holdUntil) {
+      if (end == End::kVanish) {
+        // No leave, no clean-up: as a program that crashed.
+        std::fflush(g_log);
+        std::_Exit(0);
+      }
+      if (end == End::kAway) {
+        Send(d, target, a.leave, static_cast<long>(me), 0, 0, 0, 0);
+        result = 0;
+        break;
+      }
       if (!accepted) {
         Send(d, target, a.leave, static_cast<long>(me), 0, 0, 0, 0);
         result = 1;
@@ -309,6 +326,7 @@ int main(int argc, char** argv) {
   int x = 0, y = 0;
   bool ctrl = false;
   int hold = 0;
+  End end = End::kDrop;
   std::vector<std::string> files;
   std::string text;
   std::string uri;
@@ -331,6 +349,10 @@ int main(int argc, char** argv) {
       while (!uri.empty() && (uri.back() == '\n' || uri.back() == '\r')) uri.pop_back();
     } else if (o == "--ctrl") {
       ctrl = true;
+    } else if (o == "--away") {
+      end = End::kAway;
+    } else if (o == "--vanish") {
+      end = End::kVanish;
     } else if (o == "--hold" && more) {
       hold = std::atoi(argv[++i]);
     } else if (o == "--log" && more) {
@@ -351,7 +373,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "xdndpeer: cannot open display \"%s\"\n", name != nullptr ? name : "");
     return 1;
   }
-  if (mode == "source") return RunSource(d, x, y, files, text, uri, ctrl, hold);
+  if (mode == "source") return RunSource(d, x, y, files, text, uri, ctrl, hold, end);
   if (mode == "target") return RunTarget(d, x, y);
   std::fprintf(stderr, "xdndpeer: unknown mode %s\n", mode.c_str());
   return 2;

@@ -16,6 +16,8 @@
 #include "base/sys/tests/program_runner.h"
 #include "base/sys/tests/tool_run.h"
 #include "client/app/client_program.h"
+#include "client/views/view_dispatchers.h"
+#include "toolkit/frames/tk_text_panel.h"
 #include "objects/session/kv_database_binding.h"
 #include "objects/dispatch/object_values.h"
 #include "platform/core/message.h"
@@ -105,6 +107,14 @@ class RunningClientTest : public tktest::ToolkitTest {
     EXPECT_EQ(pw::Snapshot(window, shot), 0);
     EXPECT_TRUE(ReadPicture(shot, picture)) << shot;
     return picture;
+  }
+
+  // The lines the log window holds, oldest first.
+  static std::vector<std::string> LogLines(ClientProgram& program) {
+    auto* log = static_cast<LogViewDispatcher*>(program.application().GetLogViewProvider());
+    std::vector<std::string> lines;
+    for (const auto& line : log->panel().lines()) lines.push_back(line.text);
+    return lines;
   }
 
   static void Call(ClientProgram& program, const char* function) {

@@ -4,6 +4,7 @@
 // the product menu's Update and Release after it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -355,6 +356,9 @@ TEST_F(ShownVersionTest, AChosenVersionStaysThroughRefreshesAndChangesOfTheListA
                   Coordinator(p).RefreshChanged();
                   EXPECT_EQ(shows(p), "r1");
                   EXPECT_EQ(Footer(p), "Version w of manual no longer exists: showing manual r1");
+                  const std::vector<std::string> log = LogLines(p);
+                  EXPECT_EQ(std::count(log.begin(), log.end(), "Version w of manual no longer exists: showing manual r1"), 1)
+                      << "the log has the footer's message once";
                 },
             });
 }

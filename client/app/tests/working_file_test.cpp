@@ -142,6 +142,14 @@ TEST_F(WorkingFileTest, ADropOnAChangedWorkingFileAsksAndKeepsEveryOldTextInABac
                   EXPECT_EQ(ReadFile(install), "The second drop.\r\n");
                   EXPECT_FALSE(std::filesystem::exists(work_ + "install.2.BAK"));
                   EXPECT_TRUE(Working(p, "install.txt"));
+                  // The drop's end leaves the script's reason in the footer,
+                  // and the log ends on it too.
+                  Products(p).DropEnded();
+                  const std::string kept = "Not copied onto (manual;w)install.txt;2: its changed working file stays as it is";
+                  EXPECT_EQ(Footer(p), kept);
+                  const std::vector<std::string> log = LogLines(p);
+                  ASSERT_FALSE(log.empty());
+                  EXPECT_EQ(log.back(), kept);
                 },
             });
 }

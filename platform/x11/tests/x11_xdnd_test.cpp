@@ -1,8 +1,12 @@
 // Drag and drop with another X program (xdndpeer) over XDND: its file,
 // whose name holds a blank, dropped on a window of this process arrives as
 // the whole path, the window shows its drop feedback while the drag
-// hovers; and this process's drag of a file dropped on the other program
-// arrives there as the URI of a readable file.
+// hovers; a drag that goes away, or whose program ends, without a drop
+// leaves the window; this process's drag of a file dropped on the other
+// program arrives there as the URI of a readable file. And the window
+// under a point, for clicks and drops, is the one the server shows on top
+// there, whatever order the layer made its windows in.
+#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -31,6 +35,7 @@ constexpr COLORREF kHover = 0x0000A000;  // green: a drag is over the window
 
 bool g_hover = false;
 bool g_pressed = false;
+HWND g_pressedWindow = nullptr;
 
 LRESULT PaintProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   if (msg == WM_PAINT) {
@@ -44,7 +49,10 @@ LRESULT PaintProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     EndPaint(hwnd, &ps);
     return 0;
   }
-  if (msg == WM_LBUTTONDOWN) g_pressed = true;
+  if (msg == WM_LBUTTONDOWN) {
+    g_pressed = true;
+    g_pressedWindow = hwnd;
+  }
   return DefWindowProcW(hwnd, msg, w, l);
 }
 
@@ -68,6 +76,7 @@ class FileTarget : public IDropTarget {
     return S_OK;
   }
   HRESULT DragLeave() override {
+    ++leaves;
     Show(false);
     return S_OK;
   }
@@ -87,6 +96,7 @@ class FileTarget : public IDropTarget {
   ULONG refs = 1;
   std::vector<std::string> names;
   bool dropped = false;
+  int leaves = 0;
 
  private:
   DWORD Answer(DWORD keys) const {
@@ -151,6 +161,7 @@ class XdndTest : public ::testing::Test {
   void SetUp() override {
     g_hover = false;
     g_pressed = false;
+    g_pressedWindow = nullptr;
     std::string error;
     auto backend = x11::X11Backend::Open(&error);
     ASSERT_NE(backend, nullptr) << error;
@@ -273,6 +284,81 @@ TEST_F(XdndTest, OurDragOfAFileReachesAnotherProgramAsItsUri) {
   EXPECT_TRUE(peer.WaitForLine("file " + file + " readable")) << peer.Log();
   EXPECT_EQ(data.refs, 1u);
   peer.Stop();
+}
+
+// A drag that passes over the window and goes on without a drop ends there
+// however it goes: led away (a leave), or its program gone without a word.
+// Each time the window hears the leave and shows no drag any more.
+TEST_F(XdndTest, ADragThatGoesAwayOrWhoseProgramEndsLeavesTheWindow) {
+  FileTarget target(window_);
+  ASSERT_EQ(RegisterDragDrop(window_, &target), S_OK);
+  std::string file = MakeFile("passing.txt");
+  for (const char* how : {"--away", "--vanish", "--away", "--vanish"}) {
+    target.leaves = 0;
+    fs::path log = WorkDir() / "xdndpeer-passing.log";
+    pid_t peer = 0;
+    ASSERT_EQ(sys_StartProgram({XDNDPEER, "source", "--to", "250,200", "--file", file, how, "--log", log.string()},
+                               peer),
+              0);
+    int status = -1;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (sys_WaitProgramFor(peer, 0, status) != 0 && std::chrono::steady_clock::now() < until)
+      PumpUntil([] { return false; }, 50);
+    EXPECT_EQ(status, 0) << how << "\n" << ReadAll(log);
+    EXPECT_NE(ReadAll(log).find("status 1"), std::string::npos) << how << ": the drag never reached the window\n"
+                                                               << ReadAll(log);
+    EXPECT_TRUE(PumpUntil([&] { return target.leaves == 1 && !g_hover; }, 3000))
+        << how << ": the window still shows the drag (" << target.leaves << " leaves)";
+    EXPECT_FALSE(target.dropped) << how;
+  }
+  RevokeDragDrop(window_);
+}
+
+// Two windows of the layer's overlap; the one made first, lowest in the
+// layer's own order, is raised on the server behind the layer's back (as a
+// window manager raises a window clicked or activated). A click in the
+// overlap goes to it, and so does a file another program drops there; where
+// another program's window lies on top, no window of the layer's is there.
+TEST_F(XdndTest, TheWindowUnderAPointIsTheOneTheServerShowsOnTop) {
+  HWND above = CreateWindowExW(0, u"xdndtest", u"", WS_POPUP, 200, 150, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  ShowWindow(above, SW_SHOW);
+  ASSERT_TRUE(PumpUntil([&] { return x_->Shows(above); }));
+  const POINT overlap{250, 200};
+  EXPECT_EQ(WindowFromPoint(overlap), above) << "made last, it lies on top at first";
+  Display* dpy = XOpenDisplay(nullptr);
+  ASSERT_NE(dpy, nullptr);
+  XRaiseWindow(dpy, x_->XWindowOf(window_));
+  XSync(dpy, False);
+  EXPECT_EQ(WindowFromPoint(overlap), window_) << "the window raised on the server is not the one found there";
+  EXPECT_EQ(WindowFromPoint(POINT{450, 320}), above) << "outside the overlap only the other window is there";
+
+  ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", "250", "200", "click", "1"}), 0);
+  ASSERT_TRUE(PumpUntil([] { return g_pressed; })) << "the click did not arrive";
+  EXPECT_EQ(g_pressedWindow, window_) << "the click went to the window beneath";
+
+  FileTarget lower(window_);
+  FileTarget upper(above);
+  ASSERT_EQ(RegisterDragDrop(window_, &lower), S_OK);
+  ASSERT_EQ(RegisterDragDrop(above, &upper), S_OK);
+  std::string file = MakeFile("onto the raised window.txt");
+  fs::path log = WorkDir() / "xdndpeer-raised.log";
+  pid_t peer = 0;
+  ASSERT_EQ(sys_StartProgram({XDNDPEER, "source", "--to", "250,200", "--file", file, "--log", log.string()}, peer), 0);
+  EXPECT_TRUE(PumpUntil([&] { return lower.dropped || upper.dropped; })) << ReadAll(log);
+  int status = -1;
+  sys_WaitProgramFor(peer, kWaitMs, status);
+  EXPECT_TRUE(lower.dropped) << ReadAll(log);
+  EXPECT_FALSE(upper.dropped) << "the drop went to the window beneath";
+  EXPECT_EQ(lower.names, std::vector<std::string>{file});
+
+  // Another program's window over both: neither of ours is there.
+  RunningTool other;
+  ASSERT_TRUE(other.Start({XDNDPEER, "target", "--at", "220,180"}, "xdndpeer-over"));
+  EXPECT_EQ(WindowFromPoint(overlap), nullptr) << "a window of the layer's is found under another program's";
+  other.Stop();
+  XCloseDisplay(dpy);
+  RevokeDragDrop(window_);
+  RevokeDragDrop(above);
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ class Client {
   // shipped: the start script the client finds itself (the store's
   // svx/sorvelain.svx), else the test's. versions: where the version window
   // stands ("x,y,w,h"; in the corner by default).
-  void Start(int x, int y, bool shipped = false, const std::string& versions = "760,560,250,200") {
+  void Start(int x, int y, bool shipped = false, const std::string& versions = "760,560,250,200",
+             const std::vector<std::string>& options = {}) {
     std::istringstream place(versions);
     std::string vx, vy, vw, vh;
     std::getline(place, vx, ',');
@@ -67,6 +68,7 @@ class Client {
                                                       "sorvelain.logwindow.w: 250\r\nsorvelain.logwindow.h: 200\r\n"));
     std::vector<std::string> argv = {store_ + "/bin/sorvelain"};
     if (!shipped) argv.push_back("-xprogram=" + store_ + "/dnd.svx");
+    argv.insert(argv.end(), options.begin(), options.end());
     std::vector<std::string> env = {"CILBASE=" + store_ + "/cilbase.cil", "HOME=" + home,
                                     "PATH=" + store_ + "/bin:/usr/bin:/bin", "SORVELAIN_ITEM_DUMP=" + Dump(),
                                     "XDG_DATA_DIRS=" + store_ + "/xdg", "XDG_CONFIG_DIRS=" + store_ + "/xdg"};
@@ -76,8 +78,9 @@ class Client {
   }
   // The screen middle of the item of the view ("product" or "version") as
   // the client's dump has it, waiting for it to show (20 s at most).
-  bool Find(const std::string& name, Box* at, const std::string& in_view = "product") {
-    for (int i = 0; i < 200; ++i) {
+  // `tries` looks 100 ms apart.
+  bool Find(const std::string& name, Box* at, const std::string& in_view = "product", int tries = 200) {
+    for (int i = 0; i < tries; ++i) {
       std::istringstream in(ReadFile(Dump()));
       std::string line;
       while (std::getline(in, line)) {
@@ -460,6 +463,74 @@ TEST_F(DndX11Test, AVersionChosenAgainStaysThroughARefreshAndTakesTheDrop) {
   EXPECT_EQ(created.rfind("Created (manual;w)meant-for-w.txt", 0), 0u) << created;
   EXPECT_EQ(kivrasto({"get", "document", "(manual;w)meant-for-w.txt"}).exit_code, 0);
   EXPECT_NE(kivrasto({"get", "document", "(manual;fix)meant-for-w.txt"}).exit_code, 0);
+  EXPECT_EQ(first.Terminate(), 0) << first.Err();
+}
+
+// Another program's drags that pass over the window and go on without a
+// drop, however they end (led away, or their program gone), over a
+// document in work, over a product that refuses them while they pass and
+// over one that would take them: the timed refresh (every 30 s) runs after
+// them (a document made after the last shows), and the selection is the
+// one from before the drags. Twice ten drags, the last of each ending
+// another way.
+TEST_F(DndX11Test, DragsThatPassWithoutADropGiveTheTimedRefreshAndTheSelectionBack) {
+  const std::vector<std::string> env = {"CILBASE=" + store_ + "/cilbase.cil", "KIVRASTO_ROOT=" + store_,
+                                        "HOME=" + tree_.Root(), "PATH=/usr/bin:/bin"};
+  auto kivrasto = [&](const std::vector<std::string>& words) { return tooltest::RunTool(KV_KIVRASTO, words, env, store_); };
+  PrintFooter(store_ + "/svx/sorvelain.svx");
+  Client first(store_, "first");
+  first.Start(0, 0, true, "520,0,480,400");
+  Box manual, install;
+  ASSERT_TRUE(first.Find("manual", &manual)) << first.Err();
+  auto click = [](const Box& at, int count) {
+    ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(at.x), std::to_string(at.y)}), 0);
+    ASSERT_EQ(Xdotool({"click", "--repeat", std::to_string(count), "--delay", "60", "1"}), 0);
+  };
+  click(manual, 2);
+  ASSERT_TRUE(first.Find("install.txt", &install)) << first.Err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  click(install, 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  const std::string file = store_ + "/passing.txt";
+  WriteFile(file, "Passing by.\r\n");
+  struct Drag {
+    const char* target;
+    const char* how;
+  };
+  const Drag drags[] = {{"intro.txt", "--away"}, {"samples", "--vanish"}, {"guide", "--away"},
+                        {"intro.txt", "--vanish"}, {"samples", "--away"}};
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 10; ++i) {
+      // The last of the first round leads away from the refusing product,
+      // the last of the second ends its program over the document.
+      const Drag& drag = drags[(i + round * 4) % 5];
+      Box at;
+      ASSERT_TRUE(first.Find(drag.target, &at)) << drag.target << "\n" << ReadFile(first.Dump());
+      std::string said;
+      EXPECT_EQ(RunTool({XDNDPEER, "source", "--to", std::to_string(at.x) + "," + std::to_string(at.y), "--file",
+                         file, drag.how},
+                        &said),
+                0)
+          << round << "/" << i << " " << drag.target << " " << drag.how << "\n" << said << first.Err();
+    }
+    // Made after the drags: only a refresh after them shows the document.
+    const std::string made = "made-" + std::to_string(round) + ".txt";
+    ASSERT_EQ(kivrasto({"create", "document", "(manual;w)" + made}).exit_code, 0);
+    Box shown;
+    EXPECT_TRUE(first.Find(made, &shown, "product", 350))
+        << "no timed refresh within 35 s after the drags of round " << round << "\n" << ReadFile(first.Dump());
+  }
+  // The selection is install.txt still: Document > Update takes it.
+  std::string window;
+  ASSERT_EQ(RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", kShippedTitle}, &window), 0);
+  window = window.substr(0, window.find('\n'));
+  ASSERT_EQ(Xdotool({"windowfocus", "--sync", window}), 0);
+  ASSERT_EQ(Xdotool({"key", "alt+d"}), 0);
+  ASSERT_EQ(Xdotool({"key", "u"}), 0);
+  std::string line;
+  EXPECT_TRUE(first.WaitForLine("foot Updated (manual;w)install.txt", &line))
+      << "the selection is not install.txt any more: " << LastLine(first.Out(), "foot ");
   EXPECT_EQ(first.Terminate(), 0) << first.Err();
 }
 
