@@ -55,9 +55,20 @@ bool Digits(std::string_view text) {
 // separator, which the split has taken out).
 bool Control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
 
+// The escaped form of a character outside Latin-1 (a path typed with one,
+// as the writers have always kept it): ESC and the two bytes of its code,
+// whatever they are.
+constexpr char kEscape = 27;
+constexpr std::size_t kEscapeSize = 3;
+
+// Text of its own: no control character but the escapes of characters
+// outside Latin-1.
 bool PlainText(std::string_view text) {
-  for (const char c : text)
-    if (Control(c)) return false;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (!Control(text[at])) continue;
+    if (text[at] != kEscape || text.size() - at < kEscapeSize) return false;
+    at += kEscapeSize - 1;
+  }
   return true;
 }
 
@@ -695,6 +706,10 @@ std::string cil_RecordFault(std::string_view line) {
       continue;
     }
     if (!Control(line[at])) continue;
+    if (line[at] == kEscape && line.size() - at >= kEscapeSize) {
+      at += kEscapeSize - 1;
+      continue;
+    }
     std::size_t end = line.find_first_of(separators, at);
     if (end == std::string_view::npos) end = line.size();
     char code[8];

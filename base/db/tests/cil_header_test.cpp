@@ -55,7 +55,9 @@ TEST(CilHeaderTest, OnlyAWholeFileIsTaken) {
       // Paths as set path took them: any text without a control character.
       {"paths set path took", header + "/docs ~/docs\r\n/d1 /home/jos\xc3\xa9/docs\r\n/d2 /opt/c++/doc\r\n"
                               "/d3\t/srv/docs (old)\r\n/d4 /srv/50%/docs\r\n/d5 /srv/a,b\r\n/d6 C:\\PROGRA~1\\docs\r\n"
-                              "/d7 /srv/docs@2\r\n/my+p /a\r\n/d8 a;b\r\n/d9 /srv/x+y-z\r\n/d10 /s/$a;1\r\n",
+                              "/d7 /srv/docs@2\r\n/my+p /a\r\n/d8 a;b\r\n/d9 /srv/x+y-z\r\n/d10 /s/$a;1\r\n"
+                              // Characters outside Latin-1 in their escaped form.
+                              "/d11 /srv/\x1b\xff\xfd\x1b\xff\xfd/docs\r\n%q /srv/\x1b\x62\x01 w \r\n",
        true},
       // Lines of no kind that no record leaves behind: comments, words.
       {"comments in words", header + "#a comment\r\nsee the notes\r\nword\r\n#q loc w \r\n#q /s\r\n", true},
@@ -99,6 +101,7 @@ TEST(CilHeaderTest, OnlyAWholeFileIsTaken) {
       {"a value run into a version", header + "/n /a+w--\r\n", false},
       {"a value run into a product", header + "/n /a%p /s/ w \r\n", false},
       {"a control character in a value", header + "/n /a\x01" "b\r\n", false},
+      {"an escape cut short", header + "/n /a\x1b\xff\r\n", false},
       {"a value run into a reference", header + "/n /a`p /s/ w #\r\n", false},
       {"a value run into a document", header + "/n /a$b.txt;1--\r\n", false},
       {"a location with a kind run into a reference", header + "%p /50%l`q /s w \r\n", false},
