@@ -1,0 +1,1 @@
+text 610 of boq.c

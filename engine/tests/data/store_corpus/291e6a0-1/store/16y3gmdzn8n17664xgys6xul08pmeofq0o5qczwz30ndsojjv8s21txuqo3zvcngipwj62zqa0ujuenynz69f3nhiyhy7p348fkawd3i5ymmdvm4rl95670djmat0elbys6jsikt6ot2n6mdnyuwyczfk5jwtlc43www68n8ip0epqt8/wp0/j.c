@@ -1,0 +1,1 @@
+text 153 of j.c

@@ -1,0 +1,1 @@
+text 682 of og.c

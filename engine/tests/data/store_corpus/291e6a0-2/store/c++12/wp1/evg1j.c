@@ -1,0 +1,1 @@
+text 576 of evg1j.c

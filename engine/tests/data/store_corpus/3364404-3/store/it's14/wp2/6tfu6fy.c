@@ -1,0 +1,1 @@
+text 226 of 6tfu6fy.c

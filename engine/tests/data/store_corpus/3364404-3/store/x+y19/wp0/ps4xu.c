@@ -1,0 +1,1 @@
+text 579 of ps4xu.c

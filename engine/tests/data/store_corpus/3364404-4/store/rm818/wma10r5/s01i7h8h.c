@@ -1,0 +1,1 @@
+text 695 of s01i7h8h.c
