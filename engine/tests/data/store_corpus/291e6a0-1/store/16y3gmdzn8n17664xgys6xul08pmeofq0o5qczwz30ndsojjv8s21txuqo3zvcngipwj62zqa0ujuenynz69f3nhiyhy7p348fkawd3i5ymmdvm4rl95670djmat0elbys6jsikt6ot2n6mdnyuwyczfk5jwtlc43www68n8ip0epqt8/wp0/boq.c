@@ -1,1 +1,0 @@
-text 610 of boq.c

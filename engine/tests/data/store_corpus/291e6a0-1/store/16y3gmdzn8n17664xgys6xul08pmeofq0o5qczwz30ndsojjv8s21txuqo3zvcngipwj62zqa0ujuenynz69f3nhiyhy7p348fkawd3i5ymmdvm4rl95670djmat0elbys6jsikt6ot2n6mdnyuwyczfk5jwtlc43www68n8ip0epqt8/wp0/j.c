@@ -1,1 +1,0 @@
-text 153 of j.c

@@ -1,1 +1,0 @@
-text 682 of og.c

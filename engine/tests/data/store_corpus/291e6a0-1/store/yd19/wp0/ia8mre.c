@@ -1,0 +1,1 @@
+text 662 of ia8mre.c

@@ -1,1 +1,0 @@
-text 576 of evg1j.c

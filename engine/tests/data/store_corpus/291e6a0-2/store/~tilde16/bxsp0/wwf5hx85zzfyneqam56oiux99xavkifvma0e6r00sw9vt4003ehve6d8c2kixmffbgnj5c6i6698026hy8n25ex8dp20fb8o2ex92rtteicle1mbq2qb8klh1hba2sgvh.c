@@ -1,1 +1,0 @@
-text 535 of wwf5hx85zzfyneqam56oiux99xavkifvma0e6r00sw9vt4003ehve6d8c2kixmffbgnj5c6i6698026hy8n25ex8dp20fb8o2ex92rtteicle1mbq2qb8klh1hba2sgvh.c

@@ -1,1 +1,0 @@
-text 226 of 6tfu6fy.c

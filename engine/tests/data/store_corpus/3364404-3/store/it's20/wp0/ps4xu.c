@@ -1,1 +1,0 @@
-text 579 of ps4xu.c

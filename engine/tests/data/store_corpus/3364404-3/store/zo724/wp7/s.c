@@ -1,0 +1,1 @@
+text 853 of s.c

@@ -1,0 +1,1 @@
+text 101 of fq4t.c

@@ -1,0 +1,1 @@
+text 925 of jhijewb.c

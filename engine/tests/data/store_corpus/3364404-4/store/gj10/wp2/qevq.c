@@ -1,0 +1,1 @@
+text 971 of qevq.c

@@ -1,0 +1,1 @@
+text 317 of x.c

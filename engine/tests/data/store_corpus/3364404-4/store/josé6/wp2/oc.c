@@ -1,0 +1,1 @@
+text 549 of oc.c

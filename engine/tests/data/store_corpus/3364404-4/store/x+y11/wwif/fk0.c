@@ -1,0 +1,1 @@
+text 168 of fk0.c
