@@ -1,1 +1,0 @@
-text 662 of ia8mre.c

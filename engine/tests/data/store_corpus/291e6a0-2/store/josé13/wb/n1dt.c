@@ -1,1 +1,0 @@
-text 866 of n1dt.c

@@ -1,1 +1,0 @@
-text 820 of 53rf6nx.c

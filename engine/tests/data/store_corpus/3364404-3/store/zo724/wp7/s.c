@@ -1,1 +1,0 @@
-text 853 of s.c

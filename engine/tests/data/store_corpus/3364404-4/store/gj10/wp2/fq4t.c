@@ -1,1 +1,0 @@
-text 101 of fq4t.c

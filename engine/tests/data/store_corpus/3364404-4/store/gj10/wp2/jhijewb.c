@@ -1,1 +1,0 @@
-text 925 of jhijewb.c

@@ -1,1 +1,0 @@
-text 971 of qevq.c

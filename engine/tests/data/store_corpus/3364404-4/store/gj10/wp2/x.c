@@ -1,1 +1,0 @@
-text 317 of x.c

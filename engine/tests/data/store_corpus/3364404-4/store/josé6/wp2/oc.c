@@ -1,1 +1,0 @@
-text 549 of oc.c

@@ -1,1 +1,0 @@
-text 168 of fk0.c
