@@ -39,6 +39,16 @@ constexpr std::string_view kPlaceholderRoot = "/tmp/kivrasto-store-corpus/placeh
 
 std::string CorpusDir() { return std::string(KV_SOURCE_DIR) + "/engine/tests/data/store_corpus/"; }
 
+// A row is "row\t<name>" and its steps, one a line, fields split by tabs:
+//   run <words...>       one command; it must answer 0
+//   is <line>            the next line of its output (all "is" lines of a
+//                        command are its whole output); is-empty: none
+//   has|lacks <line>     a line of the output is, or none is, this
+//   has-start|lacks-start <text>   a line starts, or none does, with this
+//   write <product> <line> <doc>   the user writes the working file
+//   save <product> <version>       the list holding the version is kept
+//                        as another site's copy, @SAVED@ in later words
+//   reset                the store as its maker left it again
 struct Step {
   std::string kind;
   std::vector<std::string> args;
