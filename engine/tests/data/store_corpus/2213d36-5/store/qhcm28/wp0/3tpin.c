@@ -1,0 +1,1 @@
+text 735 of 3tpin.c

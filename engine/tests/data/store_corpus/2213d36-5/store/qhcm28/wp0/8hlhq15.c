@@ -1,0 +1,1 @@
+text 87 of 8hlhq15.c

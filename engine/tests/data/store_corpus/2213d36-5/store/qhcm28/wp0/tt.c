@@ -1,0 +1,1 @@
+text 482 of tt.c

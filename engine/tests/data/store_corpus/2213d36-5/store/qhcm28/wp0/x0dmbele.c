@@ -1,0 +1,1 @@
+text 486 of x0dmbele.c

@@ -1,0 +1,1 @@
+text 652 of b9z.c

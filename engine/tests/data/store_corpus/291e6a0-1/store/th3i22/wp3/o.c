@@ -1,0 +1,1 @@
+text 818 of o.c

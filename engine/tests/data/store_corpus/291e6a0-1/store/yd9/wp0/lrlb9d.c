@@ -1,0 +1,1 @@
+text 950 of lrlb9d.c

@@ -1,0 +1,1 @@
+text 728 of tkt.c

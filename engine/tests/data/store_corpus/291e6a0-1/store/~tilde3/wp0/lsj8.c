@@ -1,0 +1,1 @@
+text 775 of lsj8.c

@@ -1,0 +1,1 @@
+text 820 of 53rf6nx.c

@@ -1,0 +1,1 @@
+text 306 of 8gl.c

@@ -1,0 +1,1 @@
+text 795 of zeml.c

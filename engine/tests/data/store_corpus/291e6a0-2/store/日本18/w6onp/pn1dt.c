@@ -1,0 +1,1 @@
+text 866 of pn1dt.c

@@ -1,0 +1,1 @@
+text 347 of o2tmxg4h.c

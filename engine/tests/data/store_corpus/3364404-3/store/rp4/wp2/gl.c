@@ -1,0 +1,1 @@
+text 397 of gl.c
