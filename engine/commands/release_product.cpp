@@ -86,10 +86,14 @@ int cmd_ReleaseProductHandler(const CommandArgs& args, const char* name) {
     std::string lock_file = lock_VersionLockFile(product, version, location);
     lock_file.resize(lock_file.size() - std::string_view("cillock.cil").size());
     int free = lock_WaitForWriters(lock_file, &state);
+    const unsigned long long unread = cil_DamagedLists();
     if (free == 0) {
       free = lock_CheckVersion(product, version, keep_lock);
       if (free != 0) lock_StateText("", &state, free == -2 ? 5 : 0);
     }
+    // A list the check could not read has been named as damaged: that is
+    // the one cause, not the version's lock.
+    if (free != 0 && cil_DamagedLists() != unread) return -1;
     if (free != 0) {
       msg_ReportF(MSG_ERROR, "%s: version is %s: %s", name, state.c_str(), version.c_str());
       return -1;
