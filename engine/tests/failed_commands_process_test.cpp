@@ -176,4 +176,27 @@ TEST(FailedCommands, AReleaseThatCouldNotProtectTheStoreIsNotMade) {
   EXPECT_EQ(owner.exit_code, 0) << owner.output;
 }
 
+// show view and check view walk the versions the products use; a product
+// that a version names but that has no products of its own is not walked
+// into, and its list is still read: one that is no list fails them.
+TEST(FailedCommands, TheViewFailsOnTheListOfABoundProductThatIsNoList) {
+  LifeStore store;
+  store.MakeProductWithWork("p", {"a.txt"});
+  RunOk(store, {"set", "version", "p", "w"});
+  const std::string list = store.ProductFile("p");
+  const std::string whole = LifeStore::ReadFile(list);
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"show", "view"}, {"check", "view"}}) {
+    const CommandRun run = store.Run(words);
+    EXPECT_EQ(run.exit_code, 0) << words[0] << ": " << run.output;
+  }
+  LifeStore::WriteProtected(list, std::string("\x8f\x01zq\x7f\r\n\xfe\xff", 9));
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"show", "view"}, {"check", "view"}}) {
+    SCOPED_TRACE(words[0]);
+    const CommandRun run = store.Run(words);
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_EQ(Count(run.output, list), 1u) << run.output;
+  }
+  LifeStore::WriteProtected(list, whole);
+}
+
 }  // namespace
