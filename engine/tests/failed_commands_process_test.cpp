@@ -199,4 +199,52 @@ TEST(FailedCommands, TheViewFailsOnTheListOfABoundProductThatIsNoList) {
   LifeStore::WriteProtected(list, whole);
 }
 
+// Runs the words with standard error written to `log` (appended); the exit
+// code, -1 when the program could not be run.
+int RunWithErrorsTo(const std::vector<std::string>& words, const std::string& log) {
+  std::vector<std::string> text{LifeStore::Program()};
+  text.insert(text.end(), words.begin(), words.end());
+  std::vector<char*> argv;
+  for (std::string& word : text) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_APPEND, 0);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// A copy onto the file standard error writes is refused (it holds the
+// program's messages), and the refusal says so.
+TEST(FailedCommands, ACopyOntoTheFileOfStandardErrorSaysWhy) {
+  LifeStore store;
+  store.MakeProductWithWork("p", {"a.txt"});
+  const std::string out = store.Root() + "out/";
+  fs::create_directory(out);
+  const std::string log = out + "a.txt";
+  struct Case {
+    std::vector<std::string> words;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"copy", "document", "(p;w)a.txt", log},
+       "copy document: could not copy file: " + store.WorkDir("p", "w") + "a.txt: the target is the file standard "
+       "error writes: " + log + "\n"},
+      {{"copyout", "version", "p;w", out},
+       "copyout version: could not copy file: " + store.WorkDir("p", "w") + "a.txt: the target is the file "
+       "standard error writes: " + log + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[0]);
+    LifeStore::WriteFile(log, "");
+    EXPECT_EQ(RunWithErrorsTo(c.words, log), 1);
+    EXPECT_EQ(LifeStore::ReadFile(log), c.message);
+  }
+}
+
 }  // namespace
