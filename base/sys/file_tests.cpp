@@ -69,6 +69,26 @@ int sys_IsWritable(std::string_view native, const struct stat& status) {
   return ::access(std::string(native).c_str(), W_OK) == 0 ? 1 : 0;
 }
 
+int sys_MayChangeMode(const struct stat& status) {
+  if (status.st_uid == ::geteuid()) return 1;
+  // CAP_FOWNER (bit 3 of the effective set), which root holds unless it
+  // was taken from it; asked once, as the identity never changes.
+  static const int answer = [] {
+    int held = -1;
+    if (std::FILE* file = std::fopen("/proc/self/status", "re")) {
+      char line[256];
+      while (std::fgets(line, sizeof line, file) != nullptr) {
+        if (std::strncmp(line, "CapEff:", 7) != 0) continue;
+        held = (std::strtoull(line + 7, nullptr, 16) & (1ULL << 3)) != 0 ? 1 : 0;
+        break;
+      }
+      std::fclose(file);
+    }
+    return held >= 0 ? held : (::geteuid() == 0 ? 1 : 0);
+  }();
+  return answer;
+}
+
 int sys_WritesPastModes() {
   // The kernel lets a process write past a file's mode by the capability
   // CAP_DAC_OVERRIDE (bit 1 of the effective set), which root holds unless

@@ -23,6 +23,9 @@ int sys_IsWritable(std::string_view native, const struct stat& status);
 // that is read-only by its mode is not safe from it, nor from a program
 // it starts.
 int sys_WritesPastModes();
+// 1 when this process may change the mode of a file of this status: it
+// owns the file, or holds the right to pass over ownership (root).
+int sys_MayChangeMode(const struct stat& status);
 
 int rafcc_Exists(std::string_view name);
 // Tests the directory part of the name (up to its last separator).

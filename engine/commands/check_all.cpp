@@ -12,12 +12,11 @@
 int cmd_CheckReferences(int view, const char* context) {
   (void)context;
   UsageCollector usage;
-  CilSearch search;
   const unsigned long long damaged = cil_DamagedLists();
   if (view) {
-    search.SearchAllVersions(usage);
+    cmd_SearchView(usage);
   } else {
-    search.SearchAll(usage);
+    CilSearch().SearchAll(usage);
   }
   // Each item reads "name,user,user,...,"; an empty user is the product base.
   for (const std::string& item : usage.TakeResult()) {

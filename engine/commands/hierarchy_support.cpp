@@ -2,6 +2,7 @@
 #include <string>
 
 #include "base/db/cil_cursor.h"
+#include "base/db/cil_files.h"
 #include "base/db/collectors.h"
 #include "base/text/message.h"
 #include "engine/cil/cil_model.h"
@@ -50,8 +51,10 @@ CheckFlags hier_ProductItem(bool in_work) {
 
 int hier_LoadBase(ProductChange& change, const char* context) {
   if (change.Begin(std::nullopt) != 0) return -1;
+  const unsigned long long unread = cil_DamagedLists();
   if (change.Load(std::nullopt) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: error in cilbase.", context);
+    // A damaged list has been named with its cause already.
+    if (cil_DamagedLists() == unread) msg_ReportF(MSG_ERROR, "%s: error in cilbase.", context);
     return -1;
   }
   return 0;

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include <unistd.h>
+
 #include "base/db/cil_files.h"
 #include "base/doc/doc_handle.h"
 #include "base/doc/managed_source.h"
@@ -294,6 +296,11 @@ std::string life_CopyFailureCause(const std::string& from, const std::string& to
   // A copy only ever replaces a regular file: a device, FIFO or socket
   // under the target's name is refused.
   struct stat target {};
+  // Nor the file this program's messages go to: the copy would overwrite
+  // them, and the copy's own refusal was silenced.
+  if (sys_Stat(to, target) == 0 && S_ISREG(target.st_mode) && sys_IsFileOfStream(STDERR_FILENO, target)) {
+    return "the target is the file standard error writes: " + to;
+  }
   if (sys_Stat(to, target) == 0 && !S_ISREG(target.st_mode)) {
     return std::string(S_ISDIR(target.st_mode) ? "the target is a directory: " : "the target is not a regular file: ") +
            to;

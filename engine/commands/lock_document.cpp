@@ -56,8 +56,23 @@ int LockOrUnlock(const CommandArgs& args, const char* name, bool lock) {
   // nothing to give back, which scripts count on as done; it is said as a
   // notice, not as a refusal.
   const bool never_locked = !lock && rc == -2;
+  bool gone = false;
+  if (lock && rc == 0) {
+    // The lock waits for a transient lock of the document, such as that of
+    // its deletion, and the document may have gone between the look-up and
+    // the lock. Looked up again now that the lasting lock is held, which no
+    // deletion passes: a document that is gone keeps no lock.
+    ResolvedDocument again;
+    if (life_ResolveDocument(name, identity, again) != 0 || again.path != doc.path) {
+      gone = true;
+      std::string unlocked;
+      lock_Unlock(doc.path, 'D', &unlocked);
+    }
+  }
   if (never_locked) {
     msg_ReportF(MSG_WARNING, "%s: %s: File is %s", name, doc.path.c_str(), state.c_str());
+  } else if (gone) {
+    // Said by the look-up, which names why the document is not there.
   } else if (rc != 0) {
     const std::string hint = lock ? std::string() : life_OtherLockHint(doc.path, 'w');
     msg_ReportF(MSG_ERROR, "%s: %s: File is %s%s", name, doc.path.c_str(), state.c_str(), hint.c_str());
@@ -74,7 +89,7 @@ int LockOrUnlock(const CommandArgs& args, const char* name, bool lock) {
   // no caller takes it for the end of the session (only the exit and quit
   // rows end it).
   if (never_locked) return -2;
-  return rc != 0 ? -1 : 0;
+  return rc != 0 || gone ? -1 : 0;
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 // release product <product> <line-of-dev or prerelease> <rel-vers> [keeplock]
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "base/db/cil_cursor.h"
 #include "base/db/cil_files.h"
 #include "base/db/lock.h"
+#include "base/sys/file_tests.h"
+#include "base/sys/sys_path.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "engine/commands/life.h"
@@ -17,7 +23,24 @@ int cmd_ReleaseProductHandler(const CommandArgs& args, const char* name) {
   const bool keep_lock = cstr_CompareNoCase(ArgumentOr(args, 3), "keeplock") == 0;
   if (cmd_CheckName(name, NameKind::kRelease, release, true) != 0) return -1;
 
-  ProductChange change(name, product);
+  CilLocation found;
+  if (cmd_LocateProduct(name, product, found) != 0) return -1;
+  // The release makes the store's directories writable and read-only again
+  // around its writes; an account that may not change their protection
+  // would make the release and leave them open. Refused before anything
+  // is written.
+  std::string store;
+  if (cil_ProductDir(found.name, found.directory, store) != 0) return -1;
+  for (const std::string& directory : {store, cil_CilDir(store)}) {
+    struct stat status {};
+    if (sys_Stat(rafcc_StripSeparator(directory), status) == 0 && !sys_MayChangeMode(status)) {
+      msg_ReportF(MSG_ERROR, "%s: can not set protection for: %s: %s (it belongs to another account)", name,
+                  directory.c_str(), sys_StrError(EPERM).c_str());
+      return -1;
+    }
+  }
+
+  ProductChange change(name, product, found);
   if (change.Begin(std::nullopt) != 0) return -1;
 
   // The version as the product spells it, and whether it is a work version,
@@ -63,10 +86,14 @@ int cmd_ReleaseProductHandler(const CommandArgs& args, const char* name) {
     std::string lock_file = lock_VersionLockFile(product, version, location);
     lock_file.resize(lock_file.size() - std::string_view("cillock.cil").size());
     int free = lock_WaitForWriters(lock_file, &state);
+    const unsigned long long unread = cil_DamagedLists();
     if (free == 0) {
       free = lock_CheckVersion(product, version, keep_lock);
       if (free != 0) lock_StateText("", &state, free == -2 ? 5 : 0);
     }
+    // A list the check could not read has been named as damaged: that is
+    // the one cause, not the version's lock.
+    if (free != 0 && cil_DamagedLists() != unread) return -1;
     if (free != 0) {
       msg_ReportF(MSG_ERROR, "%s: version is %s: %s", name, state.c_str(), version.c_str());
       return -1;

@@ -15,6 +15,7 @@
 #include "engine/commands/compare.h"
 
 class CilCursor;
+class CilVisitor;
 class VersionSpec;
 
 // check all (`view` 0) and check [view] (1): every name that two or more
@@ -23,6 +24,11 @@ int cmd_CheckReferences(int view, const char* context);
 // show all (`view` 0) and show view (1): the names of all product records,
 // sorted. 0.
 int cmd_ShowRecordNames(int view);
+// The walk of show view and check view (CilSearch::SearchAllVersions) that
+// also reads the list of each product a used version names without walking
+// into it (an entry without products of its own): a list there that cannot
+// be read is then reported as damaged, as the walk reports those it reads.
+void cmd_SearchView(CilVisitor& visitor);
 // show path: the value of the named path of the product base, or (empty
 // name) every path as "name value". 0 or -1.
 int cmd_ShowPath(std::string_view name, const char* context);

@@ -252,6 +252,8 @@ TEST_F(DamagedList, CommandsOnADamagedListNameItAndWriteNothing) {
   const std::string work_whole = LifeStore::ReadFile(work_list);
   const std::string moved = store_.Root() + "moved";
   fs::create_directory(moved);
+  // A place that holds the product, as set rootpath asks.
+  fs::copy(store_.ProductDir("p"), moved + "/rp", fs::copy_options::recursive);
   // A record written twice: each line reads, the list does not.
   const auto twice = [](const std::string& whole, const std::string& start) {
     const std::size_t at = whole.find(start);
@@ -275,6 +277,11 @@ TEST_F(DamagedList, CommandsOnADamagedListNameItAndWriteNothing) {
       {main_list, twice(main_whole, "$a.txt"), {"show", "difference", "p", "w", "r1"}},
       {main_list, twice(main_whole, "$a.txt"), {"show", "conflicts", "p", "w", "r1"}},
       {store_.BaseFile(), twice(LifeStore::ReadFile(store_.BaseFile()), "%q "), {"create", "product", "n", moved}},
+      // The damage is the one cause: no lock of the version and no error
+      // of the product list besides it.
+      {work_list, twice(work_whole, "$a.txt"), {"release", "product", "p", "w", "r2"}},
+      {store_.BaseFile(), twice(LifeStore::ReadFile(store_.BaseFile()), "%q "), {"introduce", "product", "n", moved}},
+      {store_.BaseFile(), twice(LifeStore::ReadFile(store_.BaseFile()), "%q "), {"set", "path", "docs", "/a"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words[0] + " " + c.words[1] + " on " + c.list);

@@ -137,6 +137,12 @@ TEST(Hierarchy, RootPathEverywhereTheProductIsListed) {
   ASSERT_EQ(store.RunHere("update product a"), 0);
   const std::string moved = store.Root() + "moved";
   std::filesystem::create_directories(moved);
+  // The stores are moved first: a place that does not hold the product is
+  // refused.
+  for (const char* product : {"a", "b"}) {
+    std::filesystem::copy(store.ProductDir(product), moved + "/r" + product,
+                          std::filesystem::copy_options::recursive);
+  }
   std::string output;
   ASSERT_EQ(store.RunHere("set rootpath b " + moved, &output), 0) << output;
   const std::string entry = "%b " + moved + " r1 ";

@@ -171,6 +171,8 @@ TEST(ListWriters, EveryListTheCommandsWriteIsTaken) {
     if (fs::exists(store.WorkDir("p", "w"))) {
       for (const char* doc : {"a.txt", "b-c_d.e.txt"}) store.WriteWorking("p", doc, "text\r\n");
     }
+    // A product is moved to a place that holds its store.
+    if (name == "set rootpath") fs::copy(odd + "rr9", spaced + "rr9", fs::copy_options::recursive);
     std::string output;
     const int rc = RunRow(name, args, &output);
     std::string words = name;

@@ -102,12 +102,15 @@ int tolbun_convert(DocHandle& output, const std::vector<std::string>& lines, con
   FileReplacement replacement;
   // The make file may go to a terminal or a pipe, written in place.
   replacement.WritesOutput();
-  bool written = !(exists && rafcc_NoWriteAccess(0, path)) && replacement.Open(path) == 0;
+  std::string cause;
+  const bool write_protected = exists && rafcc_NoWriteAccess(0, path);
+  // Said here: nothing below is tried that would say why.
+  if (write_protected) cause = ": the file is write-protected";
+  bool written = !write_protected && replacement.Open(path) == 0;
   if (written) {
     const std::string& text = writer.Text();
     written = std::fwrite(text.data(), 1, text.size(), replacement.File().get()) == text.size();
   }
-  std::string cause;
   if (written && exists && !replacement.InPlace()) {
     // The backup is only ever a file: a node under its name (a device, a
     // FIFO) is refused, and said so once, as the reason the make file was

@@ -43,8 +43,8 @@ class ScriptStore {
 TEST(VersionProgramTest, FactsAreReadOnceAndChangesKeepTheObjectTrue) {
   ScriptStore store;
   store.Tree().Dir("store/p");
-  // An empty directory: the product moved there has no files, so its
-  // versions are not found until it is moved back.
+  // An empty directory: it does not hold the product, so the product is
+  // not moved there and its versions are still found.
   store.Tree().Dir("store/moved");
   store.Tree().Write("src/a.txt", "text of a\n");
   store.Tree().Write("src/b.txt", "rev %rev:old%\r\n");
@@ -91,7 +91,7 @@ TEST(VersionProgramTest, FactsAreReadOnceAndChangesKeepTheObjectTrue) {
       "  other.Constructor(\"p\", \"w\");\n"
       "  Say(\"still \" + v.GetVersionName() + \" \" + Str(other.IsWorking()));\n"
       "  v.Release(\"r1\");\n"
-      "  KVDatabase.Command(\"set rootpath p {store}/moved\");\n"
+      "  try { KVDatabase.Command(\"set rootpath p {store}/moved\"); Say(\"moved\"); } catch Say(\"not moved\");\n"
       "  Say(\"released \" + v.GetVersionName() + \" working \" + Str(v.IsWorking()));\n"
       "  other.Constructor(\"p\", \"r1\");\n"
       "  try { Say(\"new \" + Str(other.IsWorking())); } catch Say(\"new version fails\");\n"
@@ -121,8 +121,9 @@ TEST(VersionProgramTest, FactsAreReadOnceAndChangesKeepTheObjectTrue) {
             "unlocked 0 0\n"
             "long release failed\n"
             "still w 1\n"
+            "not moved\n"
             "released r1 working 0\n"
-            "new version fails\n"
+            "new 0\n"
             "updated w 1 w\n"
             "exists 1\n"
             "after delete 0 made again 1\n");

@@ -168,6 +168,9 @@ TEST_F(TolbunTest, FailuresEndWithExitCodeOneAndKeepTheMakefile) {
   ASSERT_EQ(::chmod(Work("Makefile").c_str(), 0444), 0);
   ToolRun run = Tolbun({});
   EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_NE(run.err.find("Tolbun: cannot write " + Work("Makefile") + ": the file is write-protected\n"),
+            std::string::npos)
+      << run.err;
   EXPECT_EQ(tooltest::ReadFile(Work("Makefile")), "old\n");
   struct stat st {};
   ASSERT_EQ(::stat(Work("Makefile").c_str(), &st), 0);
