@@ -128,10 +128,12 @@ inline const char* Skip(const std::array<bool, 256>& chars, const char* at, cons
 // all. The blocks test what kNameChars holds: letters, digits and
 // "_.-/\\:".
 #ifdef __SSE2__
-// A bit for each of the sixteen bytes from `at` that is no name character.
-inline unsigned NotNameBytes(const char* at) {
+// A bit for each of the sixteen bytes from `at` that is no name character;
+// with `dots`, a bit for each that is a '.'.
+[[gnu::always_inline]] inline unsigned NotNameBytes(const char* at, unsigned* dots = nullptr) {
   const __m128i case_bit = _mm_set1_epi8(0x20);
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  if (dots) *dots = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
   // Signed compares: bytes from 0x80 up are below every bound.
   const __m128i lower = _mm_or_si128(bytes, case_bit);
   const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
@@ -165,8 +167,46 @@ inline unsigned NotNameBytes(const char* at) {
   return Skip(kNameChars, at, end);
 }
 
+// SkipName for a document's name, which also gives the place of the name's
+// last '.' (its stem's end), or null when it has none.
+[[gnu::always_inline]] inline const char* SkipFileName(const char* at, const char* end, const char*& last_dot) {
+  last_dot = nullptr;
+#ifdef __SSE2__
+  // The name's bytes in blocks: a bit of `dots` below the first refused
+  // byte is a '.' of the name.
+  auto dots_before = [&last_dot](const char* first, unsigned dots, unsigned refused) {
+    if (refused != 0) dots &= (1u << __builtin_ctz(refused)) - 1;
+    if (dots != 0) last_dot = first + (31 - __builtin_clz(dots));
+  };
+  if (end - at >= 16) {
+    for (; end - at >= 16; at += 16) {
+      unsigned dots = 0;
+      const unsigned refused = NotNameBytes(at, &dots);
+      dots_before(at, dots, refused);
+      if (refused != 0) return at + __builtin_ctz(refused);
+    }
+    if (at == end) return end;
+    const char* const block = end - 16;
+    const unsigned shift = static_cast<unsigned>(at - block);
+    unsigned dots = 0;
+    const unsigned refused = NotNameBytes(block, &dots) >> shift;
+    dots_before(at, dots >> shift, refused);
+    return refused != 0 ? at + __builtin_ctz(refused) : end;
+  }
+#endif
+  const char* const name = at;
+  at = Skip(kNameChars, at, end);
+  for (const char* dot = at; dot != name; --dot) {
+    if (dot[-1] == '.') {
+      last_dot = dot - 1;
+      break;
+    }
+  }
+  return at;
+}
+
 inline const char* SkipDigits(const char* at, const char* end) {
-  while (at != end && *at >= '0' && *at <= '9') ++at;
+  while (at != end && static_cast<unsigned char>(*at - '0') < 10) ++at;
   return at;
 }
 
@@ -644,7 +684,8 @@ bool CilListCheck::TakeNextDocument(const char* line, const char* limit, const c
   const char* const name = line + 1;
   // "name;number-branch-file-mark", each after the first optional, up to
   // the line's end; anything else is Take's.
-  const char* at = SkipName(name, limit);
+  const char* last_dot = nullptr;
+  const char* at = SkipFileName(name, limit, last_dot);
   if (at == name || at == limit || *at != ';') return false;
   const char* const file_end = at;
   const char* const number = at + 1;
@@ -664,13 +705,7 @@ bool CilListCheck::TakeNextDocument(const char* line, const char* limit, const c
   if (at == limit || *at != '\n') return false;
   // Its place: a stem that comes after the last one's.
   const std::size_t file = static_cast<std::size_t>(file_end - name);
-  std::size_t stem = file;
-  for (const char* dot = file_end; dot != name; --dot) {
-    if (dot[-1] == '.') {
-      stem = static_cast<std::size_t>(dot - 1 - name);
-      break;
-    }
-  }
+  const std::size_t stem = last_dot ? static_cast<std::size_t>(last_dot - name) : file;
   const std::size_t common = std::min<std::size_t>(last_.stem, stem);
   const std::size_t differ = FirstDifference(last_.name.data(), name, common);
   const bool after = differ < common
@@ -679,8 +714,8 @@ bool CilListCheck::TakeNextDocument(const char* line, const char* limit, const c
   if (!after) return false;
   // As TakeInWritersOrder keeps a new document: its record alone.
   const std::uint32_t key_size = static_cast<std::uint32_t>(key_end - name);
-  keys_.resize(run_start_ + 1);
-  keys_.back() = Key{name, key_size, tag};
+  if (keys_.size() != run_start_ + 1) keys_.resize(run_start_ + 1);
+  keys_[run_start_] = Key{name, key_size, tag};
   last_ = CilWrittenPlace{tag, static_cast<std::uint32_t>(file), static_cast<std::uint32_t>(stem),
                           std::string_view(name, key_size)};
   next = at + 1;
