@@ -182,12 +182,14 @@ int WebSession::ReadMultistatus(DavResourceList& list) {
   return 1;
 }
 
-int WebSession::GetDisplayName(std::string& name) {
+int WebSession::GetDisplayName(std::string& name, int& collection) {
   name.clear();
+  collection = -1;
   DavResourceList list;
   if (PropFind(0, {"displayname", "resourcetype"}, list) != 1) return 0;
   const DavResource* resource = dav_FindResource(list, url_);
   if (resource == nullptr) return 0;
+  collection = resource->collection;
   // The address the server gives the resource, not its DAV:displayname.
   name = web_ServerPath(resource->href);
   return name.empty() ? 0 : 1;

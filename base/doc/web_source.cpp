@@ -63,7 +63,10 @@ std::unique_ptr<DavConnection> WebSource::Connect() const {
 int WebSource::ResolveUrl(std::string& out) {
   out = WithoutStar(name());
   std::string display;
-  if (!Connect()->GetDisplayName(display) || !IsServerPath(display)) return 0;
+  std::unique_ptr<DavConnection> connection = Connect();
+  const int answered = connection->GetDisplayName(display);
+  collection_ = answered ? connection->collection : -1;
+  if (!answered || !IsServerPath(display)) return 0;
   std::string scheme, host, directory, file;
   int port = 80;
   if (url_SplitServer(out, scheme, host, port, directory, file) != 1 || host.empty()) return 0;
@@ -99,9 +102,18 @@ int WebSource::ResolvePath(std::string& out) {
     // Not a collection after all: the name is fetched as any document.
   }
   std::string path;
-  std::unique_ptr<DavConnection> connection = Connect();
   missing_ = false;
   fetch_failure_.clear();
+  // A folder where a document was asked: what a server gives for it (an
+  // HTML index, its own page) is no document, and compiled or read as
+  // settings it would pass for one.
+  if (collection_ == 1 || FolderForm(RequestUrl())) {
+    fetch_failure_ = "the name is a folder, not a document";
+    SetError(fetch_failure_ + ": " + RequestUrl());
+    msg_ReportF(MSG_ERROR, "Open file: %s: %s", RequestUrl().c_str(), fetch_failure_.c_str());
+    return -1;
+  }
+  std::unique_ptr<DavConnection> connection = Connect();
   if (!connection->Get(path)) {
     missing_ = connection->status == "404";
     fetch_failure_ = Cause(*connection);
@@ -154,6 +166,17 @@ int WebSource::WriteListing(std::string& out) {
                   listing_Printable(path).c_str());
       continue;
     }
+    // A name a server could split or resolve (an escaped separator, a dot
+    // segment) names another resource than the member, and no file holds
+    // a zero byte.
+    std::string_view segment = path;
+    if (segment.size() > 1 && segment.ends_with('/')) segment.remove_suffix(1);
+    segment.remove_prefix(segment.rfind('/') + 1);
+    if (std::string cause = web_MemberNameAmbiguity(segment); !cause.empty()) {
+      msg_ReportF(MSG_WARNING, "Warning: name left out of the listing of %s, it holds %s: %s", url.c_str(),
+                  cause.c_str(), listing_Printable(path).c_str());
+      continue;
+    }
     // Only the folder's own members, each once: an href on another server
     // or scheme would be listed as a path of this one, and one of another
     // folder, a parent or a member's member as a member.
@@ -178,6 +201,17 @@ int WebSource::WriteListing(std::string& out) {
   return listing_Write(listing_, lines, {}, out);
 }
 
+int WebSource::RefuseAmbiguousWrite(const char* what) {
+  for (const std::string& url : {WithoutStar(name()), RequestUrl()}) {
+    const std::string cause = web_PathAmbiguity(url);
+    if (cause.empty()) continue;
+    SetError(std::string(what) + " refused: the path holds " + cause +
+             ", which a server may take for another resource's path: " + url);
+    return -1;
+  }
+  return 0;
+}
+
 int WebSource::ReadState() {
   switch (Connect()->GetLockStatus()) {
     case WEBLOCK_MINE: AddFlags(DOCSRC_LOCKED); break;
@@ -193,6 +227,7 @@ int WebSource::DocumentExists() { return Connect()->Head() ? 1 : 0; }
 
 int WebSource::LockDocument(std::string& stamp) {
   (void)stamp;
+  if (RefuseAmbiguousWrite("Lock") != 0) return -1;
   // The held token changes only when the server gave a new one.
   std::string token = token_;
   std::unique_ptr<DavConnection> connection = Connect();
@@ -263,6 +298,7 @@ int WebSource::RelockWithStamp(int flag, std::string& stamp) {
 
 std::unique_ptr<DocSource> WebSource::CheckOut(const std::string& stamp) {
   (void)stamp;
+  if (RefuseAmbiguousWrite("Checkout") != 0) return nullptr;
   if (!Connect()->CheckOut()) {
     SetError("Checkout failed!");
     return nullptr;
@@ -271,7 +307,7 @@ std::unique_ptr<DocSource> WebSource::CheckOut(const std::string& stamp) {
 }
 
 int WebSource::CommitDocument() {
-  if (RenewLock() != 0) return -1;
+  if (RefuseAmbiguousWrite("Store") != 0 || RenewLock() != 0) return -1;
   std::unique_ptr<DavConnection> connection = Connect();
   if (connection->Put(cached_path())) return 0;
   std::string cause = connection->failure;
@@ -281,7 +317,7 @@ int WebSource::CommitDocument() {
 }
 
 int WebSource::CreateDocument() {
-  if (!Connect()->Put("")) return -1;
+  if (RefuseAmbiguousWrite("Create") != 0 || !Connect()->Put("")) return -1;
   // There is a document to fetch now.
   missing_ = false;
   ClearFlags(DOCSRC_PATH_ASKED);
@@ -289,6 +325,7 @@ int WebSource::CreateDocument() {
 }
 
 int WebSource::DeleteDocument() {
+  if (RefuseAmbiguousWrite("Delete") != 0) return -1;
   std::unique_ptr<DavConnection> connection = Connect();
   if (connection->Delete()) return 0;
   std::string cause = connection->failure;

@@ -78,10 +78,17 @@ class WebSource : public DocSource {
   void KeepDeadline(const DavConnection& connection);
   // Renews the held lock before a commit; 0, or -1 with lastError.
   int RenewLock();
+  // A write (`what`: "Lock", "Store", ...) goes only to a path every server
+  // takes for this document's own (web_PathAmbiguity): 0, or -1 with
+  // lastError.
+  int RefuseAmbiguousWrite(const char* what);
 
   std::string token_;
   bool missing_ = false;
   std::string fetch_failure_;
+  // What the server said of the URL when it was resolved: 1 a collection,
+  // 0 none, -1 not asked or not said.
+  int collection_ = -1;
   // When the held lock runs out; none for a lock without a timeout.
   std::optional<std::chrono::steady_clock::time_point> deadline_;
   std::unique_ptr<TempFile> listing_;

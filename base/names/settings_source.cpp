@@ -13,7 +13,9 @@
 #include "base/names/uncdoc_nodes.h"
 #include "base/sys/files/file_io.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/encodings.h"
 #include "base/sys/proc/sys_interrupt.h"
+#include "base/sys/sys_path.h"
 #include "base/text/message.h"
 #include "base/text/wstring.h"
 
@@ -25,17 +27,22 @@ namespace {
 class FileEntrySource : public EntryHandler {
  public:
   FileEntrySource(std::string_view path, NamesFile kind, std::shared_ptr<void> keeper = nullptr)
-      : keeper_(std::move(keeper)), node_(nullptr, Reader(path, kind)), reader_(&node_, 0) {}
+      : keeper_(std::move(keeper)), settings_(kind == NamesFile::Settings), node_(nullptr, Reader(path, kind)),
+        reader_(&node_, 0) {}
   int Open() { return node_.Open(); }
-  int NextEntry(DocEntry& entry) override { return source_.NextEntry(entry); }
+  int NextEntry(DocEntry& entry) override {
+    return settings_ ? settings_source_.NextEntry(entry) : source_.NextEntry(entry);
+  }
 
  private:
   // Keeps a fetched copy alive while it is read; declared first so that it
   // goes last.
   std::shared_ptr<void> keeper_;
+  bool settings_;
   UncDocReader node_;
   LineEntryReader reader_;
   LineEntrySource source_{reader_};
+  SettingsEntrySource settings_source_{reader_, node_};
 
   static RefPtr<TextFileReader> Reader(std::string_view path, NamesFile kind) {
     auto reader = RefPtr<TextFileReader>::Adopt(new TextFileReader(std::string(path), 0));
@@ -107,6 +114,18 @@ int names_CheckSettingsBounds(std::string_view shown, std::string_view path) {
     }
   }
   return 0;
+}
+
+void names_SettingsText(std::string& line, int encoding) {
+  if (encoding == ENC_UTF16 || encoding == ENC_UTF16_SWAPPED) return;
+  if (line.find('\x1b') != std::string::npos) return;
+  line = sys_FromNative(line);
+}
+
+int SettingsEntrySource::NextEntry(DocEntry& entry) {
+  const int rc = source_.NextEntry(entry);
+  if (rc == 0 && reader_.format() == LFMT_FLAT) names_SettingsText(entry.text, node_.encoding());
+  return rc;
 }
 
 int names_IsUrl(std::string_view name) {

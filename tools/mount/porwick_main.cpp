@@ -12,6 +12,7 @@
 #include "base/names/settings_source.h"
 #include "base/sys/files/file_io.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/sys_path.h"
 #include "base/sys/proc/sys_interrupt.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
@@ -24,8 +25,10 @@ namespace {
 #include "porwick_options.inc"
 
 // The listing goes to standard error whatever the message mask: scripts
-// that call the tool read it there, and standard output stays empty.
-void ListLine(const std::string& text) { msg_PrintStderr(text, MSG_INFO); }
+// that call the tool read it there, and standard output stays empty. The
+// tables hold names in the system's form; the console shows them in the
+// locale's encoding, as the level files spell them.
+void ListLine(const std::string& text) { msg_PrintStderr(sys_ToNativeText(text), MSG_INFO); }
 
 // A byte no text file holds: a level file with one is not a table whose
 // lines merely fail to parse but some other file at the table's name.
