@@ -202,7 +202,10 @@ int WebSource::WriteListing(std::string& out) {
 }
 
 int WebSource::RefuseAmbiguousWrite(const char* what) {
-  for (const std::string& url : {WithoutStar(name()), RequestUrl()}) {
+  // The name as given first: the URL a server gave for it is asked for
+  // only when the name itself may be written to.
+  for (int which = 0; which < 2; ++which) {
+    const std::string url = which == 0 ? WithoutStar(name()) : RequestUrl();
     const std::string cause = web_PathAmbiguity(url);
     if (cause.empty()) continue;
     SetError(std::string(what) + " refused: the path holds " + cause +

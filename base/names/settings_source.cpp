@@ -27,22 +27,25 @@ namespace {
 class FileEntrySource : public EntryHandler {
  public:
   FileEntrySource(std::string_view path, NamesFile kind, std::shared_ptr<void> keeper = nullptr)
-      : keeper_(std::move(keeper)), settings_(kind == NamesFile::Settings), node_(nullptr, Reader(path, kind)),
+      : keeper_(std::move(keeper)), names_(kind == NamesFile::MountTable), node_(nullptr, Reader(path, kind)),
         reader_(&node_, 0) {}
   int Open() { return node_.Open(); }
   int NextEntry(DocEntry& entry) override {
-    return settings_ ? settings_source_.NextEntry(entry) : source_.NextEntry(entry);
+    const int rc = source_.NextEntry(entry);
+    // A table's names as the same names typed; a document in a line
+    // format keeps what its format says.
+    if (rc == 0 && names_ && reader_.format() == LFMT_FLAT) names_SettingsText(entry.text, node_.encoding());
+    return rc;
   }
 
  private:
   // Keeps a fetched copy alive while it is read; declared first so that it
   // goes last.
   std::shared_ptr<void> keeper_;
-  bool settings_;
+  bool names_;
   UncDocReader node_;
   LineEntryReader reader_;
   LineEntrySource source_{reader_};
-  SettingsEntrySource settings_source_{reader_, node_};
 
   static RefPtr<TextFileReader> Reader(std::string_view path, NamesFile kind) {
     auto reader = RefPtr<TextFileReader>::Adopt(new TextFileReader(std::string(path), 0));
@@ -122,12 +125,6 @@ void names_SettingsText(std::string& line, int encoding) {
   line = sys_FromNative(line);
 }
 
-int SettingsEntrySource::NextEntry(DocEntry& entry) {
-  const int rc = source_.NextEntry(entry);
-  if (rc == 0 && reader_.format() == LFMT_FLAT) names_SettingsText(entry.text, node_.encoding());
-  return rc;
-}
-
 int names_IsUrl(std::string_view name) {
   size_t marker = name.find("://");
   if (marker == std::string_view::npos || marker < 2) return 0;
@@ -154,7 +151,7 @@ int names_ReadLines(std::string_view path, const std::function<int(const std::st
 
 std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path, NamesFile kind) {
   if (path.empty()) return nullptr;
-  const bool settings = kind == NamesFile::Settings;
+  const bool settings = kind == NamesFile::Settings || kind == NamesFile::MountTable;
   if (settings && ReadFailures().contains(std::string(path))) return nullptr;
   if (names_IsUrl(path)) {
     // Never taken for a local file name: a URL is fetched or not read.

@@ -10,9 +10,6 @@
 #include <string_view>
 
 #include "base/names/entry_handler.h"
-#include "base/names/entry_readers.h"
-#include "base/names/line_entry_io.h"
-#include "base/names/uncdoc_nodes.h"
 
 // Calls `line` for each line of the file, without its line end, until it
 // answers non-zero (which is then the result). 0 at the end of the file, -1
@@ -20,37 +17,24 @@
 // no error).
 int names_ReadLines(std::string_view path, const std::function<int(const std::string&)>& line);
 
-// A line of a settings file (a mount table, a FORMAT or definitions file)
-// in the system's form. A file of 8-bit text is written in the locale's
-// encoding, as the names typed in a command are: its text converts as
-// theirs does (sys_FromNative), so that an entry names the very file the
-// same name typed names. A line that holds the system's escape already is
-// in the system's own form and stays as it is; so does a line of a 16-bit
-// file (`encoding` ENC_UTF16 or ENC_UTF16_SWAPPED), which its reader has
-// converted.
+// A line of a mount table in the system's form. A file of 8-bit text is
+// written in the locale's encoding, as the names typed in a command are:
+// its text converts as theirs does (sys_FromNative), so that an entry
+// names the very file the same name typed names. A line that holds the
+// system's escape already is in the system's own form and stays as it is;
+// so does a line of a 16-bit file (`encoding` ENC_UTF16 or
+// ENC_UTF16_SWAPPED), which its reader has converted.
 void names_SettingsText(std::string& line, int encoding);
-
-// The entries a line reader gives of a settings file, their text in the
-// system's form as names_SettingsText makes it (a flat file's only: the
-// text of a document in a line format is what that format says).
-class SettingsEntrySource : public EntryHandler {
- public:
-  SettingsEntrySource(LineEntryReader& reader, const UncDocReader& node)
-      : reader_(reader), node_(node), source_(reader) {}
-  int NextEntry(DocEntry& entry) override;
-
- private:
-  LineEntryReader& reader_;
-  const UncDocReader& node_;
-  LineEntrySource source_;
-};
 
 // Which files names_OpenEntries reads: only a regular file (convert and
 // file-type tables and scripts, which a device such as /dev/zero under the
 // name would make endless), a regular file within the bounds of a file a
-// person writes by hand (settings, level and mount files), or a file of any
-// kind (documents, which may well come from a pipe).
-enum class NamesFile { Regular, Settings, AnyKind };
+// person writes by hand (settings, level and mount files), one of those
+// whose lines are names (a mount table: read in the locale's encoding, see
+// names_SettingsText), or a file of any kind (documents, which may well
+// come from a pipe). Other settings files keep their bytes: their values
+// are compared with the text of documents, which keep theirs.
+enum class NamesFile { Regular, Settings, AnyKind, MountTable };
 
 // The bounds of a settings, level or mount file: the largest one and its
 // longest line, far above what anyone writes by hand. A file past either

@@ -354,8 +354,6 @@ int fensil_read_define_file(LogicalNames& names, std::string_view name) {
     rc = reader.Next(entry);
     if (rc != 0) break;
     std::string line = entry.text;
-    // In the locale's encoding, as the definitions typed in the command are.
-    if (reader.format() == LFMT_FLAT) names_SettingsText(line, node->encoding());
     for (;;) {
       int kind = directive.Parse(line);
       if (kind == DIRECTIVE_DEFINE && directive.expression) {

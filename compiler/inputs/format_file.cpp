@@ -5,7 +5,6 @@
 #include "base/names/entry_readers.h"
 #include "base/names/line_entry_io.h"
 #include "base/names/logical_names.h"
-#include "base/names/settings_source.h"
 #include "base/sys/proc/sys_interrupt.h"
 #include "compiler/inputs/format_settings.h"
 
@@ -21,9 +20,7 @@ int fensil_read_format_document(DocHandle& document, LogicalNames& names, Format
   std::unique_ptr<UncDocReader> node = document.OpenRegularForReading(ENC_UNKNOWN, opened);
   if (!node) return opened != 0 ? opened : -1;
   LineEntryReader reader(node.get(), 1);
-  // Its names and texts in the locale's encoding, as those typed in the
-  // command are.
-  SettingsEntrySource entries(reader, *node);
+  LineEntrySource entries(reader);
   // Conditions and definitions of the document act on the run's own
   // environment, so a format document can follow the same %IF switches as
   // the documents it formats.
