@@ -121,7 +121,6 @@ int names_CheckSettingsBounds(std::string_view shown, std::string_view path) {
 
 void names_SettingsText(std::string& line, int encoding) {
   if (encoding == ENC_UTF16 || encoding == ENC_UTF16_SWAPPED) return;
-  if (line.find('\x1b') != std::string::npos) return;
   line = sys_FromNative(line);
 }
 

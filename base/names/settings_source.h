@@ -20,10 +20,9 @@ int names_ReadLines(std::string_view path, const std::function<int(const std::st
 // A line of a mount table in the system's form. A file of 8-bit text is
 // written in the locale's encoding, as the names typed in a command are:
 // its text converts as theirs does (sys_FromNative), so that an entry
-// names the very file the same name typed names. A line that holds the
-// system's escape already is in the system's own form and stays as it is;
-// so does a line of a 16-bit file (`encoding` ENC_UTF16 or
-// ENC_UTF16_SWAPPED), which its reader has converted.
+// names the very file the same name typed names. A line of a 16-bit file
+// (`encoding` ENC_UTF16 or ENC_UTF16_SWAPPED) stays as it is: its reader
+// has converted it.
 void names_SettingsText(std::string& line, int encoding);
 
 // Which files names_OpenEntries reads: only a regular file (convert and
