@@ -135,6 +135,64 @@ TEST(PorwickWeb, ALevelUrlOutsideAsciiNamesItsOwnFolder) {
             "/pa /pb\n");
 }
 
+// A '?' or '#' typed in a level URL is a character of the folder's name:
+// the entry lands in that folder's level file, and the document the part
+// before it names keeps every byte. A level URL a server may resolve to
+// another folder (an escaped separator, a dot segment) is written to not
+// at all: the run fails before any write, naming the cause.
+TEST(PorwickWeb, ALevelUrlIsWrittenAsTypedAndNeverWhereAServerMayResolveIt) {
+  webtest::ApacheServer server(webtest::kDavArea);
+  ASSERT_TRUE(server.ok()) << server.ErrorLog();
+  const std::filesystem::path dav = server.root() / "htdocs/dav";
+  for (const char* folder : {"p?x", "h#y", "lv", "up"}) std::filesystem::create_directories(dav / folder);
+  doctest::WriteBytes((dav / "p").string(), "the document p\n");
+  doctest::WriteBytes((dav / "h").string(), "the document h\n");
+  doctest::WriteBytes((dav / "up/pcmount.cfg").string(), "/up /kept\n");
+  webtest::HandToNobody(dav);
+  TempTree tree;
+  tree.Dir("home");
+  auto add = [&](const std::string& level) {
+    return RunTool(KV_PORWICK, {"-level=project", "-add", "/qa", "/qb"},
+                   {"PATH=/usr/bin:/bin", "HOME=" + tree.Path("home"), "ORVA_PROJ=" + server.Url(level)}, tree.Root());
+  };
+  auto served = [&](const std::string& path) { return doctest::ReadBytes((dav / path).string()); };
+  for (const std::string folder : {"p?x", "h#y"}) {
+    SCOPED_TRACE(folder);
+    ToolRun added = add("/dav/" + folder + "/");
+    EXPECT_EQ(added.exit_code, 0) << added.err;
+    EXPECT_EQ(served(folder + "/pcmount.cfg"), "/qa /qb\n");
+  }
+  EXPECT_EQ(served("p"), "the document p\n");
+  EXPECT_EQ(served("h"), "the document h\n");
+
+  const struct {
+    const char* level;
+    const char* cause;
+  } refused[] = {
+      {"/dav/lv/..%2F..%2Fdav/up/", "an escaped separator (%2F)"},
+      {"/dav/lv/%2E%2E/up/", "a dot segment (%2E%2E)"},
+      {"/dav/lv/..%5Cup/", "an escaped separator (%5C)"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.level);
+    ToolRun added = add(r.level);
+    EXPECT_EQ(added.exit_code, 1);
+    const std::string url = server.Url(std::string(r.level) + "pcmount.cfg");
+    EXPECT_NE(added.err.find("Lock mount file: " + url + ": Lock refused: the path holds " + r.cause +
+                             ", which a server may take for another resource's path: " + url),
+              std::string::npos)
+        << added.err;
+    EXPECT_EQ(added.err.find(kRule), std::string::npos) << "nothing listed after the failure: " << added.err;
+  }
+  EXPECT_EQ(served("up/pcmount.cfg"), "/up /kept\n");
+  // No write request of the refused levels reached the server.
+  std::istringstream log(server.MethodLog());
+  for (std::string line; std::getline(log, line);) {
+    if (line.find("/lv/") == std::string::npos && line.find("/up/") == std::string::npos) continue;
+    EXPECT_TRUE(line.starts_with("GET ") || line.starts_with("PROPFIND ")) << line;
+  }
+}
+
 TEST(PorwickWeb, ALevelOnAFailingServerFailsTheRunAndOnlyAMissingOneIsEmpty) {
   TempTree tree;
   tree.Dir("home");

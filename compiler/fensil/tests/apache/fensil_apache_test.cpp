@@ -166,6 +166,68 @@ TEST(FensilWeb, UrlsTypedOutsideAsciiFetchTheirUtf8NamedDocuments) {
       << listing.err;
 }
 
+// A folder where a document is asked is no document: "…/dav/up/", "…/dav/up"
+// (which the server says is a collection) and a FORMAT named so fail the
+// run, exit 1, without fetching the folder's page and without an output.
+TEST(FensilWeb, AFolderIsNoDocument) {
+  ASSERT_NE(server, nullptr);
+  std::filesystem::create_directories(server->root() / "htdocs/dav/folder");
+  TempTree tree;
+  tree.Write("x.txt", "text\n");
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree.Root(), "ORVA_CACHE=" + tree.Dir("cache")};
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{server->Url("/dav/folder/")}, "Open file: " + server->Url("/dav/folder/") + ": the name is a folder, not a document"},
+      {{server->Url("/dav/folder")}, "Open file: " + server->Url("/dav/folder/") + ": the name is a folder, not a document"},
+      {{"x.txt", "-format=" + server->Url("/dav/folder/")},
+       "Read file: " + server->Url("/dav/folder/") + ": the name is a folder, not a document"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    ToolRun run = RunTool(KV_FENSIL, c.args, env, tree.Root());
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    for (const char* output : {".pri", "folder.pri", "x.pri"}) EXPECT_FALSE(std::filesystem::exists(tree.Path(output)));
+  }
+  EXPECT_EQ(server->MethodLog().find("GET /dav/folder"), std::string::npos) << server->MethodLog();
+}
+
+// A web mount level's entries outside ASCII apply as the same names typed:
+// the mapped name compiles the text it is mapped to, not the stale copy at
+// its own place.
+TEST(FensilWeb, AWebLevelsEntriesOutsideAsciiApply) {
+  ASSERT_NE(server, nullptr);
+  TempTree tree;
+  tree.Write("from/\xC3\xA9.txt", "STALE\n");
+  tree.Write("to/\xC3\xA9.txt", "mapped\n");
+  std::filesystem::create_directories(server->root() / "htdocs/dav/level");
+  doctest::WriteBytes((server->root() / "htdocs/dav/level/pcmount.cfg").string(),
+                      tree.Path("from/\xC3\xA9.txt") + " " + tree.Path("to/\xC3\xA9.txt") + "\n");
+  ToolRun run = RunTool(KV_FENSIL, {tree.Path("from/\xC3\xA9.txt"), "-dir=ascii", "-output=" + tree.Path("out.pri")},
+                        {"PATH=/usr/bin:/bin", "HOME=" + tree.Root(), "ORVA_CACHE=" + tree.Dir("cache"), "LC_ALL=C.UTF-8",
+                         "ORVA_PROJ=" + server->Url("/dav/level/")},
+                        tree.Root());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(tree.Read("out.pri"), "mapped\r\n");
+}
+
+// Under a locale whose names are not UTF-8 a URL typed in UTF-8 is sent as
+// those bytes, not encoded a second time: it fetches the document named so.
+TEST(FensilWeb, AUrlTypedInUtf8UnderTheCLocaleIsEncodedOnce) {
+  ASSERT_NE(server, nullptr);
+  const std::filesystem::path bytes = server->root() / "htdocs/dav/bytes";
+  std::filesystem::create_directories(bytes);
+  doctest::WriteBytes((bytes / "\xC3\xA9.txt").string(), "utf8 e\n");
+  TempTree tree;
+  ToolRun run = RunTool(KV_FENSIL, {server->Url("/dav/bytes/\xC3\xA9.txt"), "-dir=ascii", "-output=out.pri"},
+                        {"PATH=/usr/bin:/bin", "HOME=" + tree.Root(), "ORVA_CACHE=" + tree.Dir("cache"), "LC_ALL=C"},
+                        tree.Root());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(tree.Read("out.pri"), "utf8 e\r\n");
+}
+
 // A mount level behind a password nobody gives fails the run before
 // anything is compiled; a level the server does not have is absent.
 TEST(FensilWeb, AMountLevelBehindAPasswordFailsAndAMissingOneIsAbsent) {
