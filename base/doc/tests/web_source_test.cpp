@@ -368,6 +368,45 @@ TEST_F(WebSourceTest, AFolderIsNoDocument) {
   EXPECT_EQ(server_.log.back(), "GET http://h/d/f");
 }
 
+// Within a run scope a document opened again, by its name or by the
+// address the server gave it, is asked for nothing; a lock forgets what was
+// kept, so the read under it is fresh. Without a scope every open asks.
+TEST_F(WebSourceTest, ARunAsksForEachDocumentOnce) {
+  server_.display_names["http://h/d/a%2etxt"] = "/d/a.txt";
+  server_.display_names["http://h/d/a.txt"] = "/d/a.txt";
+  // A kept copy serves only while it is there.
+  doctest::TempDir dir;
+  server_.get_path = (dir.path() / "copy").string();
+  doctest::WriteBytes(server_.get_path, "copy\n");
+  auto open = [this](const std::string& name) {
+    WebSource source(name, "");
+    std::string url;
+    std::string path;
+    source.GetUrl(url);
+    EXPECT_EQ(source.GetPath(path), 0);
+    EXPECT_EQ(url, "http://h/d/a.txt");
+    return path;
+  };
+  {
+    WebRunScope once;
+    EXPECT_EQ(open("http://h/d/a%2etxt"), server_.get_path);
+    EXPECT_EQ(open("http://h/d/a.txt"), server_.get_path);
+    EXPECT_EQ(open("http://h/d/a%2etxt"), server_.get_path);
+    EXPECT_EQ(server_.log, (std::vector<std::string>{"PROPFIND-displayname http://h/d/a%2etxt", "GET http://h/d/a.txt"}));
+    server_.log.clear();
+    WebSource locked("http://h/d/a.txt", "");
+    ASSERT_EQ(locked.Lock(), 0);
+    std::string path;
+    EXPECT_EQ(locked.GetPath(path), 0);
+    EXPECT_EQ(Count(server_.log, "GET"), 1);
+  }
+  server_.log.clear();
+  open("http://h/d/a.txt");
+  open("http://h/d/a.txt");
+  EXPECT_EQ(Count(server_.log, "GET"), 2);
+  EXPECT_EQ(Count(server_.log, "PROPFIND-displayname"), 2);
+}
+
 TEST_F(WebSourceTest, LockTokenIsHeldUntilAnUnlockSucceeds) {
   WebSource source("http://h/d/a.txt", "");
   ASSERT_EQ(source.Lock(), 0);

@@ -99,6 +99,55 @@ TEST(PorwickWeb, ALevelFileOnAWebServerIsListedAddedToAndDeletedFromUnderALock) 
   EXPECT_TRUE(std::filesystem::is_empty(tree.Path("tmp")));
 }
 
+// A level on a server is fetched once a run: for the tables and their
+// listing alike. An edit reads it again under its lock, which no earlier
+// read can stand for.
+TEST(PorwickWeb, ALevelIsFetchedOnceForTheTablesAndOnceUnderTheLock) {
+  webtest::ApacheServer server(webtest::kDavArea);
+  ASSERT_TRUE(server.ok()) << server.ErrorLog();
+  std::filesystem::create_directories(server.root() / "htdocs/dav/proj");
+  doctest::WriteBytes((server.root() / "htdocs/dav/proj/pcmount.cfg").string(), "p: /srv/p\n");
+  webtest::HandToNobody(server.root() / "htdocs/dav");
+  TempTree tree;
+  tree.Dir("home");
+  auto run = [&](const std::vector<std::string>& args) {
+    return RunTool(KV_PORWICK, args,
+                   {"PATH=/usr/bin:/bin", "HOME=" + tree.Path("home"), "ORVA_PROJ=" + server.Url("/dav/proj/")},
+                   tree.Root());
+  };
+  // The methods asked of the level file, once there are `count` of them.
+  auto methods = [&](size_t count) {
+    std::string asked;
+    for (int wait = 0; wait < 100; ++wait) {
+      std::istringstream in(server.MethodLog());
+      asked.clear();
+      size_t found = 0;
+      for (std::string line; std::getline(in, line);) {
+        if (line.find(" /dav/proj/pcmount.cfg ") == std::string::npos) continue;
+        asked += line.substr(0, line.find(' ')) + "\n";
+        ++found;
+      }
+      if (found >= count) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return asked;
+  };
+  ToolRun listed = run({"-level=proj"});
+  EXPECT_EQ(listed.exit_code, 0) << listed.err;
+  EXPECT_TRUE(listed.err.ends_with(kListed + "PROJECT (ORVA_PROJ:pcmount.cfg):\n\t\t\tp:\t\t/srv/p\n")) << listed.err;
+  EXPECT_EQ(methods(1), "GET\n");
+  ToolRun added = run({"-add", "q:", "/srv/q", "-level=proj"});
+  EXPECT_EQ(added.exit_code, 0) << added.err;
+  // The tables, the lock, the read under it, the lock renewed, the store,
+  // the unlock.
+  const std::string all = methods(8);
+  const std::string edit = all.substr(std::string("GET\n").size());
+  size_t gets = 0;
+  for (size_t at = edit.find("GET\n"); at != std::string::npos; at = edit.find("GET\n", at + 1)) ++gets;
+  EXPECT_EQ(gets, 2u) << edit;
+  EXPECT_LT(edit.find("LOCK\n"), edit.rfind("GET\n")) << "the second GET comes under the lock: " << edit;
+}
+
 // A level on a server that is down, fails or wants a password nobody gives
 // is no empty level: the run fails naming the URL and the cause and lists
 // nothing. Only a server that says it has no such file makes it empty.

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/sys/tests/tool_run.h"
@@ -164,6 +166,37 @@ TEST(FensilWeb, UrlsTypedOutsideAsciiFetchTheirUtf8NamedDocuments) {
   EXPECT_NE(listing.err.find("Open file: " + server->Url("/dav/up/") + ": the name is a folder's listing"),
             std::string::npos)
       << listing.err;
+}
+
+// A web document costs one PROPFIND and one GET a run, though the run
+// opens it by its name and again by its canonical name.
+TEST(FensilWeb, AWebDocumentIsAskedForOnceARun) {
+  ASSERT_NE(server, nullptr);
+  doctest::WriteBytes((server->root() / "htdocs/dav/once.txt").string(), "once\n");
+  TempTree tree;
+  for (const char* cache : {"", "cache"}) {
+    SCOPED_TRACE(cache);
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree.Root()};
+    if (*cache != '\0') env.push_back("ORVA_CACHE=" + tree.Dir(cache));
+    const size_t before = Count(server->MethodLog(), " /dav/once.txt ");
+    ToolRun run = RunTool(KV_FENSIL, {server->Url("/dav/once.txt"), "-dir=ascii"}, env, tree.Root());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(tree.Read("once.pri"), "once\r\n");
+    // The server logs a request once it has answered it.
+    std::string asked;
+    for (int wait = 0; wait < 100; ++wait) {
+      std::istringstream log(server->MethodLog());
+      asked.clear();
+      size_t seen = 0;
+      for (std::string line; std::getline(log, line);) {
+        if (line.find(" /dav/once.txt ") == std::string::npos || seen++ < before) continue;
+        asked += line.substr(0, line.find(' ')) + "\n";
+      }
+      if (seen >= before + 2) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(asked, "PROPFIND\nGET\n");
+  }
 }
 
 // A folder where a document is asked is no document: "…/dav/up/", "…/dav/up"
