@@ -11,7 +11,7 @@ class SessionConnection final : public DavConnection {
   int Get(std::string& local_path) override { return Done(Session().Get(local_path)); }
   int Put(const std::string& local_path) override { return Done(Session().Put(local_path)); }
   int Head() override { return Done(Session().Head()); }
-  int GetDisplayName(std::string& name) override { return Done(Session().GetDisplayName(name)); }
+  int GetDisplayName(std::string& name) override { return Done(Session().GetDisplayName(name, collection)); }
   int PropFind(int depth, ResourceList& list) override {
     DavResourceList found;
     list.Clear();

@@ -55,6 +55,15 @@ std::string Redirected(std::string_view location, std::string_view url, std::str
   return std::string(Origin(url)) + std::string(directory) + std::string(location);
 }
 
+// Whether the path of a URL (before its query) ends with '/': a folder's.
+bool FolderPath(std::string_view url) {
+  size_t marker = url.find("://");
+  size_t start = marker == std::string_view::npos ? 0 : url.find('/', marker + 3);
+  if (start == std::string_view::npos) return true;
+  std::string_view path = url.substr(start, url.find_first_of("?#", start) - start);
+  return path.ends_with('/');
+}
+
 // An answer's body as blocks for the line reader, taken as they come.
 class BodyBlocks : public InStream {
  public:
@@ -182,12 +191,14 @@ int WebSession::ReadMultistatus(DavResourceList& list) {
   return 1;
 }
 
-int WebSession::GetDisplayName(std::string& name) {
+int WebSession::GetDisplayName(std::string& name, int& collection) {
   name.clear();
+  collection = -1;
   DavResourceList list;
   if (PropFind(0, {"displayname", "resourcetype"}, list) != 1) return 0;
   const DavResource* resource = dav_FindResource(list, url_);
   if (resource == nullptr) return 0;
+  collection = resource->collection;
   // The address the server gives the resource, not its DAV:displayname.
   name = web_ServerPath(resource->href);
   return name.empty() ? 0 : 1;
@@ -397,6 +408,13 @@ int WebSession::Fetch(std::string& local_file) {
     if (target.empty()) {
       Fail("redirected (" + response_.status + ") to " +
            (response_.location.empty() ? std::string("no location") : "a URL that is not http: " + cstr_Excerpt(response_.location)));
+      return 0;
+    }
+    // A document's name sent on to a folder ("…/up" to "…/up/") names a
+    // folder: what comes there is the folder's page, an index of its
+    // members, no document.
+    if (FolderPath(target) && !FolderPath(url_)) {
+      Fail("redirected (" + response_.status + ") to the folder " + cstr_Excerpt(target) + ", not a document");
       return 0;
     }
     std::string old_host = host_;

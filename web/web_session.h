@@ -105,7 +105,13 @@ class WebSession : public TcpStream {
   // The PUT header for a body of `length` bytes, which the caller writes.
   virtual int BeginRequest(std::int64_t length);
   virtual int Head();
-  virtual int GetDisplayName(std::string& name);
+  // The server path the server gives the URL; `collection` as the
+  // answer's resourcetype says (-1: it did not say).
+  virtual int GetDisplayName(std::string& name, int& collection);
+  int GetDisplayName(std::string& name) {
+    int collection = -1;
+    return GetDisplayName(name, collection);
+  }
   virtual int ListCollection(int depth, DavResourceList& list);
   virtual int GetLockStatus();
   virtual int Lock(std::string& token);

@@ -11,6 +11,7 @@
 #include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "base/text/silence_scope.h"
+#include "base/text/wchar.h"
 
 namespace {
 
@@ -61,6 +62,32 @@ std::string_view Origin(std::string_view url) {
   size_t marker = url.find("://");
   if (marker == std::string_view::npos) return {};
   return url.substr(0, url.find('/', marker + 3));
+}
+
+// A typed URL's text as sys_ToUtf8Name sends it. Under a locale whose
+// names are not UTF-8 the bytes typed are the bytes of the name, whatever
+// they spell: each byte above ASCII outside an escape is sent as that byte
+// (as the escape of a raw byte, which sys_ToUtf8Name gives back as it is),
+// not as the UTF-8 of the Latin-1 character it would be, which would
+// encode a typed UTF-8 name twice.
+std::string TypedBytes(std::string_view typed) {
+  if (sys_NamesAreUtf8()) return std::string(typed);
+  std::string out;
+  out.reserve(typed.size());
+  for (size_t i = 0; i < typed.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(typed[i]);
+    if (typed[i] == kEscapeByte && i + 2 < typed.size()) {
+      out.append(typed.substr(i, 3));
+      i += 2;
+    } else if (byte >= 0x80) {
+      out += kEscapeByte;
+      out += '\xDC';
+      out += static_cast<char>(byte);
+    } else {
+      out += typed[i];
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -147,12 +174,19 @@ const ResourceRecord* ResourceList::Find(std::string_view url) const {
 
 int web_UrlOfTyped(std::string_view typed, std::string& url) {
   unsigned alone = 0;
-  const std::string utf8 = sys_ToUtf8Name(typed, &alone);
+  const std::string utf8 = sys_ToUtf8Name(TypedBytes(typed), &alone);
   url.clear();
   url.reserve(utf8.size());
-  for (char c : utf8) {
+  // The path begins at the first '/' after the host.
+  const size_t marker = utf8.find("://");
+  const size_t path = marker == std::string::npos ? 0 : utf8.find('/', marker + 3);
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte >= 0x7F) {
+    // A '?' or '#' typed in a path is a character of a name: sent raw, it
+    // would end the path there, and a write would go to the resource the
+    // part before it names.
+    if (byte < 0x20 || byte >= 0x7F || (i >= path && (c == '?' || c == '#'))) {
       AppendEscape(url, byte);
     } else {
       url += c;
@@ -164,6 +198,50 @@ int web_UrlOfTyped(std::string_view typed, std::string& url) {
     return 0;
   }
   return 1;
+}
+
+std::string web_MemberNameAmbiguity(std::string_view segment) {
+  for (size_t i = 0; i < segment.size(); ++i) {
+    if (segment[i] == '\\') return "a '\\'";
+    if (!IsEscape(segment, i)) continue;
+    const int byte = HexDigit(segment[i + 1]) * 16 + HexDigit(segment[i + 2]);
+    if (byte == '/' || byte == '\\' || byte == 0) {
+      std::string escape;
+      AppendEscape(escape, static_cast<unsigned char>(byte));
+      return "an escaped " + std::string(byte == 0 ? "zero byte (" : "separator (") + escape + ")";
+    }
+  }
+  std::string decoded;
+  for (size_t i = 0; i < segment.size(); ++i) {
+    if (IsEscape(segment, i)) {
+      decoded += static_cast<char>(HexDigit(segment[i + 1]) * 16 + HexDigit(segment[i + 2]));
+      i += 2;
+    } else {
+      decoded += segment[i];
+    }
+  }
+  if (decoded == "." || decoded == "..") return "a dot segment (" + std::string(segment) + ")";
+  return {};
+}
+
+std::string web_PathAmbiguity(std::string_view url) {
+  size_t start = 0;
+  if (const size_t marker = url.find("://"); marker != std::string_view::npos) {
+    start = url.find('/', marker + 3);
+    if (start == std::string_view::npos) return {};
+  }
+  const std::string_view path = url.substr(start, url.find_first_of("?#", start) - start);
+  for (size_t at = 0; at < path.size();) {
+    size_t end = path.find('/', at);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view segment = path.substr(at, end - at);
+    // A zero byte is no separator: a name that holds it is refused where
+    // names are made.
+    if (std::string cause = web_MemberNameAmbiguity(segment); !cause.empty() && !cause.starts_with("an escaped zero"))
+      return cause;
+    at = end + 1;
+  }
+  return {};
 }
 
 std::string web_WireForm(std::string_view text) {

@@ -99,6 +99,9 @@ class DavConnection {
   std::string lock_token;
   // Set by Lock and RefreshLock: the granted timeout, -1 for none.
   long long lock_seconds = -1;
+  // Set by GetDisplayName: 1 when the server says the resource is a
+  // collection, 0 when it says it is none, -1 when it did not say.
+  int collection = -1;
   // The status of the last answer; "" when none came.
   std::string status;
   // Why the last operation failed, when the connection knows ("" else):
@@ -189,10 +192,22 @@ void web_InstallRemoteReader();
 // form) as a browser sends it: every character outside ASCII (a Latin-1
 // byte, an escape) as the percent-escapes of its UTF-8 bytes, and control
 // characters escaped, so that no byte of the system's own form reaches a
-// server. A byte that came in as no UTF-8 is sent as that byte. 0 with a
-// report naming the character when one cannot be sent (half of a surrogate
-// pair alone), else 1 with `url` set.
+// server. A byte that came in as no UTF-8 is sent as that byte, and so is
+// every byte above ASCII typed under a locale whose names are not UTF-8. A
+// '?' or '#' in the path is a character of a name, sent as its escape. 0
+// with a report naming the character when one cannot be sent (half of a
+// surrogate pair alone), else 1 with `url` set.
 int web_UrlOfTyped(std::string_view typed, std::string& url);
+
+// Why a server may take the path of the URL (or server path) for another
+// resource's: an escaped separator ("%2F", "%5C") or a '\', which some
+// servers decode and split at, or a dot segment, raw or escaped ("..",
+// "%2E%2E"), which they resolve; "" when it holds none. A write goes only
+// to a path that names one resource on every server.
+std::string web_PathAmbiguity(std::string_view url);
+// The same for one member's name of a listing (its href's last segment):
+// also a zero byte, which no name holds.
+std::string web_MemberNameAmbiguity(std::string_view segment);
 
 // The form of a URL or path that goes on the wire: escapes stay as they
 // are; a '%' that starts no escape, blanks, controls, bytes above ASCII and

@@ -1,12 +1,15 @@
 #include "base/doc/web_source.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
 #include "base/doc/doc_names.h"
 #include "base/doc/list_sources.h"
 #include "base/doc/web_connection.h"
+#include "base/sys/file_tests.h"
 #include "base/text/message.h"
 
 namespace {
@@ -50,7 +53,35 @@ bool FolderForm(const std::string& url) {
   return path.ends_with('/') || url_DotSegment(path.substr(path.rfind('/') + 1)) > 0;
 }
 
+// What a run keeps of the URLs it read (WebRunScope).
+struct RunKept {
+  struct Resolved {
+    std::string url;  // the URL the server's address gives; "" when none
+    int collection = -1;
+  };
+  std::map<std::string, Resolved> resolved;
+  std::map<std::string, std::string> fetched;  // URL -> local copy
+};
+
+std::unique_ptr<RunKept>& Kept() {
+  static std::unique_ptr<RunKept> kept;
+  return kept;
+}
+
 }  // namespace
+
+WebRunScope::WebRunScope() { Kept() = std::make_unique<RunKept>(); }
+
+WebRunScope::~WebRunScope() { Kept().reset(); }
+
+void WebSource::ForgetKept() {
+  RunKept* kept = Kept().get();
+  if (kept == nullptr) return;
+  for (const std::string& url : {WithoutStar(name()), RequestUrl()}) {
+    kept->resolved.erase(url);
+    kept->fetched.erase(url);
+  }
+}
 
 std::string WebSource::RequestUrl() const { return cached_url().empty() ? WithoutStar(name()) : cached_url(); }
 
@@ -62,14 +93,33 @@ std::unique_ptr<DavConnection> WebSource::Connect() const {
 
 int WebSource::ResolveUrl(std::string& out) {
   out = WithoutStar(name());
+  RunKept* kept = Kept().get();
+  if (kept != nullptr) {
+    if (auto found = kept->resolved.find(out); found != kept->resolved.end()) {
+      collection_ = found->second.collection;
+      if (!found->second.url.empty()) out = found->second.url;
+      return 0;
+    }
+  }
+  const std::string asked = out;
   std::string display;
-  if (!Connect()->GetDisplayName(display) || !IsServerPath(display)) return 0;
+  std::unique_ptr<DavConnection> connection = Connect();
+  const int answered = connection->GetDisplayName(display);
+  collection_ = answered ? connection->collection : -1;
   std::string scheme, host, directory, file;
   int port = 80;
-  if (url_SplitServer(out, scheme, host, port, directory, file) != 1 || host.empty()) return 0;
-  out = scheme + "://" + host;
-  if (port != 80) out += ":" + std::to_string(port);
-  out += display;
+  if (answered && IsServerPath(display) && url_SplitServer(out, scheme, host, port, directory, file) == 1 &&
+      !host.empty()) {
+    out = scheme + "://" + host;
+    if (port != 80) out += ":" + std::to_string(port);
+    out += display;
+  }
+  if (kept != nullptr) {
+    // The server's own address of the URL names itself: opened again under
+    // it (the document's canonical name), it is not asked again either.
+    kept->resolved[asked] = {out, collection_};
+    if (out != asked) kept->resolved.emplace(out, RunKept::Resolved{out, collection_});
+  }
   return 0;
 }
 
@@ -99,14 +149,31 @@ int WebSource::ResolvePath(std::string& out) {
     // Not a collection after all: the name is fetched as any document.
   }
   std::string path;
-  std::unique_ptr<DavConnection> connection = Connect();
   missing_ = false;
   fetch_failure_.clear();
+  // A folder where a document was asked: what a server gives for it (an
+  // HTML index, its own page) is no document, and compiled or read as
+  // settings it would pass for one.
+  if (collection_ == 1 || FolderForm(RequestUrl())) {
+    fetch_failure_ = "the name is a folder, not a document";
+    SetError(fetch_failure_ + ": " + RequestUrl());
+    msg_ReportF(MSG_ERROR, "Open file: %s: %s", RequestUrl().c_str(), fetch_failure_.c_str());
+    return -1;
+  }
+  RunKept* kept = Kept().get();
+  if (kept != nullptr) {
+    if (auto found = kept->fetched.find(RequestUrl()); found != kept->fetched.end() && rafcc_Exists(found->second)) {
+      out = found->second;
+      return 0;
+    }
+  }
+  std::unique_ptr<DavConnection> connection = Connect();
   if (!connection->Get(path)) {
     missing_ = connection->status == "404";
     fetch_failure_ = Cause(*connection);
     return -1;
   }
+  if (kept != nullptr) kept->fetched[RequestUrl()] = path;
   out = path;
   return 0;
 }
@@ -154,6 +221,17 @@ int WebSource::WriteListing(std::string& out) {
                   listing_Printable(path).c_str());
       continue;
     }
+    // A name a server could split or resolve (an escaped separator, a dot
+    // segment) names another resource than the member, and no file holds
+    // a zero byte.
+    std::string_view segment = path;
+    if (segment.size() > 1 && segment.ends_with('/')) segment.remove_suffix(1);
+    segment.remove_prefix(segment.rfind('/') + 1);
+    if (std::string cause = web_MemberNameAmbiguity(segment); !cause.empty()) {
+      msg_ReportF(MSG_WARNING, "Warning: name left out of the listing of %s, it holds %s: %s", url.c_str(),
+                  cause.c_str(), listing_Printable(path).c_str());
+      continue;
+    }
     // Only the folder's own members, each once: an href on another server
     // or scheme would be listed as a path of this one, and one of another
     // folder, a parent or a member's member as a member.
@@ -178,6 +256,20 @@ int WebSource::WriteListing(std::string& out) {
   return listing_Write(listing_, lines, {}, out);
 }
 
+int WebSource::RefuseAmbiguousWrite(const char* what) {
+  // The name as given first: the URL a server gave for it is asked for
+  // only when the name itself may be written to.
+  for (int which = 0; which < 2; ++which) {
+    const std::string url = which == 0 ? WithoutStar(name()) : RequestUrl();
+    const std::string cause = web_PathAmbiguity(url);
+    if (cause.empty()) continue;
+    SetError(std::string(what) + " refused: the path holds " + cause +
+             ", which a server may take for another resource's path: " + url);
+    return -1;
+  }
+  return 0;
+}
+
 int WebSource::ReadState() {
   switch (Connect()->GetLockStatus()) {
     case WEBLOCK_MINE: AddFlags(DOCSRC_LOCKED); break;
@@ -193,6 +285,8 @@ int WebSource::DocumentExists() { return Connect()->Head() ? 1 : 0; }
 
 int WebSource::LockDocument(std::string& stamp) {
   (void)stamp;
+  if (RefuseAmbiguousWrite("Lock") != 0) return -1;
+  ForgetKept();
   // The held token changes only when the server gave a new one.
   std::string token = token_;
   std::unique_ptr<DavConnection> connection = Connect();
@@ -263,6 +357,7 @@ int WebSource::RelockWithStamp(int flag, std::string& stamp) {
 
 std::unique_ptr<DocSource> WebSource::CheckOut(const std::string& stamp) {
   (void)stamp;
+  if (RefuseAmbiguousWrite("Checkout") != 0) return nullptr;
   if (!Connect()->CheckOut()) {
     SetError("Checkout failed!");
     return nullptr;
@@ -271,7 +366,8 @@ std::unique_ptr<DocSource> WebSource::CheckOut(const std::string& stamp) {
 }
 
 int WebSource::CommitDocument() {
-  if (RenewLock() != 0) return -1;
+  if (RefuseAmbiguousWrite("Store") != 0 || RenewLock() != 0) return -1;
+  ForgetKept();
   std::unique_ptr<DavConnection> connection = Connect();
   if (connection->Put(cached_path())) return 0;
   std::string cause = connection->failure;
@@ -281,6 +377,8 @@ int WebSource::CommitDocument() {
 }
 
 int WebSource::CreateDocument() {
+  if (RefuseAmbiguousWrite("Create") != 0) return -1;
+  ForgetKept();
   if (!Connect()->Put("")) return -1;
   // There is a document to fetch now.
   missing_ = false;
@@ -289,6 +387,8 @@ int WebSource::CreateDocument() {
 }
 
 int WebSource::DeleteDocument() {
+  if (RefuseAmbiguousWrite("Delete") != 0) return -1;
+  ForgetKept();
   std::unique_ptr<DavConnection> connection = Connect();
   if (connection->Delete()) return 0;
   std::string cause = connection->failure;

@@ -13,11 +13,19 @@
 // answered: "423" is "File is locked by others!", any other answer names
 // its status.
 //
+// A folder is no document: a name in a folder's form ("…/dir/"), or one
+// the server called a collection when its address was asked, fails its
+// path with "the name is a folder, not a document" and no GET. No write
+// (lock, store, create, delete, checkout) goes to a path a server may take
+// for another resource's (web_PathAmbiguity): it fails before its request.
+//
 // A name ending in '*' is a collection listing: its local file is a
 // temporary "wild" listing of "d" lines (member collections, ending in "/*")
 // and "f" lines (other members), each the member's server path as its href
-// gives it, escapes kept, so that the line opens that very member; made on the first GetPath and deleted with
-// the source. A listing whose PROPFIND fails (a server error, no answer, the
+// gives it, escapes kept, so that the line opens that very member (a member
+// whose name holds an escaped separator, a dot segment or a zero byte is
+// left out with a warning); made on the first GetPath and deleted with the
+// source. A listing whose PROPFIND fails (a server error, no answer, the
 // answer bound) fails with its cause in lastError and a report: an empty
 // listing only ever stands for an empty collection. With the default connection every operation fails: the path
 // cannot be had (-1), the URL is the name itself, locking fails with "File
@@ -33,6 +41,22 @@
 #include "base/names/temp_file.h"
 
 class DavConnection;
+
+// One run that reads each web document once (a compiler run, a mount
+// tool's run): while a scope is alive, what the server said of a URL (its
+// own address, whether it is a collection) and the copy a GET fetched are
+// kept per URL, so that opening the same document again asks nothing. A
+// lock, a store, a create or a delete of the URL forgets what was kept of
+// it: a read under a lock is a fresh one. Programs that live long (the
+// client) install none and see every change of the server. Scopes do not
+// nest.
+class WebRunScope {
+ public:
+  WebRunScope();
+  ~WebRunScope();
+  WebRunScope(const WebRunScope&) = delete;
+  WebRunScope& operator=(const WebRunScope&) = delete;
+};
 
 class WebSource : public DocSource {
  public:
@@ -78,10 +102,19 @@ class WebSource : public DocSource {
   void KeepDeadline(const DavConnection& connection);
   // Renews the held lock before a commit; 0, or -1 with lastError.
   int RenewLock();
+  // Forgets what the run kept of the URL (see WebRunScope).
+  void ForgetKept();
+  // A write (`what`: "Lock", "Store", ...) goes only to a path every server
+  // takes for this document's own (web_PathAmbiguity): 0, or -1 with
+  // lastError.
+  int RefuseAmbiguousWrite(const char* what);
 
   std::string token_;
   bool missing_ = false;
   std::string fetch_failure_;
+  // What the server said of the URL when it was resolved: 1 a collection,
+  // 0 none, -1 not asked or not said.
+  int collection_ = -1;
   // When the held lock runs out; none for a lock without a timeout.
   std::optional<std::chrono::steady_clock::time_point> deadline_;
   std::unique_ptr<TempFile> listing_;

@@ -46,7 +46,7 @@ int ConvertTable::LoadLevel(int level) {
   if (name.empty()) return -1;
   // Only the logical name is resolved: the file that fills the table cannot
   // itself pass through the table.
-  std::unique_ptr<EntryHandler> source = names_OpenEntries(path_ExpandLogical(name), NamesFile::Settings);
+  std::unique_ptr<EntryHandler> source = names_OpenEntries(path_ExpandLogical(name), NamesFile::MountTable);
   if (!source) return -1;
   DocEntry entry;
   int rc = 0;

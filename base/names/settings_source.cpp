@@ -13,7 +13,9 @@
 #include "base/names/uncdoc_nodes.h"
 #include "base/sys/files/file_io.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/encodings.h"
 #include "base/sys/proc/sys_interrupt.h"
+#include "base/sys/sys_path.h"
 #include "base/text/message.h"
 #include "base/text/wstring.h"
 
@@ -25,14 +27,22 @@ namespace {
 class FileEntrySource : public EntryHandler {
  public:
   FileEntrySource(std::string_view path, NamesFile kind, std::shared_ptr<void> keeper = nullptr)
-      : keeper_(std::move(keeper)), node_(nullptr, Reader(path, kind)), reader_(&node_, 0) {}
+      : keeper_(std::move(keeper)), names_(kind == NamesFile::MountTable), node_(nullptr, Reader(path, kind)),
+        reader_(&node_, 0) {}
   int Open() { return node_.Open(); }
-  int NextEntry(DocEntry& entry) override { return source_.NextEntry(entry); }
+  int NextEntry(DocEntry& entry) override {
+    const int rc = source_.NextEntry(entry);
+    // A table's names as the same names typed; a document in a line
+    // format keeps what its format says.
+    if (rc == 0 && names_ && reader_.format() == LFMT_FLAT) names_SettingsText(entry.text, node_.encoding());
+    return rc;
+  }
 
  private:
   // Keeps a fetched copy alive while it is read; declared first so that it
   // goes last.
   std::shared_ptr<void> keeper_;
+  bool names_;
   UncDocReader node_;
   LineEntryReader reader_;
   LineEntrySource source_{reader_};
@@ -109,6 +119,11 @@ int names_CheckSettingsBounds(std::string_view shown, std::string_view path) {
   return 0;
 }
 
+void names_SettingsText(std::string& line, int encoding) {
+  if (encoding == ENC_UTF16 || encoding == ENC_UTF16_SWAPPED) return;
+  line = sys_FromNative(line);
+}
+
 int names_IsUrl(std::string_view name) {
   size_t marker = name.find("://");
   if (marker == std::string_view::npos || marker < 2) return 0;
@@ -135,7 +150,7 @@ int names_ReadLines(std::string_view path, const std::function<int(const std::st
 
 std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path, NamesFile kind) {
   if (path.empty()) return nullptr;
-  const bool settings = kind == NamesFile::Settings;
+  const bool settings = kind == NamesFile::Settings || kind == NamesFile::MountTable;
   if (settings && ReadFailures().contains(std::string(path))) return nullptr;
   if (names_IsUrl(path)) {
     // Never taken for a local file name: a URL is fetched or not read.

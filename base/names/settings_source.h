@@ -17,12 +17,23 @@
 // no error).
 int names_ReadLines(std::string_view path, const std::function<int(const std::string&)>& line);
 
+// A line of a mount table in the system's form. A file of 8-bit text is
+// written in the locale's encoding, as the names typed in a command are:
+// its text converts as theirs does (sys_FromNative), so that an entry
+// names the very file the same name typed names. A line of a 16-bit file
+// (`encoding` ENC_UTF16 or ENC_UTF16_SWAPPED) stays as it is: its reader
+// has converted it.
+void names_SettingsText(std::string& line, int encoding);
+
 // Which files names_OpenEntries reads: only a regular file (convert and
 // file-type tables and scripts, which a device such as /dev/zero under the
 // name would make endless), a regular file within the bounds of a file a
-// person writes by hand (settings, level and mount files), or a file of any
-// kind (documents, which may well come from a pipe).
-enum class NamesFile { Regular, Settings, AnyKind };
+// person writes by hand (settings, level and mount files), one of those
+// whose lines are names (a mount table: read in the locale's encoding, see
+// names_SettingsText), or a file of any kind (documents, which may well
+// come from a pipe). Other settings files keep their bytes: their values
+// are compared with the text of documents, which keep theirs.
+enum class NamesFile { Regular, Settings, AnyKind, MountTable };
 
 // The bounds of a settings, level or mount file: the largest one and its
 // longest line, far above what anyone writes by hand. A file past either

@@ -44,6 +44,8 @@ class UncDocReader : public READER {
   int ReadLine8(std::string& line) override;
   long long entry_count() const { return entries_; }
   long long char_count() const { return chars_; }
+  // The encoding the open found (ENC_UNKNOWN before it).
+  int encoding() const { return decoder_ ? decoder_->encoding() : ENC_UNKNOWN; }
 
  private:
   DocNodeHost* host_;

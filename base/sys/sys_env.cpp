@@ -26,13 +26,25 @@ const std::string* TableGet(std::string_view name) {
   return nullptr;
 }
 
+// An environment value is any text a program passes on (a scrambled
+// password, a path): under a locale whose names are not UTF-8 it travels
+// byte for byte both ways, as it always has, so that what one process sets
+// another reads back unchanged, an ESC byte included.
+std::string ValueFromNative(std::string_view raw) {
+  return sys_NamesAreUtf8() ? sys_FromNative(raw) : std::string(raw);
+}
+
+std::string ValueToNative(std::string_view value) {
+  return sys_NamesAreUtf8() ? sys_ToNativeText(value) : std::string(value);
+}
+
 }  // namespace
 
 int sys_GetEnvironment(std::string_view name, std::string& value) {
   value.clear();
   const char* raw = std::getenv(sys_ToNativeText(name).c_str());
   if (!raw) return 0;
-  value = sys_FromNative(raw);
+  value = ValueFromNative(raw);
   return 1;
 }
 
@@ -40,7 +52,7 @@ int env_Set(std::string_view name, std::string_view value) {
   if (name.empty() || name.find('=') != std::string_view::npos || name.find('\0') != std::string_view::npos)
     return -1;
   TableSet(name, value);
-  return ::setenv(sys_ToNativeText(name).c_str(), sys_ToNativeText(value).c_str(), 1) == 0 ? 0 : -1;
+  return ::setenv(sys_ToNativeText(name).c_str(), ValueToNative(value).c_str(), 1) == 0 ? 0 : -1;
 }
 
 int env_Get(std::string_view name, std::string& value) {

@@ -173,8 +173,22 @@ bool sys_SetNamesUtf8(bool utf8) {
 std::string sys_ToNativeText(std::string_view text) {
   // Plain ASCII (the names the system makes itself) is the same text in
   // both forms.
-  if (!sys_NamesAreUtf8() || IsSameInBothForms(text)) return std::string(text);
-  return sys_ToUtf8Name(text);
+  if (IsSameInBothForms(text)) return std::string(text);
+  if (sys_NamesAreUtf8()) return sys_ToUtf8Name(text);
+  // Every byte is itself, but for the escape of a raw ESC byte, which goes
+  // back as that byte; escapes of other characters have no byte here and
+  // stay as they are.
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == kEsc && i + 2 < text.size() && text[i + 1] == '\0' && text[i + 2] == kEsc) {
+      out += kEsc;
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
 }
 
 std::string sys_ToUtf8Name(std::string_view text, unsigned* alone) {
@@ -220,8 +234,21 @@ std::string sys_ToUtf8Name(std::string_view text, unsigned* alone) {
 }
 
 std::string sys_FromNative(std::string_view text) {
-  if (!sys_NamesAreUtf8()) return std::string(text);
-  return FromUtf8(text, false);
+  if (sys_NamesAreUtf8()) return FromUtf8(text, false);
+  // Every byte of the name is a byte of the name: an ESC byte is escaped
+  // itself, or it would take the two bytes after it (a '/' among them) for
+  // the code of a character the name never held.
+  if (text.find(kEsc) == std::string_view::npos) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 4);
+  for (char c : text) {
+    if (c == kEsc) {
+      AppendEscape(out, static_cast<unsigned>(kEsc));
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 std::string sys_FromUtf8Name(std::string_view text) { return FromUtf8(text, false); }
@@ -310,7 +337,12 @@ SplitName Split(std::string_view name) {
 // Whether a name's components reach the kernel as they are written: then
 // its spelled form is its components joined, and each component is the
 // system's form of itself.
-bool IsPlainName(std::string_view name) { return !sys_NamesAreUtf8() || IsSameInBothForms(name); }
+bool IsPlainName(std::string_view name) {
+  // Under a locale whose names are not UTF-8 only an escape changes on the
+  // way (that of an ESC byte).
+  if (!sys_NamesAreUtf8()) return name.find(kEsc) == std::string_view::npos;
+  return IsSameInBothForms(name);
+}
 
 // Whether a plain name is its own spelled form: '/' separators only, no
 // empty component but a leading or trailing one, no component with trailing

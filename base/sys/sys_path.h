@@ -28,7 +28,9 @@ bool sys_SetNamesUtf8(bool utf8);
 // as the same bytes: never as '?', never as another file's name. Names keep
 // even bytes that are not UTF-8 (as escapes); console text and the output
 // of programs (sys_FromNativeText) keep such a byte as the Latin-1
-// character it is.
+// character it is. Under a locale whose names are not UTF-8 a name's every
+// byte is itself, but for an ESC byte, which travels as its own escape so
+// that it never starts the escape of a character the name does not hold.
 std::string sys_ToNativeText(std::string_view text);
 std::string sys_FromNative(std::string_view text);
 std::string sys_FromNativeText(std::string_view text);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/doc/web_source.h"
 #include "base/names/temp_file.h"
 #include "base/sys/proc/sys_interrupt.h"
 #include "base/sys/sys_path.h"
@@ -35,6 +36,9 @@ int fensil_entry(std::string_view command_line) {
   FileCollectorScope collecting(&collector);
   StderrCatcher catcher;
   CatcherScope catching(&catcher);
+  // A web document named again in the run (its canonical name, the mount
+  // levels) is not asked for again.
+  WebRunScope once;
   int rc = fensil_main(command_line);
   interrupts.EndIfInterrupted();
   return rc == 0 ? 0 : 1;

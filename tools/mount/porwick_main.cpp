@@ -7,15 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "base/doc/web_source.h"
 #include "base/names/convert_table.h"
 #include "base/names/path_names.h"
 #include "base/names/settings_source.h"
 #include "base/sys/files/file_io.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/sys_path.h"
 #include "base/sys/proc/sys_interrupt.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
-#include "base/text/silence_scope.h"
 #include "tools/mount/mount_levels.h"
 #include "tools/mount/porwick_options.h"
 #include "web/dav_connection.h"
@@ -24,8 +25,10 @@ namespace {
 #include "porwick_options.inc"
 
 // The listing goes to standard error whatever the message mask: scripts
-// that call the tool read it there, and standard output stays empty.
-void ListLine(const std::string& text) { msg_PrintStderr(text, MSG_INFO); }
+// that call the tool read it there, and standard output stays empty. The
+// tables hold names in the system's form; the console shows them in the
+// locale's encoding, as the level files spell them.
+void ListLine(const std::string& text) { msg_PrintStderr(sys_ToNativeText(text), MSG_INFO); }
 
 // A byte no text file holds: a level file with one is not a table whose
 // lines merely fail to parse but some other file at the table's name.
@@ -157,14 +160,9 @@ int porwick_main(int argc, const char* const* argv) {
   // The process-wide tables first: opening a level file named by URL loads
   // them, and a level that fails is then read, reported and asked a
   // password for once, not once inside the other load.
-  convert_Global();
-  ConvertTable listed;
-  {
-    // The process-wide load has said what is wrong in a level file; the
-    // same lines read again for the listing are not said twice.
-    SilenceScope quiet;
-    listed.LoadAll();
-  }
+  // They are the tables as the program started: the listing shows them,
+  // and a level on a server is fetched once for both.
+  const ConvertTable& listed = convert_Global();
   // A level on a server that failed, or a level file that could not be read,
   // has been reported: listed as empty, or edited from nothing, it would
   // pass for a level without entries. A signal during the loads ends the
@@ -197,6 +195,9 @@ int main(int argc, char** argv) {
   // A signal ends the run through its failure path: a download or table
   // change stops at its next safe point and its locks go.
   InterruptScope interrupts;
+  // A level file on a server is fetched once for the tables; the edit
+  // reads it again under its lock.
+  WebRunScope once;
   int rc = porwick_main(argc, argv);
   interrupts.EndIfInterrupted();
   // The listing is the result: one that did not reach its file is a failure

@@ -20,6 +20,8 @@ using doctest::Reports;
 // "REQUEST url [token]".
 struct ScriptedServer {
   std::map<std::string, std::string> display_names;
+  // What the display name's answer says of the resource (-1: nothing).
+  std::map<std::string, int> collections;
   std::map<std::string, ResourceList> depth0, depth1;
   std::string get_path = "/tmp/local-copy";
   int answer = 1;  // of GET, PUT, HEAD, UNLOCK, CHECKOUT, DELETE, LOCK
@@ -48,6 +50,8 @@ class ScriptedConnection final : public DavConnection {
     Log("PROPFIND-displayname");
     auto found = server_.display_names.find(url_);
     name = found == server_.display_names.end() ? "" : found->second;
+    auto kind = server_.collections.find(url_);
+    collection = kind == server_.collections.end() ? -1 : kind->second;
     return name.empty() ? 0 : 1;
   }
   int PropFind(int depth, ResourceList& list) override {
@@ -127,18 +131,52 @@ TEST(WebSourceDefault, EveryOperationFailsWithoutAConnection) {
 // a Latin-1 character, a character outside Latin-1 (whose escape bytes
 // hold a '?' or a '/'), a byte that came as no UTF-8 as itself; half of a
 // surrogate pair alone is refused naming it.
+// Restores the locale's choice of name encoding at the end of a test.
+class NamesUtf8Scope {
+ public:
+  explicit NamesUtf8Scope(bool utf8) : previous_(sys_SetNamesUtf8(utf8)) {}
+  ~NamesUtf8Scope() { sys_SetNamesUtf8(previous_); }
+
+ private:
+  bool previous_;
+};
+
 TEST(WebNames, TypedUrlsGoOutAsUtf8Escapes) {
+  NamesUtf8Scope utf8(true);
+  // A '?' or '#' of the path is a character of a name: the level "p?x"
+  // is not the document "p".
   const std::pair<std::string, std::string> typed[] = {
       {"http://h/d/\xE9.txt", "http://h/d/%C3%A9.txt"},
       {sys_FromUtf8Name("http://h/\xD0\xBF\xD1\x80\xD0\xBE/\xD0\xAF"), "http://h/%D0%BF%D1%80%D0%BE/%D0%AF"},
-      {sys_FromUtf8Name("http://h/\xC4\x80.txt?q=\xE5\xB1\xB1"), "http://h/%C4%80.txt?q=%E5%B1%B1"},
+      {sys_FromUtf8Name("http://h/\xC4\x80.txt?q=\xE5\xB1\xB1"), "http://h/%C4%80.txt%3Fq=%E5%B1%B1"},
       {sys_FromUtf8Name("http://h/raw\xE9"), "http://h/raw%E9"},
       {"http://h/a b%20c", "http://h/a b%20c"},
+      {"http://h:8/dav/p?x/pcmount.cfg", "http://h:8/dav/p%3Fx/pcmount.cfg"},
+      {"http://h/dav/h#y/pcmount.cfg", "http://h/dav/h%23y/pcmount.cfg"},
+      {"http://h/q%3Fx", "http://h/q%3Fx"},
   };
   for (const auto& [text, url] : typed) {
     std::string out;
     EXPECT_EQ(web_UrlOfTyped(text, out), 1) << url;
     EXPECT_EQ(out, url);
+  }
+  // Under a locale whose names are not UTF-8 the bytes typed are the name:
+  // typed UTF-8 goes out once encoded, a Latin-1 byte as itself; a
+  // character that came in as an escape still goes as its UTF-8.
+  {
+    NamesUtf8Scope bytes(false);
+    const std::pair<std::string, std::string> raw[] = {
+        {"http://h/up/\xC3\xA9.txt", "http://h/up/%C3%A9.txt"},
+        {"http://h/up/\xE9.txt", "http://h/up/%E9.txt"},
+        {"http://h/\xE5\xB1\xB1/p?x/", "http://h/%E5%B1%B1/p%3Fx/"},
+        {sys_FromUtf8Name("http://h/\xE5\xB1\xB1"), "http://h/%E5%B1%B1"},
+        {sys_FromNative("http://h/a\x1B" "b"), "http://h/a%1Bb"},
+    };
+    for (const auto& [text, url] : raw) {
+      std::string out;
+      EXPECT_EQ(web_UrlOfTyped(text, out), 1) << url;
+      EXPECT_EQ(out, url);
+    }
   }
   Reports reports;
   std::string out;
@@ -231,6 +269,142 @@ TEST_F(WebSourceTest, CollectionListsItsMembersWithoutItself) {
   ASSERT_EQ(plain.GetPath(path), 0);
   EXPECT_EQ(path, server_.get_path);
   EXPECT_EQ(server_.log.back(), "GET http://h/f.txt");
+}
+
+// A member whose name a server would split at an escaped separator or
+// resolve as a dot segment names another resource than the member, and no
+// file holds a zero byte: each is left out, with a warning.
+TEST_F(WebSourceTest, AListingLeavesOutNamesAServerWouldSplitOrResolve) {
+  server_.depth0["http://h/d/"].records = {{"/d/", "/d/", 0, 1, ""}};
+  const struct {
+    const char* href;
+    const char* cause;
+  } dropped[] = {
+      {"/d/..%2F", "an escaped separator (%2F)"},      {"/d/%2E%2E%2F", "an escaped separator (%2F)"},
+      {"/d/a%2fb", "an escaped separator (%2F)"},      {"/d/a%5Cb", "an escaped separator (%5C)"},
+      {"/d/x%00y", "an escaped zero byte (%00)"},      {"/d/%2E%2E/", "a dot segment (%2E%2E)"},
+      {"/d/%2e", "a dot segment (%2e)"},
+  };
+  ResourceList& members = server_.depth1["http://h/d/"];
+  members.records = {{"/d/", "/d/", 0, 1, ""}, {"/d/a.txt", "/d/a.txt", 0, 0, ""}};
+  for (const auto& d : dropped) members.records.push_back({d.href, d.href, 0, 0, ""});
+  members.records.push_back({"/d/b%2Ex", "/d/b.x", 0, 0, ""});
+  Reports reports;
+  auto handle = doc_Open("http://h/d/*");
+  ASSERT_TRUE(handle);
+  std::string path;
+  ASSERT_EQ(handle->source().GetPath(path), 0);
+  EXPECT_EQ(doctest::ReadBytes(path), "f/d/a.txt\r\nf/d/b%2Ex\r\n");
+  ASSERT_EQ(reports.texts.size(), std::size(dropped));
+  for (size_t i = 0; i < std::size(dropped); ++i) {
+    EXPECT_EQ(reports.levels[i], MSG_WARNING);
+    EXPECT_EQ(reports.texts[i], std::string("Warning: name left out of the listing of http://h/d/, it holds ") +
+                                    dropped[i].cause + ": " + dropped[i].href);
+  }
+}
+
+// No write goes to a path a server may take for another resource's: one
+// with an escaped separator or a dot segment is refused before any request
+// of the write, and the message names the cause.
+TEST_F(WebSourceTest, WritesToAPathAServerMayResolveElsewhereAreRefused) {
+  const struct {
+    const char* url;
+    const char* cause;
+  } refused[] = {
+      {"http://h/dav/lv/..%2F..%2Fdav/up/pcmount.cfg", "an escaped separator (%2F)"},
+      {"http://h/dav/lv/%2e%2E/up/pcmount.cfg", "a dot segment (%2e%2E)"},
+      {"http://h/dav/lv/a%5Cb/pcmount.cfg", "an escaped separator (%5C)"},
+      {"http://h/dav/lv/../up/pcmount.cfg", "a dot segment (..)"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.url);
+    server_.log.clear();
+    WebSource source(r.url, "");
+    const std::string tail = std::string(" refused: the path holds ") + r.cause +
+                             ", which a server may take for another resource's path: " + r.url;
+    EXPECT_EQ(source.Lock(), -1);
+    EXPECT_EQ(source.lastError(), "Lock" + tail);
+    EXPECT_EQ(source.CreateDocument(), -1);
+    EXPECT_EQ(source.DeleteDocument(), -1);
+    EXPECT_EQ(source.lastError(), "Delete" + tail);
+    EXPECT_EQ(source.CheckOut(""), nullptr);
+    EXPECT_EQ(source.CommitDocument(), -1);
+    EXPECT_EQ(source.lastError(), "Store" + tail);
+    // At most the server's name for the URL was asked.
+    for (const std::string& request : server_.log) EXPECT_TRUE(request.starts_with("PROPFIND-displayname")) << request;
+  }
+  // Escapes that only spell characters of a name are written to.
+  WebSource plain("http://h/dav/p%3Fx/a%20b%2E.cfg", "");
+  EXPECT_EQ(plain.Lock(), 0);
+  EXPECT_EQ(server_.log.back(), "LOCK http://h/dav/p%3Fx/a%20b%2E.cfg");
+}
+
+// A folder where a document is asked is no document: its URL in a folder's
+// form, or one the server says is a collection, fails without a GET.
+TEST_F(WebSourceTest, AFolderIsNoDocument) {
+  server_.display_names["http://h/d/up"] = "/d/up";
+  server_.collections["http://h/d/up"] = 1;
+  server_.display_names["http://h/d/f"] = "/d/f";
+  server_.collections["http://h/d/f"] = 0;
+  for (const char* name : {"http://h/d/up/", "http://h/d/up"}) {
+    SCOPED_TRACE(name);
+    server_.log.clear();
+    Reports reports;
+    WebSource source(name, "");
+    std::string url;
+    source.GetUrl(url);
+    std::string path;
+    EXPECT_EQ(source.GetPath(path), -1);
+    EXPECT_EQ(source.fetch_failure(), "the name is a folder, not a document");
+    EXPECT_EQ(Count(server_.log, "GET"), 0);
+    ASSERT_EQ(reports.texts.size(), 1u);
+    EXPECT_EQ(reports.texts[0], "Open file: " + url + ": the name is a folder, not a document");
+  }
+  WebSource file("http://h/d/f", "");
+  std::string url;
+  file.GetUrl(url);
+  std::string path;
+  EXPECT_EQ(file.GetPath(path), 0);
+  EXPECT_EQ(server_.log.back(), "GET http://h/d/f");
+}
+
+// Within a run scope a document opened again, by its name or by the
+// address the server gave it, is asked for nothing; a lock forgets what was
+// kept, so the read under it is fresh. Without a scope every open asks.
+TEST_F(WebSourceTest, ARunAsksForEachDocumentOnce) {
+  server_.display_names["http://h/d/a%2etxt"] = "/d/a.txt";
+  server_.display_names["http://h/d/a.txt"] = "/d/a.txt";
+  // A kept copy serves only while it is there.
+  doctest::TempDir dir;
+  server_.get_path = (dir.path() / "copy").string();
+  doctest::WriteBytes(server_.get_path, "copy\n");
+  auto open = [this](const std::string& name) {
+    WebSource source(name, "");
+    std::string url;
+    std::string path;
+    source.GetUrl(url);
+    EXPECT_EQ(source.GetPath(path), 0);
+    EXPECT_EQ(url, "http://h/d/a.txt");
+    return path;
+  };
+  {
+    WebRunScope once;
+    EXPECT_EQ(open("http://h/d/a%2etxt"), server_.get_path);
+    EXPECT_EQ(open("http://h/d/a.txt"), server_.get_path);
+    EXPECT_EQ(open("http://h/d/a%2etxt"), server_.get_path);
+    EXPECT_EQ(server_.log, (std::vector<std::string>{"PROPFIND-displayname http://h/d/a%2etxt", "GET http://h/d/a.txt"}));
+    server_.log.clear();
+    WebSource locked("http://h/d/a.txt", "");
+    ASSERT_EQ(locked.Lock(), 0);
+    std::string path;
+    EXPECT_EQ(locked.GetPath(path), 0);
+    EXPECT_EQ(Count(server_.log, "GET"), 1);
+  }
+  server_.log.clear();
+  open("http://h/d/a.txt");
+  open("http://h/d/a.txt");
+  EXPECT_EQ(Count(server_.log, "GET"), 2);
+  EXPECT_EQ(Count(server_.log, "PROPFIND-displayname"), 2);
 }
 
 TEST_F(WebSourceTest, LockTokenIsHeldUntilAnUnlockSucceeds) {

@@ -53,6 +53,24 @@ TEST(Environment16, ValuesMeetTheProcessInUtf8WhenTheLocaleIsUtf8) {
   sys_ResetForTests();
 }
 
+// Under a locale whose names are not UTF-8 a value (a scrambled password
+// among them) meets the process byte for byte both ways, ESC bytes too:
+// what one process sets, another reads back unchanged.
+TEST(Environment16, ValuesTravelByteForByteWhenTheLocaleIsNotUtf8) {
+  sys_ResetForTests();
+  sys_SetNamesUtf8(false);
+  const std::string value = "a\x1B\x04" "Ab\x1B\xE9\x1B";
+  ASSERT_EQ(::setenv("KV_BYTES_VAR", value.c_str(), 1), 0);
+  std::string read;
+  EXPECT_EQ(sys_GetEnvironment("KV_BYTES_VAR", read), 1);
+  EXPECT_EQ(read, value);
+  ::unsetenv("KV_BYTES_VAR");
+  ASSERT_EQ(env_Set("KV_BYTES_VAR", value), 0);
+  EXPECT_EQ(std::string(std::getenv("KV_BYTES_VAR")), value);
+  ::unsetenv("KV_BYTES_VAR");
+  sys_ResetForTests();
+}
+
 class Collect : public LineConsumer {
  public:
   int Take(std::string_view line) override {

@@ -308,6 +308,38 @@ TEST_F(SysPath, CodeBytesOfEscapesAreNoSeparatorsOrDots) {
   EXPECT_EQ(alone, 0xD83Du) << "half of a pair alone";
 }
 
+// Under a locale whose names are not UTF-8 every byte of a name is a byte
+// of the name: an ESC byte (alone, before a separator, before two letters)
+// is not taken for the escape of a character, and the name comes back from
+// the kernel and goes out again as the same bytes. Bytes above ASCII stay
+// themselves, UTF-8 or not.
+TEST_F(SysPath, UnderALocaleThatIsNotUtf8EveryByteOfANameIsItself) {
+  sys_SetNamesUtf8(false);
+  const std::string names[] = {"a\x1B" "b.txt", "\x1B", "e\x1B\x04" "A", "\xC3\xA9\x1B" "A", "caf\xE9"};
+  for (const std::string& name : names) {
+    const std::string inside = sys_FromNative(name);
+    EXPECT_EQ(sys_ToNativeText(inside), name);
+    EXPECT_EQ(sys_NativePath(Path(inside)), Path(name));
+    WriteRaw(Path(name), name);
+  }
+  std::vector<std::string> listed;
+  ASSERT_EQ(sys_ReadDir(dir_, listed), 0);
+  ASSERT_EQ(listed.size(), std::size(names));
+  for (const std::string& inside : listed) {
+    const std::string native = sys_NativePath(Path(inside));
+    EXPECT_EQ(ReadRaw(native), native.substr(dir_.size() + 1)) << native;
+  }
+  // An ESC byte before a separator leaves the separator one: the file is
+  // in the folder whose name ends with ESC.
+  std::filesystem::create_directory(Path("d\x1B"));
+  WriteRaw(Path("d\x1B/x.txt"), "inside");
+  const std::string inside = sys_FromNative(Path("d\x1B/x.txt"));
+  EXPECT_EQ(sys_DirectoryOf(inside), sys_FromNative(Path("d\x1B")));
+  EXPECT_EQ(ReadRaw(sys_NativePath(inside)), "inside");
+  // Names without ESC are the same text in both forms.
+  EXPECT_EQ(sys_FromNative("plain\xC3\xA9"), "plain\xC3\xA9");
+}
+
 TEST_F(SysPath, CurrentDirectory) {
   std::string cwd = sys_CurrentDir();
   ASSERT_FALSE(cwd.empty());

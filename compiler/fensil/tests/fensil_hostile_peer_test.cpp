@@ -16,6 +16,7 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -372,6 +373,57 @@ TEST(FensilMountLevel, ALevelOnAFailingServerFailsTheRunBeforeAnythingIsCompiled
     }
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(tree.Read("a.pri").find(c.compiled), std::string::npos) << tree.Read("a.pri");
+  }
+}
+
+// A folder is no document on a server that serves its HTML index either:
+// a name the server sends on to a folder ("…/up" to "…/up/"), one the
+// server's answer calls a collection, and a name in a folder's form fail
+// the run, exit 1, with no output; a FORMAT sent on to a folder or named in
+// a folder's form fails it as well.
+TEST(FensilFolderUrl, AFoldersIndexIsNeverCompiledOrReadAsSettings) {
+  const std::string index = "<html><body><a href=\"a.txt\">a.txt</a></body></html>\n";
+  const std::string html = webtest::Answer("200 OK", index, "Content-Type: text/html\r\n");
+  const std::string collection = webtest::Answer(
+      "207 Multi-Status",
+      "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/dav/up</D:href><D:propstat>"
+      "<D:prop><D:resourcetype><D:collection/></D:resourcetype></D:prop><D:status>HTTP/1.1 200 OK</D:status>"
+      "</D:propstat></D:response></D:multistatus>",
+      "Content-Type: text/xml\r\n");
+  struct Case {
+    std::map<std::string, std::string> answers;
+    std::string name;
+    std::string message;
+    bool as_format;  // the FORMAT's address is not asked for: only its form or a redirect tell
+  };
+  const Case cases[] = {
+      {{{"GET", webtest::Answer("301 Moved Permanently", "", "Location: http://127.0.0.1:@PORT/dav/up/\r\n")}},
+       "/dav/up",
+       "GET @URL/dav/up: redirected (301) to the folder \"@URL/dav/up/\", not a document", true},
+      {{{"GET", html}, {"PROPFIND 0", collection}}, "/dav/up", "Open file: @URL/dav/up: the name is a folder, not a document",
+       false},
+      {{{"GET", html}}, "/dav/up/", "Open file: @URL/dav/up/: the name is a folder, not a document", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " " + c.message);
+    webtest::MethodPeer peer(c.answers);
+    auto expand = [&peer](std::string text) {
+      for (size_t at = text.find("@URL"); at != std::string::npos; at = text.find("@URL"))
+        text.replace(at, 4, peer.Url(""));
+      return text;
+    };
+    TempTree tree;
+    tree.Write("x.txt", "text\n");
+    const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree.Root(), "ORVA_CACHE=" + tree.Dir("cache")};
+    ToolRun run = RunTool(KV_FENSIL, {peer.Url(c.name)}, env, tree.Root());
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find(expand(c.message)), std::string::npos) << run.err;
+    if (c.as_format) {
+      ToolRun format = RunTool(KV_FENSIL, {"x.txt", "-format=" + peer.Url(c.name)}, env, tree.Root());
+      EXPECT_EQ(format.exit_code, 1);
+      EXPECT_NE(format.err.find("Read file: " + peer.Url(c.name) + ": "), std::string::npos) << format.err;
+    }
+    for (const char* output : {".pri", "up.pri", "x.pri"}) EXPECT_FALSE(fs::exists(tree.Path(output))) << output;
   }
 }
 

@@ -451,6 +451,59 @@ TEST_F(Fensil, NamesWhoseCharacterCodesHoldASeparatorsByteCompileIntoTheirOwnOut
   EXPECT_EQ(tree_.Read(folder + "/\u042E\u042F.pri"), "\u5C71 text\r\n");
 }
 
+// A mount entry names what the same name typed names, in any script and at
+// every level: its table is read in the locale's encoding. Each mapped
+// name compiles the text it is mapped to, never a stale copy at its own
+// place; under a locale whose names are not UTF-8 the table's bytes are
+// the names.
+TEST_F(Fensil, MountEntriesOutsideAsciiApplyToTheNamesTheyName) {
+  struct Case {
+    std::string name;
+    std::string level;  // the table the entry is in
+    std::string locale;
+  };
+  const Case cases[] = {
+      {"\u0434\u043E\u043A", "home/mount.cfg", "LC_ALL=C.UTF-8"},
+      {"\u00E9", "proj/pcmount.cfg", "LC_ALL=C.UTF-8"},
+      {"\u5C71", "comp/pcmount.cfg", "LC_ALL=C.UTF-8"},
+      {"\u042F", "proj/pcmount.cfg", "LC_ALL=C.UTF-8"},
+      {"\u0434\u043E\u043A", "proj/pcmount.cfg", "LC_ALL=C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " " + c.level + " " + c.locale);
+    tree_.Write("data/" + c.name + ".txt", "STALE\n");
+    tree_.Write("real/" + c.name + ".txt", "real " + c.name + "\n");
+    tree_.Write(c.level, P("data/" + c.name + ".txt") + " " + P("real/" + c.name + ".txt") + "\n");
+    ToolRun run = RunTool(KV_FENSIL, {P("data/" + c.name + ".txt"), "-dir=ascii", "-output=" + P("out.pri")},
+                          {"PATH=/usr/bin:/bin", "HOME=" + P("home"), "ORVA_PROJ=" + P("proj/"),
+                           "ORVA_COMPANY=" + P("comp/"), c.locale},
+                          tree_.Root());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(tree_.Read("out.pri"), "real " + c.name + "\r\n");
+    std::filesystem::remove(P(c.level));
+  }
+}
+
+// Under a locale whose names are not UTF-8 every byte of a name is a byte
+// of it: an ESC byte is no escape that would swallow the bytes after it, so
+// "a<ESC>b.txt" compiles into "a<ESC>b.pri" and "d<ESC>/x.txt" into "x.pri"
+// of the working folder, not into a file inside "d<ESC>/".
+TEST_F(Fensil, UnderALocaleThatIsNotUtf8AnEscByteIsAByteOfTheName) {
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Root(), "LC_ALL=C"};
+  tree_.Write("a\x1B" "b.txt", "escape in the name\n");
+  tree_.Write("d\x1B/x.txt", "in the folder\n");
+  ToolRun name = RunTool(KV_FENSIL, {"a\x1B" "b.txt", "-dir=ascii"}, env, tree_.Root());
+  ASSERT_EQ(name.exit_code, 0) << name.err;
+  EXPECT_EQ(name.err, "Fensil R7A - document compiler\n" + P("a\x1B" "b.pri") + "\n");
+  EXPECT_EQ(tree_.Read("a\x1B" "b.pri"), "escape in the name\r\n");
+  ToolRun folder = RunTool(KV_FENSIL, {"d\x1B/x.txt", "-dir=ascii"}, env, tree_.Root());
+  ASSERT_EQ(folder.exit_code, 0) << folder.err;
+  EXPECT_EQ(tree_.Read("x.pri"), "in the folder\r\n");
+  std::vector<std::string> inside;
+  for (const auto& entry : std::filesystem::directory_iterator(P("d\x1B"))) inside.push_back(entry.path().filename());
+  EXPECT_EQ(inside, std::vector<std::string>{"x.txt"});
+}
+
 // A scheme the web client does not speak fails with a message saying so.
 TEST_F(Fensil, AnHttpsNameFailsNamingItsScheme) {
   ToolRun run = Run({"https://127.0.0.1:9/d/a.r6"});

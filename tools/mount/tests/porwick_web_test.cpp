@@ -99,6 +99,55 @@ TEST(PorwickWeb, ALevelFileOnAWebServerIsListedAddedToAndDeletedFromUnderALock) 
   EXPECT_TRUE(std::filesystem::is_empty(tree.Path("tmp")));
 }
 
+// A level on a server is fetched once a run: for the tables and their
+// listing alike. An edit reads it again under its lock, which no earlier
+// read can stand for.
+TEST(PorwickWeb, ALevelIsFetchedOnceForTheTablesAndOnceUnderTheLock) {
+  webtest::ApacheServer server(webtest::kDavArea);
+  ASSERT_TRUE(server.ok()) << server.ErrorLog();
+  std::filesystem::create_directories(server.root() / "htdocs/dav/proj");
+  doctest::WriteBytes((server.root() / "htdocs/dav/proj/pcmount.cfg").string(), "p: /srv/p\n");
+  webtest::HandToNobody(server.root() / "htdocs/dav");
+  TempTree tree;
+  tree.Dir("home");
+  auto run = [&](const std::vector<std::string>& args) {
+    return RunTool(KV_PORWICK, args,
+                   {"PATH=/usr/bin:/bin", "HOME=" + tree.Path("home"), "ORVA_PROJ=" + server.Url("/dav/proj/")},
+                   tree.Root());
+  };
+  // The methods asked of the level file, once there are `count` of them.
+  auto methods = [&](size_t count) {
+    std::string asked;
+    for (int wait = 0; wait < 100; ++wait) {
+      std::istringstream in(server.MethodLog());
+      asked.clear();
+      size_t found = 0;
+      for (std::string line; std::getline(in, line);) {
+        if (line.find(" /dav/proj/pcmount.cfg ") == std::string::npos) continue;
+        asked += line.substr(0, line.find(' ')) + "\n";
+        ++found;
+      }
+      if (found >= count) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return asked;
+  };
+  ToolRun listed = run({"-level=proj"});
+  EXPECT_EQ(listed.exit_code, 0) << listed.err;
+  EXPECT_TRUE(listed.err.ends_with(kListed + "PROJECT (ORVA_PROJ:pcmount.cfg):\n\t\t\tp:\t\t/srv/p\n")) << listed.err;
+  EXPECT_EQ(methods(1), "GET\n");
+  ToolRun added = run({"-add", "q:", "/srv/q", "-level=proj"});
+  EXPECT_EQ(added.exit_code, 0) << added.err;
+  // The tables, the lock, the read under it, the lock renewed, the store,
+  // the unlock.
+  const std::string all = methods(8);
+  const std::string edit = all.substr(std::string("GET\n").size());
+  size_t gets = 0;
+  for (size_t at = edit.find("GET\n"); at != std::string::npos; at = edit.find("GET\n", at + 1)) ++gets;
+  EXPECT_EQ(gets, 2u) << edit;
+  EXPECT_LT(edit.find("LOCK\n"), edit.rfind("GET\n")) << "the second GET comes under the lock: " << edit;
+}
+
 // A level on a server that is down, fails or wants a password nobody gives
 // is no empty level: the run fails naming the URL and the cause and lists
 // nothing. Only a server that says it has no such file makes it empty.
@@ -133,6 +182,64 @@ TEST(PorwickWeb, ALevelUrlOutsideAsciiNamesItsOwnFolder) {
   EXPECT_EQ(files(), expected);
   EXPECT_EQ(doctest::ReadBytes((dav / "\xD0\xBF\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82/pcmount.cfg").string()),
             "/pa /pb\n");
+}
+
+// A '?' or '#' typed in a level URL is a character of the folder's name:
+// the entry lands in that folder's level file, and the document the part
+// before it names keeps every byte. A level URL a server may resolve to
+// another folder (an escaped separator, a dot segment) is written to not
+// at all: the run fails before any write, naming the cause.
+TEST(PorwickWeb, ALevelUrlIsWrittenAsTypedAndNeverWhereAServerMayResolveIt) {
+  webtest::ApacheServer server(webtest::kDavArea);
+  ASSERT_TRUE(server.ok()) << server.ErrorLog();
+  const std::filesystem::path dav = server.root() / "htdocs/dav";
+  for (const char* folder : {"p?x", "h#y", "lv", "up"}) std::filesystem::create_directories(dav / folder);
+  doctest::WriteBytes((dav / "p").string(), "the document p\n");
+  doctest::WriteBytes((dav / "h").string(), "the document h\n");
+  doctest::WriteBytes((dav / "up/pcmount.cfg").string(), "/up /kept\n");
+  webtest::HandToNobody(dav);
+  TempTree tree;
+  tree.Dir("home");
+  auto add = [&](const std::string& level) {
+    return RunTool(KV_PORWICK, {"-level=project", "-add", "/qa", "/qb"},
+                   {"PATH=/usr/bin:/bin", "HOME=" + tree.Path("home"), "ORVA_PROJ=" + server.Url(level)}, tree.Root());
+  };
+  auto served = [&](const std::string& path) { return doctest::ReadBytes((dav / path).string()); };
+  for (const std::string folder : {"p?x", "h#y"}) {
+    SCOPED_TRACE(folder);
+    ToolRun added = add("/dav/" + folder + "/");
+    EXPECT_EQ(added.exit_code, 0) << added.err;
+    EXPECT_EQ(served(folder + "/pcmount.cfg"), "/qa /qb\n");
+  }
+  EXPECT_EQ(served("p"), "the document p\n");
+  EXPECT_EQ(served("h"), "the document h\n");
+
+  const struct {
+    const char* level;
+    const char* cause;
+  } refused[] = {
+      {"/dav/lv/..%2F..%2Fdav/up/", "an escaped separator (%2F)"},
+      {"/dav/lv/%2E%2E/up/", "a dot segment (%2E%2E)"},
+      {"/dav/lv/..%5Cup/", "an escaped separator (%5C)"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.level);
+    ToolRun added = add(r.level);
+    EXPECT_EQ(added.exit_code, 1);
+    const std::string url = server.Url(std::string(r.level) + "pcmount.cfg");
+    EXPECT_NE(added.err.find("Lock mount file: " + url + ": Lock refused: the path holds " + r.cause +
+                             ", which a server may take for another resource's path: " + url),
+              std::string::npos)
+        << added.err;
+    EXPECT_EQ(added.err.find(kRule), std::string::npos) << "nothing listed after the failure: " << added.err;
+  }
+  EXPECT_EQ(served("up/pcmount.cfg"), "/up /kept\n");
+  // No write request of the refused levels reached the server.
+  std::istringstream log(server.MethodLog());
+  for (std::string line; std::getline(log, line);) {
+    if (line.find("/lv/") == std::string::npos && line.find("/up/") == std::string::npos) continue;
+    EXPECT_TRUE(line.starts_with("GET ") || line.starts_with("PROPFIND ")) << line;
+  }
 }
 
 TEST(PorwickWeb, ALevelOnAFailingServerFailsTheRunAndOnlyAMissingOneIsEmpty) {

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/sys/tests/tool_run.h"
@@ -164,6 +166,99 @@ TEST(FensilWeb, UrlsTypedOutsideAsciiFetchTheirUtf8NamedDocuments) {
   EXPECT_NE(listing.err.find("Open file: " + server->Url("/dav/up/") + ": the name is a folder's listing"),
             std::string::npos)
       << listing.err;
+}
+
+// A web document costs one PROPFIND and one GET a run, though the run
+// opens it by its name and again by its canonical name.
+TEST(FensilWeb, AWebDocumentIsAskedForOnceARun) {
+  ASSERT_NE(server, nullptr);
+  doctest::WriteBytes((server->root() / "htdocs/dav/once.txt").string(), "once\n");
+  TempTree tree;
+  for (const char* cache : {"", "cache"}) {
+    SCOPED_TRACE(cache);
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree.Root()};
+    if (*cache != '\0') env.push_back("ORVA_CACHE=" + tree.Dir(cache));
+    const size_t before = Count(server->MethodLog(), " /dav/once.txt ");
+    ToolRun run = RunTool(KV_FENSIL, {server->Url("/dav/once.txt"), "-dir=ascii"}, env, tree.Root());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(tree.Read("once.pri"), "once\r\n");
+    // The server logs a request once it has answered it.
+    std::string asked;
+    for (int wait = 0; wait < 100; ++wait) {
+      std::istringstream log(server->MethodLog());
+      asked.clear();
+      size_t seen = 0;
+      for (std::string line; std::getline(log, line);) {
+        if (line.find(" /dav/once.txt ") == std::string::npos || seen++ < before) continue;
+        asked += line.substr(0, line.find(' ')) + "\n";
+      }
+      if (seen >= before + 2) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(asked, "PROPFIND\nGET\n");
+  }
+}
+
+// A folder where a document is asked is no document: "…/dav/up/", "…/dav/up"
+// (which the server says is a collection) and a FORMAT named so fail the
+// run, exit 1, without fetching the folder's page and without an output.
+TEST(FensilWeb, AFolderIsNoDocument) {
+  ASSERT_NE(server, nullptr);
+  std::filesystem::create_directories(server->root() / "htdocs/dav/folder");
+  TempTree tree;
+  tree.Write("x.txt", "text\n");
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree.Root(), "ORVA_CACHE=" + tree.Dir("cache")};
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{server->Url("/dav/folder/")}, "Open file: " + server->Url("/dav/folder/") + ": the name is a folder, not a document"},
+      {{server->Url("/dav/folder")}, "Open file: " + server->Url("/dav/folder/") + ": the name is a folder, not a document"},
+      {{"x.txt", "-format=" + server->Url("/dav/folder/")},
+       "Read file: " + server->Url("/dav/folder/") + ": the name is a folder, not a document"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    ToolRun run = RunTool(KV_FENSIL, c.args, env, tree.Root());
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    for (const char* output : {".pri", "folder.pri", "x.pri"}) EXPECT_FALSE(std::filesystem::exists(tree.Path(output)));
+  }
+  EXPECT_EQ(server->MethodLog().find("GET /dav/folder"), std::string::npos) << server->MethodLog();
+}
+
+// A web mount level's entries outside ASCII apply as the same names typed:
+// the mapped name compiles the text it is mapped to, not the stale copy at
+// its own place.
+TEST(FensilWeb, AWebLevelsEntriesOutsideAsciiApply) {
+  ASSERT_NE(server, nullptr);
+  TempTree tree;
+  tree.Write("from/\xC3\xA9.txt", "STALE\n");
+  tree.Write("to/\xC3\xA9.txt", "mapped\n");
+  std::filesystem::create_directories(server->root() / "htdocs/dav/level");
+  doctest::WriteBytes((server->root() / "htdocs/dav/level/pcmount.cfg").string(),
+                      tree.Path("from/\xC3\xA9.txt") + " " + tree.Path("to/\xC3\xA9.txt") + "\n");
+  ToolRun run = RunTool(KV_FENSIL, {tree.Path("from/\xC3\xA9.txt"), "-dir=ascii", "-output=" + tree.Path("out.pri")},
+                        {"PATH=/usr/bin:/bin", "HOME=" + tree.Root(), "ORVA_CACHE=" + tree.Dir("cache"), "LC_ALL=C.UTF-8",
+                         "ORVA_PROJ=" + server->Url("/dav/level/")},
+                        tree.Root());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(tree.Read("out.pri"), "mapped\r\n");
+}
+
+// Under a locale whose names are not UTF-8 a URL typed in UTF-8 is sent as
+// those bytes, not encoded a second time: it fetches the document named so.
+TEST(FensilWeb, AUrlTypedInUtf8UnderTheCLocaleIsEncodedOnce) {
+  ASSERT_NE(server, nullptr);
+  const std::filesystem::path bytes = server->root() / "htdocs/dav/bytes";
+  std::filesystem::create_directories(bytes);
+  doctest::WriteBytes((bytes / "\xC3\xA9.txt").string(), "utf8 e\n");
+  TempTree tree;
+  ToolRun run = RunTool(KV_FENSIL, {server->Url("/dav/bytes/\xC3\xA9.txt"), "-dir=ascii", "-output=out.pri"},
+                        {"PATH=/usr/bin:/bin", "HOME=" + tree.Root(), "ORVA_CACHE=" + tree.Dir("cache"), "LC_ALL=C"},
+                        tree.Root());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(tree.Read("out.pri"), "utf8 e\r\n");
 }
 
 // A mount level behind a password nobody gives fails the run before
