@@ -78,7 +78,7 @@ int CilCursor::Start() {
     entry_.Parse(line_);
     if (entry_.IsValue()) product_paths_.emplace_back(entry_.Value());
     if (entry_.IsEntry()) {
-      if (follow_paths_) entries.push_back(line_);
+      if (follow_paths_) entries.emplace_back(line_);
       if (entry_.IsFlagged()) override_names_.emplace(entry_.ProductName());
     }
   }
@@ -114,7 +114,8 @@ int CilCursor::NextProduct() {
     bool from_stream = false;
     bool have_line = false;
     if (!pending_lines_.empty()) {
-      line_ = std::move(pending_lines_.front());
+      held_line_ = std::move(pending_lines_.front());
+      line_ = held_line_;
       pending_lines_.pop_front();
       have_line = true;
     } else if (!list_at_end_ && list_stream_.IsOpen()) {
@@ -139,7 +140,7 @@ int CilCursor::NextProduct() {
           // Each product list is opened once per walk, which also ends
           // walks over references that lead back to themselves.
           if (!seen_lists_.insert(cil_FoldName(candidate.ProductName())).second) continue;
-          stacked_lists_.push_back(line_);
+          stacked_lists_.emplace_back(line_);
           if (from_stream) {
             own_locations_.Prepend(candidate.ProductName(), group_path_, cil_ConvertPath(candidate.ProductLocation()));
           }
@@ -222,7 +223,8 @@ int CilCursor::OpenDefaultVersion() {
 int CilCursor::NextBaseRecord() {
   if (Start() != 0) return -1;
   if (!pending_lines_.empty()) {
-    line_ = std::move(pending_lines_.front());
+    held_line_ = std::move(pending_lines_.front());
+    line_ = held_line_;
     pending_lines_.pop_front();
     if (pending_lines_.empty()) list_at_end_ = true;
   } else {

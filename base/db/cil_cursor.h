@@ -85,7 +85,8 @@ class CilCursor {
   const CilRecord& Version() const { return version_; }
   const CilRecord& Entry() const { return entry_; }
   const CilRecord& ListProduct() const { return list_product_; }
-  const std::string& Line() const { return line_; }
+  // The line of the record last read; it holds until the cursor reads on.
+  std::string_view Line() const { return line_; }
   // The "/"-separated path of products through which the current list was
   // reached ("" for the base file).
   const std::string& GroupPath() const { return group_path_; }
@@ -111,7 +112,10 @@ class CilCursor {
   void CloseAll();
 
   std::string base_file_;
-  std::string line_;
+  // A view of the line a stream read, or of held_line_ for a line of
+  // pending_lines_.
+  std::string_view line_;
+  std::string held_line_;
   CilRecord version_;
   CilRecord list_product_;
   CilRecord product_entry_;

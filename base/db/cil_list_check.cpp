@@ -128,25 +128,26 @@ inline const char* Skip(const std::array<bool, 256>& chars, const char* at, cons
 // all. The blocks test what kNameChars holds: letters, digits and
 // "_.-/\\:".
 #ifdef __SSE2__
+// The bytes of a block from `low` to `high` (signed bytes, as the names'
+// characters are), in one compare: the block shifted so that `low` lands
+// on the lowest signed byte.
+[[gnu::always_inline]] inline __m128i InRange(__m128i bytes, char low, char high) {
+  const __m128i shifted = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(-128 - low)));
+  return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + (high - low) + 1)));
+}
+
 // A bit for each of the sixteen bytes from `at` that is no name character;
 // with `dots`, a bit for each that is a '.'.
 [[gnu::always_inline]] inline unsigned NotNameBytes(const char* at, unsigned* dots = nullptr) {
-  const __m128i case_bit = _mm_set1_epi8(0x20);
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   if (dots) *dots = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
-  // Signed compares: bytes from 0x80 up are below every bound.
-  const __m128i lower = _mm_or_si128(bytes, case_bit);
-  const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
-                                       _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
-  const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
-                                      _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
-  // '-', '.' and '/' lie next to each other.
-  const __m128i dash_to_slash = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('-' - 1)),
-                                              _mm_cmplt_epi8(bytes, _mm_set1_epi8('/' + 1)));
-  const __m128i other = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')),
-                                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
-                                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8(':')));
-  const __m128i taken = _mm_or_si128(_mm_or_si128(letter, digit), _mm_or_si128(dash_to_slash, other));
+  // '-', '.', '/', the digits and ':' lie next to each other; a letter's
+  // lower case is a lower-case letter, and no other byte's is.
+  const __m128i dash_to_colon = InRange(bytes, '-', ':');
+  const __m128i letter = InRange(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 'z');
+  const __m128i other = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')),
+                                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+  const __m128i taken = _mm_or_si128(_mm_or_si128(letter, dash_to_colon), other);
   return ~static_cast<unsigned>(_mm_movemask_epi8(taken)) & 0xFFFFu;
 }
 #endif
@@ -675,51 +676,63 @@ bool CilListCheck::Take(std::string_view line) {
   }
 }
 
-bool CilListCheck::TakeNextDocument(const char* line, const char* limit, const char*& next) {
-  // Only what Take would take the same way: a document version after
-  // another of its version, both of one tag, with no table yet.
-  if (order_ != Order::kWriters || tabled_ || keys_.size() == run_start_) return false;
+const char* CilListCheck::TakeDocuments(const char* line, const char* limit) {
+  // Only what Take would take the same way: document versions after
+  // another of their version, all of one tag, with no table yet.
+  if (order_ != Order::kWriters || tabled_ || keys_.size() == run_start_) return line;
   const std::uint32_t tag = Tag(version_, '$', 0);
-  if (last_.tag != tag) return false;
-  const char* const name = line + 1;
-  // "name;number-branch-file-mark", each after the first optional, up to
-  // the line's end; anything else is Take's.
-  const char* last_dot = nullptr;
-  const char* at = SkipFileName(name, limit, last_dot);
-  if (at == name || at == limit || *at != ';') return false;
-  const char* const file_end = at;
-  const char* const number = at + 1;
-  at = SkipDigits(number, limit);
-  if (at == number) return false;
-  const char* key_end = at;
-  if (at != limit && *at == '-') {
-    const char* const branch = at + 1;
-    at = Skip(kFieldChars, branch, limit);
-    if (at != branch) key_end = at;
+  if (last_.tag != tag) return line;
+  // The last record taken stays in these until the run ends: most lines
+  // of a list are such records, one after another.
+  const char* last_name = last_.name.data();
+  std::size_t last_stem = last_.stem;
+  std::size_t last_file = last_.file;
+  std::size_t last_key = last_.name.size();
+  const char* const first = line;
+  while (line != limit && *line == '$') {
+    const char* const name = line + 1;
+    // "name;number-branch-file-mark", each after the first optional, up to
+    // the line's end; anything else is Take's.
+    const char* last_dot = nullptr;
+    const char* at = SkipFileName(name, limit, last_dot);
+    if (at == name || at == limit || *at != ';') break;
+    const char* const file_end = at;
+    const char* const number = at + 1;
+    at = SkipDigits(number, limit);
+    if (at == number) break;
+    const char* key_end = at;
     if (at != limit && *at == '-') {
-      at = SkipDigits(at + 1, limit);
-      if (at != limit && *at == '-') at = Skip(kFieldChars, at + 1, limit);
+      const char* const branch = at + 1;
+      at = Skip(kFieldChars, branch, limit);
+      if (at != branch) key_end = at;
+      if (at != limit && *at == '-') {
+        at = SkipDigits(at + 1, limit);
+        if (at != limit && *at == '-') at = Skip(kFieldChars, at + 1, limit);
+      }
     }
+    while (at != limit && *at == '\r') ++at;
+    if (at == limit || *at != '\n') break;
+    // Its place: a stem that comes after the last one's.
+    const std::size_t stem = static_cast<std::size_t>((last_dot ? last_dot : file_end) - name);
+    const std::size_t common = std::min(last_stem, stem);
+    const std::size_t differ = FirstDifference(last_name, name, common);
+    const bool after = differ < common
+                           ? static_cast<unsigned char>(last_name[differ]) < static_cast<unsigned char>(name[differ])
+                           : last_stem < stem;
+    if (!after) break;
+    last_name = name;
+    last_stem = stem;
+    last_file = static_cast<std::size_t>(file_end - name);
+    last_key = static_cast<std::size_t>(key_end - name);
+    line = at + 1;
   }
-  while (at != limit && *at == '\r') ++at;
-  if (at == limit || *at != '\n') return false;
-  // Its place: a stem that comes after the last one's.
-  const std::size_t file = static_cast<std::size_t>(file_end - name);
-  const std::size_t stem = last_dot ? static_cast<std::size_t>(last_dot - name) : file;
-  const std::size_t common = std::min<std::size_t>(last_.stem, stem);
-  const std::size_t differ = FirstDifference(last_.name.data(), name, common);
-  const bool after = differ < common
-                         ? static_cast<unsigned char>(last_.name[differ]) < static_cast<unsigned char>(name[differ])
-                         : last_.stem < stem;
-  if (!after) return false;
+  if (line == first) return line;
   // As TakeInWritersOrder keeps a new document: its record alone.
-  const std::uint32_t key_size = static_cast<std::uint32_t>(key_end - name);
   if (keys_.size() != run_start_ + 1) keys_.resize(run_start_ + 1);
-  keys_[run_start_] = Key{name, key_size, tag};
-  last_ = CilWrittenPlace{tag, static_cast<std::uint32_t>(file), static_cast<std::uint32_t>(stem),
-                          std::string_view(name, key_size)};
-  next = at + 1;
-  return true;
+  keys_[run_start_] = Key{last_name, static_cast<std::uint32_t>(last_key), tag};
+  last_ = CilWrittenPlace{tag, static_cast<std::uint32_t>(last_file), static_cast<std::uint32_t>(last_stem),
+                          std::string_view(last_name, last_key)};
+  return line;
 }
 
 std::string cil_RecordFault(std::string_view line) {
@@ -767,9 +780,11 @@ std::size_t FirstRefusedLine(std::string_view records, CilListCheck::Order order
   const char* const data = records.data();
   const char* const limit = data + records.size();
   for (std::size_t start = 0; start < records.size();) {
-    if (const char* next = nullptr; data[start] == '$' && check.TakeNextDocument(data + start, limit, next)) {
-      start = static_cast<std::size_t>(next - data);
-      continue;
+    if (data[start] == '$') {
+      if (const char* next = check.TakeDocuments(data + start, limit); next != data + start) {
+        start = static_cast<std::size_t>(next - data);
+        continue;
+      }
     }
     const void* newline = std::memchr(data + start, '\n', records.size() - start);
     const std::size_t end = newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - data) : records.size();

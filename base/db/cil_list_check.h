@@ -73,12 +73,12 @@ class CilListCheck {
   // Whether the last refusal was for the writers' order alone.
   bool OutOfOrder() const { return out_of_order_; }
 
-  // The record most lines of a list hold, in one pass over its bytes: a
-  // document version that comes in the writers' order after the one before
-  // it, its line starting at `line` and ending in LF (CRs before it) before
-  // `limit`. True when taken, with `next` where the next line starts;
-  // false when the line is anything else, which Take then judges whole.
-  bool TakeNextDocument(const char* line, const char* limit, const char*& next);
+  // The record most lines of a list hold, in one pass over its bytes: the
+  // document versions that come in the writers' order each after the one
+  // before it, from the line at `line` on, each ending in LF (CRs before
+  // it) before `limit`. Where the first line not taken so starts (`line`
+  // itself when none was), which Take then judges whole.
+  const char* TakeDocuments(const char* line, const char* limit);
 
  private:
   // What tells a record apart: its kind, its flag, the count of version

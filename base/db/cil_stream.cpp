@@ -145,18 +145,20 @@ struct CilStream::Impl {
   // Whether the file's bytes are whole (cil_BytesWhole).
   bool whole = true;
 
-  // As rafcc_Read, from the bytes.
-  int ReadKeptLine(std::string& line) {
-    line.clear();
+  // A line read from the disk, which the view ReadLine gives stands in
+  // until the next read.
+  std::string buffer;
+
+  // As rafcc_Read, from the bytes: a view of the line in them.
+  int ReadKeptLine(std::string_view& line) {
     const std::string& text = *bytes;
     if (at >= text.size()) return -2;
     const char* start = text.data() + at;
     const std::size_t left = text.size() - at;
     const void* end = std::memchr(start, '\n', left);
-    std::size_t size = end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - start) : left;
+    const std::size_t size = end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - start) : left;
     at += end != nullptr ? size + 1 : size;
-    if (end != nullptr && size > 0 && start[size - 1] == '\r') --size;
-    line.assign(start, size);
+    line = std::string_view(start, size);
     return 0;
   }
 };
@@ -238,11 +240,15 @@ int CilStream::OpenRead(const std::string& name, std::string* message, bool* not
   return 0;
 }
 
-int CilStream::ReadLine(std::string& line) {
+int CilStream::ReadLine(std::string_view& line) {
   if (!IsOpen()) return -1;
-  int result = impl_->bytes ? impl_->ReadKeptLine(line) : rafcc_Read(impl_->file, line);
-  if (result != 0) return result;
-  line.resize(cil_LineWithoutCr(line).size());
+  if (impl_->bytes) {
+    if (const int result = impl_->ReadKeptLine(line); result != 0) return result;
+  } else {
+    if (const int result = rafcc_Read(impl_->file, impl_->buffer); result != 0) return result;
+    line = impl_->buffer;
+  }
+  line = cil_LineWithoutCr(line);
   // Readers at other sites take at most 300 characters a line; a longer one
   // is no line of this format, and cutting it would invent records.
   if (line.size() > CilRecord::kMaxLine) {
@@ -250,6 +256,13 @@ int CilStream::ReadLine(std::string& line) {
     return -1;
   }
   return 0;
+}
+
+int CilStream::ReadLine(std::string& line) {
+  std::string_view view;
+  const int result = ReadLine(view);
+  if (result == 0) line.assign(view);
+  return result;
 }
 
 int CilStream::Rewind() {

@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 // How many opens were answered from kept bytes since the last reset, and
 // the reset (tests).
@@ -48,6 +49,10 @@ class CilStream {
   int OpenRead(const std::string& name, std::string* message, bool* not_found);
   // 0 and the line; -2 at the end; -1 on an error (reported).
   int ReadLine(std::string& line);
+  // The same as a view of the line, which holds until the next read or
+  // the stream's close: a list of thousands of records is read line by
+  // line at every command, and a copy of each cost more than its reading.
+  int ReadLine(std::string_view& line);
   // Back to the line after the header: 0 or -1.
   int Rewind();
   void Close();

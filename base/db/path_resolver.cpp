@@ -32,7 +32,7 @@ bool PathResolver::ReadVersionEntries(const CilRecord& product, std::vector<std:
   while (reader.NextNamedVersion() == 0) {
     if (!reader.Version().MatchesVersion(product.ProductVersion())) continue;
     while (reader.NextEntry() == 0) {
-      if (reader.Entry().IsEntry()) lines.push_back(reader.Line());
+      if (reader.Entry().IsEntry()) lines.emplace_back(reader.Line());
     }
     return true;
   }

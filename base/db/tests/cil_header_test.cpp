@@ -164,3 +164,33 @@ TEST(CilHeaderTest, ARepeatInOrAfterTheWrittenOrderIsFound) {
 }
 
 }  // namespace
+
+namespace {
+
+// A document's name is scanned sixteen bytes at a time, in the record that
+// opens a version and in the records after it alike: every byte at every
+// place of names short and long, across a block's end, is taken exactly
+// when it is a name character.
+TEST(CilHeaderTest, EveryByteOfADocumentNameIsJudgedAlike) {
+  auto name_char = [](unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("_.-/\\:").find(static_cast<char>(c)) != std::string_view::npos;
+  };
+  const std::string head = "!Kivrasto=3,group\n+w--\n";
+  for (int byte = 0; byte < 256; ++byte) {
+    for (std::size_t length = 2; length <= 40; ++length) {
+      for (std::size_t at = 1; at < length; ++at) {
+        std::string name(length, 'x');
+        name[0] = 'b';
+        name[at] = static_cast<char>(byte);
+        const bool taken = name_char(static_cast<unsigned char>(byte));
+        ASSERT_EQ(cil_BytesWhole(head + "$" + name + ";1--1\n"), taken) << "byte " << byte << " at " << at << " of "
+                                                                         << length << ", first";
+        ASSERT_EQ(cil_BytesWhole(head + "$a.txt;1--1\n$" + name + ";1--1\n"), taken)
+            << "byte " << byte << " at " << at << " of " << length << ", after another";
+      }
+    }
+  }
+}
+
+}  // namespace
