@@ -22,6 +22,7 @@
 #include "base/sys/proc/sys_interrupt.h"
 #include "base/sys/sys_path.h"
 #include "base/text/cstr.h"
+#include "base/text/escaped_text.h"
 #include "base/text/message.h"
 #include "base/text/silence_scope.h"
 #include "base/text/wchar.h"
@@ -48,6 +49,33 @@ std::string LocalPath(std::string_view name, std::string_view base) {
   std::unique_ptr<DocHandle> document = doc_OpenFile(name, base);
   if (!document) return "";
   return document->PathName();
+}
+
+// The text after a name's last separator.
+std::string LastComponent(std::string_view name) {
+  const size_t separator = esc_Masked(name).find_last_of("/\\");
+  return std::string(separator == std::string::npos ? name : name.substr(separator + 1));
+}
+
+// A file name spelt as the default name of path_FullName, so that its
+// split gives back the name's own parts. A ':' is a character of a file
+// name: in a name without a folder it would end a drive ("x:y.txt" would be
+// y.txt on the drive x:), so such a name is put under "./", the current
+// folder, where a default without a folder leads anyway. A dot that only
+// dots come before (".alpha", a hidden file) starts no extension: a final
+// '.' says that the name has none, and the full name drops it again.
+std::string DefaultNameSpelling(std::string_view name) {
+  if (name.empty()) return "";
+  // Separators and dots are characters, not code bytes of escapes.
+  const std::string mask = esc_Masked(name);
+  const size_t separator = mask.find_last_of("/\\");
+  std::string spelt = separator == std::string::npos ? "./" + std::string(name) : std::string(name);
+  const std::string_view last = std::string_view(mask).substr(separator == std::string::npos ? 0 : separator + 1);
+  const size_t dot = last.rfind('.');
+  if (dot != std::string_view::npos && last.substr(0, dot).find_first_not_of('.') == std::string_view::npos) {
+    spelt += '.';
+  }
+  return spelt;
 }
 
 // The option parser splits words at blanks and reads quotes, while the two
@@ -473,13 +501,20 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
     }
     input->GetUrl(names.canonical);
     if (!web) {
-      input->GetNameParts(PATH_NAME | PATH_EXTENSION, default_name);
+      // A managed document is named by its identity's path. Any other by
+      // its local file's last component as it is: the name's parts made
+      // again from the text would take a ':' in it for a drive's.
+      if (input->source().AsManaged()) {
+        input->GetNameParts(PATH_NAME | PATH_EXTENSION, default_name);
+      } else {
+        default_name = LastComponent(names.input);
+      }
     }
   }
   std::string output = options.GetOptionString(FENSIL_OPT_OUTPUT);
   if (output.empty()) output = ".pri";
   int error = 0;
-  std::string expanded = path_FullName(output, default_name, error);
+  std::string expanded = path_FullName(output, DefaultNameSpelling(LastComponent(default_name)), error);
   if (error != 0) return -1;
   names.output = LocalPath(expanded, "");
   if (names.output.empty()) return -1;
@@ -499,7 +534,7 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
   if (xtr.empty()) xtr = ".xtr";
   bool beside_input = names.input_kind == 0 && direction != FENSIL_LOWEST && direction != FENSIL_ASCII &&
                       names.reference.empty();
-  expanded = path_FullName(xtr, beside_input ? names.input : names.output, error);
+  expanded = path_FullName(xtr, DefaultNameSpelling(beside_input ? names.input : names.output), error);
   if (error != 0) return -1;
   names.xtr = LocalPath(expanded, "");
   if (names.xtr.empty()) return -1;

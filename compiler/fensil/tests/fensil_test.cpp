@@ -241,6 +241,27 @@ TEST_F(Fensil, NoInputOrOutputIsLostToAnotherOutput) {
   EXPECT_EQ(tree_.Read("readme.pri"), "lower\r\n");
 }
 
+// A ':' is a character of a file name, not the end of a drive, and a dot
+// that only dots come before starts no extension: distinct files compile
+// into outputs of their own beside one another.
+TEST_F(Fensil, AColonOrALeadingDotKeepsTheOutputsApart) {
+  const struct {
+    const char* input;
+    const char* output;
+  } cases[] = {
+      {"x:y.txt", "x:y.pri"}, {"z:y.txt", "z:y.pri"}, {".alpha", ".alpha.pri"},
+      {".beta", ".beta.pri"}, {"..gamma", "..gamma.pri"}, {".d.txt", ".d.pri"},
+  };
+  for (const auto& c : cases) tree_.Write(c.input, std::string(c.input) + "\n");
+  for (const auto& c : cases) {
+    ToolRun run = Run({c.input, "-dir=low"});
+    ASSERT_EQ(run.exit_code, 0) << c.input << ": " << run.err;
+    EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + P(c.output) + "\n");
+  }
+  for (const auto& c : cases) EXPECT_EQ(tree_.Read(c.output), std::string(c.input) + "\r\n") << c.output;
+  for (const char* met : {"y.pri", ".pri", "y.xtr", ".xtr"}) EXPECT_FALSE(std::filesystem::exists(P(met))) << met;
+}
+
 TEST_F(Fensil, AutomaticDirectionFollowsTheFileTimes) {
   const std::string banner = "Fensil R7A - document compiler\n";
   const std::string both = banner + "Error: Both files updated\n";
