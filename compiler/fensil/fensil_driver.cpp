@@ -1,7 +1,10 @@
 #include "compiler/fensil/fensil_driver.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "base/doc/doc_handle.h"
 #include "base/doc/doc_names.h"
@@ -19,6 +22,7 @@
 #include "base/sys/proc/sys_interrupt.h"
 #include "base/sys/sys_path.h"
 #include "base/text/cstr.h"
+#include "base/text/escaped_text.h"
 #include "base/text/message.h"
 #include "base/text/silence_scope.h"
 #include "base/text/wchar.h"
@@ -45,6 +49,33 @@ std::string LocalPath(std::string_view name, std::string_view base) {
   std::unique_ptr<DocHandle> document = doc_OpenFile(name, base);
   if (!document) return "";
   return document->PathName();
+}
+
+// The text after a name's last separator.
+std::string LastComponent(std::string_view name) {
+  const size_t separator = esc_Masked(name).find_last_of("/\\");
+  return std::string(separator == std::string::npos ? name : name.substr(separator + 1));
+}
+
+// A file name spelt as the default name of path_FullName, so that its
+// split gives back the name's own parts. A ':' is a character of a file
+// name: in a name without a folder it would end a drive ("x:y.txt" would be
+// y.txt on the drive x:), so such a name is put under "./", the current
+// folder, where a default without a folder leads anyway. A dot that only
+// dots come before (".alpha", a hidden file) starts no extension: a final
+// '.' says that the name has none, and the full name drops it again.
+std::string DefaultNameSpelling(std::string_view name) {
+  if (name.empty()) return "";
+  // Separators and dots are characters, not code bytes of escapes.
+  const std::string mask = esc_Masked(name);
+  const size_t separator = mask.find_last_of("/\\");
+  std::string spelt = separator == std::string::npos ? "./" + std::string(name) : std::string(name);
+  const std::string_view last = std::string_view(mask).substr(separator == std::string::npos ? 0 : separator + 1);
+  const size_t dot = last.rfind('.');
+  if (dot != std::string_view::npos && last.substr(0, dot).find_first_not_of('.') == std::string_view::npos) {
+    spelt += '.';
+  }
+  return spelt;
 }
 
 // The option parser splits words at blanks and reads quotes, while the two
@@ -217,10 +248,9 @@ class InputReadReports : public ReportCatcher {
 // when named by URL, is looked at before it is read. It must be there, be
 // a regular file this user may read, keep within those bounds and not be
 // the file standard output or standard error writes (the run's own log,
-// whose lines would be read back). 0; -1 after one message that names the
-// file and the cause.
-int CheckSettingsDocument(DocHandle& document, const std::string& given) {
-  std::string path;
+// whose lines would be read back). 0 with its local file in path; -1 after
+// one message that names the file and the cause.
+int CheckSettingsDocument(DocHandle& document, const std::string& given, std::string& path) {
   int got = 0;
   {
     WebBodyBoundScope bound(kNamesSettingsMaxBytes, "the bound of a settings file");
@@ -251,6 +281,43 @@ int CheckSettingsDocument(DocHandle& document, const std::string& given) {
   }
   probe.Close();
   return names_CheckSettingsBounds(names_IsUrl(given) ? given : path, path);
+}
+
+// A file the run reads besides its input (the FORMAT or the definitions
+// file): its name for messages, its local file and what it is.
+struct ReadSettingsFile {
+  std::string shown;
+  std::string path;
+  const char* what;
+};
+
+// Two names of one file that is there: the same device and inode. A name
+// that is not there yet is no file the run reads.
+bool SameExistingFile(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return sys_Stat(a, first) == 0 && sys_Stat(b, second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+// The output and the xtr file are written (the xtr file is read back as
+// one in the ORVA direction): one that is a settings file the run reads
+// would lose its settings, or be read as what it is not. Refused before
+// anything is written, naming both files; true when refused.
+bool RefuseSettingsFileAsWritten(const FensilNames& names, const std::vector<ReadSettingsFile>& read) {
+  for (const auto& [written, what] : {std::pair{&names.output, "output file"}, std::pair{&names.xtr, "xtr file"}}) {
+    for (const ReadSettingsFile& file : read) {
+      if (!SameExistingFile(*written, file.path)) continue;
+      if (*written == file.shown) {
+        msg_ReportF(MSG_ERROR, "Error: %s and %s are identical: %s", what, file.what, written->c_str());
+      } else {
+        msg_ReportF(MSG_ERROR, "Error: %s and %s are identical: %s is %s", what, file.what, written->c_str(),
+                    file.shown.c_str());
+      }
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -320,10 +387,12 @@ void fensil_add_definition(LogicalNames& names, std::string_view name, int kind,
   names.AddVariable(upper, std::move(value), 1);
 }
 
-int fensil_read_define_file(LogicalNames& names, std::string_view name) {
+int fensil_read_define_file(LogicalNames& names, std::string_view name, std::string* local) {
   std::unique_ptr<DocHandle> document = doc_Open(name);
   if (!document) return -1;
-  if (CheckSettingsDocument(*document, std::string(name)) != 0) return -1;
+  std::string path;
+  if (CheckSettingsDocument(*document, std::string(name), path) != 0) return -1;
+  if (local != nullptr) *local = path;
   // Only a regular file: a FIFO would block the open, a device never end.
   int opened = 0;
   std::unique_ptr<UncDocReader> node = document->OpenRegularForReading(ENC_UNKNOWN, opened);
@@ -432,13 +501,20 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
     }
     input->GetUrl(names.canonical);
     if (!web) {
-      input->GetNameParts(PATH_NAME | PATH_EXTENSION, default_name);
+      // A managed document is named by its identity's path. Any other by
+      // its local file's last component as it is: the name's parts made
+      // again from the text would take a ':' in it for a drive's.
+      if (input->source().AsManaged()) {
+        input->GetNameParts(PATH_NAME | PATH_EXTENSION, default_name);
+      } else {
+        default_name = LastComponent(names.input);
+      }
     }
   }
   std::string output = options.GetOptionString(FENSIL_OPT_OUTPUT);
   if (output.empty()) output = ".pri";
   int error = 0;
-  std::string expanded = path_FullName(output, default_name, error);
+  std::string expanded = path_FullName(output, DefaultNameSpelling(LastComponent(default_name)), error);
   if (error != 0) return -1;
   names.output = LocalPath(expanded, "");
   if (names.output.empty()) return -1;
@@ -458,7 +534,7 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
   if (xtr.empty()) xtr = ".xtr";
   bool beside_input = names.input_kind == 0 && direction != FENSIL_LOWEST && direction != FENSIL_ASCII &&
                       names.reference.empty();
-  expanded = path_FullName(xtr, beside_input ? names.input : names.output, error);
+  expanded = path_FullName(xtr, DefaultNameSpelling(beside_input ? names.input : names.output), error);
   if (error != 0) return -1;
   names.xtr = LocalPath(expanded, "");
   if (names.xtr.empty()) return -1;
@@ -544,8 +620,12 @@ int fensil_main(std::string_view command_line) {
   if (options.Slot(FENSIL_OPT_SILENT).flag) verbose += "FE";
   if (!verbose.empty()) msg_SetLevelMask(genpcqual_VerboseMask(verbose));
   msg_Report(kBanner, MSG_INFO);
+  std::vector<ReadSettingsFile> settings_files;
   if (options.Slot(FENSIL_OPT_DEFINEFILE).given) {
-    if (int rc = fensil_read_define_file(environment, options.GetOptionString(FENSIL_OPT_DEFINEFILE))) return rc;
+    const std::string definitions = options.GetOptionString(FENSIL_OPT_DEFINEFILE);
+    std::string path;
+    if (int rc = fensil_read_define_file(environment, definitions, &path)) return rc;
+    settings_files.push_back({names_IsUrl(definitions) ? definitions : path, path, "definitions file"});
   }
   // The FORMAT file named is read, or the run ends: compiled with the
   // defaults, the document would get settings nobody chose.
@@ -556,8 +636,10 @@ int fensil_main(std::string_view command_line) {
       msg_ReportF(MSG_ERROR, "Open file: %s: no file or document has this name", format.c_str());
       return -1;
     }
-    if (CheckSettingsDocument(*document, format) != 0) return -1;
+    std::string path;
+    if (CheckSettingsDocument(*document, format, path) != 0) return -1;
     fensil_read_format_document(*document, environment, settings);
+    settings_files.push_back({names_IsUrl(format) ? format : path, path, "format file"});
   }
   // A signal during those reads ends the run before the document is read.
   if (sys_StopRequested()) return -1;
@@ -574,6 +656,7 @@ int fensil_main(std::string_view command_line) {
     direction = fensil_automatic_direction(names);
     if (direction < 0) return -1;
   }
+  if (RefuseSettingsFileAsWritten(names, settings_files)) return -1;
   if (direction == FENSIL_NOTHING) return 0;
   // Every direction reads the input: one that is not there is named here,
   // not left to fail without a word further down.

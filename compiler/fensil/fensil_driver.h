@@ -65,7 +65,8 @@ struct FensilNames {
 // fails the run.
 void fensil_web_setup();
 void fensil_add_definition(LogicalNames& names, std::string_view name, int kind, std::string_view text);
-int fensil_read_define_file(LogicalNames& names, std::string_view name);
+// Reads the definitions file; its local file goes to local when given.
+int fensil_read_define_file(LogicalNames& names, std::string_view name, std::string* local = nullptr);
 void fensil_comment_markers(const FensilOptions& options, const FormatSettings& settings, std::string& begin,
                             std::string& end);
 int fensil_make_names(int direction, const FensilOptions& options, FensilNames& names);

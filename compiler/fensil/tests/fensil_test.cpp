@@ -241,6 +241,27 @@ TEST_F(Fensil, NoInputOrOutputIsLostToAnotherOutput) {
   EXPECT_EQ(tree_.Read("readme.pri"), "lower\r\n");
 }
 
+// A ':' is a character of a file name, not the end of a drive, and a dot
+// that only dots come before starts no extension: distinct files compile
+// into outputs of their own beside one another.
+TEST_F(Fensil, AColonOrALeadingDotKeepsTheOutputsApart) {
+  const struct {
+    const char* input;
+    const char* output;
+  } cases[] = {
+      {"x:y.txt", "x:y.pri"}, {"z:y.txt", "z:y.pri"}, {".alpha", ".alpha.pri"},
+      {".beta", ".beta.pri"}, {"..gamma", "..gamma.pri"}, {".d.txt", ".d.pri"},
+  };
+  for (const auto& c : cases) tree_.Write(c.input, std::string(c.input) + "\n");
+  for (const auto& c : cases) {
+    ToolRun run = Run({c.input, "-dir=low"});
+    ASSERT_EQ(run.exit_code, 0) << c.input << ": " << run.err;
+    EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + P(c.output) + "\n");
+  }
+  for (const auto& c : cases) EXPECT_EQ(tree_.Read(c.output), std::string(c.input) + "\r\n") << c.output;
+  for (const char* met : {"y.pri", ".pri", "y.xtr", ".xtr"}) EXPECT_FALSE(std::filesystem::exists(P(met))) << met;
+}
+
 TEST_F(Fensil, AutomaticDirectionFollowsTheFileTimes) {
   const std::string banner = "Fensil R7A - document compiler\n";
   const std::string both = banner + "Error: Both files updated\n";
@@ -591,6 +612,54 @@ TEST_F(Fensil, FormatAndDefinitionsFilesAreReadOrTheRunFails) {
                                            P(name) +
                                            ": the file standard error writes\n");
     }
+  }
+}
+
+// An output or xtr file that is the FORMAT or the definitions file, by its
+// own name or through a link, is refused before anything is written: the
+// settings file keeps every byte and no output is made.
+TEST_F(Fensil, SettingsFilesTheRunReadsAreNeverWritten) {
+  tree_.Write("in.txt", "hello\n");
+  const std::string format = "%BEGINCOMMENT '<!--'\n";
+  const std::string definitions = "%DEFINE LANG = 'en'\n";
+  tree_.Write("fmt.cfg", format);
+  tree_.Write("defs.txt", definitions);
+  ASSERT_EQ(::symlink("fmt.cfg", P("link.cfg").c_str()), 0);
+  ASSERT_EQ(::link(P("defs.txt").c_str(), P("hard.txt").c_str()), 0);
+  const std::string fmt = P("fmt.cfg");
+  const std::string defs = P("defs.txt");
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"-output=fmt.cfg", "-format=fmt.cfg"}, "output file and format file are identical: " + fmt},
+      {{"-xtrfile=fmt.cfg", "-format=fmt.cfg", "-dir=low"}, "xtr file and format file are identical: " + fmt},
+      {{"-output=link.cfg", "-format=fmt.cfg"},
+       "output file and format file are identical: " + P("link.cfg") + " is " + fmt},
+      {{"-output=fmt.cfg", "-format=link.cfg"},
+       "output file and format file are identical: " + fmt + " is " + P("link.cfg")},
+      // The xtr file a LOWEST run deletes at its end.
+      {{"-output=fmt.pri", "-format=fmt.xtr", "-dir=low"}, "xtr file and format file are identical: " + P("fmt.xtr")},
+      {{"-output=defs.txt", "-definefile=defs.txt"}, "output file and definitions file are identical: " + defs},
+      {{"-output=hard.txt", "-definefile=defs.txt", "-format=fmt.cfg"},
+       "output file and definitions file are identical: " + P("hard.txt") + " is " + defs},
+      {{"-xtrfile=defs.txt", "-definefile=defs.txt", "-format=fmt.cfg", "-dir=ascii"},
+       "xtr file and definitions file are identical: " + defs},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    tree_.Write("fmt.xtr", format);
+    std::vector<std::string> args = {"in.txt"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ToolRun run = Run(args);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "Fensil R7A - document compiler\nError: " + c.err + "\n");
+    EXPECT_EQ(tree_.Read("fmt.cfg"), format);
+    EXPECT_EQ(tree_.Read("fmt.xtr"), format);
+    EXPECT_EQ(tree_.Read("defs.txt"), definitions);
+    EXPECT_TRUE(std::filesystem::is_symlink(P("link.cfg")));
+    EXPECT_FALSE(std::filesystem::exists(P("in.pri")));
+    EXPECT_FALSE(std::filesystem::exists(P("fmt.pri")));
   }
 }
 

@@ -168,6 +168,32 @@ TEST(FensilWeb, UrlsTypedOutsideAsciiFetchTheirUtf8NamedDocuments) {
       << listing.err;
 }
 
+// A ':' is a character of a document's name and a leading dot starts no
+// extension: "x%3Ay.txt", "z:y.txt", ".alpha" and ".beta" each compile
+// into an output of their own, its temporary file beside it.
+TEST(FensilWeb, AColonOrALeadingDotKeepsTheOutputsApart) {
+  ASSERT_NE(server, nullptr);
+  const std::filesystem::path names = server->root() / "htdocs/dav/names";
+  std::filesystem::create_directories(names);
+  const std::pair<std::string, std::string> served[] = {
+      {"x:y.txt", "ex\n"}, {"z:y.txt", "zed\n"}, {".alpha", "first\n"}, {".beta", "second\n"}};
+  for (const auto& [name, text] : served) doctest::WriteBytes((names / name).string(), text);
+  TempTree tree;
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree.Root(), "ORVA_CACHE=" + tree.Dir("cache")};
+  const std::pair<std::string, std::string> runs[] = {
+      {"x%3Ay.txt", "x:y.pri"}, {"z:y.txt", "z:y.pri"}, {".alpha", ".alpha.pri"}, {".beta", ".beta.pri"}};
+  for (const auto& [path, output] : runs) {
+    ToolRun run = RunTool(KV_FENSIL, {server->Url("/dav/names/" + path), "-dir=low"}, env, tree.Root());
+    ASSERT_EQ(run.exit_code, 0) << path << ": " << run.err;
+    EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + tree.Path(output) + "\n");
+  }
+  for (const auto& [name, text] : served) {
+    const std::string output = name.substr(0, name.rfind(".txt")) + ".pri";
+    EXPECT_EQ(tree.Read(output), text.substr(0, text.size() - 1) + "\r\n") << output;
+  }
+  EXPECT_FALSE(std::filesystem::exists(tree.Path("x:")));
+}
+
 // A web document costs one PROPFIND and one GET a run, though the run
 // opens it by its name and again by its canonical name.
 TEST(FensilWeb, AWebDocumentIsAskedForOnceARun) {
