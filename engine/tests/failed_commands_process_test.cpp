@@ -1,9 +1,7 @@
 // Commands that fail write nothing, and say once why they failed: a move of
 // a product that one of its parents refuses, a lock of a document that a
 // deletion racing it removed.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,8 +15,6 @@
 
 #include "base/sys/sys_time.h"
 #include "engine/tests/life_fixture.h"
-
-extern char** environ;
 
 namespace {
 
@@ -103,20 +99,10 @@ bool HaveStrace() { return ::access("/usr/bin/strace", X_OK) == 0; }
 // (rename) waits a second: a deletion then holds the document's lock for
 // that second. -1 when it cannot be started.
 pid_t StartSlowedAtRename(const std::vector<std::string>& words) {
-  std::vector<std::string> text{"strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=rename:delay_enter=1000000",
+  std::vector<std::string> argv{"strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=rename:delay_enter=1000000",
                                 LifeStore::Program()};
-  text.insert(text.end(), words.begin(), words.end());
-  std::vector<char*> argv;
-  for (std::string& word : text) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+  argv.insert(argv.end(), words.begin(), words.end());
+  return LifeStore::Spawn(std::move(argv));
 }
 
 // A lock of a document asked while its deletion holds the document's
@@ -202,20 +188,11 @@ TEST(FailedCommands, TheViewFailsOnTheListOfABoundProductThatIsNoList) {
 // Runs the words with standard error written to `log` (appended); the exit
 // code, -1 when the program could not be run.
 int RunWithErrorsTo(const std::vector<std::string>& words, const std::string& log) {
-  std::vector<std::string> text{LifeStore::Program()};
-  text.insert(text.end(), words.begin(), words.end());
-  std::vector<char*> argv;
-  for (std::string& word : text) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_APPEND, 0);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  std::vector<std::string> argv{LifeStore::Program()};
+  argv.insert(argv.end(), words.begin(), words.end());
+  const pid_t pid = LifeStore::Spawn(std::move(argv), log);
   int status = 0;
-  if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
 }
 

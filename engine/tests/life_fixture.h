@@ -24,6 +24,11 @@ class LifeStore : public StoreFixture {
   // Starts the words as one command of a new process with its output
   // thrown away; the caller signals and waits for it. -1 when it cannot.
   static pid_t Start(const std::vector<std::string>& words);
+  // Starts a program (found on PATH when `argv`'s first word names no
+  // folder) with its standard output thrown away and its standard error
+  // appended to `errors`, or thrown away when that is empty. -1 when it
+  // cannot be started.
+  static pid_t Spawn(std::vector<std::string> argv, const std::string& errors = "");
   // The same as the account `uid` (through setpriv; the caller checks that
   // it can be used).
   CommandRun RunAs(unsigned uid, const std::vector<std::string>& words) const;

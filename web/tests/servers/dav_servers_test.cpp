@@ -153,6 +153,19 @@ TEST_P(DavServersTest, AFolderNamedWithEmptyOrDotSegmentsListsItsMembers) {
   }
 }
 
+// A folder asked for as a document is refused on every server, with or
+// without its closing '/': never the page a server shows for a folder.
+TEST_P(DavServersTest, AFolderAskedAsADocumentIsRefused) {
+  Serve("/dav/up/", {{"a.txt", "a\n"}});
+  WebConnectionFactoryScope scope(web_NewSessionConnection);
+  for (const char* folder : {"/dav/up/", "/dav/up"}) {
+    SCOPED_TRACE(folder);
+    auto document = doc_Open(server_->Url(folder));
+    std::string path;
+    EXPECT_TRUE(!document || document->source().GetPath(path) != 0) << "read as " << doctest::ReadBytes(path);
+  }
+}
+
 // The server may answer "401" before the 4 MiB are in: the login is asked,
 // naming the server and its realm, and the PUT repeated with it.
 TEST_P(DavServersTest, ALargePutIntoTheAuthAreaPromptsAndSucceeds) {
