@@ -110,4 +110,20 @@ TEST_F(ScriptCheckTest, StartScriptIsFoundUnderTheRoot) {
   EXPECT_EQ(result.exit_code, 0);
 }
 
+// The scripts the programs ship compile and check without an error (their
+// warnings are of parameters an example leaves unused).
+TEST_F(ScriptCheckTest, TheShippedStartScriptsPass) {
+  for (const char* name : {"kivrasto.svx", "sorvelain.svx"}) {
+    RunResult result = Run({std::string(KV_SOURCE_DIR) + "/svx/" + name});
+    EXPECT_EQ(result.exit_code, 0) << name << "\n" << result.err;
+    std::size_t at = 0;
+    while (at < result.err.size()) {
+      const std::size_t end = result.err.find('\n', at);
+      const std::string line = result.err.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      EXPECT_EQ(line.rfind("WARNING: ", 0), 0u) << name << ": " << line;
+      at = end == std::string::npos ? result.err.size() : end + 1;
+    }
+  }
+}
+
 }  // namespace
