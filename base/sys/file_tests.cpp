@@ -140,11 +140,16 @@ int rafcc_IsDir(std::string_view name, int& error) {
 int rafcc_IsAccessible(std::string_view name) { return rafcc_Exists(name); }
 
 int rafcc_SameFile(std::string_view a, std::string_view b) {
+  struct stat sa;
+  return rafcc_SameFile(a, sys_Stat(rafcc_TrimmedName(a), sa) == 0 ? &sa : nullptr, b);
+}
+
+int rafcc_SameFile(std::string_view a, const struct stat* a_status, std::string_view b) {
   std::string first = rafcc_TrimmedName(a);
   std::string second = rafcc_TrimmedName(b);
-  struct stat sa, sb;
-  if (sys_Stat(first, sa) == 0 && sys_Stat(second, sb) == 0)
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
+  struct stat sb;
+  if (a_status && sys_Stat(second, sb) == 0)
+    return a_status->st_dev == sb.st_dev && a_status->st_ino == sb.st_ino ? 1 : 0;
   // Names that do not exist (yet) are the same when they would resolve to
   // the same file: equal ignoring case, with either separator.
   for (std::string* name : {&first, &second}) {

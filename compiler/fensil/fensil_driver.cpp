@@ -1,6 +1,7 @@
 #include "compiler/fensil/fensil_driver.h"
 
-#include <fstream>
+#include <sys/stat.h>
+
 #include <memory>
 
 #include "base/doc/doc_handle.h"
@@ -150,10 +151,12 @@ bool RefuseUnwritableCharacter(std::string_view name, const std::string& url) {
 // be read.
 int ListedNames(const std::string& listing) {
   if (listing.empty()) return -1;
-  std::ifstream lines(sys_NativePath(listing));
-  if (!lines) return -1;
+  SysFile lines;
+  std::string message;
+  int not_found = 0;
+  if (rafcc_OpenRead(lines, listing, message, not_found) != 0) return -1;
   int count = 0;
-  for (std::string line; std::getline(lines, line);)
+  for (std::string line; rafcc_Read(lines, line) == 0;)
     if (line.starts_with('f') || line.starts_with('d')) ++count;
   return count;
 }
@@ -465,8 +468,10 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
   // The xtr file is written beside the text, or read with it: one that is
   // the input or the output would be emptied by the other's write, or
   // would take its place.
+  struct stat xtr_status;
+  const bool xtr_there = sys_Stat(rafcc_TrimmedName(names.xtr), xtr_status) == 0;
   for (const auto& [other, what] : {std::pair{&names.input, "input file"}, std::pair{&names.output, "output file"}}) {
-    if (names.xtr == *other || rafcc_SameFile(names.xtr, *other) == 1) {
+    if (names.xtr == *other || rafcc_SameFile(names.xtr, xtr_there ? &xtr_status : nullptr, *other) == 1) {
       msg_ReportF(MSG_ERROR, "Error: xtr file and %s are identical: %s", what, names.xtr.c_str());
       return -1;
     }
