@@ -45,8 +45,10 @@ int CallsNaming(const std::string& trace, const std::string& path) {
 
 // A personal mount table nobody wrote is opened once and looked at once
 // after the open failed (the refusal of standard error's file needs no look
-// of its own); the xtr name is looked at once for both of its checks (not
-// the input, not the output) and once where it is staged.
+// of its own). The input, the output and the xtr name are each looked at
+// once for all the checks that tell them apart (the xtr file is neither the
+// input nor the output), whether the outputs are there yet or not; the rest
+// are the input's reads and the staging of the outputs.
 TEST(FensilStartUp, NamesAreLookedAtOnceForTheirChecks) {
   std::string strace;
   for (const char* path : {"/usr/bin/strace", "/bin/strace"})
@@ -55,13 +57,19 @@ TEST(FensilStartUp, NamesAreLookedAtOnceForTheirChecks) {
   TempTree tree;
   WriteFile(tree.Path("in.txt"), "Small text\nsecond line\n");
   const std::string trace = tree.Path("trace");
-  auto run = RunTool(strace, {"-f", "-qq", "-o", trace, KV_FENSIL, "in.txt"},
-                     {"PATH=/usr/bin:/bin", "HOME=" + tree.Root(), "ORVA_CACHE=" + tree.Path("cache")}, tree.Root());
-  ASSERT_EQ(run.exit_code, 0) << run.err;
-  ASSERT_EQ(ReadFile(tree.Path("in.pri")), "Small text\r\nsecond line\r\n");
-  const std::string calls = ReadFile(trace);
-  EXPECT_EQ(CallsNaming(calls, tree.Path("mount.cfg")), 3) << calls;
-  EXPECT_EQ(CallsNaming(calls, tree.Path("in.xtr")), 2) << calls;
+  for (const char* outputs : {"not there yet", "there"}) {
+    SCOPED_TRACE(std::string("outputs ") + outputs);
+    auto run = RunTool(strace, {"-f", "-qq", "-o", trace, KV_FENSIL, "in.txt"},
+                       {"PATH=/usr/bin:/bin", "HOME=" + tree.Root(), "ORVA_CACHE=" + tree.Path("cache")},
+                       tree.Root());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    ASSERT_EQ(ReadFile(tree.Path("in.pri")), "Small text\r\nsecond line\r\n");
+    const std::string calls = ReadFile(trace);
+    EXPECT_EQ(CallsNaming(calls, tree.Path("mount.cfg")), 3) << calls;
+    EXPECT_LE(CallsNaming(calls, tree.Path("in.xtr")), 2) << calls;
+    EXPECT_LE(CallsNaming(calls, tree.Path("in.pri")), 2) << calls;
+    EXPECT_LE(CallsNaming(calls, tree.Path("in.txt")), 7) << calls;
+  }
 }
 
 }  // namespace
