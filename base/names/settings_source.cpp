@@ -57,10 +57,8 @@ class FileEntrySource : public EntryHandler {
 // The refusal of a file of the wrong kind, which would otherwise pass for a
 // missing one: a settings file linked to /dev/zero is named, not skipped
 // in silence.
-void ReportIfNotRegular(std::string_view path) {
-  int error = 0;
-  const unsigned mode = sys_FileMode(path, error);
-  if (error == 0 && !S_ISREG(mode))
+void ReportIfNotRegular(std::string_view path, const struct stat& status) {
+  if (!S_ISREG(status.st_mode))
     msg_ReportF(MSG_ERROR, "Open file: %s: %s", std::string(path).c_str(), sys_OpenError(EINVAL, true).c_str());
 }
 
@@ -179,18 +177,23 @@ std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path, NamesFile
     }
     return source;
   }
-  if (kind != NamesFile::AnyKind) {
-    // The file standard output or standard error writes is the program's
-    // log: the warnings about its lines would be read back as lines, without
-    // end.
-    if (std::string stream = sys_StandardStreamFile(path); !stream.empty()) {
+  auto source = std::make_unique<FileEntrySource>(path, kind);
+  const bool opened = source->Open() == 0;
+  if (kind == NamesFile::AnyKind) return opened ? std::move(source) : nullptr;
+  // One look at the file serves every check below.
+  struct stat status {};
+  const bool there = sys_Stat(path, status) == 0;
+  // The file standard output or standard error writes is the program's
+  // log: the warnings about its lines would be read back as lines, without
+  // end. Nothing of it has been read yet.
+  if (there) {
+    if (std::string stream = sys_StandardStreamFile(status); !stream.empty()) {
       msg_ReportF(MSG_ERROR, "Open file: %s: %s", std::string(path).c_str(), stream.c_str());
       if (settings) ReadFailures().insert(std::string(path));
       return nullptr;
     }
   }
-  auto source = std::make_unique<FileEntrySource>(path, kind);
-  if (source->Open() != 0) {
+  if (!opened) {
     if (settings) {
       // A settings, level or mount file that is there but cannot be read (no
       // right to read it) is said with its cause: the run goes on without
@@ -199,17 +202,15 @@ std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path, NamesFile
       // fails the run as a level the server failed to give does. One behind
       // a folder the reader may not enter is not known to be there (another
       // account's home): that is no file of this reader's.
-      struct stat status {};
       SysFile probe;
       std::string message;
       int not_found = 0;
-      if (sys_Stat(path, status) == 0 && rafcc_OpenReadRegular(probe, path, message, not_found) != 0 &&
-          !not_found) {
+      if (there && rafcc_OpenReadRegular(probe, path, message, not_found) != 0 && !not_found) {
         msg_Report(message, MSG_ERROR);
         if (!S_ISREG(status.st_mode)) ReadFailures().insert(std::string(path));
       }
-    } else if (kind != NamesFile::AnyKind) {
-      ReportIfNotRegular(path);
+    } else if (there) {
+      ReportIfNotRegular(path, status);
     }
     return nullptr;
   }

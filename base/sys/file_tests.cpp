@@ -140,11 +140,18 @@ int rafcc_IsDir(std::string_view name, int& error) {
 int rafcc_IsAccessible(std::string_view name) { return rafcc_Exists(name); }
 
 int rafcc_SameFile(std::string_view a, std::string_view b) {
+  struct stat sa, sb;
+  const bool seen_a = sys_Stat(rafcc_TrimmedName(a), sa) == 0;
+  // The second name needs no look when the first has none.
+  const bool seen_b = seen_a && sys_Stat(rafcc_TrimmedName(b), sb) == 0;
+  return rafcc_SameFile(a, seen_a ? &sa : nullptr, b, seen_b ? &sb : nullptr);
+}
+
+int rafcc_SameFile(std::string_view a, const struct stat* a_status, std::string_view b,
+                   const struct stat* b_status) {
+  if (a_status && b_status) return a_status->st_dev == b_status->st_dev && a_status->st_ino == b_status->st_ino ? 1 : 0;
   std::string first = rafcc_TrimmedName(a);
   std::string second = rafcc_TrimmedName(b);
-  struct stat sa, sb;
-  if (sys_Stat(first, sa) == 0 && sys_Stat(second, sb) == 0)
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
   // Names that do not exist (yet) are the same when they would resolve to
   // the same file: equal ignoring case, with either separator.
   for (std::string* name : {&first, &second}) {

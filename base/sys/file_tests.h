@@ -38,6 +38,11 @@ int rafcc_IsAccessible(std::string_view name);
 // 1 when both names are the same file (device and inode); names that cannot
 // be examined are the same when they are equal ignoring case.
 int rafcc_SameFile(std::string_view a, std::string_view b);
+// The same with what stat(2) said of each name already known (null: the
+// name cannot be examined), so that names held against several others are
+// each looked at once.
+int rafcc_SameFile(std::string_view a, const struct stat* a_status, std::string_view b,
+                   const struct stat* b_status);
 // 0 equal contents, 1 different, -1 when a file cannot be examined or read.
 int rafcc_CompareFiles(std::string_view a, std::string_view b);
 // 1 for a network name (one starting with a backslash, "\\server\share").

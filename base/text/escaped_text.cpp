@@ -6,11 +6,11 @@ bool esc_HasEscape(std::string_view text) { return text.find(kEscapeByte) != std
 
 std::string esc_Masked(std::string_view text) {
   std::string out(text);
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (out[i] != kEscapeByte || i + 2 >= out.size()) continue;
+  // Most names hold no escape: one search of the bytes answers for them.
+  for (size_t i = out.find(kEscapeByte); i != std::string::npos && i + 2 < out.size();
+       i = out.find(kEscapeByte, i + 3)) {
     out[i + 1] = kEscapeByte;
     out[i + 2] = kEscapeByte;
-    i += 2;
   }
   return out;
 }

@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "base/doc/doc_handle.h"
@@ -177,14 +177,22 @@ bool RefuseUnwritableCharacter(std::string_view name, const std::string& url) {
   return true;
 }
 
+// What stat(2) says of a local file name (links followed), or null when it
+// cannot be examined (not there).
+const struct stat* Seen(const std::string& name, struct stat& status) {
+  return sys_Stat(rafcc_TrimmedName(name), status) == 0 ? &status : nullptr;
+}
+
 // The names a listing file lists ("d" and "f" lines); -1 when it cannot
 // be read.
 int ListedNames(const std::string& listing) {
   if (listing.empty()) return -1;
-  std::ifstream lines(sys_NativePath(listing));
-  if (!lines) return -1;
+  SysFile lines;
+  std::string message;
+  int not_found = 0;
+  if (rafcc_OpenRead(lines, listing, message, not_found) != 0) return -1;
   int count = 0;
-  for (std::string line; std::getline(lines, line);)
+  for (std::string line; rafcc_Read(lines, line) == 0;)
     if (line.starts_with('f') || line.starts_with('d')) ++count;
   return count;
 }
@@ -518,10 +526,14 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
   if (error != 0) return -1;
   names.output = LocalPath(expanded, "");
   if (names.output.empty()) return -1;
-  names.input_kind = rafcc_Exists(names.input) ? lfmt_DetectKind(names.input) : 0;
+  // Each of the three names is looked at once for all the checks below.
+  struct stat input_status, output_status, xtr_status;
+  const struct stat* input_seen = Seen(names.input, input_status);
+  const struct stat* output_seen = Seen(names.output, output_status);
+  names.input_kind = input_seen ? lfmt_DetectKind(names.input) : 0;
   // The same file under two spellings (a "./", a symbolic link) would be
   // read and overwritten in one run.
-  if (names.input == names.output || rafcc_SameFile(names.input, names.output) == 1) {
+  if (names.input == names.output || rafcc_SameFile(names.input, input_seen, names.output, output_seen) == 1) {
     msg_Report("Error: input and outputfile are identical", MSG_ERROR);
     return -1;
   }
@@ -541,8 +553,10 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
   // The xtr file is written beside the text, or read with it: one that is
   // the input or the output would be emptied by the other's write, or
   // would take its place.
-  for (const auto& [other, what] : {std::pair{&names.input, "input file"}, std::pair{&names.output, "output file"}}) {
-    if (names.xtr == *other || rafcc_SameFile(names.xtr, *other) == 1) {
+  const struct stat* xtr_seen = Seen(names.xtr, xtr_status);
+  for (const auto& [other, seen, what] : {std::tuple{&names.input, input_seen, "input file"},
+                                          std::tuple{&names.output, output_seen, "output file"}}) {
+    if (names.xtr == *other || rafcc_SameFile(names.xtr, xtr_seen, *other, seen) == 1) {
       msg_ReportF(MSG_ERROR, "Error: xtr file and %s are identical: %s", what, names.xtr.c_str());
       return -1;
     }
@@ -660,13 +674,14 @@ int fensil_main(std::string_view command_line) {
   if (direction == FENSIL_NOTHING) return 0;
   // Every direction reads the input: one that is not there is named here,
   // not left to fail without a word further down.
-  if (!rafcc_Exists(names.input)) {
+  struct stat input_status;
+  if (!Seen(names.input, input_status)) {
     msg_ReportF(MSG_ERROR, "Open file: %s: No such file or directory", names.input.c_str());
     return -1;
   }
   // A directory opens, and its first read fails with a message about the
   // read, not about the name the user gave.
-  if (int error = 0; rafcc_IsDir(names.input, error) == 1) {
+  if (S_ISDIR(input_status.st_mode)) {
     msg_ReportF(MSG_ERROR, "Open file: %s: Is a directory", names.input.c_str());
     return -1;
   }
