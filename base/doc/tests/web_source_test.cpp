@@ -378,7 +378,7 @@ TEST_F(WebSourceTest, ARunAsksForEachDocumentOnce) {
   doctest::TempDir dir;
   server_.get_path = (dir.path() / "copy").string();
   doctest::WriteBytes(server_.get_path, "copy\n");
-  auto open = [this](const std::string& name) {
+  auto open = [](const std::string& name) {
     WebSource source(name, "");
     std::string url;
     std::string path;
