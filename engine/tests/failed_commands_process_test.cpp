@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -98,11 +99,16 @@ bool HaveStrace() { return ::access("/usr/bin/strace", X_OK) == 0; }
 // Starts the words as a command traced so that its rewrite of a list
 // (rename) waits a second: a deletion then holds the document's lock for
 // that second. -1 when it cannot be started.
-pid_t StartSlowedAtRename(const std::vector<std::string>& words) {
-  std::vector<std::string> argv{"strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=rename:delay_enter=1000000",
-                                LifeStore::Program()};
+pid_t StartSlowedAtRename(const std::vector<std::string>& words, const std::string& errors) {
+  // LeakSanitizer cannot work under ptrace: a sanitized program's leak
+  // check is off while it is traced (the option is unknown elsewhere).
+  std::string sanitizer = "ASAN_OPTIONS=";
+  if (const char* options = std::getenv("ASAN_OPTIONS"); options && *options) sanitizer += std::string(options) + ":";
+  sanitizer += "detect_leaks=0";
+  std::vector<std::string> argv{"strace", "-f",   "-qq", "-o", "/dev/null", "-E", sanitizer, "-e",
+                                "inject=rename:delay_enter=1000000", LifeStore::Program()};
   argv.insert(argv.end(), words.begin(), words.end());
-  return LifeStore::Spawn(std::move(argv));
+  return LifeStore::Spawn(std::move(argv), errors);
 }
 
 // A lock of a document asked while its deletion holds the document's
@@ -113,7 +119,9 @@ TEST(FailedCommands, ALockThatWaitedForTheDeletionOfItsDocumentLeavesNoLock) {
   LifeStore store;
   store.MakeProductWithWork("p", {"a.txt"});
   const std::string list = store.WorkDir("p", "w") + "a.tx_";
-  const pid_t deletion = StartSlowedAtRename({"delete", "document", "(p;w)a.txt"});
+  const std::string errors = store.Root() + "/deletion.err";
+  LifeStore::WriteFile(errors, "");
+  const pid_t deletion = StartSlowedAtRename({"delete", "document", "(p;w)a.txt"}, errors);
   ASSERT_GT(deletion, 0);
   // The deletion's transient line in the document's lock list.
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -126,7 +134,7 @@ TEST(FailedCommands, ALockThatWaitedForTheDeletionOfItsDocumentLeavesNoLock) {
   int status = 0;
   ::waitpid(deletion, &status, 0);
   ASSERT_TRUE(seen) << "the deletion never locked the document";
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the deletion failed";
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the deletion failed: " << LifeStore::ReadFile(errors);
   EXPECT_EQ(lock.exit_code, 1) << lock.output;
   EXPECT_EQ(lock.output, "lock document: unknown document: (p;w)a.txt\n");
   EXPECT_FALSE(LifeStore::Exists(list)) << LifeStore::ReadFile(list);
