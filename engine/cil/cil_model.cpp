@@ -31,20 +31,28 @@ bool LiesOnLine(std::string_view branch, std::string_view line) {
 
 // A line a list may hold: every reader would take any other for damage
 // once it is written, and no command could take it out again. The refusal
-// names the list and, where a character is the cause, the field and it.
-bool Admitted(std::string_view line, const std::string& list) {
+// names the list and, where a character is the cause, the field and it;
+// `list` gives the list's name, worked out only for a refusal (a command
+// adds thousands of records, each checked here).
+template <typename ListName>
+bool Admitted(std::string_view line, ListName&& list) {
   if (cil_RecordTaken(line)) return true;
+  const std::string name = list();
   const std::string fault = cil_RecordFault(line);
   if (fault.empty()) {
-    msg_ReportF(MSG_ERROR, "Illegal record for the version list %s: %.*s", list.c_str(),
+    msg_ReportF(MSG_ERROR, "Illegal record for the version list %s: %.*s", name.c_str(),
                 static_cast<int>(line.size()), line.data());
   } else {
-    msg_ReportF(MSG_ERROR, "Illegal record for the version list %s: %s", list.c_str(), fault.c_str());
+    msg_ReportF(MSG_ERROR, "Illegal record for the version list %s: %s", name.c_str(), fault.c_str());
   }
   return false;
 }
 
 }  // namespace
+
+bool CilModel::AdmittedInCurrentList(std::string_view line) {
+  return Admitted(line, [this] { return ListOfCurrentVersion(); });
+}
 
 int EntryCompare(std::string_view a, std::string_view b) {
   const size_t sa = a.find(';');
@@ -169,7 +177,7 @@ int CilModel::AddVersion(std::string_view line, std::string_view ancestor, std::
   }
   Version version;
   version.line = record.Format();
-  if (!Admitted(version.line, ListOfCurrentVersion())) return -1;
+  if (!AdmittedInCurrentList(version.line)) return -1;
   if (copy && ancestor_index != kNone) {
     version.entries = versions_[ancestor_index].entries;
   }
@@ -184,7 +192,7 @@ int CilModel::AddVersion(std::string_view line, std::string_view ancestor, std::
 int CilModel::AppendVersion(std::string_view line, std::string_view ancestor,
                             std::string_view name) {
   CilRecord record;
-  if (record.SetVersion(line, ancestor, name, "", "") != 0 || !Admitted(record.Format(), ListOfCurrentVersion())) {
+  if (record.SetVersion(line, ancestor, name, "", "") != 0 || !AdmittedInCurrentList(record.Format())) {
     return -1;
   }
   versions_.emplace_back();
@@ -253,7 +261,7 @@ int CilModel::ReplaceVersionLine(std::string_view f1, std::string_view f2, std::
                                  std::string_view f4, std::string_view f5) {
   if (!HasVersion()) return -1;
   CilRecord record;
-  if (record.SetVersion(f1, f2, f3, f4, f5) != 0 || !Admitted(record.Format(), ListOfCurrentVersion())) {
+  if (record.SetVersion(f1, f2, f3, f4, f5) != 0 || !AdmittedInCurrentList(record.Format())) {
     return -1;
   }
   versions_[current_version_].line = record.Format();
@@ -539,7 +547,7 @@ void CilModel::ClearEntries() {
 }
 
 int CilModel::ReplaceEntryLine(const std::string& line) {
-  if (!HasEntry() || !Admitted(line, ListOfCurrentVersion())) return -1;
+  if (!HasEntry() || !AdmittedInCurrentList(line)) return -1;
   auto& entries = *Entries();
   const size_t at = current_entry_;
   // A line whose name is kept (a new file number, a release mark) sorts
@@ -614,7 +622,7 @@ int CilModel::AddDocumentRecord(std::string_view name, std::string_view location
                                 std::string_view third, bool flagged) {
   if (!HasVersion()) return -1;
   CilRecord out;
-  if (out.SetEntry('%', name, location, third, flagged ? '#' : '\0') != 0 || !Admitted(out.Format(), ListOfCurrentVersion())) return -1;
+  if (out.SetEntry('%', name, location, third, flagged ? '#' : '\0') != 0 || !AdmittedInCurrentList(out.Format())) return -1;
   current_entry_ = InsertEntry(out.Format());
   return 0;
 }
@@ -624,7 +632,7 @@ int CilModel::AddDocumentVersion(std::string_view name, std::string_view line) {
   const std::string branch = line == "w" ? std::string() : "0" + std::string(line);
   CilRecord out;
   if (out.SetDocVersion(name, std::to_string(NextDocumentNumber(name, branch)), branch, "", "") != 0 ||
-      !Admitted(out.Format(), ListOfCurrentVersion()))
+      !AdmittedInCurrentList(out.Format()))
     return -1;
   current_entry_ = InsertEntry(out.Format());
   return 0;
@@ -706,7 +714,7 @@ int CilModel::NavigateValue(std::string_view path) {
   components.Navigate(path);
   CilRecord changed;
   if (changed.SetValue(record.ValueName(), components.Join()) != 0) return -1;
-  if (!Admitted(changed.Format(), ListOfValue(values_[current_value_].file))) return -1;
+  if (!Admitted(changed.Format(), [this] { return ListOfValue(values_[current_value_].file); })) return -1;
   values_[current_value_].line = changed.Format();
   ValuesChanged(values_[current_value_].file);
   CheckStorable(values_[current_value_].line, "/");
@@ -716,7 +724,7 @@ int CilModel::NavigateValue(std::string_view path) {
 int CilModel::AddValue(std::string_view name, std::string_view value) {
   CilRecord record;
   if (record.SetValue(name, value) != 0) return -1;
-  if (!Admitted(record.Format(), ListOfValue(FileOfCurrentVersion()))) return -1;
+  if (!Admitted(record.Format(), [this] { return ListOfValue(FileOfCurrentVersion()); })) return -1;
   // A new value belongs to the file of the version it is added to.
   values_.push_back(Value{record.Format(), FileOfCurrentVersion()});
   ValuesChanged(values_.back().file);

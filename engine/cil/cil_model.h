@@ -277,6 +277,9 @@ class CilModel {
   // of a record names.
   std::string ListOfCurrentVersion();
   std::string ListOfValue(const std::string& file) const;
+  // Whether a line the current version's list may hold; the refusal
+  // names that list.
+  bool AdmittedInCurrentList(std::string_view line);
   int ReadVersionFile(const std::string& path, size_t version, bool missing_is_empty);
   int ReadMainFile(const std::string& path, StoreFileStamp* stamp);
   // Keeps a line of no kind after the line `after` of its file: with the
