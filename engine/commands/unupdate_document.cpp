@@ -9,6 +9,40 @@
 #include "engine/change/product_change.h"
 #include "engine/cil/product_checks.h"
 
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Document version ids in the order of their numbers: a run of digits is
+// one number ("9" before "10"), the other characters compare as they stand.
+bool IdBefore(std::string_view a, std::string_view b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (IsDigit(a[i]) && IsDigit(b[j])) {
+      std::size_t a_end = i, b_end = j;
+      while (a_end < a.size() && IsDigit(a[a_end])) ++a_end;
+      while (b_end < b.size() && IsDigit(b[b_end])) ++b_end;
+      std::size_t a_lead = i, b_lead = j;
+      while (a_lead + 1 < a_end && a[a_lead] == '0') ++a_lead;
+      while (b_lead + 1 < b_end && b[b_lead] == '0') ++b_lead;
+      const std::string_view a_number = a.substr(a_lead, a_end - a_lead);
+      const std::string_view b_number = b.substr(b_lead, b_end - b_lead);
+      if (a_number.size() != b_number.size()) return a_number.size() < b_number.size();
+      if (a_number != b_number) return a_number < b_number;
+      if (a_end - i != b_end - j) return a_end - i < b_end - j;
+      i = a_end;
+      j = b_end;
+      continue;
+    }
+    if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+    ++i;
+    ++j;
+  }
+  return a.size() - i < b.size() - j;
+}
+
+}  // namespace
+
 int cmd_UnupdateDocument(std::string_view identity, const char* context, CilModel* given,
                          std::string& line) {
   line.clear();
@@ -49,7 +83,7 @@ int cmd_UnupdateDocument(std::string_view identity, const char* context, CilMode
         if (work_id.compare(0, branch.size(), branch) == 0) ids.push_back(model->EntryVersionId());
       } while (model->NextEntry() == 0);
     }
-    std::sort(ids.begin(), ids.end());
+    std::sort(ids.begin(), ids.end(), [](const std::string& a, const std::string& b) { return IdBefore(a, b); });
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     auto at = std::find(ids.begin(), ids.end(), work_id);
     std::string chosen;

@@ -94,6 +94,17 @@ TEST(LifeDocuments, UnupdateReturnsToTheLatestSingleRelease) {
   std::string output;
   ASSERT_EQ(store.RunHere("unupdate document (p;w)a.txt", &output), 0) << output;
   EXPECT_TRUE(Has(WorkCil(store), "$a.txt;2--2\r\n")) << WorkCil(store);
+
+  // Numbers of two digits: the work version goes back to 9, the single
+  // release before 10, not to the released 1 that "10" follows as text.
+  for (int single = 3; single <= 9; ++single) {
+    ASSERT_EQ(store.RunHere("update document (p;w)a.txt"), 0);
+    ASSERT_EQ(store.RunHere("release document (p;w)a.txt"), 0);
+  }
+  ASSERT_EQ(store.RunHere("update document (p;w)a.txt"), 0);
+  ASSERT_TRUE(Has(WorkCil(store), "$a.txt;10--\r\n")) << WorkCil(store);
+  ASSERT_EQ(store.RunHere("unupdate document (p;w)a.txt", &output), 0) << output;
+  EXPECT_TRUE(Has(WorkCil(store), "$a.txt;9--9\r\n")) << WorkCil(store);
 }
 
 // An update undone leaves its working file with whatever was written in it;
