@@ -17,6 +17,7 @@
 #include "client/views/product_view.h"
 #include "client/views/view_coordinator.h"
 #include "platform/core/input.h"
+#include "platform/core/window.h"
 #include "toolkit/frames/tk_frame.h"
 
 namespace {
@@ -78,6 +79,20 @@ class WorkingFileTest : public clientrun::RunningClientTest {
     int x = 0, y = 0;
     Center(p, Document(p, document), x, y);
     return Products(p).DropFile(file, std::filesystem::path(file).filename().string(), x, y);
+  }
+  // A command of the console program on the demo database.
+  void Console(const std::vector<std::string>& words) {
+    const auto run = tooltest::RunTool(KV_KIVRASTO, words,
+                                       {"CILBASE=" + demo_ + "/cilbase.cil", "KIVRASTO_ROOT=" + demo_, "PATH=/usr/bin:/bin"},
+                                       demo_, 60);
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  }
+  // A step after one that should have asked nothing: a question it asked
+  // all the same is a failure, answered No so that the run goes on.
+  static void NoQuestion(ClientProgram& p) {
+    if (pw::GetActiveWindow() == p.application().product_window()->window()) return;
+    ADD_FAILURE() << "a question was asked: " << Footer(p);
+    pw::input::Key('N');
   }
   static std::string Footer(ClientProgram& p) {
     return p.application().product_window()->footer()->text(0).ToLatin1();
@@ -216,6 +231,64 @@ TEST_F(WorkingFileTest, UnUpdateKeepsEachChangedTextAndEndsTheWorkOfADocumentWho
                   EXPECT_EQ(Footer(p), "Unupdated (manual;w)intro.txt;2; its working file was gone");
                   ASSERT_NE(Document(p, "intro.txt"), nullptr);
                   EXPECT_FALSE(Working(p, "intro.txt"));
+                },
+            });
+}
+
+// faq.txt released on its own eight times (2 to 9) and taken into work
+// again as 10: its working file was made from the single release 9, which
+// no version holds any more. While it holds that release, a drop and
+// UnUpdate replace it without a question; once it holds something else
+// they ask.
+TEST_F(WorkingFileTest, AWorkingFileIsComparedWithTheSingleReleaseItWasMadeFrom) {
+  const std::string faq = work_ + "faq.txt";
+  for (int single = 2; single <= 9; ++single) {
+    Console({"update", "document", "(manual;w)faq.txt"});
+    WriteFile(faq, "The faq, release " + std::to_string(single) + ".\r\n");
+    Console({"release", "document", "(manual;w)faq.txt"});
+  }
+  Console({"update", "document", "(manual;w)faq.txt"});
+  ASSERT_EQ(ReadFile(faq), "The faq, release 9.\r\n");
+  const std::string first = tree_.Path("first.txt"), second = tree_.Path("second.txt");
+  int answer = 1;
+  RunClient(script_,
+            {
+                [&](ClientProgram& p) { Click(p, Manual(p), 2); },
+                [&](ClientProgram& p) { answer = DropOn(p, "faq.txt", first, "Dropped on the faq.\r\n"); },
+                NoQuestion,
+                [&](ClientProgram& p) {
+                  EXPECT_EQ(answer, 0);
+                  EXPECT_EQ(ReadFile(faq), "Dropped on the faq.\r\n");
+                  EXPECT_FALSE(std::filesystem::exists(work_ + "faq.BAK"));
+                  EXPECT_EQ(Footer(p), "Copied " + first + " onto (manual;w)faq.txt;10");
+                },
+                // It holds the drop now: the next drop asks.
+                [&](ClientProgram& p) { answer = DropOn(p, "faq.txt", second, "The second drop.\r\n"); },
+                [&](ClientProgram&) { pw::input::Key('N'); },
+                [&](ClientProgram& p) {
+                  EXPECT_NE(answer, 0);
+                  EXPECT_EQ(ReadFile(faq), "Dropped on the faq.\r\n");
+                  Select(p, "faq.txt");
+                  Call(p, "ProductView.OnUnUpdate");
+                },
+                // UnUpdate asks too, and goes back to the release 9.
+                [&](ClientProgram&) { pw::input::Key('Y'); },
+                [&](ClientProgram& p) {
+                  EXPECT_EQ(Footer(p), "Unupdated (manual;w)faq.txt;9; its working file is kept as " + work_ + "faq.BAK");
+                  EXPECT_EQ(ReadFile(work_ + "faq.BAK"), "Dropped on the faq.\r\n");
+                  std::filesystem::remove(faq);
+                  Select(p, "faq.txt");
+                  Call(p, "ProductView.OnUpdate");
+                  ASSERT_EQ(ReadFile(faq), "The faq, release 9.\r\n");
+                  // As the update made it: no question, and no backup.
+                  Select(p, "faq.txt");
+                },
+                [&](ClientProgram& p) { Call(p, "ProductView.OnUnUpdate"); },
+                NoQuestion,
+                [&](ClientProgram& p) {
+                  EXPECT_EQ(Footer(p), "Unupdated (manual;w)faq.txt;9");
+                  EXPECT_FALSE(Working(p, "faq.txt"));
+                  EXPECT_FALSE(std::filesystem::exists(work_ + "faq.1.BAK"));
                 },
             });
 }
