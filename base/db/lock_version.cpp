@@ -84,6 +84,24 @@ void ReportLocked(const std::string& name, const std::string& line) {
   msg_ReportF(MSG_ERROR, "%s: file is %s", name.c_str(), state.c_str());
 }
 
+// Opens a lock list that the directory listing showed: 0 open, 1 gone, -1
+// it could not be opened. A list that went since lost its last line
+// meanwhile (a writer that came and went), unless it went to its guard:
+// an unlock moves the list there and, when another process added a line
+// in between, writes the other lines back in a new list before it deletes
+// the guard. So a list that is not there is looked for once more under
+// its guard, where no such change is half done.
+int OpenListedList(SysFile& stream, const std::string& lock_list) {
+  std::string message;
+  int not_found = 0;
+  if (rafcc_OpenReadNoLink(stream, lock_list, message, not_found) == 0) return 0;
+  if (!not_found) return -1;
+  GuardScope guard(lock_GuardOfList(lock_list));
+  if (guard.Take() != 0) return -1;
+  if (rafcc_OpenReadNoLink(stream, lock_list, message, not_found) == 0) return 0;
+  return not_found ? 1 : -1;
+}
+
 }  // namespace
 
 int lock_CheckVersion(std::string_view product, std::string_view version, bool ignore_lasting) {
@@ -125,9 +143,9 @@ int lock_CheckVersion(std::string_view product, std::string_view version, bool i
     int error = 0;
     if (rafcc_IsDir(lock_list, error)) continue;
     SysFile stream;
-    std::string message;
-    int not_found = 0;
-    bool readable = rafcc_OpenReadNoLink(stream, lock_list, message, not_found) == 0;
+    const int opened = OpenListedList(stream, lock_list);
+    if (opened == 1) continue;
+    bool readable = opened == 0;
     std::string line;
     // Lines of a process that no longer runs hold nothing: they are taken
     // over once the list is read, and count only when they stay.

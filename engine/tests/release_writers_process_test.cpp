@@ -13,10 +13,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/db/lock.h"
 #include "engine/tests/life_fixture.h"
 
 extern char** environ;
@@ -154,6 +156,71 @@ TEST_F(ReleaseAgainstWriters, APutDuringARunningReleaseIsRefusedAsSuch) {
   ExpectNothingLost(put_result, put.Output(), released, release.Output());
 }
 
+// A lock list in the work version that the release's look at the directory
+// lists, and that has gone when the release opens it (a writer that came
+// and went meanwhile): strace answers each open of it with the error. A
+// list that went holds no lock; one that went to its guard (an unlock that
+// writes the other lines back) is looked for again once the guard is free;
+// one that cannot be read counts as a locked document.
+class ReleaseAgainstAGoneList : public ReleaseAgainstWriters {
+ protected:
+  void SetUp() override {
+    ReleaseAgainstWriters::SetUp();
+    if (IsSkipped()) return;
+    // A user's lock on a file that is no document of the version: the
+    // release reads the list and passes over it.
+    std::string state;
+    ASSERT_EQ(lock_Lock(store_.WorkDir("p", "w") + "x.txt", 'D', true, &state), 0) << state;
+    ASSERT_TRUE(LifeStore::Exists(List()));
+  }
+
+  std::string List() const { return store_.WorkDir("p", "w") + "x.tx_"; }
+
+  // The release, each open of the list failing with the error; true when
+  // strace answered at least one.
+  bool Release(const std::string& error, int& released, std::string& said) const {
+    const std::string trace = File("trace.out");
+    Started release({strace_, "-f", "-qq", "-o", trace, "-P", List(), "-e", "trace=openat", "-e",
+                     "inject=openat:error=" + error, LifeStore::Program(), "release", "product", "p", "w", "r1"},
+                    File("release.out"));
+    released = release.Wait();
+    said = release.Output();
+    return Has(LifeStore::ReadFile(trace), "(INJECTED)");
+  }
+};
+
+TEST_F(ReleaseAgainstAGoneList, AListThatWentHoldsNoLock) {
+  int released = -1;
+  std::string said;
+  ASSERT_TRUE(Release("ENOENT", released, said));
+  EXPECT_EQ(released, 0) << said;
+  EXPECT_FALSE(LifeStore::Exists(store_.WorkDir("p", "w")));
+  EXPECT_EQ(store_.Run({"get", "attribute", "(p;r1)vba.oaf", "k0"}).output, "v0\n");
+}
+
+TEST_F(ReleaseAgainstAGoneList, AListThatWentToItsHeldGuardCountsAsALock) {
+  // Another process holds the guard for longer than anyone waits for it.
+  GuardScope guard(lock_GuardOfList(List()));
+  ASSERT_EQ(guard.Take(), 0);
+  int released = -1;
+  std::string said;
+  ASSERT_TRUE(Release("ENOENT", released, said));
+  EXPECT_NE(released, 0);
+  EXPECT_TRUE(Has(said, "x.tx?: file is not locked")) << said;
+  EXPECT_TRUE(Has(said, "release product: version is not free from locked documents: w")) << said;
+  EXPECT_TRUE(LifeStore::Exists(store_.WorkDir("p", "w")));
+}
+
+TEST_F(ReleaseAgainstAGoneList, AListThatCannotBeReadCountsAsALock) {
+  int released = -1;
+  std::string said;
+  ASSERT_TRUE(Release("EACCES", released, said));
+  EXPECT_NE(released, 0);
+  EXPECT_TRUE(Has(said, "x.tx?: file is not locked")) << said;
+  EXPECT_TRUE(Has(said, "release product: version is not free from locked documents: w")) << said;
+  EXPECT_TRUE(LifeStore::Exists(store_.WorkDir("p", "w")));
+}
+
 // A work version that shares the released copy of its attribute file: a
 // put writes into that copy, and an "update document" of the file copies it
 // into the work version. Whichever comes first, a put that answers 0 is in
@@ -247,6 +314,33 @@ TEST_F(BringoverAgainstRelease, ABringoverDuringARunningReleaseIsRefusedAsSuch) 
   const int brought = bringover.Wait();
   const int released = release.Wait();
   ExpectNothingLost(brought, bringover.Output(), released, release.Output());
+}
+
+// The release is slow to open the environment's cil and its lock list, the
+// bring-over to take and give back its lock of that cil: the release's
+// look at the version's lock lists finds the bring-over's list, which is
+// gone when the release opens it. The release goes on.
+TEST_F(BringoverAgainstRelease, AReleaseGoesPastTheListOfARefusedBringover) {
+  const std::string e = store_.WorkDir("p", "e");
+  const std::string release_trace = File("release.trace");
+  Started release({strace_, "-f", "-qq", "-o", release_trace, "-P", e + "cil.cil", "-P", e + "cil.ci_", "-e",
+                   "trace=openat", "-e", "inject=openat:delay_enter=500000:when=1..2", LifeStore::Program(),
+                   "release", "product", "p", "e", "r3"},
+                  File("release.out"));
+  ASSERT_TRUE(WaitFor({e + "cillock.ci_"}));
+  Started bringover({strace_, "-f", "-qq", "-o", "/dev/null", "-e", "trace=renameat2", "-e",
+                     "inject=renameat2:delay_enter=300000", LifeStore::Program(), "bringover", "version", "p", "r2",
+                     "e"},
+                    File("bringover.out"));
+  const int brought = bringover.Wait();
+  const int released = release.Wait();
+  ExpectNothingLost(brought, bringover.Output(), released, release.Output());
+  EXPECT_NE(brought, 0);
+  // A start slowed more than the delays leaves the two apart.
+  bool went = false;
+  std::istringstream lines(LifeStore::ReadFile(release_trace));
+  for (std::string line; std::getline(lines, line);) went = went || (Has(line, "cil.ci_") && Has(line, "ENOENT"));
+  if (!went) GTEST_SKIP() << "the release did not find the bring-over's list gone";
 }
 
 // The bring-over is slow to rename (its lock list and the environment's
