@@ -57,11 +57,8 @@ std::string Redirected(std::string_view location, std::string_view url, std::str
 
 // Whether the path of a URL (before its query) ends with '/': a folder's.
 bool FolderPath(std::string_view url) {
-  size_t marker = url.find("://");
-  size_t start = marker == std::string_view::npos ? 0 : url.find('/', marker + 3);
-  if (start == std::string_view::npos) return true;
-  std::string_view path = url.substr(start, url.find_first_of("?#", start) - start);
-  return path.ends_with('/');
+  const std::string_view path = web_UrlPath(url);
+  return path.empty() || path.ends_with('/');
 }
 
 // An answer's body as blocks for the line reader, taken as they come.

@@ -200,12 +200,25 @@ int web_UrlOfTyped(std::string_view typed, std::string& url) {
   return 1;
 }
 
-std::string web_MemberNameAmbiguity(std::string_view segment) {
+std::string_view web_UrlPath(std::string_view url) {
+  size_t start = 0;
+  if (const size_t marker = url.find("://"); marker != std::string_view::npos) {
+    start = url.find('/', marker + 3);
+    if (start == std::string_view::npos) return {};
+  }
+  return url.substr(start, url.find_first_of("?#", start) - start);
+}
+
+namespace {
+
+// Why a server may take a path segment for another resource's; with
+// `zero_byte`, an escaped zero byte too.
+std::string SegmentAmbiguity(std::string_view segment, bool zero_byte) {
   for (size_t i = 0; i < segment.size(); ++i) {
     if (segment[i] == '\\') return "a '\\'";
     if (!IsEscape(segment, i)) continue;
     const int byte = HexDigit(segment[i + 1]) * 16 + HexDigit(segment[i + 2]);
-    if (byte == '/' || byte == '\\' || byte == 0) {
+    if (byte == '/' || byte == '\\' || (zero_byte && byte == 0)) {
       std::string escape;
       AppendEscape(escape, static_cast<unsigned char>(byte));
       return "an escaped " + std::string(byte == 0 ? "zero byte (" : "separator (") + escape + ")";
@@ -224,21 +237,18 @@ std::string web_MemberNameAmbiguity(std::string_view segment) {
   return {};
 }
 
+}  // namespace
+
+std::string web_MemberNameAmbiguity(std::string_view segment) { return SegmentAmbiguity(segment, true); }
+
 std::string web_PathAmbiguity(std::string_view url) {
-  size_t start = 0;
-  if (const size_t marker = url.find("://"); marker != std::string_view::npos) {
-    start = url.find('/', marker + 3);
-    if (start == std::string_view::npos) return {};
-  }
-  const std::string_view path = url.substr(start, url.find_first_of("?#", start) - start);
+  const std::string_view path = web_UrlPath(url);
   for (size_t at = 0; at < path.size();) {
     size_t end = path.find('/', at);
     if (end == std::string_view::npos) end = path.size();
-    const std::string_view segment = path.substr(at, end - at);
     // A zero byte is no separator: a name that holds it is refused where
     // names are made.
-    if (std::string cause = web_MemberNameAmbiguity(segment); !cause.empty() && !cause.starts_with("an escaped zero"))
-      return cause;
+    if (std::string cause = SegmentAmbiguity(path.substr(at, end - at), false); !cause.empty()) return cause;
     at = end + 1;
   }
   return {};

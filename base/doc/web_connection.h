@@ -199,6 +199,10 @@ void web_InstallRemoteReader();
 // surrogate pair alone), else 1 with `url` set.
 int web_UrlOfTyped(std::string_view typed, std::string& url);
 
+// The path of a URL, from the '/' after its host up to a '?' or '#' ("" for
+// a URL without one); a text without a scheme is a server path already.
+std::string_view web_UrlPath(std::string_view url);
+
 // Why a server may take the path of the URL (or server path) for another
 // resource's: an escaped separator ("%2F", "%5C") or a '\', which some
 // servers decode and split at, or a dot segment, raw or escaped ("..",

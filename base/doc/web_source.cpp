@@ -29,10 +29,10 @@ bool IsServerPath(const std::string& name) {
 // Where the path of a URL begins and ends (before its query); npos when the
 // URL has no path.
 std::pair<size_t, size_t> PathSpan(const std::string& url) {
-  const size_t marker = url.find("://");
-  const size_t slash = marker == std::string::npos ? std::string::npos : url.find('/', marker + 3);
-  if (slash == std::string::npos) return {std::string::npos, std::string::npos};
-  return {slash, std::min(url.find_first_of("?#", slash), url.size())};
+  const std::string_view path = web_UrlPath(url);
+  if (url.find("://") == std::string::npos || path.empty()) return {std::string::npos, std::string::npos};
+  const auto start = static_cast<size_t>(path.data() - url.data());
+  return {start, start + path.size()};
 }
 
 // The URL with its path as a server resolves it before it answers: empty
