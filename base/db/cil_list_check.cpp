@@ -287,17 +287,16 @@ bool RunInto(std::string_view field, std::string_view tail) {
   return false;
 }
 
-// A product's location: a directory as its creator named it, any text but
-// the control characters, that holds no record run into it (`tail`: the
-// location and the rest of its line).
-bool Location(std::string_view field, std::string_view tail) {
-  return !field.empty() && PlainText(field) && !RunInto(field, tail);
-}
-
 // "name location version flag" (TABs when the line holds one), at least
 // name and location; the flag "#" or nothing. Written as "%s %s %s %c": a
-// separator after the flag is the most a line holds. The version is the
-// text a binding named, found or not.
+// separator after the flag is the most a line holds. The location is a
+// directory as its creator named it and the version the text a binding
+// named, found or not: any text but the control characters. Every writer
+// writes all three separators, so a line that holds just them was not cut
+// inside either text, and whatever they hold is their own (earlier builds
+// wrote "/opt/c++-tools-2" there). Only a line cut short in its location or
+// its version, or one with the next record's separators added, can have had
+// that record run into it.
 bool EntryRecord(std::string_view rest, std::string_view& name, char& flag) {
   const char separator = rest.find('\t') != std::string_view::npos ? '\t' : ' ';
   std::string_view f[5];
@@ -305,7 +304,8 @@ bool EntryRecord(std::string_view rest, std::string_view& name, char& flag) {
   if (!SplitFields(rest, separator, f, 5, found) || found < 2) return false;
   if (!f[4].empty() || (!f[3].empty() && f[3] != "#")) return false;
   const bool tabs = separator == '\t';
-  if (!Name(f[0], tabs) || !Location(f[1], rest.substr(f[0].size() + 1)) || !PlainText(f[2])) return false;
+  if (!Name(f[0], tabs) || f[1].empty() || !PlainText(f[1]) || !PlainText(f[2])) return false;
+  if (found != 4 && RunInto(f[1], rest.substr(f[0].size() + 1))) return false;
   if (found == 3 && EndsInRecord(f[2])) return false;
   name = f[0];
   flag = f[3].empty() ? 0 : '#';
@@ -328,7 +328,10 @@ bool WrittenEntry(std::string_view rest) {
 // "name value", or "name value rest" (TABs when the line holds one): a
 // named path as its command took it, any text but the control characters.
 // A line without its separator is none, and neither is an entry's line
-// whose first byte changed, nor a value with a record run into it.
+// whose first byte changed. Every writer writes one separator: the value is
+// then all the rest of the line, whatever it holds ("/srv/R+D-team-2", as
+// earlier builds wrote it). A second separator, which no writer writes, is
+// where a line cut short can show a record run into it.
 bool ValueRecord(std::string_view rest) {
   const char separator = rest.find('\t') != std::string_view::npos ? '\t' : ' ';
   const std::size_t first = rest.find(separator);
@@ -336,12 +339,13 @@ bool ValueRecord(std::string_view rest) {
   const std::string_view after = rest.substr(first + 1);
   std::string_view value = after;
   std::string_view more;
-  if (const std::size_t second = value.find(separator); second != std::string_view::npos) {
+  const std::size_t second = value.find(separator);
+  if (second != std::string_view::npos) {
     more = value.substr(second + 1);
     value = value.substr(0, second);
   }
-  return PlainText(rest.substr(0, first)) && PlainText(value) && PlainText(more) && !RunInto(after, after) &&
-         !WrittenEntry(rest);
+  if (!PlainText(rest.substr(0, first)) || !PlainText(value) || !PlainText(more) || WrittenEntry(rest)) return false;
+  return second == std::string_view::npos || !RunInto(after, after);
 }
 
 // The line as a record of the kind its first character names, split as

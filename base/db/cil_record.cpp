@@ -2,8 +2,11 @@
 
 #include "base/text/cstr.h"
 #include "base/text/message.h"
+#include "base/text/wchar.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <cstring>
 
 namespace {
@@ -24,20 +27,55 @@ long ReadInteger(std::string_view text) {
   return negative ? -value : value;
 }
 
-// A field of a line under construction: it must not hold a line break, nor
-// any of the characters that would split it when the line is read again.
-bool FieldFits(std::string_view field, char splitter) {
-  // One pass over the field: a search per character of it for each of the
-  // four characters costs more than the rest of building the line.
-  for (const char c : field) {
-    if (c == '\r' || c == '\n' || c == '\0' || c == splitter) return false;
-  }
-  return true;
+// The bytes no field may hold: a line end or a NUL would end the line
+// for a reader, the splitter would end the field.
+bool Refused(char c, char splitter) { return c == '\r' || c == '\n' || c == '\0' || c == splitter; }
+
+// ESC and the two code bytes of a character outside Latin-1.
+constexpr std::size_t kEscapeLength = 3;
+
+unsigned EscapeCode(std::string_view text, std::size_t at) {
+  return static_cast<unsigned>(static_cast<unsigned char>(text[at + 1])) << 8 |
+         static_cast<unsigned char>(text[at + 2]);
 }
 
-void ReportIllegalField(char kind, std::string_view field) {
-  msg_ReportF(MSG_ERROR, "Illegal character in database field: %c record, field '%.*s'", kind,
-              static_cast<int>(field.size()), field.data());
+bool IsEscape(std::string_view text, std::size_t at) {
+  return at < text.size() && text[at] == kEscapeByte && text.size() - at >= kEscapeLength;
+}
+
+// The size of the character at `at`: an escape is one character of three
+// bytes when both its code bytes follow, and the escapes of a pair of
+// surrogates are one character beyond U+FFFF.
+std::size_t CharacterSize(std::string_view text, std::size_t at) {
+  if (!IsEscape(text, at)) return 1;
+  const unsigned code = EscapeCode(text, at);
+  if (code >= 0xD800 && code < 0xDC00 && IsEscape(text, at + kEscapeLength)) {
+    const unsigned low = EscapeCode(text, at + kEscapeLength);
+    if (low >= 0xDC00 && low < 0xE000) return 2 * kEscapeLength;
+  }
+  return kEscapeLength;
+}
+
+// One pass over each field: a search per character of it for each refused
+// character costs more than the rest of building the line.
+bool FieldsFit(std::initializer_list<std::string_view> fields, int first, char splitter, char kind,
+               std::string* fault) {
+  int n = first;
+  for (const std::string_view field : fields) {
+    bool fits = true;
+    for (const char c : field) fits &= !Refused(c, splitter);
+    if (!fits) {
+      const std::string why = cil_FieldFault(n, field, splitter);
+      if (fault) {
+        *fault = why;
+      } else {
+        msg_ReportF(MSG_ERROR, "Illegal character in database field: %c record, %s", kind, why.c_str());
+      }
+      return false;
+    }
+    ++n;
+  }
+  return true;
 }
 
 }  // namespace
@@ -148,74 +186,56 @@ std::string CilRecord::Format() const {
   return out;
 }
 
-int CilRecord::Commit(std::string line) {
+int CilRecord::Commit(std::string line, std::string* fault) {
   if (line.size() > kMaxLine) {
-    cil_ReportTooLong(line);
+    if (fault) {
+      *fault = "the line would hold " + std::to_string(line.size()) + " characters, more than the " +
+               std::to_string(kMaxLine) + " a reader takes";
+    } else {
+      cil_ReportTooLong(line);
+    }
     return -1;
   }
   return Parse(line);
 }
 
-int CilRecord::SetEntry(char kind, std::string_view f1, std::string_view f2, std::string_view f3, char flag) {
+int CilRecord::SetEntry(char kind, std::string_view f1, std::string_view f2, std::string_view f3, char flag,
+                        std::string* fault) {
   if (kind != '%' && kind != '`') kind = '%';
-  for (std::string_view field : {f1, f2, f3}) {
-    if (!FieldFits(field, '\t')) {
-      ReportIllegalField(kind, field);
-      return -1;
-    }
-  }
+  if (!FieldsFit({f1, f2, f3}, 1, '\t', kind, fault)) return -1;
   const char* sep = (Holds(f1, ' ') || Holds(f2, ' ') || Holds(f3, ' ')) ? "\t" : " ";
   std::string line(1, kind);
   line.append(f1).append(sep).append(f2).append(sep).append(f3).append(sep);
   if (flag == '#') line.push_back('#');
-  return Commit(std::move(line));
+  return Commit(std::move(line), fault);
 }
 
 int CilRecord::SetVersion(std::string_view f1, std::string_view f2, std::string_view f3, std::string_view f4,
-                          std::string_view f5) {
-  for (std::string_view field : {f1, f2, f3, f4, f5}) {
-    if (!FieldFits(field, '-')) {
-      ReportIllegalField('+', field);
-      return -1;
-    }
-  }
+                          std::string_view f5, std::string* fault) {
+  if (!FieldsFit({f1, f2, f3, f4, f5}, 1, '-', '+', fault)) return -1;
   std::string line = "+";
   line.append(f1).append("-").append(f2).append("-");
   if (!cil_SameName(f3, f1)) line.append(f3);
   if (!f4.empty() || !f5.empty()) line.append("-").append(f4);
   if (!f5.empty()) line.append("-").append(f5);
-  return Commit(std::move(line));
+  return Commit(std::move(line), fault);
 }
 
 int CilRecord::SetDocVersion(std::string_view f1, std::string_view f2, std::string_view f3, std::string_view f4,
-                             std::string_view f5) {
-  if (!FieldFits(f1, ';')) {
-    ReportIllegalField('$', f1);
-    return -1;
-  }
-  for (std::string_view field : {f2, f3, f4, f5}) {
-    if (!FieldFits(field, '-')) {
-      ReportIllegalField('$', field);
-      return -1;
-    }
-  }
+                             std::string_view f5, std::string* fault) {
+  if (!FieldsFit({f1}, 1, ';', '$', fault) || !FieldsFit({f2, f3, f4, f5}, 2, '-', '$', fault)) return -1;
   std::string line = "$";
   line.append(f1).append(";").append(f2).append("-").append(f3).append("-").append(f4);
   if (!f5.empty()) line.append("-").append(f5);
-  return Commit(std::move(line));
+  return Commit(std::move(line), fault);
 }
 
-int CilRecord::SetValue(std::string_view name, std::string_view value) {
-  for (std::string_view field : {name, value}) {
-    if (!FieldFits(field, '\t')) {
-      ReportIllegalField('/', field);
-      return -1;
-    }
-  }
+int CilRecord::SetValue(std::string_view name, std::string_view value, std::string* fault) {
+  if (!FieldsFit({name, value}, 1, '\t', '/', fault)) return -1;
   const char* sep = (Holds(name, ' ') || Holds(value, ' ')) ? "\t" : " ";
   std::string line = "/";
   line.append(name).append(sep).append(value);
-  return Commit(std::move(line));
+  return Commit(std::move(line), fault);
 }
 
 std::string CilRecord::BaseName() const {
@@ -259,6 +279,69 @@ std::string util_Concat(std::string_view tail, std::string_view head) {
   std::string out(head);
   out.append(tail);
   return out;
+}
+
+namespace {
+
+// The code point of the character outside Latin-1 at `at`, `size` bytes.
+unsigned CodePoint(std::string_view text, std::size_t at, std::size_t size) {
+  const unsigned code = EscapeCode(text, at);
+  if (size == kEscapeLength) return code;
+  return 0x10000 + ((code - 0xD800) << 10) + (EscapeCode(text, at + kEscapeLength) - 0xDC00);
+}
+
+// Whether a message can carry the character as it stands: the console
+// shows a single escape as its character, but a message ends at a NUL and
+// a pair of surrogates shows as two broken halves.
+bool Showable(std::string_view character) {
+  return character.size() != 2 * kEscapeLength && character.find('\0') == std::string_view::npos;
+}
+
+std::string CodeName(unsigned code) {
+  char number[16];
+  std::snprintf(number, sizeof number, "U+%04X", code);
+  return number;
+}
+
+// A field's text for a message: a character no message carries as it
+// stands shows as its code point.
+std::string Shown(std::string_view text) {
+  std::string shown;
+  for (std::size_t at = 0, size = 0; at < text.size(); at += size) {
+    size = CharacterSize(text, at);
+    const std::string_view character = text.substr(at, size);
+    if (size == 1 || Showable(character))
+      shown.append(character);
+    else
+      shown.append("<").append(CodeName(CodePoint(text, at, size))).append(">");
+  }
+  return shown;
+}
+
+}  // namespace
+
+std::string cil_CharacterName(std::string_view text, std::size_t at) {
+  const std::size_t size = CharacterSize(text, at);
+  if (size == 1) {
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned char>(text[at]));
+    return code;
+  }
+  const std::string name = CodeName(CodePoint(text, at, size));
+  const std::string_view character = text.substr(at, size);
+  return Showable(character) ? "'" + std::string(character) + "' (" + name + ")" : name;
+}
+
+std::string cil_FieldFault(int n, std::string_view text, char splitter) {
+  for (std::size_t at = 0, size = 0; at < text.size(); at += size) {
+    size = CharacterSize(text, at);
+    bool refused = false;
+    for (std::size_t i = 0; i < size; ++i) refused |= Refused(text[at + i], splitter);
+    if (!refused) continue;
+    return "field " + std::to_string(n) + " ('" + Shown(text) + "') holds the character " +
+           cil_CharacterName(text, at);
+  }
+  return {};
 }
 
 void cil_ReportTooLong(std::string_view line) {

@@ -33,15 +33,18 @@ class CilRecord {
   // The record as a line by the writing rules (without line end).
   std::string Format() const;
 
-  // Each builds a line, checks it and parses it; 0, or -1 after a report at
-  // level 8 (the record is then unchanged). SetEntry's kind is '%' or '`',
-  // its flag '#' or '\0'.
-  int SetEntry(char kind, std::string_view f1, std::string_view f2, std::string_view f3, char flag);
+  // Each builds a line, checks it and parses it; 0, or -1 (the record is
+  // then unchanged). A refusal is reported at level 8, or, given `fault`,
+  // is left there for the caller to report with the list it meant to write
+  // (cil_FieldFault's text). SetEntry's kind is '%' or '`', its flag '#' or
+  // '\0'.
+  int SetEntry(char kind, std::string_view f1, std::string_view f2, std::string_view f3, char flag,
+               std::string* fault = nullptr);
   int SetVersion(std::string_view f1, std::string_view f2, std::string_view f3, std::string_view f4,
-                 std::string_view f5);
+                 std::string_view f5, std::string* fault = nullptr);
   int SetDocVersion(std::string_view f1, std::string_view f2, std::string_view f3, std::string_view f4,
-                    std::string_view f5);
-  int SetValue(std::string_view name, std::string_view value);
+                    std::string_view f5, std::string* fault = nullptr);
+  int SetValue(std::string_view name, std::string_view value, std::string* fault = nullptr);
 
   char Kind() const { return kind_; }
   int IsVersion() const { return kind_ == '+'; }
@@ -117,7 +120,7 @@ class CilRecord {
     std::size_t start = 0;
     std::size_t length = 0;
   };
-  int Commit(std::string line);
+  int Commit(std::string line, std::string* fault);
   void Split(char separator, int first, int count);
 
   std::string text_;
@@ -140,6 +143,17 @@ inline std::string_view cil_LineWithoutCr(std::string_view line) {
   while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   return line;
 }
+
+// The character that starts at `at` in a field's text, for a message:
+// "0x09" for a byte, "'<c>' (U+0416)" for a character outside Latin-1 in
+// its internal form (ESC and its two code bytes, a pair of them for a
+// character beyond U+FFFF).
+std::string cil_CharacterName(std::string_view text, std::size_t at);
+// Why `text` cannot be field `n` of a line whose fields `splitter`
+// separates: "field N ('text') holds the character X" for a line end, a
+// NUL or the splitter, also where a character's internal form holds one
+// (no reader could find the field's end again); empty when it can.
+std::string cil_FieldFault(int n, std::string_view text, char splitter);
 
 // Names equal ignoring case (Latin-1), as every name look-up compares them.
 int cil_SameName(std::string_view a, std::string_view b);

@@ -1,28 +1,52 @@
 #include "base/text/strlist.h"
 
-void PathList::Split(std::string_view path) {
-  size_t i = 0;
+#include <vector>
+
+#include "base/text/wchar.h"
+
+namespace {
+
+// The size of the character at `at`: three bytes for ESC and its two code
+// bytes, else one.
+std::size_t CharSize(std::string_view text, std::size_t at) {
+  return text[at] == kEscapeByte && text.size() - at >= 3 ? 3 : 1;
+}
+
+// The components of path, their backslash escapes undone.
+std::vector<std::string> Components(std::string_view path) {
+  std::vector<std::string> components;
+  std::size_t i = 0;
   while (true) {
     while (i < path.size() && path[i] == '/') ++i;
-    if (i >= path.size()) return;
+    if (i >= path.size()) return components;
     std::string component;
     while (i < path.size() && path[i] != '/') {
       if (path[i] == '\\') {
         // A lone backslash at the end escapes nothing: the split ends here.
-        if (++i >= path.size()) return;
+        if (++i >= path.size()) return components;
       }
-      component += path[i++];
+      const std::size_t size = CharSize(path, i);
+      component.append(path.substr(i, size));
+      i += size;
     }
-    Add(component);
+    components.push_back(std::move(component));
   }
+}
+
+}  // namespace
+
+void PathList::Split(std::string_view path) {
+  for (const std::string& component : Components(path)) Add(component);
 }
 
 std::string PathList::EscapeName(std::string_view component) {
   std::string out;
   out.reserve(component.size());
-  for (char c : component) {
-    if (c == '/' || c == '\\') out += '\\';
-    out += c;
+  for (std::size_t i = 0; i < component.size();) {
+    const std::size_t size = CharSize(component, i);
+    if (size == 1 && (component[i] == '/' || component[i] == '\\')) out += '\\';
+    out.append(component.substr(i, size));
+    i += size;
   }
   return out;
 }
@@ -53,4 +77,19 @@ void PathList::Navigate(std::string_view path) {
     else
       AddString(step);
   }
+}
+
+std::string PathList::Navigated(std::string_view from, std::string_view path) {
+  std::vector<std::string> components;
+  if (path.empty() || path[0] != '/') components = Components(from);
+  for (std::string& step : Components(path)) {
+    if (step == "..") {
+      if (!components.empty()) components.pop_back();
+    } else {
+      components.push_back(std::move(step));
+    }
+  }
+  std::string joined;
+  for (const std::string& component : components) joined.append("/").append(EscapeName(component));
+  return joined;
 }

@@ -98,18 +98,25 @@ class PathList : public StrList {
 
   // Appends the components of path: runs of "/" separate them, a backslash
   // takes the next character literally; a backslash at the very end ends the
-  // split.
+  // split. A character outside Latin-1 (ESC and its two code bytes) is one
+  // character, whatever its code bytes are: a code byte that is '/' or '\\'
+  // neither splits nor escapes.
   void Split(std::string_view path);
   // "/" before each component, escaped; "" for no component.
   std::string Join() const;
   void Join(ByteString& out) const { out.Assign(Join()); }
   void GetPath(ByteString& out) const { Join(out); }
-  // A backslash before every "/" and every backslash.
+  // A backslash before every "/" and every backslash (never before a code
+  // byte of a character outside Latin-1).
   static std::string EscapeName(std::string_view component);
   void RemoveLast();
   // Applies path like a change of directory: a leading "/" starts from the
   // top, ".." goes up one component.
   void Navigate(std::string_view path);
+  // The same over 8-bit texts in their internal form, byte for byte: the
+  // joined path that `path` applied to `from` gives. A component's
+  // characters outside Latin-1 stay as they were written.
+  static std::string Navigated(std::string_view from, std::string_view path);
 };
 
 class SepList {

@@ -48,6 +48,13 @@ bool Admitted(std::string_view line, ListName&& list) {
   return false;
 }
 
+// A field a setter refused, named with the list the record was meant for.
+template <typename ListName>
+bool RefusedField(const std::string& fault, ListName&& list) {
+  msg_ReportF(MSG_ERROR, "Illegal record for the version list %s: %s", list().c_str(), fault.c_str());
+  return false;
+}
+
 }  // namespace
 
 bool CilModel::AdmittedInCurrentList(std::string_view line) {
@@ -575,8 +582,9 @@ int CilModel::SetEntryLocation(std::string_view location) {
   const CilRecord r = EntryRecord();
   if (!r.IsEntry()) return -1;
   CilRecord out;
-  if (out.SetEntry(r.Kind(), r.ProductName(), location, r.ProductVersion(), r.IsFlagged() ? '#' : '\0') != 0)
-    return -1;
+  std::string fault;
+  if (out.SetEntry(r.Kind(), r.ProductName(), location, r.ProductVersion(), r.IsFlagged() ? '#' : '\0', &fault) != 0)
+    return RefusedField(fault, [this] { return ListOfCurrentVersion(); }), -1;
   return ReplaceEntryLine(out.Format());
 }
 
@@ -584,8 +592,9 @@ int CilModel::SetEntryVersion(std::string_view text) {
   const CilRecord r = EntryRecord();
   if (!r.IsEntry()) return -1;
   CilRecord out;
-  if (out.SetEntry(r.Kind(), r.ProductName(), r.ProductLocation(), text, r.IsFlagged() ? '#' : '\0') != 0)
-    return -1;
+  std::string fault;
+  if (out.SetEntry(r.Kind(), r.ProductName(), r.ProductLocation(), text, r.IsFlagged() ? '#' : '\0', &fault) != 0)
+    return RefusedField(fault, [this] { return ListOfCurrentVersion(); }), -1;
   return ReplaceEntryLine(out.Format());
 }
 
@@ -622,7 +631,10 @@ int CilModel::AddDocumentRecord(std::string_view name, std::string_view location
                                 std::string_view third, bool flagged) {
   if (!HasVersion()) return -1;
   CilRecord out;
-  if (out.SetEntry('%', name, location, third, flagged ? '#' : '\0') != 0 || !AdmittedInCurrentList(out.Format())) return -1;
+  std::string fault;
+  if (out.SetEntry('%', name, location, third, flagged ? '#' : '\0', &fault) != 0)
+    return RefusedField(fault, [this] { return ListOfCurrentVersion(); }), -1;
+  if (!AdmittedInCurrentList(out.Format())) return -1;
   current_entry_ = InsertEntry(out.Format());
   return 0;
 }
@@ -710,11 +722,14 @@ int CilModel::NavigateValue(std::string_view path) {
   if (current_value_ >= values_.size()) return -1;
   CilRecord record;
   record.Parse(values_[current_value_].line);
-  PathList components(record.Value());
-  components.Navigate(path);
+  auto list = [this] { return ListOfValue(values_[current_value_].file); };
   CilRecord changed;
-  if (changed.SetValue(record.ValueName(), components.Join()) != 0) return -1;
-  if (!Admitted(changed.Format(), [this] { return ListOfValue(values_[current_value_].file); })) return -1;
+  std::string fault;
+  // The path's bytes as they stand: a character outside Latin-1 stays in
+  // its internal form, whatever its code bytes are.
+  if (changed.SetValue(record.ValueName(), PathList::Navigated(record.Value(), path), &fault) != 0)
+    return RefusedField(fault, list), -1;
+  if (!Admitted(changed.Format(), list)) return -1;
   values_[current_value_].line = changed.Format();
   ValuesChanged(values_[current_value_].file);
   CheckStorable(values_[current_value_].line, "/");
@@ -722,9 +737,11 @@ int CilModel::NavigateValue(std::string_view path) {
 }
 
 int CilModel::AddValue(std::string_view name, std::string_view value) {
+  auto list = [this] { return ListOfValue(FileOfCurrentVersion()); };
   CilRecord record;
-  if (record.SetValue(name, value) != 0) return -1;
-  if (!Admitted(record.Format(), [this] { return ListOfValue(FileOfCurrentVersion()); })) return -1;
+  std::string fault;
+  if (record.SetValue(name, value, &fault) != 0) return RefusedField(fault, list), -1;
+  if (!Admitted(record.Format(), list)) return -1;
   // A new value belongs to the file of the version it is added to.
   values_.push_back(Value{record.Format(), FileOfCurrentVersion()});
   ValuesChanged(values_.back().file);

@@ -98,12 +98,16 @@ TEST(CilHeaderTest, OnlyAWholeFileIsTaken) {
       {"a version become a value", header + "/fix-r1-\r\n", false},
       {"a product become a value", header + "/q /s/ w \r\n", false},
       {"a product without version become a value", header + "/q /s/  \r\n", false},
-      {"a value run into a version", header + "/n /a+w--\r\n", false},
+      // A value as its writer writes it is all the rest of its line: a
+      // version's or a document's shape in it is its own text, as earlier
+      // builds wrote "/a+w--" and "/opt/c++-tools-2".
+      {"a value holding a version's shape", header + "/n /a+w--\r\n", true},
       {"a value run into a product", header + "/n /a%p /s/ w \r\n", false},
       {"a control character in a value", header + "/n /a\x01" "b\r\n", false},
       {"an escape cut short", header + "/n /a\x1b\xff\r\n", false},
       {"a value run into a reference", header + "/n /a`p /s/ w #\r\n", false},
-      {"a value run into a document", header + "/n /a$b.txt;1--\r\n", false},
+      {"a value holding a document's shape", header + "/n /a$b.txt;1--\r\n", true},
+      {"a location holding a version's shape", header + "%p /opt/c++-tools-2 w \r\n", true},
       {"a location with a kind run into a reference", header + "%p /50%l`q /s w \r\n", false},
       // What is left of a record is no comment.
       {"digits alone", header + "1\r\n", false},
