@@ -51,9 +51,11 @@ bool Digits(std::string_view text) {
   return true;
 }
 
-// A byte no line of a list holds: the control characters (TAB only as a
-// separator, which the split has taken out).
-bool Control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+// A byte no line of a list holds: the control characters below the blank
+// (TAB only as a separator, which the split has taken out). DEL is a text's
+// own: every writer took it in a path, as every character from the blank
+// up.
+bool Control(char c) { return static_cast<unsigned char>(c) < 0x20; }
 
 // The escaped form of a character outside Latin-1 (a path typed with one,
 // as the writers have always kept it): ESC and the two bytes of its code,

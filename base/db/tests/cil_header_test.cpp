@@ -91,7 +91,8 @@ TEST(CilHeaderTest, OnlyAWholeFileIsTaken) {
       {"a location run into a version", header + "+w-w-r1\r\n%p /l+r2-r1-\r\n", false},
       {"a version run into a document", header + "%p /s/ $a.txt;1--\r\n", false},
       {"a version run into a version", header + "%p /s/ +r2-r1-\r\n", false},
-      {"a control character in a location", header + "%p /s\x7f w \r\n", false},
+      {"a control character in a location", header + "%p /s\x1f w \r\n", false},
+      {"a DEL in a location, as every writer took it", header + "%p /s\x7f w \r\n", true},
       // A value only in its own shape: a record whose first byte became '/'.
       {"a value without its separator", header + "/k\r\n", false},
       {"a document become a value", header + "/b.txt;1--\r\n", false},
