@@ -810,3 +810,18 @@ std::size_t cil_FirstRefusedLine(std::string_view records) {
   const std::size_t refused = FirstRefusedLine(records, CilListCheck::Order::kWriters, out_of_order);
   return out_of_order ? FirstRefusedLine(records, CilListCheck::Order::kAny, out_of_order) : refused;
 }
+
+bool cil_NameBlocksAgree() {
+#ifdef __SSE2__
+  for (int byte = 0; byte < 256; ++byte) {
+    for (int place = 0; place < 16; ++place) {
+      char block[16];
+      std::memset(block, 'a', sizeof block);
+      block[place] = static_cast<char>(byte);
+      const bool refused = (NotNameBytes(block) >> place & 1u) != 0;
+      if (refused == kNameChars[static_cast<unsigned char>(byte)]) return false;
+    }
+  }
+#endif
+  return true;
+}

@@ -138,3 +138,8 @@ std::string cil_RecordFault(std::string_view line);
 // '\n', a CR before it no part of the line) of the first line the check
 // refuses, or npos when it takes them all.
 std::size_t cil_FirstRefusedLine(std::string_view records);
+
+// Whether the sixteen-byte block test of name characters that the list
+// reads with takes exactly the bytes of the name characters' table, each
+// of the 256 at every place of a block: the two must change together.
+bool cil_NameBlocksAgree();

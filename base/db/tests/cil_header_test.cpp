@@ -1,4 +1,5 @@
 #include "base/db/cil_files.h"
+#include "base/db/cil_list_check.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,8 @@ namespace {
 // opens a version and in the records after it alike: every byte at every
 // place of names short and long, across a block's end, is taken exactly
 // when it is a name character.
+TEST(CilHeaderTest, TheNameBlocksTakeTheNameCharacters) { EXPECT_TRUE(cil_NameBlocksAgree()); }
+
 TEST(CilHeaderTest, EveryByteOfADocumentNameIsJudgedAlike) {
   auto name_char = [](unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
