@@ -1,0 +1,1 @@
+text 27 of cogn2x3.c

@@ -1,0 +1,1 @@
+text 603 of hmasqxe.c

@@ -1,0 +1,1 @@
+text 672 of 6vx.c

@@ -1,0 +1,1 @@
+text 721 of a.c

@@ -1,0 +1,1 @@
+text 973 of znv4.c

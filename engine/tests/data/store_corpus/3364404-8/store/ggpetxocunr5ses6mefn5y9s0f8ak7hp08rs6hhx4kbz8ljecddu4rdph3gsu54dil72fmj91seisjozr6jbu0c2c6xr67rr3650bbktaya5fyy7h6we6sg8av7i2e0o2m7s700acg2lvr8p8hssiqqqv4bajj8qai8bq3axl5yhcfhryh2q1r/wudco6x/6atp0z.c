@@ -1,0 +1,1 @@
+text 341 of 6atp0z.c

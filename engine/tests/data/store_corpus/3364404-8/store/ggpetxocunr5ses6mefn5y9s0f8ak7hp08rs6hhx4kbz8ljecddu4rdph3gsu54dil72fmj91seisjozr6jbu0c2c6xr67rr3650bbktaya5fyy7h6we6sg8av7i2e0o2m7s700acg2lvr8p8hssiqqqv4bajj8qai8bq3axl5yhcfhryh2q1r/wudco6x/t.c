@@ -1,0 +1,1 @@
+text 942 of t.c
