@@ -283,6 +283,58 @@ TEST_F(WindowsTest, AMaximisedProductWindowInFrontLiesAboveTheToolWindows) {
   CloseAndWait(product);
 }
 
+// Whether the window manager stacks the window on top of the client's and
+// makes it the active one, and the server shows it, as it says (5 s at
+// most); what it says otherwise.
+::testing::AssertionResult InFrontAndActive(const std::string& wid) {
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "0x%lx", std::stoul(wid));
+  std::string stacking, active, mapped;
+  for (int i = 0; i < 50; ++i) {
+    RunTool({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}, &stacking);
+    RunTool({"xprop", "-root", "_NET_ACTIVE_WINDOW"}, &active);
+    RunTool({"xwininfo", "-id", wid}, &mapped);
+    while (!stacking.empty() && (stacking.back() == '\n' || stacking.back() == ' ')) stacking.pop_back();
+    const bool on_top = stacking.size() >= std::strlen(hex) &&
+                        stacking.compare(stacking.size() - std::strlen(hex), std::string::npos, hex) == 0;
+    const bool is_active = active.find(std::string("# ") + hex + "\n") != std::string::npos ||
+                           active.find(std::string("# ") + hex + ",") != std::string::npos;
+    const bool viewable = mapped.find("Map State: IsViewable") != std::string::npos;
+    if (on_top && is_active && viewable) return ::testing::AssertionSuccess();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return ::testing::AssertionFailure() << hex << " is not in front, active and shown: stacking " << stacking << "; "
+                                       << active << mapped.substr(mapped.find("Map State"), 30);
+}
+
+// View > Versions and View > Log bring their window forward: lying behind the
+// maximised product window, or minimised, it comes on top with the focus.
+TEST_F(WindowsTest, ViewBringsItsWindowToTheFrontFromBehindAMaximisedWindowOrMinimised) {
+  StartPlain({});
+  const std::string product = WaitForWindow(kShippedTitle);
+  ASSERT_NE(product, "") << Err();
+  const std::string version = VisibleWindow(kVersionTitle);
+  const std::string log = VisibleWindow(kLogTitle);
+  ASSERT_NE(version, "") << Err();
+  ASSERT_NE(log, "") << Err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(AskMaximised(product, true));
+  ASSERT_TRUE(WaitMaximised(product, true)) << "the manager did not maximise the window";
+  for (const auto& [wid, key] : {std::pair{log, "l"}, std::pair{version, "v"}}) {
+    ASSERT_EQ(RunTool({"xdotool", "windowactivate", "--sync", product}), 0);
+    ASSERT_TRUE(InFrontAndActive(product));
+    Menu(product, "v", key);
+    EXPECT_TRUE(InFrontAndActive(wid)) << "View > " << key << " from behind the maximised window";
+  }
+  ASSERT_EQ(RunTool({"xdotool", "windowminimize", "--sync", log}), 0);
+  ASSERT_EQ(RunTool({"xdotool", "windowactivate", "--sync", product}), 0);
+  ASSERT_TRUE(InFrontAndActive(product));
+  Menu(product, "v", "l");
+  EXPECT_TRUE(InFrontAndActive(log)) << "View > Log of the minimised log window";
+  KeepScreen("view-brings-log.png");
+  CloseAndWait(product);
+}
+
 TEST_F(WindowsTest, TheFootersGripSizesTheWindowThroughTheManager) {
   StartPlain({});
   const std::string product = WaitForWindow(kShippedTitle);
