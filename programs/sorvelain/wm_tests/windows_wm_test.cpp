@@ -139,6 +139,19 @@ class WindowsTest : public ClientTest {
     return false;
   }
 
+  // The shipped script started, its three windows shown and framed.
+  void StartThree(std::string* product, std::string* version, std::string* log) {
+    StartPlain({});
+    *product = WaitForWindow(kShippedTitle);
+    ASSERT_NE(*product, "") << Err();
+    *version = VisibleWindow(kVersionTitle);
+    *log = VisibleWindow(kLogTitle);
+    ASSERT_NE(*version, "") << Err();
+    ASSERT_NE(*log, "") << Err();
+    // The manager frames and places them a moment after they map.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+
   void CloseAndWait(const std::string& product) {
     ASSERT_EQ(RunTool({PW_XCLOSE, product}), 0);
     EXPECT_EQ(WaitForExit(), 0) << Err();
@@ -254,14 +267,8 @@ TEST_F(WindowsTest, AProductWindowClosedMaximisedComesBackMaximisedAndRestoresTo
 // transients of the product window kept above it: the product window
 // maximised and brought to the front lies on top, its frame buttons free.
 TEST_F(WindowsTest, AMaximisedProductWindowInFrontLiesAboveTheToolWindows) {
-  StartPlain({});
-  const std::string product = WaitForWindow(kShippedTitle);
-  ASSERT_NE(product, "") << Err();
-  const std::string version = VisibleWindow(kVersionTitle);
-  const std::string log = VisibleWindow(kLogTitle);
-  ASSERT_NE(version, "") << Err();
-  ASSERT_NE(log, "") << Err();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::string product, version, log;
+  ASSERT_NO_FATAL_FAILURE(StartThree(&product, &version, &log));
   for (const std::string& wid : {version, log})
     EXPECT_NE(Property(wid, "WM_TRANSIENT_FOR").find("not found"), std::string::npos) << Property(wid, "WM_TRANSIENT_FOR");
   ASSERT_TRUE(AskMaximised(product, true));
@@ -310,14 +317,8 @@ TEST_F(WindowsTest, AMaximisedProductWindowInFrontLiesAboveTheToolWindows) {
 // View > Versions and View > Log bring their window forward: lying behind the
 // maximised product window, or minimised, it comes on top with the focus.
 TEST_F(WindowsTest, ViewBringsItsWindowToTheFrontFromBehindAMaximisedWindowOrMinimised) {
-  StartPlain({});
-  const std::string product = WaitForWindow(kShippedTitle);
-  ASSERT_NE(product, "") << Err();
-  const std::string version = VisibleWindow(kVersionTitle);
-  const std::string log = VisibleWindow(kLogTitle);
-  ASSERT_NE(version, "") << Err();
-  ASSERT_NE(log, "") << Err();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::string product, version, log;
+  ASSERT_NO_FATAL_FAILURE(StartThree(&product, &version, &log));
   ASSERT_TRUE(AskMaximised(product, true));
   ASSERT_TRUE(WaitMaximised(product, true)) << "the manager did not maximise the window";
   for (const auto& [wid, key] : {std::pair{log, "l"}, std::pair{version, "v"}}) {
