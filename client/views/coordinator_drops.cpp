@@ -68,6 +68,13 @@ int Outcome(int outcome, const ScriptWords& words, std::string* why) {
 
 }  // namespace
 
+std::string ViewCoordinator::RefusedWhilePassing(const TreeItem* target) {
+  if (target == nullptr) return "Drop not taken: no item there takes it";
+  std::string why;
+  Refuse(&why, target, "does not take this drop");
+  return why;
+}
+
 int ViewCoordinator::IsProductDatabaseFile(std::string_view path, std::string_view name) {
   if (IsDatabaseName(name) || IsDatabaseName(path)) return 1;
   return IsDatabaseName(path_SelectParts(path, PATH_NAME | PATH_EXTENSION)) ? 1 : 0;

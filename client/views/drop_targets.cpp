@@ -19,7 +19,12 @@ TreeItem* ViewBase::TakeDropAt(int x, int y) {
   // what showed as accepted is what is taken.
   const int accepted = drag_.dragging ? AcceptsDrop(item, drag_.keys)
                                       : item_IsSelectable(item) != 0 && ValidateDrop(item, drag_.keys) != 0;
-  if (accepted == 0) return nullptr;
+  // The drag showed it refused here, yet a source may drop all the same:
+  // the footer says why nothing came of it.
+  if (accepted == 0) {
+    RefuseDrop(ViewCoordinator::RefusedWhilePassing(item));
+    return nullptr;
+  }
   ClearSearch();
   DeselectAll();
   item->state |= ITEM_SELECTED;
@@ -74,10 +79,15 @@ TreeItem* ViewBase::DropTargetAt(int x, int y) {
       drop_list_.target = item->id();
       drop_list_.kind = item->IsKind(KIND_ANY_PRODUCT | KIND_DOCUMENT | KIND_DOCVERS | KIND_VERSION | KIND_ALIAS);
       drop_list_.path = PathOf(item);
+    } else {
+      drop_list_.refused_here = drop_list_.pending;
     }
     return item;
   }
-  if (drop_list_.target == 0) return nullptr;
+  if (drop_list_.target == 0) {
+    if (!drop_list_.refused_here.empty()) RefuseDrop(drop_list_.refused_here);
+    return nullptr;
+  }
   if (TreeItem* item = TreeItem::FromId(drop_list_.target); item != nullptr) return item;
   // Made anew by a refresh: the item of the same path.
   TreeItem* item = FindPath(root_.get(), drop_list_.kind, drop_list_.path);

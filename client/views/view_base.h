@@ -85,6 +85,8 @@ struct DropList {
   std::string reason;
   std::string pending;
   std::string refused_before;
+  // Why the item at the point refused the list, for each of its names.
+  std::string refused_here;
 };
 
 // Makes the items the list, in their order, in one pass (the list was

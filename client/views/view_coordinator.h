@@ -142,6 +142,9 @@ class ViewCoordinator : public ProductQuestions {
   // already names).
   int DropAliasOnVersion(std::string_view product, std::string_view alias, TreeItem* target,
                          std::string* why = nullptr);
+  // Why a drop that came all the same was not taken on the target (null:
+  // no item) that refused it while the drag passed over it.
+  static std::string RefusedWhilePassing(const TreeItem* target);
   // 1 when the file is a product database file ("cil.cil" by its name or
   // its path's name, in any case).
   static int IsProductDatabaseFile(std::string_view path, std::string_view name);

@@ -173,7 +173,13 @@ void tk_BringToFront(ToolkitWindow* object) {
     // back: the script asked to see it.
     object->Show(1);
   }
-  if (pw::IsWindowVisible(w)) pw::BringWindowToTop(w);
+  if (!pw::IsWindowVisible(w)) return;
+  pw::BringWindowToTop(w);
+  // A window brought forward is the one the user asked to work in: a
+  // top-level one becomes the active window, which a window manager is
+  // asked to raise and focus. Only on top of the layer's own windows, it
+  // would stay behind a maximised window the manager keeps in front.
+  pw::ShowWindow(w, pw::SW_SHOW);
 }
 
 void tk_GetWindowRect(ToolkitWindow* object, Rect& out) {

@@ -180,7 +180,8 @@ void tk_GetRectInParent(ToolkitWindow* object, pw::RECT& out);
 void tk_RelayoutOwner(ToolkitWindow* object);
 void tk_SetEventNames(ToolkitWindow* object, const WString& name1, const WString& name2);
 void tk_ShowWindow(ToolkitWindow* object, int flag);
-// Restores a minimised window, shows a hidden one, and raises it.
+// Restores a minimised window, shows a hidden one, raises it and, when it
+// is a top-level window, makes it the active one.
 void tk_BringToFront(ToolkitWindow* object);
 // The window's screen rectangle with inclusive corners (what tk_MoveWindow
 // takes back unchanged).

@@ -97,6 +97,22 @@ class WorkingFileTest : public clientrun::RunningClientTest {
   static std::string Footer(ClientProgram& p) {
     return p.application().product_window()->footer()->text(0).ToLatin1();
   }
+  // The text of the question that waits for an answer now ("" when none
+  // is asked).
+  static std::string Question(ClientProgram& p) {
+    const pw::HWND box = pw::GetActiveWindow();
+    if (box == p.application().product_window()->window()) return "";
+    char16_t text[1024] = {};
+    for (pw::HWND child = pw::GetWindow(box, pw::GW_CHILD); child != nullptr;
+         child = pw::GetWindow(child, pw::GW_HWNDNEXT)) {
+      char16_t kind[16] = {};
+      pw::GetClassNameW(child, kind, 16);
+      if (std::u16string_view(kind) == u"static" && pw::GetWindowTextW(child, text, 1024) > 0) break;
+    }
+    std::string latin1;
+    for (const char16_t* c = text; *c != 0; ++c) latin1.push_back(static_cast<char>(*c));
+    return latin1;
+  }
   bool Working(ClientProgram& p, const std::string& name) {
     TreeItem* document = Document(p, name);
     return document != nullptr && document->Has(ITEM_WORKING);
@@ -165,6 +181,64 @@ TEST_F(WorkingFileTest, ADropOnAChangedWorkingFileAsksAndKeepsEveryOldTextInABac
                   const std::vector<std::string> log = LogLines(p);
                   ASSERT_FALSE(log.empty());
                   EXPECT_EQ(log.back(), kept);
+                },
+            });
+}
+
+// A document a drop made and nobody released has no stored copy: its
+// working file is all there is. A drop on it asks, and says so.
+TEST_F(WorkingFileTest, ADropOnADocumentNeverStoredAsksSayingItHasNoStoredCopy) {
+  const std::string made = tree_.Path("notes.txt"), second = tree_.Path("second.txt");
+  const std::string working = work_ + "notes.txt";
+  int answer = 1;
+  RunClient(script_,
+            {
+                [&](ClientProgram& p) { Click(p, Manual(p), 2); },
+                [&](ClientProgram& p) {
+                  WriteFile(made, "Notes made by a drop.\r\n");
+                  int x = 0, y = 0;
+                  Center(p, Manual(p), x, y);
+                  ASSERT_EQ(Products(p).DropFile(made, "notes.txt", x, y), 0) << Footer(p);
+                  ASSERT_EQ(ReadFile(working), "Notes made by a drop.\r\n");
+                },
+                [&](ClientProgram& p) { answer = DropOn(p, "notes.txt", second, "The second drop.\r\n"); },
+                [&](ClientProgram& p) {
+                  const std::string asked = Question(p);
+                  EXPECT_NE(asked.find("(manual;w)notes.txt;1 has no stored copy"), std::string::npos) << asked;
+                  EXPECT_EQ(asked.find("changed"), std::string::npos) << asked;
+                  pw::input::Key('N');
+                },
+                [&](ClientProgram& p) {
+                  EXPECT_NE(answer, 0);
+                  EXPECT_EQ(ReadFile(working), "Notes made by a drop.\r\n");
+                  EXPECT_EQ(Footer(p), "Not copied onto (manual;w)notes.txt;1: its working file, which has no stored "
+                                       "copy, stays as it is");
+                },
+            });
+}
+
+// A drop on a released document takes it into work first: the footer names
+// the document as the view shows it then, and a working file the update
+// found in its way stays named there, and in the log, with its backup.
+TEST_F(WorkingFileTest, ADropOnAReleasedDocumentNamesItsNewNumberAndTheBackupTheUpdateKept) {
+  const std::string install = work_ + "install.txt", dropped = tree_.Path("dropped.txt");
+  RunClient(script_,
+            {
+                [&](ClientProgram& p) {
+                  Click(p, Manual(p), 2);
+                  WriteFile(install, "Left over from earlier work.\r\n");
+                },
+                [&](ClientProgram& p) {
+                  EXPECT_EQ(DropOn(p, "install.txt", dropped, "Dropped on install.\r\n"), 0);
+                  EXPECT_EQ(ReadFile(install), "Dropped on install.\r\n");
+                  EXPECT_EQ(ReadFile(work_ + "install.BAK"), "Left over from earlier work.\r\n");
+                  const std::string said = "Copied " + dropped +
+                                           " onto (manual;w)install.txt;2; update document: a working file was there "
+                                           "already: kept as " + work_ + "install.BAK";
+                  EXPECT_EQ(Footer(p), said);
+                  const std::vector<std::string> log = LogLines(p);
+                  ASSERT_FALSE(log.empty());
+                  EXPECT_EQ(log.back(), said);
                 },
             });
 }

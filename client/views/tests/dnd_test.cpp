@@ -486,4 +486,43 @@ TEST_F(DndViewsTest, ADragOverAProductWithoutAWorkVersionIsRefusedWhileItPasses)
   EXPECT_EQ(script->Count("DropFileOnProduct"), 0);
 }
 
+// A source may drop where the drag was refused as it passed: nothing is
+// taken, and the foot line and the log say why, for each name of a list.
+TEST_F(DndViewsTest, ADropWhereTheDragWasRefusedSaysWhy) {
+  ProductDropRequestor& pr = *coordinator->product_requestor();
+  std::vector<std::string> logged;
+  coordinator->SetLog([&](std::string_view text) { logged.emplace_back(text); });
+  script->refuse_drops = {"c;"};
+  TreeItem* c = Top("c");
+  const pw::POINT at_c = Middle(products(), c);
+  const pw::POINT nowhere{at_c.x, at_c.y + 5000};
+  ASSERT_EQ(products().ItemAt(nowhere.x, nowhere.y), nullptr);
+  const std::string file = files.Write("late.txt", "x");
+  for (const auto& [at, why] : {std::pair{at_c, std::string("Drop not taken: c does not take this drop")},
+                                std::pair{nowhere, std::string("Drop not taken: no item there takes it")}}) {
+    logged.clear();
+    pr.DragPhase(1, at.x, at.y, pw::MK_LBUTTON);
+    EXPECT_EQ(pr.AcceptsDropAt(at.x, at.y), 0);
+    EXPECT_EQ(pr.Receive(1, at.x, at.y, "DND", "FILE_NAME", Bytes(file), file.size(), 8), -1);
+    products().DropEnded();
+    EXPECT_EQ(script->product_foot, why);
+    EXPECT_EQ(logged, (Targets{why}));
+  }
+  logged.clear();
+  pr.DragPhase(1, at_c.x, at_c.y, pw::MK_LBUTTON);
+  pr.BeginList(at_c.x, at_c.y);
+  for (const char* name : {"f0.txt", "f1.txt"}) {
+    const std::string each = files.Write(name, "x");
+    EXPECT_EQ(pr.Receive(1, at_c.x, at_c.y, "DND", "FILE_NAME", Bytes(each), each.size(), 8), -1);
+  }
+  pr.EndList(2, 0);
+  products().DropEnded();
+  EXPECT_EQ(script->product_foot, "Drop: 0 of 2 names taken; not taken: f0.txt (c does not take this drop), f1.txt (c "
+                                  "does not take this drop)");
+  EXPECT_EQ(logged, (Targets{"Drop: 0 of 2 names taken", "Not taken: f0.txt (c does not take this drop)",
+                             "Not taken: f1.txt (c does not take this drop)"}));
+  EXPECT_EQ(script->Count("DropFileOnProduct"), 0);
+  coordinator->SetLog(nullptr);
+}
+
 }  // namespace

@@ -139,6 +139,19 @@ class WindowsTest : public ClientTest {
     return false;
   }
 
+  // The shipped script started, its three windows shown and framed.
+  void StartThree(std::string* product, std::string* version, std::string* log) {
+    StartPlain({});
+    *product = WaitForWindow(kShippedTitle);
+    ASSERT_NE(*product, "") << Err();
+    *version = VisibleWindow(kVersionTitle);
+    *log = VisibleWindow(kLogTitle);
+    ASSERT_NE(*version, "") << Err();
+    ASSERT_NE(*log, "") << Err();
+    // The manager frames and places them a moment after they map.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+
   void CloseAndWait(const std::string& product) {
     ASSERT_EQ(RunTool({PW_XCLOSE, product}), 0);
     EXPECT_EQ(WaitForExit(), 0) << Err();
@@ -254,14 +267,8 @@ TEST_F(WindowsTest, AProductWindowClosedMaximisedComesBackMaximisedAndRestoresTo
 // transients of the product window kept above it: the product window
 // maximised and brought to the front lies on top, its frame buttons free.
 TEST_F(WindowsTest, AMaximisedProductWindowInFrontLiesAboveTheToolWindows) {
-  StartPlain({});
-  const std::string product = WaitForWindow(kShippedTitle);
-  ASSERT_NE(product, "") << Err();
-  const std::string version = VisibleWindow(kVersionTitle);
-  const std::string log = VisibleWindow(kLogTitle);
-  ASSERT_NE(version, "") << Err();
-  ASSERT_NE(log, "") << Err();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::string product, version, log;
+  ASSERT_NO_FATAL_FAILURE(StartThree(&product, &version, &log));
   for (const std::string& wid : {version, log})
     EXPECT_NE(Property(wid, "WM_TRANSIENT_FOR").find("not found"), std::string::npos) << Property(wid, "WM_TRANSIENT_FOR");
   ASSERT_TRUE(AskMaximised(product, true));
@@ -280,6 +287,52 @@ TEST_F(WindowsTest, AMaximisedProductWindowInFrontLiesAboveTheToolWindows) {
   KeepScreen("maximised-in-front.png");
   EXPECT_EQ(stacking.substr(stacking.size() >= std::strlen(hex) ? stacking.size() - std::strlen(hex) : 0), hex)
       << "the product window is not on top: " << stacking;
+  CloseAndWait(product);
+}
+
+// Whether the window manager stacks the window on top of the client's and
+// makes it the active one, and the server shows it, as it says (5 s at
+// most); what it says otherwise.
+::testing::AssertionResult InFrontAndActive(const std::string& wid) {
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "0x%lx", std::stoul(wid));
+  std::string stacking, active, mapped;
+  for (int i = 0; i < 50; ++i) {
+    RunTool({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}, &stacking);
+    RunTool({"xprop", "-root", "_NET_ACTIVE_WINDOW"}, &active);
+    RunTool({"xwininfo", "-id", wid}, &mapped);
+    while (!stacking.empty() && (stacking.back() == '\n' || stacking.back() == ' ')) stacking.pop_back();
+    const bool on_top = stacking.size() >= std::strlen(hex) &&
+                        stacking.compare(stacking.size() - std::strlen(hex), std::string::npos, hex) == 0;
+    const bool is_active = active.find(std::string("# ") + hex + "\n") != std::string::npos ||
+                           active.find(std::string("# ") + hex + ",") != std::string::npos;
+    const bool viewable = mapped.find("Map State: IsViewable") != std::string::npos;
+    if (on_top && is_active && viewable) return ::testing::AssertionSuccess();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return ::testing::AssertionFailure() << hex << " is not in front, active and shown: stacking " << stacking << "; "
+                                       << active << mapped.substr(mapped.find("Map State"), 30);
+}
+
+// View > Versions and View > Log bring their window forward: lying behind the
+// maximised product window, or minimised, it comes on top with the focus.
+TEST_F(WindowsTest, ViewBringsItsWindowToTheFrontFromBehindAMaximisedWindowOrMinimised) {
+  std::string product, version, log;
+  ASSERT_NO_FATAL_FAILURE(StartThree(&product, &version, &log));
+  ASSERT_TRUE(AskMaximised(product, true));
+  ASSERT_TRUE(WaitMaximised(product, true)) << "the manager did not maximise the window";
+  for (const auto& [wid, key] : {std::pair{log, "l"}, std::pair{version, "v"}}) {
+    ASSERT_EQ(RunTool({"xdotool", "windowactivate", "--sync", product}), 0);
+    ASSERT_TRUE(InFrontAndActive(product));
+    Menu(product, "v", key);
+    EXPECT_TRUE(InFrontAndActive(wid)) << "View > " << key << " from behind the maximised window";
+  }
+  ASSERT_EQ(RunTool({"xdotool", "windowminimize", "--sync", log}), 0);
+  ASSERT_EQ(RunTool({"xdotool", "windowactivate", "--sync", product}), 0);
+  ASSERT_TRUE(InFrontAndActive(product));
+  Menu(product, "v", "l");
+  EXPECT_TRUE(InFrontAndActive(log)) << "View > Log of the minimised log window";
+  KeepScreen("view-brings-log.png");
   CloseAndWait(product);
 }
 
