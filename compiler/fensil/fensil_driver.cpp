@@ -467,10 +467,15 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
     // writes.
     const bool web = input->source().AsWeb() != nullptr;
     if (web) {
-      std::string segment;
-      input->GetParts(URL_NAME | URL_EXTENSION, segment);
       std::string url;
       input->GetUrl(url);
+      // The last segment of the path as every server serves it: a ';' is a
+      // character of the name ("a;b.txt" is the file of that name, whether
+      // a server writes the ';' raw or escaped), so the name is not cut
+      // there. Made into the output's name, a ';' after the extension
+      // ("x.txt;3") still goes with it, as it does for a local name.
+      const std::string_view path = web_UrlPath(url);
+      const std::string segment(path.substr(path.rfind('/') + 1));
       // No file name holds a zero byte: the kernel would end the name there,
       // so any local name for it would be one the server never gave.
       if (url_PercentDecode(segment).find('\0') != std::string::npos) {
