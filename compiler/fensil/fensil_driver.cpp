@@ -293,11 +293,13 @@ int CheckSettingsDocument(DocHandle& document, const std::string& given, std::st
 }
 
 // A file the run reads besides its input (the FORMAT or the definitions
-// file): its name for messages, its local file and what it is.
+// file, a mount table): its name for messages, its local file and what it
+// is; for a mount table also what stat(2) said of it when it was read.
 struct ReadSettingsFile {
   std::string shown;
   std::string path;
   const char* what;
+  std::optional<struct stat> status = std::nullopt;
 };
 
 // Two files seen are one: the same device and inode.
@@ -316,7 +318,11 @@ bool RefuseSettingsFileAsWritten(const FensilNames& names, const std::vector<Rea
   if (!names.output_status && !names.xtr_status) return false;
   for (const ReadSettingsFile& file : read) {
     struct stat status;
-    if (file.path.empty() || sys_Stat(file.path, status) != 0) continue;
+    if (file.status) {
+      status = *file.status;
+    } else if (file.path.empty() || sys_Stat(file.path, status) != 0) {
+      continue;
+    }
     for (const auto& [written, seen, what] : {std::tuple{&names.output, &names.output_status, "output file"},
                                               std::tuple{&names.xtr, &names.xtr_status, "xtr file"}}) {
       if (!SameFile(*seen, status)) continue;
@@ -334,14 +340,19 @@ bool RefuseSettingsFileAsWritten(const FensilNames& names, const std::vector<Rea
 
 // The mount tables the run read its names through, those that are local
 // files: an output written over one would change what every program's
-// names mean.
+// names mean. They were looked at when they were read.
 void AddMountTables(std::vector<ReadSettingsFile>& read) {
   static constexpr const char* kWhat[] = {"", "personal mount table", "project mount table", "company mount table"};
-  for (int level = 1; level <= 3; ++level) {
-    const std::string name = ConvertTable::FileName(level);
-    if (name.empty()) continue;
-    std::string path = path_ExpandLogical(name);
-    if (!names_IsUrl(path)) read.push_back({path, path, kWhat[level]});
+  for (const NamesReadTable& table : names_ReadTables()) {
+    const char* what = "mount table";
+    for (int level = 1; level <= 3; ++level) {
+      const std::string name = ConvertTable::FileName(level);
+      if (!name.empty() && path_ExpandLogical(name) == table.path) what = kWhat[level];
+    }
+    struct stat status {};
+    status.st_dev = table.device;
+    status.st_ino = table.inode;
+    read.push_back({table.path, table.path, what, status});
   }
 }
 
