@@ -277,9 +277,10 @@ std::unique_ptr<DocSource> NewSource(std::string_view name, std::string_view bas
       // Sent as typed, in UTF-8: a character outside ASCII is no byte of
       // the system's own form on the wire, and no code byte of an escape
       // splits the URL afterwards.
-      std::string url;
-      if (!web_UrlOfTyped(canonical, url)) return nullptr;
-      return std::make_unique<WebSource>(url, base);
+      auto source = std::make_unique<WebSource>(canonical, base);
+      // A character that cannot be sent has been reported.
+      if (!source->sendable()) return nullptr;
+      return source;
     }
     case NAME_MANAGED_LIST: return std::make_unique<ManagedListSource>(canonical, base);
     case NAME_LINK: return std::make_unique<LinkSource>(canonical, base, std::string(link_target));

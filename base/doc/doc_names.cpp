@@ -59,6 +59,8 @@ void RemoveDotSegments(std::string& path) {
 
 }  // namespace
 
+void url_RemoveDotSegments(std::string& path) { RemoveDotSegments(path); }
+
 int name_ExpandLogical(std::string& text) {
   if (text.empty()) return 1;
   // Characters, not the code bytes of escapes: U+043A is ESC 0x04 0x3A.

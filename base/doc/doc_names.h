@@ -69,6 +69,10 @@ int url_SplitServer(std::string_view text, std::string& scheme, std::string& hos
 std::string url_CopyN(std::string_view text, size_t n);
 // The name resolved against the base (relative URLs after RFC 1808).
 void url_Resolve(std::string_view name, std::string_view base, std::string& out);
+// Removes the "." and ".." segments of a URL's path as a client resolves
+// them before it sends the URL (RFC 3986, 5.2.4), in place: "/a/./b/../c"
+// is "/a/c". Escaped dots ("%2E") are characters here.
+void url_RemoveDotSegments(std::string& path);
 // 1 for a "." segment, 2 for "..", their dots raw or escaped ("%2E"):
 // servers read both alike; else 0.
 int url_DotSegment(std::string_view segment);

@@ -211,14 +211,18 @@ std::string_view web_UrlPath(std::string_view url) {
 
 namespace {
 
-// Why a server may take a path segment for another resource's; with
-// `zero_byte`, an escaped zero byte too.
-std::string SegmentAmbiguity(std::string_view segment, bool zero_byte) {
+// Why a server may take a path segment for another resource's. For a
+// `member`'s name of a listing: an escaped '/' or zero byte, which no name
+// of a file on the server holds, or a dot segment; a '\' (raw or escaped)
+// is a character of such a name ("a\b.txt" is a file every server serves
+// as "a%5Cb.txt"). For a path written to: a '\' or an escaped separator,
+// which some servers decode and split at, or a dot segment.
+std::string SegmentAmbiguity(std::string_view segment, bool member) {
   for (size_t i = 0; i < segment.size(); ++i) {
-    if (segment[i] == '\\') return "a '\\'";
+    if (segment[i] == '\\' && !member) return "a '\\'";
     if (!IsEscape(segment, i)) continue;
     const int byte = HexDigit(segment[i + 1]) * 16 + HexDigit(segment[i + 2]);
-    if (byte == '/' || byte == '\\' || (zero_byte && byte == 0)) {
+    if (byte == '/' || (byte == '\\' && !member) || (member && byte == 0)) {
       std::string escape;
       AppendEscape(escape, static_cast<unsigned char>(byte));
       return "an escaped " + std::string(byte == 0 ? "zero byte (" : "separator (") + escape + ")";

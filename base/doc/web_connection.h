@@ -209,8 +209,11 @@ std::string_view web_UrlPath(std::string_view url);
 // "%2E%2E"), which they resolve; "" when it holds none. A write goes only
 // to a path that names one resource on every server.
 std::string web_PathAmbiguity(std::string_view url);
-// The same for one member's name of a listing (its href's last segment):
-// also a zero byte, which no name holds.
+// Why one member's name of a listing (its href's last segment) names no
+// member of its own: an escaped '/' or a zero byte, which no file's name
+// holds, or a dot segment; "" when it names one. A '\' (raw or escaped) is
+// a character of a name here: a file may hold it, and the write such a
+// path would be is refused by web_PathAmbiguity where it is made.
 std::string web_MemberNameAmbiguity(std::string_view segment);
 
 // The form of a URL or path that goes on the wire: escapes stay as they

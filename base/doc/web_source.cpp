@@ -70,6 +70,27 @@ std::unique_ptr<RunKept>& Kept() {
 
 }  // namespace
 
+WebSource::WebSource(std::string name, std::string base_name) : WebSource(SentForm(name), std::move(base_name)) {}
+
+WebSource::SentName WebSource::SentForm(const std::string& name) {
+  SentName sent;
+  sent.sendable = web_UrlOfTyped(name, sent.url) != 0;
+  if (!sent.sendable) {
+    sent.url = name;
+    return sent;
+  }
+  // Servers resolve the dot segments of a path before they answer: the
+  // path resolved here is the resource the server would take it for, so a
+  // write goes to that one, checked as itself.
+  const auto [start, stop] = PathSpan(sent.url);
+  if (start != std::string::npos) {
+    std::string path = sent.url.substr(start, stop - start);
+    url_RemoveDotSegments(path);
+    sent.url = sent.url.substr(0, start) + path + sent.url.substr(stop);
+  }
+  return sent;
+}
+
 WebRunScope::WebRunScope() { Kept() = std::make_unique<RunKept>(); }
 
 WebRunScope::~WebRunScope() { Kept().reset(); }
@@ -86,6 +107,8 @@ void WebSource::ForgetKept() {
 std::string WebSource::RequestUrl() const { return cached_url().empty() ? WithoutStar(name()) : cached_url(); }
 
 std::unique_ptr<DavConnection> WebSource::Connect() const {
+  // A name that cannot be sent goes to no server: every request fails.
+  if (!sendable_) return std::make_unique<WebConnection>();
   std::unique_ptr<DavConnection> connection = web_NewConnection(RequestUrl());
   connection->lock_token = token_;
   return connection;
@@ -221,9 +244,10 @@ int WebSource::WriteListing(std::string& out) {
                   listing_Printable(path).c_str());
       continue;
     }
-    // A name a server could split or resolve (an escaped separator, a dot
+    // A name a server could split or resolve (an escaped '/', a dot
     // segment) names another resource than the member, and no file holds
-    // a zero byte.
+    // a zero byte. A '\' is a character of a file's name: the member is
+    // listed, and a write to it is refused where it is written.
     std::string_view segment = path;
     if (segment.size() > 1 && segment.ends_with('/')) segment.remove_suffix(1);
     segment.remove_prefix(segment.rfind('/') + 1);

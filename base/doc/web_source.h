@@ -23,8 +23,10 @@
 // temporary "wild" listing of "d" lines (member collections, ending in "/*")
 // and "f" lines (other members), each the member's server path as its href
 // gives it, escapes kept, so that the line opens that very member (a member
-// whose name holds an escaped separator, a dot segment or a zero byte is
-// left out with a warning); made on the first GetPath and deleted with the
+// whose name holds an escaped '/', a dot segment or a zero byte, which no
+// file's name on a server holds, is left out with a warning; one with a '\'
+// is listed, and a write to it refused where it is written); made on the
+// first GetPath and deleted with the
 // source. A listing whose PROPFIND fails (a server error, no answer, the
 // answer bound) fails with its cause in lastError and a report: an empty
 // listing only ever stands for an empty collection. With the default connection every operation fails: the path
@@ -60,7 +62,14 @@ class WebRunScope {
 
 class WebSource : public DocSource {
  public:
-  WebSource(std::string name, std::string base_name) : DocSource(std::move(name), std::move(base_name)) {}
+  // The name is taken as the programs send a typed URL (web_UrlOfTyped),
+  // its path's dot segments resolved as a client resolves them: the source
+  // sends no raw '?' or '#' of a name, no byte outside ASCII, and writes
+  // only to the resource the resolved path names. A name with a character
+  // that cannot be sent is reported here, and every operation of the source
+  // fails (sendable() is false).
+  WebSource(std::string name, std::string base_name);
+  bool sendable() const { return sendable_; }
 
   WebSource* AsWeb() override { return this; }
   std::unique_ptr<DocSource> CheckOut(const std::string& stamp) override;
@@ -109,6 +118,15 @@ class WebSource : public DocSource {
   // lastError.
   int RefuseAmbiguousWrite(const char* what);
 
+  struct SentName {
+    std::string url;
+    bool sendable;
+  };
+  static SentName SentForm(const std::string& name);
+  WebSource(SentName sent, std::string base_name)
+      : DocSource(std::move(sent.url), std::move(base_name)), sendable_(sent.sendable) {}
+
+  bool sendable_;
   std::string token_;
   bool missing_ = false;
   std::string fetch_failure_;

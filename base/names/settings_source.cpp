@@ -84,6 +84,19 @@ void names_NoteReadFailure(std::string_view name) { ReadFailures().insert(std::s
 
 void names_ResetReadFailures() { ReadFailures().clear(); }
 
+namespace {
+
+std::vector<NamesReadTable>& ReadTables() {
+  static std::vector<NamesReadTable> tables;
+  return tables;
+}
+
+}  // namespace
+
+const std::vector<NamesReadTable>& names_ReadTables() { return ReadTables(); }
+
+void names_ResetReadTables() { ReadTables().clear(); }
+
 int names_CheckSettingsBounds(std::string_view shown, std::string_view path) {
   SysFile file;
   std::string message;
@@ -218,5 +231,6 @@ std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path, NamesFile
     ReadFailures().insert(std::string(path));
     return nullptr;
   }
+  if (kind == NamesFile::MountTable && there) ReadTables().push_back({std::string(path), status.st_dev, status.st_ino});
   return source;
 }

@@ -3,11 +3,14 @@
 // documents is one change in one place.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/names/entry_handler.h"
 
@@ -76,6 +79,16 @@ int names_ReadFailures();
 void names_NoteReadFailure(std::string_view name);
 // Forgets the files that failed, as a new run starts (for tests).
 void names_ResetReadFailures();
+// A local mount table this run opened and read its entries from, with
+// what stat(2) said of it then: a program that writes files can tell one
+// of them from its outputs without looking at the table again.
+struct NamesReadTable {
+  std::string path;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+const std::vector<NamesReadTable>& names_ReadTables();
+void names_ResetReadTables();
 // 1 when the name is in URL form: a scheme of two characters or more
 // before "://" ("C://x" is a drive).
 int names_IsUrl(std::string_view name);

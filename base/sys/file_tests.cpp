@@ -64,6 +64,29 @@ int sys_Stat(std::string_view name, struct stat& status, bool follow) {
   return follow ? ::stat(native.c_str(), &status) : ::lstat(native.c_str(), &status);
 }
 
+int sys_StatAsWritten(std::string_view name, struct stat& status) {
+  const std::string trimmed = rafcc_TrimmedName(name);
+  const std::string spelled = sys_SpelledPath(trimmed);
+  if (spelled.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  // Where the folders are there as spelled, the name as spelled is the file.
+  if (::stat(spelled.c_str(), &status) == 0) return 0;
+  if (errno != ENOENT) return -1;
+  // A separator is a character, not a code byte of an escape.
+  const size_t cut = esc_Masked(trimmed).find_last_of("\\/");
+  const size_t native_cut = spelled.rfind('/');
+  if (cut == std::string::npos || native_cut == std::string::npos) return -1;
+  const std::string folder = sys_NativePath(std::string_view(trimmed).substr(0, cut == 0 ? 1 : cut));
+  if (folder.empty() || folder == spelled.substr(0, native_cut == 0 ? 1 : native_cut)) {
+    errno = ENOENT;
+    return -1;
+  }
+  const std::string found = (folder.ends_with('/') ? folder : folder + "/") + spelled.substr(native_cut + 1);
+  return ::stat(found.c_str(), &status);
+}
+
 int sys_IsWritable(std::string_view native, const struct stat& status) {
   if ((status.st_mode & kWriteBits) == 0) return 0;
   return ::access(std::string(native).c_str(), W_OK) == 0 ? 1 : 0;

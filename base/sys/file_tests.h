@@ -16,6 +16,12 @@
 
 // Status of a name (stat, or lstat with follow false); 0, or -1 with errno.
 int sys_Stat(std::string_view name, struct stat& status, bool follow = true);
+// Status (links followed) of the file that a file replaced under its name
+// as spelled (FileReplacement::KeepsSpelledName) writes: its folders are
+// found as every name's are, in another case when not there as spelled, but
+// its last component is the name as spelled, never another file whose name
+// differs in case only. 0, or -1 with errno.
+int sys_StatAsWritten(std::string_view name, struct stat& status);
 // 1 when the mode carries a write bit and the kernel grants writing.
 int sys_IsWritable(std::string_view native, const struct stat& status);
 // 1 when this process may write files whatever their mode says (root,

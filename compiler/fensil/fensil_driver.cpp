@@ -11,6 +11,7 @@
 #include "base/doc/doc_source.h"
 #include "base/doc/web_connection.h"
 #include "base/doc/web_source.h"
+#include "base/names/convert_table.h"
 #include "base/names/line_entry_io.h"
 #include "base/names/entry_directive.h"
 #include "base/names/logical_names.h"
@@ -292,30 +293,39 @@ int CheckSettingsDocument(DocHandle& document, const std::string& given, std::st
 }
 
 // A file the run reads besides its input (the FORMAT or the definitions
-// file): its name for messages, its local file and what it is.
+// file, a mount table): its name for messages, its local file and what it
+// is; for a mount table also what stat(2) said of it when it was read.
 struct ReadSettingsFile {
   std::string shown;
   std::string path;
   const char* what;
+  std::optional<struct stat> status = std::nullopt;
 };
 
-// Two names of one file that is there: the same device and inode. A name
-// that is not there yet is no file the run reads.
-bool SameExistingFile(const std::string& a, const std::string& b) {
-  struct stat first {};
-  struct stat second {};
-  return sys_Stat(a, first) == 0 && sys_Stat(b, second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+// Two files seen are one: the same device and inode.
+bool SameFile(const std::optional<struct stat>& a, const std::optional<struct stat>& b) {
+  return a && b && a->st_dev == b->st_dev && a->st_ino == b->st_ino;
 }
 
 // The output and the xtr file are written (the xtr file is read back as
-// one in the ORVA direction): one that is a settings file the run reads
-// would lose its settings, or be read as what it is not. Refused before
-// anything is written, naming both files; true when refused.
+// one in the ORVA direction): one that is a file the run reads for its
+// settings or its names would lose them, or be read as what it is not.
+// Refused before anything is written, naming both files; true when
+// refused. Files are the same only as device and inode: an output whose
+// name differs from a settings file's in case only is a file of its own.
 bool RefuseSettingsFileAsWritten(const FensilNames& names, const std::vector<ReadSettingsFile>& read) {
-  for (const auto& [written, what] : {std::pair{&names.output, "output file"}, std::pair{&names.xtr, "xtr file"}}) {
-    for (const ReadSettingsFile& file : read) {
-      if (!SameExistingFile(*written, file.path)) continue;
+  // Nothing written is there yet: no file read can be it.
+  if (!names.output_status && !names.xtr_status) return false;
+  for (const ReadSettingsFile& file : read) {
+    struct stat status;
+    if (file.status) {
+      status = *file.status;
+    } else if (file.path.empty() || sys_Stat(file.path, status) != 0) {
+      continue;
+    }
+    for (const auto& [written, seen, what] : {std::tuple{&names.output, &names.output_status, "output file"},
+                                              std::tuple{&names.xtr, &names.xtr_status, "xtr file"}}) {
+      if (!SameFile(*seen, status)) continue;
       if (*written == file.shown) {
         msg_ReportF(MSG_ERROR, "Error: %s and %s are identical: %s", what, file.what, written->c_str());
       } else {
@@ -326,6 +336,24 @@ bool RefuseSettingsFileAsWritten(const FensilNames& names, const std::vector<Rea
     }
   }
   return false;
+}
+
+// The mount tables the run read its names through, those that are local
+// files: an output written over one would change what every program's
+// names mean. They were looked at when they were read.
+void AddMountTables(std::vector<ReadSettingsFile>& read) {
+  static constexpr const char* kWhat[] = {"", "personal mount table", "project mount table", "company mount table"};
+  for (const NamesReadTable& table : names_ReadTables()) {
+    const char* what = "mount table";
+    for (int level = 1; level <= 3; ++level) {
+      const std::string name = ConvertTable::FileName(level);
+      if (!name.empty() && path_ExpandLogical(name) == table.path) what = kWhat[level];
+    }
+    struct stat status {};
+    status.st_dev = table.device;
+    status.st_ino = table.inode;
+    read.push_back({table.path, table.path, what, status});
+  }
 }
 
 }  // namespace
@@ -467,10 +495,15 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
     // writes.
     const bool web = input->source().AsWeb() != nullptr;
     if (web) {
-      std::string segment;
-      input->GetParts(URL_NAME | URL_EXTENSION, segment);
       std::string url;
       input->GetUrl(url);
+      // The last segment of the path as every server serves it: a ';' is a
+      // character of the name ("a;b.txt" is the file of that name, whether
+      // a server writes the ';' raw or escaped), so the name is not cut
+      // there. Made into the output's name, a ';' after the extension
+      // ("x.txt;3") still goes with it, as it does for a local name.
+      const std::string_view path = web_UrlPath(url);
+      const std::string segment(path.substr(path.rfind('/') + 1));
       // No file name holds a zero byte: the kernel would end the name there,
       // so any local name for it would be one the server never gave.
       if (url_PercentDecode(segment).find('\0') != std::string::npos) {
@@ -527,13 +560,14 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
   names.output = LocalPath(expanded, "");
   if (names.output.empty()) return -1;
   // Each of the three names is looked at once for all the checks below.
-  struct stat input_status, output_status, xtr_status;
-  const struct stat* input_seen = Seen(names.input, input_status);
-  const struct stat* output_seen = Seen(names.output, output_status);
-  names.input_kind = input_seen ? lfmt_DetectKind(names.input) : 0;
+  struct stat status;
+  if (Seen(names.input, status)) names.input_status = status;
+  if (sys_StatAsWritten(names.output, status) == 0) names.output_status = status;
+  names.input_kind = names.input_status ? lfmt_DetectKind(names.input) : 0;
   // The same file under two spellings (a "./", a symbolic link) would be
-  // read and overwritten in one run.
-  if (names.input == names.output || rafcc_SameFile(names.input, input_seen, names.output, output_seen) == 1) {
+  // read and overwritten in one run. An output named as the input in
+  // another case only is written as spelled, beside it.
+  if (names.input == names.output || SameFile(names.input_status, names.output_status)) {
     msg_Report("Error: input and outputfile are identical", MSG_ERROR);
     return -1;
   }
@@ -553,10 +587,11 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
   // The xtr file is written beside the text, or read with it: one that is
   // the input or the output would be emptied by the other's write, or
   // would take its place.
-  const struct stat* xtr_seen = Seen(names.xtr, xtr_status);
-  for (const auto& [other, seen, what] : {std::tuple{&names.input, input_seen, "input file"},
-                                          std::tuple{&names.output, output_seen, "output file"}}) {
-    if (names.xtr == *other || rafcc_SameFile(names.xtr, xtr_seen, *other, seen) == 1) {
+  if (Seen(names.xtr, status)) names.xtr_status = status;
+  const auto seen = [](const std::optional<struct stat>& file) { return file ? &*file : nullptr; };
+  for (const auto& [other, other_status, what] : {std::tuple{&names.input, &names.input_status, "input file"},
+                                                  std::tuple{&names.output, &names.output_status, "output file"}}) {
+    if (names.xtr == *other || rafcc_SameFile(names.xtr, seen(names.xtr_status), *other, seen(*other_status)) == 1) {
       msg_ReportF(MSG_ERROR, "Error: xtr file and %s are identical: %s", what, names.xtr.c_str());
       return -1;
     }
@@ -596,6 +631,7 @@ int fensil_automatic_direction(FensilNames& names) {
   }
   // The text is the newer file: it is read back into the document.
   std::swap(names.input, names.output);
+  std::swap(names.input_status, names.output_status);
   names.canonical = names.input;
   return order == 6 ? FENSIL_NOTHING : FENSIL_ORVA;
 }
@@ -670,6 +706,7 @@ int fensil_main(std::string_view command_line) {
     direction = fensil_automatic_direction(names);
     if (direction < 0) return -1;
   }
+  AddMountTables(settings_files);
   if (RefuseSettingsFileAsWritten(names, settings_files)) return -1;
   if (direction == FENSIL_NOTHING) return 0;
   // Every direction reads the input: one that is not there is named here,

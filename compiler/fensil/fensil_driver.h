@@ -9,7 +9,10 @@
 // turns into its exit code 0 or 1.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +59,13 @@ struct FensilNames {
   std::string xtr;
   bool xtr_given = false;
   int input_kind = 0;  // 0 missing, else lfmt_DetectKind of the input
+  // What stat(2) said of the files when their names were made (links
+  // followed), for the checks that tell them apart; unset for one that was
+  // not there. The input and the xtr file as a read finds them; the output
+  // as its write finds it, under its name as spelled (sys_StatAsWritten).
+  std::optional<struct stat> input_status;
+  std::optional<struct stat> output_status;
+  std::optional<struct stat> xtr_status;
 };
 
 // Installs the web client for web document names and sets up its cookie

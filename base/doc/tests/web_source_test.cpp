@@ -271,9 +271,10 @@ TEST_F(WebSourceTest, CollectionListsItsMembersWithoutItself) {
   EXPECT_EQ(server_.log.back(), "GET http://h/f.txt");
 }
 
-// A member whose name a server would split at an escaped separator or
-// resolve as a dot segment names another resource than the member, and no
-// file holds a zero byte: each is left out, with a warning.
+// A member whose name a server would split at an escaped '/' or resolve
+// as a dot segment names another resource than the member, and no file
+// holds a zero byte: each is left out, with a warning. A '\\' is a
+// character of a file's name ("a\\b" is served as "a%5Cb"): listed.
 TEST_F(WebSourceTest, AListingLeavesOutNamesAServerWouldSplitOrResolve) {
   server_.depth0["http://h/d/"].records = {{"/d/", "/d/", 0, 1, ""}};
   const struct {
@@ -281,20 +282,21 @@ TEST_F(WebSourceTest, AListingLeavesOutNamesAServerWouldSplitOrResolve) {
     const char* cause;
   } dropped[] = {
       {"/d/..%2F", "an escaped separator (%2F)"},      {"/d/%2E%2E%2F", "an escaped separator (%2F)"},
-      {"/d/a%2fb", "an escaped separator (%2F)"},      {"/d/a%5Cb", "an escaped separator (%5C)"},
-      {"/d/x%00y", "an escaped zero byte (%00)"},      {"/d/%2E%2E/", "a dot segment (%2E%2E)"},
+      {"/d/a%2fb", "an escaped separator (%2F)"},      {"/d/x%00y", "an escaped zero byte (%00)"},
+      {"/d/%2E%2E/", "a dot segment (%2E%2E)"},
       {"/d/%2e", "a dot segment (%2e)"},
   };
   ResourceList& members = server_.depth1["http://h/d/"];
   members.records = {{"/d/", "/d/", 0, 1, ""}, {"/d/a.txt", "/d/a.txt", 0, 0, ""}};
   for (const auto& d : dropped) members.records.push_back({d.href, d.href, 0, 0, ""});
   members.records.push_back({"/d/b%2Ex", "/d/b.x", 0, 0, ""});
+  members.records.push_back({"/d/a%5Cb", "/d/a\\b", 0, 0, ""});
   Reports reports;
   auto handle = doc_Open("http://h/d/*");
   ASSERT_TRUE(handle);
   std::string path;
   ASSERT_EQ(handle->source().GetPath(path), 0);
-  EXPECT_EQ(doctest::ReadBytes(path), "f/d/a.txt\r\nf/d/b%2Ex\r\n");
+  EXPECT_EQ(doctest::ReadBytes(path), "f/d/a.txt\r\nf/d/b%2Ex\r\nf/d/a%5Cb\r\n");
   ASSERT_EQ(reports.texts.size(), std::size(dropped));
   for (size_t i = 0; i < std::size(dropped); ++i) {
     EXPECT_EQ(reports.levels[i], MSG_WARNING);
@@ -314,7 +316,7 @@ TEST_F(WebSourceTest, WritesToAPathAServerMayResolveElsewhereAreRefused) {
       {"http://h/dav/lv/..%2F..%2Fdav/up/pcmount.cfg", "an escaped separator (%2F)"},
       {"http://h/dav/lv/%2e%2E/up/pcmount.cfg", "a dot segment (%2e%2E)"},
       {"http://h/dav/lv/a%5Cb/pcmount.cfg", "an escaped separator (%5C)"},
-      {"http://h/dav/lv/../up/pcmount.cfg", "a dot segment (..)"},
+      {"http://h/dav/lv/a\\b/pcmount.cfg", "a '\\'"},
   };
   for (const auto& r : refused) {
     SCOPED_TRACE(r.url);
@@ -337,6 +339,35 @@ TEST_F(WebSourceTest, WritesToAPathAServerMayResolveElsewhereAreRefused) {
   WebSource plain("http://h/dav/p%3Fx/a%20b%2E.cfg", "");
   EXPECT_EQ(plain.Lock(), 0);
   EXPECT_EQ(server_.log.back(), "LOCK http://h/dav/p%3Fx/a%20b%2E.cfg");
+}
+
+// A source built from a URL sends it as the programs send a typed one: a
+// '?' or '#' of the path as its escape, a character outside ASCII as the
+// escapes of its UTF-8 bytes, and the path's raw dot segments resolved as
+// a client resolves them, so that a write goes to the resource the server
+// would take the path for, checked as that one.
+TEST_F(WebSourceTest, ASourceSendsItsUrlAsTheProgramsDo) {
+  const struct {
+    const char* name;
+    const char* sent;
+  } cases[] = {
+      {"http://h/d/q?x.txt", "http://h/d/q%3Fx.txt"},
+      {"http://h/d/h#1.txt", "http://h/d/h%231.txt"},
+      {"http://h/d/\xE9.txt", "http://h/d/%C3%A9.txt"},
+      {"http://h/dav/lv/../up/pcmount.cfg", "http://h/dav/up/pcmount.cfg"},
+      {"http://h/dav/t2/./up/pcmount.cfg", "http://h/dav/t2/up/pcmount.cfg"},
+  };
+  const bool utf8 = sys_SetNamesUtf8(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WebSource source(c.name, "");
+    EXPECT_EQ(source.Lock(), 0) << source.lastError();
+    EXPECT_EQ(server_.log.back(), std::string("LOCK ") + c.sent);
+    std::string path;
+    source.GetPath(path);
+    EXPECT_EQ(server_.log.back(), std::string("GET ") + c.sent + " opaquelocktoken:1");
+  }
+  sys_SetNamesUtf8(utf8);
 }
 
 // A folder where a document is asked is no document: its URL in a folder's

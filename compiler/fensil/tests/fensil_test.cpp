@@ -615,15 +615,18 @@ TEST_F(Fensil, FormatAndDefinitionsFilesAreReadOrTheRunFails) {
   }
 }
 
-// An output or xtr file that is the FORMAT or the definitions file, by its
-// own name or through a link, is refused before anything is written: the
-// settings file keeps every byte and no output is made.
+// An output or xtr file that is the FORMAT or the definitions file or the
+// personal mount table, by its own name or through a link, is refused
+// before anything is written: the file read keeps every byte and no output
+// is made.
 TEST_F(Fensil, SettingsFilesTheRunReadsAreNeverWritten) {
   tree_.Write("in.txt", "hello\n");
   const std::string format = "%BEGINCOMMENT '<!--'\n";
   const std::string definitions = "%DEFINE LANG = 'en'\n";
+  const std::string table = "/srv/unused/ /srv/other/\n";
   tree_.Write("fmt.cfg", format);
   tree_.Write("defs.txt", definitions);
+  tree_.Write("mount.cfg", table);
   ASSERT_EQ(::symlink("fmt.cfg", P("link.cfg").c_str()), 0);
   ASSERT_EQ(::link(P("defs.txt").c_str(), P("hard.txt").c_str()), 0);
   const std::string fmt = P("fmt.cfg");
@@ -645,6 +648,9 @@ TEST_F(Fensil, SettingsFilesTheRunReadsAreNeverWritten) {
        "output file and definitions file are identical: " + P("hard.txt") + " is " + defs},
       {{"-xtrfile=defs.txt", "-definefile=defs.txt", "-format=fmt.cfg", "-dir=ascii"},
        "xtr file and definitions file are identical: " + defs},
+      {{"-output=mount.cfg", "-dir=ascii"}, "output file and personal mount table are identical: " + P("mount.cfg")},
+      {{"-xtrfile=./mount.cfg", "-dir=low"},
+       "xtr file and personal mount table are identical: " + P("mount.cfg")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -657,10 +663,33 @@ TEST_F(Fensil, SettingsFilesTheRunReadsAreNeverWritten) {
     EXPECT_EQ(tree_.Read("fmt.cfg"), format);
     EXPECT_EQ(tree_.Read("fmt.xtr"), format);
     EXPECT_EQ(tree_.Read("defs.txt"), definitions);
+    EXPECT_EQ(tree_.Read("mount.cfg"), table);
     EXPECT_TRUE(std::filesystem::is_symlink(P("link.cfg")));
     EXPECT_FALSE(std::filesystem::exists(P("in.pri")));
     EXPECT_FALSE(std::filesystem::exists(P("fmt.pri")));
   }
+}
+
+// An output is a file the run reads only when it is that file (its device
+// and inode): one whose name differs from the input's or a settings
+// file's in case only is written under its name as spelled, beside it.
+TEST_F(Fensil, AnOutputNamedInAnotherCaseIsAFileOfItsOwn) {
+  tree_.Write("in.txt", "hello\n");
+  const std::string format = "%BEGINCOMMENT '<!--'\n";
+  tree_.Write("fmt.cfg", format);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-output=FMT.CFG", "-format=fmt.cfg"},
+                                               std::vector<std::string>{"-output=IN.TXT", "-dir=ascii"}}) {
+    SCOPED_TRACE(args[0]);
+    std::vector<std::string> all = {"in.txt"};
+    all.insert(all.end(), args.begin(), args.end());
+    ToolRun run = Run(all);
+    const std::string output = args[0].substr(args[0].find('=') + 1);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + P(output) + "\n");
+    EXPECT_EQ(tree_.Read(output), "hello\r\n");
+  }
+  EXPECT_EQ(tree_.Read("fmt.cfg"), format);
+  EXPECT_EQ(tree_.Read("in.txt"), "hello\n");
 }
 
 // The output is never renamed over the file standard error writes (the

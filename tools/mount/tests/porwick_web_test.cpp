@@ -242,6 +242,30 @@ TEST(PorwickWeb, ALevelUrlIsWrittenAsTypedAndNeverWhereAServerMayResolveIt) {
   }
 }
 
+// Raw dot segments of a level URL are resolved as a client resolves them
+// before it sends the URL: ".../t2/./up/" and ".../t2/x/../up/" are the
+// level ".../t2/up/", whose file each entry is added to under its lock.
+TEST(PorwickWeb, ALevelUrlsRawDotSegmentsAreResolvedBeforeItsFileIsWritten) {
+  webtest::ApacheServer server(webtest::kDavArea);
+  ASSERT_TRUE(server.ok()) << server.ErrorLog();
+  const std::filesystem::path dav = server.root() / "htdocs/dav";
+  std::filesystem::create_directories(dav / "t2/up");
+  doctest::WriteBytes((dav / "t2/up/pcmount.cfg").string(), "/up /kept\n");
+  webtest::HandToNobody(dav);
+  TempTree tree;
+  tree.Dir("home");
+  const std::pair<const char*, const char*> added[] = {{"/dav/t2/./up/", "/qa"}, {"/dav/t2/x/../up/", "/qc"}};
+  for (const auto& [level, from] : added) {
+    SCOPED_TRACE(level);
+    ToolRun run = RunTool(KV_PORWICK, {"-level=project", "-add", from, "/qb"},
+                          {"PATH=/usr/bin:/bin", "HOME=" + tree.Path("home"), "ORVA_PROJ=" + server.Url(level)},
+                          tree.Root());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+  }
+  EXPECT_EQ(doctest::ReadBytes((dav / "t2/up/pcmount.cfg").string()), "/up /kept\n/qa /qb\n/qc /qb\n");
+  EXPECT_FALSE(std::filesystem::exists(dav / "t2/x"));
+}
+
 TEST(PorwickWeb, ALevelOnAFailingServerFailsTheRunAndOnlyAMissingOneIsEmpty) {
   TempTree tree;
   tree.Dir("home");

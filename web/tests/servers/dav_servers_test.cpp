@@ -130,6 +130,35 @@ TEST_P(DavServersTest, OddNamesAreListedReadLockedAndWrittenBackToTheRightFile) 
   for (const char* decoy : {"/dav/odd/q", "/dav/odd/100", "/dav/odd/h"}) EXPECT_EQ(Content(decoy), "decoy\n") << decoy;
 }
 
+// A '\\' is a character of a file's name: every server serves "a\\b.txt"
+// as a member of its folder. The listing keeps it and it is read, while a
+// write to it, which a server may take for "a/b.txt", is refused before
+// its request.
+TEST_P(DavServersTest, ABackslashNameIsListedAndReadButNeverWrittenTo) {
+  Serve("/dav/bs/", {{"a\\b.txt", "backslash\n"}, {"c.txt", "c\n"}});
+  WebConnectionFactoryScope scope(web_NewSessionConnection);
+  auto listing = doc_Open(server_->Url("/dav/bs/*"));
+  ASSERT_TRUE(listing);
+  std::string path;
+  ASSERT_EQ(listing->source().GetPath(path), 0);
+  std::istringstream lines(doctest::ReadBytes(path));
+  std::set<std::string> shown;
+  std::string backslash;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    shown.insert(url_PercentDecode(line.substr(1)));
+    if (url_PercentDecode(line).find('\\') != std::string::npos) backslash = line.substr(1);
+  }
+  EXPECT_EQ(shown, (std::set<std::string>{"/dav/bs/a\\b.txt", "/dav/bs/c.txt"}));
+  ASSERT_FALSE(backslash.empty());
+  WebSource document(server_->Url(backslash), "");
+  ASSERT_EQ(document.GetPath(path), 0);
+  EXPECT_EQ(doctest::ReadBytes(path), "backslash\n");
+  EXPECT_EQ(document.Lock(), -1);
+  EXPECT_EQ(document.lastError().rfind("Lock refused: the path holds ", 0), 0u) << document.lastError();
+  EXPECT_EQ(Content("/dav/bs/a\\b.txt"), "backslash\n");
+}
+
 // A folder named with an empty or a dot segment is listed as the server
 // resolves the name: its members, not the page the server shows for it.
 TEST_P(DavServersTest, AFolderNamedWithEmptyOrDotSegmentsListsItsMembers) {

@@ -14,6 +14,7 @@
 #include "base/sys/tests/tool_run.h"
 #include "compiler/fensil/tests/r6_documents.h"
 #include "web/tests/apache/apache_server.h"
+#include "web/tests/servers/dav_servers.h"
 
 namespace {
 
@@ -285,6 +286,37 @@ TEST(FensilWeb, AUrlTypedInUtf8UnderTheCLocaleIsEncodedOnce) {
                         tree.Root());
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(tree.Read("out.pri"), "utf8 e\r\n");
+}
+
+// A ';' is a character of a document's name on every server, whether it
+// writes the ';' raw in its answers or escaped: "a;b.txt" and "a;c.txt"
+// compile into two outputs, neither into "a.pri", the output of "a.txt". A
+// version after the extension goes with it, as in a local name.
+TEST(FensilWeb, ASemicolonIsACharacterOfTheOutputsNameOnEveryServer) {
+  const struct {
+    const char* file;
+    const char* path;
+    const char* output;
+  } documents[] = {
+      {"a;b.txt", "/dav/semi/a;b.txt", "a;b.pri"},   {"a;c.txt", "/dav/semi/a%3Bc.txt", "a;c.pri"},
+      {"a.txt", "/dav/semi/a.txt", "a.pri"},         {"x.txt;3", "/dav/semi/x.txt;3", "x.pri"},
+  };
+  for (const webtest::DavKind kind : {webtest::DavKind::kApache, webtest::DavKind::kNginx, webtest::DavKind::kLighttpd}) {
+    SCOPED_TRACE(webtest::DavKindName(kind));
+    webtest::DavServer dav(kind);
+    ASSERT_TRUE(dav.ok()) << dav.ErrorLog();
+    std::filesystem::create_directories(dav.Served("/dav/semi"));
+    for (const auto& d : documents) doctest::WriteBytes(dav.Served("/dav/semi/" + std::string(d.file)).string(), d.file + std::string("\n"));
+    webtest::HandToNobody(dav.Served("/dav/semi"));
+    TempTree tree;
+    const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree.Root(), "ORVA_CACHE=" + tree.Dir("cache")};
+    for (const auto& d : documents) {
+      ToolRun run = RunTool(KV_FENSIL, {dav.Url(d.path), "-dir=ascii"}, env, tree.Root());
+      ASSERT_EQ(run.exit_code, 0) << d.path << ": " << run.err;
+      EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + tree.Path(d.output) + "\n") << d.path;
+    }
+    for (const auto& d : documents) EXPECT_EQ(tree.Read(d.output), d.file + std::string("\r\n")) << d.output;
+  }
 }
 
 // A mount level behind a password nobody gives fails the run before
