@@ -4,6 +4,7 @@
 // comes in the middle of it: a write that answers 0 is in the release, and
 // one the release refuses says so.
 #include <cstdlib>
+#include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -114,15 +115,17 @@ class ReleaseAgainstWriters : public ::testing::Test {
 
   std::string File(const std::string& name) const { return store_.Root() + name; }
 
-  // Waits (up to ten seconds) until one of the files is there: the other
-  // process has reached the step the test wants to come in at.
+  // Waits until one of the files is there: the other process has reached
+  // the step the test wants to come in at. The bound is one on a hang of
+  // the traced process's start, not on its speed.
   bool WaitFor(const std::vector<std::string>& names) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
       for (const std::string& name : names)
         if (LifeStore::Exists(name)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    std::fprintf(stderr, "test set-up: the other process made none of these within 60 s: %s ...\n", names[0].c_str());
     return false;
   }
 
