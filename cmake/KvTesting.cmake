@@ -95,7 +95,10 @@ endfunction()
 # into one small file of the program written here, kv_test_paths/<program>.cpp
 # in its folder's build tree: the one file of a program that a new tree
 # compiles again. Runs once the whole tree is read, so that it sees the
-# definitions a folder adds after creating the program.
+# definitions a folder adds after creating the program. The build makes
+# that file from the text configure wrote beside it (<program>.cpp.in, which
+# no clean removes), so that a build after `--target clean` finds it again;
+# a source written by configure alone is one that clean deletes.
 function(_kv_test_paths)
   get_property(_programs GLOBAL PROPERTY _KV_TEST_PROGRAMS)
   foreach(_program IN LISTS _programs)
@@ -118,7 +121,7 @@ function(_kv_test_paths)
     endforeach()
     set_property(TARGET ${_program} PROPERTY COMPILE_DEFINITIONS ${_kept})
     set(_file "${_binary_dir}/kv_test_paths/${_program}.cpp")
-    file(GENERATE OUTPUT "${_file}" CONTENT
+    file(GENERATE OUTPUT "${_file}.in" CONTENT
 "// Written by cmake/KvTesting.cmake: the paths this test program names.
 #include <cstring>
 
@@ -137,6 +140,12 @@ ${_table}  };
   return \"\";
 }
 ")
+    add_custom_command(OUTPUT "${_file}" COMMAND ${CMAKE_COMMAND} -E copy "${_file}.in" "${_file}"
+                       DEPENDS "${_file}.in" VERBATIM)
+    # A source made by a command of this folder reaches a program of
+    # another folder through a target of this one.
+    add_custom_target(${_program}_paths DEPENDS "${_file}")
+    add_dependencies(${_program} ${_program}_paths)
     target_sources(${_program} PRIVATE "${_file}")
   endforeach()
 endfunction()

@@ -63,6 +63,10 @@ std::string lock_EntryFileName(std::string_view file, int which);
 std::string lock_Pattern(std::string_view directory);
 // 1 when a file name matches lock_Pattern's pattern.
 int lock_MatchesPattern(std::string_view name);
+// Whether a file name is one the lock layer makes: a lock list or a guard
+// ("a.tx_", "a.tx$", "a.___"), or a file made on the way to one or aside
+// from one ("a.tx$_<pid>.<n>", "a.tx$_<pid>.stale").
+bool lock_IsLockFileName(std::string_view name);
 // The text of a state, with the owner of the line for state 2.
 void lock_StateText(std::string_view line, std::string* out, int state);
 // Splits "locked by <user> <date> <time>" (a user may hold one blank).

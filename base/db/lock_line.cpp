@@ -92,6 +92,21 @@ int lock_MatchesPattern(std::string_view name) {
   return length >= 1 && length <= 3 && name.back() == '_' ? 1 : 0;
 }
 
+bool lock_IsLockFileName(std::string_view name) {
+  // An extension of one to three characters ending in a lock mark, where
+  // the name ends or a temporary's "_<pid>..." begins.
+  for (std::size_t dot = name.find('.'); dot != std::string_view::npos; dot = name.find('.', dot + 1)) {
+    for (std::size_t length = 1; length <= 3 && dot + length < name.size(); ++length) {
+      const char mark = name[dot + length];
+      if (mark == '.') break;
+      if (mark != '_' && mark != '$') continue;
+      const std::size_t after = dot + length + 1;
+      if (after == name.size() || name[after] == '_') return dot > 0;
+    }
+  }
+  return false;
+}
+
 void lock_StateText(std::string_view line, std::string* out, int state) {
   if (out == nullptr) return;
   if (state == 2 && !line.empty() && line[0] == 'd') state = 1;

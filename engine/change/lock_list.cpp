@@ -10,6 +10,7 @@
 #include "base/sys/dir_lift.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_time.h"
+#include "base/text/held_reports.h"
 #include "base/text/message.h"
 #include "engine/cil/product_checks.h"
 #include "engine/store/store_dirs.h"
@@ -154,10 +155,19 @@ namespace {
 // Removes our transient line; false (reported) when it could not be. A
 // refusal counts only while a transient line for the file is still there:
 // a line already gone (its list went with a removed version directory)
-// blocks nobody.
+// blocks nobody. What the unlock said of the files of a directory that went
+// meanwhile (a release took it) is no news either.
 bool UnlockEntry(const char* context, const std::string& file) {
+  HeldReports held;
   std::string state;
-  if (lock_Unlock(file, 'd', &state, {}) != -1 || lock_Query(file, 'd') == 0) return true;
+  const bool done = lock_Unlock(file, 'd', &state, {}) != -1 || lock_Query(file, 'd') == 0;
+  int error = 0;
+  if (done && held.Any() && rafcc_IsDir(sys_DirectoryOf(file), error) != 1) {
+    held.Drop();
+    return true;
+  }
+  held.Pass();
+  if (done) return true;
   msg_ReportF(MSG_ERROR, "%s: %s: can not unlock: %s", context, file.c_str(), state.c_str());
   return false;
 }

@@ -4,7 +4,10 @@
 // copied: the environment then refers to the release's document versions.
 #include "base/db/cil_record.h"
 #include "base/db/lock.h"
+#include "base/sys/file_tests.h"
+#include "base/text/held_reports.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 #include "engine/cil/cil_model.h"
 #include "engine/cil/product_checks.h"
 #include "engine/commands/compare.h"
@@ -94,9 +97,38 @@ void ReportConflicts(const char* context, CilModel& model, const std::string& pr
   }
 }
 
+// Whether the environment is still listed in the product, as a work
+// version. Reports nothing.
+bool ListedAsWork(const std::string& product, const std::string& environment) {
+  SilenceScope quiet;
+  CilModel model;
+  return model.Open(product) == 0 && model.FindVersion(environment) == 0 && model.IsWorkVersion();
+}
+
+// Locks the environment's cil. A release of the environment that runs
+// meanwhile takes its directory, lock lists and all, once it has taken the
+// version out of the product: a lock taken then fails for want of its
+// files, in the lock layer's words. The refusal says instead that the
+// version is being released, as it does when the release holds the
+// version's lock.
+int LockEnvironment(const char* context, const std::string& product, const std::string& environment,
+                    LockList& locks) {
+  VersionDirectory directory(product, environment, "", context);
+  int error = 0;
+  const bool had_directory = !directory.Directory().empty() && rafcc_IsDir(directory.Directory(), error) == 1;
+  HeldReports held;
+  if (locks.LockCil(product, context, std::string_view(environment), true) == 0) return 0;
+  if (had_directory &&
+      (lock_VersionInChange(directory.Directory()) == 1 || !ListedAsWork(product, environment))) {
+    held.Drop();
+    cmd_ReportBeingReleased(context, product, environment);
+  }
+  return -1;
+}
+
 int Bringover(const char* context, const std::string& product, const std::string& integration,
               const std::string& environment, LockList& locks) {
-  if (locks.LockCil(product, context, std::string_view(environment), true) != 0) return -1;
+  if (LockEnvironment(context, product, environment, locks) != 0) return -1;
   CilModel model;
   if (cmd_OpenProduct(context, model, product, true) != 0) return -1;
   if (model.FindVersion(environment) != 0) {

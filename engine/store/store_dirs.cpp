@@ -6,11 +6,13 @@
 #include "base/doc/doc_handle.h"
 #include "base/db/cil_files.h"
 #include "base/db/cil_location.h"
+#include "base/db/lock.h"
 #include "base/names/path_parts.h"
 #include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/shared_lift.h"
 #include "base/sys/sys_path.h"
+#include "base/sys/sys_time.h"
 #include "base/text/message.h"
 #include "base/text/silence_scope.h"
 
@@ -171,9 +173,33 @@ int VersionDirectory::Create() {
   return 0;
 }
 
+namespace {
+
+// Whether the directory holds nothing but files of the lock layer.
+bool HoldsOnlyLockFiles(const std::string& directory) {
+  std::vector<std::string> names;
+  if (sys_ReadDir(directory, names) != 0) return false;
+  for (const std::string& name : names) {
+    int error = 0;
+    if (!lock_IsLockFileName(name) || rafcc_IsDir(directory + name, error) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int VersionDirectory::Remove() {
   if (directory_.empty()) return -1;
-  return rafcc_RemoveDir(directory_) == 1 ? 0 : -1;
+  // A writer that came as the version's files went finds the version gone
+  // and gives up, but its lock list or guard may stand here for a moment
+  // after the files were deleted: the directory goes once they have. A
+  // waiter for such a writer gives up when the lock layer's waiters do.
+  const std::int64_t deadline = sys_MonotonicMs() + 2000;
+  while (rafcc_RemoveDir(directory_) != 1) {
+    if (sys_MonotonicMs() >= deadline || !HoldsOnlyLockFiles(directory_)) return -1;
+    sys_SleepMs(10);
+  }
+  return 0;
 }
 
 // --- NewStoreFiles ----------------------------------------------------------

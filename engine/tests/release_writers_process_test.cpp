@@ -4,6 +4,7 @@
 // comes in the middle of it: a write that answers 0 is in the release, and
 // one the release refuses says so.
 #include <cstdlib>
+#include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -114,15 +115,17 @@ class ReleaseAgainstWriters : public ::testing::Test {
 
   std::string File(const std::string& name) const { return store_.Root() + name; }
 
-  // Waits (up to ten seconds) until one of the files is there: the other
-  // process has reached the step the test wants to come in at.
+  // Waits until one of the files is there: the other process has reached
+  // the step the test wants to come in at. The bound is one on a hang of
+  // the traced process's start, not on its speed.
   bool WaitFor(const std::vector<std::string>& names) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
       for (const std::string& name : names)
         if (LifeStore::Exists(name)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    std::fprintf(stderr, "test set-up: the other process made none of these within 60 s: %s ...\n", names[0].c_str());
     return false;
   }
 
@@ -354,6 +357,55 @@ TEST_F(BringoverAgainstRelease, AReleaseThatStartsDuringABringoverTakesItsEntrie
   const int released = release.Wait();
   const int brought = bringover.Wait();
   ExpectNothingLost(brought, bringover.Output(), released, release.Output());
+}
+
+// The two started together, untraced, many times over (e made anew from r1
+// each time): whichever way they meet, the release answers 0 and takes e's
+// directory whole, and the bring-over either is in the release or refuses
+// in one line of its own.
+TEST_F(BringoverAgainstRelease, StartedTogetherTheyLeaveNothingBehind) {
+  const std::string e = store_.WorkDir("p", "e");
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  int tries = 0;
+  for (; tries < 150 && std::chrono::steady_clock::now() < end; ++tries) {
+    const std::string release = "r" + std::to_string(tries + 3);
+    if (tries > 0) {
+      ASSERT_EQ(store_.RunHere("update product p e r1"), 0);
+    }
+    // Each starts first half the time, the other up to 3.5 ms later: the
+    // second then meets the first at each of its steps in turn.
+    std::vector<std::vector<std::string>> words = {{"bringover", "version", "p", "r2", "e"},
+                                                   {"release", "product", "p", "e", release}};
+    if (tries % 2 == 1) std::swap(words[0], words[1]);
+    Started first(Command(words[0]), File(words[0][0] + ".out"));
+    std::this_thread::sleep_for(std::chrono::microseconds(tries / 2 % 8 * 500));
+    Started second(Command(words[1]), File(words[1][0] + ".out"));
+    const int first_rc = first.Wait();
+    const int second_rc = second.Wait();
+    const bool bringover_first = tries % 2 == 0;
+    const int brought = bringover_first ? first_rc : second_rc;
+    const int released = bringover_first ? second_rc : first_rc;
+    const std::string brought_said = (bringover_first ? first : second).Output();
+    const std::string released_said = (bringover_first ? second : first).Output();
+    SCOPED_TRACE("try " + std::to_string(tries + 1));
+    ASSERT_EQ(released, 0) << released_said;
+    EXPECT_EQ(released_said, "") << "the release said more than nothing";
+    if (brought == 0) {
+      EXPECT_EQ(store_.Run({"show", "difference", "p", "r2", release}).output, "")
+          << "a bring-over that answered 0 is missing from the release";
+    } else {
+      EXPECT_TRUE(brought_said == "bringover version: version is being released: (p;e)\n" ||
+                  brought_said == "bringover version: unknown version: (p;e)\n" ||
+                  brought_said == "bringover version: unknown version: e\n")
+          << brought_said;
+    }
+    if (LifeStore::Exists(e)) {
+      std::string left;
+      for (const auto& entry : fs::directory_iterator(e)) left += " " + entry.path().filename().string();
+      FAIL() << "the released environment's directory stays, holding:" << left;
+    }
+  }
+  RecordProperty("tries", tries);
 }
 
 // A merge into the environment takes the product's owner file, which the

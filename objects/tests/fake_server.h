@@ -74,7 +74,7 @@ class FakeServer {
       say(testcause::FileError("cannot start", args[0], error));
       return;
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(testcause::kStartSeconds);
     while (std::chrono::steady_clock::now() < deadline) {
       std::string text = ReadFile(dir_ + "/port");
       if (!text.empty()) {
@@ -89,7 +89,7 @@ class FakeServer {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    say("no port within 10 s");
+    say("no port within " + std::to_string(testcause::kStartSeconds) + " s");
   }
   ~FakeServer() {
     if (pid_ > 0 && !Exited(0)) {

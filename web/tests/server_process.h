@@ -1,6 +1,7 @@
 // A web server the tests start in the foreground: a free loopback port to
 // give it, its tree handed to the account it serves as, the process started
-// from an argument vector, a bounded wait for its port, and SIGTERM (then
+// from an argument vector, a wait for its port that bounds a hang
+// (testcause::kStartSeconds), and SIGTERM (then
 // SIGKILL after 10 s) when the owner goes.
 #pragma once
 
@@ -77,8 +78,9 @@ class ServerProcess {
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
-  // Starts the program and waits up to 15 s for `port` to take
-  // connections; false when it did not start or never listened.
+  // Starts the program and waits up to testcause::kStartSeconds for `port`
+  // to take connections; false (said on standard error) when it did not
+  // start or never listened.
   bool Start(std::vector<std::string> args, int port) {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -93,7 +95,7 @@ class ServerProcess {
       pid_ = -1;
       return false;
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(testcause::kStartSeconds);
     while (std::chrono::steady_clock::now() < deadline) {
       TcpStream probe;
       if (probe.Create(std::string("127.0.0.1"), port) >= 0 && probe.Connect() == 1) return true;
@@ -106,6 +108,8 @@ class ServerProcess {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    std::fprintf(stderr, "test set-up: %s did not listen on port %d within %d s\n", args[0].c_str(), port,
+                 testcause::kStartSeconds);
     return false;
   }
 

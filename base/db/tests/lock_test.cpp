@@ -36,6 +36,12 @@ TEST(LockLineTest, FileNamesBesideTheLockedFile) {
   EXPECT_EQ(lock_Pattern("/s/"), "/s/*.??_");
   for (const char* name : {"doc.tx_", "doc.c_", "doc.___", "cillock.ci_"}) EXPECT_EQ(lock_MatchesPattern(name), 1) << name;
   for (const char* name : {"doc.txt", "doc.tx$", "doc_", ".tx_", "doc.abcd_"}) EXPECT_EQ(lock_MatchesPattern(name), 0) << name;
+  // What a directory holds while locks are taken in it, and what else.
+  for (const char* name : {"doc.tx_", "doc.tx$", "doc.___", "doc.$$$", "cil.ci$_4711.0", "cil.ci$_4711.stale",
+                           "cil.c_4711_93.ci_"})
+    EXPECT_TRUE(lock_IsLockFileName(name)) << name;
+  for (const char* name : {"doc.txt", "doc.t_x", "doc_", ".tx_", "doc.abcd_", "a.b_c.txt", "doc"})
+    EXPECT_FALSE(lock_IsLockFileName(name)) << name;
 }
 
 TEST(LockLineTest, FieldsOfBothFormsAndStateTexts) {

@@ -61,10 +61,15 @@ class PythonPeer {
   PythonPeer(const PythonPeer&) = delete;
   PythonPeer& operator=(const PythonPeer&) = delete;
 
-  // The port from the first line; -1 when none came within the time.
+  // The port from the first line; -1 (said on standard error) when none
+  // came before the script ended or within testcause::kStartSeconds.
   int Port() {
-    std::string line = Line(10000);
-    return line.empty() ? -1 : std::stoi(line);
+    std::string line = Line(testcause::kStartSeconds * 1000);
+    if (line.empty()) {
+      std::fprintf(stderr, "test set-up: the python3 peer printed no port within %d s\n", testcause::kStartSeconds);
+      return -1;
+    }
+    return std::stoi(line);
   }
 
   // The next line the script prints, without LF; "" when none came within

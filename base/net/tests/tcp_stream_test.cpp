@@ -54,8 +54,9 @@ TEST_F(TcpStreamTest, AcceptedStreamKnowsItsPeerAndReadsLines) {
                     "c = socket.create_connection(('127.0.0.1', " + std::to_string(stream_.LocalPort()) + "))\n"
                     "c.sendall(b'a\\r\\nsecond\\npartial')\n"
                     "time.sleep(30)\n");
-  std::unique_ptr<TcpStream> accepted = stream_.Accept(10, 0);
-  ASSERT_NE(accepted, nullptr);
+  // The wait bounds a hang of the client's start, not its speed.
+  std::unique_ptr<TcpStream> accepted = stream_.Accept(testcause::kStartSeconds, 0);
+  ASSERT_NE(accepted, nullptr) << "the python3 client did not connect within " << testcause::kStartSeconds << " s";
   EXPECT_EQ(accepted->peer_address().ToEscaped(), "127.0.0.1");
   std::string text;
   int length = -1;

@@ -64,6 +64,11 @@ inline std::string MissingProgram(const std::string& program) {
   return program + " is not installed (not found on PATH); scripts/install-deps installs what the tests need";
 }
 
+// How long a test waits for a peer process it started (a server, a python
+// peer, an X server) to come up: a bound on a hang, not a measure of speed.
+// Two loaded cores may take many seconds to start one.
+inline constexpr int kStartSeconds = 60;
+
 // A loopback port that could not be had, in words.
 inline std::string NoFreePort(int error) {
   return std::string("no free port on 127.0.0.1: ") + std::strerror(error);

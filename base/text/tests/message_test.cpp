@@ -1,4 +1,5 @@
 #include "base/text/message.h"
+#include "base/text/held_reports.h"
 #include "base/text/silence_scope.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,32 @@ TEST_F(MessageTest, FormattedReportIsNeverCut) {
   msg_ReportF(MSG_ERROR, "%s: unknown product: %s", "release product", long_name.c_str());
   ASSERT_EQ(g_sunk.size(), 1u);
   EXPECT_EQ(g_sunk[0].text, "release product: unknown product: " + long_name);
+}
+
+TEST_F(MessageTest, HeldReportsArePassedOnInOrderOrDropped) {
+  Recorder catcher;
+  CatcherScope scope(&catcher);
+  {
+    HeldReports held;
+    msg_Report("first", MSG_ERROR);
+    msg_Report("second", MSG_WARNING);
+    EXPECT_TRUE(catcher.got.empty()) << "held until the caller decides";
+    held.Pass();
+    msg_Report("after the pass", MSG_ERROR);
+  }
+  {
+    HeldReports held;
+    msg_Report("dropped", MSG_ERROR);
+    held.Drop();
+  }
+  {
+    HeldReports held;
+    msg_Report("passed at the end of the scope", MSG_ERROR);
+  }
+  EXPECT_EQ(catcher.got, (std::vector<Caught>{{"first", 8},
+                                              {"second", 4},
+                                              {"after the pass", 8},
+                                              {"passed at the end of the scope", 8}}));
 }
 
 }  // namespace

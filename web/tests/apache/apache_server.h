@@ -38,7 +38,8 @@ class ApacheServer {
   static constexpr char kModules[] = "/usr/lib/apache2/modules/";
 
   // Writes the configuration and the served files, starts the server and
-  // waits up to 15 s for its port. ok() tells whether it answers.
+  // waits for its port (ServerProcess::Start). ok() tells whether it
+  // answers.
   explicit ApacheServer(const std::string& extra_config = "") {
     root_ = dir_.path();
     port_ = FreePort();
