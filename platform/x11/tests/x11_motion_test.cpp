@@ -41,17 +41,7 @@ bool g_clicked = false;
 
 LRESULT MotionProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      RECT r;
-      GetClientRect(hwnd, &r);
-      HBRUSH b = CreateSolidBrush(g_clicked ? kClicked : kIdle);
-      FillRect(dc, &r, b);
-      DeleteObject(b);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT: PaintClient(hwnd, g_clicked ? kClicked : kIdle); return 0;
     case WM_MOUSEMOVE:
       ++g_moves;
       g_last = POINT{static_cast<short>(LOWORD(l)), static_cast<short>(HIWORD(l))};
@@ -105,18 +95,6 @@ class MotionTest : public ::testing::Test {
     // anything is counted.
     ASSERT_TRUE(MoveTo(POINT{kLeft + 5, kTop + 50}));
     PumpUntil([] { return false; }, 200);
-  }
-
-  template <class Done>
-  bool PumpUntil(Done done, int ms = kWaitMs) {
-    auto until = Clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-      MSG m;
-      while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-      if (done()) return true;
-      if (Clock::now() >= until) return false;
-      WaitForInput(Now() + 20);
-    }
   }
 
   void Warp(POINT screen) {
