@@ -226,13 +226,15 @@ bool IsManaged(const Window& w) {
 // disabled top-level window swallows the point (*blocked). The topmost is
 // the one the screen shows there when the backend knows the stacking (a
 // window manager raises and lowers windows without the layer's knowing);
-// else the last in the layer's own order.
-HWND DeepestAt(POINT screen, bool* blocked) {
+// else the last in the layer's own order. Asking the backend may cost a
+// round trip to the server: a caller that already knows (the window a
+// pointer motion arrived in) says so.
+HWND DeepestAt(POINT screen, bool* blocked, HWND shownTop) {
   if (blocked != nullptr) *blocked = false;
   State& s = St();
   HWND found = nullptr;
-  HWND shown = nullptr;
-  if (s.backend != nullptr && s.backend->TopLevelAt(screen, &shown)) {
+  HWND shown = shownTop;
+  if (shown != nullptr || (s.backend != nullptr && s.backend->TopLevelAt(screen, &shown))) {
     Window* w = Find(shown);
     if (w == nullptr || !(w->style & WS_VISIBLE)) return nullptr;
     if (w->style & WS_DISABLED) {

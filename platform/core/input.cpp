@@ -22,11 +22,12 @@ void Feed(RawInput in) {
   St().raw.push_back(in);
 }
 
-void FeedMouse(RawInput::Kind kind, int x, int y, int button) {
+void FeedMouse(RawInput::Kind kind, int x, int y, int button, HWND shownTop = nullptr) {
   RawInput in;
   in.kind = kind;
   in.pt = POINT{x, y};
   in.button = button;
+  in.shownTop = shownTop;
   Feed(in);
 }
 
@@ -73,7 +74,7 @@ HWND MouseTarget(const RawInput& in, LRESULT* hit) {
     return s.capture;
   }
   bool blocked = false;
-  HWND target = DeepestAt(in.pt, &blocked);
+  HWND target = DeepestAt(in.pt, &blocked, in.shownTop);
   if (target == nullptr || blocked) return nullptr;
   *hit = Send(target, WM_NCHITTEST, 0, MAKELPARAM(in.pt.x, in.pt.y));
   if (Find(target) == nullptr || *hit == HTNOWHERE || *hit == HTTRANSPARENT || *hit == HTERROR) return nullptr;
@@ -237,6 +238,7 @@ bool ResolveRawInput() {
 namespace input {
 
 void MoveMouse(int x, int y) { FeedMouse(RawInput::kMove, x, y, 0); }
+void MoveMouseIn(HWND top, int x, int y) { FeedMouse(RawInput::kMove, x, y, 0, top); }
 void Press(Button b, int x, int y) { FeedMouse(RawInput::kButtonDown, x, y, b); }
 void Release(Button b, int x, int y) { FeedMouse(RawInput::kButtonUp, x, y, b); }
 

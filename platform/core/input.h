@@ -24,6 +24,10 @@ namespace input {
 enum Button { kLeft = 0, kRight = 1, kMiddle = 2 };
 
 void MoveMouse(int x, int y);
+// The same, where the backend saw the pointer arrive inside the top-level
+// window `top`, the one the screen shows there: finding the window under
+// the point then asks the backend nothing.
+void MoveMouseIn(HWND top, int x, int y);
 void Press(Button b, int x, int y);
 void Release(Button b, int x, int y);
 void Click(Button b, int x, int y);  // press and release

@@ -135,6 +135,9 @@ struct RawInput {
   int wheel = 0;
   char16_t text = 0;  // kText: a character typed that no virtual key gives
   std::int64_t time = 0;
+  // kMove: the top-level window the backend saw the pointer arrive in (the
+  // one the screen shows at pt then); null when it does not know.
+  HWND shownTop = nullptr;
 };
 
 struct Slot {
@@ -255,7 +258,9 @@ POINT WindowOriginInSurface(const Window& w);
 // WS_CLIPCHILDREN, its children are cut away.
 Region VisibleRegion(const Window& w, bool clientOnly);
 
-HWND DeepestAt(POINT screen, bool* blocked);
+// shownTop: the top-level window known to be shown at the point, so that
+// the backend need not be asked; null to ask it.
+HWND DeepestAt(POINT screen, bool* blocked, HWND shownTop = nullptr);
 
 // Painting helpers (paint.cpp).
 void InvalidateClient(HWND hwnd, const RECT* rect, bool erase, bool withChildren);

@@ -872,7 +872,19 @@ bool X11Backend::Handle(void* raw) {
         return true;
       }
       return false;
-    case MotionNotify: input::MoveMouse(e.xmotion.x_root, e.xmotion.y_root); return true;
+    case MotionNotify: {
+      FollowingMotions(&e);
+      // With no button held nothing grabs the pointer: the server delivers
+      // a motion to the window the pointer is in, the topmost there (ours
+      // have no child windows), and the layer need not ask it again.
+      const unsigned int buttons = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
+      if ((e.xmotion.state & buttons) == 0 && e.xmotion.same_screen) {
+        input::MoveMouseIn(hwnd, e.xmotion.x_root, e.xmotion.y_root);
+      } else {
+        input::MoveMouse(e.xmotion.x_root, e.xmotion.y_root);
+      }
+      return true;
+    }
     case ButtonPress:
     case ButtonRelease: {
       bool down = e.type == ButtonPress;
@@ -932,6 +944,23 @@ bool X11Backend::Handle(void* raw) {
       return true;
     }
     default: return false;
+  }
+}
+
+// Only where the pointer ends up counts: motions already here that follow
+// this one in the same window, with the same buttons and keys, are taken
+// and the last stands for them all (a client that handled each one would
+// fall behind the pointer whenever handling one takes longer than the
+// next takes to come). Anything else ends the run.
+void X11Backend::FollowingMotions(void* raw) {
+  XEvent& e = *static_cast<XEvent*>(raw);
+  XEvent next;
+  while (XEventsQueued(dpy_, QueuedAfterReading) > 0) {
+    XPeekEvent(dpy_, &next);
+    if (next.type != MotionNotify || next.xmotion.window != e.xmotion.window ||
+        next.xmotion.state != e.xmotion.state || next.xmotion.same_screen != e.xmotion.same_screen)
+      return;
+    XNextEvent(dpy_, &e);
   }
 }
 

@@ -25,6 +25,12 @@
 // state (_NET_WM_STATE) as the placement, its
 // close button as WM_CLOSE (WM_DELETE_WINDOW).
 //
+// Pointer motions ask the server nothing: motions already queued together
+// in one window are taken as the last of them, and one that comes with no
+// button held names the window it arrived in as the one shown under the
+// pointer (TopLevelAt, a round trip or more, is left to presses, releases
+// and drops, and to motions while a button holds the pointer grabbed).
+//
 // Waiting: poll() on the connection and a wake pipe until the next timer.
 // A wait that cannot poll answers kFailed from then on; a lost server
 // ends the program through Xlib's connection-loss handler (Xlib cannot go
@@ -114,6 +120,9 @@ class X11Backend final : public Backend {
 
   X11Backend() = default;
   bool Handle(void* event);  // true when it fed input
+  // Takes the motions queued right after the motion `event` in its window
+  // into it: the event becomes the last of them.
+  void FollowingMotions(void* event);
   void PutImage(const Top& t, const RECT& r);
   // Draws again the part of the top window an Expose event names (`raw` is
   // its XEvent).

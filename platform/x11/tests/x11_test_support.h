@@ -20,6 +20,10 @@
 
 #include "base/sys/proc/sys_process.h"
 #include "platform/base/backend.h"
+#include "platform/core/gdi.h"
+#include "platform/core/message.h"
+#include "platform/core/paint.h"
+#include "platform/core/window.h"
 
 namespace x11test {
 
@@ -53,6 +57,32 @@ inline bool ReadPng(const std::string& path, pw::Surface* out) {
   for (auto& p : pixels) p &= 0xFFFFFF;
   out->pixels = std::move(pixels);
   return true;
+}
+
+// Runs this process's message loop until done() holds; false when it
+// still does not after `ms`.
+template <class Done>
+bool PumpUntil(Done done, int ms = kWaitMs) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    pw::MSG m;
+    while (pw::PeekMessageW(&m, nullptr, 0, 0, pw::PM_REMOVE)) pw::DispatchMessageW(&m);
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    pw::WaitForInput(pw::Now() + 20);
+  }
+}
+
+// A window's WM_PAINT: its client area in one colour.
+inline void PaintClient(pw::HWND hwnd, pw::COLORREF colour) {
+  pw::PAINTSTRUCT ps;
+  pw::HDC dc = pw::BeginPaint(hwnd, &ps);
+  pw::RECT r;
+  pw::GetClientRect(hwnd, &r);
+  pw::HBRUSH b = pw::CreateSolidBrush(colour);
+  pw::FillRect(dc, &r, b);
+  pw::DeleteObject(b);
+  pw::EndPaint(hwnd, &ps);
 }
 
 inline std::string ReadAll(const fs::path& p) {

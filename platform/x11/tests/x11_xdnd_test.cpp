@@ -39,14 +39,7 @@ HWND g_pressedWindow = nullptr;
 
 LRESULT PaintProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   if (msg == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT r;
-    GetClientRect(hwnd, &r);
-    HBRUSH b = CreateSolidBrush(g_hover ? kHover : kIdle);
-    FillRect(dc, &r, b);
-    DeleteObject(b);
-    EndPaint(hwnd, &ps);
+    PaintClient(hwnd, g_hover ? kHover : kIdle);
     return 0;
   }
   if (msg == WM_LBUTTONDOWN) {
@@ -179,17 +172,6 @@ class XdndTest : public ::testing::Test {
     UseHeadless();  // closes the connection and every window
     std::error_code ec;
     fs::remove_all(WorkDir(), ec);
-  }
-  template <class Done>
-  bool PumpUntil(Done done, int ms = kWaitMs) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= until) return false;
-      MSG m;
-      while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-      WaitForInput(Now() + 20);
-    }
-    return true;
   }
   std::string MakeFile(const std::string& name) {
     fs::path p = WorkDir() / name;
