@@ -108,7 +108,8 @@ class CilModel {
            char flag);
   // Reads the versions and entries of one main cil file (a product's, or a
   // copy written by WriteCopy whose first line is the product record).
-  int ReadCilFile(const std::string& path);
+  // `list`: a version list unless the file is a copy of another kind.
+  int ReadCilFile(const std::string& path, CilListKind list = CilListKind::kVersionList);
 
   // --- Version list ----------------------------------------------------
   int FirstVersion();
@@ -281,7 +282,7 @@ class CilModel {
   // names that list.
   bool AdmittedInCurrentList(std::string_view line);
   int ReadVersionFile(const std::string& path, size_t version, bool missing_is_empty);
-  int ReadMainFile(const std::string& path, StoreFileStamp* stamp);
+  int ReadMainFile(const std::string& path, StoreFileStamp* stamp, CilListKind list = CilListKind::kVersionList);
   // Keeps a line of no kind after the line `after` of its file: with the
   // version whose entries the file holds, or (none) at the main file's head.
   void KeepOtherLine(std::string_view line, Version* version, std::string_view after);
