@@ -156,6 +156,8 @@ class CilModel {
   int NextEntry();
   int PrevEntry();
   // 0 found (now current), -1 not found, -2 a stem matched several entries.
+  // Names are compared ignoring case, but an entry named exactly as given
+  // is found before one whose name differs only in case.
   int FindEntry(std::string_view name, std::string_view doc_version, bool exact);
   // Whether the current version holds a product entry or reference named
   // `name` (ignoring case); the current entry is left where it was.
@@ -260,6 +262,11 @@ class CilModel {
   int ReplaceVersionLine(std::string_view f1, std::string_view f2, std::string_view f3,
                          std::string_view f4, std::string_view f5);
   int ReplaceEntryLine(const std::string& line);
+  // FindEntry with every name compared ignoring case.
+  int FindEntryFolded(std::string_view name, std::string_view doc_version, bool exact);
+  // The position of an entry named `name` byte for byte (of that document
+  // version when one is given), or npos.
+  size_t FindNamedAsTyped(std::string_view name, std::string_view doc_version);
   int MatchEntryAt(size_t i, std::string_view name, std::string_view doc_version, bool exact,
                    std::string_view stem, std::string_view ext);
   // Puts a line in sorted position; `kept`: its bytes lie in a buffer the
