@@ -61,7 +61,7 @@ int CilCursor::Start() {
   std::string message;
   bool not_found = false;
   ++product_list_reads;
-  if (cil_OpenFile(name, list_stream_, &message, &not_found) != 0) {
+  if (cil_OpenFile(name, list_stream_, &message, &not_found, CilListKind::kProductList) != 0) {
     ReportOpenFailure(message, not_found);
     return -1;
   }
@@ -163,10 +163,10 @@ int CilCursor::NextProduct() {
   }
 }
 
-int CilCursor::OpenListFile(const std::string& name) {
+int CilCursor::OpenListFile(const std::string& name, CilListKind list) {
   std::string message;
   bool not_found = false;
-  if (cil_OpenFile(name, list_stream_, &message, &not_found) != 0) {
+  if (cil_OpenFile(name, list_stream_, &message, &not_found, list) != 0) {
     ReportOpenFailure(message, not_found);
     return -1;
   }
@@ -190,7 +190,7 @@ int CilCursor::OpenDefaultVersion() {
 
   std::string file;
   if (cil_ProductCilFile(name, directory, file) != 0) return -1;
-  if (OpenListFile(file) != 0) return -1;
+  if (OpenListFile(file, CilListKind::kVersionList) != 0) return -1;
   CilRecord version;
   for (;;) {
     int result = list_stream_.ReadLine(line_);
@@ -212,7 +212,7 @@ int CilCursor::OpenDefaultVersion() {
   if (version.IsWorkVersion()) {
     list_stream_.Close();
     if (cil_SubDirFile(name, directory, version.VersionLine(), file) != 0) return -1;
-    if (OpenListFile(file) != 0) {
+    if (OpenListFile(file, CilListKind::kWorkList) != 0) {
       list_at_end_ = true;
       return -1;
     }
@@ -336,7 +336,7 @@ int CilCursor::OpenProductAt(std::string_view name, std::string_view location) {
   std::string file;
   if (cil_ProductCilFile(product_entry_.ProductName(), ProductLocation(), file) != 0) return -1;
   if (!cil_FileExists(file)) return -1;
-  if (OpenListFile(file) != 0) return -1;
+  if (OpenListFile(file, CilListKind::kVersionList) != 0) return -1;
   started_ = true;
   return 0;
 }
@@ -359,7 +359,7 @@ int CilCursor::NextVersion() {
     if (cil_ProductCilFile(product_entry_.ProductName(), ProductLocation(), file) != 0) return -1;
     std::string message;
     bool not_found = false;
-    if (cil_OpenFile(file, product_stream_, &message, &not_found) != 0) {
+    if (cil_OpenFile(file, product_stream_, &message, &not_found, CilListKind::kVersionList) != 0) {
       if (message.empty() || not_found) {
         msg_ReportF(MSG_ERROR, "File not found: %s", file.c_str());
       } else {
@@ -408,7 +408,7 @@ int CilCursor::NextEntryLine() {
     // A work version without its file (yet) has no entries.
     std::string message;
     bool not_found = false;
-    int result = cil_OpenFile(file, work_stream_, &message, &not_found);
+    int result = cil_OpenFile(file, work_stream_, &message, &not_found, CilListKind::kWorkList);
     if (result != 0) {
       if (not_found) return -2;
       cil_ReportReadFailure(message);

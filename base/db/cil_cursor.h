@@ -106,7 +106,7 @@ class CilCursor {
   bool PassesMode(const CilRecord& entry) const;
   int OpenDefaultVersion();
   int FindByPath(std::string_view path, std::string_view name);
-  int OpenListFile(const std::string& name);
+  int OpenListFile(const std::string& name, CilListKind list);
   int ReadEntryFromList(std::string_view component);
   void ResetRecords();
   void CloseAll();

@@ -1,5 +1,6 @@
 #include "base/db/cil_files.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
@@ -58,10 +59,10 @@ int cil_CheckHeader(std::string_view line) {
   return digits && !negative && number >= 1 && number <= kFormatNumber ? 1 : 0;
 }
 
-bool cil_BytesWhole(std::string_view bytes) {
+bool cil_BytesWhole(std::string_view bytes, CilListKind list) {
   if (bytes.empty() || bytes.back() != '\n') return false;
   // The header is cil_OpenFile's to judge; the records follow it.
-  return cil_FirstRefusedLine(bytes.substr(bytes.find('\n') + 1)) == std::string_view::npos;
+  return cil_FirstRefusedLine(bytes.substr(bytes.find('\n') + 1), list) == std::string_view::npos;
 }
 
 namespace {
@@ -83,6 +84,21 @@ ReadFailures& TheReadFailures() {
 }  // namespace
 
 std::string cil_DamagedMessage(std::string_view file) { return std::string(kDamaged) + std::string(file); }
+
+std::string cil_RefusalMessage(std::string_view file, std::string_view bytes, CilListKind list) {
+  const std::size_t header_end = bytes.find('\n');
+  if (header_end == std::string_view::npos) return cil_DamagedMessage(file);
+  const std::size_t at = cil_FirstRefusedLine(bytes.substr(header_end + 1), list);
+  if (at == std::string_view::npos) return cil_DamagedMessage(file);
+  const std::string_view rest = bytes.substr(header_end + 1 + at);
+  const std::string_view line = cil_LineWithoutCr(rest.substr(0, rest.find('\n')));
+  if (line.size() <= CilRecord::kMaxLine) return cil_DamagedMessage(file);
+  // The lines before it, the header among them, and then this one.
+  const auto before = bytes.substr(0, header_end + 1 + at);
+  const std::size_t number = static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
+  return msg_Format("Line %zu longer than %zu characters in file %.*s", number, CilRecord::kMaxLine,
+                    static_cast<int>(file.size()), file.data());
+}
 
 void cil_ReportReadFailure(const std::string& message) {
   if (message.empty()) return;
@@ -108,10 +124,11 @@ unsigned long long cil_DamagedLists() { return TheReadFailures().damaged; }
 
 const std::string& cil_LastReadFailure() { return TheReadFailures().last; }
 
-int cil_OpenFile(const std::string& name, CilStream& stream, std::string* message, bool* not_found) {
+int cil_OpenFile(const std::string& name, CilStream& stream, std::string* message, bool* not_found,
+                 CilListKind list) {
   std::string text;
   bool missing = false;
-  int result = stream.OpenRead(name, &text, &missing);
+  int result = stream.OpenRead(name, &text, &missing, list);
   if (not_found) *not_found = missing;
   if (result != 0) {
     if (message) *message = text;
@@ -129,7 +146,10 @@ int cil_OpenFile(const std::string& name, CilStream& stream, std::string* messag
     return -1;
   }
   if (!stream.Whole()) {
-    if (message) *message = cil_DamagedMessage(name);
+    if (message) {
+      const std::shared_ptr<const std::string> bytes = stream.Bytes();
+      *message = bytes ? cil_RefusalMessage(name, *bytes, list) : cil_DamagedMessage(name);
+    }
     stream.Close();
     return -1;
   }

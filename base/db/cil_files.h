@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/db/cil_list_kind.h"
 #include "base/db/cil_stream.h"
 
 class CilRecord;
@@ -29,17 +30,23 @@ int cil_CheckHeader(std::string_view line);
 // read file %s", "Illegal format in file %s" or, for a file that is not
 // whole (cil_BytesWhole), "damaged version list: %s". Reports nothing: callers
 // report the message at level 8 unless the file simply does not exist.
-int cil_OpenFile(const std::string& name, CilStream& stream, std::string* message, bool* not_found);
+// `list` says which list the file is (cil_list_kind.h).
+int cil_OpenFile(const std::string& name, CilStream& stream, std::string* message, bool* not_found,
+                 CilListKind list = CilListKind::kAny);
 
 // Whether the bytes of a database file are whole: its last line ends as the
 // writers end every line (CR LF; LF alone is read too) and the lines after
 // the header are whole records, each once (CilListCheck). A file cut short
 // at a line's end reads as a shorter list otherwise, and one cut inside a
 // line as a record that was never written.
-bool cil_BytesWhole(std::string_view bytes);
+bool cil_BytesWhole(std::string_view bytes, CilListKind list = CilListKind::kAny);
 // "damaged version list: %s", what every reader says of a file that is not
 // whole; a command that meets it ends without writing anything it read.
 std::string cil_DamagedMessage(std::string_view file);
+// What a reader says of the bytes of a file that is not whole: for a line
+// longer than a reader takes "Line %zu longer than 300 characters in file
+// %s" (its number, the header being line 1), else cil_DamagedMessage.
+std::string cil_RefusalMessage(std::string_view file, std::string_view bytes, CilListKind list);
 
 // Reports a reader's failure to read a database file (the message of
 // cil_OpenFile or of a reader of the whole file) at level 8. Many readers

@@ -437,7 +437,7 @@ constexpr std::size_t kShortLineBytes = 16;
 
 }  // namespace
 
-CilListCheck::CilListCheck(std::size_t file_bytes, Order order) : order_(order) {
+CilListCheck::CilListCheck(std::size_t file_bytes, Order order, CilListKind list) : order_(order), list_(list) {
   // Room only: the table is made when a record needs it (most lists never
   // do), and the identities' memory is touched as they come.
   if (order == Order::kAny) keys_.reserve(file_bytes / kShortLineBytes);
@@ -648,9 +648,35 @@ void CilListCheck::NewVersion() {
   tabled_ = false;
 }
 
+namespace {
+
+// Whether a version line (its text after the '+') is a work version's: a
+// line of development and no own name ("line-ancestor-", "line-ancestor").
+bool WorkVersionLine(std::string_view rest) {
+  const std::size_t first = rest.find('-');
+  if (first == 0 || first == std::string_view::npos) return false;
+  const std::size_t second = rest.find('-', first + 1);
+  return second == std::string_view::npos || second + 1 == rest.size() || rest[second + 1] == '-';
+}
+
+}  // namespace
+
+bool CilListCheck::InItsList(char kind, std::string_view rest) {
+  // The cursor ends a work version's records at a version line where the
+  // model reads on; the model gives a work version the records after its
+  // line where the cursor skips them. No writer puts either there.
+  if (kind != '+') return !in_work_version_;
+  if (list_ == CilListKind::kWorkList) return false;
+  in_work_version_ = list_ == CilListKind::kVersionList && WorkVersionLine(rest);
+  return true;
+}
+
 bool CilListCheck::Take(std::string_view line) {
   line = cil_LineWithoutCr(line);
   if (line.empty()) return true;
+  // Every reader refuses a longer line: taken here, it would leave the
+  // list read by one reader and not by another.
+  if (line.size() > CilRecord::kMaxLine) return false;
   // The fields of every record kind are checked byte by byte, which turns
   // down a NUL there; a line of no kind is looked at for one below.
   std::string_view name;
@@ -658,7 +684,7 @@ bool CilListCheck::Take(std::string_view line) {
   const char kind = line[0];
   switch (kind) {
     case '+':
-      if (!Record(kind, line.substr(1), name, flag)) return false;
+      if (!Record(kind, line.substr(1), name, flag) || !InItsList(kind, line.substr(1))) return false;
       ++version_;
       NewVersion();
       // A version with neither line nor own name has nothing to be told
@@ -670,11 +696,12 @@ bool CilListCheck::Take(std::string_view line) {
     case '$': {
       std::string_view file;
       return DocumentRecord(std::string_view(line.data() + 1, line.size() - 1), name, file) &&
-             TakeRecord(name, Tag(version_, kind, flag), file.size());
+             InItsList(kind, {}) && TakeRecord(name, Tag(version_, kind, flag), file.size());
     }
     case '%':
     case '`':
-      return Record(kind, line.substr(1), name, flag) && TakeRecord(name, Tag(version_, kind, flag), 0);
+      return Record(kind, line.substr(1), name, flag) && InItsList(kind, {}) &&
+             TakeRecord(name, Tag(version_, kind, flag), 0);
     case '/':
       return Record(kind, line.substr(1), name, flag);
     default:
@@ -716,6 +743,7 @@ const char* CilListCheck::TakeDocuments(const char* line, const char* limit) {
         if (at != limit && *at == '-') at = Skip(kFieldChars, at + 1, limit);
       }
     }
+    if (static_cast<std::size_t>(at - line) > CilRecord::kMaxLine) break;
     while (at != limit && *at == '\r') ++at;
     if (at == limit || *at != '\n') break;
     // Its place: a stem that comes after the last one's.
@@ -781,8 +809,9 @@ bool cil_RecordTaken(std::string_view line) {
 
 namespace {
 
-std::size_t FirstRefusedLine(std::string_view records, CilListCheck::Order order, bool& out_of_order) {
-  CilListCheck check(records.size(), order);
+std::size_t FirstRefusedLine(std::string_view records, CilListCheck::Order order, CilListKind list,
+                             bool& out_of_order) {
+  CilListCheck check(records.size(), order, list);
   const char* const data = records.data();
   const char* const limit = data + records.size();
   for (std::size_t start = 0; start < records.size();) {
@@ -805,10 +834,10 @@ std::size_t FirstRefusedLine(std::string_view records, CilListCheck::Order order
 
 }  // namespace
 
-std::size_t cil_FirstRefusedLine(std::string_view records) {
+std::size_t cil_FirstRefusedLine(std::string_view records, CilListKind list) {
   bool out_of_order = false;
-  const std::size_t refused = FirstRefusedLine(records, CilListCheck::Order::kWriters, out_of_order);
-  return out_of_order ? FirstRefusedLine(records, CilListCheck::Order::kAny, out_of_order) : refused;
+  const std::size_t refused = FirstRefusedLine(records, CilListCheck::Order::kWriters, list, out_of_order);
+  return out_of_order ? FirstRefusedLine(records, CilListCheck::Order::kAny, list, out_of_order) : refused;
 }
 
 bool cil_NameBlocksAgree() {

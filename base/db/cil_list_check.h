@@ -17,6 +17,11 @@
 // document version, or a product under one flag, once; the product list
 // lists a product once under each flag.
 //
+// A line longer than the 300 characters every reader takes is refused, and
+// so are the shapes no writer puts in the list it reads (cil_list_kind.h): a
+// version line in a work version's own list, a record of a version after a
+// work version's line in a product's version list.
+//
 // A line of no kind (a comment) is taken, and written back as it stands,
 // unless it is what is left of a record: digits and separators alone (the
 // end of a cut line), a version or document record whose first byte changed
@@ -40,6 +45,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/db/cil_list_kind.h"
 
 // Where a record stands in the order the writers keep a version's
 // records: its tag (kind, flag, version), its identity and, for a document
@@ -65,7 +72,8 @@ class CilListCheck {
   CilListCheck() = default;
   // Sized at once for a file of that many bytes (records are about 30
   // bytes a line), so that the table seldom grows while the file is read.
-  explicit CilListCheck(std::size_t file_bytes, Order order = Order::kAny);
+  // `list` says which list the lines are (cil_list_kind.h).
+  explicit CilListCheck(std::size_t file_bytes, Order order = Order::kAny, CilListKind list = CilListKind::kAny);
 
   // False when the line is no whole record, or a record the file holds
   // already. Empty lines carry nothing and pass.
@@ -104,6 +112,11 @@ class CilListCheck {
   // after the last one (WrittenOrder).
   bool TakeInWritersOrder(const Key& key, const CilWrittenPlace& place, int order);
   void NewVersion();
+  // Whether a record of the kind may stand where the list is: not a version
+  // line in a work version's own list, and no record of a version after a
+  // work version's line in a product's version list (its records are in its
+  // own list). `rest` is a version line's text after its kind.
+  bool InItsList(char kind, std::string_view rest);
 
   // The identities in the order taken, and an open-addressed table of
   // them keyed by a hash worked out once: each slot holds the hash in its
@@ -115,6 +128,9 @@ class CilListCheck {
   std::vector<std::uint64_t> slots_;  // a power of two of them, or none yet
   std::uint32_t version_ = 0;
   Order order_ = Order::kAny;
+  CilListKind list_ = CilListKind::kAny;
+  // In a version list: the last version line was a work version's.
+  bool in_work_version_ = false;
   bool out_of_order_ = false;
   // Where the current version's records start in keys_, and whether they
   // are in the table.
@@ -137,7 +153,7 @@ std::string cil_RecordFault(std::string_view line);
 // The offset in `records` (the lines after a list's header, each ending in
 // '\n', a CR before it no part of the line) of the first line the check
 // refuses, or npos when it takes them all.
-std::size_t cil_FirstRefusedLine(std::string_view records);
+std::size_t cil_FirstRefusedLine(std::string_view records, CilListKind list = CilListKind::kAny);
 
 // Whether the sixteen-byte block test of name characters that the list
 // reads with takes exactly the bytes of the name characters' table, each

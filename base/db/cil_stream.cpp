@@ -37,6 +37,7 @@ struct KeptFile {
   std::shared_ptr<const std::string> bytes;
   UniqueFd held;
   unsigned long long used = 0;
+  CilListKind list = CilListKind::kAny;
 };
 
 struct KeptFiles {
@@ -79,7 +80,7 @@ bool ReadAll(int fd, const struct stat& status, std::string& bytes) {
   return true;
 }
 
-void Keep(KeptFiles& kept, const std::string& name, const struct stat& status,
+void Keep(KeptFiles& kept, const std::string& name, CilListKind list, const struct stat& status,
           std::shared_ptr<const std::string> bytes, UniqueFd fd) {
   std::erase_if(kept.files, [&](const KeptFile& file) { return file.name == name; });
   // The least used files make room, by their count and by their bytes.
@@ -92,15 +93,15 @@ void Keep(KeptFiles& kept, const std::string& name, const struct stat& status,
     kept.files.erase(std::min_element(kept.files.begin(), kept.files.end(),
                                       [](const KeptFile& a, const KeptFile& b) { return a.used < b.used; }));
   }
-  kept.files.push_back(KeptFile{name, status, std::move(bytes), std::move(fd), ++kept.clock});
+  kept.files.push_back(KeptFile{name, status, std::move(bytes), std::move(fd), ++kept.clock, list});
 }
 
 // The kept file of that (trimmed) name when it is still unchanged under the
 // name, or null; a hit counts as a kept read and records the look.
-KeptFile* KeptUnchanged(KeptFiles& kept, const std::string& trimmed) {
+KeptFile* KeptUnchanged(KeptFiles& kept, const std::string& trimmed, CilListKind list) {
   for (KeptFile& file : kept.files) {
     struct stat now {};
-    if (file.name != trimmed || sys_HeldFileUnchanged(trimmed, file.held.get(), file.status, now) != 1) continue;
+    if (file.name != trimmed || file.list != list || sys_HeldFileUnchanged(trimmed, file.held.get(), file.status, now) != 1) continue;
     sys_OpenRecordKeep(trimmed, now, true);
     file.used = ++kept.clock;
     ++kept.reads;
@@ -111,13 +112,14 @@ KeptFile* KeptUnchanged(KeptFiles& kept, const std::string& trimmed) {
 
 }  // namespace
 
-std::shared_ptr<const std::string> cil_KeptBytes(const std::string& name) {
-  const KeptFile* file = KeptUnchanged(TheKeptFiles(), rafcc_TrimmedName(name));
+std::shared_ptr<const std::string> cil_KeptBytes(const std::string& name, CilListKind list) {
+  const KeptFile* file = KeptUnchanged(TheKeptFiles(), rafcc_TrimmedName(name), list);
   return file ? file->bytes : nullptr;
 }
 
-int cil_KeptCopy(const std::string& name, std::shared_ptr<const std::string>& bytes, struct stat& status) {
-  const KeptFile* file = KeptUnchanged(TheKeptFiles(), rafcc_TrimmedName(name));
+int cil_KeptCopy(const std::string& name, CilListKind list, std::shared_ptr<const std::string>& bytes,
+                 struct stat& status) {
+  const KeptFile* file = KeptUnchanged(TheKeptFiles(), rafcc_TrimmedName(name), list);
   if (!file || file->bytes->empty()) return -1;
   const int copy = fcntl(file->held.get(), F_DUPFD_CLOEXEC, 0);
   if (copy < 0) return -1;
@@ -168,7 +170,7 @@ CilStream::~CilStream() = default;
 CilStream::CilStream(CilStream&&) noexcept = default;
 CilStream& CilStream::operator=(CilStream&&) noexcept = default;
 
-int CilStream::OpenRead(const std::string& name, std::string* message, bool* not_found) {
+int CilStream::OpenRead(const std::string& name, std::string* message, bool* not_found, CilListKind list) {
   Close();
   auto impl = std::make_unique<Impl>();
   if (not_found) *not_found = false;
@@ -177,7 +179,7 @@ int CilStream::OpenRead(const std::string& name, std::string* message, bool* not
   // A kept file still under its name, unchanged, is read from memory after
   // one look at the name: the kept descriptor holds its number, and it was
   // kept only once its times had settled (held_file.h).
-  if (const KeptFile* file = KeptUnchanged(kept, trimmed);
+  if (const KeptFile* file = KeptUnchanged(kept, trimmed, list);
       file && !file->bytes->empty() && rafcc_OpenMemory(impl->file, file->bytes->data(), file->bytes->size()) == 0) {
     impl->bytes = file->bytes;
     impl_ = std::move(impl);
@@ -197,7 +199,7 @@ int CilStream::OpenRead(const std::string& name, std::string* message, bool* not
   }
   sys_OpenRecordKeep(trimmed, status);
   const auto known = std::find_if(kept.files.begin(), kept.files.end(), [&](const KeptFile& file) {
-    return file.name == trimmed && SameFile(file.status, status);
+    return file.name == trimmed && file.list == list && SameFile(file.status, status);
   });
   if (known != kept.files.end()) {
     known->used = ++kept.clock;
@@ -212,14 +214,14 @@ int CilStream::OpenRead(const std::string& name, std::string* message, bool* not
       if (message) *message = msg_Format("Read file: %s: %s", trimmed.c_str(), sys_StrError(errno).c_str());
       return -1;
     }
-    impl->whole = bytes->empty() || cil_BytesWhole(*bytes);
+    impl->whole = bytes->empty() || cil_BytesWhole(*bytes, list);
     // A file that changed size while read is read again next time.
     const bool complete = bytes->size() == static_cast<size_t>(status.st_size);
     impl->bytes = bytes;
     // Only a whole file is kept: every use of kept bytes takes them as the
     // file's content.
     if (impl->whole && complete && status.st_size > 0 && status.st_size <= kKeptBytes && Settled(status)) {
-      Keep(kept, trimmed, status, std::move(bytes), std::move(fd));
+      Keep(kept, trimmed, list, status, std::move(bytes), std::move(fd));
     }
   }
   if (impl->bytes && !impl->bytes->empty()) {

@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/db/cil_list_kind.h"
+
 // How many opens were answered from kept bytes since the last reset, and
 // the reset (tests).
 unsigned long long cil_KeptReads();
@@ -30,12 +32,15 @@ void cil_ResetKeptFiles();
 // name (the one look at the name an open of a kept file makes), else null.
 // An answer worked out from bytes a stream read may be used again while
 // this gives the very same bytes back: bytes once let go never return.
-std::shared_ptr<const std::string> cil_KeptBytes(const std::string& name);
+// Bytes are kept as the list they were found whole as (cil_list_kind.h):
+// read as another list, the file is checked again.
+std::shared_ptr<const std::string> cil_KeptBytes(const std::string& name, CilListKind list);
 // The same for a reader that must hold the file itself (a load whose save
 // later asks whether the file is still the one read): `bytes` and `status`
 // as the file was read, and a new descriptor of the kept file for the
 // caller to close; -1 when the file is not kept unchanged.
-int cil_KeptCopy(const std::string& name, std::shared_ptr<const std::string>& bytes, struct stat& status);
+int cil_KeptCopy(const std::string& name, CilListKind list, std::shared_ptr<const std::string>& bytes,
+                 struct stat& status);
 
 class CilStream {
  public:
@@ -45,8 +50,10 @@ class CilStream {
   CilStream& operator=(CilStream&&) noexcept;
 
   // Opens for reading without reporting: 0, or -1 with the message and the
-  // not-found flag set when the file does not exist.
-  int OpenRead(const std::string& name, std::string* message, bool* not_found);
+  // not-found flag set when the file does not exist. `list` says which list
+  // the file is, for Whole().
+  int OpenRead(const std::string& name, std::string* message, bool* not_found,
+               CilListKind list = CilListKind::kAny);
   // 0 and the line; -2 at the end; -1 on an error (reported).
   int ReadLine(std::string& line);
   // The same as a view of the line, which holds until the next read or

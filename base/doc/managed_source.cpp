@@ -79,6 +79,20 @@ void CheckStemFit(CilCursor& cursor, const CilRecord& version, const Wanted& wan
   }
 }
 
+// After an entry whose name differs from the wanted one only in case, the
+// rest of the version: names that differ only in case are two records (merge
+// cil may bring both in), and the one named as typed is meant.
+void PreferNamedAsTyped(CilCursor& cursor, const CilRecord& version, const Wanted& want, Search& search) {
+  while (cursor.NextEntry() == 0) {
+    const CilRecord& other = cursor.Entry();
+    if (!other.IsDocVersion() && !want.any_record) continue;
+    if (other.EntryName() != want.path) continue;
+    if (!want.id.empty() && !cil_SameName(cursor.EntryVersion(), want.id)) continue;
+    TakeEntry(cursor, version, other, search.found);
+    return;
+  }
+}
+
 // Looks for the wanted record among the entries of the version the cursor
 // stands on; `counted` once one fits name and id.
 void SearchVersion(CilCursor& cursor, const CilRecord& version, const Wanted& want, Search& search) {
@@ -93,7 +107,11 @@ void SearchVersion(CilCursor& cursor, const CilRecord& version, const Wanted& wa
     if (!want.id.empty() && !cil_SameName(search.found.id, want.id)) continue;
     search.counted = true;
     // A name without extension must fit one document.
-    if (by_stem) CheckStemFit(cursor, version, want, search);
+    if (by_stem) {
+      CheckStemFit(cursor, version, want, search);
+    } else if (entry.EntryName() != want.path) {
+      PreferNamedAsTyped(cursor, version, want, search);
+    }
     return;
   }
 }

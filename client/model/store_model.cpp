@@ -31,7 +31,7 @@ std::string BaseFailure() {
   std::string message;
   bool not_found = false;
   SilenceScope quiet(SilenceScope::What::kReportsAndLines);
-  if (cil_OpenFile(cil_BaseFileName(), stream, &message, &not_found) == 0) return {};
+  if (cil_OpenFile(cil_BaseFileName(), stream, &message, &not_found, CilListKind::kProductList) == 0) return {};
   return message;
 }
 

@@ -410,6 +410,42 @@ int CilModel::MatchEntryAt(size_t i, std::string_view name, std::string_view doc
 }
 
 int CilModel::FindEntry(std::string_view name, std::string_view doc_version, bool exact) {
+  const int result = FindEntryFolded(name, doc_version, exact);
+  if (result == -1 || (result == 0 && EntryField1((*Entries())[current_entry_]) == name)) return result;
+  // Names that differ only in case are two records (merge cil may bring
+  // both in): the one named as typed is meant, whichever sorts first.
+  const size_t typed = FindNamedAsTyped(name, doc_version);
+  if (typed == std::string_view::npos) return result;
+  current_entry_ = typed;
+  return 0;
+}
+
+size_t CilModel::FindNamedAsTyped(std::string_view name, std::string_view doc_version) {
+  const auto& entries = *Entries();
+  const auto fits = [&](size_t i) {
+    const std::string_view line = entries[i];
+    if (EntryField1(line) != name) return false;
+    if (doc_version.empty()) return true;
+    CilRecord record;
+    record.Parse(line);
+    return record.IsDocVersion() &&
+           SameName(std::string(record.DocBranch()) + std::string(record.DocNumber()), doc_version);
+  };
+  if (const EntryIndex* index = versions_[current_version_].index.Get()) {
+    std::string_view stem, ext;
+    SplitExtension(name, stem, ext);
+    if (const std::optional<std::vector<size_t>> candidates = index->Candidates(entries, name, stem)) {
+      for (size_t i : *candidates)
+        if (fits(i)) return i;
+      return std::string_view::npos;
+    }
+  }
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (MayHaveFieldOf(entries[i], name) && fits(i)) return i;
+  return std::string_view::npos;
+}
+
+int CilModel::FindEntryFolded(std::string_view name, std::string_view doc_version, bool exact) {
   auto* entries = Entries();
   if (!entries || entries->empty()) return -1;
   std::string_view stem = name, ext;

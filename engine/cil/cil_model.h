@@ -108,7 +108,8 @@ class CilModel {
            char flag);
   // Reads the versions and entries of one main cil file (a product's, or a
   // copy written by WriteCopy whose first line is the product record).
-  int ReadCilFile(const std::string& path);
+  // `list`: a version list unless the file is a copy of another kind.
+  int ReadCilFile(const std::string& path, CilListKind list = CilListKind::kVersionList);
 
   // --- Version list ----------------------------------------------------
   int FirstVersion();
@@ -155,6 +156,8 @@ class CilModel {
   int NextEntry();
   int PrevEntry();
   // 0 found (now current), -1 not found, -2 a stem matched several entries.
+  // Names are compared ignoring case, but an entry named exactly as given
+  // is found before one whose name differs only in case.
   int FindEntry(std::string_view name, std::string_view doc_version, bool exact);
   // Whether the current version holds a product entry or reference named
   // `name` (ignoring case); the current entry is left where it was.
@@ -259,6 +262,11 @@ class CilModel {
   int ReplaceVersionLine(std::string_view f1, std::string_view f2, std::string_view f3,
                          std::string_view f4, std::string_view f5);
   int ReplaceEntryLine(const std::string& line);
+  // FindEntry with every name compared ignoring case.
+  int FindEntryFolded(std::string_view name, std::string_view doc_version, bool exact);
+  // The position of an entry named `name` byte for byte (of that document
+  // version when one is given), or npos.
+  size_t FindNamedAsTyped(std::string_view name, std::string_view doc_version);
   int MatchEntryAt(size_t i, std::string_view name, std::string_view doc_version, bool exact,
                    std::string_view stem, std::string_view ext);
   // Puts a line in sorted position; `kept`: its bytes lie in a buffer the
@@ -281,7 +289,7 @@ class CilModel {
   // names that list.
   bool AdmittedInCurrentList(std::string_view line);
   int ReadVersionFile(const std::string& path, size_t version, bool missing_is_empty);
-  int ReadMainFile(const std::string& path, StoreFileStamp* stamp);
+  int ReadMainFile(const std::string& path, StoreFileStamp* stamp, CilListKind list = CilListKind::kVersionList);
   // Keeps a line of no kind after the line `after` of its file: with the
   // version whose entries the file holds, or (none) at the main file's head.
   void KeepOtherLine(std::string_view line, Version* version, std::string_view after);

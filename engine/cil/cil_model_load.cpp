@@ -23,10 +23,10 @@ constexpr size_t kSpareEntries = 16;
 
 // Reads a database file; reports every failure except a missing file that
 // the caller takes as empty.
-int ReadDatabaseFile(const std::string& path, StoreLines& lines, bool missing_is_empty,
+int ReadDatabaseFile(const std::string& path, CilListKind list, StoreLines& lines, bool missing_is_empty,
                      bool& not_found, StoreFileStamp* stamp = nullptr) {
   std::string message;
-  const int rc = store_ReadLines(path, lines, message, not_found, stamp);
+  const int rc = store_ReadLines(path, lines, message, not_found, stamp, list);
   if (rc != 0 && !(not_found && missing_is_empty)) {
     cil_ReportReadFailure(message);
   }
@@ -118,14 +118,6 @@ int CilModel::LoadFiles(std::string_view product, std::string_view location,
       return rc;
     }
     Stamped(std::move(stamp), 0);
-    // A work version's entries live in its own file; a main file that
-    // holds some too (edited by hand) would give them twice once the
-    // version's file is written back, so such a model is never kept.
-    CilRecord record;
-    for (const Version& version : versions_) {
-      record.Parse(version.line);
-      if (record.IsWorkVersion() && !version.entries.empty()) storable_ = false;
-    }
   } else {
     AppendVersionLine("+w--");
   }
@@ -165,7 +157,10 @@ int CilModel::ReadVersionFile(const std::string& path, size_t index, bool missin
   StoreLines file;
   bool not_found = false;
   StoreFileStamp stamp;
-  const int opened = ReadDatabaseFile(path, file, missing_is_empty, not_found, &stamp);
+  // The product base is the product list; a product's work version has a
+  // list of its own.
+  const CilListKind list = missing_is_empty ? CilListKind::kProductList : CilListKind::kWorkList;
+  const int opened = ReadDatabaseFile(path, list, file, missing_is_empty, not_found, &stamp);
   if (opened != 0) {
     if (not_found && missing_is_empty) {
       Stamped(std::move(stamp), versions_[index].id);  // kept only while the file stays missing
@@ -221,12 +216,12 @@ void CilModel::KeepOtherLine(std::string_view line, Version* version, std::strin
   }
 }
 
-int CilModel::ReadCilFile(const std::string& path) { return ReadMainFile(path, nullptr); }
+int CilModel::ReadCilFile(const std::string& path, CilListKind list) { return ReadMainFile(path, nullptr, list); }
 
-int CilModel::ReadMainFile(const std::string& path, StoreFileStamp* stamp) {
+int CilModel::ReadMainFile(const std::string& path, StoreFileStamp* stamp, CilListKind list) {
   StoreLines file;
   bool not_found = false;
-  const int opened = ReadDatabaseFile(path, file, false, not_found, stamp);
+  const int opened = ReadDatabaseFile(path, list, file, false, not_found, stamp);
   if (opened != 0) {
     return opened;
   }

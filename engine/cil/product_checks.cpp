@@ -273,7 +273,7 @@ int PlaceFromListEntry(std::string_view product, const std::string& line, bool c
 int cmd_LocateProduct(const char* context, std::string_view product, CilLocation& place, bool check_file) {
   ListedProducts& listed = TheListedProducts();
   const std::string base = cil_BaseFileName();
-  if (listed.bytes && base == listed.base && cil_KeptBytes(base) == listed.bytes) {
+  if (listed.bytes && base == listed.base && cil_KeptBytes(base, CilListKind::kProductList) == listed.bytes) {
     const auto found = listed.entries.find(std::string(product));
     if (found != listed.entries.end() && PlaceFromListEntry(product, found->second, check_file, place) == 0) return 0;
   }

@@ -13,6 +13,7 @@
 #include "base/text/message.h"
 #include "base/text/textset.h"
 #include "engine/cil/cil_model.h"
+#include "engine/cil/cil_model_lines.h"
 #include "engine/commands/merge.h"
 #include "engine/commands/merge_handlers.h"
 #include "engine/name_rules.h"
@@ -198,7 +199,18 @@ int FindHereVersion(CilModel& here, const CilRecord& there) {
   return -1;
 }
 
-int DeleteVersions(CilModel& here, CilModel& there, const TextSet& skip_lines) {
+// The report lines of a merge, said once it is known to go through: a merge
+// refused after its versions were worked out says only why.
+struct Said {
+  std::vector<std::string> lines;
+  void Line(std::string text) { lines.push_back(std::move(text)); }
+  void Flush() {
+    for (const std::string& line : lines) msg_Output(line);
+    lines.clear();
+  }
+};
+
+int DeleteVersions(CilModel& here, CilModel& there, const TextSet& skip_lines, Said& said) {
   std::unordered_map<std::string, std::string, FoldHash, FoldEqual> ancestors;  // THERE's, by name
   CilRecord record;
   for (const CilModel::Version& version : there.Versions()) {
@@ -216,12 +228,12 @@ int DeleteVersions(CilModel& here, CilModel& there, const TextSet& skip_lines) {
     if (found == ancestors.end()) {
       doomed.push_back(name);
     } else if (!cil_SameName(found->second, record.VersionAncestor())) {
-      msg_Output("Version " + name + ": Ancestor conflict.");
+      said.Line("Version " + name + ": Ancestor conflict.");
       doomed.push_back(name);
     }
   }
   for (const std::string& name : doomed) {
-    msg_Output("Delete Version " + name + " HERE.");
+    said.Line("Delete Version " + name + " HERE.");
     if (here.FirstVersion() != 0) break;
     do {
       if (!here.VersionLine().empty() && !here.IsWorkVersion() && here.VersionName() == name) {
@@ -275,8 +287,44 @@ struct Import {
   }
 };
 
+// Two records of one kind (document, or product) in one version whose names
+// differ only in case: the first such pair in the version's lines, as names.
+bool CasePair(const CilModel::Version& version, std::string& first, std::string& second) {
+  std::unordered_map<std::string, std::string_view> seen;
+  for (std::string_view line : version.entries) {
+    if (line.empty()) continue;
+    const std::string_view name = cil_lines::EntryField1(line);
+    const std::string key = (line[0] == '$' ? "$" : "%") + cil_lines::Folded(name);
+    const auto [at, added] = seen.emplace(key, name);
+    if (added || at->second == name) continue;
+    first = std::string(at->second);
+    second = std::string(name);
+    return true;
+  }
+  return false;
+}
+
+// The versions that took records from THERE must not hold two that every
+// look-up by name takes for one: refused, naming both.
+int CheckCasePairs(const char* context, const CilModel& here, const std::vector<std::string>& filled) {
+  CilRecord record;
+  for (const CilModel::Version& version : here.Versions()) {
+    record.Parse(version.line);
+    const std::string name(record.VersionName());
+    if (std::none_of(filled.begin(), filled.end(), [&](const std::string& f) { return cil_SameName(f, name); }))
+      continue;
+    std::string first, second;
+    if (!CasePair(version, first, second)) continue;
+    msg_ReportF(MSG_ERROR, "%s: version %s would hold %s and %s, names that differ only in case", context,
+                name.c_str(), first.c_str(), second.c_str());
+    return -1;
+  }
+  return 0;
+}
+
+// `filled`: the names of the versions that took THERE's records.
 int CopyVersions(const char* context, CilModel& here, CilModel& there, const TextSet& skip_lines,
-                 std::vector<std::string>& stale_files) {
+                 std::vector<std::string>& stale_files, Said& said, std::vector<std::string>& filled) {
   ReleasedLines released(here);
   // The versions HERE will take from THERE: every line of theirs may reuse
   // one of HERE's.
@@ -306,7 +354,7 @@ int CopyVersions(const char* context, CilModel& here, CilModel& there, const Tex
     bool added = false;
     if (FindHereVersion(here, record) != 0) {
       const std::string name(record.VersionName());
-      msg_Output("Copy Version " + name + " from THERE to HERE.");
+      said.Line("Copy Version " + name + " from THERE to HERE.");
       // Before its ancestor when HERE has it, else (and always without a
       // line) at the head.
       if (here.AddVersion(record.VersionLine(), record.VersionAncestor(), record.VersionOwnName(),
@@ -326,6 +374,7 @@ int CopyVersions(const char* context, CilModel& here, CilModel& there, const Tex
     if (!record.VersionState().empty() && here.SetVersionFlags(record.VersionState()) != 0) return -1;
     const bool has_line = !record.VersionLine().empty();
     if (!added && has_line) continue;
+    filled.emplace_back(record.VersionName());
     // HERE's version stays current while its entries come in.
     for (std::string_view line : version->entries) {
       if (import.Entry(line, has_line) != 0) return -1;
@@ -350,9 +399,16 @@ int cmd_MergeCil(std::string_view product, const std::string& cil_path, const Te
   const int lifted = directory.LiftProtection();
   if (lifted != 0) return lifted;
 
-  if (DeleteVersions(here, there, skip_lines) != 0) return -1;
+  Said said;
+  if (DeleteVersions(here, there, skip_lines, said) != 0) return -1;
   std::vector<std::string> stale_files;
-  if (CopyVersions(context, here, there, skip_lines, stale_files) != 0) return -1;
+  std::vector<std::string> filled;
+  if (CopyVersions(context, here, there, skip_lines, stale_files, said, filled) != 0) {
+    said.Flush();
+    return -1;
+  }
+  if (CheckCasePairs(context, here, filled) != 0) return -1;
+  said.Flush();
   const int saved = change.SaveMain();
   if (saved != 0) return saved;
   // Only now does no entry name the old files at those paths any more.

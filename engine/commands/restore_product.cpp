@@ -173,7 +173,8 @@ struct RestoredCopy {
 // version or names a document that could leave its directory.
 int ReadCopy(const char* context, const std::string& directory, RestoredCopy& copy) {
   CilModel source;
-  if (source.ReadCilFile(directory + "cil.cil") != 0) return -1;
+  // A copy's list: its product record, then the version copied.
+  if (source.ReadCilFile(directory + "cil.cil", CilListKind::kAny) != 0) return -1;
   copy.product = source.ProductName();
   if (copy.product.empty() || source.FirstVersion() != 0) {
     msg_ReportF(MSG_ERROR, "%s: illegal format in file %scil.cil", context, directory.c_str());

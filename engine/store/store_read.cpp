@@ -117,7 +117,7 @@ int ReadWhole(const std::string& name, UniqueFd& fd, struct stat& st, StoreLines
 }  // namespace
 
 int store_ReadLines(const std::string& path, StoreLines& out, std::string& message,
-                    bool& not_found, StoreFileStamp* stamp) {
+                    bool& not_found, StoreFileStamp* stamp, CilListKind list) {
   if (stamp) {
     *stamp = StoreFileStamp();
     stamp->path = path;
@@ -134,7 +134,7 @@ int store_ReadLines(const std::string& path, StoreLines& out, std::string& messa
   // and still holds unchanged under its name (cil_stream.h) is not read
   // again: a command reads each of its product's files once.
   std::shared_ptr<const std::string> kept;
-  if (const int copy = cil_KeptCopy(name, kept, st); copy >= 0) {
+  if (const int copy = cil_KeptCopy(name, list, kept, st); copy >= 0) {
     fd.reset(copy);
     used = kept->size();
     out.bytes = std::shared_ptr<const char[]>(kept, kept->data());
@@ -153,7 +153,7 @@ int store_ReadLines(const std::string& path, StoreLines& out, std::string& messa
   // before it is met first.
   const char* refused = nullptr;
   if (const std::size_t header_end = rest.find('\n'); !kept && header_end != std::string_view::npos) {
-    if (const std::size_t at = cil_FirstRefusedLine(rest.substr(header_end + 1)); at != std::string_view::npos)
+    if (const std::size_t at = cil_FirstRefusedLine(rest.substr(header_end + 1), list); at != std::string_view::npos)
       refused = rest.data() + header_end + 1 + at;
   }
   while (!rest.empty()) {
@@ -169,13 +169,8 @@ int store_ReadLines(const std::string& path, StoreLines& out, std::string& messa
       header = false;
       continue;
     }
-    if (line.size() > CilRecord::kMaxLine) {
-      message = msg_Format("Line longer than %zu characters in file %s", CilRecord::kMaxLine,
-                           path.c_str());
-      return -1;
-    }
-    if (line.data() == refused) {
-      message = cil_DamagedMessage(path);
+    if (line.data() == refused || line.size() > CilRecord::kMaxLine) {
+      message = cil_RefusalMessage(path, std::string_view(out.bytes.get(), used), list);
       return -1;
     }
     out.lines.push_back(line);

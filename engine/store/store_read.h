@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/db/cil_list_kind.h"
 #include "base/sys/sys_fd.h"
 
 // A store file as this process last read or wrote it. Two looks at a name
@@ -57,9 +58,10 @@ struct StoreLines {
 };
 
 // 0; -1 with `message` ("Open file: %s: %s", "Unable to read file %s",
-// "Illegal format in file %s", "Line longer than 300 characters in file %s",
+// "Illegal format in file %s", "Line %zu longer than 300 characters in file %s",
 // "damaged version list: %s" for a file that is not whole, cil_BytesWhole)
 // and `not_found` set when the file does not exist. Reports nothing.
 // With `stamp`, the file read is stamped (a missing one as missing).
+// `list` says which list the file is (cil_list_kind.h).
 int store_ReadLines(const std::string& path, StoreLines& out, std::string& message,
-                    bool& not_found, StoreFileStamp* stamp = nullptr);
+                    bool& not_found, StoreFileStamp* stamp = nullptr, CilListKind list = CilListKind::kAny);

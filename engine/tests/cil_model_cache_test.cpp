@@ -211,21 +211,15 @@ TEST(CilModelCache, EverySaveOfASessionWritesWhatAFreshFormattingGives) {
 
 // A main file edited by hand to hold entries of a work version: written
 // back, the version's file would give them a second time.
-TEST(CilModelCache, WorkEntriesInTheMainFileAreNeverKept) {
+// A work version's records after its line in the main file are no list a
+// writer makes: the product is not loaded, so nothing of it is kept.
+TEST(CilModelCache, WorkEntriesInTheMainFileAreNeverLoaded) {
   cilcache_Reset();
   StoreFixture store;
   store.AddProduct("q", "w", {"+w--", "$z.txt;1--"});
   store.AddWorkVersion("q", "w", {"$a.txt;1--"});
-  {
-    CilModel model;
-    ASSERT_EQ(model.Open("q"), 0);
-    ASSERT_EQ(model.FindVersion("w"), 0);
-    ASSERT_EQ(model.AddDocumentVersionOnLine("d.txt"), 0);
-    ASSERT_EQ(model.WriteVersionFile(), 0);
-  }
-  const TwoLoads loads = LoadTwice("q");
-  EXPECT_FALSE(loads.reused);
-  EXPECT_EQ(loads.next, loads.files);
+  CilModel model;
+  EXPECT_NE(model.Open("q"), 0);
 }
 
 TEST(CilModelCache, TheProductBaseIsKeptWhileItStaysMissingOrUnchanged) {

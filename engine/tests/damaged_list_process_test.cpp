@@ -151,6 +151,54 @@ TEST_F(DamagedList, ADamagedProductListFailsEveryWalkOnceAndChangesNothing) {
   }
 }
 
+// A line longer than every reader takes, and the shapes no writer puts in
+// the list they stand in, fail every command that meets them, and nothing
+// is written: no reader takes the list one way while another stops in it.
+TEST_F(DamagedList, ShapesNoWriterMakesFailEveryCommandThatMeetsThem) {
+  const std::string base = store_.BaseFile();
+  const std::string main = store_.ProductFile("p");
+  const std::string work = store_.WorkFile("p", "w");
+  const std::string whole_base = LifeStore::ReadFile(base);
+  const std::string whole_main = LifeStore::ReadFile(main);
+  struct Case {
+    const char* label;
+    std::string file;
+    std::string bytes;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a line over 300 characters", base, whole_base + "#" + std::string(300, 'x') + "\r\n",
+       "Line 3 longer than 300 characters in file " + base},
+      {"a version line in a work version's list", work, whole_ + "+x-w-\r\n$d.txt;1--\r\n",
+       "damaged version list: " + work},
+      {"records after a work version's line", main, whole_main + "$z.txt;1--\r\n", "damaged version list: " + main},
+  };
+  const std::vector<std::vector<std::string>> commands = {
+      {"show", "all"},
+      {"check", "all"},
+      {"show", "view"},
+      {"create", "document", "(p;w)e.txt"},
+      {"release", "product", "p", "w", "r1"},
+  };
+  for (const Case& c : cases) {
+    LifeStore::WriteProtected(c.file, c.bytes);
+    const auto before = Files(store_);
+    for (const std::vector<std::string>& words : commands) {
+      // The work version's own list is read by the commands on its product.
+      if (c.file == work && words[0] != "create" && words[0] != "release") continue;
+      SCOPED_TRACE(std::string(c.label) + ": " + words[0] + " " + words[1]);
+      const CommandRun run = store_.Run(words);
+      EXPECT_EQ(run.exit_code, 1) << run.output;
+      EXPECT_TRUE(Has(run.output, c.message + "\n")) << run.output;
+      EXPECT_TRUE(Files(store_) == before) << "the store changed";
+    }
+    LifeStore::WriteProtected(c.file, c.file == base ? whole_base : c.file == main ? whole_main : whole_);
+  }
+  // 300 characters are a line every reader takes.
+  LifeStore::WriteFile(base, whole_base + "#" + std::string(299, 'x') + "\r\n");
+  EXPECT_EQ(store_.Run({"show", "all"}).exit_code, 0);
+}
+
 // A product list that cannot be read is no product without versions.
 TEST_F(DamagedList, ShowVersionsFailsOnAListItCannotRead) {
   const std::string list = store_.ProductFile("p");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -44,6 +45,15 @@ std::set<std::string> Listing(const std::string& directory) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
   return names;
+}
+
+// Every regular file under the directory with its bytes.
+std::map<std::string, std::string> Snapshot(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) files[entry.path().string()] = LifeStore::ReadFile(entry.path());
+  }
+  return files;
 }
 
 void Replace(std::string& text, const std::string& from, const std::string& to) {
@@ -152,6 +162,43 @@ TEST_F(MergeCil, AVersionUnknownThereIsDeletedAndBadNamesAreRefused) {
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output, "Delete Version r2 HERE.\n");
   EXPECT_FALSE(Has(HereCil(), "r2")) << HereCil();
+}
+
+// THERE's r3 holds two documents whose names differ only in case: every
+// look-up by name would take them for one, so nothing comes in and nothing
+// is said but why.
+TEST_F(MergeCil, TwoNamesThatDifferOnlyInCaseAreRefused) {
+  std::string there = ThereCil(false, true);
+  Replace(there, "+w-r1-\r\n", "+w-r1-\r\n+w-r1-r3\r\n$A.TXT;1--1\r\n$a.txt;1--1\r\n");
+  here = std::make_unique<LifeStore>();
+  BuildSite(*here, false, true);
+  const std::map<std::string, std::string> before = Snapshot(here->Root());
+  const CommandRun run = Merge(there);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.output, "merge cil: version r3 would hold A.TXT and a.txt, names that differ only in case\n");
+  std::map<std::string, std::string> after = Snapshot(here->Root());
+  after.erase(here->Root() + "there.cil");
+  EXPECT_EQ(after, before);
+}
+
+// A list an earlier merge left with such a pair reads one way: a command
+// acts on the record named as typed, not on the one that sorts first.
+TEST_F(MergeCil, ACommandActsOnTheNameAsTyped) {
+  here = std::make_unique<LifeStore>();
+  BuildSite(*here, false, true);
+  std::string cil = HereCil();
+  Replace(cil, "+w-r1-\r\n", "+w-r1-\r\n+w-r1-r3\r\n$A.TXT;1--2\r\n$a.txt;1--1\r\n");
+  LifeStore::WriteProtected(here->ProductFile("p"), cil);
+  LifeStore::WriteProtected(here->ProductDir("p") + "A.2", "upper\r\n");
+  for (const auto& [typed, file] : {std::pair{"a.txt", "a.1"}, std::pair{"A.TXT", "A.2"}}) {
+    const CommandRun run = here->Run({"get", "document", std::string("(p;r3)") + typed});
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_TRUE(Has(run.output, here->ProductDir("p") + file)) << typed << ": " << run.output;
+  }
+  ASSERT_EQ(here->Run({"update", "product", "p", "hot", "r3"}).exit_code, 0);
+  const CommandRun run = here->Run({"delete", "document", "(p;hot)a.txt"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(LifeStore::ReadFile(here->WorkFile("p", "hot")), "!Kivrasto=3,group\r\n$A.TXT;1--2\r\n");
 }
 
 }  // namespace

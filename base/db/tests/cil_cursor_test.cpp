@@ -259,15 +259,14 @@ TEST(CursorTest, BadFilesAreReportedAndAMissingBaseFileIsSilent) {
     EXPECT_EQ(cursor.NextVersion(), -1);
     EXPECT_EQ(reports.All(), "File not found: " + db.Root() + "/ra/cil.cil\n");
   }
-  // A line over 300 characters is not cut into records.
+  // A line over 300 characters is not cut into records: the list is not
+  // read at all, and the message names the line.
   db.Product("a", {"+w--1.0", "$" + std::string(300, 'x') + ";1-w-1", "$after.txt;1-w-2"});
   {
     Reports reports;
     CilCursor cursor;
-    ASSERT_EQ(cursor.OpenProduct("a", db.Root()), 0);
-    ASSERT_EQ(cursor.NextVersion(), 0);
-    EXPECT_EQ(cursor.NextEntry(), -1);
-    EXPECT_EQ(reports.All(), "Line longer than 300 characters in file " + db.Root() + "/ra/cil.cil\n");
+    EXPECT_EQ(cursor.OpenProduct("a", db.Root()), -1);
+    EXPECT_EQ(reports.All(), "Line 3 longer than 300 characters in file " + db.Root() + "/ra/cil.cil\n");
   }
 }
 

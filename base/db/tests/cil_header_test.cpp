@@ -123,6 +123,43 @@ TEST(CilHeaderTest, OnlyAWholeFileIsTaken) {
   for (const Case& c : cases) EXPECT_EQ(cil_BytesWhole(c.bytes), c.whole) << c.what;
 }
 
+// What a list may hold depends on which list it is; a line longer than the
+// readers take is refused in every list, also among documents in the
+// writers' order (which the check takes in one pass).
+TEST(CilHeaderTest, EachListHoldsItsOwnShapes) {
+  const std::string head = "!Kivrasto=3,group\n";
+  const std::string docs = "$a.txt;1--1\n$b.txt;1--1\n";
+  const std::string longest = "$c" + std::string(300 - 7, 'x') + ";1--1\n";  // 300 characters
+  const std::string longer = "$c" + std::string(301 - 7, 'x') + ";1--1\n";
+  struct Case {
+    CilListKind list;
+    std::string records;
+    bool whole;
+  };
+  using K = CilListKind;
+  const Case cases[] = {
+      {K::kWorkList, docs, true},
+      {K::kWorkList, docs + "+x-w-\n" + "$d.txt;1--\n", false},
+      {K::kVersionList, docs + "+x-w-\n" + "$d.txt;1--\n", false},
+      {K::kAny, docs + "+x-w-\n" + "$d.txt;1--\n", true},
+      {K::kVersionList, "+w-r1-\n+w--r1\n" + docs, true},
+      {K::kVersionList, "+w-r1-\n" + docs, false},
+      {K::kVersionList, "+w-r1\n%q /l w \n", false},
+      {K::kVersionList, "+w-r1-r2\n" + docs, true},  // a line and its own name: no work version
+      {K::kVersionList, "+-r1-\n" + docs, true},     // neither line nor name
+      {K::kAny, "+w-r1-\n" + docs, true},
+      {K::kWorkList, docs + longest, true},
+      {K::kWorkList, docs + longer, false},
+      {K::kProductList, "%p /l w \n#" + std::string(300, 'x') + "\n", false},
+      {K::kProductList, "%p /l w \n#" + std::string(299, 'x') + "\r\r\n", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(cil_BytesWhole(head + c.records, c.list), c.whole) << static_cast<int>(c.list) << ": " << c.records;
+  EXPECT_EQ(cil_RefusalMessage("f", head + docs + longer, K::kWorkList),
+            "Line 4 longer than 300 characters in file f");
+  EXPECT_EQ(cil_RefusalMessage("f", head + docs + docs, K::kWorkList), "damaged version list: f");
+}
+
 // Thousands of records, far more than a file of their size is
 // sized for at first (short names): each once passes, in every version
 // again; one record repeated, first or last, anywhere after, is found.

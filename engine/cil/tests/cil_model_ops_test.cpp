@@ -138,7 +138,10 @@ TEST(CilModelEntries, IndexedLookUpsAnswerAsTheScan) {
       }
     }
   };
-  ASSERT_EQ(model.FindEntry("doc", "", false), -2);  // the first look-up scans, the next ones use the index
+  // The first look-up scans, the next ones use the index. The document
+  // named "doc" as typed is meant, not the others of its stem.
+  ASSERT_EQ(model.FindEntry("doc", "", false), 0);
+  EXPECT_EQ(model.EntryText(), "$doc;4--");
   expect_same(model, "as built");
   ASSERT_EQ(model.FindEntry("single.txt", "", true), 0);
   model.RemoveEntry();
