@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text/cstr.h"
+#include "base/text/escaped_text.h"
 #include "base/text/excerpt.h"
 #include "base/text/message.h"
 
@@ -21,8 +22,11 @@ size_t SkipWhite(std::string_view s, size_t pos) {
   return pos;
 }
 
+// A word ends at white space, never inside a character: the code bytes of
+// an escape may be any bytes, a zero, a TAB or a blank among them (U+4E00,
+// U+4E09, U+3000), and a name cut there would never apply.
 size_t SkipWord(std::string_view s, size_t pos) {
-  while (pos < s.size() && !cstr_IsSpace(s[pos])) ++pos;
+  while (pos < s.size() && !cstr_IsSpace(s[pos])) pos += esc_CharLength(s, pos);
   return pos;
 }
 
@@ -93,7 +97,7 @@ std::string& ConvertTable::Convert(std::string& name, int direction) const {
     std::string out = to.Text();
     char sep = to.SeparatorChar(false);
     // Exactly one separator between the new prefix and the rest.
-    if (!rest.empty() && rest.front() != sep && (out.empty() || out.back() != sep)) out += sep;
+    if (!rest.empty() && rest.front() != sep && !to.EndsWith(sep)) out += sep;
     out += rest;
     if (out.empty() && to.Kind() == SpecKind::Unix) out = "/";
     name = std::move(out);
@@ -108,9 +112,13 @@ WString ConvertTable::ConvertWString(const WString& name) const {
 }
 
 std::string ConvertTable::RewriteTail(std::string_view tail, const FileSpec& from, const FileSpec& to) const {
+  // Separators and markers are looked for in the mask, never in the code
+  // bytes of an escape (U+5C71 holds a '\\', U+042F a '/'); what is kept
+  // is copied from the tail itself.
+  const std::string mask = esc_Masked(tail);
   size_t last_sep = std::string_view::npos;
-  for (size_t i = tail.size(); i-- > 0;) {
-    if (from.IsSeparatorAt(tail, i)) {
+  for (size_t i = mask.size(); i-- > 0;) {
+    if (from.IsSeparatorAt(mask, i)) {
       last_sep = i;
       break;
     }
@@ -119,12 +127,12 @@ std::string ConvertTable::RewriteTail(std::string_view tail, const FileSpec& fro
   out.reserve(tail.size() + 8);
   size_t i = 0;
   while (i < tail.size()) {
-    if (size_t used = from.StepToPlain(tail, i, out)) {
+    if (size_t used = from.StepToPlain(mask, i, out)) {
       i += used;
       continue;
     }
-    if (from.IsSeparatorAt(tail, i)) {
-      bool at_end = i + 1 == tail.size() || cstr_IsSpace(tail[i + 1]);
+    if (from.IsSeparatorAt(mask, i)) {
+      bool at_end = i + 1 == mask.size() || cstr_IsSpace(mask[i + 1]);
       if (!at_end) out += to.SeparatorChar(i == last_sep);
       ++i;
       continue;
