@@ -1,6 +1,7 @@
-// Every character a name can hold works in a mount entry: a sweep over the
-// whole BMP and a sample above it, each character an entry of a table of
-// many, read as a table file's line is read under a UTF-8 locale. The
+// The names of a mount table as the names typed. Every character a name
+// can hold works in an entry: a sweep over the whole BMP and a sample above
+// it, each character an entry of a table of many, written to the personal
+// table and loaded from there under a UTF-8 locale. The
 // character's 16-bit code may hold any byte (一 U+4E00 a zero, 三 U+4E09 a
 // TAB, य U+092F a TAB and a '/', 山 U+5C71 a '\'), so this is what shows
 // that no step of a table looks inside a character.
@@ -11,8 +12,7 @@
 #include <vector>
 
 #include "base/names/convert_table.h"
-#include "base/names/settings_source.h"
-#include "base/sys/encodings.h"
+#include "base/names/tests/names_fixture.h"
 #include "base/sys/sys_path.h"
 #include "base/text/escaped_text.h"
 #include "base/text/latin1.h"
@@ -61,10 +61,10 @@ std::vector<std::vector<char32_t>> Groups() {
   return groups;
 }
 
-class Utf8Names {
+class NamesUtf8 {
  public:
-  Utf8Names() : previous_(sys_SetNamesUtf8(true)) {}
-  ~Utf8Names() { sys_SetNamesUtf8(previous_); }
+  explicit NamesUtf8(bool utf8 = true) : previous_(sys_SetNamesUtf8(utf8)) {}
+  ~NamesUtf8() { sys_SetNamesUtf8(previous_); }
 
  private:
   bool previous_;
@@ -105,27 +105,31 @@ std::string Folded(const std::string& name) {
   return out;
 }
 
-TEST(ConvertSweep, EveryCharacterAppliesInAnEntryAndListsAsTyped) {
-  Utf8Names utf8;
+using ConvertNames = namestest::NamesTest;
+
+TEST_F(ConvertNames, EveryCharacterAppliesInAnEntryAndListsAsTyped) {
+  NamesUtf8 utf8;
   Silent silent;
   CatcherScope scope(&silent);
   size_t checked = 0;
   for (const Syntax& syntax : kSyntaxes) {
     for (const std::vector<char32_t>& group : Groups()) {
+      std::string file;
+      for (char32_t c : group) file += syntax.from(Utf8(c)) + " " + To(Utf8(c)) + "\n";
+      Write("home/mount.cfg", file);
       ConvertTable table;
+      ASSERT_EQ(table.LoadLevel(1), 0);
+      ASSERT_EQ(table.Pairs().size(), group.size()) << syntax.name << " from U+" << std::hex
+                                                    << static_cast<unsigned>(group.front());
       // The character of the first entry a name meets: its own, or in the
       // DOS syntax that of its other case when that came first.
       std::map<std::string, std::string> owner;
-      for (char32_t c : group) {
-        SCOPED_TRACE(::testing::Message() << syntax.name << " U+" << std::hex << static_cast<unsigned>(c));
-        const std::string typed = Utf8(c);
-        std::string line = syntax.from(typed) + " " + To(typed);
-        names_SettingsText(line, ENC_LATIN1);
-        ASSERT_EQ(table.ParseLine(line, 1), 0);
+      for (size_t i = 0; i < group.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << syntax.name << " U+" << std::hex << static_cast<unsigned>(group[i]));
+        const std::string typed = Utf8(group[i]);
         // porwick lists what the table holds as the file spells it.
-        const ConvertPair& pair = table.Pairs().back();
-        ASSERT_EQ(sys_ToNativeText(pair.first->Text()), syntax.from(typed));
-        ASSERT_EQ(sys_ToNativeText(pair.second->Text()), To(typed));
+        ASSERT_EQ(sys_ToNativeText(table.Pairs()[i].first->Text()), syntax.from(typed));
+        ASSERT_EQ(sys_ToNativeText(table.Pairs()[i].second->Text()), To(typed));
         owner.emplace(syntax.folds_case ? Folded(sys_FromNative(typed)) : typed, typed);
       }
       for (char32_t c : group) {
@@ -141,6 +145,42 @@ TEST(ConvertSweep, EveryCharacterAppliesInAnEntryAndListsAsTyped) {
   }
   EXPECT_GT(checked, 2u * 63000u);
   EXPECT_EQ(silent.got, std::vector<std::string>{});
+}
+
+// A table written by hand in Latin-1 under a UTF-8 locale maps the names
+// its bytes spell in Latin-1, as it did when tables kept their bytes, and
+// says so once, naming the file and the first such line; a line in UTF-8
+// (one porwick added) is read as UTF-8 all the same. Under a locale that is
+// not UTF-8 the bytes are the names, and nothing is said.
+TEST_F(ConvertNames, ALatin1TableUnderAUtf8LocaleMapsAsLatin1AndIsNamed) {
+  Write("home/mount.cfg", "\n/data/caf\xE9 /real/caf\xE9\n/data/d\xC3\xA9j\xC3\xA0 /real/d\xC3\xA9j\xC3\xA0\n"
+                          "/data/\xFC" "ber /real/\xFC" "ber\n");
+  struct Case {
+    bool utf8;
+    std::string typed;  // a name as typed
+    std::string mapped;
+  };
+  const Case cases[] = {
+      {true, "/data/caf\xC3\xA9/a.txt", "/real/caf\xC3\xA9/a.txt"},
+      {true, "/data/d\xC3\xA9j\xC3\xA0/a.txt", "/real/d\xC3\xA9j\xC3\xA0/a.txt"},
+      {true, "/data/\xC3\xBC" "ber/a.txt", "/real/\xC3\xBC" "ber/a.txt"},
+      {false, "/data/caf\xE9/a.txt", "/real/caf\xE9/a.txt"},
+      {false, "/data/d\xC3\xA9j\xC3\xA0/a.txt", "/real/d\xC3\xA9j\xC3\xA0/a.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    NamesUtf8 locale(c.utf8);
+    namestest::Reports reports;
+    ConvertTable table;
+    ASSERT_EQ(table.LoadLevel(1), 0);
+    std::string name = sys_FromNative(c.typed);
+    EXPECT_EQ(sys_ToNativeText(table.Convert(name)), c.mapped);
+    const std::vector<std::string> said =
+        c.utf8 ? std::vector<std::string>{"4 Read mount file: " + Dir("home/mount.cfg") +
+                                          ": line 2 is not UTF-8: its lines that are not are read as Latin-1"}
+               : std::vector<std::string>{};
+    EXPECT_EQ(reports.texts, said);
+  }
 }
 
 }  // namespace
