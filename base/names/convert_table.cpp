@@ -6,6 +6,7 @@
 #include "base/text/escaped_text.h"
 #include "base/text/excerpt.h"
 #include "base/text/message.h"
+#include "base/text/parse_chars.h"
 
 namespace {
 
@@ -17,8 +18,12 @@ void Warn(std::string_view text, const char* message, int number) {
   msg_Report(report, MSG_WARNING);
 }
 
+// White space between the names: that of cstr_IsSpace, tested inline (each
+// byte of every table line passes here as a program starts).
+bool IsTableWhite(char c) { return parse_IsBlank(c) || c == '\0'; }
+
 size_t SkipWhite(std::string_view s, size_t pos) {
-  while (pos < s.size() && cstr_IsSpace(s[pos])) ++pos;
+  while (pos < s.size() && IsTableWhite(s[pos])) ++pos;
   return pos;
 }
 
@@ -26,7 +31,16 @@ size_t SkipWhite(std::string_view s, size_t pos) {
 // an escape may be any bytes, a zero, a TAB or a blank among them (U+4E00,
 // U+4E09, U+3000), and a name cut there would never apply.
 size_t SkipWord(std::string_view s, size_t pos) {
-  while (pos < s.size() && !cstr_IsSpace(s[pos])) pos += esc_CharLength(s, pos);
+  while (pos < s.size()) {
+    // Above the blank is neither white space nor ESC: most bytes of a name.
+    if (static_cast<unsigned char>(s[pos]) > ' ') {
+      ++pos;
+    } else if (IsTableWhite(s[pos])) {
+      break;
+    } else {
+      pos += esc_CharLength(s, pos);
+    }
+  }
   return pos;
 }
 
@@ -115,7 +129,9 @@ std::string ConvertTable::RewriteTail(std::string_view tail, const FileSpec& fro
   // Separators and markers are looked for in the mask, never in the code
   // bytes of an escape (U+5C71 holds a '\\', U+042F a '/'); what is kept
   // is copied from the tail itself.
-  const std::string mask = esc_Masked(tail);
+  std::string masked;
+  if (esc_HasEscape(tail)) masked = esc_Masked(tail);
+  const std::string_view mask = masked.empty() ? tail : std::string_view(masked);
   size_t last_sep = std::string_view::npos;
   for (size_t i = mask.size(); i-- > 0;) {
     if (from.IsSeparatorAt(mask, i)) {

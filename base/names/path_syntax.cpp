@@ -113,7 +113,7 @@ class LogicalFileSpec : public FileSpec {
   }
   void SetText(std::string_view text) override {
     Keep(text);
-    bracket_ = mask_.find('<') != std::string::npos ? '<' : '[';
+    bracket_ = (mask_.empty() ? text_ : mask_).find('<') != std::string::npos ? '<' : '[';
   }
 
  private:
@@ -128,7 +128,12 @@ void FileSpec::SetText(std::string_view text) { Keep(text); }
 
 void FileSpec::Keep(std::string_view text) {
   text_.assign(text);
-  mask_ = esc_Masked(text);
+  // Most names hold no escape: they are their own mask.
+  if (esc_HasEscape(text)) {
+    mask_ = esc_Masked(text);
+  } else {
+    mask_.clear();
+  }
 }
 
 std::unique_ptr<FileSpec> filespec_NewRoot(SpecKind kind) {
@@ -146,8 +151,9 @@ std::unique_ptr<FileSpec> filespec_NewRoot(SpecKind kind) {
 std::unique_ptr<FileSpec> filespec_New(std::string_view original, bool from_file) {
   // The class is told by the characters of the text, never by the code
   // bytes of an escape (U+5C71 holds a '\\', U+042F a '/').
-  const std::string mask = esc_Masked(original);
-  const std::string_view text = mask;
+  std::string mask;
+  if (esc_HasEscape(original)) mask = esc_Masked(original);
+  const std::string_view text = mask.empty() ? original : std::string_view(mask);
   auto has = [&](char c) { return text.find(c) != std::string_view::npos; };
   std::unique_ptr<FileSpec> spec;
   if (has('\\') || (from_file && text.size() >= 2 && text[1] == ':' && !has('<') && !has('[')))

@@ -40,11 +40,14 @@ class FileSpec {
   const std::string& Text() const { return text_; }
   virtual void SetText(std::string_view text);
   // Whether the text's last character is `c` (not a code byte of an escape).
-  bool EndsWith(char c) const { return !mask_.empty() && mask_.back() == c; }
+  bool EndsWith(char c) const {
+    const std::string& chars = mask_.empty() ? text_ : mask_;
+    return !chars.empty() && chars.back() == c;
+  }
 
  protected:
-  // Keeps the text with its mask, in which every look for a character
-  // of the syntax is made.
+  // Keeps the text with its mask (esc_Masked) when it holds an escape; every
+  // look for a character of the syntax is made in that mask.
   void Keep(std::string_view text);
   // The length of the start of `name` that equals the text, comparing
   // each character that is no escape by `same`, each escape exactly.
@@ -52,7 +55,7 @@ class FileSpec {
   std::optional<size_t> MatchChars(std::string_view name, Same same) const;
 
   std::string text_;
-  std::string mask_;
+  std::string mask_;  // empty when the text holds no escape
 };
 
 // The class of a text: DOS, Unix or logical, or none. `from_file` is set for

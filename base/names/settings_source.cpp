@@ -41,9 +41,11 @@ class FileEntrySource : public EntryHandler {
       ++line_;
       // The line's own bytes: the flat reader gave ESC, GS and US as
       // escapes of the document form, which a name never holds.
-      lfmt_UnescapeFlat(bytes_, entry.text);
-      const int latin1 = names_SettingsText(bytes_, node_.encoding());
-      entry.text.swap(bytes_);
+      if (entry.text.find('\x1B') != std::string::npos) {
+        lfmt_UnescapeFlat(bytes_, entry.text);
+        entry.text.swap(bytes_);
+      }
+      const int latin1 = names_SettingsText(entry.text, node_.encoding());
       // Read as Latin-1, the line names what it did when the tables kept
       // their bytes; said once, so that a table in another encoding than
       // the locale's never passes in silence.
@@ -64,7 +66,7 @@ class FileEntrySource : public EntryHandler {
   std::string shown_;
   int line_ = 0;
   bool told_ = false;
-  std::string bytes_;
+  std::string bytes_;  // serves each line's unescape again
   UncDocReader node_;
   LineEntryReader reader_;
   LineEntrySource source_{reader_};
