@@ -1,10 +1,10 @@
 // The names of a mount table as the names typed. Every character a name
 // can hold works in an entry: a sweep over the whole BMP and a sample above
 // it, each character an entry of a table of many, written to the personal
-// table and loaded from there under a UTF-8 locale. The
-// character's 16-bit code may hold any byte (一 U+4E00 a zero, 三 U+4E09 a
-// TAB, य U+092F a TAB and a '/', 山 U+5C71 a '\'), so this is what shows
-// that no step of a table looks inside a character.
+// table and loaded from there under a UTF-8 locale. A character's 16-bit
+// code may hold any byte (一 U+4E00 a zero, 三 U+4E09 a TAB, य U+092F a TAB
+// and a '/', 山 U+5C71 a '\'), so this is what shows that no step of a
+// table looks inside a character.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -13,30 +13,16 @@
 
 #include "base/names/convert_table.h"
 #include "base/names/tests/names_fixture.h"
+#include "base/sys/encodings.h"
 #include "base/sys/sys_path.h"
 #include "base/text/escaped_text.h"
 #include "base/text/latin1.h"
-#include "base/text/message.h"
 
 namespace {
 
 std::string Utf8(char32_t c) {
   std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  wstr_AppendUtf8(out, c);
   return out;
 }
 
@@ -68,12 +54,6 @@ class NamesUtf8 {
 
  private:
   bool previous_;
-};
-
-class Silent : public ReportCatcher {
- public:
-  void Catch(std::string_view text, int) override { got.emplace_back(text); }
-  std::vector<std::string> got;
 };
 
 // An entry of the character in one syntax: its first specification and a
@@ -109,8 +89,7 @@ using ConvertNames = namestest::NamesTest;
 
 TEST_F(ConvertNames, EveryCharacterAppliesInAnEntryAndListsAsTyped) {
   NamesUtf8 utf8;
-  Silent silent;
-  CatcherScope scope(&silent);
+  namestest::Reports reports;
   size_t checked = 0;
   for (const Syntax& syntax : kSyntaxes) {
     for (const std::vector<char32_t>& group : Groups()) {
@@ -144,7 +123,7 @@ TEST_F(ConvertNames, EveryCharacterAppliesInAnEntryAndListsAsTyped) {
     }
   }
   EXPECT_GT(checked, 2u * 63000u);
-  EXPECT_EQ(silent.got, std::vector<std::string>{});
+  EXPECT_EQ(reports.texts, std::vector<std::string>{});
 }
 
 // A table written by hand in Latin-1 under a UTF-8 locale maps the names
