@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "base/text/cstr.h"
+#include "base/text/escaped_text.h"
 #include "base/text/excerpt.h"
 #include "base/text/message.h"
+#include "base/text/parse_chars.h"
 
 namespace {
 
@@ -16,13 +18,29 @@ void Warn(std::string_view text, const char* message, int number) {
   msg_Report(report, MSG_WARNING);
 }
 
+// White space between the names: that of cstr_IsSpace, tested inline (each
+// byte of every table line passes here as a program starts).
+bool IsTableWhite(char c) { return parse_IsBlank(c) || c == '\0'; }
+
 size_t SkipWhite(std::string_view s, size_t pos) {
-  while (pos < s.size() && cstr_IsSpace(s[pos])) ++pos;
+  while (pos < s.size() && IsTableWhite(s[pos])) ++pos;
   return pos;
 }
 
+// A word ends at white space, never inside a character: the code bytes of
+// an escape may be any bytes, a zero, a TAB or a blank among them (U+4E00,
+// U+4E09, U+3000), and a name cut there would never apply.
 size_t SkipWord(std::string_view s, size_t pos) {
-  while (pos < s.size() && !cstr_IsSpace(s[pos])) ++pos;
+  while (pos < s.size()) {
+    // Above the blank is neither white space nor ESC: most bytes of a name.
+    if (static_cast<unsigned char>(s[pos]) > ' ') {
+      ++pos;
+    } else if (IsTableWhite(s[pos])) {
+      break;
+    } else {
+      pos += esc_CharLength(s, pos);
+    }
+  }
   return pos;
 }
 
@@ -93,7 +111,7 @@ std::string& ConvertTable::Convert(std::string& name, int direction) const {
     std::string out = to.Text();
     char sep = to.SeparatorChar(false);
     // Exactly one separator between the new prefix and the rest.
-    if (!rest.empty() && rest.front() != sep && (out.empty() || out.back() != sep)) out += sep;
+    if (!rest.empty() && rest.front() != sep && !to.EndsWith(sep)) out += sep;
     out += rest;
     if (out.empty() && to.Kind() == SpecKind::Unix) out = "/";
     name = std::move(out);
@@ -108,9 +126,15 @@ WString ConvertTable::ConvertWString(const WString& name) const {
 }
 
 std::string ConvertTable::RewriteTail(std::string_view tail, const FileSpec& from, const FileSpec& to) const {
+  // Separators and markers are looked for in the mask, never in the code
+  // bytes of an escape (U+5C71 holds a '\\', U+042F a '/'); what is kept
+  // is copied from the tail itself.
+  std::string masked;
+  if (esc_HasEscape(tail)) masked = esc_Masked(tail);
+  const std::string_view mask = masked.empty() ? tail : std::string_view(masked);
   size_t last_sep = std::string_view::npos;
-  for (size_t i = tail.size(); i-- > 0;) {
-    if (from.IsSeparatorAt(tail, i)) {
+  for (size_t i = mask.size(); i-- > 0;) {
+    if (from.IsSeparatorAt(mask, i)) {
       last_sep = i;
       break;
     }
@@ -119,12 +143,12 @@ std::string ConvertTable::RewriteTail(std::string_view tail, const FileSpec& fro
   out.reserve(tail.size() + 8);
   size_t i = 0;
   while (i < tail.size()) {
-    if (size_t used = from.StepToPlain(tail, i, out)) {
+    if (size_t used = from.StepToPlain(mask, i, out)) {
       i += used;
       continue;
     }
-    if (from.IsSeparatorAt(tail, i)) {
-      bool at_end = i + 1 == tail.size() || cstr_IsSpace(tail[i + 1]);
+    if (from.IsSeparatorAt(mask, i)) {
+      bool at_end = i + 1 == mask.size() || cstr_IsSpace(mask[i + 1]);
       if (!at_end) out += to.SeparatorChar(i == last_sep);
       ++i;
       continue;

@@ -1,7 +1,27 @@
 #include "base/names/path_syntax.h"
 
 #include "base/names/path_parts.h"
+#include "base/text/escaped_text.h"
 #include "base/text/latin1.h"
+
+template <typename Same>
+std::optional<size_t> FileSpec::MatchChars(std::string_view name, Same same) const {
+  if (name.size() < text_.size()) return std::nullopt;
+  for (size_t i = 0; i < text_.size();) {
+    const size_t length = esc_CharLength(text_, i);
+    // An escape is one character, equal only to itself: its code bytes
+    // are neither letters nor separators (U+0441 is not U+0461, U+045C no
+    // '\').
+    if (length == 3 || esc_CharLength(name, i) == 3) {
+      if (name.substr(i, length) != std::string_view(text_).substr(i, length) || esc_CharLength(name, i) != length)
+        return std::nullopt;
+    } else if (!same(text_[i], name[i])) {
+      return std::nullopt;
+    }
+    i += length;
+  }
+  return text_.size();
+}
 
 namespace {
 
@@ -10,8 +30,8 @@ char Upper(char c) { return static_cast<char>(latin1_Upper(static_cast<unsigned 
 // Directory specifications (DOS and Unix) match only up to a component
 // boundary, so "/usr/proj" does not take "/usr/projects" over; a drive or
 // device ("c:") is its own boundary.
-bool AtBoundary(std::string_view spec, std::string_view name, size_t len) {
-  if (!spec.empty() && spec.back() == ':') return true;
+bool AtBoundary(const FileSpec& spec, std::string_view name, size_t len) {
+  if (spec.EndsWith(':')) return true;
   return len == name.size() || path_IsSeparator(name[len]);
 }
 
@@ -22,18 +42,15 @@ class DosFileSpec : public FileSpec {
   bool IsSeparatorAt(std::string_view text, size_t pos) const override { return path_IsSeparator(text[pos]); }
   char SeparatorChar(bool) const override { return '\\'; }
   std::optional<size_t> MatchStart(std::string_view name) const override {
-    if (name.size() < text_.size()) return std::nullopt;
-    for (size_t i = 0; i < text_.size(); ++i) {
-      char a = text_[i], b = name[i];
-      if (path_IsSeparator(a) && path_IsSeparator(b)) continue;
-      if (Upper(a) != Upper(b)) return std::nullopt;
-    }
-    if (!AtBoundary(text_, name, text_.size())) return std::nullopt;
-    return text_.size();
+    auto length = MatchChars(name, [](char a, char b) {
+      return (path_IsSeparator(a) && path_IsSeparator(b)) || Upper(a) == Upper(b);
+    });
+    if (!length || !AtBoundary(*this, name, *length)) return std::nullopt;
+    return length;
   }
   void SetText(std::string_view text) override {
-    if (text.size() > 1 && text.back() == '\\') text.remove_suffix(1);
-    text_.assign(text);
+    Keep(text);
+    if (text.size() > 1 && EndsWith('\\')) Keep(text.substr(0, text.size() - 1));
   }
 };
 
@@ -44,14 +61,14 @@ class UnixFileSpec : public FileSpec {
   char SeparatorChar(bool) const override { return '/'; }
   std::optional<size_t> MatchStart(std::string_view name) const override {
     if (name.substr(0, text_.size()) != text_) return std::nullopt;
-    if (!AtBoundary(text_, name, text_.size())) return std::nullopt;
+    if (!AtBoundary(*this, name, text_.size())) return std::nullopt;
     // A spec of the root alone ("/" stored empty) matches absolute names only.
     if (text_.empty() && (name.empty() || name[0] != '/')) return std::nullopt;
     return text_.size();
   }
   void SetText(std::string_view text) override {
-    if (!text.empty() && text.back() == '/') text.remove_suffix(1);
-    text_.assign(text);
+    Keep(text);
+    if (EndsWith('/')) Keep(text.substr(0, text.size() - 1));
   }
 };
 
@@ -69,14 +86,12 @@ class LogicalFileSpec : public FileSpec {
     return bracket_ == '<' ? '>' : ']';
   }
   std::optional<size_t> MatchStart(std::string_view name) const override {
-    if (text_.empty() || name.size() < text_.size()) return std::nullopt;
-    for (size_t i = 0; i < text_.size(); ++i) {
-      char a = text_[i], b = name[i];
-      if ((a == '<' || a == '[') && (b == '<' || b == '[')) continue;
-      if ((a == '>' || a == ']') && (b == '.' || b == '>' || b == ']')) continue;
-      if (Upper(a) != Upper(b)) return std::nullopt;
-    }
-    return text_.size();
+    if (text_.empty()) return std::nullopt;
+    return MatchChars(name, [](char a, char b) {
+      if ((a == '<' || a == '[') && (b == '<' || b == '[')) return true;
+      if ((a == '>' || a == ']') && (b == '.' || b == '>' || b == ']')) return true;
+      return Upper(a) == Upper(b);
+    });
   }
   size_t StepToPlain(std::string_view text, size_t pos, std::string& out) const override {
     char c = text[pos];
@@ -97,8 +112,8 @@ class LogicalFileSpec : public FileSpec {
     return 0;
   }
   void SetText(std::string_view text) override {
-    text_.assign(text);
-    bracket_ = text.find('<') != std::string_view::npos ? '<' : '[';
+    Keep(text);
+    bracket_ = (mask_.empty() ? text_ : mask_).find('<') != std::string::npos ? '<' : '[';
   }
 
  private:
@@ -109,7 +124,17 @@ class LogicalFileSpec : public FileSpec {
 
 size_t FileSpec::StepToPlain(std::string_view, size_t, std::string&) const { return 0; }
 
-void FileSpec::SetText(std::string_view text) { text_.assign(text); }
+void FileSpec::SetText(std::string_view text) { Keep(text); }
+
+void FileSpec::Keep(std::string_view text) {
+  text_.assign(text);
+  // Most names hold no escape: they are their own mask.
+  if (esc_HasEscape(text)) {
+    mask_ = esc_Masked(text);
+  } else {
+    mask_.clear();
+  }
+}
 
 std::unique_ptr<FileSpec> filespec_NewRoot(SpecKind kind) {
   switch (kind) {
@@ -123,7 +148,12 @@ std::unique_ptr<FileSpec> filespec_NewRoot(SpecKind kind) {
   return std::make_unique<LogicalFileSpec>();
 }
 
-std::unique_ptr<FileSpec> filespec_New(std::string_view text, bool from_file) {
+std::unique_ptr<FileSpec> filespec_New(std::string_view original, bool from_file) {
+  // The class is told by the characters of the text, never by the code
+  // bytes of an escape (U+5C71 holds a '\\', U+042F a '/').
+  std::string mask;
+  if (esc_HasEscape(original)) mask = esc_Masked(original);
+  const std::string_view text = mask.empty() ? original : std::string_view(mask);
   auto has = [&](char c) { return text.find(c) != std::string_view::npos; };
   std::unique_ptr<FileSpec> spec;
   if (has('\\') || (from_file && text.size() >= 2 && text[1] == ':' && !has('<') && !has('[')))
@@ -141,6 +171,6 @@ std::unique_ptr<FileSpec> filespec_New(std::string_view text, bool from_file) {
     }
     if (logical) spec = std::make_unique<LogicalFileSpec>();
   }
-  if (spec) spec->SetText(text);
+  if (spec) spec->SetText(original);
   return spec;
 }

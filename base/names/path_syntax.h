@@ -23,7 +23,8 @@ class FileSpec {
   int IsUnix() const { return Kind() == SpecKind::Unix ? 1 : 0; }
 
   // Whether the character at `pos` of `text` separates components in this
-  // syntax.
+  // syntax. The text is a name masked (esc_Masked), so that no code byte
+  // of an escape passes for a separator.
   virtual bool IsSeparatorAt(std::string_view text, size_t pos) const = 0;
   // The separator this syntax writes; `last` asks for the one that closes the
   // directory part (a closing bracket in the logical syntax).
@@ -33,14 +34,28 @@ class FileSpec {
   virtual std::optional<size_t> MatchStart(std::string_view name) const = 0;
   // Translates a parent or relative-directory marker of this syntax at `pos`
   // into the plain form ("..", or nothing); answers how many characters of
-  // `text` were consumed (0: no marker here).
+  // `text` (masked, as for IsSeparatorAt) were consumed (0: no marker here).
   virtual size_t StepToPlain(std::string_view text, size_t pos, std::string& out) const;
 
   const std::string& Text() const { return text_; }
   virtual void SetText(std::string_view text);
+  // Whether the text's last character is `c` (not a code byte of an escape).
+  bool EndsWith(char c) const {
+    const std::string& chars = mask_.empty() ? text_ : mask_;
+    return !chars.empty() && chars.back() == c;
+  }
 
  protected:
+  // Keeps the text with its mask (esc_Masked) when it holds an escape; every
+  // look for a character of the syntax is made in that mask.
+  void Keep(std::string_view text);
+  // The length of the start of `name` that equals the text, comparing
+  // each character that is no escape by `same`, each escape exactly.
+  template <typename Same>
+  std::optional<size_t> MatchChars(std::string_view name, Same same) const;
+
   std::string text_;
+  std::string mask_;  // empty when the text holds no escape
 };
 
 // The class of a text: DOS, Unix or logical, or none. `from_file` is set for

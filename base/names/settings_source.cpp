@@ -9,6 +9,7 @@
 
 #include "base/names/entry_readers.h"
 #include "base/names/line_entry_io.h"
+#include "base/names/line_format.h"
 #include "base/names/text_file_nodes.h"
 #include "base/names/uncdoc_nodes.h"
 #include "base/sys/files/file_io.h"
@@ -26,15 +27,34 @@ namespace {
 // plain file gives one content entry per line.
 class FileEntrySource : public EntryHandler {
  public:
-  FileEntrySource(std::string_view path, NamesFile kind, std::shared_ptr<void> keeper = nullptr)
-      : keeper_(std::move(keeper)), names_(kind == NamesFile::MountTable), node_(nullptr, Reader(path, kind)),
-        reader_(&node_, 0) {}
+  // `shown` names the file in messages (the URL of a fetched copy).
+  FileEntrySource(std::string_view path, NamesFile kind, std::shared_ptr<void> keeper = nullptr,
+                  std::string_view shown = {})
+      : keeper_(std::move(keeper)), names_(kind == NamesFile::MountTable), shown_(shown.empty() ? path : shown),
+        node_(nullptr, Reader(path, kind)), reader_(&node_, 0) {}
   int Open() { return node_.Open(); }
   int NextEntry(DocEntry& entry) override {
     const int rc = source_.NextEntry(entry);
     // A table's names as the same names typed; a document in a line
     // format keeps what its format says.
-    if (rc == 0 && names_ && reader_.format() == LFMT_FLAT) names_SettingsText(entry.text, node_.encoding());
+    if (rc == 0 && names_ && reader_.format() == LFMT_FLAT) {
+      ++line_;
+      // The line's own bytes: the flat reader gave ESC, GS and US as
+      // escapes of the document form, which a name never holds.
+      if (entry.text.find('\x1B') != std::string::npos) {
+        lfmt_UnescapeFlat(bytes_, entry.text);
+        entry.text.swap(bytes_);
+      }
+      const int latin1 = names_SettingsText(entry.text, node_.encoding());
+      // Read as Latin-1, the line names what it did when the tables kept
+      // their bytes; said once, so that a table in another encoding than
+      // the locale's never passes in silence.
+      if (latin1 != 0 && !told_) {
+        told_ = true;
+        msg_ReportF(MSG_WARNING, "Read mount file: %s: line %d is not UTF-8: its lines that are not are read as Latin-1",
+                    shown_.c_str(), line_);
+      }
+    }
     return rc;
   }
 
@@ -43,6 +63,10 @@ class FileEntrySource : public EntryHandler {
   // goes last.
   std::shared_ptr<void> keeper_;
   bool names_;
+  std::string shown_;
+  int line_ = 0;
+  bool told_ = false;
+  std::string bytes_;  // serves each line's unescape again
   UncDocReader node_;
   LineEntryReader reader_;
   LineEntrySource source_{reader_};
@@ -130,9 +154,14 @@ int names_CheckSettingsBounds(std::string_view shown, std::string_view path) {
   return 0;
 }
 
-void names_SettingsText(std::string& line, int encoding) {
-  if (encoding == ENC_UTF16 || encoding == ENC_UTF16_SWAPPED) return;
+int names_SettingsText(std::string& line, int encoding) {
+  if (encoding == ENC_UTF16 || encoding == ENC_UTF16_SWAPPED) return 0;
+  if (sys_NamesAreUtf8() && !sys_IsUtf8(line)) {
+    line = sys_FromLatin1Name(line);
+    return 1;
+  }
   line = sys_FromNative(line);
+  return 0;
 }
 
 int names_IsUrl(std::string_view name) {
@@ -176,7 +205,7 @@ std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path, NamesFile
       }
       return nullptr;
     }
-    auto source = std::make_unique<FileEntrySource>(local, kind, std::move(keeper));
+    auto source = std::make_unique<FileEntrySource>(local, kind, std::move(keeper), path);
     if (source->Open() != 0) {
       msg_ReportF(MSG_ERROR, "Read file: %s: its fetched copy %s cannot be read", std::string(path).c_str(),
                   local.c_str());

@@ -25,8 +25,11 @@ int names_ReadLines(std::string_view path, const std::function<int(const std::st
 // its text converts as theirs does (sys_FromNative), so that an entry
 // names the very file the same name typed names. A line of a 16-bit file
 // (`encoding` ENC_UTF16 or ENC_UTF16_SWAPPED) stays as it is: its reader
-// has converted it.
-void names_SettingsText(std::string& line, int encoding);
+// has converted it. Under a UTF-8 locale a line that is no UTF-8 was
+// written by hand in Latin-1, as tables were before their lines were read
+// in the locale's encoding: it is read as Latin-1 (sys_FromLatin1Name),
+// and the answer is 1 so that the reader can say so; otherwise 0.
+int names_SettingsText(std::string& line, int encoding);
 
 // Which files names_OpenEntries reads: only a regular file (convert and
 // file-type tables and scripts, which a device such as /dev/zero under the

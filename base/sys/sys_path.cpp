@@ -235,6 +235,10 @@ std::string sys_ToUtf8Name(std::string_view text, unsigned* alone) {
 
 std::string sys_FromNative(std::string_view text) {
   if (sys_NamesAreUtf8()) return FromUtf8(text, false);
+  return sys_FromLatin1Name(text);
+}
+
+std::string sys_FromLatin1Name(std::string_view text) {
   // Every byte of the name is a byte of the name: an ESC byte is escaped
   // itself, or it would take the two bytes after it (a '/' among them) for
   // the code of a character the name never held.
@@ -249,6 +253,21 @@ std::string sys_FromNative(std::string_view text) {
     }
   }
   return out;
+}
+
+bool sys_IsUtf8(std::string_view text) {
+  if (IsSameInBothForms(text)) return true;
+  unsigned code = 0;
+  for (size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+    } else if (const size_t length = DecodeUtf8(text, i, code)) {
+      i += length;
+    } else {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string sys_FromUtf8Name(std::string_view text) { return FromUtf8(text, false); }

@@ -34,6 +34,13 @@ bool sys_SetNamesUtf8(bool utf8);
 std::string sys_ToNativeText(std::string_view text);
 std::string sys_FromNative(std::string_view text);
 std::string sys_FromNativeText(std::string_view text);
+// A name whose every byte is the Latin-1 character it is, as sys_FromNative
+// takes a name under a locale that is not UTF-8: an ESC byte escaped, every
+// other byte kept.
+std::string sys_FromLatin1Name(std::string_view text);
+// Whether the text is UTF-8 throughout (as ASCII is), by the rules
+// sys_FromNative decodes it with: one spelling a character, no surrogate.
+bool sys_IsUtf8(std::string_view text);
 // A name given in UTF-8 whatever the locale (a peer's name) in the system's
 // form, escaped as sys_FromNative escapes it under a UTF-8 locale.
 std::string sys_FromUtf8Name(std::string_view text);

@@ -8,8 +8,11 @@
 // code bytes after it is a character of its own.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "base/text/wchar.h"
 
 // Whether the text holds an escape at all (most names do not).
 bool esc_HasEscape(std::string_view text);
@@ -18,6 +21,12 @@ bool esc_HasEscape(std::string_view text);
 // length, each character at its own position, so that a search in it finds
 // characters only and its positions serve for the text itself.
 std::string esc_Masked(std::string_view text);
+
+// The length of the character at `pos`: 3 for an escape, else 1. A loop
+// that steps by it never stops on a code byte.
+inline size_t esc_CharLength(std::string_view text, size_t pos) {
+  return text[pos] == kEscapeByte && pos + 2 < text.size() ? 3 : 1;
+}
 
 // Replaces every character `from` by `to`, leaving escapes alone.
 void esc_Replace(std::string& text, char from, char to);

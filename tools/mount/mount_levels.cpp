@@ -11,6 +11,7 @@
 #include "base/doc/web_source.h"
 #include "base/names/path_names.h"
 #include "base/names/settings_source.h"
+#include "base/sys/encodings.h"
 #include "base/sys/files/file_io.h"
 #include "base/sys/files/file_replace.h"
 #include "base/sys/file_tests.h"
@@ -30,6 +31,14 @@ int ReadBytes(const std::string& path, std::string& bytes) {
     return -1;
   }
   return rafcc_Close(file);
+}
+
+// A text of the command line or of a level file in the form the tables
+// hold their names: what the programs read from the line the text makes.
+std::string NamesForm(std::string_view text) {
+  std::string names(text);
+  names_SettingsText(names, ENC_LATIN1);
+  return names;
 }
 
 }  // namespace
@@ -122,7 +131,9 @@ int MountFile::Load() {
       line.text.pop_back();
       line.end = "\r\n";
     }
-    line.entry = table_.ParseLine(line.text, level_, static_cast<int>(lines_.size()) + 1) == 0;
+    // The table holds the line's names as every program reads them; the
+    // line itself is written back as it was.
+    line.entry = table_.ParseLine(NamesForm(line.text), level_, static_cast<int>(lines_.size()) + 1) == 0;
     lines_.push_back(std::move(line));
   }
   return 0;
@@ -190,9 +201,13 @@ bool mount_same_spec(const FileSpec& spec, std::string_view text) {
   return length && *length == text.size();
 }
 
-int mount_delete_entry(ConvertTable& table, std::string_view from, std::string_view to, int level, int& removed) {
+int mount_delete_entry(ConvertTable& table, std::string_view typed_from, std::string_view typed_to, int level,
+                       int& removed) {
   removed = -1;
-  if (from.empty()) return -1;
+  if (typed_from.empty()) return -1;
+  // The names as typed, in the form the table holds them.
+  const std::string from = NamesForm(typed_from);
+  const std::string to = NamesForm(typed_to);
   int index = 0;
   const std::vector<ConvertPair>& pairs = table.Pairs();
   for (std::size_t i = 0; i < pairs.size(); ++i) {
@@ -211,7 +226,7 @@ int mount_add(std::string_view line, int level) {
   // The new line must be an entry before anything else happens; the table
   // reports why it is not.
   ConvertTable check;
-  if (check.ParseLine(line, level) != 0) return -1;
+  if (check.ParseLine(NamesForm(line), level) != 0) return -1;
   MountFile file(level);
   if (file.Load() != 0) return -1;
   file.Append(line);

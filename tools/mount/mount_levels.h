@@ -42,9 +42,9 @@ int mount_visit_level(const ConvertTable& table, const MountVisitor& visit, int 
 bool mount_same_spec(const FileSpec& spec, std::string_view text);
 
 // Removes the first pair of the level whose from equals `from` and, when
-// `to` is not empty, whose to equals `to`. No match is no error. -1 for an
-// empty from, else 0; `removed` gets the pair's index among the level's
-// pairs, or stays -1.
+// `to` is not empty, whose to equals `to`, both as typed (in the locale's
+// encoding). No match is no error. -1 for an empty from, else 0; `removed`
+// gets the pair's index among the level's pairs, or stays -1.
 int mount_delete_entry(ConvertTable& table, std::string_view from, std::string_view to, int level, int& removed);
 
 struct MountLine {

@@ -475,8 +475,10 @@ TEST_F(Fensil, NamesWhoseCharacterCodesHoldASeparatorsByteCompileIntoTheirOwnOut
 // A mount entry names what the same name typed names, in any script and at
 // every level: its table is read in the locale's encoding. Each mapped
 // name compiles the text it is mapped to, never a stale copy at its own
-// place; under a locale whose names are not UTF-8 the table's bytes are
-// the names.
+// place, and nothing is said of the table; under a locale whose names are
+// not UTF-8 the table's bytes are the names. Among the characters are those
+// whose 16-bit code holds a zero, white space or a separator's byte (一
+// U+4E00, Р U+0420, ’ U+2019, य U+092F, U+3000, U+202F, 😀), and an ESC byte.
 TEST_F(Fensil, MountEntriesOutsideAsciiApplyToTheNamesTheyName) {
   struct Case {
     std::string name;
@@ -489,6 +491,12 @@ TEST_F(Fensil, MountEntriesOutsideAsciiApplyToTheNamesTheyName) {
       {"\u5C71", "comp/pcmount.cfg", "LC_ALL=C.UTF-8"},
       {"\u042F", "proj/pcmount.cfg", "LC_ALL=C.UTF-8"},
       {"\u0434\u043E\u043A", "proj/pcmount.cfg", "LC_ALL=C"},
+      {"\u4E00\u4E09", "home/mount.cfg", "LC_ALL=C.UTF-8"},
+      {"\u0420\u2019\u2013\u2026", "proj/pcmount.cfg", "LC_ALL=C.UTF-8"},
+      {"\u092F\u202F\u3000", "comp/pcmount.cfg", "LC_ALL=C.UTF-8"},
+      {"\U0001F600", "home/mount.cfg", "LC_ALL=C.UTF-8"},
+      {"a\x1B" "b", "home/mount.cfg", "LC_ALL=C.UTF-8"},
+      {"a\x1B" "b", "proj/pcmount.cfg", "LC_ALL=C"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + " " + c.level + " " + c.locale);
@@ -500,9 +508,26 @@ TEST_F(Fensil, MountEntriesOutsideAsciiApplyToTheNamesTheyName) {
                            "ORVA_COMPANY=" + P("comp/"), c.locale},
                           tree_.Root());
     EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + P("out.pri") + "\n");
     EXPECT_EQ(tree_.Read("out.pri"), "real " + c.name + "\r\n");
     std::filesystem::remove(P(c.level));
   }
+}
+
+// A table written by hand in Latin-1 under a UTF-8 locale maps the names
+// it spells in Latin-1, and fensil says which of its lines is no UTF-8.
+TEST_F(Fensil, ALatin1MountTableUnderAUtf8LocaleMapsAndIsNamed) {
+  tree_.Write("data/caf\u00E9.txt", "STALE\n");
+  tree_.Write("real/caf\u00E9.txt", "real\n");
+  tree_.Write("home/mount.cfg", "/x /y\n" + P("data/caf\xE9.txt") + " " + P("real/caf\xE9.txt") + "\n");
+  ToolRun run = RunTool(KV_FENSIL, {P("data/caf\u00E9.txt"), "-dir=ascii", "-output=" + P("out.pri")},
+                        {"PATH=/usr/bin:/bin", "HOME=" + P("home"), "LC_ALL=C.UTF-8"}, tree_.Root());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.err.find("Read mount file: " + P("home/mount.cfg") +
+                         ": line 2 is not UTF-8: its lines that are not are read as Latin-1\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(tree_.Read("out.pri"), "real\r\n");
 }
 
 // Under a locale whose names are not UTF-8 every byte of a name is a byte

@@ -113,6 +113,54 @@ TEST_F(Porwick, DeleteRemovesOnlyTheFirstMatchingLine) {
   }
 }
 
+// Entries of any characters (whose 16-bit codes hold a zero, white space or
+// a separator's byte: 一 U+4E00, Р U+0420, ’ U+2019, य U+092F, U+3000,
+// U+202F, 😀; an ESC byte) are written, listed and deleted as typed, under
+// a UTF-8 locale and, for the ESC byte, under one that is not. A level
+// written in Latin-1 lists as what its bytes spell in Latin-1, and its
+// entry is deleted by that name typed.
+TEST_F(Porwick, EntriesOfAnyCharactersAreWrittenListedAndDeletedAsTyped) {
+  struct Case {
+    std::string name;
+    std::string locale;
+  };
+  const Case cases[] = {
+      {"\u4E00", "LC_ALL=C.UTF-8"},       {"\u0420\u2019", "LC_ALL=C.UTF-8"}, {"\u092F\u3000\u202F", "LC_ALL=C.UTF-8"},
+      {"\U0001F600", "LC_ALL=C.UTF-8"},   {"a\x1B" "b", "LC_ALL=C.UTF-8"},     {"a\x1B" "b", "LC_ALL=C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " " + c.locale);
+    const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Path("home"), c.locale};
+    const std::string from = "/from/" + c.name;
+    const std::string to = "/to/" + c.name;
+    ToolRun add = RunTool(KV_PORWICK, {"-add", from, to}, env, tree_.Root());
+    ASSERT_EQ(add.exit_code, 0) << add.err;
+    EXPECT_EQ(add.err, kBanner + kHeader + Personal());
+    EXPECT_EQ(tree_.Read("home/mount.cfg"), from + " " + to + "\n");
+    // The console shows an ESC byte by its name.
+    auto shown = [](std::string text) {
+      if (size_t esc = text.find('\x1B'); esc != std::string::npos) text.replace(esc, 1, "\\x1B");
+      return text;
+    };
+    ToolRun list = RunTool(KV_PORWICK, {}, env, tree_.Root());
+    EXPECT_EQ(list.exit_code, 0) << list.err;
+    EXPECT_EQ(list.err, kBanner + kHeader + Personal() + "\t\t\t" + shown(from) + "\t" + shown(to) +
+                            "\nPROJECT ():\nCOMPANY ():\n");
+    ToolRun removed = RunTool(KV_PORWICK, {"-delete", from, to}, env, tree_.Root());
+    EXPECT_EQ(removed.exit_code, 0) << removed.err;
+    EXPECT_EQ(tree_.Read("home/mount.cfg"), "");
+  }
+  tree_.Write("home/mount.cfg", "/from/caf\xE9 /to/caf\xE9\n");
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Path("home"), "LC_ALL=C.UTF-8"};
+  ToolRun list = RunTool(KV_PORWICK, {}, env, tree_.Root());
+  EXPECT_EQ(list.exit_code, 0) << list.err;
+  EXPECT_EQ(list.err, kBanner + "Read mount file: " + tree_.Path("home/mount.cfg") +
+                          ": line 1 is not UTF-8: its lines that are not are read as Latin-1\n" + kHeader + Personal() +
+                          "\t\t\t/from/caf\u00E9\t/to/caf\u00E9\nPROJECT ():\nCOMPANY ():\n");
+  EXPECT_EQ(RunTool(KV_PORWICK, {"-delete", "/from/caf\u00E9"}, env, tree_.Root()).exit_code, 0);
+  EXPECT_EQ(tree_.Read("home/mount.cfg"), "");
+}
+
 TEST_F(Porwick, AReadOnlyMountFileIsReplacedAndStaysReadOnly) {
   std::string path = tree_.Write("home/mount.cfg", "a: b:\n");
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);

@@ -256,21 +256,45 @@ TEST(FensilWeb, AFolderIsNoDocument) {
 
 // A web mount level's entries outside ASCII apply as the same names typed:
 // the mapped name compiles the text it is mapped to, not the stale copy at
-// its own place.
+// its own place. Among them are characters whose 16-bit code holds a zero,
+// white space or a separator's byte, an ESC byte, and a level written in
+// Latin-1, which maps as Latin-1 and is named with its first such line.
 TEST(FensilWeb, AWebLevelsEntriesOutsideAsciiApply) {
   ASSERT_NE(server, nullptr);
   TempTree tree;
-  tree.Write("from/\xC3\xA9.txt", "STALE\n");
-  tree.Write("to/\xC3\xA9.txt", "mapped\n");
-  std::filesystem::create_directories(server->root() / "htdocs/dav/level");
-  doctest::WriteBytes((server->root() / "htdocs/dav/level/pcmount.cfg").string(),
-                      tree.Path("from/\xC3\xA9.txt") + " " + tree.Path("to/\xC3\xA9.txt") + "\n");
-  ToolRun run = RunTool(KV_FENSIL, {tree.Path("from/\xC3\xA9.txt"), "-dir=ascii", "-output=" + tree.Path("out.pri")},
-                        {"PATH=/usr/bin:/bin", "HOME=" + tree.Root(), "ORVA_CACHE=" + tree.Dir("cache"), "LC_ALL=C.UTF-8",
-                         "ORVA_PROJ=" + server->Url("/dav/level/")},
-                        tree.Root());
-  EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(tree.Read("out.pri"), "mapped\r\n");
+  const struct {
+    std::string name;     // as typed
+    std::string in_file;  // as the level spells it
+  } cases[] = {
+      {"\xC3\xA9", "\xC3\xA9"},
+      {"\u4E00\u0420\u2019", "\u4E00\u0420\u2019"},
+      {"\u092F\u3000\u202F", "\u092F\u3000\u202F"},
+      {"\U0001F600", "\U0001F600"},
+      {"a\x1B" "b", "a\x1B" "b"},
+      {"caf\xC3\xA9", "caf\xE9"},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree.Write("from/" + c.name + ".txt", "STALE\n");
+    tree.Write("to/" + c.name + ".txt", "mapped " + c.name + "\n");
+    // A level of its own each, never one the page cache holds from before.
+    const std::string level = "/dav/level" + std::to_string(++number) + "/";
+    std::filesystem::create_directories(server->root() / ("htdocs" + level));
+    doctest::WriteBytes((server->root() / ("htdocs" + level + "pcmount.cfg")).string(),
+                        tree.Path("from/" + c.in_file + ".txt") + " " + tree.Path("to/" + c.in_file + ".txt") + "\n");
+    ToolRun run = RunTool(KV_FENSIL, {tree.Path("from/" + c.name + ".txt"), "-dir=ascii", "-output=" + tree.Path("out.pri")},
+                          {"PATH=/usr/bin:/bin", "HOME=" + tree.Root(), "ORVA_CACHE=" + tree.Dir("cache"),
+                           "LC_ALL=C.UTF-8", "ORVA_PROJ=" + server->Url(level)},
+                          tree.Root());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const std::string said = c.name == c.in_file ? ""
+                                                 : "Read mount file: " + server->Url(level + "pcmount.cfg") +
+                                                       ": line 1 is not UTF-8: its lines that are not are read as "
+                                                       "Latin-1\n";
+    EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + said + tree.Path("out.pri") + "\n");
+    EXPECT_EQ(tree.Read("out.pri"), "mapped " + c.name + "\r\n");
+  }
 }
 
 // Under a locale whose names are not UTF-8 a URL typed in UTF-8 is sent as
