@@ -1,5 +1,6 @@
 #include "base/db/cil_list_check.h"
 
+#include "base/db/cil_grammar.h"
 #include "base/db/cil_record.h"
 
 #include <algorithm>
@@ -74,20 +75,6 @@ bool PlainText(std::string_view text) {
   return true;
 }
 
-// Up to `count` fields of `text` split at `separator`; false when the text
-// holds more separators than that many fields have.
-bool SplitFields(std::string_view text, char separator, std::string_view* fields, int count, int& found) {
-  found = 0;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t at = text.find(separator, start);
-    if (found == count) return false;
-    fields[found++] = text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
-    if (at == std::string_view::npos) return true;
-    start = at + 1;
-  }
-}
-
 bool AliasList(std::string_view list) {
   for (std::size_t start = 0;;) {
     const std::size_t comma = list.find(',', start);
@@ -103,9 +90,9 @@ bool AliasList(std::string_view list) {
 // "line-ancestor-name-aliases-state", at least line and ancestor; the
 // identity is the version's name (its own, else its line).
 bool VersionRecord(std::string_view rest, std::string_view& name) {
-  std::string_view f[5];
-  int found = 0;
-  if (!SplitFields(rest, '-', f, 5, found) || found < 2) return false;
+  const CilSplit split = cil_SplitRecord('+', rest);
+  const std::string_view* const f = split.field;
+  if (split.more || split.count < 2) return false;
   if (!OptionalName(f[0]) || !OptionalName(f[1]) || !OptionalName(f[2]) || !AliasList(f[3]) || !Digits(f[4]))
     return false;
   name = f[2].empty() ? f[0] : f[2];
@@ -299,18 +286,20 @@ bool RunInto(std::string_view field, std::string_view tail) {
 // wrote "/opt/c++-tools-2" there). Only a line cut short in its location or
 // its version, or one with the next record's separators added, can have had
 // that record run into it.
-bool EntryRecord(std::string_view rest, std::string_view& name, char& flag) {
-  const char separator = rest.find('\t') != std::string_view::npos ? '\t' : ' ';
-  std::string_view f[5];
-  int found = 0;
-  if (!SplitFields(rest, separator, f, 5, found) || found < 2) return false;
-  if (!f[4].empty() || (!f[3].empty() && f[3] != "#")) return false;
-  const bool tabs = separator == '\t';
+bool EntryRecord(std::string_view rest, std::string_view& name, char& flag, int* written_fields = nullptr) {
+  const CilSplit split = cil_SplitRecord('%', rest);
+  const std::string_view* const f = split.field;
+  // The fields and a separator after the flag, as "%s %s %s %c" leaves one
+  // when there is no flag.
+  const int found = split.count + (split.more ? 1 : 0);
+  if (found < 2 || !split.dropped.empty() || (!f[3].empty() && f[3] != "#")) return false;
+  const bool tabs = cil_TextSeparator(rest) == '\t';
   if (!Name(f[0], tabs) || f[1].empty() || !PlainText(f[1]) || !PlainText(f[2])) return false;
   if (found != 4 && RunInto(f[1], rest.substr(f[0].size() + 1))) return false;
   if (found == 3 && EndsInRecord(f[2])) return false;
   name = f[0];
   flag = f[3].empty() ? 0 : '#';
+  if (written_fields) *written_fields = found;
   return true;
 }
 
@@ -319,12 +308,9 @@ bool EntryRecord(std::string_view rest, std::string_view& name, char& flag) {
 bool WrittenEntry(std::string_view rest) {
   std::string_view name;
   char flag = 0;
-  if (!EntryRecord(rest, name, flag)) return false;
-  const char separator = rest.find('\t') != std::string_view::npos ? '\t' : ' ';
-  std::string_view f[5];
   int found = 0;
-  SplitFields(rest, separator, f, 5, found);
-  return found == 4 && f[1].find_first_of("/\\:") != std::string_view::npos;
+  return EntryRecord(rest, name, flag, &found) && found == 4 &&
+         cil_SplitRecord('%', rest, 2).field[1].find_first_of("/\\:") != std::string_view::npos;
 }
 
 // "name value", or "name value rest" (TABs when the line holds one): a
@@ -335,19 +321,12 @@ bool WrittenEntry(std::string_view rest) {
 // earlier builds wrote it). A second separator, which no writer writes, is
 // where a line cut short can show a record run into it.
 bool ValueRecord(std::string_view rest) {
-  const char separator = rest.find('\t') != std::string_view::npos ? '\t' : ' ';
-  const std::size_t first = rest.find(separator);
-  if (first == std::string_view::npos || first == 0) return false;
-  const std::string_view after = rest.substr(first + 1);
-  std::string_view value = after;
-  std::string_view more;
-  const std::size_t second = value.find(separator);
-  if (second != std::string_view::npos) {
-    more = value.substr(second + 1);
-    value = value.substr(0, second);
-  }
-  if (!PlainText(rest.substr(0, first)) || !PlainText(value) || !PlainText(more) || WrittenEntry(rest)) return false;
-  return second == std::string_view::npos || !RunInto(after, after);
+  const CilSplit split = cil_SplitRecord('/', rest);
+  const std::string_view* const f = split.field;
+  if (split.count < 2 || f[0].empty()) return false;
+  if (!PlainText(f[0]) || !PlainText(f[1]) || !PlainText(f[2]) || WrittenEntry(rest)) return false;
+  const std::string_view after = rest.substr(f[0].size() + 1);
+  return split.count < 3 || !RunInto(after, after);
 }
 
 // The line as a record of the kind its first character names, split as
@@ -769,37 +748,95 @@ const char* CilListCheck::TakeDocuments(const char* line, const char* limit) {
   return line;
 }
 
+namespace {
+
+std::string Quoted(int n, std::string_view field) { return "field " + std::to_string(n) + " ('" + std::string(field) + "')"; }
+
+// The first character of a field its rule does not take, named; empty when
+// it takes them all.
+std::string FirstOutside(int n, std::string_view field, const std::array<bool, 256>& chars, const char* what) {
+  for (std::size_t at = 0; at < field.size(); ++at) {
+    if (!chars[static_cast<unsigned char>(field[at])])
+      return Quoted(n, field) + " holds the character " + cil_CharacterName(field, at) + ", which no " + what +
+             " holds";
+  }
+  return {};
+}
+
+constexpr std::array<bool, 256> kDigits = [] {
+  std::array<bool, 256> chars{};
+  for (int c = '0'; c <= '9'; ++c) chars[c] = true;
+  return chars;
+}();
+
+constexpr std::array<bool, 256> kAliasChars = [] {
+  std::array<bool, 256> chars = kNameChars;
+  chars[','] = true;
+  return chars;
+}();
+
+// What a record of its kind lacks, or the field that breaks its shape and
+// the character that does.
+std::string ShapeFault(char kind, std::string_view rest, const CilSplit& split) {
+  const std::string_view* const f = split.field;
+  std::string why;
+  switch (kind) {
+    case '+':
+      if (split.more) return "a version record holds five fields at most";
+      if (split.count < 2) return "a version record holds a line and an ancestor at least";
+      for (int n = 1; n <= 3 && why.empty(); ++n) why = FirstOutside(n, f[n - 1], kNameChars, "name");
+      if (why.empty()) why = FirstOutside(4, f[3], kAliasChars, "alias list");
+      if (why.empty()) why = FirstOutside(5, f[4], kDigits, "state number");
+      return why;
+    case '$':
+      if (f[0].empty()) return "a document version record holds a name";
+      if (split.count < 2 || f[1].empty()) return "a document version record holds a number after the name's ';'";
+      if (split.more) return "a document version record holds five fields at most";
+      why = FirstOutside(1, f[0], kNameChars, "name");
+      if (why.empty()) why = FirstOutside(2, f[1], kDigits, "number");
+      if (why.empty()) why = FirstOutside(3, f[2], kFieldChars, "branch path");
+      if (why.empty()) why = FirstOutside(4, f[3], kDigits, "file number");
+      if (why.empty()) why = FirstOutside(5, f[4], kFieldChars, "release mark");
+      return why;
+    case '%':
+    case '`':
+      if (split.count < 2) return "an entry holds a name and a location at least";
+      if (f[1].empty()) return "field 2 (the location) is empty";
+      if (!split.dropped.empty()) return "an entry holds nothing after its flag";
+      if (!f[3].empty() && f[3] != "#") return Quoted(4, f[3]) + " is no flag (\"#\" or nothing)";
+      why = FirstOutside(1, f[0], cil_TextSeparator(rest) == '\t' ? kNameCharsWithBlanks : kNameChars, "name");
+      return why.empty() ? "a record runs into its last field: the line was cut short there" : why;
+    case '/':
+      if (split.count < 2) return "a value record holds a separator after its name";
+      if (f[0].empty()) return "field 1 (the name) is empty";
+      return WrittenEntry(rest) ? "it is an entry's line whose first character changed"
+                                : "a record runs into field 2: the line was cut short there";
+    default:
+      return "the line is what is left of a record";
+  }
+}
+
+}  // namespace
+
 std::string cil_RecordFault(std::string_view line) {
   line = cil_LineWithoutCr(line);
   if (line.empty()) return {};
-  // The fields as the line's kind separates them; a TAB is a separator
-  // wherever the line holds one.
   const char kind = line[0];
-  const bool tabs = line.find('\t') != std::string_view::npos;
-  std::string_view separators = " ";
-  if (kind == '+' || kind == '$') separators = kind == '$' ? ";-" : "-";
-  if (tabs && kind != '+' && kind != '$') separators = "\t";
-  int field = 1;
-  std::size_t start = 1;
-  for (std::size_t at = 1; at < line.size(); ++at) {
-    if (separators.find(line[at]) != std::string_view::npos) {
-      ++field;
-      start = at + 1;
-      continue;
+  const std::string_view rest = line.substr(1);
+  const CilSplit split = cil_SplitRecord(kind, rest);
+  // A control character first: it is the one the writer let through.
+  for (int n = 0; n < split.count; ++n) {
+    const std::string_view field = split.field[n];
+    for (std::size_t at = 0; at < field.size(); ++at) {
+      if (!Control(field[at])) continue;
+      if (field[at] == kEscape && field.size() - at >= kEscapeSize) {
+        at += kEscapeSize - 1;
+        continue;
+      }
+      return Quoted(n + 1, field) + " holds the character " + cil_CharacterName(field, at);
     }
-    if (!Control(line[at])) continue;
-    if (line[at] == kEscape && line.size() - at >= kEscapeSize) {
-      at += kEscapeSize - 1;
-      continue;
-    }
-    std::size_t end = line.find_first_of(separators, at);
-    if (end == std::string_view::npos) end = line.size();
-    char code[8];
-    std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned char>(line[at]));
-    return "field " + std::to_string(field) + " ('" + std::string(line.substr(start, end - start)) +
-           "') holds the character " + code;
   }
-  return {};
+  return ShapeFault(kind, rest, split);
 }
 
 bool cil_RecordTaken(std::string_view line) {

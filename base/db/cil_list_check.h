@@ -146,8 +146,9 @@ class CilListCheck {
 bool cil_RecordTaken(std::string_view line);
 
 // Why a writer's line is no record a reader takes, for its message: "field
-// N ('text') holds the character 0xXX" for a control character, else an
-// empty text (the line's shape is what is wrong).
+// N ('text') holds the character 0xXX" for a control character, else the
+// field and the character that break the kind's shape, or what the line
+// lacks. Asked only of a line the check refuses.
 std::string cil_RecordFault(std::string_view line);
 
 // The offset in `records` (the lines after a list's header, each ending in

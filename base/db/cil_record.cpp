@@ -1,5 +1,7 @@
 #include "base/db/cil_record.h"
 
+#include "base/db/cil_grammar.h"
+
 #include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "base/text/wchar.h"
@@ -10,8 +12,6 @@
 #include <cstring>
 
 namespace {
-
-bool Holds(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
 // Leading white space, an optional sign, decimal digits; 0 without digits.
 long ReadInteger(std::string_view text) {
@@ -58,14 +58,14 @@ std::size_t CharacterSize(std::string_view text, std::size_t at) {
 
 // One pass over each field: a search per character of it for each refused
 // character costs more than the rest of building the line.
-bool FieldsFit(std::initializer_list<std::string_view> fields, int first, char splitter, char kind,
-               std::string* fault) {
-  int n = first;
+bool FieldsFit(char kind, std::initializer_list<std::string_view> fields, std::string* fault) {
+  int n = 1;
   for (const std::string_view field : fields) {
+    const char end = cil_FieldEnd(kind, n);
     bool fits = true;
-    for (const char c : field) fits &= !Refused(c, splitter);
+    for (const char c : field) fits &= !Refused(c, end);
     if (!fits) {
-      const std::string why = cil_FieldFault(n, field, splitter);
+      const std::string why = cil_FieldFault(n, field, end);
       if (fault) {
         *fault = why;
       } else {
@@ -82,108 +82,22 @@ bool FieldsFit(std::initializer_list<std::string_view> fields, int first, char s
 
 CilRecord::CilRecord() = default;
 
-void CilRecord::Split(char separator, int first, int count) {
-  // Each search looks for the separator inside the current field; a hit
-  // ends that field and starts the next one. The search inside the last
-  // field only cuts it: what follows is dropped.
-  // Fields are a few characters long: a plain scan beats a library search
-  // call per field.
-  const char* data = text_.data();
-  for (int current = first;; ++current) {
-    Span& field = fields_[current];
-    const std::size_t end = field.start + field.length;
-    std::size_t at = field.start;
-    while (at < end && data[at] != separator) ++at;
-    if (at >= end) return;
-    field.length = at - field.start;
-    if (current + 1 == count) return;
-    fields_[current + 1] = Span{at + 1, end - at - 1};
-  }
-}
-
 int CilRecord::Parse(std::string_view line) {
   text_.assign(cil_LineWithoutCr(line));
-  for (Span& field : fields_) field = Span{text_.size(), 0};
-  fields_[0] = Span{0, text_.size()};
   kind_ = text_.empty() ? '?' : text_[0];
-  switch (kind_) {
-    case '%':
-    case '`': {
-      char separator = Holds(text_, '\t') ? '\t' : ' ';
-      fields_[0] = Span{1, text_.size() - 1};
-      Split(separator, 0, 4);
-      break;
-    }
-    case '+':
-      fields_[0] = Span{1, text_.size() - 1};
-      Split('-', 0, 5);
-      break;
-    case '$': {
-      fields_[0] = Span{1, text_.size() - 1};
-      std::size_t at = text_.find(';', 1);
-      if (at != std::string::npos) {
-        fields_[0].length = at - 1;
-        fields_[1] = Span{at + 1, text_.size() - at - 1};
-        Split('-', 1, 5);
-      }
-      break;
-    }
-    case '/': {
-      char separator = Holds(text_, '\t') ? '\t' : ' ';
-      fields_[0] = Span{1, text_.size() - 1};
-      std::size_t at = text_.find(separator, 1);
-      if (at == std::string::npos) break;
-      fields_[0].length = at - 1;
-      fields_[1] = Span{at + 1, text_.size() - at - 1};
-      at = text_.find(separator, at + 1);
-      if (at == std::string::npos) break;
-      fields_[1].length = at - fields_[1].start;
-      fields_[2] = Span{at + 1, text_.size() - at - 1};
-      break;
-    }
-    default:
-      kind_ = '?';
-      break;
+  if (kind_ != '+' && kind_ != '$' && kind_ != '%' && kind_ != '`' && kind_ != '/') kind_ = '?';
+  // A line of no kind is one field, its whole text.
+  const std::string_view text(text_);
+  const CilSplit split = cil_SplitRecord(kind_, kind_ == '?' ? text : text.substr(1));
+  for (int n = 0; n < kCilMaxFields; ++n) {
+    const std::string_view field = split.field[n];
+    fields_[n] = Span{static_cast<std::size_t>(field.data() - text.data()), field.size()};
   }
   return 0;
 }
 
 std::string CilRecord::Format() const {
-  std::string out;
-  auto f = [this](int n) { return Field(n); };
-  switch (kind_) {
-    case '$':
-      out.append("$").append(f(1)).append(";").append(f(2)).append("-").append(f(3)).append("-").append(f(4));
-      if (!f(5).empty()) out.append("-").append(f(5));
-      break;
-    case '+':
-      out.append("+").append(f(1)).append("-").append(f(2)).append("-").append(f(3));
-      if (!f(4).empty() || !f(5).empty()) out.append("-").append(f(4));
-      if (!f(5).empty()) out.append("-").append(f(5));
-      break;
-    case '%':
-    case '`': {
-      // A blank in any of the three written fields needs TABs, or the line
-      // would split inside that field when it is read again.
-      const char* sep = (Holds(f(1), ' ') || Holds(f(2), ' ') || Holds(f(3), ' ')) ? "\t" : " ";
-      out.push_back(kind_);
-      out.append(f(1)).append(sep).append(f(2)).append(sep).append(f(3)).append(sep);
-      if (!f(4).empty() && f(4)[0] == '#') out.push_back('#');
-      break;
-    }
-    case '/': {
-      // Field 3 (the rest after the value) is written back, so that a value
-      // line read from another site keeps all of its text.
-      const char* sep = (Holds(f(1), ' ') || Holds(f(2), ' ') || Holds(f(3), '\t')) ? "\t" : " ";
-      out.append("/").append(f(1)).append(sep).append(f(2));
-      if (!f(3).empty()) out.append(sep).append(f(3));
-      break;
-    }
-    default:
-      out = text_;
-      break;
-  }
-  return out;
+  return cil_JoinRecord(kind_, Field(1), Field(2), Field(3), Field(4), Field(5));
 }
 
 int CilRecord::Commit(std::string line, std::string* fault) {
@@ -202,40 +116,26 @@ int CilRecord::Commit(std::string line, std::string* fault) {
 int CilRecord::SetEntry(char kind, std::string_view f1, std::string_view f2, std::string_view f3, char flag,
                         std::string* fault) {
   if (kind != '%' && kind != '`') kind = '%';
-  if (!FieldsFit({f1, f2, f3}, 1, '\t', kind, fault)) return -1;
-  const char* sep = (Holds(f1, ' ') || Holds(f2, ' ') || Holds(f3, ' ')) ? "\t" : " ";
-  std::string line(1, kind);
-  line.append(f1).append(sep).append(f2).append(sep).append(f3).append(sep);
-  if (flag == '#') line.push_back('#');
-  return Commit(std::move(line), fault);
+  if (!FieldsFit(kind, {f1, f2, f3}, fault)) return -1;
+  return Commit(cil_JoinRecord(kind, f1, f2, f3, flag == '#' ? "#" : "", ""), fault);
 }
 
 int CilRecord::SetVersion(std::string_view f1, std::string_view f2, std::string_view f3, std::string_view f4,
                           std::string_view f5, std::string* fault) {
-  if (!FieldsFit({f1, f2, f3, f4, f5}, 1, '-', '+', fault)) return -1;
-  std::string line = "+";
-  line.append(f1).append("-").append(f2).append("-");
-  if (!cil_SameName(f3, f1)) line.append(f3);
-  if (!f4.empty() || !f5.empty()) line.append("-").append(f4);
-  if (!f5.empty()) line.append("-").append(f5);
-  return Commit(std::move(line), fault);
+  if (!FieldsFit('+', {f1, f2, f3, f4, f5}, fault)) return -1;
+  // A version's own name is written only where it is not its line's.
+  return Commit(cil_JoinRecord('+', f1, f2, cil_SameName(f3, f1) ? std::string_view() : f3, f4, f5), fault);
 }
 
 int CilRecord::SetDocVersion(std::string_view f1, std::string_view f2, std::string_view f3, std::string_view f4,
                              std::string_view f5, std::string* fault) {
-  if (!FieldsFit({f1}, 1, ';', '$', fault) || !FieldsFit({f2, f3, f4, f5}, 2, '-', '$', fault)) return -1;
-  std::string line = "$";
-  line.append(f1).append(";").append(f2).append("-").append(f3).append("-").append(f4);
-  if (!f5.empty()) line.append("-").append(f5);
-  return Commit(std::move(line), fault);
+  if (!FieldsFit('$', {f1, f2, f3, f4, f5}, fault)) return -1;
+  return Commit(cil_JoinRecord('$', f1, f2, f3, f4, f5), fault);
 }
 
 int CilRecord::SetValue(std::string_view name, std::string_view value, std::string* fault) {
-  if (!FieldsFit({name, value}, 1, '\t', '/', fault)) return -1;
-  const char* sep = (Holds(name, ' ') || Holds(value, ' ')) ? "\t" : " ";
-  std::string line = "/";
-  line.append(name).append(sep).append(value);
-  return Commit(std::move(line), fault);
+  if (!FieldsFit('/', {name, value}, fault)) return -1;
+  return Commit(cil_JoinRecord('/', name, value, "", "", ""), fault);
 }
 
 std::string CilRecord::BaseName() const {

@@ -121,7 +121,6 @@ class CilRecord {
     std::size_t length = 0;
   };
   int Commit(std::string line, std::string* fault);
-  void Split(char separator, int first, int count);
 
   std::string text_;
   Span fields_[5];
