@@ -52,14 +52,12 @@ void RemoveDotSegments(std::string& path, std::string& mask) {
   }
 }
 
-void RemoveDotSegments(std::string& path) {
+}  // namespace
+
+void url_RemoveDotSegments(std::string& path) {
   std::string mask = esc_Masked(path);
   RemoveDotSegments(path, mask);
 }
-
-}  // namespace
-
-void url_RemoveDotSegments(std::string& path) { RemoveDotSegments(path); }
 
 int name_ExpandLogical(std::string& text) {
   if (text.empty()) return 1;
@@ -247,7 +245,7 @@ void url_Resolve(std::string_view name, std::string_view base, std::string& out)
     if (url_IsRooted(url)) {
       // A rooted path still loses its "." and ".." segments, so that no
       // name climbs out through them after it was checked.
-      RemoveDotSegments(url.path);
+      url_RemoveDotSegments(url.path);
     } else if (url.path.empty()) {
       url.path = base_url.path;
       if (url.params.empty()) {
@@ -258,7 +256,7 @@ void url_Resolve(std::string_view name, std::string_view base, std::string& out)
       size_t slash = esc_Masked(base_url.path).rfind('/');
       std::string merged = slash == std::string::npos ? std::string() : base_url.path.substr(0, slash + 1);
       merged += url.path;
-      RemoveDotSegments(merged);
+      url_RemoveDotSegments(merged);
       url.path = merged;
     }
   }

@@ -119,8 +119,6 @@ std::vector<NamesReadTable>& ReadTables() {
 
 const std::vector<NamesReadTable>& names_ReadTables() { return ReadTables(); }
 
-void names_ResetReadTables() { ReadTables().clear(); }
-
 int names_CheckSettingsBounds(std::string_view shown, std::string_view path) {
   SysFile file;
   std::string message;

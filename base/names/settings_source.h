@@ -91,7 +91,6 @@ struct NamesReadTable {
   ino_t inode = 0;
 };
 const std::vector<NamesReadTable>& names_ReadTables();
-void names_ResetReadTables();
 // 1 when the name is in URL form: a scheme of two characters or more
 // before "://" ("C://x" is a drive).
 int names_IsUrl(std::string_view name);
