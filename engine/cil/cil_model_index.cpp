@@ -46,21 +46,10 @@ bool SameFolded(std::string_view a, std::string_view b) { return SameFolded(a.da
 // all of it is the name). False for other lines.
 bool NumberOf(std::string_view line, std::string_view& name, int& number, std::string_view& branch) {
   if (line.empty() || line[0] != '$') return false;
-  name = line.substr(1);
-  std::string_view digits;
-  branch = {};
-  const size_t semicolon = name.find(';');
-  if (semicolon != std::string_view::npos) {
-    const std::string_view rest = name.substr(semicolon + 1);
-    name = name.substr(0, semicolon);
-    const size_t dash = rest.find('-');
-    digits = rest.substr(0, dash);
-    if (dash != std::string_view::npos) {
-      branch = rest.substr(dash + 1);
-      branch = branch.substr(0, branch.find('-'));
-    }
-  }
-  number = ToInt(digits);
+  const CilSplit split = cil_SplitRecord('$', line.substr(1), 3);
+  name = split.field[0];
+  branch = split.field[2];
+  number = ToInt(split.field[1]);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/db/cil_grammar.h"
 #include "base/db/cil_record.h"
 #include "base/text/cstr.h"
 #include "base/text/latin1.h"
@@ -40,14 +41,12 @@ inline int ToInt(std::string_view text) {
   return static_cast<int>(negative ? -value : value);
 }
 
-// Field 1 of an entry line.
+// Field 1 of an entry line: a document version's name, else the text up to
+// an entry's separator (a line of no kind among the entries is split as
+// an entry).
 inline std::string_view EntryField1(std::string_view line) {
   if (line.empty()) return line;
-  const char kind = line[0];
-  line.remove_prefix(1);
-  if (kind == '$') return line.substr(0, line.find(';'));
-  const char separator = line.find('\t') != std::string_view::npos ? '\t' : ' ';
-  return line.substr(0, line.find(separator));
+  return cil_SplitRecord(line[0] == '$' ? '$' : '%', line.substr(1), 1).field[0];
 }
 
 // The stem an entry is compared by: for document versions the name without
