@@ -54,25 +54,6 @@ std::string PathList::Join() const {
   return path;
 }
 
-void PathList::RemoveLast() {
-  if (!items().empty()) {
-    ByteString ignored;
-    LastBytes(ignored);
-    RemoveCurrent();
-  }
-}
-
-void PathList::Navigate(std::string_view path) {
-  if (!path.empty() && path[0] == '/') Clear();
-  PathList steps(path);
-  for (const WString& step : steps) {
-    if (step.View() == u"..")
-      RemoveLast();
-    else
-      AddString(step);
-  }
-}
-
 std::string PathList::Navigated(std::string_view from, std::string_view path) {
   std::vector<std::string> components;
   if (path.empty() || path[0] != '/') components = Components(from);
