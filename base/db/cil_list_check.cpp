@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -794,10 +793,8 @@ std::string cil_RecordFault(std::string_view line) {
     }
     std::size_t end = line.find_first_of(separators, at);
     if (end == std::string_view::npos) end = line.size();
-    char code[8];
-    std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned char>(line[at]));
     return "field " + std::to_string(field) + " ('" + std::string(line.substr(start, end - start)) +
-           "') holds the character " + code;
+           "') holds the character " + cil_CharacterName(line, at);
   }
   return {};
 }
