@@ -3,8 +3,8 @@
 #include "base/db/cil_grammar.h"
 
 #include "base/text/cstr.h"
+#include "base/text/escaped_text.h"
 #include "base/text/message.h"
-#include "base/text/wchar.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +40,7 @@ unsigned EscapeCode(std::string_view text, std::size_t at) {
 }
 
 bool IsEscape(std::string_view text, std::size_t at) {
-  return at < text.size() && text[at] == kEscapeByte && text.size() - at >= kEscapeLength;
+  return at < text.size() && esc_CharLength(text, at) == kEscapeLength;
 }
 
 // The size of the character at `at`: an escape is one character of three

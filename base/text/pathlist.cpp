@@ -2,15 +2,9 @@
 
 #include <vector>
 
-#include "base/text/wchar.h"
+#include "base/text/escaped_text.h"
 
 namespace {
-
-// The size of the character at `at`: three bytes for ESC and its two code
-// bytes, else one.
-std::size_t CharSize(std::string_view text, std::size_t at) {
-  return text[at] == kEscapeByte && text.size() - at >= 3 ? 3 : 1;
-}
 
 // The components of path, their backslash escapes undone.
 std::vector<std::string> Components(std::string_view path) {
@@ -25,7 +19,7 @@ std::vector<std::string> Components(std::string_view path) {
         // A lone backslash at the end escapes nothing: the split ends here.
         if (++i >= path.size()) return components;
       }
-      const std::size_t size = CharSize(path, i);
+      const std::size_t size = esc_CharLength(path, i);
       component.append(path.substr(i, size));
       i += size;
     }
@@ -43,7 +37,7 @@ std::string PathList::EscapeName(std::string_view component) {
   std::string out;
   out.reserve(component.size());
   for (std::size_t i = 0; i < component.size();) {
-    const std::size_t size = CharSize(component, i);
+    const std::size_t size = esc_CharLength(component, i);
     if (size == 1 && (component[i] == '/' || component[i] == '\\')) out += '\\';
     out.append(component.substr(i, size));
     i += size;
@@ -58,25 +52,6 @@ std::string PathList::Join() const {
     path += EscapeName(component.ToEscaped());
   }
   return path;
-}
-
-void PathList::RemoveLast() {
-  if (!items().empty()) {
-    ByteString ignored;
-    LastBytes(ignored);
-    RemoveCurrent();
-  }
-}
-
-void PathList::Navigate(std::string_view path) {
-  if (!path.empty() && path[0] == '/') Clear();
-  PathList steps(path);
-  for (const WString& step : steps) {
-    if (step.View() == u"..")
-      RemoveLast();
-    else
-      AddString(step);
-  }
 }
 
 std::string PathList::Navigated(std::string_view from, std::string_view path) {

@@ -109,13 +109,10 @@ class PathList : public StrList {
   // A backslash before every "/" and every backslash (never before a code
   // byte of a character outside Latin-1).
   static std::string EscapeName(std::string_view component);
-  void RemoveLast();
-  // Applies path like a change of directory: a leading "/" starts from the
-  // top, ".." goes up one component.
-  void Navigate(std::string_view path);
-  // The same over 8-bit texts in their internal form, byte for byte: the
-  // joined path that `path` applied to `from` gives. A component's
-  // characters outside Latin-1 stay as they were written.
+  // The joined path that `path` applied to `from` gives, like a change of
+  // directory: a leading "/" starts from the top, ".." goes up one
+  // component. Over 8-bit texts in their internal form, byte for byte: a
+  // component's characters outside Latin-1 stay as they were written.
   static std::string Navigated(std::string_view from, std::string_view path);
 };
 

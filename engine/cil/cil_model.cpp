@@ -29,6 +29,13 @@ bool LiesOnLine(std::string_view branch, std::string_view line) {
   return tail == line;
 }
 
+// A field a setter refused, named with the list the record was meant for.
+template <typename ListName>
+bool RefusedField(const std::string& fault, ListName&& list) {
+  msg_ReportF(MSG_ERROR, "Illegal record for the version list %s: %s", list().c_str(), fault.c_str());
+  return false;
+}
+
 // A line a list may hold: every reader would take any other for damage
 // once it is written, and no command could take it out again. The refusal
 // names the list and, where a character is the cause, the field and it;
@@ -37,22 +44,19 @@ bool LiesOnLine(std::string_view branch, std::string_view line) {
 template <typename ListName>
 bool Admitted(std::string_view line, ListName&& list) {
   if (cil_RecordTaken(line)) return true;
-  const std::string name = list();
-  const std::string fault = cil_RecordFault(line);
-  if (fault.empty()) {
-    msg_ReportF(MSG_ERROR, "Illegal record for the version list %s: %.*s", name.c_str(),
-                static_cast<int>(line.size()), line.data());
-  } else {
-    msg_ReportF(MSG_ERROR, "Illegal record for the version list %s: %s", name.c_str(), fault.c_str());
-  }
+  if (const std::string fault = cil_RecordFault(line); !fault.empty()) return RefusedField(fault, list);
+  msg_ReportF(MSG_ERROR, "Illegal record for the version list %s: %.*s", list().c_str(),
+              static_cast<int>(line.size()), line.data());
   return false;
 }
 
-// A field a setter refused, named with the list the record was meant for.
-template <typename ListName>
-bool RefusedField(const std::string& fault, ListName&& list) {
-  msg_ReportF(MSG_ERROR, "Illegal record for the version list %s: %s", list().c_str(), fault.c_str());
-  return false;
+// Whether the entry's line is a document version of that id (its branch
+// and number, as a look-up names it).
+bool IsDocVersionOf(std::string_view line, std::string_view doc_version) {
+  CilRecord record;
+  record.Parse(line);
+  return record.IsDocVersion() &&
+         SameName(std::string(record.DocBranch()) + std::string(record.DocNumber()), doc_version);
 }
 
 }  // namespace
@@ -370,18 +374,9 @@ int CilModel::MatchEntryAt(size_t i, std::string_view name, std::string_view doc
   const auto& entries = *Entries();
   const std::string_view line = entries[i];
   if (SameName(EntryField1(line), name)) {
-    if (doc_version.empty()) {
-      current_entry_ = i;
-      return 0;
-    }
-    CilRecord record;
-    record.Parse(line);
-    const std::string id = std::string(record.DocBranch()) + std::string(record.DocNumber());
-    if (record.IsDocVersion() && SameName(id, doc_version)) {
-      current_entry_ = i;
-      return 0;
-    }
-    return 1;
+    if (!doc_version.empty() && !IsDocVersionOf(line, doc_version)) return 1;
+    current_entry_ = i;
+    return 0;
   }
   if (exact || !SameName(EntryStemOf(line), stem)) return 1;
   if (!ext.empty()) {
@@ -423,13 +418,7 @@ int CilModel::FindEntry(std::string_view name, std::string_view doc_version, boo
 size_t CilModel::FindNamedAsTyped(std::string_view name, std::string_view doc_version) {
   const auto& entries = *Entries();
   const auto fits = [&](size_t i) {
-    const std::string_view line = entries[i];
-    if (EntryField1(line) != name) return false;
-    if (doc_version.empty()) return true;
-    CilRecord record;
-    record.Parse(line);
-    return record.IsDocVersion() &&
-           SameName(std::string(record.DocBranch()) + std::string(record.DocNumber()), doc_version);
+    return EntryField1(entries[i]) == name && (doc_version.empty() || IsDocVersionOf(entries[i], doc_version));
   };
   if (const EntryIndex* index = versions_[current_version_].index.Get()) {
     std::string_view stem, ext;

@@ -149,8 +149,8 @@ int store_ReadLines(const std::string& path, StoreLines& out, std::string& messa
   std::string_view rest(out.bytes.get(), used);
   bool header = true;
   // Kept bytes were found whole, record by record, when they were read.
-  // Else the first line the check refuses is damage, unless a fault
-  // before it is met first.
+  // Else the first line the check refuses (a line longer than a reader
+  // takes among them) is damage, unless a fault before it is met first.
   const char* refused = nullptr;
   if (const std::size_t header_end = rest.find('\n'); !kept && header_end != std::string_view::npos) {
     if (const std::size_t at = cil_FirstRefusedLine(rest.substr(header_end + 1), list); at != std::string_view::npos)
@@ -169,7 +169,7 @@ int store_ReadLines(const std::string& path, StoreLines& out, std::string& messa
       header = false;
       continue;
     }
-    if (line.data() == refused || line.size() > CilRecord::kMaxLine) {
+    if (line.data() == refused) {
       message = cil_RefusalMessage(path, std::string_view(out.bytes.get(), used), list);
       return -1;
     }

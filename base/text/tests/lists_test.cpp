@@ -231,15 +231,11 @@ TEST(PathListPaths, SplitJoinNavigate) {
   EXPECT_EQ(Texts(PathList(list.Join())), (std::vector<std::string>{"a/b", "c"}));
   EXPECT_EQ(PathList("").Join(), "");
 
-  PathList nav("a/b");
-  nav.Navigate("../x");
-  EXPECT_EQ(Texts(nav), (std::vector<std::string>{"a", "x"}));
-  nav.Navigate("/y");
-  EXPECT_EQ(Texts(nav), (std::vector<std::string>{"y"}));
-  nav.Navigate("../../..");
-  EXPECT_EQ(nav.Count(), 0);
-  nav.Navigate("./z");
-  EXPECT_EQ(Texts(nav), (std::vector<std::string>{".", "z"}));
+  EXPECT_EQ(PathList::Navigated("a/b", "../x"), "/a/x");
+  EXPECT_EQ(PathList::Navigated("/a/x", "/y"), "/y");
+  EXPECT_EQ(PathList::Navigated("/y", "../../.."), "");
+  EXPECT_EQ(PathList::Navigated("", "./z"), "/./z");
+  EXPECT_EQ(PathList::Navigated("/a\\/b", "c"), "/a\\/b/c");
 }
 
 TEST(SepListItems, SetCountGet) {
