@@ -19,6 +19,7 @@
 // refuses it); a value's third field is all the rest of its line.
 #pragma once
 
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -67,11 +68,96 @@ struct CilSplit {
   std::string_view dropped;
 };
 
-// Splits `rest`, the text after a line's kind character, by the kind's
-// grammar; at most `fields` fields are looked for (the readers that want
-// only the first ones stop there, leaving `more` unset). Any other kind is
-// one field, the whole text.
-CilSplit cil_SplitRecord(char kind, std::string_view rest, int fields = kCilMaxFields);
+namespace cil_grammar_detail {
+
+// Fields from `first` on, each ended by `separator`, the last of `last`
+// cut at its own separator (what follows it is dropped); no more than
+// `limit` of them are looked for. Fields are a few characters long: a plain
+// scan beats a library search call per field, and every command splits
+// thousands of records. Gives the place after the cutting separator, or
+// null when there was none.
+template <typename Sink>
+[[gnu::always_inline]] inline const char* SplitAt(const char* at, const char* end, char separator, int first,
+                                                  int last, int limit, Sink& sink) {
+  for (int n = first;; ++n) {
+    const char* const start = at;
+    while (at != end && *at != separator) ++at;
+    sink.Field(n, start, at);
+    if (at == end) return nullptr;
+    if (n + 1 == last) return at + 1;
+    if (n + 1 == limit) return nullptr;
+    ++at;
+  }
+}
+
+}  // namespace cil_grammar_detail
+
+// Splits `begin`..`end`, the text after a line's kind character, by the
+// kind's grammar, handing each field found to `sink.Field(n, begin, end)`
+// (n from 0) and what a separator after the kind's last field cuts off to
+// `sink.Dropped(begin, end)`; at most `fields` fields are looked for (the
+// readers that want only the first ones stop there). Any other kind is one
+// field, the whole text. Inline: the record split and the readers in place
+// call it for every record of every list a command reads.
+template <typename Sink>
+[[gnu::always_inline]] inline void cil_ScanRecord(char kind, const char* begin, const char* end, int fields,
+                                                  Sink& sink) {
+  using cil_grammar_detail::SplitAt;
+  switch (kind) {
+    case '%':
+    case '`':
+      if (const char* cut = SplitAt(begin, end, cil_TextSeparator({begin, static_cast<std::size_t>(end - begin)}), 0,
+                                    4, fields, sink))
+        sink.Dropped(cut, end);
+      break;
+    case '+':
+      if (const char* cut = SplitAt(begin, end, kCilFieldMark, 0, kCilMaxFields, fields, sink)) sink.Dropped(cut, end);
+      break;
+    case '$': {
+      // The name is most of the line: one library search finds its end.
+      const void* const found = std::memchr(begin, kCilNameEnd, static_cast<std::size_t>(end - begin));
+      const char* const at = found ? static_cast<const char*>(found) : end;
+      sink.Field(0, begin, at);
+      if (at != end && fields > 1) {
+        if (const char* cut = SplitAt(at + 1, end, kCilFieldMark, 1, kCilMaxFields, fields, sink))
+          sink.Dropped(cut, end);
+      }
+      break;
+    }
+    case '/':
+      // A value's rest is one field, separators and all.
+      if (const char* rest = SplitAt(begin, end, cil_TextSeparator({begin, static_cast<std::size_t>(end - begin)}), 0,
+                                     2, fields, sink);
+          rest && fields > 2)
+        sink.Field(2, rest, end);
+      break;
+    default:
+      sink.Field(0, begin, end);
+      break;
+  }
+}
+
+// The same into a CilSplit.
+[[gnu::always_inline]] inline CilSplit cil_SplitRecord(char kind, std::string_view rest,
+                                                       int fields = kCilMaxFields) {
+  struct Sink {
+    CilSplit& out;
+    void Field(int n, const char* begin, const char* end) {
+      out.field[n] = std::string_view(begin, static_cast<std::size_t>(end - begin));
+      out.count = n + 1;
+    }
+    void Dropped(const char* begin, const char* end) {
+      out.more = true;
+      out.dropped = std::string_view(begin, static_cast<std::size_t>(end - begin));
+    }
+  };
+  CilSplit out;
+  const char* const end = rest.data() + rest.size();
+  for (std::string_view& field : out.field) field = std::string_view(end, 0);
+  Sink sink{out};
+  cil_ScanRecord(kind, rest.data(), end, fields, sink);
+  return out;
+}
 
 // A record's line by the writers' rules from its kind and fields 1 to 5:
 // a version's and a document version's trailing empty fields left out as

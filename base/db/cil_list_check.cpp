@@ -101,7 +101,7 @@ bool VersionRecord(std::string_view rest, std::string_view& name) {
 // The name characters but '-', which separates a document version's fields.
 constexpr std::array<bool, 256> kFieldChars = [] {
   std::array<bool, 256> chars = kNameChars;
-  chars['-'] = false;
+  chars[static_cast<unsigned char>(kCilFieldMark)] = false;
   return chars;
 }();
 
@@ -207,22 +207,22 @@ inline const char* SkipDigits(const char* at, const char* end) {
   const char* const begin = rest.data();
   const char* const end = begin + rest.size();
   const char* at = SkipName(begin, end);
-  if (at == begin || at == end || *at != ';') return false;
+  if (at == begin || at == end || *at != kCilNameEnd) return false;
   file = std::string_view(begin, static_cast<std::size_t>(at - begin));
   const char* const number = at + 1;
   at = SkipDigits(number, end);
   if (at == number) return false;
   const char* key_end = at;
   if (at != end) {
-    if (*at != '-') return false;
+    if (*at != kCilFieldMark) return false;
     const char* const branch = at + 1;
     at = Skip(kFieldChars, branch, end);
     if (at != branch) key_end = at;
     if (at != end) {
-      if (*at != '-') return false;
+      if (*at != kCilFieldMark) return false;
       at = SkipDigits(at + 1, end);
       if (at != end) {
-        if (*at != '-') return false;
+        if (*at != kCilFieldMark) return false;
         if (Skip(kFieldChars, at + 1, end) != end) return false;
       }
     }
@@ -254,7 +254,7 @@ bool EndsInRecord(std::string_view field) {
 // or "$name;number-branch-file" at the least: two '-' at least.
 bool WrittenVersionOrDocument(char kind, std::string_view rest) {
   std::string_view ignored;
-  if (std::count(rest.begin(), rest.end(), '-') < 2) return false;
+  if (std::count(rest.begin(), rest.end(), kCilFieldMark) < 2) return false;
   return kind == '+' ? VersionRecord(rest, ignored) : DocumentRecord(rest, ignored);
 }
 
@@ -583,7 +583,7 @@ constexpr std::size_t kSameDocumentScan = 32;
     for (std::size_t i = keys_.size(); i > run_start_ && scanned < kSameDocumentScan; --i, ++scanned) {
       const Key& other = keys_[i - 1];
       const std::string_view other_name(other.name, other.size);
-      const Written other_place = WrittenPlace(other.tag, other_name, other_name.find(';'));
+      const Written other_place = WrittenPlace(other.tag, other_name, other_name.find(kCilNameEnd));
       if (WrittenOrder(other_place, place) != kSameDocument) break;
       if (other.size == key.size && std::memcmp(other.name, key.name, key.size) == 0) return false;
     }
@@ -631,10 +631,8 @@ namespace {
 // Whether a version line (its text after the '+') is a work version's: a
 // line of development and no own name ("line-ancestor-", "line-ancestor").
 bool WorkVersionLine(std::string_view rest) {
-  const std::size_t first = rest.find('-');
-  if (first == 0 || first == std::string_view::npos) return false;
-  const std::size_t second = rest.find('-', first + 1);
-  return second == std::string_view::npos || second + 1 == rest.size() || rest[second + 1] == '-';
+  const CilSplit split = cil_SplitRecord('+', rest, 3);
+  return split.count >= 2 && !split.field[0].empty() && split.field[2].empty();
 }
 
 }  // namespace
@@ -706,19 +704,19 @@ const char* CilListCheck::TakeDocuments(const char* line, const char* limit) {
     // the line's end; anything else is Take's.
     const char* last_dot = nullptr;
     const char* at = SkipFileName(name, limit, last_dot);
-    if (at == name || at == limit || *at != ';') break;
+    if (at == name || at == limit || *at != kCilNameEnd) break;
     const char* const file_end = at;
     const char* const number = at + 1;
     at = SkipDigits(number, limit);
     if (at == number) break;
     const char* key_end = at;
-    if (at != limit && *at == '-') {
+    if (at != limit && *at == kCilFieldMark) {
       const char* const branch = at + 1;
       at = Skip(kFieldChars, branch, limit);
       if (at != branch) key_end = at;
-      if (at != limit && *at == '-') {
+      if (at != limit && *at == kCilFieldMark) {
         at = SkipDigits(at + 1, limit);
-        if (at != limit && *at == '-') at = Skip(kFieldChars, at + 1, limit);
+        if (at != limit && *at == kCilFieldMark) at = Skip(kFieldChars, at + 1, limit);
       }
     }
     if (static_cast<std::size_t>(at - line) > CilRecord::kMaxLine) break;

@@ -84,15 +84,22 @@ CilRecord::CilRecord() = default;
 
 int CilRecord::Parse(std::string_view line) {
   text_.assign(cil_LineWithoutCr(line));
+  for (Span& field : fields_) field = Span{text_.size(), 0};
   kind_ = text_.empty() ? '?' : text_[0];
   if (kind_ != '+' && kind_ != '$' && kind_ != '%' && kind_ != '`' && kind_ != '/') kind_ = '?';
+  // The fields as places in the text, which a copy of the record keeps.
+  struct Sink {
+    const char* text;
+    Span* fields;
+    void Field(int n, const char* begin, const char* end) {
+      fields[n] = Span{static_cast<std::size_t>(begin - text), static_cast<std::size_t>(end - begin)};
+    }
+    void Dropped(const char*, const char*) {}
+  };
+  const char* const text = text_.data();
+  Sink sink{text, fields_};
   // A line of no kind is one field, its whole text.
-  const std::string_view text(text_);
-  const CilSplit split = cil_SplitRecord(kind_, kind_ == '?' ? text : text.substr(1));
-  for (int n = 0; n < kCilMaxFields; ++n) {
-    const std::string_view field = split.field[n];
-    fields_[n] = Span{static_cast<std::size_t>(field.data() - text.data()), field.size()};
-  }
+  cil_ScanRecord(kind_, kind_ == '?' ? text : text + 1, text + text_.size(), kCilMaxFields, sink);
   return 0;
 }
 
