@@ -116,6 +116,13 @@ int MountFile::Load() {
   // them once already.
   SilenceScope quiet;
   std::size_t start = 0;
+  // A byte-order mark belongs to the file, not to its first line: the
+  // first entry is parsed, and may be deleted, without it, and the file
+  // keeps it whatever line comes first.
+  if (std::string_view(bytes).starts_with(kNamesUtf8Mark)) {
+    mark_ = kNamesUtf8Mark;
+    start = kNamesUtf8Mark.size();
+  }
   while (start < bytes.size()) {
     std::size_t newline = bytes.find('\n', start);
     MountLine line;
@@ -162,6 +169,10 @@ void MountFile::Append(std::string_view text) {
 int mount_write_level(const MountFile& file) {
   FileReplacement replacement;
   if (replacement.Open(file.local_path()) != 0) return -1;
+  if (std::fwrite(file.mark().data(), 1, file.mark().size(), replacement.File().get()) != file.mark().size()) {
+    msg_ReportF(MSG_ERROR, "Write file: %s", replacement.TempName().c_str());
+    return -1;
+  }
   for (const MountLine& line : file.lines()) {
     std::FILE* stream = replacement.File().get();
     if (std::fwrite(line.text.data(), 1, line.text.size(), stream) != line.text.size() ||
@@ -233,7 +244,7 @@ int mount_add(std::string_view line, int level) {
   // A level past the bounds of a settings file is refused by every program
   // that reads it, this one included: the entry that would take it there
   // is refused before anything is written, so that the level stays usable.
-  std::int64_t total = 0;
+  std::int64_t total = static_cast<std::int64_t>(file.mark().size());
   for (const MountLine& kept : file.lines())
     total += static_cast<std::int64_t>(kept.text.size() + kept.end.size());
   const MountLine& added = file.lines().back();

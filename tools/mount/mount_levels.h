@@ -7,7 +7,8 @@
 //
 // An edit reads the level's file as lines, changes it line by line and
 // replaces the file in one rename (its mode kept): every line the user wrote
-// stays as it was, blank lines, rejected lines and trailing comments too;
+// stays as it was, blank lines, rejected lines, trailing comments and a
+// UTF-8 byte-order mark at its start too;
 // -add appends one "from to" line, -delete drops the one line that made
 // the entry.
 //
@@ -76,6 +77,8 @@ class MountFile {
   ConvertTable& table() { return table_; }
   const std::string& path() const { return path_; }
   const std::vector<MountLine>& lines() const { return lines_; }
+  // The UTF-8 byte-order mark the file starts with, or empty.
+  const std::string& mark() const { return mark_; }
 
  private:
   int level_;
@@ -83,6 +86,7 @@ class MountFile {
   std::string local_path_;
   std::unique_ptr<DocHandle> document_;
   bool locked_ = false;
+  std::string mark_;
   std::vector<MountLine> lines_;
   ConvertTable table_;
 };

@@ -289,6 +289,42 @@ TEST_F(Porwick, RefusalsEndWithExitCodeOne) {
   }
 }
 
+// A level saved as "UTF-8 with BOM" starts with EF BB BF: at every level,
+// under a UTF-8 locale and one that is not, its first entry is listed and
+// deleted without the mark, and the file keeps the mark through every
+// edit, also when the first line goes.
+TEST_F(Porwick, AByteOrderMarkStaysWithTheLevelFileAndOutOfItsFirstEntry) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const struct {
+    std::string file;
+    std::string level;
+    std::string heading;
+    std::string locale;
+  } cases[] = {
+      {"home/mount.cfg", "-level=personal", Personal(), "LC_ALL=C.UTF-8"},
+      {"proj/pcmount.cfg", "-level=project", "PROJECT (ORVA_PROJ:pcmount.cfg):\n", "LC_ALL=C"},
+      {"comp/pcmount.cfg", "-level=company", "COMPANY (ORVA_COMPANY:pcmount.cfg):\n", "LC_ALL=C.UTF-8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file + " " + c.locale);
+    tree_.Write(c.file, mark + "a: /srv/a\r\nb: /srv/b\r\n");
+    const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Path("home"),
+                                          "ORVA_PROJ=" + tree_.Path("proj/"), "ORVA_COMPANY=" + tree_.Path("comp/"),
+                                          c.locale};
+    ToolRun list = RunTool(KV_PORWICK, {c.level}, env, tree_.Root());
+    EXPECT_EQ(list.exit_code, 0);
+    EXPECT_EQ(list.err, kBanner + kHeader + c.heading + "\t\t\ta:\t\t/srv/a\n\t\t\tb:\t\t/srv/b\n");
+    ToolRun add = RunTool(KV_PORWICK, {c.level, "-add", "c:", "/srv/c"}, env, tree_.Root());
+    EXPECT_EQ(add.exit_code, 0) << add.err;
+    EXPECT_EQ(tree_.Read(c.file), mark + "a: /srv/a\r\nb: /srv/b\r\nc: /srv/c\r\n");
+    ToolRun removed = RunTool(KV_PORWICK, {c.level, "-delete", "a:", "/srv/a"}, env, tree_.Root());
+    EXPECT_EQ(removed.exit_code, 0);
+    EXPECT_EQ(removed.err, kBanner + kHeader + c.heading + "\t\t\ta:\t\t/srv/a\n\t\t\tb:\t\t/srv/b\n" +
+                               "\t\t\tc:\t\t/srv/c\n");
+    EXPECT_EQ(tree_.Read(c.file), mark + "b: /srv/b\r\nc: /srv/c\r\n");
+  }
+}
+
 TEST_F(Porwick, AnAddPastTheBoundsOfALevelIsRefusedBeforeWriting) {
   // A level of exactly 16 MiB with lines of at most 64 KiB is still read by
   // every program: the add that makes it so is taken, the next is refused
