@@ -190,6 +190,14 @@ int mount_write_level(const MountFile& file) {
   return 0;
 }
 
+bool mount_is_control_byte(unsigned char byte) {
+  return (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f' && byte != '\v' &&
+          byte != 0x1B) ||
+         byte == 0x7F;
+}
+
+bool mount_is_flat_separator(unsigned char byte) { return byte == 0x1D || byte == 0x1F; }
+
 const char* mount_level_name(int level) {
   switch (level) {
     case 2: return "PROJECT";
@@ -234,6 +242,22 @@ int mount_delete_entry(ConvertTable& table, std::string_view typed_from, std::st
 }
 
 int mount_add(std::string_view line, int level) {
+  // A line with a byte that makes the level no text would stop every later
+  // run of this tool at that level, its -delete too; a line feed would
+  // write two lines, neither of them the entry checked below.
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (mount_is_control_byte(byte) || c == '\n') {
+      std::string shown;
+      for (const char d : line) {
+        if (d == '\n') shown += "\\x0A";
+        else shown += d;
+      }
+      msg_ReportF(MSG_ERROR, "Add mount entry: %s: holds control byte \\x%02X, which a mount table does not hold",
+                  shown.c_str(), byte);
+      return -1;
+    }
+  }
   // The new line must be an entry before anything else happens; the table
   // reports why it is not.
   ConvertTable check;
