@@ -45,6 +45,13 @@ class FileEntrySource : public EntryHandler {
         lfmt_UnescapeFlat(bytes_, entry.text);
         entry.text.swap(bytes_);
       }
+      // Editors that save "UTF-8 with BOM" put EF BB BF before the first
+      // line: it marks the encoding and is no character of the first name,
+      // which would otherwise never match. A 16-bit file's mark is gone
+      // already, and its text is no longer its bytes.
+      if (line_ == 1 && node_.encoding() != ENC_UTF16 && node_.encoding() != ENC_UTF16_SWAPPED &&
+          entry.text.starts_with(kNamesUtf8Mark))
+        entry.text.erase(0, kNamesUtf8Mark.size());
       const int latin1 = names_SettingsText(entry.text, node_.encoding());
       // Read as Latin-1, the line names what it did when the tables kept
       // their bytes; said once, so that a table in another encoding than

@@ -31,6 +31,11 @@ int names_ReadLines(std::string_view path, const std::function<int(const std::st
 // and the answer is 1 so that the reader can say so; otherwise 0.
 int names_SettingsText(std::string& line, int encoding);
 
+// The UTF-8 byte-order mark some editors write at the start of a file; a
+// mount table's reader skips it, and porwick keeps it when it rewrites
+// the table.
+inline constexpr std::string_view kNamesUtf8Mark = "\xEF\xBB\xBF";
+
 // Which files names_OpenEntries reads: only a regular file (convert and
 // file-type tables and scripts, which a device such as /dev/zero under the
 // name would make endless), a regular file within the bounds of a file a

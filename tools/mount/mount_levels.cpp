@@ -116,6 +116,13 @@ int MountFile::Load() {
   // them once already.
   SilenceScope quiet;
   std::size_t start = 0;
+  // A byte-order mark belongs to the file, not to its first line: the
+  // first entry is parsed, and may be deleted, without it, and the file
+  // keeps it whatever line comes first.
+  if (std::string_view(bytes).starts_with(kNamesUtf8Mark)) {
+    mark_ = kNamesUtf8Mark;
+    start = kNamesUtf8Mark.size();
+  }
   while (start < bytes.size()) {
     std::size_t newline = bytes.find('\n', start);
     MountLine line;
@@ -162,6 +169,10 @@ void MountFile::Append(std::string_view text) {
 int mount_write_level(const MountFile& file) {
   FileReplacement replacement;
   if (replacement.Open(file.local_path()) != 0) return -1;
+  if (std::fwrite(file.mark().data(), 1, file.mark().size(), replacement.File().get()) != file.mark().size()) {
+    msg_ReportF(MSG_ERROR, "Write file: %s", replacement.TempName().c_str());
+    return -1;
+  }
   for (const MountLine& line : file.lines()) {
     std::FILE* stream = replacement.File().get();
     if (std::fwrite(line.text.data(), 1, line.text.size(), stream) != line.text.size() ||
@@ -178,6 +189,14 @@ int mount_write_level(const MountFile& file) {
   }
   return 0;
 }
+
+bool mount_is_control_byte(unsigned char byte) {
+  return (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f' && byte != '\v' &&
+          byte != 0x1B) ||
+         byte == 0x7F;
+}
+
+bool mount_is_flat_separator(unsigned char byte) { return byte == 0x1D || byte == 0x1F; }
 
 const char* mount_level_name(int level) {
   switch (level) {
@@ -223,6 +242,22 @@ int mount_delete_entry(ConvertTable& table, std::string_view typed_from, std::st
 }
 
 int mount_add(std::string_view line, int level) {
+  // A line with a byte that makes the level no text would stop every later
+  // run of this tool at that level, its -delete too; a line feed would
+  // write two lines, neither of them the entry checked below.
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (mount_is_control_byte(byte) || c == '\n') {
+      std::string shown;
+      for (const char d : line) {
+        if (d == '\n') shown += "\\x0A";
+        else shown += d;
+      }
+      msg_ReportF(MSG_ERROR, "Add mount entry: %s: holds control byte \\x%02X, which a mount table does not hold",
+                  shown.c_str(), byte);
+      return -1;
+    }
+  }
   // The new line must be an entry before anything else happens; the table
   // reports why it is not.
   ConvertTable check;
@@ -233,7 +268,7 @@ int mount_add(std::string_view line, int level) {
   // A level past the bounds of a settings file is refused by every program
   // that reads it, this one included: the entry that would take it there
   // is refused before anything is written, so that the level stays usable.
-  std::int64_t total = 0;
+  std::int64_t total = static_cast<std::int64_t>(file.mark().size());
   for (const MountLine& kept : file.lines())
     total += static_cast<std::int64_t>(kept.text.size() + kept.end.size());
   const MountLine& added = file.lines().back();

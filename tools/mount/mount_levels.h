@@ -7,7 +7,8 @@
 //
 // An edit reads the level's file as lines, changes it line by line and
 // replaces the file in one rename (its mode kept): every line the user wrote
-// stays as it was, blank lines, rejected lines and trailing comments too;
+// stays as it was, blank lines, rejected lines, trailing comments and a
+// UTF-8 byte-order mark at its start too;
 // -add appends one "from to" line, -delete drops the one line that made
 // the entry.
 //
@@ -36,6 +37,16 @@ const char* mount_level_name(int level);
 // non-zero answer stops the walk with -1. Else 0.
 using MountVisitor = std::function<int(const FileSpec& from, const FileSpec& to)>;
 int mount_visit_level(const ConvertTable& table, const MountVisitor& visit, int level);
+
+// A byte no text file holds (ESC introduces a 16-bit character of a name in
+// the system's 8-bit form): a level file with one is not a table whose lines
+// merely fail to parse but some other file at the table's name, and no
+// entry porwick adds holds one.
+bool mount_is_control_byte(unsigned char byte);
+// GS and US, which the documents' flat form carries as text: every program
+// reads a table line that holds one as the entry's bytes, so such a level
+// file is still a table, one porwick names the line of and can mend.
+bool mount_is_flat_separator(unsigned char byte);
 
 // 1 when the file specification's text is the text: the same length and
 // equal by the comparison of its own syntax class.
@@ -76,6 +87,8 @@ class MountFile {
   ConvertTable& table() { return table_; }
   const std::string& path() const { return path_; }
   const std::vector<MountLine>& lines() const { return lines_; }
+  // The UTF-8 byte-order mark the file starts with, or empty.
+  const std::string& mark() const { return mark_; }
 
  private:
   int level_;
@@ -83,6 +96,7 @@ class MountFile {
   std::string local_path_;
   std::unique_ptr<DocHandle> document_;
   bool locked_ = false;
+  std::string mark_;
   std::vector<MountLine> lines_;
   ConvertTable table_;
 };
@@ -92,7 +106,8 @@ class MountFile {
 int mount_write_level(const MountFile& file);
 
 // Appends the entry of `line` ("from to") to the level's file; the line is
-// checked as a convert-table line first (its warnings are reported there).
+// checked as a convert-table line first (its warnings are reported there),
+// and one holding a control byte or a line feed is refused, naming it.
 // 0 or -1.
 int mount_add(std::string_view line, int level);
 // Removes the first matching entry from the level's file. 0, or -1 (reported)

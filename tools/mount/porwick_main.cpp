@@ -30,15 +30,6 @@ namespace {
 // locale's encoding, as the level files spell them.
 void ListLine(const std::string& text) { msg_PrintStderr(sys_ToNativeText(text), MSG_INFO); }
 
-// A byte no text file holds: a level file with one is not a table whose
-// lines merely fail to parse but some other file at the table's name.
-bool IsBinaryByte(unsigned char byte) {
-  // ESC introduces a 16-bit character of a name in the system's 8-bit form.
-  return (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f' && byte != '\v' &&
-          byte != 27) ||
-         byte == 0x7F;
-}
-
 // A level file that is there but cannot be read (a directory, no read
 // permission) or is no text reads as no lines or as refused ones: listed
 // as empty, it would hide that the tables were never read.
@@ -75,13 +66,23 @@ int CheckLevelFile(int level) {
   // looked through.
   if (names_CheckSettingsBounds(path, path) != 0) return -1;
   int line = 1;
+  // The first line holding a GS or US byte, and that byte.
+  int separator_line = 0;
+  int separator = 0;
   for (int c; (c = std::fgetc(file.get())) != EOF;) {
     // A signal ends the look as it ends the run.
     if (c == '\n' && sys_StopRequested()) return -1;
-    if (IsBinaryByte(static_cast<unsigned char>(c))) {
-      msg_ReportF(MSG_ERROR, "Read mount file: %s: not a text file (control byte \\x%02X in line %d)", path.c_str(), c,
-                  line);
-      return -1;
+    const auto byte = static_cast<unsigned char>(c);
+    if (mount_is_control_byte(byte)) {
+      if (!mount_is_flat_separator(byte)) {
+        msg_ReportF(MSG_ERROR, "Read mount file: %s: not a text file (control byte \\x%02X in line %d)", path.c_str(),
+                    c, line);
+        return -1;
+      }
+      if (separator_line == 0) {
+        separator_line = line;
+        separator = c;
+      }
     }
     if (c == '\n') ++line;
   }
@@ -89,6 +90,11 @@ int CheckLevelFile(int level) {
     msg_ReportF(MSG_ERROR, "Read mount file: %s: %s", path.c_str(), sys_StrError(errno).c_str());
     return -1;
   }
+  // The table is read as every program reads it, so that the entry can be
+  // deleted; the line is named so that it is.
+  if (separator_line != 0)
+    msg_ReportF(MSG_WARNING, "Read mount file: %s: line %d holds control byte \\x%02X", path.c_str(), separator_line,
+                separator);
   return 0;
 }
 

@@ -514,6 +514,39 @@ TEST_F(Fensil, MountEntriesOutsideAsciiApplyToTheNamesTheyName) {
   }
 }
 
+// A table saved as "UTF-8 with BOM" starts with EF BB BF: its first entry
+// maps at every level, under a UTF-8 locale and one that is not, also
+// when the mark stands alone on a line of its own, and nothing is said.
+TEST_F(Fensil, AMountTableSavedWithAByteOrderMarkMapsItsFirstEntry) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const struct {
+    std::string name;
+    std::string level;
+    std::string start;  // what comes before the entry
+    std::string locale;
+  } cases[] = {
+      {"a", "home/mount.cfg", mark, "LC_ALL=C.UTF-8"},
+      {"b", "proj/pcmount.cfg", mark, "LC_ALL=C"},
+      {"\u00E9", "comp/pcmount.cfg", mark, "LC_ALL=C.UTF-8"},
+      {"\u5C71", "proj/pcmount.cfg", mark, "LC_ALL=C.UTF-8"},
+      {"c", "home/mount.cfg", mark + "\r\n", "LC_ALL=C"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + " " + c.level + " " + c.locale);
+    tree_.Write("data/" + c.name + ".txt", "STALE\n");
+    tree_.Write("real/" + c.name + ".txt", "real " + c.name + "\n");
+    tree_.Write(c.level, c.start + P("data/" + c.name + ".txt") + " " + P("real/" + c.name + ".txt") + "\r\n");
+    ToolRun run = RunTool(KV_FENSIL, {P("data/" + c.name + ".txt"), "-dir=ascii", "-output=" + P("out.pri")},
+                          {"PATH=/usr/bin:/bin", "HOME=" + P("home"), "ORVA_PROJ=" + P("proj/"),
+                           "ORVA_COMPANY=" + P("comp/"), c.locale},
+                          tree_.Root());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + P("out.pri") + "\n");
+    EXPECT_EQ(tree_.Read("out.pri"), "real " + c.name + "\r\n");
+    std::filesystem::remove(P(c.level));
+  }
+}
+
 // A table written by hand in Latin-1 under a UTF-8 locale maps the names
 // it spells in Latin-1, and fensil says which of its lines is no UTF-8.
 TEST_F(Fensil, ALatin1MountTableUnderAUtf8LocaleMapsAndIsNamed) {

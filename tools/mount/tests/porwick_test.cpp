@@ -6,6 +6,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -280,12 +282,88 @@ TEST_F(Porwick, RefusalsEndWithExitCodeOne) {
        kBanner + "Cannot get mount file at COMPANY level. Check if logical name/environment variable set!\n"},
       {{"-add", "plain", "b:"}, true, kBanner + "plain: Illegal first file specification in convert file.\n"},
       {{"-add", "a:", "plain"}, true, kBanner + "plain: Illegal second file specification in convert file.\n"},
+      // A byte that would make the level no text to this tool, or a line
+      // feed that would split the entry in two lines, is named.
+      {{"-add", "a\x1D" "b:", "/x"}, true,
+       kBanner + "Add mount entry: a\\x1Db: /x: holds control byte \\x1D, which a mount table does not hold\n"},
+      {{"-add", "a:", "/x\x1F"}, true,
+       kBanner + "Add mount entry: a: /x\\x1F: holds control byte \\x1F, which a mount table does not hold\n"},
+      {{"-add", "a\x01:", "/x"}, true,
+       kBanner + "Add mount entry: a\\x01: /x: holds control byte \\x01, which a mount table does not hold\n"},
+      {{"-add", "a:\nc:", "/x"}, true,
+       kBanner + "Add mount entry: a:\\x0Ac: /x: holds control byte \\x0A, which a mount table does not hold\n"},
   };
   for (const auto& c : cases) {
     ToolRun run = Run(c.args, c.with_company);
     EXPECT_EQ(run.exit_code, 1) << c.err;
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(tree_.Read("home/mount.cfg"), "a: b:\n");
+    // Nothing else was written: no temporary file stays beside the level.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree_.Path("home")),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
+}
+
+// A level that holds a GS or US byte (written by another tool) is read as
+// every program reads it: porwick names the line, lists the level and
+// deletes the entry, under a UTF-8 locale and under one that is not.
+TEST_F(Porwick, ALevelHoldingAGsOrUsByteIsListedWithItsLineNamedAndMended) {
+  for (const char* locale : {"LC_ALL=C.UTF-8", "LC_ALL=C"}) {
+    SCOPED_TRACE(locale);
+    const std::string level = tree_.Write("proj/pcmount.cfg", "q: /q\na\x1D" "b: /x\nc\x1F: /y\n");
+    const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Path("home"),
+                                          "ORVA_PROJ=" + tree_.Path("proj/"), locale};
+    const std::string warning = "Read mount file: " + level + ": line 2 holds control byte \\x1D\n";
+    const std::string listed = "PROJECT (ORVA_PROJ:pcmount.cfg):\n\t\t\tq:\t\t/q\n\t\t\ta\\x1Db:\t\t/x\n"
+                               "\t\t\tc\\x1F:\t\t/y\n";
+    ToolRun list = RunTool(KV_PORWICK, {"-level=proj"}, env, tree_.Root());
+    EXPECT_EQ(list.exit_code, 0);
+    EXPECT_EQ(list.err, kBanner + warning + kHeader + listed);
+    ToolRun removed = RunTool(KV_PORWICK, {"-level=proj", "-delete", "a\x1D" "b:"}, env, tree_.Root());
+    EXPECT_EQ(removed.exit_code, 0);
+    EXPECT_EQ(removed.err, kBanner + warning + kHeader + listed);
+    EXPECT_EQ(tree_.Read("proj/pcmount.cfg"), "q: /q\nc\x1F: /y\n");
+    EXPECT_EQ(RunTool(KV_PORWICK, {"-level=proj", "-delete", "c\x1F:", "/y"}, env, tree_.Root()).exit_code, 0);
+    ToolRun mended = RunTool(KV_PORWICK, {"-level=proj"}, env, tree_.Root());
+    EXPECT_EQ(mended.exit_code, 0);
+    EXPECT_EQ(mended.err, kBanner + kHeader + "PROJECT (ORVA_PROJ:pcmount.cfg):\n\t\t\tq:\t\t/q\n");
+  }
+}
+
+// A level saved as "UTF-8 with BOM" starts with EF BB BF: at every level,
+// under a UTF-8 locale and one that is not, its first entry is listed and
+// deleted without the mark, and the file keeps the mark through every
+// edit, also when the first line goes.
+TEST_F(Porwick, AByteOrderMarkStaysWithTheLevelFileAndOutOfItsFirstEntry) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const struct {
+    std::string file;
+    std::string level;
+    std::string heading;
+    std::string locale;
+  } cases[] = {
+      {"home/mount.cfg", "-level=personal", Personal(), "LC_ALL=C.UTF-8"},
+      {"proj/pcmount.cfg", "-level=project", "PROJECT (ORVA_PROJ:pcmount.cfg):\n", "LC_ALL=C"},
+      {"comp/pcmount.cfg", "-level=company", "COMPANY (ORVA_COMPANY:pcmount.cfg):\n", "LC_ALL=C.UTF-8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file + " " + c.locale);
+    tree_.Write(c.file, mark + "a: /srv/a\r\nb: /srv/b\r\n");
+    const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Path("home"),
+                                          "ORVA_PROJ=" + tree_.Path("proj/"), "ORVA_COMPANY=" + tree_.Path("comp/"),
+                                          c.locale};
+    ToolRun list = RunTool(KV_PORWICK, {c.level}, env, tree_.Root());
+    EXPECT_EQ(list.exit_code, 0);
+    EXPECT_EQ(list.err, kBanner + kHeader + c.heading + "\t\t\ta:\t\t/srv/a\n\t\t\tb:\t\t/srv/b\n");
+    ToolRun add = RunTool(KV_PORWICK, {c.level, "-add", "c:", "/srv/c"}, env, tree_.Root());
+    EXPECT_EQ(add.exit_code, 0) << add.err;
+    EXPECT_EQ(tree_.Read(c.file), mark + "a: /srv/a\r\nb: /srv/b\r\nc: /srv/c\r\n");
+    ToolRun removed = RunTool(KV_PORWICK, {c.level, "-delete", "a:", "/srv/a"}, env, tree_.Root());
+    EXPECT_EQ(removed.exit_code, 0);
+    EXPECT_EQ(removed.err, kBanner + kHeader + c.heading + "\t\t\ta:\t\t/srv/a\n\t\t\tb:\t\t/srv/b\n" +
+                               "\t\t\tc:\t\t/srv/c\n");
+    EXPECT_EQ(tree_.Read(c.file), mark + "b: /srv/b\r\nc: /srv/c\r\n");
   }
 }
 

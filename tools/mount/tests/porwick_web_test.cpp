@@ -19,6 +19,7 @@
 #include "base/sys/tests/tool_run.h"
 #include "web/tests/apache/apache_server.h"
 #include "web/tests/method_peer.h"
+#include "web/tests/servers/dav_servers.h"
 
 extern char** environ;
 
@@ -97,6 +98,60 @@ TEST(PorwickWeb, ALevelFileOnAWebServerIsListedAddedToAndDeletedFromUnderALock) 
   EXPECT_TRUE(run({"-level=comp"}).err.ends_with(kListed + "COMPANY (ORVA_COMPANY:pcmount.cfg):\n\t\t\tc:\t\t/srv/c\n"));
   // The fetched copies went with the runs.
   EXPECT_TRUE(std::filesystem::is_empty(tree.Path("tmp")));
+}
+
+// Level files saved as "UTF-8 with BOM" on each server: the first entry of
+// each maps the names fensil compiles and is listed and deleted by porwick
+// without the mark, which the stored file keeps through every edit.
+TEST(PorwickWeb, AByteOrderMarkedLevelOnEachServerAppliesItsFirstEntry) {
+  const std::string mark = "\xEF\xBB\xBF";
+  for (const webtest::DavKind kind : {webtest::DavKind::kApache, webtest::DavKind::kNginx, webtest::DavKind::kLighttpd}) {
+    SCOPED_TRACE(webtest::DavKindName(kind));
+    webtest::DavServer dav(kind);
+    ASSERT_TRUE(dav.ok()) << dav.ErrorLog();
+    TempTree tree;
+    tree.Dir("home");
+    const std::string project = tree.Path("data/p.txt") + " " + tree.Path("real/p.txt");
+    const std::string company = tree.Path("data/c.txt") + " " + tree.Path("real/c.txt");
+    for (const char* name : {"p", "c"}) {
+      tree.Write("data/" + std::string(name) + ".txt", "STALE\n");
+      tree.Write("real/" + std::string(name) + ".txt", "real " + std::string(name) + "\n");
+    }
+    std::filesystem::create_directories(dav.Served("/dav/proj"));
+    std::filesystem::create_directories(dav.Served("/dav/comp"));
+    doctest::WriteBytes(dav.Served("/dav/proj/pcmount.cfg").string(), mark + project + "\n");
+    doctest::WriteBytes(dav.Served("/dav/comp/pcmount.cfg").string(), mark + company + "\r\n");
+    webtest::HandToNobody(dav.Served("/dav"));
+    const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree.Path("home"),
+                                          "ORVA_CACHE=" + tree.Dir("cache"), "ORVA_PROJ=" + dav.Url("/dav/proj/"),
+                                          "ORVA_COMPANY=" + dav.Url("/dav/comp/")};
+    for (const char* name : {"p", "c"}) {
+      const std::string output = tree.Path(std::string(name) + ".pri");
+      ToolRun run = RunTool(KV_FENSIL, {tree.Path("data/" + std::string(name) + ".txt"), "-dir=ascii",
+                                        "-output=" + output}, env, tree.Root());
+      EXPECT_EQ(run.exit_code, 0) << run.err;
+      EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + output + "\n");
+      EXPECT_EQ(tree.Read(std::string(name) + ".pri"), "real " + std::string(name) + "\r\n");
+    }
+    auto listed = [](const std::string& entry) {
+      return "\t\t\t" + entry.substr(0, entry.find(' ')) + "\t" + entry.substr(entry.find(' ') + 1) + "\n";
+    };
+    ToolRun list = RunTool(KV_PORWICK, {}, env, tree.Root());
+    EXPECT_EQ(list.exit_code, 0) << list.err;
+    EXPECT_TRUE(list.err.ends_with(kListed + "PERSONAL (HOME:/mount.cfg):\nPROJECT (ORVA_PROJ:pcmount.cfg):\n" +
+                                   listed(project) + "COMPANY (ORVA_COMPANY:pcmount.cfg):\n" + listed(company)))
+        << list.err;
+
+    ToolRun added = RunTool(KV_PORWICK, {"-level=proj", "-add", "q:", "/srv/q"}, env, tree.Root());
+    EXPECT_EQ(added.exit_code, 0) << added.err;
+    EXPECT_EQ(doctest::ReadBytes(dav.Served("/dav/proj/pcmount.cfg").string()), mark + project + "\nq: /srv/q\n");
+    ToolRun deleted = RunTool(KV_PORWICK, {"-level=proj", "-delete", tree.Path("data/p.txt")}, env, tree.Root());
+    EXPECT_EQ(deleted.exit_code, 0) << deleted.err;
+    EXPECT_EQ(doctest::ReadBytes(dav.Served("/dav/proj/pcmount.cfg").string()), mark + "q: /srv/q\n");
+    deleted = RunTool(KV_PORWICK, {"-level=comp", "-delete", tree.Path("data/c.txt")}, env, tree.Root());
+    EXPECT_EQ(deleted.exit_code, 0) << deleted.err;
+    EXPECT_EQ(doctest::ReadBytes(dav.Served("/dav/comp/pcmount.cfg").string()), mark);
+  }
 }
 
 // A level on a server is fetched once a run: for the tables and their
