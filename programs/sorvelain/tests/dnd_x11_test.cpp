@@ -599,7 +599,8 @@ TEST_F(DndX11Test, ADropThatComesWhereTheDragWasRefusedTakesNothingAndSaysWhy) {
     shown = RunTool({PW_GRAB, grabbed.string()}) == 0 && ReadPng(grabbed.string(), &screen) &&
             MatchesReference(screen, lines, reference);
   }
-  EXPECT_TRUE(MatchesReference(screen, lines, reference)) << "see programs/x11-snapshots/sorvelain-dnd-refused-anyway.png";
+  EXPECT_TRUE(MatchesReference(screen, lines, reference))
+      << "see programs/x11-snapshots/sorvelain-dnd-refused-anyway.png";
   KeepScreen("sorvelain-dnd-refused-anyway.png");
   EXPECT_EQ(TreeState(store_ + "/docs") + ReadFile(store_ + "/cilbase.cil"), before);
   EXPECT_EQ(first.Terminate(), 0) << first.Err();
