@@ -25,6 +25,10 @@ TreeItem* ViewBase::TakeDropAt(int x, int y) {
     RefuseDrop(ViewCoordinator::RefusedWhilePassing(item));
     return nullptr;
   }
+  // An item that takes no drop at all (a product without a work version)
+  // was refused as the drag passed, too: the coordinator refuses the drop
+  // with its reason, and the selection stays the one from before the drag.
+  if (TakesDrops(item) == 0) return item;
   ClearSearch();
   DeselectAll();
   item->state |= ITEM_SELECTED;

@@ -59,7 +59,10 @@ IDropTarget* RegisteredDropTarget(HWND hwnd);
 // The key state of drag calls (MK_ bits) from the input taken so far.
 DWORD DragKeyState();
 
-// For backends: another program drags over the layer's windows.
+// For backends: another program drags over the layer's windows. A drop
+// goes to the target the drag is over even when it refused the last point
+// (another program may drop all the same); that target answers what it
+// took.
 DWORD ForeignDragOver(IDataObject* data, POINT screen, DWORD keyState, DWORD allowed);
 void ForeignDragLeave();
 DWORD ForeignDrop(IDataObject* data, POINT screen, DWORD keyState, DWORD allowed);

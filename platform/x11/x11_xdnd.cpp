@@ -258,12 +258,14 @@ void Xdnd::TargetMessage(XEvent& e) {
     XSelectInput(dpy_, source, StructureNotifyMask);
     peerTarget_ = e.xclient.window;
     peerEffect_ = DROPEFFECT_NONE;
+    peerPositioned_ = false;
     return;
   }
   if (peer_ == nullptr || source != peerSource_) return;
   if (type == atoms_->position) {
     auto packed = static_cast<unsigned long>(e.xclient.data.l[2]);
     peerPoint_ = POINT{static_cast<LONG>((packed >> 16) & 0xFFFF), static_cast<LONG>(packed & 0xFFFF)};
+    peerPositioned_ = true;
     auto action = static_cast<Atom>(e.xclient.data.l[4]);
     // The peer's action stands for the keys its user holds.
     peerKeys_ = action == atoms_->copy || action == atoms_->link ? MK_CONTROL : 0;
@@ -289,7 +291,10 @@ void Xdnd::TargetMessage(XEvent& e) {
     auto time = static_cast<Time>(e.xclient.data.l[2]);
     peer->SetRequest(peerTarget_, peerVersion_ >= 1 ? time : CurrentTime);
     DWORD effect = DROPEFFECT_NONE;
-    if (peerEffect_ != DROPEFFECT_NONE) {
+    // A source may drop where the last status refused it: the drop still
+    // goes to the target, which takes nothing there and says why. One that
+    // dropped before any position names no point to drop at.
+    if (peerPositioned_) {
       effect = ForeignDrop(peer, peerPoint_, peerKeys_, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
     } else {
       ForeignDragLeave();

@@ -12,7 +12,10 @@
 // (pw::ForeignDragOver) with Control held when the peer asks for a copy or
 // a link, and the answer goes back as XdndStatus; XdndDrop hands the drop
 // over (pw::ForeignDrop), whose GetData converts the selection from the
-// peer on demand, and XdndFinished then says what the target did.
+// peer on demand, and XdndFinished then says what the target did. A drop
+// that the last status refused (a source may drop all the same) goes over
+// too, so that the target says why it takes nothing, and the finish says
+// nothing was taken; a drop before any position is a leave.
 //
 // As a source (pw::ForeignDrag, asked by DoDragDrop while the pointer is
 // over no window of the layer's): the XdndAware window under the pointer
@@ -103,6 +106,7 @@ class Xdnd final : public ForeignDrag {
   POINT peerPoint_{};
   DWORD peerKeys_ = 0;
   DWORD peerEffect_ = 0;
+  bool peerPositioned_ = false;  // a position came since the enter
 };
 
 }  // namespace pw::x11

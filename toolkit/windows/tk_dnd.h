@@ -69,7 +69,9 @@ class DndDropReceiver {
   // phase a DND_PHASE_; the point in the window's client coordinates, keys
   // the MK_ bits.
   virtual void DragPhase(int phase, int x, int y, pw::DWORD keys) = 0;
-  // Non-zero when a drop at the point would be taken.
+  // Non-zero when a drop at the point would be taken. Another program may
+  // drop where it answered 0: the values still come (Receive), and the
+  // receiver refuses them there, saying why.
   virtual int AcceptsDropAt(int x, int y) = 0;
   // Appends the one target it wants of the offered ones: 0, or -1 when it
   // wants none of them.

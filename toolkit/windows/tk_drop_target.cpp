@@ -151,14 +151,16 @@ HRESULT CDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL pt, DWORD* e
   *effect &= Effect(c, keyState);
   ReleaseData();
   DndState& s = dnd_State();
-  const bool delivers = *effect != DROPEFFECT_NONE && (kind_ == kDropFiles || kind_ == kDropSystem);
-  if (!delivers) {
-    // Refused here, or kind 2 (the word processor's text), which is
-    // recognised and delivers nothing.
+  if (kind_ != kDropFiles && kind_ != kDropSystem) {
+    // Kind 2 (the word processor's text) is recognised and delivers nothing.
     receiver_->DragPhase(DND_PHASE_LEAVE, 0, 0, 0);
     return S_OK;
   }
-  if (s.ownDrag && s.sourceWindow == window_ && receiver_->DropInside(c.x, c.y) != 0) {
+  // Another program may drop where the drag was refused as it passed: the
+  // receiver still hears the values, refuses them there and says why, and
+  // the source hears that nothing was taken (the effect stays none).
+  const bool refused = *effect == DROPEFFECT_NONE;
+  if (!refused && s.ownDrag && s.sourceWindow == window_ && receiver_->DropInside(c.x, c.y) != 0) {
     // The view moved its own items about: nothing to fetch.
   } else {
     const Tally tally = kind_ == kDropFiles ? DropFiles(data, c) : DropSystemData(data, c);

@@ -2,7 +2,7 @@
 // (version 5) without the window layer.
 //
 //   xdndpeer source --to X,Y (--file PATH... | --text TEXT | --uri LINE | --uri-file PATH) [--ctrl] [--hold MS]
-//                   [--away | --vanish]
+//                   [--away | --vanish | --anyway]
 //       drags the files (as text/uri-list), the text (text/plain), a
 //       uri-list of the one line as given or the uri-list a file holds
 //       (for lists too long for a command line) onto the
@@ -14,6 +14,8 @@
 //       --away: after the pause the drag leaves the window (XdndLeave)
 //       instead of dropping; --vanish: the program ends there without a
 //       word, its window going with it. Both exit 0 once the peer answered.
+//       --anyway: drops even when the peer refused the position (as some
+//       sources do), and waits for the finish as after any drop.
 //   xdndpeer target [--at X,Y]
 //       shows a 200x150 window there that takes text/uri-list and
 //       text/plain and prints what each drop brings, until it is killed.
@@ -131,8 +133,9 @@ Window AwareAt(Display* d, const Atoms& a, int x, int y) {
   return 0;
 }
 
-// How a drag ends: dropped, led away, or its program gone.
-enum class End { kDrop, kAway, kVanish };
+// How a drag ends: dropped (where the peer took it, or anyway), led away,
+// or its program gone.
+enum class End { kDrop, kAway, kVanish, kDropAnyway };
 
 int RunSource(Display* d, int x, int y, const std::vector<std::string>& files, const std::string& text,
               const std::string& uri, bool ctrl, int holdMs, End end) {
@@ -171,7 +174,7 @@ int RunSource(Display* d, int x, int y, const std::vector<std::string>& files, c
         result = 0;
         break;
       }
-      if (!accepted) {
+      if (!accepted && end != End::kDropAnyway) {
         Send(d, target, a.leave, static_cast<long>(me), 0, 0, 0, 0);
         result = 1;
         break;
@@ -353,6 +356,8 @@ int main(int argc, char** argv) {
       end = End::kAway;
     } else if (o == "--vanish") {
       end = End::kVanish;
+    } else if (o == "--anyway") {
+      end = End::kDropAnyway;
     } else if (o == "--hold" && more) {
       hold = std::atoi(argv[++i]);
     } else if (o == "--log" && more) {

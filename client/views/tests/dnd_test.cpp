@@ -486,6 +486,32 @@ TEST_F(DndViewsTest, ADragOverAProductWithoutAWorkVersionIsRefusedWhileItPasses)
   EXPECT_EQ(script->Count("DropFileOnProduct"), 0);
 }
 
+// A drop that comes all the same on a product refused as the drag passed
+// (no work version there): the footer and the log give that reason, and
+// the selection is the one from before the drag, as after a drag that
+// passed without a drop.
+TEST_F(DndViewsTest, ADropOnAProductRefusedAsItPassedLeavesTheSelection) {
+  ProductDropRequestor& pr = *coordinator->product_requestor();
+  std::vector<std::string> logged;
+  coordinator->SetLog([&](std::string_view text) { logged.emplace_back(text); });
+  SelectOnly(products(), Child(p, "a1.txt"));
+  TreeItem* bound = Child(p, "q;r1");
+  ASSERT_NE(bound, nullptr);
+  const pw::POINT at_q = Middle(products(), bound);
+  const std::string file = files.Write("late.txt", "x");
+  pr.DragPhase(1, at_q.x, at_q.y, pw::MK_LBUTTON);
+  ASSERT_EQ(pr.AcceptsDropAt(at_q.x, at_q.y), 0);
+  pr.BeginList(at_q.x, at_q.y);
+  EXPECT_EQ(pr.Receive(1, at_q.x, at_q.y, "DND", "FILE_NAME", Bytes(file), file.size(), 8), -1);
+  pr.EndList(1, 0);
+  products().DropEnded();
+  EXPECT_EQ(script->product_foot, "Drop not taken: q is not in a work version");
+  EXPECT_EQ(logged, (Targets{"Drop not taken: q is not in a work version"}));
+  EXPECT_EQ(Selected(products()), (Targets{"a1.txt"}));
+  EXPECT_EQ(script->Count("DropFileOnProduct"), 0);
+  coordinator->SetLog(nullptr);
+}
+
 // A source may drop where the drag was refused as it passed: nothing is
 // taken, and the foot line and the log say why, for each name of a list.
 TEST_F(DndViewsTest, ADropWhereTheDragWasRefusedSaysWhy) {

@@ -222,6 +222,9 @@ TEST_F(XdndTest, TheOtherProgramHearsWhatTheDropDid) {
   } cases[] = {
       {"text, which the window does not take", {"--text", "hello"}, "status 0 None", false},
       {"a list that names no local file", {"--uri", "http://host/x"}, "finished 0 None", true},
+      // A source that drops where it was refused: the drop reaches the
+      // window all the same, and the finish says nothing was taken.
+      {"text dropped all the same", {"--text", "hello", "--anyway"}, "finished 0 None", true},
   };
   for (const Case& c : cases) {
     target.dropped = false;

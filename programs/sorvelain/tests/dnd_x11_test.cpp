@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -531,6 +532,77 @@ TEST_F(DndX11Test, DragsThatPassWithoutADropGiveTheTimedRefreshAndTheSelectionBa
   std::string line;
   EXPECT_TRUE(first.WaitForLine("foot Updated (manual;w)install.txt", &line))
       << "the selection is not install.txt any more: " << LastLine(first.Out(), "foot ");
+  EXPECT_EQ(first.Terminate(), 0) << first.Err();
+}
+
+// Another program that drops where the drag was refused as it passed (a
+// released product, the empty canvas): it hears the drop refused and that
+// nothing was taken, the footer and the log say why, and the store stays
+// byte for byte as it was.
+TEST_F(DndX11Test, ADropThatComesWhereTheDragWasRefusedTakesNothingAndSaysWhy) {
+  PrintFooter(store_ + "/svx/sorvelain.svx");
+  Client first(store_, "first");
+  first.Start(0, 0, true);
+  Box manual, samples;
+  ASSERT_TRUE(first.Find("manual", &manual)) << first.Err();
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(manual.x), std::to_string(manual.y)}), 0);
+  ASSERT_EQ(Xdotool({"click", "--repeat", "2", "--delay", "60", "1"}), 0);
+  ASSERT_TRUE(first.Find("samples", &samples)) << first.Err();
+  // A point of the product window that no item covers.
+  Box empty{-1, -1};
+  std::istringstream dump(ReadFile(first.Dump()));
+  std::vector<std::array<int, 4>> boxes;
+  for (std::string line; std::getline(dump, line);) {
+    std::istringstream words(line);
+    std::string view, kind;
+    std::array<int, 4> b{};
+    if (words >> view >> kind >> b[0] >> b[1] >> b[2] >> b[3] && view == "product") boxes.push_back(b);
+  }
+  for (int y = 280; y >= 80 && empty.x < 0; y -= 20)
+    for (int x = 420; x >= 300 && empty.x < 0; x -= 20)
+      if (std::none_of(boxes.begin(), boxes.end(),
+                       [&](const auto& b) { return x >= b[0] - 4 && x <= b[2] + 4 && y >= b[1] - 4 && y <= b[3] + 4; }))
+        empty = {x, y};
+  ASSERT_GE(empty.x, 0) << ReadFile(first.Dump());
+
+  const std::string file = store_ + "/dropped-anyway.txt";
+  WriteFile(file, "Dropped anyway.\r\n");
+  const std::string before = TreeState(store_ + "/docs") + ReadFile(store_ + "/cilbase.cil");
+  struct Case {
+    const char* where;
+    Box at;
+    std::string why;
+  };
+  for (const Case& c : {Case{"samples", samples, "Drop not taken: samples is not in a work version"},
+                        Case{"the empty canvas", empty, "Drop not taken: no item there takes it"}}) {
+    std::string said;
+    EXPECT_EQ(RunTool({XDNDPEER, "source", "--to", std::to_string(c.at.x) + "," + std::to_string(c.at.y), "--file",
+                       file, "--anyway"},
+                      &said),
+              1)
+        << c.where << ": xdndpeer 0 taken, 1 refused, 2 no answer\n" << said << first.Err();
+    EXPECT_NE(said.find("status 0 None"), std::string::npos) << c.where << "\n" << said;
+    EXPECT_NE(said.find("finished 0 None"), std::string::npos) << c.where << "\n" << said;
+    std::string line;
+    EXPECT_TRUE(first.WaitForLine("foot " + c.why, &line))
+        << c.where << ": the footer shows " << LastLine(first.Out(), "foot ") << "\n" << first.Err();
+  }
+  // The log window (its home puts it at 760,560) holds the two reasons,
+  // one a line, and nothing else.
+  const x11test::Box lines{764, 583, 988, 615};
+  const fs::path reference = ReferencePicture(__FILE__, "log-refused-anyway.png");
+  const fs::path grabbed = fs::path(store_) / "log.png";
+  pw::Surface screen;
+  bool shown = false;
+  for (int i = 0; i < 50 && !shown; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    shown = RunTool({PW_GRAB, grabbed.string()}) == 0 && ReadPng(grabbed.string(), &screen) &&
+            MatchesReference(screen, lines, reference);
+  }
+  EXPECT_TRUE(MatchesReference(screen, lines, reference))
+      << "see programs/x11-snapshots/sorvelain-dnd-refused-anyway.png";
+  KeepScreen("sorvelain-dnd-refused-anyway.png");
+  EXPECT_EQ(TreeState(store_ + "/docs") + ReadFile(store_ + "/cilbase.cil"), before);
   EXPECT_EQ(first.Terminate(), 0) << first.Err();
 }
 

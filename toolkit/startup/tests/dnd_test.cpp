@@ -436,6 +436,35 @@ TEST_F(DndTest, ADropTheReceiverDoesNotTakeIsAnsweredWithNoEffect) {
   receiver_.lists = false;
 }
 
+// Another program drops where the drag was refused as it passed: the
+// receiver hears the values (to say why it does not take them) and the end
+// of the drop, and the source hears nothing was taken, even from a
+// receiver whose Receive answers taken. A list the same, a text alone.
+TEST_F(DndTest, ADropWhereTheDragWasRefusedReachesTheReceiverAndTakesNothing) {
+  receiver_.accepts = 0;
+  receiver_.lists = true;
+  ForeignData files(CF_HDROP, BuildDropFiles({"/tmp/late.txt", "/tmp/later.txt"}));
+  ForeignData text(CF_TEXT, Bytes("late words"));
+  receiver_.preference = {"STRING"};
+  struct Case {
+    ForeignData* data;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {&files,
+       {"enter 10,10", "list at 10,10", "receive FILE_NAME /tmp/late.txt at 10,10 DND 1 8",
+        "receive FILE_NAME /tmp/later.txt at 10,10 DND 1 8", "list end 2 of 2", "drop done"}},
+      {&text, {"enter 10,10", "receive STRING late words at 10,10 DND 1 8", "drop done"}},
+  };
+  for (const Case& c : cases) {
+    log_.clear();
+    EXPECT_EQ(ForeignDragOver(c.data, POINT{310, 10}, 0, DROPEFFECT_COPY | DROPEFFECT_MOVE),
+              static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_EQ(ForeignDrop(c.data, POINT{310, 10}, 0, DROPEFFECT_COPY | DROPEFFECT_MOVE),
+              static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_EQ(log_, c.heard);
+  }
+}
+
 // A list may come from any program: at most the limit of names reaches the
 // receiver, names with a control character never do, a stop request ends
 // the list, and the receiver hears why the rest were refused.
