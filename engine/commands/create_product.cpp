@@ -49,8 +49,8 @@ class UnfinishedCreate {
   UnfinishedCreate(std::string product_dir, const CilModel& model)
       : dir_(WithSlash(std::move(product_dir))), cil_text_(model.ProductFileText()) {}
 
-  // Whether the folder holds only what an unfinished create left. Reads
-  // and changes nothing.
+  // Whether the folder holds only what an unfinished create left. Changes
+  // nothing in it.
   bool Recognise(const std::vector<std::string>& names) {
     std::string temp;
     bool main = false;

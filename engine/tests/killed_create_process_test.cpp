@@ -140,6 +140,12 @@ TEST_P(KilledCreate, RunAgainItAnswersAndTheProductWorks) {
     if (finished) break;
     const bool listed = ListsProduct(store, "z");
     const bool left = LifeStore::Exists(store.ProductDir("z")) && !fs::is_empty(store.ProductDir("z"));
+    if (!listed && LifeStore::Exists(store.ProductDir("z") + "cil")) {
+      // A take-over killed on its way, before it removes the subdirectory,
+      // leaves a first part of what it took over, for the next run to take.
+      const CommandRun cut = RunOwner(owner_, create, "rmdir", 1);
+      EXPECT_NE(cut.exit_code, 0) << cut.output;
+    }
     const CommandRun again = Run(create);
     if (listed) {
       // Killed once the product list named it: the product was made.
