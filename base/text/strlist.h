@@ -91,6 +91,11 @@ class StrListIter {
   bool first_ = true;
 };
 
+// The components are kept byte for byte: each byte of a component is one
+// unit of its element, so that a component's 8-bit form (the Bytes readers,
+// Join) is exactly what was split, a character outside Latin-1 in its
+// internal form included, whatever its code bytes are (but NUL, which ends
+// an element's text).
 class PathList : public StrList {
  public:
   PathList() = default;
@@ -109,11 +114,20 @@ class PathList : public StrList {
   // A backslash before every "/" and every backslash (never before a code
   // byte of a character outside Latin-1).
   static std::string EscapeName(std::string_view component);
-  // The joined path that `path` applied to `from` gives, like a change of
-  // directory: a leading "/" starts from the top, ".." goes up one
-  // component. Over 8-bit texts in their internal form, byte for byte: a
-  // component's characters outside Latin-1 stay as they were written.
+  // Removes the last component when there is one.
+  void RemoveLast();
+  // Applies path like a change of directory: a leading "/" starts from the
+  // top, each ".." removes the last component (none when the list is
+  // empty), every other component, "." too, is appended.
+  void Navigate(std::string_view path);
+  // The joined path that Navigate with `path` makes of the components of
+  // `from`, byte for byte also where a list element could not hold a
+  // component: one whose internal form holds a NUL (the code byte of a
+  // character such as U+4E00) stays whole.
   static std::string Navigated(std::string_view from, std::string_view path);
+
+ private:
+  void AddComponent(std::string_view bytes);
 };
 
 class SepList {

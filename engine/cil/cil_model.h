@@ -243,6 +243,8 @@ class CilModel {
   // The product's main cil file: header, versions, the entries of versions
   // that are not work versions, and the value lines read from it.
   int WriteProductFile();
+  // The bytes WriteProductFile writes for the model as it stands.
+  std::string ProductFileText() const;
   // The current work version's own file (or the product base): header, the
   // value lines read from that file, the version's entries.
   int WriteVersionFile();
@@ -295,6 +297,7 @@ class CilModel {
   void KeepOtherLine(std::string_view line, Version* version, std::string_view after);
   int Replace(const std::string& target, const StoreText& text, bool read_only,
               unsigned long long version);
+  void AddProductFile(StoreText& text) const;
   int LoadFiles(std::string_view product, std::string_view location,
                 std::string_view default_version, char flag);
 

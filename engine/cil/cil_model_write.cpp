@@ -93,15 +93,25 @@ void AddValuesOf(const std::vector<CilModel::Value>& values, const std::string& 
 
 }  // namespace
 
-int CilModel::WriteProductFile() {
-  const std::string target = ProductFilePath();
-  if (target.empty()) return -1;
-  StoreText text;
+void CilModel::AddProductFile(StoreText& text) const {
   text.Line(cil_FormatHeader());
   // Value lines read from the main file go back into it, and only there.
   AddValuesOf(values_, std::string(), head_lines_, text);
   AddVersions(versions_, text);
+}
+
+int CilModel::WriteProductFile() {
+  const std::string target = ProductFilePath();
+  if (target.empty()) return -1;
+  StoreText text;
+  AddProductFile(text);
   return Replace(target, text, true, 0);
+}
+
+std::string CilModel::ProductFileText() const {
+  StoreText text;
+  AddProductFile(text);
+  return text.Bytes();
 }
 
 int CilModel::WriteVersionFile() {

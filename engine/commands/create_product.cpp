@@ -1,6 +1,18 @@
 // create product <product> <directory>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+
 #include "base/db/cil_cursor.h"
 #include "base/db/cil_files.h"
+#include "base/doc/attr_file.h"
+#include "base/sys/dir_lift.h"
+#include "base/sys/file_tests.h"
+#include "base/sys/files/file_io.h"
+#include "base/sys/files/file_ops.h"
+#include "base/sys/files/private_dir.h"
+#include "base/sys/proc/sys_process.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_path.h"
 #include "base/text/message.h"
@@ -21,6 +33,143 @@ int ListedInBase(std::string_view product) {
   SilenceScope quiet;
   return cmd_FindProduct("#no message", product, cursor, false) == 0 ? 1 : 0;
 }
+
+// What a create product killed on its way leaves in the product's
+// directory, and its removal.
+//
+// The command makes, in this order: the directory; its "cil.cil" through a
+// temporary file "cil.cil_<pid>.<n>" renamed over it; the subdirectory
+// "cil"; in it the empty attribute file "dba.oaf" through "dba.oaf_<pid>.<n>".
+// A kill leaves a first part of that sequence, nothing else: at most one
+// temporary file, of a process that no longer runs, holding the first bytes
+// of its file, and whole files holding exactly what the command writes. A
+// folder holding anything besides is the user's, and stays as it is.
+class UnfinishedCreate {
+ public:
+  UnfinishedCreate(std::string product_dir, const CilModel& model)
+      : dir_(WithSlash(std::move(product_dir))), cil_text_(model.ProductFileText()) {}
+
+  // Whether the folder holds only what an unfinished create left. Changes
+  // nothing in it.
+  bool Recognise(const std::vector<std::string>& names) {
+    std::string temp;
+    bool main = false;
+    bool sub = false;
+    for (const std::string& name : names) {
+      if (name == "cil.cil" && IsFile(dir_ + name, cil_text_, false)) main = true;
+      else if (temp.empty() && IsTempOf(name, "cil.cil") && IsFile(dir_ + name, cil_text_, true)) temp = name;
+      else if (name == "cil" && IsDirectory(dir_ + name)) sub = true;
+      else return false;
+    }
+    // The temporary file is renamed before the subdirectory is made.
+    if (!temp.empty() && (main || sub)) return false;
+    if (sub && !main) return false;
+    left_ = {temp.empty() ? "cil.cil" : temp};
+    if (!sub) return true;
+    left_.push_back("cil");
+    std::vector<std::string> inner;
+    if (sys_ReadDir(dir_ + "cil", inner) != 0 || inner.size() > 1) return false;
+    if (inner.empty()) return true;
+    const std::string& name = inner.front();
+    const bool whole = name == "dba.oaf";
+    if (!whole && !IsTempOf(name, "dba.oaf")) return false;
+    if (!ExpectedAttributes() || !IsFile(dir_ + "cil/" + name, attributes_text_, !whole)) return false;
+    left_.push_back("cil/" + name);
+    return true;
+  }
+
+  // The names found, in the order the command makes them.
+  std::string Listed() const {
+    std::string listed;
+    for (const std::string& name : left_) listed += (listed.empty() ? "" : ", ") + name + (name == "cil" ? "/" : "");
+    return listed;
+  }
+
+  // Removes what was recognised, the last made first, so that a kill on
+  // the way leaves a first part of the sequence again. 0 or -1 (reported).
+  int Remove(const char* context) {
+    for (auto name = left_.rbegin(); name != left_.rend(); ++name) {
+      const std::string path = dir_ + *name;
+      // A directory lift is made for the entry's own directory: both the
+      // folder and its "cil" may be read-only as the command left them.
+      DirectoryLift lift(path);
+      if (!lift.Ok()) return -1;
+      const bool removed = *name == "cil" ? rafcc_RemoveDir(path) == 1 : rafcc_RemoveSpelled(path) == 0;
+      if (!removed) {
+        const int error = errno;
+        msg_ReportF(MSG_ERROR, "%s: can not remove %s: %s", context, path.c_str(), sys_StrError(error).c_str());
+        return -1;
+      }
+    }
+    return 0;
+  }
+
+ private:
+  static std::string WithSlash(std::string directory) {
+    if (!directory.empty() && directory.back() != '/') directory += '/';
+    return directory;
+  }
+
+  // "<file>_<pid>.<n>" of a process that no longer runs.
+  static bool IsTempOf(std::string_view name, std::string_view file) {
+    if (name.size() <= file.size() + 1 || name.substr(0, file.size()) != file || name[file.size()] != '_')
+      return false;
+    const std::string_view rest = name.substr(file.size() + 1);
+    const std::size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string_view::npos || dot > 10 || dot + 1 == rest.size()) return false;
+    const auto digits = [](std::string_view text) {
+      for (char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+      return true;
+    };
+    if (!digits(rest.substr(0, dot)) || !digits(rest.substr(dot + 1))) return false;
+    const unsigned long long pid = std::stoull(std::string(rest.substr(0, dot)));
+    return pid != 0 && pid <= 0xFFFFFFFFull && pid != sys_ProcessId() && !sys_ProcessRuns(static_cast<unsigned>(pid));
+  }
+
+  // A regular file (no link) holding the text, or with `prefix` its first
+  // bytes. A larger file is not read.
+  static bool IsFile(const std::string& path, const std::string& text, bool prefix) {
+    struct stat status {};
+    if (sys_Stat(path, status, false) != 0 || !S_ISREG(status.st_mode)) return false;
+    const auto size = static_cast<unsigned long long>(status.st_size);
+    if (prefix ? size > text.size() : size != text.size()) return false;
+    std::string held;
+    UniqueFd kept;
+    std::string message;
+    int not_found = 0;
+    if (rafcc_ReadNoLinkKept(path, held, kept, status, message, not_found) != 0) return false;
+    return prefix ? std::string_view(text).substr(0, held.size()) == held : held == text;
+  }
+
+  static bool IsDirectory(const std::string& path) {
+    struct stat status {};
+    return sys_Stat(path, status, false) == 0 && S_ISDIR(status.st_mode);
+  }
+
+  // The bytes of the empty attribute file, as its writer writes them: the
+  // writer goes through a file, so one is written where no one else looks.
+  bool ExpectedAttributes() {
+    const std::string scratch = sys_PrivateDir();
+    if (scratch.empty()) return false;
+    const std::string path = scratch + "/dba.oaf";
+    AttrFile empty;
+    empty.InitEmpty();
+    const bool written = empty.SaveFile(path) == 0;
+    UniqueFd kept;
+    struct stat status {};
+    std::string message;
+    int not_found = 0;
+    const bool read = written && rafcc_ReadNoLinkKept(path, attributes_text_, kept, status, message, not_found) == 0;
+    rafcc_RemoveSpelled(path);
+    return read && !attributes_text_.empty();
+  }
+
+  std::string dir_;
+  std::string cil_text_;
+  std::string attributes_text_;
+  std::vector<std::string> left_;
+};
 
 }  // namespace
 
@@ -73,17 +222,25 @@ int cmd_CreateProduct(std::string_view product, std::string_view directory, bool
     return -1;
   }
 
+  CilModel model;
+  if (model.SetProductRecord(product, location) != 0) return -1;
   std::string product_dir;
   if (cil_ProductDir(product, location, product_dir) != 0) return -1;
   std::vector<std::string> names;
   if (sys_ReadDir(product_dir, names) == 0 && !names.empty()) {
-    msg_ReportF(MSG_ERROR, "%s: directory is not empty: %s", context,
-                std::string(directory).c_str());
-    return -1;
+    // Under the lock of the product base no other creator of the product
+    // is at work: what a killed one left would otherwise stop every later
+    // try until the user cleared it by hand.
+    UnfinishedCreate left(product_dir, model);
+    if (!left.Recognise(names)) {
+      msg_ReportF(MSG_ERROR, "%s: directory is not empty: %s", context, std::string(directory).c_str());
+      return -1;
+    }
+    if (left.Remove(context) != 0) return -1;
+    msg_ReportF(MSG_WARNING, "%s: %s: what an unfinished create product of %s left is taken over (%s)", context,
+                product_dir.c_str(), name.c_str(), left.Listed().c_str());
   }
 
-  CilModel model;
-  if (model.SetProductRecord(product, location) != 0) return -1;
   if (cmd_FileAction(context, product_dir, FILE_ACTION_MAKE_DIRECTORY) != 0) return -1;
   if (SaveCil(model, context) != 0) return -1;
   life_CreateProductAttributes(context, product, product_dir);

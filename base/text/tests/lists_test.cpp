@@ -221,6 +221,9 @@ TEST(PathListPaths, SplitJoinNavigate) {
   } cases[] = {
       {"", {}},           {"///", {}},          {"a//b/", {"a", "b"}},
       {"a\\/b/c", {"a/b", "c"}}, {"/x\\\\y", {"x\\y"}}, {"a/b\\", {"a"}},
+      // Byte for byte: the euro sign's Latin-1 byte, and a character
+      // outside Latin-1 whose code byte is 0x80 (U+0480).
+      {"/\x80", {"\x80"}},      {"a/\x1b\x04\x80", {"a", "\x1b\x04\x80"}},
   };
   for (const auto& c : cases) EXPECT_EQ(Texts(PathList(c.path)), c.components) << c.path;
 
@@ -236,6 +239,46 @@ TEST(PathListPaths, SplitJoinNavigate) {
   EXPECT_EQ(PathList::Navigated("/y", "../../.."), "");
   EXPECT_EQ(PathList::Navigated("", "./z"), "/./z");
   EXPECT_EQ(PathList::Navigated("/a\\/b", "c"), "/a\\/b/c");
+}
+
+TEST(PathListPaths, RemoveLastAndNavigate) {
+  PathList list("a/b");
+  list.RemoveLast();
+  EXPECT_EQ(Texts(list), (std::vector<std::string>{"a"}));
+  list.RemoveLast();
+  list.RemoveLast();
+  EXPECT_EQ(list.Count(), 0);
+
+  struct Case {
+    const char* from;
+    const char* path;
+    std::vector<std::string> components;
+    const char* joined;  // what Navigated answers
+  } cases[] = {
+      {"a/b", "../x", {"a", "x"}, "/a/x"},
+      {"a/x", "/y", {"y"}, "/y"},
+      {"y", "../../..", {}, ""},
+      {"", "./z", {".", "z"}, "/./z"},
+      {"/a\\/b", "c", {"a/b", "c"}, "/a\\/b/c"},
+      {"a/b", "..//../c/", {"c"}, "/c"},
+      // A character outside Latin-1 stays as it was written, whatever its
+      // code bytes: U+045C ('\\'), U+042F ('/'), U+0480 (0x80); and so does
+      // the euro sign's Latin-1 byte.
+      {"/srv", "\x1b\x04\\", {"srv", "\x1b\x04\\"}, "/srv/\x1b\x04\\"},
+      {"/srv", "\x1b\x04/x", {"srv", "\x1b\x04/x"}, "/srv/\x1b\x04/x"},
+      {"/srv/\x1b\x04\x80", "../\x1b\x04\x80/\x80", {"srv", "\x1b\x04\x80", "\x80"},
+       "/srv/\x1b\x04\x80/\x80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " with " + c.path);
+    PathList navigated(c.from);
+    navigated.Navigate(c.path);
+    EXPECT_EQ(Texts(navigated), c.components);
+    EXPECT_EQ(PathList::Navigated(c.from, c.path), c.joined);
+  }
+  // U+4E00, whose internal form holds a NUL, stays whole in the joined path.
+  const std::string nul_byte(1, '\0');
+  EXPECT_EQ(PathList::Navigated("/srv", "x/\x1b\x4e" + nul_byte), "/srv/x/\x1b\x4e" + nul_byte);
 }
 
 TEST(SepListItems, SetCountGet) {
