@@ -20,7 +20,7 @@ std::size_t LineBefore(std::string_view records, std::size_t at) {
 
 // Whether a version line (its text after the '+') is a work version's: a
 // line of development and no own name.
-bool WorkVersionLine(std::string_view rest) {
+bool OpensWorkVersion(std::string_view rest) {
   const CilSplit split = cil_SplitRecord('+', rest, 3);
   return split.count >= 2 && !split.field[0].empty() && split.field[2].empty();
 }
@@ -69,7 +69,7 @@ std::string cil_RefusedLineFault(std::string_view records, std::size_t at, CilLi
       start = LineBefore(records, start);
       const std::string_view before = LineAt(records, start);
       if (before.empty() || before[0] != '+') continue;
-      if (WorkVersionLine(before.substr(1)))
+      if (OpensWorkVersion(before.substr(1)))
         return "a record after a work version's line, whose records are in the work version's own list";
       break;
     }
