@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/db/cil_line_fault.h"
 #include "base/db/cil_list_check.h"
 #include "base/db/cil_record.h"
 #include "base/names/convert_table.h"
@@ -87,17 +88,32 @@ std::string cil_DamagedMessage(std::string_view file) { return std::string(kDama
 
 std::string cil_RefusalMessage(std::string_view file, std::string_view bytes, CilListKind list) {
   const std::size_t header_end = bytes.find('\n');
-  if (header_end == std::string_view::npos) return cil_DamagedMessage(file);
-  const std::size_t at = cil_FirstRefusedLine(bytes.substr(header_end + 1), list);
-  if (at == std::string_view::npos) return cil_DamagedMessage(file);
-  const std::string_view rest = bytes.substr(header_end + 1 + at);
+  // The header's line is line 1, the records' first line 2.
+  const std::string_view records = header_end == std::string_view::npos ? bytes : bytes.substr(header_end + 1);
+  const std::size_t first = header_end == std::string_view::npos ? 1 : 2;
+  std::size_t at = header_end == std::string_view::npos ? std::string_view::npos : cil_FirstRefusedLine(records, list);
+  std::string reason;
+  if (at != std::string_view::npos) {
+    reason = cil_RefusedLineFault(records, at, list, first);
+  } else if (!records.empty() && records.back() != '\n') {
+    // Every line the file holds is a record, but the last one does not end
+    // as written: the file was cut there, perhaps inside its record.
+    const std::size_t last_end = records.rfind('\n');
+    at = last_end == std::string_view::npos ? 0 : last_end + 1;
+    reason = "the file ends inside this line: it was cut short";
+  } else {
+    return cil_DamagedMessage(file);
+  }
+  const std::string_view rest = records.substr(at);
   const std::string_view line = cil_LineWithoutCr(rest.substr(0, rest.find('\n')));
-  if (line.size() <= CilRecord::kMaxLine) return cil_DamagedMessage(file);
-  // The lines before it, the header among them, and then this one.
-  const auto before = bytes.substr(0, header_end + 1 + at);
-  const std::size_t number = static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
-  return msg_Format("Line %zu longer than %zu characters in file %.*s", number, CilRecord::kMaxLine,
-                    static_cast<int>(file.size()), file.data());
+  const std::size_t number = static_cast<std::size_t>(std::count(records.begin(), records.begin() + at, '\n')) + first;
+  // A line longer than a reader takes may be a whole file without a line
+  // end: its start finds it.
+  constexpr std::size_t kShownStart = 40;
+  const bool cut = line.size() > CilRecord::kMaxLine;
+  const std::string_view shown = cut ? line.substr(0, kShownStart) : line;
+  return cil_DamagedMessage(file) + ": line " + std::to_string(number) + " ('" + std::string(shown) +
+         (cut ? "...')" : "')") + ": " + reason;
 }
 
 void cil_ReportReadFailure(const std::string& message) {

@@ -28,7 +28,7 @@ int cil_CheckHeader(std::string_view line);
 // Opens a database file for reading and reads its header: 0; the open's
 // result with its message and the not-found flag; or -1 with "Unable to
 // read file %s", "Illegal format in file %s" or, for a file that is not
-// whole (cil_BytesWhole), "damaged version list: %s". Reports nothing: callers
+// whole (cil_BytesWhole), cil_RefusalMessage's. Reports nothing: callers
 // report the message at level 8 unless the file simply does not exist.
 // `list` says which list the file is (cil_list_kind.h).
 int cil_OpenFile(const std::string& name, CilStream& stream, std::string* message, bool* not_found,
@@ -40,12 +40,16 @@ int cil_OpenFile(const std::string& name, CilStream& stream, std::string* messag
 // at a line's end reads as a shorter list otherwise, and one cut inside a
 // line as a record that was never written.
 bool cil_BytesWhole(std::string_view bytes, CilListKind list = CilListKind::kAny);
-// "damaged version list: %s", what every reader says of a file that is not
-// whole; a command that meets it ends without writing anything it read.
+// "damaged version list: %s", what every reader's message of a file that is
+// not whole starts with; a command that meets it ends without writing
+// anything it read.
 std::string cil_DamagedMessage(std::string_view file);
-// What a reader says of the bytes of a file that is not whole: for a line
-// longer than a reader takes "Line %zu longer than 300 characters in file
-// %s" (its number, the header being line 1), else cil_DamagedMessage.
+// What a reader says of the bytes of a file that is not whole:
+// "damaged version list: FILE: line N ('TEXT'): REASON" for the first line
+// the check refuses (N counted from the header, line 1; TEXT the line without
+// its line end, the start of one longer than a reader takes; REASON
+// cil_RefusedLineFault's), or for the last line when the file ends inside
+// it. Worked out from the bytes again: only a refusal pays for it.
 std::string cil_RefusalMessage(std::string_view file, std::string_view bytes, CilListKind list);
 
 // Reports a reader's failure to read a database file (the message of

@@ -110,8 +110,7 @@ std::string CilRecord::Format() const {
 int CilRecord::Commit(std::string line, std::string* fault) {
   if (line.size() > kMaxLine) {
     if (fault) {
-      *fault = "the line would hold " + std::to_string(line.size()) + " characters, more than the " +
-               std::to_string(kMaxLine) + " a reader takes";
+      *fault = cil_TooLongFault(line);
     } else {
       cil_ReportTooLong(line);
     }
@@ -249,6 +248,13 @@ std::string cil_FieldFault(int n, std::string_view text, char splitter) {
            cil_CharacterName(text, at);
   }
   return {};
+}
+
+std::string cil_TooLongFault(std::string_view line) {
+  // Its start tells which record it is; the whole would bury the reason.
+  constexpr std::size_t kShown = 40;
+  return "the line ('" + std::string(line.substr(0, kShown)) + "...') would hold " + std::to_string(line.size()) +
+         " characters, more than the " + std::to_string(CilRecord::kMaxLine) + " a reader takes";
 }
 
 void cil_ReportTooLong(std::string_view line) {

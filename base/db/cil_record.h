@@ -163,3 +163,7 @@ std::string util_Concat(std::string_view tail, std::string_view head);
 // Reports that a line would exceed the 300 characters that every reader of
 // the database takes; for the writers of database lines.
 void cil_ReportTooLong(std::string_view line);
+// Why such a line is not written, for a message that names its list: "the
+// line ('<its start>...') would hold N characters, more than the 300 a
+// reader takes".
+std::string cil_TooLongFault(std::string_view line);

@@ -10,6 +10,7 @@
 #include "base/db/cil_record.h"
 #include "base/db/lock.h"
 #include "base/names/path_parts.h"
+#include "base/sys/check_round.h"
 #include "base/sys/dir_lift.h"
 #include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
@@ -198,7 +199,11 @@ int lock_RemoveTemporariesOf(const char* context, const std::string& directory, 
 
 void lock_CleanAfterProcess(const std::string& directory, unsigned pid) {
   const std::string dir = directory.empty() ? std::string(".") : directory;
-  lock_RemoveTemporariesOf("lock", dir, pid);
+  // The notice names the command that took the lock over, as a take-over
+  // of an owner file does; outside a command, the lock layer.
+  const char* const command = sys_CheckRoundCommand();
+  const char* const context = command ? command : "lock";
+  lock_RemoveTemporariesOf(context, dir, pid);
   if (!IsStoreDirectory(dir)) return;
   // The process may have lifted the directory (and the store directory
   // above a "cil" directory) for its change.
@@ -211,7 +216,7 @@ void lock_CleanAfterProcess(const std::string& directory, unsigned pid) {
     unsigned mode = sys_FileMode(each, error);
     if (error == 0 && (mode & 0222) != 0 && !sys_LiftInProgress(rafcc_StripSeparator(each)) &&
         rafcc_SetProtection(each, 1, 1) == 0) {
-      msg_ReportF(MSG_WARNING, "lock: protection of %s restored", each.c_str());
+      msg_ReportF(MSG_WARNING, "%s: protection of %s restored", context, each.c_str());
     }
   }
 }

@@ -10,6 +10,7 @@ struct Rounds {
   int depth = 0;
   unsigned long long current = 0;
   unsigned long long last = 0;
+  const char* command = nullptr;
 };
 
 Rounds& TheRounds() {
@@ -19,18 +20,23 @@ Rounds& TheRounds() {
 
 }  // namespace
 
-CheckRound::CheckRound() {
+CheckRound::CheckRound(const char* command) {
   Rounds& rounds = TheRounds();
-  if (rounds.depth++ == 0) rounds.current = ++rounds.last;
+  if (rounds.depth++ != 0) return;
+  rounds.current = ++rounds.last;
+  rounds.command = command;
 }
 
 CheckRound::~CheckRound() {
   Rounds& rounds = TheRounds();
   if (--rounds.depth > 0) return;
   rounds.current = 0;
+  rounds.command = nullptr;
   sys_ForgetDirectoryChecks();
   sys_OpenRecordForgetAll();
   sys_DirIndexesRoundEnded();
 }
 
 unsigned long long sys_CheckRound() { return TheRounds().current; }
+
+const char* sys_CheckRoundCommand() { return TheRounds().command; }

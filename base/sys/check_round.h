@@ -12,11 +12,15 @@
 //
 // Life of a CheckRound: made around one command; rounds nest and the
 // outermost one counts. Without a round everything is asked every time.
+// The outermost round also knows the command it is made for: what the
+// command takes over on its way (a file a killed process left) is said in
+// its name.
 #pragma once
 
 class CheckRound {
  public:
-  CheckRound();
+  // `command`, the command's words, outlives the round.
+  explicit CheckRound(const char* command = nullptr);
   ~CheckRound();
   CheckRound(const CheckRound&) = delete;
   CheckRound& operator=(const CheckRound&) = delete;
@@ -24,3 +28,6 @@ class CheckRound {
 
 // The number of the round now running (counting from 1), 0 when none.
 unsigned long long sys_CheckRound();
+// The command the round now running was made for; null when none runs or
+// it was made for none.
+const char* sys_CheckRoundCommand();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/db/cil_files.h"
 #include "base/db/cil_list_check.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
@@ -29,10 +30,16 @@ bool LiesOnLine(std::string_view branch, std::string_view line) {
   return tail == line;
 }
 
+// The list a record was meant for, by its kind: the product list is the
+// base file, every other list a product's or a work version's.
+std::string ListWords(const std::string& file) {
+  return (file == cil_BaseFileName() ? "the product list " : "the version list ") + file;
+}
+
 // A field a setter refused, named with the list the record was meant for.
 template <typename ListName>
 bool RefusedField(const std::string& fault, ListName&& list) {
-  msg_ReportF(MSG_ERROR, "Illegal record for the version list %s: %s", list().c_str(), fault.c_str());
+  msg_ReportF(MSG_ERROR, "Illegal record for %s: %s", ListWords(list()).c_str(), fault.c_str());
   return false;
 }
 
@@ -45,8 +52,8 @@ template <typename ListName>
 bool Admitted(std::string_view line, ListName&& list) {
   if (cil_RecordTaken(line)) return true;
   if (const std::string fault = cil_RecordFault(line); !fault.empty()) return RefusedField(fault, list);
-  msg_ReportF(MSG_ERROR, "Illegal record for the version list %s: %.*s", list().c_str(),
-              static_cast<int>(line.size()), line.data());
+  msg_ReportF(MSG_ERROR, "Illegal record for %s: %.*s", ListWords(list()).c_str(), static_cast<int>(line.size()),
+              line.data());
   return false;
 }
 
@@ -63,6 +70,22 @@ bool IsDocVersionOf(std::string_view line, std::string_view doc_version) {
 
 bool CilModel::AdmittedInCurrentList(std::string_view line) {
   return Admitted(line, [this] { return ListOfCurrentVersion(); });
+}
+
+int CilModel::RefusedInCurrentList(const std::string& fault) {
+  RefusedField(fault, [this] { return ListOfCurrentVersion(); });
+  return -1;
+}
+
+// A version's line stands in the product's own list, also a work
+// version's, whose records are in a list of their own.
+bool CilModel::VersionLineAdmitted(std::string_view line) {
+  return Admitted(line, [this] { return ListOfValue(std::string()); });
+}
+
+int CilModel::RefusedVersionLine(const std::string& fault) {
+  RefusedField(fault, [this] { return ListOfValue(std::string()); });
+  return -1;
 }
 
 int EntryCompare(std::string_view a, std::string_view b) {
@@ -179,8 +202,8 @@ int CilModel::FindLineVersion(std::string_view line) {
 int CilModel::AddVersion(std::string_view line, std::string_view ancestor, std::string_view name,
                          bool at_head, bool copy) {
   CilRecord record;
-  if (record.SetVersion(line, ancestor, name, "", "") != 0) {
-    return -1;
+  if (std::string fault; record.SetVersion(line, ancestor, name, "", "", &fault) != 0) {
+    return RefusedVersionLine(fault);
   }
   size_t ancestor_index = kNone;
   if (!ancestor.empty() && FindVersion(ancestor) == 0) {
@@ -188,7 +211,7 @@ int CilModel::AddVersion(std::string_view line, std::string_view ancestor, std::
   }
   Version version;
   version.line = record.Format();
-  if (!AdmittedInCurrentList(version.line)) return -1;
+  if (!VersionLineAdmitted(version.line)) return -1;
   if (copy && ancestor_index != kNone) {
     version.entries = versions_[ancestor_index].entries;
   }
@@ -203,9 +226,9 @@ int CilModel::AddVersion(std::string_view line, std::string_view ancestor, std::
 int CilModel::AppendVersion(std::string_view line, std::string_view ancestor,
                             std::string_view name) {
   CilRecord record;
-  if (record.SetVersion(line, ancestor, name, "", "") != 0 || !AdmittedInCurrentList(record.Format())) {
-    return -1;
-  }
+  if (std::string fault; record.SetVersion(line, ancestor, name, "", "", &fault) != 0)
+    return RefusedVersionLine(fault);
+  if (!VersionLineAdmitted(record.Format())) return -1;
   versions_.emplace_back();
   versions_.back().line = record.Format();
   StructureChanged(versions_.back().line, &versions_.back());
@@ -272,9 +295,8 @@ int CilModel::ReplaceVersionLine(std::string_view f1, std::string_view f2, std::
                                  std::string_view f4, std::string_view f5) {
   if (!HasVersion()) return -1;
   CilRecord record;
-  if (record.SetVersion(f1, f2, f3, f4, f5) != 0 || !AdmittedInCurrentList(record.Format())) {
-    return -1;
-  }
+  if (std::string fault; record.SetVersion(f1, f2, f3, f4, f5, &fault) != 0) return RefusedVersionLine(fault);
+  if (!VersionLineAdmitted(record.Format())) return -1;
   versions_[current_version_].line = record.Format();
   StructureChanged(versions_[current_version_].line);
   return 0;
@@ -552,10 +574,7 @@ size_t CilModel::PlaceEntry(std::string_view line, bool kept) {
 
 int CilModel::AppendLine(std::string_view text) {
   if (!HasVersion()) return -1;
-  if (text.size() > CilRecord::kMaxLine) {
-    cil_ReportTooLong(text);
-    return -1;
-  }
+  if (text.size() > CilRecord::kMaxLine) return RefusedInCurrentList(cil_TooLongFault(text));
   current_entry_ = InsertEntry(text);
   return 0;
 }
@@ -609,7 +628,7 @@ int CilModel::SetEntryLocation(std::string_view location) {
   CilRecord out;
   std::string fault;
   if (out.SetEntry(r.Kind(), r.ProductName(), location, r.ProductVersion(), r.IsFlagged() ? '#' : '\0', &fault) != 0)
-    return RefusedField(fault, [this] { return ListOfCurrentVersion(); }), -1;
+    return RefusedInCurrentList(fault);
   return ReplaceEntryLine(out.Format());
 }
 
@@ -619,7 +638,7 @@ int CilModel::SetEntryVersion(std::string_view text) {
   CilRecord out;
   std::string fault;
   if (out.SetEntry(r.Kind(), r.ProductName(), r.ProductLocation(), text, r.IsFlagged() ? '#' : '\0', &fault) != 0)
-    return RefusedField(fault, [this] { return ListOfCurrentVersion(); }), -1;
+    return RefusedInCurrentList(fault);
   return ReplaceEntryLine(out.Format());
 }
 
@@ -627,9 +646,9 @@ int CilModel::SetEntryKind(bool product_reference) {
   const CilRecord r = EntryRecord();
   if (!r.IsEntry()) return -1;
   CilRecord out;
-  if (out.SetEntry(product_reference ? '`' : '%', r.ProductName(), r.ProductLocation(), r.ProductVersion(),
-                   r.IsFlagged() ? '#' : '\0') != 0)
-    return -1;
+  if (std::string fault; out.SetEntry(product_reference ? '`' : '%', r.ProductName(), r.ProductLocation(),
+                                      r.ProductVersion(), r.IsFlagged() ? '#' : '\0', &fault) != 0)
+    return RefusedInCurrentList(fault);
   return ReplaceEntryLine(out.Format());
 }
 
@@ -638,9 +657,9 @@ int CilModel::SetFileNumber(int number) {
   const CilRecord r = EntryRecord();
   if (!r.IsDocVersion()) return -1;
   CilRecord out;
-  if (out.SetDocVersion(r.DocName(), r.DocNumber(), r.DocBranch(), std::to_string(number), r.DocReleaseMark()) !=
-      0)
-    return -1;
+  if (std::string fault; out.SetDocVersion(r.DocName(), r.DocNumber(), r.DocBranch(), std::to_string(number),
+                                           r.DocReleaseMark(), &fault) != 0)
+    return RefusedInCurrentList(fault);
   return ReplaceEntryLine(out.Format());
 }
 
@@ -648,7 +667,9 @@ int CilModel::SetEntryMark(std::string_view mark) {
   const CilRecord r = EntryRecord();
   if (!r.IsDocVersion()) return -1;
   CilRecord out;
-  if (out.SetDocVersion(r.DocName(), r.DocNumber(), r.DocBranch(), r.DocFileNumber(), mark) != 0) return -1;
+  if (std::string fault; out.SetDocVersion(r.DocName(), r.DocNumber(), r.DocBranch(), r.DocFileNumber(), mark,
+                                           &fault) != 0)
+    return RefusedInCurrentList(fault);
   return ReplaceEntryLine(out.Format());
 }
 
@@ -658,7 +679,7 @@ int CilModel::AddDocumentRecord(std::string_view name, std::string_view location
   CilRecord out;
   std::string fault;
   if (out.SetEntry('%', name, location, third, flagged ? '#' : '\0', &fault) != 0)
-    return RefusedField(fault, [this] { return ListOfCurrentVersion(); }), -1;
+    return RefusedInCurrentList(fault);
   if (!AdmittedInCurrentList(out.Format())) return -1;
   current_entry_ = InsertEntry(out.Format());
   return 0;
@@ -668,9 +689,10 @@ int CilModel::AddDocumentVersion(std::string_view name, std::string_view line) {
   if (!HasVersion()) return -1;
   const std::string branch = line == "w" ? std::string() : "0" + std::string(line);
   CilRecord out;
-  if (out.SetDocVersion(name, std::to_string(NextDocumentNumber(name, branch)), branch, "", "") != 0 ||
-      !AdmittedInCurrentList(out.Format()))
-    return -1;
+  if (std::string fault;
+      out.SetDocVersion(name, std::to_string(NextDocumentNumber(name, branch)), branch, "", "", &fault) != 0)
+    return RefusedInCurrentList(fault);
+  if (!AdmittedInCurrentList(out.Format())) return -1;
   current_entry_ = InsertEntry(out.Format());
   return 0;
 }
@@ -691,7 +713,8 @@ int CilModel::NewDocumentVersion(std::string_view line) {
     number = std::to_string(NextDocumentNumber(r.DocName(), branch));
   }
   CilRecord out;
-  if (out.SetDocVersion(r.DocName(), number, branch, "", "") != 0) return -1;
+  if (std::string fault; out.SetDocVersion(r.DocName(), number, branch, "", "", &fault) != 0)
+    return RefusedInCurrentList(fault);
   return ReplaceEntryLine(out.Format());
 }
 

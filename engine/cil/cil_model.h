@@ -290,6 +290,17 @@ class CilModel {
   // Whether a line the current version's list may hold; the refusal
   // names that list.
   bool AdmittedInCurrentList(std::string_view line);
+  // The same for a version's line, and a setter's refusal of one: both
+  // name the product's list, which holds the versions' lines.
+  bool VersionLineAdmitted(std::string_view line);
+  int RefusedVersionLine(const std::string& fault);
+
+ public:
+  // Reports a setter's `fault` with the current version's list, by its
+  // kind (the product list or a version list): -1.
+  int RefusedInCurrentList(const std::string& fault);
+
+ private:
   int ReadVersionFile(const std::string& path, size_t version, bool missing_is_empty);
   int ReadMainFile(const std::string& path, StoreFileStamp* stamp, CilListKind list = CilListKind::kVersionList);
   // Keeps a line of no kind after the line `after` of its file: with the

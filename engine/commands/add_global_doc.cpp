@@ -61,7 +61,8 @@ int cmd_AddGlobalDocument(std::string_view product, std::string_view name, std::
     return -1;
   }
   CilRecord entry;
-  if (entry.SetDocVersion(name, "1", "", std::to_string(number), "") != 0) return -1;
+  if (std::string fault; entry.SetDocVersion(name, "1", "", std::to_string(number), "", &fault) != 0)
+    return model.RefusedInCurrentList(fault);
   if (!file.empty()) {
     ResolvedDocument source;
     if (life_ResolveDocument(context, file, source) != 0) return -1;

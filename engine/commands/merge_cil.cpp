@@ -260,7 +260,9 @@ struct Import {
     const auto known = locations.find(entry.ProductName());
     const std::string location = known != locations.end() ? known->second : here.ProductLocation();
     CilRecord out;
-    if (out.SetEntry(entry.Kind(), entry.ProductName(), location, entry.ProductVersion(), '\0') != 0) return -1;
+    if (std::string fault; out.SetEntry(entry.Kind(), entry.ProductName(), location, entry.ProductVersion(), '\0',
+                                        &fault) != 0)
+      return here.RefusedInCurrentList(fault);
     return here.AppendLine(out.Format());
   }
 
@@ -271,11 +273,9 @@ struct Import {
     const std::string name(entry.DocName());
     const int number = released.Allocate(name);
     CilRecord out;
-    if (out.SetDocVersion(entry.DocName(), entry.DocNumber(), entry.DocBranch(), std::to_string(number),
-                          entry.DocReleaseMark()) != 0) {
-      msg_ReportF(MSG_ERROR, "%s: could not allocate new file number", context);
-      return -1;
-    }
+    if (std::string fault; out.SetDocVersion(entry.DocName(), entry.DocNumber(), entry.DocBranch(),
+                                             std::to_string(number), entry.DocReleaseMark(), &fault) != 0)
+      return here.RefusedInCurrentList(fault);
     const std::string line = out.Format();
     if (here.AppendLine(line) != 0) return -1;
     released.Remember(out, line);

@@ -103,7 +103,7 @@ int ExecuteCommand(std::string_view line, bool* ends_session) {
   // A signal during the command stops it at a safe point and unwinds it
   // like a failure; the program then ends, as the user asked.
   InterruptScope interrupts;
-  CheckRound checks;
+  CheckRound checks(row.name[0] != '\0' ? row.name : nullptr);
   const unsigned long long damaged = cil_DamagedLists();
   const int rc = row.handler(args, row.name);
   interrupts.EndIfInterrupted();

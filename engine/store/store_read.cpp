@@ -182,7 +182,7 @@ int store_ReadLines(const std::string& path, StoreLines& out, std::string& messa
   // A file cut at a line's end reads as a shorter list, and the command
   // would write that list back: the last line must end as written.
   if (out.bytes[used - 1] != '\n') {
-    message = cil_DamagedMessage(path);
+    message = cil_RefusalMessage(path, std::string_view(out.bytes.get(), used), list);
     return -1;
   }
   if (stamp) stamp->Take(std::move(fd), st);

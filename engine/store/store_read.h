@@ -58,8 +58,8 @@ struct StoreLines {
 };
 
 // 0; -1 with `message` ("Open file: %s: %s", "Unable to read file %s",
-// "Illegal format in file %s", "Line %zu longer than 300 characters in file %s",
-// "damaged version list: %s" for a file that is not whole, cil_BytesWhole)
+// "Illegal format in file %s", or cil_RefusalMessage's for a file that is
+// not whole, cil_BytesWhole)
 // and `not_found` set when the file does not exist. Reports nothing.
 // With `stamp`, the file read is stamped (a missing one as missing).
 // `list` says which list the file is (cil_list_kind.h).

@@ -88,7 +88,7 @@ TEST_F(DamagedList, AWorkListCutShortFailsEveryReaderAndChangesNothing) {
       SCOPED_TRACE(std::string(cut) + ": " + words[0] + " " + words[1]);
       const CommandRun run = store_.Run(words);
       EXPECT_EQ(run.exit_code, 1) << run.output;
-      EXPECT_EQ(Count(run.output, "damaged version list: " + list + "\n"), 1u) << run.output;
+      EXPECT_EQ(Count(run.output, "damaged version list: " + list + ": line "), 1u) << run.output;
       EXPECT_FALSE(Has(run.output, "unknown")) << run.output;
       EXPECT_FALSE(Has(run.output, "no document")) << run.output;
       EXPECT_TRUE(Files(store_) == before) << "the store changed";
@@ -139,7 +139,7 @@ TEST_F(DamagedList, ADamagedProductListFailsEveryWalkOnceAndChangesNothing) {
       SCOPED_TRACE(std::string(label) + ": " + words[0] + " " + words[1]);
       const CommandRun run = store_.Run(words);
       EXPECT_EQ(run.exit_code, 1) << run.output;
-      EXPECT_EQ(Count(run.output, "damaged version list: " + base + "\n"), 1u) << run.output;
+      EXPECT_EQ(Count(run.output, "damaged version list: " + base + ": line "), 1u) << run.output;
       EXPECT_FALSE(Has(run.output, "unknown")) << run.output;
       EXPECT_TRUE(Files(store_) == before) << "the store changed";
     }
@@ -168,10 +168,12 @@ TEST_F(DamagedList, ShapesNoWriterMakesFailEveryCommandThatMeetsThem) {
   };
   const Case cases[] = {
       {"a line over 300 characters", base, whole_base + "#" + std::string(300, 'x') + "\r\n",
-       "Line 3 longer than 300 characters in file " + base},
+       "damaged version list: " + base + ": line 3 ('#" + std::string(39, 'x') +
+           "...'): the line holds 301 characters, more than the 300 a reader takes"},
       {"a version line in a work version's list", work, whole_ + "+x-w-\r\n$d.txt;1--\r\n",
-       "damaged version list: " + work},
-      {"records after a work version's line", main, whole_main + "$z.txt;1--\r\n", "damaged version list: " + main},
+       "damaged version list: " + work + ": line "},
+      {"records after a work version's line", main, whole_main + "$z.txt;1--\r\n",
+       "damaged version list: " + main + ": line "},
   };
   const std::vector<std::vector<std::string>> commands = {
       {"show", "all"},
@@ -189,7 +191,7 @@ TEST_F(DamagedList, ShapesNoWriterMakesFailEveryCommandThatMeetsThem) {
       SCOPED_TRACE(std::string(c.label) + ": " + words[0] + " " + words[1]);
       const CommandRun run = store_.Run(words);
       EXPECT_EQ(run.exit_code, 1) << run.output;
-      EXPECT_TRUE(Has(run.output, c.message + "\n")) << run.output;
+      EXPECT_TRUE(Has(run.output, c.message)) << run.output;
       EXPECT_TRUE(Files(store_) == before) << "the store changed";
     }
     LifeStore::WriteProtected(c.file, c.file == base ? whole_base : c.file == main ? whole_main : whole_);
@@ -338,7 +340,7 @@ TEST_F(DamagedList, CommandsOnADamagedListNameItAndWriteNothing) {
     const auto before = Files(store_);
     const CommandRun run = store_.Run(c.words);
     EXPECT_EQ(run.exit_code, 1) << run.output;
-    EXPECT_EQ(Count(run.output, "damaged version list: " + c.list + "\n"), 1u) << run.output;
+    EXPECT_EQ(Count(run.output, "damaged version list: " + c.list + ": line "), 1u) << run.output;
     EXPECT_EQ(Count(run.output, "\n"), 1u) << run.output;
     EXPECT_TRUE(Files(store_) == before) << "the store changed";
     LifeStore::WriteProtected(c.list, whole);

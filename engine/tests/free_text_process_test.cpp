@@ -106,7 +106,7 @@ TEST(FreeTextProcess, SetPathStoresACharacterAsTypedOrNamesIt) {
     EXPECT_NE(show.output.find("docs " + sys_FromNative(value) + "\n"), std::string::npos) << value << "\n" << show.output;
   }
   const std::string before = LifeStore::ReadFile(store.BaseFile());
-  const std::string list = "Illegal record for the version list " + store.BaseFile() + ": field 2 ";
+  const std::string list = "Illegal record for the product list " + store.BaseFile() + ": field 2 ";
   struct Refusal {
     const char* value;
     const char* names;

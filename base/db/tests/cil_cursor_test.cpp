@@ -266,7 +266,8 @@ TEST(CursorTest, BadFilesAreReportedAndAMissingBaseFileIsSilent) {
     Reports reports;
     CilCursor cursor;
     EXPECT_EQ(cursor.OpenProduct("a", db.Root()), -1);
-    EXPECT_EQ(reports.All(), "Line 3 longer than 300 characters in file " + db.Root() + "/ra/cil.cil\n");
+    EXPECT_EQ(reports.All(), "damaged version list: " + db.Root() + "/ra/cil.cil: line 3 ('$" + std::string(39, 'x') +
+                                 "...'): the line holds 307 characters, more than the 300 a reader takes\n");
   }
 }
 
@@ -428,7 +429,7 @@ TEST(CursorTest, LinesFromMemoryEndAsLinesFromTheDisk) {
     if (text.back() != '\n') {
       // A last line without its end is a file cut short: not read at all.
       EXPECT_EQ(cil_OpenFile(path, in, &message, &not_found), -1) << text;
-      EXPECT_EQ(message, "damaged version list: " + path);
+      EXPECT_EQ(message.rfind("damaged version list: " + path + ": line ", 0), 0u) << message;
       continue;
     }
     ASSERT_EQ(cil_OpenFile(path, in, &message, &not_found), 0) << message;

@@ -155,9 +155,47 @@ TEST(CilHeaderTest, EachListHoldsItsOwnShapes) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(cil_BytesWhole(head + c.records, c.list), c.whole) << static_cast<int>(c.list) << ": " << c.records;
-  EXPECT_EQ(cil_RefusalMessage("f", head + docs + longer, K::kWorkList),
-            "Line 4 longer than 300 characters in file f");
-  EXPECT_EQ(cil_RefusalMessage("f", head + docs + docs, K::kWorkList), "damaged version list: f");
+}
+
+// A refused list is named with its first refused line: its number (the
+// header is line 1), its text and why, so that it can be mended by hand.
+TEST(CilHeaderTest, ARefusalNamesTheLineItsTextAndWhy) {
+  const std::string head = "!Kivrasto=3,group\r\n";
+  const std::string docs = "$a.txt;1--1\r\n$b.txt;1--1\r\n";
+  using K = CilListKind;
+  const struct {
+    const char* what;
+    K list;
+    std::string records;
+    std::string message;
+  } cases[] = {
+      {"a control byte", K::kWorkList, docs + std::string("$c\x01.txt;1--1\r\n"),
+       "line 4 ('$c\x01.txt;1--1'): field 1 ('c\x01.txt') holds the character 0x01"},
+      {"too many fields", K::kVersionList, "+w-r1-r2-a-0-x\r\n" + docs,
+       "line 2 ('+w-r1-r2-a-0-x'): a version record holds five fields at most"},
+      {"a name of the wrong characters", K::kVersionList, "+w-r1-r2\r\n$a b;1\r\n",
+       "line 3 ('$a b;1'): field 1 ('a b') holds the character 0x20, which no name holds"},
+      {"what is left of a record", K::kWorkList, docs + "1--1\r\n", "line 4 ('1--1'): the line is what is left of a record"},
+      {"a line over 300 characters", K::kWorkList, docs + "$c" + std::string(301 - 7, 'x') + ";1--1\r\n",
+       "line 4 ('$c" + std::string(38, 'x') + "...'): the line holds 301 characters, more than the 300 a reader takes"},
+      {"a document twice", K::kWorkList, docs + docs,
+       "line 4 ('$a.txt;1--1'): the list holds this record already, on line 2"},
+      {"a version twice", K::kVersionList, "+w-r1-r2\r\n" + docs + "+w-r2-r3\r\n+w-r1-r2\r\n",
+       "line 6 ('+w-r1-r2'): the list holds this record already, on line 2"},
+      {"a version line in a work version's list", K::kWorkList, docs + "+x-w-\r\n",
+       "line 4 ('+x-w-'): a version line in a work version's own list, which holds that version's records alone"},
+      {"records after a work version's line", K::kVersionList, "+w-r1-\r\n" + docs,
+       "line 3 ('$a.txt;1--1'): a record after a work version's line, whose records are in the work version's own "
+       "list"},
+      {"cut inside the last line", K::kWorkList, docs + "$c.txt;1",
+       "line 4 ('$c.txt;1'): the file ends inside this line: it was cut short"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(cil_BytesWhole(head + c.records, c.list)) << c.what;
+    EXPECT_EQ(cil_RefusalMessage("f", head + c.records, c.list), "damaged version list: f: " + c.message) << c.what;
+  }
+  EXPECT_EQ(cil_RefusalMessage("f", "!Kivrasto=3,group", K::kWorkList),
+            "damaged version list: f: line 1 ('!Kivrasto=3,group'): the file ends inside this line: it was cut short");
 }
 
 // Thousands of records, far more than a file of their size is

@@ -163,7 +163,8 @@ TEST(CilModelLoad, EveryLineEndingReadsAndWritesBackAsItsLines) {
     ReportCapture capture;
     CilModel model;
     EXPECT_NE(model.Open("p"), 0);
-    EXPECT_EQ(capture.Joined(), "damaged version list: " + store.WorkFile("p", "w") + "\n");
+    EXPECT_EQ(capture.Joined(), "damaged version list: " + store.WorkFile("p", "w") +
+                                    ": line 3 ('$b.txt;2--'): the file ends inside this line: it was cut short\n");
   }
 }
 
