@@ -644,12 +644,14 @@ SysTypedName::~SysTypedName() {
 }
 
 bool SysTypedName::HasDottedComponent(std::string_view name) {
-  const std::string mask = esc_Masked(name);
+  // A name without an escape (the usual one) is its own mask.
+  const std::string masked = esc_HasEscape(name) ? esc_Masked(name) : std::string();
+  const std::string_view mask = masked.empty() ? name : std::string_view(masked);
   size_t start = 0;
   while (start <= mask.size()) {
     size_t end = start;
     while (end < mask.size() && !sys_IsSeparator(mask[end])) ++end;
-    const std::string_view part = std::string_view(mask).substr(start, end - start);
+    const std::string_view part = mask.substr(start, end - start);
     if (!part.empty() && part.back() == '.' && !IsDotsOnly(part)) return true;
     start = end + 1;
   }

@@ -184,11 +184,12 @@ bool RefuseUnwritableCharacter(std::string_view name, const std::string& url) {
 // own names lose such a dot on their way to the kernel). Kept in typed for
 // the run. Only a plain file's local name is the user's: the store's and
 // the page cache's are the system's own.
-void KeepTyped(DocHandle& document, std::vector<SysTypedName>& typed) {
+// `path` is the document's local file.
+void KeepTyped(DocHandle& document, const std::string& path, std::vector<SysTypedName>& typed) {
+  if (!SysTypedName::HasDottedComponent(path)) return;
   DocSource& source = document.source();
   if (source.AsManaged() || source.AsWeb() || source.AsFileList() || source.AsManagedList() || source.AsLink()) return;
-  const std::string path = document.PathName();
-  if (SysTypedName::HasDottedComponent(path)) typed.emplace_back(path);
+  typed.emplace_back(path);
 }
 
 // A file the run writes is never named with a trailing dot on it or on one
@@ -207,7 +208,7 @@ bool RefuseDottedName(const std::string& typed, const char* what) {
 // file "x" is "x."): the file the run writes, and the name it reports, are
 // without it. A URL is the server's name and stays as it is.
 void DropNoExtensionDot(std::string& full) {
-  if (full.empty() || names_IsUrl(full)) return;
+  if (full.empty() || full.back() != '.' || names_IsUrl(full)) return;
   const std::string last = esc_Masked(LastComponent(full));
   if (!last.empty() && last.back() == '.' && last.find_first_not_of('.') != std::string::npos) full.pop_back();
 }
@@ -462,7 +463,7 @@ int fensil_read_define_file(LogicalNames& names, std::string_view name, std::str
   std::unique_ptr<DocHandle> document = doc_Open(name);
   if (!document) return -1;
   std::vector<SysTypedName> kept;
-  KeepTyped(*document, typed != nullptr ? *typed : kept);
+  KeepTyped(*document, document->PathName(), typed != nullptr ? *typed : kept);
   std::string path;
   if (CheckSettingsDocument(*document, std::string(name), path) != 0) return -1;
   if (local != nullptr) *local = path;
@@ -577,7 +578,7 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
                   url.c_str());
       return -1;
     }
-    KeepTyped(*input, names.typed);
+    KeepTyped(*input, names.input, names.typed);
     input->GetUrl(names.canonical);
     if (!web) {
       // A managed document is named by its identity's path. Any other by
@@ -618,7 +619,7 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
     if (!reference) return -1;
     names.reference = reference->PathName();
     if (names.reference.empty()) return -1;
-    KeepTyped(*reference, names.typed);
+    KeepTyped(*reference, names.reference, names.typed);
   }
   std::string xtr = options.GetOptionString(FENSIL_OPT_XTRFILE);
   names.xtr_given = !xtr.empty();
@@ -735,7 +736,7 @@ int fensil_main(std::string_view command_line) {
       msg_ReportF(MSG_ERROR, "Open file: %s: no file or document has this name", format.c_str());
       return -1;
     }
-    KeepTyped(*document, typed);
+    KeepTyped(*document, document->PathName(), typed);
     std::string path;
     if (CheckSettingsDocument(*document, format, path) != 0) return -1;
     fensil_read_format_document(*document, environment, settings);
