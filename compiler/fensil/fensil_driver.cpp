@@ -181,10 +181,10 @@ bool RefuseUnwritableCharacter(std::string_view name, const std::string& url) {
 // A name the user typed for a file the run reads names that file as typed:
 // a trailing dot on it or on one of its folders names exactly the file with
 // the dot, there or not, never the one without it beside it (the system's
-// own names lose such a dot on their way to the kernel). Kept in typed for
-// the run. Only a plain file's local name is the user's: the store's and
-// the page cache's are the system's own.
-// `path` is the document's local file.
+// own names lose such a dot on their way to the kernel). The document's
+// local file, `path`, is kept in typed for the run. Only a plain file's
+// local name is the user's: the store's and the page cache's are the
+// system's own.
 void KeepTyped(DocHandle& document, const std::string& path, std::vector<SysTypedName>& typed) {
   if (!SysTypedName::HasDottedComponent(path)) return;
   DocSource& source = document.source();
