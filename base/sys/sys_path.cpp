@@ -314,6 +314,34 @@ std::string Join(const std::string& prefix, const std::string& part) {
   return prefix + "/" + part;
 }
 
+// Whether a component's trailing dots stay because a name typed with them
+// is held (SysTypedName): `with_dots` is the name up to and including the
+// component, in the kernel's form with its dots.
+bool IsTypedDotted(std::string_view with_dots) {
+  const std::vector<std::string>& typed = sys_State().typed_dotted;
+  return std::find(typed.begin(), typed.end(), with_dots) != typed.end();
+}
+
+// The prefixes of a name that end in a component with trailing dots, each
+// in the kernel's form with its dots, shortest first.
+std::vector<std::string> DottedPrefixes(std::string_view name) {
+  std::vector<std::string> prefixes;
+  const std::string mask = esc_Masked(name);
+  std::string prefix = !name.empty() && sys_IsSeparator(mask.front()) ? "/" : "";
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = start;
+    while (end < name.size() && !sys_IsSeparator(mask[end])) ++end;
+    if (end > start) {
+      prefix = Join(prefix, sys_ToNativeText(name.substr(start, end - start)));
+      const std::string_view masked = std::string_view(mask).substr(start, end - start);
+      if (masked.back() == '.' && !IsDotsOnly(masked)) prefixes.push_back(prefix);
+    }
+    start = end + 1;
+  }
+  return prefixes;
+}
+
 // A name cut into its components in the kernel's form: separators, trailing
 // dots and encoding, no look-up.
 struct SplitName {
@@ -331,18 +359,27 @@ SplitName Split(std::string_view name) {
   const std::string mask = esc_Masked(name);
   split.absolute = !name.empty() && sys_IsSeparator(mask.front());
   std::vector<std::string>& parts = split.parts;
+  const bool any_typed = !sys_State().typed_dotted.empty();
+  std::string prefix = split.absolute ? "/" : "";  // only kept while names typed with dots are held
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = start;
     while (end < name.size() && !sys_IsSeparator(mask[end])) ++end;
     std::string part(name.substr(start, end - start));
     if (!part.empty()) {
+      std::string native;
       if (!IsDotsOnly(part)) {
         size_t kept = end;
         while (kept > start && mask[kept - 1] == '.') --kept;
-        part.resize(kept - start);
+        if (kept != end && any_typed) {
+          std::string with_dots = sys_ToNativeText(part);
+          if (IsTypedDotted(Join(prefix, with_dots))) native = std::move(with_dots);
+        }
+        if (native.empty()) part.resize(kept - start);
       }
-      parts.push_back(sys_ToNativeText(part));
+      if (native.empty()) native = sys_ToNativeText(part);
+      if (any_typed) prefix = Join(prefix, native);
+      parts.push_back(std::move(native));
     }
     start = end + 1;
   }
@@ -398,10 +435,12 @@ std::string SpelledPlain(std::string_view name) {
     while (end < name.size() && !sys_IsSeparator(name[end])) ++end;
     std::string_view part = name.substr(start, end - start);
     if (!part.empty()) {
-      if (!IsDotsOnly(part)) {
-        while (part.back() == '.') part.remove_suffix(1);
-      }
       if (!spelled.empty() && spelled.back() != '/') spelled += '/';
+      if (!IsDotsOnly(part) && part.back() == '.') {
+        const std::string_view with_dots = part;
+        while (part.back() == '.') part.remove_suffix(1);
+        if (!sys_State().typed_dotted.empty() && IsTypedDotted(spelled + std::string(with_dots))) part = with_dots;
+      }
       spelled.append(part);
       any = true;
     }
@@ -563,7 +602,12 @@ std::string& rafcc_TrimName(std::string& name) {
     // trailing dot.
     size_t slash = look.find_last_of("\\/");
     std::string_view last = look.substr(slash == std::string::npos ? 0 : slash + 1);
-    if (last != "." && last != "..") name.pop_back();
+    // A name typed with its dot keeps it (SysTypedName).
+    const bool typed = !sys_State().typed_dotted.empty() && [&name] {
+      const std::vector<std::string> prefixes = DottedPrefixes(name);
+      return !prefixes.empty() && IsTypedDotted(prefixes.back());
+    }();
+    if (last != "." && last != ".." && !typed) name.pop_back();
   }
   if (name.size() > 3 && sys_IsSeparator(look[name.size() - 1])) name.pop_back();
   return name;
@@ -582,4 +626,34 @@ std::string rafcc_StripSeparator(std::string_view name) {
   bool root = out.size() <= 2 || (out.size() == 3 && out[1] == ':');
   if (!root) out.pop_back();
   return out;
+}
+
+SysTypedName::SysTypedName(std::string_view name) {
+  kept_ = DottedPrefixes(name);
+  std::vector<std::string>& typed = sys_State().typed_dotted;
+  typed.insert(typed.end(), kept_.begin(), kept_.end());
+}
+
+SysTypedName::~SysTypedName() {
+  std::vector<std::string>& typed = sys_State().typed_dotted;
+  for (const std::string& prefix : kept_) {
+    // The latest such entry: a scope inside this one may hold the same.
+    const auto found = std::find(typed.rbegin(), typed.rend(), prefix);
+    if (found != typed.rend()) typed.erase(std::next(found).base());
+  }
+}
+
+bool SysTypedName::HasDottedComponent(std::string_view name) {
+  // A name without an escape (the usual one) is its own mask.
+  const std::string masked = esc_HasEscape(name) ? esc_Masked(name) : std::string();
+  const std::string_view mask = masked.empty() ? name : std::string_view(masked);
+  size_t start = 0;
+  while (start <= mask.size()) {
+    size_t end = start;
+    while (end < mask.size() && !sys_IsSeparator(mask[end])) ++end;
+    const std::string_view part = mask.substr(start, end - start);
+    if (!part.empty() && part.back() == '.' && !IsDotsOnly(part)) return true;
+    start = end + 1;
+  }
+  return false;
 }

@@ -3,17 +3,21 @@
 // Inside the system a file name is 8-bit text in the system's Latin-1 form
 // (byte 0x80 is the euro sign) and may use '\' or '/' as separators. On its
 // way to the kernel (sys_NativePath) a name gets '/' separators, loses the
-// trailing dots of its components (such names cannot exist on the system's
-// other platform, so none is ever written), is recoded to UTF-8 when the
-// locale is UTF-8, and, when it does not exist as spelled, is matched
-// component by component against the existing entries ignoring case. Names
-// coming back from the kernel (sys_FromNative) are recoded the other way.
+// trailing dots of its components (inside the system a name without an
+// extension ends in a dot, and nothing the system makes ends in one), is
+// recoded to UTF-8 when the locale is UTF-8, and, when it does not exist as
+// spelled, is matched component by component against the existing entries
+// ignoring case. A name the user typed with a trailing dot is another
+// matter: it names the file of exactly that name, and the program that
+// took it keeps its dots with a SysTypedName. Names coming back from the
+// kernel (sys_FromNative) are recoded the other way.
 #pragma once
 
 #include <sys/stat.h>
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Whether names, environment values and console text are UTF-8 on the
@@ -68,6 +72,28 @@ std::string sys_SpelledPath(std::string_view name);
 // sys_NativePath for a name whose spelled form an lstat(2) the caller has
 // just made did not find, failing with `spelled_error`.
 std::string sys_NativePathOfMissing(std::string_view name, int spelled_error, int& known);
+
+// A name as the user typed it, held for a run: while the scope lives, the
+// trailing dots of its components reach the kernel as typed, in the name
+// itself and in every name under one of its folders (an output beside a
+// typed "dir./in."), so that "in." is the file of exactly that name, there
+// or not, and never the "in" beside it. Every other name still loses such
+// dots. A name without such a component keeps nothing. Scopes nest; each
+// takes back only what it kept.
+class SysTypedName {
+ public:
+  explicit SysTypedName(std::string_view name);
+  ~SysTypedName();
+  SysTypedName(SysTypedName&& other) noexcept : kept_(std::move(other.kept_)) { other.kept_.clear(); }
+  SysTypedName(const SysTypedName&) = delete;
+  SysTypedName& operator=(const SysTypedName&) = delete;
+  SysTypedName& operator=(SysTypedName&&) = delete;
+  // Whether the name has a component that ends in a dot (not "." or "..").
+  static bool HasDottedComponent(std::string_view name);
+
+ private:
+  std::vector<std::string> kept_;
+};
 
 // 1 when c is '\' or '/'.
 inline bool sys_IsSeparator(char c) { return c == '\\' || c == '/'; }

@@ -56,6 +56,10 @@ struct SysState {
   std::unordered_map<std::string, DirIndex> dir_indexes;
   unsigned long long index_clock = 0;
   unsigned long long dir_reads = 0;
+  // The names typed with a trailing dot on a component that the live
+  // SysTypedName scopes keep: each such component's prefix, in the
+  // kernel's form with its dots (one entry a scope that holds it).
+  std::vector<std::string> typed_dotted;
 };
 
 SysState& sys_State();

@@ -15,7 +15,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/sys/sys_path.h"
 #include "compiler/options/genpcqual.h"
 
 class FormatSettings;
@@ -66,6 +68,9 @@ struct FensilNames {
   std::optional<struct stat> input_status;
   std::optional<struct stat> output_status;
   std::optional<struct stat> xtr_status;
+  // The local names the user typed that the run reads (the input, the
+  // reference), kept with their trailing dots for the whole run.
+  std::vector<SysTypedName> typed;
 };
 
 // Installs the web client for web document names and sets up its cookie
@@ -75,8 +80,10 @@ struct FensilNames {
 // fails the run.
 void fensil_web_setup();
 void fensil_add_definition(LogicalNames& names, std::string_view name, int kind, std::string_view text);
-// Reads the definitions file; its local file goes to local when given.
-int fensil_read_define_file(LogicalNames& names, std::string_view name, std::string* local = nullptr);
+// Reads the definitions file; its local file goes to local when given, and
+// its name as typed is kept in typed for the rest of the run when given.
+int fensil_read_define_file(LogicalNames& names, std::string_view name, std::string* local = nullptr,
+                            std::vector<SysTypedName>* typed = nullptr);
 void fensil_comment_markers(const FensilOptions& options, const FormatSettings& settings, std::string& begin,
                             std::string& end);
 int fensil_make_names(int direction, const FensilOptions& options, FensilNames& names);

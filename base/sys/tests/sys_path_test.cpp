@@ -27,6 +27,76 @@ TEST_F(SysPath, SeparatorsAndTrailingDots) {
   for (const auto& [in, out] : cases) EXPECT_EQ(sys_NativePath(in), out) << in;
 }
 
+// A name typed with a trailing dot on it or on one of its folders keeps
+// its dots on the way to the kernel while it is held, and so does every
+// name under such a folder; any other name still loses them, and so does
+// the typed one once it is let go.
+TEST_F(SysPath, ANameTypedWithATrailingDotKeepsItWhileItIsHeld) {
+  struct Case {
+    std::string in, spelled;
+  };
+  const Case cases[] = {
+      {"/t/dir./in.", "/t/dir./in."},
+      {"\\t\\dir.\\in.", "/t/dir./in."},
+      {"/t//dir./in.", "/t/dir./in."},
+      {"/t/dir./out.pri", "/t/dir./out.pri"},
+      {"/t/dir./in./x.", "/t/dir./in./x"},
+      {"/t/dir./other.", "/t/dir./other"},
+      {"/t/dir/in.", "/t/dir/in"},
+      {"/t/dir./in..", "/t/dir./in"},
+      {"t/dir./in.", "t/dir/in"},
+      {"/t/caf\xe9./n.", "/t/caf\xe9./n"},
+  };
+  for (bool utf8 : {false, true}) {
+    const bool before = sys_SetNamesUtf8(utf8);
+    {
+      const SysTypedName typed("/t/dir./in.");
+      const SysTypedName escaped("/t/caf\xe9.");
+      for (const Case& c : cases) {
+        std::string expected = c.spelled;
+        if (utf8 && expected.find('\xe9') != std::string::npos) expected.replace(expected.find('\xe9'), 1, "\xc3\xa9");
+        EXPECT_EQ(sys_SpelledPath(c.in), expected) << c.in << " utf8 " << utf8;
+      }
+      EXPECT_EQ(rafcc_TrimmedName("/t/dir./in."), "/t/dir./in.");
+      EXPECT_EQ(rafcc_TrimmedName("/t/dir./other."), "/t/dir./other");
+    }
+    EXPECT_EQ(sys_SpelledPath("/t/dir./in."), "/t/dir/in") << "let go, utf8 " << utf8;
+    EXPECT_EQ(rafcc_TrimmedName("/t/dir./in."), "/t/dir./in");
+    sys_SetNamesUtf8(before);
+  }
+}
+
+// Beside "p.txt" the typed "p.txt." is the file with the dot; a typed "q."
+// that is not there is not the "q" beside it; a file made under a typed
+// "d." is made there, not in the "d" beside it.
+TEST_F(SysPath, ATypedTrailingDotNamesExactlyThatFile) {
+  WriteRaw(Path("p.txt"), "plain");
+  WriteRaw(Path("p.txt."), "dotted");
+  WriteRaw(Path("q"), "q");
+  std::filesystem::create_directory(Path("d"));
+  std::filesystem::create_directory(Path("d."));
+  int error = 0;
+  // The system's own names: a final dot says "no extension".
+  EXPECT_EQ(rafcc_FileSize(Path("p.txt."), error), 5);
+  EXPECT_EQ(rafcc_Exists(Path("q.")), 1);
+  {
+    const SysTypedName p(Path("p.txt."));
+    const SysTypedName q(Path("q."));
+    const SysTypedName d(Path("d./new"));
+    EXPECT_EQ(rafcc_FileSize(Path("p.txt."), error), 6);
+    EXPECT_EQ(rafcc_FileSize(Path("p.txt"), error), 5);
+    EXPECT_EQ(rafcc_Exists(Path("q.")), 0);
+    struct stat status;
+    EXPECT_NE(sys_Stat(Path("q."), status), 0);
+    const int fd = sys_Open(Path("d./new"), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  }
+  EXPECT_TRUE(RawExists(Path("d./new")));
+  EXPECT_FALSE(RawExists(Path("d/new")));
+  EXPECT_EQ(rafcc_FileSize(Path("p.txt."), error), 5);
+}
+
 // The spelled form is the name's kernel form before any look-up: the same
 // for plain names whether names are UTF-8 or not, and the escapes of the
 // system's form turned into their UTF-8 characters only when they are.

@@ -262,6 +262,83 @@ TEST_F(Fensil, AColonOrALeadingDotKeepsTheOutputsApart) {
   for (const char* met : {"y.pri", ".pri", "y.xtr", ".xtr"}) EXPECT_FALSE(std::filesystem::exists(P(met))) << met;
 }
 
+// A name typed with a trailing dot is the file of exactly that name: beside
+// "p.txt" the dotted one compiles its own text, a lone one compiles, one
+// that is not there (a document or a settings file) is refused naming it,
+// and so is a file to write named with one (the name, or a folder of it),
+// before anything is written.
+TEST_F(Fensil, ANameTypedWithATrailingDotIsThatFileOrRefused) {
+  const std::string banner = "Fensil R7A - document compiler\n";
+  tree_.Write("p.txt", "plain\n");
+  tree_.Write("p.txt.", "dotted\n");
+  tree_.Write("lone.", "lone\n");
+  tree_.Write("q", "not q.\n");
+  tree_.Write("keep", "kept\n");
+  tree_.Dir("sub");
+  for (const char* name : {"p.txt.", "lone."}) {
+    ToolRun run = Run({name, "-dir=low"});
+    ASSERT_EQ(run.exit_code, 0) << name << ": " << run.err;
+    const std::string output = std::string(name).substr(0, std::string(name).size() - 1) + ".pri";
+    EXPECT_EQ(run.err, banner + P(output) + "\n");
+    EXPECT_EQ(tree_.Read(output), name == std::string("p.txt.") ? "dotted\r\n" : "lone\r\n");
+  }
+  EXPECT_EQ(tree_.Read("p.txt"), "plain\n");
+  EXPECT_EQ(tree_.Read("p.txt."), "dotted\n");
+
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } refused[] = {
+      {{"q.", "-dir=low"}, "Open file: " + P("q.") + ": No such file or directory"},
+      {{"p.txt", "-format=q."}, "Open file: " + P("q.") + ": No such file or directory"},
+      {{"p.txt", "-definefile=q."}, "Open file: " + P("q.") + ": No such file or directory"},
+      {{"p.txt", "-output=keep."}, "Error: output file name ends in a dot: keep."},
+      {{"p.txt", "-dir=low", "-xtrfile=keep."}, "Error: xtr file name ends in a dot: keep."},
+      {{"p.txt", "-output=sub./keep"}, "Error: output file name has a folder ending in a dot: sub./keep"},
+  };
+  for (const auto& c : refused) {
+    ToolRun run = Run(c.args);
+    EXPECT_EQ(run.exit_code, 1) << c.args[1];
+    EXPECT_EQ(run.err, banner + c.message + "\n");
+  }
+  EXPECT_EQ(tree_.Read("keep"), "kept\n");
+  EXPECT_EQ(tree_.Read("q"), "not q.\n");
+  for (const char* made : {"keep.", "q.pri", "p.pri", "sub/keep"})
+    EXPECT_FALSE(std::filesystem::exists(P(made))) << made;
+}
+
+// A full name without an extension ends in a dot only inside the program:
+// the output named "x" is written and reported as "x", and is another file
+// than a typed input "y." beside "y".
+TEST_F(Fensil, AnOutputWithoutExtensionIsWrittenWithoutADot) {
+  tree_.Write("README", "readme\n");
+  tree_.Write("y.", "dotted y\n");
+  tree_.Write("y", "plain y\n");
+  for (const auto& [input, output] : {std::pair{"README", "x"}, std::pair{"y.", "y"}}) {
+    ToolRun run = Run({input, "-dir=low", std::string("-output=") + output});
+    ASSERT_EQ(run.exit_code, 0) << input << ": " << run.err;
+    EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + P(output) + "\n");
+  }
+  EXPECT_EQ(tree_.Read("x"), "readme\r\n");
+  EXPECT_EQ(tree_.Read("y"), "dotted y\r\n");
+  EXPECT_EQ(tree_.Read("y."), "dotted y\n");
+  EXPECT_FALSE(std::filesystem::exists(P("x.")));
+}
+
+// Run inside a folder whose name ends in a dot, the input is the one there,
+// not the one in the folder beside it without the dot, and the output is
+// written beside it.
+TEST_F(Fensil, AFolderEndingInADotIsThatFolder) {
+  tree_.Write("d./a.txt", "in d.\n");
+  tree_.Write("d/a.txt", "in d\n");
+  ToolRun run = RunTool(KV_FENSIL, {"a.txt", "-dir=low"},
+                        {"PATH=/usr/bin:/bin", "HOME=" + tree_.Root(), "ORVA_CACHE=" + tree_.Dir("cache")}, P("d."));
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + P("d./a.pri") + "\n");
+  EXPECT_EQ(tree_.Read("d./a.pri"), "in d.\r\n");
+  EXPECT_FALSE(std::filesystem::exists(P("d/a.pri")));
+}
+
 TEST_F(Fensil, AutomaticDirectionFollowsTheFileTimes) {
   const std::string banner = "Fensil R7A - document compiler\n";
   const std::string both = banner + "Error: Both files updated\n";
