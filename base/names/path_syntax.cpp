@@ -7,6 +7,14 @@
 template <typename Same>
 std::optional<size_t> FileSpec::MatchChars(std::string_view name, Same same) const {
   if (name.size() < text_.size()) return std::nullopt;
+  if (!escaped_) {
+    // A text without an escape: no character of it is `same` as an ESC, so
+    // the comparison stops where an escape of the name starts, before its
+    // code bytes.
+    for (size_t i = 0; i < text_.size(); ++i)
+      if (!same(text_[i], name[i])) return std::nullopt;
+    return text_.size();
+  }
   for (size_t i = 0; i < text_.size();) {
     const size_t length = esc_CharLength(text_, i);
     // An escape is one character, equal only to itself: its code bytes
@@ -48,9 +56,9 @@ class DosFileSpec : public FileSpec {
     if (!length || !AtBoundary(*this, name, *length)) return std::nullopt;
     return length;
   }
-  void SetText(std::string_view text) override {
-    Keep(text);
-    if (text.size() > 1 && EndsWith('\\')) Keep(text.substr(0, text.size() - 1));
+  void SetText(std::string_view text, std::string_view mask) override {
+    Keep(text, mask);
+    if (text.size() > 1 && EndsWith('\\')) DropLast();
   }
 };
 
@@ -66,9 +74,9 @@ class UnixFileSpec : public FileSpec {
     if (text_.empty() && (name.empty() || name[0] != '/')) return std::nullopt;
     return text_.size();
   }
-  void SetText(std::string_view text) override {
-    Keep(text);
-    if (EndsWith('/')) Keep(text.substr(0, text.size() - 1));
+  void SetText(std::string_view text, std::string_view mask) override {
+    Keep(text, mask);
+    if (EndsWith('/')) DropLast();
   }
 };
 
@@ -111,9 +119,9 @@ class LogicalFileSpec : public FileSpec {
     }
     return 0;
   }
-  void SetText(std::string_view text) override {
-    Keep(text);
-    bracket_ = (mask_.empty() ? text_ : mask_).find('<') != std::string::npos ? '<' : '[';
+  void SetText(std::string_view text, std::string_view mask) override {
+    Keep(text, mask);
+    bracket_ = (mask.empty() ? text : mask).find('<') != std::string::npos ? '<' : '[';
   }
 
  private:
@@ -124,16 +132,12 @@ class LogicalFileSpec : public FileSpec {
 
 size_t FileSpec::StepToPlain(std::string_view, size_t, std::string&) const { return 0; }
 
-void FileSpec::SetText(std::string_view text) { Keep(text); }
+void FileSpec::SetText(std::string_view text, std::string_view mask) { Keep(text, mask); }
 
-void FileSpec::Keep(std::string_view text) {
-  text_.assign(text);
-  // Most names hold no escape: they are their own mask.
-  if (esc_HasEscape(text)) {
-    mask_ = esc_Masked(text);
-  } else {
-    mask_.clear();
-  }
+bool FileSpec::EndsInCharacter() const {
+  size_t last = 0;
+  for (size_t i = 0; i < text_.size(); i += esc_CharLength(text_, i)) last = i;
+  return last + 1 == text_.size();
 }
 
 std::unique_ptr<FileSpec> filespec_NewRoot(SpecKind kind) {
@@ -171,6 +175,6 @@ std::unique_ptr<FileSpec> filespec_New(std::string_view original, bool from_file
     }
     if (logical) spec = std::make_unique<LogicalFileSpec>();
   }
-  if (spec) spec->SetText(original);
+  if (spec) spec->SetText(original, mask);
   return spec;
 }

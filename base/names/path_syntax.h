@@ -38,24 +38,38 @@ class FileSpec {
   virtual size_t StepToPlain(std::string_view text, size_t pos, std::string& out) const;
 
   const std::string& Text() const { return text_; }
-  virtual void SetText(std::string_view text);
+  // Takes the text; `mask` is its esc_Masked form when it holds an escape,
+  // else empty (filespec_New works it out once, to class the text).
+  virtual void SetText(std::string_view text, std::string_view mask);
   // Whether the text's last character is `c` (not a code byte of an escape).
   bool EndsWith(char c) const {
-    const std::string& chars = mask_.empty() ? text_ : mask_;
-    return !chars.empty() && chars.back() == c;
+    return !text_.empty() && text_.back() == c && (!escaped_ || EndsInCharacter());
   }
 
  protected:
-  // Keeps the text with its mask (esc_Masked) when it holds an escape; every
-  // look for a character of the syntax is made in that mask.
-  void Keep(std::string_view text);
+  // Keeps the text, and whether it holds an escape (`mask` not empty).
+  void Keep(std::string_view text, std::string_view mask) {
+    text_.assign(text);
+    escaped_ = !mask.empty();
+  }
+  // Drops the text's last character, one of the syntax (EndsWith).
+  void DropLast() { text_.pop_back(); }
   // The length of the start of `name` that equals the text, comparing
   // each character that is no escape by `same`, each escape exactly.
   template <typename Same>
   std::optional<size_t> MatchChars(std::string_view name, Same same) const;
 
   std::string text_;
-  std::string mask_;  // empty when the text holds no escape
+
+ private:
+  // Whether the last byte of the text is a character, not a code byte of
+  // an escape; only a walk from the start tells.
+  bool EndsInCharacter() const;
+
+  // Whether the text holds an ESC byte: most names hold none, and only
+  // then can a byte of theirs be a code byte that passes for a letter or
+  // a separator.
+  bool escaped_ = false;
 };
 
 // The class of a text: DOS, Unix or logical, or none. `from_file` is set for

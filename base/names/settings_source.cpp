@@ -161,12 +161,7 @@ int names_CheckSettingsBounds(std::string_view shown, std::string_view path) {
 
 int names_SettingsText(std::string& line, int encoding) {
   if (encoding == ENC_UTF16 || encoding == ENC_UTF16_SWAPPED) return 0;
-  if (sys_NamesAreUtf8() && !sys_IsUtf8(line)) {
-    line = sys_FromLatin1Name(line);
-    return 1;
-  }
-  line = sys_FromNative(line);
-  return 0;
+  return sys_FromNativeName(line) ? 0 : 1;
 }
 
 int names_IsUrl(std::string_view name) {

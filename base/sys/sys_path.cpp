@@ -107,9 +107,13 @@ bool IsSameInBothForms(std::string_view text) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != kEsc; });
 }
 
-std::string FromUtf8(std::string_view text, bool keep_raw_bytes) {
-  if (IsSameInBothForms(text)) return std::string(text);
-  std::string out;
+// What FromUtf8 makes of a byte that is not UTF-8.
+enum class RawByte { kEscape, kKeep, kRefuse };
+
+// The decoding of FromUtf8 into `out`; false (with `out` unfinished) at the
+// first byte that is not UTF-8 when such a byte is refused.
+bool DecodeText(std::string_view text, RawByte raw, std::string& out) {
+  out.clear();
   out.reserve(text.size());
   size_t i = 0;
   while (i < text.size()) {
@@ -118,7 +122,8 @@ std::string FromUtf8(std::string_view text, bool keep_raw_bytes) {
     const size_t length = c < 0x80 ? 1 : DecodeUtf8(text, i, code);
     if (c < 0x80) code = c;
     if (length == 0) {
-      if (keep_raw_bytes) {
+      if (raw == RawByte::kRefuse) return false;
+      if (raw == RawByte::kKeep) {
         out += static_cast<char>(c);
       } else {
         AppendEscape(out, kRawByte + c);
@@ -141,6 +146,13 @@ std::string FromUtf8(std::string_view text, bool keep_raw_bytes) {
       AppendEscape(out, 0xDC00 + (code & 0x3FF));
     }
   }
+  return true;
+}
+
+std::string FromUtf8(std::string_view text, bool keep_raw_bytes) {
+  if (IsSameInBothForms(text)) return std::string(text);
+  std::string out;
+  DecodeText(text, keep_raw_bytes ? RawByte::kKeep : RawByte::kEscape, out);
   return out;
 }
 
@@ -255,19 +267,21 @@ std::string sys_FromLatin1Name(std::string_view text) {
   return out;
 }
 
-bool sys_IsUtf8(std::string_view text) {
-  if (IsSameInBothForms(text)) return true;
-  unsigned code = 0;
-  for (size_t i = 0; i < text.size();) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-    } else if (const size_t length = DecodeUtf8(text, i, code)) {
-      i += length;
-    } else {
-      return false;
-    }
+bool sys_FromNativeName(std::string& name) {
+  // Plain ASCII, the usual line, is its own form: no copy.
+  if (IsSameInBothForms(name)) return true;
+  if (!sys_NamesAreUtf8()) {
+    name = sys_FromLatin1Name(name);
+    return true;
   }
-  return true;
+  // One pass both tells UTF-8 and decodes it.
+  std::string out;
+  if (DecodeText(name, RawByte::kRefuse, out)) {
+    name.swap(out);
+    return true;
+  }
+  name = sys_FromLatin1Name(name);
+  return false;
 }
 
 std::string sys_FromUtf8Name(std::string_view text) { return FromUtf8(text, false); }

@@ -42,9 +42,12 @@ std::string sys_FromNativeText(std::string_view text);
 // takes a name under a locale that is not UTF-8: an ESC byte escaped, every
 // other byte kept.
 std::string sys_FromLatin1Name(std::string_view text);
-// Whether the text is UTF-8 throughout (as ASCII is), by the rules
-// sys_FromNative decodes it with: one spelling a character, no surrogate.
-bool sys_IsUtf8(std::string_view text);
+// A name in place as sys_FromNative gives it, but for a name that is not
+// UTF-8 throughout (by the rules sys_FromNative decodes it with: one
+// spelling a character, no surrogate) under a UTF-8 locale: that one is
+// taken as Latin-1 (sys_FromLatin1Name) and the answer is false. A name of
+// plain ASCII is left as it is, without a copy.
+bool sys_FromNativeName(std::string& name);
 // A name given in UTF-8 whatever the locale (a peer's name) in the system's
 // form, escaped as sys_FromNative escapes it under a UTF-8 locale.
 std::string sys_FromUtf8Name(std::string_view text);

@@ -7,10 +7,16 @@ bool esc_HasEscape(std::string_view text) { return text.find(kEscapeByte) != std
 std::string esc_Masked(std::string_view text) {
   std::string out(text);
   // Most names hold no escape: one search of the bytes answers for them.
-  for (size_t i = out.find(kEscapeByte); i != std::string::npos && i + 2 < out.size();
-       i = out.find(kEscapeByte, i + 3)) {
+  // One that holds an escape mostly holds a run of them (a word in another
+  // script), walked byte by byte from the first rather than searched for
+  // one by one.
+  size_t i = out.find(kEscapeByte);
+  if (i == std::string::npos) return out;
+  for (; i + 2 < out.size(); ++i) {
+    if (out[i] != kEscapeByte) continue;
     out[i + 1] = kEscapeByte;
     out[i + 2] = kEscapeByte;
+    i += 2;
   }
   return out;
 }

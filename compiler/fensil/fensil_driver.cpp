@@ -329,13 +329,27 @@ int CheckSettingsDocument(DocHandle& document, const std::string& given, std::st
 
 // A file the run reads besides its input (the FORMAT or the definitions
 // file, a mount table): its name for messages, its local file and what it
-// is; for a mount table also what stat(2) said of it when it was read.
+// is (none for a mount table: MountTableWhat tells it when a message needs
+// it); for a mount table also what stat(2) said of it when it was read.
 struct ReadSettingsFile {
   std::string shown;
   std::string path;
   const char* what;
   std::optional<struct stat> status = std::nullopt;
 };
+
+// What a mount table the run read is, by the level whose file it is. Asked
+// only for a refusal's message: the levels' names are not made for a run
+// that writes none of them.
+const char* MountTableWhat(const std::string& path) {
+  static constexpr const char* kWhat[] = {"", "personal mount table", "project mount table", "company mount table"};
+  const char* what = "mount table";
+  for (int level = 1; level <= 3; ++level) {
+    const std::string name = ConvertTable::FileName(level);
+    if (!name.empty() && path_ExpandLogical(name) == path) what = kWhat[level];
+  }
+  return what;
+}
 
 // Two files seen are one: the same device and inode.
 bool SameFile(const std::optional<struct stat>& a, const std::optional<struct stat>& b) {
@@ -361,10 +375,11 @@ bool RefuseSettingsFileAsWritten(const FensilNames& names, const std::vector<Rea
     for (const auto& [written, seen, what] : {std::tuple{&names.output, &names.output_status, "output file"},
                                               std::tuple{&names.xtr, &names.xtr_status, "xtr file"}}) {
       if (!SameFile(*seen, status)) continue;
+      const char* const read_what = file.what ? file.what : MountTableWhat(file.path);
       if (*written == file.shown) {
-        msg_ReportF(MSG_ERROR, "Error: %s and %s are identical: %s", what, file.what, written->c_str());
+        msg_ReportF(MSG_ERROR, "Error: %s and %s are identical: %s", what, read_what, written->c_str());
       } else {
-        msg_ReportF(MSG_ERROR, "Error: %s and %s are identical: %s is %s", what, file.what, written->c_str(),
+        msg_ReportF(MSG_ERROR, "Error: %s and %s are identical: %s is %s", what, read_what, written->c_str(),
                     file.shown.c_str());
       }
       return true;
@@ -377,17 +392,11 @@ bool RefuseSettingsFileAsWritten(const FensilNames& names, const std::vector<Rea
 // files: an output written over one would change what every program's
 // names mean. They were looked at when they were read.
 void AddMountTables(std::vector<ReadSettingsFile>& read) {
-  static constexpr const char* kWhat[] = {"", "personal mount table", "project mount table", "company mount table"};
   for (const NamesReadTable& table : names_ReadTables()) {
-    const char* what = "mount table";
-    for (int level = 1; level <= 3; ++level) {
-      const std::string name = ConvertTable::FileName(level);
-      if (!name.empty() && path_ExpandLogical(name) == table.path) what = kWhat[level];
-    }
     struct stat status {};
     status.st_dev = table.device;
     status.st_ino = table.inode;
-    read.push_back({table.path, table.path, what, status});
+    read.push_back({table.path, table.path, nullptr, status});
   }
 }
 

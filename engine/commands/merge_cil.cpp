@@ -5,6 +5,7 @@
 // HERE's file numbers where HERE has them; aliases and states of released
 // versions follow THERE. The document files are not copied.
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -287,37 +288,62 @@ struct Import {
   }
 };
 
-// Two records of one kind (document, or product) in one version whose names
-// differ only in case: the first such pair in the version's lines, as names.
-bool CasePair(const CilModel::Version& version, std::string& first, std::string& second) {
-  std::unordered_map<std::string, std::string_view> seen;
-  for (std::string_view line : version.entries) {
-    if (line.empty()) continue;
-    const std::string_view name = cil_lines::EntryField1(line);
-    const std::string key = (line[0] == '$' ? "$" : "%") + cil_lines::Folded(name);
-    const auto [at, added] = seen.emplace(key, name);
-    if (added || at->second == name) continue;
-    first = std::string(at->second);
-    second = std::string(name);
-    return true;
+// The names of one kind of record (documents, or products) as classes of
+// names that every look-up takes for one (equal ignoring case), found for
+// each name as spelled: a name that a thousand versions hold is folded
+// once, when it is first met, not in every version again.
+class NameClasses {
+ public:
+  // The class of `name`, a view into a line that stays while this lives.
+  uint32_t Of(std::string_view name) {
+    const auto [at, added] = spellings_.try_emplace(name, 0);
+    if (added) {
+      at->second = folds_.try_emplace(cil_lines::Folded(name), static_cast<uint32_t>(folds_.size())).first->second;
+    }
+    return at->second;
   }
-  return false;
-}
 
-// The versions that took records from THERE must not hold two that every
-// look-up by name takes for one: refused, naming both.
+ private:
+  std::unordered_map<std::string_view, uint32_t> spellings_;
+  std::unordered_map<std::string, uint32_t> folds_;
+};
+
+// The versions that took records from THERE must not hold two of one kind
+// (document, or product) that every look-up by name takes for one: refused,
+// naming the first such pair in the version's lines.
 int CheckCasePairs(const char* context, const CilModel& here, const std::vector<std::string>& filled) {
+  const std::unordered_set<std::string_view, FoldHash, FoldEqual> filled_names(filled.begin(), filled.end());
+  // For each class, the version (counted from 1) that last held a name of
+  // it, and the first such name there.
+  struct Met {
+    size_t version = 0;
+    std::string_view name;
+  };
+  NameClasses classes[2];
+  std::vector<Met> met[2];
   CilRecord record;
+  size_t number = 0;
   for (const CilModel::Version& version : here.Versions()) {
+    ++number;
     record.Parse(version.line);
-    const std::string name(record.VersionName());
-    if (std::none_of(filled.begin(), filled.end(), [&](const std::string& f) { return cil_SameName(f, name); }))
-      continue;
-    std::string first, second;
-    if (!CasePair(version, first, second)) continue;
-    msg_ReportF(MSG_ERROR, "%s: version %s would hold %s and %s, names that differ only in case", context,
-                name.c_str(), first.c_str(), second.c_str());
-    return -1;
+    if (filled_names.count(record.VersionName()) == 0) continue;
+    for (std::string_view line : version.entries) {
+      if (line.empty()) continue;
+      const int kind = line[0] == '$' ? 0 : 1;
+      const std::string_view name = cil_lines::EntryField1(line);
+      const uint32_t id = classes[kind].Of(name);
+      if (id >= met[kind].size()) met[kind].resize(id + 1);
+      Met& seen = met[kind][id];
+      if (seen.version != number) {
+        seen = {number, name};
+        continue;
+      }
+      if (seen.name == name) continue;
+      msg_ReportF(MSG_ERROR, "%s: version %s would hold %s and %s, names that differ only in case", context,
+                  std::string(record.VersionName()).c_str(), std::string(seen.name).c_str(),
+                  std::string(name).c_str());
+      return -1;
+    }
   }
   return 0;
 }

@@ -181,6 +181,38 @@ TEST_F(MergeCil, TwoNamesThatDifferOnlyInCaseAreRefused) {
   EXPECT_EQ(after, before);
 }
 
+// Only two names in one version are a pair: a document whose name changes
+// in case from one version to the next comes in. Of several pairs in one
+// version, the first in the version's lines is named.
+TEST_F(MergeCil, ACasePairIsOneOfOneVersion) {
+  const struct {
+    const char* versions;  // THERE's, on top of r1, newest first
+    int exit_code;
+    const char* output;
+  } cases[] = {
+      {"+w-r3-r4\r\n$a.txt;1--1\r\n+w-r1-r3\r\n$A.TXT;1--1\r\n", 0,
+       "Copy Version r3 from THERE to HERE.\nCopy Version r4 from THERE to HERE.\n"},
+      {"+w-r1-r3\r\n$A.txt;1--1\r\n$B.txt;1--1\r\n$a.txt;1--1\r\n$b.TXT;1--1\r\n", 1,
+       "merge cil: version r3 would hold A.txt and a.txt, names that differ only in case\n"},
+  };
+  const std::string base = ThereCil(false, true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.versions);
+    std::string there = base;
+    Replace(there, "+w-r1-\r\n", std::string("+w-r1-\r\n") + c.versions);
+    here.reset();
+    here = std::make_unique<LifeStore>();
+    BuildSite(*here, false, true);
+    const std::string before = HereCil();
+    const CommandRun run = Merge(there);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(run.output, c.output);
+    if (c.exit_code != 0) {
+      EXPECT_EQ(HereCil(), before);
+    }
+  }
+}
+
 // A list an earlier merge left with such a pair reads one way: a command
 // acts on the record named as typed, not on the one that sorts first.
 TEST_F(MergeCil, ACommandActsOnTheNameAsTyped) {
