@@ -28,7 +28,7 @@ void doc_KeepTypedName(DocHandle& document, const std::string& path, std::vector
 bool doc_RefuseDottedName(const std::string& typed, const char* what) {
   // Without the dot the name is another file's, which would be written in
   // its place; with it, the file would be one the system never makes.
-  if (names_IsUrl(typed) || !SysTypedName::HasDottedComponent(typed)) return false;
+  if (!SysTypedName::HasDottedComponent(typed) || names_IsUrl(typed)) return false;
   const bool last = SysTypedName::HasDottedComponent(LastComponent(typed));
   msg_ReportF(MSG_ERROR, "Error: %s name %s in a dot: %s", what, last ? "ends" : "has a folder ending", typed.c_str());
   return true;
