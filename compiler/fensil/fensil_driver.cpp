@@ -9,6 +9,7 @@
 #include "base/doc/doc_handle.h"
 #include "base/doc/doc_names.h"
 #include "base/doc/doc_source.h"
+#include "base/doc/typed_names.h"
 #include "base/doc/web_connection.h"
 #include "base/doc/web_source.h"
 #include "base/names/convert_table.h"
@@ -176,41 +177,6 @@ bool RefuseUnwritableCharacter(std::string_view name, const std::string& url) {
                 url.c_str(), character.c_str());
   }
   return true;
-}
-
-// A name the user typed for a file the run reads names that file as typed:
-// a trailing dot on it or on one of its folders names exactly the file with
-// the dot, there or not, never the one without it beside it (the system's
-// own names lose such a dot on their way to the kernel). The document's
-// local file, `path`, is kept in typed for the run. Only a plain file's
-// local name is the user's: the store's and the page cache's are the
-// system's own.
-void KeepTyped(DocHandle& document, const std::string& path, std::vector<SysTypedName>& typed) {
-  if (!SysTypedName::HasDottedComponent(path)) return;
-  DocSource& source = document.source();
-  if (source.AsManaged() || source.AsWeb() || source.AsFileList() || source.AsManagedList() || source.AsLink()) return;
-  typed.emplace_back(path);
-}
-
-// A file the run writes is never named with a trailing dot on it or on one
-// of its folders: nothing the system makes ends in a dot, and without the
-// dot the name is another file's, which would be written in its place.
-// Refused before anything is written, naming it as typed; true when
-// refused. A URL's path is the server's name, no local file's.
-bool RefuseDottedName(const std::string& typed, const char* what) {
-  if (names_IsUrl(typed) || !SysTypedName::HasDottedComponent(typed)) return false;
-  const bool last = SysTypedName::HasDottedComponent(LastComponent(typed));
-  msg_ReportF(MSG_ERROR, "Error: %s name %s in a dot: %s", what, last ? "ends" : "has a folder ending", typed.c_str());
-  return true;
-}
-
-// Inside the system a full name without an extension ends in a dot (the
-// file "x" is "x."): the file the run writes, and the name it reports, are
-// without it. A URL is the server's name and stays as it is.
-void DropNoExtensionDot(std::string& full) {
-  if (full.empty() || full.back() != '.' || names_IsUrl(full)) return;
-  const std::string last = esc_Masked(LastComponent(full));
-  if (!last.empty() && last.back() == '.' && last.find_first_not_of('.') != std::string::npos) full.pop_back();
 }
 
 // What stat(2) says of a local file name (links followed), or null when it
@@ -472,7 +438,7 @@ int fensil_read_define_file(LogicalNames& names, std::string_view name, std::str
   std::unique_ptr<DocHandle> document = doc_Open(name);
   if (!document) return -1;
   std::vector<SysTypedName> kept;
-  KeepTyped(*document, document->PathName(), typed != nullptr ? *typed : kept);
+  doc_KeepTypedName(*document, document->PathName(), typed != nullptr ? *typed : kept);
   std::string path;
   if (CheckSettingsDocument(*document, std::string(name), path) != 0) return -1;
   if (local != nullptr) *local = path;
@@ -587,7 +553,7 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
                   url.c_str());
       return -1;
     }
-    KeepTyped(*input, names.input, names.typed);
+    doc_KeepTypedName(*input, names.input, names.typed);
     input->GetUrl(names.canonical);
     if (!web) {
       // A managed document is named by its identity's path. Any other by
@@ -601,14 +567,14 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
     }
   }
   std::string output = options.GetOptionString(FENSIL_OPT_OUTPUT);
-  if (RefuseDottedName(output, "output file") ||
-      RefuseDottedName(options.GetOptionString(FENSIL_OPT_XTRFILE), "xtr file"))
+  if (doc_RefuseDottedName(output, "output file") ||
+      doc_RefuseDottedName(options.GetOptionString(FENSIL_OPT_XTRFILE), "xtr file"))
     return -1;
   if (output.empty()) output = ".pri";
   int error = 0;
   std::string expanded = path_FullName(output, DefaultNameSpelling(LastComponent(default_name)), error);
   if (error != 0) return -1;
-  DropNoExtensionDot(expanded);
+  doc_DropNoExtensionDot(expanded);
   names.output = LocalPath(expanded, "");
   if (names.output.empty()) return -1;
   // Each of the three names is looked at once for all the checks below.
@@ -628,7 +594,7 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
     if (!reference) return -1;
     names.reference = reference->PathName();
     if (names.reference.empty()) return -1;
-    KeepTyped(*reference, names.reference, names.typed);
+    doc_KeepTypedName(*reference, names.reference, names.typed);
   }
   std::string xtr = options.GetOptionString(FENSIL_OPT_XTRFILE);
   names.xtr_given = !xtr.empty();
@@ -637,7 +603,7 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
                       names.reference.empty();
   expanded = path_FullName(xtr, DefaultNameSpelling(beside_input ? names.input : names.output), error);
   if (error != 0) return -1;
-  DropNoExtensionDot(expanded);
+  doc_DropNoExtensionDot(expanded);
   names.xtr = LocalPath(expanded, "");
   if (names.xtr.empty()) return -1;
   // The xtr file is written beside the text, or read with it: one that is
@@ -745,7 +711,7 @@ int fensil_main(std::string_view command_line) {
       msg_ReportF(MSG_ERROR, "Open file: %s: no file or document has this name", format.c_str());
       return -1;
     }
-    KeepTyped(*document, document->PathName(), typed);
+    doc_KeepTypedName(*document, document->PathName(), typed);
     std::string path;
     if (CheckSettingsDocument(*document, format, path) != 0) return -1;
     fensil_read_format_document(*document, environment, settings);

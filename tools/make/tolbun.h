@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/sys/sys_path.h"
 #include "compiler/options/genpcqual.h"
 
 class DocHandle;
@@ -95,10 +96,11 @@ class TolbunWriter {
 
 // The program; its exit code: 0, or 1 when a step failed.
 int tolbun_main(int argc, const char* const* argv);
-// The output and the input documents: 0, or -1 (reported) when either
-// cannot be opened or the input does not exist.
+// The output and the input documents, the input's name as typed kept in
+// typed for the run: 0, or -1 (reported) when either cannot be opened, the
+// input does not exist or the output is named with a trailing dot.
 int tolbun_open_files(const TolbunOptions& options, std::unique_ptr<DocHandle>& output,
-                      std::unique_ptr<DocHandle>& input);
+                      std::unique_ptr<DocHandle>& input, std::vector<SysTypedName>& typed);
 // The input's lines, an empty one held as kTolbunEmptyLine: 0, or -1
 // (reported) when the input cannot be read.
 int tolbun_read_lines(DocHandle& input, std::vector<std::string>& lines);

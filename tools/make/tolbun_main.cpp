@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/doc/doc_handle.h"
+#include "base/doc/typed_names.h"
 #include "base/names/path_names.h"
 #include "base/names/uncdoc_nodes.h"
 #include "base/sys/files/file_io.h"
@@ -29,10 +30,14 @@ int TolbunOptions::HandleOption(int id, int, const std::string&, int, const std:
 }
 
 int tolbun_open_files(const TolbunOptions& options, std::unique_ptr<DocHandle>& output,
-                      std::unique_ptr<DocHandle>& input) {
+                      std::unique_ptr<DocHandle>& input, std::vector<SysTypedName>& typed) {
   std::string input_name = options.GetOptionString(TOLBUN_OPT_MAKEFILE);
+  // The default is the system's own name of "Xakefile", without extension;
+  // only a name the user typed keeps its dots.
+  const bool typed_input = !input_name.empty();
   if (input_name.empty()) input_name = "Xakefile.";
   input = doc_Open(input_name);
+  if (input && typed_input) doc_KeepTypedName(*input, input->PathName(), typed);
   if (!input || input->ExistsOnDisk() != 1) {
     // Said with the reason: a missing file, a directory on the way that
     // cannot be searched, a name that is none.
@@ -56,6 +61,7 @@ int tolbun_open_files(const TolbunOptions& options, std::unique_ptr<DocHandle>& 
   std::string input_file;
   input->GetNameParts(PATH_NAME | PATH_EXTENSION, input_file);
   std::string output_name = options.GetOptionString(TOLBUN_OPT_OUTPUT);
+  if (doc_RefuseDottedName(output_name, "output file")) return -1;
   if (output_name.empty()) output_name = "Makefile.";
   output = doc_Open(output_name, input_file);
   if (!output || output->PathName().empty()) {
@@ -94,8 +100,12 @@ int tolbun_convert(DocHandle& output, const std::vector<std::string>& lines, con
   const int unresolved = tolbun_convert_lines(writer, lines, rules, cache);
 
   // The old output is kept as its backup, and the new one takes its place
-  // only once it is written whole.
-  const std::string path = rafcc_TrimmedName(output.PathName());
+  // only once it is written whole. A full name without an extension ends in
+  // the inner dot here ("Makefile."); the file written has none, also when
+  // a typed input holds that very name with its dot.
+  std::string path = output.PathName();
+  doc_DropNoExtensionDot(path);
+  path = rafcc_TrimmedName(path);
   // A write-protected make file stays as it is, as it would if it were
   // written in place.
   const bool exists = rafcc_Exists(path) != 0;
@@ -152,7 +162,8 @@ int tolbun_main(int argc, const char* const* argv) {
 
   std::unique_ptr<DocHandle> output;
   std::unique_ptr<DocHandle> input;
-  if (tolbun_open_files(options, output, input) != 0) return 1;
+  std::vector<SysTypedName> typed;
+  if (tolbun_open_files(options, output, input, typed) != 0) return 1;
   std::vector<std::string> lines;
   if (tolbun_read_lines(*input, lines) != 0) return 1;
   TolbunRules rules;

@@ -339,6 +339,32 @@ TEST_F(Fensil, AFolderEndingInADotIsThatFolder) {
   EXPECT_FALSE(std::filesystem::exists(P("d/a.pri")));
 }
 
+// vinta hands its names on as typed: beside "x" the typed "x." compiles its
+// own text, and an output named with a trailing dot is refused with the
+// failure's exit code before anything is written.
+TEST_F(Fensil, VintaKeepsATypedTrailingDot) {
+  const std::string banner = "Fensil R7A - document compiler\n";
+  tree_.Write("x", "plain\n");
+  tree_.Write("x.", "dotted\n");
+  tree_.Write("keep", "kept\n");
+  const struct {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string err;
+  } cases[] = {
+      {{"x.", "-output=made.pri"}, 0, banner + P("made.pri") + "\n"},
+      {{"x", "-output=keep."}, 1, banner + "Error: output file name ends in a dot: keep.\n"},
+  };
+  for (const auto& c : cases) {
+    ToolRun run = Vinta(c.args);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.args.back();
+    EXPECT_EQ(run.err, c.err);
+  }
+  EXPECT_EQ(tree_.Read("made.pri"), "dotted\r\n");
+  EXPECT_EQ(tree_.Read("keep"), "kept\n");
+  EXPECT_FALSE(std::filesystem::exists(P("keep.")));
+}
+
 TEST_F(Fensil, AutomaticDirectionFollowsTheFileTimes) {
   const std::string banner = "Fensil R7A - document compiler\n";
   const std::string both = banner + "Error: Both files updated\n";

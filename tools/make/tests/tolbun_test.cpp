@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -78,8 +79,8 @@ TEST_F(TolbunTest, ResolvesReferencesAndGeneratesRuleCommands) {
                       "\n"
                       "z.obj: a(prj)x.c (prj)CIL (prj)x\n");
   tooltest::WriteFile(Work("Makefile"), "old\n");
-  // The default names, the input also given with its trailing dot.
-  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-makefile=Xakefile."}}) {
+  // The default names, the input also given by its name.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-makefile=Xakefile"}}) {
     ToolRun run = Tolbun(args);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.err.find("Tolbun R6D14"), std::string::npos);
@@ -175,6 +176,53 @@ TEST_F(TolbunTest, FailuresEndWithExitCodeOneAndKeepTheMakefile) {
   struct stat st {};
   ASSERT_EQ(::stat(Work("Makefile").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0444u);
+}
+
+// A make file named with a trailing dot is the file of exactly that name:
+// beside "mk" the typed "mk." is read, and a "q." that is not there is
+// refused naming it rather than read as the "q" beside it. The output is
+// never named with a dot: a typed "Makefile." is read and "Makefile"
+// written beside it, and an output named with a trailing dot (on it or on
+// a folder) is refused before anything is written.
+TEST_F(TolbunTest, ANameTypedWithATrailingDotIsThatFileOrRefused) {
+  const std::string banner = "Tolbun R6D14 - make-file generator\n";
+  tooltest::WriteFile(Work("mk"), "all: plain\n");
+  tooltest::WriteFile(Work("mk."), "all: dotted\n");
+  tooltest::WriteFile(Work("Makefile."), "all: dotted Makefile\n");
+  tooltest::WriteFile(Work("q"), "all: not q.\n");
+  tooltest::WriteFile(Work("keep"), "kept\n");
+  tree_.Dir("work/sub");
+  const struct {
+    std::vector<std::string> args;
+    std::string output, text;
+  } made[] = {
+      {{"-makefile=mk.", "-output=out.mk"}, "out.mk", "all: dotted\n"},
+      {{"-makefile=Makefile."}, "Makefile", "all: dotted Makefile\n"},
+  };
+  for (const auto& c : made) {
+    ToolRun run = Tolbun(c.args);
+    ASSERT_EQ(run.exit_code, 0) << c.args[0] << ": " << run.err;
+    EXPECT_EQ(run.err, banner + "Tolbun: " + Work(c.output) + " written\n");
+    EXPECT_EQ(tooltest::ReadFile(Work(c.output)), c.text) << c.args[0];
+  }
+  EXPECT_EQ(tooltest::ReadFile(Work("Makefile.")), "all: dotted Makefile\n");
+
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } refused[] = {
+      {{"-makefile=q.", "-output=q.mk"}, "Tolbun: cannot open q.: No such file or directory"},
+      {{"-makefile=mk", "-output=keep."}, "Error: output file name ends in a dot: keep."},
+      {{"-makefile=mk", "-output=sub./keep"}, "Error: output file name has a folder ending in a dot: sub./keep"},
+  };
+  for (const auto& c : refused) {
+    ToolRun run = Tolbun(c.args);
+    EXPECT_EQ(run.exit_code, 1) << c.args.back();
+    EXPECT_EQ(run.err, banner + c.message + "\n");
+  }
+  EXPECT_EQ(tooltest::ReadFile(Work("keep")), "kept\n");
+  for (const char* absent : {"keep.", "keep.BAK", "q.mk", "sub/keep"})
+    EXPECT_FALSE(std::filesystem::exists(Work(absent))) << absent;
 }
 
 TEST_F(TolbunTest, LongLinesPassThroughWhole) {

@@ -5,11 +5,13 @@
 
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "base/sys/files/file_io.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/proc/sys_interrupt.h"
 #include "base/doc/doc_handle.h"
+#include "base/doc/typed_names.h"
 #include "base/names/path_names.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
@@ -45,19 +47,25 @@ int quismo_option_handler(QuismoOptions& options, int id, int value, const std::
   }
 }
 
-int quismo_make_names(const QuismoOptions& options, std::string& input_path, std::string& output_path) {
+int quismo_make_names(const QuismoOptions& options, std::string& input_path, std::string& output_path,
+                      std::vector<SysTypedName>& typed) {
   std::unique_ptr<DocHandle> input = doc_Open(options.GetOptionString(QUISMO_OPT_INPUT));
   if (!input) return -1;
   input_path = input->PathName();
   if (input_path.empty()) return -1;
+  doc_KeepTypedName(*input, input_path, typed);
   std::string default_name;
   input->GetNameParts(PATH_NAME | PATH_EXTENSION, default_name);
 
   std::string output = options.GetOptionString(QUISMO_OPT_OUTPUT);
+  if (doc_RefuseDottedName(output, "output file")) return -1;
   if (output.empty()) output = ".cc";
   int error = 0;
   std::string full = path_FullName(output, default_name, error);
   if (error != 0 || full.empty()) return -1;
+  // An output named without an extension for a grammar without one ends
+  // in the inner dot here; the file written has none.
+  doc_DropNoExtensionDot(full);
   std::unique_ptr<DocHandle> output_doc = doc_Open(full);
   if (!output_doc) return -1;
   output_path = output_doc->PathName();
@@ -112,7 +120,8 @@ int quismo_main(int argc, const char* const* argv) {
 
   std::string input_path;
   std::string output_path;
-  if (quismo_make_names(options, input_path, output_path) != 0) return -1;
+  std::vector<SysTypedName> typed;
+  if (quismo_make_names(options, input_path, output_path, typed) != 0) return -1;
   // An output named without an extension takes the grammar's, so
   // "-output=g" for g.grm names the grammar itself: writing the table there
   // would destroy the grammar.

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "base/sys/sys_path.h"
 #include "compiler/options/genpcqual.h"
 
 enum : int {
@@ -28,8 +30,11 @@ int quismo_option_handler(QuismoOptions& options, int id, int value, const std::
 
 // The local paths of the input document and of the output: OUTPUT, or
 // ".cc", completed from the input's name and then the current directory.
-// 0, or -1 (nothing reported) when either has no local file.
-int quismo_make_names(const QuismoOptions& options, std::string& input_path, std::string& output_path);
+// The input's name as typed is kept in typed for the run. 0, or -1 when
+// either has no local file (nothing reported) or OUTPUT is named with a
+// trailing dot (reported).
+int quismo_make_names(const QuismoOptions& options, std::string& input_path, std::string& output_path,
+                      std::vector<SysTypedName>& typed);
 
 // The program: 0 or non-zero (the exit code is 0 or 1).
 int quismo_main(int argc, const char* const* argv);

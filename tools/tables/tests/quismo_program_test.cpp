@@ -124,4 +124,57 @@ TEST(QuismoProgram, ABrokenGrammarWritesNothing) {
   EXPECT_EQ(left, (std::vector<std::string>{"bad.grm", "binary.grm", "cut.grm", "dir.grm", "none.grm"}));
 }
 
+// A grammar named with a trailing dot is the file of exactly that name:
+// beside "g" the typed "g." gives its own table, and a "q." that is not
+// there is refused naming it rather than read as the "q" beside it. An
+// output named with a trailing dot (on it or on a folder) is refused before
+// anything is written, and one without an extension for a grammar without
+// one names no file with a dot: "out" is written, and "bare" for the
+// grammar "bare" is the grammar itself.
+TEST(QuismoProgram, ANameTypedWithATrailingDotIsThatFileOrRefused) {
+  TempTree tree;
+  const auto grammar = [](const std::string& table) {
+    return "TABBEGIN " + table + "\nSTATE start 0\nTRANS EOS PARSEEXIT 1 0\nTABEND\n";
+  };
+  for (const char* name : {"g", "q", "bare"}) tree.Write(name, grammar(name));
+  tree.Write("g.", grammar("dotted"));
+  tree.Write("keep", "kept\n");
+  tree.Dir("sub");
+  const struct {
+    std::vector<std::string> args;
+    std::string output, table;
+  } made[] = {
+      {{"g."}, "g.cc", "dotted"},
+      {{"g"}, "g.cc", "g"},
+      {{"g.", "-output=out"}, "out", "dotted"},
+  };
+  for (const auto& c : made) {
+    ToolRun run = Quismo(tree, c.args);
+    ASSERT_EQ(run.exit_code, 0) << c.args[0] << ": " << run.err;
+    EXPECT_EQ(run.err, kBanner);
+    EXPECT_NE(tree.Read(c.output).find("static parsstate_t _far " + c.table + "[] = {"), std::string::npos)
+        << c.args[0] << ": " << tree.Read(c.output);
+  }
+
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } refused[] = {
+      {{"q."}, "Open file: " + tree.Path("q.") + ": No such file or directory"},
+      {{"g", "-output=keep."}, "Error: output file name ends in a dot: keep."},
+      {{"g", "-output=sub./keep"}, "Error: output file name has a folder ending in a dot: sub./keep"},
+      {{"bare", "-output=bare"}, "Error: input and outputfile are identical"},
+  };
+  for (const auto& c : refused) {
+    ToolRun run = Quismo(tree, c.args);
+    EXPECT_EQ(run.exit_code, 1) << c.args.back();
+    EXPECT_EQ(run.err, kBanner + c.message + "\n");
+  }
+  EXPECT_EQ(tree.Read("keep"), "kept\n");
+  EXPECT_EQ(tree.Read("bare"), grammar("bare"));
+  EXPECT_EQ(tree.Read("g."), grammar("dotted"));
+  for (const char* absent : {"keep.", "q.cc", "sub/keep", "out.", "bare.cc"})
+    EXPECT_FALSE(std::filesystem::exists(tree.Path(absent))) << absent;
+}
+
 }  // namespace

@@ -93,6 +93,36 @@ TEST_F(FileTimes, ExitCodesAndMessages) {
   }
 }
 
+// A name with a trailing dot is the file of exactly that name, on the
+// command line and in the list: beside the new "t" the old "t." is read,
+// and a missing "n." beside an existing "n" is a failure naming it.
+TEST_F(FileTimes, ANameWithATrailingDotIsThatFile) {
+  Stamped(tree_, "t", kNew);
+  Stamped(tree_, "t.", kOld);
+  Stamped(tree_, "n", kOld);
+  tree_.Write("dotted.lst", "t.\n");
+  tree_.Write("missing.lst", "n.\n");
+  const std::string missing = ": No such file or directory\n";
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string err;
+  } cases[] = {
+      {{"t.", "middle"}, 1, ""},
+      {{"t", "middle"}, 0, ""},
+      {{"middle", "t."}, 0, ""},
+      {{"middle", "old", "dotted.lst"}, 0, ""},
+      {{"n.", "old"}, 2, "Test: Error in stat for first arg!\nfiletest: n." + missing},
+      {{"old", "n."}, 2, "Test: Error in stat for second arg!\nfiletest: n." + missing},
+      {{"new", "old", "missing.lst"}, 2, "Test: Error in stat for line in file!\nfiletest: n." + missing},
+  };
+  for (const auto& c : cases) {
+    ToolRun run = RunFileTest(tree_, c.args);
+    EXPECT_EQ(run.exit_code, c.code) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(run.err, c.err) << c.args[0] << " " << c.args[1];
+  }
+}
+
 TEST_F(FileTimes, AListLineNamesOneFileWhateverItsLength) {
   // A path of 400 characters, well over what a fixed line buffer would hold.
   std::string deep;

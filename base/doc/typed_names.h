@@ -1,0 +1,35 @@
+// The file names a user types on a program's command line, as the programs
+// that read and write such files treat them.
+//
+// A trailing dot has two meanings. Inside the system a full name without an
+// extension ends in one ("x" is "x."), and every name the system makes
+// loses such dots on its way to the kernel. A name the user typed with one
+// ("in.", "dir./in") names exactly the file with the dot. A program holds
+// the names it reads with doc_KeepTypedName for its run, refuses a file to
+// write named so (doc_RefuseDottedName) before it writes anything, and
+// drops the inner dot of a full name it made (doc_DropNoExtensionDot), so
+// that nothing it makes ends in a dot and no other file is read or written
+// in a typed one's place.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/sys/sys_path.h"
+
+class DocHandle;
+
+// Holds the document's local file `path` in typed for as long as typed
+// lives, when it has a component that ends in a dot: the name then reads
+// exactly that file, there or not. Only a plain file's name is the user's:
+// the store's, the page cache's and a listing's are the system's own.
+void doc_KeepTypedName(DocHandle& document, const std::string& path, std::vector<SysTypedName>& typed);
+// Refuses a file to write whose typed name ends in a dot, or has a folder
+// that does (a URL's path is the server's name, no local file's): reports
+// "Error: <what> name ends in a dot: <name>" or "... has a folder ending in
+// a dot: ..." and returns true. False for any other name, also an empty one.
+bool doc_RefuseDottedName(const std::string& typed, const char* what);
+// Drops the final dot of a full name whose last component ends in one
+// without being all dots (a made name without an extension); a URL stays.
+void doc_DropNoExtensionDot(std::string& full);
