@@ -164,16 +164,19 @@ const char* ListName(CilListKind list) {
 }
 
 // Whether an earlier writer put the field in that list: values by set path
-// into the product list and as kept in a product's lists, entries by
-// create, introduce, assign product, bind version and set childversion into
-// all three, aliases on a version's line in a version list.
+// into the product list and as kept in a product's lists; entries by create,
+// introduce, assign and override product and bind version (whose version is
+// any text, found or not), and by release product, which carries a work
+// version's entries into the version list; aliases on a version's line.
 bool Holds(CilListKind list, Field field) {
   return field == Field::kAliases ? list == CilListKind::kVersionList : true;
 }
 
 // Whether an earlier writer could write the text in the field: a place is
 // a directory's full name, never empty.
-bool Takes(Field field, std::string_view text) { return field != Field::kPlace && field != Field::kReferencePlace ? true : !text.empty(); }
+bool Takes(Field field, std::string_view text) {
+  return !text.empty() || (field != Field::kPlace && field != Field::kReferencePlace);
+}
 
 // The record an earlier writer wrote for a text in a field, told apart
 // from the others by its number.
@@ -363,7 +366,8 @@ TEST(FreeText, EveryListOfEveryTextReadsWholeInTheCheckTheStoreReaderAndTheModel
     ASSERT_EQ(store_ReadLines(file, read, message, not_found, nullptr, list), 0) << ListName(list) << ": " << message;
     const std::vector<std::string>& lines = lists.Lines(list);
     ASSERT_EQ(read.lines.size(), lines.size()) << ListName(list);
-    for (std::size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(read.lines[i], lines[i]) << ListName(list) << ", line " << i + 2;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      ASSERT_EQ(read.lines[i], lines[i]) << ListName(list) << ", line " << i + 2;
   }
 
   CilModel base;
