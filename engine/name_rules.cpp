@@ -73,6 +73,17 @@ int cmd_CheckName(const char* context, NameKind kind, std::string_view name, boo
       msg_ReportF(MSG_ERROR, "%s: illegal release version: %s", context, text.c_str());
       return -1;
     case NameKind::kLine:
+      // A work version's folder is its line's name and the product's; the
+      // product's own store folder is "r" and the product's name, so a line
+      // named r would keep its work list in the product's version list
+      // file, and the first write to either would overwrite the other.
+      if (name.size() == 1 && (name[0] == 'r' || name[0] == 'R')) {
+        msg_ReportF(MSG_ERROR,
+                    "%s: illegal name for line of development: %s (its work version's folder would be the "
+                    "product's store folder)",
+                    context, text.c_str());
+        return -1;
+      }
       if (cmd_IsValidVersionName(name, false)) return 0;
       msg_ReportF(MSG_ERROR, "%s: illegal name for line of development: %s", context,
                   text.c_str());

@@ -313,7 +313,9 @@ bool WrittenEntry(std::string_view rest) {
 }
 
 // "name value", or "name value rest" (TABs when the line holds one): a
-// named path as its command took it, any text but the control characters.
+// named path as its command took it, any text but the control characters,
+// the empty text too (earlier builds wrote "/ /x" for a name a script left
+// unset; set path takes it out again).
 // A line without its separator is none, and neither is an entry's line
 // whose first byte changed. Every writer writes one separator: the value is
 // then all the rest of the line, whatever it holds ("/srv/R+D-team-2", as
@@ -322,7 +324,7 @@ bool WrittenEntry(std::string_view rest) {
 bool ValueRecord(std::string_view rest) {
   const CilSplit split = cil_SplitRecord('/', rest);
   const std::string_view* const f = split.field;
-  if (split.count < 2 || f[0].empty()) return false;
+  if (split.count < 2) return false;
   if (!PlainText(f[0]) || !PlainText(f[1]) || !PlainText(f[2]) || WrittenEntry(rest)) return false;
   const std::string_view after = rest.substr(f[0].size() + 1);
   return split.count < 3 || !RunInto(after, after);
@@ -805,7 +807,6 @@ std::string ShapeFault(char kind, std::string_view rest, const CilSplit& split) 
       return why.empty() ? "a record runs into its last field: the line was cut short there" : why;
     case '/':
       if (split.count < 2) return "a value record holds a separator after its name";
-      if (f[0].empty()) return "field 1 (the name) is empty";
       return WrittenEntry(rest) ? "it is an entry's line whose first character changed"
                                 : "a record runs into field 2: the line was cut short there";
     default:

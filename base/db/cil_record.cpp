@@ -140,6 +140,18 @@ int CilRecord::SetDocVersion(std::string_view f1, std::string_view f2, std::stri
 }
 
 int CilRecord::SetValue(std::string_view name, std::string_view value, std::string* fault) {
+  // Earlier builds stored a value under the empty name when a script typed
+  // an unset variable for it; readers take such a line so that it can be
+  // shown and removed, but no value is written under that name again.
+  if (name.empty()) {
+    const std::string why = "field 1 (the name) is empty";
+    if (fault) {
+      *fault = why;
+    } else {
+      msg_ReportF(MSG_ERROR, "Illegal database record: / record, %s", why.c_str());
+    }
+    return -1;
+  }
   if (!FieldsFit('/', {name, value}, fault)) return -1;
   return Commit(cil_JoinRecord('/', name, value, "", "", ""), fault);
 }

@@ -37,7 +37,7 @@ class CilRecord {
   // then unchanged). A refusal is reported at level 8, or, given `fault`,
   // is left there for the caller to report with the list it meant to write
   // (cil_FieldFault's text). SetEntry's kind is '%' or '`', its flag '#' or
-  // '\0'.
+  // '\0'. SetValue refuses the empty name.
   int SetEntry(char kind, std::string_view f1, std::string_view f2, std::string_view f3, char flag,
                std::string* fault = nullptr);
   int SetVersion(std::string_view f1, std::string_view f2, std::string_view f3, std::string_view f4,

@@ -125,3 +125,82 @@ TEST(FreeTextProcess, SetPathStoresACharacterAsTypedOrNamesIt) {
   }
   EXPECT_EQ(LifeStore::ReadFile(store.BaseFile()), before);
 }
+
+namespace {
+
+// What `set path NAME VALUE` made 291e6a0 and 3364404 write for a name a
+// script left empty (`set path "$name" "$dir"`) or typed as blanks, byte for
+// byte as those programs wrote it before the product entries: both builds
+// wrote the same bytes, whether the words came as arguments or were typed
+// at the prompt as '' or "".
+struct EarlierValueLine {
+  const char* name;
+  const char* value;
+  const char* line;
+};
+constexpr EarlierValueLine kEarlierValueLines[] = {
+    {"", "/x", "/ /x\r\n"},        {"", "/a b", "/\t/a b\r\n"}, {"", "", "/ \r\n"},
+    {"", " ", "/\t \r\n"},          {" ", "/x", "/ \t/x\r\n"},   {"  ", "/y", "/  \t/y\r\n"},
+};
+
+}  // namespace
+
+// A value an earlier build stored under the empty name or a name of blanks
+// is read by every command, shown, and taken out by `set path NAME /`; this
+// build stores nothing under the empty name and says so, naming the list
+// and the field, with the list left as it was.
+TEST(FreeTextProcess, AValueAnEarlierBuildStoredUnderAnEmptyNameIsReadShownAndRemoved) {
+  for (const EarlierValueLine& earlier : kEarlierValueLines) {
+    const std::string what = std::string("'") + earlier.name + "' '" + earlier.value + "'";
+    LifeStore store;
+    store.MakeProductWithWork("p", {"a.txt"});
+    const std::string fresh = LifeStore::ReadFile(store.BaseFile());
+    std::string base = fresh;
+    base.insert(base.find('\n') + 1, earlier.line);
+    LifeStore::WriteProtected(store.BaseFile(), base);
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+             {"show", "all"}, {"check", "all"}, {"release", "product", "p", "w", "r1"}}) {
+      const CommandRun run = store.Run(words);
+      EXPECT_EQ(run.exit_code, 0) << what << ":" << Words(words) << "\n" << run.output;
+    }
+    const CommandRun show = store.Run({"show", "path"});
+    EXPECT_EQ(show.exit_code, 0) << what << "\n" << show.output;
+    EXPECT_NE(show.output.find(std::string(earlier.name) + " " + earlier.value + "\n"), std::string::npos)
+        << what << "\n" << show.output;
+    base = LifeStore::ReadFile(store.BaseFile());
+    if (earlier.name[0] == '\0') {
+      for (const char* value : {"/x", "/z", ""}) {
+        const CommandRun refused = store.Run({"set", "path", "", value});
+        EXPECT_EQ(refused.exit_code, 1) << what << "\n" << refused.output;
+        EXPECT_NE(refused.output.find("Illegal record for the version list " + store.BaseFile() +
+                                      ": field 1 (the name) is empty"),
+                  std::string::npos)
+            << what << "\n" << refused.output;
+        EXPECT_EQ(LifeStore::ReadFile(store.BaseFile()), base) << what;
+      }
+    }
+    const CommandRun removed = store.Run({"set", "path", earlier.name, "/"});
+    EXPECT_EQ(removed.exit_code, 0) << what << "\n" << removed.output;
+    std::string without = base;
+    without.erase(without.find(earlier.line), std::string_view(earlier.line).size());
+    EXPECT_EQ(LifeStore::ReadFile(store.BaseFile()), without) << what;
+  }
+}
+
+// On a list without such a value the empty name is refused alike, and
+// `set path '' /` changes nothing.
+TEST(FreeTextProcess, SetPathStoresNothingUnderTheEmptyName) {
+  LifeStore store;
+  store.MakeProductWithWork("p", {"a.txt"});
+  const std::string before = LifeStore::ReadFile(store.BaseFile());
+  for (const char* value : {"/x", "/a b", ""}) {
+    const CommandRun run = store.Run({"set", "path", "", value});
+    EXPECT_EQ(run.exit_code, 1) << value << "\n" << run.output;
+    EXPECT_NE(run.output.find("Illegal record for the version list " + store.BaseFile() +
+                              ": field 1 (the name) is empty"),
+              std::string::npos)
+        << value << "\n" << run.output;
+  }
+  EXPECT_EQ(store.Run({"set", "path", "", "/"}).exit_code, 0);
+  EXPECT_EQ(LifeStore::ReadFile(store.BaseFile()), before);
+}

@@ -123,6 +123,31 @@ TEST(LifeProducts, Refusals) {
   EXPECT_TRUE(Has(output, "create product: directory is not empty: " + other)) << output;
 }
 
+// A line's work version lives in the folder of the line's name and the
+// product's, and the product's versions in "r" and its name: a line named r,
+// in either case, would share the version list's file, which the next
+// command then read as a damaged work list. It is refused with the store
+// left as it was, and every command still reads it.
+TEST(LifeProducts, ALineNamedLikeTheProductsStoreFolderIsRefused) {
+  LifeStore store;
+  ReleasedAndUpdated(store);
+  ASSERT_EQ(store.RunHere("release product p w r2"), 0);
+  const std::string before = LifeStore::ReadFile(store.ProductFile("p"));
+  for (const char* line : {"r", "R"}) {
+    std::string output;
+    EXPECT_EQ(store.RunHere(std::string("update product p ") + line, &output), -1) << line;
+    EXPECT_TRUE(Has(output, std::string("update product: illegal name for line of development: ") + line +
+                                " (its work version's folder would be the product's store folder)"))
+        << output;
+    EXPECT_EQ(LifeStore::ReadFile(store.ProductFile("p")), before) << line;
+  }
+  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+           {"show", "all"}, {"check", "all"}, {"update", "product", "p", "rr"}, {"show", "all"}}) {
+    const CommandRun run = store.Run(words);
+    EXPECT_EQ(run.exit_code, 0) << words[0] << " " << words[1] << "\n" << run.output;
+  }
+}
+
 TEST(LifeProducts, PrereleaseThenReleaseOfThePrerelease) {
   LifeStore store;
   ReleasedAndUpdated(store);

@@ -1,0 +1,1 @@
+text 360 of 1wvnj.c

@@ -1,0 +1,1 @@
+text 174 of 2y1ev.c

@@ -1,0 +1,1 @@
+text 609 of z.c

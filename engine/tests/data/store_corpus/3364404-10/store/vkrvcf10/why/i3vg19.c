@@ -1,0 +1,2 @@
+shared text
+text 40 of i3vg19.c

@@ -1,0 +1,1 @@
+text 278 of l3ghxfojq2l56k4dses6fbn764apwdtfjdglg7poqqi3igyh5l4bw1i95v68plwewbt96xtmirv2ahsdhjrdbxrbez58zp0p6ea2vbwgsznp0lfgmeghriw0j4uywovmyd9p6y8i0d.c
