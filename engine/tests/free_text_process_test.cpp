@@ -172,7 +172,7 @@ TEST(FreeTextProcess, AValueAnEarlierBuildStoredUnderAnEmptyNameIsReadShownAndRe
       for (const char* value : {"/x", "/z", ""}) {
         const CommandRun refused = store.Run({"set", "path", "", value});
         EXPECT_EQ(refused.exit_code, 1) << what << "\n" << refused.output;
-        EXPECT_NE(refused.output.find("Illegal record for the version list " + store.BaseFile() +
+        EXPECT_NE(refused.output.find("Illegal record for the product list " + store.BaseFile() +
                                       ": field 1 (the name) is empty"),
                   std::string::npos)
             << what << "\n" << refused.output;
@@ -196,7 +196,7 @@ TEST(FreeTextProcess, SetPathStoresNothingUnderTheEmptyName) {
   for (const char* value : {"/x", "/a b", ""}) {
     const CommandRun run = store.Run({"set", "path", "", value});
     EXPECT_EQ(run.exit_code, 1) << value << "\n" << run.output;
-    EXPECT_NE(run.output.find("Illegal record for the version list " + store.BaseFile() +
+    EXPECT_NE(run.output.find("Illegal record for the product list " + store.BaseFile() +
                               ": field 1 (the name) is empty"),
               std::string::npos)
         << value << "\n" << run.output;
