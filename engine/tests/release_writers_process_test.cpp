@@ -346,6 +346,30 @@ TEST_F(BringoverAgainstRelease, AReleaseGoesPastTheListOfARefusedBringover) {
   if (!went) GTEST_SKIP() << "the release did not find the bring-over's list gone";
 }
 
+// The release is slow to rename (the product's file among them), and the
+// bring-over that comes while it holds the version slow to open the
+// environment's cil once it has locked it: the release takes the version
+// out of the product and its directory away meanwhile, and the bring-over,
+// finding the file gone, answers with the release's refusal.
+TEST_F(BringoverAgainstRelease, ABringoverWhoseEnvironmentGoesAsItLoadsIsRefusedAsSuch) {
+  const std::string e = store_.WorkDir("p", "e");
+  Started release(Slowed("rename", {"release", "product", "p", "e", "r3"}), File("release.out"));
+  ASSERT_TRUE(WaitFor({e + "cillock.ci_"}));
+  const std::string trace = File("bringover.trace");
+  Started bringover({strace_, "-f", "-qq", "-o", trace, "-P", e + "cil.cil", "-e", "trace=openat", "-e",
+                     "inject=openat:delay_enter=1500000:when=1", LifeStore::Program(), "bringover", "version", "p",
+                     "r2", "e"},
+                    File("bringover.out"));
+  const int released = release.Wait();
+  const int brought = bringover.Wait();
+  ExpectNothingLost(brought, bringover.Output(), released, release.Output());
+  EXPECT_NE(brought, 0);
+  // A bring-over that started after the release, or a release slowed more
+  // than the delay, leaves the two apart.
+  if (!Has(LifeStore::ReadFile(trace), "ENOENT"))
+    GTEST_SKIP() << "the bring-over did not find the environment's cil gone";
+}
+
 // The bring-over is slow to rename (its lock list and the environment's
 // cil): the release that starts meanwhile waits for it and takes its
 // entries.
