@@ -386,12 +386,16 @@ TEST_F(BringoverAgainstRelease, AReleaseThatStartsDuringABringoverTakesItsEntrie
 // The two started together, untraced, many times over (e made anew from r1
 // each time): whichever way they meet, the release answers 0 and takes e's
 // directory whole, and the bring-over either is in the release or refuses
-// in one line of its own.
+// in one line of its own. Every run makes all its tries, however loaded the
+// machine: the bound on the time stops a hang only, and a run that could
+// not make its tries within it fails.
 TEST_F(BringoverAgainstRelease, StartedTogetherTheyLeaveNothingBehind) {
+  constexpr int kTries = 150;
   const std::string e = store_.WorkDir("p", "e");
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  const auto start = std::chrono::steady_clock::now();
+  const auto end = start + std::chrono::seconds(90);
   int tries = 0;
-  for (; tries < 150 && std::chrono::steady_clock::now() < end; ++tries) {
+  for (; tries < kTries && std::chrono::steady_clock::now() < end; ++tries) {
     const std::string release = "r" + std::to_string(tries + 3);
     if (tries > 0) {
       ASSERT_EQ(store_.RunHere("update product p e r1"), 0);
@@ -415,8 +419,10 @@ TEST_F(BringoverAgainstRelease, StartedTogetherTheyLeaveNothingBehind) {
     ASSERT_EQ(released, 0) << released_said;
     EXPECT_EQ(released_said, "") << "the release said more than nothing";
     if (brought == 0) {
-      EXPECT_EQ(store_.Run({"show", "difference", "p", "r2", release}).output, "")
-          << "a bring-over that answered 0 is missing from the release";
+      // In this process: a process more for each try would double the run.
+      std::string difference;
+      EXPECT_EQ(store_.RunHere("show difference p r2 " + release, &difference), 0) << difference;
+      EXPECT_EQ(difference, "") << "a bring-over that answered 0 is missing from the release";
     } else {
       EXPECT_TRUE(brought_said == "bringover version: version is being released: (p;e)\n" ||
                   brought_said == "bringover version: unknown version: (p;e)\n" ||
@@ -430,6 +436,9 @@ TEST_F(BringoverAgainstRelease, StartedTogetherTheyLeaveNothingBehind) {
     }
   }
   RecordProperty("tries", tries);
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_EQ(tries, kTries) << "only " << tries << " of the " << kTries << " tries ran in " << seconds.count()
+                           << " s: the machine is too slow or a process hung";
 }
 
 // A merge into the environment takes the product's owner file, which the
