@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/db/cil_stream.h"
 #include "base/db/lock.h"
 #include "engine/tests/life_fixture.h"
 
@@ -287,6 +289,51 @@ class BringoverAgainstRelease : public ReleaseAgainstWriters {
     ASSERT_EQ(store_.RunHere("release product p w r2"), 0);
   }
 
+  // What a try changes: the product's file, and e's directory, which the
+  // release removes. Put back as they were before each try, they give every
+  // try the same small product, not one grown by a release for each.
+  struct Kept {
+    std::string product_file;
+    std::vector<std::pair<std::string, std::string>> environment;  // name below e's directory, bytes
+  };
+  Kept Keep() const {
+    Kept kept;
+    kept.product_file = LifeStore::ReadFile(store_.ProductFile("p"));
+    const std::string e = store_.WorkDir("p", "e");
+    for (const auto& entry : fs::recursive_directory_iterator(e)) {
+      const std::string name = entry.path().string().substr(e.size());
+      kept.environment.emplace_back(name, entry.is_directory() ? "" : LifeStore::ReadFile(entry.path().string()));
+      if (entry.is_directory()) kept.environment.back().first += "/";
+    }
+    return kept;
+  }
+  void Restore(const Kept& kept) const {
+    // The product's file is read-only in a read-only directory: replaced
+    // as the store replaces it, by a new file under a lifted protection.
+    const std::string product_file = store_.ProductFile("p");
+    const std::string directory = store_.ProductDir("p");
+    const unsigned mode = LifeStore::Mode(product_file);
+    const unsigned directory_mode = LifeStore::Mode(directory);
+    ::chmod(directory.c_str(), 0755);
+    std::error_code ec;
+    fs::remove(product_file, ec);
+    LifeStore::WriteFile(product_file, kept.product_file);
+    ::chmod(product_file.c_str(), mode);
+    ::chmod(directory.c_str(), directory_mode);
+    const std::string e = store_.WorkDir("p", "e");
+    fs::create_directory(e, ec);
+    for (const auto& [name, bytes] : kept.environment) {
+      if (name.ends_with("/")) {
+        fs::create_directory(e + name, ec);
+      } else {
+        LifeStore::WriteFile(e + name, bytes);
+      }
+    }
+    // What this process remembers of the product's file is of the one
+    // replaced, whatever its new one's name and times.
+    cil_ResetKeptFiles();
+  }
+
   void ExpectNothingLost(int bringover, const std::string& bringover_said, int release,
                          const std::string& release_said) {
     EXPECT_EQ(release, 0) << release_said;
@@ -383,23 +430,23 @@ TEST_F(BringoverAgainstRelease, AReleaseThatStartsDuringABringoverTakesItsEntrie
   ExpectNothingLost(brought, bringover.Output(), released, release.Output());
 }
 
-// The two started together, untraced, many times over (e made anew from r1
-// each time): whichever way they meet, the release answers 0 and takes e's
-// directory whole, and the bring-over either is in the release or refuses
-// in one line of its own. Every run makes all its tries, however loaded the
-// machine: the bound on the time stops a hang only, and a run that could
-// not make its tries within it fails.
+// The two started together, untraced, many times over (the product's file
+// and e's directory put back as they were each time): whichever way they
+// meet, the release answers 0 and takes e's directory whole, and the
+// bring-over either is in the release or refuses in one line of its own.
+// Every run makes all its tries, however loaded the machine: the bound on
+// the time stops a hang only, and a run that could not make its tries
+// within it fails.
 TEST_F(BringoverAgainstRelease, StartedTogetherTheyLeaveNothingBehind) {
   constexpr int kTries = 150;
   const std::string e = store_.WorkDir("p", "e");
   const auto start = std::chrono::steady_clock::now();
-  const auto end = start + std::chrono::seconds(90);
+  const auto end = start + std::chrono::seconds(100);
+  const Kept kept = Keep();
   int tries = 0;
   for (; tries < kTries && std::chrono::steady_clock::now() < end; ++tries) {
-    const std::string release = "r" + std::to_string(tries + 3);
-    if (tries > 0) {
-      ASSERT_EQ(store_.RunHere("update product p e r1"), 0);
-    }
+    const std::string release = "r3";
+    if (tries > 0) Restore(kept);
     // Each starts first half the time, the other up to 3.5 ms later: the
     // second then meets the first at each of its steps in turn.
     std::vector<std::vector<std::string>> words = {{"bringover", "version", "p", "r2", "e"},
