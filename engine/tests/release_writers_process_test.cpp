@@ -443,6 +443,7 @@ TEST_F(BringoverAgainstRelease, StartedTogetherTheyLeaveNothingBehind) {
   const auto start = std::chrono::steady_clock::now();
   const auto end = start + std::chrono::seconds(100);
   const Kept kept = Keep();
+  const std::string kvcmd = std::string(KV_BINARY_DIR) + "/engine/kvcmd";
   int tries = 0;
   for (; tries < kTries && std::chrono::steady_clock::now() < end; ++tries) {
     const std::string release = "r3";
@@ -452,9 +453,13 @@ TEST_F(BringoverAgainstRelease, StartedTogetherTheyLeaveNothingBehind) {
     std::vector<std::vector<std::string>> words = {{"bringover", "version", "p", "r2", "e"},
                                                    {"release", "product", "p", "e", release}};
     if (tries % 2 == 1) std::swap(words[0], words[1]);
-    Started first(Command(words[0]), File(words[0][0] + ".out"));
+    // The engine's own command program: the console's start (its script)
+    // adds nothing to the race but a third of each try's time.
+    words[0].insert(words[0].begin(), kvcmd);
+    words[1].insert(words[1].begin(), kvcmd);
+    Started first(words[0], File(words[0][1] + ".out"));
     std::this_thread::sleep_for(std::chrono::microseconds(tries / 2 % 8 * 500));
-    Started second(Command(words[1]), File(words[1][0] + ".out"));
+    Started second(words[1], File(words[1][1] + ".out"));
     const int first_rc = first.Wait();
     const int second_rc = second.Wait();
     const bool bringover_first = tries % 2 == 0;
