@@ -144,7 +144,7 @@ int OpenEnvironment(const char* context, CilModel& model, const std::string& pro
     return -1;
   }
   // A release of the environment takes the product's main file and the
-  // version's write lock, not the environment's own cil lock taken above:
+  // version's write lock, not the environment's own cil lock taken before:
   // what this wrote once the release had read the version would be in no
   // release, in a directory about to go, and answered as done. Asked after
   // that lock, so that a release that comes later finds it and waits.
