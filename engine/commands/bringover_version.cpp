@@ -105,6 +105,12 @@ bool ListedAsWork(const std::string& product, const std::string& environment) {
   return model.Open(product) == 0 && model.FindVersion(environment) == 0 && model.IsWorkVersion();
 }
 
+// Whether a release of the environment holds its version lock, or has
+// taken it out of the product already (its directory goes after that).
+bool BeingReleased(const std::string& product, const std::string& environment, const std::string& directory) {
+  return lock_VersionInChange(directory) == 1 || !ListedAsWork(product, environment);
+}
+
 // Locks the environment's cil. A release of the environment that runs
 // meanwhile takes its directory, lock lists and all, once it has taken the
 // version out of the product: a lock taken then fails for want of its
@@ -112,24 +118,22 @@ bool ListedAsWork(const std::string& product, const std::string& environment) {
 // version is being released, as it does when the release holds the
 // version's lock.
 int LockEnvironment(const char* context, const std::string& product, const std::string& environment,
-                    LockList& locks) {
-  VersionDirectory directory(product, environment, "", context);
+                    const std::string& directory, LockList& locks) {
   int error = 0;
-  const bool had_directory = !directory.Directory().empty() && rafcc_IsDir(directory.Directory(), error) == 1;
+  const bool had_directory = !directory.empty() && rafcc_IsDir(directory, error) == 1;
   HeldReports held;
   if (locks.LockCil(product, context, std::string_view(environment), true) == 0) return 0;
-  if (had_directory &&
-      (lock_VersionInChange(directory.Directory()) == 1 || !ListedAsWork(product, environment))) {
+  if (had_directory && BeingReleased(product, environment, directory)) {
     held.Drop();
     cmd_ReportBeingReleased(context, product, environment);
   }
   return -1;
 }
 
-int Bringover(const char* context, const std::string& product, const std::string& integration,
-              const std::string& environment, LockList& locks) {
-  if (LockEnvironment(context, product, environment, locks) != 0) return -1;
-  CilModel model;
+// Loads the product and finds the environment in it, a work version that
+// no release holds.
+int OpenEnvironment(const char* context, CilModel& model, const std::string& product,
+                    const std::string& environment) {
   if (cmd_OpenProduct(context, model, product, true) != 0) return -1;
   if (model.FindVersion(environment) != 0) {
     msg_ReportF(MSG_ERROR, "%s: unknown version: %s", context, environment.c_str());
@@ -140,13 +144,40 @@ int Bringover(const char* context, const std::string& product, const std::string
     return -1;
   }
   // A release of the environment takes the product's main file and the
-  // version's write lock, not the environment's own cil lock taken above:
+  // version's write lock, not the environment's own cil lock taken before:
   // what this wrote once the release had read the version would be in no
   // release, in a directory about to go, and answered as done. Asked after
   // that lock, so that a release that comes later finds it and waits.
   if (lock_VersionInChange(VersionDirectory(cmd_PlaceOf(model), model.VersionLine(), context).Directory()) == 1) {
     cmd_ReportBeingReleased(context, product, environment);
     return -1;
+  }
+  return 0;
+}
+
+int Bringover(const char* context, const std::string& product, const std::string& integration,
+              const std::string& environment, LockList& locks) {
+  const std::string directory = VersionDirectory(product, environment, "", context).Directory();
+  if (LockEnvironment(context, product, environment, directory, locks) != 0) return -1;
+  CilModel model;
+  {
+    // The lock taken is the environment's own cil's (not the product's main
+    // file) only when the product listed the environment as a work version.
+    // A release that took the version's lock before it runs on until the
+    // look for that lock after the load: it takes the version out of the
+    // product and removes its directory while this loads them, and the load
+    // fails in the file layer's words ("Open file: ...") or finds no such
+    // work version. That failure is the release's refusal. A release that
+    // comes after the look finds this lock and waits for it to go.
+    const bool work = !locks.Keys().empty() && locks.Keys().front().back() != '#';
+    HeldReports held;
+    if (OpenEnvironment(context, model, product, environment) != 0) {
+      if (work && !directory.empty() && BeingReleased(product, environment, directory)) {
+        held.Drop();
+        cmd_ReportBeingReleased(context, product, environment);
+      }
+      return -1;
+    }
   }
   if (model.FindVersion(integration) != 0) {
     msg_ReportF(MSG_ERROR, "%s: unknown version: %s", context, integration.c_str());

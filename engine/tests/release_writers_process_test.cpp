@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/db/cil_stream.h"
 #include "base/db/lock.h"
 #include "engine/tests/life_fixture.h"
 
@@ -287,6 +289,51 @@ class BringoverAgainstRelease : public ReleaseAgainstWriters {
     ASSERT_EQ(store_.RunHere("release product p w r2"), 0);
   }
 
+  // What a try changes: the product's file, and e's directory, which the
+  // release removes. Put back as they were before each try, they give every
+  // try the same small product, not one grown by a release for each.
+  struct Kept {
+    std::string product_file;
+    std::vector<std::pair<std::string, std::string>> environment;  // name below e's directory, bytes
+  };
+  Kept Keep() const {
+    Kept kept;
+    kept.product_file = LifeStore::ReadFile(store_.ProductFile("p"));
+    const std::string e = store_.WorkDir("p", "e");
+    for (const auto& entry : fs::recursive_directory_iterator(e)) {
+      const std::string name = entry.path().string().substr(e.size());
+      kept.environment.emplace_back(name, entry.is_directory() ? "" : LifeStore::ReadFile(entry.path().string()));
+      if (entry.is_directory()) kept.environment.back().first += "/";
+    }
+    return kept;
+  }
+  void Restore(const Kept& kept) const {
+    // The product's file is read-only in a read-only directory: replaced
+    // as the store replaces it, by a new file under a lifted protection.
+    const std::string product_file = store_.ProductFile("p");
+    const std::string directory = store_.ProductDir("p");
+    const unsigned mode = LifeStore::Mode(product_file);
+    const unsigned directory_mode = LifeStore::Mode(directory);
+    ::chmod(directory.c_str(), 0755);
+    std::error_code ec;
+    fs::remove(product_file, ec);
+    LifeStore::WriteFile(product_file, kept.product_file);
+    ::chmod(product_file.c_str(), mode);
+    ::chmod(directory.c_str(), directory_mode);
+    const std::string e = store_.WorkDir("p", "e");
+    fs::create_directory(e, ec);
+    for (const auto& [name, bytes] : kept.environment) {
+      if (name.ends_with("/")) {
+        fs::create_directory(e + name, ec);
+      } else {
+        LifeStore::WriteFile(e + name, bytes);
+      }
+    }
+    // What this process remembers of the product's file is of the one
+    // replaced, whatever its new one's name and times.
+    cil_ResetKeptFiles();
+  }
+
   void ExpectNothingLost(int bringover, const std::string& bringover_said, int release,
                          const std::string& release_said) {
     EXPECT_EQ(release, 0) << release_said;
@@ -346,6 +393,30 @@ TEST_F(BringoverAgainstRelease, AReleaseGoesPastTheListOfARefusedBringover) {
   if (!went) GTEST_SKIP() << "the release did not find the bring-over's list gone";
 }
 
+// The release is slow to rename (the product's file among them), and the
+// bring-over that comes while it holds the version slow to open the
+// environment's cil once it has locked it: the release takes the version
+// out of the product and its directory away meanwhile, and the bring-over,
+// finding the file gone, answers with the release's refusal.
+TEST_F(BringoverAgainstRelease, ABringoverWhoseEnvironmentGoesAsItLoadsIsRefusedAsSuch) {
+  const std::string e = store_.WorkDir("p", "e");
+  Started release(Slowed("rename", {"release", "product", "p", "e", "r3"}), File("release.out"));
+  ASSERT_TRUE(WaitFor({e + "cillock.ci_"}));
+  const std::string trace = File("bringover.trace");
+  Started bringover({strace_, "-f", "-qq", "-o", trace, "-P", e + "cil.cil", "-e", "trace=openat", "-e",
+                     "inject=openat:delay_enter=1500000:when=1", LifeStore::Program(), "bringover", "version", "p",
+                     "r2", "e"},
+                    File("bringover.out"));
+  const int released = release.Wait();
+  const int brought = bringover.Wait();
+  ExpectNothingLost(brought, bringover.Output(), released, release.Output());
+  EXPECT_NE(brought, 0);
+  // A bring-over that started after the release, or a release slowed more
+  // than the delay, leaves the two apart.
+  if (!Has(LifeStore::ReadFile(trace), "ENOENT"))
+    GTEST_SKIP() << "the bring-over did not find the environment's cil gone";
+}
+
 // The bring-over is slow to rename (its lock list and the environment's
 // cil): the release that starts meanwhile waits for it and takes its
 // entries.
@@ -359,27 +430,36 @@ TEST_F(BringoverAgainstRelease, AReleaseThatStartsDuringABringoverTakesItsEntrie
   ExpectNothingLost(brought, bringover.Output(), released, release.Output());
 }
 
-// The two started together, untraced, many times over (e made anew from r1
-// each time): whichever way they meet, the release answers 0 and takes e's
-// directory whole, and the bring-over either is in the release or refuses
-// in one line of its own.
+// The two started together, untraced, many times over (the product's file
+// and e's directory put back as they were each time): whichever way they
+// meet, the release answers 0 and takes e's directory whole, and the
+// bring-over either is in the release or refuses in one line of its own.
+// Every run makes all its tries, however loaded the machine: the bound on
+// the time stops a hang only, and a run that could not make its tries
+// within it fails.
 TEST_F(BringoverAgainstRelease, StartedTogetherTheyLeaveNothingBehind) {
+  constexpr int kTries = 150;
   const std::string e = store_.WorkDir("p", "e");
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  const auto start = std::chrono::steady_clock::now();
+  const auto end = start + std::chrono::seconds(100);
+  const Kept kept = Keep();
+  const std::string kvcmd = std::string(KV_BINARY_DIR) + "/engine/kvcmd";
   int tries = 0;
-  for (; tries < 150 && std::chrono::steady_clock::now() < end; ++tries) {
-    const std::string release = "r" + std::to_string(tries + 3);
-    if (tries > 0) {
-      ASSERT_EQ(store_.RunHere("update product p e r1"), 0);
-    }
+  for (; tries < kTries && std::chrono::steady_clock::now() < end; ++tries) {
+    const std::string release = "r3";
+    if (tries > 0) Restore(kept);
     // Each starts first half the time, the other up to 3.5 ms later: the
     // second then meets the first at each of its steps in turn.
     std::vector<std::vector<std::string>> words = {{"bringover", "version", "p", "r2", "e"},
                                                    {"release", "product", "p", "e", release}};
     if (tries % 2 == 1) std::swap(words[0], words[1]);
-    Started first(Command(words[0]), File(words[0][0] + ".out"));
+    // The engine's own command program: the console's start (its script)
+    // adds nothing to the race but a third of each try's time.
+    words[0].insert(words[0].begin(), kvcmd);
+    words[1].insert(words[1].begin(), kvcmd);
+    Started first(words[0], File(words[0][1] + ".out"));
     std::this_thread::sleep_for(std::chrono::microseconds(tries / 2 % 8 * 500));
-    Started second(Command(words[1]), File(words[1][0] + ".out"));
+    Started second(words[1], File(words[1][1] + ".out"));
     const int first_rc = first.Wait();
     const int second_rc = second.Wait();
     const bool bringover_first = tries % 2 == 0;
@@ -391,8 +471,10 @@ TEST_F(BringoverAgainstRelease, StartedTogetherTheyLeaveNothingBehind) {
     ASSERT_EQ(released, 0) << released_said;
     EXPECT_EQ(released_said, "") << "the release said more than nothing";
     if (brought == 0) {
-      EXPECT_EQ(store_.Run({"show", "difference", "p", "r2", release}).output, "")
-          << "a bring-over that answered 0 is missing from the release";
+      // In this process: a process more for each try would double the run.
+      std::string difference;
+      EXPECT_EQ(store_.RunHere("show difference p r2 " + release, &difference), 0) << difference;
+      EXPECT_EQ(difference, "") << "a bring-over that answered 0 is missing from the release";
     } else {
       EXPECT_TRUE(brought_said == "bringover version: version is being released: (p;e)\n" ||
                   brought_said == "bringover version: unknown version: (p;e)\n" ||
@@ -406,6 +488,9 @@ TEST_F(BringoverAgainstRelease, StartedTogetherTheyLeaveNothingBehind) {
     }
   }
   RecordProperty("tries", tries);
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_EQ(tries, kTries) << "only " << tries << " of the " << kTries << " tries ran in " << seconds.count()
+                           << " s: the machine is too slow or a process hung";
 }
 
 // A merge into the environment takes the product's owner file, which the
