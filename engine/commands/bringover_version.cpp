@@ -97,18 +97,20 @@ void ReportConflicts(const char* context, CilModel& model, const std::string& pr
   }
 }
 
-// Whether the environment is still listed in the product, as a work
-// version. Reports nothing.
-bool ListedAsWork(const std::string& product, const std::string& environment) {
+// Whether the product, read whole, no longer lists the environment as a
+// work version. A product that cannot be read says nothing of the kind: a
+// damaged list is its own fault, not a release's. Reports nothing.
+bool GoneFromProduct(const std::string& product, const std::string& environment) {
   SilenceScope quiet;
   CilModel model;
-  return model.Open(product) == 0 && model.FindVersion(environment) == 0 && model.IsWorkVersion();
+  if (model.Open(product) != 0) return false;
+  return model.FindVersion(environment) != 0 || !model.IsWorkVersion();
 }
 
 // Whether a release of the environment holds its version lock, or has
 // taken it out of the product already (its directory goes after that).
 bool BeingReleased(const std::string& product, const std::string& environment, const std::string& directory) {
-  return lock_VersionInChange(directory) == 1 || !ListedAsWork(product, environment);
+  return lock_VersionInChange(directory) == 1 || GoneFromProduct(product, environment);
 }
 
 // Locks the environment's cil. A release of the environment that runs
