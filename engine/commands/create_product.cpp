@@ -222,6 +222,16 @@ int cmd_CreateProduct(std::string_view product, std::string_view directory, bool
     return -1;
   }
 
+  // A work version of a product at this place may keep its list in the
+  // folder this product's store would take.
+  const std::string store_folder = "r" + name;
+  const std::string keeper = life_FolderKeeper(base, location, store_folder, nullptr, {});
+  if (!keeper.empty()) {
+    msg_ReportF(MSG_ERROR, "%s: illegal product name: %s (its store folder %s is %s)", context, name.c_str(),
+                store_folder.c_str(), keeper.c_str());
+    return -1;
+  }
+
   CilModel model;
   if (model.SetProductRecord(product, location) != 0) return -1;
   std::string product_dir;

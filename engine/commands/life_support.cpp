@@ -413,3 +413,58 @@ int life_CopyAttributesToVersion(const char* context, std::string_view product, 
       .CopyProductToVersion(ProductDirectoryOf(place, context), line,
                             VersionDirectoryOf(place, line, context), from, to);
 }
+
+namespace {
+
+// A location as the product list and the commands spell it, without its
+// closing separator, so that "d" and "d/" meet.
+std::string PlaceKey(std::string_view location) {
+  std::string key = cil_ConvertPath(location);
+  while (key.size() > 1 && (key.back() == '/' || key.back() == '\\')) key.pop_back();
+  return key;
+}
+
+// The work version of `model` whose line is `line` ignoring case, other
+// than `own_line` itself: its line, or empty.
+std::string WorkLineLike(CilModel& model, std::string_view line, std::string_view own_line) {
+  const std::string folded = cil_FoldName(line);
+  for (int at = model.FirstVersion(); at == 0; at = model.NextVersion()) {
+    if (!model.IsWorkVersion()) continue;
+    const std::string held = model.VersionLine();
+    if (held != own_line && cil_FoldName(held) == folded) return held;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string life_FolderKeeper(CilModel& base, std::string_view location, std::string_view folder,
+                              CilModel* own, std::string_view own_line) {
+  const std::string place = PlaceKey(location);
+  const std::string wanted = cil_FoldName(folder);
+  const std::string own_name = own ? cil_FoldName(own->ProductName()) : std::string();
+  if (base.FirstVersion() != 0) return {};
+  for (int at = base.FirstEntry(); at == 0; at = base.NextEntry()) {
+    const std::string name = base.EntryName();
+    if (name.empty() || PlaceKey(base.EntryLocation()) != place) continue;
+    const std::string folded = cil_FoldName(name);
+    if ("r" + folded == wanted) return "the store folder of product " + name;
+    // A work folder is the line's name followed by the product's.
+    if (folded.size() >= wanted.size() || wanted.compare(wanted.size() - folded.size(), folded.size(), folded) != 0)
+      continue;
+    const std::string_view line = folder.substr(0, folder.size() - folded.size());
+    std::string held;
+    if (own && folded == own_name) {
+      held = WorkLineLike(*own, line, own_line);
+    } else {
+      std::string path;
+      CilModel other;
+      SilenceScope quiet;
+      if (cil_ProductCilFile(name, cil_ConvertPath(base.EntryLocation()), path) != 0 || other.ReadCilFile(path) != 0)
+        continue;
+      held = WorkLineLike(other, line, {});
+    }
+    if (!held.empty()) return "the folder of work version (" + name + ";" + held + ")";
+  }
+  return {};
+}

@@ -48,6 +48,20 @@ int cmd_UpdateProduct(std::string_view product, std::string_view line_arg,
   CilModel& model = change.Model();
   const std::string line = cmd_LineOrDefault(line_arg);
   if (cmd_CheckName(context, NameKind::kLine, line_arg, false) != 0) return -1;
+  // Products and work versions at one place share its folders: a work
+  // folder that is already another's would take over that one's list, and
+  // the first write to either would overwrite the other's.
+  {
+    CilModel base;
+    const std::string folder = line + name;
+    const std::string keeper =
+        base.Open("") == 0 ? life_FolderKeeper(base, change.Place().directory, folder, &model, line) : std::string();
+    if (!keeper.empty()) {
+      msg_ReportF(MSG_ERROR, "%s: illegal name for line of development: %s (its work version's folder %s is %s)",
+                  context, line.c_str(), folder.c_str(), keeper.c_str());
+      return -1;
+    }
+  }
 
   // A line already in update state says so, before its work version is
   // looked at as an ancestor.

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,63 @@ TEST(LifeProducts, ALineNamedLikeTheProductsStoreFolderIsRefused) {
   }
   for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
            {"show", "all"}, {"check", "all"}, {"update", "product", "p", "rr"}, {"show", "all"}}) {
+    const CommandRun run = store.Run(words);
+    EXPECT_EQ(run.exit_code, 0) << words[0] << " " << words[1] << "\n" << run.output;
+  }
+}
+
+// Every file under a folder with its bytes, by path.
+std::map<std::string, std::string> TreeBytes(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) files[entry.path().string()] = LifeStore::ReadFile(entry.path().string());
+  }
+  return files;
+}
+
+// Products and work versions at one place share its folders: "r" and the
+// product's name for its store, the line's name and the product's for a
+// work version, and a name that differs only in case finds the same folder.
+// A line or a product whose folder another already keeps would overwrite
+// that one's list; it is refused with the store left as it was, and every
+// command still reads the store.
+TEST(LifeProducts, AFolderAnotherProductOrWorkVersionKeepsIsRefused) {
+  LifeStore store;
+  for (const char* product : {"p", "xp", "b", "ab"}) {
+    ASSERT_EQ(store.RunHere(std::string("create product ") + product + " " + store.Root()), 0) << product;
+  }
+  ASSERT_EQ(store.RunHere("update product p w"), 0);
+  ASSERT_EQ(store.RunHere("update product b wa"), 0);
+  ASSERT_EQ(store.RunHere("update product p rz"), 0);
+  const std::string line = "illegal name for line of development: ";
+  const struct {
+    const char* command;
+    std::string message;
+  } cases[] = {
+      {"update product p rx", "update product: " + line + "rx (its work version's folder rxp is the store folder of product xp)"},
+      {"update product p RX", "update product: " + line + "RX (its work version's folder RXp is the store folder of product xp)"},
+      {"update product ab w", "update product: " + line + "w (its work version's folder wab is the folder of work version (b;wa))"},
+      {"update product ab W", "update product: " + line + "W (its work version's folder Wab is the folder of work version (b;wa))"},
+      {"update product p W", "update product: " + line + "W (its work version's folder Wp is the folder of work version (p;w))"},
+      {"create product zp", "create product: illegal product name: zp (its store folder rzp is the folder of work version (p;rz))"},
+      {"create product ZP", "create product: illegal product name: ZP (its store folder rZP is the folder of work version (p;rz))"},
+  };
+  const std::map<std::string, std::string> before = TreeBytes(store.Root());
+  for (const auto& refused : cases) {
+    std::string command = refused.command;
+    if (command.rfind("create", 0) == 0) command += " " + store.Root();
+    std::string output;
+    EXPECT_EQ(store.RunHere(command, &output), -1) << command;
+    EXPECT_TRUE(Has(output, refused.message)) << command << "\n" << output;
+    EXPECT_EQ(TreeBytes(store.Root()), before) << command;
+  }
+  // Neighbouring names that keep no one's folder are taken as before.
+  for (const char* command : {"update product ab wx", "update product xp w", "create document (xp;w)a.txt"}) {
+    std::string output;
+    EXPECT_EQ(store.RunHere(command, &output), 0) << command << "\n" << output;
+  }
+  for (const std::vector<std::string>& words :
+       std::vector<std::vector<std::string>>{{"show", "all"}, {"check", "all"}, {"show", "versions", "xp"}}) {
     const CommandRun run = store.Run(words);
     EXPECT_EQ(run.exit_code, 0) << words[0] << " " << words[1] << "\n" << run.output;
   }
