@@ -10,6 +10,21 @@
 
 #include "engine/store/tests/store_fixture.h"
 
+// Whether this is the sanitizer build: tests that trace the command
+// program at each of its calls, hundreds of runs, leave them to the plain
+// build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 struct CommandRun {
   int exit_code = -1;
   std::string output;  // standard output and standard error, as printed

@@ -13,18 +13,6 @@
 #include "base/sys/sys_time.h"
 #include "engine/tests/life_fixture.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kUnderAddressSanitizer = true;
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
