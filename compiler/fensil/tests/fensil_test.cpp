@@ -42,6 +42,24 @@ class Fensil : public ::testing::Test {
   }
   std::string P(const std::string& name) { return tree_.Path(name); }
 
+  // With `table` as the mount table at `level` (home/, proj/ or comp/),
+  // data/NAME.txt compiles the text of real/NAME.txt it is mapped to, never
+  // its stale copy, and nothing is said of the table. The table goes again.
+  void ExpectMapped(const std::string& name, const std::string& level, const std::string& table,
+                    const std::string& locale) {
+    tree_.Write("data/" + name + ".txt", "STALE\n");
+    tree_.Write("real/" + name + ".txt", "real " + name + "\n");
+    tree_.Write(level, table);
+    ToolRun run = RunTool(KV_FENSIL, {P("data/" + name + ".txt"), "-dir=ascii", "-output=" + P("out.pri")},
+                          {"PATH=/usr/bin:/bin", "HOME=" + P("home"), "ORVA_PROJ=" + P("proj/"),
+                           "ORVA_COMPANY=" + P("comp/"), locale},
+                          tree_.Root());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + P("out.pri") + "\n");
+    EXPECT_EQ(tree_.Read("out.pri"), "real " + name + "\r\n");
+    std::filesystem::remove(P(level));
+  }
+
   // A document with each thing the text forms treat apart.
   const Entries kDocument = {
       Text("Title line"),
@@ -603,17 +621,8 @@ TEST_F(Fensil, MountEntriesOutsideAsciiApplyToTheNamesTheyName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + " " + c.level + " " + c.locale);
-    tree_.Write("data/" + c.name + ".txt", "STALE\n");
-    tree_.Write("real/" + c.name + ".txt", "real " + c.name + "\n");
-    tree_.Write(c.level, P("data/" + c.name + ".txt") + " " + P("real/" + c.name + ".txt") + "\n");
-    ToolRun run = RunTool(KV_FENSIL, {P("data/" + c.name + ".txt"), "-dir=ascii", "-output=" + P("out.pri")},
-                          {"PATH=/usr/bin:/bin", "HOME=" + P("home"), "ORVA_PROJ=" + P("proj/"),
-                           "ORVA_COMPANY=" + P("comp/"), c.locale},
-                          tree_.Root());
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + P("out.pri") + "\n");
-    EXPECT_EQ(tree_.Read("out.pri"), "real " + c.name + "\r\n");
-    std::filesystem::remove(P(c.level));
+    ExpectMapped(c.name, c.level, P("data/" + c.name + ".txt") + " " + P("real/" + c.name + ".txt") + "\n",
+                 c.locale);
   }
 }
 
@@ -636,17 +645,8 @@ TEST_F(Fensil, AMountTableSavedWithAByteOrderMarkMapsItsFirstEntry) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + " " + c.level + " " + c.locale);
-    tree_.Write("data/" + c.name + ".txt", "STALE\n");
-    tree_.Write("real/" + c.name + ".txt", "real " + c.name + "\n");
-    tree_.Write(c.level, c.start + P("data/" + c.name + ".txt") + " " + P("real/" + c.name + ".txt") + "\r\n");
-    ToolRun run = RunTool(KV_FENSIL, {P("data/" + c.name + ".txt"), "-dir=ascii", "-output=" + P("out.pri")},
-                          {"PATH=/usr/bin:/bin", "HOME=" + P("home"), "ORVA_PROJ=" + P("proj/"),
-                           "ORVA_COMPANY=" + P("comp/"), c.locale},
-                          tree_.Root());
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + P("out.pri") + "\n");
-    EXPECT_EQ(tree_.Read("out.pri"), "real " + c.name + "\r\n");
-    std::filesystem::remove(P(c.level));
+    ExpectMapped(c.name, c.level,
+                 c.start + P("data/" + c.name + ".txt") + " " + P("real/" + c.name + ".txt") + "\r\n", c.locale);
   }
 }
 
