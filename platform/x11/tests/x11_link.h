@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -130,9 +131,13 @@ class XLink {
       }
       ::shutdown(client_, SHUT_WR);
     }
+    // A send, not a write: when the test has closed its display, the held
+    // bytes still due to it meet a closed socket, and a write's SIGPIPE
+    // would end the whole test program.
     static bool WriteAll(int fd, const char* p, size_t n) {
       while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
+        ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
+        if (w < 0 && errno == EINTR) continue;
         if (w <= 0) return false;
         p += w;
         n -= static_cast<size_t>(w);
