@@ -43,6 +43,10 @@ bool Writes(const EarlierWriter& writer, std::string_view text) {
 // The marks of the line grammar, with a digit and a letter.
 constexpr std::string_view kMarks = "+-$%`/;,#! 7a";
 
+// The marks of the line grammar and of paths, each put between other
+// characters.
+constexpr std::string_view kBetweenMarks = "+-$%`/;,#!: \\.~@=";
+
 // Characters outside Latin-1 as the writers keep them (ESC and the two
 // bytes of the code), among them those whose code bytes are marks, a
 // blank or a separator.
@@ -72,6 +76,20 @@ std::vector<std::string> Texts() {
     for (const char b : kMarks) {
       add(std::string{a, b});
       for (const char c : kMarks) add(std::string{a, b, c});
+    }
+  }
+  // Each mark between other characters, on either side every character
+  // and every escape in turn ("x+y", "a-b", "\xe9;y", "x,\x1b\x04\x2f"); runs of
+  // marks between characters are the runs above inside "/p...q": a
+  // reader that takes a mark alone or at a text's edge and turns it down
+  // inside a word is caught here, whichever characters it looks at.
+  std::vector<std::string> neighbours;
+  for (int c = 0x20; c <= 0xFF; ++c) neighbours.emplace_back(1, static_cast<char>(c));
+  for (const std::string& escape : Escapes()) neighbours.push_back(escape);
+  for (const char mark : kBetweenMarks) {
+    for (const std::string& other : neighbours) {
+      texts.push_back("x" + std::string(1, mark) + other);
+      texts.push_back(other + mark + "y");
     }
   }
   // Real places of the kind that met the run-in rule.
