@@ -92,4 +92,19 @@ TEST_F(TableLines, EveryEntryAppliesWhateverMarksLineEndsAndEncoding) {
   EXPECT_EQ(tables, 3 * 4 * 81);
 }
 
+// A program without the web client applies no level on a server: the first
+// time it loads the tables it names the level it leaves out, once.
+TEST_F(TableLines, ALevelOnAServerIsNamedByAProgramThatReadsNone) {
+  Set("ORVA_PROJ", "http://127.0.0.1:9/proj/");
+  Write("home/mount.cfg", "/data/a /real/a\n");
+  namestest::Reports reports;
+  std::string mapped = "/data/a/x.txt";
+  EXPECT_EQ(convert_Global().Convert(mapped), "/real/a/x.txt");
+  mapped = "/data/a/y.txt";
+  EXPECT_EQ(convert_Global().Convert(mapped), "/real/a/y.txt");
+  EXPECT_EQ(reports.texts, std::vector<std::string>{"4 Read mount file: http://127.0.0.1:9/proj/pcmount.cfg: this "
+                                                    "program reads no mount table on a server: the PROJECT level is "
+                                                    "not applied"});
+}
+
 }  // namespace

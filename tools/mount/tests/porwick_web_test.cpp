@@ -174,6 +174,12 @@ TEST(PorwickWeb, ALevelOnEachServerIsReadAsALocalOneIsUtf16AndControlBytesToo) {
     std::filesystem::create_directories(dav.Served("/dav/proj"));
     std::filesystem::create_directories(dav.Served("/dav/comp"));
     doctest::WriteBytes(dav.Served("/dav/proj/pcmount.cfg").string(), utf16);
+    const std::string binary = "c: /srv/c\n\x01x: /y\n";
+    doctest::WriteBytes(dav.Served("/dav/comp/pcmount.cfg").string(), binary);
+    // A file of its own: a server may answer a file written again from
+    // what it knew of the old one.
+    std::filesystem::create_directories(dav.Served("/dav/gs"));
+    doctest::WriteBytes(dav.Served("/dav/gs/pcmount.cfg").string(), "c: /srv/c\r\na\x1D" "b: /x\r\n");
     webtest::HandToNobody(dav.Served("/dav"));
     const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree.Path("home"),
                                           "ORVA_CACHE=" + tree.Dir("cache"), "ORVA_PROJ=" + dav.Url("/dav/proj/"),
@@ -203,8 +209,6 @@ TEST(PorwickWeb, ALevelOnEachServerIsReadAsALocalOneIsUtf16AndControlBytesToo) {
     }
 
     const std::string company = "ORVA_COMPANY:pcmount.cfg";
-    const std::string binary = "c: /srv/c\n\x01x: /y\n";
-    doctest::WriteBytes(dav.Served("/dav/comp/pcmount.cfg").string(), binary);
     for (const std::vector<std::string>& args : {std::vector<std::string>{"-level=comp"},
                                                  std::vector<std::string>{"-level=comp", "-add", "d:", "/srv/d"}}) {
       ToolRun run = RunTool(KV_PORWICK, args, env, tree.Root());
@@ -213,10 +217,11 @@ TEST(PorwickWeb, ALevelOnEachServerIsReadAsALocalOneIsUtf16AndControlBytesToo) {
                              ": not a text file (control byte \\x01 in line 2)\n");
       EXPECT_EQ(doctest::ReadBytes(dav.Served("/dav/comp/pcmount.cfg").string()), binary);
     }
-    doctest::WriteBytes(dav.Served("/dav/comp/pcmount.cfg").string(), "c: /srv/c\r\na\x1D" "b: /x\r\n");
-    ToolRun separated = RunTool(KV_PORWICK, {"-level=comp"}, env, tree.Root());
+    std::vector<std::string> gs = env;
+    gs.back() = "ORVA_COMPANY=" + dav.Url("/dav/gs/");
+    ToolRun separated = RunTool(KV_PORWICK, {"-level=comp"}, gs, tree.Root());
     EXPECT_EQ(separated.exit_code, 0);
-    EXPECT_EQ(separated.err, "Porwick R6F4 - mount tool\nRead mount file: " + dav.Url("/dav/comp/pcmount.cfg") +
+    EXPECT_EQ(separated.err, "Porwick R6F4 - mount tool\nRead mount file: " + dav.Url("/dav/gs/pcmount.cfg") +
                                  ": line 2 holds control byte \\x1D\n" + kListed + "COMPANY (" + company +
                                  "):\n\t\t\tc:\t\t/srv/c\n\t\t\ta\\x1Db:\t\t/x\n");
   }
