@@ -52,11 +52,22 @@ class FileEntrySource : public EntryHandler {
       entry.text.swap(bytes_);
     }
     // The document reader ends a line at LF only; the rest of the cut is
-    // the table's (names_CutTableLine).
-    read_.swap(entry.text);
-    rest_ = read_;
-    cut_ = true;
-    return NextCutLine(entry);
+    // the table's (names_CutTableLine). The line is cut in place: most
+    // lines are whole, and a copy of each would cost its allocation.
+    std::string_view rest(entry.text);
+    std::string_view line;
+    std::string_view end;
+    names_CutTableLine(rest, line, end);
+    if (!rest.empty()) {
+      read_.assign(rest);
+      rest_ = read_;
+      cut_ = true;
+    }
+    names_DropLineMarks(line);
+    const std::size_t from = static_cast<std::size_t>(line.data() - entry.text.data());
+    entry.text.erase(from + line.size());
+    entry.text.erase(0, from);
+    return FinishLine(entry);
   }
 
  private:
@@ -67,10 +78,14 @@ class FileEntrySource : public EntryHandler {
     std::string_view end;
     names_CutTableLine(rest_, line, end);
     cut_ = !rest_.empty();
-    ++line_;
     names_DropLineMarks(line);
     entry.Reset();
     entry.text.assign(line);
+    return FinishLine(entry);
+  }
+
+  int FinishLine(DocEntry& entry) {
+    ++line_;
     const int latin1 = names_SettingsText(entry.text, node_.encoding());
     // Read as Latin-1, the line names what it did when the tables kept
     // their bytes; said once, so that a table in another encoding than

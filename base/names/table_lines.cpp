@@ -1,5 +1,7 @@
 #include "base/names/table_lines.h"
 
+#include <algorithm>
+
 namespace {
 
 template <class Char>
@@ -14,8 +16,11 @@ constexpr std::basic_string_view<char16_t> kMark<char16_t> = u"\uFEFF";
 template <class Char>
 void names_CutTableLine(std::basic_string_view<Char>& rest, std::basic_string_view<Char>& line,
                         std::basic_string_view<Char>& end) {
-  std::size_t stop = 0;
-  while (stop < rest.size() && rest[stop] != Char('\n') && rest[stop] != Char('\r')) ++stop;
+  // The CR is looked for only before the LF, so that each byte is looked
+  // at twice at most, whatever the number of lines; a table's line is
+  // usually without one, which the search passes at the speed of memchr.
+  std::size_t stop = std::min(rest.find(Char('\n')), rest.size());
+  stop = std::min(rest.substr(0, stop).find(Char('\r')), stop);
   std::size_t after = stop;
   if (stop < rest.size()) {
     after = stop + 1;
