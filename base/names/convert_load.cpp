@@ -8,6 +8,7 @@
 #include "base/sys/proc/sys_interrupt.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/files/temp_names.h"
+#include "base/text/message.h"
 
 namespace {
 
@@ -46,7 +47,18 @@ int ConvertTable::LoadLevel(int level) {
   if (name.empty()) return -1;
   // Only the logical name is resolved: the file that fills the table cannot
   // itself pass through the table.
-  std::unique_ptr<EntryHandler> source = names_OpenEntries(path_ExpandLogical(name), NamesFile::MountTable);
+  const std::string path = path_ExpandLogical(name);
+  // A program without the web client never reads a level on a server: the
+  // names it maps would silently differ from those fensil maps, so the
+  // person running it is told which level it left out.
+  if (!names_ReadsUrls() && names_IsUrl(path)) {
+    static constexpr const char* kLevels[] = {"", "PERSONAL", "PROJECT", "COMPANY"};
+    msg_ReportF(MSG_WARNING,
+                "Read mount file: %s: this program reads no mount table on a server: the %s level is not applied",
+                path.c_str(), kLevels[level]);
+    return -1;
+  }
+  std::unique_ptr<EntryHandler> source = names_OpenEntries(path, NamesFile::MountTable);
   if (!source) return -1;
   DocEntry entry;
   int rc = 0;

@@ -10,6 +10,7 @@
 #include "base/names/entry_readers.h"
 #include "base/names/line_entry_io.h"
 #include "base/names/line_format.h"
+#include "base/names/table_lines.h"
 #include "base/names/text_file_nodes.h"
 #include "base/names/uncdoc_nodes.h"
 #include "base/sys/files/file_io.h"
@@ -34,38 +35,90 @@ class FileEntrySource : public EntryHandler {
         node_(nullptr, Reader(path, kind)), reader_(&node_, 0) {}
   int Open() { return node_.Open(); }
   int NextEntry(DocEntry& entry) override {
+    if (!names_) return source_.NextEntry(entry);
+    // A UTF-16 table's marks and line ends are units: its lines are cut
+    // before they become 8-bit text, in which a mark is no character of
+    // its own any more.
+    if (Wide()) return NextWideLine(entry);
+    if (cut_) return NextCutLine(entry);
     const int rc = source_.NextEntry(entry);
     // A table's names as the same names typed; a document in a line
     // format keeps what its format says.
-    if (rc == 0 && names_ && reader_.format() == LFMT_FLAT) {
-      ++line_;
-      // The line's own bytes: the flat reader gave ESC, GS and US as
-      // escapes of the document form, which a name never holds.
-      if (entry.text.find('\x1B') != std::string::npos) {
-        lfmt_UnescapeFlat(bytes_, entry.text);
-        entry.text.swap(bytes_);
-      }
-      // Editors that save "UTF-8 with BOM" put EF BB BF before the first
-      // line: it marks the encoding and is no character of the first name,
-      // which would otherwise never match. A 16-bit file's mark is gone
-      // already, and its text is no longer its bytes.
-      if (line_ == 1 && node_.encoding() != ENC_UTF16 && node_.encoding() != ENC_UTF16_SWAPPED &&
-          entry.text.starts_with(kNamesUtf8Mark))
-        entry.text.erase(0, kNamesUtf8Mark.size());
-      const int latin1 = names_SettingsText(entry.text, node_.encoding());
-      // Read as Latin-1, the line names what it did when the tables kept
-      // their bytes; said once, so that a table in another encoding than
-      // the locale's never passes in silence.
-      if (latin1 != 0 && !told_) {
-        told_ = true;
-        msg_ReportF(MSG_WARNING, "Read mount file: %s: line %d is not UTF-8: its lines that are not are read as Latin-1",
-                    shown_.c_str(), line_);
-      }
+    if (rc != 0 || reader_.format() != LFMT_FLAT) return rc;
+    // The line's own bytes: the flat reader gave ESC, GS and US as
+    // escapes of the document form, which a name never holds.
+    if (entry.text.find('\x1B') != std::string::npos) {
+      lfmt_UnescapeFlat(bytes_, entry.text);
+      entry.text.swap(bytes_);
     }
-    return rc;
+    // The document reader ends a line at LF only; the rest of the cut is
+    // the table's (names_CutTableLine). The line is cut in place: most
+    // lines are whole, and a copy of each would cost its allocation.
+    std::string_view rest(entry.text);
+    std::string_view line;
+    std::string_view end;
+    names_CutTableLine(rest, line, end);
+    if (!rest.empty()) {
+      read_.assign(rest);
+      rest_ = read_;
+      cut_ = true;
+    }
+    names_DropLineMarks(line);
+    const std::size_t from = static_cast<std::size_t>(line.data() - entry.text.data());
+    entry.text.erase(from + line.size());
+    entry.text.erase(0, from);
+    return FinishLine(entry);
   }
 
  private:
+  bool Wide() const { return node_.encoding() == ENC_UTF16 || node_.encoding() == ENC_UTF16_SWAPPED; }
+
+  int NextCutLine(DocEntry& entry) {
+    std::string_view line;
+    std::string_view end;
+    names_CutTableLine(rest_, line, end);
+    cut_ = !rest_.empty();
+    names_DropLineMarks(line);
+    entry.Reset();
+    entry.text.assign(line);
+    return FinishLine(entry);
+  }
+
+  int FinishLine(DocEntry& entry) {
+    ++line_;
+    const int latin1 = names_SettingsText(entry.text, node_.encoding());
+    // Read as Latin-1, the line names what it did when the tables kept
+    // their bytes; said once, so that a table in another encoding than
+    // the locale's never passes in silence.
+    if (latin1 != 0 && !told_) {
+      told_ = true;
+      msg_ReportF(MSG_WARNING, "Read mount file: %s: line %d is not UTF-8: its lines that are not are read as Latin-1",
+                  shown_.c_str(), line_);
+    }
+    return 0;
+  }
+
+  // A UTF-16 line is text the reader has converted: it goes into the
+  // system's form as it is.
+  int NextWideLine(DocEntry& entry) {
+    if (!cut_) {
+      if (const int rc = node_.ReadEntry(wide_); rc != 0) return rc;
+      wide_rest_ = wide_.View();
+      cut_ = true;
+    }
+    std::u16string_view line;
+    std::u16string_view end;
+    names_CutTableLine(wide_rest_, line, end);
+    cut_ = !wide_rest_.empty();
+    ++line_;
+    names_DropLineMarks(line);
+    entry.Reset();
+    WString text;
+    text.SetWide(line);
+    lfmt_LineBytes(text, entry.text);
+    return 0;
+  }
+
   // Keeps a fetched copy alive while it is read; declared first so that it
   // goes last.
   std::shared_ptr<void> keeper_;
@@ -74,6 +127,12 @@ class FileEntrySource : public EntryHandler {
   int line_ = 0;
   bool told_ = false;
   std::string bytes_;  // serves each line's unescape again
+  // The line the document reader gave and what of it is still to be cut.
+  bool cut_ = false;
+  std::string read_;
+  std::string_view rest_;
+  WString wide_;
+  std::u16string_view wide_rest_;
   UncDocReader node_;
   LineEntryReader reader_;
   LineEntrySource source_{reader_};
@@ -98,6 +157,11 @@ RemoteReader& Remote() {
   return reader;
 }
 
+TableCheck& Check() {
+  static TableCheck check;
+  return check;
+}
+
 // The files that failed in this run: each is reported (and its password
 // asked for) once, however many loads name it.
 std::set<std::string>& ReadFailures() {
@@ -108,6 +172,10 @@ std::set<std::string>& ReadFailures() {
 }  // namespace
 
 RemoteReader names_SetRemoteReader(RemoteReader reader) { return std::exchange(Remote(), std::move(reader)); }
+
+TableCheck names_SetTableCheck(TableCheck check) { return std::exchange(Check(), std::move(check)); }
+
+bool names_ReadsUrls() { return static_cast<bool>(Remote()); }
 
 int names_ReadFailures() { return static_cast<int>(ReadFailures().size()); }
 
@@ -214,6 +282,10 @@ std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path, NamesFile
     }
     // A copy the cache kept from an earlier fetch was not held to the bound.
     if (settings && names_CheckSettingsBounds(path, local) != 0) {
+      ReadFailures().insert(std::string(path));
+      return nullptr;
+    }
+    if (kind == NamesFile::MountTable && Check() && Check()(path, local) != 0) {
       ReadFailures().insert(std::string(path));
       return nullptr;
     }

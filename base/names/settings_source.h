@@ -77,6 +77,16 @@ using RemoteReader = std::function<std::shared_ptr<void>(std::string_view url, s
                                                          std::string& local_path, std::string& failure)>;
 // Installs the reader (an empty one removes it); answers the previous one.
 RemoteReader names_SetRemoteReader(RemoteReader reader);
+// Looks at the fetched copy `local` of a mount table named by URL (`shown`)
+// before its entries are read: non-zero refuses the table, which then
+// counts as not read (names_ReadFailures); the check reports why. A
+// program that holds the tables on a server to a rule of its own installs
+// one (an empty one removes it); answers the previous one.
+using TableCheck = std::function<int(std::string_view shown, std::string_view local)>;
+TableCheck names_SetTableCheck(TableCheck check);
+// Whether this program reads files named by URL: only one with a reader
+// installed does; to any other such a file is not there.
+bool names_ReadsUrls();
 // How many settings, level or mount files could not be read in this run
 // for a reason other than their absence: a server that failed, a file past
 // its bounds. A program that read its settings or mount tables must not go

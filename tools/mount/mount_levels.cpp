@@ -11,6 +11,7 @@
 #include "base/doc/web_source.h"
 #include "base/names/path_names.h"
 #include "base/names/settings_source.h"
+#include "base/names/table_lines.h"
 #include "base/sys/encodings.h"
 #include "base/sys/files/file_io.h"
 #include "base/sys/files/file_replace.h"
@@ -112,35 +113,36 @@ int MountFile::Load() {
     if (names_CheckSettingsBounds(path_, path_) != 0 || ReadBytes(path_, bytes) != 0) return -1;
   }
 
+  // A UTF-16 level is listed as every program reads it, but its lines
+  // are units, not the bytes this edit writes back: an appended line
+  // would be bytes no reader takes for an entry.
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    msg_ReportF(MSG_ERROR, "Change mount file: %s: the file is UTF-16 text, which porwick lists but does not change",
+                path_.c_str());
+    return -1;
+  }
+
   // The existing lines are parsed again: the listing's load has reported
   // them once already.
   SilenceScope quiet;
-  std::size_t start = 0;
+  std::string_view rest(bytes);
   // A byte-order mark belongs to the file, not to its first line: the
   // first entry is parsed, and may be deleted, without it, and the file
   // keeps it whatever line comes first.
-  if (std::string_view(bytes).starts_with(kNamesUtf8Mark)) {
+  if (rest.starts_with(kNamesUtf8Mark)) {
     mark_ = kNamesUtf8Mark;
-    start = kNamesUtf8Mark.size();
+    rest.remove_prefix(kNamesUtf8Mark.size());
   }
-  while (start < bytes.size()) {
-    std::size_t newline = bytes.find('\n', start);
-    MountLine line;
-    if (newline == std::string::npos) {
-      line.text = bytes.substr(start);
-      start = bytes.size();
-    } else {
-      line.text = bytes.substr(start, newline - start);
-      line.end = "\n";
-      start = newline + 1;
-    }
-    if (!line.end.empty() && !line.text.empty() && line.text.back() == '\r') {
-      line.text.pop_back();
-      line.end = "\r\n";
-    }
-    // The table holds the line's names as every program reads them; the
-    // line itself is written back as it was.
-    line.entry = table_.ParseLine(NamesForm(line.text), level_, static_cast<int>(lines_.size()) + 1) == 0;
+  // Cut as every program cuts the table, so that the entry deleted is the
+  // one they apply; each line is written back as it was.
+  while (!rest.empty()) {
+    std::string_view text;
+    std::string_view end;
+    names_CutTableLine(rest, text, end);
+    MountLine line{std::string(text), std::string(end)};
+    names_DropLineMarks(text);
+    // The table holds the line's names as every program reads them.
+    line.entry = table_.ParseLine(NamesForm(text), level_, static_cast<int>(lines_.size()) + 1) == 0;
     lines_.push_back(std::move(line));
   }
   return 0;
@@ -156,12 +158,19 @@ void MountFile::RemoveEntryLine(int index) {
 }
 
 void MountFile::Append(std::string_view text) {
-  // A new line ends like the file's lines do.
+  // A new line ends like the file's lines do: a table of CR line ends
+  // gets no LF, which its editor would not show as a line end.
   std::string end = "\n";
   if (!lines_.empty()) {
     MountLine& last = lines_.back();
-    if (last.end.empty()) last.end = "\n";
-    if (last.end == "\r\n") end = last.end;
+    if (last.end == "\r\n" || last.end == "\r") end = last.end;
+    if (last.end.empty()) {
+      for (auto line = lines_.rbegin(); line != lines_.rend(); ++line) {
+        if (line->end == "\r") end = line->end;
+        if (!line->end.empty()) break;
+      }
+      last.end = end;
+    }
   }
   lines_.push_back({std::string(text), end, true});
 }

@@ -60,7 +60,7 @@ int mount_delete_entry(ConvertTable& table, std::string_view from, std::string_v
 
 struct MountLine {
   std::string text;  // without its line end
-  std::string end;   // "\n", "\r\n" or "" for a last line without one
+  std::string end;   // "\n", "\r\n", "\r" or "" for a last line without one
   bool entry = false;  // the line made a pair of the level
 };
 

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/doc/web_source.h"
 #include "base/names/convert_table.h"
 #include "base/names/path_names.h"
 #include "base/names/settings_source.h"
+#include "base/names/table_lines.h"
 #include "base/sys/files/file_io.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_path.h"
@@ -29,6 +31,69 @@ namespace {
 // tables hold names in the system's form; the console shows them in the
 // locale's encoding, as the level files spell them.
 void ListLine(const std::string& text) { msg_PrintStderr(sys_ToNativeText(text), MSG_INFO); }
+
+// Refuses a level file holding a byte no text file holds, naming it and
+// its line, and names the first line holding a GS or US byte: the table is
+// read as every program reads it, so that such an entry can be deleted.
+// The lines are cut and numbered as every reader cuts them; a UTF-16 file
+// is looked at unit by unit (its ASCII letters hold zero bytes). `shown`
+// names the file, a level on a server by its URL.
+int CheckLevelText(std::string_view shown, SysFile& file) {
+  std::string bytes;
+  std::vector<char> block(64 << 10);
+  for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), file.get())) > 0;) {
+    // A signal ends the look as it ends the run.
+    if (sys_StopRequested()) return -1;
+    bytes.append(block.data(), got);
+  }
+  if (std::ferror(file.get())) {
+    msg_ReportF(MSG_ERROR, "Read mount file: %s: %s", std::string(shown).c_str(), sys_StrError(errno).c_str());
+    return -1;
+  }
+  int line = 0;
+  // The first line holding a GS or US byte, and that byte.
+  int separator_line = 0;
+  unsigned separator = 0;
+  auto look = [&](auto rest) {
+    decltype(rest) text;
+    decltype(rest) end;
+    while (!rest.empty()) {
+      names_CutTableLine(rest, text, end);
+      ++line;
+      for (const auto unit : text) {
+        const auto code = static_cast<unsigned>(unit);
+        if (code > 0x7F || !mount_is_control_byte(static_cast<unsigned char>(code))) continue;
+        if (!mount_is_flat_separator(static_cast<unsigned char>(code))) {
+          msg_ReportF(MSG_ERROR, "Read mount file: %s: not a text file (control byte \\x%02X in line %d)",
+                      std::string(shown).c_str(), code, line);
+          return -1;
+        }
+        if (separator_line == 0) {
+          separator_line = line;
+          separator = code;
+        }
+      }
+    }
+    return 0;
+  };
+  const bool little = bytes.starts_with("\xFF\xFE");
+  if (little || bytes.starts_with("\xFE\xFF")) {
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      const auto first = static_cast<unsigned char>(bytes[i]);
+      const auto second = static_cast<unsigned char>(bytes[i + 1]);
+      units += static_cast<char16_t>(little ? first | (second << 8) : (first << 8) | second);
+    }
+    if (look(std::u16string_view(units)) != 0) return -1;
+  } else if (look(std::string_view(bytes)) != 0) {
+    return -1;
+  }
+  if (separator_line != 0)
+    msg_ReportF(MSG_WARNING, "Read mount file: %s: line %d holds control byte \\x%02X", std::string(shown).c_str(),
+                separator_line, separator);
+  return 0;
+}
 
 // A level file that is there but cannot be read (a directory, no read
 // permission) or is no text reads as no lines or as refused ones: listed
@@ -65,37 +130,7 @@ int CheckLevelFile(int level) {
   // Past the bounds of a file written by hand: said before the file is
   // looked through.
   if (names_CheckSettingsBounds(path, path) != 0) return -1;
-  int line = 1;
-  // The first line holding a GS or US byte, and that byte.
-  int separator_line = 0;
-  int separator = 0;
-  for (int c; (c = std::fgetc(file.get())) != EOF;) {
-    // A signal ends the look as it ends the run.
-    if (c == '\n' && sys_StopRequested()) return -1;
-    const auto byte = static_cast<unsigned char>(c);
-    if (mount_is_control_byte(byte)) {
-      if (!mount_is_flat_separator(byte)) {
-        msg_ReportF(MSG_ERROR, "Read mount file: %s: not a text file (control byte \\x%02X in line %d)", path.c_str(),
-                    c, line);
-        return -1;
-      }
-      if (separator_line == 0) {
-        separator_line = line;
-        separator = c;
-      }
-    }
-    if (c == '\n') ++line;
-  }
-  if (std::ferror(file.get())) {
-    msg_ReportF(MSG_ERROR, "Read mount file: %s: %s", path.c_str(), sys_StrError(errno).c_str());
-    return -1;
-  }
-  // The table is read as every program reads it, so that the entry can be
-  // deleted; the line is named so that it is.
-  if (separator_line != 0)
-    msg_ReportF(MSG_WARNING, "Read mount file: %s: line %d holds control byte \\x%02X", path.c_str(), separator_line,
-                separator);
-  return 0;
+  return CheckLevelText(path, file);
 }
 
 void ListLevel(const ConvertTable& table, int level) {
@@ -158,10 +193,26 @@ int porwick_main(int argc, const char* const* argv) {
     return -1;
   }
   msg_Report("Porwick R6F4 - mount tool", MSG_INFO);
+  const int selected = options.Slot(PORWICK_OPT_LEVEL).value;
   for (int checked = 1; checked <= 3; ++checked) {
-    const int selected = options.Slot(PORWICK_OPT_LEVEL).value;
     if ((selected == 0 || selected == checked) && CheckLevelFile(checked) != 0) return -1;
   }
+  // A level on a server is held to the rule a local one is: its copy is
+  // looked at as it is fetched for the tables, before they read it.
+  names_SetTableCheck([selected](std::string_view shown, std::string_view local) {
+    for (int level = 1; level <= 3; ++level) {
+      if ((selected != 0 && selected != level) || path_ExpandLogical(ConvertTable::FileName(level)) != shown) continue;
+      SysFile file;
+      std::string message;
+      int not_found = 0;
+      if (rafcc_OpenReadRegular(file, local, message, not_found) != 0) {
+        msg_Report(message, MSG_ERROR);
+        return -1;
+      }
+      return CheckLevelText(shown, file);
+    }
+    return 0;
+  });
 
   // The process-wide tables first: opening a level file named by URL loads
   // them, and a level that fails is then read, reported and asked a

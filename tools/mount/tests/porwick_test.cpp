@@ -367,6 +367,91 @@ TEST_F(Porwick, AByteOrderMarkStaysWithTheLevelFileAndOutOfItsFirstEntry) {
   }
 }
 
+// A table every program reads alike, however it was saved: a mark at the
+// start of a later line or two at the start of the file, CR line ends, UTF-16
+// in either byte order. porwick lists each entry and fensil maps each name,
+// with nothing said; porwick deletes an entry of an 8-bit table and keeps
+// every other byte, and refuses to change a UTF-16 one, naming it, its
+// bytes as they were.
+TEST_F(Porwick, EveryProgramTakesEachEntryOfATableSavedAnyWay) {
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    const char* what;
+    std::vector<std::string> before;  // what comes before each line
+    std::vector<std::string> ends;
+    int utf16;  // 0, or 1 for FF FE, 2 for FE FF
+  };
+  const Case cases[] = {
+      {"a mark at the start of line 2", {"", mark, ""}, {"\n", "\n", "\n"}, 0},
+      {"a doubled mark", {mark + mark, "", ""}, {"\r\n", "\r\n", ""}, 0},
+      {"CR line ends", {"", "", ""}, {"\r", "\r", "\r"}, 0},
+      {"marks and CR line ends", {mark, mark, ""}, {"\r", "\r", ""}, 0},
+      {"UTF-16", {"", "", ""}, {"\r\n", "\r\n", "\r\n"}, 1},
+      {"UTF-16 swapped, CR line ends, a mark at line 2", {"", mark, ""}, {"\r", "\r", "\r"}, 2},
+  };
+  const char* const names[] = {"a", "b", "c"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines;
+    std::string listed;
+    for (int i = 0; i < 3; ++i) {
+      const std::string from = tree_.Path(std::string("data/") + names[i]);
+      const std::string to = tree_.Path(std::string("real/") + names[i]);
+      lines.push_back(c.before[i] + from + " " + to + c.ends[i]);
+      listed += "\t\t\t" + from + "\t" + to + "\n";
+      tree_.Write(std::string("data/") + names[i] + "/x.txt", "STALE\n");
+      tree_.Write(std::string("real/") + names[i] + "/x.txt", std::string("real ") + names[i] + "\n");
+    }
+    std::string table = lines[0] + lines[1] + lines[2];
+    if (c.utf16 != 0) {
+      // The text is ASCII but for the marks: each byte a unit, each mark U+FEFF.
+      std::string units = c.utf16 == 1 ? "\xFF\xFE" : "\xFE\xFF";
+      for (std::size_t i = 0; i < table.size(); ++i) {
+        const bool is_mark = table.compare(i, mark.size(), mark) == 0;
+        const std::string unit = is_mark ? std::string("\xFE\xFF") : std::string(1, '\0') + table[i];
+        units += c.utf16 == 1 ? std::string{unit[1], unit[0]} : unit;
+        if (is_mark) i += mark.size() - 1;
+      }
+      table = units;
+    }
+    const std::string level = tree_.Write("proj/pcmount.cfg", table);
+    const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Path("home"),
+                                          "ORVA_PROJ=" + tree_.Path("proj/"), "LC_ALL=C.UTF-8"};
+    const std::string heading = "PROJECT (ORVA_PROJ:pcmount.cfg):\n";
+    ToolRun list = RunTool(KV_PORWICK, {"-level=proj"}, env, tree_.Root());
+    EXPECT_EQ(list.exit_code, 0);
+    EXPECT_EQ(list.err, kBanner + kHeader + heading + listed);
+    for (const char* name : names) {
+      const std::string output = tree_.Path(std::string(name) + ".pri");
+      ToolRun run = RunTool(KV_FENSIL, {tree_.Path(std::string("data/") + name + "/x.txt"), "-dir=ascii",
+                                        "-output=" + output}, env, tree_.Root());
+      EXPECT_EQ(run.exit_code, 0) << run.err;
+      EXPECT_EQ(run.err, "Fensil R7A - document compiler\n" + output + "\n");
+      EXPECT_EQ(tree_.Read(std::string(name) + ".pri"), std::string("real ") + name + "\r\n");
+    }
+    if (c.utf16 == 0) {
+      ToolRun removed = RunTool(KV_PORWICK, {"-level=proj", "-delete", tree_.Path("data/b")}, env, tree_.Root());
+      EXPECT_EQ(removed.exit_code, 0) << removed.err;
+      EXPECT_EQ(tree_.Read("proj/pcmount.cfg"), lines[0] + lines[2]);
+      continue;
+    }
+    const std::string refused = "Change mount file: " + level +
+                                ": the file is UTF-16 text, which porwick lists but does not change\n";
+    for (const std::vector<std::string>& change : {std::vector<std::string>{"-add", "q:", "/q"},
+                                                   std::vector<std::string>{"-delete", tree_.Path("data/b")}}) {
+      std::vector<std::string> args = {"-level=proj"};
+      args.insert(args.end(), change.begin(), change.end());
+      ToolRun run = RunTool(KV_PORWICK, args, env, tree_.Root());
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_EQ(run.err, kBanner + refused);
+      EXPECT_EQ(tree_.Read("proj/pcmount.cfg"), table);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree_.Path("proj")),
+                              std::filesystem::directory_iterator()),
+                1);
+    }
+  }
+}
+
 TEST_F(Porwick, AnAddPastTheBoundsOfALevelIsRefusedBeforeWriting) {
   // A level of exactly 16 MiB with lines of at most 64 KiB is still read by
   // every program: the add that makes it so is taken, the next is refused

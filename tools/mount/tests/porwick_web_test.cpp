@@ -154,6 +154,79 @@ TEST(PorwickWeb, AByteOrderMarkedLevelOnEachServerAppliesItsFirstEntry) {
   }
 }
 
+// A level on each server is read as a local one is: a UTF-16 level is
+// listed by porwick and maps the names fensil compiles, and a change of it
+// is refused, naming UTF-16, the stored file byte for byte as it was; a
+// level holding a control byte no text holds is refused, naming the URL and
+// the line, and one holding a GS byte is listed with its line named.
+TEST(PorwickWeb, ALevelOnEachServerIsReadAsALocalOneIsUtf16AndControlBytesToo) {
+  for (const webtest::DavKind kind : {webtest::DavKind::kApache, webtest::DavKind::kNginx, webtest::DavKind::kLighttpd}) {
+    SCOPED_TRACE(webtest::DavKindName(kind));
+    webtest::DavServer dav(kind);
+    ASSERT_TRUE(dav.ok()) << dav.ErrorLog();
+    TempTree tree;
+    tree.Dir("home");
+    tree.Write("data/p.txt", "STALE\n");
+    tree.Write("real/p.txt", "real p\n");
+    const std::string entry = tree.Path("data/p.txt") + " " + tree.Path("real/p.txt") + "\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : entry) utf16 += std::string{c, '\0'};
+    std::filesystem::create_directories(dav.Served("/dav/proj"));
+    std::filesystem::create_directories(dav.Served("/dav/comp"));
+    doctest::WriteBytes(dav.Served("/dav/proj/pcmount.cfg").string(), utf16);
+    const std::string binary = "c: /srv/c\n\x01x: /y\n";
+    doctest::WriteBytes(dav.Served("/dav/comp/pcmount.cfg").string(), binary);
+    // A file of its own: a server may answer a file written again from
+    // what it knew of the old one.
+    std::filesystem::create_directories(dav.Served("/dav/gs"));
+    doctest::WriteBytes(dav.Served("/dav/gs/pcmount.cfg").string(), "c: /srv/c\r\na\x1D" "b: /x\r\n");
+    webtest::HandToNobody(dav.Served("/dav"));
+    const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree.Path("home"),
+                                          "ORVA_CACHE=" + tree.Dir("cache"), "ORVA_PROJ=" + dav.Url("/dav/proj/"),
+                                          "ORVA_COMPANY=" + dav.Url("/dav/comp/")};
+    ToolRun list = RunTool(KV_PORWICK, {"-level=proj"}, env, tree.Root());
+    EXPECT_EQ(list.exit_code, 0) << list.err;
+    EXPECT_TRUE(list.err.ends_with(kListed + "PROJECT (ORVA_PROJ:pcmount.cfg):\n\t\t\t" + tree.Path("data/p.txt") +
+                                   "\t" + tree.Path("real/p.txt") + "\n"))
+        << list.err;
+    const std::string output = tree.Path("p.pri");
+    ToolRun compiled = RunTool(KV_FENSIL, {tree.Path("data/p.txt"), "-dir=ascii", "-output=" + output}, env,
+                               tree.Root());
+    EXPECT_EQ(compiled.exit_code, 0) << compiled.err;
+    EXPECT_EQ(compiled.err, "Fensil R7A - document compiler\n" + output + "\n");
+    EXPECT_EQ(tree.Read("p.pri"), "real p\r\n");
+    for (const std::vector<std::string>& change : {std::vector<std::string>{"-add", "q:", "/srv/q"},
+                                                   std::vector<std::string>{"-delete", tree.Path("data/p.txt")}}) {
+      std::vector<std::string> args = {"-level=proj"};
+      args.insert(args.end(), change.begin(), change.end());
+      ToolRun refused = RunTool(KV_PORWICK, args, env, tree.Root());
+      EXPECT_EQ(refused.exit_code, 1);
+      EXPECT_NE(refused.err.find("Change mount file: " + dav.Url("/dav/proj/pcmount.cfg") +
+                                 ": the file is UTF-16 text, which porwick lists but does not change\n"),
+                std::string::npos)
+          << refused.err;
+      EXPECT_EQ(doctest::ReadBytes(dav.Served("/dav/proj/pcmount.cfg").string()), utf16);
+    }
+
+    const std::string company = "ORVA_COMPANY:pcmount.cfg";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-level=comp"},
+                                                 std::vector<std::string>{"-level=comp", "-add", "d:", "/srv/d"}}) {
+      ToolRun run = RunTool(KV_PORWICK, args, env, tree.Root());
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_EQ(run.err, "Porwick R6F4 - mount tool\nRead mount file: " + dav.Url("/dav/comp/pcmount.cfg") +
+                             ": not a text file (control byte \\x01 in line 2)\n");
+      EXPECT_EQ(doctest::ReadBytes(dav.Served("/dav/comp/pcmount.cfg").string()), binary);
+    }
+    std::vector<std::string> gs = env;
+    gs.back() = "ORVA_COMPANY=" + dav.Url("/dav/gs/");
+    ToolRun separated = RunTool(KV_PORWICK, {"-level=comp"}, gs, tree.Root());
+    EXPECT_EQ(separated.exit_code, 0);
+    EXPECT_EQ(separated.err, "Porwick R6F4 - mount tool\nRead mount file: " + dav.Url("/dav/gs/pcmount.cfg") +
+                                 ": line 2 holds control byte \\x1D\n" + kListed + "COMPANY (" + company +
+                                 "):\n\t\t\tc:\t\t/srv/c\n\t\t\ta\\x1Db:\t\t/x\n");
+  }
+}
+
 // A level on a server is fetched once a run: for the tables and their
 // listing alike. An edit reads it again under its lock, which no earlier
 // read can stand for.
