@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -11,9 +12,11 @@
 #include "base/doc/web_source.h"
 #include "base/names/path_names.h"
 #include "base/names/settings_source.h"
+#include "base/sys/dir_lift.h"
 #include "base/sys/encodings.h"
 #include "base/sys/files/file_io.h"
 #include "base/sys/files/file_replace.h"
+#include "base/sys/files/lock_file.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
 #include "base/text/silence_scope.h"
@@ -93,23 +96,18 @@ int MountFile::Load() {
       return -1;
     }
     if (names_CheckSettingsBounds(path_, local_path_) != 0 || ReadBytes(local_path_, bytes) != 0) return -1;
-  } else if (rafcc_Exists(path_)) {
-    // The edit replaces the level's file by a rename, which only a regular
-    // file of its own takes: a device or a FIFO has no table to read, and
-    // the file standard output or standard error writes (a link to
-    // /proc/self/fd/1 or 2 under the level's name) is a log, which would be
-    // read as the table and renamed over.
-    int error = 0;
-    const unsigned mode = sys_FileMode(path_, error);
-    if (error == 0 && !S_ISREG(mode)) {
-      msg_ReportF(MSG_ERROR, "Open mount file: %s: not a regular file", path_.c_str());
-      return -1;
+  } else {
+    // What is at the name is looked at before a lock is made beside it: a
+    // link to a log must not leave a lock file beside the log.
+    const bool there = rafcc_Exists(path_);
+    if (there && CheckLocalKind() != 0) return -1;
+    if (LockLocal(there) != 0) return -1;
+    // Read only under the lock: a run that read before it would write back
+    // the table as it was then, without the entry another run added since.
+    if (rafcc_Exists(path_)) {
+      if (!there && CheckLocalKind() != 0) return -1;
+      if (names_CheckSettingsBounds(path_, path_) != 0 || ReadBytes(path_, bytes) != 0) return -1;
     }
-    if (std::string stream = sys_StandardStreamFile(path_); !stream.empty()) {
-      msg_ReportF(MSG_ERROR, "Open mount file: %s: %s", path_.c_str(), stream.c_str());
-      return -1;
-    }
-    if (names_CheckSettingsBounds(path_, path_) != 0 || ReadBytes(path_, bytes) != 0) return -1;
   }
 
   // The existing lines are parsed again: the listing's load has reported
@@ -144,6 +142,54 @@ int MountFile::Load() {
     lines_.push_back(std::move(line));
   }
   return 0;
+}
+
+int MountFile::CheckLocalKind() const {
+  // The edit replaces the level's file by a rename, which only a regular
+  // file of its own takes: a device or a FIFO has no table to read, and
+  // the file standard output or standard error writes (a link to
+  // /proc/self/fd/1 or 2 under the level's name) is a log, which would be
+  // read as the table and renamed over.
+  int error = 0;
+  const unsigned mode = sys_FileMode(path_, error);
+  if (error == 0 && !S_ISREG(mode)) {
+    msg_ReportF(MSG_ERROR, "Open mount file: %s: not a regular file", path_.c_str());
+    return -1;
+  }
+  if (std::string stream = sys_StandardStreamFile(path_); !stream.empty()) {
+    msg_ReportF(MSG_ERROR, "Open mount file: %s: %s", path_.c_str(), stream.c_str());
+    return -1;
+  }
+  return 0;
+}
+
+int MountFile::LockLocal(bool there) {
+  // One lock for every spelling of the level's file, beside the file the
+  // rename replaces; the file itself cannot hold it, as each edit puts
+  // another file under the name.
+  const std::string lock_name = lock_NameOfReplaced(path_);
+  // A level kept in a read-only folder is changed by lifting the folder's
+  // protection, as the rename does; the lock file is made in the same lift.
+  // A new level file in such a folder stays refused, as without the lock.
+  if (there) {
+    lift_.emplace(lock_name);
+    if (!lift_->Ok()) return -1;
+  }
+  if (lock_.Take(lock_name) == 1) return 0;
+  if (lock_.failure() == 0) {
+    msg_ReportF(MSG_ERROR, "Lock mount file: %s: another run is changing it (lock file %s)", path_.c_str(),
+                lock_name.c_str());
+    return -1;
+  }
+  // Something other than a file under the lock's name (reported).
+  if (lock_.failure() == EINVAL) return -1;
+  // A folder where no lock file can be made takes no level file either:
+  // with no file there, nothing can be lost, and the write that follows
+  // (if any) says why it cannot be made.
+  if (!rafcc_Exists(path_)) return 0;
+  msg_ReportF(MSG_ERROR, "Lock mount file: %s: %s: %s", path_.c_str(), lock_name.c_str(),
+              sys_StrError(lock_.failure()).c_str());
+  return -1;
 }
 
 void MountFile::RemoveEntryLine(int index) {

@@ -6,9 +6,13 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <latch>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/sys/tests/tool_run.h"
@@ -161,6 +165,60 @@ TEST_F(Porwick, EntriesOfAnyCharactersAreWrittenListedAndDeletedAsTyped) {
                           "\t\t\t/from/caf\u00E9\t/to/caf\u00E9\nPROJECT ():\nCOMPANY ():\n");
   EXPECT_EQ(RunTool(KV_PORWICK, {"-delete", "/from/caf\u00E9"}, env, tree_.Root()).exit_code, 0);
   EXPECT_EQ(tree_.Read("home/mount.cfg"), "");
+}
+
+// Runs started together edit the level one after the other: every run that
+// answered 0 has its change in the table, the earlier lines stay, and a run
+// that could not have the level in time changed nothing and said why.
+TEST_F(Porwick, RunsAtOnceOnALocalLevelLoseNoChange) {
+  constexpr int kTries = 12;
+  constexpr int kRuns = 8;
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Path("home")};
+  auto lines_of = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    SCOPED_TRACE("try " + std::to_string(attempt));
+    tree_.Write("home/mount.cfg", "/old/0 /srv/0\n/old/1 /srv/1\n/old/2 /srv/2\n");
+    // Six adds and two deletes of earlier lines, started at one moment.
+    std::vector<std::vector<std::string>> args;
+    for (int i = 0; i < kRuns - 2; ++i) args.push_back({"-add", "/new/" + std::to_string(i), "/srv/n"});
+    args.push_back({"-delete", "/old/0"});
+    args.push_back({"-delete", "/old/2", "/srv/2"});
+    std::vector<ToolRun> runs(kRuns);
+    std::latch start(kRuns);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kRuns; ++i) {
+      threads.emplace_back([&, i] {
+        start.arrive_and_wait();
+        runs[i] = RunTool(KV_PORWICK, args[i], env, tree_.Root());
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    std::vector<std::string> expected = {"/old/1 /srv/1"};
+    if (runs[kRuns - 2].exit_code != 0) expected.push_back("/old/0 /srv/0");
+    if (runs[kRuns - 1].exit_code != 0) expected.push_back("/old/2 /srv/2");
+    for (int i = 0; i < kRuns; ++i) {
+      if (runs[i].exit_code == 0) {
+        if (i < kRuns - 2) expected.push_back(args[i][1] + " /srv/n");
+        continue;
+      }
+      EXPECT_EQ(runs[i].exit_code, 1) << runs[i].err;
+      EXPECT_NE(runs[i].err.find("Lock mount file: " + tree_.Path("home/mount.cfg") + ": another run is changing it"),
+                std::string::npos)
+          << runs[i].err;
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines_of(tree_.Read("home/mount.cfg")), expected);
+    // The lock went with the last run: only the level is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree_.Path("home")),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
 }
 
 TEST_F(Porwick, AReadOnlyMountFileIsReplacedAndStaysReadOnly) {
