@@ -18,7 +18,9 @@
 #include "base/sys/files/file_replace.h"
 #include "base/sys/files/lock_file.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/sys_path.h"
 #include "base/text/message.h"
+#include "base/text/parse_chars.h"
 #include "base/text/silence_scope.h"
 
 namespace {
@@ -285,6 +287,54 @@ int mount_delete_entry(ConvertTable& table, std::string_view typed_from, std::st
     ++index;
   }
   return 0;
+}
+
+std::string mount_entry_refusal(const std::vector<std::string>& words) {
+  const bool utf8 = sys_NamesAreUtf8();
+  // The line as the message shows it: each byte refused below by its
+  // number, so that the line shows where it is (the message itself shows
+  // the other control bytes so, but not TAB and the line feed).
+  std::string line;
+  std::string refusal;
+  auto refuse = [&](const std::string& why) {
+    if (refusal.empty()) refusal = why;
+  };
+  for (const std::string& word : words) {
+    if (!line.empty()) line += ' ';
+    // A reader takes a mark at the start of a line for the file's and
+    // drops it: the entry would be read without it.
+    std::size_t i = 0;
+    if (&word == &words.front() && word.starts_with(kNamesUtf8Mark)) {
+      refuse("starts with a byte-order mark (\\xEF\\xBB\\xBF), which a mount table reads as no part of the line");
+      line += "\\xEF\\xBB\\xBF";
+      i = kNamesUtf8Mark.size();
+    }
+    // Under a UTF-8 locale a line that is no UTF-8 throughout is read as
+    // Latin-1: every name on it would then be another than the one typed.
+    std::size_t stray = utf8 ? sys_FirstNonUtf8Byte(word) : std::string::npos;
+    for (; i < word.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(word[i]);
+      if (i == stray) {
+        refuse(msg_Format("holds byte \\x%02X, which is no UTF-8: a mount table would read the line as Latin-1", byte));
+        line += msg_Format("\\x%02X", byte);
+        const std::size_t next = sys_FirstNonUtf8Byte(std::string_view(word).substr(i + 1));
+        stray = next == std::string::npos ? next : i + 1 + next;
+      } else if (mount_is_control_byte(byte) || parse_IsBlank(word[i])) {
+        // A table line parts its names at white space (a blank, TAB, VT,
+        // FF, CR) and ends at the line feed: a name holding one would be
+        // read cut there, the rest of the line another name or nothing. A
+        // byte that makes the level no text would stop every later run of
+        // this tool at that level, its -delete too.
+        refuse(byte == ' ' ? std::string("holds a blank (\\x20) in a name, which a mount table does not hold")
+                           : msg_Format("holds control byte \\x%02X, which a mount table does not hold", byte));
+        if (byte == ' ' || byte == '\t' || byte == '\n') line += msg_Format("\\x%02X", byte);
+        else line += word[i];
+      } else {
+        line += word[i];
+      }
+    }
+  }
+  return refusal.empty() ? refusal : "Add mount entry: " + line + ": " + refusal;
 }
 
 int mount_add(std::string_view line, int level) {

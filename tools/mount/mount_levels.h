@@ -124,6 +124,16 @@ class MountFile {
 // temporary file renamed over it (its mode kept); 0 or -1.
 int mount_write_level(const MountFile& file);
 
+// Why an entry of these words (the source and the target, each as typed,
+// one argument each) cannot be added: a byte its line would not hold as
+// written, named in the message "Add mount entry: <line>: holds ...", which
+// is returned; empty when every byte is held. A name holds no white space
+// (a blank, TAB, VT, FF, CR: the line parts its names there), no line feed
+// and no other control byte but ESC, under a UTF-8 locale no byte that is
+// no UTF-8 (the line would be read as Latin-1), and the source does not
+// start with a byte-order mark (read as the file's, not the name's).
+std::string mount_entry_refusal(const std::vector<std::string>& words);
+
 // Appends the entry of `line` ("from to") to the level's file; the line is
 // checked as a convert-table line first (its warnings are reported there),
 // and one holding a control byte or a line feed is refused, naming it.
