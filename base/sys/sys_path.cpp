@@ -284,6 +284,16 @@ bool sys_FromNativeName(std::string& name) {
   return false;
 }
 
+size_t sys_FirstNonUtf8Byte(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    unsigned code = 0;
+    const size_t length = static_cast<unsigned char>(text[i]) < 0x80 ? 1 : DecodeUtf8(text, i, code);
+    if (length == 0) return i;
+    i += length;
+  }
+  return std::string_view::npos;
+}
+
 std::string sys_FromUtf8Name(std::string_view text) { return FromUtf8(text, false); }
 
 std::string sys_FromNativeText(std::string_view text) {

@@ -48,6 +48,10 @@ std::string sys_FromLatin1Name(std::string_view text);
 // taken as Latin-1 (sys_FromLatin1Name) and the answer is false. A name of
 // plain ASCII is left as it is, without a copy.
 bool sys_FromNativeName(std::string& name);
+// Where a text stops being UTF-8 by the rules sys_FromNative decodes with:
+// the offset of the first byte that starts no well-formed character, or
+// npos for a text that is UTF-8 throughout.
+size_t sys_FirstNonUtf8Byte(std::string_view text);
 // A name given in UTF-8 whatever the locale (a peer's name) in the system's
 // form, escaped as sys_FromNative escapes it under a UTF-8 locale.
 std::string sys_FromUtf8Name(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -12,11 +13,15 @@
 #include "base/names/path_names.h"
 #include "base/names/settings_source.h"
 #include "base/names/table_lines.h"
+#include "base/sys/dir_lift.h"
 #include "base/sys/encodings.h"
 #include "base/sys/files/file_io.h"
 #include "base/sys/files/file_replace.h"
+#include "base/sys/files/lock_file.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/sys_path.h"
 #include "base/text/message.h"
+#include "base/text/parse_chars.h"
 #include "base/text/silence_scope.h"
 
 namespace {
@@ -94,23 +99,18 @@ int MountFile::Load() {
       return -1;
     }
     if (names_CheckSettingsBounds(path_, local_path_) != 0 || ReadBytes(local_path_, bytes) != 0) return -1;
-  } else if (rafcc_Exists(path_)) {
-    // The edit replaces the level's file by a rename, which only a regular
-    // file of its own takes: a device or a FIFO has no table to read, and
-    // the file standard output or standard error writes (a link to
-    // /proc/self/fd/1 or 2 under the level's name) is a log, which would be
-    // read as the table and renamed over.
-    int error = 0;
-    const unsigned mode = sys_FileMode(path_, error);
-    if (error == 0 && !S_ISREG(mode)) {
-      msg_ReportF(MSG_ERROR, "Open mount file: %s: not a regular file", path_.c_str());
-      return -1;
+  } else {
+    // What is at the name is looked at before a lock is made beside it: a
+    // link to a log must not leave a lock file beside the log.
+    const bool there = rafcc_Exists(path_);
+    if (there && CheckLocalKind() != 0) return -1;
+    if (LockLocal(there) != 0) return -1;
+    // Read only under the lock: a run that read before it would write back
+    // the table as it was then, without the entry another run added since.
+    if (rafcc_Exists(path_)) {
+      if (!there && CheckLocalKind() != 0) return -1;
+      if (names_CheckSettingsBounds(path_, path_) != 0 || ReadBytes(path_, bytes) != 0) return -1;
     }
-    if (std::string stream = sys_StandardStreamFile(path_); !stream.empty()) {
-      msg_ReportF(MSG_ERROR, "Open mount file: %s: %s", path_.c_str(), stream.c_str());
-      return -1;
-    }
-    if (names_CheckSettingsBounds(path_, path_) != 0 || ReadBytes(path_, bytes) != 0) return -1;
   }
 
   // A UTF-16 level is listed as every program reads it, but its lines
@@ -146,6 +146,54 @@ int MountFile::Load() {
     lines_.push_back(std::move(line));
   }
   return 0;
+}
+
+int MountFile::CheckLocalKind() const {
+  // The edit replaces the level's file by a rename, which only a regular
+  // file of its own takes: a device or a FIFO has no table to read, and
+  // the file standard output or standard error writes (a link to
+  // /proc/self/fd/1 or 2 under the level's name) is a log, which would be
+  // read as the table and renamed over.
+  int error = 0;
+  const unsigned mode = sys_FileMode(path_, error);
+  if (error == 0 && !S_ISREG(mode)) {
+    msg_ReportF(MSG_ERROR, "Open mount file: %s: not a regular file", path_.c_str());
+    return -1;
+  }
+  if (std::string stream = sys_StandardStreamFile(path_); !stream.empty()) {
+    msg_ReportF(MSG_ERROR, "Open mount file: %s: %s", path_.c_str(), stream.c_str());
+    return -1;
+  }
+  return 0;
+}
+
+int MountFile::LockLocal(bool there) {
+  // One lock for every spelling of the level's file, beside the file the
+  // rename replaces; the file itself cannot hold it, as each edit puts
+  // another file under the name.
+  const std::string lock_name = lock_NameOfReplaced(path_);
+  // A level kept in a read-only folder is changed by lifting the folder's
+  // protection, as the rename does; the lock file is made in the same lift.
+  // A new level file in such a folder stays refused, as without the lock.
+  if (there) {
+    lift_.emplace(lock_name);
+    if (!lift_->Ok()) return -1;
+  }
+  if (lock_.Take(lock_name) == 1) return 0;
+  if (lock_.failure() == 0) {
+    msg_ReportF(MSG_ERROR, "Lock mount file: %s: another run is changing it (lock file %s)", path_.c_str(),
+                lock_name.c_str());
+    return -1;
+  }
+  // Something other than a file under the lock's name (reported).
+  if (lock_.failure() == EINVAL) return -1;
+  // A folder where no lock file can be made takes no level file either:
+  // with no file there, nothing can be lost, and the write that follows
+  // (if any) says why it cannot be made.
+  if (!rafcc_Exists(path_)) return 0;
+  msg_ReportF(MSG_ERROR, "Lock mount file: %s: %s: %s", path_.c_str(), lock_name.c_str(),
+              sys_StrError(lock_.failure()).c_str());
+  return -1;
 }
 
 void MountFile::RemoveEntryLine(int index) {
@@ -248,6 +296,54 @@ int mount_delete_entry(ConvertTable& table, std::string_view typed_from, std::st
     ++index;
   }
   return 0;
+}
+
+std::string mount_entry_refusal(const std::vector<std::string>& words) {
+  const bool utf8 = sys_NamesAreUtf8();
+  // The line as the message shows it: each byte refused below by its
+  // number, so that the line shows where it is (the message itself shows
+  // the other control bytes so, but not TAB and the line feed).
+  std::string line;
+  std::string refusal;
+  auto refuse = [&](const std::string& why) {
+    if (refusal.empty()) refusal = why;
+  };
+  for (const std::string& word : words) {
+    if (!line.empty()) line += ' ';
+    // A reader takes a mark at the start of a line for the file's and
+    // drops it: the entry would be read without it.
+    std::size_t i = 0;
+    if (&word == &words.front() && word.starts_with(kNamesUtf8Mark)) {
+      refuse("starts with a byte-order mark (\\xEF\\xBB\\xBF), which a mount table reads as no part of the line");
+      line += "\\xEF\\xBB\\xBF";
+      i = kNamesUtf8Mark.size();
+    }
+    // Under a UTF-8 locale a line that is no UTF-8 throughout is read as
+    // Latin-1: every name on it would then be another than the one typed.
+    std::size_t stray = utf8 ? sys_FirstNonUtf8Byte(word) : std::string::npos;
+    for (; i < word.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(word[i]);
+      if (i == stray) {
+        refuse(msg_Format("holds byte \\x%02X, which is no UTF-8: a mount table would read the line as Latin-1", byte));
+        line += msg_Format("\\x%02X", byte);
+        const std::size_t next = sys_FirstNonUtf8Byte(std::string_view(word).substr(i + 1));
+        stray = next == std::string::npos ? next : i + 1 + next;
+      } else if (mount_is_control_byte(byte) || parse_IsBlank(word[i])) {
+        // A table line parts its names at white space (a blank, TAB, VT,
+        // FF, CR) and ends at the line feed: a name holding one would be
+        // read cut there, the rest of the line another name or nothing. A
+        // byte that makes the level no text would stop every later run of
+        // this tool at that level, its -delete too.
+        refuse(byte == ' ' ? std::string("holds a blank (\\x20) in a name, which a mount table does not hold")
+                           : msg_Format("holds control byte \\x%02X, which a mount table does not hold", byte));
+        if (byte == ' ' || byte == '\t' || byte == '\n') line += msg_Format("\\x%02X", byte);
+        else line += word[i];
+      } else {
+        line += word[i];
+      }
+    }
+  }
+  return refusal.empty() ? refusal : "Add mount entry: " + line + ": " + refusal;
 }
 
 int mount_add(std::string_view line, int level) {

@@ -12,6 +12,12 @@
 // -add appends one "from to" line, -delete drops the one line that made
 // the entry.
 //
+// A local level file is edited under a lock file beside it (lock_file.h),
+// taken before the file is read and given back after the rename, so that
+// runs at once change it one after the other and none writes back a table
+// without another's change; a run that cannot have the lock in time changes
+// nothing and says so.
+//
 // A level file named by URL (ORVA_PROJ=http://host/proj/) is a web
 // document: an edit locks it on the server before reading it, so that no
 // one changes it between the read and the write, stores it back under that
@@ -21,11 +27,14 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/names/convert_table.h"
+#include "base/sys/dir_lift.h"
+#include "base/sys/files/lock_file.h"
 
 class DocHandle;
 
@@ -68,13 +77,13 @@ struct MountLine {
 class MountFile {
  public:
   explicit MountFile(int level);
-  // Gives back the lock on a web level file.
+  // Gives back the lock on the level file.
   ~MountFile();
   MountFile(const MountFile&) = delete;
   MountFile& operator=(const MountFile&) = delete;
 
-  // 0, or -1 when the level has no file, its file cannot be read, or a web
-  // level file cannot be locked.
+  // 0, or -1 when the level has no file, its file cannot be read, or it
+  // cannot be locked.
   int Load();
   // The local file the lines are written to: the level's file, or the
   // local copy of a web level file.
@@ -91,11 +100,21 @@ class MountFile {
   const std::string& mark() const { return mark_; }
 
  private:
+  // 0, or -1 (reported) for a local level file that no edit may replace.
+  int CheckLocalKind() const;
+  // Takes the lock of a local level file (`there`: the file exists); 0, or
+  // -1 (reported).
+  int LockLocal(bool there);
+
   int level_;
   std::string path_;
   std::string local_path_;
   std::unique_ptr<DocHandle> document_;
   bool locked_ = false;
+  // A local level file's: the lock file goes before the folder's protection
+  // comes back.
+  std::optional<DirectoryLift> lift_;
+  LockFile lock_;
   std::string mark_;
   std::vector<MountLine> lines_;
   ConvertTable table_;
@@ -104,6 +123,16 @@ class MountFile {
 // Replaces the level's file with the file's lines, through a sibling
 // temporary file renamed over it (its mode kept); 0 or -1.
 int mount_write_level(const MountFile& file);
+
+// Why an entry of these words (the source and the target, each as typed,
+// one argument each) cannot be added: a byte its line would not hold as
+// written, named in the message "Add mount entry: <line>: holds ...", which
+// is returned; empty when every byte is held. A name holds no white space
+// (a blank, TAB, VT, FF, CR: the line parts its names there), no line feed
+// and no other control byte but ESC, under a UTF-8 locale no byte that is
+// no UTF-8 (the line would be read as Latin-1), and the source does not
+// start with a byte-order mark (read as the file's, not the name's).
+std::string mount_entry_refusal(const std::vector<std::string>& words);
 
 // Appends the entry of `line` ("from to") to the level's file; the line is
 // checked as a convert-table line first (its warnings are reported there),

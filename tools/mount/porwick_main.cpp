@@ -26,6 +26,8 @@
 namespace {
 #include "porwick_options.inc"
 
+constexpr std::string_view kBanner = "Porwick R6F4 - mount tool";
+
 // The listing goes to standard error whatever the message mask: scripts
 // that call the tool read it there, and standard output stays empty. The
 // tables hold names in the system's form; the console shows them in the
@@ -182,6 +184,23 @@ int porwick_option_handler(PorwickOptions& options, int id, int value, const std
 }
 
 int porwick_main(int argc, const char* const* argv) {
+  // The words of an entry are looked at as typed, before the arguments are
+  // joined into one command text that is parted at blanks again: a name
+  // holding a blank would otherwise come out as two words.
+  bool adding = false;
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (!argument.starts_with('-')) words.emplace_back(argument);
+    else if (cstr_CompareNoCase(argument, "-add") == 0) adding = true;
+  }
+  if (adding) {
+    if (std::string refusal = mount_entry_refusal(words); !refusal.empty()) {
+      msg_Report(kBanner, MSG_INFO);
+      msg_Report(refusal, MSG_ERROR);
+      return -1;
+    }
+  }
   PorwickOptions options;
   if (int parsed = options.Parse(util_JoinArguments(argc, argv), porwick_options); parsed != 0) return -1;
   bool add = options.Slot(PORWICK_OPT_ADD).flag != 0;
@@ -192,7 +211,7 @@ int porwick_main(int argc, const char* const* argv) {
     porwick_usage();
     return -1;
   }
-  msg_Report("Porwick R6F4 - mount tool", MSG_INFO);
+  msg_Report(kBanner, MSG_INFO);
   const int selected = options.Slot(PORWICK_OPT_LEVEL).value;
   for (int checked = 1; checked <= 3; ++checked) {
     if ((selected == 0 || selected == checked) && CheckLevelFile(checked) != 0) return -1;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 #include "base/sys/file_tests.h"
@@ -17,18 +18,29 @@
 
 namespace {
 
-// 1 created, -2 exists, -1 other error.
-int CreateExclusive(const std::string& native, const std::string& text) {
+// 1 created, -2 exists, -1 other error (its errno in `error`).
+int CreateExclusive(const std::string& native, const std::string& text, int& error) {
   DirIndexChange arriving(native);
   UniqueFd fd(::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!fd) return errno == EEXIST ? -2 : -1;
+  if (!fd) {
+    error = errno;
+    return error == EEXIST ? -2 : -1;
+  }
   arriving.Arrived();
   if (sys_WriteFull(fd.get(), text.data(), text.size()) != 0) {
+    error = errno;
     fd.reset();
     ::unlink(native.c_str());
     return -1;
   }
   return 1;
+}
+
+// The kernel's resolved name, or empty.
+std::string RealPath(const std::string& native) {
+  char resolved[PATH_MAX];
+  return ::realpath(native.empty() ? "." : native.c_str(), resolved) != nullptr ? std::string(resolved)
+                                                                                  : std::string();
 }
 
 // The first bytes of a small file; false when it cannot be read. A lock file
@@ -80,17 +92,36 @@ void TakeOver(const std::string& native, const std::string& seen) {
 
 std::string lock_OwnerText() { return std::to_string(sys_ProcessId()) + " " + sys_MachineName() + "\n"; }
 
+std::string lock_NameOfReplaced(std::string_view file) {
+  const std::string native = sys_NativePath(file);
+  struct stat status;
+  std::string real;
+  // A link at the name to a regular file: the rename replaces the file it
+  // names, in that file's folder.
+  if (::stat(native.c_str(), &status) == 0 && S_ISREG(status.st_mode)) real = RealPath(native);
+  if (real.empty()) {
+    const size_t slash = native.rfind('/');
+    const std::string folder = RealPath(slash == std::string::npos ? "." : native.substr(0, slash + 1));
+    if (!folder.empty())
+      real = folder + (folder.ends_with('/') ? "" : "/") + native.substr(slash == std::string::npos ? 0 : slash + 1);
+  }
+  return sys_FromNative((real.empty() ? native : real) + "_lock");
+}
+
 int LockFile::Take(std::string_view path) {
   Release();
+  failure_ = 0;
   std::string native = sys_NativePath(path);
   std::string owner = lock_OwnerText();
   for (int attempt = 0; attempt < kTries; ++attempt) {
-    int made = CreateExclusive(native, owner);
+    int made = CreateExclusive(native, owner, failure_);
     if (made == 1) {
+      failure_ = 0;
       path_ = native;
       return 1;
     }
     if (made == -1) return 0;
+    failure_ = 0;
     std::string seen;
     bool not_regular = false;
     if (ReadSmall(native, seen, &not_regular) && OwnerGone(seen)) {
@@ -100,6 +131,7 @@ int LockFile::Take(std::string_view path) {
     // Nobody's lock: something planted under its name, which would never go.
     if (not_regular) {
       msg_ReportF(MSG_ERROR, "Open file: %s: %s", std::string(path).c_str(), sys_OpenError(EINVAL, true).c_str());
+      failure_ = EINVAL;
       return 0;
     }
     if (attempt + 1 < kTries) sys_SleepMs(kPauseMs);

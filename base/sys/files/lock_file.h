@@ -11,6 +11,11 @@
 // regular file under the name (a FIFO, a device) is no lock of anyone's and
 // never goes: it is refused at once, naming it ("Open file:
 // <path>: not a regular file"), and never read.
+//
+// A file that writers replace by a rename (FileReplacement) cannot carry its
+// own lock: the file locked is no longer the one under the name once the
+// first writer renames. Its writers take the lock file lock_NameOfReplaced
+// gives, which stays where it is through every rename.
 #pragma once
 
 #include <string>
@@ -33,10 +38,21 @@ class LockFile {
   // Deletes the lock file when this object holds it.
   void Release();
   bool held() const { return !path_.empty(); }
+  // Why the last Take failed: 0 when the lock stayed taken for every try,
+  // the errno of the failed creation, or EINVAL when a file of another kind
+  // is in the way (reported).
+  int failure() const { return failure_; }
 
  private:
   std::string path_;
+  int failure_ = 0;
 };
+
+// The lock file of a file replaced by a rename: "<name>_lock" beside the
+// file the name resolves to (the folders' links, the case of names that
+// exist and a link at the name to a regular file followed), so that every
+// spelling of one file takes the one lock.
+std::string lock_NameOfReplaced(std::string_view file);
 
 // The text a lock file of this process holds: "pid host".
 std::string lock_OwnerText();

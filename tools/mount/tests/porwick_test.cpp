@@ -6,9 +6,15 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <latch>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/sys/tests/tool_run.h"
@@ -163,6 +169,60 @@ TEST_F(Porwick, EntriesOfAnyCharactersAreWrittenListedAndDeletedAsTyped) {
   EXPECT_EQ(tree_.Read("home/mount.cfg"), "");
 }
 
+// Runs started together edit the level one after the other: every run that
+// answered 0 has its change in the table, the earlier lines stay, and a run
+// that could not have the level in time changed nothing and said why.
+TEST_F(Porwick, RunsAtOnceOnALocalLevelLoseNoChange) {
+  constexpr int kTries = 12;
+  constexpr int kRuns = 8;
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Path("home")};
+  auto lines_of = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    SCOPED_TRACE("try " + std::to_string(attempt));
+    tree_.Write("home/mount.cfg", "/old/0 /srv/0\n/old/1 /srv/1\n/old/2 /srv/2\n");
+    // Six adds and two deletes of earlier lines, started at one moment.
+    std::vector<std::vector<std::string>> args;
+    for (int i = 0; i < kRuns - 2; ++i) args.push_back({"-add", "/new/" + std::to_string(i), "/srv/n"});
+    args.push_back({"-delete", "/old/0"});
+    args.push_back({"-delete", "/old/2", "/srv/2"});
+    std::vector<ToolRun> runs(kRuns);
+    std::latch start(kRuns);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kRuns; ++i) {
+      threads.emplace_back([&, i] {
+        start.arrive_and_wait();
+        runs[i] = RunTool(KV_PORWICK, args[i], env, tree_.Root());
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    std::vector<std::string> expected = {"/old/1 /srv/1"};
+    if (runs[kRuns - 2].exit_code != 0) expected.push_back("/old/0 /srv/0");
+    if (runs[kRuns - 1].exit_code != 0) expected.push_back("/old/2 /srv/2");
+    for (int i = 0; i < kRuns; ++i) {
+      if (runs[i].exit_code == 0) {
+        if (i < kRuns - 2) expected.push_back(args[i][1] + " /srv/n");
+        continue;
+      }
+      EXPECT_EQ(runs[i].exit_code, 1) << runs[i].err;
+      EXPECT_NE(runs[i].err.find("Lock mount file: " + tree_.Path("home/mount.cfg") + ": another run is changing it"),
+                std::string::npos)
+          << runs[i].err;
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines_of(tree_.Read("home/mount.cfg")), expected);
+    // The lock went with the last run: only the level is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree_.Path("home")),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
+}
+
 TEST_F(Porwick, AReadOnlyMountFileIsReplacedAndStaysReadOnly) {
   std::string path = tree_.Write("home/mount.cfg", "a: b:\n");
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
@@ -299,6 +359,110 @@ TEST_F(Porwick, RefusalsEndWithExitCodeOne) {
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(tree_.Read("home/mount.cfg"), "a: b:\n");
     // Nothing else was written: no temporary file stays beside the level.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree_.Path("home")),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
+}
+
+// Every byte in the source and in the target, alone and in the runs that
+// matter to a table line's reader: an entry -add takes is written as typed
+// and listed back as typed; one it refuses names the byte, and the level
+// keeps its every byte.
+TEST_F(Porwick, AddTakesOnlyWhatATableLineHoldsAsWritten) {
+  auto hex = [](unsigned byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, "\\x%02X", byte);
+    return std::string(text);
+  };
+  struct Case {
+    std::string from, to;
+    std::string refusal;  // what the message says of the byte; empty: taken
+  };
+  std::vector<Case> utf8_cases;
+  // A name parts at white space and ends at a line feed; a control byte
+  // but ESC makes the level no text. Printable bytes that mean something
+  // to a name's syntax are held as typed.
+  auto add_byte = [&](unsigned byte, const std::string& refusal) {
+    const std::string tag = hex(byte).substr(2);
+    const std::string in = std::string("a") + static_cast<char>(byte) + "b";
+    utf8_cases.push_back({"/from/s" + tag + "/" + in, "/t" + tag, refusal});
+    utf8_cases.push_back({"/from/u" + tag, "/v" + tag + "/" + in, refusal});
+  };
+  for (unsigned byte = 0x01; byte < 0x20; ++byte)
+    add_byte(byte, byte == 0x1B ? "" : "holds control byte " + hex(byte) + ", which a mount table does not hold");
+  add_byte(0x7F, "holds control byte \\x7F, which a mount table does not hold");
+  add_byte(' ', "holds a blank (\\x20) in a name, which a mount table does not hold");
+  for (const char byte : std::string("!\"#*.:;=?\\~-"))
+    add_byte(static_cast<unsigned char>(byte), "");
+  const std::string no_utf8 = ", which is no UTF-8: a mount table would read the line as Latin-1";
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string mark_refused =
+      "starts with a byte-order mark (\\xEF\\xBB\\xBF), which a mount table reads as no part of the line";
+  const std::vector<Case> runs = {
+      // Line ends and white space at a name's edges.
+      {"/from/r1", "/r1\r\n", "holds control byte \\x0D"},
+      {"/from/r2\r", "/r2", "holds control byte \\x0D"},
+      {" /from/r3", "/r3", "holds a blank (\\x20)"},
+      {"/from/r4", "/r4  ", "holds a blank (\\x20)"},
+      // ESC at a name's end, doubled, and before a blank's place.
+      {"/from/r5\x1B", "/r5", ""},
+      {"/from/r6", "/r6\x1B\x1B", ""},
+      {"/from/r7\x1B\x1B\x1B", "/r7\x1B", ""},
+      // Characters of every length, and those some readers take for white
+      // space or a line's end (NEL, NBSP, U+2028, U+3000).
+      {"/from/r8\u00E9\u0085\u00A0", "/r8\u2028\u3000\U0001F600", ""},
+      // A mark is the file's only at the start of a line.
+      {mark + "/from/r9", "/r9", mark_refused},
+      {"/from/r10", mark + "/r10", ""},
+      {"/from/r11" + mark, "/r11", ""},
+      // Bytes that are no UTF-8: alone, a cut character, a surrogate, an
+      // overlong form.
+      {"/from/r12\xE9", "/r12", "holds byte \\xE9" + no_utf8},
+      {"/from/r13", "/r13\xE4\xB8", "holds byte \\xE4" + no_utf8},
+      {"/from/r14\xED\xA0\x80", "/r14", "holds byte \\xED" + no_utf8},
+      {"/from/r15", "/r15\xC0\xAF", "holds byte \\xC0" + no_utf8},
+      {"/from/r16\xFF", "/r16", "holds byte \\xFF" + no_utf8},
+  };
+  utf8_cases.insert(utf8_cases.end(), runs.begin(), runs.end());
+  // Under a locale that is not UTF-8 every byte is a Latin-1 character.
+  const std::vector<Case> latin1_cases = {
+      {"/from/l1\xE9", "/l1\xFF", ""},
+      {"/from/l2", "/l2\xE4\xB8", ""},
+      {"/from/l3\x80\xA0", "/l3", ""},
+      {"/from/l4\x09", "/l4", "holds control byte \\x09"},
+      {mark + "/from/l5", "/l5", mark_refused},
+  };
+  for (const auto& [locale, cases] : {std::pair{"LC_ALL=C.UTF-8", utf8_cases}, std::pair{"LC_ALL=C", latin1_cases}}) {
+    SCOPED_TRACE(locale);
+    const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Path("home"), locale};
+    std::string table = "/kept /srv/kept\n";
+    tree_.Write("home/mount.cfg", table);
+    std::string listed = "\t\t\t/kept\t\t/srv/kept\n";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.from + " " + c.to);
+      ToolRun run = RunTool(KV_PORWICK, {"-add", c.from, c.to}, env, tree_.Root());
+      if (c.refusal.empty()) {
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        table += c.from + " " + c.to + "\n";
+        // The console shows an ESC byte by its number.
+        auto shown = [](std::string text) {
+          for (std::size_t esc; (esc = text.find('\x1B')) != std::string::npos;) text.replace(esc, 1, "\\x1B");
+          return text;
+        };
+        // Every source is longer than 7 characters: one TAB before the target.
+        listed += "\t\t\t" + shown(c.from) + "\t" + shown(c.to) + "\n";
+      } else {
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_TRUE(run.err.starts_with(kBanner + "Add mount entry: ")) << run.err;
+        EXPECT_NE(run.err.find(c.refusal), std::string::npos) << run.err;
+      }
+      ASSERT_EQ(tree_.Read("home/mount.cfg"), table);
+    }
+    // Read back, every entry taken is the one typed.
+    ToolRun list = RunTool(KV_PORWICK, {"-level=personal"}, env, tree_.Root());
+    EXPECT_EQ(list.exit_code, 0);
+    EXPECT_EQ(list.err, kBanner + kHeader + Personal() + listed);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree_.Path("home")),
                             std::filesystem::directory_iterator()),
               1);
