@@ -802,8 +802,9 @@ TEST_F(Fensil, SettingsFilesTheRunReadsAreNeverWritten) {
        "output file and format file are identical: " + P("link.cfg") + " is " + fmt},
       {{"-output=fmt.cfg", "-format=link.cfg"},
        "output file and format file are identical: " + fmt + " is " + P("link.cfg")},
-      // The xtr file a LOWEST run deletes at its end.
-      {{"-output=fmt.pri", "-format=fmt.xtr", "-dir=low"}, "xtr file and format file are identical: " + P("fmt.xtr")},
+      // The xtr file an ASCII run writes under its default name (a LOWEST
+      // run makes its own under a fresh name).
+      {{"-output=fmt.pri", "-format=fmt.xtr", "-dir=ascii"}, "xtr file and format file are identical: " + P("fmt.xtr")},
       {{"-output=defs.txt", "-definefile=defs.txt"}, "output file and definitions file are identical: " + defs},
       {{"-output=hard.txt", "-definefile=defs.txt", "-format=fmt.cfg"},
        "output file and definitions file are identical: " + P("hard.txt") + " is " + defs},
