@@ -88,9 +88,13 @@ class Fensil : public ::testing::Test {
 
 TEST_F(Fensil, AsciiFormRoundTripsWithAnEditedLine) {
   WriteFixture();
-  ToolRun ascii = Run({"doc.r6", "-dir=ascii", "-define=(LANG=en)"});
-  ASSERT_EQ(ascii.exit_code, 0) << ascii.err;
-  EXPECT_EQ(ascii.err, "Fensil R7A - document compiler\n" + P("doc.pri") + "\n");
+  // A second run writes over the text and the xtr file the first one made
+  // under their default names.
+  for (int run = 1; run <= 2; ++run) {
+    ToolRun ascii = Run({"doc.r6", "-dir=ascii", "-define=(LANG=en)"});
+    ASSERT_EQ(ascii.exit_code, 0) << "run " << run << ": " << ascii.err;
+    EXPECT_EQ(ascii.err, "Fensil R7A - document compiler\n" + P("doc.pri") + "\n");
+  }
   std::string text = tree_.Read("doc.pri");
   EXPECT_EQ(text,
             "Title line\r\n%<%Chapter\r\ninside\r\n%-%\r\n%L%cell\r\nTable text\r\n%1%\r\n%C%\r\nobject 25\r\n"
