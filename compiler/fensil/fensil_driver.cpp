@@ -631,8 +631,10 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
     // (the user's, a link to a file elsewhere) is not the run's to remove.
     const size_t separator = esc_Masked(names.xtr).find_last_of("/\\");
     const std::string directory = separator == std::string::npos ? "" : names.xtr.substr(0, separator + 1);
+    std::string stem = LastComponent(names.xtr);
+    if (const size_t dot = esc_Masked(stem).rfind('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
     UniqueFd made;
-    names.xtr = rafcc_CreateTempFile(made, directory.empty() ? "./" : directory, LastComponent(names.xtr), "xtr");
+    names.xtr = rafcc_CreateTempFile(made, directory.empty() ? "./" : directory, stem, "xtr");
     if (names.xtr.empty()) return -1;
     names.xtr_made = true;
     // Nothing the run reads can be a file made just now.
