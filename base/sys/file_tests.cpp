@@ -150,6 +150,13 @@ int rafcc_NoWriteAccess(int directory, std::string_view name) {
   return sys_IsWritable(native, st) ? 0 : 1;
 }
 
+int rafcc_NoWriteAccessSeen(std::string_view name, const struct stat& status) {
+  if ((status.st_mode & kWriteBits) == 0) return 1;
+  // The owner's own bits are all the kernel asks of the owner.
+  if (status.st_uid == ::geteuid()) return (status.st_mode & S_IWUSR) != 0 ? 0 : 1;
+  return rafcc_NoWriteAccess(0, name);
+}
+
 int rafcc_IsDir(std::string_view name, int& error) {
   struct stat st;
   if (sys_Stat(rafcc_StripSeparator(name), st) != 0) {

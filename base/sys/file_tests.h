@@ -39,6 +39,10 @@ int rafcc_DirExists(std::string_view name);
 // 1 when the file (directory flag 0) or the directory part of the name
 // (flag 1) cannot be written, also when it does not exist.
 int rafcc_NoWriteAccess(int directory, std::string_view name);
+// The same for a file whose status (links followed) the caller has just
+// taken: the mode answers for a file without write bits and for one this
+// process owns, and only another's file is looked at again.
+int rafcc_NoWriteAccessSeen(std::string_view name, const struct stat& status);
 int rafcc_IsDir(std::string_view name, int& error);
 int rafcc_IsAccessible(std::string_view name);
 // 1 when both names are the same file (device and inode); names that cannot

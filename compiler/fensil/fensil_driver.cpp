@@ -20,6 +20,7 @@
 #include "base/names/settings_source.h"
 #include "base/sys/files/file_io.h"
 #include "base/sys/files/file_ops.h"
+#include "base/sys/files/temp_names.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/proc/sys_interrupt.h"
 #include "base/sys/sys_path.h"
@@ -354,6 +355,23 @@ bool RefuseSettingsFileAsWritten(const FensilNames& names, const std::vector<Rea
   return false;
 }
 
+// A file the run would write over that is write-protected (no write bits,
+// which root keeps to as well, or none this user has) stays as it is, as
+// tolbun and the copy commands keep it: refused before anything is
+// written, naming it; true when refused. What the names' checks saw of
+// the files answers, without another look at a file this user owns.
+bool RefuseWriteProtected(const FensilNames& names, int direction) {
+  const bool xtr_written = direction == FENSIL_ASCII || (direction == FENSIL_LOWEST && !names.xtr_made);
+  for (const auto& [path, status, written] : {std::tuple{&names.output, &names.output_status, true},
+                                              std::tuple{&names.xtr, &names.xtr_status, xtr_written}}) {
+    if (written && *status && rafcc_NoWriteAccessSeen(*path, **status)) {
+      msg_ReportF(MSG_ERROR, "Write file: %s: the file is write-protected", path->c_str());
+      return true;
+    }
+  }
+  return false;
+}
+
 // The mount tables the run read its names through, those that are local
 // files: an output written over one would change what every program's
 // names mean. They were looked at when they were read.
@@ -567,6 +585,7 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
     }
   }
   std::string output = options.GetOptionString(FENSIL_OPT_OUTPUT);
+  names.output_given = !output.empty();
   if (doc_RefuseDottedName(output, "output file") ||
       doc_RefuseDottedName(options.GetOptionString(FENSIL_OPT_XTRFILE), "xtr file"))
     return -1;
@@ -606,6 +625,21 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
   doc_DropNoExtensionDot(expanded);
   names.xtr = LocalPath(expanded, "");
   if (names.xtr.empty()) return -1;
+  if (direction == FENSIL_LOWEST && !names.xtr_given) {
+    // The LOWEST run removes its xtr file at its end, so it writes one of
+    // its own under a fresh name beside the output: a `<name>.xtr` there
+    // (the user's, a link to a file elsewhere) is not the run's to remove.
+    const size_t separator = esc_Masked(names.xtr).find_last_of("/\\");
+    const std::string directory = separator == std::string::npos ? "" : names.xtr.substr(0, separator + 1);
+    std::string stem = LastComponent(names.xtr);
+    if (const size_t dot = esc_Masked(stem).rfind('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
+    UniqueFd made;
+    names.xtr = rafcc_CreateTempFile(made, directory.empty() ? "./" : directory, stem, "xtr");
+    if (names.xtr.empty()) return -1;
+    names.xtr_made = true;
+    // Nothing the run reads can be a file made just now.
+    return 0;
+  }
   // The xtr file is written beside the text, or read with it: one that is
   // the input or the output would be emptied by the other's write, or
   // would take its place.
@@ -654,6 +688,8 @@ int fensil_automatic_direction(FensilNames& names) {
   // The text is the newer file: it is read back into the document.
   std::swap(names.input, names.output);
   std::swap(names.input_status, names.output_status);
+  // The document is written back under the name it was read by.
+  names.output_given = true;
   names.canonical = names.input;
   return order == 6 ? FENSIL_NOTHING : FENSIL_ORVA;
 }
@@ -662,11 +698,13 @@ int fensil_convert(int direction, const FensilNames& names, std::string_view beg
                    LogicalNames& environment, FormatSettings& settings, bool optimise, bool r5) {
   if (direction == FENSIL_ORVA) {
     LowestReader reader;
+    reader.SetOwnFileOnly(!names.output_given);
     return reader.Run(names.canonical, names.output, names.xtr, begin, end);
   }
   if (direction == FENSIL_ASCII || direction == FENSIL_LOWEST) {
     LowestWriter writer(environment, settings);
     writer.SetR5(direction == FENSIL_LOWEST && r5);
+    writer.SetOwnFilesOnly(!names.output_given, !names.xtr_given);
     return writer.Run(direction, names.canonical, names.output, names.xtr, begin, end, optimise);
   }
   return 0;
@@ -721,6 +759,13 @@ int fensil_main(std::string_view command_line) {
   if (sys_StopRequested()) return -1;
   int direction = options.Slot(FENSIL_OPT_DIRECTION).value;
   FensilNames names;
+  // The xtr file the run made is gone at its end, whichever way the run ends.
+  struct MadeXtrRemoval {
+    const FensilNames& names;
+    ~MadeXtrRemoval() {
+      if (names.xtr_made) rafcc_DeleteFile(names.xtr, 0);
+    }
+  } made_xtr{names};
   InputReadReports reads(names.input, options.GetOptionString(FENSIL_OPT_INPUT));
   if (fensil_make_names(direction, options, names) != 0) return -1;
   // The names went through the mount tables: a level the server failed to
@@ -761,10 +806,10 @@ int fensil_main(std::string_view command_line) {
   std::string begin;
   std::string end;
   fensil_comment_markers(options, settings, begin, end);
+  if (RefuseWriteProtected(names, direction)) return -1;
   if (int rc = fensil_convert(direction, names, begin, end, environment, settings,
                               options.Slot(FENSIL_OPT_NOOPTIMIZE).flag == 0, options.Slot(FENSIL_OPT_R5).flag != 0))
     return rc;
-  if (direction == FENSIL_LOWEST && !names.xtr_given) rafcc_DeleteFile(names.xtr, 0);
   if (int error = environment.ConditionError()) return error;
   // A settings file read later in the run failed the same way.
   if (names_ReadFailures() != 0) return -1;

@@ -60,6 +60,14 @@ struct FensilNames {
   std::string reference;  // "" without REFFILE
   std::string xtr;
   bool xtr_given = false;
+  // Whether the output's name was given (-output, or the document a text
+  // is read back into): one the run made up is written only as a regular
+  // file of its own.
+  bool output_given = false;
+  // The xtr file is one this run made under a fresh name (LOWEST without
+  // XTRFILE) and removes at its end; a `<name>.xtr` beside the output is
+  // then never touched.
+  bool xtr_made = false;
   int input_kind = 0;  // 0 missing, else lfmt_DetectKind of the input
   // What stat(2) said of the files when their names were made (links
   // followed), for the checks that tell them apart; unset for one that was

@@ -21,6 +21,7 @@ int LowestReader::Run(std::string_view text_name, std::string_view document_path
   if (!text_node) return -1;
   if (int rc = text_node->Open()) return rc;
   StagedOutput out;
+  if (own_file_only_) out.OwnFileOnly();
   if (out.Open(*document, 4) != 0) return -1;
   if (int rc = out.node()->Open()) return rc;
   std::string saver;

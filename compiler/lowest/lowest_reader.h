@@ -18,6 +18,9 @@ class LineEntryWriter;
 
 class LowestReader {
  public:
+  // The document under a name the run made up: written only as a regular
+  // file of its own (StagedOutput::OwnFileOnly).
+  void SetOwnFileOnly(bool own) { own_file_only_ = own; }
   int Run(std::string_view text_name, std::string_view document_path, std::string_view xtr_path,
           std::string_view begin_marker, std::string_view end_marker);
 
@@ -35,6 +38,7 @@ class LowestReader {
   int Put(int kind, int entry_class, std::string_view text, int marker = 0);
   int CopyXtrBlock(int number, std::string_view xtr_path);
 
+  bool own_file_only_ = false;
   std::string prefix_;
   std::size_t end_length_ = 0;
   std::string pending_;

@@ -49,6 +49,8 @@ int LowestWriter::Run(int direction, std::string_view document, std::string_view
   if (!text_doc || !xtr_doc) return -1;
   StagedOutput text_out;
   StagedOutput xtr_out;
+  if (own_text_) text_out.OwnFileOnly();
+  if (own_xtr_) xtr_out.OwnFileOnly();
   if (text_out.Open(*text_doc, 4) != 0 || xtr_out.Open(*xtr_doc, 4) != 0) return -1;
   if (int rc = text_out.node()->Open()) return rc;
   if (int rc = xtr_out.node()->Open()) return rc;

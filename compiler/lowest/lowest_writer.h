@@ -22,6 +22,12 @@ class LowestWriter {
   LowestWriter(LogicalNames& names, FormatSettings& settings) : names_(names), settings_(settings) {}
   // Cut plain lines at the first "%-" (LOWEST only).
   void SetR5(bool r5) { r5_ = r5; }
+  // The text or the xtr file under a name the run made up: written only as
+  // a regular file of its own (StagedOutput::OwnFileOnly).
+  void SetOwnFilesOnly(bool text, bool xtr) {
+    own_text_ = text;
+    own_xtr_ = xtr;
+  }
 
   int Run(int direction, std::string_view document, std::string_view text_path, std::string_view xtr_path,
           std::string_view begin_marker, std::string_view end_marker, bool optimise);
@@ -54,6 +60,8 @@ class LowestWriter {
   LogicalNames& names_;
   FormatSettings& settings_;
   bool r5_ = false;
+  bool own_text_ = false;
+  bool own_xtr_ = false;
   int direction_ = 0;
   bool optimise_ = true;
   std::string begin_;

@@ -9,7 +9,11 @@ int StagedOutput::Open(DocHandle& document, int kind) {
   std::string target = document.PathName();
   if (target.empty()) return -1;
   // A document the run writes may be a device or a pipe ("-output=/dev/stdout").
-  replacement_.WritesOutput();
+  if (own_file_only_) {
+    replacement_.RefuseLinks();
+  } else {
+    replacement_.WritesOutput();
+  }
   // Written under the name the run prints: "README.pri" is not "readme.pri".
   replacement_.KeepsSpelledName();
   if (replacement_.Open(target) != 0) return -1;

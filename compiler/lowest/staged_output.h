@@ -19,6 +19,10 @@ class StagedOutput {
   // 0; -1 when the document has no local file or the temporary file cannot
   // be made (reported).
   int Open(DocHandle& document, int kind);
+  // Set before Open, for a document under a name the run made up rather
+  // than one the user gave: only a regular file of its own is written
+  // there, and a link, device, FIFO or socket under the name is refused.
+  void OwnFileOnly() { own_file_only_ = true; }
   UncDocWriter* node() { return node_.get(); }
   // Closes the node if still open; 0 or the failure (the target unchanged).
   int Commit();
@@ -33,6 +37,7 @@ class StagedOutput {
   DocHandle* document_ = nullptr;
   FileReplacement replacement_;
   std::unique_ptr<UncDocWriter> node_;
+  bool own_file_only_ = false;
   bool close_failed_ = false;
   int write_error_ = 0;
 };

@@ -224,6 +224,13 @@ void MountFile::Append(std::string_view text) {
 }
 
 int mount_write_level(const MountFile& file) {
+  // A write-protected level file stays as it is, for its owner and root
+  // too: the rename would replace it. A web level's local copy is no file
+  // of the user's.
+  if (file.document() == nullptr && rafcc_Exists(file.local_path()) && rafcc_NoWriteAccess(0, file.local_path())) {
+    msg_ReportF(MSG_ERROR, "Write file: %s: the file is write-protected", file.local_path().c_str());
+    return -1;
+  }
   FileReplacement replacement;
   if (replacement.Open(file.local_path()) != 0) return -1;
   if (std::fwrite(file.mark().data(), 1, file.mark().size(), replacement.File().get()) != file.mark().size()) {

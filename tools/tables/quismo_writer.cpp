@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/sys/files/file_replace.h"
+#include "base/sys/file_tests.h"
 #include "base/text/message.h"
 #include "tools/tables/quismo.h"
 
@@ -109,6 +110,12 @@ std::string quismo_format_tables(const QuismoGrammar& grammar) {
 
 int quismo_write_tables(const std::string& path, const QuismoGrammar& grammar) {
   std::string text = quismo_format_tables(grammar);
+  // A write-protected file stays as it is, as tolbun keeps its make file:
+  // the rename would replace it, also for its owner or root.
+  if (rafcc_Exists(path) && rafcc_NoWriteAccess(0, path)) {
+    msg_ReportF(MSG_ERROR, "Cannot write the tables to %s: the file is write-protected", path.c_str());
+    return -1;
+  }
   // The tables replace the old file whole, or go in place to a terminal or
   // a pipe.
   FileReplacement out;

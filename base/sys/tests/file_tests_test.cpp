@@ -1,6 +1,7 @@
 #include "base/sys/file_tests.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -63,6 +64,14 @@ TEST_F(FileTests, WriteAccessFollowsTheModeBits) {
   EXPECT_EQ(rafcc_SetProtection(Path("f"), 3, 0), 0);
   EXPECT_NE(Mode(Path("f")) & 0200, 0u);
   EXPECT_EQ(rafcc_NoWriteAccess(0, Path("f")), 0);
+  // From a status already taken: the owner's bits decide, whoever else may
+  // write.
+  struct stat status {};
+  for (const mode_t mode : {0644, 0444, 0466, 0200}) {
+    ASSERT_EQ(::chmod(Path("f").c_str(), mode), 0);
+    ASSERT_EQ(::stat(Path("f").c_str(), &status), 0);
+    EXPECT_EQ(rafcc_NoWriteAccessSeen(Path("f"), status), (mode & 0200) == 0 ? 1 : 0) << std::oct << mode;
+  }
   // Directories, by the directory flag and by the directory part of a name.
   std::filesystem::create_directory(Path("d"));
   EXPECT_EQ(rafcc_SetProtection(Path("d/"), 2, 1), 0);

@@ -88,9 +88,13 @@ class Fensil : public ::testing::Test {
 
 TEST_F(Fensil, AsciiFormRoundTripsWithAnEditedLine) {
   WriteFixture();
-  ToolRun ascii = Run({"doc.r6", "-dir=ascii", "-define=(LANG=en)"});
-  ASSERT_EQ(ascii.exit_code, 0) << ascii.err;
-  EXPECT_EQ(ascii.err, "Fensil R7A - document compiler\n" + P("doc.pri") + "\n");
+  // A second run writes over the text and the xtr file the first one made
+  // under their default names.
+  for (int run = 1; run <= 2; ++run) {
+    ToolRun ascii = Run({"doc.r6", "-dir=ascii", "-define=(LANG=en)"});
+    ASSERT_EQ(ascii.exit_code, 0) << "run " << run << ": " << ascii.err;
+    EXPECT_EQ(ascii.err, "Fensil R7A - document compiler\n" + P("doc.pri") + "\n");
+  }
   std::string text = tree_.Read("doc.pri");
   EXPECT_EQ(text,
             "Title line\r\n%<%Chapter\r\ninside\r\n%-%\r\n%L%cell\r\nTable text\r\n%1%\r\n%C%\r\nobject 25\r\n"
@@ -802,8 +806,9 @@ TEST_F(Fensil, SettingsFilesTheRunReadsAreNeverWritten) {
        "output file and format file are identical: " + P("link.cfg") + " is " + fmt},
       {{"-output=fmt.cfg", "-format=link.cfg"},
        "output file and format file are identical: " + fmt + " is " + P("link.cfg")},
-      // The xtr file a LOWEST run deletes at its end.
-      {{"-output=fmt.pri", "-format=fmt.xtr", "-dir=low"}, "xtr file and format file are identical: " + P("fmt.xtr")},
+      // The xtr file an ASCII run writes under its default name (a LOWEST
+      // run makes its own under a fresh name).
+      {{"-output=fmt.pri", "-format=fmt.xtr", "-dir=ascii"}, "xtr file and format file are identical: " + P("fmt.xtr")},
       {{"-output=defs.txt", "-definefile=defs.txt"}, "output file and definitions file are identical: " + defs},
       {{"-output=hard.txt", "-definefile=defs.txt", "-format=fmt.cfg"},
        "output file and definitions file are identical: " + P("hard.txt") + " is " + defs},

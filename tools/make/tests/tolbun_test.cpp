@@ -225,6 +225,34 @@ TEST_F(TolbunTest, ANameTypedWithATrailingDotIsThatFileOrRefused) {
     EXPECT_FALSE(std::filesystem::exists(Work(absent))) << absent;
 }
 
+// The old make file is kept under a name that holds no other file: a
+// user's own a.BAK, the backup of a.mk beside that of a.txt, and what a link
+// at b.BAK names each stay as they were; a make file kept before is not kept
+// twice.
+TEST_F(TolbunTest, ItsBackupNeverTakesAnotherFilesPlace) {
+  tooltest::WriteFile(Work("Xakefile"), "all: one\n");
+  tooltest::WriteFile(Work("a.BAK"), "user's own\n");
+  tooltest::WriteFile(Work("a.mk"), "old a.mk\n");
+  tooltest::WriteFile(Work("a.txt"), "old a.txt\n");
+  tooltest::WriteFile(Work("b.mk"), "old b.mk\n");
+  tooltest::WriteFile(tree_.Path("elsewhere"), "named by the link\n");
+  ASSERT_EQ(::symlink(tree_.Path("elsewhere").c_str(), Work("b.BAK").c_str()), 0);
+  for (const char* output : {"a.mk", "a.txt", "b.mk", "a.mk", "a.mk"}) {
+    ToolRun run = Tolbun({std::string("-output=") + output});
+    ASSERT_EQ(run.exit_code, 0) << output << ": " << run.err;
+    EXPECT_EQ(tooltest::ReadFile(Work(output)), "all: one\n");
+  }
+  EXPECT_EQ(tooltest::ReadFile(Work("a.BAK")), "user's own\n");
+  EXPECT_EQ(tooltest::ReadFile(Work("a.1.BAK")), "old a.mk\n");
+  EXPECT_EQ(tooltest::ReadFile(Work("a.2.BAK")), "old a.txt\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(Work("b.BAK")));
+  EXPECT_EQ(tooltest::ReadFile(tree_.Path("elsewhere")), "named by the link\n");
+  EXPECT_EQ(tooltest::ReadFile(Work("b.1.BAK")), "old b.mk\n");
+  // The second run over a.mk kept its first output; the third found it kept.
+  EXPECT_EQ(tooltest::ReadFile(Work("a.3.BAK")), "all: one\n");
+  EXPECT_FALSE(std::filesystem::exists(Work("a.4.BAK")));
+}
+
 TEST_F(TolbunTest, LongLinesPassThroughWhole) {
   MakeStore(true);
   std::string input;

@@ -223,14 +223,35 @@ TEST_F(Porwick, RunsAtOnceOnALocalLevelLoseNoChange) {
   }
 }
 
-TEST_F(Porwick, AReadOnlyMountFileIsReplacedAndStaysReadOnly) {
+// A write-protected level file is refused naming it and kept byte for byte,
+// by root, which the kernel would let write, and by its owner.
+TEST_F(Porwick, AReadOnlyMountFileIsRefusedAndKept) {
   std::string path = tree_.Write("home/mount.cfg", "a: b:\n");
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-  EXPECT_EQ(Run({"-add", "c:", "d:"}).exit_code, 0);
-  EXPECT_EQ(tree_.Read("home/mount.cfg"), "a: b:\nc: d:\n");
-  struct stat status {};
-  ASSERT_EQ(::stat(path.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0444u);
+  ASSERT_EQ(::chmod(tree_.Root().c_str(), 0755), 0);
+  for (const bool as_nobody : {false, true}) {
+    for (const std::vector<std::string>& words : {std::vector<std::string>{"-add", "c:", "d:"},
+                                                  std::vector<std::string>{"-delete", "a:"}}) {
+      SCOPED_TRACE(words[0] + (as_nobody ? " as uid 65534" : " as root"));
+      std::vector<std::string> args = words;
+      if (as_nobody) {
+        for (const std::string& name : {tree_.Path("home"), path}) ASSERT_EQ(::chown(name.c_str(), 65534, 65534), 0);
+        args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", KV_PORWICK});
+      }
+      ToolRun run = RunTool(as_nobody ? "/usr/bin/setpriv" : KV_PORWICK, args,
+                            {"PATH=/usr/bin:/bin", "HOME=" + tree_.Path("home")}, tree_.Root());
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_NE(run.err.find("Write file: " + path + ": the file is write-protected\n"), std::string::npos)
+          << run.err;
+      EXPECT_EQ(tree_.Read("home/mount.cfg"), "a: b:\n");
+      struct stat status {};
+      ASSERT_EQ(::stat(path.c_str(), &status), 0);
+      EXPECT_EQ(status.st_mode & 07777, 0444u);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree_.Path("home")),
+                              std::filesystem::directory_iterator()),
+                1);
+    }
+  }
 }
 
 // A level file that is no regular file of its own is never read as the

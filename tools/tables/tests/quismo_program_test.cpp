@@ -1,6 +1,8 @@
 // The program quismo run as a process: its tables are the build driver's
 // bytes, its command line and its failures.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -64,6 +66,37 @@ TEST(QuismoProgram, WithoutOutputTheTableIsNamedAfterTheGrammarHere) {
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, kBanner + "Error: input and outputfile are identical\n");
   EXPECT_EQ(tree.Read("src/settings.grm"), before);
+}
+
+// A write-protected table file, named or under its default name, is
+// refused naming it and kept byte for byte: by root, which the kernel would
+// let write, and by its owner.
+TEST(QuismoProgram, AWriteProtectedTableFileIsKept) {
+  TempTree tree;
+  ASSERT_EQ(::chmod(tree.Root().c_str(), 0755), 0);
+  const std::string grammar = tooltest::ReadFile(std::string(KV_SOURCE_DIR) + "/grammars/settings.grm");
+  int n = 0;
+  for (const std::string output : {"", "-output=named.cc"}) {
+    for (const bool as_nobody : {false, true}) {
+      const std::string dir = tree.Dir("case" + std::to_string(n++));
+      SCOPED_TRACE(dir);
+      tree.Write(dir.substr(tree.Root().size() + 1) + "/settings.grm", grammar);
+      const std::string kept = dir + (output.empty() ? "/settings.cc" : "/named.cc");
+      tooltest::WriteFile(kept, "KEPT\n");
+      ASSERT_EQ(::chmod(kept.c_str(), 0444), 0);
+      std::vector<std::string> args = {"settings.grm"};
+      if (!output.empty()) args.push_back(output);
+      if (as_nobody) {
+        for (const std::string& name : {dir, dir + "/settings.grm", kept}) ASSERT_EQ(::chown(name.c_str(), 65534, 65534), 0);
+        args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", KV_QUISMO});
+      }
+      ToolRun run = RunTool(as_nobody ? "/usr/bin/setpriv" : KV_QUISMO, args, Environment(tree), dir);
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_EQ(run.err, kBanner + "Cannot write the tables to " + kept + ": the file is write-protected\n");
+      EXPECT_EQ(tooltest::ReadFile(kept), "KEPT\n");
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 2);
+    }
+  }
 }
 
 TEST(QuismoProgram, CommandLineFailures) {
