@@ -123,6 +123,8 @@ int quismo_main(int argc, const char* const* argv) {
   std::string output_path;
   std::vector<SysTypedName> typed;
   if (quismo_make_names(options, input_path, output_path, typed) != 0) return -1;
+  // The grammar is read by its local path, which keeps that blank too.
+  if (doc_IsTypedWithBlanks(options.GetOptionString(QUISMO_OPT_INPUT))) blanks.Hold(input_path);
   // An output named without an extension takes the grammar's, so
   // "-output=g" for g.grm names the grammar itself: writing the table there
   // would destroy the grammar.

@@ -177,4 +177,50 @@ TEST(QuismoProgram, ANameTypedWithATrailingDotIsThatFileOrRefused) {
     EXPECT_FALSE(std::filesystem::exists(tree.Path(absent))) << absent;
 }
 
+// A file name is one argument, blanks and all: a grammar and an output
+// whose names hold blanks are those files; a grammar typed with a blank at
+// its end, or of dots alone, is the file of exactly that name (beside "g",
+// "g " compiles its own text) or is refused naming it; an output named with
+// a blank at its end is refused before anything is written.
+TEST(QuismoProgram, AFileNameIsOneArgument) {
+  TempTree tree;
+  const auto grammar = [](const std::string& table) {
+    return "TABBEGIN " + table + "\nSTATE start 0\nTRANS EOS PARSEEXIT 1 0\nTABEND\n";
+  };
+  tree.Write("g", grammar("plain"));
+  tree.Write("g h.grm", grammar("spaced"));
+  tree.Write("g ", grammar("blank"));
+  tree.Write("...", grammar("dots"));
+  const struct {
+    std::vector<std::string> args;
+    std::string output, table;
+  } made[] = {
+      {{"g h.grm", "-output=t u.cc"}, "t u.cc", "spaced"},
+      {{"g ", "-output=", "b (1).cc"}, "b (1).cc", "blank"},
+      {{"...", "-output=d.cc"}, "d.cc", "dots"},
+  };
+  for (const auto& c : made) {
+    ToolRun run = Quismo(tree, c.args);
+    ASSERT_EQ(run.exit_code, 0) << "[" << c.args[0] << "]: " << run.err;
+    EXPECT_EQ(run.err, kBanner);
+    EXPECT_NE(tree.Read(c.output).find("static parsstate_t _far " + c.table + "[] = {"), std::string::npos)
+        << c.args[0] << ": " << tree.Read(c.output);
+  }
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } refused[] = {
+      {{"q "}, "Open file: " + tree.Path("q ") + ": No such file or directory"},
+      {{"...."}, "Open file: " + tree.Path("....") + ": No such file or directory"},
+      {{"g", "-output=o "}, "Error: output file name ends in a blank: o "},
+  };
+  for (const auto& c : refused) {
+    ToolRun run = Quismo(tree, c.args);
+    EXPECT_EQ(run.exit_code, 1) << "[" << c.args.back() << "]";
+    EXPECT_EQ(run.err, kBanner + c.message + "\n");
+  }
+  for (const char* absent : {"g.cc", "q.cc", "o", "o ", "t.cc", "b.cc", "..cc"})
+    EXPECT_FALSE(std::filesystem::exists(tree.Path(absent))) << absent;
+}
+
 }  // namespace
