@@ -8,6 +8,7 @@
 #include "base/doc/list_sources.h"
 #include "base/doc/managed_source.h"
 #include "base/doc/plain_source.h"
+#include "base/doc/typed_names.h"
 #include "base/doc/web_connection.h"
 #include "base/doc/web_source.h"
 #include "base/names/convert_table.h"
@@ -207,7 +208,8 @@ int doc_Touch(DocHandle& document) {
 }
 
 char name_Classify(std::string_view name_in, std::string_view base_in, std::string& out) {
-  std::string name(TrimBlanks(name_in));
+  // A name typed with blanks at its ends is that file's (typed_names.h).
+  std::string name(doc_IsTypedWithBlanks(name_in) ? name_in : TrimBlanks(name_in));
   std::string base(TrimBlanks(base_in));
   if (!name_ExpandLogical(name) || !name_ExpandLogical(base)) return NAME_NONE;
   if (name.empty()) std::swap(name, base);

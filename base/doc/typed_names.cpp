@@ -1,5 +1,7 @@
 #include "base/doc/typed_names.h"
 
+#include <algorithm>
+
 #include "base/doc/doc_handle.h"
 #include "base/doc/doc_source.h"
 #include "base/names/settings_source.h"
@@ -14,7 +16,42 @@ std::string_view LastComponent(std::string_view name) {
   return separator == std::string::npos ? name : name.substr(separator + 1);
 }
 
+bool IsNameBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool HasEdgeBlank(std::string_view name) {
+  return !name.empty() && (IsNameBlank(name.front()) || IsNameBlank(name.back()));
+}
+
+// The names DocTypedBlanks scopes hold; a run holds a few at most.
+std::vector<std::string>& TypedWithBlanks() {
+  static std::vector<std::string> held;
+  return held;
+}
+
 }  // namespace
+
+DocTypedBlanks::DocTypedBlanks(std::initializer_list<std::string_view> typed) {
+  for (std::string_view name : typed) Hold(name);
+}
+
+void DocTypedBlanks::Hold(std::string_view name) {
+  if (!HasEdgeBlank(name)) return;
+  kept_.emplace_back(name);
+  TypedWithBlanks().emplace_back(name);
+}
+
+DocTypedBlanks::~DocTypedBlanks() {
+  std::vector<std::string>& held = TypedWithBlanks();
+  for (const std::string& name : kept_) {
+    const auto found = std::find(held.rbegin(), held.rend(), name);
+    if (found != held.rend()) held.erase(std::next(found).base());
+  }
+}
+
+bool doc_IsTypedWithBlanks(std::string_view name) {
+  const std::vector<std::string>& held = TypedWithBlanks();
+  return !held.empty() && HasEdgeBlank(name) && std::find(held.begin(), held.end(), name) != held.end();
+}
 
 void doc_KeepTypedName(DocHandle& document, const std::string& path, std::vector<SysTypedName>& typed) {
   // The look at the name comes first: most names have no such dot, and the
@@ -26,6 +63,18 @@ void doc_KeepTypedName(DocHandle& document, const std::string& path, std::vector
 }
 
 bool doc_RefuseDottedName(const std::string& typed, const char* what) {
+  // A blank the name ends in would be dropped on its way to a file, and
+  // another file written in its place; one it starts with likewise.
+  // The code bytes of an escape are no blanks (U+0420 is ESC 0x04 0x20).
+  if (!names_IsUrl(typed)) {
+    const std::string mask = esc_Masked(typed);
+    const std::string_view last = LastComponent(mask);
+    if (!last.empty() && (IsNameBlank(last.back()) || IsNameBlank(last.front()))) {
+      msg_ReportF(MSG_ERROR, "Error: %s name %s a blank: %s", what,
+                  IsNameBlank(last.back()) ? "ends in" : "starts with", typed.c_str());
+      return true;
+    }
+  }
   // Without the dot the name is another file's, which would be written in
   // its place; with it, the file would be one the system never makes.
   if (!SysTypedName::HasDottedComponent(typed) || names_IsUrl(typed)) return false;

@@ -10,8 +10,15 @@
 // drops the inner dot of a full name it made (doc_DropNoExtensionDot), so
 // that nothing it makes ends in a dot and no other file is read or written
 // in a typed one's place.
+//
+// Blanks at either end of a name are dropped where a name is classified
+// (they are stray in a name taken from a text). A name the user typed with
+// one (" x.txt", "p.txt ") names exactly the file with it: a program holds
+// the names it reads in a DocTypedBlanks for its run, and refuses a file to
+// write whose name ends in a blank (doc_RefuseDottedName).
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +35,31 @@ void doc_KeepTypedName(DocHandle& document, const std::string& path, std::vector
 // Refuses a file to write whose typed name ends in a dot, or has a folder
 // that does (a URL's path is the server's name, no local file's): reports
 // "Error: <what> name ends in a dot: <name>" or "... has a folder ending in
-// a dot: ..." and returns true. False for any other name, also an empty one.
+// a dot: ..." and returns true. The same for a name whose last component
+// starts or ends in a blank ("... ends in a blank: ...", "... starts with a
+// blank: ..."), which the system never makes. False for any other name,
+// also an empty one.
 bool doc_RefuseDottedName(const std::string& typed, const char* what);
+
+// While it lives, doc_Open takes each name it holds as that very text,
+// blanks at its ends and all. Only names with such a blank are held; the
+// same text held twice is held until both let it go.
+class DocTypedBlanks {
+ public:
+  DocTypedBlanks() = default;
+  explicit DocTypedBlanks(std::initializer_list<std::string_view> typed);
+  ~DocTypedBlanks();
+  // Holds one more name (the URL or local path a held name was opened as,
+  // which its readers open again).
+  void Hold(std::string_view name);
+  DocTypedBlanks(const DocTypedBlanks&) = delete;
+  DocTypedBlanks& operator=(const DocTypedBlanks&) = delete;
+
+ private:
+  std::vector<std::string> kept_;
+};
+// Whether a blank at an end of name is its own: a DocTypedBlanks holds it.
+bool doc_IsTypedWithBlanks(std::string_view name);
 // Drops the final dot of a full name whose last component ends in one
 // without being all dots (a made name without an extension); a URL stays.
 void doc_DropNoExtensionDot(std::string& full);

@@ -622,8 +622,9 @@ std::string& rafcc_TrimName(std::string& name) {
   const std::string mask = esc_HasEscape(name) ? esc_Masked(name) : std::string();
   const std::string_view look = mask.empty() ? std::string_view(name) : std::string_view(mask);
   if (!look.empty() && look.back() == '.') {
-    // A last component "." or ".." names a directory; its dots are not a
-    // trailing dot.
+    // A last component of dots alone is no name with a trailing dot: "."
+    // and ".." name directories, and "..." is the file of that name, which
+    // would become the parent directory with one dot less.
     size_t slash = look.find_last_of("\\/");
     std::string_view last = look.substr(slash == std::string::npos ? 0 : slash + 1);
     // A name typed with its dot keeps it (SysTypedName).
@@ -631,7 +632,7 @@ std::string& rafcc_TrimName(std::string& name) {
       const std::vector<std::string> prefixes = DottedPrefixes(name);
       return !prefixes.empty() && IsTypedDotted(prefixes.back());
     }();
-    if (last != "." && last != ".." && !typed) name.pop_back();
+    if (!IsDotsOnly(last) && !typed) name.pop_back();
   }
   if (name.size() > 3 && sys_IsSeparator(look[name.size() - 1])) name.pop_back();
   return name;

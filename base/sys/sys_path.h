@@ -117,7 +117,7 @@ int sys_ReadDir(std::string_view directory, std::vector<std::string>& names);
 // (except "/"); "" when it cannot be read.
 std::string sys_CurrentDir();
 
-// Drops one trailing "." (never from a last component "." or "..") and then a
+// Drops one trailing "." (never from a last component of dots alone) and then a
 // trailing separator when more than 3 characters remain; returns the name.
 std::string& rafcc_TrimName(std::string& name);
 std::string rafcc_TrimmedName(std::string_view name);

@@ -573,6 +573,10 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
     }
     doc_KeepTypedName(*input, names.input, names.typed);
     input->GetUrl(names.canonical);
+    if (doc_IsTypedWithBlanks(options.GetOptionString(FENSIL_OPT_INPUT))) {
+      names.typed_blanks.Hold(names.canonical);
+      names.typed_blanks.Hold(names.input);
+    }
     if (!web) {
       // A managed document is named by its identity's path. Any other by
       // its local file's last component as it is: the name's parts made
@@ -710,9 +714,13 @@ int fensil_convert(int direction, const FensilNames& names, std::string_view beg
   return 0;
 }
 
-int fensil_main(int argc, const char* const* argv) { return fensil_main(util_JoinArguments(argc, argv)); }
+int fensil_main(int argc, const char* const* argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc && argv != nullptr; ++i) arguments.emplace_back(argv[i] != nullptr ? argv[i] : "");
+  return fensil_main(arguments);
+}
 
-int fensil_main(std::string_view command_line) {
+int fensil_main(const std::vector<std::string>& arguments) {
   LogicalNames environment;
   environment.ResetConditions();
   FormatSettings settings;
@@ -720,7 +728,10 @@ int fensil_main(std::string_view command_line) {
   // may be a web document.
   fensil_web_setup();
   FensilOptions options(environment);
-  if (int parsed = options.Parse(HideEscapes(command_line), fensil_options)) return parsed;
+  std::vector<std::string> hidden;
+  hidden.reserve(arguments.size());
+  for (const std::string& argument : arguments) hidden.push_back(HideEscapes(argument));
+  if (int parsed = options.ParseArguments(hidden, fensil_options)) return parsed;
   if (!options.Slot(FENSIL_OPT_INPUT).given) {
     msg_Report(kBanner, MSG_INFO);
     msg_Report("Usage: fensil [ options... ] filename", MSG_ERROR);
@@ -730,6 +741,10 @@ int fensil_main(std::string_view command_line) {
   if (options.Slot(FENSIL_OPT_SILENT).flag) verbose += "FE";
   if (!verbose.empty()) msg_SetLevelMask(genpcqual_VerboseMask(verbose));
   msg_Report(kBanner, MSG_INFO);
+  // The files the run reads, typed with a blank at an end, are the files
+  // of those names.
+  DocTypedBlanks blanks({options.GetOptionString(FENSIL_OPT_INPUT), options.GetOptionString(FENSIL_OPT_FORMAT),
+                         options.GetOptionString(FENSIL_OPT_DEFINEFILE), options.GetOptionString(FENSIL_OPT_REFFILE)});
   std::vector<ReadSettingsFile> settings_files;
   // The settings files' names as typed, for their reads and for the checks
   // against what the run writes.

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/doc/typed_names.h"
 #include "base/sys/sys_path.h"
 #include "compiler/options/genpcqual.h"
 
@@ -43,7 +44,10 @@ enum : int {
 
 class FensilOptions : public genpcqual {
  public:
-  explicit FensilOptions(LogicalNames& names) : genpcqual(FENSIL_OPTION_COUNT), names_(names) {
+  explicit FensilOptions(LogicalNames& names)
+      : genpcqual(FENSIL_OPTION_COUNT, {FENSIL_OPT_INPUT, FENSIL_OPT_OUTPUT, FENSIL_OPT_XTRFILE, FENSIL_OPT_FORMAT,
+                                        FENSIL_OPT_DEFINEFILE, FENSIL_OPT_REFFILE}),
+        names_(names) {
     Slot(FENSIL_OPT_DIRECTION).value = 1;
   }
   int HandleOption(int id, int value, const std::string& name, int kind, const std::string& text) override;
@@ -79,6 +83,9 @@ struct FensilNames {
   // The local names the user typed that the run reads (the input, the
   // reference), kept with their trailing dots for the whole run.
   std::vector<SysTypedName> typed;
+  // The input's URL and local path, when its name was typed with a blank
+  // at an end, for the reads that open it again by them.
+  DocTypedBlanks typed_blanks;
 };
 
 // Installs the web client for web document names and sets up its cookie
@@ -104,5 +111,6 @@ int fensil_automatic_direction(FensilNames& names);
 int fensil_convert(int direction, const FensilNames& names, std::string_view begin, std::string_view end,
                    LogicalNames& environment, FormatSettings& settings, bool optimise, bool r5);
 int fensil_main(int argc, const char* const* argv);
-// The same on the arguments joined with blanks, in the system's form.
-int fensil_main(std::string_view command_line);
+// The same on the arguments (without the program's name), in the system's
+// form; each file name is one argument, whatever it holds.
+int fensil_main(const std::vector<std::string>& arguments);

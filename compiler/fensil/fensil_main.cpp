@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/doc/web_source.h"
 #include "base/names/temp_file.h"
@@ -28,7 +29,7 @@ class StderrCatcher : public ReportCatcher {
 
 }  // namespace
 
-int fensil_entry(std::string_view command_line) {
+int fensil_entry(const std::vector<std::string>& arguments) {
   // Outermost, so that the run's temporary files are removed before a
   // signal can end the process in the default way again.
   InterruptScope interrupts;
@@ -39,7 +40,7 @@ int fensil_entry(std::string_view command_line) {
   // A web document named again in the run (its canonical name, the mount
   // levels) is not asked for again.
   WebRunScope once;
-  int rc = fensil_main(command_line);
+  int rc = fensil_main(arguments);
   interrupts.EndIfInterrupted();
   return rc == 0 ? 0 : 1;
 }
@@ -49,10 +50,7 @@ int main(int argc, char** argv) {
   // The arguments come in the locale's encoding: names outside ASCII are
   // taken into the system's form (whose escapes may hold zero bytes), so
   // that they name the same files again.
-  std::string command_line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) command_line += ' ';
-    command_line += sys_FromNative(argv[i]);
-  }
-  return fensil_entry(command_line);
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(sys_FromNative(argv[i]));
+  return fensil_entry(arguments);
 }

@@ -1,6 +1,9 @@
 #include "compiler/options/genpcqual.h"
 
+#include <algorithm>
+
 #include "base/text/message.h"
+#include "base/text/parse_chars.h"
 
 namespace {
 
@@ -30,6 +33,34 @@ constexpr ErrorText kErrorTexts[] = {
 }  // namespace
 
 int genpcqual::Parse(std::string_view command, std::span<parsstate_t> table) {
+  command_ = {};
+  argument_ends_.clear();
+  return ParseText(command, table);
+}
+
+int genpcqual::ParseArguments(std::span<const std::string> arguments, std::span<parsstate_t> table) {
+  std::string command;
+  argument_ends_.clear();
+  argument_ends_.reserve(arguments.size());
+  for (const std::string& argument : arguments) {
+    if (!argument_ends_.empty()) command += ' ';
+    command += argument;
+    argument_ends_.push_back(command.size());
+  }
+  command_ = command;
+  const int result = ParseText(command, table);
+  command_ = {};
+  argument_ends_.clear();
+  return result;
+}
+
+int genpcqual::ParseArguments(int argc, const char* const* argv, std::span<parsstate_t> table) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc && argv != nullptr; ++i) arguments.emplace_back(argv[i] != nullptr ? argv[i] : "");
+  return ParseArguments(arguments, table);
+}
+
+int genpcqual::ParseText(std::string_view command, std::span<parsstate_t> table) {
   parser_.Init(true, true, table);
   std::size_t pos = 0;
   while (pos < command.size()) {
@@ -40,7 +71,10 @@ int genpcqual::Parse(std::string_view command, std::span<parsstate_t> table) {
       parser_.ReportError();
       return code;
     }
-    if (int result = HandleItems(); result != 0) return result;
+    option_end_ = pos;
+    const int result = HandleItems();
+    pos = option_end_;
+    if (result != 0) return result;
     // A grammar whose first state can match nothing would otherwise parse
     // the same place for ever.
     if (pos == start) break;
@@ -51,6 +85,7 @@ int genpcqual::Parse(std::string_view command, std::span<parsstate_t> table) {
 int genpcqual::HandleItems() {
   int id = 0;
   int value = 0;
+  bool positional = false;  // the word is the option itself, not its value
   std::string name;
   std::string text;
   // A definition is complete with its value: it is handed over at once and
@@ -65,9 +100,11 @@ int genpcqual::HandleItems() {
     switch (parser_.ItemCode(i)) {
       case kCodeOption:
         id = parser_.ItemTag(i);
-        if (id == 1) text = parser_.TakeText(i);
+        positional = id == 1;
+        if (positional) text = parser_.TakeText(i);
         break;
       case kCodeString:
+        positional = false;
         text = parser_.TakeText(i);
         define(GENPC_KIND_STRING);
         break;
@@ -91,8 +128,35 @@ int genpcqual::HandleItems() {
         break;
     }
   }
-  if (id >= 1) return HandleOption(id, value, name, 0, text);
-  return 0;
+  if (id < 1) return 0;
+  TakeWholeFileWord(id, positional, text, option_end_);
+  return HandleOption(id, value, name, 0, text);
+}
+
+void genpcqual::TakeWholeFileWord(int id, bool positional, std::string& text, std::size_t& end) const {
+  if (argument_ends_.empty() || text.empty() || text.size() > end) return;
+  if (std::find(file_words_.begin(), file_words_.end(), id) == file_words_.end()) return;
+  // The grammar reads a file word as the last thing of its option, as it
+  // stands in the text; a value it made into something else (a quoted
+  // text) is left as the grammar gave it.
+  const std::size_t start = end - text.size();
+  if (command_.substr(start, text.size()) != text) return;
+  // The argument the word starts in is the first one to end after its
+  // start: no word starts on the blank that joins two arguments.
+  const auto found = std::upper_bound(argument_ends_.begin(), argument_ends_.end(), start);
+  if (found == argument_ends_.end()) return;
+  const std::size_t argument_start = found == argument_ends_.begin() ? 0 : *(found - 1) + 1;
+  // The blanks the grammar skipped before the word are the name's own when
+  // they open its argument (" x.txt") or follow the option's '=' there
+  // ("-output= x"); those after another option in the same argument
+  // ("-silent x.txt") only separate the two.
+  std::size_t from = start;
+  while (from > argument_start && parse_IsBlank(command_[from - 1])) --from;
+  if (from != argument_start && (positional || (command_[from - 1] != '=' && command_[from - 1] != ':'))) {
+    from = start;
+  }
+  text.assign(command_.substr(from, *found - from));
+  end = *found;
 }
 
 OptionSlot& genpcqual::Slot(int id) {

@@ -2,9 +2,17 @@
 // tool's own option handler.
 //
 // Life of an option store: a tool derives its store from genpcqual, makes it
-// with the number of option slots it uses (ids 1 upwards, every slot empty),
-// parses its joined arguments once with its option grammar (Parse), then
+// with the number of option slots it uses (ids 1 upwards, every slot empty)
+// and the ids whose texts are file names, parses its arguments once with its
+// option grammar (ParseArguments, or Parse on a text already joined), then
 // reads the slots (GetOptionString, Slot) and lets the store go.
+//
+// A file name is one program argument, whatever it holds: the grammar reads
+// a file word only up to a blank, and a name such as "a b.txt" or "p.txt "
+// would otherwise become two words or another file's name. ParseArguments
+// therefore takes each file word the grammar starts as the rest of its
+// argument, while the other options' texts are still joined with blanks and
+// may spread over several arguments ("-define=(a=1," "b=2)").
 //
 // Parse runs the parser engine option by option from the start of the
 // text; after each successful parse HandleItems maps that parse's items to
@@ -22,6 +30,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,7 +57,10 @@ struct OptionSlot {
 
 class genpcqual {
  public:
-  explicit genpcqual(int slot_count) : slots_(static_cast<std::size_t>(slot_count < 0 ? 0 : slot_count) + 1) {}
+  // `file_words`: the ids whose text names a file (1, the positional word,
+  // when the tool has one).
+  explicit genpcqual(int slot_count, std::initializer_list<int> file_words = {})
+      : slots_(static_cast<std::size_t>(slot_count < 0 ? 0 : slot_count) + 1), file_words_(file_words) {}
   virtual ~genpcqual() = default;
   genpcqual(const genpcqual&) = delete;
   genpcqual& operator=(const genpcqual&) = delete;
@@ -61,6 +73,15 @@ class genpcqual {
   // with the command text marked "??" where it failed), or the first
   // non-zero result of the handler.
   int Parse(std::string_view command, std::span<parsstate_t> table);
+  // Parses a program's arguments (without the program's name) as Parse
+  // parses them joined with single blanks (the text errors are marked in),
+  // but for the file words: each runs to the end of its argument, blanks,
+  // quotes, '=', '(' and all, from the start of its argument or the '=' or
+  // ':' before it there, or, after another option in the same argument,
+  // from where the grammar starts it.
+  int ParseArguments(std::span<const std::string> arguments, std::span<parsstate_t> table);
+  // The same on a program's argc and argv (argv[0] is the program's name).
+  int ParseArguments(int argc, const char* const* argv, std::span<parsstate_t> table);
   // Turns the items of the last successful parse into handler calls; 0 or
   // the result of the option's handler call.
   int HandleItems();
@@ -74,9 +95,24 @@ class genpcqual {
   void SetOptionString(int id, std::string text);
 
  private:
+  int ParseText(std::string_view command, std::span<parsstate_t> table);
+  // The file word of the option just parsed (the option's own word when
+  // positional, else its value), which ended at `end`, taken up to the end
+  // of its argument; `end` moves there. `text` stays when it is no word the
+  // parse ended with.
+  void TakeWholeFileWord(int id, bool positional, std::string& text, std::size_t& end) const;
+
   Parser parser_;
   std::vector<OptionSlot> slots_;  // index 0 unused
   OptionSlot scratch_;
+  std::vector<int> file_words_;
+  // While ParseArguments runs: the joined text and where each argument of
+  // it ends; empty for a text parsed as it came.
+  std::string_view command_;
+  std::vector<std::size_t> argument_ends_;
+  // Where the option being handled ended; HandleItems moves it to the end
+  // of a file word's argument.
+  std::size_t option_end_ = 0;
 };
 
 // Reports the text of a parser error code of an option grammar at level 8.

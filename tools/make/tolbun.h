@@ -35,7 +35,7 @@ inline constexpr char kTolbunEmptyLine = '\x1b';
 
 class TolbunOptions : public genpcqual {
  public:
-  TolbunOptions() : genpcqual(3) {}
+  TolbunOptions() : genpcqual(3, {TOLBUN_OPT_MAKEFILE, TOLBUN_OPT_OUTPUT}) {}
   int HandleOption(int id, int value, const std::string& name, int kind, const std::string& text) override;
 };
 

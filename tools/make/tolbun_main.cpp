@@ -171,12 +171,14 @@ int tolbun_convert(DocHandle& output, const std::vector<std::string>& lines, con
 
 int tolbun_main(int argc, const char* const* argv) {
   TolbunOptions options;
-  if (options.Parse(util_JoinArguments(argc, argv), tolbun_options) != 0) return 1;
+  if (options.ParseArguments(argc, argv, tolbun_options) != 0) return 1;
   if (options.Slot(TOLBUN_OPT_VERBOSE).given) {
     msg_SetLevelMask(genpcqual_VerboseMask(options.GetOptionString(TOLBUN_OPT_VERBOSE)));
   }
   msg_Report("Tolbun R6D14 - make-file generator", MSG_INFO);
 
+  // The make file typed with a blank at an end is the file of that name.
+  DocTypedBlanks blanks({options.GetOptionString(TOLBUN_OPT_MAKEFILE)});
   std::unique_ptr<DocHandle> output;
   std::unique_ptr<DocHandle> input;
   std::vector<SysTypedName> typed;

@@ -21,6 +21,8 @@ TEST(TrimName, DropsOneDotAndOneSeparator) {
       {"C:\\", "C:\\"},     {"C:\\dir\\", "C:\\dir"}, {"name.", "name"}, {"name.\\", "name."},
       {"/srv/p/", "/srv/p"}, {"/", "/"},               {"a/..", "a/.."}, {"a/.", "a/."},
       {"..", ".."},          {"", ""},
+      // A name of dots alone is that file's, never the directory above.
+      {"a/...", "a/..."},    {"....", "...."},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(rafcc_TrimmedName(in), out) << in;
 }

@@ -149,8 +149,8 @@ TEST_F(Fensil, VintaPassesTheExitStatusAndStartsNoShell) {
   EXPECT_EQ(missing.err.rfind("Fensil R7A", 0), 0u) << missing.err;
   ToolRun odd = Vinta({"a;touch x"});
   EXPECT_EQ(odd.exit_code, 1);
-  // fensil joins its arguments, so the blank makes two input files.
-  EXPECT_EQ(odd.err, "More than one input file.\n");
+  // The argument reaches fensil as one name, ';' and blank and all.
+  EXPECT_EQ(odd.err, "Fensil R7A - document compiler\nOpen file: " + P("a;touch x") + ": No such file or directory\n");
   EXPECT_FALSE(std::filesystem::exists(P("x")));
   // Without fensil beside it or on PATH, vinta says so and fails.
   tree_.Dir("alone");
@@ -385,6 +385,72 @@ TEST_F(Fensil, VintaKeepsATypedTrailingDot) {
   EXPECT_EQ(tree_.Read("made.pri"), "dotted\r\n");
   EXPECT_EQ(tree_.Read("keep"), "kept\n");
   EXPECT_FALSE(std::filesystem::exists(P("keep.")));
+}
+
+// A file name is one argument, blanks and all, in fensil and in vinta,
+// which hands its arguments on as they came: the input, the output, the
+// xtr and the definitions file named with blanks and the option grammar's
+// characters are those files. A read name typed with a blank at an end, or
+// of dots alone, is the file of exactly that name (beside "p.txt", "p.txt "
+// compiles its own text) or is refused naming it; an output named with one
+// is refused before anything is written. Definitions still parse spread
+// over arguments, and quoted with a blank inside one.
+TEST_F(Fensil, AFileNameIsOneArgument) {
+  const std::string banner = "Fensil R7A - document compiler\n";
+  tree_.Write("a b.txt", "spaced\n");
+  tree_.Write("p.txt", "plain\n");
+  tree_.Write("p.txt ", "blank\n");
+  tree_.Write("...", "dots\n");
+  tree_.Write("d f.txt", "%DEFINE LANG = 'de'\n");
+  WriteR6(P("if.r6"), {Text("%IF LANG = 'de'; German only")});
+  const struct {
+    std::vector<std::string> args;
+    bool vinta;
+    std::string output, text;
+  } made[] = {
+      {{"a b.txt", "-output=x y.pri"}, false, "x y.pri", "spaced\r\n"},
+      {{"-silent", "p.txt ", "-output=", "q -r5=(1).pri"}, false, "q -r5=(1).pri", "blank\r\n"},
+      {{"...", "-dir=low"}, false, "....pri", "dots\r\n"},
+      {{"if.r6", "-define=(LANG=en,", "FINAL=TRUE)", "-output=en.pri"}, false, "en.pri", ""},
+      {{"if.r6", "-define=(LANG=de, B=\"x y\")", "-output=de.pri"}, false, "de.pri", ""},
+      {{"if.r6", "-definefile=d f.txt", "-output=file.pri"}, false, "file.pri", ""},
+      {{"a b.txt", "-output=v w.pri", "-xtrfile=v w.xtr"}, true, "v w.pri", "spaced\r\n"},
+  };
+  for (const auto& c : made) {
+    ToolRun run = c.vinta ? Vinta(c.args) : Run(c.args);
+    ASSERT_EQ(run.exit_code, 0) << "[" << c.args[0] << "] " << c.args[1] << ": " << run.err;
+    if (c.args[0] != "-silent") {
+      EXPECT_EQ(run.err, banner + P(c.output) + "\n");
+    }
+    if (!c.text.empty()) {
+      EXPECT_EQ(tree_.Read(c.output), c.text) << c.output;
+    }
+  }
+  // The definitions took: the document's condition reads each language.
+  EXPECT_NE(tree_.Read("en.pri"), tree_.Read("de.pri"));
+  EXPECT_EQ(tree_.Read("file.pri"), tree_.Read("de.pri"));
+  EXPECT_TRUE(std::filesystem::exists(P("v w.xtr")));
+  EXPECT_EQ(tree_.Read("p.txt"), "plain\n");
+  EXPECT_EQ(tree_.Read("p.txt "), "blank\n");
+
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } refused[] = {
+      {{"q.txt "}, "Open file: " + P("q.txt ") + ": No such file or directory"},
+      {{" p.txt"}, "Open file: " + P(" p.txt") + ": No such file or directory"},
+      {{"...."}, "Open file: " + P("....") + ": No such file or directory"},
+      {{"p.txt", "-output=o "}, "Error: output file name ends in a blank: o "},
+      {{"p.txt", "-output= o"}, "Error: output file name starts with a blank:  o"},
+      {{"p.txt", "-dir=low", "-xtrfile=x "}, "Error: xtr file name ends in a blank: x "},
+  };
+  for (const auto& c : refused) {
+    ToolRun run = Run(c.args);
+    EXPECT_EQ(run.exit_code, 1) << "[" << c.args.back() << "]";
+    EXPECT_EQ(run.err, banner + c.message + "\n");
+  }
+  for (const char* absent : {"p.pri", "q.pri", "o", "o ", " o", "x ", "x.pri", "a.pri", "...pri"})
+    EXPECT_FALSE(std::filesystem::exists(P(absent))) << absent;
 }
 
 TEST_F(Fensil, AutomaticDirectionFollowsTheFileTimes) {

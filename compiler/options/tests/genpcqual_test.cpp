@@ -39,7 +39,7 @@ std::ostream& operator<<(std::ostream& out, const Call& call) {
 
 class Recorder : public genpcqual {
  public:
-  Recorder() : genpcqual(14) {}
+  explicit Recorder(std::initializer_list<int> file_words = {}) : genpcqual(14, file_words) {}
   int HandleOption(int id, int value, const std::string& name, int kind, const std::string& text) override {
     calls.push_back({id, value, name, kind, text});
     return id == stop_at ? -1 : 0;
@@ -69,6 +69,21 @@ ParseRun ParseWith(std::span<parsstate_t> table, const std::string& command) {
 }
 
 ParseRun Fensil(const std::string& command) { return ParseWith(fensil::fensil_options, command); }
+
+ParseRun ArgumentsWith(std::span<parsstate_t> table, std::initializer_list<int> file_words,
+                       const std::vector<std::string>& arguments) {
+  Reports reports;
+  CatcherScope scope(&reports);
+  Recorder options(file_words);
+  int result = options.ParseArguments(arguments, table);
+  return {result, options.calls, reports.lines};
+}
+
+std::string Shown(const std::vector<std::string>& arguments) {
+  std::string shown;
+  for (const std::string& argument : arguments) shown += "[" + argument + "]";
+  return shown;
+}
 
 TEST(ToolOptions, VerboseLettersGiveTheMask) {
   const std::pair<const char*, int> cases[] = {
@@ -196,6 +211,86 @@ TEST(ToolOptions, TheOtherToolsGrammars) {
     EXPECT_EQ(run.result, c.result) << c.command;
     EXPECT_EQ(run.calls, c.calls) << c.command;
   }
+}
+
+// Each file word is one argument whatever it holds: every character the
+// option grammars read apart (a blank inside or at an end, '=', ':', '(',
+// ')', ',', quotes, a '-' starting a word, a TAB) stays in the name, for
+// the positional file and each file option of each tool, its value in the
+// option's argument or in the next one, among other options.
+TEST(ToolOptions, AFileWordIsItsWholeArgument) {
+  const std::vector<std::string> names = {
+      "a b.txt", "p.txt ", "a=b.txt", "a:b.txt", "(x).txt", "a,b)", "\"q\".txt", "'q'.txt",
+      "a -silent.txt", "x -output=y", "a\tb", "-(a=1,", "p.txt  ", " lead.txt",
+  };
+  const struct {
+    const char* tool;
+    std::span<parsstate_t> table;
+    std::initializer_list<int> file_words;
+    std::vector<std::pair<int, std::string>> options;  // id and its keyword with its '=' or ':'; "" positional
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+  } tools[] = {
+      {"fensil", fensil::fensil_options, {1, 2, 3, 4, 6, 12},
+       {{1, ""}, {2, "-output="}, {3, "-xtrfile:"}, {4, "-format="}, {6, "-definefile="}, {12, "-ref:"}},
+       {"-silent"}, {"-dir=low", "-define=(a=1,", "b=2)"}},
+      {"quismo", quismo::quismo_options, {1, 2}, {{1, ""}, {2, "-output="}}, {"-type=cxx"}, {"-verbose=a"}},
+      {"tolbun", tolbun::tolbun_options, {1, 2}, {{1, "-makefile="}, {2, "-out="}}, {"-verbose=s"}, {"-verb=a"}},
+  };
+  for (const auto& tool : tools) {
+    for (const auto& [id, keyword] : tool.options) {
+      for (const std::string& name : names) {
+        // A word starting with '-' is an option, whatever follows.
+        if (keyword.empty() && name.starts_with("-")) continue;
+        std::vector<std::vector<std::string>> spellings = {{keyword + name}};
+        if (!keyword.empty()) spellings.push_back({keyword, name});
+        for (const std::vector<std::string>& spelt : spellings) {
+          std::vector<std::string> arguments = tool.before;
+          arguments.insert(arguments.end(), spelt.begin(), spelt.end());
+          arguments.insert(arguments.end(), tool.after.begin(), tool.after.end());
+          ParseRun run = ArgumentsWith(tool.table, tool.file_words, arguments);
+          const std::string shown = std::string(tool.tool) + " " + Shown(arguments);
+          EXPECT_EQ(run.result, 0) << shown;
+          EXPECT_TRUE(run.reports.empty()) << shown << ": " << (run.reports.empty() ? "" : run.reports.back());
+          std::vector<std::string> taken;
+          for (const Call& call : run.calls)
+            if (call.id == id) taken.push_back(call.text);
+          EXPECT_EQ(taken, std::vector<std::string>{name}) << shown;
+          // The options around it are read as they are without it.
+          EXPECT_EQ(run.calls.size(), tool.tool == std::string("fensil") ? 5u : 3u) << shown;
+        }
+      }
+    }
+  }
+}
+
+// Where a file word starts in an argument that holds more: blanks that
+// open the argument or follow the option's '=' are the name's; those after
+// another option only separate. The other options still parse joined, also
+// spread over arguments, and a value the grammar reads as a quoted text is
+// no file word.
+TEST(ToolOptions, OptionTextsStillSpreadOverArguments) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<Call> calls;
+  } cases[] = {
+      {{"-silent x y.txt"}, {{13, 0, "", 0, ""}, {1, 0, "", 0, "x y.txt"}}},
+      {{"-output= o"}, {{2, 0, "", 0, " o"}}},
+      {{"-output", "=", " o"}, {{2, 0, "", 0, " o"}}},
+      {{"x.txt", "-define=(a=1,", "b=2)"}, {{1, 0, "", 0, "x.txt"}, {-1, 0, "a", 3, "1"}, {-1, 0, "b", 3, "2"}}},
+      {{"-define=(a=1, b=\"x y\")", "x.txt"}, {{-1, 0, "a", 3, "1"}, {-1, 0, "b", 4, "x y"}, {1, 0, "", 0, "x.txt"}}},
+      {{"-begincomment='<!-- a'", "-endc=\"b c\""}, {{9, 0, "", 0, "<!-- a"}, {10, 0, "", 0, "b c"}}},
+      {{"", " ", "x.txt", ""}, {{1, 0, "", 0, "x.txt"}}},
+  };
+  for (const auto& c : cases) {
+    ParseRun run = ArgumentsWith(fensil::fensil_options, {1, 2, 3, 4, 6, 12}, c.arguments);
+    EXPECT_EQ(run.result, 0) << Shown(c.arguments);
+    EXPECT_EQ(run.calls, c.calls) << Shown(c.arguments);
+  }
+  // An error marks the arguments as joined with blanks.
+  ParseRun failed = ArgumentsWith(fensil::fensil_options, {1, 2}, {"a b.txt", "-dir=up"});
+  EXPECT_EQ(failed.result, 20);
+  EXPECT_EQ(failed.reports, (std::vector<std::string>{"8 Invalid option", "8 a b.txt -dir=??up"}));
 }
 
 TEST(ToolOptions, SlotsKeepTheirTexts) {

@@ -253,6 +253,43 @@ TEST_F(TolbunTest, ItsBackupNeverTakesAnotherFilesPlace) {
   EXPECT_FALSE(std::filesystem::exists(Work("a.4.BAK")));
 }
 
+// A file name is one argument, blanks and all: the make file and the output
+// named with blanks are those files; a make file typed with a blank at its
+// end is the file of exactly that name (beside "mk", "mk " gives its own
+// text) or is refused naming it; an output named with one is refused.
+TEST_F(TolbunTest, AFileNameIsOneArgument) {
+  const std::string banner = "Tolbun R6D14 - make-file generator\n";
+  tooltest::WriteFile(Work("mk"), "all: plain\n");
+  tooltest::WriteFile(Work("m k"), "all: spaced\n");
+  tooltest::WriteFile(Work("mk "), "all: blank\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string output, text;
+  } made[] = {
+      {{"-makefile=m k", "-output=o p.mk"}, "o p.mk", "all: spaced\n"},
+      {{"-makefile=", "mk ", "-output=o=(b),1.mk"}, "o=(b),1.mk", "all: blank\n"},
+  };
+  for (const auto& c : made) {
+    ToolRun run = Tolbun(c.args);
+    ASSERT_EQ(run.exit_code, 0) << c.args[0] << ": " << run.err;
+    EXPECT_EQ(run.err, banner + "Tolbun: " + Work(c.output) + " written\n");
+    EXPECT_EQ(tooltest::ReadFile(Work(c.output)), c.text) << c.args[0];
+  }
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } refused[] = {
+      {{"-makefile=q ", "-output=q.mk"}, "Tolbun: cannot open q : No such file or directory"},
+      {{"-makefile=mk", "-output=m k "}, "Error: output file name ends in a blank: m k "},
+  };
+  for (const auto& c : refused) {
+    ToolRun run = Tolbun(c.args);
+    EXPECT_EQ(run.exit_code, 1) << c.args.back();
+    EXPECT_EQ(run.err, banner + c.message + "\n");
+  }
+  for (const char* absent : {"o", "Makefile", "q.mk", "m k "}) EXPECT_FALSE(std::filesystem::exists(Work(absent))) << absent;
+}
+
 TEST_F(TolbunTest, LongLinesPassThroughWhole) {
   MakeStore(true);
   std::string input;

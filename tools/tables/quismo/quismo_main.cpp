@@ -107,8 +107,7 @@ int ReadDocument(const std::string& path, std::string& text) {
 
 int quismo_main(int argc, const char* const* argv) {
   QuismoOptions options;
-  std::string command = util_JoinArguments(argc, argv);
-  if (int parsed = options.Parse(command, quismo_options); parsed != 0) return parsed;
+  if (int parsed = options.ParseArguments(argc, argv, quismo_options); parsed != 0) return parsed;
   if (!options.Slot(QUISMO_OPT_INPUT).given) {
     msg_Report("Supply filename", MSG_ERROR);
     return -1;
@@ -118,10 +117,14 @@ int quismo_main(int argc, const char* const* argv) {
   }
   msg_Report("Quismo R3B - parser-table generator", MSG_INFO);
 
+  // The grammar typed with a blank at an end is the file of that name.
+  DocTypedBlanks blanks({options.GetOptionString(QUISMO_OPT_INPUT)});
   std::string input_path;
   std::string output_path;
   std::vector<SysTypedName> typed;
   if (quismo_make_names(options, input_path, output_path, typed) != 0) return -1;
+  // The grammar is read by its local path, which keeps that blank too.
+  if (doc_IsTypedWithBlanks(options.GetOptionString(QUISMO_OPT_INPUT))) blanks.Hold(input_path);
   // An output named without an extension takes the grammar's, so
   // "-output=g" for g.grm names the grammar itself: writing the table there
   // would destroy the grammar.

@@ -20,7 +20,7 @@ constexpr int kQuismoTypeCxx = 1;
 
 class QuismoOptions : public genpcqual {
  public:
-  QuismoOptions() : genpcqual(4) { Slot(QUISMO_OPT_TYPE).value = kQuismoTypeCxx; }
+  QuismoOptions() : genpcqual(4, {QUISMO_OPT_INPUT, QUISMO_OPT_OUTPUT}) { Slot(QUISMO_OPT_TYPE).value = kQuismoTypeCxx; }
   int HandleOption(int id, int value, const std::string& name, int kind, const std::string& text) override;
 };
 

@@ -27,6 +27,39 @@ ToolRun Quismo(const TempTree& tree, const std::vector<std::string>& args) {
   return RunTool(KV_QUISMO, args, Environment(tree), tree.Root());
 }
 
+// A grammar of one state whose table is named `table`.
+std::string OneStateGrammar(const std::string& table) {
+  return "TABBEGIN " + table + "\nSTATE start 0\nTRANS EOS PARSEEXIT 1 0\nTABEND\n";
+}
+
+// Runs that make a table: each writes `output` holding the table `table`.
+struct MadeCase {
+  std::vector<std::string> args;
+  std::string output, table;
+};
+void ExpectMade(const TempTree& tree, const std::vector<MadeCase>& made) {
+  for (const auto& c : made) {
+    ToolRun run = Quismo(tree, c.args);
+    ASSERT_EQ(run.exit_code, 0) << "[" << c.args[0] << "]: " << run.err;
+    EXPECT_EQ(run.err, kBanner);
+    EXPECT_NE(tree.Read(c.output).find("static parsstate_t _far " + c.table + "[] = {"), std::string::npos)
+        << c.args[0] << ": " << tree.Read(c.output);
+  }
+}
+
+// Runs that are refused with exit code 1 and the message after the banner.
+struct RefusedCase {
+  std::vector<std::string> args;
+  std::string message;
+};
+void ExpectRefused(const TempTree& tree, const std::vector<RefusedCase>& refused) {
+  for (const auto& c : refused) {
+    ToolRun run = Quismo(tree, c.args);
+    EXPECT_EQ(run.exit_code, 1) << "[" << c.args.back() << "]";
+    EXPECT_EQ(run.err, kBanner + c.message + "\n");
+  }
+}
+
 TEST(QuismoProgram, EveryGrammarGivesTheBuildDriversBytes) {
   TempTree tree;
   int grammars = 0;
@@ -166,47 +199,52 @@ TEST(QuismoProgram, ABrokenGrammarWritesNothing) {
 // grammar "bare" is the grammar itself.
 TEST(QuismoProgram, ANameTypedWithATrailingDotIsThatFileOrRefused) {
   TempTree tree;
-  const auto grammar = [](const std::string& table) {
-    return "TABBEGIN " + table + "\nSTATE start 0\nTRANS EOS PARSEEXIT 1 0\nTABEND\n";
-  };
+  const auto grammar = OneStateGrammar;
   for (const char* name : {"g", "q", "bare"}) tree.Write(name, grammar(name));
   tree.Write("g.", grammar("dotted"));
   tree.Write("keep", "kept\n");
   tree.Dir("sub");
-  const struct {
-    std::vector<std::string> args;
-    std::string output, table;
-  } made[] = {
-      {{"g."}, "g.cc", "dotted"},
-      {{"g"}, "g.cc", "g"},
-      {{"g.", "-output=out"}, "out", "dotted"},
-  };
-  for (const auto& c : made) {
-    ToolRun run = Quismo(tree, c.args);
-    ASSERT_EQ(run.exit_code, 0) << c.args[0] << ": " << run.err;
-    EXPECT_EQ(run.err, kBanner);
-    EXPECT_NE(tree.Read(c.output).find("static parsstate_t _far " + c.table + "[] = {"), std::string::npos)
-        << c.args[0] << ": " << tree.Read(c.output);
-  }
-
-  const struct {
-    std::vector<std::string> args;
-    std::string message;
-  } refused[] = {
-      {{"q."}, "Open file: " + tree.Path("q.") + ": No such file or directory"},
-      {{"g", "-output=keep."}, "Error: output file name ends in a dot: keep."},
-      {{"g", "-output=sub./keep"}, "Error: output file name has a folder ending in a dot: sub./keep"},
-      {{"bare", "-output=bare"}, "Error: input and outputfile are identical"},
-  };
-  for (const auto& c : refused) {
-    ToolRun run = Quismo(tree, c.args);
-    EXPECT_EQ(run.exit_code, 1) << c.args.back();
-    EXPECT_EQ(run.err, kBanner + c.message + "\n");
-  }
+  ExpectMade(tree, {
+                       {{"g."}, "g.cc", "dotted"},
+                       {{"g"}, "g.cc", "g"},
+                       {{"g.", "-output=out"}, "out", "dotted"},
+                   });
+  ExpectRefused(tree, {
+                          {{"q."}, "Open file: " + tree.Path("q.") + ": No such file or directory"},
+                          {{"g", "-output=keep."}, "Error: output file name ends in a dot: keep."},
+                          {{"g", "-output=sub./keep"}, "Error: output file name has a folder ending in a dot: sub./keep"},
+                          {{"bare", "-output=bare"}, "Error: input and outputfile are identical"},
+                      });
   EXPECT_EQ(tree.Read("keep"), "kept\n");
   EXPECT_EQ(tree.Read("bare"), grammar("bare"));
   EXPECT_EQ(tree.Read("g."), grammar("dotted"));
   for (const char* absent : {"keep.", "q.cc", "sub/keep", "out.", "bare.cc"})
+    EXPECT_FALSE(std::filesystem::exists(tree.Path(absent))) << absent;
+}
+
+// A file name is one argument, blanks and all: a grammar and an output
+// whose names hold blanks are those files; a grammar typed with a blank at
+// its end, or of dots alone, is the file of exactly that name (beside "g",
+// "g " compiles its own text) or is refused naming it; an output named with
+// a blank at its end is refused before anything is written.
+TEST(QuismoProgram, AFileNameIsOneArgument) {
+  TempTree tree;
+  const auto grammar = OneStateGrammar;
+  tree.Write("g", grammar("plain"));
+  tree.Write("g h.grm", grammar("spaced"));
+  tree.Write("g ", grammar("blank"));
+  tree.Write("...", grammar("dots"));
+  ExpectMade(tree, {
+                       {{"g h.grm", "-output=t u.cc"}, "t u.cc", "spaced"},
+                       {{"g ", "-output=", "b (1).cc"}, "b (1).cc", "blank"},
+                       {{"...", "-output=d.cc"}, "d.cc", "dots"},
+                   });
+  ExpectRefused(tree, {
+                          {{"q "}, "Open file: " + tree.Path("q ") + ": No such file or directory"},
+                          {{"...."}, "Open file: " + tree.Path("....") + ": No such file or directory"},
+                          {{"g", "-output=o "}, "Error: output file name ends in a blank: o "},
+                      });
+  for (const char* absent : {"g.cc", "q.cc", "o", "o ", "t.cc", "b.cc", "..cc"})
     EXPECT_FALSE(std::filesystem::exists(tree.Path(absent))) << absent;
 }
 
