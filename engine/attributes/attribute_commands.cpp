@@ -160,9 +160,18 @@ int cmd_ReadAttribute(const char* context, const std::string& identity, const st
     error = errno;
   }
   if (result != 0) return failed(error);
-  // The old content is kept as its backup.
+  // The old content is kept as its backup, never over another file's
+  // backup or a user's file of that name (a.txt and a.md share a.BAK's
+  // name): only this file's own earlier backup is replaced, and one that
+  // holds these very bytes already serves.
+  std::string backup;
+  bool copy = false;
   if (exists && !replacement.InPlace()) {
-    const std::string backup = rafcc_BackupName(path);
+    backup = rafcc_FreeBackupName(path, true);
+    struct stat kept {};
+    copy = sys_Stat(backup, kept, false) != 0 || rafcc_CompareFiles(path, backup) != 0;
+  }
+  if (copy) {
     errno = 0;
     if (rafcc_CopyFile(path, backup) != 1) {
       // The values are written; only the old content's copy failed, and the
@@ -177,6 +186,9 @@ int cmd_ReadAttribute(const char* context, const std::string& identity, const st
     }
   }
   if (replacement.Commit() != 0) return failed(errno);
+  // The mark by which the next read into the file knows the backup for its
+  // own; a user's file that held these bytes already serves unmarked.
+  if (copy) rafcc_MarkOwnBackup(path, backup);
   // A web document goes back to its server.
   if (target->Commit() != 0) {
     msg_ReportF(MSG_ERROR, "%s: %s: %s", context, file.c_str(), target->source().lastError().c_str());

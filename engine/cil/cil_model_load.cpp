@@ -334,24 +334,6 @@ std::string CilModel::EntryPath() {
   return path;
 }
 
-namespace {
-
-// Where a file about to be replaced is kept: its backup name, unless a
-// backup with other contents is there already, which is never written
-// over: then the first free "<name>.<n>.BAK". A backup that holds the same
-// bytes (the same old file kept once before) is the answer as it is.
-std::string FreeBackupName(const std::string& file) {
-  const std::string backup = rafcc_BackupName(file);
-  if (!rafcc_Exists(backup) || rafcc_CompareFiles(file, backup) == 0) return backup;
-  const std::string base = backup.substr(0, backup.size() - 4);
-  for (int n = 1;; ++n) {
-    std::string name = base + "." + std::to_string(n) + ".BAK";
-    if (!rafcc_Exists(name) || rafcc_CompareFiles(file, name) == 0) return name;
-  }
-}
-
-}  // namespace
-
 int CilModel::CopyDocumentVersion(std::string* kept) {
   if (kept) kept->clear();
   const std::string old_path = EntryPath();
@@ -365,7 +347,7 @@ int CilModel::CopyDocumentVersion(std::string* kept) {
   // a change) loses nothing.
   struct stat status {};
   if (sys_Stat(new_path, status) == 0 && S_ISREG(status.st_mode) && rafcc_CompareFiles(new_path, old_path) != 0) {
-    const std::string backup = FreeBackupName(new_path);
+    const std::string backup = rafcc_FreeBackupName(new_path);
     if (!rafcc_Exists(backup) && rafcc_CopyFile(new_path, backup) != 1) return -1;
     if (kept) *kept = backup;
   }

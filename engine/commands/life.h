@@ -147,6 +147,11 @@ int life_CopyWithIdentity(std::string_view from, std::string_view to, std::strin
 int life_StoreReleasedCopy(const char* context, const std::string& from, const std::string& to,
                            std::string_view identity);
 
+// "<context>: kept in the work folder: <path>", a warning: a file of a work
+// folder that a release leaves where it is (not the version's own, or one
+// that could not be removed).
+void life_ReportKeptInWorkFolder(const char* context, const std::string& path);
+
 // The attribute files that follow the cil: each answers 0 or -1 (reported
 // by the attribute layer). They run after the cil was saved, so a failed
 // save never leaves attributes changed; their failures do not undo it.

@@ -314,6 +314,10 @@ std::string life_CopyFailureCause(const std::string& from, const std::string& to
   return error != 0 ? sys_StrError(error) : std::string();
 }
 
+void life_ReportKeptInWorkFolder(const char* context, const std::string& path) {
+  msg_ReportF(MSG_WARNING, "%s: kept in the work folder: %s", context, path.c_str());
+}
+
 void life_ReportCopyFailure(const char* context, const std::string& from, const std::string& to,
                             const std::string* shown) {
   // What the failed copy left in errno, before the looks below change it.

@@ -82,7 +82,9 @@ int cmd_ReleaseDocumentHandler(const CommandArgs& args, const char* name) {
   if (rc == 0) rc = change->SaveMain();
   if (rc == 0) {
     life_MoveAttributesToProduct(name, spec.product, change->Place(), work_line, {{doc, old_id}});
-    cmd_FileAction(name, working, FILE_ACTION_DELETE);
+    // The release is recorded: a working file that cannot go (its removal
+    // says why) stays beside it, named, and the answer is the release's.
+    if (cmd_FileAction(name, working, FILE_ACTION_DELETE) != 0) life_ReportKeptInWorkFolder(name, working);
   }
   const int released = change->End();
   return rc != 0 ? rc : released;

@@ -118,7 +118,7 @@ int cmd_ReleaseProductHandler(const CommandArgs& args, const char* name) {
                             !keep_lock);
   }
   // The cil locks, then the version lock, and the owner file last.
-  int released = change.Locks().UnlockAll(name);
+  change.Locks().UnlockAll(name);
   // Without keeplock a successful release took the version's directory,
   // and its lock, with it.
   if (keep_lock || rc != 0) {
@@ -127,6 +127,9 @@ int cmd_ReleaseProductHandler(const CommandArgs& args, const char* name) {
   } else {
     version_lock.Gone();
   }
-  if (change.End() != 0) released = -1;
-  return rc != 0 ? rc : released;
+  change.End();
+  // The answer is whether the release is recorded: a lock that could not be
+  // given back after the save has said so itself, and a failure here would
+  // have the client and scripts take a recorded release for one that is not.
+  return rc;
 }

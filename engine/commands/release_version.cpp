@@ -184,7 +184,16 @@ int cmd_ReleaseVersion(const char* context, CilModel& model, LockList& locks,
   VersionDirectory directory(place, line, context);
   if (delete_files || remove_directory) {
     life_DeleteVersionAttributes(context, product, place, line);
-    cmd_DeleteDirectoryFiles(directory.Directory(), context);
+    // Only what the version itself made goes: a user's own files in the
+    // folder (a draft, the backups update document kept, a folder) are no
+    // part of the release, and nothing else holds a copy of them.
+    std::vector<std::string> kept;
+    cmd_DeleteVersionFiles(directory.Directory(), context, kept);
+    for (const std::string& path : kept) life_ReportKeptInWorkFolder(context, path);
+    if (!kept.empty()) {
+      msg_ReportF(MSG_WARNING, "%s: the work folder stays: %s", context, directory.Directory().c_str());
+      return 0;
+    }
   }
   // The release is made once the cil is saved: a work directory left
   // behind (a file came into it meanwhile) is the user's to tidy, and a

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "base/db/cil_cursor.h"
 #include "base/doc/doc_handle.h"
 #include "base/db/cil_files.h"
@@ -304,6 +306,52 @@ int cmd_DeleteDirectoryFiles(std::string_view directory, const char* context) {
     if (rafcc_IsDir(dir + name, error) == 1) continue;
     StoreFile file(dir + name, context);
     file.Delete();
+  }
+  return 0;
+}
+
+namespace {
+
+// A temporary that a save of the version's list writes beside it
+// ("cil.cil_<pid>.<n>"): left only by a save that was killed.
+bool IsListTemporary(std::string_view name) {
+  constexpr std::string_view kPrefix = "cil.cil_";
+  if (!name.starts_with(kPrefix)) return false;
+  name.remove_prefix(kPrefix.size());
+  const std::size_t dot = name.find('.');
+  if (dot == 0 || dot == std::string_view::npos || dot + 1 == name.size()) return false;
+  const auto digits = [](std::string_view text) {
+    return text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return digits(name.substr(0, dot)) && digits(name.substr(dot + 1));
+}
+
+bool IsVersionFileName(std::string_view name) {
+  return name == "cil.cil" || name == "cillock.cil" || IsListTemporary(name) || lock_IsLockFileName(name);
+}
+
+}  // namespace
+
+int cmd_DeleteVersionFiles(std::string_view directory, const char* context, std::vector<std::string>& kept) {
+  std::vector<std::string> names;
+  if (sys_ReadDir(directory, names) != 0) {
+    msg_ReportF(MSG_ERROR, "%s: directory not found: %s", context, std::string(directory).c_str());
+    return 0;
+  }
+  // Named in one order whatever order the file system keeps.
+  std::sort(names.begin(), names.end());
+  const std::string dir = WithSeparator(std::string(directory));
+  for (const std::string& name : names) {
+    const std::string path = dir + name;
+    struct stat status {};
+    if (sys_Stat(path, status, false) != 0) continue;  // gone meanwhile
+    // Only a regular file under one of the system's names is the system's:
+    // a FIFO or a link that bears such a name was put there by someone else.
+    if (S_ISREG(status.st_mode) && IsVersionFileName(name)) {
+      StoreFile file(path, context);
+      if (file.Delete() == 0) continue;
+    }
+    kept.push_back(S_ISDIR(status.st_mode) ? path + "/" : path);
   }
   return 0;
 }

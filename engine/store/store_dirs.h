@@ -135,6 +135,17 @@ class NewStoreFiles {
 // "%s: directory not found: %s" when it cannot be listed. Always 0.
 int cmd_DeleteDirectoryFiles(std::string_view directory, const char* context);
 
+// Deletes the files the system itself keeps in a work version's folder:
+// the version's list "cil.cil", the version lock's "cillock.cil", the
+// temporaries a save of the list leaves when it is killed, and the lock
+// layer's files (lock_IsLockFileName). Everything else is the user's (a
+// draft, a backup update document made, a FIFO, a folder, a link) and
+// stays; its paths (a folder's ending in "/") go into `kept`, with a file
+// whose deletion failed. Names are looked at without following links or
+// opening anything. "%s: directory not found: %s" when the folder cannot be
+// listed. Always 0.
+int cmd_DeleteVersionFiles(std::string_view directory, const char* context, std::vector<std::string>& kept);
+
 // The names of the products stored under root: entries "r<name>" that are
 // directories holding a write-protected "cil.cil".
 void cmd_ListProductDirectories(std::string_view root, std::vector<std::string>& names);

@@ -29,17 +29,45 @@ class Backups : public ::testing::Test {
 TEST_F(Backups, ReadAttributeNamesAFailedBackupAndLeavesTheTarget) {
   const std::string target = store_.Root() + "out.txt";
   LifeStore::WriteFile(target, "old\r\n");
-  fs::create_directory(store_.Root() + "out.BAK");
+  ASSERT_EQ(store_.Run({"read", "attribute", "(p;w)vba.oaf", "k", target}).exit_code, 0);
+  EXPECT_EQ(LifeStore::ReadFile(store_.Root() + "out.BAK"), "old\r\n");
+  // The file's own backup, write-protected, is not replaced.
+  ASSERT_EQ(::chmod((store_.Root() + "out.BAK").c_str(), 0444), 0);
+  ASSERT_EQ(store_.Run({"put", "attribute", "(p;w)vba.oaf", "k", "w"}).exit_code, 0);
   const CommandRun run = store_.Run({"read", "attribute", "(p;w)vba.oaf", "k", target});
   EXPECT_EQ(run.exit_code, 1) << run.output;
   EXPECT_TRUE(Has(run.output, "read attribute: " + target + ": its backup " + store_.Root() + "out.BAK cannot be made"))
       << run.output;
   EXPECT_FALSE(Has(run.output, "not all was written")) << run.output;
-  EXPECT_EQ(LifeStore::ReadFile(target), "old\r\n");
-  fs::remove(store_.Root() + "out.BAK");
-  ASSERT_EQ(store_.Run({"read", "attribute", "(p;w)vba.oaf", "k", target}).exit_code, 0);
   EXPECT_EQ(LifeStore::ReadFile(target), "v\r\n");
   EXPECT_EQ(LifeStore::ReadFile(store_.Root() + "out.BAK"), "old\r\n");
+}
+
+// A file's backup never replaces another's: a.txt and a.md share the
+// backup's name, a user's own a.BAK or a folder may be in the way. Only the
+// file's own earlier backup is replaced, so a second read leaves one.
+TEST_F(Backups, ReadAttributeKeepsEveryOtherFilesBackup) {
+  const std::string root = store_.Root();
+  LifeStore::WriteFile(root + "a.txt", "text of a.txt\r\n");
+  LifeStore::WriteFile(root + "a.md", "text of a.md\r\n");
+  LifeStore::WriteFile(root + "a.BAK", "the user's own\r\n");
+  fs::create_directory(root + "a.1.BAK");
+  ASSERT_EQ(store_.Run({"read", "attribute", "(p;w)vba.oaf", "k", root + "a.txt"}).exit_code, 0);
+  ASSERT_EQ(store_.Run({"read", "attribute", "(p;w)vba.oaf", "k", root + "a.md"}).exit_code, 0);
+  EXPECT_EQ(LifeStore::ReadFile(root + "a.BAK"), "the user's own\r\n");
+  EXPECT_TRUE(fs::is_directory(root + "a.1.BAK"));
+  EXPECT_EQ(LifeStore::ReadFile(root + "a.2.BAK"), "text of a.txt\r\n");
+  EXPECT_EQ(LifeStore::ReadFile(root + "a.3.BAK"), "text of a.md\r\n");
+  EXPECT_EQ(LifeStore::ReadFile(root + "a.txt"), "v\r\n");
+
+  ASSERT_EQ(store_.Run({"put", "attribute", "(p;w)vba.oaf", "k", "w"}).exit_code, 0);
+  const CommandRun run = store_.Run({"read", "attribute", "(p;w)vba.oaf", "k", root + "a.txt"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(LifeStore::ReadFile(root + "a.txt"), "w\r\n");
+  EXPECT_EQ(LifeStore::ReadFile(root + "a.2.BAK"), "v\r\n") << "the file's own earlier backup is replaced";
+  EXPECT_FALSE(fs::exists(root + "a.4.BAK"));
+  EXPECT_EQ(LifeStore::ReadFile(root + "a.BAK"), "the user's own\r\n");
+  EXPECT_EQ(LifeStore::ReadFile(root + "a.3.BAK"), "text of a.md\r\n");
 }
 
 // A user who may write the target but not its folder gets the answer in

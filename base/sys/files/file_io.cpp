@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -88,6 +89,51 @@ std::string rafcc_BackupName(std::string_view name) {
   // an extension.
   if (dot == std::string_view::npos || dot <= start) return std::string(name) + ".BAK";
   return std::string(name.substr(0, dot)) + ".BAK";
+}
+
+namespace {
+
+// The mark a backup carries of the file it keeps: the file's name, in an
+// extended attribute of the backup itself. The file's content and every
+// store file stay as they are, and a copy that drops the attribute is only
+// taken for someone else's.
+constexpr const char* kBackupOf = "user.kivrasto.backup-of";
+
+std::string LastComponent(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsOwnBackup(const std::string& file, const std::string& backup) {
+  const std::string wanted = LastComponent(file);
+  std::string value(wanted.size() + 1, '\0');
+  const std::string native = sys_NativePath(backup);
+  const ssize_t size = ::lgetxattr(native.c_str(), kBackupOf, value.data(), value.size());
+  return size >= 0 && static_cast<size_t>(size) == wanted.size() && value.compare(0, wanted.size(), wanted) == 0;
+}
+
+}  // namespace
+
+std::string rafcc_FreeBackupName(std::string_view given, bool own_earlier) {
+  const std::string file = rafcc_TrimmedName(given);
+  struct stat file_status {};
+  const bool regular = sys_Stat(file, file_status) == 0 && S_ISREG(file_status.st_mode);
+  const std::string first = rafcc_BackupName(file);
+  const std::string stem = first.substr(0, first.size() - 4);
+  for (int n = 0;; ++n) {
+    std::string name = n == 0 ? first : stem + "." + std::to_string(n) + ".BAK";
+    struct stat status {};
+    if (sys_Stat(name, status, false) != 0) return name;
+    if (!S_ISREG(status.st_mode) || !regular) continue;
+    if (own_earlier && IsOwnBackup(file, name)) return name;
+    if (rafcc_CompareFiles(file, name) == 0) return name;
+  }
+}
+
+int rafcc_MarkOwnBackup(std::string_view file, std::string_view backup) {
+  const std::string name = LastComponent(rafcc_TrimmedName(file));
+  const std::string native = sys_NativePath(rafcc_TrimmedName(backup));
+  return ::lsetxattr(native.c_str(), kBackupOf, name.data(), name.size(), 0) == 0 ? 0 : -1;
 }
 
 int rafcc_Open(SysFile& out, std::string_view given, int exclusive, int write, int append, int backup) {

@@ -100,3 +100,17 @@ int rafcc_Seek(SysFile& file, std::int64_t offset);
 // The backup name of a file: the extension of its last component replaced by
 // ".BAK", or ".BAK" appended when it has none.
 std::string rafcc_BackupName(std::string_view name);
+// Where the old content of `file` is kept before the file is replaced: its
+// backup name, unless something else is there already (another file's
+// backup, a user's file, a folder, a link), which is never written over;
+// then the first free "<stem>.<n>.BAK". A regular backup that holds the
+// file's bytes (the same content kept once before) is the answer as it is.
+// With `own_earlier`, so is the file's own earlier backup (marked by
+// rafcc_MarkOwnBackup), which the caller may replace. Names are looked at
+// without following links.
+std::string rafcc_FreeBackupName(std::string_view file, bool own_earlier = false);
+// Marks `backup` as the backup of `file` (by the file's name, in an
+// extended attribute of the backup), so that the next rafcc_FreeBackupName
+// with `own_earlier` may replace it. 0, or -1 when the file system keeps
+// no such mark: the backup is then kept as anyone's.
+int rafcc_MarkOwnBackup(std::string_view file, std::string_view backup);

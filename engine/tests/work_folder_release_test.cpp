@@ -1,0 +1,90 @@
+// What a release leaves of a work version's folder: the files the release
+// stores and the version's own files go; a user's files (a draft, a FIFO, a
+// folder, a link, the backups update document kept) stay as they were, each
+// named, and the release is made all the same.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "engine/tests/life_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::set<std::string> Names(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+TEST(WorkFolderRelease, KeepsWhatTheVersionDidNotMakeAndNamesIt) {
+  LifeStore store;
+  store.MakeProductWithWork("manual", {"install.txt"});
+  ASSERT_EQ(store.Run({"release", "product", "manual", "w", "r1"}).exit_code, 0);
+  ASSERT_EQ(store.Run({"update", "product", "manual"}).exit_code, 0);
+  const std::string work = store.WorkDir("manual", "w");
+  // An update undone and the working file edited: the next update keeps
+  // that work as install.BAK.
+  ASSERT_EQ(store.Run({"update", "document", "(manual;w)install.txt"}).exit_code, 0);
+  ASSERT_EQ(store.Run({"unupdate", "document", "(manual;w)install.txt"}).exit_code, 0);
+  store.WriteWorking("manual", "install.txt", "undone work\r\n");
+  CommandRun run = store.Run({"update", "document", "(manual;w)install.txt"});
+  ASSERT_TRUE(Has(run.output, "kept as " + work + "install.BAK")) << run.output;
+  ASSERT_EQ(store.Run({"put", "fileattribute", "(manual;w)install.txt", "Author", "jdoe"}).exit_code, 0);
+  store.WriteWorking("manual", "install.txt", "second\r\n");
+  LifeStore::WriteFile(work + "draft.txt", "IDEAS\r\n");
+  ASSERT_EQ(::mkfifo((work + "pipe").c_str(), 0644), 0);
+  fs::create_directory(work + "notes");
+  LifeStore::WriteFile(work + "notes/n.txt", "note\r\n");
+  fs::create_symlink(work + "draft.txt", work + "cil.cil_12.3");
+
+  run = store.Run({"release", "product", "manual", "w", "r3"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  for (const char* kept : {"draft.txt", "pipe", "install.BAK", "notes/", "cil.cil_12.3"}) {
+    EXPECT_TRUE(Has(run.output, "release product: kept in the work folder: " + work + kept)) << run.output;
+  }
+  EXPECT_TRUE(Has(run.output, "release product: the work folder stays: " + work)) << run.output;
+  EXPECT_FALSE(Has(run.output, "was not successfully removed")) << run.output;
+  // The version's list, its attribute file and the stored working file are
+  // gone; the user's files are there byte for byte.
+  EXPECT_EQ(Names(work), (std::set<std::string>{"cil.cil_12.3", "draft.txt", "install.BAK", "notes", "pipe"}));
+  EXPECT_EQ(LifeStore::ReadFile(work + "draft.txt"), "IDEAS\r\n");
+  EXPECT_EQ(LifeStore::ReadFile(work + "install.BAK"), "undone work\r\n");
+  EXPECT_EQ(LifeStore::ReadFile(work + "notes/n.txt"), "note\r\n");
+  struct stat status {};
+  ASSERT_EQ(::lstat((work + "pipe").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  EXPECT_TRUE(fs::is_symlink(work + "cil.cil_12.3"));
+
+  // r3 holds the released document and nothing of the user's.
+  const std::string main = LifeStore::ReadFile(store.ProductFile("manual"));
+  EXPECT_TRUE(Has(main, "+w-r1-r3\r\n$install.txt;2--2\r\n+w--r1")) << main;
+  EXPECT_FALSE(Has(main, "draft")) << main;
+  EXPECT_EQ(LifeStore::ReadFile(store.ProductDir("manual") + "install.2"), "second\r\n");
+  run = store.Run({"get", "fileattribute", "(manual;r3)install.txt", "Author"});
+  EXPECT_EQ(run.output, "jdoe\n");
+}
+
+// A working file release document could not remove stays named beside the
+// release, which is made: its answer is the recorded release's.
+TEST(WorkFolderRelease, ReleaseDocumentNamesAWorkingFileItCouldNotRemove) {
+  LifeStore store;
+  store.MakeProductWithWork("p", {"a.txt"});
+  const std::string working = store.WorkDir("p", "w") + "a.txt";
+  ASSERT_EQ(::chmod(working.c_str(), 0444), 0);
+  const CommandRun run = store.Run({"release", "document", "(p;w)a.txt"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_TRUE(Has(run.output, "release document: can not delete: " + working)) << run.output;
+  EXPECT_TRUE(Has(run.output, "release document: kept in the work folder: " + working)) << run.output;
+  EXPECT_EQ(LifeStore::ReadFile(working), "text of a.txt\r\n");
+  EXPECT_TRUE(Has(LifeStore::ReadFile(store.WorkFile("p", "w")), "$a.txt;1--1\r\n"));
+  EXPECT_EQ(LifeStore::ReadFile(store.ProductDir("p") + "a.1"), "text of a.txt\r\n");
+}
+
+}  // namespace
