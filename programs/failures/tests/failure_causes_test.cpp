@@ -52,8 +52,6 @@ class FailureCauses : public ::testing::Test {
     tree_.Write("f.txt", "f\n");
     tree_.Write("unset.svx", "void StartUp()\n{\n  int n;\n  StdOut(Str(n));\n}\n");
     tree_.Write("high.grm", "TABBEGIN t\nSTATE A 20\n\xe9\xff\x9b bogus\nTABEND\n");
-    tree_.Write("out.mk", "old\n");
-    ASSERT_EQ(::mkfifo(tree_.Path("out.BAK").c_str(), 0600), 0) << std::strerror(errno);
     for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
              {"create", "product", "p", tree_.Path("p")},
              {"update", "product", "p"},
@@ -150,11 +148,7 @@ TEST_F(FailureCauses, EachEndsNonZeroNamingTheObjectAndTheCause) {
        "Tolbun: cannot open nosuch.mk: No such file or directory\n"},
       {"tolbun with a make file in a directory that is not there", KV_PROGRAM_TOLBUN, {"-makefile=nodir/x.mk"},
        "Tolbun: cannot open nodir/x.mk: No such file or directory\n"},
-      // The old make file's backup would be copied onto a FIFO.
-      {"tolbun with a FIFO as the make file's backup", KV_PROGRAM_TOLBUN, {"-makefile=f.txt", "-output=out.mk"},
-       "Tolbun: cannot write <tree>/out.mk: its backup <tree>/out.BAK is not a regular file\n"},
   });
-  EXPECT_EQ(tree_.Read("out.mk"), "old\n");
   // Nothing was written by the refusals: q still lies where it was.
   EXPECT_EQ(tree_.Read("p/rp/cil/dba.oaf").find("editor"), std::string::npos);
   const ToolRun where = RunTool(KV_PROGRAM_KIVRASTO, {"show", "rootpath", "q"}, Env(), tree_.Root(), 30);

@@ -237,7 +237,10 @@ TEST_F(TolbunTest, ItsBackupNeverTakesAnotherFilesPlace) {
   tooltest::WriteFile(Work("b.mk"), "old b.mk\n");
   tooltest::WriteFile(tree_.Path("elsewhere"), "named by the link\n");
   ASSERT_EQ(::symlink(tree_.Path("elsewhere").c_str(), Work("b.BAK").c_str()), 0);
-  for (const char* output : {"a.mk", "a.txt", "b.mk", "a.mk", "a.mk"}) {
+  // A FIFO is never opened: a copy onto it would wait for a reader.
+  tooltest::WriteFile(Work("c.mk"), "old c.mk\n");
+  ASSERT_EQ(::mkfifo(Work("c.BAK").c_str(), 0600), 0);
+  for (const char* output : {"a.mk", "a.txt", "b.mk", "a.mk", "a.mk", "c.mk"}) {
     ToolRun run = Tolbun({std::string("-output=") + output});
     ASSERT_EQ(run.exit_code, 0) << output << ": " << run.err;
     EXPECT_EQ(tooltest::ReadFile(Work(output)), "all: one\n");
@@ -248,6 +251,8 @@ TEST_F(TolbunTest, ItsBackupNeverTakesAnotherFilesPlace) {
   EXPECT_TRUE(std::filesystem::is_symlink(Work("b.BAK")));
   EXPECT_EQ(tooltest::ReadFile(tree_.Path("elsewhere")), "named by the link\n");
   EXPECT_EQ(tooltest::ReadFile(Work("b.1.BAK")), "old b.mk\n");
+  EXPECT_TRUE(std::filesystem::is_fifo(Work("c.BAK")));
+  EXPECT_EQ(tooltest::ReadFile(Work("c.1.BAK")), "old c.mk\n");
   // The second run over a.mk kept its first output; the third found it kept.
   EXPECT_EQ(tooltest::ReadFile(Work("a.3.BAK")), "all: one\n");
   EXPECT_FALSE(std::filesystem::exists(Work("a.4.BAK")));
