@@ -197,8 +197,7 @@ class DndX11Test : public ::testing::Test {
  protected:
   void SetUp() override {
     store_ = tree_.Root() + "/demo";
-    std::string printed;
-    ASSERT_EQ(RunTool({std::string(KV_SOURCE_DIR) + "/scripts/make-demo-db", store_}, &printed), 0) << printed;
+    ASSERT_EQ(MakeDemo(store_), "");
     const std::vector<std::string> env = {"CILBASE=" + store_ + "/cilbase.cil", "KIVRASTO_ROOT=" + store_,
                                           "HOME=" + tree_.Root(), "PATH=/usr/bin:/bin"};
     for (const std::vector<std::string>& command :
@@ -689,8 +688,7 @@ TEST_F(DndX11Test, ManyFilesDroppedAtOnceOnAnOpenedProductAllArrive) {
 // faq.txt of that identity.
 TEST_F(DndX11Test, ADocumentOfAnotherDatabaseArrivesAsTheFileItsDragCarried) {
   const std::string other = tree_.Root() + "/other";
-  std::string printed;
-  ASSERT_EQ(RunTool({std::string(KV_SOURCE_DIR) + "/scripts/make-demo-db", other}, &printed), 0) << printed;
+  ASSERT_EQ(MakeDemo(other), "");
   fs::create_directories(other + "/bin");
   fs::copy_file(SORVELAIN, other + "/bin/sorvelain", fs::copy_options::overwrite_existing);
   const std::vector<std::string> env = {"CILBASE=" + store_ + "/cilbase.cil", "KIVRASTO_ROOT=" + store_,
