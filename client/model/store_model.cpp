@@ -47,6 +47,23 @@ std::string_view DocumentNumber(const CilRecord& record, std::string& buffer) {
   return buffer;
 }
 
+// Counts the lists the readers could not read from its making on: a
+// look-up that found nothing after the count grew met such a list, and
+// that list, named as every reader names it, is why (not an unknown name).
+class UnreadLists {
+ public:
+  UnreadLists() : before_(cil_DamagedLists()) {}
+  // `result`, with the last unread list's message in failure ("" when none
+  // was met).
+  int Failed(std::string& failure, int result) const {
+    failure = cil_DamagedLists() != before_ ? cil_LastReadFailure() : std::string();
+    return result;
+  }
+
+ private:
+  unsigned long long before_;
+};
+
 // The product or product reference of an entry record.
 EntryRow ProductRow(const CilRecord& record, std::string_view version) {
   EntryRow row;
@@ -125,12 +142,14 @@ int StoreModel::TopProducts(RowSink<EntryRow> sink, std::string& failure) {
 }
 
 int StoreModel::Entries(std::string_view product, std::string_view directory, std::string_view version,
-                        RowSink<EntryRow> sink) {
+                        RowSink<EntryRow> sink, std::string& failure) {
   SilenceScope quiet(SilenceScope::What::kReportsAndLines);
+  const UnreadLists unread;
   CilCursor cursor;
   cursor.SetFollowPaths(0);
-  if (cursor.OpenProduct(product, directory) != 0) return -1;
-  if (cmd_FindVersion(kContext, version, cursor) != 0) return -2;
+  if (cursor.OpenProduct(product, directory) != 0) return unread.Failed(failure, -1);
+  if (cmd_FindVersion(kContext, version, cursor) != 0) return unread.Failed(failure, -2);
+  failure.clear();
   EntryRow found;
   found.kind = EntryRow::Kind::kVersion;
   found.name = NameOf(cursor.Version());
@@ -191,11 +210,14 @@ void StoreModel::AllProducts(RowSink<ProductPlace, bool> sink) {
     if (sink(ProductPlace{cursor.ProductEntry().ProductName(), cursor.GroupPath()})) return;
 }
 
-int StoreModel::Versions(std::string_view product, std::string_view directory, RowSink<VersionRow> sink) {
+int StoreModel::Versions(std::string_view product, std::string_view directory, RowSink<VersionRow> sink,
+                         std::string& failure) {
   SilenceScope quiet(SilenceScope::What::kReportsAndLines);
+  const UnreadLists unread;
   CilCursor cursor;
   cursor.SetFollowPaths(0);
-  if (cursor.OpenProduct(product, directory) != 0) return -1;
+  if (cursor.OpenProduct(product, directory) != 0) return unread.Failed(failure, -1);
+  failure.clear();
   while (cursor.NextNamedVersion() == 0) {
     const CilRecord& record = cursor.Version();
     VersionRow row;

@@ -29,11 +29,12 @@ class StoreModel final : public ViewModel {
 
   int TopProducts(RowSink<EntryRow> sink, std::string& failure) override;
   int Entries(std::string_view product, std::string_view directory, std::string_view version,
-              RowSink<EntryRow> sink) override;
+              RowSink<EntryRow> sink, std::string& failure) override;
   int ProductFile(std::string_view product, std::string_view directory, std::string& file) override;
   void AllProducts(RowSink<ProductPlace, bool> sink) override;
 
-  int Versions(std::string_view product, std::string_view directory, RowSink<VersionRow> sink) override;
+  int Versions(std::string_view product, std::string_view directory, RowSink<VersionRow> sink,
+               std::string& failure) override;
   void DocumentVersions(std::string_view product, std::string_view directory, std::string_view document,
                         RowSink<DocVersRow> sink) override;
   int Bindings(std::string_view parent_product, std::string_view product, RowSink<TagRow> sink) override;

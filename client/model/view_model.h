@@ -133,9 +133,12 @@ class ViewModel {
   virtual int TopProducts(RowSink<EntryRow> sink, std::string& failure) = 0;
   // The version's row, then its documents and products in record order:
   // 0; -1 when the product is not there, -2 when the version is not (no
-  // row in either case). Quiet: the caller says what went wrong.
+  // row in either case). Quiet: the caller says what went wrong. A list
+  // that could not be read on the way is named in failure as every reader
+  // names it (its file and the system's word, a damaged one's line, text
+  // and reason); "" when nothing was unreadable.
   virtual int Entries(std::string_view product, std::string_view directory, std::string_view version,
-                      RowSink<EntryRow> sink) = 0;
+                      RowSink<EntryRow> sink, std::string& failure) = 0;
   // The file of the product's records: 0, or -1 when the name cannot be
   // one of a product.
   virtual int ProductFile(std::string_view product, std::string_view directory, std::string& file) = 0;
@@ -143,8 +146,10 @@ class ViewModel {
   virtual void AllProducts(RowSink<ProductPlace, bool> sink) = 0;
 
   // The named versions of the product in record order: 0, or -1 when the
-  // product is not there.
-  virtual int Versions(std::string_view product, std::string_view directory, RowSink<VersionRow> sink) = 0;
+  // product is not there, with a list that could not be read named in
+  // failure as by Entries.
+  virtual int Versions(std::string_view product, std::string_view directory, RowSink<VersionRow> sink,
+                       std::string& failure) = 0;
   // For each version of the product that holds the document, its first
   // version of it.
   virtual void DocumentVersions(std::string_view product, std::string_view directory, std::string_view document,

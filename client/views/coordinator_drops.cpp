@@ -22,6 +22,12 @@ bool IsAttributeFile(const TreeItem* item) {
 
 bool Is(const TreeItem* item, int kind) { return item != nullptr && item->IsKind(kind) != 0; }
 
+// Why an item refuses what the drops below bring, by the item alone.
+constexpr std::string_view kNotWorkOfThisSite = "is not in a work version of this site";
+constexpr std::string_view kNotInWorkVersion = "is not in a work version";
+constexpr std::string_view kAttributeFile = "is an attribute file";
+constexpr std::string_view kDocumentNotInWork = "is not in work, or another user has it locked";
+
 bool IsDatabaseName(std::string_view name) {
   return !name.empty() && cstr_CompareNoCase(name, kDatabaseFile) == 0;
 }
@@ -75,6 +81,14 @@ std::string ViewCoordinator::RefusedWhilePassing(const TreeItem* target) {
   return why;
 }
 
+std::string ViewCoordinator::TakesNoDropInProductView(const TreeItem* target, std::string_view dropped) {
+  std::string why;
+  if (dropped == "_TALVRIND_PRODUCT") Refuse(&why, target, kNotWorkOfThisSite);
+  else if (Is(target, KIND_DOCUMENT)) Refuse(&why, target, IsAttributeFile(target) ? kAttributeFile : kDocumentNotInWork);
+  else if (Is(target, KIND_ANY_PRODUCT)) Refuse(&why, target, kNotInWorkVersion);
+  return why;
+}
+
 int ViewCoordinator::IsProductDatabaseFile(std::string_view path, std::string_view name) {
   if (IsDatabaseName(name) || IsDatabaseName(path)) return 1;
   return IsDatabaseName(path_SelectParts(path, PATH_NAME | PATH_EXTENSION)) ? 1 : 0;
@@ -82,7 +96,7 @@ int ViewCoordinator::IsProductDatabaseFile(std::string_view path, std::string_vi
 
 int ViewCoordinator::DropExternalProduct(std::string_view text, TreeItem* target, std::string* why) {
   if (script_ == nullptr || !Is(target, KIND_ANY_PRODUCT) || item_AssignToTopOK(target) == 0)
-    return Refuse(why, target, "is not in a work version of this site");
+    return Refuse(why, target, kNotWorkOfThisSite);
   std::string product;
   std::string version;
   std::string root;
@@ -95,16 +109,14 @@ int ViewCoordinator::DropFileInProductView(std::string_view file, std::string_vi
                                            std::string* why) {
   if (script_ == nullptr || target == nullptr) return Refuse(why, target, "");
   if (Is(target, KIND_DOCUMENT)) {
-    if (IsAttributeFile(target)) return Refuse(why, target, "is an attribute file");
-    if (item_CopyToMeOK(target) == 0)
-      return Refuse(why, target, "is not in work, or another user has it locked");
+    if (IsAttributeFile(target)) return Refuse(why, target, kAttributeFile);
+    if (item_CopyToMeOK(target) == 0) return Refuse(why, target, kDocumentNotInWork);
     const ScriptWords words;
     return Outcome(script_->DropFileOnDocument(file, label, target), words, why);
   }
   if (!Is(target, KIND_ANY_PRODUCT)) return Refuse(why, target, "");
   if (IsProductDatabaseFile(file, label) != 0) return Refuse(why, target, "takes no product database file");
-  if (item_CreateDocOK(target) == 0)
-    return Refuse(why, target, "is not in a work version");
+  if (item_CreateDocOK(target) == 0) return Refuse(why, target, kNotInWorkVersion);
   const ScriptWords words;
   return Outcome(script_->DropFileOnProduct(file, label, target), words, why);
 }
@@ -124,7 +136,7 @@ int ViewCoordinator::DropDataInProductView(const void* data, size_t size, std::s
 int ViewCoordinator::DropFileInVersionView(std::string_view file, std::string_view label, TreeItem* target,
                                            std::string* why) {
   if (script_ == nullptr || !Is(target, KIND_DOCVERS)) return Refuse(why, target, "");
-  if (IsAttributeFile(target)) return Refuse(why, target, "is an attribute file");
+  if (IsAttributeFile(target)) return Refuse(why, target, kAttributeFile);
   if (item_DropFileOnDocVersOK(target) == 0)
     return Refuse(why, target, "is not in work, or it is locked");
   const ScriptWords words;

@@ -57,6 +57,8 @@ int DropRequestor::DropInside(int x, int y) { return view_->DropInside(x, y); }
 
 void DropRequestor::ShowRefusal(std::string_view text) { view_->NoteDropRefusal(std::string(text)); }
 
+int DropRequestor::RefuseDropAt(int x, int y, std::string_view target) { return view_->RefuseDropAt(x, y, target); }
+
 int DropRequestor::TakeDocument(const std::string& text, int x, int y, const std::string& carried_file) {
   VersionSpec spec;
   if (spec.Parse(text) != 0) return -1;

@@ -41,6 +41,7 @@ class DropRequestor : public DndDropReceiver {
   int DropInside(int x, int y) override;
   // In the view's foot line (a list's with its tally).
   void ShowRefusal(std::string_view text) override;
+  int RefuseDropAt(int x, int y, std::string_view target) override;
 
  protected:
   // The value of one target: 0, or -1 when it was not taken.

@@ -13,12 +13,28 @@
 #include "client/views/view_coordinator.h"
 #include "client/views/view_script.h"
 
-TreeItem* ViewBase::TakeDropAt(int x, int y) {
-  TreeItem* item = ItemAt(x, y);
+int ViewBase::AcceptedFromElsewhere(TreeItem* item) {
   // Asked with the key state of the drag's last move, as the feedback was:
   // what showed as accepted is what is taken.
-  const int accepted = drag_.dragging ? AcceptsDrop(item, drag_.keys)
-                                      : item_IsSelectable(item) != 0 && ValidateDrop(item, drag_.keys) != 0;
+  return drag_.dragging ? AcceptsDrop(item, drag_.keys)
+                        : item_IsSelectable(item) != 0 && ValidateDrop(item, drag_.keys) != 0;
+}
+
+int ViewBase::RefuseDropAt(int x, int y, std::string_view target) {
+  TreeItem* item = ItemAt(x, y);
+  if (AcceptedFromElsewhere(item) == 0) {
+    RefuseDrop(ViewCoordinator::RefusedWhilePassing(item));
+    return 1;
+  }
+  std::string why = TakesDrops(item) == 0 ? TakesNoDrop(item, target) : std::string();
+  if (why.empty()) return 0;
+  RefuseDrop(std::move(why));
+  return 1;
+}
+
+TreeItem* ViewBase::TakeDropAt(int x, int y) {
+  TreeItem* item = ItemAt(x, y);
+  const int accepted = AcceptedFromElsewhere(item);
   // The drag showed it refused here, yet a source may drop all the same:
   // the footer says why nothing came of it.
   if (accepted == 0) {
@@ -235,6 +251,10 @@ int ViewBase::GoneTarget() {
 int ProductViewController::FileDropped(const std::string& path, const std::string& name, TreeItem* item,
                                        std::string* why) {
   return coordinator_ != nullptr ? coordinator_->DropFileInProductView(path, name, item, why) : -1;
+}
+
+std::string ProductViewController::TakesNoDrop(TreeItem* item, std::string_view target) {
+  return coordinator_ != nullptr ? coordinator_->TakesNoDropInProductView(item, target) : std::string();
 }
 
 int ProductViewController::DropExternalProduct(const std::string& text, int x, int y) {

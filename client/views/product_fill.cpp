@@ -146,7 +146,7 @@ int ProductViewController::Fill(TreeItem* product) {
     // is taken again rather than freed and made anew; the rest are freed
     // once the rows are read.
     std::unique_ptr<TreeItem> old;
-    const int found = model.Entries(name, product->GetFilePath(), version, [&](const EntryRow& row) {
+    auto take = [&](const EntryRow& row) {
       if (row.kind == EntryRow::Kind::kVersion) {
         // Read before the records: a change made while they are read makes
         // the next refresh read them again rather than miss it.
@@ -166,8 +166,16 @@ int ProductViewController::Fill(TreeItem* product) {
       } else if (auto item = MakeItem(product, row, product_version, &old); item != nullptr) {
         last = TreeItem::InsertAfter(product->children_head(), last, std::move(item));
       }
-    });
+    };
+    std::string failure;
+    const int found = model.Entries(name, product->GetFilePath(), version, take, failure);
     itemtree_FreeList(std::move(old));
+    // A list that could not be read, not the product or the version, is
+    // what the person must mend: its file, line and reason.
+    if (found != 0 && !failure.empty()) {
+      Inform(failure);
+      return 0;
+    }
     if (found == -1) {
       Inform(msg_Format("Unknown product: %s", name.c_str()));
       return 0;

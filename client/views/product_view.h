@@ -37,6 +37,7 @@ class ProductViewController : public ViewBase {
   void ShowMessage(const std::string& text) override;
   int ValidateDrop(TreeItem* item, int keys) override;
   int TakesDrops(TreeItem* item) override;
+  std::string TakesNoDrop(TreeItem* item, std::string_view target) override;
   int ValidateDrag() override;
   int InternalDrop(TreeItem* dragged, TreeItem* target) override;
   int KeyCommand(int code) override;

@@ -91,7 +91,7 @@ void VersionViewController::MakeVersions(std::string_view product, std::string_v
   std::string stamp = model.ProductStamp(product, directory);
   const bool icons = coordinator_ != nullptr && coordinator_->TestOptions(VIEW_OPTION_ICONS);
   std::vector<std::unique_ptr<TreeItem>> made;
-  const int found = model.Versions(product, directory, [&](const VersionRow& row) {
+  auto take = [&](const VersionRow& row) {
     auto item = itemtree_NewVersion(&painter_, product, row.name);
     if (item == nullptr) return;
     item->SetText(SLOT_LINE, row.line);
@@ -104,8 +104,15 @@ void VersionViewController::MakeVersions(std::string_view product, std::string_v
     if (icons) item->state |= ITEM_SHOW_ICON;
     item->Measure();
     made.push_back(std::move(item));
-  });
-  if (found != 0) return;
+  };
+  std::string failure;
+  const int found = model.Versions(product, directory, take, failure);
+  // An empty view alone does not tell that the product's list is damaged;
+  // a product simply not there shows nothing, as before.
+  if (found != 0) {
+    if (!failure.empty()) Inform(failure);
+    return;
+  }
   product_stamp_ = std::move(stamp);
   view_LinkInOrder(root_, std::move(made));
   if (layout_mode_ == 2) {

@@ -166,6 +166,11 @@ class ViewBase {
   void DragLeave();
   // 1 when a drop at the point would be taken by the item there.
   int AcceptsDropAt(int x, int y);
+  // A drop from elsewhere that the point refused as the drag passed, of
+  // values of the target: 1 when the reason is known from the item there
+  // alone (kept for the drop's end, as RefuseDrop's), 0 when it depends on
+  // the values.
+  int RefuseDropAt(int x, int y, std::string_view target);
   // The drop of the view's own drag inside the view: 1 when taken (the
   // dragged items go onto the item at the point, when it accepts them).
   int DropInside(int x, int y);
@@ -282,6 +287,12 @@ class ViewBase {
   // The file of a drop goes to the coordinator for the item: 0, or -1 with
   // the reason when the item may not take it.
   virtual int FileDropped(const std::string&, const std::string&, TreeItem*, std::string*) { return -1; }
+  // Why an item that takes no drop at all (TakesDrops 0) refuses one of
+  // values of the target: "" when only the values could tell.
+  virtual std::string TakesNoDrop(TreeItem*, std::string_view /*target*/) { return {}; }
+  // 1 when the item accepts a drop from elsewhere with the key state of the
+  // drag's last move (what its feedback showed).
+  int AcceptedFromElsewhere(TreeItem* item);
   // A drop from elsewhere that was not taken: the reason waits for the
   // drop's end (whose foot message is empty) to be shown in the foot line.
   int RefuseDrop(std::string why);

@@ -145,6 +145,10 @@ class ViewCoordinator : public ProductQuestions {
   // Why a drop that came all the same was not taken on the target (null:
   // no item) that refused it while the drag passed over it.
   static std::string RefusedWhilePassing(const TreeItem* target);
+  // Why a product or document of the product view that takes no drop at
+  // all refuses one of values of the target ("_TALVRIND_PRODUCT", or a
+  // file or document): told by the item alone, as the drops above tell it.
+  static std::string TakesNoDropInProductView(const TreeItem* target, std::string_view dropped);
   // 1 when the file is a product database file ("cil.cil" by its name or
   // its path's name, in any case).
   static int IsProductDatabaseFile(std::string_view path, std::string_view name);

@@ -1,5 +1,6 @@
 #include "platform/dialogs/box_record.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ std::string TextOf(HWND window) {
   return out;
 }
 
-// The box's text lines are its static items, in the order they were made.
+// The box's text lines are its static items.
 BOOL CollectLine(HWND child, LPARAM l) {
   char16_t name[16] = {};
   GetClassNameW(child, name, 16);
@@ -50,6 +51,14 @@ void RecordShownBox(HWND box, UINT type) {
   if (env_Get("PW_BOX_RECORD", file) == 0 || file.empty()) return;
   std::vector<HWND> lines;
   EnumChildWindows(box, CollectLine, reinterpret_cast<LPARAM>(&lines));
+  // Read as a person reads them, top to bottom: the walk of the children
+  // goes by their stacking, which is not the order of a long text's lines.
+  auto top = [](HWND line) {
+    RECT r{};
+    GetWindowRect(line, &r);
+    return r.top;
+  };
+  std::stable_sort(lines.begin(), lines.end(), [&](HWND a, HWND b) { return top(a) < top(b); });
   std::string record = std::string(IconName(type)) + "\t" + TextOf(box) + "\t";
   for (size_t i = 0; i < lines.size(); ++i) record += (i == 0 ? "" : " ") + TextOf(lines[i]);
   SilenceScope quiet;

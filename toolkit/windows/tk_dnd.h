@@ -103,6 +103,12 @@ class DndDropReceiver {
   // Why names of a dropped list were refused, for the person who dropped
   // them (a view shows it in its foot line).
   virtual void ShowRefusal(std::string_view /*text*/) {}
+  // A drop where the drag was refused as it passed, of values of the target
+  // (the one ChooseTarget chose, "FILE_NAME" for files): 1 when the
+  // receiver refused it for what lies at the point and keeps the reason for
+  // the drop's end, so that nothing is asked of the source; 0 to hear the
+  // values as after any drop.
+  virtual int RefuseDropAt(int /*x*/, int /*y*/, std::string_view /*target*/) { return 0; }
 };
 
 // The most names one drop hands to its receiver (2000 to start with): a

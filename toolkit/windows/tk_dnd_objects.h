@@ -111,6 +111,10 @@ class CDropTarget final : public TracedComObject<pw::IDropTarget, pw::IID_IDropT
   };
   Tally DropFiles(pw::IDataObject* data, pw::POINT at);
   Tally DropSystemData(pw::IDataObject* data, pw::POINT at);
+  // The targets the data is offered as, and the one the receiver chooses of
+  // them ("" for none): told by the formats alone, nothing is fetched.
+  static std::vector<std::string> OfferedTargets(pw::IDataObject* data);
+  std::string ChosenTarget(pw::IDataObject* data);
   // `carried`: the files the drag offered alongside a list of documents, one
   // for each (empty when it offered none).
   Tally GiveList(const std::vector<unsigned char>& block, pw::POINT at, bool documentsOnly, const char* target,

@@ -162,6 +162,10 @@ HRESULT CDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL pt, DWORD* e
   const bool refused = *effect == DROPEFFECT_NONE;
   if (!refused && s.ownDrag && s.sourceWindow == window_ && receiver_->DropInside(c.x, c.y) != 0) {
     // The view moved its own items about: nothing to fetch.
+  } else if (refused && receiver_->RefuseDropAt(c.x, c.y, kind_ == kDropFiles ? "FILE_NAME" : ChosenTarget(data)) != 0) {
+    // Refused for what lies at the point, whatever the values: asking the
+    // source for them would only keep it (and this window, while a source
+    // that never answers is waited for) from hearing so at once.
   } else {
     const Tally tally = kind_ == kDropFiles ? DropFiles(data, c) : DropSystemData(data, c);
     if (tally.taken == 0 || tally.taken < tally.offered) {
@@ -229,16 +233,27 @@ CDropTarget::Tally CDropTarget::DropFiles(IDataObject* data, POINT at) {
   return GiveList(block, at, false, nullptr);
 }
 
-CDropTarget::Tally CDropTarget::DropSystemData(IDataObject* data, POINT at) {
-  IEnumFORMATETC* list = nullptr;
-  if (data->EnumFormatEtc(DATADIR_GET, &list) != S_OK || list == nullptr) return {};
+std::vector<std::string> CDropTarget::OfferedTargets(IDataObject* data) {
   std::vector<std::string> offered;
+  IEnumFORMATETC* list = nullptr;
+  if (data->EnumFormatEtc(DATADIR_GET, &list) != S_OK || list == nullptr) return offered;
   FORMATETC f;
   while (list->Next(1, &f, nullptr) == S_OK) {
     std::string t = dnd_FormatTarget(f.cfFormat);
     if (!t.empty()) offered.push_back(t);
   }
   list->Release();
+  return offered;
+}
+
+std::string CDropTarget::ChosenTarget(IDataObject* data) {
+  std::vector<std::string> chosen;
+  if (receiver_->ChooseTarget(OfferedTargets(data), &chosen) != 0 || chosen.empty()) return {};
+  return chosen.front();
+}
+
+CDropTarget::Tally CDropTarget::DropSystemData(IDataObject* data, POINT at) {
+  const std::vector<std::string> offered = OfferedTargets(data);
   std::vector<std::string> chosen;
   if (receiver_->ChooseTarget(offered, &chosen) != 0 || chosen.empty()) return {};
   const std::string& target = chosen.front();

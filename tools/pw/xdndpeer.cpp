@@ -2,7 +2,7 @@
 // (version 5) without the window layer.
 //
 //   xdndpeer source --to X,Y (--file PATH... | --text TEXT | --uri LINE | --uri-file PATH) [--ctrl] [--hold MS]
-//                   [--away | --vanish | --anyway]
+//                   [--away | --vanish | --anyway] [--silent]
 //       drags the files (as text/uri-list), the text (text/plain), a
 //       uri-list of the one line as given or the uri-list a file holds
 //       (for lists too long for a command line) onto the
@@ -16,6 +16,8 @@
 //       word, its window going with it. Both exit 0 once the peer answered.
 //       --anyway: drops even when the peer refused the position (as some
 //       sources do), and waits for the finish as after any drop.
+//       --silent: never answers a request for the data (as a program that
+//       hangs), and says so.
 //   xdndpeer target [--at X,Y]
 //       shows a 200x150 window there that takes text/uri-list and
 //       text/plain and prints what each drop brings, until it is killed.
@@ -24,6 +26,7 @@
 //   ready WID X Y              (target) the window shows
 //   status ACCEPT ACTION       (source) the peer's answer to the position
 //   finished ACCEPT ACTION     (source) the peer's finish
+//   unanswered TYPE            (source, --silent) the peer asked for the data
 //   enter TYPE...              (target) what a drag offers
 //   drop TYPE ACTION           (target) a drop, and then
 //   file PATH readable|unreadable   for each file of a uri-list, or
@@ -138,7 +141,7 @@ Window AwareAt(Display* d, const Atoms& a, int x, int y) {
 enum class End { kDrop, kAway, kVanish, kDropAnyway };
 
 int RunSource(Display* d, int x, int y, const std::vector<std::string>& files, const std::string& text,
-              const std::string& uri, bool ctrl, int holdMs, End end) {
+              const std::string& uri, bool ctrl, int holdMs, End end, bool silent) {
   Atoms a = Intern(d);
   Window me = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
   Window target = 0;
@@ -193,6 +196,8 @@ int RunSource(Display* d, int x, int y, const std::vector<std::string>& files, c
       Say("finished " + std::to_string(ok ? 1 : 0) + " " + AtomName(d, e.xclient.data.l[2]));
       finished = true;
       result = ok ? 0 : 1;
+    } else if (e.type == SelectionRequest && silent) {
+      Say("unanswered " + AtomName(d, e.xselectionrequest.target));
     } else if (e.type == SelectionRequest) {
       XSelectionRequestEvent& r = e.xselectionrequest;
       Atom property = r.property != None ? r.property : r.target;
@@ -330,6 +335,7 @@ int main(int argc, char** argv) {
   bool ctrl = false;
   int hold = 0;
   End end = End::kDrop;
+  bool silent = false;
   std::vector<std::string> files;
   std::string text;
   std::string uri;
@@ -358,6 +364,8 @@ int main(int argc, char** argv) {
       end = End::kVanish;
     } else if (o == "--anyway") {
       end = End::kDropAnyway;
+    } else if (o == "--silent") {
+      silent = true;
     } else if (o == "--hold" && more) {
       hold = std::atoi(argv[++i]);
     } else if (o == "--log" && more) {
@@ -378,7 +386,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "xdndpeer: cannot open display \"%s\"\n", name != nullptr ? name : "");
     return 1;
   }
-  if (mode == "source") return RunSource(d, x, y, files, text, uri, ctrl, hold, end);
+  if (mode == "source") return RunSource(d, x, y, files, text, uri, ctrl, hold, end, silent);
   if (mode == "target") return RunTarget(d, x, y);
   std::fprintf(stderr, "xdndpeer: unknown mode %s\n", mode.c_str());
   return 2;

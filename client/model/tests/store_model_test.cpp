@@ -107,7 +107,8 @@ TEST_F(StoreModelTest, TheTopAndAVersionsEntriesComeAsRowsInRecordOrder) {
   EXPECT_THAT(top, ::testing::ElementsAre("product c  #", "product q ", "ref p w"));
 
   std::vector<std::string> rows;
-  ASSERT_EQ(model.Entries("p", DirectoryOf("p"), "w", [&](const EntryRow& row) { rows.push_back(Line(row)); }), 0);
+  ASSERT_EQ(model.Entries("p", DirectoryOf("p"), "w", [&](const EntryRow& row) { rows.push_back(Line(row)); }, failure),
+            0);
   EXPECT_THAT(rows, ::testing::ElementsAre("version w", "document a.txt 1 in its work directory working",
                                            "document b.oaf 1 in its work directory working", "product c ",
                                            "product q r1"))
@@ -116,21 +117,25 @@ TEST_F(StoreModelTest, TheTopAndAVersionsEntriesComeAsRowsInRecordOrder) {
   // Neither a missing product nor a missing version gives a row.
   rows.clear();
   const auto add = [&](const EntryRow& row) { rows.push_back(Line(row)); };
-  EXPECT_EQ(model.Entries("nosuch", "", "w", add), -1);
-  EXPECT_EQ(model.Entries("p", DirectoryOf("p"), "nosuch", add), -2);
+  EXPECT_EQ(model.Entries("nosuch", "", "w", add, failure), -1);
+  EXPECT_EQ(failure, "") << "a product not there is no list that cannot be read";
+  EXPECT_EQ(model.Entries("p", DirectoryOf("p"), "nosuch", add, failure), -2);
   EXPECT_TRUE(rows.empty());
 }
 
 TEST_F(StoreModelTest, VersionsAliasesDocumentVersionsAndTags) {
   std::vector<std::string> versions;
+  std::string failure;
   ASSERT_EQ(model.Versions("q", DirectoryOf("q"),
                            [&](const VersionRow& row) {
                              versions.push_back(std::string(row.name) + " on " + std::string(row.line) + " from " +
                                                 std::string(row.based_on) + " as " + std::string(row.aliases));
-                           }),
+                           },
+                           failure),
             0);
   EXPECT_THAT(versions, ::testing::Contains("r1 on w from  as stable"));
-  EXPECT_EQ(model.Versions("nosuch", "", [](const VersionRow&) {}), -1);
+  EXPECT_EQ(model.Versions("nosuch", "", [](const VersionRow&) {}, failure), -1);
+  EXPECT_EQ(failure, "");
 
   std::vector<std::string> docvers;
   model.DocumentVersions("p", DirectoryOf("p"), "A.TXT", [&](const DocVersRow& row) {
@@ -201,6 +206,7 @@ TEST_F(StoreModelTest, ARowHoldsWhileTheSinkAsksAgainAndItsFileIsSavedAgain) {
   const std::string directory = DirectoryOf("p");
   std::vector<std::string> rows;
   std::vector<std::string> missing;
+  std::string unread;
   bool saved = false;
   const int found = model.Entries("p", directory, "w", [&](const EntryRow& row) {
     const std::string before = Line(row) + " at " + std::string(row.path);
@@ -211,15 +217,15 @@ TEST_F(StoreModelTest, ARowHoldsWhileTheSinkAsksAgainAndItsFileIsSavedAgain) {
     }
     EXPECT_FALSE(model.VersionStamp("p", "w").empty());
     model.DocumentVersions("p", directory, "b.oaf", [](const DocVersRow&) {});
-    model.Versions("p", directory, [](const VersionRow&) {});
     std::string failure;
+    model.Versions("p", directory, [](const VersionRow&) {}, failure);
     model.TopProducts([](const EntryRow&) {}, failure);
-    model.Entries("p", directory, "w", [](const EntryRow&) {});
+    model.Entries("p", directory, "w", [](const EntryRow&) {}, failure);
     EXPECT_EQ(Line(row) + " at " + std::string(row.path), before) << "the row changed while the sink ran";
     if (row.kind == EntryRow::Kind::kDocument && !std::filesystem::exists(std::string(row.path)))
       missing.push_back(std::string(row.name) + " at " + std::string(row.path));
     rows.push_back(Line(row));
-  });
+  }, unread);
   ASSERT_EQ(found, 0);
   EXPECT_THAT(rows, ::testing::ElementsAre("version w", "document a.txt 1 in its work directory working",
                                            "document b.oaf 1 elsewhere",
@@ -229,7 +235,7 @@ TEST_F(StoreModelTest, ARowHoldsWhileTheSinkAsksAgainAndItsFileIsSavedAgain) {
   EXPECT_THAT(missing, ::testing::IsEmpty()) << "a document's file is not where its row says";
 
   rows.clear();
-  ASSERT_EQ(model.Entries("p", directory, "w", [&](const EntryRow& row) { rows.push_back(Line(row)); }), 0);
+  ASSERT_EQ(model.Entries("p", directory, "w", [&](const EntryRow& row) { rows.push_back(Line(row)); }, unread), 0);
   EXPECT_THAT(rows, ::testing::Contains("document late.txt 1 in its work directory working"))
       << "the next walk reads the file saved again";
 }

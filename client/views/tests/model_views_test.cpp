@@ -56,7 +56,9 @@ class RowsModel final : public ViewModel {
     for (const Entry& entry : top) sink(Row(entry));
     return 0;
   }
-  int Entries(std::string_view product, std::string_view, std::string_view version, RowSink<EntryRow> sink) override {
+  int Entries(std::string_view product, std::string_view, std::string_view version, RowSink<EntryRow> sink,
+              std::string& failure) override {
+    failure.clear();
     ++entry_walks;
     auto it = entries.find(Key(product, version));
     if (it == entries.end()) return -2;
@@ -72,7 +74,8 @@ class RowsModel final : public ViewModel {
     return 0;
   }
   void AllProducts(RowSink<ProductPlace, bool>) override {}
-  int Versions(std::string_view product, std::string_view, RowSink<VersionRow> sink) override {
+  int Versions(std::string_view product, std::string_view, RowSink<VersionRow> sink, std::string& failure) override {
+    failure.clear();
     auto it = versions.find(std::string(product));
     if (it == versions.end()) return -1;
     for (const Version& version : it->second) {

@@ -262,6 +262,38 @@ TEST_F(ViewsTest, AnUnknownVersionLeavesTheProductClosedWithItsMessage) {
   EXPECT_EQ(unknown->children(), nullptr);
 }
 
+// A product whose version list is damaged is not an unknown product: both
+// views say which line of which list to mend and why, in the footer and in
+// the log, as the console says it; the product stays closed.
+TEST_F(ViewsTest, ADamagedVersionListIsNamedWithItsLineAndReason) {
+  StartViews();
+  std::vector<std::string> logged;
+  coordinator->SetLog([&](std::string_view text) { logged.emplace_back(text); });
+  // The store serves the tests after this one: the list is mended at the end.
+  const std::string list = store_->StoreDir() + "rp/cil.cil";
+  struct stat kept {};
+  ASSERT_EQ(::stat(list.c_str(), &kept), 0);
+  const std::string whole = tooltest::ReadFile(list);
+  ::chmod(list.c_str(), 0644);
+  tooltest::WriteFile(list, whole + "+r9-r1-r9-a-0-x\r\n");
+  const std::string line = std::to_string(std::count(whole.begin(), whole.end(), '\n') + 1);
+  const std::string message = "damaged version list: " + list + ": line " + line +
+                              " ('+r9-r1-r9-a-0-x'): a version record holds five fields at most";
+  TreeItem* p = Top("p");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(products().Fill(p), 0);
+  EXPECT_EQ(script->product_foot, message);
+  EXPECT_EQ(p->children(), nullptr);
+  p->state |= ITEM_SELECTED;
+  products().NotifySelection();
+  EXPECT_TRUE(script->Saw("VersionView.FootMessage " + message));
+  EXPECT_EQ(versions().root(), nullptr);
+  EXPECT_EQ(std::count(logged.begin(), logged.end(), message), 2) << ::testing::PrintToString(logged);
+  coordinator->SetLog(nullptr);
+  tooltest::WriteFile(list, whole);
+  ::chmod(list.c_str(), kept.st_mode & 07777);
+}
+
 TEST_F(ViewsTest, ADocumentMadeInTheSameSecondAppearsAfterTheNextTick) {
   StartViews();
   TreeItem* p = Top("p");

@@ -57,6 +57,15 @@ inline int Spawn(std::vector<std::string> argv, std::vector<std::string> env, co
   return spawned;
 }
 
+// Makes the demonstration store in the directory (scripts/make-demo-db)
+// with this build's console program, whatever build/ of the source tree
+// holds: an empty string, or what the script printed when it failed.
+inline std::string MakeDemo(const std::string& dir) {
+  auto made = tooltest::RunTool(std::string(KV_SOURCE_DIR) + "/scripts/make-demo-db", {dir},
+                                {"KIVRASTO_PROGRAM=" + std::string(KV_KIVRASTO), "PATH=/usr/bin:/bin"}, "/", 120);
+  return made.exit_code == 0 ? std::string() : made.out + made.err;
+}
+
 class ClientTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -197,8 +197,7 @@ class DndX11Test : public ::testing::Test {
  protected:
   void SetUp() override {
     store_ = tree_.Root() + "/demo";
-    std::string printed;
-    ASSERT_EQ(RunTool({std::string(KV_SOURCE_DIR) + "/scripts/make-demo-db", store_}, &printed), 0) << printed;
+    ASSERT_EQ(MakeDemo(store_), "");
     const std::vector<std::string> env = {"CILBASE=" + store_ + "/cilbase.cil", "KIVRASTO_ROOT=" + store_,
                                           "HOME=" + tree_.Root(), "PATH=/usr/bin:/bin"};
     for (const std::vector<std::string>& command :
@@ -606,6 +605,59 @@ TEST_F(DndX11Test, ADropThatComesWhereTheDragWasRefusedTakesNothingAndSaysWhy) {
   EXPECT_EQ(first.Terminate(), 0) << first.Err();
 }
 
+// A source that drops where the drag was refused and then never hands over
+// its data (a program that hangs) holds nothing up: the reason needs no
+// names, so none are asked for; the source hears at once that nothing was
+// taken, a double click made then shows long before the 10 s a source is given to
+// answer would have passed, and the footer says why.
+TEST_F(DndX11Test, ASilentSourceThatDropsWhereItWasRefusedIsAnsweredAtOnce) {
+  PrintFooter(store_ + "/svx/sorvelain.svx");
+  Client first(store_, "first");
+  first.Start(0, 0, true, "520,0,480,400");
+  Box manual, samples, guide, shown;
+  ASSERT_TRUE(first.Find("manual", &manual)) << first.Err();
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(manual.x), std::to_string(manual.y)}), 0);
+  ASSERT_EQ(Xdotool({"click", "--repeat", "2", "--delay", "60", "1"}), 0);
+  ASSERT_TRUE(first.Find("samples", &samples)) << first.Err();
+  ASSERT_TRUE(first.Find("guide", &guide)) << first.Err();
+  ASSERT_FALSE(first.Find("start.txt", &shown, "product", 1)) << "guide shows opened before it was clicked";
+
+  const std::string file = store_ + "/dropped-silently.txt";
+  WriteFile(file, "Dropped, then silence.\r\n");
+  const fs::path log = fs::path(store_) / "silent-peer.log";
+  int peer_exit = -1;
+  std::thread peer([&] {
+    peer_exit = RunTool({XDNDPEER, "source", "--to", std::to_string(samples.x) + "," + std::to_string(samples.y),
+                         "--file", file, "--anyway", "--silent", "--log", log.string()});
+  });
+  // The refusal of the position comes just before the drop, whose finish
+  // follows at once: 30 looks 100 ms apart, where a source is given 10 s.
+  // A click before the drop's end would be undone by it (the selection from
+  // before the drag comes back).
+  std::size_t taken = 0;
+  bool answered = x11test::WaitForLine(log, &taken, "status 0");
+  for (int i = 0; i < 30 && answered && ReadFile(log.string()).find("finished") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  answered = answered && ReadFile(log.string()).find("finished") != std::string::npos;
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(guide.x), std::to_string(guide.y)}), 0);
+  ASSERT_EQ(Xdotool({"click", "--repeat", "2", "--delay", "60", "1"}), 0);
+  // Guide opens, its document showing: 60 looks 100 ms apart, well within
+  // the time a source is given.
+  const bool clicked = first.Find("start.txt", &shown, "product", 60);
+  peer.join();
+  const std::string said = ReadFile(log.string());
+  EXPECT_TRUE(answered) << said;
+  EXPECT_TRUE(clicked) << "the double click on guide did not show within 6 s\n"
+                       << ReadFile(first.Dump());
+  EXPECT_EQ(peer_exit, 1) << "xdndpeer 0 taken, 1 refused, 2 no answer\n" << said;
+  EXPECT_NE(said.find("finished 0 None"), std::string::npos) << said;
+  EXPECT_EQ(said.find("unanswered"), std::string::npos) << "the data was asked for\n" << said;
+  std::string line;
+  EXPECT_TRUE(first.WaitForLine("foot Drop not taken: samples is not in a work version", &line))
+      << "the footer shows " << LastLine(first.Out(), "foot ") << "\n" << first.Err();
+  EXPECT_EQ(first.Terminate(), 0) << first.Err();
+}
+
 // Many files dropped at once on the opened manual: each arrives although
 // the script's refresh after each lays the tree out anew, the peer hears
 // the drop done, and the footer says how many were taken; one file's drop
@@ -689,8 +741,7 @@ TEST_F(DndX11Test, ManyFilesDroppedAtOnceOnAnOpenedProductAllArrive) {
 // faq.txt of that identity.
 TEST_F(DndX11Test, ADocumentOfAnotherDatabaseArrivesAsTheFileItsDragCarried) {
   const std::string other = tree_.Root() + "/other";
-  std::string printed;
-  ASSERT_EQ(RunTool({std::string(KV_SOURCE_DIR) + "/scripts/make-demo-db", other}, &printed), 0) << printed;
+  ASSERT_EQ(MakeDemo(other), "");
   fs::create_directories(other + "/bin");
   fs::copy_file(SORVELAIN, other + "/bin/sorvelain", fs::copy_options::overwrite_existing);
   const std::vector<std::string> env = {"CILBASE=" + store_ + "/cilbase.cil", "KIVRASTO_ROOT=" + store_,

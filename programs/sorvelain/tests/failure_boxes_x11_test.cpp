@@ -99,6 +99,15 @@ void AddWorkDocument(FailureTest& t) {
   WriteFile(t.Root() + "/docs/manual/wmanual/intro.txt", "The intro.\r\n");
 }
 
+// A record no writer makes, behind the list's own lines: the readers
+// refuse the list at that line.
+constexpr const char* kBadRecord = "+r9-r1-r9-a-0-x";
+
+void DamageList(const std::string& list) {
+  ::chmod(list.c_str(), 0644);
+  WriteFile(list, ReadFile(list) + kBadRecord + "\r\n");
+}
+
 const Failure kFailures[] = {
     {"DatabaseMissing",
      [](FailureTest& t) { fs::remove(t.Root() + "/cilbase.cil"); },
@@ -133,6 +142,29 @@ const Failure kFailures[] = {
      "foot",
      "",
      {"Open file: <root>/docs/manual/rmanual/cil.cil: No such file or directory"},
+     -1},
+    {"ProductListDamaged",
+     [](FailureTest& t) { DamageList(t.Root() + "/cilbase.cil"); },
+     "void Helper()\n{\n}\n",
+     nullptr,
+     "error",
+     "Orva - Error",
+     {"damaged version list: <root>/cilbase.cil: line 3 ('+r9-r1-r9-a-0-x'): "
+      "a version record holds five fields at most"},
+     -1},
+    // Opened as a person opens it: the footer names the line to mend, not
+    // an unknown product.
+    {"VersionListDamaged",
+     [](FailureTest& t) {
+       AddWorkDocument(t);
+       DamageList(t.Root() + "/docs/manual/rmanual/cil.cil");
+     },
+     kFootScript,
+     [](FailureTest& t) { t.DoubleClick("manual"); },
+     "foot",
+     "",
+     {"damaged version list: <root>/docs/manual/rmanual/cil.cil: line 3 ('+r9-r1-r9-a-0-x'): "
+      "a version record holds five fields at most"},
      -1},
     {"DocumentFileMissing",
      AddWorkDocument,

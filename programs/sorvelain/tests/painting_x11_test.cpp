@@ -21,9 +21,7 @@ class PaintingTest : public ClientTest {
   void SetUp() override {
     ClientTest::SetUp();
     demo_ = root_ + "/demo";
-    auto made = tooltest::RunTool(std::string(KV_SOURCE_DIR) + "/scripts/make-demo-db", {demo_},
-                                  {"KIVRASTO_PROGRAM=" + std::string(KV_KIVRASTO), "PATH=/usr/bin:/bin"}, root_, 60);
-    ASSERT_EQ(made.exit_code, 0) << made.out << made.err;
+    ASSERT_EQ(MakeDemo(demo_), "");
     fs::create_directories(demo_ + "/bin");
     fs::create_directories(demo_ + "/home");
     fs::copy_file(SORVELAIN, demo_ + "/bin/sorvelain", fs::copy_options::overwrite_existing);

@@ -27,8 +27,7 @@ class CoveredWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     store_ = tree_.Root() + "/demo";
-    std::string printed;
-    ASSERT_EQ(RunTool({std::string(KV_SOURCE_DIR) + "/scripts/make-demo-db", store_}, &printed), 0) << printed;
+    ASSERT_EQ(MakeDemo(store_), "");
     fs::create_directories(store_ + "/bin");
     fs::copy_file(SORVELAIN, store_ + "/bin/sorvelain", fs::copy_options::overwrite_existing);
     // Every footer text is printed too ("foot TEXT").
