@@ -214,6 +214,10 @@ TEST(LifeProducts, AFolderAnotherProductOrWorkVersionKeepsIsRefused) {
     cases.push_back({"create product qm " + spelled,
                      "create product: illegal product name: qm (its store folder rqm is the folder of work version (m;rq))"});
   }
+  // A work folder that is itself a link to another's folder.
+  std::filesystem::create_directory_symlink(root + "rxp", place + "rlm");
+  cases.push_back({"update product m rl", "update product: " + line +
+                                              "rl (its work version's folder rlm is the store folder of product xp)"});
   const std::map<std::string, std::string> before = TreeBytes(root);
   for (const Case& refused : cases) {
     std::string output;
