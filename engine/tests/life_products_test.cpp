@@ -239,6 +239,10 @@ TEST(LifeProducts, AFolderAnotherProductOrWorkVersionKeepsIsRefused) {
       EXPECT_TRUE(Has(run.output, "x1")) << run.output;
     }
   }
+  // A folder the lists name that is gone from the disk keeps nothing.
+  std::filesystem::remove_all(root + "wab");
+  std::string output;
+  EXPECT_EQ(store.RunHere("update product ab w", &output), 0) << output;
 }
 
 // A work folder that holds no version list is no one's: what a user keeps
