@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -217,6 +218,13 @@ int rafcc_IsRemote(std::string_view name) { return !name.empty() && name.front()
 int rafcc_IsLink(std::string_view name) {
   struct stat st;
   return sys_Stat(rafcc_TrimmedName(name), st, false) == 0 && S_ISLNK(st.st_mode) ? 1 : 0;
+}
+
+std::string sys_RealPath(std::string_view name) {
+  const std::string native = sys_NativePath(rafcc_TrimmedName(name));
+  if (native.empty()) return {};
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(native.c_str(), nullptr), &std::free);
+  return real ? sys_FromNative(real.get()) : std::string();
 }
 
 int rafcc_LockTest(std::string_view) { return 0; }

@@ -59,6 +59,9 @@ int rafcc_CompareFiles(std::string_view a, std::string_view b);
 int rafcc_IsRemote(std::string_view name);
 // 1 when the name is a symbolic link.
 int rafcc_IsLink(std::string_view name);
+// The name with every link, "." and ".." resolved (realpath(3)), in the
+// system's form; "" when it cannot be resolved (a part is missing).
+std::string sys_RealPath(std::string_view name);
 int rafcc_LockTest(std::string_view name);
 int rafcc_LockFileHook(std::string_view name, int value);
 

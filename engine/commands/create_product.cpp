@@ -18,6 +18,7 @@
 #include "base/text/message.h"
 #include "base/text/silence_scope.h"
 #include "engine/commands/life.h"
+#include "engine/commands/life_folder.h"
 #include "engine/commands/life_handlers.h"
 #include "engine/name_rules.h"
 #include "engine/change/product_change.h"
@@ -222,27 +223,29 @@ int cmd_CreateProduct(std::string_view product, std::string_view directory, bool
     return -1;
   }
 
-  // A work version of a product at this place may keep its list in the
-  // folder this product's store would take.
-  const std::string store_folder = "r" + name;
-  const std::string keeper = life_FolderKeeper(base, location, store_folder, nullptr, {});
-  if (!keeper.empty()) {
-    msg_ReportF(MSG_ERROR, "%s: illegal product name: %s (its store folder %s is %s)", context, name.c_str(),
-                store_folder.c_str(), keeper.c_str());
-    return -1;
-  }
-
   CilModel model;
   if (model.SetProductRecord(product, location) != 0) return -1;
   std::string product_dir;
   if (cil_ProductDir(product, location, product_dir) != 0) return -1;
+  // A work version of a product may keep its list in the folder this
+  // product's store would take, reached under another spelling.
+  const LifeFolder folder(product_dir);
+  const std::string keeper = folder.Keeper(&base, nullptr, {});
+  if (!keeper.empty()) {
+    const std::string store_folder = "r" + name;
+    msg_ReportF(MSG_ERROR, "%s: illegal product name: %s (its store folder %s is %s)", context, name.c_str(),
+                store_folder.c_str(), keeper.c_str());
+    return -1;
+  }
   std::vector<std::string> names;
-  if (sys_ReadDir(product_dir, names) == 0 && !names.empty()) {
+  if (folder.There() && sys_ReadDir(product_dir, names) == 0 && !names.empty()) {
     // Under the lock of the product base no other creator of the product
     // is at work: what a killed one left would otherwise stop every later
-    // try until the user cleared it by hand.
+    // try until the user cleared it by hand. Only a folder of the store's
+    // own is taken over: through a link the removal and the protection
+    // would reach a folder elsewhere that the link's maker keeps.
     UnfinishedCreate left(product_dir, model);
-    if (!left.Recognise(names)) {
+    if (rafcc_IsLink(product_dir) || !left.Recognise(names)) {
       msg_ReportF(MSG_ERROR, "%s: directory is not empty: %s", context, std::string(directory).c_str());
       return -1;
     }

@@ -182,15 +182,3 @@ int life_MoveAttributesToProduct(const char* context, std::string_view product, 
 int life_CopyAttributesToVersion(const char* context, std::string_view product, const CilLocation& place,
                                  std::string_view line, const std::pair<std::string, std::string>& from,
                                  const std::pair<std::string, std::string>& to);
-
-// Who already keeps `folder` (a product's store folder "r" + name, or a work
-// version's, line + product) at `location`: "the store folder of product q"
-// or "the folder of work version (q;line)", or empty when nobody does. The
-// layer finds a name that differs only in case when the exact one is
-// missing, so names are compared ignoring case. `base` is the product list
-// (its products at that location are looked at once; the version list of a
-// product is read only when its name ends the folder's). `own` is the
-// product being changed, already loaded (or null), whose work version on
-// `own_line` is the folder's rightful keeper.
-std::string life_FolderKeeper(CilModel& base, std::string_view location, std::string_view folder,
-                              CilModel* own, std::string_view own_line);

@@ -3,6 +3,7 @@
 #include "base/names/path_parts.h"
 #include "base/text/message.h"
 #include "engine/commands/life.h"
+#include "engine/commands/life_folder.h"
 #include "engine/commands/life_handlers.h"
 #include "engine/name_rules.h"
 #include "engine/change/product_change.h"
@@ -51,17 +52,18 @@ int cmd_UpdateProduct(std::string_view product, std::string_view line_arg,
   // Products and work versions at one place share its folders: a work
   // folder that is already another's would take over that one's list, and
   // the first write to either would overwrite the other's.
-  {
-    CilModel base;
-    const std::string folder = line + name;
-    const std::string keeper =
-        base.Open("") == 0 ? life_FolderKeeper(base, change.Place().directory, folder, &model, line) : std::string();
-    if (!keeper.empty()) {
-      msg_ReportF(MSG_ERROR, "%s: illegal name for line of development: %s (its work version's folder %s is %s)",
-                  context, line.c_str(), folder.c_str(), keeper.c_str());
-      return -1;
-    }
+  VersionDirectory directory(change.Place(), line, context);
+  const LifeFolder folder(directory.Directory());
+  const std::string keeper = folder.Keeper(nullptr, &model, line);
+  if (!keeper.empty()) {
+    const std::string named = line + name;
+    msg_ReportF(MSG_ERROR, "%s: illegal name for line of development: %s (its work version's folder %s is %s)",
+                context, line.c_str(), named.c_str(), keeper.c_str());
+    return -1;
   }
+  // A folder without a list is no one's: what a user keeps there (files a
+  // release left because it does not store them) stays, and is named.
+  const std::string held = folder.There() && !folder.HoldsList() ? folder.Held() : std::string();
 
   // A line already in update state says so, before its work version is
   // looked at as an ancestor.
@@ -95,7 +97,6 @@ int cmd_UpdateProduct(std::string_view product, std::string_view line_arg,
   }
 
   if (model.AddVersion(line, ancestor, "", true, true) != 0) return -1;
-  VersionDirectory directory(change.Place(), line, context);
   if (directory.Create() != 0) {
     msg_ReportF(MSG_ERROR, "%s: can not create directory: %s", context,
                 directory.Directory().c_str());
@@ -108,6 +109,10 @@ int cmd_UpdateProduct(std::string_view product, std::string_view line_arg,
   if (change.SaveVersion() != 0) return -1;
   const int saved = change.SaveMain();
   if (saved == 0) made.Keep();
+  if (saved == 0 && !held.empty()) {
+    msg_ReportF(MSG_WARNING, "%s: %s: taken for work version (%s;%s) with what it holds: %s", context,
+                directory.Directory().c_str(), name.c_str(), line.c_str(), held.c_str());
+  }
   const int released = change.End();
   return saved != 0 ? saved : released;
 }

@@ -182,6 +182,7 @@ TEST(CreateProductFolder, AFolderHoldingAnythingElseIsRefusedUntouched) {
   struct Case {
     const char* what;
     std::vector<Entry> entries;
+    bool linked = false;  // the store folder is a link to a folder elsewhere holding the entries
   } cases[] = {
       {"a file of the user's beside the list", {{"cil.cil", cil}, {"notes.txt", "mine\n"}}},
       {"a list that holds more", {{"cil.cil", cil + "%z /srv  \r\n"}}},
@@ -198,12 +199,16 @@ TEST(CreateProductFolder, AFolderHoldingAnythingElseIsRefusedUntouched) {
       {"an attribute file and a temporary one",
        {{"cil.cil", cil}, {"cil/", ""}, {"cil/dba.oaf", attributes}, {"cil/dba.oaf_" + dead + ".1", ""}}},
       {"a link in place of the list", {{"cil.cil@", cil}}},
+      {"a link to a folder holding a first list", {{"cil.cil", cil}}, true},
+      {"a link to a folder holding what a create made", {{"cil.cil", cil}, {"cil/", ""}, {"cil/dba.oaf", attributes}},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LifeStore store;
-    const std::string folder = store.ProductDir("z");
+    const std::string folder = c.linked ? store.Root() + "elsewhere/" : store.ProductDir("z");
     fs::create_directory(folder);
+    if (c.linked) fs::create_directory_symlink(folder, store.Root() + "rz");
     for (const Entry& entry : c.entries) {
       if (entry.path.ends_with("/")) {
         fs::create_directory(folder + entry.path);
@@ -216,13 +221,32 @@ TEST(CreateProductFolder, AFolderHoldingAnythingElseIsRefusedUntouched) {
       }
     }
     const auto before = Snapshot(folder);
+    const unsigned mode = LifeStore::Mode(folder);
     const CommandRun run = store.Run({"create", "product", "z", store.Root()});
     EXPECT_EQ(run.exit_code, 1) << run.output;
     EXPECT_TRUE(Has(run.output, "create product: directory is not empty: " + store.Root())) << run.output;
     EXPECT_FALSE(Has(run.output, "taken over")) << run.output;
     EXPECT_EQ(Snapshot(folder), before);
+    EXPECT_EQ(LifeStore::Mode(folder), mode);
     EXPECT_FALSE(ListsProduct(store, "z"));
   }
+}
+
+// The place above the store folder may be reached through a link: what an
+// unfinished create left there is taken over as at any other place.
+TEST(CreateProductFolder, AFolderUnderALinkedPlaceIsTakenOver) {
+  LifeStore made;
+  ASSERT_EQ(made.Run({"create", "product", "p", made.Root()}).exit_code, 0);
+  LifeStore store;
+  const std::string place = store.Root() + "place/";
+  fs::create_directories(place + "rz");
+  LifeStore::WriteFile(place + "rz/cil.cil", LifeStore::ReadFile(made.ProductFile("p")));
+  fs::create_directory_symlink(place, store.Root() + "via");
+  const CommandRun run = store.Run({"create", "product", "z", store.Root() + "via"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_TRUE(Has(run.output, "what an unfinished create product of z left is taken over (cil.cil)")) << run.output;
+  EXPECT_TRUE(ListsProduct(store, "z"));
+  EXPECT_EQ(store.Run({"update", "product", "z"}).exit_code, 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/tests/life_fixture.h"
@@ -160,50 +161,113 @@ std::map<std::string, std::string> TreeBytes(const std::string& root) {
 
 // Products and work versions at one place share its folders: "r" and the
 // product's name for its store, the line's name and the product's for a
-// work version, and a name that differs only in case finds the same folder.
+// work version. A name that differs only in case finds the same folder, and
+// so does a place reached in another case, through a link, "./" or "..".
 // A line or a product whose folder another already keeps would overwrite
 // that one's list; it is refused with the store left as it was, and every
 // command still reads the store.
 TEST(LifeProducts, AFolderAnotherProductOrWorkVersionKeepsIsRefused) {
   LifeStore store;
+  const std::string root = store.Root();
   for (const char* product : {"p", "xp", "b", "ab"}) {
-    ASSERT_EQ(store.RunHere(std::string("create product ") + product + " " + store.Root()), 0) << product;
+    ASSERT_EQ(store.RunHere(std::string("create product ") + product + " " + root), 0) << product;
   }
   ASSERT_EQ(store.RunHere("update product p w"), 0);
   ASSERT_EQ(store.RunHere("update product b wa"), 0);
   ASSERT_EQ(store.RunHere("update product p rz"), 0);
+  // Product m at docs/manual, and beside it products placed there under
+  // other spellings, each with a release; m has a work version on line rq.
+  const std::string place = root + "docs/manual/";
+  std::filesystem::create_directories(place);
+  std::filesystem::create_directory_symlink(place, root + "link");
+  const std::pair<const char*, std::string> spellings[] = {
+      {"x", root + "docs/MANUAL"}, {"y", root + "link"}, {"z", root + "docs/./manual"}, {"v", root + "docs/../docs/manual"}};
+  ASSERT_EQ(store.RunHere("create product m " + place), 0);
+  ASSERT_EQ(store.RunHere("update product m rq"), 0);
+  for (const auto& [letter, spelled] : spellings) {
+    const std::string product = letter + std::string("m");
+    ASSERT_EQ(store.RunHere("create product " + product + " " + spelled), 0) << spelled;
+    ASSERT_EQ(store.RunHere("update product " + product), 0) << spelled;
+    ASSERT_EQ(store.RunHere("create document (" + product + ";w)x.txt"), 0) << spelled;
+    LifeStore::WriteFile(place + "w" + product + "/x.txt", "text of x.txt\r\n");
+    ASSERT_EQ(store.RunHere("release product " + product + " w x1"), 0) << spelled;
+  }
   const std::string line = "illegal name for line of development: ";
-  const struct {
-    const char* command;
+  struct Case {
+    std::string command;
     std::string message;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"update product p rx", "update product: " + line + "rx (its work version's folder rxp is the store folder of product xp)"},
       {"update product p RX", "update product: " + line + "RX (its work version's folder RXp is the store folder of product xp)"},
       {"update product ab w", "update product: " + line + "w (its work version's folder wab is the folder of work version (b;wa))"},
       {"update product ab W", "update product: " + line + "W (its work version's folder Wab is the folder of work version (b;wa))"},
       {"update product p W", "update product: " + line + "W (its work version's folder Wp is the folder of work version (p;w))"},
-      {"create product zp", "create product: illegal product name: zp (its store folder rzp is the folder of work version (p;rz))"},
-      {"create product ZP", "create product: illegal product name: ZP (its store folder rZP is the folder of work version (p;rz))"},
+      {"create product zp " + root, "create product: illegal product name: zp (its store folder rzp is the folder of work version (p;rz))"},
+      {"create product ZP " + root, "create product: illegal product name: ZP (its store folder rZP is the folder of work version (p;rz))"},
   };
-  const std::map<std::string, std::string> before = TreeBytes(store.Root());
-  for (const auto& refused : cases) {
-    std::string command = refused.command;
-    if (command.rfind("create", 0) == 0) command += " " + store.Root();
+  for (const auto& [letter, spelled] : spellings) {
+    const std::string product = letter + std::string("m");
+    cases.push_back({"update product m r" + std::string(letter),
+                     "update product: " + line + "r" + letter + " (its work version's folder r" + product +
+                         " is the store folder of product " + product + ")"});
+    cases.push_back({"create product qm " + spelled,
+                     "create product: illegal product name: qm (its store folder rqm is the folder of work version (m;rq))"});
+  }
+  // A work folder that is itself a link to another's folder.
+  std::filesystem::create_directory_symlink(root + "rxp", place + "rlm");
+  cases.push_back({"update product m rl", "update product: " + line +
+                                              "rl (its work version's folder rlm is the store folder of product xp)"});
+  const std::map<std::string, std::string> before = TreeBytes(root);
+  for (const Case& refused : cases) {
     std::string output;
-    EXPECT_EQ(store.RunHere(command, &output), -1) << command;
-    EXPECT_TRUE(Has(output, refused.message)) << command << "\n" << output;
-    EXPECT_EQ(TreeBytes(store.Root()), before) << command;
+    EXPECT_EQ(store.RunHere(refused.command, &output), -1) << refused.command;
+    EXPECT_TRUE(Has(output, refused.message)) << refused.command << "\n" << output;
+    EXPECT_EQ(TreeBytes(root), before) << refused.command;
   }
   // Neighbouring names that keep no one's folder are taken as before.
-  for (const char* command : {"update product ab wx", "update product xp w", "create document (xp;w)a.txt"}) {
+  for (const char* command :
+       {"update product ab wx", "update product xp w", "create document (xp;w)a.txt", "update product m rw"}) {
     std::string output;
     EXPECT_EQ(store.RunHere(command, &output), 0) << command << "\n" << output;
   }
-  for (const std::vector<std::string>& words :
-       std::vector<std::vector<std::string>>{{"show", "all"}, {"check", "all"}, {"show", "versions", "xp"}}) {
+  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+           {"show", "all"}, {"check", "all"}, {"show", "versions", "xp"}, {"show", "versions", "xm"}}) {
     const CommandRun run = store.Run(words);
     EXPECT_EQ(run.exit_code, 0) << words[0] << " " << words[1] << "\n" << run.output;
+    if (words.back() == "xm") {
+      EXPECT_TRUE(Has(run.output, "x1")) << run.output;
+    }
   }
+  // A folder the lists name that is gone from the disk keeps nothing.
+  std::filesystem::remove_all(root + "wab");
+  std::string output;
+  EXPECT_EQ(store.RunHere("update product ab w", &output), 0) << output;
+}
+
+// A work folder that holds no version list is no one's: what a user keeps
+// there (a release leaves the files it does not store) stays as it is, and
+// update product names it as it takes the folder.
+TEST(LifeProducts, AWorkFolderWithoutAListIsTakenAndWhatItHoldsNamed) {
+  LifeStore store;
+  ASSERT_EQ(store.RunHere("create product p " + store.Root()), 0);
+  const std::string work = store.WorkDir("p", "w");
+  std::filesystem::create_directories(work + "notes");
+  LifeStore::WriteFile(work + "draft.txt", "IDEAS\n");
+  LifeStore::WriteFile(work + "install.BAK", "old text\r\n");
+  ASSERT_EQ(::mkfifo((work + "pipe").c_str(), 0600), 0);
+  const std::map<std::string, std::string> before = TreeBytes(work);
+  std::string output;
+  ASSERT_EQ(store.RunHere("update product p", &output), 0) << output;
+  EXPECT_TRUE(Has(output, "update product: " + work +
+                              ": taken for work version (p;w) with what it holds: draft.txt, install.BAK, notes/, pipe"))
+      << output;
+  std::map<std::string, std::string> after = TreeBytes(work);
+  for (const auto& [path, bytes] : before) EXPECT_EQ(after[path], bytes) << path;
+  struct stat status {};
+  EXPECT_TRUE(::lstat((work + "pipe").c_str(), &status) == 0 && S_ISFIFO(status.st_mode));
+  EXPECT_EQ(store.RunHere("create document (p;w)a.txt"), 0);
+  EXPECT_TRUE(Has(LifeStore::ReadFile(store.WorkFile("p", "w")), "$a.txt;"));
 }
 
 TEST(LifeProducts, PrereleaseThenReleaseOfThePrerelease) {
