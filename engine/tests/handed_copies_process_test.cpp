@@ -194,6 +194,15 @@ TEST_F(HandedCopies, PutRefusesAndKeepsEverythingElse) {
   }
   EXPECT_EQ(LifeStore::ReadFile(user_ + "folder/inside.txt"), "inside\n");
 
+  // With the list another account's, a copy is still handed out, but the
+  // user is told that put document will not remove it.
+  CommandRun got = store_.Run({"get", "document", "(p;w)a.txt", user_ + "unlisted.txt"});
+  EXPECT_EQ(got.exit_code, 0) << got.output;
+  EXPECT_TRUE(Has(got.output, "get document: " + user_ + "unlisted.txt: not written down as a copy, put document "
+                              "will not remove it: the list of copies " + doc_HandedCopiesList() +
+                              " belongs to another account"))
+      << got.output;
+
   // A released document is handed out as its own stored file, never as a
   // copy: no other file is one to remove.
   const CommandRun run = store_.Run({"put", "document", "(p;r1)a.txt", user_ + "notes.txt"});
