@@ -1,4 +1,5 @@
 #include "base/db/lock.h"
+#include "base/doc/handed_copies.h"
 #include "base/doc/managed_source.h"
 #include "base/names/path_names.h"
 #include "base/sys/files/file_ops.h"
@@ -35,6 +36,9 @@ int doc_WorkingFile(const char* context, const std::string& file, const std::str
   if (error == 0 && !full.empty()) target = full;
   if (rafcc_CopyFile(file, target) != 1) return 0;
   rafcc_SetProtection(target, 1, 0);
+  // Written down once the copy is as it will be handed out (read-only):
+  // put document removes only a copy it finds as made here.
+  doc_RecordHandedCopy(context, target, file);
   out = target;
   return 1;
 }

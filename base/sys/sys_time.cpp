@@ -179,6 +179,8 @@ const std::string& sys_EffectiveUserId() { return sys_UserId(); }
 
 const std::string& sys_SessionUserId() { return sys_UserId(); }
 
+unsigned sys_UserNumber() { return static_cast<unsigned>(::geteuid()); }
+
 std::string sys_OsName() { return "LINUX"; }
 
 std::string sys_ArchName() { return "pc"; }

@@ -38,6 +38,8 @@ std::string sys_DateTimeText();
 const std::string& sys_UserId();
 const std::string& sys_EffectiveUserId();
 const std::string& sys_SessionUserId();
+// The effective uid itself: the owner of the files this process makes.
+unsigned sys_UserNumber();
 
 // "LINUX": the platform word that settings conditions and lock lines see.
 std::string sys_OsName();

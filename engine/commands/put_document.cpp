@@ -1,15 +1,71 @@
 // put document <identity> [<filename>]: gives back what get document handed
-// out: removes a copy, or this user's write lock on the document's file.
+// out: removes a copy it made, or this user's write lock on the document's
+// file.
+#include <sys/stat.h>
+
 #include "base/db/lock.h"
+#include "base/doc/handed_copies.h"
 #include "base/names/path_names.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/files/file_ops.h"
 #include "base/text/message.h"
-#include "base/text/silence_scope.h"
 #include "engine/commands/life.h"
 #include "engine/commands/life_handlers.h"
 #include "engine/commands/lock_hint.h"
 #include "engine/commands/show.h"
-#include "engine/store/store_dirs.h"
+
+namespace {
+
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISLNK(mode)) return "a link";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// A copy that get document handed out goes back by being removed. Any other
+// file under the name is the user's (notes of their own, a file they made
+// read-only, a FIFO or device that opening would block on or write to): it
+// stays byte for byte, and the refusal names it.
+int RemoveHandedCopy(const char* name, const std::string& identity, const std::string& file_name,
+                     const std::string& copy, const std::string& document) {
+  struct stat seen;
+  // Not followed and not opened while deciding: a link stays a link, and a
+  // FIFO or device is only looked at.
+  if (sys_Stat(copy, seen, false) != 0) {
+    msg_ReportF(MSG_ERROR, "%s: no such file: %s", name, file_name.c_str());
+    return -1;
+  }
+  if (!S_ISREG(seen.st_mode)) {
+    msg_ReportF(MSG_ERROR, "%s: not a copy that get document made (%s), left as it is: %s", name,
+                KindOf(seen.st_mode), file_name.c_str());
+    return -1;
+  }
+  switch (doc_HandedCopy(seen, document)) {
+    case HandedCopy::kCopy:
+      break;
+    case HandedCopy::kChanged:
+      msg_ReportF(MSG_ERROR, "%s: written since get document made it as a copy, left as it is: %s", name,
+                  file_name.c_str());
+      return -1;
+    case HandedCopy::kUnknown:
+      msg_ReportF(MSG_ERROR, "%s: not a copy that get document made of %s, left as it is: %s", name,
+                  identity.c_str(), file_name.c_str());
+      return -1;
+  }
+  // The copy is read-only as handed out: it is removed as it is, without
+  // first being made writable, so a failure leaves it as it was.
+  if (rafcc_RemoveSpelled(copy) != 0) {
+    msg_ReportF(MSG_ERROR, "%s: could not remove tmp file: %s", name, file_name.c_str());
+    return -1;
+  }
+  doc_ForgetHandedCopy(seen);
+  return 0;
+}
+
+}  // namespace
 
 int cmd_PutDocumentHandler(const CommandArgs& args, const char* name) {
   const std::string identity = ArgumentOr(args, 0);
@@ -20,21 +76,7 @@ int cmd_PutDocumentHandler(const CommandArgs& args, const char* name) {
     int error = 0;
     const std::string copy = path_FullShortName(file_name, "", error);
     if (error == 0 && !copy.empty() && !rafcc_SameFile(copy, path)) {
-      if (!rafcc_Exists(copy)) {
-        msg_ReportF(MSG_ERROR, "%s: no such file: %s", name, file_name.c_str());
-        return -1;
-      }
-      bool removed = false;
-      {
-        SilenceScope quiet;
-        removed = (!rafcc_NoWriteAccess(0, copy) || cmd_FileAction(name, copy, FILE_ACTION_WRITABLE) == 0) &&
-                  cmd_FileAction(name, copy, FILE_ACTION_DELETE) == 0;
-      }
-      if (!removed) {
-        msg_ReportF(MSG_ERROR, "%s: could not remove tmp file: %s", name, file_name.c_str());
-        return -1;
-      }
-      return 0;
+      return RemoveHandedCopy(name, identity, file_name, copy, path);
     }
   }
   // A write-protected file (the store's copy of a released document

@@ -3,10 +3,14 @@
 // the versions that hold a document version.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/db/lock.h"
 #include "base/db/tests/db_fixture.h"
+#include "base/sys/tests/temp_folder_scope.h"
+#include "engine/dispatch/execute_command.h"
 #include "objects/model/kv_document.h"
 #include "objects/model/kv_handles.h"
 #include "objects/model/kv_version.h"
@@ -51,6 +55,48 @@ TEST(KVDocumentTest, CommandIdentityAndTraces) {
   EXPECT_EQ(KVDocumentBinding("p", "w", "dba.oaf", nullptr).IsAttributeFile(flag), 1);
   EXPECT_EQ(flag, 0);
   EXPECT_EQ(KVDocumentBinding("p", "w", "dba.txt", nullptr).IsAttributeFile(flag), 0);
+}
+
+// Put gives back what Get handed out: the copy of a document another user
+// holds goes, a file of the user's own under the name stays and the call
+// fails.
+TEST(KVDocumentTest, PutRemovesTheCopyGetMadeAndNothingElse) {
+  dbtest::DbTree db;
+  const std::string store = db.Path("store");
+  std::filesystem::create_directories(store + "/wp");
+  // The copies and their list go to the store's tree, apart from other tests'.
+  const TempFolderScope temp(store);
+  auto run = [](const std::string& line) { ASSERT_EQ(ExecuteCommand(line), 0) << line; };
+  run("create product p " + store);
+  run("update product p");
+  run("create document (p;w)a.txt");
+  dbtest::WriteRaw(store + "/wp/a.txt", "a\r\n");
+  std::string state;
+  ASSERT_EQ(lock_Lock(store + "/wp/a.txt", 'w', true, &state, "p", "w", "", "intruder"), 0) << state;
+
+  KVDocumentBinding binding("p", "w", "a.txt", nullptr);
+  KVDocument& document = *binding.Document();
+  int flag = 0;
+  const std::string copy = document.Get("", flag);
+  ASSERT_EQ(flag, 0);
+  ASSERT_NE(copy, store + "/wp/a.txt");
+  EXPECT_TRUE(std::filesystem::exists(copy)) << copy;
+  // The other user changes the document meanwhile.
+  dbtest::WriteRaw(store + "/wp/a.txt", "a, changed\r\n");
+
+  const std::string notes = store + "/notes.txt";
+  dbtest::WriteRaw(notes, "IDEAS\n");
+  {
+    dbtest::Reports reports;
+    document.Put(notes, flag);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(reports.All(),
+              "put document: not a copy that get document made of (p;w)a.txt, left as it is: " + notes + "\n");
+  }
+  EXPECT_EQ(dbtest::ReadRaw(notes), "IDEAS\n");
+  document.Put(copy, flag);
+  EXPECT_EQ(flag, 0);
+  EXPECT_FALSE(std::filesystem::exists(copy)) << copy;
 }
 
 // A store in which document version a.txt;1 is held by a vault record and
