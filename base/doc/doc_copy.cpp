@@ -80,14 +80,11 @@ int FilteredCopy(DocHandle& source, DocHandle& target, const std::string& source
   return closed;
 }
 
-// The ".BAK" copy of a document about to be replaced, as the writer would
-// have made it; a read-only backup in the way is replaced.
+// The backup of a document about to be replaced, as the writer would have
+// made it: never over another file's backup or a user's file of that name.
 int KeepBackup(const std::string& target) {
-  std::string backup = rafcc_BackupName(target);
-  if (rafcc_Exists(backup) && rafcc_NoWriteAccess(0, backup) &&
-      (rafcc_SetProtection(backup, 0, 0) != 0 || rafcc_DeleteFile(backup, 0) != 0))
-    return -1;
-  return rafcc_CopyFile(target, backup) == 1 ? 0 : -1;
+  std::string backup;
+  return rafcc_KeepBackup(target, backup, ProtectedBackup::Replace);
 }
 
 }  // namespace

@@ -164,31 +164,21 @@ int cmd_ReadAttribute(const char* context, const std::string& identity, const st
   // backup or a user's file of that name (a.txt and a.md share a.BAK's
   // name): only this file's own earlier backup is replaced, and one that
   // holds these very bytes already serves.
+  // A write-protected backup of the file's own stays as it is, and the
+  // file with it.
   std::string backup;
-  bool copy = false;
-  if (exists && !replacement.InPlace()) {
-    backup = rafcc_FreeBackupName(path, true);
-    struct stat kept {};
-    copy = sys_Stat(backup, kept, false) != 0 || rafcc_CompareFiles(path, backup) != 0;
-  }
-  if (copy) {
-    errno = 0;
-    if (rafcc_CopyFile(path, backup) != 1) {
-      // The values are written; only the old content's copy failed, and the
-      // file is left as it was.
-      const int error = errno;
-      std::string cause = error != 0 ? sys_StrError(error) : std::string();
-      if (cause.empty() && rafcc_Exists(backup) && rafcc_NoWriteAccess(0, backup)) cause = "it is write protected";
-      if (cause.empty()) cause = "it could not be written";
-      msg_ReportF(MSG_ERROR, "%s: %s: its backup %s cannot be made: %s; the file is unchanged", context,
-                  file.c_str(), backup.c_str(), cause.c_str());
-      return -1;
-    }
+  if (exists && !replacement.InPlace() && rafcc_KeepBackup(path, backup, ProtectedBackup::Refuse) != 0) {
+    // The values are written; only the old content's copy failed, and the
+    // file is left as it was.
+    const int error = errno;
+    std::string cause = error != 0 ? sys_StrError(error) : std::string();
+    if (cause.empty() && rafcc_Exists(backup) && rafcc_NoWriteAccess(0, backup)) cause = "it is write protected";
+    if (cause.empty()) cause = "it could not be written";
+    msg_ReportF(MSG_ERROR, "%s: %s: its backup %s cannot be made: %s; the file is unchanged", context,
+                file.c_str(), backup.c_str(), cause.c_str());
+    return -1;
   }
   if (replacement.Commit() != 0) return failed(errno);
-  // The mark by which the next read into the file knows the backup for its
-  // own; a user's file that held these bytes already serves unmarked.
-  if (copy) rafcc_MarkOwnBackup(path, backup);
   // A web document goes back to its server.
   if (target->Commit() != 0) {
     msg_ReportF(MSG_ERROR, "%s: %s: %s", context, file.c_str(), target->source().lastError().c_str());

@@ -1,5 +1,6 @@
 // What the commands keep of a file they replace: read attribute's target
-// and its backup, update document's leftover working file and its backup.
+// and its backup, update document's leftover working file and its backup,
+// also where a line-format document is copied onto it.
 // A backup that cannot be made, or that would replace an earlier one of
 // other content, stops the command with the file named and nothing lost.
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 
+#include "base/names/line_format.h"
 #include "engine/tests/life_fixture.h"
 
 namespace {
@@ -15,6 +17,11 @@ namespace {
 namespace fs = std::filesystem;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A document in the line format, which a copy writes entry by entry.
+std::string LineDocument(const std::string& title, const std::string& body) {
+  return std::string(lfmt_R5Signature()) + "\r\n\x06\x05" + title + "\r\n\x07" + body + "\r\n\x08\r\n";
+}
 
 class Backups : public ::testing::Test {
  protected:
@@ -119,6 +126,37 @@ TEST_F(Backups, UpdateDocumentNeverReplacesAnEarlierBackupOfOtherWork) {
   run = store_.Run({"update", "document", "(p;w)a.txt"});
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_FALSE(fs::exists(work + "a.2.BAK"));
+}
+
+// A line-format document is copied entry by entry onto a working file an
+// update undone left, and that copy keeps the file too: never over a
+// user's own a.BAK, nor over the backup of a.txt when a.md's comes.
+TEST_F(Backups, UpdateDocumentOfALineDocumentKeepsEveryOtherFilesBackup) {
+  ASSERT_EQ(store_.Run({"create", "document", "(p;w)a.md"}).exit_code, 0);
+  for (const char* doc : {"a.txt", "a.md"}) store_.WriteWorking("p", doc, LineDocument(doc, "released"));
+  ASSERT_EQ(store_.Run({"release", "product", "p", "w", "r1"}).exit_code, 0);
+  ASSERT_EQ(store_.Run({"update", "product", "p"}).exit_code, 0);
+  const std::string work = store_.WorkDir("p", "w");
+  for (const char* doc : {"a.txt", "a.md"}) {
+    ASSERT_EQ(store_.Run({"update", "document", std::string("(p;w)") + doc}).exit_code, 0);
+    store_.WriteWorking("p", doc, LineDocument(doc, "work not released"));
+    ASSERT_EQ(store_.Run({"unupdate", "document", std::string("(p;w)") + doc}).exit_code, 0);
+  }
+  LifeStore::WriteFile(work + "a.BAK", "the user's own\r\n");
+  struct Case {
+    const char* doc;
+    const char* kept;
+  };
+  for (const Case& c : {Case{"a.txt", "a.1.BAK"}, Case{"a.md", "a.2.BAK"}}) {
+    SCOPED_TRACE(c.doc);
+    const CommandRun run = store_.Run({"update", "document", std::string("(p;w)") + c.doc});
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_TRUE(Has(run.output, std::string("kept as ") + work + c.kept)) << run.output;
+  }
+  EXPECT_EQ(LifeStore::ReadFile(work + "a.BAK"), "the user's own\r\n");
+  EXPECT_EQ(LifeStore::ReadFile(work + "a.1.BAK"), LineDocument("a.txt", "work not released"));
+  EXPECT_EQ(LifeStore::ReadFile(work + "a.2.BAK"), LineDocument("a.md", "work not released"));
+  EXPECT_FALSE(fs::exists(work + "a.3.BAK"));
 }
 
 // A copy onto a node that is no regular file says so.

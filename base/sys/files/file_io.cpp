@@ -50,13 +50,8 @@ int MakeBackup(const std::string& name) {
   if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(native.c_str(), R_OK) != 0 ||
       !sys_IsWritable(native, st))
     return 0;
-  std::string backup = rafcc_BackupName(name);
-  // A read-only backup in the way is replaced: lift its protection so that
-  // it can be deleted.
-  if (rafcc_Exists(backup) && rafcc_NoWriteAccess(0, backup) &&
-      (rafcc_SetProtection(backup, 0, 0) != 0 || rafcc_DeleteFile(backup, 0) != 0))
-    return -1;
-  return rafcc_CopyFile(name, backup) == 1 ? 0 : -1;
+  std::string backup;
+  return rafcc_KeepBackup(name, backup, ProtectedBackup::Replace);
 }
 
 int MakeStream(SysFile& out, const std::string& name, int fd, const char* mode) {
@@ -134,6 +129,28 @@ int rafcc_MarkOwnBackup(std::string_view file, std::string_view backup) {
   const std::string name = LastComponent(rafcc_TrimmedName(file));
   const std::string native = sys_NativePath(rafcc_TrimmedName(backup));
   return ::lsetxattr(native.c_str(), kBackupOf, name.data(), name.size(), 0) == 0 ? 0 : -1;
+}
+
+int rafcc_KeepBackup(std::string_view given, std::string& backup, ProtectedBackup protected_backup) {
+  const std::string file = rafcc_TrimmedName(given);
+  backup = rafcc_FreeBackupName(file, true);
+  struct stat there {};
+  if (sys_Stat(backup, there, false) == 0) {
+    // Only the file's own earlier backup, or one holding its bytes, is here.
+    if (rafcc_CompareFiles(file, backup) == 0) return 0;
+    // The copy does not write through write protection: lifted here, the
+    // old backup goes first.
+    if (protected_backup == ProtectedBackup::Replace && rafcc_NoWriteAccess(0, backup) &&
+        (rafcc_SetProtection(backup, 0, 0) != 0 || rafcc_DeleteFile(backup, 0) != 0))
+      return -1;
+  }
+  // What the looks above left in errno is no cause of the copy's failure.
+  errno = 0;
+  if (rafcc_CopyFile(file, backup) != 1) return -1;
+  // Without the mark (a file system that keeps none) the backup is only
+  // kept as anyone's: the next one goes beside it.
+  rafcc_MarkOwnBackup(file, backup);
+  return 0;
 }
 
 int rafcc_Open(SysFile& out, std::string_view given, int exclusive, int write, int append, int backup) {

@@ -52,7 +52,8 @@ class SysFile {
 
 // The first set flag decides: exclusive (create a new file; -2 when it
 // exists), append (an existing file), write (create or truncate; with backup,
-// an existing file is first copied to its ".BAK" name), else read.
+// an existing file is first kept by rafcc_KeepBackup, its own write-protected
+// backup replaced), else read.
 // 0 ok, -1 error (reported), -2 exists.
 int rafcc_Open(SysFile& out, std::string_view name, int exclusive, int write, int append, int backup);
 inline int rafcc_OpenFile(SysFile& out, std::string_view name, int exclusive, int write, int append, int backup) {
@@ -114,3 +115,14 @@ std::string rafcc_FreeBackupName(std::string_view file, bool own_earlier = false
 // with `own_earlier` may replace it. 0, or -1 when the file system keeps
 // no such mark: the backup is then kept as anyone's.
 int rafcc_MarkOwnBackup(std::string_view file, std::string_view backup);
+// What keeping a backup does with the file's own earlier backup when that
+// is write-protected: the document writers replace it (its protection
+// lifted), a command that keeps protection real leaves it and fails.
+enum class ProtectedBackup { Replace, Refuse };
+// Keeps the content of `file`, about to be replaced, as its backup: copied
+// to rafcc_FreeBackupName(file, true) and marked as the file's own there,
+// so that nothing but its own earlier backup is ever written over. A name
+// that holds the file's bytes already serves as it is (and stays unmarked).
+// 0 with the name in `backup`; -1 when the copy failed (reported by the
+// copy, errno set).
+int rafcc_KeepBackup(std::string_view file, std::string& backup, ProtectedBackup protected_backup);

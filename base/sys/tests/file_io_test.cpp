@@ -40,12 +40,27 @@ TEST_F(FileIo, WriteWithBackupCopiesTheOldFileToItsBakName) {
   }
 }
 
-TEST_F(FileIo, ReadOnlyBackupInTheWayIsReplaced) {
-  WriteRaw(Path("a.txt"), "second");
-  WriteRaw(Path("a.BAK"), "first");
+// A backup never replaces another file's: a user's own a.BAK stays (also a
+// write-protected one), and a.txt and a.md, which share the name, each keep
+// their own. Only the file's own earlier backup is replaced, write-protected
+// or not, so a second write leaves one.
+TEST_F(FileIo, WriteWithBackupReplacesOnlyTheFilesOwnEarlierBackup) {
+  WriteRaw(Path("a.BAK"), "the user's own");
   ::chmod(Path("a.BAK").c_str(), 0444);
-  ASSERT_EQ(WriteLines(Path("a.txt"), {"third"}, 1), 0);
-  EXPECT_EQ(ReadRaw(Path("a.BAK")), "second");
+  WriteRaw(Path("a.txt"), "a.txt first");
+  WriteRaw(Path("a.md"), "a.md first");
+  ASSERT_EQ(WriteLines(Path("a.txt"), {"a.txt second"}, 1), 0);
+  ASSERT_EQ(WriteLines(Path("a.md"), {"a.md second"}, 1), 0);
+  EXPECT_EQ(ReadRaw(Path("a.BAK")), "the user's own");
+  EXPECT_EQ(ReadRaw(Path("a.1.BAK")), "a.txt first");
+  EXPECT_EQ(ReadRaw(Path("a.2.BAK")), "a.md first");
+
+  ::chmod(Path("a.1.BAK").c_str(), 0444);
+  ASSERT_EQ(WriteLines(Path("a.txt"), {"a.txt third"}, 1), 0);
+  EXPECT_EQ(ReadRaw(Path("a.1.BAK")), "a.txt second\r\n");
+  EXPECT_FALSE(RawExists(Path("a.3.BAK")));
+  EXPECT_EQ(ReadRaw(Path("a.BAK")), "the user's own");
+  EXPECT_EQ(ReadRaw(Path("a.2.BAK")), "a.md first");
 }
 
 TEST_F(FileIo, WriteWithoutBackupOrOfANewFileMakesNoBackup) {
