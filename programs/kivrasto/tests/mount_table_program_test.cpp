@@ -8,30 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/names/tests/table_savings.h"
 #include "base/sys/tests/program_runner.h"
 
 namespace consoletest {
 namespace {
-
-const std::string kMark = "\xEF\xBB\xBF";
-
-// The table's text as UTF-16 with its mark in front: the text is ASCII but
-// for the UTF-8 marks, which become U+FEFF.
-std::string Utf16(const std::string& text, bool swapped) {
-  std::string out = swapped ? "\xFE\xFF" : "\xFF\xFE";
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char high = '\0';
-    char low = text[i];
-    if (text.compare(i, kMark.size(), kMark) == 0) {
-      high = '\xFE';
-      low = '\xFF';
-      i += kMark.size() - 1;
-    }
-    out += swapped ? high : low;
-    out += swapped ? low : high;
-  }
-  return out;
-}
 
 class MountTableProgramTest : public ::testing::Test {
  protected:
@@ -75,29 +56,15 @@ class MountTableProgramTest : public ::testing::Test {
 };
 
 TEST_F(MountTableProgramTest, EveryEntryOfAPersonalTableSavedAnyWayMapsTheNamesTyped) {
-  struct Case {
-    const char* what;
-    std::vector<std::string> before;  // what comes before each line
-    std::vector<std::string> ends;
-    int utf16;  // 0, or 1 for FF FE, 2 for FE FF
-  };
-  const Case cases[] = {
-      {"a mark at the start of line 2", {"", kMark, ""}, {"\n", "\n", "\n"}, 0},
-      {"a doubled mark", {kMark + kMark, "", ""}, {"\r\n", "\r\n", ""}, 0},
-      {"CR line ends", {"", "", ""}, {"\r", "\r", "\r"}, 0},
-      {"marks and CR line ends", {kMark, kMark, ""}, {"\r", "\r", ""}, 0},
-      {"UTF-16", {"", "", ""}, {"\r\n", "\r\n", "\r\n"}, 1},
-      {"UTF-16 swapped, CR line ends, a mark at line 2", {"", kMark, ""}, {"\r", "\r", "\r"}, 2},
-  };
   int site = 0;
-  for (const Case& c : cases) {
+  for (const namestest::TableSaving& c : namestest::TableSavings()) {
     SCOPED_TRACE(c.what);
     const std::string folder = "site" + std::to_string(++site);
     const Environment env = Site(folder);
     const std::vector<std::string> lines = Lines(folder);
     std::string table;
     for (std::size_t i = 0; i < lines.size(); ++i) table += c.before[i] + lines[i] + c.ends[i];
-    tree_.Write(folder + "/home/mount.cfg", c.utf16 == 0 ? table : Utf16(table, c.utf16 == 2));
+    tree_.Write(folder + "/home/mount.cfg", namestest::SavedTable(table, c));
     const std::string at = tree_.Path(folder);
     RunResult run = Run(env, Commands(at));
     EXPECT_EQ(run.exit_code, 0);
