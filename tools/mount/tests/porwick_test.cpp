@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/names/tests/table_savings.h"
 #include "base/sys/tests/tool_run.h"
 
 namespace {
@@ -559,23 +560,8 @@ TEST_F(Porwick, AByteOrderMarkStaysWithTheLevelFileAndOutOfItsFirstEntry) {
 // every other byte, and refuses to change a UTF-16 one, naming it, its
 // bytes as they were.
 TEST_F(Porwick, EveryProgramTakesEachEntryOfATableSavedAnyWay) {
-  const std::string mark = "\xEF\xBB\xBF";
-  struct Case {
-    const char* what;
-    std::vector<std::string> before;  // what comes before each line
-    std::vector<std::string> ends;
-    int utf16;  // 0, or 1 for FF FE, 2 for FE FF
-  };
-  const Case cases[] = {
-      {"a mark at the start of line 2", {"", mark, ""}, {"\n", "\n", "\n"}, 0},
-      {"a doubled mark", {mark + mark, "", ""}, {"\r\n", "\r\n", ""}, 0},
-      {"CR line ends", {"", "", ""}, {"\r", "\r", "\r"}, 0},
-      {"marks and CR line ends", {mark, mark, ""}, {"\r", "\r", ""}, 0},
-      {"UTF-16", {"", "", ""}, {"\r\n", "\r\n", "\r\n"}, 1},
-      {"UTF-16 swapped, CR line ends, a mark at line 2", {"", mark, ""}, {"\r", "\r", "\r"}, 2},
-  };
   const char* const names[] = {"a", "b", "c"};
-  for (const Case& c : cases) {
+  for (const namestest::TableSaving& c : namestest::TableSavings()) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> lines;
     std::string listed;
@@ -587,18 +573,7 @@ TEST_F(Porwick, EveryProgramTakesEachEntryOfATableSavedAnyWay) {
       tree_.Write(std::string("data/") + names[i] + "/x.txt", "STALE\n");
       tree_.Write(std::string("real/") + names[i] + "/x.txt", std::string("real ") + names[i] + "\n");
     }
-    std::string table = lines[0] + lines[1] + lines[2];
-    if (c.utf16 != 0) {
-      // The text is ASCII but for the marks: each byte a unit, each mark U+FEFF.
-      std::string units = c.utf16 == 1 ? "\xFF\xFE" : "\xFE\xFF";
-      for (std::size_t i = 0; i < table.size(); ++i) {
-        const bool is_mark = table.compare(i, mark.size(), mark) == 0;
-        const std::string unit = is_mark ? std::string("\xFE\xFF") : std::string(1, '\0') + table[i];
-        units += c.utf16 == 1 ? std::string{unit[1], unit[0]} : unit;
-        if (is_mark) i += mark.size() - 1;
-      }
-      table = units;
-    }
+    const std::string table = namestest::SavedTable(lines[0] + lines[1] + lines[2], c);
     const std::string level = tree_.Write("proj/pcmount.cfg", table);
     const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Path("home"),
                                           "ORVA_PROJ=" + tree_.Path("proj/"), "LC_ALL=C.UTF-8"};
