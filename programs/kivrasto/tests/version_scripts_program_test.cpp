@@ -19,6 +19,12 @@ class VersionScripts : public ScriptProgramTest {
     for (const std::string& file : files) tree_.Write(store + "/" + work + "/" + file, "text of " + file + "\r\n");
     return dir;
   }
+  // What update product says of a work directory that held the files
+  // before the work version was made there.
+  static std::string Taken(const std::string& dir, const std::string& product, const std::string& files) {
+    return "update product: " + dir + "/w" + product + "/: taken for work version (" + product +
+           ";w) with what it holds: " + files + "\n";
+  }
   // Runs the data script; its standard error and output must be these.
   void Expect(const std::string& script, const std::string& err, const std::string& out) {
     RunResult result = RunScriptFile(DataFile(script));
@@ -29,8 +35,9 @@ class VersionScripts : public ScriptProgramTest {
 };
 
 TEST_F(VersionScripts, MergeStateListsAndResolvesConflicts) {
-  env_.Set("STORE", Store("store", "wp", {"a.txt", "b.txt", "x.oaf"}));
-  Expect("version_merge.svx", "",
+  const std::string store = Store("store", "wp", {"a.txt", "b.txt", "x.oaf"});
+  env_.Set("STORE", store);
+  Expect("version_merge.svx", Taken(store, "p", "a.txt, b.txt, x.oaf"),
             "conflicts: a.txt x.oaf\n"
             "resolved:\n"
             "resolve ok 1, merge ok 0\n"
@@ -52,13 +59,14 @@ TEST_F(VersionScripts, MergeStateListsAndResolvesConflicts) {
 }
 
 TEST_F(VersionScripts, ListingsComputeOncePerArgument) {
-  env_.Set("STORE", Store("store", "wp", {"a.txt", "b.txt"}));
+  const std::string store = Store("store", "wp", {"a.txt", "b.txt"});
+  env_.Set("STORE", store);
   env_.Set("DIR", tree_.Dir("dir"));
   tree_.Write("dir/one.txt", "1\n");
   env_.Set("OTHER", tree_.Dir("other"));
   tree_.Write("other/three.txt", "3\n");
   // The one failed comparison, against a version not made yet, reports.
-  Expect("version_listings.svx", ": unknown version: (p;br)\n",
+  Expect("version_listings.svx", Taken(store, "p", "a.txt, b.txt") + ": unknown version: (p;br)\n",
             "in dir: one.txt\n"
             "in dir again: one.txt\n"
             "in other: three.txt\n"
@@ -74,8 +82,10 @@ TEST_F(VersionScripts, ListingsComputeOncePerArgument) {
 
 TEST_F(VersionScripts, QueriesFindDocumentVersions) {
   env_.Set("STORE", tree_.Dir("store"));
-  for (const std::string product : {"p", "q"}) Store("store/" + product, "w" + product, {"a.txt", "b.txt"});
-  Expect("version_query.svx", "",
+  std::string taken;
+  for (const std::string product : {"p", "q"})
+    taken += Taken(Store("store/" + product, "w" + product, {"a.txt", "b.txt"}), product, "a.txt, b.txt");
+  Expect("version_query.svx", taken,
             "all: (p;r1)a.txt;1 (p;r1)b.txt;1 (p;w)a.txt;1 (p;w)b.txt;1 (q;r1)a.txt;1 (q;r1)b.txt;1 "
             "(q;w)a.txt;1 (q;w)b.txt;1\n"
             "three: (p;w)a.txt;1 (p;w)b.txt;1\n"
