@@ -62,6 +62,18 @@ std::vector<std::string> Escapes() {
   return out;
 }
 
+// Characters of every kind a text holds around a mark: letters of both
+// cases and of Latin-1, digits, a blank, escapes (one whose code bytes
+// are a mark and a blank) and every mark of the grammar and of paths.
+std::vector<std::string> KindsOfCharacter() {
+  std::vector<std::string> kinds;
+  for (const char* one : {"a", "k", "m", "Z", "\xe9", "\xd6", "0", "7", " "}) kinds.emplace_back(one);
+  kinds.push_back(std::string{'\x1b', '\x04', '\x2f'});
+  kinds.push_back(std::string{'\x1b', '\x20', '\x2d'});
+  for (const char mark : kBetweenMarks) kinds.emplace_back(1, mark);
+  return kinds;
+}
+
 // Every character 0x20-0xFF alone and inside a path, the escapes, and every
 // run of two and three marks alone, after a path, before the shape of a
 // version's fields and inside a path.
@@ -90,6 +102,15 @@ std::vector<std::string> Texts() {
     for (const std::string& other : neighbours) {
       texts.push_back("x" + std::string(1, mark) + other);
       texts.push_back(other + mark + "y");
+    }
+  }
+  // Each mark between every pair of kinds of character, on both sides:
+  // the pairs above all have an x or a y on one side, so a reader that
+  // turns a mark down only between two other letters ("k-m"), two digits
+  // or a letter and a digit would pass them.
+  for (const char mark : kBetweenMarks) {
+    for (const std::string& left : KindsOfCharacter()) {
+      for (const std::string& right : KindsOfCharacter()) texts.push_back(left + mark + right);
     }
   }
   // Real places of the kind that met the run-in rule.
