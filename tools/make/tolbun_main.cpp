@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/doc/doc_handle.h"
 #include "base/doc/typed_names.h"
@@ -94,9 +97,9 @@ int tolbun_open_files(const TolbunOptions& options, std::unique_ptr<DocHandle>& 
 }
 
 int tolbun_read_lines(DocHandle& input, std::vector<std::string>& lines) {
-  WString path;
-  path.AssignEscaped(input.PathName());
-  std::unique_ptr<UncDocReader> reader = doc_NewRegularFileReader(&input, path, ENC_LATIN1);
+  // By its name in the system's form: a 16-bit copy would keep only the
+  // characters of Latin-1, and open another file for any other name.
+  std::unique_ptr<UncDocReader> reader = doc_NewRegularFileReader(&input, input.PathName(), ENC_LATIN1);
   errno = 0;
   int result = reader->Open();
   if (result != 0) {
@@ -169,9 +172,23 @@ int tolbun_convert(DocHandle& output, const std::vector<std::string>& lines, con
   return 0;
 }
 
+namespace {
+
+int PrintNative(std::string_view text, int level) { return msg_PrintStderr(sys_ToNativeText(text), level); }
+
+}  // namespace
+
 int tolbun_main(int argc, const char* const* argv) {
+  // Messages name files as the console shows names, in its encoding.
+  ReportSinkScope native_reports(PrintNative);
+  // The arguments come in the locale's encoding: names outside ASCII, and
+  // names that are no text of it at all, are taken into the system's form
+  // (whose escapes may hold zero bytes), so that they name the same files
+  // again.
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(sys_FromNative(argv[i]));
   TolbunOptions options;
-  if (options.ParseArguments(argc, argv, tolbun_options) != 0) return 1;
+  if (options.ParseArguments(arguments, tolbun_options) != 0) return 1;
   if (options.Slot(TOLBUN_OPT_VERBOSE).given) {
     msg_SetLevelMask(genpcqual_VerboseMask(options.GetOptionString(TOLBUN_OPT_VERBOSE)));
   }
