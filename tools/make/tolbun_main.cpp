@@ -118,7 +118,8 @@ int tolbun_read_lines(DocHandle& input, std::vector<std::string>& lines) {
   return -1;
 }
 
-int tolbun_convert(DocHandle& output, const std::vector<std::string>& lines, const TolbunRules& rules) {
+int tolbun_convert(DocHandle& output, const std::vector<std::string>& lines, const TolbunRules& rules,
+                   bool made_up_name) {
   TolbunCache cache;
   TolbunWriter writer;
   const int unresolved = tolbun_convert_lines(writer, lines, rules, cache);
@@ -130,12 +131,25 @@ int tolbun_convert(DocHandle& output, const std::vector<std::string>& lines, con
   std::string path = output.PathName();
   doc_DropNoExtensionDot(path);
   path = rafcc_TrimmedName(path);
+  // Under the name tolbun makes up itself it writes only a regular file of
+  // its own, as fensil does: a link there would carry the make file into a
+  // file nobody named, and a device or a FIFO would swallow it. A name the
+  // user gave may be any of these.
+  if (struct stat seen {}; made_up_name && sys_Stat(path, seen, false) == 0 && !S_ISREG(seen.st_mode)) {
+    msg_ReportF(MSG_ERROR, "%s: cannot write %s: not a regular file", kTolbunContext, path.c_str());
+    return -1;
+  }
   // A write-protected make file stays as it is, as it would if it were
   // written in place.
   const bool exists = rafcc_Exists(path) != 0;
   FileReplacement replacement;
-  // The make file may go to a terminal or a pipe, written in place.
-  replacement.WritesOutput();
+  // The make file may go to a terminal or a pipe, written in place; under
+  // the made-up name a link that appeared since the look above is refused.
+  if (made_up_name) {
+    replacement.RefuseLinks();
+  } else {
+    replacement.WritesOutput();
+  }
   std::string cause;
   const bool write_protected = exists && rafcc_NoWriteAccess(0, path);
   // Said here: nothing below is tried that would say why.
@@ -204,5 +218,5 @@ int tolbun_main(int argc, const char* const* argv) {
   if (tolbun_read_lines(*input, lines) != 0) return 1;
   TolbunRules rules;
   tolbun_collect_rules(lines, rules);
-  return tolbun_convert(*output, lines, rules) == 0 ? 0 : 1;
+  return tolbun_convert(*output, lines, rules, options.GetOptionString(TOLBUN_OPT_OUTPUT).empty()) == 0 ? 0 : 1;
 }
