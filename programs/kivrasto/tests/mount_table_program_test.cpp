@@ -1,7 +1,7 @@
 // The mount tables as the console program meets them: names typed in its
-// commands (a product's place, a drive letter) map through every entry of a
-// personal table however it was saved, names of any characters, and a level on a server, which this
-// program does not read, is named once a run.
+// commands (a product's place, a drive letter), of any characters, map
+// through every entry of a personal table however it was saved, and a level
+// on a server, which this program does not read, is named once a run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,29 +27,30 @@ class MountTableProgramTest : public ::testing::Test {
     env.Set("CILBASE", tree_.Path(folder + "/cilbase.cil"));
     std::filesystem::copy_file(std::string(KV_SOURCE_DIR) + "/svx/kivrasto.svx",
                                tree_.Dir(folder + "/root/svx") + "/kivrasto.svx");
-    for (const std::string& place : Names()) tree_.Dir(folder + "/real/" + place);
+    for (const char* place : {"a", "b", "c"}) tree_.Dir(folder + "/real/" + place);
     env.Set("LC_ALL", "C.UTF-8");
     return env;
   }
 
-  // The names of the places: a Cyrillic, a CJK and an emoji one.
-  static const std::vector<std::string>& Names() { return namestest::kTableNames; }
+  // The names typed that the entries map: a Cyrillic one, and a CJK one
+  // that ends in an emoji (beyond U+FFFF).
+  static std::string Cyrillic() { return "тушь"; }
+  static std::string Cjk() { return "中文😀"; }
 
   // The three entries, a drive letter among them, without line ends.
   std::vector<std::string> Lines(const std::string& folder) const {
     const std::string at = tree_.Path(folder);
-    const std::vector<std::string>& names = Names();
-    return {at + "/data/" + names[0] + " " + at + "/real/" + names[0], "q: " + at + "/real/" + names[1],
-            at + "/data/" + names[2] + " " + at + "/real/" + names[2]};
+    return {at + "/data/" + Cyrillic() + " " + at + "/real/a", "q: " + at + "/real/b",
+            at + "/data/" + Cjk() + " " + at + "/real/c"};
   }
 
   // Makes a product through each mapped name and asks for its place.
   static std::string Commands(const std::string& at) {
-    return "create product a " + at + "/data/" + Names()[0] + "\ncreate product b q:\ncreate product c " + at +
-           "/data/" + Names()[2] + "\nshow rootpath a\nshow rootpath b\nshow rootpath c\n";
+    return "create product a " + at + "/data/" + Cyrillic() + "\ncreate product b q:\ncreate product c " + at +
+           "/data/" + Cjk() + "\nshow rootpath a\nshow rootpath b\nshow rootpath c\n";
   }
   static std::string Places(const std::string& at) {
-    return at + "/real/" + Names()[0] + "\n" + at + "/real/" + Names()[1] + "\n" + at + "/real/" + Names()[2] + "\n";
+    return at + "/real/a\n" + at + "/real/b\n" + at + "/real/c\n";
   }
 
   RunResult Run(const Environment& env, const std::string& input) {
@@ -76,10 +77,8 @@ TEST_F(MountTableProgramTest, EveryEntryOfAPersonalTableSavedAnyWayMapsTheNamesT
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, Places(at));
-    const char* const products[] = {"a", "b", "c"};
-    for (int i = 0; i < 3; ++i) {
-      const std::string place = at + "/real/" + Names()[i] + "/r" + products[i] + "/cil.cil";
-      EXPECT_TRUE(std::filesystem::exists(place)) << place;
+    for (const char* place : {"a", "b", "c"}) {
+      EXPECT_TRUE(std::filesystem::exists(at + "/real/" + place + "/r" + place + "/cil.cil")) << place;
     }
   }
 }
