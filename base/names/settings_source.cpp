@@ -99,7 +99,10 @@ class FileEntrySource : public EntryHandler {
   }
 
   // A UTF-16 line is text the reader has converted: it goes into the
-  // system's form as it is.
+  // system's form whole, every character as the same name typed gives it.
+  // A line that holds no text (half of a surrogate pair alone) is named
+  // and read as an empty one: its entry is not applied, and the lines
+  // after it keep their numbers.
   int NextWideLine(DocEntry& entry) {
     if (!cut_) {
       if (const int rc = node_.ReadEntry(wide_); rc != 0) return rc;
@@ -113,9 +116,10 @@ class FileEntrySource : public EntryHandler {
     ++line_;
     names_DropLineMarks(line);
     entry.Reset();
-    WString text;
-    text.SetWide(line);
-    lfmt_LineBytes(text, entry.text);
+    char16_t alone = 0;
+    if (names_WideTableText(line, entry.text, alone) != 0)
+      msg_ReportF(MSG_WARNING, "Read mount file: %s: line %d holds U+%04X without its other half, which is no "
+                  "character: the line is not applied", shown_.c_str(), line_, static_cast<unsigned>(alone));
     return 0;
   }
 

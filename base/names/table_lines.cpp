@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "base/sys/encodings.h"
+#include "base/sys/sys_path.h"
+#include "base/text/wstring.h"
+
 namespace {
 
 template <class Char>
@@ -40,3 +44,40 @@ template void names_CutTableLine<char>(std::string_view&, std::string_view&, std
 template void names_CutTableLine<char16_t>(std::u16string_view&, std::u16string_view&, std::u16string_view&);
 template void names_DropLineMarks<char>(std::string_view&);
 template void names_DropLineMarks<char16_t>(std::u16string_view&);
+
+int names_Utf16Mark(std::string_view start) {
+  if (start.starts_with("\xFF\xFE")) return ENC_UTF16;
+  if (start.starts_with("\xFE\xFF")) return ENC_UTF16_SWAPPED;
+  return 0;
+}
+
+std::u16string names_Utf16Units(std::string_view bytes, int encoding) {
+  const bool little = encoding != ENC_UTF16_SWAPPED;
+  std::u16string units;
+  units.reserve(bytes.size() / 2);
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    const auto first = static_cast<unsigned char>(bytes[i]);
+    const auto second = static_cast<unsigned char>(bytes[i + 1]);
+    units += static_cast<char16_t>(little ? first | (second << 8) : (first << 8) | second);
+  }
+  return units;
+}
+
+int names_WideTableText(std::u16string_view line, std::string& text, char16_t& alone) {
+  text.clear();
+  alone = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char16_t unit = line[i];
+    if (unit < 0xD800 || unit >= 0xE000) continue;
+    if (unit < 0xDC00 && i + 1 < line.size() && line[i + 1] >= 0xDC00 && line[i + 1] < 0xE000) {
+      ++i;
+      continue;
+    }
+    alone = unit;
+    return -1;
+  }
+  // Through UTF-8, the one way from characters to the escapes the names
+  // typed become: a table's entry then matches the name byte for byte.
+  text = sys_FromUtf8Name(wstr_ToUtf8(WString::FromWide(line)));
+  return 0;
+}

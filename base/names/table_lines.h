@@ -15,8 +15,14 @@
 // The same rule serves an 8-bit table (its bytes: the mark is EF BB BF) and
 // a UTF-16 one (its units: the mark is U+FEFF), whose lines the reader has
 // decoded before it looks at them.
+//
+// A UTF-16 table is known by its mark alone (names_Utf16Mark), its bytes
+// become units in one place (names_Utf16Units) and its lines text of the
+// system's form in one other (names_WideTableText): the tables every
+// program applies and the ones porwick lists and checks are the same.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // Takes the next line off `rest` and its line end ("\n", "\r\n", "\r" or
@@ -29,3 +35,22 @@ void names_CutTableLine(std::basic_string_view<Char>& rest, std::basic_string_vi
 // Drops the byte-order marks `line` starts with.
 template <class Char>
 void names_DropLineMarks(std::basic_string_view<Char>& line);
+
+// The encoding the first bytes of a table (or any text file) announce:
+// ENC_UTF16 after the mark FF FE (little-endian units), ENC_UTF16_SWAPPED
+// after FE FF (big-endian units), else 0: 8-bit text, read from its first
+// byte.
+int names_Utf16Mark(std::string_view start);
+
+// The units of a UTF-16 file's bytes after the mark that
+// names_Utf16Mark(bytes) gave as `encoding`, each as the number it is; an
+// odd byte at the end is no unit.
+std::u16string names_Utf16Units(std::string_view bytes, int encoding);
+
+// A line of a UTF-16 table in the system's form: every character, one
+// outside Latin-1 as its escape and one beyond U+FFFF (a surrogate pair) as
+// the two escapes of its halves, so that the line's names are the ones
+// typed under a UTF-8 locale (sys_FromNative). 0; or -1, `text` empty and
+// `alone` the unit, when the line holds half of a surrogate pair without its
+// other half, which is no character: no name could be read from the line.
+int names_WideTableText(std::u16string_view line, std::string& text, char16_t& alone);

@@ -1,6 +1,7 @@
 #include "base/names/text_file_nodes.h"
 
 #include "base/names/progress_monitor.h"
+#include "base/names/table_lines.h"
 #include "base/text/message.h"
 #include "base/text/silence_scope.h"
 
@@ -43,14 +44,11 @@ int TextFileReader::DetectEncoding() {
   if (!open_) return encoding_;
   char mark[2];
   size_t count = 0;
-  int result = stream_.ReadBlock(mark, count, 2);
-  unsigned char b0 = static_cast<unsigned char>(mark[0]), b1 = static_cast<unsigned char>(mark[1]);
-  if (result == 1 && count == 2 && b0 == 0xFF && b1 == 0xFE) {
-    encoding_ = ENC_UTF16;
-    swap_ = 0;
-  } else if (result == 1 && count == 2 && b0 == 0xFE && b1 == 0xFF) {
-    encoding_ = ENC_UTF16_SWAPPED;
-    swap_ = 1;
+  const int result = stream_.ReadBlock(mark, count, 2);
+  const int wide = result == 1 ? names_Utf16Mark(std::string_view(mark, count)) : 0;
+  if (wide != 0) {
+    encoding_ = wide;
+    swap_ = wide == ENC_UTF16_SWAPPED ? 1 : 0;
   } else {
     stream_.Seek(0);
   }

@@ -115,8 +115,11 @@ int tolbun_convert_lines(TolbunWriter& writer, const std::vector<std::string>& l
                           TolbunCache& cache);
 // Converts the lines and replaces the output with the result (the old file
 // kept as its backup): 0, or -1 (reported) when the output cannot be
-// written or names a reference that did not resolve.
-int tolbun_convert(DocHandle& output, const std::vector<std::string>& lines, const TolbunRules& rules);
+// written or names a reference that did not resolve. Under a name the
+// program made up (`made_up_name`) only a regular file is written: a link,
+// a device, a FIFO or a directory there is refused naming it.
+int tolbun_convert(DocHandle& output, const std::vector<std::string>& lines, const TolbunRules& rules,
+                   bool made_up_name);
 // Replaces the references of one line in place; `file` and `extension`
 // ('.' and the document's extension) are those of the line's first
 // reference, empty when it did not resolve. The number of references of

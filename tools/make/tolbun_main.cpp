@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/doc/doc_handle.h"
 #include "base/doc/typed_names.h"
@@ -94,9 +97,9 @@ int tolbun_open_files(const TolbunOptions& options, std::unique_ptr<DocHandle>& 
 }
 
 int tolbun_read_lines(DocHandle& input, std::vector<std::string>& lines) {
-  WString path;
-  path.AssignEscaped(input.PathName());
-  std::unique_ptr<UncDocReader> reader = doc_NewRegularFileReader(&input, path, ENC_LATIN1);
+  // By its name in the system's form: a 16-bit copy would keep only the
+  // characters of Latin-1, and open another file for any other name.
+  std::unique_ptr<UncDocReader> reader = doc_NewRegularFileReader(&input, input.PathName(), ENC_LATIN1);
   errno = 0;
   int result = reader->Open();
   if (result != 0) {
@@ -115,7 +118,8 @@ int tolbun_read_lines(DocHandle& input, std::vector<std::string>& lines) {
   return -1;
 }
 
-int tolbun_convert(DocHandle& output, const std::vector<std::string>& lines, const TolbunRules& rules) {
+int tolbun_convert(DocHandle& output, const std::vector<std::string>& lines, const TolbunRules& rules,
+                   bool made_up_name) {
   TolbunCache cache;
   TolbunWriter writer;
   const int unresolved = tolbun_convert_lines(writer, lines, rules, cache);
@@ -127,12 +131,25 @@ int tolbun_convert(DocHandle& output, const std::vector<std::string>& lines, con
   std::string path = output.PathName();
   doc_DropNoExtensionDot(path);
   path = rafcc_TrimmedName(path);
+  // Under the name tolbun makes up itself it writes only a regular file of
+  // its own, as fensil does: a link there would carry the make file into a
+  // file nobody named, and a device or a FIFO would swallow it. A name the
+  // user gave may be any of these.
+  if (struct stat seen {}; made_up_name && sys_Stat(path, seen, false) == 0 && !S_ISREG(seen.st_mode)) {
+    msg_ReportF(MSG_ERROR, "%s: cannot write %s: not a regular file", kTolbunContext, path.c_str());
+    return -1;
+  }
   // A write-protected make file stays as it is, as it would if it were
   // written in place.
   const bool exists = rafcc_Exists(path) != 0;
   FileReplacement replacement;
-  // The make file may go to a terminal or a pipe, written in place.
-  replacement.WritesOutput();
+  // The make file may go to a terminal or a pipe, written in place; under
+  // the made-up name a link that appeared since the look above is refused.
+  if (made_up_name) {
+    replacement.RefuseLinks();
+  } else {
+    replacement.WritesOutput();
+  }
   std::string cause;
   const bool write_protected = exists && rafcc_NoWriteAccess(0, path);
   // Said here: nothing below is tried that would say why.
@@ -169,9 +186,23 @@ int tolbun_convert(DocHandle& output, const std::vector<std::string>& lines, con
   return 0;
 }
 
+namespace {
+
+int PrintNative(std::string_view text, int level) { return msg_PrintStderr(sys_ToNativeText(text), level); }
+
+}  // namespace
+
 int tolbun_main(int argc, const char* const* argv) {
+  // Messages name files as the console shows names, in its encoding.
+  ReportSinkScope native_reports(PrintNative);
+  // The arguments come in the locale's encoding: names outside ASCII, and
+  // names that are no text of it at all, are taken into the system's form
+  // (whose escapes may hold zero bytes), so that they name the same files
+  // again.
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(sys_FromNative(argv[i]));
   TolbunOptions options;
-  if (options.ParseArguments(argc, argv, tolbun_options) != 0) return 1;
+  if (options.ParseArguments(arguments, tolbun_options) != 0) return 1;
   if (options.Slot(TOLBUN_OPT_VERBOSE).given) {
     msg_SetLevelMask(genpcqual_VerboseMask(options.GetOptionString(TOLBUN_OPT_VERBOSE)));
   }
@@ -187,5 +218,5 @@ int tolbun_main(int argc, const char* const* argv) {
   if (tolbun_read_lines(*input, lines) != 0) return 1;
   TolbunRules rules;
   tolbun_collect_rules(lines, rules);
-  return tolbun_convert(*output, lines, rules) == 0 ? 0 : 1;
+  return tolbun_convert(*output, lines, rules, options.GetOptionString(TOLBUN_OPT_OUTPUT).empty()) == 0 ? 0 : 1;
 }

@@ -116,7 +116,7 @@ int MountFile::Load() {
   // A UTF-16 level is listed as every program reads it, but its lines
   // are units, not the bytes this edit writes back: an appended line
   // would be bytes no reader takes for an entry.
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+  if (names_Utf16Mark(bytes) != 0) {
     msg_ReportF(MSG_ERROR, "Change mount file: %s: the file is UTF-16 text, which porwick lists but does not change",
                 path_.c_str());
     return -1;

@@ -78,16 +78,8 @@ int CheckLevelText(std::string_view shown, SysFile& file) {
     }
     return 0;
   };
-  const bool little = bytes.starts_with("\xFF\xFE");
-  if (little || bytes.starts_with("\xFE\xFF")) {
-    std::u16string units;
-    units.reserve(bytes.size() / 2);
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      const auto first = static_cast<unsigned char>(bytes[i]);
-      const auto second = static_cast<unsigned char>(bytes[i + 1]);
-      units += static_cast<char16_t>(little ? first | (second << 8) : (first << 8) | second);
-    }
-    if (look(std::u16string_view(units)) != 0) return -1;
+  if (const int wide = names_Utf16Mark(bytes); wide != 0) {
+    if (look(std::u16string_view(names_Utf16Units(bytes, wide))) != 0) return -1;
   } else if (look(std::string_view(bytes)) != 0) {
     return -1;
   }

@@ -1,7 +1,7 @@
 // The mount tables as the console program meets them: names typed in its
-// commands (a product's place, a drive letter) map through every entry of a
-// personal table however it was saved, and a level on a server, which this
-// program does not read, is named once a run.
+// commands (a product's place, a drive letter), of any characters, map
+// through every entry of a personal table however it was saved, and a level
+// on a server, which this program does not read, is named once a run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,19 +28,26 @@ class MountTableProgramTest : public ::testing::Test {
     std::filesystem::copy_file(std::string(KV_SOURCE_DIR) + "/svx/kivrasto.svx",
                                tree_.Dir(folder + "/root/svx") + "/kivrasto.svx");
     for (const char* place : {"a", "b", "c"}) tree_.Dir(folder + "/real/" + place);
+    env.Set("LC_ALL", "C.UTF-8");
     return env;
   }
+
+  // The names typed that the entries map: a Cyrillic one, and a CJK one
+  // that ends in an emoji (beyond U+FFFF).
+  static std::string Cyrillic() { return "тушь"; }
+  static std::string Cjk() { return "中文😀"; }
 
   // The three entries, a drive letter among them, without line ends.
   std::vector<std::string> Lines(const std::string& folder) const {
     const std::string at = tree_.Path(folder);
-    return {at + "/data/a " + at + "/real/a", "q: " + at + "/real/b", at + "/data/c " + at + "/real/c"};
+    return {at + "/data/" + Cyrillic() + " " + at + "/real/a", "q: " + at + "/real/b",
+            at + "/data/" + Cjk() + " " + at + "/real/c"};
   }
 
   // Makes a product through each mapped name and asks for its place.
   static std::string Commands(const std::string& at) {
-    return "create product a " + at + "/data/a\ncreate product b q:\ncreate product c " + at +
-           "/data/c\nshow rootpath a\nshow rootpath b\nshow rootpath c\n";
+    return "create product a " + at + "/data/" + Cyrillic() + "\ncreate product b q:\ncreate product c " + at +
+           "/data/" + Cjk() + "\nshow rootpath a\nshow rootpath b\nshow rootpath c\n";
   }
   static std::string Places(const std::string& at) {
     return at + "/real/a\n" + at + "/real/b\n" + at + "/real/c\n";

@@ -399,3 +399,59 @@ TEST_F(TolbunTest, OutputToALinkToStandardOutputKeepsTheShellsFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Under the name tolbun makes up itself (Makefile) it writes only a regular
+// file of its own, as fensil does: a link there (to a file or to nothing),
+// a FIFO or a device is refused naming it, and stays byte for byte what it
+// was, the file a link names too; no backup is made. A link named with
+// -output is still written through.
+TEST_F(TolbunTest, TheDefaultOutputIsWrittenOnlyAsAFileOfItsOwn) {
+  const std::string banner = "Tolbun R6D14 - make-file generator\n";
+  tooltest::WriteFile(tree_.Path("elsewhere/target"), "NAMED BY THE LINK\n");
+  const bool root = ::geteuid() == 0;
+  const struct {
+    const char* what;
+    int kind;  // 0 a link to a file, 1 a link to nothing, 2 a FIFO, 3 a device
+  } cases[] = {{"a link", 0}, {"a dangling link", 1}, {"a FIFO", 2}, {"a device", 3}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.kind == 3 && !root) continue;
+    const std::string dir = tree_.Dir("case" + std::to_string(n++));
+    tooltest::WriteFile(dir + "/Xakefile", "all: one\n");
+    const std::string node = dir + "/Makefile";
+    int made = -1;
+    switch (c.kind) {
+      case 0: made = ::symlink(tree_.Path("elsewhere/target").c_str(), node.c_str()); break;
+      case 1: made = ::symlink(tree_.Path("elsewhere/none").c_str(), node.c_str()); break;
+      case 2: made = ::mkfifo(node.c_str(), 0644); break;
+      default: made = ::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)); break;
+    }
+    ASSERT_EQ(made, 0);
+    struct stat before {};
+    ASSERT_EQ(::lstat(node.c_str(), &before), 0);
+    ToolRun run = RunTool(KV_TOLBUN, {}, env_, dir);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, banner + "Tolbun: cannot write " + node + ": not a regular file\n");
+    struct stat after {};
+    ASSERT_EQ(::lstat(node.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(tooltest::ReadFile(tree_.Path("elsewhere/target")), "NAMED BY THE LINK\n");
+    EXPECT_FALSE(std::filesystem::exists(tree_.Path("elsewhere/none")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 2);
+  }
+  // Named by the user, the link is followed as it always was.
+  const std::string dir = tree_.Dir("given");
+  tooltest::WriteFile(dir + "/Xakefile", "all: one\n");
+  ASSERT_EQ(::symlink(tree_.Path("elsewhere/target").c_str(), (dir + "/Makefile").c_str()), 0);
+  ToolRun run = RunTool(KV_TOLBUN, {"-output=Makefile"}, env_, dir);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(tooltest::ReadFile(tree_.Path("elsewhere/target")), "all: one\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + "/Makefile"));
+  if (!root) GTEST_SKIP() << "the device node case needs root for mknod; the others ran";
+}
+
+}  // namespace

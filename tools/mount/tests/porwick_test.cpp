@@ -555,12 +555,13 @@ TEST_F(Porwick, AByteOrderMarkStaysWithTheLevelFileAndOutOfItsFirstEntry) {
 
 // A table every program reads alike, however it was saved: a mark at the
 // start of a later line or two at the start of the file, CR line ends, UTF-16
-// in either byte order. porwick lists each entry and fensil maps each name,
+// in either byte order. Its names hold a Cyrillic, a CJK and an emoji
+// character. porwick lists each entry as written and fensil maps each name,
 // with nothing said; porwick deletes an entry of an 8-bit table and keeps
 // every other byte, and refuses to change a UTF-16 one, naming it, its
 // bytes as they were.
 TEST_F(Porwick, EveryProgramTakesEachEntryOfATableSavedAnyWay) {
-  const char* const names[] = {"a", "b", "c"};
+  const std::vector<std::string>& names = namestest::kTableNames;
   for (const namestest::TableSaving& c : namestest::TableSavings()) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> lines;
@@ -581,8 +582,8 @@ TEST_F(Porwick, EveryProgramTakesEachEntryOfATableSavedAnyWay) {
     ToolRun list = RunTool(KV_PORWICK, {"-level=proj"}, env, tree_.Root());
     EXPECT_EQ(list.exit_code, 0);
     EXPECT_EQ(list.err, kBanner + kHeader + heading + listed);
-    for (const char* name : names) {
-      const std::string output = tree_.Path(std::string(name) + ".pri");
+    for (const std::string& name : names) {
+      const std::string output = tree_.Path(name + ".pri");
       ToolRun run = RunTool(KV_FENSIL, {tree_.Path(std::string("data/") + name + "/x.txt"), "-dir=ascii",
                                         "-output=" + output}, env, tree_.Root());
       EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -590,7 +591,8 @@ TEST_F(Porwick, EveryProgramTakesEachEntryOfATableSavedAnyWay) {
       EXPECT_EQ(tree_.Read(std::string(name) + ".pri"), std::string("real ") + name + "\r\n");
     }
     if (c.utf16 == 0) {
-      ToolRun removed = RunTool(KV_PORWICK, {"-level=proj", "-delete", tree_.Path("data/b")}, env, tree_.Root());
+      ToolRun removed = RunTool(KV_PORWICK, {"-level=proj", "-delete", tree_.Path("data/" + names[1])}, env,
+                                tree_.Root());
       EXPECT_EQ(removed.exit_code, 0) << removed.err;
       EXPECT_EQ(tree_.Read("proj/pcmount.cfg"), lines[0] + lines[2]);
       continue;
@@ -609,6 +611,31 @@ TEST_F(Porwick, EveryProgramTakesEachEntryOfATableSavedAnyWay) {
                               std::filesystem::directory_iterator()),
                 1);
     }
+  }
+}
+
+// A line of a UTF-16 table holding half of a surrogate pair alone holds no
+// text to read a name from: every program names it with its line and
+// applies the others, in either byte order.
+TEST_F(Porwick, AUtf16LineHoldingHalfASurrogatePairIsNamedWithItsLine) {
+  const std::string lines = "/from/a /to/a\n/from/b\xED\xA0\x80x /to/b\n/from/c /to/c\xED\xB0\x80\n/from/d /to/d\n";
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Path("home"), "LC_ALL=C.UTF-8"};
+  for (const namestest::TableSaving& c : {namestest::TableSaving{"UTF-16 LE", {}, {}, 1},
+                                          namestest::TableSaving{"UTF-16 BE", {}, {}, 2}}) {
+    SCOPED_TRACE(c.what);
+    const std::string level = tree_.Write("home/mount.cfg", namestest::SavedTable(lines, c));
+    ToolRun list = RunTool(KV_PORWICK, {"-level=personal"}, env, tree_.Root());
+    EXPECT_EQ(list.exit_code, 0);
+    const std::string named = "Read mount file: " + level + ": line %d holds U+%s without its other half, which is " +
+                              "no character: the line is not applied\n";
+    auto said = [&](const char* line, const char* unit) {
+      std::string text = named;
+      text.replace(text.find("%d"), 2, line);
+      text.replace(text.find("%s"), 2, unit);
+      return text;
+    };
+    EXPECT_EQ(list.err, kBanner + said("2", "D800") + said("3", "DC00") + kHeader + Personal() +
+                            "\t\t\t/from/a\t\t/to/a\n\t\t\t/from/d\t\t/to/d\n");
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/sys/files/file_io.h"
@@ -105,9 +107,23 @@ int ReadDocument(const std::string& path, std::string& text) {
 
 }  // namespace
 
+namespace {
+
+int PrintNative(std::string_view text, int level) { return msg_PrintStderr(sys_ToNativeText(text), level); }
+
+}  // namespace
+
 int quismo_main(int argc, const char* const* argv) {
+  // Messages name files as the console shows names, in its encoding.
+  ReportSinkScope native_reports(PrintNative);
+  // The arguments come in the locale's encoding: names outside ASCII, and
+  // names that are no text of it at all, are taken into the system's form
+  // (whose escapes may hold zero bytes), so that they name the same files
+  // again.
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(sys_FromNative(argv[i]));
   QuismoOptions options;
-  if (int parsed = options.ParseArguments(argc, argv, quismo_options); parsed != 0) return parsed;
+  if (int parsed = options.ParseArguments(arguments, quismo_options); parsed != 0) return parsed;
   if (!options.Slot(QUISMO_OPT_INPUT).given) {
     msg_Report("Supply filename", MSG_ERROR);
     return -1;
