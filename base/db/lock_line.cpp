@@ -5,6 +5,7 @@
 
 #include "base/names/path_parts.h"
 #include "base/sys/files/file_io.h"
+#include "base/sys/files/temp_names.h"
 #include "base/sys/sys_time.h"
 
 namespace {
@@ -93,15 +94,16 @@ int lock_MatchesPattern(std::string_view name) {
 }
 
 bool lock_IsLockFileName(std::string_view name) {
-  // An extension of one to three characters ending in a lock mark, where
-  // the name ends or a temporary's "_<pid>..." begins.
+  // A temporary file beside a list or a guard bears that one's name first.
+  TempNameParts temporary;
+  if (sys_SplitTempName(name, temporary)) name = temporary.file;
+  // An extension of one to three characters ending in a lock mark.
   for (std::size_t dot = name.find('.'); dot != std::string_view::npos; dot = name.find('.', dot + 1)) {
     for (std::size_t length = 1; length <= 3 && dot + length < name.size(); ++length) {
       const char mark = name[dot + length];
       if (mark == '.') break;
       if (mark != '_' && mark != '$') continue;
-      const std::size_t after = dot + length + 1;
-      if (after == name.size() || name[after] == '_') return dot > 0;
+      if (dot + length + 1 == name.size()) return dot > 0;
     }
   }
   return false;

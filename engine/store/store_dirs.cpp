@@ -11,6 +11,7 @@
 #include "base/db/lock.h"
 #include "base/names/path_parts.h"
 #include "base/sys/files/file_ops.h"
+#include "base/sys/files/temp_names.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/shared_lift.h"
 #include "base/sys/sys_path.h"
@@ -315,15 +316,8 @@ namespace {
 // A temporary that a save of the version's list writes beside it
 // ("cil.cil_<pid>.<n>"): left only by a save that was killed.
 bool IsListTemporary(std::string_view name) {
-  constexpr std::string_view kPrefix = "cil.cil_";
-  if (!name.starts_with(kPrefix)) return false;
-  name.remove_prefix(kPrefix.size());
-  const std::size_t dot = name.find('.');
-  if (dot == 0 || dot == std::string_view::npos || dot + 1 == name.size()) return false;
-  const auto digits = [](std::string_view text) {
-    return text.find_first_not_of("0123456789") == std::string_view::npos;
-  };
-  return digits(name.substr(0, dot)) && digits(name.substr(dot + 1));
+  TempNameParts parts;
+  return sys_SplitTempName(name, parts) && parts.file == "cil.cil" && parts.Numbered();
 }
 
 bool IsVersionFileName(std::string_view name) {
