@@ -421,7 +421,7 @@ TEST_F(LockFiles, VersionLocksCheckTheDocumentsOfTheVersion) {
   Reports reports;
   WriteRaw(db.Path("wp/bad.tx_"), "w\"x\" \"t\" \"\" \"\"\r\n");
   EXPECT_EQ(lock_CheckVersion("p", "w", true), -2);
-  EXPECT_EQ(reports.All(), "bad.tx?: file is not locked\n");
+  EXPECT_EQ(reports.All(), "damaged lock list: " + db.Path("wp/bad.tx_") + ": line 1 ('w\"x\" \"t\" \"\" \"\"'): it names no file\n");
 }
 
 TEST_F(LockFiles, LockListsAreRecognised) {
