@@ -54,28 +54,20 @@ bool IsExtensionChar(char c) {
 }
 
 // The process id in the name of a partial copy: a copy's name (hexadecimal
-// digits and an extension, as NewName makes them) followed by "_", the
-// writer's process id and "." or "_" (a sibling temporary file of the
-// copy); 0 when the name is none.
+// digits and an extension, as NewName makes them) with a sibling temporary
+// file's "_<pid>.<n>" after it; 0 when the name is none.
 unsigned PartialCopyWriter(std::string_view name) {
+  TempNameParts parts;
+  if (!sys_SplitTempName(name, parts) || !parts.Numbered()) return 0;
+  const std::string_view copy = parts.file;
   size_t at = 0;
-  while (at < name.size() && IsHexDigit(name[at])) ++at;
+  while (at < copy.size() && IsHexDigit(copy[at])) ++at;
   if (at == 0) return 0;
-  bool extension = at < name.size() && name[at] == '.';
-  if (extension) ++at;
-  for (; at < name.size(); ++at) {
-    if (name[at] == '_') {
-      size_t digits = at + 1;
-      unsigned pid = 0;
-      while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9' && pid < 100000000) {
-        pid = pid * 10 + static_cast<unsigned>(name[digits] - '0');
-        ++digits;
-      }
-      if (digits > at + 1 && digits < name.size() && (name[digits] == '.' || name[digits] == '_')) return pid;
-    }
-    if (!extension || !IsExtensionChar(name[at])) return 0;
+  if (at < copy.size() && copy[at++] != '.') return 0;
+  for (; at < copy.size(); ++at) {
+    if (!IsExtensionChar(copy[at])) return 0;
   }
-  return 0;
+  return parts.pid;
 }
 
 }  // namespace

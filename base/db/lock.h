@@ -73,6 +73,15 @@ void lock_StateText(std::string_view line, std::string* out, int state);
 void lock_ParseOwner(std::string_view state_text, std::string* user, std::string* date, std::string* time);
 // 1 when every line of the file is a quoted lock line.
 int lock_IsLockFile(std::string_view file);
+// The same for the lines of a file as read: true when there is one at
+// least and every one holds a quoted lock line's double quotes.
+bool lock_IsLockText(const std::vector<std::string>& lines);
+// Why a line of a lock list is no lock line of either form; "" for one that
+// is (an empty line is the reader's to pass over).
+std::string lock_LineFault(std::string_view line);
+// "damaged lock list: <list>: line <n> ('<line>'): <fault>".
+std::string lock_DamagedMessage(std::string_view lock_list, std::size_t number, std::string_view line,
+                                std::string_view fault);
 
 // Takes (release false) or deletes (release true) the guard of a file:
 // 0; -2 when another process held it for two seconds; -1 on a file error.

@@ -1,10 +1,12 @@
 // Lock lines and the names of the files beside a locked file.
 #include "base/db/lock.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/names/path_parts.h"
 #include "base/sys/files/file_io.h"
+#include "base/sys/files/temp_names.h"
 #include "base/sys/sys_time.h"
 
 namespace {
@@ -93,15 +95,16 @@ int lock_MatchesPattern(std::string_view name) {
 }
 
 bool lock_IsLockFileName(std::string_view name) {
-  // An extension of one to three characters ending in a lock mark, where
-  // the name ends or a temporary's "_<pid>..." begins.
+  // A temporary file beside a list or a guard bears that one's name first.
+  TempNameParts temporary;
+  if (sys_SplitTempName(name, temporary)) name = temporary.file;
+  // An extension of one to three characters ending in a lock mark.
   for (std::size_t dot = name.find('.'); dot != std::string_view::npos; dot = name.find('.', dot + 1)) {
     for (std::size_t length = 1; length <= 3 && dot + length < name.size(); ++length) {
       const char mark = name[dot + length];
       if (mark == '.') break;
       if (mark != '_' && mark != '$') continue;
-      const std::size_t after = dot + length + 1;
-      if (after == name.size() || name[after] == '_') return dot > 0;
+      if (dot + length + 1 == name.size()) return dot > 0;
     }
   }
   return false;
@@ -156,22 +159,56 @@ void lock_ParseOwner(std::string_view state_text, std::string* user, std::string
   if (time) *time = t;
 }
 
+bool lock_IsLockText(const std::vector<std::string>& lines) {
+  // Lines written without the stamp field hold six quotes.
+  for (const std::string& line : lines) {
+    const auto quotes = std::count(line.begin(), line.end(), '"');
+    if (quotes != 8 && quotes != 6) return false;
+  }
+  return !lines.empty();
+}
+
 int lock_IsLockFile(std::string_view file) {
   SysFile stream;
   std::string message;
   int not_found = 0;
   if (rafcc_OpenReadNoLink(stream, file, message, not_found) != 0) return 0;
+  std::vector<std::string> lines;
   std::string line;
-  bool any = false;
   for (;;) {
     int result = rafcc_Read(stream, line);
     if (result == -2) break;
     if (result != 0) return 0;
-    std::size_t quotes = 0;
-    for (char c : line) quotes += c == '"';
-    // Lines written without the stamp field hold six quotes.
-    if (quotes != 8 && quotes != 6) return 0;
-    any = true;
+    lines.push_back(line);
   }
-  return any ? 1 : 0;
+  return lock_IsLockText(lines) ? 1 : 0;
+}
+
+std::string lock_LineFault(std::string_view line) {
+  const auto quotes = std::count(line.begin(), line.end(), '"');
+  if (quotes != 0) {
+    if (quotes != 8 && quotes != 6) return "a lock line holds its fields in 8 double quotes (6 without its stamp)";
+    if (line.size() < 2 || line[0] == '"' || line[1] != '"') return "a lock line starts with its kind";
+    if (lock_Field(line, 2).empty()) return "it names no file";
+    return {};
+  }
+  // The older unquoted form: the kind, the user, a blank, date and time.
+  if (line.empty() || std::string_view("wDd").find(line[0]) == std::string_view::npos)
+    return "no lock line: its kind is none of w, D and d";
+  const std::size_t blank = line.find(' ');
+  if (blank == std::string_view::npos || blank < 2 || blank + 1 == line.size())
+    return "no lock line: it names no user, date and time";
+  return {};
+}
+
+std::string lock_DamagedMessage(std::string_view lock_list, std::size_t number, std::string_view line,
+                                std::string_view fault) {
+  // A line longer than any lock line may be a whole file: its start finds it.
+  constexpr std::size_t kLongest = 200;
+  constexpr std::size_t kShownStart = 40;
+  const bool cut = line.size() > kLongest;
+  std::string message = "damaged lock list: ";
+  message.append(lock_list).append(": line ").append(std::to_string(number)).append(" ('");
+  message.append(cut ? line.substr(0, kShownStart) : line).append(cut ? "...')" : "')");
+  return message.append(": ").append(fault);
 }

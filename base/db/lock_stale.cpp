@@ -13,6 +13,7 @@
 #include "base/sys/check_round.h"
 #include "base/sys/dir_lift.h"
 #include "base/sys/files/file_ops.h"
+#include "base/sys/files/temp_names.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/shared_lift.h"
 #include "base/sys/sys_path.h"
@@ -142,12 +143,9 @@ namespace {
 
 // "<name>_<pid>.<n>" (a temporary file of a replaced file) or
 // "<name>_<pid>.stale" (a guard moved aside) made by that process.
-bool IsTemporaryOf(const std::string& name, const std::string& pid_mark) {
-  std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot + 1 >= name.size()) return false;
-  const std::string_view tail = std::string_view(name).substr(dot + 1);
-  if (tail != "stale" && tail.find_first_not_of("0123456789") != std::string_view::npos) return false;
-  return dot >= pid_mark.size() && name.compare(dot - pid_mark.size(), pid_mark.size(), pid_mark) == 0;
+bool IsTemporaryOf(const std::string& name, unsigned pid) {
+  TempNameParts parts;
+  return sys_SplitTempName(name, parts) && parts.pid == pid;
 }
 
 std::string WithSlash(std::string directory) {
@@ -179,10 +177,9 @@ bool IsStoreDirectory(const std::string& directory) {
 int lock_RemoveTemporariesOf(const char* context, const std::string& directory, unsigned pid) {
   std::vector<std::string> names;
   if (pid == 0 || sys_ReadDir(directory, names) != 0) return 0;
-  const std::string pid_mark = "_" + std::to_string(pid);
   int removed = 0;
   for (const std::string& name : names) {
-    if (!IsTemporaryOf(name, pid_mark)) continue;
+    if (!IsTemporaryOf(name, pid)) continue;
     const std::string path = WithSlash(directory) + name;
     int error = 0;
     if (rafcc_IsDir(path, error) == 1 || rafcc_IsLink(path)) continue;

@@ -120,9 +120,20 @@ int lock_CheckVersion(std::string_view product, std::string_view version, bool i
   // Documents without a stored copy (and entries without the override
   // flag) are the ones a lock in the work directory can hold.
   std::set<std::string> documents;
+  // The lock lists the version's own files have: each is read as one,
+  // whatever it holds. Another file under a lock list's name is read as one
+  // only when it holds lock lines; any other is a user's, no lock.
+  std::set<std::string> own_lists;
+  const auto own = [&own_lists](std::string_view file) {
+    own_lists.insert(cil_FoldName(lock_EntryFileName(file, 0)));
+  };
+  own("cil.cil");
+  own("cillock.cil");
   int next = 0;
   while ((next = cursor.NextEntry()) == 0) {
-    if (cursor.Entry().DocFileNumber().empty()) documents.insert(cil_FoldName(cursor.Entry().DocName()));
+    const CilRecord& entry = cursor.Entry();
+    if (entry.DocFileNumber().empty()) documents.insert(cil_FoldName(entry.DocName()));
+    if (entry.IsDocVersion()) own(entry.DocName());
   }
   // A list that could not be read to its end (reported) names not all the
   // documents a lock may hold.
@@ -142,29 +153,40 @@ int lock_CheckVersion(std::string_view product, std::string_view version, bool i
     std::string lock_list = path_Join(directory, entry);
     int error = 0;
     if (rafcc_IsDir(lock_list, error)) continue;
+    const bool own_list = own_lists.count(cil_FoldName(entry)) != 0;
     SysFile stream;
     const int opened = OpenListedList(stream, lock_list);
     if (opened == 1) continue;
     bool readable = opened == 0;
-    std::string line;
+    std::vector<std::string> lines;
+    for (std::string line; readable;) {
+      const int result = rafcc_Read(stream, line);
+      if (result == -2) break;
+      if (result != 0) readable = false;
+      else lines.push_back(line);
+    }
+    if (stream) stream.Close();
+    if (!own_list && readable && !lock_IsLockText(lines)) continue;
+    // A line that is no lock line may stand for a lock all the same: the
+    // list counts as one, named with the line.
+    bool damaged = false;
+    for (std::size_t at = 0; readable && !damaged && at < lines.size(); ++at) {
+      const std::string fault = lines[at].empty() ? std::string() : lock_LineFault(lines[at]);
+      if (fault.empty()) continue;
+      msg_Report(lock_DamagedMessage(lock_list, at + 1, lines[at], fault), MSG_ERROR);
+      damaged = true;
+      locked = true;
+    }
+    if (damaged) continue;
     // Lines of a process that no longer runs hold nothing: they are taken
     // over once the list is read, and count only when they stay.
     std::vector<std::string> stale;
-    while (readable) {
-      int result = rafcc_Read(stream, line);
-      if (result == -2) break;
-      if (result != 0) {
-        readable = false;
-        break;
-      }
+    for (const std::string& line : lines) {
+      if (!readable) break;
       if (line.empty()) continue;
       if (ignore_lasting && line[0] == 'D') continue;
       bool old = false;
       std::string name = lock_Field(line, 2, &old, &entry);
-      if (name.empty()) {
-        readable = false;
-        break;
-      }
       if (!old && documents.count(cil_FoldName(name)) == 0) continue;
       if (!old && lock_StampIsStale(lock_Field(line, 3)) == 1) {
         stale.push_back(line);
@@ -173,7 +195,6 @@ int lock_CheckVersion(std::string_view product, std::string_view version, bool i
       ReportLocked(name, line);
       locked = true;
     }
-    if (stream) stream.Close();
     if (readable && !stale.empty() && lock_RemoveStaleLines(lock_list, false) <= 0) {
       for (const std::string& left : stale) ReportLocked(lock_Field(left, 2), left);
       locked = true;
@@ -219,6 +240,10 @@ bool DirectoryHasWriters(const std::string& directory, const std::string& own_st
       SilenceScope quiet;
       if (lock_ReadList(directory + entry, lines) != 0) continue;
     }
+    // A writer's line names its process in the stamp of a quoted line: a
+    // file of other lines under a list's name is someone's text (and a
+    // damaged list of the version's is lock_CheckVersion's to refuse).
+    if (!lock_IsLockText(lines)) continue;
     for (const std::string& line : lines)
       if (OtherWriterLine(line, own_stamp)) return true;
   }

@@ -8,6 +8,7 @@
 #include "base/db/lock.h"
 #include "base/sys/dir_lift.h"
 #include "base/sys/files/file_ops.h"
+#include "base/sys/files/temp_names.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/shared_lift.h"
 #include "base/sys/sys_path.h"
@@ -104,12 +105,9 @@ bool HasLiveHolder(const std::string& directory) {
       }
       continue;
     }
-    const std::size_t dot = name.rfind('.');
-    const std::size_t mark = dot == std::string::npos ? std::string::npos : name.rfind('_', dot);
-    if (mark == std::string::npos || dot == mark + 1) continue;
-    const std::string pid = name.substr(mark + 1, dot - mark - 1);
-    if (pid.find_first_not_of("0123456789") != std::string::npos || pid.size() > 9) continue;
-    if (lock_StampIsStale(pid + "/" + sys_MachineName()) != 1) return true;
+    TempNameParts temporary;
+    if (!sys_SplitTempName(name, temporary)) continue;
+    if (lock_StampIsStale(std::to_string(temporary.pid) + "/" + sys_MachineName()) != 1) return true;
   }
   return false;
 }
@@ -134,10 +132,11 @@ void cmd_CleanAfterProcess(const char* context, std::string_view product, const 
                            const std::string& user, unsigned pid) {
   // The owner file's own temporary file lies beside it.
   std::vector<std::string> names;
-  const std::string owner_temp = std::string(product) + ".lck_" + std::to_string(pid) + ".";
+  const std::string owner_file = std::string(product) + ".lck";
   if (sys_ReadDir(location, names) == 0) {
     for (const std::string& name : names) {
-      if (name.starts_with(owner_temp)) {
+      TempNameParts temporary;
+      if (sys_SplitTempName(name, temporary) && temporary.file == owner_file && temporary.pid == pid) {
         RemoveTemporary(WithSlash(location) + name);
       }
     }

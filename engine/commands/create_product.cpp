@@ -12,6 +12,7 @@
 #include "base/sys/files/file_io.h"
 #include "base/sys/files/file_ops.h"
 #include "base/sys/files/private_dir.h"
+#include "base/sys/files/temp_names.h"
 #include "base/sys/proc/sys_process.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_path.h"
@@ -113,19 +114,9 @@ class UnfinishedCreate {
 
   // "<file>_<pid>.<n>" of a process that no longer runs.
   static bool IsTempOf(std::string_view name, std::string_view file) {
-    if (name.size() <= file.size() + 1 || name.substr(0, file.size()) != file || name[file.size()] != '_')
-      return false;
-    const std::string_view rest = name.substr(file.size() + 1);
-    const std::size_t dot = rest.find('.');
-    if (dot == 0 || dot == std::string_view::npos || dot > 10 || dot + 1 == rest.size()) return false;
-    const auto digits = [](std::string_view text) {
-      for (char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-      return true;
-    };
-    if (!digits(rest.substr(0, dot)) || !digits(rest.substr(dot + 1))) return false;
-    const unsigned long long pid = std::stoull(std::string(rest.substr(0, dot)));
-    return pid != 0 && pid <= 0xFFFFFFFFull && pid != sys_ProcessId() && !sys_ProcessRuns(static_cast<unsigned>(pid));
+    TempNameParts parts;
+    return sys_SplitTempName(name, parts) && parts.file == file && parts.Numbered() &&
+           parts.pid != sys_ProcessId() && !sys_ProcessRuns(parts.pid);
   }
 
   // A regular file (no link) holding the text, or with `prefix` its first

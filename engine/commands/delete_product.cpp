@@ -102,6 +102,19 @@ int cmd_DeleteVersion(std::string_view product, std::string_view version, bool c
     if (!elsewhere) leaving.emplace_back(name, id);
   }
 
+  // A work version's documents: their names, whose lock files lie in its
+  // folder, and the working files of those it changed.
+  std::vector<std::string> documents;
+  std::vector<std::string> working;
+  if (work && model.FirstEntry() == 0) {
+    do {
+      if (model.EntryKind() != ENTRY_DOCUMENT) continue;
+      documents.push_back(model.EntryName());
+      std::string path;
+      if (model.EntryFileNumber() <= 0 && life_EntryPath(model, path) == 0) working.push_back(path);
+    } while (model.NextEntry() == 0);
+  }
+
   const std::string ancestor = model.VersionAncestor();
   model.RemoveVersion();
   // Children of the removed version descend from its ancestor now.
@@ -115,17 +128,27 @@ int cmd_DeleteVersion(std::string_view product, std::string_view version, bool c
   if (rc == 0 && work) {
     life_DeleteVersionAttributes(context, product, change.Place(), line);
     VersionDirectory directory(change.Place(), line, context);
+    bool stays = false;
     if (delete_files || remove_directory) {
       // The cil locks go first: the work version's lock entry lies in the
       // directory about to be emptied.
       change.Locks().UnlockAll(context);
-      cmd_DeleteDirectoryFiles(directory.Directory(), context);
+      for (const std::string& path : working) {
+        StoreFile file(path, context);
+        file.Delete();
+      }
+      // Only what the version made goes: a user's files in its folder are
+      // no part of it, and nothing else holds a copy of them. The version
+      // lock's list went with the version's files.
+      stays = life_ClearWorkFolder(context, directory.Directory(), documents) != 0;
+      version_lock.Gone();
     }
-    if (remove_directory) {
+    // The deletion is made once the list is saved: a folder left behind is
+    // the user's to tidy, and a failure here would have the deletion tried
+    // again for a version that is gone.
+    if (remove_directory && !stays) {
       if (directory.Remove() != 0) {
-        msg_ReportF(MSG_WARNING, "Directory %s was not successfully removed.",
-                    directory.Directory().c_str());
-        rc = -1;
+        msg_ReportF(MSG_WARNING, "Directory %s was not successfully removed.", directory.Directory().c_str());
       } else {
         version_lock.Gone();
       }

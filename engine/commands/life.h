@@ -151,6 +151,12 @@ int life_StoreReleasedCopy(const char* context, const std::string& from, const s
 // folder that a release leaves where it is (not the version's own, or one
 // that could not be removed).
 void life_ReportKeptInWorkFolder(const char* context, const std::string& path);
+// Deletes what a work version keeps in its folder besides its documents'
+// working files (cmd_DeleteVersionFiles, `documents` the version's document
+// names), and names each file it leaves (life_ReportKeptInWorkFolder) and
+// then the folder, which stays: "<context>: the work folder stays:
+// <folder>", a warning. 0 when nothing was left, 1 when the folder stays.
+int life_ClearWorkFolder(const char* context, const std::string& folder, const std::vector<std::string>& documents);
 
 // The attribute files that follow the cil: each answers 0 or -1 (reported
 // by the attribute layer). They run after the cil was saved, so a failed

@@ -318,6 +318,15 @@ void life_ReportKeptInWorkFolder(const char* context, const std::string& path) {
   msg_ReportF(MSG_WARNING, "%s: kept in the work folder: %s", context, path.c_str());
 }
 
+int life_ClearWorkFolder(const char* context, const std::string& folder, const std::vector<std::string>& documents) {
+  std::vector<std::string> kept;
+  cmd_DeleteVersionFiles(folder, documents, context, kept);
+  for (const std::string& path : kept) life_ReportKeptInWorkFolder(context, path);
+  if (kept.empty()) return 0;
+  msg_ReportF(MSG_WARNING, "%s: the work folder stays: %s", context, folder.c_str());
+  return 1;
+}
+
 void life_ReportCopyFailure(const char* context, const std::string& from, const std::string& to,
                             const std::string* shown) {
   // What the failed copy left in errno, before the looks below change it.

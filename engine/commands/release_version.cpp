@@ -99,10 +99,13 @@ int cmd_ReleaseVersion(const char* context, CilModel& model, LockList& locks,
   // of the others are kept as they are.
   std::vector<ReleasedDocument> documents;
   std::vector<std::string> kept;
+  // Every document of the version, whose lock files lie in the work folder.
+  std::vector<std::string> names;
   FileNumbers numbers(model);
   bool more = model.FirstEntry() == 0;
   while (more) {
     const int kind = model.EntryKind();
+    if (kind == ENTRY_DOCUMENT) names.push_back(model.EntryName());
     if (kind == ENTRY_DOCUMENT && model.EntryFileNumber() > 0) {
       kept.push_back(model.EntryText());
     } else if (kind == ENTRY_DOCUMENT) {
@@ -187,13 +190,7 @@ int cmd_ReleaseVersion(const char* context, CilModel& model, LockList& locks,
     // Only what the version itself made goes: a user's own files in the
     // folder (a draft, the backups update document kept, a folder) are no
     // part of the release, and nothing else holds a copy of them.
-    std::vector<std::string> kept;
-    cmd_DeleteVersionFiles(directory.Directory(), context, kept);
-    for (const std::string& path : kept) life_ReportKeptInWorkFolder(context, path);
-    if (!kept.empty()) {
-      msg_ReportF(MSG_WARNING, "%s: the work folder stays: %s", context, directory.Directory().c_str());
-      return 0;
-    }
+    if (life_ClearWorkFolder(context, directory.Directory(), names) != 0) return 0;
   }
   // The release is made once the cil is saved: a work directory left
   // behind (a file came into it meanwhile) is the user's to tidy, and a

@@ -135,16 +135,22 @@ class NewStoreFiles {
 // "%s: directory not found: %s" when it cannot be listed. Always 0.
 int cmd_DeleteDirectoryFiles(std::string_view directory, const char* context);
 
-// Deletes the files the system itself keeps in a work version's folder:
-// the version's list "cil.cil", the version lock's "cillock.cil", the
-// temporaries a save of the list leaves when it is killed, and the lock
-// layer's files (lock_IsLockFileName). Everything else is the user's (a
-// draft, a backup update document made, a FIFO, a folder, a link) and
-// stays; its paths (a folder's ending in "/") go into `kept`, with a file
-// whose deletion failed. Names are looked at without following links or
-// opening anything. "%s: directory not found: %s" when the folder cannot be
-// listed. Always 0.
-int cmd_DeleteVersionFiles(std::string_view directory, const char* context, std::vector<std::string>& kept);
+// Deletes the files the system itself keeps in a work version's folder
+// besides the working files of its `documents` (the names of the version's
+// documents; the caller deletes their working files): the version's list
+// "cil.cil", a temporary "cil.cil_<pid>.<n>" that a killed save of it left
+// (its process gone, holding nothing or a list's start), and the lock
+// layer's files (lock_IsLockFileName) of the list, of the version lock's
+// "cillock.cil" and of the documents. A file under a lock file's name that
+// these do not have, and "cillock.cil" itself, is the lock layer's only
+// when it holds lock lines (or a guard's process stamp). Everything else is
+// the user's (a draft, a backup update document made, a FIFO, a folder, a
+// link, a text under a lock file's name) and stays; its paths (a folder's
+// ending in "/") go into `kept`, with a file whose deletion failed. Links
+// are never followed. "%s: directory not found: %s" when the folder cannot
+// be listed. Always 0.
+int cmd_DeleteVersionFiles(std::string_view directory, const std::vector<std::string>& documents,
+                           const char* context, std::vector<std::string>& kept);
 
 // The names of the products stored under root: entries "r<name>" that are
 // directories holding a write-protected "cil.cil".

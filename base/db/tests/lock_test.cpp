@@ -40,7 +40,8 @@ TEST(LockLineTest, FileNamesBesideTheLockedFile) {
   for (const char* name : {"doc.tx_", "doc.tx$", "doc.___", "doc.$$$", "cil.ci$_4711.0", "cil.ci$_4711.stale",
                            "cil.c_4711_93.ci_"})
     EXPECT_TRUE(lock_IsLockFileName(name)) << name;
-  for (const char* name : {"doc.txt", "doc.t_x", "doc_", ".tx_", "doc.abcd_", "a.b_c.txt", "doc"})
+  for (const char* name : {"doc.txt", "doc.t_x", "doc_", ".tx_", "doc.abcd_", "a.b_c.txt", "doc", "notes.md$_old",
+                           "report.v1__x"})
     EXPECT_FALSE(lock_IsLockFileName(name)) << name;
 }
 
@@ -420,7 +421,7 @@ TEST_F(LockFiles, VersionLocksCheckTheDocumentsOfTheVersion) {
   Reports reports;
   WriteRaw(db.Path("wp/bad.tx_"), "w\"x\" \"t\" \"\" \"\"\r\n");
   EXPECT_EQ(lock_CheckVersion("p", "w", true), -2);
-  EXPECT_EQ(reports.All(), "bad.tx?: file is not locked\n");
+  EXPECT_EQ(reports.All(), "damaged lock list: " + db.Path("wp/bad.tx_") + ": line 1 ('w\"x\" \"t\" \"\" \"\"'): it names no file\n");
 }
 
 TEST_F(LockFiles, LockListsAreRecognised) {

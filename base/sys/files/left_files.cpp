@@ -67,12 +67,11 @@ void sys_RemoveLeftReplacements(std::string_view target) {
   const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
   const std::string base = slash == std::string::npos ? native : native.substr(slash + 1);
   if (base.empty()) return;
-  ForEachNamed(directory, base + "_", [](const std::string& path, std::string_view after) {
-    std::string_view rest;
-    const unsigned pid = LeadingPid(after, &rest);
-    // "<pid>.<n>", or a later spelling with more after the id.
-    if (rest.size() < 2 || (rest.front() != '.' && rest.front() != '_')) return;
-    if (LeftByTheDead(path, pid, false)) ::unlink(path.c_str());
+  ForEachNamed(directory, base + "_", [&base](const std::string& path, std::string_view after) {
+    const std::string name = base + "_" + std::string(after);
+    TempNameParts parts;
+    if (!sys_SplitTempName(name, parts) || parts.file != base || !parts.Numbered()) return;
+    if (LeftByTheDead(path, parts.pid, false)) ::unlink(path.c_str());
   });
 }
 

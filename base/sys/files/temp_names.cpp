@@ -105,6 +105,26 @@ std::string rafcc_TempName(std::string_view directory, std::string_view base, st
   return rafcc_CreateTempFile(fd, directory, base, extension);
 }
 
+bool sys_SplitTempName(std::string_view name, TempNameParts& parts) {
+  const auto digits = [](std::string_view text) {
+    return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view tail = name.substr(dot + 1);
+  if (tail != "stale" && !digits(tail)) return false;
+  const std::size_t mark = name.rfind('_', dot);
+  if (mark == std::string_view::npos || mark == 0) return false;
+  const std::string_view pid = name.substr(mark + 1, dot - mark - 1);
+  if (!digits(pid)) return false;
+  const unsigned long long value = std::stoull(std::string(pid));
+  if (value == 0 || value > 0xFFFFFFFFull) return false;
+  parts.file = name.substr(0, mark);
+  parts.pid = static_cast<unsigned>(value);
+  parts.tail = tail;
+  return true;
+}
+
 std::string rafcc_HomeDir() {
   SysState& state = sys_State();
   if (!state.home_known) {

@@ -34,6 +34,22 @@ std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::
                                  std::string_view extension, std::string* native = nullptr,
                                  bool spelled_exists = false, unsigned mode = 0600);
 
+// The parts of a name that a temporary file beside another file bears:
+// "<file>_<pid>.<n>", as rafcc_CreateTempFile names one made without an
+// extension (and a replacement, a line file and a guard are made), or
+// "<file>_<pid>.stale", such a file moved aside. The one reading of these
+// names: every command that tells them from a user's files or finds what a
+// killed process left goes through it.
+struct TempNameParts {
+  std::string_view file;  // the file it stands beside
+  unsigned pid = 0;       // the process that made it
+  std::string_view tail;  // the number, or "stale"
+  bool Numbered() const { return tail != "stale"; }
+};
+// False for a name of any other shape (no file, a process id of no digits
+// or out of range, a tail that is neither a number nor "stale").
+bool sys_SplitTempName(std::string_view name, TempNameParts& parts);
+
 // The home directory ending in "/": $HOME (read once and remembered), else
 // "/".
 std::string rafcc_HomeDir();

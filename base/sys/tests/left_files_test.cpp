@@ -15,6 +15,7 @@
 
 #include "base/sys/files/file_replace.h"
 #include "base/sys/files/private_dir.h"
+#include "base/sys/files/temp_names.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_state.h"
 #include "sys_test_util.h"
@@ -112,6 +113,44 @@ TEST_F(LeftFilesTest, WhatADeadProcessLeftGoesAndTheRestStays) {
   }
   if (saved != nullptr) env_Set("ORVATMP", saved_tmpdir);
   else ::unsetenv("ORVATMP");
+}
+
+// The one reading of a temporary file's name: what a file made beside
+// another bears, and the shapes that are no such name (a user's
+// "notes_2024.txt" included).
+TEST(TempNames, SplitsTheNamesOfTemporariesAndNothingElse) {
+  struct Case {
+    const char* name;
+    const char* file;  // null: no temporary's name
+    unsigned pid;
+    const char* tail;
+  };
+  const Case cases[] = {
+      {"cil.cil_123.4", "cil.cil", 123, "4"},
+      {"doc.tx$_4711.stale", "doc.tx$", 4711, "stale"},
+      {"x.tx__99.4294967295", "x.tx_", 99, "4294967295"},
+      {"a_1.2_3.4", "a_1.2", 3, "4"},
+      {"kivrasto.cfg_4294967295.0", "kivrasto.cfg", 4294967295u, "0"},
+      {"cil.cil_12", nullptr, 0, nullptr},
+      {"cil.cil_.4", nullptr, 0, nullptr},
+      {"_12.3", nullptr, 0, nullptr},
+      {"notes_2024.txt", nullptr, 0, nullptr},
+      {"cil.cil_12.", nullptr, 0, nullptr},
+      {"cil.cil_12.3x", nullptr, 0, nullptr},
+      {"cil.cil_0.1", nullptr, 0, nullptr},
+      {"cil.cil_4294967296.1", nullptr, 0, nullptr},
+      {"cil.c_4711_93.ci_", nullptr, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    TempNameParts parts;
+    const bool split = sys_SplitTempName(c.name, parts);
+    ASSERT_EQ(split, c.file != nullptr) << c.name;
+    if (!split) continue;
+    EXPECT_EQ(parts.file, c.file) << c.name;
+    EXPECT_EQ(parts.pid, c.pid) << c.name;
+    EXPECT_EQ(parts.tail, c.tail) << c.name;
+    EXPECT_EQ(parts.Numbered(), std::string_view(c.tail) != "stale") << c.name;
+  }
 }
 
 }  // namespace
