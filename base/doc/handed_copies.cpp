@@ -1,9 +1,11 @@
 #include "base/doc/handed_copies.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "base/sys/file_tests.h"
 #include "base/sys/files/temp_names.h"
@@ -115,23 +117,29 @@ std::string FormatLine(const Entry& entry) {
          Escaped(entry.host) + '\t' + Escaped(entry.document_name) + '\t' + Escaped(entry.copy) + '\n';
 }
 
-// The name of a file's entry: its device, inode and host. A host name is
-// the system's to choose; any byte of it that is no letter, digit, '.', '_'
-// or '-' is written as %XX, so that the name stays one plain component.
-std::string EntryName(std::uint64_t device, std::uint64_t inode) {
-  std::string name = std::to_string(device) + '-' + std::to_string(inode) + '@';
+// What ends the names of this host's entries: '@' and the host name. A
+// host name is the system's to choose; any byte of it that is no letter,
+// digit, '.', '_' or '-' is written as %XX, so that an entry's name stays
+// one plain component.
+std::string HostSuffix() {
+  std::string suffix = "@";
   for (char c : sys_MachineName()) {
     const unsigned char byte = static_cast<unsigned char>(c);
     if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || c == '.' ||
         c == '_' || c == '-') {
-      name += c;
+      suffix += c;
     } else {
       char code[4];
       std::snprintf(code, sizeof code, "%%%02X", byte);
-      name += code;
+      suffix += code;
     }
   }
-  return name;
+  return suffix;
+}
+
+// The name of a file's entry: its device, inode and host.
+std::string EntryName(std::uint64_t device, std::uint64_t inode) {
+  return std::to_string(device) + '-' + std::to_string(inode) + HostSuffix();
 }
 
 // The document's folder and file name; false when the folder cannot be
@@ -145,6 +153,35 @@ bool DocumentPlace(std::string_view document, std::uint64_t& device, std::uint64
   device = static_cast<std::uint64_t>(status.st_dev);
   inode = static_cast<std::uint64_t>(status.st_ino);
   return true;
+}
+
+// Entries of copies that went without put document (removed by hand, or
+// with a temporary folder a restart emptied) would pile up: once a day a
+// get walks the folder and sheds this host's entries whose copies are no
+// longer under their names. Another host's copies cannot be looked at
+// from here; a copy that cannot be looked at for another reason keeps its
+// entry.
+void ShedGoneCopies(const RecordFolder& folder) {
+  constexpr long kDay = 24 * 60 * 60;
+  const std::string own = HostSuffix();
+  if (folder.Due(".shed" + own, kDay) != 1) return;
+  std::vector<std::string> names;
+  if (folder.Names(names) != 0) return;
+  for (const std::string& name : names) {
+    if (name.starts_with('.') || !name.ends_with(own)) continue;
+    std::string text;
+    std::string reason;
+    struct stat read;
+    if (folder.Read(name, text, reason, &read) != 0) continue;
+    std::optional<Entry> entry = ParseLine(text);
+    if (!entry || entry->host != sys_MachineName()) continue;
+    struct stat status;
+    if (sys_Stat(entry->copy, status, false) == 0 ? S_ISREG(status.st_mode) && entry->IsFile(status)
+                                                  : errno != ENOENT && errno != ENOTDIR) {
+      continue;
+    }
+    folder.RemoveIfSame(name, read);
+  }
 }
 
 }  // namespace
@@ -184,7 +221,10 @@ void doc_RecordHandedCopy(const char* context, std::string_view copy, std::strin
     entry.copy = std::string(copy);
     // The copy holds its inode: no other copy that exists has an entry of
     // this name, and one that is there is a removed copy's.
-    if (folder.Write(EntryName(entry.device, entry.inode), FormatLine(entry), reason) == 0) return;
+    if (folder.Write(EntryName(entry.device, entry.inode), FormatLine(entry), reason) == 0) {
+      ShedGoneCopies(folder);
+      return;
+    }
     reason = "the record of copies " + reason;
   }
   msg_ReportF(MSG_WARNING, "%s: %s: not written down as a copy, put document will not remove it: %s", context,

@@ -30,9 +30,11 @@
 // document is given a file; dropped by Forget just before the copy is
 // removed, while the copy still holds its inode, so that no other copy can
 // have an entry under that name yet; put back by Restore when the copy
-// could not be removed after all. An entry of a copy removed by hand stays
-// until its name is taken again. A folder or entry another account owns,
-// or a link, is nobody's record of ours: neither read nor written.
+// could not be removed after all. An entry of a copy that went otherwise
+// (removed by hand, or with the temporary folder at a restart) is replaced
+// when a new copy gets its inode, or shed by the walk a get makes once a
+// day over this host's entries. A folder or entry another account owns, or
+// a link, is nobody's record of ours: neither read nor written.
 #pragma once
 
 #include <sys/stat.h>

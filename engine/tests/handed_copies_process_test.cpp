@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -103,6 +104,16 @@ class HandedCopies : public ::testing::Test {
     return "";
   }
 
+  // The entries in the record (what the folder holds but its marks, which
+  // start with a dot).
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(record_)) {
+      if (!entry.path().filename().string().starts_with(".")) names.push_back(entry.path().filename());
+    }
+    return names;
+  }
+
   LifeStore store_;
   TempFolderScope temp_{store_.Root()};
   const std::string user_ = store_.Root() + "user/";
@@ -158,7 +169,7 @@ TEST_F(HandedCopies, PutRemovesTheCopyGetMadeAlsoAfterTheDocumentChanged) {
     EXPECT_FALSE(LifeStore::Exists(copy)) << c.what;
   }
   // Each removed copy took its entry with it.
-  EXPECT_TRUE(fs::is_empty(record_));
+  EXPECT_EQ(Entries(), std::vector<std::string>{});
 }
 
 // Anything but a copy get document made of the document is refused naming
@@ -283,6 +294,36 @@ TEST_F(HandedCopies, PutRefusesAndKeepsEverythingElse) {
   EXPECT_EQ(LifeStore::ReadFile(user_ + "notes.txt"), "IDEAS\n");
 }
 
+// Once a day a get sheds the entries of copies that went without put
+// document (removed by hand, or with a temporary folder), of this host
+// only: a copy still there keeps its entry, and put document removes it.
+TEST_F(HandedCopies, AGetShedsOnceADayTheEntriesOfCopiesGone) {
+  HeldByIntruder("a.txt");
+  const std::string kept = CopyOf("a.txt", user_ + "kept.txt");
+  const std::string gone = CopyOf("a.txt", user_ + "gone.txt");
+  const std::string gone_entry = EntryOf(gone);
+  fs::remove(gone);
+  // An entry of another machine that shares the home folder.
+  const std::string elsewhere = record_ + "/1-2@elsewhere";
+  LifeStore::WriteFile(elsewhere, "1 2 3 4 5 6 7\telsewhere\ta.txt\t" + user_ + "none.txt\n");
+  ::chmod(elsewhere.c_str(), 0600);
+  const std::string third = CopyOf("a.txt", user_ + "third.txt");
+  EXPECT_TRUE(LifeStore::Exists(gone_entry)) << "shed twice in a day";
+  // A day later.
+  for (const auto& entry : fs::directory_iterator(record_)) {
+    if (entry.path().filename().string().starts_with(".")) {
+      fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(25));
+    }
+  }
+  const std::string fourth = CopyOf("a.txt", user_ + "fourth.txt");
+  EXPECT_FALSE(LifeStore::Exists(gone_entry));
+  EXPECT_TRUE(LifeStore::Exists(elsewhere));
+  for (const std::string& copy : {kept, third, fourth}) {
+    const CommandRun run = store_.Run({"put", "document", "(p;w)a.txt", copy});
+    EXPECT_EQ(run.exit_code, 0) << copy << ": " << run.output;
+  }
+}
+
 // Three commands of one user at once, each a run of get/put pairs: the
 // file system gives a removed copy's inode at once to the next file made,
 // so one command's copy may take the inode another command's copy just
@@ -335,7 +376,7 @@ TEST_F(HandedCopies, ThreeRunsOfPairsAtOnceEachRemoveTheirCopies) {
     EXPECT_EQ(copies, expected);
     EXPECT_FALSE(LifeStore::Exists(copy)) << copy;
   }
-  EXPECT_TRUE(fs::is_empty(record_));
+  EXPECT_EQ(Entries(), std::vector<std::string>{});
 }
 
 // get document writes its copy to the name itself: a link there (the

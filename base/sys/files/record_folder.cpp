@@ -1,10 +1,12 @@
 #include "base/sys/files/record_folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_path.h"
@@ -62,7 +64,8 @@ int RecordFolder::Open(std::string_view name, bool make, std::string& reason) {
   }
 }
 
-int RecordFolder::Read(std::string_view entry_name, std::string& text, std::string& reason) const {
+int RecordFolder::Read(std::string_view entry_name, std::string& text, std::string& reason,
+                       struct stat* read) const {
   const std::string entry(entry_name);
   const std::string named = name_ + "/" + entry;
   // Not blocking: a FIFO under the name is refused below instead of waited on.
@@ -103,6 +106,7 @@ int RecordFolder::Read(std::string_view entry_name, std::string& text, std::stri
     return -1;
   }
   text.resize(static_cast<size_t>(got));
+  if (read != nullptr) *read = status;
   return 0;
 }
 
@@ -158,4 +162,59 @@ int RecordFolder::Remove(std::string_view entry_name) const {
   const std::string entry(entry_name);
   if (::unlinkat(fd_.get(), entry.c_str(), 0) == 0) return 0;
   return errno == ENOENT ? -2 : -1;
+}
+
+int RecordFolder::RemoveIfSame(std::string_view entry_name, const struct stat& read) const {
+  const std::string entry(entry_name);
+  // The entry is first moved aside in one step, so that what is judged is
+  // what is removed: a check of the name followed by its removal could take
+  // away an entry another command put there in between.
+  const std::string aside = entry + "_" + std::to_string(::getpid()) + ".gone";
+  if (::renameat(fd_.get(), entry.c_str(), fd_.get(), aside.c_str()) != 0) return errno == ENOENT ? -2 : -1;
+  struct stat status;
+  if (::fstatat(fd_.get(), aside.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && status.st_dev == read.st_dev &&
+      status.st_ino == read.st_ino) {
+    return ::unlinkat(fd_.get(), aside.c_str(), 0) == 0 ? 0 : -1;
+  }
+  // Another command's entry: it goes back, unless a newer one took the
+  // name meanwhile, which makes this one as old as the one judged.
+  if (::renameat2(fd_.get(), aside.c_str(), fd_.get(), entry.c_str(), RENAME_NOREPLACE) != 0) {
+    ::unlinkat(fd_.get(), aside.c_str(), 0);
+  }
+  return -2;
+}
+
+int RecordFolder::Names(std::vector<std::string>& names) const {
+  names.clear();
+  // The listing reads through a descriptor of its own: closing it must not
+  // close the folder's.
+  const int fd = sys_DupFd(fd_.get());
+  if (fd < 0) return -1;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return -1;
+  }
+  ::rewinddir(dir);
+  while (const struct dirent* found = ::readdir(dir)) {
+    const std::string name = found->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  return 0;
+}
+
+int RecordFolder::Due(std::string_view mark_name, long seconds) const {
+  const std::string mark(mark_name);
+  struct stat status;
+  if (::fstatat(fd_.get(), mark.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) return -1;
+    UniqueFd made(::openat(fd_.get(), mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    return made ? 1 : errno == EEXIST ? 0 : -1;
+  }
+  if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) return -1;
+  struct timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  if (status.st_mtim.tv_sec + seconds > now.tv_sec) return 0;
+  return ::utimensat(fd_.get(), mark.c_str(), nullptr, AT_SYMLINK_NOFOLLOW) == 0 ? 1 : -1;
 }

@@ -16,8 +16,11 @@
 // sibling), which then takes the name, replacing what had it.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/sys/sys_fd.h"
 
@@ -33,12 +36,24 @@ class RecordFolder {
   // The text of the entry, a regular file of this account's of at most
   // kMaxEntry bytes, never read through a link. 0; -2 when there is none;
   // -1 with the reason, naming the entry.
-  int Read(std::string_view entry, std::string& text, std::string& reason) const;
+  int Read(std::string_view entry, std::string& text, std::string& reason, struct stat* status = nullptr) const;
   // Puts the text under the entry's name (mode 0600), replacing whatever
   // file was there. 0, or -1 with the reason, naming the entry.
   int Write(std::string_view entry, std::string_view text, std::string& reason) const;
   // Removes the entry (a link as a link). 0; -2 when there was none; -1.
   int Remove(std::string_view entry) const;
+  // Removes the entry only while it is the very file whose status Read
+  // gave: one another command wrote under the name since stays. 0; -2 when
+  // it is not there or not that file; -1.
+  int RemoveIfSame(std::string_view entry, const struct stat& read) const;
+  // The names in the folder (without "." and ".."). 0, or -1.
+  int Names(std::vector<std::string>& names) const;
+  // Whether a task to be done at most once every `seconds` is due: the
+  // entry `mark` (an empty file whose modification time is when the task
+  // last became due) is absent or older. A due mark is set to now at
+  // once, so that of commands running together one does the task. 1 due,
+  // 0 not, -1 when the mark cannot be looked at or set.
+  int Due(std::string_view mark, long seconds) const;
 
   static constexpr size_t kMaxEntry = 64 * 1024;
 
