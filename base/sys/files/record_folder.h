@@ -13,7 +13,10 @@
 //
 // An entry appears whole: its text is written into a new unnamed file of
 // the folder (where the file system has none, a private "<name>_<pid>.<n>"
-// sibling), which then takes the name, replacing what had it.
+// sibling), which then takes the name, replacing what had it. Names that
+// start with a dot are the folder's marks (Due), not entries; Names walks
+// the whole folder and is for a task that runs seldom (Due), never for
+// one event.
 #pragma once
 
 #include <sys/stat.h>
