@@ -1,5 +1,6 @@
 #include "base/doc/handed_copies.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -7,21 +8,16 @@
 #include <vector>
 
 #include "base/sys/file_tests.h"
-#include "base/sys/files/file_io.h"
-#include "base/sys/files/file_replace.h"
-#include "base/sys/files/lock_file.h"
 #include "base/sys/files/temp_names.h"
-#include "base/sys/sys_fd.h"
 #include "base/sys/sys_time.h"
 #include "base/text/message.h"
-#include "base/text/silence_scope.h"
 
 namespace {
 
-// One line of the list (LF): the copy's device, inode, modification time
-// (seconds, nanoseconds) and size, the document's folder device and inode,
-// then, after tabs, the document's file name and the copy's name, with
-// '%', tab, CR and LF written as %XX.
+// The text of an entry, one line (LF): the copy's device, inode,
+// modification time (seconds, nanoseconds) and size, the document's folder
+// device and inode, then, after tabs, the host, the document's file name
+// and the copy's name, with '%', tab, CR and LF written as %XX.
 struct Entry {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
@@ -30,6 +26,7 @@ struct Entry {
   std::int64_t size = 0;
   std::uint64_t folder_device = 0;
   std::uint64_t folder_inode = 0;
+  std::string host;
   std::string document_name;
   std::string copy;
 
@@ -82,14 +79,20 @@ bool TakeNumber(std::string_view& text, Number& value) {
   return true;
 }
 
-// A line that does not read whole is no entry: the list is ours alone, and
-// a damaged line can only make a copy unknown, never make a file a copy.
+// A text that does not read whole is no entry: the record is ours alone,
+// and a damaged entry can only make a copy unknown, never make a file a
+// copy.
 std::optional<Entry> ParseLine(std::string_view line) {
-  const size_t first_tab = line.find('\t');
-  if (first_tab == std::string_view::npos) return std::nullopt;
-  const size_t second_tab = line.find('\t', first_tab + 1);
-  if (second_tab == std::string_view::npos) return std::nullopt;
-  std::string_view numbers = line.substr(0, first_tab);
+  if (line.empty() || line.back() != '\n') return std::nullopt;
+  line.remove_suffix(1);
+  size_t tabs[3];
+  size_t from = 0;
+  for (size_t& tab : tabs) {
+    tab = line.find('\t', from);
+    if (tab == std::string_view::npos) return std::nullopt;
+    from = tab + 1;
+  }
+  std::string_view numbers = line.substr(0, tabs[0]);
   Entry entry;
   if (!TakeNumber(numbers, entry.device) || !TakeNumber(numbers, entry.inode) ||
       !TakeNumber(numbers, entry.seconds) || !TakeNumber(numbers, entry.nanoseconds) ||
@@ -97,9 +100,11 @@ std::optional<Entry> ParseLine(std::string_view line) {
       !TakeNumber(numbers, entry.folder_inode) || !numbers.empty()) {
     return std::nullopt;
   }
-  std::optional<std::string> name = Unescaped(line.substr(first_tab + 1, second_tab - first_tab - 1));
-  std::optional<std::string> copy = Unescaped(line.substr(second_tab + 1));
-  if (!name || !copy) return std::nullopt;
+  std::optional<std::string> host = Unescaped(line.substr(tabs[0] + 1, tabs[1] - tabs[0] - 1));
+  std::optional<std::string> name = Unescaped(line.substr(tabs[1] + 1, tabs[2] - tabs[1] - 1));
+  std::optional<std::string> copy = Unescaped(line.substr(tabs[2] + 1));
+  if (!host || !name || !copy) return std::nullopt;
+  entry.host = std::move(*host);
   entry.document_name = std::move(*name);
   entry.copy = std::move(*copy);
   return entry;
@@ -109,7 +114,32 @@ std::string FormatLine(const Entry& entry) {
   return std::to_string(entry.device) + ' ' + std::to_string(entry.inode) + ' ' + std::to_string(entry.seconds) +
          ' ' + std::to_string(entry.nanoseconds) + ' ' + std::to_string(entry.size) + ' ' +
          std::to_string(entry.folder_device) + ' ' + std::to_string(entry.folder_inode) + '\t' +
-         Escaped(entry.document_name) + '\t' + Escaped(entry.copy) + '\n';
+         Escaped(entry.host) + '\t' + Escaped(entry.document_name) + '\t' + Escaped(entry.copy) + '\n';
+}
+
+// What ends the names of this host's entries: '@' and the host name. A
+// host name is the system's to choose; any byte of it that is no letter,
+// digit, '.', '_' or '-' is written as %XX, so that an entry's name stays
+// one plain component.
+std::string HostSuffix() {
+  std::string suffix = "@";
+  for (char c : sys_MachineName()) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || c == '.' ||
+        c == '_' || c == '-') {
+      suffix += c;
+    } else {
+      char code[4];
+      std::snprintf(code, sizeof code, "%%%02X", byte);
+      suffix += code;
+    }
+  }
+  return suffix;
+}
+
+// The name of a file's entry: its device, inode and host.
+std::string EntryName(std::uint64_t device, std::uint64_t inode) {
+  return std::to_string(device) + '-' + std::to_string(inode) + HostSuffix();
 }
 
 // The document's folder and file name; false when the folder cannot be
@@ -125,121 +155,118 @@ bool DocumentPlace(std::string_view document, std::uint64_t& device, std::uint64
   return true;
 }
 
-// The entries of the list; an absent list holds none. nullopt, with the
-// reason, when the list cannot be read or is not this account's.
-std::optional<std::vector<Entry>> ReadList(const std::string& list, std::string& reason) {
-  std::string text;
-  UniqueFd kept;
-  struct stat status;
-  int not_found = 0;
-  if (rafcc_ReadNoLinkKept(list, text, kept, status, reason, not_found) != 0) {
-    if (not_found) return std::vector<Entry>{};
-    return std::nullopt;
-  }
-  if (status.st_uid != sys_UserNumber()) {
-    reason = "the list of copies " + list + " belongs to another account";
-    return std::nullopt;
-  }
-  std::vector<Entry> entries;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    if (std::optional<Entry> entry = ParseLine(std::string_view(text).substr(start, end - start))) {
-      entries.push_back(std::move(*entry));
-    }
-    start = end + 1;
-  }
-  return entries;
-}
-
-// Replaces the list with the entries whose copies are still under their
-// names, less the file `gone` and plus `added`. Runs under the list's lock.
-// 0, or -1 with the reason.
-int RewriteList(const std::string& list, const struct stat* gone, const Entry* added, std::string& reason) {
-  std::optional<std::vector<Entry>> entries = ReadList(list, reason);
-  if (!entries) return -1;
-  std::string content;
-  for (const Entry& entry : *entries) {
-    // One look per entry: the list holds the account's copies still out,
-    // a handful, and each write sheds those removed by hand or moved.
+// Entries of copies that went without put document (removed by hand, or
+// with a temporary folder a restart emptied) would pile up: once a day a
+// get walks the folder and sheds this host's entries whose copies are no
+// longer under their names. Another host's copies cannot be looked at
+// from here; a copy that cannot be looked at for another reason keeps its
+// entry.
+void ShedGoneCopies(const RecordFolder& folder) {
+  constexpr long kDay = 24 * 60 * 60;
+  const std::string own = HostSuffix();
+  if (folder.Due(".shed" + own, kDay) != 1) return;
+  std::vector<std::string> names;
+  if (folder.Names(names) != 0) return;
+  for (const std::string& name : names) {
+    if (name.starts_with('.') || !name.ends_with(own)) continue;
+    std::string text;
+    std::string reason;
+    struct stat read;
+    if (folder.Read(name, text, reason, &read) != 0) continue;
+    std::optional<Entry> entry = ParseLine(text);
+    if (!entry || entry->host != sys_MachineName()) continue;
     struct stat status;
-    if (gone != nullptr && entry.IsFile(*gone)) continue;
-    if (added != nullptr && entry.device == added->device && entry.inode == added->inode) continue;
-    if (sys_Stat(entry.copy, status, false) != 0 || !S_ISREG(status.st_mode) || !entry.IsFile(status)) continue;
-    content += FormatLine(entry);
+    if (sys_Stat(entry->copy, status, false) == 0 ? S_ISREG(status.st_mode) && entry->IsFile(status)
+                                                  : errno != ENOENT && errno != ENOTDIR) {
+      continue;
+    }
+    folder.RemoveIfSame(name, read);
   }
-  if (added != nullptr) content += FormatLine(*added);
-  SilenceScope quiet;
-  FileReplacement replacement;
-  replacement.RefuseLinks();
-  replacement.KeepPrivate();
-  replacement.KeepsSpelledName();
-  if (replacement.Open(list) != 0 ||
-      std::fwrite(content.data(), 1, content.size(), replacement.File().get()) != content.size() ||
-      replacement.Commit() != 0) {
-    reason = "the list of copies " + list + " could not be written";
-    return -1;
-  }
-  return 0;
 }
 
 }  // namespace
 
-std::string doc_HandedCopiesList() {
-  std::string directory = sys_TempDir();
-  if (!directory.empty() && directory.back() != '/') directory += '/';
-  return directory + "kivrasto-copies-" + std::to_string(sys_UserNumber());
+std::string doc_HandedCopiesFolder() {
+  return rafcc_HomeDir() + ".kivrasto-copies-" + std::to_string(sys_UserNumber());
+}
+
+const char* doc_FileKind(mode_t mode) {
+  if (S_ISREG(mode)) return "a regular file";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISLNK(mode)) return "a link";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
 }
 
 void doc_RecordHandedCopy(const char* context, std::string_view copy, std::string_view document) {
-  const std::string list = doc_HandedCopiesList();
   std::string reason;
   Entry entry;
   struct stat status;
+  RecordFolder folder;
   if (sys_Stat(copy, status, false) != 0 || !S_ISREG(status.st_mode)) {
     reason = "it cannot be examined";
   } else if (!DocumentPlace(document, entry.folder_device, entry.folder_inode, entry.document_name)) {
     reason = "the folder of " + std::string(document) + " cannot be examined";
+  } else if (folder.Open(doc_HandedCopiesFolder(), true, reason) != 0) {
+    reason = "the record of copies " + reason;
   } else {
     entry.device = static_cast<std::uint64_t>(status.st_dev);
     entry.inode = static_cast<std::uint64_t>(status.st_ino);
     entry.seconds = status.st_mtim.tv_sec;
     entry.nanoseconds = status.st_mtim.tv_nsec;
     entry.size = status.st_size;
+    entry.host = sys_MachineName();
     entry.copy = std::string(copy);
-    LockFile lock;
-    if (!lock.Take(list + ".lck")) {
-      reason = "the list of copies " + list + " stayed locked";
-    } else if (RewriteList(list, nullptr, &entry, reason) == 0) {
+    // The copy holds its inode: no other copy that exists has an entry of
+    // this name, and one that is there is a removed copy's.
+    if (folder.Write(EntryName(entry.device, entry.inode), FormatLine(entry), reason) == 0) {
+      ShedGoneCopies(folder);
       return;
     }
+    reason = "the record of copies " + reason;
   }
   msg_ReportF(MSG_WARNING, "%s: %s: not written down as a copy, put document will not remove it: %s", context,
               std::string(copy).c_str(), reason.c_str());
 }
 
-HandedCopy doc_HandedCopy(const struct stat& seen, std::string_view document) {
+HandedCopy HandedCopyEntry::Read(const struct stat& seen, std::string_view document) {
+  found_ = false;
+  const std::string where = doc_HandedCopiesFolder();
+  looked_ = "none recorded in " + where;
   std::string reason;
-  // Read without the lock: the list is only ever replaced whole.
-  std::optional<std::vector<Entry>> entries = ReadList(doc_HandedCopiesList(), reason);
+  const int opened = folder_.Open(where, false, reason);
+  if (opened != 0) {
+    if (opened == -1) looked_ = "the record of copies " + reason;
+    return HandedCopy::kUnknown;
+  }
+  key_ = EntryName(static_cast<std::uint64_t>(seen.st_dev), static_cast<std::uint64_t>(seen.st_ino));
+  const int read = folder_.Read(key_, text_, reason);
+  if (read != 0) {
+    if (read == -1) looked_ = "the record of copies " + reason;
+    return HandedCopy::kUnknown;
+  }
+  std::optional<Entry> entry = ParseLine(text_);
   std::uint64_t folder_device = 0;
   std::uint64_t folder_inode = 0;
   std::string name;
-  if (!entries || !DocumentPlace(document, folder_device, folder_inode, name)) return HandedCopy::kUnknown;
-  for (const Entry& entry : *entries) {
-    if (!entry.IsFile(seen) || entry.folder_device != folder_device || entry.folder_inode != folder_inode ||
-        entry.document_name != name) {
-      continue;
-    }
-    return entry.AsMade(seen) ? HandedCopy::kCopy : HandedCopy::kChanged;
+  if (!entry || !entry->IsFile(seen) || entry->host != sys_MachineName() ||
+      !DocumentPlace(document, folder_device, folder_inode, name) || entry->folder_device != folder_device ||
+      entry->folder_inode != folder_inode || entry->document_name != name) {
+    return HandedCopy::kUnknown;
   }
-  return HandedCopy::kUnknown;
+  looked_ = "recorded in " + folder_.Name();
+  if (!entry->AsMade(seen)) return HandedCopy::kChanged;
+  found_ = true;
+  return HandedCopy::kCopy;
 }
 
-void doc_ForgetHandedCopy(const struct stat& seen) {
-  const std::string list = doc_HandedCopiesList();
-  LockFile lock;
+void HandedCopyEntry::Forget() {
+  if (found_) folder_.Remove(key_);
+}
+
+void HandedCopyEntry::Restore() {
   std::string reason;
-  if (lock.Take(list + ".lck")) RewriteList(list, &seen, nullptr, reason);
+  if (found_) folder_.Write(key_, text_, reason);
 }

@@ -34,7 +34,34 @@ int doc_WorkingFile(const char* context, const std::string& file, const std::str
   int error = 0;
   std::string full = path_FullName(target, "", error);
   if (error == 0 && !full.empty()) target = full;
-  if (rafcc_CopyFile(file, target) != 1) return 0;
+  CopyFinish finish;
+  // The copy goes to the name itself, never through a link there: one a
+  // stranger planted in a shared folder would have this user's command
+  // write (and make read-only) whatever file it names.
+  finish.refuse_links = true;
+  HandedCopyEntry earlier;
+  bool replaces_earlier = false;
+  struct stat at;
+  if (!given.empty() && sys_Stat(target, at, false) == 0) {
+    if (!S_ISREG(at.st_mode)) {
+      msg_ReportF(MSG_ERROR, "%s: not a regular file (%s), left as it is: %s", context, doc_FileKind(at.st_mode),
+                  given.c_str());
+      return 0;
+    }
+    // A copy of this document that get document made there, as it made
+    // it, is read-only: it is replaced all the same, as a new copy under
+    // the same name is what was asked. Its entry goes before, while it
+    // still holds its inode.
+    replaces_earlier = earlier.Read(at, file) == HandedCopy::kCopy;
+  }
+  if (replaces_earlier) {
+    finish.read_only = true;
+    earlier.Forget();
+  }
+  if (rafcc_CopyFile(file, target, finish) != 1) {
+    if (replaces_earlier) earlier.Restore();
+    return 0;
+  }
   rafcc_SetProtection(target, 1, 0);
   // Written down once the copy is as it will be handed out (read-only):
   // put document removes only a copy it finds as made here.

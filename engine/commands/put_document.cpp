@@ -16,15 +16,6 @@
 
 namespace {
 
-const char* KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISLNK(mode)) return "a link";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
-
 // A copy that get document handed out goes back by being removed. Any other
 // file under the name is the user's (notes of their own, a file they made
 // read-only, a FIFO or device that opening would block on or write to): it
@@ -40,28 +31,36 @@ int RemoveHandedCopy(const char* name, const std::string& identity, const std::s
   }
   if (!S_ISREG(seen.st_mode)) {
     msg_ReportF(MSG_ERROR, "%s: not a copy that get document made (%s), left as it is: %s", name,
-                KindOf(seen.st_mode), file_name.c_str());
+                doc_FileKind(seen.st_mode), file_name.c_str());
     return -1;
   }
-  switch (doc_HandedCopy(seen, document)) {
+  HandedCopyEntry entry;
+  switch (entry.Read(seen, document)) {
     case HandedCopy::kCopy:
       break;
     case HandedCopy::kChanged:
-      msg_ReportF(MSG_ERROR, "%s: written since get document made it as a copy, left as it is: %s", name,
-                  file_name.c_str());
+      msg_ReportF(MSG_ERROR, "%s: written since get document made it as a copy (%s), left as it is: %s", name,
+                  entry.Looked().c_str(), file_name.c_str());
       return -1;
     case HandedCopy::kUnknown:
-      msg_ReportF(MSG_ERROR, "%s: not a copy that get document made of %s, left as it is: %s", name,
-                  identity.c_str(), file_name.c_str());
+      msg_ReportF(MSG_ERROR, "%s: not a copy that get document made of %s (%s), left as it is: %s", name,
+                  identity.c_str(), entry.Looked().c_str(), file_name.c_str());
       return -1;
   }
+  // The entry goes while the copy still holds its inode: once the copy is
+  // removed, another command's new copy may get that inode and write its
+  // entry under the same name, which must stay.
+  entry.Forget();
   // The copy is read-only as handed out: it is removed as it is, without
   // first being made writable, so a failure leaves it as it was.
   if (rafcc_RemoveSpelled(copy) != 0) {
+    struct stat still;
+    if (sys_Stat(copy, still, false) == 0 && still.st_dev == seen.st_dev && still.st_ino == seen.st_ino) {
+      entry.Restore();
+    }
     msg_ReportF(MSG_ERROR, "%s: could not remove tmp file: %s", name, file_name.c_str());
     return -1;
   }
-  doc_ForgetHandedCopy(seen);
   return 0;
 }
 

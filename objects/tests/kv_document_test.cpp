@@ -2,6 +2,7 @@
 // by hand: command identities and traces, the record and the walks over
 // the versions that hold a document version.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -64,8 +65,9 @@ TEST(KVDocumentTest, PutRemovesTheCopyGetMadeAndNothingElse) {
   dbtest::DbTree db;
   const std::string store = db.Path("store");
   std::filesystem::create_directories(store + "/wp");
-  // The copies and their list go to the store's tree, apart from other tests'.
+  // The copies and their record go to the store's tree, apart from other tests'.
   const TempFolderScope temp(store);
+  const HomeFolderScope home(store);
   auto run = [](const std::string& line) { ASSERT_EQ(ExecuteCommand(line), 0) << line; };
   run("create product p " + store);
   run("update product p");
@@ -91,7 +93,8 @@ TEST(KVDocumentTest, PutRemovesTheCopyGetMadeAndNothingElse) {
     document.Put(notes, flag);
     EXPECT_EQ(flag, 1);
     EXPECT_EQ(reports.All(),
-              "put document: not a copy that get document made of (p;w)a.txt, left as it is: " + notes + "\n");
+              "put document: not a copy that get document made of (p;w)a.txt (none recorded in " + store +
+                  "/.kivrasto-copies-" + std::to_string(::geteuid()) + "), left as it is: " + notes + "\n");
   }
   EXPECT_EQ(dbtest::ReadRaw(notes), "IDEAS\n");
   document.Put(copy, flag);

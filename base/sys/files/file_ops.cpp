@@ -193,6 +193,7 @@ int CopyBeside(int in, const struct stat& source, std::string_view head, bool he
                const CopyFinish& finish, bool only_if_missing = false) {
   FileReplacement replacement;
   if (only_if_missing) replacement.OnlyIfMissing();
+  if (finish.refuse_links) replacement.RefuseLinks();
   // A new target: the source's mode, readable and writable for the owner,
   // less what the umask takes from a new file. A read-only copy has that
   // mode without write bits whatever was there.
@@ -294,6 +295,10 @@ int rafcc_CopyOpenFile(int in, const struct stat& source, std::string_view head,
   struct stat target;
   int known = 0;
   const std::string native_to = sys_NativePath(to, target, known);
+  if (finish.refuse_links && known > 0 && S_ISLNK(target.st_mode)) {
+    msg_ReportF(MSG_ERROR, "Refused to follow a symbolic link: %s", to.c_str());
+    return 0;
+  }
   bool target_exists = StatFollowing(native_to, target, known) == 0;
   // Onto itself: the target holds the content already.
   if (target_exists && target.st_dev == source.st_dev && target.st_ino == source.st_ino) return 1;

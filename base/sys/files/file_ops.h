@@ -51,6 +51,10 @@ struct CopyFinish {
   // A stored copy that nobody writes: the new file ends without write bits,
   // and replaces whatever file is at the target, a write-protected one too.
   bool read_only = false;
+  // A link at the target is refused, never followed, also one that comes
+  // there while the copy is written (the complete copy is renamed over the
+  // name): a name another account can plant a link under.
+  bool refuse_links = false;
 };
 int rafcc_CopyFile(std::string_view from, std::string_view to, const CopyFinish& finish);
 // rafcc_CopyFile from a source the caller has open: `in` with its status

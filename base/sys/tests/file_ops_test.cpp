@@ -269,6 +269,35 @@ TEST_F(FileOps, ACopyToANameFoundFreeSeesAFileAnotherProcessPutThere) {
   EXPECT_EQ(names, (std::vector<std::string>{"first.1", "late.1", "other.1", "src"}));
 }
 
+// A copy that refuses links never writes through one: not one at the
+// name when the copy starts (one to nothing too), nor one another process
+// plants after the name was found free. The links and the file they name
+// stay as they were, and nothing temporary is left.
+TEST_F(FileOps, ACopyThatRefusesLinksNeverWritesThroughOne) {
+  WriteRaw(Path("src"), "copied");
+  WriteRaw(Path("theirs"), "THEIRS");
+  CopyFinish finish;
+  finish.refuse_links = true;
+  ASSERT_EQ(::symlink(Path("theirs").c_str(), Path("seen").c_str()), 0);
+  ASSERT_EQ(::symlink(Path("nothing").c_str(), Path("dangling").c_str()), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  CheckRound round;
+  ASSERT_EQ(rafcc_CopyFile(Path("src"), Path("first"), finish), 1);
+  InAnotherProcess([&] { ::symlink(Path("theirs").c_str(), Path("late").c_str()); });
+  for (const char* name : {"seen", "dangling", "late"}) {
+    Reports reports;
+    EXPECT_EQ(rafcc_CopyFile(Path("src"), Path(name), finish), 0) << name;
+    EXPECT_EQ(reports.texts, std::vector<std::string>{"8 Refused to follow a symbolic link: " + Path(name)});
+    EXPECT_TRUE(std::filesystem::is_symlink(Path(name))) << name;
+  }
+  EXPECT_EQ(ReadRaw(Path("theirs")), "THEIRS");
+  EXPECT_FALSE(RawExists(Path("nothing")));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"dangling", "first", "late", "seen", "src", "theirs"}));
+}
+
 // Removing a name as spelled takes a write-protected file too, and leaves
 // to the caller whatever it cannot simply unlink: a missing name, a name
 // there only in another case, a directory.

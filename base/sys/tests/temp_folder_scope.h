@@ -1,25 +1,39 @@
-// The temporary folder (TMPDIR) of this process and the programs it starts,
-// set for the time of a scope: what a test's commands leave there (their
-// copies, the list of handed-out copies) stays in the test's own tree.
+// The temporary folder (TMPDIR) or home folder (HOME) of this process and
+// the programs it starts, set for the time of a scope: what a test's
+// commands leave there (their copies, the record of handed-out copies)
+// stays in the test's own tree.
 #pragma once
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 
-class TempFolderScope {
+class EnvironmentScope {
  public:
-  explicit TempFolderScope(const std::string& folder) {
-    if (const char* old = std::getenv("TMPDIR")) old_ = old;
-    ::setenv("TMPDIR", folder.c_str(), 1);
+  EnvironmentScope(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
   }
-  ~TempFolderScope() {
-    if (old_) ::setenv("TMPDIR", old_->c_str(), 1);
-    else ::unsetenv("TMPDIR");
+  ~EnvironmentScope() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
   }
-  TempFolderScope(const TempFolderScope&) = delete;
-  TempFolderScope& operator=(const TempFolderScope&) = delete;
+  EnvironmentScope(const EnvironmentScope&) = delete;
+  EnvironmentScope& operator=(const EnvironmentScope&) = delete;
 
  private:
+  const char* name_;
   std::optional<std::string> old_;
+};
+
+class TempFolderScope : public EnvironmentScope {
+ public:
+  explicit TempFolderScope(const std::string& folder) : EnvironmentScope("TMPDIR", folder) {}
+};
+
+// A process reads HOME once (rafcc_HomeDir): the scope is for the programs
+// a test starts, and for this process before its first look.
+class HomeFolderScope : public EnvironmentScope {
+ public:
+  explicit HomeFolderScope(const std::string& folder) : EnvironmentScope("HOME", folder) {}
 };
