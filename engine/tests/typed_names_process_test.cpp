@@ -158,6 +158,40 @@ TEST_F(TypedNames, AFileReadUnderANameEndingInADotOrBlankIsThatFileOrNone) {
   }
 }
 
+// An attribute file named with a trailing dot or blank is that file: the
+// commands that change one refuse the name, the ones that read one read
+// that file or fail naming it, and the user's attrs.oaf stays byte for
+// byte; the file whose lines write attribute reads is likewise the one of
+// the spelling typed.
+TEST_F(TypedNames, AnAttributeFileIsTheFileOfTheSpellingTyped) {
+  const std::string before = Looks(attributes_);
+  LifeStore::WriteFile(own_ + ".lines", "line of the user\n");
+  for (const std::string end : {".", " "}) {
+    const std::string typed = attributes_ + end;
+    const std::string complaint = end == "." ? "file name ends in a dot: " : "file name ends in a blank: ";
+    const std::vector<std::vector<std::string>> refused = {
+        {"put", "attribute", typed, "owner", "other"},
+        {"delete", "attribute", typed, "owner"},
+        {"write", "attribute", typed, "owner", own_ + ".lines"},
+    };
+    for (const std::vector<std::string>& words : refused) {
+      const CommandRun run = store_.Run(words);
+      EXPECT_NE(run.exit_code, 0) << words[0] << " '" << typed << "'\n" << run.output;
+      EXPECT_TRUE(Has(run.output, words[0] + " attribute: " + complaint + typed)) << run.output;
+      EXPECT_EQ(Looks(attributes_), before) << words[0] << " '" << typed << "'\n" << run.output;
+    }
+    const CommandRun got = store_.Run({"get", "attribute", typed, "owner"});
+    EXPECT_NE(got.exit_code, 0) << got.output;
+    EXPECT_TRUE(Has(got.output, "unable to read attribute file: " + typed)) << got.output;
+    EXPECT_FALSE(Has("\n" + got.output, "\nme\n")) << got.output;
+
+    const CommandRun written = store_.Run({"write", "attribute", attributes_, "owner", own_ + ".lines" + end});
+    EXPECT_NE(written.exit_code, 0) << written.output;
+    EXPECT_TRUE(Has(written.output, "no such file: " + own_ + ".lines" + end)) << written.output;
+    EXPECT_EQ(Looks(attributes_), before) << "'" << end << "'\n" << written.output;
+  }
+}
+
 // A copy onto a link fails naming the link as its cause, and the file the
 // link names stays as it was.
 TEST_F(TypedNames, ACopyOntoALinkNamesTheLink) {
