@@ -109,6 +109,9 @@ DocTypedName::DocTypedName(std::string_view typed) {
   blanks_.Hold(typed);
   blanks_.Hold(path);
   doc_KeepTypedName(*document, path, dotted_);
+  // A command may test the name as typed before it opens it (whether it
+  // is the target's file): that is the same file.
+  if (path != typed && SysTypedName::HasDottedComponent(typed)) dotted_.emplace_back(typed);
 }
 
 void doc_DropNoExtensionDot(std::string& full) {
