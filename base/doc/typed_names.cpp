@@ -81,7 +81,8 @@ bool doc_RefuseDottedName(const std::string& typed, const char* what, const char
   // its place; with it, the file would be one the system never makes.
   if (!SysTypedName::HasDottedComponent(typed) || names_IsUrl(typed)) return false;
   const bool last = SysTypedName::HasDottedComponent(LastComponent(typed));
-  msg_ReportF(MSG_ERROR, "%s: %s name %s in a dot: %s", lead, what, last ? "ends" : "has a folder ending", typed.c_str());
+  msg_ReportF(MSG_ERROR, "%s: %s name %s in a dot: %s", lead, what, last ? "ends" : "has a folder ending",
+              typed.c_str());
   return true;
 }
 

@@ -73,7 +73,8 @@ int ScriptDirectory::Remove() {
   // The file layer's removal fails without a word; the script's user is
   // told why (a folder not empty, not there, not theirs to change).
   const int error = errno;
-  msg_ReportF(MSG_ERROR, "%s: could not remove directory: %s: %s", kContext, name_.c_str(), sys_StrError(error).c_str());
+  msg_ReportF(MSG_ERROR, "%s: could not remove directory: %s: %s", kContext, name_.c_str(),
+              sys_StrError(error).c_str());
   return -1;
 }
 
