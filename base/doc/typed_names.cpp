@@ -7,6 +7,7 @@
 #include "base/names/settings_source.h"
 #include "base/text/escaped_text.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 
 namespace {
 
@@ -62,7 +63,8 @@ void doc_KeepTypedName(DocHandle& document, const std::string& path, std::vector
   typed.emplace_back(path);
 }
 
-bool doc_RefuseDottedName(const std::string& typed, const char* what) {
+bool doc_RefuseDottedName(const std::string& typed, const char* what, const char* context) {
+  const char* lead = context != nullptr ? context : "Error";
   // A blank the name ends in would be dropped on its way to a file, and
   // another file written in its place; one it starts with likewise.
   // The code bytes of an escape are no blanks (U+0420 is ESC 0x04 0x20).
@@ -70,7 +72,7 @@ bool doc_RefuseDottedName(const std::string& typed, const char* what) {
     const std::string mask = esc_Masked(typed);
     const std::string_view last = LastComponent(mask);
     if (!last.empty() && (IsNameBlank(last.back()) || IsNameBlank(last.front()))) {
-      msg_ReportF(MSG_ERROR, "Error: %s name %s a blank: %s", what,
+      msg_ReportF(MSG_ERROR, "%s: %s name %s a blank: %s", lead, what,
                   IsNameBlank(last.back()) ? "ends in" : "starts with", typed.c_str());
       return true;
     }
@@ -79,8 +81,38 @@ bool doc_RefuseDottedName(const std::string& typed, const char* what) {
   // its place; with it, the file would be one the system never makes.
   if (!SysTypedName::HasDottedComponent(typed) || names_IsUrl(typed)) return false;
   const bool last = SysTypedName::HasDottedComponent(LastComponent(typed));
-  msg_ReportF(MSG_ERROR, "Error: %s name %s in a dot: %s", what, last ? "ends" : "has a folder ending", typed.c_str());
+  msg_ReportF(MSG_ERROR, "%s: %s name %s in a dot: %s", lead, what, last ? "ends" : "has a folder ending",
+              typed.c_str());
   return true;
+}
+
+bool DocTypedName::IsHeldForm(std::string_view typed) {
+  if (!HasEdgeBlank(typed) && !SysTypedName::HasDottedComponent(typed)) return false;
+  // An identity names the store's file, whatever its text ends in.
+  const size_t start = typed.find_first_not_of(" \t");
+  return start != std::string_view::npos && typed[start] != '(' && !names_IsUrl(typed);
+}
+
+DocTypedName::DocTypedName(std::string_view typed) {
+  if (!IsHeldForm(typed)) return;
+  std::unique_ptr<DocHandle> document;
+  {
+    // Only to learn what the name is and where it lies: the command's own
+    // open reports what is wrong with it.
+    const DocTypedBlanks trial({typed});
+    const SilenceScope quiet(SilenceScope::What::kReportsAndLines);
+    document = doc_Open(typed);
+  }
+  if (!document) return;
+  DocSource& source = document->source();
+  if (source.AsManaged() || source.AsWeb() || source.AsFileList() || source.AsManagedList() || source.AsLink()) return;
+  const std::string path = document->PathName();
+  blanks_.Hold(typed);
+  blanks_.Hold(path);
+  doc_KeepTypedName(*document, path, dotted_);
+  // A command may test the name as typed before it opens it (whether it
+  // is the target's file): that is the same file.
+  if (path != typed && SysTypedName::HasDottedComponent(typed)) dotted_.emplace_back(typed);
 }
 
 void doc_DropNoExtensionDot(std::string& full) {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,8 +39,9 @@ void doc_KeepTypedName(DocHandle& document, const std::string& path, std::vector
 // a dot: ..." and returns true. The same for a name whose last component
 // starts or ends in a blank ("... ends in a blank: ...", "... starts with a
 // blank: ..."), which the system never makes. False for any other name,
-// also an empty one.
-bool doc_RefuseDottedName(const std::string& typed, const char* what);
+// also an empty one. A command's refusal starts with its `context` instead
+// of "Error", as its other messages do.
+bool doc_RefuseDottedName(const std::string& typed, const char* what, const char* context = nullptr);
 
 // While it lives, doc_Open takes each name it holds as that very text,
 // blanks at its ends and all. Only names with such a blank are held; the
@@ -60,6 +62,25 @@ class DocTypedBlanks {
 };
 // Whether a blank at an end of name is its own: a DocTypedBlanks holds it.
 bool doc_IsTypedWithBlanks(std::string_view name);
+// A file's name as a user typed it to a command or a script gave it, held
+// while this lives: a name with a component that ends in a dot, or with a
+// blank at an end, then reads, removes and finds exactly the file so
+// spelled (or its absence), never the one without. Names of no such form,
+// and those that are no plain file's (a managed identity, a URL, a
+// listing), hold nothing and cost no look-up.
+class DocTypedName {
+ public:
+  explicit DocTypedName(std::string_view typed);
+  DocTypedName(const DocTypedName&) = delete;
+  DocTypedName& operator=(const DocTypedName&) = delete;
+  // Whether the name needs holding at all (what the constructor looks at).
+  static bool IsHeldForm(std::string_view typed);
+
+ private:
+  DocTypedBlanks blanks_;
+  std::vector<SysTypedName> dotted_;
+};
+
 // Drops the final dot of a full name whose last component ends in one
 // without being all dots (a made name without an extension); a URL stays.
 void doc_DropNoExtensionDot(std::string& full);

@@ -2,6 +2,7 @@
 // file number 1, in every version of a product that lacks it.
 
 #include "base/db/cil_files.h"
+#include "base/doc/typed_names.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
 #include "engine/commands/life.h"
@@ -118,6 +119,8 @@ int cmd_AddGlobalDocument(std::string_view product, std::string_view name, std::
 }
 
 int cmd_AddGlobalDocHandler(const CommandArgs& args, const char* name) {
-  return cmd_AddGlobalDocument(ArgumentOr(args, 0), ArgumentOr(args, 1), ArgumentOr(args, 2),
-                               name);
+  const std::string file = ArgumentOr(args, 2);
+  // The file stored is the one of exactly the spelling typed.
+  const DocTypedName typed(file);
+  return cmd_AddGlobalDocument(ArgumentOr(args, 0), ArgumentOr(args, 1), file, name);
 }

@@ -1,4 +1,5 @@
 // copy document <identity or filespec> <identity or filespec>
+#include "base/doc/typed_names.h"
 #include "base/names/path_parts.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
@@ -42,5 +43,11 @@ int cmd_CopyDocument(std::string_view source, std::string_view target, const cha
 }
 
 int cmd_CopyDocumentHandler(const CommandArgs& args, const char* name) {
-  return cmd_CopyDocument(ArgumentOr(args, 0), ArgumentOr(args, 1), name);
+  const std::string source = ArgumentOr(args, 0);
+  const std::string target = ArgumentOr(args, 1);
+  // The names as typed: the file read is the one of exactly that spelling,
+  // and none is written under a name the system never makes.
+  if (life_RefuseTypedTarget(name, target)) return -1;
+  const DocTypedName typed(source);
+  return cmd_CopyDocument(source, target, name);
 }

@@ -14,6 +14,8 @@ int cmd_GetDocumentHandler(const CommandArgs& args, const char* name) {
     msg_ReportF(MSG_ERROR, "%s: Specify (product)document", name);
     return -1;
   }
+  // A copy is never written under a name the system never makes.
+  if (!file_name.empty() && life_RefuseTypedTarget(name, file_name)) return -1;
   ResolvedDocument doc;
   if (life_ResolveDocument(name, identity, doc) != 0) return -1;
 

@@ -116,13 +116,21 @@ struct ResolvedDocument {
 // callers: "%s: illegal file name: %s" for a name that does not resolve.
 int life_ResolveDocument(const char* context, std::string_view name, ResolvedDocument& out);
 
+// Refuses a file to write, named by a user, whose name ends in a dot or a
+// blank (doc_RefuseDottedName), which the system never makes and would
+// otherwise write as another file: true after "<context>: file name ends
+// in a dot: <name>" and the like. An identity names the store's file and
+// is never refused here.
+bool life_RefuseTypedTarget(const char* context, const std::string& typed);
+
 // Copies a file keeping its modification time; 0 or -1 (not reported).
 // Only a regular file is copied: a FIFO or a device given or linked under
 // its name is refused before a byte is read, not read without end.
 int life_CopyFile(std::string_view from, std::string_view to);
 // Why a copy from one file to another failed, in a few words naming the
 // file at fault ("no such file: F", "no directory for the copy: D", "the
-// target is write-protected: T", "a FIFO, not a regular file: F", "file too
+// target is write-protected: T", "the target is a link, which a copy does
+// not write through: T", "a FIFO, not a regular file: F", "file too
 // large: ..."), else the system's text of `error` when one is given, or ""
 // when nothing plain explains it.
 std::string life_CopyFailureCause(const std::string& from, const std::string& to, int error = 0);

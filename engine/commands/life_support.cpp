@@ -10,6 +10,7 @@
 #include "base/db/cil_files.h"
 #include "base/doc/doc_handle.h"
 #include "base/doc/managed_source.h"
+#include "base/doc/typed_names.h"
 #include "base/names/line_entry_io.h"
 #include "base/names/path_names.h"
 #include "base/names/line_format.h"
@@ -126,6 +127,12 @@ bool life_VersionHolds(const CilModel::Version& version, std::string_view doc, s
     }
   }
   return false;
+}
+
+bool life_RefuseTypedTarget(const char* context, const std::string& typed) {
+  const size_t start = typed.find_first_not_of(' ');
+  if (start != std::string::npos && typed[start] == '(') return false;
+  return doc_RefuseDottedName(typed, "file", context);
 }
 
 int life_ResolveDocument(const char* context, std::string_view name, ResolvedDocument& out) {
@@ -293,9 +300,13 @@ std::string life_CopyFailureCause(const std::string& from, const std::string& to
     }
   }
   if (LastWriteError() != 0) return "cannot write the copy " + to + ": " + sys_StrError(LastWriteError());
-  // A copy only ever replaces a regular file: a device, FIFO or socket
-  // under the target's name is refused.
+  // A copy only ever replaces a regular file: a link is not written
+  // through, and a device, FIFO or socket under the target's name is
+  // refused.
   struct stat target {};
+  if (sys_Stat(to, target, false) == 0 && S_ISLNK(target.st_mode)) {
+    return "the target is a link, which a copy does not write through: " + to;
+  }
   // Nor the file this program's messages go to: the copy would overwrite
   // them, and the copy's own refusal was silenced.
   if (sys_Stat(to, target) == 0 && S_ISREG(target.st_mode) && sys_IsFileOfStream(STDERR_FILENO, target)) {

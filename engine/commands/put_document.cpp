@@ -5,6 +5,7 @@
 
 #include "base/db/lock.h"
 #include "base/doc/handed_copies.h"
+#include "base/doc/typed_names.h"
 #include "base/names/path_names.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/files/file_ops.h"
@@ -72,6 +73,8 @@ int cmd_PutDocumentHandler(const CommandArgs& args, const char* name) {
   std::string path;
   if (cmd_ResolveDocumentFile(name, identity, path).empty()) return -1;
   if (!file_name.empty()) {
+    // The file removed is the one of exactly the spelling typed.
+    const DocTypedName typed(file_name);
     int error = 0;
     const std::string copy = path_FullShortName(file_name, "", error);
     if (error == 0 && !copy.empty() && !rafcc_SameFile(copy, path)) {

@@ -1,5 +1,6 @@
 // restore document <filespec> <identity>: puts a file back as the file of a
 // document version.
+#include "base/doc/typed_names.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
 #include "engine/commands/document_change.h"
@@ -34,6 +35,8 @@ int cmd_RestoreDocumentFile(const char* context, std::string_view product,
 int cmd_RestoreDocumentHandler(const CommandArgs& args, const char* name) {
   const std::string source = ArgumentOr(args, 0);
   const std::string identity = ArgumentOr(args, 1);
+  // The file put back is the one of exactly the spelling typed.
+  const DocTypedName typed(source);
   VersionSpec spec;
   const auto change = life_BeginDocumentChange(name, identity, DocumentOpening::AnyDocument(), spec);
   if (!change) return -1;

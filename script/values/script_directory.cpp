@@ -1,10 +1,12 @@
 #include "script/values/script_directory.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <utility>
 
 #include "base/doc/doc_handle.h"
+#include "base/doc/typed_names.h"
 #include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
@@ -24,7 +26,7 @@ constexpr const char* kContext = "Directory";
 
 DirectoryServices* SetDirectoryServices(DirectoryServices* services) { return std::exchange(Services(), services); }
 
-ScriptDirectory::ScriptDirectory(std::string_view name) : name_(name) {
+ScriptDirectory::ScriptDirectory(std::string_view name) : name_(name), given_(name) {
   // An empty name stays empty: it names no directory and fails the check,
   // where a lone "/" would silently name the root.
   if (!name_.empty() && name_.back() != '/' && name_.back() != '\\') name_ += '/';
@@ -49,11 +51,14 @@ bool ScriptDirectory::CheckName() {
   if (services->CheckDirectoryName(kContext, checked) != 0) return false;
   if (checked.empty() || checked.back() != '/') checked += '/';
   name_ = std::move(checked);
+  if (SysTypedName::HasDottedComponent(name_)) typed_.emplace_back(name_);
   return true;
 }
 
 int ScriptDirectory::Create() {
   if (!Check(false)) return -1;
+  // A folder the system never makes would be another one's name.
+  if (doc_RefuseDottedName(rafcc_StripSeparator(given_), "directory", kContext)) return -1;
   // Each level in turn, from the first below the root: a level that exists
   // already is fine, one that cannot be made ends the walk.
   for (std::size_t slash = name_.find('/', 1); slash != std::string::npos; slash = name_.find('/', slash + 1)) {
@@ -64,7 +69,13 @@ int ScriptDirectory::Create() {
 
 int ScriptDirectory::Remove() {
   if (!Check(false)) return -1;
-  return rafcc_RemoveDir(name_) == 1 ? 0 : -1;
+  if (rafcc_RemoveDir(name_) == 1) return 0;
+  // The file layer's removal fails without a word; the script's user is
+  // told why (a folder not empty, not there, not theirs to change).
+  const int error = errno;
+  msg_ReportF(MSG_ERROR, "%s: could not remove directory: %s: %s", kContext, name_.c_str(),
+              sys_StrError(error).c_str());
+  return -1;
 }
 
 int ScriptDirectory::Exists() {

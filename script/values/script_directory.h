@@ -6,6 +6,10 @@
 // "Directory: illegal directory name: %s") -> the checked full name serves
 // every later native; a name that failed stays invalid.
 //
+// The name is the script's: one with a folder ending in a dot names
+// exactly that folder (removed or tested as itself, or missing), and
+// Create refuses a name the system never makes (a trailing dot or blank).
+//
 // The check and the product listing are the command engine's; the script
 // layer does not link the engine, so the program installs them as a
 // DirectoryServices provider. Without one every name fails the check.
@@ -15,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/sys/sys_path.h"
 #include "script/values/value_holder.h"
 
 class DirectoryServices {
@@ -54,6 +59,9 @@ class ScriptDirectory : public ScriptObject {
   bool CheckName();
 
   std::string name_;
+  // The name as given, for the refusals.
+  std::string given_;
+  std::vector<SysTypedName> typed_;
   bool tried_ = false;
   bool valid_ = false;
 };

@@ -33,7 +33,16 @@ void ScriptFile::Open(bool quiet) {
   tried_ = true;
   std::optional<SilenceScope> silence;
   if (quiet) silence.emplace(SilenceScope::What::kReportsAndLines);
+  // Held for the object's life: every later use of the file is of the name
+  // as the script spelled it.
+  if (DocTypedName::IsHeldForm(name_)) typed_ = std::make_unique<DocTypedName>(name_);
   handle_ = doc_Open(name_);
+}
+
+bool ScriptFile::RefusesWriting() {
+  // A managed document's file is the store's, whatever its name ends in.
+  if (handle_->source().AsManaged() != nullptr) return false;
+  return doc_RefuseDottedName(name_, "file");
 }
 
 DocHandle* ScriptFile::Usable() { return failed_ == 0 ? handle_.get() : nullptr; }
@@ -64,7 +73,7 @@ int ScriptFile::OpenStream(bool read, bool append) {
 
 int ScriptFile::WriteLines(const std::vector<std::string>& lines, bool append) {
   Open(false);
-  if (Usable() == nullptr) return -1;
+  if (Usable() == nullptr || RefusesWriting()) return -1;
   if (OpenStream(false, append) != 0) return -1;
   for (const std::string& line : lines) {
     if (stream_.WriteLineBuffer(line) != 1) {
@@ -197,7 +206,7 @@ std::string ScriptFile::GetFormat() {
 
 int ScriptFile::CopyToMe(ScriptFile& other) {
   Open(false);
-  if (Usable() == nullptr) return -1;
+  if (Usable() == nullptr || RefusesWriting()) return -1;
   std::string from = other.GetFilespec();
   std::string to = GetFilespec();
   if (from.empty() || to.empty()) return -1;

@@ -14,6 +14,11 @@
 // document for good; a stream that fails to open, read or write sets the
 // sticky failure, after which the line operations and the stream tests
 // fail while the part queries and GetFilespec still answer.
+//
+// The name is the script's own: one that ends in a dot or a blank names
+// exactly the file so spelled (read, copied from and removed as itself,
+// or missing), never the one without; Write, Append and CopyToMe refuse
+// to write under such a name, which the system never makes.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +28,7 @@
 #include <vector>
 
 #include "base/doc/doc_handle.h"
+#include "base/doc/typed_names.h"
 #include "base/names/text_file_stream.h"
 #include "script/values/value_holder.h"
 
@@ -75,7 +81,11 @@ class ScriptFile : public ScriptObject {
   int WriteLines(const std::vector<std::string>& lines, bool append);
   int ReadLines(std::vector<std::string>& out);
   std::string Part(int flags);
+  // Refuses writing under the name as given when it ends in a dot or a
+  // blank (reported); false for any other.
+  bool RefusesWriting();
 
+  std::unique_ptr<DocTypedName> typed_;
   std::unique_ptr<DocHandle> handle_;
   TextFileStream stream_;
   std::string name_;

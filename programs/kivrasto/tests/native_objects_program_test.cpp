@@ -183,6 +183,100 @@ void StartUp()
   EXPECT_EQ(Count(result.err, "Directory: illegal directory name: /../loud/"), 1U) << result.err;
 }
 
+// A File named with a trailing dot or blank is the file of exactly that
+// spelling: Write, Append and CopyToMe refuse the name, Remove removes that
+// file or fails naming it; the user's own.txt stays byte for byte. Once the
+// file of that spelling is there, it is the one read and removed.
+TEST_F(NativeObjectsProgramTest, AFileNamedWithATrailingDotOrBlankIsNeverTheFileWithout) {
+  const std::string mine = "MINE of the user\n";
+  tree_.Write("own.txt", mine);
+  tree_.Write("src.txt", "the source\n");
+  for (const std::string typed : {"own.txt.", "own.txt "}) {
+    const std::string uses = R"(
+void Try(String what, int rc)
+{
+  StdOut(what + " " + Str(rc));
+}
+void StartUp()
+{
+  StringList l;
+  l.InsLast("THEIRS");
+  File f(")" + typed + R"(");
+  File src("src.txt");
+  try { f.Write(l); StdOut("Write ran"); } catch { StdOut("Write failed"); }
+  try { f.Append(l); StdOut("Append ran"); } catch { StdOut("Append failed"); }
+  try { f.CopyToMe(src); StdOut("CopyToMe ran"); } catch { StdOut("CopyToMe failed"); }
+  try { f.Remove(); StdOut("Remove ran"); } catch { StdOut("Remove failed"); }
+}
+)";
+    RunResult result = RunScript(uses);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, "Write failed\nAppend failed\nCopyToMe failed\nRemove failed\n") << "'" << typed << "'";
+    const std::string refusal =
+        std::string("Error: file name ends in ") + (typed.back() == '.' ? "a dot: " : "a blank: ") + typed + "\n";
+    EXPECT_EQ(Count(result.err, refusal), 3U) << result.err;
+    EXPECT_NE(result.err.find("Delete file: " + tree_.Path(typed) + ": "), std::string::npos) << result.err;
+    EXPECT_EQ(ReadAll(tree_.Path("own.txt")), mine) << "'" << typed << "'";
+    EXPECT_FALSE(fs::exists(tree_.Path(typed)));
+
+    tree_.Write(typed, "the file named so\n");
+    result = RunScript(R"(
+void StartUp()
+{
+  StringList l;
+  File f(")" + typed + R"(");
+  l = f.Read();
+  StdOut("Read " + l.GetFirst());
+  f.Remove();
+  StdOut("Removed, Exists " + Str(f.Exists()));
+}
+)");
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, "Read the file named so\nRemoved, Exists 0\n") << "'" << typed << "'\n" << result.err;
+    EXPECT_FALSE(fs::exists(tree_.Path(typed)));
+    EXPECT_EQ(ReadAll(tree_.Path("own.txt")), mine) << "'" << typed << "'";
+  }
+}
+
+// Directory.Remove says why it failed; a folder named with a trailing dot
+// is that folder, never the one without it, and is not made.
+TEST_F(NativeObjectsProgramTest, DirectoryRemoveSaysWhyAndTakesTheFolderOfTheSpellingGiven) {
+  const std::string full = tree_.Dir("full");
+  tree_.Write("full/x.txt", "x\n");
+  const std::string empty = tree_.Dir("empty");
+  RunResult result = RunScript(R"(
+void StartUp()
+{
+  Directory full(")" + full + R"(");
+  Directory missing(")" + tree_.Path("missing") + R"(");
+  Directory dotted(")" + empty + R"(.");
+  Directory made(")" + tree_.Path("made.") + R"(");
+  try { full.Remove(); StdOut("full removed"); } catch { StdOut("full failed"); }
+  try { missing.Remove(); StdOut("missing removed"); } catch { StdOut("missing failed"); }
+  try { dotted.Remove(); StdOut("dotted removed"); } catch { StdOut("dotted failed"); }
+  try { made.Create(); StdOut("made created"); } catch { StdOut("made failed"); }
+}
+)");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "full failed\nmissing failed\ndotted failed\nmade failed\n") << result.err;
+  EXPECT_NE(result.err.find("Directory: could not remove directory: " + full + "/: Directory not empty"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("Directory: could not remove directory: " + tree_.Path("missing") +
+                            "/: No such file or directory"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("Directory: could not remove directory: " + empty + "./: No such file or directory"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("Directory: directory name ends in a dot: " + tree_.Path("made.")), std::string::npos)
+      << result.err;
+  EXPECT_TRUE(fs::is_directory(empty));
+  EXPECT_TRUE(fs::exists(tree_.Path("full/x.txt")));
+  EXPECT_FALSE(fs::exists(tree_.Path("made")));
+  EXPECT_FALSE(fs::exists(tree_.Path("made.")));
+}
+
 TEST_F(NativeObjectsProgramTest, TreesAndTheItemCachePrintTheGoldenOutput) {
   for (const char* name : {"tree_and_cache", "native_values"}) {
     RunResult result = RunScriptFile(DataFile(std::string(name) + ".svx"));
