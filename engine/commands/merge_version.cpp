@@ -1,10 +1,13 @@
 // merge version <product> <source version> <target version>: the target
 // work version gets working copies of what the source (released or a work
 // version) changed since their junction, their attributes copied along.
+#include <sys/stat.h>
+
 #include "base/db/cil_cursor.h"
 #include "base/db/lock.h"
 #include "base/doc/doc_handle.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/files/file_io.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "engine/commands/compare.h"
@@ -63,13 +66,43 @@ struct Merge {
     return line;
   }
 
-  // Copies the source's document onto the target's current entry.
-  int CopyToEntry(const std::string& name) {
-    const std::string path = model.EntryPath();
-    if (path.empty() ||
-        cmd_CopyDocumentFile(context, product, name, source, path, model.VersionName(), model.ProductLocation()) != 1) {
+  // The source's file of the name ("" when it holds none).
+  std::string SourcePath(const std::string& name) {
+    model.FindVersion(source);
+    const std::string path = model.FindEntry(name, "", true) == 0 ? model.EntryPath() : "";
+    model.FindVersion(target);
+    return path;
+  }
+
+  // A new working version's file may find a file at its place that the
+  // target's list names nowhere: the user's own, which the copy would
+  // replace. It is kept first, as update document keeps one, and named;
+  // one that holds the source's bytes already (a merge that stopped
+  // midway left it) loses nothing. Anything but a regular file there is
+  // left to the copy, which refuses it.
+  int KeepFileInTheWay(const std::string& name, const std::string& path) {
+    struct stat status {};
+    if (sys_Stat(path, status, false) != 0 || !S_ISREG(status.st_mode)) return 0;
+    const std::string from = SourcePath(name);
+    if (!from.empty() && rafcc_CompareFiles(path, from) == 0) return 0;
+    std::string backup;
+    if (rafcc_KeepBackup(path, backup, ProtectedBackup::Replace) != 0) {
+      msg_ReportF(MSG_ERROR, "%s: a file was there already: %s: it could not be kept as %s", context, path.c_str(),
+                  backup.c_str());
       return -1;
     }
+    msg_ReportF(MSG_WARNING, "%s: a file was there already: %s: kept as %s", context, path.c_str(), backup.c_str());
+    return 0;
+  }
+
+  // Copies the source's document onto the target's current entry; `fresh`
+  // for a working version made by this merge.
+  int CopyToEntry(const std::string& name, bool fresh) {
+    const std::string path = model.EntryPath();
+    if (path.empty()) return -1;
+    const std::string version = model.VersionName();
+    if (fresh && KeepFileInTheWay(name, path) != 0) return -1;
+    if (cmd_CopyDocumentFile(context, product, name, source, path, version, model.ProductLocation()) != 1) return -1;
     return 0;
   }
 
@@ -79,20 +112,21 @@ struct Merge {
       return -1;
     }
     msg_ReportF(MSG_INFO, "Create: (%s;%s)%s", product.c_str(), target.c_str(), name.c_str());
-    return CopyToEntry(name);
+    return CopyToEntry(name, true);
   }
 
   // A stored copy in the target gets a new working version first; a
   // working copy is overwritten in place.
   int Update(const std::string& name) {
-    if (model.EntryFileNumber() > 0) {
+    const bool stored = model.EntryFileNumber() > 0;
+    if (stored) {
       if (model.NewDocumentVersionOnLine() != 0) {
         msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, Identity(name).c_str());
         return -1;
       }
       msg_ReportF(MSG_INFO, "Update: (%s;%s)%s", product.c_str(), target.c_str(), name.c_str());
     }
-    return CopyToEntry(name);
+    return CopyToEntry(name, stored);
   }
 
   int ChangeDocuments(const TextSet& names) {

@@ -151,6 +151,50 @@ TEST_F(MergeStore, MergeFromAReleaseMakesWorkingCopiesWithTheirAttributes) {
   EXPECT_TRUE(Has(cil, "$a.txt;1-1e-")) << cil;
   EXPECT_FALSE(Has(cil, "$c.txt")) << cil;
   EXPECT_EQ(Ok({"get", "fileattribute", "(p;e)d.txt", "Author"}), "ann\n");
+  // Nothing was in the way: nothing kept.
+  EXPECT_FALSE(Has(out, "kept as")) << out;
+  EXPECT_FALSE(LifeStore::Exists(store.WorkDir("p", "e") + "a.BAK"));
+  EXPECT_FALSE(LifeStore::Exists(store.WorkDir("p", "e") + "d.BAK"));
+}
+
+// A file of the user's at the place of a new working copy (the work
+// version names none there) is kept as its backup and named before the
+// copy: a.txt, a stored copy in e that gets a working version, and d.txt,
+// new in e. One that holds the source's bytes already (f.txt, left by a
+// merge that stopped midway) loses nothing and is not kept.
+TEST_F(MergeStore, MergeKeepsAUsersFileInTheWayOfANewWorkingCopy) {
+  Ok({"update", "product", "p"});
+  Ok({"update", "document", "(p;w)a.txt"});
+  store.WriteWorking("p", "a.txt", "a, second\r\n");
+  for (const std::string doc : {"d.txt", "f.txt"}) {
+    Ok({"create", "document", "(p;w)" + doc});
+    store.WriteWorking("p", doc, doc + " released\r\n");
+  }
+  Ok({"release", "product", "p", "w", "r2"});
+  const std::string work = store.WorkDir("p", "e");
+  struct Case {
+    std::string name, there, merged;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"a.txt", "the user's a\r\n", "a, second\r\n", true},
+      {"d.txt", "the user's d\r\n", "d.txt released\r\n", true},
+      {"f.txt", "f.txt released\r\n", "f.txt released\r\n", false},
+  };
+  for (const Case& c : cases) LifeStore::WriteFile(work + c.name, c.there);
+  const std::string out = Ok({"merge", "version", "p", "r2", "e"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string backup = work + c.name.substr(0, 1) + ".BAK";
+    EXPECT_EQ(LifeStore::ReadFile(work + c.name), c.merged);
+    EXPECT_EQ(Has(out, "merge version: a file was there already: " + work + c.name + ": kept as " + backup), c.kept)
+        << out;
+    EXPECT_EQ(LifeStore::Exists(backup), c.kept);
+    if (c.kept) {
+      EXPECT_EQ(LifeStore::ReadFile(backup), c.there);
+    }
+  }
+  EXPECT_TRUE(Has(EnvCil(), "$a.txt;1-1e-")) << EnvCil();
 }
 
 TEST_F(MergeStore, MergeFromAWorkVersionTakesTheVersionsAttributes) {
