@@ -3,7 +3,7 @@
 // The file is the user's: every line but the one assignment stays exactly as
 // it was (comments, other settings, directives, the line ends), and the new
 // content replaces the old in one rename so that a failure midway leaves the
-// old file. The previous content is kept as the ".BAK" file.
+// old file. The previous content is kept as the file's backup.
 #include <cstdio>
 #include <span>
 #include <vector>
@@ -112,12 +112,25 @@ int ReadSettingsText(const std::string& path, SettingsText& text) {
 }
 
 int WriteSettingsText(const std::string& path, const SettingsText& text) {
-  if (rafcc_Exists(path) && !rafcc_CopyFile(path, rafcc_BackupName(path))) return -1;
+  // The user's write protection holds, for every account: the file would
+  // otherwise be replaced by a rename that never asks for it.
+  const bool exists = rafcc_Exists(path) != 0;
+  if (exists && rafcc_NoWriteAccess(0, path)) {
+    msg_ReportF(MSG_ERROR, "%s: the file is write-protected", path.c_str());
+    return -1;
+  }
+  // A link at the name is followed: the file it names is replaced where it
+  // lies, and the link stays.
   FileReplacement replacement;
   if (replacement.Open(path) != 0) return -1;
   std::string bytes;
   for (const std::string& line : text.lines) bytes += line + text.line_end;
   if (std::fwrite(bytes.data(), 1, bytes.size(), replacement.File().get()) != bytes.size()) return -1;
+  // Only the file's own earlier backup is replaced: a user's file of the
+  // backup's name, another file's backup or a link there stays, and the
+  // next free "<stem>.<n>.BAK" takes the old content.
+  std::string backup;
+  if (exists && rafcc_KeepBackup(path, backup, ProtectedBackup::Replace) != 0) return -1;
   return replacement.Commit();
 }
 

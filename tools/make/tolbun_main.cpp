@@ -25,27 +25,6 @@
 
 namespace {
 #include "tolbun_options.inc"
-
-// Where the old make file is kept: its backup name, unless something else
-// is there (a user's own file, the backup of another file of that stem, a
-// link, a node), which is never written over nor read through: then the
-// first free "<stem>.<n>.BAK", as an update keeps a working file it finds
-// in its way. A regular file there that holds the old make file's bytes is
-// its backup already (`made` false: nothing to copy). "" when no name is
-// free.
-std::string FreeBackupName(const std::string& path, bool& made) {
-  const std::string first = rafcc_BackupName(path);
-  const std::string stem = first.substr(0, first.size() - 4);
-  constexpr int kNames = 1000;
-  for (int n = 0; n < kNames; ++n) {
-    std::string name = n == 0 ? first : stem + "." + std::to_string(n) + ".BAK";
-    struct stat status;
-    made = sys_Stat(name, status, false) != 0;
-    if (made || (S_ISREG(status.st_mode) && rafcc_CompareFiles(path, name) == 0)) return name;
-  }
-  return "";
-}
-
 }  // namespace
 
 int TolbunOptions::HandleOption(int id, int, const std::string&, int, const std::string& text) {
@@ -160,13 +139,13 @@ int tolbun_convert(DocHandle& output, const std::vector<std::string>& lines, con
     written = std::fwrite(text.data(), 1, text.size(), replacement.File().get()) == text.size();
   }
   if (written && exists && !replacement.InPlace()) {
-    bool made = false;
-    const std::string backup = FreeBackupName(path, made);
-    if (backup.empty()) {
-      cause = ": no free name for its backup beside it";
+    // Only the make file's own earlier backup is replaced, so that runs do
+    // not pile up backups; a user's file, another file's backup, a link or
+    // a node at the name stays, and the next free "<stem>.<n>.BAK" takes it.
+    std::string backup;
+    if (rafcc_KeepBackup(path, backup, ProtectedBackup::Replace) != 0) {
+      cause = ": its backup " + backup + " cannot be made";
       written = false;
-    } else if (made) {
-      written = rafcc_CopyFile(path, backup) != 0;
     }
   }
   if (written) written = replacement.Commit() == 0;

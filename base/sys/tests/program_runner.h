@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -262,5 +263,18 @@ class TempTree {
  private:
   std::string root_;
 };
+
+// Whether files in `dir` keep user extended attributes: the programs mark a
+// file's own backup with one, and where the file system keeps none every
+// backup is taken for anyone's.
+inline bool KeepsUserAttributes(const std::string& dir) {
+  const std::string probe = dir + "/.xattr-probe";
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  const bool kept = ::setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
+  ::unlink(probe.c_str());
+  return kept;
+}
 
 }  // namespace consoletest

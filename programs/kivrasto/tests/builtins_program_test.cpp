@@ -78,6 +78,78 @@ void StartUp()
   EXPECT_NE(ReadAll(cfg).find("shade"), std::string::npos) << ReadAll(cfg);
 }
 
+// SetCFGValue keeps the settings file's old content by the one backup rule:
+// a user's own kvr5.BAK and the file a link there names stay byte for byte,
+// the backup going to kvr5.1.BAK, which the next change replaces; a link at
+// kvr5.cfg is followed to the file it names, the link staying; a
+// write-protected kvr5.cfg is refused naming it, as it is for every
+// account.
+TEST_F(BuiltinsProgramTest, SetCFGValueKeepsTheUsersFiles) {
+  const std::string original = "colour := 'blue';\r\n";
+  const std::string home = tree_.Path("home");
+  const std::string outside = tree_.Write("outside.txt", "not a backup\n");
+  const bool marks = KeepsUserAttributes(home);
+  const std::string script = R"(
+void StartUp()
+{
+  try { SetCFGValue("shade", "dark"); StdOut("stored"); } catch { StdOut("refused"); }
+  try { SetCFGValue("shade", "light"); StdOut("stored"); } catch { StdOut("refused"); }
+}
+)";
+  enum Kind { UsersBackup, LinkAtBackup, LinkAtSettings, WriteProtected };
+  for (const Kind kind : {UsersBackup, LinkAtBackup, LinkAtSettings, WriteProtected}) {
+    SCOPED_TRACE(kind);
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    std::string settings = home + "/kvr5.cfg";
+    if (kind == LinkAtSettings) {
+      // The settings are kept elsewhere, the home folder links to them.
+      settings = tree_.Write("kept/kvr5.cfg", original);
+      ASSERT_EQ(::symlink(settings.c_str(), (home + "/kvr5.cfg").c_str()), 0);
+    } else {
+      tree_.Write("home/kvr5.cfg", original);
+    }
+    if (kind == UsersBackup) tree_.Write("home/kvr5.BAK", "the user's own\r\n");
+    if (kind == LinkAtBackup) {
+      ASSERT_EQ(::symlink(outside.c_str(), (home + "/kvr5.BAK").c_str()), 0);
+    }
+    if (kind == WriteProtected) {
+      ASSERT_EQ(::chmod(settings.c_str(), 0444), 0);
+    }
+
+    const RunResult result = RunScript(script);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(ReadAll(outside), "not a backup\n");
+    if (kind == WriteProtected) {
+      EXPECT_EQ(result.out, "refused\nrefused\n") << result.err;
+      EXPECT_NE(result.err.find(settings + ": the file is write-protected"), std::string::npos) << result.err;
+      EXPECT_EQ(ReadAll(settings), original);
+      EXPECT_FALSE(std::filesystem::exists(home + "/kvr5.BAK"));
+      continue;
+    }
+    EXPECT_EQ(result.out, "stored\nstored\n") << result.err;
+    EXPECT_EQ(ReadAll(settings), "colour := 'blue';\r\nshade := 'light';\r\n");
+    const std::string own = kind == UsersBackup || kind == LinkAtBackup ? "kvr5.1.BAK" : "kvr5.BAK";
+    if (kind == UsersBackup) {
+      EXPECT_EQ(ReadAll(home + "/kvr5.BAK"), "the user's own\r\n");
+    }
+    if (kind == LinkAtBackup) {
+      EXPECT_TRUE(std::filesystem::is_symlink(home + "/kvr5.BAK"));
+    }
+    if (kind == LinkAtSettings) {
+      EXPECT_TRUE(std::filesystem::is_symlink(home + "/kvr5.cfg"));
+      EXPECT_EQ(std::filesystem::read_symlink(home + "/kvr5.cfg"), settings);
+    }
+    // Without the mark of its own backup, each change keeps one more.
+    if (!marks) continue;
+    EXPECT_EQ(ReadAll(home + "/" + own), "colour := 'blue';\r\nshade := 'dark';\r\n");
+    EXPECT_FALSE(std::filesystem::exists(home + "/kvr5.2.BAK"));
+    if (own == "kvr5.BAK") {
+      EXPECT_FALSE(std::filesystem::exists(home + "/kvr5.1.BAK"));
+    }
+  }
+}
+
 TEST_F(BuiltinsProgramTest, TemporaryFileIsCreatedPrivate) {
   env_.Set("ORVATMP", tree_.Dir("tmp"));
   RunResult result = RunScript(R"(

@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -227,8 +228,7 @@ TEST_F(TolbunTest, ANameTypedWithATrailingDotIsThatFileOrRefused) {
 
 // The old make file is kept under a name that holds no other file: a
 // user's own a.BAK, the backup of a.mk beside that of a.txt, and what a link
-// at b.BAK names each stay as they were; a make file kept before is not kept
-// twice.
+// at b.BAK names each stay as they were.
 TEST_F(TolbunTest, ItsBackupNeverTakesAnotherFilesPlace) {
   tooltest::WriteFile(Work("Xakefile"), "all: one\n");
   tooltest::WriteFile(Work("a.BAK"), "user's own\n");
@@ -240,7 +240,7 @@ TEST_F(TolbunTest, ItsBackupNeverTakesAnotherFilesPlace) {
   // A FIFO is never opened: a copy onto it would wait for a reader.
   tooltest::WriteFile(Work("c.mk"), "old c.mk\n");
   ASSERT_EQ(::mkfifo(Work("c.BAK").c_str(), 0600), 0);
-  for (const char* output : {"a.mk", "a.txt", "b.mk", "a.mk", "a.mk", "c.mk"}) {
+  for (const char* output : {"a.mk", "a.txt", "b.mk", "c.mk"}) {
     ToolRun run = Tolbun({std::string("-output=") + output});
     ASSERT_EQ(run.exit_code, 0) << output << ": " << run.err;
     EXPECT_EQ(tooltest::ReadFile(Work(output)), "all: one\n");
@@ -253,9 +253,48 @@ TEST_F(TolbunTest, ItsBackupNeverTakesAnotherFilesPlace) {
   EXPECT_EQ(tooltest::ReadFile(Work("b.1.BAK")), "old b.mk\n");
   EXPECT_TRUE(std::filesystem::is_fifo(Work("c.BAK")));
   EXPECT_EQ(tooltest::ReadFile(Work("c.1.BAK")), "old c.mk\n");
-  // The second run over a.mk kept its first output; the third found it kept.
-  EXPECT_EQ(tooltest::ReadFile(Work("a.3.BAK")), "all: one\n");
-  EXPECT_FALSE(std::filesystem::exists(Work("a.4.BAK")));
+  EXPECT_FALSE(std::filesystem::exists(Work("a.3.BAK")));
+}
+
+// Runs that change the make file leave one backup of it, its own earlier
+// backup replaced each time: Makefile.BAK, or Makefile.1.BAK beside a
+// user's own Makefile.BAK, which stays byte for byte.
+TEST_F(TolbunTest, RunsLeaveOneBackupOfTheMakeFile) {
+  if (!consoletest::KeepsUserAttributes(work_)) {
+    GTEST_SKIP() << work_ << " keeps no user extended attributes: every backup there is anyone's";
+  }
+  struct Case {
+    bool users_backup;
+    const char* own;
+  };
+  for (const Case& c : {Case{false, "Makefile.BAK"}, Case{true, "Makefile.1.BAK"}}) {
+    SCOPED_TRACE(c.own);
+    std::filesystem::remove_all(work_);
+    std::filesystem::create_directories(work_);
+    tooltest::WriteFile(Work("Makefile"), "old\n");
+    if (c.users_backup) tooltest::WriteFile(Work("Makefile.BAK"), "user's own\n");
+    std::string before = "old\n";
+    for (const char* text : {"all: one\n", "all: two\n", "all: three\n"}) {
+      tooltest::WriteFile(Work("Xakefile"), text);
+      ToolRun run = Tolbun({});
+      ASSERT_EQ(run.exit_code, 0) << run.err;
+      EXPECT_EQ(tooltest::ReadFile(Work("Makefile")), text);
+      EXPECT_EQ(tooltest::ReadFile(Work(c.own)), before);
+      before = text;
+    }
+    std::vector<std::string> backups;
+    for (const auto& entry : std::filesystem::directory_iterator(work_)) {
+      const std::string name = entry.path().filename().string();
+      if (name.ends_with(".BAK")) backups.push_back(name);
+    }
+    std::sort(backups.begin(), backups.end());
+    const std::vector<std::string> expected =
+        c.users_backup ? std::vector<std::string>{"Makefile.1.BAK", "Makefile.BAK"} : std::vector<std::string>{"Makefile.BAK"};
+    EXPECT_EQ(backups, expected);
+    if (c.users_backup) {
+      EXPECT_EQ(tooltest::ReadFile(Work("Makefile.BAK")), "user's own\n");
+    }
+  }
 }
 
 // A file name is one argument, blanks and all: the make file and the output
