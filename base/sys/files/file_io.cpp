@@ -5,8 +5,15 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
@@ -99,13 +106,52 @@ std::string LastComponent(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool IsOwnBackup(const std::string& file, const std::string& backup) {
-  const std::string wanted = LastComponent(file);
-  std::string value(wanted.size() + 1, '\0');
-  const std::string native = sys_NativePath(backup);
-  const ssize_t size = ::lgetxattr(native.c_str(), kBackupOf, value.data(), value.size());
-  return size >= 0 && static_cast<size_t>(size) == wanted.size() && value.compare(0, wanted.size(), wanted) == 0;
+// Whether the backup at `native` (a kernel path) carries the mark of the
+// file whose last name component is `wanted`.
+bool IsMarkedOwn(const std::string& native, const std::string& wanted) {
+  char value[256];
+  const ssize_t size = ::lgetxattr(native.c_str(), kBackupOf, value, sizeof value);
+  return size >= 0 && std::string_view(value, static_cast<size_t>(size)) == wanted;
 }
+
+// Compares backups of a file's size with the file's bytes, the file opened
+// once for all of them.
+class SameBytes {
+ public:
+  explicit SameBytes(const std::string& file) : file_(file) {}
+  // Whether the regular file at `native` (a kernel path, not followed)
+  // holds the file's `size` bytes.
+  bool Holds(const std::string& native, off_t size) {
+    if (!opened_) {
+      opened_ = true;
+      file_fd_.reset(sys_Open(file_, O_RDONLY | O_NONBLOCK, 0));
+      buffer_ = std::make_unique_for_overwrite<char[]>(2 * kChunk);
+    }
+    UniqueFd other(::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat status;
+    if (!file_fd_ || !other || ::fstat(other.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size != size || ::lseek(file_fd_.get(), 0, SEEK_SET) != 0)
+      return false;
+    char* const mine = buffer_.get();
+    char* const theirs = mine + kChunk;
+    for (off_t at = 0; at < size;) {
+      const size_t want = static_cast<size_t>(std::min<off_t>(kChunk, size - at));
+      if (sys_ReadFull(file_fd_.get(), mine, want) != static_cast<ssize_t>(want) ||
+          sys_ReadFull(other.get(), theirs, want) != static_cast<ssize_t>(want) ||
+          std::memcmp(mine, theirs, want) != 0)
+        return false;
+      at += static_cast<off_t>(want);
+    }
+    return true;
+  }
+
+ private:
+  static constexpr size_t kChunk = 16384;
+  const std::string& file_;
+  bool opened_ = false;
+  UniqueFd file_fd_;
+  std::unique_ptr<char[]> buffer_;
+};
 
 }  // namespace
 
@@ -115,13 +161,59 @@ std::string rafcc_FreeBackupName(std::string_view given, bool own_earlier) {
   const bool regular = sys_Stat(file, file_status) == 0 && S_ISREG(file_status.st_mode);
   const std::string first = rafcc_BackupName(file);
   const std::string stem = first.substr(0, first.size() - 4);
+  const auto name_of = [&](int n) { return n == 0 ? first : stem + "." + std::to_string(n) + ".BAK"; };
+  const std::string wanted = LastComponent(file);
+  // Each name is asked of the kernel as spelled, which finds what is there
+  // in one call; the look-up that also finds a name in another case runs
+  // only where that finds nothing (the free name at the end). The names
+  // differ only in the number before ".BAK", which is spelled as it is.
+  std::string spelled = sys_SpelledPath(first);
+  const bool derived = spelled.ends_with(".BAK");
+  const size_t prefix = derived ? spelled.size() - 4 : 0;
+  const auto spell = [&](int n) -> const std::string& {
+    spelled.resize(prefix);
+    if (n > 0) {
+      char digits[16];
+      spelled.push_back('.');
+      spelled.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    }
+    spelled.append(".BAK");
+    return spelled;
+  };
+  // Backups of the file's size, in the order of their names (with the
+  // kernel's name where it is not the name as spelled), whose bytes are
+  // compared with the file's only when the file's own backup is not among
+  // them: a run that finds its own backup by its mark reads no other file.
+  std::vector<std::pair<int, std::string>> same_size;
+  std::string looked_up;
   for (int n = 0;; ++n) {
-    std::string name = n == 0 ? first : stem + "." + std::to_string(n) + ".BAK";
-    struct stat status {};
-    if (sys_Stat(name, status, false) != 0) return name;
+    struct stat status;
+    const std::string* native = &spelled;
+    int known = 0;
+    if (derived) {
+      spell(n);
+      if (::lstat(spelled.c_str(), &status) == 0) {
+        known = 1;
+      } else {
+        const int error = errno;
+        looked_up = sys_NativePathOfMissing(name_of(n), error, known);
+        native = &looked_up;
+      }
+    } else {
+      looked_up = sys_NativePath(name_of(n), status, known);
+      native = &looked_up;
+    }
+    const bool there = !native->empty() && known >= 0 && (known > 0 || ::lstat(native->c_str(), &status) == 0);
+    if (!there) {
+      SameBytes same(file);
+      for (const auto& [earlier, path] : same_size) {
+        if (same.Holds(path.empty() ? spell(earlier) : path, file_status.st_size)) return name_of(earlier);
+      }
+      return name_of(n);
+    }
     if (!S_ISREG(status.st_mode) || !regular) continue;
-    if (own_earlier && IsOwnBackup(file, name)) return name;
-    if (rafcc_CompareFiles(file, name) == 0) return name;
+    if (own_earlier && IsMarkedOwn(*native, wanted)) return name_of(n);
+    if (status.st_size == file_status.st_size) same_size.emplace_back(n, native == &spelled ? std::string() : *native);
   }
 }
 

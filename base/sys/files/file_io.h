@@ -104,11 +104,13 @@ std::string rafcc_BackupName(std::string_view name);
 // Where the old content of `file` is kept before the file is replaced: its
 // backup name, unless something else is there already (another file's
 // backup, a user's file, a folder, a link), which is never written over;
-// then the first free "<stem>.<n>.BAK". A regular backup that holds the
-// file's bytes (the same content kept once before) is the answer as it is.
-// With `own_earlier`, so is the file's own earlier backup (marked by
-// rafcc_MarkOwnBackup), which the caller may replace. Names are looked at
-// without following links.
+// then the first free "<stem>.<n>.BAK". With `own_earlier`, the file's own
+// earlier backup (marked by rafcc_MarkOwnBackup) is the answer, which the
+// caller may replace, and no other backup's content is read. Otherwise a
+// regular backup that holds the file's bytes (the same content kept once
+// before) is the answer as it is; only backups of the file's size are read.
+// Names are looked at without following links, one lstat(2) each (and one
+// read of the mark with `own_earlier`).
 std::string rafcc_FreeBackupName(std::string_view file, bool own_earlier = false);
 // Marks `backup` as the backup of `file` (by the file's name, in an
 // extended attribute of the backup), so that the next rafcc_FreeBackupName
