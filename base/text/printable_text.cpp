@@ -25,7 +25,9 @@ std::string msg_Printable(std::string_view text, bool keep_escapes) {
   std::string shown;
   shown.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (keep_escapes && text[i] == kEscapeByte && text.size() - i >= 3) {
+    // A code byte of NUL would end a window's text there: such an escape
+    // is never drawn.
+    if (keep_escapes && text[i] == kEscapeByte && text.size() - i >= 3 && text[i + 1] != '\0' && text[i + 2] != '\0') {
       const unsigned code = (static_cast<unsigned char>(text[i + 1]) << 8) | static_cast<unsigned char>(text[i + 2]);
       const char16_t drawn = wchar_FromEscapeCode(code);
       if (!IsControl(drawn) && drawn != kReplacementChar) {

@@ -11,6 +11,7 @@
 // character but TAB and line feed, and DEL, as "\xNN" (ESC as "\x1B", NUL
 // as "\x00"). With keep_escapes, for text a window shows, an escape
 // (wchar.h) of a character the window draws stays as it is; an escape of a
-// control character, or of one it draws as the replacement glyph, shows
-// its bytes as any other.
+// control character, of one it draws as the replacement glyph, or with a
+// NUL among its code bytes (where the window's text ends), shows its bytes
+// as any other.
 std::string msg_Printable(std::string_view text, bool keep_escapes = false);

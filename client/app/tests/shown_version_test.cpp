@@ -481,4 +481,27 @@ TEST_F(ShownVersionTest, ADamagedListOfAVersionChosenInTheVersionWindowIsNamedIn
   tooltest::WriteFile(own, own_whole);
 }
 
+// The product list found holding a line with an ESC and a NUL at File >
+// Refresh: the log names it whole, the control bytes written as "\x1B" and
+// "\x00", not drawn as a box glyph or ending the line.
+TEST_F(ShownVersionTest, ADamagedProductListIsNamedWholeInTheLog) {
+  const std::string script = ReadFile(std::string(KV_SOURCE_DIR) + "/svx/sorvelain.svx");
+  const std::string base = demo_ + "/cilbase.cil";
+  const std::string whole = ReadFile(base);
+  static constexpr char kLine[] = "+r9-r1\x1B[31m-r9\0-a-0-x\r\n";
+  const std::string message = "damaged version list: " + base + ": line " +
+                              std::to_string(std::count(whole.begin(), whole.end(), '\n') + 1) +
+                              " ('+r9-r1\\x1B[31m-r9\\x00-a-0-x'): field 3 ('r9\\x00') holds the character 0x00";
+  std::vector<std::string> log;
+  testing::internal::CaptureStderr();
+  RunClient(script, {[&](ClientProgram& p) {
+                       tooltest::WriteFile(base, whole + std::string(kLine, sizeof kLine - 1));
+                       Call(p, "ProductView.OnRefresh");
+                     },
+                     [&](ClientProgram& p) { log = LogLines(p); }});
+  testing::internal::GetCapturedStderr();
+  tooltest::WriteFile(base, whole);
+  EXPECT_EQ(std::count(log.begin(), log.end(), message), 1) << ::testing::PrintToString(log);
+}
+
 }  // namespace
