@@ -17,7 +17,9 @@ namespace {
 // An empty footer text would leave the part as it was; one blank clears it.
 // Control bytes (a damaged list's line quoted) show as the console writes
 // them: a NUL would end the text there, an ESC be drawn as a box.
-WString FooterText(std::string_view text) { return ui_Wide(text.empty() ? std::string(" ") : msg_Printable(text, true)); }
+WString FooterText(std::string_view text) {
+  return ui_Wide(text.empty() ? std::string(" ") : msg_Printable(text, true));
+}
 
 // Texts for list items: an empty one shows as one blank, so that the row
 // is still there to be chosen.

@@ -436,8 +436,9 @@ TEST_F(ShownVersionTest, ADamagedListOfAVersionChosenInTheVersionWindowIsNamedIn
   static constexpr char kLine[] = "+r9-r1\x1B[31m-r9\0-a-0-x\r\n";
   const std::string versions_line =
       std::to_string(std::count(versions_whole.begin(), versions_whole.end(), '\n') + 1);
-  const std::string versions_message = "damaged version list: " + versions + ": line " + versions_line +
-                                       " ('+r9-r1\\x1B[31m-r9\\x00-a-0-x'): field 3 ('r9\\x00') holds the character 0x00";
+  const std::string versions_message =
+      "damaged version list: " + versions + ": line " + versions_line +
+      " ('+r9-r1\\x1B[31m-r9\\x00-a-0-x'): field 3 ('r9\\x00') holds the character 0x00";
   // w's last two records run together.
   ASSERT_TRUE(own_whole.ends_with("\r\n")) << own_whole;
   const std::size_t end = own_whole.rfind("\r\n", own_whole.size() - 3);

@@ -43,7 +43,8 @@ class DamagedList {
 // The documents the product item shows.
 int Documents(TreeItem* product) {
   int count = 0;
-  for (TreeItem* item = product->children(); item != nullptr; item = item->next()) count += item->IsKind(KIND_DOCUMENT) != 0 ? 1 : 0;
+  for (TreeItem* item = product->children(); item != nullptr; item = item->next())
+    count += item->IsKind(KIND_DOCUMENT) != 0 ? 1 : 0;
   return count;
 }
 
