@@ -1,4 +1,5 @@
 #include "base/text/message.h"
+#include "base/text/printable_text.h"
 #include "base/text/stdout_error.h"
 
 #include <cerrno>
@@ -29,23 +30,6 @@ std::string VFormat(const char* format, va_list args) {
   std::string text(static_cast<size_t>(needed), '\0');
   std::vsnprintf(text.data(), text.size() + 1, format, args);
   return text;
-}
-
-// Reports on standard error show control characters other than TAB and
-// line feed as "\xNN": a message that quotes a binary file's bytes must not
-// drive the terminal.
-std::string Printable(std::string_view text) {
-  std::string shown;
-  shown.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && c != '\t' && c != '\n') || byte == 0x7F) {
-      shown += msg_Format("\\x%02X", byte);
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
 }
 
 }  // namespace
@@ -138,7 +122,7 @@ void msg_PrintTo(std::FILE* stream, std::string_view text) {
 }
 
 int msg_PrintStderr(std::string_view text, int) {
-  msg_PrintTo(stderr, Printable(text));
+  msg_PrintTo(stderr, msg_Printable(text));
   return 0;
 }
 

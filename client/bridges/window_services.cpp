@@ -4,6 +4,7 @@
 
 #include "base/sys/sys_time.h"
 #include "base/text/message.h"
+#include "base/text/printable_text.h"
 #include "platform/core/window.h"
 #include "script/running/message_routing.h"
 #include "toolkit/frames/tk_frame.h"
@@ -14,7 +15,11 @@
 namespace {
 
 // An empty footer text would leave the part as it was; one blank clears it.
-WString FooterText(std::string_view text) { return ui_Wide(text.empty() ? std::string_view(" ") : text); }
+// Control bytes (a damaged list's line quoted) show as the console writes
+// them: a NUL would end the text there, an ESC be drawn as a box.
+WString FooterText(std::string_view text) {
+  return ui_Wide(text.empty() ? std::string(" ") : msg_Printable(text, true));
+}
 
 // Texts for list items: an empty one shows as one blank, so that the row
 // is still there to be chosen.

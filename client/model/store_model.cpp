@@ -115,6 +115,15 @@ std::string StoreModel::VersionStamp(std::string_view product, std::string_view 
   return model_FileStamp(file);
 }
 
+std::string StoreModel::VersionFailure(std::string_view product, std::string_view version) {
+  SilenceScope quiet(SilenceScope::What::kReportsAndLines);
+  const UnreadLists unread;
+  std::string file;
+  std::string failure;
+  if (cmd_ShowCil(kContext, product, file, version).empty()) unread.Failed(failure, -1);
+  return failure;
+}
+
 std::string StoreModel::ProductStamp(std::string_view product, std::string_view directory) {
   SilenceScope quiet(SilenceScope::What::kReportsAndLines);
   std::string file;
@@ -165,6 +174,7 @@ int StoreModel::Entries(std::string_view product, std::string_view directory, st
   const std::string work_dir = path;
   bool work_in_path = true;
   std::string number;
+  unsigned long long walked = cil_DamagedLists();
   while (cursor.NextEntry() == 0) {
     const CilRecord& record = cursor.Entry();
     if (record.IsDocVersion()) {
@@ -192,6 +202,15 @@ int StoreModel::Entries(std::string_view product, std::string_view directory, st
     } else if (record.IsEntry()) {
       sink(ProductRow(record, record.ProductVersion()));
     }
+    walked = cil_DamagedLists();
+  }
+  // A work version's own list that cannot be read ends the walk as its end
+  // would: the version then seems to hold nothing, where its list is what
+  // the person must mend. Counted from the last row on: what the sink asked
+  // meanwhile (another product's version) is none of this walk's.
+  if (cil_DamagedLists() != walked) {
+    failure = cil_LastReadFailure();
+    return -3;
   }
   return 0;
 }

@@ -25,6 +25,7 @@ class StoreModel final : public ViewModel {
  public:
   std::string BaseStamp() override;
   std::string VersionStamp(std::string_view product, std::string_view version) override;
+  std::string VersionFailure(std::string_view product, std::string_view version) override;
   std::string ProductStamp(std::string_view product, std::string_view directory) override;
 
   int TopProducts(RowSink<EntryRow> sink, std::string& failure) override;

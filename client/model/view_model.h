@@ -124,6 +124,10 @@ class ViewModel {
   virtual std::string BaseStamp() = 0;
   // The stamp of the version's records ("" when the version is not there).
   virtual std::string VersionStamp(std::string_view product, std::string_view version) = 0;
+  // Why the version's records cannot be read: a list that could not be
+  // read on the way, named as Entries names it; "" when they can, or when
+  // the version is simply not there.
+  virtual std::string VersionFailure(std::string_view product, std::string_view version) = 0;
   // The stamp of the product's records; the directory is given converted.
   virtual std::string ProductStamp(std::string_view product, std::string_view directory) = 0;
 
@@ -133,7 +137,8 @@ class ViewModel {
   virtual int TopProducts(RowSink<EntryRow> sink, std::string& failure) = 0;
   // The version's row, then its documents and products in record order:
   // 0; -1 when the product is not there, -2 when the version is not (no
-  // row in either case). Quiet: the caller says what went wrong. A list
+  // row in either case), -3 when the version's own list cannot be read
+  // (after its row). Quiet: the caller says what went wrong. A list
   // that could not be read on the way is named in failure as every reader
   // names it (its file and the system's word, a damaged one's line, text
   // and reason); "" when nothing was unreadable.

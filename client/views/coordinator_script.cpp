@@ -3,6 +3,7 @@
 // script (none was given to Build) nothing is told and every question
 // answers 0.
 #include "base/text/cstr.h"
+#include "base/text/printable_text.h"
 #include "client/items/item_tree.h"
 #include "client/views/view_coordinator.h"
 #include "client/views/view_script.h"
@@ -25,12 +26,15 @@ void ViewCoordinator::VersionSelectionChanged() {
   if (script_ != nullptr) script_->VersionSelectionChanged();
 }
 
+// A foot line may quote a damaged list's line: its control bytes are shown
+// as the console writes them, so that a NUL does not end the line there
+// and an ESC is not drawn as a box.
 void ViewCoordinator::ProductFootMessage(std::string_view text) {
-  if (script_ != nullptr) script_->ProductFootMessage(text);
+  if (script_ != nullptr) script_->ProductFootMessage(msg_Printable(text, true));
 }
 
 void ViewCoordinator::VersionFootMessage(std::string_view text) {
-  if (script_ != nullptr) script_->VersionFootMessage(text);
+  if (script_ != nullptr) script_->VersionFootMessage(msg_Printable(text, true));
 }
 
 void ViewCoordinator::VersionProductChanged(std::string_view text) {

@@ -2,6 +2,7 @@
 // products, refreshing what changed, reloading from a saved state and the
 // deep search.
 #include <algorithm>
+#include <set>
 
 #include "base/text/cstr.h"
 #include "base/text/message.h"
@@ -171,11 +172,18 @@ int ProductViewController::Fill(TreeItem* product) {
     const int found = model.Entries(name, product->GetFilePath(), version, take, failure);
     itemtree_FreeList(std::move(old));
     // A list that could not be read, not the product or the version, is
-    // what the person must mend: its file, line and reason.
+    // what the person must mend: its file, line and reason. The product is
+    // kept as one to fill again: File > Refresh says it again, and a list
+    // mended (its stamp, kept as an opened product's, changed) shows.
+    std::string path;
+    ItemPath(product).GetPath(path);
     if (found != 0 && !failure.empty()) {
+      product->SetText(SLOT_NUMBER, model.VersionStamp(name, version));
+      unread_products_.insert(std::move(path));
       Inform(failure);
       return 0;
     }
+    unread_products_.erase(path);
     if (found == -1) {
       Inform(msg_Format("Unknown product: %s", name.c_str()));
       return 0;
@@ -234,6 +242,7 @@ void ProductViewController::Reload(ViewState* state) {
       TreeItem* item = ItemPath(nullptr).Find(root_.get(), path);
       if (item != nullptr && item->children() == nullptr) Fill(item);
     }
+    FillUnread(false);
     saved->Restore(root_.get());
     scroll_.x = static_cast<float>(scroll_Round(saved->scroll.x) / step_x_ * step_x_);
     scroll_.y = static_cast<float>(scroll_Round(saved->scroll.y) / step_y_ * step_y_);
@@ -278,11 +287,31 @@ int ProductViewController::Refresh() {
       changed = true;
     }
   }
+  changed = FillUnread(true) != 0 || changed;
   state->Restore(root_.get());
   if (changed) Relayout(nullptr);
   if (CountSelected(KIND_ANY_PRODUCT | KIND_DOCUMENT) != before && coordinator_ != nullptr)
     coordinator_->ProductSelectionChanged();
   return changed ? 1 : 0;
+}
+
+int ProductViewController::FillUnread(bool changed_only) {
+  int shown = 0;
+  // Copied: each fill takes its product out of the set or puts it back.
+  const std::set<std::string> unread = unread_products_;
+  for (const std::string& path : unread) {
+    TreeItem* item = ItemPath(nullptr).Find(root_.get(), path);
+    // Gone from the view, or opened since: nothing is kept for it.
+    if (item == nullptr || item->children() != nullptr) {
+      unread_products_.erase(path);
+      continue;
+    }
+    if (changed_only &&
+        Model().VersionStamp(item->GetText(SLOT_PRODUCT), item->GetText(SLOT_VERSION)) == StampOf(*item))
+      continue;
+    shown = Fill(item) != 0 || shown;
+  }
+  return shown;
 }
 
 TreeItem* ProductViewController::OpenPath(std::string_view path) {

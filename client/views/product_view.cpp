@@ -189,8 +189,11 @@ int ProductViewController::ShowVersion(TreeItem* product, std::string_view versi
     return filled;
   }
   if (Model().VersionStamp(name, version).empty()) {
-    Inform(msg_Format("Version %s of folder %s does not exist. Select a new version in VersionView.",
-                           std::string(version).c_str(), name.c_str()));
+    // A list that cannot be read is what hides the version, not its absence.
+    const std::string failure = Model().VersionFailure(name, version);
+    Inform(!failure.empty() ? failure
+                            : msg_Format("Version %s of folder %s does not exist. Select a new version in VersionView.",
+                                         std::string(version).c_str(), name.c_str()));
     return 0;
   }
   if (coordinator_ != nullptr) coordinator_->BeginBusy();

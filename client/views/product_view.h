@@ -17,6 +17,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -151,6 +152,13 @@ class ProductViewController : public ViewBase {
   // Why the product list could not be read when it was last filled ("" when
   // it could): each cause is said once, not at every refill.
   std::string base_failure_;
+  // The item paths of the products whose last fill met a list that could
+  // not be read: shown closed, they are filled again on Reload, and by
+  // Refresh once their version's stamp changed.
+  std::set<std::string> unread_products_;
+  // Fills those products again (with changed_only, those whose stamp
+  // changed); 1 when one of them now shows its rows.
+  int FillUnread(bool changed_only);
   // 1 when the view does not show a document of the name.
   int IsHidden(std::string_view name) const;
   // Where the ending starts in a pattern of "*" and a plain ending, such as

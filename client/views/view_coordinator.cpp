@@ -2,6 +2,7 @@
 
 #include "base/doc/file_type_access.h"
 #include "base/text/cstr.h"
+#include "base/text/printable_text.h"
 #include "base/text/silence_scope.h"
 #include "client/items/item_paths.h"
 #include "client/items/item_rules.h"
@@ -204,6 +205,10 @@ void ViewCoordinator::ResetBusy() {
     if (version_view_ != nullptr) version_view_->BusyCursor(0);
   }
   busy_ = 0;
+}
+
+void ViewCoordinator::Log(std::string_view text) const {
+  if (log_) log_(msg_Printable(text, true));
 }
 
 void ViewCoordinator::RefreshAll() {

@@ -202,11 +202,10 @@ class ViewCoordinator : public ProductQuestions {
   // the current product path), or none.
   TreeItem* ShownProductItem();
   // Where the views' lines for the log window go (unset: nowhere): what a
-  // drop did not take, each name with its reason.
+  // drop did not take, each name with its reason. A line's control bytes
+  // go as the foot line shows them.
   void SetLog(std::function<void(std::string_view)> log) { log_ = std::move(log); }
-  void Log(std::string_view text) const {
-    if (log_) log_(text);
-  }
+  void Log(std::string_view text) const;
 
  private:
   std::unique_ptr<ViewModel> model_;

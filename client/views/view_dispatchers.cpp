@@ -1,5 +1,6 @@
 #include "client/views/view_dispatchers.h"
 
+#include "base/text/printable_text.h"
 #include "client/bridges/sv_bindings.h"
 #include "client/bridges/sv_provider.h"
 #include "client/views/view_coordinator_handle.h"
@@ -179,6 +180,9 @@ void LogViewDispatcher::Refresh() {
 }
 
 void LogViewDispatcher::LogMess(std::string text) {
+  // A line keeps its control bytes as the console writes them, as the
+  // footer shows them.
+  text = msg_Printable(text, true);
   if (attached_) {
     panel_->LogMess(text);
     return;

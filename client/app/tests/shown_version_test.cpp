@@ -2,6 +2,8 @@
 // this process on the headless window layer: what a double click on a
 // version in the version window shows, what it leaves of the store, and
 // the product menu's Update and Release after it.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -415,6 +417,92 @@ TEST_F(ShownVersionTest, EditShowsTheDocumentInWorkAtOnceAndMessagesNameTheNumbe
                   EXPECT_EQ(Footer(p), "Released " + Shown(install(p)));
                 },
             });
+}
+
+// Lists damaged under the versions the version window shows: a double click
+// on r1 while manual's version list holds a line with an ESC and a NUL, and
+// on w while w's own list has two records run together, name the list's
+// line and why in the footer and the log as the console writes them, not a
+// version that does not exist or a product with no documents; File >
+// Refresh names w's list again.
+TEST_F(ShownVersionTest, ADamagedListOfAVersionChosenInTheVersionWindowIsNamedInTheFooterAndTheLog) {
+  const std::string script = ReadFile(std::string(KV_SOURCE_DIR) + "/svx/sorvelain.svx");
+  const std::string versions = demo_ + "/docs/manual/rmanual/cil.cil";
+  const std::string own = demo_ + "/docs/manual/wmanual/cil.cil";
+  const std::string versions_whole = ReadFile(versions);
+  const std::string own_whole = ReadFile(own);
+  ::chmod(versions.c_str(), 0644);
+  ::chmod(own.c_str(), 0644);
+  static constexpr char kLine[] = "+r9-r1\x1B[31m-r9\0-a-0-x\r\n";
+  const std::string versions_line =
+      std::to_string(std::count(versions_whole.begin(), versions_whole.end(), '\n') + 1);
+  const std::string versions_message =
+      "damaged version list: " + versions + ": line " + versions_line +
+      " ('+r9-r1\\x1B[31m-r9\\x00-a-0-x'): field 3 ('r9\\x00') holds the character 0x00";
+  // w's last two records run together.
+  ASSERT_TRUE(own_whole.ends_with("\r\n")) << own_whole;
+  const std::size_t end = own_whole.rfind("\r\n", own_whole.size() - 3);
+  const std::size_t start = own_whole.rfind('\n', end - 1) + 1;
+  const std::string own_glued = own_whole.substr(0, end) + own_whole.substr(end + 2);
+  const std::string own_message =
+      "damaged version list: " + own + ": line " +
+      std::to_string(std::count(own_glued.begin(), own_glued.begin() + static_cast<long>(start), '\n') + 1) + " ('" +
+      own_glued.substr(start, own_glued.size() - 2 - start) + "'): ";
+  auto manual = [](ClientProgram& p) { return Named(Products(p).root(), KIND_ANY_PRODUCT, "manual"); };
+  auto logged = [](ClientProgram& p, const std::string& text) {
+    const std::vector<std::string> lines = LogLines(p);
+    return std::count(lines.begin(), lines.end(), text);
+  };
+  RunClient(script,
+            {
+                [&](ClientProgram& p) { ClickOn(Products(p), manual(p), 1); },
+                [&](ClientProgram& p) {
+                  tooltest::WriteFile(versions, versions_whole + std::string(kLine, sizeof kLine - 1));
+                  ClickOn(Versions(p), Version(Versions(p).root(), "r1"), 2);
+                  EXPECT_EQ(Footer(p), versions_message);
+                  EXPECT_EQ(logged(p, versions_message), 1) << ::testing::PrintToString(LogLines(p));
+                  tooltest::WriteFile(versions, versions_whole);
+                },
+                [&](ClientProgram& p) {
+                  tooltest::WriteFile(own, own_glued);
+                  ClickOn(Versions(p), Version(Versions(p).root(), "w"), 2);
+                  EXPECT_EQ(Footer(p).rfind(own_message, 0), 0u) << Footer(p);
+                  EXPECT_GT(Footer(p).size(), own_message.size()) << "no reason after the line";
+                  EXPECT_EQ(logged(p, Footer(p)), 1) << ::testing::PrintToString(LogLines(p));
+                  EXPECT_TRUE(Documents(manual(p)).empty());
+                },
+                [&](ClientProgram& p) {
+                  p.application().product_window()->footer()->SetText(0, WString(""));
+                  Call(p, "ProductView.OnRefresh");
+                  EXPECT_EQ(Footer(p).rfind(own_message, 0), 0u) << Footer(p);
+                  tooltest::WriteFile(own, own_whole);
+                },
+            });
+  tooltest::WriteFile(versions, versions_whole);
+  tooltest::WriteFile(own, own_whole);
+}
+
+// The product list found holding a line with an ESC and a NUL at File >
+// Refresh: the log names it whole, the control bytes written as "\x1B" and
+// "\x00", not drawn as a box glyph or ending the line.
+TEST_F(ShownVersionTest, ADamagedProductListIsNamedWholeInTheLog) {
+  const std::string script = ReadFile(std::string(KV_SOURCE_DIR) + "/svx/sorvelain.svx");
+  const std::string base = demo_ + "/cilbase.cil";
+  const std::string whole = ReadFile(base);
+  static constexpr char kLine[] = "+r9-r1\x1B[31m-r9\0-a-0-x\r\n";
+  const std::string message = "damaged version list: " + base + ": line " +
+                              std::to_string(std::count(whole.begin(), whole.end(), '\n') + 1) +
+                              " ('+r9-r1\\x1B[31m-r9\\x00-a-0-x'): field 3 ('r9\\x00') holds the character 0x00";
+  std::vector<std::string> log;
+  testing::internal::CaptureStderr();
+  RunClient(script, {[&](ClientProgram& p) {
+                       tooltest::WriteFile(base, whole + std::string(kLine, sizeof kLine - 1));
+                       Call(p, "ProductView.OnRefresh");
+                     },
+                     [&](ClientProgram& p) { log = LogLines(p); }});
+  testing::internal::GetCapturedStderr();
+  tooltest::WriteFile(base, whole);
+  EXPECT_EQ(std::count(log.begin(), log.end(), message), 1) << ::testing::PrintToString(log);
 }
 
 }  // namespace

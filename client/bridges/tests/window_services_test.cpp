@@ -230,6 +230,26 @@ TEST_F(WindowServicesTest, FootersBelowAMenuBarAFrontThatShowsAHiddenWindowAndTh
   EXPECT_EQ(product_window->icon(), icon);
 }
 
+// A footer quoting a damaged line shows its control bytes
+// as the console writes them: a NUL does not end the text, an ESC is not
+// drawn as a box glyph; an escape of a character the window draws stays it.
+TEST_F(WindowServicesTest, AFooterShowsControlBytesAsTheConsoleWritesThem) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"line 5 ('r9\x1B[31m'): why"s, "line 5 ('r9\\x1B[31m'): why"},
+      {"field 3 ('r9\0'): why"s, "field 3 ('r9\\x00'): why"},
+      {"caf\x1B\0\xE9"s, "caf\\x1B\\x00\xE9"},
+      {"\x1B\0\x1B"s, "\\x1B\\x00\\x1B"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(product().LeftFoot(c.text), 1);
+    EXPECT_EQ(Footer(product_window, 0), c.shown);
+  }
+}
+
 TEST_F(WindowServicesTest, EnableOfAMissingObjectIsReportedAndAnswersZero) {
   MakePanel();
   EXPECT_EQ(product().Enable("/P/T", 0), 1);

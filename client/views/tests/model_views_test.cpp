@@ -48,6 +48,7 @@ class RowsModel final : public ViewModel {
   std::string VersionStamp(std::string_view product, std::string_view version) override {
     return Get(version_stamps, Key(product, version));
   }
+  std::string VersionFailure(std::string_view, std::string_view) override { return {}; }
   std::string ProductStamp(std::string_view product, std::string_view) override {
     return Get(product_stamps, std::string(product));
   }
