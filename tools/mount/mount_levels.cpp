@@ -181,8 +181,8 @@ int MountFile::LockLocal(bool there) {
   }
   if (lock_.Take(lock_name) == 1) return 0;
   if (lock_.failure() == 0) {
-    msg_ReportF(MSG_ERROR, "Lock mount file: %s: another run is changing it (lock file %s)", path_.c_str(),
-                lock_name.c_str());
+    msg_ReportF(MSG_ERROR, "Lock mount file: %s: another run is changing it: %s", path_.c_str(),
+                lock_.held_by().c_str());
     return -1;
   }
   // Something other than a file under the lock's name (reported).
