@@ -177,4 +177,70 @@ TEST_F(StaleLock, ALockThisAccountMayNotReadIsRespectedAndNamed) {
   EXPECT_TRUE(RawExists(lock));
 }
 
+// The probe taking the lock under strace with the given options; its
+// output.
+std::string TracedTake(const std::vector<std::string>& options, const std::string& lock) {
+  std::vector<std::string> argv{"strace", "-f", "-qq"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.insert(argv.end(), {SYS_PROBE, "lock", lock});
+  int exit_code = -1;
+  std::string output;
+  EXPECT_EQ(sys_RunProgram(argv, exit_code, &output), 0);
+  return output;
+}
+
+// The names in the folder that start with the prefix.
+std::vector<std::string> NamesFrom(const std::string& folder, const std::string& prefix) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with(prefix)) names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Where the file system has no unnamed files, the lock is written into a
+// named private file first, which a run killed before the link leaves: the
+// next run that makes its lock that way removes it. Where links are
+// refused, the lock is created and then written, and a run killed in
+// between leaves it empty, which the next run takes over once it is old.
+TEST_F(StaleLock, WithoutUnnamedFilesOrLinksNoLockOrPrivateFileStays) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace (scripts/install-deps)";
+  const std::string lock = Path("x_lock");
+  // Which open makes the unnamed file: that one is refused as such a file
+  // system refuses it.
+  EXPECT_EQ(TracedTake({"-o", Path("trace"), "-e", "trace=openat"}, lock), "result: 0\n");
+  std::vector<std::string> opens;
+  for (std::string rest = ReadRaw(Path("trace")); !rest.empty();) {
+    const std::size_t end = rest.find('\n');
+    opens.push_back(rest.substr(0, end));
+    rest = end == std::string::npos ? "" : rest.substr(end + 1);
+  }
+  std::size_t unnamed = 0;
+  while (unnamed < opens.size() && opens[unnamed].find("O_TMPFILE") == std::string::npos) ++unnamed;
+  ASSERT_LT(unnamed, opens.size()) << ReadRaw(Path("trace"));
+  const std::vector<std::string> no_unnamed = {"-o", "/dev/null", "-e",
+                                               "inject=openat:error=EOPNOTSUPP:when=" + std::to_string(unnamed + 1)};
+  std::vector<std::string> killed = no_unnamed;
+  killed.insert(killed.end(), {"-e", "inject=link:signal=KILL:when=1"});
+  TracedTake(killed, lock);
+  EXPECT_FALSE(RawExists(lock));
+  EXPECT_EQ(NamesFrom(dir_, "x_lock_").size(), 1u);
+  EXPECT_EQ(TracedTake(no_unnamed, lock), "result: 0\n");
+  EXPECT_EQ(NamesFrom(dir_, "x_lock").size(), 0u);
+
+  const std::vector<std::string> no_links = {"-o", "/dev/null", "-e", "inject=linkat,link:error=EPERM"};
+  EXPECT_EQ(TracedTake(no_links, lock), "result: 0\n");
+  EXPECT_EQ(NamesFrom(dir_, "x_lock").size(), 0u);
+  // The first write fills the unnamed file whose link is refused; the
+  // second the lock created the old way.
+  killed = no_links;
+  killed.insert(killed.end(), {"-e", "inject=write:signal=KILL:when=2"});
+  TracedTake(killed, lock);
+  ASSERT_TRUE(RawExists(lock));
+  EXPECT_EQ(ReadRaw(lock), "");
+  SetAge(lock, LockFile::kOwnerlessSeconds + 1);
+  EXPECT_EQ(TracedTake(no_links, lock), "result: 0\n");
+  EXPECT_EQ(NamesFrom(dir_, "x_lock").size(), 0u);
+}
+
 }  // namespace
