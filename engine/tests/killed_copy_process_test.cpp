@@ -83,7 +83,7 @@ void RunKilledAt(const std::vector<std::string>& words, const std::string& kind,
 }
 
 // Where a kind of call is killed: for the calls that make, fill, name or
-// remove files the first ones, one in the middle and the last; for the
+// remove files the first six, one in the middle and the last; for the
 // others the first and the last.
 std::vector<int> Steps(const std::string& kind, int count) {
   static const std::vector<std::string> changing = {
@@ -91,7 +91,8 @@ std::vector<int> Steps(const std::string& kind, int count) {
       "fdatasync", "link",     "linkat", "unlink",   "unlinkat",        "rename",    "renameat",
       "renameat2", "chmod",    "fchmod", "fchmodat", "copy_file_range", "ftruncate", "utimensat"};
   std::vector<int> steps = {1, count};
-  if (std::find(changing.begin(), changing.end(), kind) != changing.end()) steps.insert(steps.end(), {2, 3, (count + 1) / 2});
+  if (std::find(changing.begin(), changing.end(), kind) != changing.end())
+    steps.insert(steps.end(), {2, 3, 4, 5, 6, (count + 1) / 2});
   steps.erase(std::remove_if(steps.begin(), steps.end(), [&](int step) { return step > count; }), steps.end());
   std::sort(steps.begin(), steps.end());
   steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
