@@ -82,17 +82,21 @@ void RunKilledAt(const std::vector<std::string>& words, const std::string& kind,
   sys_RunProgram(argv, exit_code, &output);
 }
 
-// Where a kind of call is killed: for the calls that make, fill, name or
-// remove files the first six, one in the middle and the last; for the
-// others the first and the last.
-std::vector<int> Steps(const std::string& kind, int count) {
+// The calls that make, fill, name or remove files.
+bool Changes(const std::string& kind) {
   static const std::vector<std::string> changing = {
       "openat",   "open",      "creat",  "write",    "pwrite64",        "close",     "fsync",
       "fdatasync", "link",     "linkat", "unlink",   "unlinkat",        "rename",    "renameat",
       "renameat2", "chmod",    "fchmod", "fchmodat", "copy_file_range", "ftruncate", "utimensat"};
+  return std::find(changing.begin(), changing.end(), kind) != changing.end();
+}
+
+// Where a kind of call is killed: for a call that changes files its first
+// six, one in the middle and the last; for the others the first and the
+// last.
+std::vector<int> Steps(const std::string& kind, int count) {
   std::vector<int> steps = {1, count};
-  if (std::find(changing.begin(), changing.end(), kind) != changing.end())
-    steps.insert(steps.end(), {2, 3, 4, 5, 6, (count + 1) / 2});
+  if (Changes(kind)) steps.insert(steps.end(), {2, 3, 4, 5, 6, (count + 1) / 2});
   steps.erase(std::remove_if(steps.begin(), steps.end(), [&](int step) { return step > count; }), steps.end());
   std::sort(steps.begin(), steps.end());
   steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
@@ -102,6 +106,11 @@ std::vector<int> Steps(const std::string& kind, int count) {
 class KilledCopy : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Hundreds of traced runs (split by the kinds of call, so that each
+    // test ends well within its time-out on a busy machine); the sanitized
+    // program is left to the plain build.
+    if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace (scripts/install-deps)";
+    if (kUnderAddressSanitizer) GTEST_SKIP() << "runs in the build without sanitizers";
     store_.MakeProductWithWork("p", {"a.txt"});
     ASSERT_EQ(store_.Run({"release", "product", "p", "w", "r1", "keeplock"}).exit_code, 0);
     ASSERT_EQ(store_.Run({"update", "product", "p"}).exit_code, 0);
@@ -130,6 +139,34 @@ class KilledCopy : public ::testing::Test {
     EXPECT_FALSE(LifeStore::Exists(copy));
   }
 
+  // The command ("get" or "put") killed at each step of the kinds of call
+  // that change files, or of the other kinds, each time followed by a pair.
+  void KillEach(const std::string& command, bool changing) {
+    const std::vector<std::string> get = {"get", "document", "(p;w)a.txt", user_ + "counted.txt"};
+    if (command == "put") {
+      ASSERT_EQ(store_.Run(get).exit_code, 0);
+    }
+    const auto kinds =
+        CallKinds({command, "document", "(p;w)a.txt", user_ + "counted.txt"}, store_.Root() + "calls");
+    ASSERT_GT(kinds.size(), 10u);
+    int kills = 0;
+    for (const auto& [kind, count] : kinds) {
+      if (Changes(kind) != changing) continue;
+      for (int step : Steps(kind, count)) {
+        SCOPED_TRACE(command + " killed at " + kind + " " + std::to_string(step));
+        const std::string name = command + std::to_string(++kills) + ".txt";
+        if (command == "put") {
+          ASSERT_EQ(store_.Run({"get", "document", "(p;w)a.txt", user_ + name}).exit_code, 0);
+        }
+        RunKilledAt({command, "document", "(p;w)a.txt", user_ + name}, kind, step);
+        ASSERT_NO_FATAL_FAILURE(GetAndPut("next-" + name));
+      }
+    }
+    EXPECT_GT(kills, 10);
+    // Not one pair waited out a lock: each took far less than the tries.
+    EXPECT_LT(slowest_, std::chrono::seconds(2)) << "the slowest pair after " << kills << " kills";
+  }
+
   LifeStore store_;
   TempFolderScope temp_{store_.Root()};
   HomeScope home_{store_.Root() + "home"};
@@ -137,43 +174,20 @@ class KilledCopy : public ::testing::Test {
   std::chrono::steady_clock::duration slowest_{};
 };
 
-TEST_F(KilledCopy, ThePairAfterAGetKilledAtAnyCallRunsAtOnce) {
-  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace (scripts/install-deps)";
-  // Hundreds of traced runs of the sanitized program pass its time-out;
-  // the plain build runs them.
-  if (kUnderAddressSanitizer) GTEST_SKIP() << "runs in the build without sanitizers";
-  const auto kinds = CallKinds({"get", "document", "(p;w)a.txt", user_ + "counted.txt"}, store_.Root() + "calls");
-  ASSERT_GT(kinds.size(), 10u);
-  int kills = 0;
-  for (const auto& [kind, count] : kinds) {
-    for (int step : Steps(kind, count)) {
-      SCOPED_TRACE("get killed at " + kind + " " + std::to_string(step));
-      const std::string name = "g" + std::to_string(++kills) + ".txt";
-      RunKilledAt({"get", "document", "(p;w)a.txt", user_ + name}, kind, step);
-      ASSERT_NO_FATAL_FAILURE(GetAndPut("next-" + name));
-    }
-  }
-  // Not one pair waited out a lock: each took far less than the tries.
-  EXPECT_LT(slowest_, std::chrono::seconds(2)) << "the slowest pair after " << kills << " kills";
+TEST_F(KilledCopy, ThePairAfterAGetKilledAtACallThatChangesFilesRunsAtOnce) {
+  KillEach("get", true);
 }
 
-TEST_F(KilledCopy, ThePairAfterAPutKilledAtAnyCallRunsAtOnce) {
-  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace (scripts/install-deps)";
-  if (kUnderAddressSanitizer) GTEST_SKIP() << "runs in the build without sanitizers";
-  ASSERT_EQ(store_.Run({"get", "document", "(p;w)a.txt", user_ + "counted.txt"}).exit_code, 0);
-  const auto kinds = CallKinds({"put", "document", "(p;w)a.txt", user_ + "counted.txt"}, store_.Root() + "calls");
-  ASSERT_GT(kinds.size(), 10u);
-  int kills = 0;
-  for (const auto& [kind, count] : kinds) {
-    for (int step : Steps(kind, count)) {
-      SCOPED_TRACE("put killed at " + kind + " " + std::to_string(step));
-      const std::string name = "p" + std::to_string(++kills) + ".txt";
-      ASSERT_EQ(store_.Run({"get", "document", "(p;w)a.txt", user_ + name}).exit_code, 0);
-      RunKilledAt({"put", "document", "(p;w)a.txt", user_ + name}, kind, step);
-      ASSERT_NO_FATAL_FAILURE(GetAndPut("next-" + name));
-    }
-  }
-  EXPECT_LT(slowest_, std::chrono::seconds(2)) << "the slowest pair after " << kills << " kills";
+TEST_F(KilledCopy, ThePairAfterAGetKilledAtAnyOtherCallRunsAtOnce) {
+  KillEach("get", false);
+}
+
+TEST_F(KilledCopy, ThePairAfterAPutKilledAtACallThatChangesFilesRunsAtOnce) {
+  KillEach("put", true);
+}
+
+TEST_F(KilledCopy, ThePairAfterAPutKilledAtAnyOtherCallRunsAtOnce) {
+  KillEach("put", false);
 }
 
 }  // namespace
