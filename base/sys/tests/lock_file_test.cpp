@@ -178,8 +178,11 @@ TEST_F(StaleLock, ALockThisAccountMayNotReadIsRespectedAndNamed) {
 }
 
 // The probe taking the lock under strace with the given options; its
-// output.
+// output. The lock's folder is given an old time first: whether the probe
+// lists it then (its opens counted) does not hang on how recently it
+// changed.
 std::string TracedTake(const std::vector<std::string>& options, const std::string& lock) {
+  SetAge(lock.substr(0, lock.rfind('/')), 3600);
   std::vector<std::string> argv{"strace", "-f", "-qq"};
   argv.insert(argv.end(), options.begin(), options.end());
   argv.insert(argv.end(), {SYS_PROBE, "lock", lock});
@@ -205,7 +208,8 @@ std::vector<std::string> NamesFrom(const std::string& folder, const std::string&
 // between leaves it empty, which the next run takes over once it is old.
 TEST_F(StaleLock, WithoutUnnamedFilesOrLinksNoLockOrPrivateFileStays) {
   if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace (scripts/install-deps)";
-  const std::string lock = Path("x_lock");
+  std::filesystem::create_directory(Path("locks"));
+  const std::string lock = Path("locks/x_lock");
   // Which open makes the unnamed file: that one is refused as such a file
   // system refuses it.
   EXPECT_EQ(TracedTake({"-o", Path("trace"), "-e", "trace=openat"}, lock), "result: 0\n");
@@ -224,13 +228,13 @@ TEST_F(StaleLock, WithoutUnnamedFilesOrLinksNoLockOrPrivateFileStays) {
   killed.insert(killed.end(), {"-e", "inject=link:signal=KILL:when=1"});
   TracedTake(killed, lock);
   EXPECT_FALSE(RawExists(lock));
-  EXPECT_EQ(NamesFrom(dir_, "x_lock_").size(), 1u);
+  EXPECT_EQ(NamesFrom(Path("locks"), "x_lock_").size(), 1u);
   EXPECT_EQ(TracedTake(no_unnamed, lock), "result: 0\n");
-  EXPECT_EQ(NamesFrom(dir_, "x_lock").size(), 0u);
+  EXPECT_EQ(NamesFrom(Path("locks"), "x_lock").size(), 0u);
 
   const std::vector<std::string> no_links = {"-o", "/dev/null", "-e", "inject=linkat,link:error=EPERM"};
   EXPECT_EQ(TracedTake(no_links, lock), "result: 0\n");
-  EXPECT_EQ(NamesFrom(dir_, "x_lock").size(), 0u);
+  EXPECT_EQ(NamesFrom(Path("locks"), "x_lock").size(), 0u);
   // The first write fills the unnamed file whose link is refused; the
   // second the lock created the old way.
   killed = no_links;
@@ -240,7 +244,7 @@ TEST_F(StaleLock, WithoutUnnamedFilesOrLinksNoLockOrPrivateFileStays) {
   EXPECT_EQ(ReadRaw(lock), "");
   SetAge(lock, LockFile::kOwnerlessSeconds + 1);
   EXPECT_EQ(TracedTake(no_links, lock), "result: 0\n");
-  EXPECT_EQ(NamesFrom(dir_, "x_lock").size(), 0u);
+  EXPECT_EQ(NamesFrom(Path("locks"), "x_lock").size(), 0u);
 }
 
 }  // namespace
