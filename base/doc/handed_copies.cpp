@@ -210,7 +210,7 @@ void doc_RecordHandedCopy(const char* context, std::string_view copy, std::strin
     entry.copy = std::string(copy);
     LockFile lock;
     if (!lock.Take(list + ".lck")) {
-      reason = "the list of copies " + list + " stayed locked: " + lock.held_by();
+      reason = "the list of copies " + list + " stayed locked" + (lock.held_by().empty() ? "" : ": ") + lock.held_by();
     } else if (RewriteList(list, nullptr, &entry, reason) == 0) {
       return;
     }

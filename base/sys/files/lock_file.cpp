@@ -173,11 +173,10 @@ void TakeOver(const std::string& native, const Seen& judged) {
 
 // A file name as one word of a shell command.
 std::string ShellWord(const std::string& name) {
-  bool plain = !name.empty();
-  for (char c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && std::string_view("/._-+,:@%=").find(c) == std::string_view::npos)
-      plain = false;
-  }
+  constexpr std::string_view kPlainMarks = "/._-+,:@%=";
+  const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [&](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || kPlainMarks.find(c) != std::string_view::npos;
+  });
   if (plain) return name;
   std::string word = "'";
   for (char c : name) word += c == '\'' ? std::string("'\\''") : std::string(1, c);

@@ -8,8 +8,9 @@
 // written into a private file first, which is then linked to the lock's name
 // (rafcc_CreateWithLine), so that a run killed at any moment leaves either no
 // lock or one naming it. Where the file system refuses links the file is
-// created exclusively and written after, as a run killed in between leaves
-// it empty. A file at the name is judged on each of 22 tries 100 ms apart:
+// created exclusively and written after; a run killed in between leaves it
+// empty, which the rule for a lock without an owner below takes over. A file
+// at the name is judged on each of 22 tries 100 ms apart:
 // - it names a process of this host that no longer runs, or one that started
 //   after the file was written (its id was handed out again): the crashed
 //   owner's, taken over at once;

@@ -100,7 +100,8 @@ TEST_F(StaleLock, ACrashedRunsLockIsTakenOverAndALiveRunsIsNamed) {
       {"a run of this host that is gone", dead + " " + host + "\r\n", 0, ""},
       {"the same, written by an earlier build", dead + " " + host + "\n", 0, ""},
       {"an id that a later process has now", std::to_string(later) + " " + host + "\r\n", 3600, ""},
-      {"this live process", live + " " + host + "\r\n", 0, lock + " is held by " + live + " " + host + " (" + me + "), "},
+      {"this live process", live + " " + host + "\r\n", 0,
+       lock + " is held by " + live + " " + host + " (" + me + "), "},
       {"another host's", "1234 elsewhere.example\r\n", 2 * kDay,
        lock + " is held by 1234 elsewhere.example (" + me + "), 2 d" + remove},
   };
