@@ -177,7 +177,8 @@ int CookieStore::Save() {
   if (directory_.empty()) return 0;
   LockFile lock;
   if (!lock.Take(directory_ + kLockName)) {
-    msg_ReportF(MSG_WARNING, "Cookie file %s%s is locked; cookies not saved", directory_.c_str(), kFileName);
+    msg_ReportF(MSG_WARNING, "Cookie file %s%s is locked; cookies not saved%s%s", directory_.c_str(), kFileName,
+                lock.held_by().empty() ? "" : ": ", lock.held_by().c_str());
     return 0;
   }
   FileReplacement replacement;

@@ -184,7 +184,8 @@ int WebCache::AppendLine(const std::string& line) {
   std::string name = directory_ + kIndexName;
   LockFile lock;
   if (!lock.Take(LockName(name))) {
-    msg_ReportF(MSG_WARNING, "Page cache index %s is locked; not saved", name.c_str());
+    msg_ReportF(MSG_WARNING, "Page cache index %s is locked; not saved%s%s", name.c_str(),
+                lock.held_by().empty() ? "" : ": ", lock.held_by().c_str());
     return 0;
   }
   SysFile file;
@@ -230,7 +231,8 @@ int WebCache::SaveIndex() {
   std::string name = directory_ + kIndexName;
   LockFile lock;
   if (!lock.Take(LockName(name))) {
-    msg_ReportF(MSG_WARNING, "Page cache index %s is locked; not saved", name.c_str());
+    msg_ReportF(MSG_WARNING, "Page cache index %s is locked; not saved%s%s", name.c_str(),
+                lock.held_by().empty() ? "" : ": ", lock.held_by().c_str());
     return 0;
   }
   return WriteIndex(name);

@@ -21,17 +21,23 @@ struct tm LocalNow() {
   return broken;
 }
 
-std::string FindUserId() {
+}  // namespace
+
+std::string sys_AccountName(unsigned uid) {
   std::vector<char> buffer(16384);
   struct passwd entry;
   struct passwd* found = nullptr;
-  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
-      *found->pw_name)
+  if (::getpwuid_r(static_cast<uid_t>(uid), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+      found->pw_name && *found->pw_name)
     return sys_FromNative(found->pw_name);
-  // The environment is the caller's to set: a name taken from it would let
-  // an account without a passwd entry act as any user.
-  return "uid" + std::to_string(static_cast<unsigned long>(::geteuid()));
+  return "uid" + std::to_string(static_cast<unsigned long>(uid));
 }
+
+namespace {
+
+// The environment is the caller's to set: a name taken from it would let an
+// account without a passwd entry act as any user.
+std::string FindUserId() { return sys_AccountName(static_cast<unsigned>(::geteuid())); }
 
 }  // namespace
 

@@ -40,6 +40,8 @@ const std::string& sys_EffectiveUserId();
 const std::string& sys_SessionUserId();
 // The effective uid itself: the owner of the files this process makes.
 unsigned sys_UserNumber();
+// The account name of a uid; "uid<N>" for an account without a name.
+std::string sys_AccountName(unsigned uid);
 
 // "LINUX": the platform word that settings conditions and lock lines see.
 std::string sys_OsName();

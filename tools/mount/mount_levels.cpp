@@ -17,6 +17,7 @@
 #include "base/sys/encodings.h"
 #include "base/sys/files/file_io.h"
 #include "base/sys/files/file_replace.h"
+#include "base/sys/files/left_files.h"
 #include "base/sys/files/lock_file.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_path.h"
@@ -179,10 +180,15 @@ int MountFile::LockLocal(bool there) {
     lift_.emplace(lock_name);
     if (!lift_->Ok()) return -1;
   }
-  if (lock_.Take(lock_name) == 1) return 0;
+  if (lock_.Take(lock_name) == 1) {
+    // A run killed while it replaced the level left its temporary file
+    // beside the level; nothing else would ever remove it.
+    sys_RemoveLeftReplacements(path_);
+    return 0;
+  }
   if (lock_.failure() == 0) {
-    msg_ReportF(MSG_ERROR, "Lock mount file: %s: another run is changing it (lock file %s)", path_.c_str(),
-                lock_name.c_str());
+    msg_ReportF(MSG_ERROR, "Lock mount file: %s: another run is changing it: %s", path_.c_str(),
+                lock_.held_by().c_str());
     return -1;
   }
   // Something other than a file under the lock's name (reported).

@@ -12,6 +12,7 @@
 #include "base/sys/files/lock_file.h"
 #include "base/sys/proc/sys_process.h"
 #include "base/sys/sys_time.h"
+#include "base/text/message.h"
 #include "web/cookie_store.h"
 #include "web/tests/web_test_util.h"
 
@@ -135,10 +136,20 @@ TEST_F(CookieStoreTest, ALiveLockStopsSavingAndADeadOnesIsTakenOver) {
   store.SetCookie("h.example.com", "/", std::string("k=1; expires=") + kFuture);
   std::string lock = dir.File("cookielock");
 
-  // This process holds it: a live owner.
+  // This process holds it: a live owner, named in the warning.
   webtest::WriteBytes(lock, lock_OwnerText());
+  struct Caught : ReportCatcher {
+    void Catch(std::string_view text, int) override { texts += std::string(text) + "\n"; }
+    std::string texts;
+  } caught;
+  CatcherScope catching(&caught);
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(store.Save(), 0);
+  EXPECT_NE(caught.texts.find("Cookie file " + dir.File("cookies") + " is locked; cookies not saved: " + lock +
+                              " is held by " + std::to_string(::getpid()) + " " + sys_MachineName() + " (" +
+                              sys_AccountName(static_cast<unsigned>(::geteuid())) + "), "),
+            std::string::npos)
+      << caught.texts;
   auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   EXPECT_GE(waited.count(), 2000);
   EXPECT_LE(waited.count(), 4000);

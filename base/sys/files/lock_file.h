@@ -1,16 +1,30 @@
 // Lock files between processes: a file whose existence says "someone is using
-// the thing beside it" (the web client's cookie file, its page cache index
-// and cached documents).
+// the thing beside it" (porwick's levels, the list of copies get document
+// handed out, the web client's cookie file, its page cache index and cached
+// documents).
 //
-// Life of a LockFile: free -> Take (creates the file exclusively, holding
-// "pid host"; an existing file is retried 22 times 100 ms apart) -> held ->
-// Release or destruction (deletes the file) -> free. A lock file whose
-// owner process no longer runs on this host is left by a crash: it is taken
-// over at once instead of blocking its users for good. One that another host
-// wrote, or that cannot be read, is respected until it goes. Anything but a
-// regular file under the name (a FIFO, a device) is no lock of anyone's and
-// never goes: it is refused at once, naming it ("Open file:
-// <path>: not a regular file"), and never read.
+// Life of a LockFile: free -> Take -> held -> Release or destruction (deletes
+// the file) -> free. Take makes the file whole: its owner text "pid host" is
+// written into a private file first, which is then linked to the lock's name
+// (rafcc_CreateWithLine), so that a run killed at any moment leaves either no
+// lock or one naming it. Where the file system refuses links the file is
+// created exclusively and written after; a run killed in between leaves it
+// empty, which the rule for a lock without an owner below takes over. A file
+// at the name is judged on each of 22 tries 100 ms apart:
+// - it names a process of this host that no longer runs, or one that started
+//   after the file was written (its id was handed out again): the crashed
+//   owner's, taken over at once;
+// - it holds no owner (empty, or cut before its line end) and is older than
+//   kOwnerlessSeconds: a crashed owner's too; a younger one is waited for
+//   until it is that old, as its owner may be writing it;
+// - another host's, or one this account may not read: respected until it
+//   goes, then named by held_by().
+// Anything but a regular file under the name (a FIFO, a device) is no lock
+// of anyone's and never goes: it is refused at once, naming it ("Open file:
+// <path>: not a regular file"), and never read. The private file a killed
+// run left beside the lock ("<lock>_<pid>.<n>", only where the file system
+// has no unnamed files) is removed by the next Take that makes one that way
+// or takes a crashed owner's lock over.
 //
 // A file that writers replace by a rename (FileReplacement) cannot carry its
 // own lock: the file locked is no longer the one under the name once the
@@ -25,6 +39,9 @@ class LockFile {
  public:
   static constexpr int kTries = 22;
   static constexpr int kPauseMs = 100;
+  // The age by its modification time from which a lock without an owner is
+  // a crashed run's: writing "pid host" takes its owner far less.
+  static constexpr int kOwnerlessSeconds = 5;
 
   LockFile() = default;
   ~LockFile() { Release(); }
@@ -42,10 +59,16 @@ class LockFile {
   // the errno of the failed creation, or EINVAL when a file of another kind
   // is in the way (reported).
   int failure() const { return failure_; }
+  // When the last Take failed because the lock stayed taken: what holds it,
+  // for the caller's message, "<file> is held by <pid> <host> (<account>),
+  // <age> old; remove it when no run is active: rm <file>" (the account
+  // owning the file; without owner text only the account). Else empty.
+  const std::string& held_by() const { return held_by_; }
 
  private:
   std::string path_;
   int failure_ = 0;
+  std::string held_by_;
 };
 
 // The lock file of a file replaced by a rename: "<name>_lock" beside the
@@ -54,5 +77,5 @@ class LockFile {
 // spelling of one file takes the one lock.
 std::string lock_NameOfReplaced(std::string_view file);
 
-// The text a lock file of this process holds: "pid host".
+// The text a lock file of this process holds: "pid host" and CR LF.
 std::string lock_OwnerText();

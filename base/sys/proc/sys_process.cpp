@@ -11,6 +11,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <limits>
 
 #include "base/sys/file_tests.h"
@@ -150,4 +153,35 @@ bool sys_ProcessRuns(unsigned pid) {
   int matched = std::fscanf(status, "%*d (%*[^)]) %c", &state);
   std::fclose(status);
   return !(matched == 1 && state == 'Z');
+}
+
+std::int64_t sys_ProcessStartNs(unsigned pid) {
+  if (pid == 0 || pid > static_cast<unsigned>(std::numeric_limits<pid_t>::max())) return -1;
+  std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re");
+  if (!file) return -1;
+  char line[1024];
+  const bool read = std::fgets(line, sizeof line, file) != nullptr;
+  std::fclose(file);
+  if (!read) return -1;
+  // The command's name (field 2) is in parentheses and may hold blanks and
+  // parentheses itself: the fields are counted after its last ')'. The start
+  // (field 22) is in clock ticks since the boot.
+  const char* at = std::strrchr(line, ')');
+  if (at == nullptr) return -1;
+  ++at;
+  for (int field = 3; field < 22; ++field) {
+    while (*at == ' ') ++at;
+    while (*at != ' ' && *at != '\0') ++at;
+  }
+  char* end = nullptr;
+  const unsigned long long ticks = std::strtoull(at, &end, 10);
+  const long per_second = ::sysconf(_SC_CLK_TCK);
+  if (end == at || per_second <= 0) return -1;
+  // The boot's moment by the wall clock, to the nanosecond: the clock since
+  // the boot (suspends included) is the one the start is counted on.
+  struct timespec now {}, since_boot {};
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || ::clock_gettime(CLOCK_BOOTTIME, &since_boot) != 0) return -1;
+  const std::int64_t boot = (static_cast<std::int64_t>(now.tv_sec) - since_boot.tv_sec) * 1'000'000'000LL +
+                            (now.tv_nsec - since_boot.tv_nsec);
+  return boot + static_cast<std::int64_t>(ticks) * (1'000'000'000LL / per_second);
 }

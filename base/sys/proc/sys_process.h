@@ -31,3 +31,8 @@ unsigned sys_ProcessId();
 // Whether a process with the id runs on this machine (one of another
 // account counts).
 bool sys_ProcessRuns(unsigned pid);
+// When the process with the id started, in nanoseconds since 1970 by the
+// wall clock; -1 when that is not known (no such process). A process that
+// started after a file was written cannot have written it, whatever id it
+// has: ids are handed out again once their process ended.
+std::int64_t sys_ProcessStartNs(unsigned pid);

@@ -1,12 +1,20 @@
 #include "base/sys/files/lock_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "base/sys/proc/sys_process.h"
+#include "base/sys/sys_time.h"
 
 #include "base/sys/tests/sys_test_util.h"
 
@@ -40,6 +48,204 @@ TEST_F(ReplacedLock, EverySpellingOfAFileTakesOneLock) {
   EXPECT_EQ(second.failure(), ENOENT);
   held.Release();
   EXPECT_EQ(second.Take(lock_NameOfReplaced(Path("alias/LEVEL.CFG"))), 1);
+}
+
+using StaleLock = systest::TempDirTest;
+
+using Clock = std::chrono::steady_clock;
+
+// A process of this host that ran and is gone.
+unsigned DeadPid() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return static_cast<unsigned>(child);
+}
+
+void SetAge(const std::string& path, long seconds) {
+  struct timespec times[2];
+  ::clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= seconds;
+  times[1] = times[0];
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// The waits of one Take that finds the lock held: well above a take-over at
+// once, however busy the machine.
+constexpr auto kAtOnce = std::chrono::milliseconds(LockFile::kTries * LockFile::kPauseMs / 2);
+
+// A lock its run left when it crashed is taken over at once; one of a live
+// run, of another host, is waited for and then named with its owner, age and
+// the way to remove it.
+TEST_F(StaleLock, ACrashedRunsLockIsTakenOverAndALiveRunsIsNamed) {
+  const std::string host = sys_MachineName();
+  const std::string me = sys_AccountName(static_cast<unsigned>(::geteuid()));
+  const std::string dead = std::to_string(DeadPid());
+  // A process that now has the id of a run that wrote its lock an hour ago.
+  pid_t later = 0;
+  ASSERT_EQ(sys_StartProgram({"sleep", "600"}, later), 0);
+  const std::string live = std::to_string(::getpid());
+  constexpr long kDay = 86400;
+  struct Case {
+    const char* what;
+    std::string text;
+    long age;
+    std::string held_by;  // empty: taken over at once
+  };
+  const std::string lock = Path("level.cfg_lock");
+  const std::string remove = " old; remove it when no run is active: rm " + lock;
+  const Case cases[] = {
+      {"empty, two days old", "", 2 * kDay, ""},
+      {"cut before its line end, two days old", dead + " " + host.substr(0, 1), 2 * kDay, ""},
+      {"a run of this host that is gone", dead + " " + host + "\r\n", 0, ""},
+      {"the same, written by an earlier build", dead + " " + host + "\n", 0, ""},
+      {"an id that a later process has now", std::to_string(later) + " " + host + "\r\n", 3600, ""},
+      {"this live process", live + " " + host + "\r\n", 0,
+       lock + " is held by " + live + " " + host + " (" + me + "), "},
+      {"another host's", "1234 elsewhere.example\r\n", 2 * kDay,
+       lock + " is held by 1234 elsewhere.example (" + me + "), 2 d" + remove},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteRaw(lock, c.text);
+    SetAge(lock, c.age);
+    LockFile taker;
+    const auto start = Clock::now();
+    const int taken = taker.Take(lock);
+    const auto took = Clock::now() - start;
+    if (c.held_by.empty()) {
+      EXPECT_EQ(taken, 1);
+      EXPECT_LT(took, kAtOnce);
+      EXPECT_EQ(ReadRaw(lock), lock_OwnerText());
+      EXPECT_EQ(taker.held_by(), "");
+      taker.Release();
+      EXPECT_FALSE(RawExists(lock));
+    } else {
+      EXPECT_EQ(taken, 0);
+      EXPECT_EQ(taker.failure(), 0);
+      EXPECT_GE(took, std::chrono::milliseconds((LockFile::kTries - 1) * LockFile::kPauseMs));
+      EXPECT_TRUE(taker.held_by().starts_with(c.held_by)) << taker.held_by();
+      EXPECT_TRUE(taker.held_by().ends_with(remove)) << taker.held_by();
+      EXPECT_EQ(ReadRaw(lock), c.text);
+    }
+    std::filesystem::remove(lock);
+  }
+  EXPECT_TRUE(sys_ProcessRuns(static_cast<unsigned>(later)));
+  sys_StopProgram(later);
+}
+
+// A lock without an owner may be one whose run is writing it still (where
+// the file system refuses links): it is waited for until it is old enough
+// to be a crashed run's, then taken over.
+TEST_F(StaleLock, AYoungLockWithoutOwnerIsWaitedForUntilItIsOld) {
+  const std::string lock = Path("cookielock");
+  const auto written = Clock::now();
+  WriteRaw(lock, "");
+  LockFile taker;
+  EXPECT_EQ(taker.Take(lock), 1);
+  EXPECT_GE(Clock::now() - written, std::chrono::milliseconds(LockFile::kOwnerlessSeconds * 1000 - 500));
+  EXPECT_EQ(ReadRaw(lock), lock_OwnerText());
+}
+
+// A run killed after its lock got the name but before it removed the
+// private file it made the lock in left both: the next run takes the lock
+// over and removes the private files dead runs left; a live run's stays.
+TEST_F(StaleLock, TheTakeOverRemovesTheCrashedRunsPrivateFile) {
+  const std::string lock = Path("mount.cfg_lock");
+  const std::string dead = std::to_string(DeadPid());
+  WriteRaw(lock, dead + " " + sys_MachineName() + "\r\n");
+  const std::vector<std::string> left = {lock + "_" + dead + ".0", lock + "_" + dead + ".1"};
+  for (const std::string& name : left) ASSERT_EQ(::link(lock.c_str(), name.c_str()), 0);
+  const std::string running = lock + "_" + std::to_string(::getpid()) + ".0";
+  WriteRaw(running, "");
+  LockFile taker;
+  ASSERT_EQ(taker.Take(lock), 1);
+  for (const std::string& name : left) EXPECT_FALSE(RawExists(name)) << name;
+  EXPECT_TRUE(RawExists(running));
+}
+
+// A lock this account may not read is respected, and named by the account
+// that owns it.
+TEST_F(StaleLock, ALockThisAccountMayNotReadIsRespectedAndNamed) {
+  ASSERT_EQ(::chmod(dir_.c_str(), 01777), 0);
+  const std::string lock = Path("index_lock");
+  WriteRaw(lock, std::to_string(DeadPid()) + " " + sys_MachineName() + "\r\n");
+  ASSERT_EQ(::chmod(lock.c_str(), 0600), 0);
+  SetAge(lock, 3 * 3600);
+  const std::string output = systest::RunProbe(true, {"lock", lock});
+  EXPECT_EQ(output, "held by: " + lock + " is held by " + sys_AccountName(static_cast<unsigned>(::geteuid())) +
+                        ", 3 h old; remove it when no run is active: rm " + lock + "\nresult: -1\n");
+  EXPECT_TRUE(RawExists(lock));
+}
+
+// The probe taking the lock under strace with the given options; its
+// output. The lock's folder is given an old time first: whether the probe
+// lists it then (its opens counted) does not hang on how recently it
+// changed.
+std::string TracedTake(const std::vector<std::string>& options, const std::string& lock) {
+  SetAge(lock.substr(0, lock.rfind('/')), 3600);
+  std::vector<std::string> argv{"strace", "-f", "-qq"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.insert(argv.end(), {SYS_PROBE, "lock", lock});
+  int exit_code = -1;
+  std::string output;
+  EXPECT_EQ(sys_RunProgram(argv, exit_code, &output), 0);
+  return output;
+}
+
+// The names in the folder that start with the prefix.
+std::vector<std::string> NamesFrom(const std::string& folder, const std::string& prefix) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with(prefix)) names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Where the file system has no unnamed files, the lock is written into a
+// named private file first, which a run killed before the link leaves: the
+// next run that makes its lock that way removes it. Where links are
+// refused, the lock is created and then written, and a run killed in
+// between leaves it empty, which the next run takes over once it is old.
+TEST_F(StaleLock, WithoutUnnamedFilesOrLinksNoLockOrPrivateFileStays) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace (scripts/install-deps)";
+  std::filesystem::create_directory(Path("locks"));
+  const std::string lock = Path("locks/x_lock");
+  // Which open makes the unnamed file: that one is refused as such a file
+  // system refuses it.
+  EXPECT_EQ(TracedTake({"-o", Path("trace"), "-e", "trace=openat"}, lock), "result: 0\n");
+  std::vector<std::string> opens;
+  for (std::string rest = ReadRaw(Path("trace")); !rest.empty();) {
+    const std::size_t end = rest.find('\n');
+    opens.push_back(rest.substr(0, end));
+    rest = end == std::string::npos ? "" : rest.substr(end + 1);
+  }
+  std::size_t unnamed = 0;
+  while (unnamed < opens.size() && opens[unnamed].find("O_TMPFILE") == std::string::npos) ++unnamed;
+  ASSERT_LT(unnamed, opens.size()) << ReadRaw(Path("trace"));
+  const std::vector<std::string> no_unnamed = {"-o", "/dev/null", "-e",
+                                               "inject=openat:error=EOPNOTSUPP:when=" + std::to_string(unnamed + 1)};
+  std::vector<std::string> killed = no_unnamed;
+  killed.insert(killed.end(), {"-e", "inject=link:signal=KILL:when=1"});
+  TracedTake(killed, lock);
+  EXPECT_FALSE(RawExists(lock));
+  EXPECT_EQ(NamesFrom(Path("locks"), "x_lock_").size(), 1u);
+  EXPECT_EQ(TracedTake(no_unnamed, lock), "result: 0\n");
+  EXPECT_EQ(NamesFrom(Path("locks"), "x_lock").size(), 0u);
+
+  const std::vector<std::string> no_links = {"-o", "/dev/null", "-e", "inject=linkat,link:error=EPERM"};
+  EXPECT_EQ(TracedTake(no_links, lock), "result: 0\n");
+  EXPECT_EQ(NamesFrom(Path("locks"), "x_lock").size(), 0u);
+  // The first write fills the unnamed file whose link is refused; the
+  // second the lock created the old way.
+  killed = no_links;
+  killed.insert(killed.end(), {"-e", "inject=write:signal=KILL:when=2"});
+  TracedTake(killed, lock);
+  ASSERT_TRUE(RawExists(lock));
+  EXPECT_EQ(ReadRaw(lock), "");
+  SetAge(lock, LockFile::kOwnerlessSeconds + 1);
+  EXPECT_EQ(TracedTake(no_links, lock), "result: 0\n");
+  EXPECT_EQ(NamesFrom(Path("locks"), "x_lock").size(), 0u);
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 // directories: the listing's bytes, the edits of a level's file and the
 // refusals.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "base/names/tests/table_savings.h"
+#include "base/sys/sys_time.h"
 #include "base/sys/tests/tool_run.h"
 
 namespace {
@@ -701,6 +704,125 @@ TEST_F(Porwick, AnEntryAddedAtThePersonalLevelMapsTheNamesFensilOpens) {
                              tree_.Root());
   ASSERT_EQ(compiled.exit_code, 0) << compiled.err;
   EXPECT_EQ(tree_.Read("a.pri"), "to\r\n");
+}
+
+// A lock of the level that a crashed run left is taken over; one that
+// stays (a live run's, another host's) stops the change, named with its
+// owner, its age and how to remove it.
+TEST_F(Porwick, ALockLeftByACrashIsTakenOverAndOneThatStaysIsNamed) {
+  tree_.Write("home/mount.cfg", "a: b:\n");
+  const std::string lock = std::filesystem::canonical(tree_.Path("home")).string() + "/mount.cfg_lock";
+  const std::string host = sys_MachineName();
+  const std::string me = sys_AccountName(static_cast<unsigned>(::geteuid()));
+  const std::string live = std::to_string(::getpid());
+  struct Case {
+    const char* what;
+    std::string text;
+    long age;
+    std::string held_by;  // empty: taken over
+  };
+  const Case cases[] = {
+      {"empty, two days old", "", 2 * 86400, ""},
+      {"a live run's", live + " " + host + "\r\n", 0, live + " " + host + " (" + me + "), "},
+      {"another host's", "1234 elsewhere.example\r\n", 2 * 86400, "1234 elsewhere.example (" + me + "), 2 d old"},
+  };
+  int added = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tree_.Write("home/mount.cfg_lock", c.text);
+    struct timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= c.age;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, lock.c_str(), times, 0), 0);
+    const std::string before = tree_.Read("home/mount.cfg");
+    const std::string entry = "/c" + std::to_string(++added);
+    ToolRun run = Run({"-add", entry, "/srv/c"});
+    if (c.held_by.empty()) {
+      EXPECT_EQ(run.exit_code, 0) << run.err;
+      EXPECT_EQ(tree_.Read("home/mount.cfg"), before + entry + " /srv/c\n");
+      EXPECT_FALSE(std::filesystem::exists(lock));
+      continue;
+    }
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    const std::string said = "Lock mount file: " + tree_.Path("home/mount.cfg") + ": another run is changing it: " +
+                             lock + " is held by " + c.held_by;
+    EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" old; remove it when no run is active: rm " + lock + "\n"), std::string::npos) << run.err;
+    EXPECT_EQ(tree_.Read("home/mount.cfg"), before);
+    EXPECT_EQ(tree_.Read("home/mount.cfg_lock"), c.text);
+    std::filesystem::remove(lock);
+  }
+}
+
+// The kinds of system call a run made and how many of each, from strace's
+// count ("% time seconds usecs/call calls [errors] syscall" rows).
+std::vector<std::pair<std::string, int>> CallKinds(const std::string& summary) {
+  std::vector<std::pair<std::string, int>> kinds;
+  std::istringstream in(summary);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream row(line);
+    std::vector<std::string> fields;
+    for (std::string field; row >> field;) fields.push_back(field);
+    if (fields.size() < 5 || fields.back() == "total" || fields.back() == "syscall") continue;
+    if (fields[3].find_first_not_of("0123456789") != std::string::npos) continue;
+    kinds.emplace_back(fields.back(), std::stoi(fields[3]));
+  }
+  return kinds;
+}
+
+// A run killed at any of its system calls leaves nothing that stops the
+// next one: no empty lock, no lock of its own that is not taken over, and
+// what it left beside the level goes with the next run.
+TEST_F(Porwick, TheRunAfterOneKilledAtAnyCallChangesTheLevelAtOnce) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace (scripts/install-deps)";
+  tree_.Write("home/mount.cfg", "a: b:\n");
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Path("home")};
+  const ToolRun counted =
+      RunTool("/usr/bin/strace", {"-f", "-c", "-o", tree_.Path("calls"), KV_PORWICK, "-add", "/c", "/srv/c"}, env,
+              tree_.Root());
+  ASSERT_EQ(counted.exit_code, 0) << counted.err;
+  const std::vector<std::pair<std::string, int>> kinds = CallKinds(tree_.Read("calls"));
+  ASSERT_GT(kinds.size(), 10u) << tree_.Read("calls");
+  std::string expected = tree_.Read("home/mount.cfg");
+  int killed = 0;
+  auto slowest = std::chrono::steady_clock::duration::zero();
+  for (const auto& [kind, count] : kinds) {
+    // The first calls of each kind, one in the middle and the last.
+    std::vector<int> steps = {1, 2, 3, (count + 1) / 2, count};
+    std::sort(steps.begin(), steps.end());
+    steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+    for (int step : steps) {
+      if (step > count) continue;
+      SCOPED_TRACE("killed at " + kind + " " + std::to_string(step));
+      const std::string entry = "/k/" + kind + "/" + std::to_string(step);
+      const ToolRun traced = RunTool("/usr/bin/strace",
+                                     {"-f", "-qq", "-o", "/dev/null", "-e",
+                                      "inject=" + kind + ":signal=KILL:when=" + std::to_string(step), KV_PORWICK,
+                                      "-add", entry, "/srv/k"},
+                                     env, tree_.Root());
+      if (traced.exit_code != 0) ++killed;
+      // The killed run may have replaced the level before it was killed.
+      const std::string now = tree_.Read("home/mount.cfg");
+      if (now == expected + entry + " /srv/k\n") expected = now;
+      ASSERT_EQ(now, expected);
+      const std::string next = "/n/" + kind + "/" + std::to_string(step);
+      const auto start = std::chrono::steady_clock::now();
+      const ToolRun run = RunTool(KV_PORWICK, {"-add", next, "/srv/n"}, env, tree_.Root());
+      slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
+      ASSERT_EQ(run.exit_code, 0) << run.err;
+      expected += next + " /srv/n\n";
+      ASSERT_EQ(tree_.Read("home/mount.cfg"), expected);
+      // Only the level is left in its folder.
+      std::vector<std::string> names;
+      for (const auto& left : std::filesystem::directory_iterator(tree_.Path("home")))
+        names.push_back(left.path().filename().string());
+      ASSERT_EQ(names, std::vector<std::string>{"mount.cfg"});
+    }
+  }
+  EXPECT_GT(killed, 50);
+  // Not one run waited out a lock: each took far less than its tries.
+  EXPECT_LT(slowest, std::chrono::seconds(2)) << "the slowest run after a kill";
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 //   sys_probe protect NAME MODE      rafcc_SetProtection
 //   sys_probe private                sys_PrivateDir, printed as "dir: DIR",
 //                                    with a file "copy" made in it
+//   sys_probe lock NAME              LockFile::Take, what holds a lock that
+//                                    stayed printed as "held by: TEXT"
 //
 // Every report is printed as "report: TEXT", the answer as "result: N".
 #include <sys/resource.h>
@@ -26,6 +28,7 @@
 
 #include "base/sys/files/file_io.h"
 #include "base/sys/files/file_ops.h"
+#include "base/sys/files/lock_file.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/files/private_dir.h"
 #include "base/sys/sys_time.h"
@@ -81,6 +84,12 @@ int Run(int argc, char** argv) {
     if (dir.empty()) return -1;
     std::printf("dir: %s\n", dir.c_str());
     return rafcc_CopyFile(argv[0], dir + "/copy") == 1 ? 0 : -1;
+  }
+  if (op == "lock") {
+    LockFile lock;
+    if (lock.Take(arg(2)) == 1) return 0;
+    std::printf("held by: %s\n", lock.held_by().c_str());
+    return -1;
   }
   if (op == "protect") return rafcc_SetProtection(arg(2), std::atoi(std::string(arg(3)).c_str()), 0);
   return -100;
