@@ -66,6 +66,14 @@ DWORD DragKeyState();
 DWORD ForeignDragOver(IDataObject* data, POINT screen, DWORD keyState, DWORD allowed);
 void ForeignDragLeave();
 DWORD ForeignDrop(IDataObject* data, POINT screen, DWORD keyState, DWORD allowed);
+// The formats the target that another program's drag is over would ask for
+// at a drop there (IDropTarget::FormatsWanted); false when there is no
+// target or it does not say.
+bool ForeignDropFormats(IDataObject* data, POINT screen, DWORD keyState, std::vector<CLIPFORMAT>* formats);
+// How long a backend waits for another program to hand over a drop's data
+// before it gives the drop up (10 s to start with; below 1 counts as 1).
+void SetForeignDropWaitMs(int ms);
+int ForeignDropWaitMs();
 
 // A dropped file list: a DROPFILES block in global memory.
 using HDROP = HGLOBAL;
