@@ -327,8 +327,16 @@ void Xdnd::EndTransfer(const std::string& problem) {
   }
   if (peer_ == nullptr || peerSource_ != t->source) XSelectInput(dpy_, t->source, NoEventMask);
   // The target hears the drop only now, with its data in hand; it may run
-  // anything (a script, a dialog) as input may.
-  DWORD effect = ForeignDrop(t->data, t->point, t->keys, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+  // anything (a script, a dialog) as input may. It is over the point
+  // again first, so that the drop goes to it even where it now refuses (it
+  // says why then), as any drop after its last position.
+  // Until it returns (it may ask the user something first), this drop is
+  // still the one being taken.
+  const DWORD all = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+  handingOver_ = true;
+  ForeignDragOver(t->data, t->point, t->keys, all);
+  const DWORD effect = ForeignDrop(t->data, t->point, t->keys, all);
+  handingOver_ = false;
   t->data->Release();
   SendFinished(t->source, t->target, effect);
 }
@@ -410,7 +418,7 @@ void Xdnd::TargetMessage(XEvent& e) {
     // While another drop's data is on its way, no drop is taken: the layer's
     // targets do not even see this drag.
     peerEffect_ = DROPEFFECT_NONE;
-    if (transfer_ == nullptr) {
+    if (!Receiving()) {
       peerReached_ = true;
       peerEffect_ = ForeignDragOver(peer_, peerPoint_, peerKeys_, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
     }
@@ -432,7 +440,7 @@ void Xdnd::TargetMessage(XEvent& e) {
     PeerData* peer = peer_;
     peer_ = nullptr;
     auto time = static_cast<Time>(e.xclient.data.l[2]);
-    if (transfer_ != nullptr || !peerReached_) {
+    if (Receiving() || !peerReached_) {
       // Refused as it passed because another drop's data was on its way, or
       // dropped before any position, naming no point to drop at.
       if (transfer_ == nullptr || transfer_->source != source) XSelectInput(dpy_, source, NoEventMask);
@@ -448,7 +456,10 @@ void Xdnd::TargetMessage(XEvent& e) {
       // The data is asked for and the event loop goes on: the drop reaches
       // the target when the answers have come (or the time is up, or the
       // source has gone), and the source hears the finish then. The source's
-      // window stays watched for its end.
+      // window stays watched for its end. Meanwhile the target is left as
+      // by a leave: what the user does in its window then is not undone
+      // when the drag's end gives back the selection from before it.
+      ForeignDragLeave();
       transfer_ = std::make_unique<Transfer>();
       transfer_->data = peer;
       transfer_->source = source;

@@ -13,14 +13,16 @@
 // a link, and the answer goes back as XdndStatus. At XdndDrop the formats
 // the target will ask for (pw::ForeignDropFormats; all offered when it
 // does not say) are asked of the peer's selection one after the other,
-// and the event loop goes on meanwhile: each answer is taken when it
-// comes. When the last has come the drop is handed over (pw::ForeignDrop)
-// with its data in hand, and XdndFinished says what the target did. A
+// and the event loop goes on meanwhile (the target left as by a leave):
+// each answer is taken when it comes. When the last has come the target
+// hears the point again and the drop (pw::ForeignDrop), with its data in
+// hand, and XdndFinished says what the target did. A
 // peer that does not answer within the time limit (pw::ForeignDropWaitMs),
 // whose window goes, that refuses or sends something else than asked: the
 // drop is handed over all the same, its GetData failing, and its Notes say
 // why (a uri-list's entries that name no file here are noted one by one).
-// While a drop's data is on its way (Receiving), another drag over our
+// While a drop's data is on its way, and while the target takes it (it may
+// ask the user first), that drop is being received (Receiving): another drag over our
 // windows is refused at every position without reaching the layer, and
 // its drop finishes as not taken. A drop that the last status refused (a
 // source may drop all the same) goes over at once with nothing fetched,
@@ -70,7 +72,7 @@ class Xdnd final : public ForeignDrag {
   DWORD Over(IDataObject* data, POINT screen, DWORD keyState, DWORD allowed) override;
   void Leave() override;
   DWORD Drop(IDataObject* data, POINT screen, DWORD keyState, DWORD allowed) override;
-  bool Receiving() const override { return transfer_ != nullptr; }
+  bool Receiving() const override { return transfer_ != nullptr || handingOver_; }
 
   // How long until the data of a drop is given up (0 when the time is up),
   // -1 when no drop waits for data: the backend's wait ends then.
@@ -138,6 +140,7 @@ class Xdnd final : public ForeignDrag {
   bool peerPositioned_ = false;  // a position came since the enter
   bool peerReached_ = false;     // its positions went to the layer's targets
   std::unique_ptr<Transfer> transfer_;  // a drop whose data is on its way
+  bool handingOver_ = false;            // the layer's target is taking that drop now
 };
 
 }  // namespace pw::x11
