@@ -327,11 +327,10 @@ void Xdnd::EndTransfer(const std::string& problem) {
   }
   if (peer_ == nullptr || peerSource_ != t->source) XSelectInput(dpy_, t->source, NoEventMask);
   // The target hears the drop only now, with its data in hand; it may run
-  // anything (a script, a dialog) as input may. It is over the point
-  // again first, so that the drop goes to it even where it now refuses (it
-  // says why then), as any drop after its last position.
-  // Until it returns (it may ask the user something first), this drop is
-  // still the one being taken.
+  // anything (a script, a dialog) as input may, and until it returns this
+  // drop is still the one being taken. It is over the point again first,
+  // so that the drop goes to it even where it now refuses (it says why
+  // then), as any drop after its last position.
   const DWORD all = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
   handingOver_ = true;
   ForeignDragOver(t->data, t->point, t->keys, all);
