@@ -876,10 +876,13 @@ TEST_F(DndX11Test, ADocumentOfAnotherDatabaseArrivesAsTheFileItsDragCarried) {
   HoldAndMove(faq, install_at);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_EQ(Xdotool({"mouseup", "1"}), 0);
+  // Taken into work first, the working file holds the released text for a
+  // moment before the dropped one is copied onto it.
+  const std::string dropped = "Questions, edited in the first database.\r\n";
   std::string now;
-  for (int i = 0; i < 100 && (now = ReadFile(install)).empty(); ++i)
+  for (int i = 0; i < 100 && (now = ReadFile(install)) != dropped; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(now, "Questions, edited in the first database.\r\n") << second.Err() << first.Err();
+  EXPECT_EQ(now, dropped) << second.Err() << first.Err();
 
   EXPECT_EQ(second.Terminate(), 0) << second.Err();
   EXPECT_EQ(first.Terminate(), 0) << first.Err();
