@@ -50,7 +50,8 @@ HRESULT RegisterDragDrop(HWND hwnd, IDropTarget* target);
 HRESULT RevokeDragDrop(HWND hwnd);
 // DRAGDROP_S_DROP when a target's Drop ran (*effect what it did),
 // DRAGDROP_S_CANCEL for Escape, a drop on no target or on one that took no
-// effect, or a drag that lost its tracking window; E_INVALIDARG for a
+// effect, a drag that lost its tracking window, or one asked for while the
+// backend still receives another program's drop; E_INVALIDARG for a
 // missing argument, E_UNEXPECTED when no window can track the pointer.
 HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowed, DWORD* effect);
 // The drop target registered for the window itself (not its parents).

@@ -451,6 +451,9 @@ void Xdnd::TargetMessage(XEvent& e) {
     std::vector<CLIPFORMAT> wanted;
     if (peerEffect_ != DROPEFFECT_NONE && !ForeignDropFormats(peer, peerPoint_, peerKeys_, &wanted))
       wanted = peer->Formats();  // a target that does not say may ask for any
+    // Only what the peer offers can be asked of it.
+    wanted.erase(std::remove_if(wanted.begin(), wanted.end(), [&](CLIPFORMAT f) { return peer->AtomOf(f) == None; }),
+                 wanted.end());
     if (!wanted.empty()) {
       // The data is asked for and the event loop goes on: the drop reaches
       // the target when the answers have come (or the time is up, or the
