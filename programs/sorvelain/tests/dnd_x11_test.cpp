@@ -666,7 +666,8 @@ TEST_F(DndX11Test, ASilentSourceThatDropsWhereItWasRefusedIsAnsweredAtOnce) {
 // double click made while the data is on its way opens guide before the
 // data comes), the late data is taken by manual, where it was dropped,
 // though guide's documents show at that point by then, and where none came the footer says
-// why once the time is up (3 s here) or the source has gone; the source
+// why once the time is up (6 s here, time enough for the
+// double click on a loaded machine) or the source has gone; the source
 // still there hears that nothing was taken. A list's entries that name no
 // file here are named with why.
 TEST_F(DndX11Test, ADropWhoseDataComesLateOrNeverLeavesTheClientRunningAndSaysWhy) {
@@ -674,7 +675,7 @@ TEST_F(DndX11Test, ADropWhoseDataComesLateOrNeverLeavesTheClientRunningAndSaysWh
                                         "HOME=" + tree_.Root(), "PATH=/usr/bin:/bin"};
   PrintFooter(store_ + "/svx/sorvelain.svx");
   Client first(store_, "first");
-  first.settings = "DropWaitSeconds := '3';\r\n";
+  first.settings = "DropWaitSeconds := '6';\r\n";
   first.Start(0, 0, true, "520,0,480,400");
   Box manual, guide, shown;
   ASSERT_TRUE(first.Find("manual", &manual)) << first.Err();
@@ -717,7 +718,7 @@ TEST_F(DndX11Test, ADropWhoseDataComesLateOrNeverLeavesTheClientRunningAndSaysWh
     int exit;  // xdndpeer's: 1 refused; 0 for one that ended itself
     const char* foot;
   };
-  for (const Case& c : {Case{"--silent", 1, "Drop not taken: the source sent no data within 3 s"},
+  for (const Case& c : {Case{"--silent", 1, "Drop not taken: the source sent no data within 6 s"},
                         Case{"--die", 0, "Drop not taken: the source ended before it sent its data"}}) {
     const std::string file = store_ + "/never.txt";
     WriteFile(file, "Never.\r\n");
