@@ -67,3 +67,18 @@ std::optional<int> settings_DropNameLimit(std::string_view text) {
   }
   return limit;
 }
+
+std::optional<int> settings_DropWaitSeconds(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  constexpr int kLongest = 86400;
+  int seconds = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (error != std::errc() || end != text.data() + text.size() || seconds < 1 || seconds > kLongest) {
+    msg_ReportF(MSG_WARNING,
+                "Setting DropWaitSeconds: %.*s is no number of seconds from 1 to 86400; a drop's data is waited for "
+                "as long as before",
+                static_cast<int>(text.size()), text.data());
+    return std::nullopt;
+  }
+  return seconds;
+}

@@ -35,6 +35,11 @@ int settings_ProductPaneHeight(int pane_height, int version_height);
 // number of at least 1; "" gives none, silently, and anything else is
 // reported at level 4 and gives none, so the toolkit's limit stays.
 std::optional<int> settings_DropNameLimit(std::string_view text);
+// "DropWaitSeconds": how long a drop from another program may take to hand
+// over its data, a decimal number of seconds from 1 to 86400; "" gives
+// none, silently, and anything else is reported at level 4 and gives none,
+// so the toolkit's 10 s stay.
+std::optional<int> settings_DropWaitSeconds(std::string_view text);
 // The local server's address for the client mode: host, ":" and port, made
 // even when either is empty.
 std::string settings_ServerAddress(std::string_view host, std::string_view port);

@@ -232,6 +232,9 @@ int GuiApplication::StartViews() {
   if (std::optional<int> limit = settings_DropNameLimit(GetConfigValue("DropMaxNames"))) {
     dnd_SetDropNameLimit(*limit);
   }
+  if (std::optional<int> wait = settings_DropWaitSeconds(GetConfigValue("DropWaitSeconds"))) {
+    dnd_SetDropWaitSeconds(*wait);
+  }
   int failed = 0;
   coordinator_->Start(failed);
   if (failed != 0) return -1;

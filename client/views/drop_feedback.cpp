@@ -46,7 +46,7 @@ int ViewBase::OffersDrop(TreeItem* item, int keys) {
   return item != nullptr && TakesDrops(item) != 0 && AcceptsDrop(item, keys) != 0 ? 1 : 0;
 }
 
-int ViewBase::AcceptsDropAt(int x, int y) { return OffersDrop(ItemAt(x, y), drag_.keys); }
+int ViewBase::AcceptsDropAt(int x, int y) { return OffersDrop(DropItemAt(x, y), drag_.keys); }
 
 void ViewBase::DragEnter(int x, int y, int keys) {
   if (!drag_.own) {

@@ -47,11 +47,20 @@ int DropRequestor::ReceiveDocument(int x, int y, std::string_view identity, std:
   return TakeDocument(std::string(identity), x, y, std::string(carried_file));
 }
 
+void DropRequestor::DropComing(int x, int y) { view_->NoteDropComing(x, y); }
+
 void DropRequestor::BeginList(int, int) { view_->BeginDropList(); }
+
+void DropRequestor::LeftOut(std::string_view name, std::string_view why) {
+  view_->NoteLeftOut(std::string(name), std::string(why));
+}
 
 void DropRequestor::EndList(std::size_t offered, std::size_t taken) { view_->EndDropList(offered, taken); }
 
-void DropRequestor::DropDone() { view_->DropEnded(); }
+void DropRequestor::DropDone() {
+  view_->ForgetDropComing();
+  view_->DropEnded();
+}
 
 int DropRequestor::DropInside(int x, int y) { return view_->DropInside(x, y); }
 

@@ -35,7 +35,9 @@ class DropRequestor : public DndDropReceiver {
   int ReceiveDocument(int x, int y, std::string_view identity, std::string_view carried_file) override;
   // The view's list of names at the point: its target found once, its
   // tally for the foot line.
+  void DropComing(int x, int y) override;
   void BeginList(int x, int y) override;
+  void LeftOut(std::string_view name, std::string_view why) override;
   void EndList(std::size_t offered, std::size_t taken) override;
   void DropDone() override;
   int DropInside(int x, int y) override;

@@ -21,7 +21,7 @@ int ViewBase::AcceptedFromElsewhere(TreeItem* item) {
 }
 
 int ViewBase::RefuseDropAt(int x, int y, std::string_view target) {
-  TreeItem* item = ItemAt(x, y);
+  TreeItem* item = DropItemAt(x, y);
   if (AcceptedFromElsewhere(item) == 0) {
     RefuseDrop(ViewCoordinator::RefusedWhilePassing(item));
     return 1;
@@ -33,7 +33,7 @@ int ViewBase::RefuseDropAt(int x, int y, std::string_view target) {
 }
 
 TreeItem* ViewBase::TakeDropAt(int x, int y) {
-  TreeItem* item = ItemAt(x, y);
+  TreeItem* item = DropItemAt(x, y);
   const int accepted = AcceptedFromElsewhere(item);
   // The drag showed it refused here, yet a source may drop all the same:
   // the footer says why nothing came of it.
@@ -89,6 +89,26 @@ std::string Bare(const std::string& reason) {
 constexpr std::size_t kNamedNotTaken = 5;
 
 }  // namespace
+
+void ViewBase::NoteDropComing(int x, int y) {
+  drop_coming_ = DropComing{};
+  drop_coming_.noted = true;
+  drop_coming_.x = x;
+  drop_coming_.y = y;
+  if (TreeItem* item = ItemAt(x, y); item != nullptr) {
+    drop_coming_.target = item->id();
+    drop_coming_.kind = item->IsKind(KIND_ANY_PRODUCT | KIND_DOCUMENT | KIND_DOCVERS | KIND_VERSION | KIND_ALIAS);
+    drop_coming_.path = PathOf(item);
+  }
+}
+
+TreeItem* ViewBase::DropItemAt(int x, int y) {
+  // A note of another point is of a drop that went elsewhere.
+  if (!drop_coming_.noted || drop_coming_.x != x || drop_coming_.y != y) return ItemAt(x, y);
+  if (drop_coming_.target == 0) return nullptr;
+  if (TreeItem* item = TreeItem::FromId(drop_coming_.target); item != nullptr) return item;
+  return FindPath(root_.get(), drop_coming_.kind, drop_coming_.path);
+}
 
 TreeItem* ViewBase::DropTargetAt(int x, int y) {
   if (!drop_list_.active) return TakeDropAt(x, y);
@@ -161,6 +181,13 @@ void ViewBase::NoteDropRefusal(const std::string& text) {
   }
   if (!drop_list_.refused_before.empty()) drop_list_.refused_before += "; ";
   drop_list_.refused_before += Bare(text);
+}
+
+void ViewBase::NoteLeftOut(const std::string& name, const std::string& why) {
+  if (!drop_list_.active) return;
+  drop_list_.not_taken.emplace_back(name, why);
+  // Alone in its list, it is what the foot line says.
+  if (drop_list_.reason.empty()) drop_list_.reason = "Drop not taken: " + name + " (" + why + ")";
 }
 
 int ViewBase::Counted(const std::string& name, int answer) {
@@ -273,7 +300,7 @@ int VersionViewController::FileDropped(const std::string& path, const std::strin
 }
 
 int VersionViewController::DropAlias(const std::string& product, const std::string& alias, int x, int y) {
-  TreeItem* item = ItemAt(x, y);
+  TreeItem* item = DropItemAt(x, y);
   if (item == nullptr || !item->IsKind(KIND_VERSION)) return -1;
   if (TakeDropAt(x, y) == nullptr) return -1;
   BusyCursor(1);

@@ -166,6 +166,12 @@ class ViewBase {
   void DragLeave();
   // 1 when a drop at the point would be taken by the item there.
   int AcceptsDropAt(int x, int y);
+  // Another program dropped at the point; its values come later. The item
+  // there now is the one they go to (found again by its path after a
+  // rebuild), whatever the view shows at the point when they come.
+  void NoteDropComing(int x, int y);
+  // The drop is over: the note goes.
+  void ForgetDropComing() { drop_coming_ = DropComing{}; }
   // A drop from elsewhere that the point refused as the drag passed, of
   // values of the target: 1 when the reason is known from the item there
   // alone (kept for the drop's end, as RefuseDrop's), 0 when it depends on
@@ -193,6 +199,9 @@ class ViewBase {
   // The toolkit's reason for names of the list it never handed on (shown
   // at once when no list is open).
   void NoteDropRefusal(const std::string& text);
+  // A name of the dropped list that the source sent in a form that names
+  // nothing here: one not taken, with why.
+  void NoteLeftOut(const std::string& name, const std::string& why);
 
   // Lays out, brings the item into view without centring, updates the
   // scroll bars and repaints the whole window.
@@ -277,6 +286,9 @@ class ViewBase {
   // The item at the point takes a drop from elsewhere: it must accept it,
   // then it alone is selected. The item, or none when it refuses.
   TreeItem* TakeDropAt(int x, int y);
+  // The item a drop from elsewhere at the point goes to: the one noted
+  // when it was dropped (NoteDropComing), else the one at the point.
+  TreeItem* DropItemAt(int x, int y);
   // TakeDropAt for a name of a drop: within a list, the item the list's
   // first name found (none when it is gone or refused the list).
   TreeItem* DropTargetAt(int x, int y);
@@ -336,6 +348,15 @@ class ViewBase {
   DragRecord drag_;
   std::string drop_refusal_;
   DropList drop_list_;
+  // A drop whose values are on their way: its point, and the item there
+  // then (by id, and by kind and path).
+  struct DropComing {
+    bool noted = false;
+    int x = 0, y = 0;
+    std::uint64_t target = 0;
+    int kind = 0;
+    std::string path;
+  } drop_coming_;
   // The lines a list's end leaves for the log: the tally and every name
   // not taken with its reason (the foot line names the first few).
   std::vector<std::string> drop_log_;

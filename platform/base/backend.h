@@ -97,6 +97,9 @@ class ForeignDrag {
   // Answers only when that program has finished with the data (or gave up
   // answering), since the data object ends after the drag.
   virtual DWORD Drop(IDataObject* data, POINT screen, DWORD keyState, DWORD allowed) = 0;
+  // Whether another program's drop on the layer's windows is still handing
+  // over its data (no drag of the layer's may start then).
+  virtual bool Receiving() const { return false; }
 };
 
 class Backend {

@@ -39,6 +39,24 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
+// An entry as the user is shown it: control bytes as "\\xNN", so that
+// one cannot drive a terminal or cut a log line.
+std::string ShownEntry(std::string_view line) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (char ch : line) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) {
+      shown += "\\x";
+      shown += kHex[c >> 4];
+      shown += kHex[c & 15];
+    } else {
+      shown += ch;
+    }
+  }
+  return shown;
+}
+
 }  // namespace
 
 std::vector<unsigned char> BuildDropFiles(const std::vector<std::string>& names) {
@@ -93,42 +111,49 @@ std::string FileUri(std::string_view name) {
   return out;
 }
 
-std::string FileFromUri(std::string_view uri) {
-  if (!StartsWithNoCase(uri, "file:")) return "";
+std::string FileFromUri(std::string_view uri) { return FileFromUri(uri, nullptr); }
+
+std::string FileFromUri(std::string_view uri, std::string* why) {
+  auto fail = [why](const char* reason) {
+    if (why != nullptr) *why = reason;
+    return std::string();
+  };
+  if (!StartsWithNoCase(uri, "file:")) return fail("not a file's address");
   std::string_view rest = uri.substr(5);
   if (rest.substr(0, 2) == "//") {
     rest.remove_prefix(2);
     size_t slash = rest.find('/');
-    if (slash == std::string_view::npos) return "";
+    if (slash == std::string_view::npos) return fail("no path");
     std::string_view host = rest.substr(0, slash);
     // Only this machine's files can be opened: no host or "localhost".
-    if (!host.empty() && !StartsWithNoCase(host, "localhost")) return "";
-    if (!host.empty() && host.size() != 9) return "";
+    if ((!host.empty() && !StartsWithNoCase(host, "localhost")) || (!host.empty() && host.size() != 9))
+      return fail("a file of another machine");
     rest.remove_prefix(slash);
   }
-  if (rest.empty() || rest[0] != '/') return "";
+  if (rest.empty() || rest[0] != '/') return fail("no absolute path");
   std::string native;
   for (size_t i = 0; i < rest.size(); ++i) {
     char c = rest[i];
     if (c == '?' || c == '#') break;  // a query or fragment is no part of a path
     // A URI holds no raw control characters: such bytes are not a name.
-    if (static_cast<unsigned char>(c) < 0x20) return "";
+    if (static_cast<unsigned char>(c) < 0x20) return fail("a control character in it");
     if (c != '%') {
       native += c;
       continue;
     }
-    if (i + 2 >= rest.size()) return "";
+    if (i + 2 >= rest.size()) return fail("a cut %-escape");
     int hi = HexValue(rest[i + 1]);
     int lo = HexValue(rest[i + 2]);
+    if (hi < 0 || lo < 0) return fail("a bad %-escape");
     // A zero byte would cut the name short wherever it is used next.
-    if (hi < 0 || lo < 0 || (hi == 0 && lo == 0)) return "";
+    if (hi == 0 && lo == 0) return fail("an escaped zero byte");
     native += static_cast<char>(hi * 16 + lo);
     i += 2;
   }
   std::string name = sys_FromNative(native);
   // The system's form of a few characters holds a zero byte, which no list
   // of names can carry.
-  if (name.find('\0') != std::string::npos) return "";
+  if (name.find('\0') != std::string::npos) return fail("a name no list here can carry");
   return name;
 }
 
@@ -142,7 +167,12 @@ std::string BuildUriList(const std::vector<std::string>& names) {
 }
 
 bool ReadUriList(std::string_view text, std::vector<std::string>* names) {
+  return ReadUriList(text, names, nullptr);
+}
+
+bool ReadUriList(std::string_view text, std::vector<std::string>* names, std::vector<LeftOutEntry>* leftOut) {
   names->clear();
+  if (leftOut != nullptr) leftOut->clear();
   size_t at = 0;
   while (at < text.size()) {
     size_t end = text.find('\n', at);
@@ -153,8 +183,13 @@ bool ReadUriList(std::string_view text, std::vector<std::string>* names) {
     // Some senders end the list with a zero byte.
     while (!line.empty() && line.back() == '\0') line.remove_suffix(1);
     if (line.empty() || line[0] == '#') continue;
-    std::string name = FileFromUri(line);
-    if (!name.empty()) names->push_back(std::move(name));
+    std::string why;
+    std::string name = FileFromUri(line, &why);
+    if (!name.empty()) {
+      names->push_back(std::move(name));
+    } else if (leftOut != nullptr) {
+      leftOut->push_back({ShownEntry(line), std::move(why)});
+    }
   }
   return !names->empty();
 }

@@ -37,8 +37,18 @@ std::string BuildUriList(const std::vector<std::string>& names);
 // no local file (another scheme or host, a bad escape, an escaped zero byte,
 // a relative path) are left out; false when none is left.
 bool ReadUriList(std::string_view text, std::vector<std::string>* names);
-// One name as a file URI, and back ("" when the URI names no local file).
+// An entry of a uri-list that was left out: the entry as sent (control
+// bytes shown as "\xNN") and why it names no file here.
+struct LeftOutEntry {
+  std::string entry;
+  std::string why;
+};
+// As above, with each entry left out (leftOut may be null).
+bool ReadUriList(std::string_view text, std::vector<std::string>* names, std::vector<LeftOutEntry>* leftOut);
+// One name as a file URI, and back ("" when the URI names no local file,
+// and *why, when asked for, says why).
 std::string FileUri(std::string_view name);
 std::string FileFromUri(std::string_view uri);
+std::string FileFromUri(std::string_view uri, std::string* why);
 
 }  // namespace pw

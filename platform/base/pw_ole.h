@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/base/global_memory.h"
@@ -133,6 +134,14 @@ class IEnumFORMATETC : public IUnknown {
 class IAdviseSink;
 class IEnumSTATDATA;
 
+// A note of a data object on its data in one format: `part` names a part it
+// left out of what it renders (a name of a list), "" for the format as a
+// whole; `why` says why (as it follows "Drop not taken: ").
+struct DataNote {
+  std::string part;
+  std::string why;
+};
+
 class IDataObject : public IUnknown {
  public:
   virtual HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) = 0;
@@ -144,6 +153,11 @@ class IDataObject : public IUnknown {
   virtual HRESULT DAdvise(FORMATETC* format, DWORD flags, IAdviseSink* sink, DWORD* connection) = 0;
   virtual HRESULT DUnadvise(DWORD connection) = 0;
   virtual HRESULT EnumDAdvise(IEnumSTATDATA** out) = 0;
+  // Not of the standard interface: what the user must hear of the data in
+  // the format (nothing by default). Another program's data comes over a
+  // protocol that can fail: why GetData fails, or, when it renders, each
+  // part it left out and why.
+  virtual std::vector<DataNote> Notes(CLIPFORMAT /*format*/) { return {}; }
 
  protected:
   ~IDataObject() = default;
@@ -164,6 +178,14 @@ class IDropTarget : public IUnknown {
   virtual HRESULT DragOver(DWORD keyState, POINTL pt, DWORD* effect) = 0;
   virtual HRESULT DragLeave() = 0;
   virtual HRESULT Drop(IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect) = 0;
+  // Not of the standard interface: the formats a Drop of the data at the
+  // point would ask it for, so that a backend that fetches them from
+  // another program can have them before the drop. S_OK with them (none:
+  // the drop asks for nothing); E_NOTIMPL when the target does not say.
+  virtual HRESULT FormatsWanted(IDataObject* /*data*/, DWORD /*keyState*/, POINTL /*pt*/,
+                                std::vector<CLIPFORMAT>* /*formats*/) {
+    return E_NOTIMPL;
+  }
 
  protected:
   ~IDropTarget() = default;

@@ -272,6 +272,10 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowed, DWORD*
   if (tracker == nullptr) tracker = WindowFromPoint(pt);
   if (tracker == nullptr) tracker = GetActiveWindow();
   if (tracker == nullptr) return E_UNEXPECTED;
+  // While another program's drop is still handing over its data, no drag
+  // starts: the drop lands when the data comes, and must find no drag of
+  // this process running (nor the backend's selection lent to one).
+  if (ForeignDrag* f = GetBackend().Foreign(); f != nullptr && f->Receiving()) return DRAGDROP_S_CANCEL;
   SetCapture(tracker);
   // Both live for the whole drag, whatever the targets do to their
   // references meanwhile.
@@ -357,6 +361,17 @@ DWORD ForeignDrop(IDataObject* data, POINT screen, DWORD keyState, DWORD allowed
   bool dropped = false;
   return track.Drop(data, screen, keyState, allowed, &dropped);
 }
+
+bool ForeignDropFormats(IDataObject* data, POINT screen, DWORD keyState, std::vector<CLIPFORMAT>* formats) {
+  formats->clear();
+  // The target ForeignDrop gives the drop to: the one at the point.
+  IDropTarget* t = RegisteredDropTarget(TargetWindowAt(screen, nullptr));
+  return t != nullptr && t->FormatsWanted(data, keyState, Pointl(screen), formats) == S_OK;
+}
+
+void SetForeignDropWaitMs(int ms) { St().foreignDropWaitMs = ms < 1 ? 1 : ms; }
+
+int ForeignDropWaitMs() { return St().foreignDropWaitMs; }
 
 namespace {
 

@@ -50,7 +50,8 @@ HRESULT RegisterDragDrop(HWND hwnd, IDropTarget* target);
 HRESULT RevokeDragDrop(HWND hwnd);
 // DRAGDROP_S_DROP when a target's Drop ran (*effect what it did),
 // DRAGDROP_S_CANCEL for Escape, a drop on no target or on one that took no
-// effect, or a drag that lost its tracking window; E_INVALIDARG for a
+// effect, a drag that lost its tracking window, or one asked for while the
+// backend still receives another program's drop; E_INVALIDARG for a
 // missing argument, E_UNEXPECTED when no window can track the pointer.
 HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowed, DWORD* effect);
 // The drop target registered for the window itself (not its parents).
@@ -66,6 +67,14 @@ DWORD DragKeyState();
 DWORD ForeignDragOver(IDataObject* data, POINT screen, DWORD keyState, DWORD allowed);
 void ForeignDragLeave();
 DWORD ForeignDrop(IDataObject* data, POINT screen, DWORD keyState, DWORD allowed);
+// The formats the target that another program's drag is over would ask for
+// at a drop there (IDropTarget::FormatsWanted); false when there is no
+// target or it does not say.
+bool ForeignDropFormats(IDataObject* data, POINT screen, DWORD keyState, std::vector<CLIPFORMAT>* formats);
+// How long a backend waits for another program to hand over a drop's data
+// before it gives the drop up (10 s to start with; below 1 counts as 1).
+void SetForeignDropWaitMs(int ms);
+int ForeignDropWaitMs();
 
 // A dropped file list: a DROPFILES block in global memory.
 using HDROP = HGLOBAL;

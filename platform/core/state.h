@@ -207,6 +207,7 @@ struct State {
   std::int64_t unpresentedSince = -1;  // when drawing first went unpresented, or -1
   std::vector<std::pair<int, std::function<void()>>> watches;  // descriptor, what runs when it can be read
   HWND foreignDropWindow = nullptr;  // the window another program's drag is over
+  int foreignDropWaitMs = 10000;     // SetForeignDropWaitMs
 };
 
 State& St();

@@ -1029,6 +1029,8 @@ WaitResult X11Backend::WaitUntil(std::int64_t until, const std::string&) {
       fed = Handle(&e) || fed;
     }
     CheckFocusLeft();
+    // A drop whose source sent no data in time is handed over now.
+    if (xdnd_ && xdnd_->Expire()) fed = true;
     if (fed || input::Pending()) return WaitResult::kInput;
     std::int64_t now = clock_.NowMs();
     if (until != kForever && now >= until) return WaitResult::kTimeout;
@@ -1037,14 +1039,19 @@ WaitResult X11Backend::WaitUntil(std::int64_t until, const std::string&) {
     std::vector<int> fds{ConnectionNumber(dpy_), wakeRead_.get()};
     std::vector<int> watched = WatchedDescriptors();
     fds.insert(fds.end(), watched.begin(), watched.end());
-    int r = sys_WaitReadable(fds, until == kForever ? -1 : until - now, ready);
+    std::int64_t wait = until == kForever ? -1 : until - now;
+    // The wait ends, too, when a drop's data is to be given up.
+    const long long dropLeft = xdnd_ ? xdnd_->WaitLeftMs() : -1;
+    if (dropLeft >= 0 && (wait < 0 || dropLeft < wait)) wait = dropLeft;
+    int r = sys_WaitReadable(fds, wait, ready);
     if (r < 0) {
       lost_ = true;
       return WaitResult::kFailed;
     }
     // A readable connection is read at the top of the loop; a server that
-    // has gone makes Xlib's connection-loss handler end the program.
-    if (r == 0) return WaitResult::kTimeout;
+    // has gone makes Xlib's connection-loss handler end the program. The
+    // top of the loop also tells the time up.
+    if (r == 0) continue;
     if (ready[1]) {
       sys_DrainWake(wakeRead_.get());
       return WaitResult::kInput;

@@ -31,7 +31,8 @@
 // pointer (TopLevelAt, a round trip or more, is left to presses, releases
 // and drops, and to motions while a button holds the pointer grabbed).
 //
-// Waiting: poll() on the connection and a wake pipe until the next timer.
+// Waiting: poll() on the connection and a wake pipe until the next timer
+// (or until a drop whose data is on its way is to be given up).
 // A wait that cannot poll answers kFailed from then on; a lost server
 // ends the program through Xlib's connection-loss handler (Xlib cannot go
 // on after it), with a message saying so.

@@ -11,14 +11,16 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace pw::x11 {
 
 namespace {
 
 constexpr int kVersion = 5;
-// How long a peer may take to hand over data, or to finish with ours.
+// How long a peer may take to finish with our data.
 constexpr long long kPeerAnswerMs = 10000;
 
 long long NowMs() { return sys_MonotonicMs(); }
@@ -27,19 +29,54 @@ long long NowMs() { return sys_MonotonicMs(); }
 
 struct Xdnd::Atoms {
   Atom aware, proxy, enter, position, status, leave, drop, finished, selection, typeList;
-  Atom copy, move, link, uriList, textPlain, targets, property;
+  Atom copy, move, link, uriList, textPlain, targets, property, incr;
 };
 
-// Another program's data, converted from its selection when asked for.
+// Another program's data: the formats it offers, and what was fetched of
+// them before the drop was handed over (its GetData never waits).
 class Xdnd::PeerData final : public ComObject<IDataObject, IID_IDataObject> {
  public:
-  PeerData(Display* dpy, const Atoms& atoms, std::vector<std::pair<CLIPFORMAT, Atom>> types)
-      : dpy_(dpy), atoms_(atoms), types_(std::move(types)) {}
+  explicit PeerData(std::vector<std::pair<CLIPFORMAT, Atom>> types) : types_(std::move(types)) {}
 
-  void SetRequest(Window requestor, Time time) {
-    requestor_ = requestor;
-    time_ = time;
+  // The formats offered, in the peer's order.
+  std::vector<CLIPFORMAT> Formats() const {
+    std::vector<CLIPFORMAT> out;
+    for (const auto& [format, atom] : types_) out.push_back(format);
+    return out;
   }
+  Atom AtomOf(CLIPFORMAT format) const {
+    for (const auto& [f, atom] : types_) {
+      if (f == format) return atom;
+    }
+    return None;
+  }
+  // The bytes the peer sent in the format.
+  void Take(CLIPFORMAT format, std::string bytes) {
+    Fetched& f = fetched_[format];
+    f = Fetched{};
+    if (format != CF_HDROP) {
+      f.bytes.assign(bytes.begin(), bytes.end());
+      return;
+    }
+    // The entries that name no file here are named with why (the caller
+    // tells the user); a list that names nothing at all is no list.
+    std::vector<std::string> names;
+    std::vector<LeftOutEntry> leftOut;
+    ReadUriList(bytes, &names, &leftOut);
+    if (names.empty() && leftOut.empty()) {
+      f.problem = "the source sent an empty list of files";
+      return;
+    }
+    f.bytes = BuildDropFiles(names);
+    for (LeftOutEntry& e : leftOut) f.leftOut.push_back(DataNote{std::move(e.entry), std::move(e.why)});
+  }
+  // Why nothing came in the format.
+  void Fail(CLIPFORMAT format, std::string problem) {
+    Fetched& f = fetched_[format];
+    f = Fetched{};
+    f.problem = std::move(problem);
+  }
+  bool Has(CLIPFORMAT format) const { return fetched_.find(format) != fetched_.end(); }
 
   HRESULT QueryGetData(FORMATETC* f) override {
     if (f == nullptr) return E_POINTER;
@@ -50,19 +87,21 @@ class Xdnd::PeerData final : public ComObject<IDataObject, IID_IDataObject> {
     if (f == nullptr || m == nullptr) return E_POINTER;
     *m = STGMEDIUM{};
     if (QueryGetData(f) != S_OK) return DV_E_FORMATETC;
-    std::string bytes;
-    if (!Convert(AtomOf(f->cfFormat), &bytes)) return E_FAIL;
-    std::vector<unsigned char> out;
-    if (f->cfFormat == CF_HDROP) {
-      std::vector<std::string> names;
-      if (!ReadUriList(bytes, &names)) return E_FAIL;
-      out = BuildDropFiles(names);
-    } else {
-      out.assign(bytes.begin(), bytes.end());
-    }
+    auto it = fetched_.find(f->cfFormat);
+    if (it == fetched_.end() || !it->second.problem.empty()) return E_FAIL;
     m->tymed = TYMED_HGLOBAL;
-    m->hGlobal = GlobalFromBytes(out.data(), out.size());
+    m->hGlobal = GlobalFromBytes(it->second.bytes.data(), it->second.bytes.size());
     return S_OK;
+  }
+  std::vector<DataNote> Notes(CLIPFORMAT format) override {
+    auto it = fetched_.find(format);
+    if (it == fetched_.end()) {
+      // Asked for at the drop though the target did not say it would be.
+      if (AtomOf(format) == None) return {};
+      return {DataNote{"", "the source was not asked for that data before the drop"}};
+    }
+    if (!it->second.problem.empty()) return {DataNote{"", it->second.problem}};
+    return it->second.leftOut;
   }
   HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
   HRESULT GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
@@ -87,50 +126,29 @@ class Xdnd::PeerData final : public ComObject<IDataObject, IID_IDataObject> {
  private:
   ~PeerData() = default;
 
-  Atom AtomOf(CLIPFORMAT format) const {
-    for (const auto& [f, atom] : types_) {
-      if (f == format) return atom;
-    }
-    return None;
-  }
+  struct Fetched {
+    std::vector<unsigned char> bytes;
+    std::string problem;  // why nothing came ("" when it came)
+    std::vector<DataNote> leftOut;
+  };
 
-  // Asks the peer for its selection in the type and waits for the answer
-  // (other events stay queued for the backend).
-  bool Convert(Atom type, std::string* out) {
-    if (requestor_ == 0) return false;
-    XDeleteProperty(dpy_, requestor_, atoms_.property);
-    XConvertSelection(dpy_, atoms_.selection, type, atoms_.property, requestor_, time_);
-    XFlush(dpy_);
-    long long until = NowMs() + kPeerAnswerMs;
-    XEvent e;
-    for (;;) {
-      if (XCheckTypedWindowEvent(dpy_, requestor_, SelectionNotify, &e)) break;
-      if (NowMs() >= until) return false;
-      std::vector<bool> ready;
-      sys_WaitReadable({ConnectionNumber(dpy_)}, 20, ready);
-    }
-    if (e.xselection.property == None) return false;
-    Atom actual;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy_, requestor_, atoms_.property, 0, 0x7FFFFFF, True, AnyPropertyType, &actual, &format,
-                           &count, &after, &data) != Success) {
-      return false;
-    }
-    // Data in pieces (INCR) is for selections larger than a request:
-    // names and short texts never need it.
-    bool ok = data != nullptr && format == 8 && after == 0 && actual == type;
-    if (ok) out->assign(reinterpret_cast<const char*>(data), count);
-    if (data != nullptr) XFree(data);
-    return ok;
-  }
-
-  Display* dpy_;
-  const Atoms& atoms_;
   std::vector<std::pair<CLIPFORMAT, Atom>> types_;
-  Window requestor_ = 0;
-  Time time_ = CurrentTime;
+  std::map<CLIPFORMAT, Fetched> fetched_;
+};
+
+// A drop whose data is on its way: the formats the target will ask for
+// are fetched one after the other, each answer taken when it comes.
+struct Xdnd::Transfer {
+  PeerData* data = nullptr;  // one reference
+  Window source = 0;
+  Window target = 0;  // our X window it was dropped on
+  POINT point{};
+  DWORD keys = 0;
+  Time time = CurrentTime;
+  std::vector<CLIPFORMAT> wanted;
+  size_t asking = 0;  // the index in `wanted` asked for now
+  long long deadline = 0;
+  int waitMs = 0;
 };
 
 Xdnd::Xdnd(Display* dpy, unsigned long root, std::function<void(XEvent&)> dispatch)
@@ -138,11 +156,11 @@ Xdnd::Xdnd(Display* dpy, unsigned long root, std::function<void(XEvent&)> dispat
   const char* names[] = {"XdndAware",  "XdndProxy",     "XdndEnter",      "XdndPosition",   "XdndStatus",
                          "XdndLeave",  "XdndDrop",      "XdndFinished",   "XdndSelection",  "XdndTypeList",
                          "XdndActionCopy", "XdndActionMove", "XdndActionLink", "text/uri-list", "text/plain",
-                         "TARGETS",    "PW_XDND_DATA"};
-  Atom a[17];
-  XInternAtoms(dpy_, const_cast<char**>(names), 17, False, a);
+                         "TARGETS",    "PW_XDND_DATA",  "INCR"};
+  Atom a[18];
+  XInternAtoms(dpy_, const_cast<char**>(names), 18, False, a);
   *atoms_ = Atoms{a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12], a[13], a[14],
-                  a[15], a[16]};
+                  a[15], a[16], a[17]};
   XSetWindowAttributes attributes;
   attributes.override_redirect = True;
   window_ = XCreateWindow(dpy_, root_, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWOverrideRedirect,
@@ -152,6 +170,7 @@ Xdnd::Xdnd(Display* dpy, unsigned long root, std::function<void(XEvent&)> dispat
 Xdnd::~Xdnd() {
   if (data_ != nullptr) data_->Release();
   if (peer_ != nullptr) peer_->Release();
+  if (transfer_ != nullptr) transfer_->data->Release();
   XDestroyWindow(dpy_, window_);
 }
 
@@ -183,6 +202,16 @@ bool Xdnd::Handle(XEvent& e, bool ours) {
     AnswerRequest(e);
     return true;
   }
+  if (e.type == SelectionNotify && transfer_ != nullptr && e.xselection.requestor == window_ &&
+      e.xselection.selection == atoms_->selection) {
+    TakeAnswer(e);
+    return true;
+  }
+  if (e.type == DestroyNotify && transfer_ != nullptr && e.xdestroywindow.window == transfer_->source) {
+    // Its answer will never come.
+    EndTransfer("the source ended before it sent its data");
+    if (peer_ == nullptr || e.xdestroywindow.window != peerSource_) return true;
+  }
   if (e.type == DestroyNotify && peer_ != nullptr && e.xdestroywindow.window == peerSource_) {
     // The program dragging over our windows went without a leave: its drag
     // ends here, as if it had left.
@@ -205,10 +234,125 @@ bool Xdnd::Handle(XEvent& e, bool ours) {
 // ---- Another program drags over our windows.
 
 void Xdnd::EndPeerDrag() {
-  ForeignDragLeave();
-  XSelectInput(dpy_, peerSource_, NoEventMask);
+  // A drag refused while a drop's data was on its way never reached the
+  // layer's targets: the target of that drop must not hear a leave.
+  if (peerReached_) ForeignDragLeave();
+  if (transfer_ == nullptr || transfer_->source != peerSource_) XSelectInput(dpy_, peerSource_, NoEventMask);
   peer_->Release();
   peer_ = nullptr;
+}
+
+void Xdnd::SendFinished(unsigned long source, unsigned long target, DWORD effect) {
+  Atom done = effect == DROPEFFECT_COPY   ? atoms_->copy
+              : effect == DROPEFFECT_MOVE ? atoms_->move
+              : effect == DROPEFFECT_LINK ? atoms_->link
+                                          : None;
+  // The finish says what the drop did: a target that took nothing says so.
+  XEvent f{};
+  f.xclient.type = ClientMessage;
+  f.xclient.window = source;
+  f.xclient.message_type = atoms_->finished;
+  f.xclient.format = 32;
+  f.xclient.data.l[0] = static_cast<long>(target);
+  f.xclient.data.l[1] = done != None ? 1 : 0;
+  f.xclient.data.l[2] = static_cast<long>(done);
+  XSendEvent(dpy_, source, False, NoEventMask, &f);
+  XFlush(dpy_);
+}
+
+// ---- A drop's data on its way.
+
+void Xdnd::AskNext() {
+  Transfer& t = *transfer_;
+  while (t.asking < t.wanted.size() && t.data->Has(t.wanted[t.asking])) ++t.asking;
+  if (t.asking >= t.wanted.size()) {
+    EndTransfer("");
+    return;
+  }
+  XDeleteProperty(dpy_, window_, atoms_->property);
+  XConvertSelection(dpy_, atoms_->selection, t.data->AtomOf(t.wanted[t.asking]), atoms_->property, window_, t.time);
+  XFlush(dpy_);
+}
+
+std::string Xdnd::TypeName(unsigned long atom) {
+  std::string name = "nothing";
+  if (atom == None) return name;
+  if (char* n = XGetAtomName(dpy_, atom)) {
+    name = n;
+    XFree(n);
+  }
+  return name;
+}
+
+void Xdnd::TakeAnswer(XEvent& e) {
+  Transfer& t = *transfer_;
+  if (t.asking >= t.wanted.size()) return;
+  const CLIPFORMAT format = t.wanted[t.asking];
+  const Atom type = t.data->AtomOf(format);
+  // An answer to an earlier request (of a drop given up) is not this one's.
+  if (e.xselection.target != type) return;
+  if (e.xselection.property == None) {
+    t.data->Fail(format, "the source refused to send its data as " + TypeName(type));
+  } else {
+    Atom actual = None;
+    int bits = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool read = XGetWindowProperty(dpy_, window_, atoms_->property, 0, 0x7FFFFFF, True, AnyPropertyType,
+                                         &actual, &bits, &count, &after, &data) == Success;
+    if (!read || actual == None) {
+      t.data->Fail(format, "the source said it sent its data, but none came");
+    } else if (actual == atoms_->incr) {
+      // Data in pieces is for selections larger than a request: names and
+      // short texts never need it.
+      t.data->Fail(format, "the source sent its data in pieces, as no list of names needs");
+    } else if (actual != type || bits != 8 || after != 0 || data == nullptr) {
+      t.data->Fail(format, "the source sent " + TypeName(actual) + " where " + TypeName(type) + " was asked for");
+    } else {
+      t.data->Take(format, std::string(reinterpret_cast<const char*>(data), count));
+    }
+    if (data != nullptr) XFree(data);
+  }
+  ++t.asking;
+  AskNext();
+}
+
+void Xdnd::EndTransfer(const std::string& problem) {
+  std::unique_ptr<Transfer> t = std::move(transfer_);
+  // What was not fetched fails for the reason the transfer ended.
+  if (!problem.empty()) {
+    for (size_t i = t->asking; i < t->wanted.size(); ++i) {
+      if (!t->data->Has(t->wanted[i])) t->data->Fail(t->wanted[i], problem);
+    }
+  }
+  if (peer_ == nullptr || peerSource_ != t->source) XSelectInput(dpy_, t->source, NoEventMask);
+  // The target hears the drop only now, with its data in hand; it may run
+  // anything (a script, a dialog) as input may, and until it returns this
+  // drop is still the one being taken. It is over the point again first,
+  // so that the drop goes to it even where it now refuses (it says why
+  // then), as any drop after its last position.
+  const DWORD all = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+  handingOver_ = true;
+  ForeignDragOver(t->data, t->point, t->keys, all);
+  const DWORD effect = ForeignDrop(t->data, t->point, t->keys, all);
+  handingOver_ = false;
+  t->data->Release();
+  SendFinished(t->source, t->target, effect);
+}
+
+long long Xdnd::WaitLeftMs() const {
+  if (transfer_ == nullptr) return -1;
+  return std::max(0LL, transfer_->deadline - NowMs());
+}
+
+bool Xdnd::Expire() {
+  if (transfer_ == nullptr || NowMs() < transfer_->deadline) return false;
+  const int ms = transfer_->waitMs;
+  char limit[32];
+  if (ms % 1000 == 0) std::snprintf(limit, sizeof limit, "%d s", ms / 1000);
+  else std::snprintf(limit, sizeof limit, "%d ms", ms);
+  EndTransfer(std::string("the source sent no data within ") + limit);
+  return true;
 }
 
 void Xdnd::TargetMessage(XEvent& e) {
@@ -251,7 +395,8 @@ void Xdnd::TargetMessage(XEvent& e) {
       bool seen = std::any_of(types.begin(), types.end(), [&](const auto& t) { return t.first == format; });
       if (format != 0 && !seen) types.emplace_back(static_cast<CLIPFORMAT>(format), a);
     }
-    peer_ = new PeerData(dpy_, *atoms_, std::move(types));
+    peer_ = new PeerData(std::move(types));
+    peerReached_ = false;
     peerSource_ = source;
     // Told when the source's window goes (its program ended mid-drag):
     // nothing else would end the drag then.
@@ -269,7 +414,13 @@ void Xdnd::TargetMessage(XEvent& e) {
     auto action = static_cast<Atom>(e.xclient.data.l[4]);
     // The peer's action stands for the keys its user holds.
     peerKeys_ = action == atoms_->copy || action == atoms_->link ? MK_CONTROL : 0;
-    peerEffect_ = ForeignDragOver(peer_, peerPoint_, peerKeys_, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+    // While another drop's data is on its way, no drop is taken: the layer's
+    // targets do not even see this drag.
+    peerEffect_ = DROPEFFECT_NONE;
+    if (!Receiving()) {
+      peerReached_ = true;
+      peerEffect_ = ForeignDragOver(peer_, peerPoint_, peerKeys_, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+    }
     Atom answer = peerEffect_ == DROPEFFECT_COPY   ? atoms_->copy
                   : peerEffect_ == DROPEFFECT_MOVE ? atoms_->move
                   : peerEffect_ == DROPEFFECT_LINK ? atoms_->link
@@ -287,34 +438,50 @@ void Xdnd::TargetMessage(XEvent& e) {
   if (type == atoms_->drop) {
     PeerData* peer = peer_;
     peer_ = nullptr;
-    XSelectInput(dpy_, source, NoEventMask);
     auto time = static_cast<Time>(e.xclient.data.l[2]);
-    peer->SetRequest(peerTarget_, peerVersion_ >= 1 ? time : CurrentTime);
-    DWORD effect = DROPEFFECT_NONE;
-    // A source may drop where the last status refused it: the drop still
-    // goes to the target, which takes nothing there and says why. One that
-    // dropped before any position names no point to drop at.
-    if (peerPositioned_) {
-      effect = ForeignDrop(peer, peerPoint_, peerKeys_, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
-    } else {
-      ForeignDragLeave();
+    if (Receiving() || !peerReached_) {
+      // Refused as it passed because another drop's data was on its way, or
+      // dropped before any position, naming no point to drop at.
+      if (transfer_ == nullptr || transfer_->source != source) XSelectInput(dpy_, source, NoEventMask);
+      peer->Release();
+      SendFinished(source, peerTarget_, DROPEFFECT_NONE);
+      return;
     }
+    const DWORD all = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+    std::vector<CLIPFORMAT> wanted;
+    if (peerEffect_ != DROPEFFECT_NONE && !ForeignDropFormats(peer, peerPoint_, peerKeys_, &wanted))
+      wanted = peer->Formats();  // a target that does not say may ask for any
+    // Only what the peer offers can be asked of it.
+    wanted.erase(std::remove_if(wanted.begin(), wanted.end(), [&](CLIPFORMAT f) { return peer->AtomOf(f) == None; }),
+                 wanted.end());
+    if (!wanted.empty()) {
+      // The data is asked for and the event loop goes on: the drop reaches
+      // the target when the answers have come (or the time is up, or the
+      // source has gone), and the source hears the finish then. The source's
+      // window stays watched for its end. Meanwhile the target is left as
+      // by a leave: what the user does in its window then is not undone
+      // when the drag's end gives back the selection from before it.
+      ForeignDragLeave();
+      transfer_ = std::make_unique<Transfer>();
+      transfer_->data = peer;
+      transfer_->source = source;
+      transfer_->target = peerTarget_;
+      transfer_->point = peerPoint_;
+      transfer_->keys = peerKeys_;
+      transfer_->time = peerVersion_ >= 1 ? time : CurrentTime;
+      transfer_->wanted = std::move(wanted);
+      transfer_->waitMs = ForeignDropWaitMs();
+      transfer_->deadline = NowMs() + transfer_->waitMs;
+      AskNext();
+      return;
+    }
+    XSelectInput(dpy_, source, NoEventMask);
+    // A source may drop where the last status refused it: the drop still
+    // goes to the target, which takes nothing there and says why (asking
+    // the source for nothing).
+    const DWORD effect = ForeignDrop(peer, peerPoint_, peerKeys_, all);
     peer->Release();
-    Atom done = effect == DROPEFFECT_COPY   ? atoms_->copy
-                : effect == DROPEFFECT_MOVE ? atoms_->move
-                : effect == DROPEFFECT_LINK ? atoms_->link
-                                            : None;
-    // The finish says what the drop did: a target that took nothing says so.
-    XEvent f{};
-    f.xclient.type = ClientMessage;
-    f.xclient.window = source;
-    f.xclient.message_type = atoms_->finished;
-    f.xclient.format = 32;
-    f.xclient.data.l[0] = static_cast<long>(peerTarget_);
-    f.xclient.data.l[1] = done != None ? 1 : 0;
-    f.xclient.data.l[2] = static_cast<long>(done);
-    XSendEvent(dpy_, source, False, NoEventMask, &f);
-    XFlush(dpy_);
+    SendFinished(source, peerTarget_, effect);
   }
 }
 

@@ -10,12 +10,24 @@
 // types (and watches the source's window: a source that goes without a
 // leave ends the drag as a leave would); each XdndPosition is handed to the layer's targets
 // (pw::ForeignDragOver) with Control held when the peer asks for a copy or
-// a link, and the answer goes back as XdndStatus; XdndDrop hands the drop
-// over (pw::ForeignDrop), whose GetData converts the selection from the
-// peer on demand, and XdndFinished then says what the target did. A drop
-// that the last status refused (a source may drop all the same) goes over
-// too, so that the target says why it takes nothing, and the finish says
-// nothing was taken; a drop before any position is a leave.
+// a link, and the answer goes back as XdndStatus. At XdndDrop the formats
+// the target will ask for (pw::ForeignDropFormats; all offered when it
+// does not say) are asked of the peer's selection one after the other,
+// and the event loop goes on meanwhile (the target left as by a leave):
+// each answer is taken when it comes. When the last has come the target
+// hears the point again and the drop (pw::ForeignDrop), with its data in
+// hand, and XdndFinished says what the target did. A
+// peer that does not answer within the time limit (pw::ForeignDropWaitMs),
+// whose window goes, that refuses or sends something else than asked: the
+// drop is handed over all the same, its GetData failing, and its Notes say
+// why (a uri-list's entries that name no file here are noted one by one).
+// While a drop's data is on its way, and while the target takes it (it may
+// ask the user first), that drop is being received (Receiving): another drag over our
+// windows is refused at every position without reaching the layer, and
+// its drop finishes as not taken. A drop that the last status refused (a
+// source may drop all the same) goes over at once with nothing fetched,
+// so that the target says why it takes nothing, and the finish says
+// nothing was taken; a drop before any position is refused.
 //
 // As a source (pw::ForeignDrag, asked by DoDragDrop while the pointer is
 // over no window of the layer's): the XdndAware window under the pointer
@@ -26,7 +38,8 @@
 // XdndSelection is answered from the data object.
 //
 // Life: made by the backend with its connection; its hidden window (the
-// source of drags and the owner of the selection) goes with it.
+// source of drags, the owner of the selection, and where a drop's data is
+// put for us) goes with it.
 #pragma once
 
 #include <functional>
@@ -59,14 +72,32 @@ class Xdnd final : public ForeignDrag {
   DWORD Over(IDataObject* data, POINT screen, DWORD keyState, DWORD allowed) override;
   void Leave() override;
   DWORD Drop(IDataObject* data, POINT screen, DWORD keyState, DWORD allowed) override;
+  bool Receiving() const override { return transfer_ != nullptr || handingOver_; }
+
+  // How long until the data of a drop is given up (0 when the time is up),
+  // -1 when no drop waits for data: the backend's wait ends then.
+  long long WaitLeftMs() const;
+  // Gives up a drop whose time is up; true when it did (the layer's target
+  // heard the drop).
+  bool Expire();
 
   struct Atoms;
 
  private:
   class PeerData;
+  struct Transfer;
   void TargetMessage(_XEvent& e);
   // The other program's drag over our windows is over without a drop.
   void EndPeerDrag();
+  // Asks for the next format a drop waits for, or hands the drop over when
+  // all have come.
+  void AskNext();
+  void TakeAnswer(_XEvent& e);
+  // Hands the drop over to the layer's target and finishes with the
+  // source; `problem` says why what was not fetched never came.
+  void EndTransfer(const std::string& problem);
+  void SendFinished(unsigned long source, unsigned long target, DWORD effect);
+  std::string TypeName(unsigned long atom);
   void SourceMessage(_XEvent& e);
   void AnswerRequest(_XEvent& e);
   unsigned long AwareWindowAt(POINT screen, int* version);
@@ -107,6 +138,9 @@ class Xdnd final : public ForeignDrag {
   DWORD peerKeys_ = 0;
   DWORD peerEffect_ = 0;
   bool peerPositioned_ = false;  // a position came since the enter
+  bool peerReached_ = false;     // its positions went to the layer's targets
+  std::unique_ptr<Transfer> transfer_;  // a drop whose data is on its way
+  bool handingOver_ = false;            // the layer's target is taking that drop now
 };
 
 }  // namespace pw::x11

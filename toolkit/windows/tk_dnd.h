@@ -16,7 +16,11 @@
 // never deletes); the owner hears that the drag ended (after a drop or a
 // cancel); and a receiver in this process that took the drop hears last
 // that the drop is done. A drop from another program's drag is done at once.
-// A drop that delivers nothing ends the receiver's drag as a leave does.
+// A drop that delivers nothing ends the receiver's drag as a leave does;
+// one whose data never came (another program's, which its backend fetches
+// before the drop) tells the receiver why (ShowRefusal, "Drop not taken:
+// " and the data object's note), and the names a list left out
+// (LeftOut).
 //
 // Life of a drop target: dnd_RegisterDropTarget makes one for a window and
 // its receiver; it lives until dnd_ReleaseDropTarget or the window's end.
@@ -87,10 +91,19 @@ class DndDropReceiver {
     return Receive(1, x, y, "DND", "_TALVRIND_DOC_ID", reinterpret_cast<const unsigned char*>(identity.data()),
                    identity.size(), 8);
   }
+  // Another program dropped at the point, and its values come later (its
+  // data is fetched first, while the program runs on; the drag has left
+  // meanwhile): what lies at the point now is what they go to, should the
+  // window change before they come.
+  virtual void DropComing(int /*x*/, int /*y*/) {}
   // A list of names is about to come, all at the point: the receiver finds
   // what lies there once, before it takes the first name (what it does with
   // one name may lay its window out anew).
   virtual void BeginList(int /*x*/, int /*y*/) {}
+  // A name of the list that the source sent in a form that names nothing
+  // here (an address of another machine's file), with why: it never
+  // reaches Receive, and counts among the names offered.
+  virtual void LeftOut(std::string_view /*name*/, std::string_view /*why*/) {}
   // The list is over: `offered` names came with the drop (those refused
   // before they reached the receiver too), `taken` of them were taken.
   virtual void EndList(std::size_t /*offered*/, std::size_t /*taken*/) {}
@@ -118,6 +131,11 @@ class DndDropReceiver {
 // as 1.
 void dnd_SetDropNameLimit(int limit);
 int dnd_DropNameLimit();
+// How long a drop from another program may take to hand over its data
+// before it is given up, "Drop not taken" with the reason (10 s to start
+// with; kept within 1 s and a day). Meanwhile the program runs on, but no
+// drag starts and no other drop is taken.
+void dnd_SetDropWaitSeconds(int seconds);
 
 // Registers the formats; starts the platform's drag and drop when flag is
 // non-zero. Answers 1.

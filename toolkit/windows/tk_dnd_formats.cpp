@@ -57,6 +57,13 @@ void dnd_SetDropNameLimit(int limit) { dnd_State().dropNameLimit = limit < 1 ? 1
 
 int dnd_DropNameLimit() { return dnd_State().dropNameLimit; }
 
+void dnd_SetDropWaitSeconds(int seconds) {
+  // Beyond a day is no limit a person waits for; it also keeps the
+  // milliseconds within an int.
+  constexpr int kLongest = 86400;
+  pw::SetForeignDropWaitMs((seconds < 1 ? 1 : seconds > kLongest ? kLongest : seconds) * 1000);
+}
+
 pw::UINT dnd_Format(std::string_view name) {
   for (size_t i = 0; i < kFormatNames.size(); ++i) {
     if (kFormatNames[i] == name) return Registered()[i];

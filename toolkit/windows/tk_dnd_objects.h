@@ -97,6 +97,9 @@ class CDropTarget final : public TracedComObject<pw::IDropTarget, pw::IID_IDropT
   pw::HRESULT DragOver(pw::DWORD keyState, pw::POINTL pt, pw::DWORD* effect) override;
   pw::HRESULT DragLeave() override;
   pw::HRESULT Drop(pw::IDataObject* data, pw::DWORD keyState, pw::POINTL pt, pw::DWORD* effect) override;
+  // What Drop will ask the data for (nothing when it takes no value).
+  pw::HRESULT FormatsWanted(pw::IDataObject* data, pw::DWORD keyState, pw::POINTL pt,
+                            std::vector<pw::CLIPFORMAT>* formats) override;
 
   int Kind() const { return kind_; }
 
@@ -117,8 +120,12 @@ class CDropTarget final : public TracedComObject<pw::IDropTarget, pw::IID_IDropT
   std::string ChosenTarget(pw::IDataObject* data);
   // `carried`: the files the drag offered alongside a list of documents, one
   // for each (empty when it offered none).
+  // `leftOut`: names the data object left out of the list, with why.
   Tally GiveList(const std::vector<unsigned char>& block, pw::POINT at, bool documentsOnly, const char* target,
-                 const std::vector<std::string>& carried = {});
+                 const std::vector<std::string>& carried = {}, const std::vector<pw::DataNote>& leftOut = {});
+  // The bytes of the format; when there are none, the receiver hears why
+  // (as the data object says) and false is the answer.
+  bool Fetch(pw::IDataObject* data, pw::UINT format, std::vector<unsigned char>* bytes);
   void ReleaseData();
 
   pw::HWND window_;

@@ -181,8 +181,44 @@ HRESULT CDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL pt, DWORD* e
   return S_OK;
 }
 
+HRESULT CDropTarget::FormatsWanted(IDataObject* data, DWORD, POINTL pt, std::vector<CLIPFORMAT>* formats) {
+  dbg_Trace("CDropTarget::FormatsWanted\n");
+  if (formats == nullptr) return E_POINTER;
+  formats->clear();
+  if (data == nullptr) return S_OK;
+  const int kind = Classify(data);
+  // As Drop goes: a drop it would refuse at the point asks for nothing.
+  const POINT c = ClientPoint(pt);
+  if ((kind != kDropFiles && kind != kDropSystem) || receiver_->AcceptsDropAt(c.x, c.y) == 0) return S_OK;
+  if (kind == kDropFiles) {
+    formats->push_back(CF_HDROP);
+  } else {
+    const std::vector<std::string> offered = OfferedTargets(data);
+    const std::string target = ChosenTarget(data);
+    if (target.empty()) return S_OK;
+    formats->push_back(static_cast<CLIPFORMAT>(dnd_TargetFormat(target)));
+    if (target == "_TALVRIND_DOC_ID" && std::find(offered.begin(), offered.end(), "FILE_NAME") != offered.end())
+      formats->push_back(CF_HDROP);
+  }
+  // Asked before the drop: the values come when the backend has them.
+  receiver_->DropComing(c.x, c.y);
+  return S_OK;
+}
+
+bool CDropTarget::Fetch(IDataObject* data, UINT format, std::vector<unsigned char>* bytes) {
+  if (GetGlobalBytes(data, static_cast<CLIPFORMAT>(format), bytes) == S_OK) return true;
+  for (const DataNote& note : data->Notes(static_cast<CLIPFORMAT>(format))) {
+    if (note.part.empty()) {
+      receiver_->ShowRefusal("Drop not taken: " + note.why);
+      break;
+    }
+  }
+  return false;
+}
+
 CDropTarget::Tally CDropTarget::GiveList(const std::vector<unsigned char>& block, POINT at, bool documentsOnly,
-                                         const char* target, const std::vector<std::string>& carried) {
+                                         const char* target, const std::vector<std::string>& carried,
+                                         const std::vector<DataNote>& leftOut) {
   std::vector<std::string> names;
   // A malformed block delivers no name at all.
   if (!ReadDropFiles(block.data(), block.size(), &names)) return {};
@@ -192,6 +228,9 @@ CDropTarget::Tally CDropTarget::GiveList(const std::vector<unsigned char>& block
   std::size_t next = 0;
   std::size_t taken = 0;
   receiver_->BeginList(at.x, at.y);
+  // Names the source sent in a form that names no file here: each one is
+  // named, with why, among those not taken.
+  for (const DataNote& note : leftOut) receiver_->LeftOut(note.part, note.why);
   // The program asked to stop (its window closes, its session ends) takes
   // no further name.
   for (; next < names.size() && given < limit && !sys_StopRequested(); ++next) {
@@ -223,14 +262,15 @@ CDropTarget::Tally CDropTarget::GiveList(const std::vector<unsigned char>& block
     why += msg_Format("Drop: %zu of %zu names refused (at most %zu a drop)", left, names.size(), limit);
   }
   if (!why.empty()) receiver_->ShowRefusal(why);
-  receiver_->EndList(names.size(), taken);
-  return {names.size(), taken};
+  receiver_->EndList(names.size() + leftOut.size(), taken);
+  return {names.size() + leftOut.size(), taken};
 }
 
 CDropTarget::Tally CDropTarget::DropFiles(IDataObject* data, POINT at) {
   std::vector<unsigned char> block;
-  if (GetGlobalBytes(data, CF_HDROP, &block) != S_OK) return {};
-  return GiveList(block, at, false, nullptr);
+  if (!Fetch(data, CF_HDROP, &block)) return {};
+  std::vector<DataNote> leftOut = data->Notes(CF_HDROP);
+  return GiveList(block, at, false, nullptr, {}, leftOut);
 }
 
 std::vector<std::string> CDropTarget::OfferedTargets(IDataObject* data) {
@@ -258,7 +298,7 @@ CDropTarget::Tally CDropTarget::DropSystemData(IDataObject* data, POINT at) {
   if (receiver_->ChooseTarget(offered, &chosen) != 0 || chosen.empty()) return {};
   const std::string& target = chosen.front();
   std::vector<unsigned char> block;
-  if (GetGlobalBytes(data, static_cast<CLIPFORMAT>(dnd_TargetFormat(target)), &block) != S_OK) return {};
+  if (!Fetch(data, dnd_TargetFormat(target), &block)) return {};
   if (target == "_TALVRIND_PRODUCT") return GiveList(block, at, true, "_TALVRIND_PRODUCT");
   // Files and documents come as lists; a document is told by its "(". The
   // files offered with documents go along, one for each, when they are as

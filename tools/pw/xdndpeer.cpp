@@ -2,7 +2,8 @@
 // (version 5) without the window layer.
 //
 //   xdndpeer source --to X,Y (--file PATH... | --text TEXT | --uri LINE | --uri-file PATH) [--ctrl] [--hold MS]
-//                   [--away | --vanish | --anyway] [--silent]
+//                   [--away | --vanish | --anyway]
+//                   [--silent | --answer-after MS | --answer-when PATH | --die]
 //       drags the files (as text/uri-list), the text (text/plain), a
 //       uri-list of the one line as given or the uri-list a file holds
 //       (for lists too long for a command line) onto the
@@ -18,6 +19,11 @@
 //       sources do), and waits for the finish as after any drop.
 //       --silent: never answers a request for the data (as a program that
 //       hangs), and says so.
+//       --answer-after MS: answers a request for the data MS milliseconds
+//       after it came; --answer-when PATH: once the file PATH exists (as a
+//       program that answers when it is done with something else); --die:
+//       ends at the request without a word, its window going with it.
+//       Each says "asked TYPE" at the request.
 //   xdndpeer target [--at X,Y]
 //       shows a 200x150 window there that takes text/uri-list and
 //       text/plain and prints what each drop brings, until it is killed.
@@ -27,6 +33,8 @@
 //   status ACCEPT ACTION       (source) the peer's answer to the position
 //   finished ACCEPT ACTION     (source) the peer's finish
 //   unanswered TYPE            (source, --silent) the peer asked for the data
+//   asked TYPE                 (source, --answer-after, --answer-when, --die) the same
+//   answered TYPE              (source) a late answer went out
 //   enter TYPE...              (target) what a drag offers
 //   drop TYPE ACTION           (target) a drop, and then
 //   file PATH readable|unreadable   for each file of a uri-list, or
@@ -35,6 +43,7 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -140,8 +149,17 @@ Window AwareAt(Display* d, const Atoms& a, int x, int y) {
 // or its program gone.
 enum class End { kDrop, kAway, kVanish, kDropAnyway };
 
+// When a request for the data is answered.
+struct Answering {
+  bool silent = false;
+  int afterMs = -1;        // -1: at once
+  std::string whenFile;    // "": at once
+  bool die = false;
+  bool Late() const { return afterMs >= 0 || !whenFile.empty() || die; }
+};
+
 int RunSource(Display* d, int x, int y, const std::vector<std::string>& files, const std::string& text,
-              const std::string& uri, bool ctrl, int holdMs, End end, bool silent) {
+              const std::string& uri, bool ctrl, int holdMs, End end, const Answering& answering) {
   Atoms a = Intern(d);
   Window me = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
   Window target = 0;
@@ -162,10 +180,39 @@ int RunSource(Display* d, int x, int y, const std::vector<std::string>& files, c
        static_cast<long>(action));
   bool status = false, accepted = false, finished = false, sentDrop = false;
   long long holdUntil = 0;
-  long long until = NowMs() + 10000;
+  long long until = NowMs() + 10000 + std::max(0, answering.afterMs);
   int result = 2;
   XEvent e;
+  auto answer = [&](const XSelectionRequestEvent& r) {
+    Atom property = r.property != None ? r.property : r.target;
+    XEvent n{};
+    n.xselection.type = SelectionNotify;
+    n.xselection.requestor = r.requestor;
+    n.xselection.selection = r.selection;
+    n.xselection.target = r.target;
+    n.xselection.time = r.time;
+    n.xselection.property = None;
+    if (r.target == type) {
+      XChangeProperty(d, r.requestor, property, type, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(payload.data()), static_cast<int>(payload.size()));
+      n.xselection.property = property;
+    }
+    XSendEvent(d, r.requestor, False, NoEventMask, &n);
+    XFlush(d);
+  };
+  // A request answered late.
+  bool waiting = false;
+  XSelectionRequestEvent asked{};
+  long long askedAt = 0;
   while (!finished && NowMs() < until) {
+    if (waiting && ((answering.afterMs >= 0 && NowMs() >= askedAt + answering.afterMs) ||
+                    (!answering.whenFile.empty() && ::access(answering.whenFile.c_str(), F_OK) == 0))) {
+      waiting = false;
+      answer(asked);
+      Say("answered " + AtomName(d, asked.target));
+      // The time for the finish runs from the answer.
+      until = std::max(until, NowMs() + 10000);
+    }
     if (status && !sentDrop && NowMs() >= holdUntil) {
       if (end == End::kVanish) {
         // No leave, no clean-up: as a program that crashed.
@@ -196,25 +243,22 @@ int RunSource(Display* d, int x, int y, const std::vector<std::string>& files, c
       Say("finished " + std::to_string(ok ? 1 : 0) + " " + AtomName(d, e.xclient.data.l[2]));
       finished = true;
       result = ok ? 0 : 1;
-    } else if (e.type == SelectionRequest && silent) {
+    } else if (e.type == SelectionRequest && answering.silent) {
       Say("unanswered " + AtomName(d, e.xselectionrequest.target));
-    } else if (e.type == SelectionRequest) {
-      XSelectionRequestEvent& r = e.xselectionrequest;
-      Atom property = r.property != None ? r.property : r.target;
-      XEvent n{};
-      n.xselection.type = SelectionNotify;
-      n.xselection.requestor = r.requestor;
-      n.xselection.selection = r.selection;
-      n.xselection.target = r.target;
-      n.xselection.time = r.time;
-      n.xselection.property = None;
-      if (r.target == type) {
-        XChangeProperty(d, r.requestor, property, type, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(payload.data()), static_cast<int>(payload.size()));
-        n.xselection.property = property;
+    } else if (e.type == SelectionRequest && answering.Late()) {
+      Say("asked " + AtomName(d, e.xselectionrequest.target));
+      if (answering.die) {
+        std::fflush(g_log);
+        std::_Exit(0);
       }
-      XSendEvent(d, r.requestor, False, NoEventMask, &n);
-      XFlush(d);
+      waiting = true;
+      asked = e.xselectionrequest;
+      askedAt = NowMs();
+      // Waits for as long as it answers late.
+      if (answering.whenFile.empty()) until = std::max(until, askedAt + answering.afterMs + 10000);
+      else until = askedAt + 60000;
+    } else if (e.type == SelectionRequest) {
+      answer(e.xselectionrequest);
     }
   }
   if (!finished && result == 2) Say("error no finish from the peer");
@@ -335,7 +379,7 @@ int main(int argc, char** argv) {
   bool ctrl = false;
   int hold = 0;
   End end = End::kDrop;
-  bool silent = false;
+  Answering answering;
   std::vector<std::string> files;
   std::string text;
   std::string uri;
@@ -365,7 +409,13 @@ int main(int argc, char** argv) {
     } else if (o == "--anyway") {
       end = End::kDropAnyway;
     } else if (o == "--silent") {
-      silent = true;
+      answering.silent = true;
+    } else if (o == "--answer-after" && more) {
+      answering.afterMs = std::atoi(argv[++i]);
+    } else if (o == "--answer-when" && more) {
+      answering.whenFile = argv[++i];
+    } else if (o == "--die") {
+      answering.die = true;
     } else if (o == "--hold" && more) {
       hold = std::atoi(argv[++i]);
     } else if (o == "--log" && more) {
@@ -386,7 +436,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "xdndpeer: cannot open display \"%s\"\n", name != nullptr ? name : "");
     return 1;
   }
-  if (mode == "source") return RunSource(d, x, y, files, text, uri, ctrl, hold, end, silent);
+  if (mode == "source") return RunSource(d, x, y, files, text, uri, ctrl, hold, end, answering);
   if (mode == "target") return RunTarget(d, x, y);
   std::fprintf(stderr, "xdndpeer: unknown mode %s\n", mode.c_str());
   return 2;

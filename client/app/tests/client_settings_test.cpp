@@ -55,6 +55,29 @@ TEST(ClientSettingsTest, DropMaxNamesIsANumberOfAtLeastOne) {
   }
 }
 
+TEST(ClientSettingsTest, DropWaitSecondsIsANumberFromOneToADay) {
+  struct Case {
+    const char* text;
+    std::optional<int> seconds;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"", std::nullopt, false},     {"1", 1, false},          {"3", 3, false},
+      {"86400", 86400, false},       {"0", std::nullopt, true}, {"86401", std::nullopt, true},
+      {"-2", std::nullopt, true},    {"2s", std::nullopt, true}, {"99999999999", std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    Reports reports;
+    EXPECT_EQ(settings_DropWaitSeconds(c.text), c.seconds) << '"' << c.text << '"';
+    ASSERT_EQ(reports.lines.size(), c.reported ? 1u : 0u) << '"' << c.text << '"';
+    if (c.reported) {
+      EXPECT_EQ(reports.lines[0], std::string("4:Setting DropWaitSeconds: ") + c.text +
+                                      " is no number of seconds from 1 to 86400; a drop's data is waited for as long "
+                                      "as before");
+    }
+  }
+}
+
 TEST(ClientSettingsTest, FlagsAndNumbers) {
   struct Flag {
     const char* text;

@@ -399,6 +399,45 @@ TEST_F(DndViewsTest, AListOfNamesGoesOnTheItemAtTheDropPoint) {
   coordinator->SetLog(nullptr);
 }
 
+// Names the source sent in a form that names no file here come with the
+// list: each is named, with why, where the names not taken are, and alone
+// it is what the foot line says. A drop whose data never came says why in
+// the foot line and the log.
+TEST_F(DndViewsTest, NamesLeftOutOfAListAndDataThatNeverCameAreNamedWithWhy) {
+  ProductDropRequestor& pr = *coordinator->product_requestor();
+  std::vector<std::string> logged;
+  coordinator->SetLog([&](std::string_view text) { logged.emplace_back(text); });
+  products().scroll().y = 0;
+  products().Rebuild();
+  p = Top("p");
+  const pw::POINT at = Middle(products(), p);
+  const std::string file = files.Write("kept.txt", "x");
+  pr.BeginList(at.x, at.y);
+  pr.LeftOut("http://h/x", "not a file's address");
+  pr.LeftOut("file://o/y", "a file of another machine");
+  const std::size_t taken = pr.Receive(1, at.x, at.y, "DND", "FILE_NAME", Bytes(file), file.size(), 8) == 0 ? 1 : 0;
+  pr.EndList(3, taken);
+  products().DropEnded();
+  EXPECT_EQ(script->product_foot,
+            "Drop: 1 of 3 names taken; not taken: http://h/x (not a file's address), file://o/y (a file of another "
+            "machine)");
+  EXPECT_EQ(logged, (std::vector<std::string>{"Drop: 1 of 3 names taken", "Not taken: http://h/x (not a file's address)",
+                                               "Not taken: file://o/y (a file of another machine)"}));
+  logged.clear();
+  pr.BeginList(at.x, at.y);
+  pr.LeftOut("http://h/x", "not a file's address");
+  pr.EndList(1, 0);
+  products().DropEnded();
+  EXPECT_EQ(script->product_foot, "Drop not taken: http://h/x (not a file's address)");
+  EXPECT_EQ(logged, std::vector<std::string>{"Drop not taken: http://h/x (not a file's address)"});
+  logged.clear();
+  pr.ShowRefusal("Drop not taken: the source sent no data within 10 s");
+  products().DropEnded();
+  EXPECT_EQ(script->product_foot, "Drop not taken: the source sent no data within 10 s");
+  EXPECT_EQ(logged, std::vector<std::string>{"Drop not taken: the source sent no data within 10 s"});
+  coordinator->SetLog(nullptr);
+}
+
 TEST_F(DndViewsTest, AnAliasGoesOnOtherVersionsOnlyAndDataBecomesATemporaryFile) {
   SelectOnly(products(), Top("q"));
   products().NotifySelection();

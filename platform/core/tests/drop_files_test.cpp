@@ -88,25 +88,51 @@ TEST(UriListTest, OnlyLocalFilesAreTaken) {
   struct Case {
     const char* uri;
     const char* name;  // "" when the entry is left out
+    const char* why;   // why it is left out
   } cases[] = {
-      {"file:///a/b", "/a/b"},
-      {"file://localhost/a/b", "/a/b"},
-      {"FILE:/a%2Fb", "/a/b"},
-      {"file://otherhost/a/b", ""},
-      {"http://host/a", ""},
-      {"file:a/b", ""},
-      {"file:///a%00b", ""},
-      {"file:///a%zzb", ""},
-      {"file:///a%2", ""},
-      {"file://localhostx/a", ""},
-      {"file:///a\tb", ""},
+      {"file:///a/b", "/a/b", ""},
+      {"file://localhost/a/b", "/a/b", ""},
+      {"FILE:/a%2Fb", "/a/b", ""},
+      {"file://otherhost/a/b", "", "a file of another machine"},
+      {"http://host/a", "", "not a file's address"},
+      {"file:a/b", "", "no absolute path"},
+      {"file:///a%00b", "", "an escaped zero byte"},
+      {"file:///a%zzb", "", "a bad %-escape"},
+      {"file:///a%2", "", "a cut %-escape"},
+      {"file://localhostx/a", "", "a file of another machine"},
+      {"file://host", "", "no path"},
+      {"file:///a\tb", "", "a control character in it"},
   };
-  for (const Case& c : cases) EXPECT_EQ(FileFromUri(c.uri), c.name) << c.uri;
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileFromUri(c.uri), c.name) << c.uri;
+    std::string why;
+    EXPECT_EQ(FileFromUri(c.uri, &why), c.name) << c.uri;
+    EXPECT_EQ(why, c.why) << c.uri;
+  }
   std::vector<std::string> names;
   using namespace std::literals;
   ASSERT_TRUE(ReadUriList("# comment\nfile:///one\n\nhttp://h/x\r\nfile:///t\0x\r\nfile:///two"sv, &names));
   EXPECT_EQ(names, (std::vector<std::string>{"/one", "/two"}));
   EXPECT_FALSE(ReadUriList("# only a comment\r\nhttp://h/x\r\n", &names));
+}
+
+// Each entry left out is named as it came (a control byte as "\xNN"), with
+// why; comments and blank lines are no entries.
+TEST(UriListTest, TheEntriesLeftOutAreNamedWithWhy) {
+  using namespace std::literals;
+  std::vector<std::string> names;
+  std::vector<LeftOutEntry> leftOut;
+  EXPECT_TRUE(ReadUriList("# comment\nfile:///one\n\nhttp://h/x\r\nfile:///t\0x\r\nfile:///\x1B[2J\r\n"sv, &names,
+                          &leftOut));
+  EXPECT_EQ(names, std::vector<std::string>{"/one"});
+  std::vector<std::string> shown;
+  for (const LeftOutEntry& e : leftOut) shown.push_back(e.entry + " (" + e.why + ")");
+  EXPECT_EQ(shown, (std::vector<std::string>{"http://h/x (not a file's address)",
+                                             "file:///t\\x00x (a control character in it)",
+                                             "file:///\\x1B[2J (a control character in it)"}));
+  EXPECT_FALSE(ReadUriList("garbage\r\n", &names, &leftOut));
+  ASSERT_EQ(leftOut.size(), 1u);
+  EXPECT_EQ(leftOut[0].entry, "garbage");
 }
 
 }  // namespace

@@ -75,6 +75,8 @@ class FileTarget : public IDropTarget {
   }
   HRESULT Drop(IDataObject* data, DWORD keys, POINTL, DWORD* effect) override {
     Show(false);
+    pressedBeforeDrop = g_pressed;
+    notes = data->Notes(CF_HDROP);
     std::vector<unsigned char> block;
     if (GetGlobalBytes(data, CF_HDROP, &block) == S_OK) {
       HDROP drop = GlobalFromBytes(block.data(), block.size());
@@ -88,7 +90,9 @@ class FileTarget : public IDropTarget {
   }
   ULONG refs = 1;
   std::vector<std::string> names;
+  std::vector<DataNote> notes;  // what the data said of its file list
   bool dropped = false;
+  bool pressedBeforeDrop = false;
   int leaves = 0;
 
  private:
@@ -242,6 +246,127 @@ TEST_F(XdndTest, TheOtherProgramHearsWhatTheDropDid) {
     EXPECT_NE(ReadAll(log).find(c.said), std::string::npos) << c.what << "\n" << ReadAll(log);
     EXPECT_EQ(target.dropped, c.dropped) << c.what;
   }
+  RevokeDragDrop(window_);
+}
+
+// A source that answers the request for its data only when told to: the
+// event loop runs on meanwhile (a click is taken, no drag of ours starts,
+// another program's drop is refused without reaching the window), and the
+// drop reaches the window only with the data in hand.
+TEST_F(XdndTest, ADropWhoseDataComesLateLeavesTheEventLoopRunning) {
+  FileTarget target(window_);
+  ASSERT_EQ(RegisterDragDrop(window_, &target), S_OK);
+  SetForeignDropWaitMs(60000);
+  const std::string file = MakeFile("late.txt");
+  const fs::path go = WorkDir() / "go";
+  const fs::path log = WorkDir() / "xdndpeer-late.log";
+  pid_t peer = 0;
+  ASSERT_EQ(sys_StartProgram({XDNDPEER, "source", "--to", "250,200", "--file", file, "--answer-when", go.string(),
+                              "--log", log.string()},
+                             peer),
+            0);
+  ASSERT_TRUE(PumpUntil([&] { return ReadAll(log).find("asked text/uri-list") != std::string::npos; }))
+      << ReadAll(log);
+  ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", "150", "150", "click", "1"}), 0);
+  ASSERT_TRUE(PumpUntil([] { return g_pressed; })) << "the click was not taken while the data was on its way";
+  EXPECT_FALSE(target.dropped) << "the drop came before its data";
+  // No drag of ours starts meanwhile.
+  FileData data(file);
+  Source source;
+  DWORD effect = DROPEFFECT_COPY;
+  EXPECT_EQ(DoDragDrop(&data, &source, DROPEFFECT_COPY, &effect), DRAGDROP_S_CANCEL);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+  // Another program's drop now is refused, and the window never hears of it.
+  const fs::path other = WorkDir() / "xdndpeer-other.log";
+  pid_t second = 0;
+  ASSERT_EQ(sys_StartProgram({XDNDPEER, "source", "--to", "250,200", "--file", MakeFile("other.txt"), "--anyway",
+                              "--log", other.string()},
+                             second),
+            0);
+  int status = -1;
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (sys_WaitProgramFor(second, 0, status) != 0 && std::chrono::steady_clock::now() < until)
+    PumpUntil([] { return false; }, 50);
+  EXPECT_EQ(status, 1) << ReadAll(other);
+  EXPECT_NE(ReadAll(other).find("status 0 None"), std::string::npos) << ReadAll(other);
+  EXPECT_NE(ReadAll(other).find("finished 0 None"), std::string::npos) << ReadAll(other);
+  EXPECT_FALSE(target.dropped);
+
+  std::ofstream(go.string()) << "go\n";
+  ASSERT_TRUE(PumpUntil([&] { return target.dropped; })) << ReadAll(log);
+  EXPECT_TRUE(target.pressedBeforeDrop);
+  EXPECT_EQ(target.names, std::vector<std::string>{file});
+  ASSERT_EQ(sys_WaitProgramFor(peer, kWaitMs, status), 0);
+  EXPECT_EQ(status, 0) << ReadAll(log);
+  EXPECT_NE(ReadAll(log).find("finished 1 XdndActionMove"), std::string::npos) << ReadAll(log);
+  RevokeDragDrop(window_);
+}
+
+// A source that never answers, or ends at the request: the drop reaches the
+// window when the time is up or the source is gone, with nothing in it and
+// the reason in the data's notes; a source still there hears that nothing
+// was taken.
+TEST_F(XdndTest, ADropWhoseDataNeverComesSaysWhy) {
+  FileTarget target(window_);
+  ASSERT_EQ(RegisterDragDrop(window_, &target), S_OK);
+  struct Case {
+    const char* how;
+    int waitMs;
+    const char* why;
+    int exit;  // xdndpeer's: 1 refused, 0 for one that ended itself
+  } cases[] = {
+      {"--silent", 2000, "the source sent no data within 2 s", 1},
+      {"--die", 60000, "the source ended before it sent its data", 0},
+  };
+  for (const Case& c : cases) {
+    target.dropped = false;
+    target.names.clear();
+    SetForeignDropWaitMs(c.waitMs);
+    const fs::path log = WorkDir() / "xdndpeer-never.log";
+    pid_t peer = 0;
+    ASSERT_EQ(sys_StartProgram({XDNDPEER, "source", "--to", "250,200", "--file", MakeFile("never.txt"), c.how,
+                                "--log", log.string()},
+                               peer),
+              0);
+    ASSERT_TRUE(PumpUntil([&] { return target.dropped; }, 30000)) << c.how << "\n" << ReadAll(log);
+    EXPECT_TRUE(target.names.empty()) << c.how;
+    ASSERT_EQ(target.notes.size(), 1u) << c.how;
+    EXPECT_EQ(target.notes[0].part, "") << c.how;
+    EXPECT_EQ(target.notes[0].why, c.why) << c.how;
+    int status = -1;
+    ASSERT_EQ(sys_WaitProgramFor(peer, kWaitMs, status), 0) << c.how;
+    EXPECT_EQ(status, c.exit) << c.how << "\n" << ReadAll(log);
+    if (c.exit == 1) {
+      EXPECT_NE(ReadAll(log).find("finished 0 None"), std::string::npos) << ReadAll(log);
+    }
+  }
+  RevokeDragDrop(window_);
+}
+
+// Every entry of a dropped list that names no file here is noted with why.
+TEST_F(XdndTest, TheEntriesADroppedListLeavesOutAreNamedWithWhy) {
+  FileTarget target(window_);
+  ASSERT_EQ(RegisterDragDrop(window_, &target), S_OK);
+  const std::string file = MakeFile("kept.txt");
+  const fs::path list = WorkDir() / "list.txt";
+  std::ofstream(list.string()) << FileUri(file) << "\r\nhttp://host/a\r\nfile://other/b\r\nfile:c\r\n"
+                                                    "file:///d%00e\r\nfile:///f%zz\r\n";
+  const fs::path log = WorkDir() / "xdndpeer-list.log";
+  pid_t pid = 0;
+  ASSERT_EQ(sys_StartProgram({XDNDPEER, "source", "--to", "250,200", "--uri-file", list.string(), "--log",
+                              log.string()},
+                             pid),
+            0);
+  ASSERT_TRUE(PumpUntil([&] { return target.dropped; })) << ReadAll(log);
+  EXPECT_EQ(target.names, std::vector<std::string>{file});
+  std::vector<std::string> notes;
+  for (const DataNote& n : target.notes) notes.push_back(n.part + " (" + n.why + ")");
+  EXPECT_EQ(notes, (std::vector<std::string>{"http://host/a (not a file's address)",
+                                             "file://other/b (a file of another machine)",
+                                             "file:c (no absolute path)", "file:///d%00e (an escaped zero byte)",
+                                             "file:///f%zz (a bad %-escape)"}));
+  int status = -1;
+  ASSERT_EQ(sys_WaitProgramFor(pid, kWaitMs, status), 0);
   RevokeDragDrop(window_);
 }
 

@@ -67,6 +67,7 @@ class Client {
                                           "\r\nsorvelain.versionwindow.w: " + vw + "\r\nsorvelain.versionwindow.h: " + vh +
                                           std::string("\r\nsorvelain.logwindow.x: 760\r\nsorvelain.logwindow.y: 560\r\n"
                                                       "sorvelain.logwindow.w: 250\r\nsorvelain.logwindow.h: 200\r\n"));
+    if (!settings.empty()) WriteFile(home + "/kvr5.cfg", settings);
     std::vector<std::string> argv = {store_ + "/bin/sorvelain"};
     if (!shipped) argv.push_back("-xprogram=" + store_ + "/dnd.svx");
     argv.insert(argv.end(), options.begin(), options.end());
@@ -118,6 +119,8 @@ class Client {
   std::string Out() const { return store_ + "/out-" + name_ + ".txt"; }
   std::string Err() const { return ReadFile(store_ + "/err-" + name_ + ".txt"); }
   std::string Dump() const { return store_ + "/items-" + name_ + ".txt"; }
+  // The settings of the client's home ("name := 'value';" lines), when any.
+  std::string settings;
 
  private:
   std::string store_;
@@ -658,6 +661,102 @@ TEST_F(DndX11Test, ASilentSourceThatDropsWhereItWasRefusedIsAnsweredAtOnce) {
   EXPECT_EQ(first.Terminate(), 0) << first.Err();
 }
 
+// Other programs that drop files on manual and hand over their
+// data late, never, or end at the request: the client runs on meanwhile (a
+// double click made while the data is on its way opens guide before the
+// data comes), the late data is taken by manual, where it was dropped,
+// though guide's documents show at that point by then, and where none came the footer says
+// why once the time is up (6 s here, time enough for the
+// double click on a loaded machine) or the source has gone; the source
+// still there hears that nothing was taken. A list's entries that name no
+// file here are named with why.
+TEST_F(DndX11Test, ADropWhoseDataComesLateOrNeverLeavesTheClientRunningAndSaysWhy) {
+  const std::vector<std::string> env = {"CILBASE=" + store_ + "/cilbase.cil", "KIVRASTO_ROOT=" + store_,
+                                        "HOME=" + tree_.Root(), "PATH=/usr/bin:/bin"};
+  PrintFooter(store_ + "/svx/sorvelain.svx");
+  Client first(store_, "first");
+  first.settings = "DropWaitSeconds := '6';\r\n";
+  first.Start(0, 0, true, "520,0,480,400");
+  Box manual, guide, shown;
+  ASSERT_TRUE(first.Find("manual", &manual)) << first.Err();
+  ASSERT_TRUE(first.Find("guide", &guide)) << first.Err();
+  ASSERT_FALSE(first.Find("start.txt", &shown, "product", 1)) << "guide shows opened before it was clicked";
+  const std::string to = std::to_string(manual.x) + "," + std::to_string(manual.y);
+
+  // Late: the source answers once told to, after the double click showed.
+  const std::string late = store_ + "/late.txt";
+  WriteFile(late, "Late.\r\n");
+  const fs::path go = fs::path(store_) / "go";
+  const fs::path late_log = fs::path(store_) / "late-peer.log";
+  int late_exit = -1;
+  std::thread peer([&] {
+    late_exit = RunTool({XDNDPEER, "source", "--to", to, "--file", late, "--answer-when", go.string(), "--log",
+                         late_log.string()});
+  });
+  std::size_t taken = 0;
+  const bool asked = x11test::WaitForLine(late_log, &taken, "asked text/uri-list");
+  if (asked) {
+    EXPECT_EQ(Xdotool({"mousemove", "--sync", std::to_string(guide.x), std::to_string(guide.y)}), 0);
+    EXPECT_EQ(Xdotool({"click", "--repeat", "2", "--delay", "60", "1"}), 0);
+  }
+  const bool clicked = asked && first.Find("start.txt", &shown, "product", 200);
+  WriteFile(go.string(), "go");
+  peer.join();
+  const std::string said = ReadFile(late_log.string());
+  ASSERT_TRUE(asked) << said << first.Err();
+  EXPECT_TRUE(clicked) << "the double click on guide did not show while the data was on its way\n"
+                       << ReadFile(first.Dump());
+  EXPECT_EQ(late_exit, 0) << "xdndpeer 0 taken, 1 refused, 2 no answer\n" << said << first.Err();
+  EXPECT_NE(said.find("finished 1"), std::string::npos) << said << ReadFile(first.Out());
+  auto got = tooltest::RunTool(KV_KIVRASTO, {"get", "document", "(manual;w)late.txt"}, env, store_);
+  ASSERT_EQ(got.exit_code, 0) << got.out << got.err << ReadFile(first.Out());
+  EXPECT_EQ(ReadFile(got.out.substr(0, got.out.find_first_of("\r\n"))), "Late.\r\n");
+
+  // Never, and a source that ends at the request: the reason in the footer.
+  struct Case {
+    const char* how;
+    int exit;  // xdndpeer's: 1 refused; 0 for one that ended itself
+    const char* foot;
+  };
+  for (const Case& c : {Case{"--silent", 1, "Drop not taken: the source sent no data within 6 s"},
+                        Case{"--die", 0, "Drop not taken: the source ended before it sent its data"}}) {
+    const std::string file = store_ + "/never.txt";
+    WriteFile(file, "Never.\r\n");
+    first.Find("manual", &manual);
+    std::string peer_said;
+    EXPECT_EQ(RunTool({XDNDPEER, "source", "--to", std::to_string(manual.x) + "," + std::to_string(manual.y),
+                       "--file", file, c.how},
+                      &peer_said),
+              c.exit)
+        << c.how << "\n" << peer_said << first.Err();
+    if (c.exit == 1) {
+      EXPECT_NE(peer_said.find("finished 0 None"), std::string::npos) << c.how << "\n" << peer_said;
+    }
+    std::string line;
+    EXPECT_TRUE(first.WaitForLine(std::string("foot ") + c.foot, &line))
+        << c.how << ": the footer shows " << LastLine(first.Out(), "foot ") << "\n" << first.Err();
+  }
+
+  // A list with entries that name no file here.
+  const std::string kept = store_ + "/kept.txt";
+  WriteFile(kept, "Kept.\r\n");
+  const std::string list = store_ + "/list.txt";
+  WriteFile(list, "file://" + kept + "\r\nhttp://host/a\r\nfile://other/b\r\n");
+  first.Find("manual", &manual);
+  std::string peer_said;
+  EXPECT_EQ(RunTool({XDNDPEER, "source", "--to", std::to_string(manual.x) + "," + std::to_string(manual.y),
+                     "--uri-file", list},
+                    &peer_said),
+            1)
+      << peer_said << first.Err();
+  std::string line;
+  EXPECT_TRUE(first.WaitForLine("foot Drop: 1 of 3 names taken; not taken: http://host/a (not a file's address), "
+                                "file://other/b (a file of another machine)",
+                                &line))
+      << "the footer shows " << LastLine(first.Out(), "foot ") << "\n" << first.Err();
+  EXPECT_EQ(first.Terminate(), 0) << first.Err();
+}
+
 // Many files dropped at once on the opened manual: each arrives although
 // the script's refresh after each lays the tree out anew, the peer hears
 // the drop done, and the footer says how many were taken; one file's drop
@@ -778,10 +877,13 @@ TEST_F(DndX11Test, ADocumentOfAnotherDatabaseArrivesAsTheFileItsDragCarried) {
   HoldAndMove(faq, install_at);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_EQ(Xdotool({"mouseup", "1"}), 0);
+  // Taken into work first, the working file holds the released text for a
+  // moment before the dropped one is copied onto it.
+  const std::string dropped = "Questions, edited in the first database.\r\n";
   std::string now;
-  for (int i = 0; i < 100 && (now = ReadFile(install)).empty(); ++i)
+  for (int i = 0; i < 100 && (now = ReadFile(install)) != dropped; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(now, "Questions, edited in the first database.\r\n") << second.Err() << first.Err();
+  EXPECT_EQ(now, dropped) << second.Err() << first.Err();
 
   EXPECT_EQ(second.Terminate(), 0) << second.Err();
   EXPECT_EQ(first.Terminate(), 0) << first.Err();

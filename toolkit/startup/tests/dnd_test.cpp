@@ -89,6 +89,9 @@ class Receiver : public DndDropReceiver {
   }
   void DropDone() override { log_->push_back("drop done"); }
   void ShowRefusal(std::string_view text) override { log_->push_back("refused: " + std::string(text)); }
+  void LeftOut(std::string_view name, std::string_view why) override {
+    log_->push_back("left out " + std::string(name) + " (" + std::string(why) + ")");
+  }
   int DropInside(int x, int y) override {
     log_->push_back("inside " + std::to_string(x) + "," + std::to_string(y));
     return inside;
@@ -137,6 +140,20 @@ class ForeignData : public IDataObject {
  private:
   CLIPFORMAT format_;
   std::vector<unsigned char> bytes_;
+};
+
+// Another program's data as a backend hands it over: what it could not
+// fetch fails, and its notes say why, or what a list left out.
+class NotedData : public ForeignData {
+ public:
+  NotedData(CLIPFORMAT format, std::vector<unsigned char> bytes, bool fails, std::vector<DataNote> notes)
+      : ForeignData(format, std::move(bytes)), fails_(fails), notes_(std::move(notes)) {}
+  HRESULT GetData(FORMATETC* f, STGMEDIUM* m) override { return fails_ ? E_FAIL : ForeignData::GetData(f, m); }
+  std::vector<DataNote> Notes(CLIPFORMAT) override { return notes_; }
+
+ private:
+  bool fails_;
+  std::vector<DataNote> notes_;
 };
 
 std::vector<unsigned char> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
@@ -397,6 +414,48 @@ TEST_F(DndTest, DocumentsOfAnotherProgramComeWithTheirFiles) {
   data->Release();
   dnd_ReleaseDropTarget(target_);
   ASSERT_EQ(dnd_RegisterDropTarget(target_, &receiver_), 0);
+}
+
+// Data that never came from another program: the receiver hears why, the
+// drop is done and nothing was taken. Names a list left out: each one is
+// named with why and counts among the names offered.
+TEST_F(DndTest, ADropWhoseDataNeverCameOrLeftNamesOutSaysWhy) {
+  NotedData never(CF_HDROP, {}, true, {DataNote{"", "the source sent no data within 2 s"}});
+  EXPECT_EQ(ForeignDragOver(&never, POINT{310, 10}, 0, DROPEFFECT_MOVE), DROPEFFECT_MOVE);
+  EXPECT_EQ(ForeignDrop(&never, POINT{310, 10}, 0, DROPEFFECT_MOVE), static_cast<DWORD>(DROPEFFECT_NONE));
+  EXPECT_EQ(log_, (std::vector<std::string>{"enter 10,10", "refused: Drop not taken: the source sent no data within 2 s",
+                                            "drop done"}));
+  log_.clear();
+  receiver_.lists = true;
+  NotedData some(CF_HDROP, BuildDropFiles({"/tmp/a.txt"}), false,
+                 {DataNote{"http://h/x", "not a file's address"}, DataNote{"file://o/y", "a file of another machine"}});
+  EXPECT_EQ(ForeignDragOver(&some, POINT{310, 10}, 0, DROPEFFECT_MOVE), DROPEFFECT_MOVE);
+  EXPECT_EQ(ForeignDrop(&some, POINT{310, 10}, 0, DROPEFFECT_MOVE), static_cast<DWORD>(DROPEFFECT_NONE))
+      << "names were left out: the drop is not done";
+  EXPECT_EQ(log_, (std::vector<std::string>{"enter 10,10", "list at 10,10", "left out http://h/x (not a file's address)",
+                                            "left out file://o/y (a file of another machine)",
+                                            "receive FILE_NAME /tmp/a.txt at 10,10 DND 1 8", "list end 1 of 3",
+                                            "drop done"}));
+}
+
+// What a drop at the point would ask the data for, told before the drop (a
+// backend fetches it from another program first): the file list, the
+// chosen target with the files offered alongside documents, and nothing
+// where the receiver refuses.
+TEST_F(DndTest, TheFormatsADropWouldAskForAreToldBeforeIt) {
+  ForeignData files(CF_HDROP, BuildDropFiles({"/tmp/a.txt"}));
+  std::vector<CLIPFORMAT> formats;
+  ASSERT_TRUE(ForeignDropFormats(&files, POINT{310, 10}, 0, &formats));
+  EXPECT_EQ(formats, std::vector<CLIPFORMAT>{CF_HDROP});
+  CDataXferObject* data = DragData();
+  ASSERT_TRUE(ForeignDropFormats(data, POINT{310, 10}, 0, &formats));
+  EXPECT_EQ(formats, (std::vector<CLIPFORMAT>{static_cast<CLIPFORMAT>(dnd_TargetFormat("_TALVRIND_DOC_ID")),
+                                              static_cast<CLIPFORMAT>(CF_HDROP)}));
+  data->Release();
+  receiver_.accepts = 0;
+  ASSERT_TRUE(ForeignDropFormats(&files, POINT{310, 10}, 0, &formats));
+  EXPECT_TRUE(formats.empty());
+  EXPECT_FALSE(ForeignDropFormats(&files, POINT{100, 10}, 0, &formats)) << "no target there";
 }
 
 TEST_F(DndTest, ADropTheReceiverDoesNotTakeIsAnsweredWithNoEffect) {
