@@ -16,6 +16,7 @@
 
 #include "base/db/lock.h"
 #include "base/sys/proc/sys_process.h"
+#include "base/sys/tests/strace_counts.h"
 #include "base/sys/tests/temp_folder_scope.h"
 #include "engine/tests/life_fixture.h"
 
@@ -53,17 +54,7 @@ std::vector<std::pair<std::string, int>> CallKinds(const std::vector<std::string
   std::string output;
   EXPECT_EQ(sys_RunProgram(argv, exit_code, &output), 0);
   EXPECT_EQ(exit_code, 0) << output;
-  std::vector<std::pair<std::string, int>> kinds;
-  std::istringstream in(LifeStore::ReadFile(file));
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream row(line);
-    std::vector<std::string> fields;
-    for (std::string field; row >> field;) fields.push_back(field);
-    if (fields.size() < 5 || fields.back() == "total" || fields.back() == "syscall") continue;
-    if (fields[3].find_first_not_of("0123456789") != std::string::npos) continue;
-    kinds.emplace_back(fields.back(), std::stoi(fields[3]));
-  }
-  return kinds;
+  return StraceCallKinds(LifeStore::ReadFile(file));
 }
 
 // The command, killed at the step-th call of the kind.

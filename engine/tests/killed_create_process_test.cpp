@@ -156,15 +156,6 @@ INSTANTIATE_TEST_SUITE_P(EachStep, KilledCreate,
                          ::testing::Values("mkdir", "openat", "write", "writev", "fchmod", "fsync", "rename",
                                            "renameat2", "linkat", "chmod", "unlink"));
 
-// The id of a process of this host that ran and is gone.
-std::string DeadPid() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return std::to_string(child);
-}
-
 // Folders that hold what an unfinished create product would have made and
 // something besides, or made otherwise: each is refused as not empty and
 // stays as it was, and the product is not made.
@@ -173,7 +164,7 @@ TEST(CreateProductFolder, AFolderHoldingAnythingElseIsRefusedUntouched) {
   ASSERT_EQ(made.Run({"create", "product", "p", made.Root()}).exit_code, 0);
   const std::string cil = LifeStore::ReadFile(made.ProductFile("p"));
   const std::string attributes = LifeStore::ReadFile(made.ProductDir("p") + "cil/dba.oaf");
-  const std::string dead = DeadPid();
+  const std::string dead = LifeStore::DeadPid();
   const std::string live = std::to_string(::getpid());
   struct Entry {
     std::string path;  // ending in "/": a directory; "@": a link to the bytes' file

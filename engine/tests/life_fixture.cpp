@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -112,3 +114,11 @@ void LifeStore::WriteProtected(const std::string& path, const std::string& bytes
 }
 
 bool LifeStore::Exists(const std::string& path) { return fs::exists(path); }
+
+std::string LifeStore::DeadPid() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return std::to_string(child);
+}

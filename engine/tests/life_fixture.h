@@ -60,4 +60,6 @@ class LifeStore : public StoreFixture {
   // Writes a file into a write-protected store directory.
   static void WriteProtected(const std::string& path, const std::string& bytes);
   static bool Exists(const std::string& path);
+  // The id of a process of this host that ran and is gone.
+  static std::string DeadPid();
 };

@@ -19,15 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The id of a process of this host that ran and is gone.
-std::string DeadPid() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return std::to_string(child);
-}
-
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::set<std::string> Names(const std::string& folder) {
@@ -67,7 +58,7 @@ TEST(WorkFolderRelease, KeepsWhatTheVersionDidNotMakeAndNamesIt) {
   for (const auto& [name, text] : texts) LifeStore::WriteFile(work + name, text);
   // What killed runs left, which is the system's: a save of the list killed
   // inside its header, and a guard of a document's lock list.
-  const std::string dead = DeadPid();
+  const std::string dead = LifeStore::DeadPid();
   LifeStore::WriteFile(work + "cil.cil_" + dead + ".77", "!Kivras");
   LifeStore::WriteFile(work + "install.tx$", dead + "/" + sys_MachineName() + "\r\n");
   std::set<std::string> users{"cil.cil_12.3", "draft.txt", "install.BAK", "notes", "pipe"};

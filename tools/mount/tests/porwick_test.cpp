@@ -21,6 +21,7 @@
 
 #include "base/names/tests/table_savings.h"
 #include "base/sys/sys_time.h"
+#include "base/sys/tests/strace_counts.h"
 #include "base/sys/tests/tool_run.h"
 
 namespace {
@@ -755,22 +756,6 @@ TEST_F(Porwick, ALockLeftByACrashIsTakenOverAndOneThatStaysIsNamed) {
   }
 }
 
-// The kinds of system call a run made and how many of each, from strace's
-// count ("% time seconds usecs/call calls [errors] syscall" rows).
-std::vector<std::pair<std::string, int>> CallKinds(const std::string& summary) {
-  std::vector<std::pair<std::string, int>> kinds;
-  std::istringstream in(summary);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream row(line);
-    std::vector<std::string> fields;
-    for (std::string field; row >> field;) fields.push_back(field);
-    if (fields.size() < 5 || fields.back() == "total" || fields.back() == "syscall") continue;
-    if (fields[3].find_first_not_of("0123456789") != std::string::npos) continue;
-    kinds.emplace_back(fields.back(), std::stoi(fields[3]));
-  }
-  return kinds;
-}
-
 // A run killed at any of its system calls leaves nothing that stops the
 // next one: no empty lock, no lock of its own that is not taken over, and
 // what it left beside the level goes with the next run.
@@ -782,7 +767,7 @@ TEST_F(Porwick, TheRunAfterOneKilledAtAnyCallChangesTheLevelAtOnce) {
       RunTool("/usr/bin/strace", {"-f", "-c", "-o", tree_.Path("calls"), KV_PORWICK, "-add", "/c", "/srv/c"}, env,
               tree_.Root());
   ASSERT_EQ(counted.exit_code, 0) << counted.err;
-  const std::vector<std::pair<std::string, int>> kinds = CallKinds(tree_.Read("calls"));
+  const std::vector<std::pair<std::string, int>> kinds = StraceCallKinds(tree_.Read("calls"));
   ASSERT_GT(kinds.size(), 10u) << tree_.Read("calls");
   std::string expected = tree_.Read("home/mount.cfg");
   int killed = 0;
