@@ -137,7 +137,7 @@ int cmd_OpenProduct(const char* context, CilModel& model, std::string_view produ
   return -1;
 }
 
-int SaveCil(CilModel& model, const char* context) {
+int SaveCil(CilModel& model, const char* context, ListClaim* claim) {
   std::string directory;
   if (cil_ProductDir(model.ProductName(), model.ProductLocation(), directory) != 0) {
     return -1;
@@ -147,8 +147,9 @@ int SaveCil(CilModel& model, const char* context) {
   if (lifted != 0) {
     return lifted;
   }
-  int rc = model.WriteProductFile();
-  if (rc != 0) {
+  int rc = model.WriteProductFile(claim);
+  // A folder another command took is named by the claim.
+  if (rc != 0 && rc != -2) {
     msg_ReportF(MSG_ERROR, "%s: can not save cil file", context);
   }
   const int restored = dir.RestoreProtection();

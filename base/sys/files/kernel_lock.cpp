@@ -1,0 +1,60 @@
+#include "base/sys/files/kernel_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "base/sys/dir_index.h"
+#include "base/sys/sys_path.h"
+#include "base/sys/sys_time.h"
+
+int KernelLock::Take(std::string_view path, int wait_ms) {
+  if (fd_) return 1;
+  const std::string native = sys_NativePath(rafcc_TrimmedName(path));
+  const std::int64_t deadline = sys_MonotonicMs() + wait_ms;
+  for (;;) {
+    // Readable by all, opened for reading: flock(2) asks no more, so every
+    // account that may make files beside it takes the one lock.
+    UniqueFd fd;
+    {
+      DirIndexChange arriving(native);
+      fd.reset(::open(native.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+      if (fd) arriving.Arrived();
+    }
+    if (!fd) return -1;
+    struct stat locked {};
+    if (::fstat(fd.get(), &locked) != 0) return -1;
+    if (!S_ISREG(locked.st_mode)) {
+      errno = EINVAL;
+      return -1;
+    }
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+      struct stat named {};
+      if (::lstat(native.c_str(), &named) == 0 && named.st_dev == locked.st_dev && named.st_ino == locked.st_ino) {
+        native_ = native;
+        fd_ = std::move(fd);
+        return 1;
+      }
+      // The holder before removed it on release: the lock is the file now
+      // under the name.
+      continue;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) return -1;
+    if (sys_MonotonicMs() >= deadline) return 0;
+    sys_SleepMs(5);
+  }
+}
+
+void KernelLock::Release() {
+  if (!fd_) return;
+  // Removed while still held, so that no one locks the file on its way out.
+  {
+    DirIndexChange leaving(native_);
+    if (::unlink(native_.c_str()) == 0) leaving.Left();
+  }
+  fd_.reset();
+  native_.clear();
+}

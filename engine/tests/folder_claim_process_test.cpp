@@ -1,0 +1,77 @@
+// Two commands that take one folder at once, as processes: create product
+// of a product whose store folder is the folder a line's work version of
+// another product takes. Exactly one gets the folder; the other answers
+// non-zero naming it, and the store reads whole after every try.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "engine/tests/life_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+int ExitOf(pid_t pid) {
+  int status = 0;
+  if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// `create product xmanual docs/manual` and `update product manual rx`
+// (both take docs/manual/rxmanual/), started 0 to 19 ms apart, either
+// first, as many tries: never do both answer 0, and check all answers 0
+// after each. Tries are counted, not timed: a loaded machine only changes
+// which one wins.
+TEST(FolderClaim, CreateAndUpdateOfOneFolderAtOnceOneGetsIt) {
+  constexpr int kTries = 80;
+  int creates_won = 0;
+  int updates_won = 0;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    SCOPED_TRACE("try " + std::to_string(attempt));
+    LifeStore store;
+    const std::string place = store.Root() + "docs/manual";
+    fs::create_directories(place);
+    ASSERT_EQ(store.Run({"create", "product", "manual", place}).exit_code, 0);
+    const std::string errors = store.Root() + "errors.txt";
+    LifeStore::WriteFile(errors, "");
+    const std::vector<std::string> create{LifeStore::Program(), "create", "product", "xmanual", place};
+    const std::vector<std::string> update{LifeStore::Program(), "update", "product", "manual", "rx"};
+    const bool create_first = attempt % 2 == 0;
+    const pid_t first = LifeStore::Spawn(create_first ? create : update, errors);
+    std::this_thread::sleep_for(std::chrono::milliseconds(attempt % 20));
+    const pid_t second = LifeStore::Spawn(create_first ? update : create, errors);
+    const int first_exit = ExitOf(first);
+    const int second_exit = ExitOf(second);
+    const int created = create_first ? first_exit : second_exit;
+    const int updated = create_first ? second_exit : first_exit;
+    const std::string said = Slurp(errors);
+    ASSERT_FALSE(created == 0 && updated == 0) << "both took " << place << "/rxmanual/\n" << said;
+    ASSERT_TRUE(created == 0 || updated == 0) << "neither took the folder\n" << said;
+    // The loser names the folder.
+    EXPECT_TRUE(Has(said, "rxmanual")) << said;
+    creates_won += created == 0;
+    updates_won += updated == 0;
+    const CommandRun check = store.Run({"check", "all"});
+    ASSERT_EQ(check.exit_code, 0) << check.output << said;
+  }
+  std::cout << "create product won " << creates_won << ", update product " << updates_won << " of " << kTries
+            << " tries\n";
+}
+
+}  // namespace
