@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/sys/file_tests.h"
+#include "base/sys/sys_path.h"
 #include "base/text/message.h"
 #include "engine/store/store_write.h"
 
@@ -42,7 +43,8 @@ int ListClaim::Lock() {
   }
   const std::string path = real.substr(0, slash == 0 ? 1 : slash) + (slash == 0 ? "" : "/") + "folder_" +
                            std::to_string(status.st_dev) + "_" + std::to_string(status.st_ino) + ".claim";
-  const int taken = lock_.Take(path, kWaitMs);
+  // The resolved name is the kernel's already: nothing to look up again.
+  const int taken = lock_.Take(sys_SpelledPath(path), kWaitMs);
   if (taken != 1) {
     const std::string why = taken == 0 ? "another command holds " + path
                                        : "can not lock " + path + ": " + sys_StrError(errno);

@@ -37,8 +37,14 @@ std::string Slurp(const std::string& path) {
 // (both take docs/manual/rxmanual/), started 0 to 19 ms apart, either
 // first, as many tries: never do both answer 0, and check all answers 0
 // after each. Tries are counted, not timed: a loaded machine only changes
-// which one wins.
-TEST(FolderClaim, CreateAndUpdateOfOneFolderAtOnceOneGetsIt) {
+// which one wins. With links refused at the folder's list (strace makes
+// link(2) of that name fail as a file system without links does), the
+// folder's lock decides instead.
+class FolderClaim : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FolderClaim, CreateAndUpdateOfOneFolderAtOnceOneGetsIt) {
+  const bool links_refused = GetParam();
+  if (links_refused && ::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace (scripts/install-deps)";
   constexpr int kTries = 80;
   int creates_won = 0;
   int updates_won = 0;
@@ -49,9 +55,20 @@ TEST(FolderClaim, CreateAndUpdateOfOneFolderAtOnceOneGetsIt) {
     fs::create_directories(place);
     ASSERT_EQ(store.Run({"create", "product", "manual", place}).exit_code, 0);
     const std::string errors = store.Root() + "errors.txt";
+    const std::string traced = store.Root() + "strace.txt";
     LifeStore::WriteFile(errors, "");
-    const std::vector<std::string> create{LifeStore::Program(), "create", "product", "xmanual", place};
-    const std::vector<std::string> update{LifeStore::Program(), "update", "product", "manual", "rx"};
+    const auto command = [&](std::vector<std::string> words) {
+      std::vector<std::string> argv;
+      if (links_refused) {
+        argv = {"/usr/bin/strace", "-f",         "-qq", "-o", traced + "." + words[0], "-P", place + "/rxmanual/cil.cil",
+                "-e",              "trace=link,linkat", "-e", "inject=link,linkat:error=EPERM"};
+      }
+      argv.push_back(LifeStore::Program());
+      argv.insert(argv.end(), words.begin(), words.end());
+      return argv;
+    };
+    const std::vector<std::string> create = command({"create", "product", "xmanual", place});
+    const std::vector<std::string> update = command({"update", "product", "manual", "rx"});
     const bool create_first = attempt % 2 == 0;
     const pid_t first = LifeStore::Spawn(create_first ? create : update, errors);
     std::this_thread::sleep_for(std::chrono::milliseconds(attempt % 20));
@@ -65,6 +82,10 @@ TEST(FolderClaim, CreateAndUpdateOfOneFolderAtOnceOneGetsIt) {
     ASSERT_TRUE(created == 0 || updated == 0) << "neither took the folder\n" << said;
     // The loser names the folder.
     EXPECT_TRUE(Has(said, "rxmanual")) << said;
+    if (links_refused) {
+      // The first list made there was refused its link.
+      EXPECT_TRUE(Has(Slurp(traced + ".create") + Slurp(traced + ".update"), "(INJECTED)"));
+    }
     creates_won += created == 0;
     updates_won += updated == 0;
     const CommandRun check = store.Run({"check", "all"});
@@ -73,5 +94,10 @@ TEST(FolderClaim, CreateAndUpdateOfOneFolderAtOnceOneGetsIt) {
   std::cout << "create product won " << creates_won << ", update product " << updates_won << " of " << kTries
             << " tries\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, FolderClaim, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("Refused") : std::string("Made");
+                         });
 
 }  // namespace

@@ -8,21 +8,21 @@
 #include <cerrno>
 
 #include "base/sys/dir_index.h"
-#include "base/sys/sys_path.h"
 #include "base/sys/sys_time.h"
 
-int KernelLock::Take(std::string_view path, int wait_ms) {
+int KernelLock::Take(const std::string& native, int wait_ms) {
   if (fd_) return 1;
-  const std::string native = sys_NativePath(rafcc_TrimmedName(path));
   const std::int64_t deadline = sys_MonotonicMs() + wait_ms;
   for (;;) {
     // Readable by all, opened for reading: flock(2) asks no more, so every
     // account that may make files beside it takes the one lock.
+    // The folder's index of names is kept exact across the lock file's
+    // coming and going (dir_index.h), or a later look-up there would read
+    // the whole folder again.
     UniqueFd fd;
     {
       DirIndexChange arriving(native);
       fd.reset(::open(native.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
-      if (fd) arriving.Arrived();
     }
     if (!fd) return -1;
     struct stat locked {};

@@ -13,7 +13,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "base/sys/sys_fd.h"
 
@@ -24,10 +23,12 @@ class KernelLock {
   KernelLock(const KernelLock&) = delete;
   KernelLock& operator=(const KernelLock&) = delete;
 
-  // 1 held; 0 when another holder kept it for `wait_ms`; -1 with errno
+  // `native`: the lock file's name as the kernel takes it (sys_NativePath,
+  // sys_SpelledPath). 1 held; 0 when another holder kept it for `wait_ms`;
+  // -1 with errno
   // (the file cannot be made or locked, or a file of another kind is at
   // the name). Reports nothing.
-  int Take(std::string_view path, int wait_ms);
+  int Take(const std::string& native, int wait_ms);
   // Removes the file (where this account may) and lets go.
   void Release();
   bool held() const { return static_cast<bool>(fd_); }
