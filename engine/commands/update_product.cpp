@@ -117,8 +117,10 @@ int cmd_UpdateProduct(std::string_view product, std::string_view line_arg,
     // making it its own right now, and says so in its list only after
     // making it. Under the folder's lock that command is done or has not
     // begun: the folder is looked at again.
-    if (claim.Lock() != 0 || RefusedFolder(LifeFolder(directory.Directory()), model, name, line, whom, context))
-      return -1;
+    if (claim.Lock() != 0) return -1;
+    const LifeFolder again(directory.Directory());
+    if (RefusedFolder(again, model, name, line, whom, context)) return -1;
+    if (again.HoldsList()) claim.TakesOver();
   }
   if (model.AddVersion(line, ancestor, "", true, true) != 0) return -1;
   if (directory.Create() != 0) {

@@ -52,6 +52,19 @@ int ListClaim::Lock() {
                 why.c_str());
     return -1;
   }
+  // A list born by the link is its maker's until that command has named
+  // the folder in its own list: the caller looks at the folder once the
+  // maker is done.
+  const std::string list = folder_ + "/cil.cil";
+  const int free = KernelLock::WaitFree(sys_NativePath(list), kWaitMs);
+  if (free != 1) {
+    const std::string why = free == 0 ? "another command is making its list " + list
+                                      : "can not look at " + list + ": " + sys_StrError(errno);
+    msg_ReportF(MSG_ERROR, "%s: can not take %s for %s: %s", context_.c_str(), folder_.c_str(), whom_.c_str(),
+                why.c_str());
+    lock_.Release();
+    return -1;
+  }
   return 0;
 }
 
@@ -71,9 +84,9 @@ int ListClaim::Write(const std::string& target, const StoreText& text, bool read
     // One name a file: the folder's lock decides instead of the link.
     if (Lock() != 0) return -1;
     struct stat there {};
-    if (sys_Stat(target, there, false) == 0) return Lost();
+    if (sys_Stat(target, there, false) == 0 && !takes_over_) return Lost();
   }
-  if (rc == -3 || (rc == -2 && lock_.held())) {
+  if (rc == -3 || (rc == -2 && takes_over_ && lock_.held())) {
     // Under the lock, a list there is one the caller found free when it
     // looked again, and no other claimant replaces it meanwhile.
     rc = store_ReplaceFile(target, text, read_only, written);
@@ -90,7 +103,8 @@ int ListClaim::Write(const std::string& target, const StoreText& text, bool read
 
 int ListClaim::Confirm() {
   if (!written_) return -1;
-  if (Lock() != 0) return -1;
+  // No one takes over a list while its maker holds it (rafcc_CreateWhole);
+  // where the file system has no such locks, this look is what is left.
   struct stat there {};
   if (sys_Stat(target_, there, false) != 0 || there.st_dev != device_ || there.st_ino != inode_) return Lost();
   return 0;

@@ -58,3 +58,23 @@ void KernelLock::Release() {
   fd_.reset();
   native_.clear();
 }
+
+int KernelLock::WaitFree(const std::string& native, int wait_ms) {
+  // Not followed and never waiting on a FIFO: only a regular file is a
+  // list anyone locks.
+  UniqueFd fd(::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return errno == ENOENT ? 1 : -1;
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0) return -1;
+  if (!S_ISREG(status.st_mode)) {
+    errno = EINVAL;
+    return -1;
+  }
+  const std::int64_t deadline = sys_MonotonicMs() + wait_ms;
+  for (;;) {
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return 1;
+    if (errno != EWOULDBLOCK && errno != EINTR) return 1;
+    if (sys_MonotonicMs() >= deadline) return 0;
+    sys_SleepMs(5);
+  }
+}

@@ -33,6 +33,14 @@ class KernelLock {
   void Release();
   bool held() const { return static_cast<bool>(fd_); }
 
+  // Waits (at most `wait_ms`) until no one holds the lock of the regular
+  // file at `native` (a file rafcc_CreateWhole made, while its maker keeps
+  // it), and lets go at once: its maker is done with it. 1 when it was
+  // free or its holder let go, also when there is no file or the file
+  // system has no such locks; 0 when the holder kept it; -1 with errno for a
+  // file of another kind at the name.
+  static int WaitFree(const std::string& native, int wait_ms);
+
  private:
   std::string native_;
   UniqueFd fd_;

@@ -1,6 +1,7 @@
 #include "base/sys/files/whole_create.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,9 +18,14 @@ namespace {
 bool LinksRefused(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS; }
 
 // Writes, sets the mode and syncs: the file is final before it has a name.
+// It is locked before it has one too; a file system without such locks
+// (one that asks a file opened to write, for one) leaves it unlocked.
 bool Fill(int fd, std::string_view bytes, unsigned mode) {
-  return sys_WriteFull(fd, bytes.data(), bytes.size()) == 0 && ::fchmod(fd, static_cast<mode_t>(mode)) == 0 &&
-         ::fsync(fd) == 0;
+  if (sys_WriteFull(fd, bytes.data(), bytes.size()) != 0 || ::fchmod(fd, static_cast<mode_t>(mode)) != 0 ||
+      ::fsync(fd) != 0)
+    return false;
+  (void)::flock(fd, LOCK_EX | LOCK_NB);
+  return true;
 }
 
 int Linked(int result, int& error) {

@@ -12,6 +12,10 @@
 
 #include "base/sys/sys_fd.h"
 
+// The new file is locked (flock(2), exclusively) before it has its name,
+// for as long as `kept` holds it: another run that would replace the file
+// (KernelLock's way, on the file) waits for its maker to be done with it.
+//
 // 0, with `kept` the new file open (so that the caller can later ask
 // whether the name still shows this very file); -2 when the name exists;
 // -3 when the file system refuses links (nothing is made); -1 with `error`
