@@ -148,8 +148,13 @@ int SaveCil(CilModel& model, const char* context, ListClaim* claim) {
     return lifted;
   }
   int rc = model.WriteProductFile(claim);
-  // A folder another command took is named by the claim.
-  if (rc != 0 && rc != -2) {
+  // A folder another command took is named by the claim, and left with the
+  // protection that command gives it (a work version's folder is writable).
+  if (rc == -2) {
+    dir.Forget();
+    return rc;
+  }
+  if (rc != 0) {
     msg_ReportF(MSG_ERROR, "%s: can not save cil file", context);
   }
   const int restored = dir.RestoreProtection();

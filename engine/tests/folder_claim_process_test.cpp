@@ -100,4 +100,37 @@ INSTANTIATE_TEST_SUITE_P(Links, FolderClaim, ::testing::Values(false, true),
                            return info.param ? std::string("Refused") : std::string("Made");
                          });
 
+// A create product whose link of the folder's list comes late (strace holds
+// it back) while an update product takes the folder first: the create
+// answers non-zero naming the folder, and leaves it as the update made it,
+// writable for the work version's files.
+TEST(FolderClaim, ACreateThatLosesTheFolderLeavesItAsItsWinnerMadeIt) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace (scripts/install-deps)";
+  LifeStore store;
+  const std::string place = store.Root() + "docs/manual";
+  const std::string folder = place + "/rxmanual";
+  fs::create_directories(place);
+  ASSERT_EQ(store.Run({"create", "product", "manual", place}).exit_code, 0);
+  const std::string errors = store.Root() + "errors.txt";
+  LifeStore::WriteFile(errors, "");
+  const pid_t create = LifeStore::Spawn({"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-P", folder + "/cil.cil",
+                                         "-e", "trace=link,linkat", "-e", "inject=link,linkat:delay_enter=3000000",
+                                         LifeStore::Program(), "create", "product", "xmanual", place},
+                                        errors);
+  ASSERT_GT(create, 0);
+  // The create has looked at the folder once it made it.
+  for (int waited = 0; waited < 500 && !fs::exists(folder); ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const CommandRun update = store.Run({"update", "product", "manual", "rx"});
+  EXPECT_EQ(update.exit_code, 0) << update.output;
+  EXPECT_NE(ExitOf(create), 0);
+  const std::string said = Slurp(errors);
+  EXPECT_TRUE(Has(said, "rxmanual")) << said;
+  EXPECT_NE(LifeStore::Mode(folder) & 0200, 0u) << "the work version's folder stays writable\n" << said;
+  EXPECT_EQ(store.Run({"check", "all"}).exit_code, 0);
+  const CommandRun document = store.Run({"create", "document", "(manual;rx)a.txt"});
+  EXPECT_EQ(document.exit_code, 0) << document.output;
+}
+
 }  // namespace
