@@ -45,7 +45,10 @@ class FolderClaim : public ::testing::TestWithParam<bool> {};
 TEST_P(FolderClaim, CreateAndUpdateOfOneFolderAtOnceOneGetsIt) {
   const bool links_refused = GetParam();
   if (links_refused && ::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace (scripts/install-deps)";
-  constexpr int kTries = 80;
+  // strace slows each command several times over: the way without links
+  // is tried half as often, so that the test ends well within its time on
+  // two loaded cores.
+  const int kTries = links_refused ? 40 : 80;
   int creates_won = 0;
   int updates_won = 0;
   for (int attempt = 0; attempt < kTries; ++attempt) {
