@@ -202,10 +202,11 @@ int ProductChange::Load(std::optional<std::string_view> version,
   return rc;
 }
 
-int ProductChange::SaveVersion() {
+int ProductChange::SaveVersion(ListClaim* claim) {
   if (stage_ != Stage::kLoaded) return OutOfOrder("save");
-  const int rc = model_.WriteVersionFile();
-  if (rc != 0) msg_ReportF(MSG_ERROR, "%s: can not save cil file", context_.c_str());
+  const int rc = model_.WriteVersionFile(claim);
+  // A folder another command took is named by the claim.
+  if (rc != 0 && rc != -2) msg_ReportF(MSG_ERROR, "%s: can not save cil file", context_.c_str());
   return rc;
 }
 

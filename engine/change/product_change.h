@@ -78,7 +78,9 @@ class ProductChange {
   const CilLocation& Place() const { return place_; }
 
   // Writes the current work version's file / the main file, after Load.
-  int SaveVersion();
+  // With `claim`, the version's file is the first list of its new folder
+  // (CilModel::WriteVersionFile): -2 when another command's came first.
+  int SaveVersion(ListClaim* claim = nullptr);
   int SaveMain();
 
   // Releases the locks and the owner file; 0, or -1 when a release failed.

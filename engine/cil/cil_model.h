@@ -39,6 +39,7 @@
 
 struct CilLocation;
 
+class ListClaim;
 class StoreText;
 
 // What an entry line of a version is (CilModel::EntryKind), by its first
@@ -242,12 +243,15 @@ class CilModel {
   // --- Writers (cil_model_write.cpp) -----------------------------------
   // The product's main cil file: header, versions, the entries of versions
   // that are not work versions, and the value lines read from it.
-  int WriteProductFile();
+  // With `claim`, the file is the first list of a new store folder, made
+  // only where no other command's came first (ListClaim::Write; -2).
+  int WriteProductFile(ListClaim* claim = nullptr);
   // The bytes WriteProductFile writes for the model as it stands.
   std::string ProductFileText() const;
   // The current work version's own file (or the product base): header, the
-  // value lines read from that file, the version's entries.
-  int WriteVersionFile();
+  // value lines read from that file, the version's entries. With `claim`,
+  // as WriteProductFile.
+  int WriteVersionFile(ListClaim* claim = nullptr);
   // A copy of the whole model, product record included, written directly.
   int WriteCopy(const std::string& path);
 
@@ -307,7 +311,7 @@ class CilModel {
   // version whose entries the file holds, or (none) at the main file's head.
   void KeepOtherLine(std::string_view line, Version* version, std::string_view after);
   int Replace(const std::string& target, const StoreText& text, bool read_only,
-              unsigned long long version);
+              unsigned long long version, ListClaim* claim);
   void AddProductFile(StoreText& text) const;
   int LoadFiles(std::string_view product, std::string_view location,
                 std::string_view default_version, char flag);

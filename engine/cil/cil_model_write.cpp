@@ -7,6 +7,7 @@
 #include "base/sys/files/file_io.h"
 #include "base/text/message.h"
 #include "engine/cil/cil_model.h"
+#include "engine/store/list_claim.h"
 #include "engine/store/store_write.h"
 
 namespace {
@@ -100,12 +101,12 @@ void CilModel::AddProductFile(StoreText& text) const {
   AddVersions(versions_, text);
 }
 
-int CilModel::WriteProductFile() {
+int CilModel::WriteProductFile(ListClaim* claim) {
   const std::string target = ProductFilePath();
   if (target.empty()) return -1;
   StoreText text;
   AddProductFile(text);
-  return Replace(target, text, true, 0);
+  return Replace(target, text, true, 0, claim);
 }
 
 std::string CilModel::ProductFileText() const {
@@ -114,7 +115,7 @@ std::string CilModel::ProductFileText() const {
   return text.Bytes();
 }
 
-int CilModel::WriteVersionFile() {
+int CilModel::WriteVersionFile(ListClaim* claim) {
   if (!HasVersion()) return -1;
   const std::string target = VersionFilePath();
   if (target.empty()) return -1;
@@ -125,16 +126,19 @@ int CilModel::WriteVersionFile() {
   // into this one on every save.
   AddValuesOf(values_, target, versions_[current_version_].others, text);
   AddEntries(versions_[current_version_], text, true);
-  return Replace(target, text, false, versions_[current_version_].id);
+  return Replace(target, text, false, versions_[current_version_].id, claim);
 }
 
 int CilModel::Replace(const std::string& target, const StoreText& text, bool read_only,
-                      unsigned long long version) {
-  if (!keepable_) return store_ReplaceFile(target, text, read_only);
+                      unsigned long long version, ListClaim* claim) {
+  if (!keepable_) {
+    return claim ? claim->Write(target, text, read_only, nullptr) : store_ReplaceFile(target, text, read_only);
+  }
   // The file now shows the model as it stands; a later change makes it
   // stale again until the next save.
   StoreFileStamp written;
-  const int rc = store_ReplaceFile(target, text, read_only, &written);
+  const int rc = claim ? claim->Write(target, text, read_only, &written)
+                       : store_ReplaceFile(target, text, read_only, &written);
   if (rc == 0) Stamped(std::move(written), version);
   return rc;
 }

@@ -137,7 +137,7 @@ int cmd_OpenProduct(const char* context, CilModel& model, std::string_view produ
   return -1;
 }
 
-int SaveCil(CilModel& model, const char* context) {
+int SaveCil(CilModel& model, const char* context, ListClaim* claim) {
   std::string directory;
   if (cil_ProductDir(model.ProductName(), model.ProductLocation(), directory) != 0) {
     return -1;
@@ -147,7 +147,13 @@ int SaveCil(CilModel& model, const char* context) {
   if (lifted != 0) {
     return lifted;
   }
-  int rc = model.WriteProductFile();
+  int rc = model.WriteProductFile(claim);
+  // A folder another command took is named by the claim, and left with the
+  // protection that command gives it (a work version's folder is writable).
+  if (rc == -2) {
+    dir.Forget();
+    return rc;
+  }
   if (rc != 0) {
     msg_ReportF(MSG_ERROR, "%s: can not save cil file", context);
   }

@@ -48,7 +48,9 @@ int cmd_OpenProduct(const char* context, CilModel& model, std::string_view produ
 // Writes the model's main cil file with the product store directory made
 // writable only for the write. 0, or the failing step's error (reported:
 // "%s: can not set protection for: %s", "%s: can not save cil file").
-int SaveCil(CilModel& model, const char* context);
+// With `claim`, the file is the first list of a new store folder
+// (CilModel::WriteProductFile): -2 when another command's came first.
+int SaveCil(CilModel& model, const char* context, ListClaim* claim = nullptr);
 
 // Checks a directory argument and rewrites it to its full path (the name
 // itself kept whole, extension included). -1 with "%s: illegal directory

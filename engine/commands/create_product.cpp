@@ -24,6 +24,7 @@
 #include "engine/name_rules.h"
 #include "engine/change/product_change.h"
 #include "engine/cil/product_checks.h"
+#include "engine/store/list_claim.h"
 #include "engine/store/store_dirs.h"
 
 namespace {
@@ -220,16 +221,34 @@ int cmd_CreateProduct(std::string_view product, std::string_view directory, bool
   if (cil_ProductDir(product, location, product_dir) != 0) return -1;
   // A work version of a product may keep its list in the folder this
   // product's store would take, reached under another spelling.
+  const auto refused = [&](const LifeFolder& folder) {
+    const std::string keeper = folder.Keeper(&base, nullptr, {});
+    if (!keeper.empty()) {
+      const std::string store_folder = "r" + name;
+      msg_ReportF(MSG_ERROR, "%s: illegal product name: %s (its store folder %s is %s)", context, name.c_str(),
+                  store_folder.c_str(), keeper.c_str());
+      return true;
+    }
+    if (folder.NotAList().empty()) return false;
+    // Someone's file at the list's name: never the system's to remove.
+    msg_ReportF(MSG_ERROR, "%s: directory is not empty: %s (%s is not a version list: %s)", context,
+                std::string(directory).c_str(), folder.ListFile().c_str(), folder.NotAList().c_str());
+    return true;
+  };
   const LifeFolder folder(product_dir);
-  const std::string keeper = folder.Keeper(&base, nullptr, {});
-  if (!keeper.empty()) {
-    const std::string store_folder = "r" + name;
-    msg_ReportF(MSG_ERROR, "%s: illegal product name: %s (its store folder %s is %s)", context, name.c_str(),
-                store_folder.c_str(), keeper.c_str());
-    return -1;
-  }
+  if (refused(folder)) return -1;
+  // The claim outlives everything this command writes, the product list's
+  // entry last.
+  ListClaim claim(product_dir, "product " + name, context);
   std::vector<std::string> names;
-  if (folder.There() && sys_ReadDir(product_dir, names) == 0 && !names.empty()) {
+  if (folder.There()) {
+    // A folder that is there is looked at again under its lock: an update
+    // product of a line whose folder is this one may be making its list
+    // there right now, and names it in its product's list only after.
+    if (claim.Lock() != 0 || refused(LifeFolder(product_dir))) return -1;
+    if (sys_ReadDir(product_dir, names) != 0) names.clear();
+  }
+  if (!names.empty()) {
     // Under the lock of the product base no other creator of the product
     // is at work: what a killed one left would otherwise stop every later
     // try until the user cleared it by hand. Only a folder of the store's
@@ -237,7 +256,10 @@ int cmd_CreateProduct(std::string_view product, std::string_view directory, bool
     // would reach a folder elsewhere that the link's maker keeps.
     UnfinishedCreate left(product_dir, model);
     if (rafcc_IsLink(product_dir) || !left.Recognise(names)) {
-      msg_ReportF(MSG_ERROR, "%s: directory is not empty: %s", context, std::string(directory).c_str());
+      // The store folder is named with what it holds: another command may
+      // have made it its own a moment ago.
+      msg_ReportF(MSG_ERROR, "%s: directory is not empty: %s (%s holds %s)", context, std::string(directory).c_str(),
+                  product_dir.c_str(), LifeFolder(product_dir).Held().c_str());
       return -1;
     }
     if (left.Remove(context) != 0) return -1;
@@ -246,7 +268,10 @@ int cmd_CreateProduct(std::string_view product, std::string_view directory, bool
   }
 
   if (cmd_FileAction(context, product_dir, FILE_ACTION_MAKE_DIRECTORY) != 0) return -1;
-  if (SaveCil(model, context) != 0) return -1;
+  // The product's list claims the folder before anything else goes into it
+  // or the product list names it: a command that took the folder first
+  // keeps it, with whatever it wrote there.
+  if (SaveCil(model, context, &claim) != 0 || claim.Confirm() != 0) return -1;
   life_CreateProductAttributes(context, product, product_dir);
 
   base.FirstVersion();

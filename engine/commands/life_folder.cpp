@@ -11,6 +11,7 @@
 #include "base/sys/sys_path.h"
 #include "base/text/silence_scope.h"
 #include "engine/cil/cil_model.h"
+#include "engine/store/store_read.h"
 
 namespace {
 
@@ -38,9 +39,32 @@ LifeFolder::LifeFolder(std::string_view path) : path_(rafcc_TrimmedName(path)) {
   there_ = true;
   device_ = status.st_dev;
   inode_ = status.st_ino;
+  // The list is looked at, not followed: a link or a FIFO there was put
+  // there by someone, and reading through it could block or read another
+  // folder's list as this one's.
+  const std::string file = ListFile();
   struct stat list {};
-  holds_list_ = sys_Stat(path_ + "/cil.cil", list, false) == 0;
+  if (sys_Stat(file, list, false) != 0) return;
+  if (!S_ISREG(list.st_mode)) {
+    not_a_list_ = std::string("not a regular file: ") + (S_ISLNK(list.st_mode)   ? "a symbolic link"
+                                                         : S_ISDIR(list.st_mode) ? "a folder"
+                                                         : S_ISFIFO(list.st_mode) ? "a FIFO"
+                                                                                  : "a device or socket");
+    return;
+  }
+  // Whatever the store's reader takes is a list (every earlier build's and
+  // site's); anything else is not the system's to write over.
+  StoreLines lines;
+  std::string message;
+  bool not_found = false;
+  if (store_ReadLines(file, lines, message, not_found) == 0) {
+    holds_list_ = true;
+  } else if (!not_found) {
+    not_a_list_ = message;
+  }
 }
+
+std::string LifeFolder::ListFile() const { return rafcc_StripSeparator(path_) + "/cil.cil"; }
 
 bool LifeFolder::Is(const std::string& path) const {
   struct stat status {};

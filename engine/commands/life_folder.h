@@ -10,7 +10,11 @@
 // no version list ("cil.cil"), is no one's. Only a folder holding a list
 // has the product list read to tell whose list it is, and folders are
 // compared by what they are (device and inode), never by their names; a
-// folder the lists name that is gone from the disk keeps nothing.
+// folder the lists name that is gone from the disk keeps nothing. A
+// "cil.cil" that the store's reader does not take as a list (a user's
+// notes, an empty file) or that is no regular file (a link, a FIFO, a
+// folder) is someone's: the folder is not taken, and the file is never
+// opened for writing.
 #pragma once
 
 #include <sys/types.h>
@@ -29,6 +33,12 @@ class LifeFolder {
   bool There() const { return there_; }
   // It holds a version list.
   bool HoldsList() const { return holds_list_; }
+  // Why the "cil.cil" it holds is no version list ("Illegal format in file
+  // ...", "not a regular file: a FIFO"); empty when there is none or it is a
+  // list.
+  const std::string& NotAList() const { return not_a_list_; }
+  // The path of the folder's version list.
+  std::string ListFile() const;
 
   // Who else keeps the folder: "the store folder of product q" or "the
   // folder of work version (q;line)"; empty when it holds no list or when
@@ -49,6 +59,7 @@ class LifeFolder {
   std::string path_;
   bool there_ = false;
   bool holds_list_ = false;
+  std::string not_a_list_;
   dev_t device_ = 0;
   ino_t inode_ = 0;
 };

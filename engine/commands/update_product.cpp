@@ -7,6 +7,7 @@
 #include "engine/commands/life_handlers.h"
 #include "engine/name_rules.h"
 #include "engine/change/product_change.h"
+#include "engine/store/list_claim.h"
 #include "engine/store/store_dirs.h"
 
 namespace {
@@ -38,6 +39,23 @@ class NewWorkDirectory {
   bool kept_ = false;
 };
 
+// Whether the folder is someone else's (reported): a file at its list's
+// name that is no list, or a list another product or work version keeps.
+bool RefusedFolder(const LifeFolder& folder, CilModel& model, const std::string& name, const std::string& line,
+                   const std::string& whom, const char* context) {
+  if (!folder.NotAList().empty()) {
+    msg_ReportF(MSG_ERROR, "%s: can not take the folder of %s: %s is not a version list (%s)", context,
+                whom.c_str(), folder.ListFile().c_str(), folder.NotAList().c_str());
+    return true;
+  }
+  const std::string keeper = folder.Keeper(nullptr, &model, line);
+  if (keeper.empty()) return false;
+  const std::string named = line + name;
+  msg_ReportF(MSG_ERROR, "%s: illegal name for line of development: %s (its work version's folder %s is %s)",
+              context, line.c_str(), named.c_str(), keeper.c_str());
+  return true;
+}
+
 }  // namespace
 
 int cmd_UpdateProduct(std::string_view product, std::string_view line_arg,
@@ -53,14 +71,9 @@ int cmd_UpdateProduct(std::string_view product, std::string_view line_arg,
   // folder that is already another's would take over that one's list, and
   // the first write to either would overwrite the other's.
   VersionDirectory directory(change.Place(), line, context);
+  const std::string whom = "work version (" + name + ";" + line + ")";
   const LifeFolder folder(directory.Directory());
-  const std::string keeper = folder.Keeper(nullptr, &model, line);
-  if (!keeper.empty()) {
-    const std::string named = line + name;
-    msg_ReportF(MSG_ERROR, "%s: illegal name for line of development: %s (its work version's folder %s is %s)",
-                context, line.c_str(), named.c_str(), keeper.c_str());
-    return -1;
-  }
+  if (RefusedFolder(folder, model, name, line, whom, context)) return -1;
   // A folder without a list is no one's: what a user keeps there (files a
   // release left because it does not store them) stays, and is named.
   const std::string held = folder.There() && !folder.HoldsList() ? folder.Held() : std::string();
@@ -96,6 +109,19 @@ int cmd_UpdateProduct(std::string_view product, std::string_view line_arg,
     ancestor = model.VersionName();
   }
 
+  // The claim outlives the removal of a folder this update made, so that
+  // no other command takes the folder while its files go.
+  ListClaim claim(directory.Directory(), whom, context);
+  if (folder.HoldsList()) {
+    // A list that no product names is taken over; another command may be
+    // making it its own right now, and says so in its list only after
+    // making it. Under the folder's lock that command is done or has not
+    // begun: the folder is looked at again.
+    if (claim.Lock() != 0) return -1;
+    const LifeFolder again(directory.Directory());
+    if (RefusedFolder(again, model, name, line, whom, context)) return -1;
+    if (again.HoldsList()) claim.TakesOver();
+  }
   if (model.AddVersion(line, ancestor, "", true, true) != 0) return -1;
   if (directory.Create() != 0) {
     msg_ReportF(MSG_ERROR, "%s: can not create directory: %s", context,
@@ -103,10 +129,18 @@ int cmd_UpdateProduct(std::string_view product, std::string_view line_arg,
     return -1;
   }
   NewWorkDirectory made(directory, product, change.Place(), line, context);
+  // The version's list claims the folder before anything else goes into
+  // it or the product's list names it: a command that took the folder
+  // first keeps it, with whatever it wrote there.
+  int claimed = change.SaveVersion(&claim);
+  if (claimed == 0) claimed = claim.Confirm();
+  if (claimed != 0) {
+    if (claimed == -2) made.Keep();
+    return -1;
+  }
   life_CreateVersionAttributes(context, product, change.Place(), line);
   const std::string tmp = path_JoinDir(model.ProductLocation(), "tmp");
   if (cmd_FileAction(context, tmp, FILE_ACTION_MAKE_OPEN_DIRECTORY) != 0) return -1;
-  if (change.SaveVersion() != 0) return -1;
   const int saved = change.SaveMain();
   if (saved == 0) made.Keep();
   if (saved == 0 && !held.empty()) {

@@ -145,6 +145,12 @@ int ProductDirectory::Remove() {
   return 0;
 }
 
+void ProductDirectory::Forget() {
+  if (directory_.empty() || !lifted_) return;
+  lifted_ = false;
+  sys_DropDirectoryLift(rafcc_StripSeparator(directory_));
+}
+
 // --- VersionDirectory -------------------------------------------------------
 
 VersionDirectory::VersionDirectory(std::string_view product, std::string_view version,

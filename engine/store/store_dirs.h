@@ -48,6 +48,9 @@ class ProductDirectory {
   int RestoreProtection();
   // Removes the directory, only while lifted; 0 when nothing was lifted.
   int Remove();
+  // Lets go of the lift without restoring the protection: the directory is
+  // another command's now, as that one keeps it.
+  void Forget();
 
   const std::string& Directory() const { return directory_; }
   const std::string& Location() const { return location_; }

@@ -5,6 +5,7 @@
 
 #include "base/db/cil_record.h"
 #include "base/sys/files/file_replace.h"
+#include "base/sys/files/whole_create.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_fd.h"
 #include "base/sys/proc/sys_interrupt.h"
@@ -91,6 +92,37 @@ int store_ReplaceFile(const std::string& target, const StoreText& text, bool rea
   struct stat status {};
   if (written && kept && sys_FileStatus(kept.get(), status) == 0) {
     written->Take(std::move(kept), status);
+  }
+  return 0;
+}
+
+int store_CreateFile(const std::string& target, const StoreText& text, bool read_only, UniqueFd& kept,
+                     StoreFileStamp* written) {
+  kept.reset();
+  if (written) {
+    *written = StoreFileStamp();
+    written->path = target;
+  }
+  if (text.Failed()) return -1;
+  // As for a replacement: the first store file written is where a signal
+  // no longer stops the command.
+  if (sys_StopRequested()) {
+    msg_ReportF(MSG_ERROR, "Write file: %s: %s", target.c_str(), sys_StrError(EINTR).c_str());
+    return -1;
+  }
+  sys_CommitBegins();
+  const unsigned mode = sys_NewFileMode() & (read_only ? ~0222u : ~0u);
+  int error = 0;
+  const int rc = rafcc_CreateWhole(target, text.Bytes(), mode, error, kept);
+  if (rc == -2 || rc == -3) return rc;
+  struct stat made {};
+  if (rc != 0 || sys_FileStatus(kept.get(), made) != 0) {
+    msg_ReportF(MSG_ERROR, "Write file: %s: %s", target.c_str(), sys_StrError(rc != 0 ? error : errno).c_str());
+    return -1;
+  }
+  if (written) {
+    UniqueFd copy(sys_DupFd(kept.get()));
+    if (copy) written->Take(std::move(copy), made);
   }
   return 0;
 }

@@ -83,3 +83,14 @@ class StoreText {
 // With `written`, the new file is stamped as it stands after the change.
 int store_ReplaceFile(const std::string& target, const StoreText& text, bool read_only,
                       StoreFileStamp* written = nullptr);
+
+// Makes the target a new file holding the text, only where no file is, and
+// whole (rafcc_CreateWhole): of two writers of one new file one gets it.
+// It gets the mode of a new file, less its write bits with `read_only`;
+// `kept` holds it open, so that the caller can ask whether the name still
+// shows this very file. 0; -2 when the name
+// exists and -3 when the file system refuses links (neither reported,
+// nothing made); -1 after a report at level 8. With `written`, the new file
+// is stamped.
+int store_CreateFile(const std::string& target, const StoreText& text, bool read_only, UniqueFd& kept,
+                     StoreFileStamp* written = nullptr);

@@ -270,6 +270,75 @@ TEST(LifeProducts, AWorkFolderWithoutAListIsTakenAndWhatItHoldsNamed) {
   EXPECT_TRUE(Has(LifeStore::ReadFile(store.WorkFile("p", "w")), "$a.txt;"));
 }
 
+// A file at a folder's list name that the store's reader does not take as
+// a list, or that is no regular file, is someone's: update product and
+// create product refuse the folder, naming the file and why, and the file
+// (and what a link names) stays as it was. A list no product names is
+// taken as before.
+TEST(LifeProducts, AFolderWhoseListIsNoListIsRefused) {
+  struct Case {
+    const char* what;
+    std::string reason;  // empty: taken
+  } cases[] = {
+      {"notes", "(Illegal format in file "},
+      {"empty", "(Unable to read file "},
+      {"link", "(not a regular file: a symbolic link)"},
+      {"fifo", "(not a regular file: a FIFO)"},
+      {"folder", "(not a regular file: a folder)"},
+      {"list", ""},
+  };
+  for (const bool create : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(create ? "create product: " : "update product: ") + c.what);
+      LifeStore store;
+      ASSERT_EQ(store.RunHere("create product p " + store.Root()), 0);
+      ASSERT_EQ(store.RunHere("update product p w"), 0);
+      ASSERT_EQ(store.RunHere("create document (p;w)a.txt"), 0);
+      const std::string list = store.WorkFile("p", "w");
+      // The folder is a line's of p, or the store folder of product u.
+      const std::string folder = create ? store.ProductDir("u") : store.WorkDir("p", "u");
+      const std::string file = folder + "cil.cil";
+      std::filesystem::create_directories(folder);
+      const std::string kind = c.what;
+      if (kind == "notes") LifeStore::WriteFile(file, "my notes\n");
+      if (kind == "empty") LifeStore::WriteFile(file, "");
+      if (kind == "link") std::filesystem::create_symlink(list, file);
+      if (kind == "fifo") {
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+      }
+      if (kind == "folder") {
+        std::filesystem::create_directories(file);
+        LifeStore::WriteFile(file + "/mine.txt", "mine\n");
+      }
+      if (kind == "list") LifeStore::WriteFile(file, LifeStore::ReadFile(list));
+      const std::map<std::string, std::string> before = TreeBytes(store.Root());
+      struct stat seen {};
+      ASSERT_EQ(::lstat(file.c_str(), &seen), 0);
+      std::string output;
+      const int rc = store.RunHere(create ? "create product u " + store.Root() : "update product p u", &output);
+      if (c.reason.empty()) {
+        // create product takes no list it did not leave itself.
+        EXPECT_EQ(rc, create ? -1 : 0) << output;
+        if (!create) {
+          EXPECT_NE(LifeStore::ReadFile(file), LifeStore::ReadFile(list)) << "the list is u's now";
+        }
+        continue;
+      }
+      EXPECT_EQ(rc, -1) << output;
+      const std::string said = create ? "create product: directory is not empty: " + store.Root() + " (" + file +
+                                            " is not a version list: " + c.reason.substr(1)
+                                      : "update product: can not take the folder of work version (p;u): " + file +
+                                            " is not a version list " + c.reason;
+      EXPECT_TRUE(Has(output, said)) << output;
+      EXPECT_EQ(TreeBytes(store.Root()), before);
+      struct stat after {};
+      ASSERT_EQ(::lstat(file.c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, seen.st_ino);
+      EXPECT_EQ(after.st_mode, seen.st_mode);
+    }
+  }
+}
+
 TEST(LifeProducts, PrereleaseThenReleaseOfThePrerelease) {
   LifeStore store;
   ReleasedAndUpdated(store);
