@@ -302,6 +302,9 @@ TEST_F(HandedCopies, AGetShedsOnceADayTheEntriesOfCopiesGone) {
   const std::string kept = CopyOf("a.txt", user_ + "kept.txt");
   const std::string gone = CopyOf("a.txt", user_ + "gone.txt");
   const std::string gone_entry = EntryOf(gone);
+  // The copy's inode stays taken by a second name, so that no later copy
+  // gets it and with it the entry's name: the copy is gone from its name.
+  fs::create_hard_link(gone, store_.Root() + "gone-inode");
   fs::remove(gone);
   // An entry of another machine that shares the home folder.
   const std::string elsewhere = record_ + "/1-2@elsewhere";
