@@ -74,7 +74,7 @@ std::string RealPath(const std::string& native) {
 }
 
 // One look at the file in the way of a lock.
-struct Seen {
+struct LockSeen {
   bool there = false;        // something is under the name
   bool not_regular = false;  // and it is no regular file (not read)
   bool read = false;         // its text could be read
@@ -86,8 +86,8 @@ struct Seen {
 // FIFO's writer, and a file of another kind (a FIFO, a device) is not read.
 // A link is not followed. A file this account may not read is still looked
 // at for its owner and age.
-Seen Look(const std::string& native) {
-  Seen seen;
+LockSeen Look(const std::string& native) {
+  LockSeen seen;
   UniqueFd fd(::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd) {
     seen.there = ::lstat(native.c_str(), &seen.status) == 0;
@@ -134,7 +134,7 @@ std::int64_t AgeNs(const struct stat& status) { return std::max<std::int64_t>(0,
 
 enum class Verdict { kWait, kWaitOwnerless, kTakeOver, kRefuse, kLookAgain };
 
-Verdict Judge(const Seen& seen) {
+Verdict Judge(const LockSeen& seen) {
   if (!seen.there) return Verdict::kLookAgain;
   // Nobody's lock: something planted under its name, which would never go.
   if (seen.not_regular) return Verdict::kRefuse;
@@ -156,11 +156,11 @@ Verdict Judge(const Seen& seen) {
 // atomic, so of several processes taking over at once only one moves it;
 // when what was moved is no longer the file judged (another process took
 // it over in between and made its own), it is put back.
-void TakeOver(const std::string& native, const Seen& judged) {
+void TakeOver(const std::string& native, const LockSeen& judged) {
   std::string aside = native + ".stale." + std::to_string(sys_ProcessId());
   DirIndexChange taken(native), moved_aside(aside);
   if (::rename(native.c_str(), aside.c_str()) != 0) return;
-  const Seen moved = Look(aside);
+  const LockSeen moved = Look(aside);
   if (!moved.there || moved.status.st_dev != judged.status.st_dev || moved.status.st_ino != judged.status.st_ino ||
       moved.text != judged.text) {
     // Where links are refused the file goes back by a rename that replaces
@@ -192,7 +192,7 @@ std::string AgeText(std::int64_t ns) {
 }
 
 // What holds a lock that stayed, and how its user frees it.
-std::string HeldBy(const std::string& native, const Seen& seen) {
+std::string HeldBy(const std::string& native, const LockSeen& seen) {
   const std::string file = sys_FromNative(native);
   const std::string remove = "; remove it when no run is active: rm " + ShellWord(file);
   if (!seen.there) return file + " stayed taken" + remove;
@@ -231,7 +231,7 @@ int LockFile::Take(std::string_view path) {
   // A lock without an owner is waited for until it is old enough to be a
   // crashed run's, which may take longer than the tries.
   constexpr int kOwnerlessTries = kTries + kOwnerlessSeconds * 1000 / kPauseMs;
-  Seen seen;
+  LockSeen seen;
   for (int attempt = 0, tries = kTries; attempt < tries; ++attempt) {
     const int made = CreateLock(path, native, failure_);
     if (made == 1) {
