@@ -63,8 +63,10 @@ TEST_P(FolderClaim, CreateAndUpdateOfOneFolderAtOnceOneGetsIt) {
     const auto command = [&](std::vector<std::string> words) {
       std::vector<std::string> argv;
       if (links_refused) {
-        argv = {"/usr/bin/strace", "-f",         "-qq", "-o", traced + "." + words[0], "-P", place + "/rxmanual/cil.cil",
-                "-e",              "trace=link,linkat", "-e", "inject=link,linkat:error=EPERM"};
+        // The leak check of a sanitizer build cannot run under ptrace.
+        argv = {"/usr/bin/strace", "-f",         "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", traced + "." + words[0],
+                "-P",              place + "/rxmanual/cil.cil", "-e", "trace=link,linkat", "-e",
+                "inject=link,linkat:error=EPERM"};
       }
       argv.push_back(LifeStore::Program());
       argv.insert(argv.end(), words.begin(), words.end());
@@ -116,7 +118,8 @@ TEST(FolderClaim, ACreateThatLosesTheFolderLeavesItAsItsWinnerMadeIt) {
   ASSERT_EQ(store.Run({"create", "product", "manual", place}).exit_code, 0);
   const std::string errors = store.Root() + "errors.txt";
   LifeStore::WriteFile(errors, "");
-  const pid_t create = LifeStore::Spawn({"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-P", folder + "/cil.cil",
+  const pid_t create = LifeStore::Spawn({"/usr/bin/strace", "-f", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o",
+                                         "/dev/null", "-P", folder + "/cil.cil",
                                          "-e", "trace=link,linkat", "-e", "inject=link,linkat:delay_enter=3000000",
                                          LifeStore::Program(), "create", "product", "xmanual", place},
                                         errors);

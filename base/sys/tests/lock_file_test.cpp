@@ -184,7 +184,9 @@ TEST_F(StaleLock, ALockThisAccountMayNotReadIsRespectedAndNamed) {
 // changed.
 std::string TracedTake(const std::vector<std::string>& options, const std::string& lock) {
   SetAge(lock.substr(0, lock.rfind('/')), 3600);
-  std::vector<std::string> argv{"strace", "-f", "-qq"};
+  // The leak check of a sanitizer build cannot run under ptrace: the
+  // traced probe runs without it.
+  std::vector<std::string> argv{"strace", "-f", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0"};
   argv.insert(argv.end(), options.begin(), options.end());
   argv.insert(argv.end(), {SYS_PROBE, "lock", lock});
   int exit_code = -1;
