@@ -1,6 +1,7 @@
 // create product <product> <directory>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 
@@ -247,6 +248,14 @@ int cmd_CreateProduct(std::string_view product, std::string_view directory, bool
     // there right now, and names it in its product's list only after.
     if (claim.Lock() != 0 || refused(LifeFolder(product_dir))) return -1;
     if (sys_ReadDir(product_dir, names) != 0) names.clear();
+    // A line's list may have been born at the folder's cil.cil after the
+    // lock looked: its maker holds it until its product's list names the
+    // folder, and is then the folder's keeper. Under the lock nobody
+    // removes the list seen here, so no other can be born in its place.
+    if (std::find(names.begin(), names.end(), "cil.cil") != names.end() &&
+        (claim.WaitMaker() != 0 || refused(LifeFolder(product_dir)))) {
+      return -1;
+    }
   }
   if (!names.empty()) {
     // Under the lock of the product base no other creator of the product

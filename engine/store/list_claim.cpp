@@ -52,6 +52,10 @@ int ListClaim::Lock() {
                 why.c_str());
     return -1;
   }
+  return WaitMaker();
+}
+
+int ListClaim::WaitMaker() {
   // A list born by the link is its maker's until that command has named
   // the folder in its own list: the caller looks at the folder once the
   // maker is done.

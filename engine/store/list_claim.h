@@ -52,6 +52,10 @@ class ListClaim {
 
   // Takes the lock of the folder (which exists). 0, or -1 reported.
   int Lock();
+  // Under the lock: waits until no maker holds the list at the folder's
+  // "cil.cil" (one may have been born there after Lock looked). 0, or -1
+  // reported with the lock let go.
+  int WaitMaker();
   bool Locked() const { return lock_.held(); }
   // Said once the caller, under the lock, found the list at the folder's
   // "cil.cil" free to take over: Write then replaces it. A claim that only
