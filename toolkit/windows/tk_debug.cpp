@@ -14,6 +14,7 @@
 #include "base/sys/env/client_env.h"
 #include "base/sys/files/temp_names.h"
 #include "base/text/message.h"
+#include "base/text/printable_text.h"
 #include "platform/core/answers.h"
 #include "platform/core/window.h"
 #include "toolkit/windows/tk_init.h"
@@ -43,6 +44,11 @@ int ShowBox(pw::HWND owner, const std::u16string& text, const char16_t* title, p
   return pw::MessageBoxW(owner, text.c_str(), title, type);
 }
 
+// A box's text shows control bytes as the console writes them: a NUL
+// would end the text there (and the reason after it), an ESC be drawn as
+// a box (a damaged list's line quoted).
+std::u16string BoxText(std::string_view text) { return tk_Widen(msg_Printable(text, true)); }
+
 int ReportBox(std::string_view text, int level) { return util_ShowMessage(stderr, text, level); }
 int OutputBox(std::string_view text, int level) { return util_ShowMessage(stdout, text, level); }
 
@@ -53,7 +59,7 @@ std::string ProgramPath() { return sys_ProgramPath(); }
 
 int util_ShowMessage(std::FILE*, std::string_view text, int severity) {
   SeverityLook look = LookOf(severity);
-  std::u16string wide = tk_Widen(text);
+  std::u16string wide = BoxText(text);
   return ShowBox(pw::GetActiveWindow(), wide, look.title, pw::MB_OK | look.icon);
 }
 
@@ -62,7 +68,7 @@ int util_ShowSystemError(std::string_view what, std::string_view text) {
   // The title names the program whose window is active: this one, since
   // every window of this process belongs to it.
   std::u16string title = tk_Widen(ProgramPath());
-  std::u16string wide = tk_Widen(line);
+  std::u16string wide = BoxText(line);
   return ShowBox(nullptr, wide, title.c_str(), pw::MB_OK | pw::MB_ICONHAND);
 }
 

@@ -102,10 +102,12 @@ void AddWorkDocument(FailureTest& t) {
 // A record no writer makes, behind the list's own lines: the readers
 // refuse the list at that line.
 constexpr const char* kBadRecord = "+r9-r1-r9-a-0-x";
+// One with a NUL, which a box's text must not end at.
+constexpr std::string_view kNulRecord{"+r9\0x-r1", 8};
 
-void DamageList(const std::string& list) {
+void DamageList(const std::string& list, std::string_view record = kBadRecord) {
   ::chmod(list.c_str(), 0644);
-  WriteFile(list, ReadFile(list) + kBadRecord + "\r\n");
+  WriteFile(list, ReadFile(list) + std::string(record) + "\r\n");
 }
 
 const Failure kFailures[] = {
@@ -151,6 +153,16 @@ const Failure kFailures[] = {
      "Orva - Error",
      {"damaged version list: <root>/cilbase.cil: line 3 ('+r9-r1-r9-a-0-x'): "
       "a version record holds five fields at most"},
+     -1},
+    // The box shows the NUL and what follows it as the console writes them.
+    {"ProductListWithANul",
+     [](FailureTest& t) { DamageList(t.Root() + "/cilbase.cil", kNulRecord); },
+     "void Helper()\n{\n}\n",
+     nullptr,
+     "error",
+     "Orva - Error",
+     {"damaged version list: <root>/cilbase.cil: line 3 ('+r9\\x00x-r1'): field 1 ('r9\\x00x') holds the "
+      "character 0x00"},
      -1},
     // Opened as a person opens it: the footer names the line to mend, not
     // an unknown product.
