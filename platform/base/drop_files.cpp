@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/sys/sys_path.h"
+#include "base/text/printable_text.h"
 
 namespace pw {
 
@@ -37,24 +38,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (a != prefix[i]) return false;
   }
   return true;
-}
-
-// An entry as the user is shown it: control bytes as "\\xNN", so that
-// one cannot drive a terminal or cut a log line.
-std::string ShownEntry(std::string_view line) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string shown;
-  for (char ch : line) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7F) {
-      shown += "\\x";
-      shown += kHex[c >> 4];
-      shown += kHex[c & 15];
-    } else {
-      shown += ch;
-    }
-  }
-  return shown;
 }
 
 }  // namespace
@@ -188,7 +171,9 @@ bool ReadUriList(std::string_view text, std::vector<std::string>* names, std::ve
     if (!name.empty()) {
       names->push_back(std::move(name));
     } else if (leftOut != nullptr) {
-      leftOut->push_back({ShownEntry(line), std::move(why)});
+      // The entry as the console writes it: control bytes as "\xNN", so
+      // that it can neither drive a terminal nor cut a line.
+      leftOut->push_back({msg_Printable(line), std::move(why)});
     }
   }
   return !names->empty();

@@ -38,7 +38,8 @@ std::string BuildUriList(const std::vector<std::string>& names);
 // a relative path) are left out; false when none is left.
 bool ReadUriList(std::string_view text, std::vector<std::string>* names);
 // An entry of a uri-list that was left out: the entry as sent (control
-// bytes shown as "\xNN") and why it names no file here.
+// bytes shown as the console writes them, msg_Printable) and why it names
+// no file here.
 struct LeftOutEntry {
   std::string entry;
   std::string why;

@@ -116,20 +116,22 @@ TEST(UriListTest, OnlyLocalFilesAreTaken) {
   EXPECT_FALSE(ReadUriList("# only a comment\r\nhttp://h/x\r\n", &names));
 }
 
-// Each entry left out is named as it came (a control byte as "\xNN"), with
-// why; comments and blank lines are no entries.
+// Each entry left out is named as it came, as the console writes it (a
+// control byte as "\xNN", a tab as it is), with why; comments and blank
+// lines are no entries.
 TEST(UriListTest, TheEntriesLeftOutAreNamedWithWhy) {
   using namespace std::literals;
   std::vector<std::string> names;
   std::vector<LeftOutEntry> leftOut;
-  EXPECT_TRUE(ReadUriList("# comment\nfile:///one\n\nhttp://h/x\r\nfile:///t\0x\r\nfile:///\x1B[2J\r\n"sv, &names,
-                          &leftOut));
+  EXPECT_TRUE(ReadUriList("# comment\nfile:///one\n\nhttp://h/x\r\nfile:///t\0x\r\nfile:///\x1B[2J\r\nfile:///a\tb\r\n"sv,
+                          &names, &leftOut));
   EXPECT_EQ(names, std::vector<std::string>{"/one"});
   std::vector<std::string> shown;
   for (const LeftOutEntry& e : leftOut) shown.push_back(e.entry + " (" + e.why + ")");
   EXPECT_EQ(shown, (std::vector<std::string>{"http://h/x (not a file's address)",
                                              "file:///t\\x00x (a control character in it)",
-                                             "file:///\\x1B[2J (a control character in it)"}));
+                                             "file:///\\x1B[2J (a control character in it)",
+                                             "file:///a\tb (a control character in it)"}));
   EXPECT_FALSE(ReadUriList("garbage\r\n", &names, &leftOut));
   ASSERT_EQ(leftOut.size(), 1u);
   EXPECT_EQ(leftOut[0].entry, "garbage");
