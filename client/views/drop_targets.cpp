@@ -175,8 +175,10 @@ void ViewBase::EndDropList(std::size_t offered, std::size_t taken) {
 
 void ViewBase::NoteDropRefusal(const std::string& text) {
   if (!drop_list_.active) {
-    ShowMessage(text);
-    if (coordinator_ != nullptr) coordinator_->Log(text);
+    // Shown when the drop is over (ShowDropRefusal), after the footer is
+    // cleared for the drag's end: it stands until the person acts again.
+    drop_refusal_ = text;
+    drop_log_.clear();
     return;
   }
   if (!drop_list_.refused_before.empty()) drop_list_.refused_before += "; ";

@@ -196,8 +196,8 @@ class ViewBase {
   // not. A list of one name leaves the foot line to what that name did.
   void BeginDropList();
   void EndDropList(std::size_t offered, std::size_t taken);
-  // The toolkit's reason for names of the list it never handed on (shown
-  // at once when no list is open).
+  // The toolkit's reason for names of the list it never handed on (when
+  // no list is open, the reason the drop was not taken, shown at its end).
   void NoteDropRefusal(const std::string& text);
   // A name of the dropped list that the source sent in a form that names
   // nothing here: one not taken, with why.
