@@ -369,6 +369,27 @@ bool ForeignDropFormats(IDataObject* data, POINT screen, DWORD keyState, std::ve
   return t != nullptr && t->FormatsWanted(data, keyState, Pointl(screen), formats) == S_OK;
 }
 
+ForeignDropPlace ForeignDropPlaceAt(POINT screen) {
+  ForeignDropPlace place;
+  place.window = TargetWindowAt(screen, nullptr);
+  place.client = screen;
+  if (place.window != nullptr) ScreenToClient(place.window, &place.client);
+  return place;
+}
+
+DWORD ForeignDropAt(IDataObject* data, const ForeignDropPlace& place, DWORD keyState, DWORD allowed) {
+  TargetTrack track(&St().foreignDropWindow);
+  if (RegisteredDropTarget(place.window) == nullptr) {
+    if (track.Active()) track.Leave();
+    return DROPEFFECT_NONE;
+  }
+  POINT screen = place.client;
+  ClientToScreen(place.window, &screen);
+  track.Over(data, place.window, screen, keyState, allowed);
+  bool dropped = false;
+  return track.Drop(data, screen, keyState, allowed, &dropped);
+}
+
 void SetForeignDropWaitMs(int ms) { St().foreignDropWaitMs = ms < 1 ? 1 : ms; }
 
 int ForeignDropWaitMs() { return St().foreignDropWaitMs; }

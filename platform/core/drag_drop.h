@@ -71,6 +71,19 @@ DWORD ForeignDrop(IDataObject* data, POINT screen, DWORD keyState, DWORD allowed
 // at a drop there (IDropTarget::FormatsWanted); false when there is no
 // target or it does not say.
 bool ForeignDropFormats(IDataObject* data, POINT screen, DWORD keyState, std::vector<CLIPFORMAT>* formats);
+// Where another program's drop lands, fixed when the drop is made: the
+// window whose target takes a drop at the screen point (null when none
+// does), and the point in that window's client area.
+struct ForeignDropPlace {
+  HWND window = nullptr;
+  POINT client{};
+};
+ForeignDropPlace ForeignDropPlaceAt(POINT screen);
+// Drops on the place's target, over its point wherever its window stands
+// now, even where it now refuses (it says why then): a drop whose data
+// came later than the drop goes where it was made. DROPEFFECT_NONE when
+// the window or its target has gone.
+DWORD ForeignDropAt(IDataObject* data, const ForeignDropPlace& place, DWORD keyState, DWORD allowed);
 // How long a backend waits for another program to hand over a drop's data
 // before it gives the drop up (10 s to start with; below 1 counts as 1).
 void SetForeignDropWaitMs(int ms);

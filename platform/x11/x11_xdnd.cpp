@@ -22,6 +22,9 @@ namespace {
 constexpr int kVersion = 5;
 // How long a peer may take to finish with our data.
 constexpr long long kPeerAnswerMs = 10000;
+// The most requests of drops given up whose answers are still watched for:
+// past them the oldest one's property names a request again.
+constexpr size_t kAbandonedKept = 8;
 
 long long NowMs() { return sys_MonotonicMs(); }
 
@@ -29,7 +32,7 @@ long long NowMs() { return sys_MonotonicMs(); }
 
 struct Xdnd::Atoms {
   Atom aware, proxy, enter, position, status, leave, drop, finished, selection, typeList;
-  Atom copy, move, link, uriList, textPlain, targets, property, incr;
+  Atom copy, move, link, uriList, textPlain, targets, incr;
 };
 
 // Another program's data: the formats it offers, and what was fetched of
@@ -142,11 +145,12 @@ struct Xdnd::Transfer {
   PeerData* data = nullptr;  // one reference
   Window source = 0;
   Window target = 0;  // our X window it was dropped on
-  POINT point{};
+  ForeignDropPlace place;  // where it lands, fixed at the drop
   DWORD keys = 0;
   Time time = CurrentTime;
   std::vector<CLIPFORMAT> wanted;
   size_t asking = 0;  // the index in `wanted` asked for now
+  Request request;    // that one's request
   long long deadline = 0;
   int waitMs = 0;
 };
@@ -156,11 +160,11 @@ Xdnd::Xdnd(Display* dpy, unsigned long root, std::function<void(XEvent&)> dispat
   const char* names[] = {"XdndAware",  "XdndProxy",     "XdndEnter",      "XdndPosition",   "XdndStatus",
                          "XdndLeave",  "XdndDrop",      "XdndFinished",   "XdndSelection",  "XdndTypeList",
                          "XdndActionCopy", "XdndActionMove", "XdndActionLink", "text/uri-list", "text/plain",
-                         "TARGETS",    "PW_XDND_DATA",  "INCR"};
-  Atom a[18];
-  XInternAtoms(dpy_, const_cast<char**>(names), 18, False, a);
+                         "TARGETS",    "INCR"};
+  Atom a[17];
+  XInternAtoms(dpy_, const_cast<char**>(names), 17, False, a);
   *atoms_ = Atoms{a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12], a[13], a[14],
-                  a[15], a[16], a[17]};
+                  a[15], a[16]};
   XSetWindowAttributes attributes;
   attributes.override_redirect = True;
   window_ = XCreateWindow(dpy_, root_, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWOverrideRedirect,
@@ -170,7 +174,12 @@ Xdnd::Xdnd(Display* dpy, unsigned long root, std::function<void(XEvent&)> dispat
 Xdnd::~Xdnd() {
   if (data_ != nullptr) data_->Release();
   if (peer_ != nullptr) peer_->Release();
-  if (transfer_ != nullptr) transfer_->data->Release();
+  if (transfer_ != nullptr) {
+    // The program ends while a drop's data is on its way: the source hears
+    // that nothing was taken, as it would at the time limit.
+    SendFinished(transfer_->source, transfer_->target, DROPEFFECT_NONE);
+    transfer_->data->Release();
+  }
   XDestroyWindow(dpy_, window_);
 }
 
@@ -202,14 +211,13 @@ bool Xdnd::Handle(XEvent& e, bool ours) {
     AnswerRequest(e);
     return true;
   }
-  if (e.type == SelectionNotify && transfer_ != nullptr && e.xselection.requestor == window_ &&
-      e.xselection.selection == atoms_->selection) {
+  if (e.type == SelectionNotify && e.xselection.requestor == window_ && e.xselection.selection == atoms_->selection) {
     TakeAnswer(e);
     return true;
   }
   if (e.type == DestroyNotify && transfer_ != nullptr && e.xdestroywindow.window == transfer_->source) {
     // Its answer will never come.
-    EndTransfer("the source ended before it sent its data");
+    EndTransfer("the source ended before it sent its data", true);
     if (peer_ == nullptr || e.xdestroywindow.window != peerSource_) return true;
   }
   if (e.type == DestroyNotify && peer_ != nullptr && e.xdestroywindow.window == peerSource_) {
@@ -262,6 +270,19 @@ void Xdnd::SendFinished(unsigned long source, unsigned long target, DWORD effect
 
 // ---- A drop's data on its way.
 
+unsigned long Xdnd::FreeProperty() {
+  // The first property no answer of a drop given up may still arrive in.
+  for (size_t i = 0;; ++i) {
+    if (i == properties_.size()) {
+      const std::string name = i == 0 ? "PW_XDND_DATA" : "PW_XDND_DATA_" + std::to_string(i + 1);
+      properties_.push_back(XInternAtom(dpy_, name.c_str(), False));
+    }
+    const Atom p = properties_[i];
+    if (std::none_of(abandoned_.begin(), abandoned_.end(), [&](const Request& r) { return r.property == p; }))
+      return p;
+  }
+}
+
 void Xdnd::AskNext() {
   Transfer& t = *transfer_;
   while (t.asking < t.wanted.size() && t.data->Has(t.wanted[t.asking])) ++t.asking;
@@ -269,9 +290,26 @@ void Xdnd::AskNext() {
     EndTransfer("");
     return;
   }
-  XDeleteProperty(dpy_, window_, atoms_->property);
-  XConvertSelection(dpy_, atoms_->selection, t.data->AtomOf(t.wanted[t.asking]), atoms_->property, window_, t.time);
+  // Each request names a property of its own, which its answer must name:
+  // the answer of a drop given up, arriving late, is not this one's.
+  t.request = Request{FreeProperty(), t.data->AtomOf(t.wanted[t.asking]), t.time};
+  XDeleteProperty(dpy_, window_, t.request.property);
+  XConvertSelection(dpy_, atoms_->selection, t.request.type, t.request.property, window_, t.time);
   XFlush(dpy_);
+}
+
+bool Xdnd::TakeAbandoned(XEvent& e) {
+  const XSelectionEvent& n = e.xselection;
+  // A refusal names no property: it is a request's given up when one of
+  // those asked for the same type at the same time (the older request is
+  // the likelier one; a refusal brings no data to take for another's).
+  auto it = std::find_if(abandoned_.begin(), abandoned_.end(), [&](const Request& r) {
+    return n.property != None ? r.property == n.property : r.type == n.target && r.time == n.time;
+  });
+  if (it == abandoned_.end()) return false;
+  if (n.property != None) XDeleteProperty(dpy_, window_, n.property);
+  abandoned_.erase(it);
+  return true;
 }
 
 std::string Xdnd::TypeName(unsigned long atom) {
@@ -285,12 +323,17 @@ std::string Xdnd::TypeName(unsigned long atom) {
 }
 
 void Xdnd::TakeAnswer(XEvent& e) {
+  // The answer of a drop given up is dropped with whatever it brought.
+  if (TakeAbandoned(e) || transfer_ == nullptr) return;
   Transfer& t = *transfer_;
   if (t.asking >= t.wanted.size()) return;
   const CLIPFORMAT format = t.wanted[t.asking];
-  const Atom type = t.data->AtomOf(format);
-  // An answer to an earlier request (of a drop given up) is not this one's.
+  const Atom type = t.request.type;
+  // An answer must be to the request asked now: its type, and its
+  // property or (a refusal) its time.
   if (e.xselection.target != type) return;
+  if (e.xselection.property != None && e.xselection.property != t.request.property) return;
+  if (e.xselection.property == None && e.xselection.time != t.request.time) return;
   if (e.xselection.property == None) {
     t.data->Fail(format, "the source refused to send its data as " + TypeName(type));
   } else {
@@ -298,7 +341,7 @@ void Xdnd::TakeAnswer(XEvent& e) {
     int bits = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    const bool read = XGetWindowProperty(dpy_, window_, atoms_->property, 0, 0x7FFFFFF, True, AnyPropertyType,
+    const bool read = XGetWindowProperty(dpy_, window_, t.request.property, 0, 0x7FFFFFF, True, AnyPropertyType,
                                          &actual, &bits, &count, &after, &data) == Success;
     if (!read || actual == None) {
       t.data->Fail(format, "the source said it sent its data, but none came");
@@ -317,8 +360,14 @@ void Xdnd::TakeAnswer(XEvent& e) {
   AskNext();
 }
 
-void Xdnd::EndTransfer(const std::string& problem) {
+void Xdnd::EndTransfer(const std::string& problem, bool sourceGone) {
   std::unique_ptr<Transfer> t = std::move(transfer_);
+  // A request still unanswered may yet be answered by a source that is
+  // still there: that answer is known when it comes, and goes nowhere.
+  if (t->asking < t->wanted.size() && !sourceGone) {
+    if (abandoned_.size() >= kAbandonedKept) abandoned_.erase(abandoned_.begin());
+    abandoned_.push_back(t->request);
+  }
   // What was not fetched fails for the reason the transfer ended.
   if (!problem.empty()) {
     for (size_t i = t->asking; i < t->wanted.size(); ++i) {
@@ -328,13 +377,13 @@ void Xdnd::EndTransfer(const std::string& problem) {
   if (peer_ == nullptr || peerSource_ != t->source) XSelectInput(dpy_, t->source, NoEventMask);
   // The target hears the drop only now, with its data in hand; it may run
   // anything (a script, a dialog) as input may, and until it returns this
-  // drop is still the one being taken. It is over the point again first,
-  // so that the drop goes to it even where it now refuses (it says why
-  // then), as any drop after its last position.
+  // drop is still the one being taken. It is the target the drop was made
+  // on, at the point it was made at, however its window moved meanwhile;
+  // the drop goes to it even where it now refuses (it says why then), as
+  // any drop after its last position.
   const DWORD all = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
   handingOver_ = true;
-  ForeignDragOver(t->data, t->point, t->keys, all);
-  const DWORD effect = ForeignDrop(t->data, t->point, t->keys, all);
+  const DWORD effect = ForeignDropAt(t->data, t->place, t->keys, all);
   handingOver_ = false;
   t->data->Release();
   SendFinished(t->source, t->target, effect);
@@ -466,7 +515,7 @@ void Xdnd::TargetMessage(XEvent& e) {
       transfer_->data = peer;
       transfer_->source = source;
       transfer_->target = peerTarget_;
-      transfer_->point = peerPoint_;
+      transfer_->place = ForeignDropPlaceAt(peerPoint_);
       transfer_->keys = peerKeys_;
       transfer_->time = peerVersion_ >= 1 ? time : CurrentTime;
       transfer_->wanted = std::move(wanted);

@@ -14,9 +14,13 @@
 // the target will ask for (pw::ForeignDropFormats; all offered when it
 // does not say) are asked of the peer's selection one after the other,
 // and the event loop goes on meanwhile (the target left as by a leave):
-// each answer is taken when it comes. When the last has come the target
-// hears the point again and the drop (pw::ForeignDrop), with its data in
-// hand, and XdndFinished says what the target did. A
+// each answer is taken when it comes. Each request names a property of its
+// own, and only the answer naming it (a refusal: its type and time stamp)
+// is taken; the answer of a drop given up is thrown away when it comes,
+// whatever it brought. When the last has come the target hears the drop
+// (pw::ForeignDropAt), with its data in hand, at the target and point
+// fixed when the drop was made, however the window moved meanwhile, and
+// XdndFinished says what the target did. A
 // peer that does not answer within the time limit (pw::ForeignDropWaitMs),
 // whose window goes, that refuses or sends something else than asked: the
 // drop is handed over all the same, its GetData failing, and its Notes say
@@ -39,7 +43,8 @@
 //
 // Life: made by the backend with its connection; its hidden window (the
 // source of drags, the owner of the selection, and where a drop's data is
-// put for us) goes with it.
+// put for us) goes with it. A drop whose data is still on its way then is
+// finished as not taken, so that its source does not wait for us.
 #pragma once
 
 #include <functional>
@@ -92,10 +97,15 @@ class Xdnd final : public ForeignDrag {
   // Asks for the next format a drop waits for, or hands the drop over when
   // all have come.
   void AskNext();
+  // A property for the next request of a drop's data.
+  unsigned long FreeProperty();
   void TakeAnswer(_XEvent& e);
+  // Takes the answer when it is to a request of a drop given up; true then.
+  bool TakeAbandoned(_XEvent& e);
   // Hands the drop over to the layer's target and finishes with the
   // source; `problem` says why what was not fetched never came.
-  void EndTransfer(const std::string& problem);
+  // sourceGone: no answer can come any more.
+  void EndTransfer(const std::string& problem, bool sourceGone = false);
   void SendFinished(unsigned long source, unsigned long target, DWORD effect);
   std::string TypeName(unsigned long atom);
   void SourceMessage(_XEvent& e);
@@ -141,6 +151,15 @@ class Xdnd final : public ForeignDrag {
   bool peerReached_ = false;     // its positions went to the layer's targets
   std::unique_ptr<Transfer> transfer_;  // a drop whose data is on its way
   bool handingOver_ = false;            // the layer's target is taking that drop now
+  // A request for a drop's data: where the answer is to be put, the type
+  // asked for, the time stamp it went with.
+  struct Request {
+    unsigned long property = 0;
+    unsigned long type = 0;
+    unsigned long time = 0;
+  };
+  std::vector<unsigned long> properties_;  // made as requests needed them
+  std::vector<Request> abandoned_;         // of drops given up, unanswered, oldest first
 };
 
 }  // namespace pw::x11

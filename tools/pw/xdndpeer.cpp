@@ -3,7 +3,7 @@
 //
 //   xdndpeer source --to X,Y (--file PATH... | --text TEXT | --uri LINE | --uri-file PATH) [--ctrl] [--hold MS]
 //                   [--away | --vanish | --anyway]
-//                   [--silent | --answer-after MS | --answer-when PATH | --die]
+//                   [--silent | --answer-after MS | --answer-when PATH | --die] [--answer-anyway]
 //       drags the files (as text/uri-list), the text (text/plain), a
 //       uri-list of the one line as given or the uri-list a file holds
 //       (for lists too long for a command line) onto the
@@ -23,7 +23,10 @@
 //       after it came; --answer-when PATH: once the file PATH exists (as a
 //       program that answers when it is done with something else); --die:
 //       ends at the request without a word, its window going with it.
-//       Each says "asked TYPE" at the request.
+//       Each says "asked TYPE" at the request. --answer-anyway: a late
+//       answer still goes out when the peer finished before it (as a
+//       program too busy to read the finish first), and the program ends
+//       after it.
 //   xdndpeer target [--at X,Y]
 //       shows a 200x150 window there that takes text/uri-list and
 //       text/plain and prints what each drop brings, until it is killed.
@@ -155,6 +158,7 @@ struct Answering {
   int afterMs = -1;        // -1: at once
   std::string whenFile;    // "": at once
   bool die = false;
+  bool anyway = false;  // answers after the finish too
   bool Late() const { return afterMs >= 0 || !whenFile.empty() || die; }
 };
 
@@ -204,7 +208,7 @@ int RunSource(Display* d, int x, int y, const std::vector<std::string>& files, c
   bool waiting = false;
   XSelectionRequestEvent asked{};
   long long askedAt = 0;
-  while (!finished && NowMs() < until) {
+  while ((!finished || (waiting && answering.anyway)) && NowMs() < until) {
     if (waiting && ((answering.afterMs >= 0 && NowMs() >= askedAt + answering.afterMs) ||
                     (!answering.whenFile.empty() && ::access(answering.whenFile.c_str(), F_OK) == 0))) {
       waiting = false;
@@ -416,6 +420,8 @@ int main(int argc, char** argv) {
       answering.whenFile = argv[++i];
     } else if (o == "--die") {
       answering.die = true;
+    } else if (o == "--answer-anyway") {
+      answering.anyway = true;
     } else if (o == "--hold" && more) {
       hold = std::atoi(argv[++i]);
     } else if (o == "--log" && more) {

@@ -757,6 +757,103 @@ TEST_F(DndX11Test, ADropWhoseDataComesLateOrNeverLeavesTheClientRunningAndSaysWh
   EXPECT_EQ(first.Terminate(), 0) << first.Err();
 }
 
+// Two programs drop on faq.txt one after the other: the first answers the
+// request for its data only after its drop was given up (2 s here) and the
+// second had dropped. Its answer goes nowhere: faq.txt takes the second's
+// file, which hears the finish only after it sent its data; the reason the
+// first was not taken stays in the footer meanwhile.
+TEST_F(DndX11Test, AnAnswerAfterItsDropWasGivenUpGoesNowhereAndTheNextDropTakesItsOwn) {
+  const std::vector<std::string> env = {"CILBASE=" + store_ + "/cilbase.cil", "KIVRASTO_ROOT=" + store_,
+                                        "HOME=" + tree_.Root(), "PATH=/usr/bin:/bin"};
+  auto run = tooltest::RunTool(KV_KIVRASTO, {"update", "document", "(manual;w)faq.txt"}, env, store_);
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  PrintFooter(store_ + "/svx/sorvelain.svx");
+  Client first(store_, "first");
+  first.settings = "DropWaitSeconds := '2';\r\n";
+  first.Start(0, 0, true, "520,0,480,400");
+  Box manual, faq;
+  ASSERT_TRUE(first.Find("manual", &manual)) << first.Err();
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(manual.x), std::to_string(manual.y)}), 0);
+  ASSERT_EQ(Xdotool({"click", "--repeat", "2", "--delay", "60", "1"}), 0);
+  ASSERT_TRUE(first.Find("faq.txt", &faq)) << first.Err();
+  const std::string to = std::to_string(faq.x) + "," + std::to_string(faq.y);
+
+  // Each source answers when the test says so; the first even after its finish.
+  struct Source {
+    std::string file, go, log;
+    int exit = -1;
+    std::thread thread;
+  };
+  auto start = [&](Source& source, const std::string& name, std::vector<std::string> more) {
+    source.file = store_ + "/" + name + ".txt";
+    WriteFile(source.file, "From " + name + ".\r\n");
+    source.go = store_ + "/go-" + name;
+    source.log = store_ + "/" + name + ".log";
+    std::vector<std::string> argv = {XDNDPEER, "source", "--to", to, "--file", source.file, "--answer-when",
+                                     source.go, "--log", source.log};
+    argv.insert(argv.end(), more.begin(), more.end());
+    source.thread = std::thread([&source, argv] { source.exit = RunTool(argv); });
+  };
+  Source a, b;
+  std::size_t a_seen = 0, b_seen = 0;
+  start(a, "slowA", {"--answer-anyway"});
+  const bool a_given_up = x11test::WaitForLine(a.log, &a_seen, "asked text/uri-list") &&
+                          x11test::WaitForLine(a.log, &a_seen, "finished 0");
+  // The footer keeps the reason while nobody does anything.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const std::string footer_after = LastLine(first.Out(), "foot ");
+  start(b, "fromB", {});
+  const bool b_asked = a_given_up && x11test::WaitForLine(b.log, &b_seen, "asked text/uri-list");
+  // The first's answer comes while the second's request waits.
+  WriteFile(a.go, "go");
+  const bool a_answered = x11test::WaitForLine(a.log, &a_seen, "answered text/uri-list");
+  a.thread.join();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  WriteFile(b.go, "go");
+  b.thread.join();
+  const std::string a_said = ReadFile(a.log), b_said = ReadFile(b.log);
+  ASSERT_TRUE(a_given_up && b_asked && a_answered) << "A:\n" << a_said << "B:\n" << b_said << first.Err();
+  EXPECT_EQ(footer_after, "Drop not taken: the source sent no data within 2 s") << ReadFile(first.Out());
+  EXPECT_EQ(a.exit, 1) << a_said;
+  EXPECT_EQ(b.exit, 0) << "xdndpeer 0 taken, 1 refused, 2 no answer\n" << b_said << ReadFile(first.Out());
+  const std::size_t sent = b_said.find("answered text/uri-list"), finished = b_said.find("finished 1");
+  EXPECT_TRUE(sent != std::string::npos && finished != std::string::npos && sent < finished)
+      << "the finish before the data\n" << b_said;
+  EXPECT_EQ(ReadFile(store_ + "/docs/manual/wmanual/faq.txt"), "From fromB.\r\n");
+  EXPECT_EQ(TreeState(store_ + "/docs").find("From slowA."), std::string::npos) << "the first's text landed";
+  const std::string footer = LastLine(first.Out(), "foot ");
+  EXPECT_NE(footer.find("fromB.txt"), std::string::npos) << footer;
+  EXPECT_EQ(ReadFile(first.Out()).find("slowA.txt onto"), std::string::npos) << ReadFile(first.Out());
+  EXPECT_EQ(first.Terminate(), 0) << first.Err();
+}
+
+// A drop still waiting for its data when the client is ended (as the
+// desktop ends it, SIGTERM) is finished as not taken: its source does not
+// wait for an answer that never comes.
+TEST_F(DndX11Test, ADropWaitingForItsDataIsFinishedWhenTheClientIsEnded) {
+  Client first(store_, "first");
+  first.Start(0, 0, true, "520,0,480,400");
+  Box manual;
+  ASSERT_TRUE(first.Find("manual", &manual)) << first.Err();
+  const std::string file = store_ + "/kept.txt";
+  WriteFile(file, "Kept by its source.\r\n");
+  const fs::path log = fs::path(store_) / "silent.log";
+  int exit = -1;
+  std::thread peer([&] {
+    exit = RunTool({XDNDPEER, "source", "--to", std::to_string(manual.x) + "," + std::to_string(manual.y), "--file",
+                    file, "--silent", "--log", log.string()});
+  });
+  std::size_t seen = 0;
+  const bool waiting = x11test::WaitForLine(log, &seen, "unanswered text/uri-list");
+  const int ended = first.Terminate();
+  peer.join();
+  const std::string said = ReadFile(log.string());
+  ASSERT_TRUE(waiting) << said << first.Err();
+  EXPECT_EQ(ended, 0) << first.Err();
+  EXPECT_NE(said.find("finished 0 None"), std::string::npos) << said;
+  EXPECT_EQ(exit, 1) << "xdndpeer 0 taken, 1 refused, 2 no answer\n" << said;
+}
+
 // Many files dropped at once on the opened manual: each arrives although
 // the script's refresh after each lays the tree out anew, the peer hears
 // the drop done, and the footer says how many were taken; one file's drop

@@ -2,7 +2,8 @@
 // which lie beneath it where its documents show: input goes to the window
 // the person sees. A double click opens a product, a click selects a
 // document, and neither raises a window from beneath; a file another
-// program drops on a document in work arrives.
+// program drops on a document in work arrives, there even when the window
+// moved while the file was on its way.
 #include <signal.h>
 
 #include <chrono>
@@ -53,13 +54,13 @@ class CoveredWindowsTest : public ::testing::Test {
   std::string Out() const { return ReadFile(store_ + "/out.txt"); }
   std::string Err() const { return ReadFile(store_ + "/err.txt"); }
 
-  // The client with its product window maximised and the version and log
-  // windows where the product window's items show.
-  void Start() {
+  // The client with its product window maximised (else at 520,0) and the
+  // version and log windows where the product window's items show.
+  void Start(bool maximised = true) {
     WriteFile(store_ + "/home/kivrasto.cfg",
               "sorvelain.productwindow.x: 520\r\nsorvelain.productwindow.y: 0\r\n"
               "sorvelain.productwindow.w: 480\r\nsorvelain.productwindow.h: 340\r\n"
-              "sorvelain.productwindow.maximized: 1\r\n"
+              "sorvelain.productwindow.maximized: " + std::string(maximised ? "1" : "0") + "\r\n"
               "sorvelain.versionwindow.x: 0\r\nsorvelain.versionwindow.y: 0\r\n"
               "sorvelain.versionwindow.w: 500\r\nsorvelain.versionwindow.h: 330\r\n"
               "sorvelain.logwindow.x: 0\r\nsorvelain.logwindow.y: 360\r\n"
@@ -227,6 +228,58 @@ TEST_F(CoveredWindowsTest, ClicksAndADropGoToTheMaximisedProductWindowNotToTheWi
   EXPECT_EQ(ReadFile(got.out.substr(0, got.out.find_first_of("\r\n"))), "A dropped intro.\r\n");
   EXPECT_EQ(LastFooter().rfind("Copied " + file + " onto (manual;w)intro.txt", 0), 0u) << LastFooter();
   EXPECT_TRUE(OnTop(product)) << "the drop raised a window from beneath: " << TopWindow();
+
+  ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+  int status = -1;
+  ASSERT_EQ(sys_WaitProgramFor(pid_, 20000, status), 0);
+  pid_ = 0;
+  EXPECT_EQ(status, 0) << Err();
+}
+
+// A file dropped on intro.txt whose data comes after the person moved the
+// product window by 200 px: it goes to intro.txt, where it was dropped,
+// not to whatever lies at the drop's screen point now.
+TEST_F(CoveredWindowsTest, ADropGoesToTheItemItWasMadeOnThoughTheWindowMovedMeanwhile) {
+  Start(false);
+  const std::string product = VisibleWindow(kShippedTitle);
+  ASSERT_NE(product, "") << Err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  int x = 0, y = 0;
+  ASSERT_TRUE(Middle("manual", &x, &y)) << ReadFile(Dump()) << Err();
+  Click(x, y, 2);
+  ASSERT_TRUE(Middle("intro.txt", &x, &y)) << "the double click did not open manual\n" << ReadFile(Dump()) << Err();
+  const std::string faq_before = ReadFile(store_ + "/docs/manual/wmanual/faq.txt");
+  Box before, frame;
+  ASSERT_TRUE(XWindowBox(product, &before));
+  ASSERT_TRUE(OuterBox(product, &frame));
+
+  const std::string file = store_ + "/moved.txt";
+  WriteFile(file, "Dropped before the move.\r\n");
+  const fs::path go = fs::path(store_) / "go";
+  const fs::path log = fs::path(store_) / "moved.log";
+  int exit = -1;
+  std::thread peer([&] {
+    exit = RunTool({XDNDPEER, "source", "--to", std::to_string(x) + "," + std::to_string(y), "--file", file,
+                    "--answer-when", go.string(), "--log", log.string()});
+  });
+  std::size_t seen = 0;
+  const bool asked = x11test::WaitForLine(log, &seen, "asked text/uri-list");
+  // Moved through the manager, as a person drags its title bar.
+  Box after{};
+  bool moved = asked && RunTool({"xdotool", "windowmove", product, std::to_string(frame.left),
+                                 std::to_string(frame.top + 200)}) == 0;
+  for (int i = 0; i < 100 && moved && !(XWindowBox(product, &after) && after.top == before.top + 200); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  moved = moved && after.top == before.top + 200;
+  WriteFile(go.string(), "go");
+  peer.join();
+  const std::string said = ReadFile(log.string());
+  ASSERT_TRUE(asked) << said << Err();
+  ASSERT_TRUE(moved) << "the window stands at " << after << ", was at " << before;
+  EXPECT_EQ(exit, 0) << "xdndpeer 0 taken, 1 refused, 2 no answer\n" << said << Out();
+  EXPECT_EQ(ReadFile(store_ + "/docs/manual/wmanual/intro.txt"), "Dropped before the move.\r\n") << Out();
+  EXPECT_EQ(ReadFile(store_ + "/docs/manual/wmanual/faq.txt"), faq_before);
+  EXPECT_EQ(LastFooter().rfind("Copied " + file + " onto (manual;w)intro.txt", 0), 0u) << LastFooter();
 
   ASSERT_EQ(::kill(pid_, SIGTERM), 0);
   int status = -1;
