@@ -1,11 +1,30 @@
 #include "base/db/lock.h"
 #include "base/doc/handed_copies.h"
 #include "base/doc/managed_source.h"
+#include "base/doc/typed_names.h"
 #include "base/names/path_names.h"
+#include "base/sys/files/file_io.h"
 #include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/files/temp_names.h"
 #include "base/text/message.h"
+
+namespace {
+
+// Keeps the text of the user's file `target` (typed as `given`) as its
+// backup, named in a warning; 0, or -1 (reported) when it cannot be kept.
+int KeepUsersFile(const char* context, const std::string& given, const std::string& target) {
+  std::string backup;
+  if (rafcc_KeepBackup(target, backup, ProtectedBackup::Replace) != 0) {
+    msg_ReportF(MSG_ERROR, "%s: a file was there already: %s: it could not be kept as %s", context, given.c_str(),
+                backup.c_str());
+    return -1;
+  }
+  msg_ReportF(MSG_WARNING, "%s: a file was there already: %s: kept as %s", context, given.c_str(), backup.c_str());
+  return 0;
+}
+
+}  // namespace
 
 int doc_WorkingFile(const char* context, const std::string& file, const std::string& alternative,
                     const std::string& given, bool write, bool copy, std::string& out, std::string_view product,
@@ -42,6 +61,15 @@ int doc_WorkingFile(const char* context, const std::string& file, const std::str
   HandedCopyEntry earlier;
   bool replaces_earlier = false;
   struct stat at;
+  // The name given is the file of that spelling: a file there only in
+  // another case is the user's, which a read-only copy under its name
+  // would replace and put document then could not give back.
+  std::string other_case;
+  if (!given.empty() && doc_IsOtherCaseFile(target, other_case)) {
+    msg_ReportF(MSG_ERROR, "%s: %s is the file %s, in another case: left as it is", context, given.c_str(),
+                other_case.c_str());
+    return 0;
+  }
   if (!given.empty() && sys_Stat(target, at, false) == 0) {
     if (!S_ISREG(at.st_mode)) {
       msg_ReportF(MSG_ERROR, "%s: not a regular file (%s), left as it is: %s", context, doc_FileKind(at.st_mode),
@@ -53,6 +81,9 @@ int doc_WorkingFile(const char* context, const std::string& file, const std::str
     // the same name is what was asked. Its entry goes before, while it
     // still holds its inode.
     replaces_earlier = earlier.Read(at, file) == HandedCopy::kCopy;
+    // Any other file there is the user's: its text is kept first, as
+    // update document keeps a file in its way, and named.
+    if (!replaces_earlier && KeepUsersFile(context, given, target) != 0) return 0;
   }
   if (replaces_earlier) {
     finish.read_only = true;

@@ -82,7 +82,9 @@ class ScriptFile : public ScriptObject {
   int ReadLines(std::vector<std::string>& out);
   std::string Part(int flags);
   // Refuses writing under the name as given when it ends in a dot or a
-  // blank (reported); false for any other.
+  // blank (reported); false for any other. A name that reaches a file
+  // only in another case has that file's old text kept first (its
+  // failure refuses too).
   bool RefusesWriting();
 
   std::unique_ptr<DocTypedName> typed_;
