@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include "base/doc/doc_handle.h"
 #include "base/doc/doc_source.h"
@@ -114,11 +113,27 @@ std::string doc_KeepLeadingBlanks(std::string_view typed) {
 bool doc_IsOtherCaseFile(const std::string& path, std::string& found) {
   found.clear();
   struct stat status;
-  // There as spelled (or its folder is missing): the file of that name.
-  if (sys_StatAsWritten(path, status) == 0 || errno != ENOENT) return false;
   if (sys_Stat(path, status, false) != 0) return false;
-  found = sys_FromNative(sys_NativePath(path));
+  // The last component decides: a folder found in another case may well
+  // hold the file as spelled, and a link there as spelled is that name's
+  // whatever it points to.
+  const std::string native = sys_NativePath(path);
+  const std::string spelled = sys_SpelledPath(path);
+  const auto last = [](std::string_view name) { return name.substr(name.rfind('/') + 1); };
+  if (native.empty() || spelled.empty() || last(native) == last(spelled)) return false;
+  found = sys_FromNative(native);
   return !found.empty();
+}
+
+int doc_KeepFileInTheWay(const char* context, const std::string& shown, const std::string& path) {
+  std::string backup;
+  if (rafcc_KeepBackup(path, backup, ProtectedBackup::Replace) != 0) {
+    msg_ReportF(MSG_ERROR, "%s: a file was there already: %s: it could not be kept as %s", context, shown.c_str(),
+                backup.c_str());
+    return -1;
+  }
+  msg_ReportF(MSG_WARNING, "%s: a file was there already: %s: kept as %s", context, shown.c_str(), backup.c_str());
+  return 0;
 }
 
 int doc_KeepOtherCaseFile(const char* context, const std::string& typed, std::string& path) {

@@ -57,6 +57,12 @@ bool doc_RefuseBlankName(const std::string& typed, const char* what, const char*
 // other name come back as they are.
 std::string doc_KeepLeadingBlanks(std::string_view typed);
 
+// Keeps the text of a user's regular file `path` that a command is about
+// to replace as its backup (rafcc_KeepBackup), and names both: "<context>:
+// a file was there already: <shown>: kept as <backup>" (a warning). 0, or
+// -1 (reported) when it could not be kept: nothing is to replace it then.
+int doc_KeepFileInTheWay(const char* context, const std::string& shown, const std::string& path);
+
 // A file to write, named `path`, that is there only in another case
 // (OWN.TXT where the folder holds own.txt): the case-blind look-up writes
 // that file. Its old text is kept first by the backup rule every writer

@@ -3,28 +3,10 @@
 #include "base/doc/managed_source.h"
 #include "base/doc/typed_names.h"
 #include "base/names/path_names.h"
-#include "base/sys/files/file_io.h"
 #include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/files/temp_names.h"
 #include "base/text/message.h"
-
-namespace {
-
-// Keeps the text of the user's file `target` (typed as `given`) as its
-// backup, named in a warning; 0, or -1 (reported) when it cannot be kept.
-int KeepUsersFile(const char* context, const std::string& given, const std::string& target) {
-  std::string backup;
-  if (rafcc_KeepBackup(target, backup, ProtectedBackup::Replace) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: a file was there already: %s: it could not be kept as %s", context, given.c_str(),
-                backup.c_str());
-    return -1;
-  }
-  msg_ReportF(MSG_WARNING, "%s: a file was there already: %s: kept as %s", context, given.c_str(), backup.c_str());
-  return 0;
-}
-
-}  // namespace
 
 int doc_WorkingFile(const char* context, const std::string& file, const std::string& alternative,
                     const std::string& given, bool write, bool copy, std::string& out, std::string_view product,
@@ -83,7 +65,7 @@ int doc_WorkingFile(const char* context, const std::string& file, const std::str
     replaces_earlier = earlier.Read(at, file) == HandedCopy::kCopy;
     // Any other file there is the user's: its text is kept first, as
     // update document keeps a file in its way, and named.
-    if (!replaces_earlier && KeepUsersFile(context, given, target) != 0) return 0;
+    if (!replaces_earlier && doc_KeepFileInTheWay(context, given, target) != 0) return 0;
   }
   if (replaces_earlier) {
     finish.read_only = true;
