@@ -151,8 +151,10 @@ TEST_F(TypedTargets, TheUsersFileKeepsItsTextUnderEveryWriter) {
     const CommandRun run = RunInUserFolder(words);
     const std::string backup = KeptAs(run.output);
     if (run.exit_code == 0) {
-      ASSERT_FALSE(backup.empty()) << line << "\n" << run.output;
-      EXPECT_EQ(LifeStore::ReadFile(backup), kMine) << line << "\n" << run.output;
+      EXPECT_FALSE(backup.empty()) << line << "\n" << run.output;
+      if (!backup.empty()) {
+        EXPECT_EQ(LifeStore::ReadFile(backup), kMine) << line << "\n" << run.output;
+      }
       EXPECT_NE(LifeStore::ReadFile(own_), kMine) << line << "\n" << run.output;
     } else {
       EXPECT_TRUE(Has(run.output, words.back())) << line << "\n" << run.output;
