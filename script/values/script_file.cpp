@@ -45,8 +45,12 @@ bool ScriptFile::RefusesWriting() {
   if (doc_RefuseDottedName(name_, "file")) return true;
   // A name in another case than the file there writes that file: its old
   // text is kept first, and the file named.
+  if (kept_other_case_) return false;
   std::string path = handle_->PathName();
-  return !path.empty() && doc_KeepOtherCaseFile("File", name_, path) != 0;
+  if (path.empty()) return false;
+  if (doc_KeepOtherCaseFile("File", name_, path) != 0) return true;
+  kept_other_case_ = true;
+  return false;
 }
 
 DocHandle* ScriptFile::Usable() { return failed_ == 0 ? handle_.get() : nullptr; }

@@ -279,11 +279,12 @@ void StartUp()
 
 // A File written under a name that reaches the user's file only in another
 // case (OWN.TXT beside own.txt) writes that file, named with the backup
-// that keeps its old text byte for byte; the member still runs.
+// that keeps its old text byte for byte; the member still runs, and a
+// later write of the same File leaves the backup the user's text.
 TEST_F(NativeObjectsProgramTest, AFileWrittenInAnotherCaseKeepsTheOldTextNamed) {
   const std::string mine = "MINE of the user\n";
   tree_.Write("src.txt", "the source\n");
-  for (const std::string member : {"Write(l)", "Append(l)", "CopyToMe(src)"}) {
+  for (const std::string member : {"Write(l)", "Append(l)", "CopyToMe(src)", "Write(l); f.Append(l)"}) {
     tree_.Write("own.txt", mine);
     fs::remove(tree_.Path("own.BAK"));
     RunResult result = RunScript(R"(
