@@ -1,10 +1,14 @@
 #include "base/doc/typed_names.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "base/doc/doc_handle.h"
 #include "base/doc/doc_source.h"
 #include "base/names/settings_source.h"
+#include "base/sys/file_tests.h"
+#include "base/sys/files/file_io.h"
 #include "base/text/escaped_text.h"
 #include "base/text/message.h"
 #include "base/text/silence_scope.h"
@@ -84,6 +88,70 @@ bool doc_RefuseDottedName(const std::string& typed, const char* what, const char
   msg_ReportF(MSG_ERROR, "%s: %s name %s in a dot: %s", lead, what, last ? "ends" : "has a folder ending",
               typed.c_str());
   return true;
+}
+
+bool doc_RefuseBlankName(const std::string& typed, const char* what, const char* context) {
+  std::string_view name = typed;
+  while (!name.empty() && sys_IsSeparator(name.back())) name.remove_suffix(1);
+  if (name.empty() || name == "." || name == ".." || name.find_first_not_of(" \t.") != std::string_view::npos) {
+    return false;
+  }
+  msg_ReportF(MSG_ERROR, "%s: %s name is only blanks or dots: '%s'", context != nullptr ? context : "Error", what,
+              typed.c_str());
+  return true;
+}
+
+std::string doc_KeepLeadingBlanks(std::string_view typed) {
+  if (typed.empty() || !IsNameBlank(typed.front())) return std::string(typed);
+  const size_t start = typed.find_first_not_of(" \t");
+  if (start == std::string_view::npos || typed[start] == '(' || names_IsUrl(typed.substr(start))) {
+    return std::string(typed);
+  }
+  return "./" + std::string(typed);
+}
+
+bool doc_IsOtherCaseFile(const std::string& path, std::string& found) {
+  found.clear();
+  struct stat status;
+  if (sys_Stat(path, status, false) != 0) return false;
+  // The last component decides: a folder found in another case may well
+  // hold the file as spelled, and a link there as spelled is that name's
+  // whatever it points to.
+  const std::string native = sys_NativePath(path);
+  const std::string spelled = sys_SpelledPath(path);
+  const auto last = [](std::string_view name) { return name.substr(name.rfind('/') + 1); };
+  if (native.empty() || spelled.empty() || last(native) == last(spelled)) return false;
+  found = sys_FromNative(native);
+  return !found.empty();
+}
+
+int doc_KeepFileInTheWay(const char* context, const std::string& shown, const std::string& path) {
+  std::string backup;
+  if (rafcc_KeepBackup(path, backup, ProtectedBackup::Replace) != 0) {
+    msg_ReportF(MSG_ERROR, "%s: a file was there already: %s: it could not be kept as %s", context, shown.c_str(),
+                backup.c_str());
+    return -1;
+  }
+  msg_ReportF(MSG_WARNING, "%s: a file was there already: %s: kept as %s", context, shown.c_str(), backup.c_str());
+  return 0;
+}
+
+int doc_KeepOtherCaseFile(const char* context, const std::string& typed, std::string& path) {
+  std::string found;
+  if (!doc_IsOtherCaseFile(path, found)) return 0;
+  struct stat status;
+  // Only a regular file has a text to keep; the writer judges anything else.
+  if (sys_Stat(found, status, false) != 0 || !S_ISREG(status.st_mode)) return 0;
+  std::string backup;
+  if (rafcc_KeepBackup(found, backup, ProtectedBackup::Replace) != 0) {
+    msg_ReportF(MSG_ERROR, "%s: %s is the file %s, in another case: its old text could not be kept as %s", context,
+                typed.c_str(), found.c_str(), backup.c_str());
+    return -1;
+  }
+  msg_ReportF(MSG_WARNING, "%s: %s is the file %s, in another case: its old text kept as %s", context, typed.c_str(),
+              found.c_str(), backup.c_str());
+  path = std::move(found);
+  return 0;
 }
 
 bool DocTypedName::IsHeldForm(std::string_view typed) {

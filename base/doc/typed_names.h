@@ -43,6 +43,39 @@ void doc_KeepTypedName(DocHandle& document, const std::string& path, std::vector
 // of "Error", as its other messages do.
 bool doc_RefuseDottedName(const std::string& typed, const char* what, const char* context = nullptr);
 
+// Refuses a name of only blanks and dots (" ", "...", ". ."), which
+// would lose them on its way to a file and name its folder or the root:
+// reports "<context or Error>: <what> name is only blanks or dots: '<name>'"
+// and returns true. "." and "..", the folders they always are, and an
+// empty name (which the caller judges) pass; separators at its end do not
+// count.
+bool doc_RefuseBlankName(const std::string& typed, const char* what, const char* context = nullptr);
+
+// A relative name typed with a blank at its start (" c.txt") as the path
+// functions keep that blank: they skip blanks before a name, and would
+// name "c.txt" instead. "./" goes before it. An identity, a URL and any
+// other name come back as they are.
+std::string doc_KeepLeadingBlanks(std::string_view typed);
+
+// Keeps the text of a user's regular file `path` that a command is about
+// to replace as its backup (rafcc_KeepBackup), and names both: "<context>:
+// a file was there already: <shown>: kept as <backup>" (a warning). 0, or
+// -1 (reported) when it could not be kept: nothing is to replace it then.
+int doc_KeepFileInTheWay(const char* context, const std::string& shown, const std::string& path);
+
+// A file to write, named `path`, that is there only in another case
+// (OWN.TXT where the folder holds own.txt): the case-blind look-up writes
+// that file. Its old text is kept first by the backup rule every writer
+// of a user's file keeps (rafcc_KeepBackup), both the file and the backup
+// are named ("<context>: <typed> is the file <found>, in another case: its
+// old text kept as <backup>", a warning), and `path` becomes the file's
+// own name, which the caller then writes. 0 when nothing was needed or the
+// text is kept; -1 when it could not be (reported): nothing is written.
+int doc_KeepOtherCaseFile(const char* context, const std::string& typed, std::string& path);
+// Whether `path` is there only in another case, with the name of the file
+// found in `found`; false when it is there as spelled, or not at all.
+bool doc_IsOtherCaseFile(const std::string& path, std::string& found);
+
 // While it lives, doc_Open takes each name it holds as that very text,
 // blanks at its ends and all. Only names with such a blank are held; the
 // same text held twice is held until both let it go.

@@ -1,6 +1,7 @@
 #include "base/db/lock.h"
 #include "base/doc/handed_copies.h"
 #include "base/doc/managed_source.h"
+#include "base/doc/typed_names.h"
 #include "base/names/path_names.h"
 #include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
@@ -42,6 +43,15 @@ int doc_WorkingFile(const char* context, const std::string& file, const std::str
   HandedCopyEntry earlier;
   bool replaces_earlier = false;
   struct stat at;
+  // The name given is the file of that spelling: a file there only in
+  // another case is the user's, which a read-only copy under its name
+  // would replace and put document then could not give back.
+  std::string other_case;
+  if (!given.empty() && doc_IsOtherCaseFile(target, other_case)) {
+    msg_ReportF(MSG_ERROR, "%s: %s is the file %s, in another case: left as it is", context, given.c_str(),
+                other_case.c_str());
+    return 0;
+  }
   if (!given.empty() && sys_Stat(target, at, false) == 0) {
     if (!S_ISREG(at.st_mode)) {
       msg_ReportF(MSG_ERROR, "%s: not a regular file (%s), left as it is: %s", context, doc_FileKind(at.st_mode),
@@ -53,6 +63,9 @@ int doc_WorkingFile(const char* context, const std::string& file, const std::str
     // the same name is what was asked. Its entry goes before, while it
     // still holds its inode.
     replaces_earlier = earlier.Read(at, file) == HandedCopy::kCopy;
+    // Any other file there is the user's: its text is kept first, as
+    // update document keeps a file in its way, and named.
+    if (!replaces_earlier && doc_KeepFileInTheWay(context, given, target) != 0) return 0;
   }
   if (replaces_earlier) {
     finish.read_only = true;

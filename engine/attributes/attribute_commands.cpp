@@ -4,6 +4,7 @@
 
 #include "base/doc/doc_handle.h"
 #include "base/doc/node_line_adapters.h"
+#include "base/doc/typed_names.h"
 #include "base/names/uncdoc_nodes.h"
 #include "base/sys/files/file_io.h"
 #include "base/sys/files/file_ops.h"
@@ -126,7 +127,7 @@ int cmd_ReadAttribute(const char* context, const std::string& identity, const st
   std::string first;
   if (result == 0) result = access.GetSingle(key, &first);
   if (result != 0) return result;
-  const std::string path = rafcc_TrimmedName(target->PathName());
+  std::string path = rafcc_TrimmedName(target->PathName());
   if (path.empty()) return -1;
   const auto failed = [&](int error) {
     msg_ReportF(MSG_ERROR, "%s: %s: %s", context, file.c_str(),
@@ -136,6 +137,8 @@ int cmd_ReadAttribute(const char* context, const std::string& identity, const st
   // A write-protected file stays as it is.
   const bool exists = rafcc_Exists(path) != 0;
   if (exists && rafcc_NoWriteAccess(0, path)) return failed(EACCES);
+  // A name in another case than the file there writes that file, named.
+  if (exists && doc_KeepOtherCaseFile(context, file, path) != 0) return -1;
   // The values go to a temporary file that replaces the target only once
   // all of them are written: a full disk leaves the old file whole. The
   // target may be a terminal or a pipe, written in place, or the file

@@ -27,6 +27,9 @@ int cmd_CopyDocument(std::string_view source, std::string_view target, const cha
     }
     to.path = path_Join(to.path, file);
   }
+  // A name in another case than the file there writes that file: its old
+  // text is kept first, and the file named.
+  if (!to.managed && doc_KeepOtherCaseFile(context, std::string(to.path), to.path) != 0) return -1;
   LockList locks;
   if (rafcc_Exists(to.path) && !rafcc_NoWriteAccess(0, to.path)) {
     if (locks.LockFile(context, to.path, true, to.spec.product, to.version, to.location) != 0) {

@@ -11,6 +11,8 @@ int cmd_CopyProductHandler(const CommandArgs& args, const char* name) {
   const std::string product = ArgumentOr(args, 0);
   const std::string version = ArgumentOr(args, 1);
   std::string directory = ArgumentOr(args, 2);
+  // The folder of exactly the name typed, or none.
+  if (life_RefuseTypedFolder(name, directory)) return -1;
   // The name is a directory, also when it is a plain word ("manual-r1"):
   // the check takes a name without a directory part for a file's.
   if (!directory.empty() && directory.back() != '/') directory += '/';

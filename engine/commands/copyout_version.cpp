@@ -9,6 +9,9 @@
 
 int cmd_CopyOutVersion(std::string_view product, std::string_view version,
                        std::string_view directory_arg, const char* context) {
+  std::string directory(directory_arg);
+  // The folder of exactly the name typed, or none.
+  if (life_RefuseTypedFolder(context, directory)) return -1;
   CilModel model;
   if (CheckProductVersion(context, model, product, std::nullopt, std::nullopt, "", CheckFlags{}) != 0) {
     return -1;
@@ -21,7 +24,6 @@ int cmd_CopyOutVersion(std::string_view product, std::string_view version,
                 wanted.c_str());
     return -1;
   }
-  std::string directory(directory_arg);
   // The name is a directory, also when it is a plain word ("out"): the
   // check takes a name without a directory part for a file's.
   if (!directory.empty() && directory.back() != '/') directory += '/';

@@ -122,6 +122,10 @@ int life_ResolveDocument(const char* context, std::string_view name, ResolvedDoc
 // in a dot: <name>" and the like. An identity names the store's file and
 // is never refused here.
 bool life_RefuseTypedTarget(const char* context, const std::string& typed);
+// The same for a folder to write into: also one named by blanks or dots
+// alone (doc_RefuseBlankName), which would be its parent or the root.
+// Separators at its end do not count.
+bool life_RefuseTypedFolder(const char* context, const std::string& typed);
 
 // Copies a file keeping its modification time; 0 or -1 (not reported).
 // Only a regular file is copied: a FIFO or a device given or linked under

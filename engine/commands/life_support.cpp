@@ -135,6 +135,11 @@ bool life_RefuseTypedTarget(const char* context, const std::string& typed) {
   return doc_RefuseDottedName(typed, "file", context);
 }
 
+bool life_RefuseTypedFolder(const char* context, const std::string& typed) {
+  const std::string folder = rafcc_StripSeparator(typed);
+  return doc_RefuseBlankName(folder, "directory", context) || doc_RefuseDottedName(folder, "directory", context);
+}
+
 int life_ResolveDocument(const char* context, std::string_view name, ResolvedDocument& out) {
   out = ResolvedDocument();
   const size_t start = name.find_first_not_of(' ');

@@ -6,8 +6,8 @@
 #include "base/db/cil_cursor.h"
 #include "base/db/lock.h"
 #include "base/doc/doc_handle.h"
+#include "base/doc/typed_names.h"
 #include "base/sys/file_tests.h"
-#include "base/sys/files/file_io.h"
 #include "base/text/cstr.h"
 #include "base/text/message.h"
 #include "engine/commands/compare.h"
@@ -85,14 +85,7 @@ struct Merge {
     if (sys_Stat(path, status, false) != 0 || !S_ISREG(status.st_mode)) return 0;
     const std::string from = SourcePath(name);
     if (!from.empty() && rafcc_CompareFiles(path, from) == 0) return 0;
-    std::string backup;
-    if (rafcc_KeepBackup(path, backup, ProtectedBackup::Replace) != 0) {
-      msg_ReportF(MSG_ERROR, "%s: a file was there already: %s: it could not be kept as %s", context, path.c_str(),
-                  backup.c_str());
-      return -1;
-    }
-    msg_ReportF(MSG_WARNING, "%s: a file was there already: %s: kept as %s", context, path.c_str(), backup.c_str());
-    return 0;
+    return doc_KeepFileInTheWay(context, path, path);
   }
 
   // Copies the source's document onto the target's current entry; `fresh`

@@ -76,7 +76,7 @@ int cmd_PutDocumentHandler(const CommandArgs& args, const char* name) {
     // The file removed is the one of exactly the spelling typed.
     const DocTypedName typed(file_name);
     int error = 0;
-    const std::string copy = path_FullShortName(file_name, "", error);
+    const std::string copy = path_FullShortName(doc_KeepLeadingBlanks(file_name), "", error);
     if (error == 0 && !copy.empty() && !rafcc_SameFile(copy, path)) {
       return RemoveHandedCopy(name, identity, file_name, copy, path);
     }

@@ -47,7 +47,10 @@ bool ScriptDirectory::CheckName() {
     msg_ReportF(MSG_ERROR, "%s: illegal directory name: %s", kContext, name_.c_str());
     return false;
   }
-  std::string checked = name_;
+  // Blanks and dots alone would name the folder's parent or the root.
+  if (doc_RefuseBlankName(given_, "directory", kContext)) return false;
+  // A blank the name starts with is part of the folder's name.
+  std::string checked = doc_KeepLeadingBlanks(name_);
   if (services->CheckDirectoryName(kContext, checked) != 0) return false;
   if (checked.empty() || checked.back() != '/') checked += '/';
   name_ = std::move(checked);

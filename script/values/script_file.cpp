@@ -42,7 +42,15 @@ void ScriptFile::Open(bool quiet) {
 bool ScriptFile::RefusesWriting() {
   // A managed document's file is the store's, whatever its name ends in.
   if (handle_->source().AsManaged() != nullptr) return false;
-  return doc_RefuseDottedName(name_, "file");
+  if (doc_RefuseDottedName(name_, "file")) return true;
+  // A name in another case than the file there writes that file: its old
+  // text is kept first, and the file named.
+  if (kept_other_case_) return false;
+  std::string path = handle_->PathName();
+  if (path.empty()) return false;
+  if (doc_KeepOtherCaseFile("File", name_, path) != 0) return true;
+  kept_other_case_ = true;
+  return false;
 }
 
 DocHandle* ScriptFile::Usable() { return failed_ == 0 ? handle_.get() : nullptr; }

@@ -82,7 +82,10 @@ class ScriptFile : public ScriptObject {
   int ReadLines(std::vector<std::string>& out);
   std::string Part(int flags);
   // Refuses writing under the name as given when it ends in a dot or a
-  // blank (reported); false for any other.
+  // blank (reported); false for any other. A name that reaches a file
+  // only in another case has that file's old text kept before the first
+  // write of this object (its failure refuses too): later writes add to
+  // what this object wrote, and the backup stays the user's text.
   bool RefusesWriting();
 
   std::unique_ptr<DocTypedName> typed_;
@@ -90,5 +93,6 @@ class ScriptFile : public ScriptObject {
   TextFileStream stream_;
   std::string name_;
   bool tried_ = false;
+  bool kept_other_case_ = false;
   int failed_ = 0;
 };

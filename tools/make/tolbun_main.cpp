@@ -110,6 +110,8 @@ int tolbun_convert(DocHandle& output, const std::vector<std::string>& lines, con
   std::string path = output.PathName();
   doc_DropNoExtensionDot(path);
   path = rafcc_TrimmedName(path);
+  // A name in another case than the file there writes that file, named.
+  if (doc_KeepOtherCaseFile(kTolbunContext, std::string(path), path) != 0) return -1;
   // Under the name tolbun makes up itself it writes only a regular file of
   // its own, as fensil does: a link there would carry the make file into a
   // file nobody named, and a device or a FIFO would swallow it. A name the

@@ -277,6 +277,72 @@ void StartUp()
   EXPECT_FALSE(fs::exists(tree_.Path("made.")));
 }
 
+// A File written under a name that reaches the user's file only in another
+// case (OWN.TXT beside own.txt) writes that file, named with the backup
+// that keeps its old text byte for byte; the member still runs, and a
+// later write of the same File leaves the backup the user's text.
+TEST_F(NativeObjectsProgramTest, AFileWrittenInAnotherCaseKeepsTheOldTextNamed) {
+  const std::string mine = "MINE of the user\n";
+  tree_.Write("src.txt", "the source\n");
+  for (const std::string member : {"Write(l)", "Append(l)", "CopyToMe(src)", "Write(l); f.Append(l)"}) {
+    tree_.Write("own.txt", mine);
+    fs::remove(tree_.Path("own.BAK"));
+    RunResult result = RunScript(R"(
+void StartUp()
+{
+  StringList l;
+  l.InsLast("THEIRS");
+  File f("OWN.TXT");
+  File src("src.txt");
+  try { f.)" + member + R"(; StdOut("ran"); } catch { StdOut("failed"); }
+}
+)");
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, "ran\n") << member << "\n" << result.err;
+    EXPECT_NE(result.err.find("File: OWN.TXT is the file " + tree_.Path("own.txt") +
+                              ", in another case: its old text kept as " + tree_.Path("own.BAK")),
+              std::string::npos)
+        << member << "\n" << result.err;
+    EXPECT_EQ(ReadAll(tree_.Path("own.BAK")), mine) << member;
+    EXPECT_NE(ReadAll(tree_.Path("own.txt")), mine) << member;
+  }
+}
+
+// A Directory named with a blank at its start is the folder of exactly
+// that name, and one of blanks or dots alone is refused naming it: the
+// user's folder e stays beside " e", and no Directory is the root.
+TEST_F(NativeObjectsProgramTest, ADirectoryNamedWithALeadingBlankOrOnlyBlanksIsNoOtherFolder) {
+  tree_.Dir("e");
+  const std::string script = R"(
+void StartUp()
+{
+  Directory typed(" e");
+  Directory blank(" ");
+  Directory dots("...");
+  try { typed.Remove(); StdOut("typed removed"); } catch { StdOut("typed failed"); }
+  try { blank.Remove(); StdOut("blank removed"); } catch { StdOut("blank failed"); }
+  StdOut("blank valid " + Str(blank.IsValid()) + ", dots valid " + Str(dots.IsValid()));
+}
+)";
+  RunResult result = RunScript(script);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "typed failed\nblank failed\nblank valid 0, dots valid 0\n") << result.err;
+  EXPECT_NE(result.err.find("Directory: could not remove directory: " + tree_.Path(" e") +
+                            "/: No such file or directory"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("Directory: directory name is only blanks or dots: ' '"), std::string::npos)
+      << result.err;
+  EXPECT_TRUE(fs::is_directory(tree_.Path("e")));
+
+  // Once the folder of that name is there, it is the one removed.
+  tree_.Dir(" e");
+  result = RunScript(script);
+  EXPECT_EQ(result.out, "typed removed\nblank failed\nblank valid 0, dots valid 0\n") << result.err;
+  EXPECT_FALSE(fs::exists(tree_.Path(" e")));
+  EXPECT_TRUE(fs::is_directory(tree_.Path("e")));
+}
+
 TEST_F(NativeObjectsProgramTest, TreesAndTheItemCachePrintTheGoldenOutput) {
   for (const char* name : {"tree_and_cache", "native_values"}) {
     RunResult result = RunScriptFile(DataFile(std::string(name) + ".svx"));

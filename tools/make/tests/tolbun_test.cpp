@@ -226,6 +226,21 @@ TEST_F(TolbunTest, ANameTypedWithATrailingDotIsThatFileOrRefused) {
     EXPECT_FALSE(std::filesystem::exists(Work(absent))) << absent;
 }
 
+// An output named in another case than the user's file there (OWN.TXT
+// beside own.txt) writes that file: the message names it and the backup
+// that keeps its old text byte for byte.
+TEST_F(TolbunTest, AnOutputInAnotherCaseKeepsTheOldTextNamed) {
+  tooltest::WriteFile(Work("mk"), "all: plain\n");
+  tooltest::WriteFile(Work("own.txt"), "MINE of the user\n");
+  ToolRun run = Tolbun({"-makefile=mk", "-output=OWN.TXT"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "Tolbun R6D14 - make-file generator\nTolbun: " + Work("OWN.TXT") + " is the file " +
+                         Work("own.txt") + ", in another case: its old text kept as " + Work("own.BAK") +
+                         "\nTolbun: " + Work("own.txt") + " written\n");
+  EXPECT_EQ(tooltest::ReadFile(Work("own.BAK")), "MINE of the user\n");
+  EXPECT_EQ(tooltest::ReadFile(Work("own.txt")), "all: plain\n");
+}
+
 // The old make file is kept under a name that holds no other file: a
 // user's own a.BAK, the backup of a.mk beside that of a.txt, and what a link
 // at b.BAK names each stay as they were.

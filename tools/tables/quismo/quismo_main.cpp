@@ -165,6 +165,9 @@ int quismo_main(int argc, const char* const* argv) {
     return -1;
   }
   if (options.Slot(QUISMO_OPT_TYPE).value != kQuismoTypeCxx) return 0;
+  // An output name in another case than the file there writes that file:
+  // its old text is kept first.
+  if (doc_KeepOtherCaseFile("quismo", std::string(output_path), output_path) != 0) return -1;
   return quismo_write_tables(output_path, grammar);
 }
 

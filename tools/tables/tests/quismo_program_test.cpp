@@ -222,6 +222,21 @@ TEST(QuismoProgram, ANameTypedWithATrailingDotIsThatFileOrRefused) {
     EXPECT_FALSE(std::filesystem::exists(tree.Path(absent))) << absent;
 }
 
+// An output named in another case than the user's file there (OWN.TXT
+// beside own.txt) writes that file, named with the backup that keeps its
+// old text byte for byte.
+TEST(QuismoProgram, AnOutputInAnotherCaseKeepsTheOldTextNamed) {
+  TempTree tree;
+  tree.Write("g", OneStateGrammar("g"));
+  tree.Write("own.txt", "MINE of the user\n");
+  ToolRun run = Quismo(tree, {"g", "-output=OWN.TXT"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, kBanner + "quismo: " + tree.Path("OWN.TXT") + " is the file " + tree.Path("own.txt") +
+                         ", in another case: its old text kept as " + tree.Path("own.BAK") + "\n");
+  EXPECT_EQ(tree.Read("own.BAK"), "MINE of the user\n");
+  EXPECT_NE(tree.Read("own.txt").find("static parsstate_t _far g[] = {"), std::string::npos);
+}
+
 // A file name is one argument, blanks and all: a grammar and an output
 // whose names hold blanks are those files; a grammar typed with a blank at
 // its end, or of dots alone, is the file of exactly that name (beside "g",
