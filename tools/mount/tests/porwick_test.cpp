@@ -53,7 +53,7 @@ std::string CrashedOwnerText() { return std::to_string(DeadPid()) + " " + sys_Ma
 // run's lock over, each as its kind and the how-manieth of its kind: from
 // the first link of its own lock that the crashed one's refused to the
 // link that made it.
-std::vector<std::pair<std::string, int>> TakeOverCalls(const std::string& trace, const std::string& lock) {
+std::vector<std::pair<std::string, int>> ParseTakeOverCalls(const std::string& trace, const std::string& lock) {
   std::vector<std::pair<std::string, int>> calls;
   std::map<std::string, int> seen;
   bool on = false;
@@ -94,6 +94,20 @@ class Porwick : public ::testing::Test {
     return RunTool(KV_PORWICK, args, env, tree_.Root());
   }
   std::string Personal() const { return "PERSONAL (HOME:/mount.cfg):\n"; }
+  // The calls of a take-over of a crashed run's personal lock, from a
+  // traced run's; the level holds that run's entry then.
+  std::vector<std::pair<std::string, int>> TakeOverCalls(const std::vector<std::string>& env) {
+    tree_.Write("home/mount.cfg", "");
+    tree_.Write("home/mount.cfg_lock", CrashedOwnerText());
+    const ToolRun traced = RunTool("/usr/bin/strace",
+                                   {"-qq", "-o", tree_.Path("trace"), "-E", "ASAN_OPTIONS=detect_leaks=0", KV_PORWICK,
+                                    "-add", "/t", "/srv/t"},
+                                   env, tree_.Root());
+    EXPECT_EQ(traced.exit_code, 0) << traced.err;
+    const std::string trace = tree_.Read("trace");
+    std::filesystem::remove(tree_.Path("trace"));
+    return ParseTakeOverCalls(trace, tree_.Path("home/mount.cfg_lock"));
+  }
 
   TempTree tree_;
 };
@@ -900,7 +914,6 @@ TEST_F(Porwick, AUsersFilesNamedAsItsOwnAreKeptAtEveryLevel) {
 TEST_F(Porwick, ALockLeftByACrashHasOneTaker) {
   if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace (scripts/install-deps)";
   const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Path("home")};
-  const std::string lock = tree_.Path("home/mount.cfg_lock");
   struct Racer {
     std::string name;
     std::string inject;  // empty: not traced
@@ -947,27 +960,16 @@ TEST_F(Porwick, ALockLeftByACrashHasOneTaker) {
           {"A", "rename:delay_enter=3000000:when=2", 300},
           {"C", "", 1400}});
   }
-  // The take-over's calls, from a run's trace.
-  tree_.Write("home/mount.cfg", "/a /b\n");
-  tree_.Write("home/mount.cfg_lock", CrashedOwnerText());
-  const ToolRun traced = RunTool(
-      "/usr/bin/strace", {"-qq", "-o", tree_.Path("trace"), "-E", "ASAN_OPTIONS=detect_leaks=0", KV_PORWICK, "-add", "/t", "/srv/t"},
-      env, tree_.Root());
-  ASSERT_EQ(traced.exit_code, 0) << traced.err;
-  const auto calls = TakeOverCalls(tree_.Read("trace"), lock);
-  std::filesystem::remove(tree_.Path("trace"));
-  ASSERT_GT(calls.size(), 4u) << tree_.Read("home/mount.cfg");
+  const auto calls = TakeOverCalls(env);
+  ASSERT_GT(calls.size(), 4u);
   constexpr size_t kSlowCalls = 5;
   for (size_t n = 0; n < kSlowCalls; ++n) {
     const auto& [kind, nth] = calls[n * (calls.size() - 1) / (kSlowCalls - 1)];
-    const std::string at = kind + ":delay_enter=%d:when=" + std::to_string(nth);
     SCOPED_TRACE("slow " + kind + " " + std::to_string(nth));
-    const auto slow = [&](int us) {
-      std::string inject = at;
-      inject.replace(inject.find("%d"), 2, std::to_string(us));
-      return inject;
-    };
-    race({{"B", slow(2000000), 0}, {"A", slow(1000000), 300}, {"C", "", 1400}});
+    const std::string when = ":when=" + std::to_string(nth);
+    race({{"B", kind + ":delay_enter=2000000" + when, 0},
+          {"A", kind + ":delay_enter=1000000" + when, 300},
+          {"C", "", 1400}});
   }
   constexpr int kPlainTries = 10;
   for (int attempt = 0; attempt < kPlainTries; ++attempt) {
@@ -983,14 +985,7 @@ TEST_F(Porwick, ALockLeftByACrashHasOneTaker) {
 TEST_F(Porwick, ARunKilledWhileTakingOverALockLeavesNothing) {
   if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace (scripts/install-deps)";
   const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Path("home")};
-  tree_.Write("home/mount.cfg", "");
-  tree_.Write("home/mount.cfg_lock", CrashedOwnerText());
-  const ToolRun traced = RunTool(
-      "/usr/bin/strace", {"-qq", "-o", tree_.Path("trace"), "-E", "ASAN_OPTIONS=detect_leaks=0", KV_PORWICK, "-add", "/t", "/srv/t"},
-      env, tree_.Root());
-  ASSERT_EQ(traced.exit_code, 0) << traced.err;
-  const auto calls = TakeOverCalls(tree_.Read("trace"), tree_.Path("home/mount.cfg_lock"));
-  std::filesystem::remove(tree_.Path("trace"));
+  const auto calls = TakeOverCalls(env);
   ASSERT_GT(calls.size(), 4u);
   std::string expected = tree_.Read("home/mount.cfg");
   for (const auto& [kind, nth] : calls) {
