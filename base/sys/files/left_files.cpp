@@ -25,6 +25,14 @@ constexpr const char* kMakerMark = "user.kivrasto.maker";
 
 std::string MarkOf(unsigned pid) { return std::to_string(pid) + " " + sys_MachineName(); }
 
+// Whether the open file bears the mark of process `pid` of this host.
+bool MadeBy(int fd, unsigned pid) {
+  const std::string mark = MarkOf(pid);
+  std::string value(mark.size() + 1, '\0');
+  const ssize_t got = ::fgetxattr(fd, kMakerMark, value.data(), value.size());
+  return got >= 0 && value.substr(0, static_cast<std::size_t>(got)) == mark;
+}
+
 struct DirClose {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
@@ -78,13 +86,6 @@ bool sys_MarkAsMade(int fd) {
 
 void sys_UnmarkMade(const std::string& native) { (void)::lremovexattr(native.c_str(), kMakerMark); }
 
-bool sys_MadeBy(int fd, unsigned pid) {
-  const std::string mark = MarkOf(pid);
-  std::string value(mark.size() + 1, '\0');
-  const ssize_t got = ::fgetxattr(fd, kMakerMark, value.data(), value.size());
-  return got >= 0 && value.substr(0, static_cast<std::size_t>(got)) == mark;
-}
-
 void sys_RemoveLeftFiles(const std::string& directory, std::string_view prefix,
                          const std::function<unsigned(std::string_view tail)>& pid_of,
                          const std::function<bool(int fd, unsigned pid)>& own) {
@@ -121,7 +122,7 @@ void sys_RemoveLeftReplacements(std::string_view target, LeftTextOf text_of) {
     return parts.pid;
   };
   sys_RemoveLeftFiles(directory, base + "_", pid_of, [text_of](int fd, unsigned pid) {
-    if (sys_MadeBy(fd, pid)) return true;
+    if (MadeBy(fd, pid)) return true;
     if (text_of == nullptr) return false;
     const std::string expected = text_of(pid);
     std::string text(expected.size() + 1, '\0');

@@ -37,10 +37,6 @@ void sys_UnmarkMade(const std::string& native);
 // its content (a lock's private file holds "<pid> <host>" and CR LF).
 using LeftTextOf = std::string (*)(unsigned pid);
 
-// Whether the file, open for reading, bears the mark of process `pid` of
-// this host.
-bool sys_MadeBy(int fd, unsigned pid);
-
 // The files of the kernel directory whose names start with `prefix` and
 // whose tail `pid_of` reads a maker's process id from (0: no such name):
 // each regular file of this account whose maker no longer runs is handed,
