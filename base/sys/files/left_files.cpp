@@ -1,19 +1,37 @@
 #include "base/sys/files/left_files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <memory>
 #include <string>
 
+#include "base/sys/dir_index.h"
+#include "base/sys/sys_fd.h"
 #include "base/sys/sys_path.h"
+#include "base/sys/sys_time.h"
 #include "base/sys/proc/sys_process.h"
 #include "base/sys/files/temp_names.h"
+#include "base/text/message.h"
 
 namespace {
+
+constexpr const char* kMakerMark = "user.kivrasto.maker";
+
+std::string MarkOf(unsigned pid) { return std::to_string(pid) + " " + sys_MachineName(); }
+
+// Whether the open file bears the mark of process `pid` of this host.
+bool MadeBy(int fd, unsigned pid) {
+  const std::string mark = MarkOf(pid);
+  std::string value(mark.size() + 1, '\0');
+  const ssize_t got = ::fgetxattr(fd, kMakerMark, value.data(), value.size());
+  return got >= 0 && value.substr(0, static_cast<std::size_t>(got)) == mark;
+}
 
 struct DirClose {
   void operator()(DIR* dir) const { ::closedir(dir); }
@@ -61,17 +79,55 @@ void ForEachNamed(const std::string& directory, std::string_view prefix, Visit v
 
 }  // namespace
 
-void sys_RemoveLeftReplacements(std::string_view target) {
+bool sys_MarkAsMade(int fd) {
+  const std::string mark = MarkOf(sys_ProcessId());
+  return ::fsetxattr(fd, kMakerMark, mark.data(), mark.size(), 0) == 0;
+}
+
+void sys_UnmarkMade(const std::string& native) { (void)::lremovexattr(native.c_str(), kMakerMark); }
+
+void sys_RemoveLeftFiles(const std::string& directory, std::string_view prefix,
+                         const std::function<unsigned(std::string_view tail)>& pid_of,
+                         const std::function<bool(int fd, unsigned pid)>& own) {
+  ForEachNamed(directory, prefix, [&](const std::string& path, std::string_view tail) {
+    const unsigned pid = pid_of(tail);
+    if (!LeftByTheDead(path, pid, false)) return;
+    // Judged by what is in it and on it, never followed: a link is no file
+    // any process makes beside another.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) return;
+    if (own(fd.get(), pid)) {
+      DirIndexChange leaving(path);
+      if (::unlink(path.c_str()) == 0) leaving.Left();
+      return;
+    }
+    msg_ReportF(MSG_WARNING,
+                "Kept %s: named as a file that process %u left, which no longer runs, but not known to be one; "
+                "remove it if it is no file of yours",
+                sys_FromNative(path).c_str(), pid);
+  });
+}
+
+void sys_RemoveLeftReplacements(std::string_view target, LeftTextOf text_of) {
   std::string native = sys_NativePath(rafcc_TrimmedName(target));
   const std::size_t slash = native.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
   const std::string base = slash == std::string::npos ? native : native.substr(slash + 1);
   if (base.empty()) return;
-  ForEachNamed(directory, base + "_", [&base](const std::string& path, std::string_view after) {
+  const auto pid_of = [&base](std::string_view after) -> unsigned {
     const std::string name = base + "_" + std::string(after);
     TempNameParts parts;
-    if (!sys_SplitTempName(name, parts) || parts.file != base || !parts.Numbered()) return;
-    if (LeftByTheDead(path, parts.pid, false)) ::unlink(path.c_str());
+    if (!sys_SplitTempName(name, parts) || parts.file != base || !parts.Numbered()) return 0;
+    return parts.pid;
+  };
+  sys_RemoveLeftFiles(directory, base + "_", pid_of, [text_of](int fd, unsigned pid) {
+    if (MadeBy(fd, pid)) return true;
+    if (text_of == nullptr) return false;
+    const std::string expected = text_of(pid);
+    std::string text(expected.size() + 1, '\0');
+    const ssize_t got = sys_ReadFull(fd, text.data(), text.size());
+    return got == static_cast<ssize_t>(expected.size()) && text.compare(0, expected.size(), expected) == 0;
   });
 }
 

@@ -2,6 +2,7 @@
 #include "base/sys/files/lock_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,10 +30,25 @@ constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 // the clocks of a file's time and of a process's start are read apart.
 constexpr std::int64_t kStartSlackNs = 2 * kNsPerSecond;
 
+// The private files of a lock ("<lock>_<pid>.<n>", where the file system
+// has no unnamed files) that dead runs left: known by their text, the
+// owner text of the process the name gives.
+std::string OwnerTextOf(unsigned pid) { return std::to_string(pid) + " " + sys_MachineName() + "\r\n"; }
+
+void RemoveLeftPrivateFiles(std::string_view path) { sys_RemoveLeftReplacements(path, OwnerTextOf); }
+
+// The holder keeps its lock file open and locked (flock) for as long as it
+// holds it: a run that would take the lock over asks the kernel for the
+// same lock first, so it never removes the file of a run that lives, and
+// of several takers only one is at work on a file. The kernel lets go when
+// the holder ends, however. A file system without such locks leaves the
+// file unlocked.
+void LockHeld(int fd) { (void)::flock(fd, LOCK_EX | LOCK_NB); }
+
 // The old way, where the file system refuses links: the file appears empty
 // and is written after. 1 created, -2 exists, -1 other error (its errno in
 // `error`).
-int CreateExclusive(const std::string& native, const std::string& text, int& error) {
+int CreateExclusive(const std::string& native, const std::string& text, int& error, UniqueFd& held) {
   DirIndexChange arriving(native);
   UniqueFd fd(::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd) {
@@ -40,29 +56,40 @@ int CreateExclusive(const std::string& native, const std::string& text, int& err
     return error == EEXIST ? -2 : -1;
   }
   arriving.Arrived();
+  LockHeld(fd.get());
   if (sys_WriteFull(fd.get(), text.data(), text.size()) != 0) {
     error = errno;
     fd.reset();
     ::unlink(native.c_str());
     return -1;
   }
+  held = std::move(fd);
   return 1;
 }
 
-// Makes the lock file whole under its name. 1 created, -2 exists, -1 other
-// error (its errno in `error`).
-int CreateLock(std::string_view path, const std::string& native, int& error) {
+// Makes the lock file whole under its name, open in `held`. 1 created, -2
+// exists, -1 other error (its errno in `error`).
+int CreateLock(std::string_view path, const std::string& native, int& error, UniqueFd& held) {
   const std::string owner = std::to_string(sys_ProcessId()) + " " + sys_MachineName();
   UniqueFd unnamed;
   const int made = rafcc_CreateWithLine(path, owner, error, unnamed);
   if (made == -2) return -2;
-  // Made through a named private file (the file system has no unnamed
-  // ones): a run killed before it removed its own left one beside the lock.
-  if (made == 0 && !unnamed) sys_RemoveLeftReplacements(path);
-  if (made == 0) return 1;
+  if (made == 0) {
+    // Made through a named private file (the file system has no unnamed
+    // ones): a run killed before it removed its own left one beside the
+    // lock. The lock is this run's own: no one takes a live run's over.
+    if (unnamed) {
+      held = std::move(unnamed);
+    } else {
+      held.reset(::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+      RemoveLeftPrivateFiles(path);
+    }
+    if (held) LockHeld(held.get());
+    return 1;
+  }
   // Links refused (or no way to make the private file): made as before.
-  const int old_way = CreateExclusive(native, lock_OwnerText(), error);
-  if (old_way == 1) sys_RemoveLeftReplacements(path);
+  const int old_way = CreateExclusive(native, lock_OwnerText(), error, held);
+  if (old_way == 1) RemoveLeftPrivateFiles(path);
   return old_way;
 }
 
@@ -80,7 +107,23 @@ struct LockSeen {
   bool read = false;         // its text could be read
   std::string text;
   struct stat status {};     // of what is there (a link not followed)
+  UniqueFd fd;               // the regular file looked at, open
 };
+
+// What the open file is and holds.
+void LookAt(int fd, LockSeen& seen) {
+  if (::fstat(fd, &seen.status) != 0) return;
+  seen.there = true;
+  if (!S_ISREG(seen.status.st_mode)) {
+    seen.not_regular = true;
+    return;
+  }
+  char buffer[512];
+  ssize_t got = sys_ReadFull(fd, buffer, sizeof buffer);
+  if (got < 0) return;
+  seen.text.assign(buffer, static_cast<size_t>(got));
+  seen.read = true;
+}
 
 // A lock file is only ever a regular one: the open does not wait for a
 // FIFO's writer, and a file of another kind (a FIFO, a device) is not read.
@@ -88,23 +131,17 @@ struct LockSeen {
 // at for its owner and age.
 LockSeen Look(const std::string& native) {
   LockSeen seen;
-  UniqueFd fd(::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!fd) {
+  seen.fd.reset(::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!seen.fd) {
     seen.there = ::lstat(native.c_str(), &seen.status) == 0;
     return seen;
   }
-  if (::fstat(fd.get(), &seen.status) != 0) return seen;
-  seen.there = true;
-  if (!S_ISREG(seen.status.st_mode)) {
-    seen.not_regular = true;
-    return seen;
-  }
-  char buffer[512];
-  ssize_t got = sys_ReadFull(fd.get(), buffer, sizeof buffer);
-  if (got < 0) return seen;
-  seen.text.assign(buffer, static_cast<size_t>(got));
-  seen.read = true;
+  LookAt(seen.fd.get(), seen);
   return seen;
+}
+
+bool SameFile(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 // The owner a lock's text names: "pid host" and its line end, which was
@@ -152,23 +189,47 @@ Verdict Judge(const LockSeen& seen) {
   return started > ModifiedNs(seen.status) + kStartSlackNs ? Verdict::kTakeOver : Verdict::kWait;
 }
 
-// Moves a crashed owner's lock file aside and deletes it. The rename is
-// atomic, so of several processes taking over at once only one moves it;
-// when what was moved is no longer the file judged (another process took
-// it over in between and made its own), it is put back.
-void TakeOver(const std::string& native, const LockSeen& judged) {
-  std::string aside = native + ".stale." + std::to_string(sys_ProcessId());
-  DirIndexChange taken(native), moved_aside(aside);
-  if (::rename(native.c_str(), aside.c_str()) != 0) return;
-  const LockSeen moved = Look(aside);
-  if (!moved.there || moved.status.st_dev != judged.status.st_dev || moved.status.st_ino != judged.status.st_ino ||
-      moved.text != judged.text) {
-    // Where links are refused the file goes back by a rename that replaces
-    // nothing.
-    if (::link(aside.c_str(), native.c_str()) != 0 && errno != EEXIST)
-      (void)::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, native.c_str(), RENAME_NOREPLACE);
-  }
-  ::unlink(aside.c_str());
+enum class TakeOverResult { kTaken, kBusy, kChanged };
+
+// Removes a crashed owner's lock file: only the file judged, and only by
+// the one run that has the kernel's lock on it. A holder that lives keeps
+// that lock (LockHeld), and so does another taker at work, so the name is
+// never freed while a run may hold it. Under the kernel's lock the name is
+// looked at once more: the judged file, with the text judged, is what
+// goes; by then another taker may have removed it and another run made its
+// own lock there.
+TakeOverResult TakeOver(const std::string& native, const LockSeen& judged) {
+  if (!judged.fd) return TakeOverResult::kChanged;
+  if (::flock(judged.fd.get(), LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR))
+    return TakeOverResult::kBusy;
+  const LockSeen now = Look(native);
+  if (!now.there || !SameFile(now.status, judged.status) || !now.read || now.text != judged.text)
+    return TakeOverResult::kChanged;
+  DirIndexChange taken(native);
+  if (::unlink(native.c_str()) == 0) taken.Left();
+  return TakeOverResult::kTaken;
+}
+
+// What a take-over of an earlier build left when it was killed between
+// moving a crashed owner's lock aside ("<lock>.stale.<pid>") and removing
+// it: a file holding the owner text of a process that no longer runs. One
+// without an owner cannot be told from a user's file and is kept, named.
+void RemoveLeftAsides(const std::string& native) {
+  const size_t slash = native.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+  const std::string prefix = native.substr(slash == std::string::npos ? 0 : slash + 1) + ".stale.";
+  const auto pid_of = [](std::string_view tail) -> unsigned {
+    if (tail.empty() || tail.size() > 10 || tail.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+    const unsigned long long pid = std::stoull(std::string(tail));
+    return pid > 0xFFFFFFFFull ? 0 : static_cast<unsigned>(pid);
+  };
+  sys_RemoveLeftFiles(directory, prefix, pid_of, [](int fd, unsigned) {
+    LockSeen aside;
+    LookAt(fd, aside);
+    unsigned owner = 0;
+    std::string host;
+    return aside.read && ParseOwner(aside.text, owner, host) && Judge(aside) == Verdict::kTakeOver;
+  });
 }
 
 // A file name as one word of a shell command.
@@ -233,21 +294,35 @@ int LockFile::Take(std::string_view path) {
   constexpr int kOwnerlessTries = kTries + kOwnerlessSeconds * 1000 / kPauseMs;
   LockSeen seen;
   for (int attempt = 0, tries = kTries; attempt < tries; ++attempt) {
-    const int made = CreateLock(path, native, failure_);
+    UniqueFd held;
+    const int made = CreateLock(path, native, failure_, held);
     if (made == 1) {
       failure_ = 0;
       path_ = native;
+      fd_ = std::move(held);
+      struct stat status {};
+      if (fd_ ? ::fstat(fd_.get(), &status) == 0 : ::lstat(native.c_str(), &status) == 0) {
+        device_ = status.st_dev;
+        inode_ = status.st_ino;
+      }
       return 1;
     }
     if (made == -1) return 0;
     failure_ = 0;
     seen = Look(native);
     switch (Judge(seen)) {
-      case Verdict::kTakeOver:
-        TakeOver(native, seen);
-        // The crashed run may have left its private file beside the lock.
-        sys_RemoveLeftReplacements(path);
+      case Verdict::kTakeOver: {
+        const TakeOverResult taken = TakeOver(native, seen);
+        // Its holder lives after all, or another run is taking it over.
+        if (taken == TakeOverResult::kBusy) break;
+        if (taken == TakeOverResult::kTaken) {
+          // The crashed run may have left its private file beside the
+          // lock, an earlier build's take-over the file it moved aside.
+          RemoveLeftPrivateFiles(path);
+          RemoveLeftAsides(native);
+        }
         continue;
+      }
       case Verdict::kRefuse:
         msg_ReportF(MSG_ERROR, "Open file: %s: %s", std::string(path).c_str(), sys_OpenError(EINVAL, true).c_str());
         failure_ = EINVAL;
@@ -268,7 +343,18 @@ int LockFile::Take(std::string_view path) {
 
 void LockFile::Release() {
   if (path_.empty()) return;
-  DirIndexChange released(path_);
-  if (::unlink(path_.c_str()) == 0) released.Left();
+  // Removed only while the name shows this lock's own file, with the text
+  // it was made with: one that another run put there after this one's was
+  // taken from it (by hand, or by an earlier build's take-over) is that
+  // run's. The kernel's lock on the file, still held, keeps every taker of
+  // this build away meanwhile.
+  const LockSeen there = Look(path_);
+  if (there.read && there.status.st_dev == device_ && there.status.st_ino == inode_ && there.text == lock_OwnerText()) {
+    DirIndexChange released(path_);
+    if (::unlink(path_.c_str()) == 0) released.Left();
+  }
+  fd_.reset();
+  device_ = 0;
+  inode_ = 0;
   path_.clear();
 }

@@ -4,13 +4,16 @@
 // documents).
 //
 // Life of a LockFile: free -> Take -> held -> Release or destruction (deletes
-// the file) -> free. Take makes the file whole: its owner text "pid host" is
-// written into a private file first, which is then linked to the lock's name
-// (rafcc_CreateWithLine), so that a run killed at any moment leaves either no
-// lock or one naming it. Where the file system refuses links the file is
-// created exclusively and written after; a run killed in between leaves it
-// empty, which the rule for a lock without an owner below takes over. A file
-// at the name is judged on each of 22 tries 100 ms apart:
+// the file while it is still this run's own) -> free. Take makes the file
+// whole: its owner text "pid host" is written into a private file first,
+// which is then linked to the lock's name (rafcc_CreateWithLine), so that a
+// run killed at any moment leaves either no lock or one naming it. Where the
+// file system refuses links the file is created exclusively and written
+// after; a run killed in between leaves it empty, which the rule for a lock
+// without an owner below takes over. The holder keeps the file open with
+// the kernel's lock on it (flock) until it lets go, or the kernel does when
+// the run ends. A file at the name is judged on each of 22 tries 100 ms
+// apart:
 // - it names a process of this host that no longer runs, or one that started
 //   after the file was written (its id was handed out again): the crashed
 //   owner's, taken over at once;
@@ -19,12 +22,21 @@
 //   until it is that old, as its owner may be writing it;
 // - another host's, or one this account may not read: respected until it
 //   goes, then named by held_by().
+// A take-over removes the file judged and nothing else, and only with the
+// kernel's lock on that file: a live holder's lock is never taken, and of
+// several runs that meet one crashed owner's lock exactly one removes it,
+// the others then meet the new holder's. The name is free only once the
+// crashed owner's file is gone.
 // Anything but a regular file under the name (a FIFO, a device) is no lock
 // of anyone's and never goes: it is refused at once, naming it ("Open file:
 // <path>: not a regular file"), and never read. The private file a killed
 // run left beside the lock ("<lock>_<pid>.<n>", only where the file system
-// has no unnamed files) is removed by the next Take that makes one that way
-// or takes a crashed owner's lock over.
+// has no unnamed files; known by its text, that process's owner text) is
+// removed by the next Take that makes one that way or takes a crashed
+// owner's lock over; so is the crashed owner's file that an earlier build's
+// take-over had moved aside ("<lock>.stale.<pid>") when it was killed. Files
+// of those names that are not known to be such are kept, and named
+// (left_files.h).
 //
 // A file that writers replace by a rename (FileReplacement) cannot carry its
 // own lock: the file locked is no longer the one under the name once the
@@ -32,8 +44,12 @@
 // gives, which stays where it is through every rename.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
+
+#include "base/sys/sys_fd.h"
 
 class LockFile {
  public:
@@ -52,7 +68,8 @@ class LockFile {
   // not be made (nothing is reported: the caller says what it gave up), or
   // when a file of another kind is in the way (reported).
   int Take(std::string_view path);
-  // Deletes the lock file when this object holds it.
+  // Deletes the lock file when this object holds it and the name still
+  // shows the file it made, with the text it wrote.
   void Release();
   bool held() const { return !path_.empty(); }
   // Why the last Take failed: 0 when the lock stayed taken for every try,
@@ -67,6 +84,11 @@ class LockFile {
 
  private:
   std::string path_;
+  // The lock file held, open and locked by the kernel (flock) while held,
+  // and which file it is.
+  UniqueFd fd_;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
   int failure_ = 0;
   std::string held_by_;
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/sys/file_tests.h"
+#include "base/sys/files/left_files.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_path.h"
 #include "base/sys/proc/sys_process.h"
@@ -61,7 +62,7 @@ std::string sys_TempDir() {
 
 std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::string_view base,
                                  std::string_view extension, std::string* native_name, bool spelled_exists,
-                                 unsigned mode) {
+                                 unsigned mode, bool marked) {
   std::string dir = directory.empty() ? sys_TempDir() : std::string(directory);
   if (!dir.empty() && !sys_IsSeparator(dir.back())) dir += '/';
   if (!extension.empty() && extension.front() == '.') extension.remove_prefix(1);
@@ -74,6 +75,18 @@ std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::
   if (!native_dir.empty() && native_dir.back() != '/') native_dir += '/';
   int error = 0;
   std::string name;
+  // A marked file is made unnamed and marked first, then linked under its
+  // name: it never has the name without the mark. Where the file system has
+  // no unnamed files it is marked right after it is made.
+  UniqueFd unnamed;
+  if (marked) {
+    do {
+      unnamed.reset(::open(native_dir.empty() ? "." : native_dir.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC,
+                           static_cast<mode_t>(mode)));
+    } while (!unnamed && errno == EINTR);
+    if (unnamed) sys_MarkAsMade(unnamed.get());
+  }
+  const std::string self = unnamed ? "/proc/self/fd/" + std::to_string(unnamed.get()) : std::string();
   for (int tries = 0; tries < kMaxTries; ++tries) {
     const std::uint32_t number = RandomNumber();
     std::string file = stem;
@@ -84,16 +97,30 @@ std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::
     std::string native = native_dir + sys_ToNativeText(file);
     int created;
     DirIndexChange arriving(native);
-    do {
-      created = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
-    } while (created < 0 && errno == EINTR);
+    if (unnamed) {
+      // Linking through /proc needs no privilege, unlike AT_EMPTY_PATH; the
+      // link, like O_EXCL, never takes a name that exists.
+      created = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, native.c_str(), AT_SYMLINK_FOLLOW) == 0 ? unnamed.get() : -1;
+    } else {
+      do {
+        created =
+            ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+      } while (created < 0 && errno == EINTR);
+      if (created >= 0 && marked) sys_MarkAsMade(created);
+    }
     if (created >= 0) {
       arriving.Arrived();
+      if (unnamed) (void)unnamed.release();
       fd.reset(created);
       if (native_name) *native_name = native;
       return name;
     }
     error = errno;
+    // A file system that refuses the link takes the file made by name.
+    if (unnamed && error != EEXIST) {
+      unnamed.reset();
+      continue;
+    }
     if (error != EEXIST) break;
   }
   msg_ReportF(MSG_ERROR, "Create temporary file: %s: %s", name.c_str(), sys_StrError(error).c_str());

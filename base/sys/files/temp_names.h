@@ -30,9 +30,12 @@ std::string rafcc_TempName(std::string_view directory, std::string_view base, st
 // has just seen a file of the directory under its name as spelled, so that
 // the directory needs no look-up. `mode` is the mode asked of open(2)
 // (less the umask): private unless the caller knows the file's final one.
+// `marked`: the file bears this process's mark (sys_MarkAsMade) from before
+// it has its name, so that a later run can tell it, left by a killed run,
+// from a user's file of the same name.
 std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::string_view base,
                                  std::string_view extension, std::string* native = nullptr,
-                                 bool spelled_exists = false, unsigned mode = 0600);
+                                 bool spelled_exists = false, unsigned mode = 0600, bool marked = false);
 
 // The parts of a name that a temporary file beside another file bears:
 // "<file>_<pid>.<n>", as rafcc_CreateTempFile names one made without an

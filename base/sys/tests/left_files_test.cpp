@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "base/sys/files/temp_names.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_state.h"
+#include "base/sys/sys_time.h"
 #include "sys_test_util.h"
 
 namespace {
@@ -40,6 +42,7 @@ pid_t KilledMaker(const std::string& target, const std::string& temp_dir) {
     env_Set("ORVATMP", temp_dir);
     sys_ResetForTests();
     FileReplacement replacement;
+    replacement.MarkTemporary();
     const bool made = replacement.Open(target) == 0 && !sys_PrivateDir().empty();
     char byte = made ? 'y' : 'n';
     (void)!::write(ready[1], &byte, 1);
@@ -73,10 +76,18 @@ TEST_F(LeftFilesTest, WhatADeadProcessLeftGoesAndTheRestStays) {
   const std::string dead_dir = temp + "/" + Names(temp).front();
 
   // Entries that must stay: this process's own, another account's, names of
-  // another shape, and a link planted under a dead process's name.
+  // another shape, a link planted under a dead process's name, and a
+  // user's files named as the dead process's temporaries: one unmarked, one
+  // bearing the mark of another process (a copy that kept its attributes).
   const std::string own = target + "_" + std::to_string(::getpid()) + ".1";
   const std::string foreign = target + "_" + dead_id + ".7";
   const std::string other_shape = target + "_" + dead_id;
+  const std::string users = target + "_" + dead_id + ".4";
+  const std::string copied = target + "_" + dead_id + ".5";
+  WriteRaw(users, "MINE");
+  WriteRaw(copied, "COPY");
+  const std::string other_mark = std::to_string(::getpid()) + " " + sys_MachineName();
+  ASSERT_EQ(::setxattr(copied.c_str(), "user.kivrasto.maker", other_mark.data(), other_mark.size(), 0), 0);
   const std::string own_dir = temp + "/kivrasto-" + std::to_string(::getpid()) + "-abcdef";
   const std::string foreign_dir = temp + "/kivrasto-" + dead_id + "-zzzzzz";
   const std::string victim = Path("victim");
@@ -97,7 +108,12 @@ TEST_F(LeftFilesTest, WhatADeadProcessLeftGoesAndTheRestStays) {
   const std::string saved_tmpdir = saved != nullptr ? saved : "";
   env_Set("ORVATMP", temp);
   sys_ResetForTests();
-  sys_RemoveLeftReplacements(target);
+  std::string warnings;
+  {
+    systest::Reports reports;
+    sys_RemoveLeftReplacements(target);
+    for (const std::string& text : reports.texts) warnings += text + "\n";
+  }
   sys_RemoveLeftPrivateDirs();
 
   EXPECT_FALSE(RawExists(dead_file));
@@ -107,6 +123,13 @@ TEST_F(LeftFilesTest, WhatADeadProcessLeftGoesAndTheRestStays) {
   EXPECT_TRUE(RawExists(own));
   EXPECT_TRUE(RawExists(own_dir));
   EXPECT_TRUE(RawExists(other_shape));
+  EXPECT_EQ(ReadRaw(users), "MINE");
+  EXPECT_EQ(ReadRaw(copied), "COPY");
+  for (const std::string& kept : {users, copied})
+    EXPECT_NE(warnings.find("4 Kept " + kept + ": named as a file that process " + dead_id +
+                            " left, which no longer runs, but not known to be one"),
+              std::string::npos)
+        << warnings;
   if (root) {
     EXPECT_TRUE(RawExists(foreign)) << "another account's file";
     EXPECT_TRUE(RawExists(foreign_dir)) << "another account's directory";

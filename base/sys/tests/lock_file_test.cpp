@@ -1,6 +1,7 @@
 #include "base/sys/files/lock_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "base/sys/proc/sys_process.h"
+#include "base/sys/sys_fd.h"
 #include "base/sys/sys_time.h"
 
 #include "base/sys/tests/sys_test_util.h"
@@ -158,10 +160,103 @@ TEST_F(StaleLock, TheTakeOverRemovesTheCrashedRunsPrivateFile) {
   for (const std::string& name : left) ASSERT_EQ(::link(lock.c_str(), name.c_str()), 0);
   const std::string running = lock + "_" + std::to_string(::getpid()) + ".0";
   WriteRaw(running, "");
+  // A user's file of that very name, which no lock's private file holds.
+  const std::string users = lock + "_" + dead + ".2";
+  WriteRaw(users, "MINE");
   LockFile taker;
+  systest::Reports reports;
   ASSERT_EQ(taker.Take(lock), 1);
   for (const std::string& name : left) EXPECT_FALSE(RawExists(name)) << name;
   EXPECT_TRUE(RawExists(running));
+  EXPECT_EQ(ReadRaw(users), "MINE");
+  ASSERT_EQ(reports.texts.size(), 1u);
+  EXPECT_TRUE(reports.texts[0].starts_with("4 Kept " + users + ": named as a file that process " + dead)) << reports.texts[0];
+}
+
+// An earlier build's take-over moved the crashed owner's lock aside
+// ("<lock>.stale.<pid>") before it removed it; one killed in between left
+// it. The next take-over removes such a file when it holds the owner text
+// of a process that no longer runs; what it cannot tell from a user's file
+// stays, named, and the file of a run that is still at it stays.
+TEST_F(StaleLock, TheTakeOverRemovesWhatAKilledTakeOverMovedAside) {
+  const std::string lock = Path("mount.cfg_lock");
+  const std::string host = sys_MachineName();
+  const std::string crashed = std::to_string(DeadPid());
+  const std::string live = std::to_string(::getpid());
+  struct Case {
+    const char* what;
+    std::string maker;  // the process the name gives
+    std::string text;
+    bool removed;
+    bool named;
+  };
+  const Case cases[] = {
+      {"a crashed owner's lock", std::to_string(DeadPid()), crashed + " " + host + "\r\n", true, false},
+      {"an earlier build's lock", std::to_string(DeadPid()), crashed + " " + host + "\n", true, false},
+      {"an empty one", std::to_string(DeadPid()), "", false, true},
+      {"a user's file", std::to_string(DeadPid()), "MINE\n", false, true},
+      {"a live run's lock", std::to_string(DeadPid()), live + " " + host + "\r\n", false, true},
+      {"one whose taker runs", live, crashed + " " + host + "\r\n", false, false},
+  };
+  for (const Case& c : cases) WriteRaw(lock + ".stale." + c.maker, c.text);
+  WriteRaw(lock, crashed + " " + host + "\r\n");
+  systest::Reports reports;
+  LockFile taker;
+  ASSERT_EQ(taker.Take(lock), 1);
+  std::string said;
+  for (const std::string& text : reports.texts) said += text + "\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string aside = lock + ".stale." + c.maker;
+    EXPECT_EQ(RawExists(aside), !c.removed);
+    if (!c.removed) {
+      EXPECT_EQ(ReadRaw(aside), c.text);
+    }
+    EXPECT_EQ(said.find("4 Kept " + aside + ": named as a file that process " + c.maker) != std::string::npos, c.named)
+        << said;
+  }
+}
+
+// A release removes the lock only while the name shows the very file it
+// made with the text it wrote: once its file was taken from the name (by
+// hand, by an earlier build's take-over) and another run made its lock
+// there, that lock stays, also when it holds the same text.
+TEST_F(StaleLock, AReleaseRemovesOnlyTheLocksOwnFile) {
+  const std::string lock = Path("cookies_lock");
+  const std::string others[] = {"4711 " + sys_MachineName() + "\r\n", lock_OwnerText()};
+  for (const std::string& other : others) {
+    SCOPED_TRACE(other);
+    LockFile holder;
+    ASSERT_EQ(holder.Take(lock), 1);
+    std::filesystem::remove(lock);
+    WriteRaw(lock, other);
+    holder.Release();
+    EXPECT_EQ(ReadRaw(lock), other);
+    std::filesystem::remove(lock);
+  }
+  LockFile holder;
+  ASSERT_EQ(holder.Take(lock), 1);
+  holder.Release();
+  EXPECT_FALSE(RawExists(lock));
+}
+
+// A crashed owner's lock that another run is taking over (it holds the
+// kernel's lock on the file) is not taken over a second time: it is waited
+// for, and taken once that run lets go.
+TEST_F(StaleLock, ALockAnotherRunIsTakingOverIsNotTakenTwice) {
+  const std::string lock = Path("index_lock");
+  const std::string text = std::to_string(DeadPid()) + " " + sys_MachineName() + "\r\n";
+  WriteRaw(lock, text);
+  UniqueFd other(::open(lock.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(other);
+  ASSERT_EQ(::flock(other.get(), LOCK_EX | LOCK_NB), 0);
+  LockFile taker;
+  EXPECT_EQ(taker.Take(lock), 0);
+  EXPECT_EQ(taker.failure(), 0);
+  EXPECT_EQ(ReadRaw(lock), text);
+  other.reset();
+  EXPECT_EQ(taker.Take(lock), 1);
+  EXPECT_EQ(ReadRaw(lock), lock_OwnerText());
 }
 
 // A lock this account may not read is respected, and named by the account

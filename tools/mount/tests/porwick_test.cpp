@@ -5,14 +5,17 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <latch>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -35,6 +38,48 @@ const std::string kUsage = "Usage: porwick [-level=level] [-add from to] [-delet
 const std::string kRule(52, '-');
 const std::string kHeader = kRule + "\nLevel\t\t\tMounted\t\tMounted over\n" + kRule + "\n";
 
+// A process of this host that ran and is gone.
+unsigned DeadPid() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return static_cast<unsigned>(child);
+}
+
+// The lock text of a run of this host that crashed.
+std::string CrashedOwnerText() { return std::to_string(DeadPid()) + " " + sys_MachineName() + "\r\n"; }
+
+// The calls a traced run (strace without -f) made while it took a crashed
+// run's lock over, each as its kind and the how-manieth of its kind: from
+// the first link of its own lock that the crashed one's refused to the
+// link that made it.
+std::vector<std::pair<std::string, int>> ParseTakeOverCalls(const std::string& trace, const std::string& lock) {
+  std::vector<std::pair<std::string, int>> calls;
+  std::map<std::string, int> seen;
+  bool on = false;
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    const size_t open = line.find('(');
+    if (open == std::string::npos || open == 0 || !std::isalpha(static_cast<unsigned char>(line[0]))) continue;
+    const std::string kind = line.substr(0, open);
+    const int nth = ++seen[kind];
+    const bool at_lock = line.find("\"" + lock + "\"") != std::string::npos && kind.starts_with("link");
+    if (at_lock && line.find("EEXIST") != std::string::npos) on = true;
+    if (!on) continue;
+    calls.emplace_back(kind, nth);
+    if (at_lock && line.ends_with("= 0")) break;
+  }
+  return calls;
+}
+
+// The names in the folder.
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 class Porwick : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -49,6 +94,20 @@ class Porwick : public ::testing::Test {
     return RunTool(KV_PORWICK, args, env, tree_.Root());
   }
   std::string Personal() const { return "PERSONAL (HOME:/mount.cfg):\n"; }
+  // The calls of a take-over of a crashed run's personal lock, from a
+  // traced run's; the level holds that run's entry then.
+  std::vector<std::pair<std::string, int>> TakeOverCalls(const std::vector<std::string>& env) {
+    tree_.Write("home/mount.cfg", "");
+    tree_.Write("home/mount.cfg_lock", CrashedOwnerText());
+    const ToolRun traced = RunTool("/usr/bin/strace",
+                                   {"-qq", "-o", tree_.Path("trace"), "-E", "ASAN_OPTIONS=detect_leaks=0", KV_PORWICK,
+                                    "-add", "/t", "/srv/t"},
+                                   env, tree_.Root());
+    EXPECT_EQ(traced.exit_code, 0) << traced.err;
+    const std::string trace = tree_.Read("trace");
+    std::filesystem::remove(tree_.Path("trace"));
+    return ParseTakeOverCalls(trace, tree_.Path("home/mount.cfg_lock"));
+  }
 
   TempTree tree_;
 };
@@ -808,6 +867,144 @@ TEST_F(Porwick, TheRunAfterOneKilledAtAnyCallChangesTheLevelAtOnce) {
   EXPECT_GT(killed, 50);
   // Not one run waited out a lock: each took far less than its tries.
   EXPECT_LT(slowest, std::chrono::seconds(2)) << "the slowest run after a kill";
+}
+
+// Files of the names porwick's own take beside a level (its temporary
+// file, its lock's private file, a lock moved aside) that it cannot know as
+// left by one of its runs are a user's: kept byte for byte, and named, at
+// every level; the crashed run's lock is taken over all the same.
+TEST_F(Porwick, AUsersFilesNamedAsItsOwnAreKeptAtEveryLevel) {
+  struct Level {
+    const char* folder;
+    const char* file;
+    std::vector<std::string> option;
+  };
+  const Level levels[] = {{"home", "mount.cfg", {}}, {"proj", "pcmount.cfg", {"-level=proj"}}};
+  for (const Level& level : levels) {
+    SCOPED_TRACE(level.file);
+    const std::string file = std::string(level.folder) + "/" + level.file;
+    tree_.Write(file, "/a /b\n");
+    tree_.Write(file + "_lock", CrashedOwnerText());
+    const std::vector<std::string> users = {file + "_3999991.4", file + "_lock_3999991.4",
+                                            file + "_lock.stale.3999991"};
+    for (const std::string& name : users) tree_.Write(name, "MINE " + name + "\n");
+    std::vector<std::string> args = level.option;
+    args.insert(args.end(), {"-add", "/x", "/y"});
+    const ToolRun run = Run(args);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(tree_.Read(file), "/a /b\n/x /y\n");
+    EXPECT_FALSE(std::filesystem::exists(tree_.Path(file + "_lock")));
+    for (const std::string& name : users) {
+      EXPECT_EQ(tree_.Read(name), "MINE " + name + "\n");
+      EXPECT_NE(run.err.find("Kept " + tree_.Path(name) + ": named as a file that process 3999991 left"),
+                std::string::npos)
+          << run.err;
+    }
+  }
+}
+
+// Runs that meet one crashed run's lock at once: exactly one takes it
+// over, and the others wait for the run that then holds it, whichever of
+// the take-over's calls is slow, so that every run that answers 0 has its
+// entry in the level. The slow calls come from strace: first a run's
+// renames (the first one's 1 s on entry and 2 s on exit; a second run's
+// second rename 3 s, 0.3 s later; a third run plain, 1.4 s after the first),
+// then each of a few calls of the take-over in turn, 2 s in one run and
+// 1 s in a second. Last, eight plain runs at once, each answering 0.
+TEST_F(Porwick, ALockLeftByACrashHasOneTaker) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace (scripts/install-deps)";
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Path("home")};
+  struct Racer {
+    std::string name;
+    std::string inject;  // empty: not traced
+    int start_ms;
+  };
+  const auto race = [&](const std::vector<Racer>& racers) {
+    tree_.Write("home/mount.cfg", "/a /b\n");
+    tree_.Write("home/mount.cfg_lock", CrashedOwnerText());
+    std::vector<ToolRun> runs(racers.size());
+    std::vector<std::thread> threads;
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < racers.size(); ++i) {
+      threads.emplace_back([&, i] {
+        const Racer& racer = racers[i];
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(racer.start_ms));
+        const std::vector<std::string> add = {"-add", "/" + racer.name, "/srv/" + racer.name};
+        if (racer.inject.empty()) {
+          runs[i] = RunTool(KV_PORWICK, add, env, tree_.Root());
+          return;
+        }
+        // The leak check of a sanitizer build cannot run under ptrace.
+        std::vector<std::string> traced = {"-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                                           "-e",  "inject=" + racer.inject, KV_PORWICK};
+        traced.insert(traced.end(), add.begin(), add.end());
+        runs[i] = RunTool("/usr/bin/strace", traced, env, tree_.Root());
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    const std::string level = tree_.Read("home/mount.cfg");
+    int answered = 0;
+    for (size_t i = 0; i < racers.size(); ++i) {
+      if (runs[i].exit_code != 0) continue;
+      ++answered;
+      EXPECT_NE(level.find("/" + racers[i].name + " /srv/" + racers[i].name + "\n"), std::string::npos)
+          << racers[i].name << " answered 0; the level:\n" << level << runs[i].err;
+    }
+    EXPECT_GT(answered, 0);
+    EXPECT_EQ(NamesIn(tree_.Path("home")), std::vector<std::string>{"mount.cfg"});
+    return answered;
+  };
+  {
+    SCOPED_TRACE("slow renames");
+    race({{"B", "rename:delay_enter=1000000:delay_exit=2000000:when=1", 0},
+          {"A", "rename:delay_enter=3000000:when=2", 300},
+          {"C", "", 1400}});
+  }
+  const auto calls = TakeOverCalls(env);
+  ASSERT_GT(calls.size(), 4u);
+  constexpr size_t kSlowCalls = 5;
+  for (size_t n = 0; n < kSlowCalls; ++n) {
+    const auto& [kind, nth] = calls[n * (calls.size() - 1) / (kSlowCalls - 1)];
+    SCOPED_TRACE("slow " + kind + " " + std::to_string(nth));
+    const std::string when = ":when=" + std::to_string(nth);
+    race({{"B", kind + ":delay_enter=2000000" + when, 0},
+          {"A", kind + ":delay_enter=1000000" + when, 300},
+          {"C", "", 1400}});
+  }
+  constexpr int kPlainTries = 10;
+  for (int attempt = 0; attempt < kPlainTries; ++attempt) {
+    SCOPED_TRACE("eight plain runs, try " + std::to_string(attempt));
+    std::vector<Racer> racers;
+    for (int i = 0; i < 8; ++i) racers.push_back({"p" + std::to_string(i), "", 0});
+    EXPECT_EQ(race(racers), 8);
+  }
+}
+
+// A run killed at any call of its take-over of a crashed run's lock leaves
+// nothing of its own, and the next run changes the level at once.
+TEST_F(Porwick, ARunKilledWhileTakingOverALockLeavesNothing) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace (scripts/install-deps)";
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Path("home")};
+  const auto calls = TakeOverCalls(env);
+  ASSERT_GT(calls.size(), 4u);
+  std::string expected = tree_.Read("home/mount.cfg");
+  for (const auto& [kind, nth] : calls) {
+    const std::string at = kind + " " + std::to_string(nth);
+    SCOPED_TRACE("killed at " + at);
+    tree_.Write("home/mount.cfg_lock", CrashedOwnerText());
+    const ToolRun killed = RunTool("/usr/bin/strace",
+                                   {"-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
+                                    "inject=" + kind + ":signal=KILL:when=" + std::to_string(nth), KV_PORWICK,
+                                    "-add", "/k", "/srv/k"},
+                                   env, tree_.Root());
+    EXPECT_NE(killed.exit_code, 0);
+    const std::string next = "/n/" + kind + "/" + std::to_string(nth);
+    const ToolRun run = RunTool(KV_PORWICK, {"-add", next, "/srv/n"}, env, tree_.Root());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    expected += next + " /srv/n\n";
+    ASSERT_EQ(tree_.Read("home/mount.cfg"), expected);
+    ASSERT_EQ(NamesIn(tree_.Path("home")), std::vector<std::string>{"mount.cfg"});
+  }
 }
 
 }  // namespace
