@@ -100,7 +100,9 @@ int sys_MakeWhole(int folder, const std::string& name, std::string_view bytes, c
                                        : ::linkat(folder, temp.c_str(), folder, name.c_str(), 0),
                     error);
   }
-  if (result != 0 || !how.replace) ::unlinkat(folder, temp.c_str(), 0);
+  if (result != 0 || !how.replace) {
+    (void)(folder == AT_FDCWD ? ::unlink(temp.c_str()) : ::unlinkat(folder, temp.c_str(), 0));
+  }
   if (result == 0) kept = std::move(fd);
   return result;
 }
