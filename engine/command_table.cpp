@@ -45,7 +45,7 @@ constexpr std::array<CommandRow, kCommandCount> CommandTable = {{
     /* 33 */ {"put document", "<identity> [<filename>]", cmd_PutDocumentHandler, 1},
     /* 34 */ {"put fileattribute", "<identity> <atr> <value>", cmd_PutFileAttributeHandler, 1},
     /* 35 */ {"quit", "", cmd_ExitQuit, 1},
-    /* 36 */ {"read attribute", "<atr file> <atr> <source file>", cmd_ReadAttributeHandler, 0},
+    /* 36 */ {"read attribute", "<atr file> <atr> <target file>", cmd_ReadAttributeHandler, 0},
     /* 37 */ {"release document", "<identity>", cmd_ReleaseDocumentHandler, 1},
     /* 38 */ {"release product", "<product> <line-of-dev> <rel-vers>", cmd_ReleaseProductHandler, 1},
     /* 39 */ {"restore document", "<filespec> <identity>", cmd_RestoreDocumentHandler, 1},
@@ -93,7 +93,7 @@ constexpr std::array<CommandRow, kCommandCount> CommandTable = {{
     /* 81 */ {"unupdate document", "<identity>", cmd_UnupdateDocumentHandler, 1},
     /* 82 */ {"update document", "<identity>", cmd_UpdateDocumentHandler, 1},
     /* 83 */ {"update product", "<product> [<line-of-dev> [<ancestor-version>]]", cmd_UpdateProductHandler, 1},
-    /* 84 */ {"write attribute", "<atr file> <atr> <target file>", cmd_WriteAttributeHandler, 0},
+    /* 84 */ {"write attribute", "<atr file> <atr> <source file>", cmd_WriteAttributeHandler, 0},
 }};
 
 namespace {

@@ -117,35 +117,47 @@ int lock_CheckVersion(std::string_view product, std::string_view version, bool i
   }
   if (!found) return -1;
 
-  // Documents without a stored copy (and entries without the override
-  // flag) are the ones a lock in the work directory can hold.
-  std::set<std::string> documents;
-  // The lock lists the version's own files have: each is read as one,
-  // whatever it holds. Another file under a lock list's name is read as one
-  // only when it holds lock lines; any other is a user's, no lock.
-  std::set<std::string> own_lists;
-  const auto own = [&own_lists](std::string_view file) {
-    own_lists.insert(cil_FoldName(lock_EntryFileName(file, 0)));
-  };
-  own("cil.cil");
-  own("cillock.cil");
-  int next = 0;
-  while ((next = cursor.NextEntry()) == 0) {
-    const CilRecord& entry = cursor.Entry();
-    if (entry.DocFileNumber().empty()) documents.insert(cil_FoldName(entry.DocName()));
-    if (entry.IsDocVersion()) own(entry.DocName());
-  }
-  // A list that could not be read to its end (reported) names not all the
-  // documents a lock may hold.
-  if (next == -1) return -1;
   std::string directory;
   if (cil_SubDir(cursor.ProductEntry().ProductName(), cursor.ProductLocation(), cursor.Version().VersionLine(),
                  directory) != 0) {
     return -1;
   }
   std::vector<std::string> names;
-  if (sys_ReadDir(directory, names) != 0) return 0;
+  const bool listed = sys_ReadDir(directory, names) == 0;
   std::sort(names.begin(), names.end());
+  // The lock lists the version's own files have: each is read as one,
+  // whatever it holds. Another file under a lock list's name is read as one
+  // only when it holds lock lines; any other is a user's, no lock. Which of
+  // the folder's lists are the version's own is told by the walk over the
+  // version's entries below, and only for lists the folder holds: a folder
+  // without lock lists of documents (nothing locked) costs no look at a
+  // document's name.
+  std::set<std::string> own_lists;
+  std::set<std::string> document_lists;
+  const std::string list_of_list = cil_FoldName(lock_EntryFileName("cil.cil", 0));
+  const std::string list_of_lock = cil_FoldName(lock_EntryFileName("cillock.cil", 0));
+  for (const std::string& entry : names) {
+    if (!lock_MatchesPattern(entry)) continue;
+    std::string folded = cil_FoldName(entry);
+    if (folded == list_of_list || folded == list_of_lock) own_lists.insert(std::move(folded));
+    else document_lists.insert(std::move(folded));
+  }
+  // Documents without a stored copy (and entries without the override
+  // flag) are the ones a lock in the work directory can hold.
+  std::set<std::string> documents;
+  int next = 0;
+  while ((next = cursor.NextEntry()) == 0) {
+    const CilRecord& entry = cursor.Entry();
+    if (entry.DocFileNumber().empty()) documents.insert(cil_FoldName(entry.DocName()));
+    if (!document_lists.empty() && entry.IsDocVersion()) {
+      std::string list = cil_FoldName(lock_EntryFileName(entry.DocName(), 0));
+      if (document_lists.count(list) != 0) own_lists.insert(std::move(list));
+    }
+  }
+  // A list that could not be read to its end (reported) names not all the
+  // documents a lock may hold.
+  if (next == -1) return -1;
+  if (!listed) return 0;
 
   bool locked = false;
   for (const std::string& entry : names) {

@@ -4,10 +4,16 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
+#include "base/sys/dir_index.h"
+#include "base/sys/env/client_env.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/sys_env.h"
+#include "base/sys/sys_path.h"
 #include "base/sys/files/temp_names.h"
 #include "base/sys/sys_time.h"
 #include "base/text/message.h"
@@ -157,16 +163,34 @@ bool DocumentPlace(std::string_view document, std::uint64_t& device, std::uint64
 
 // Entries of copies that went without put document (removed by hand, or
 // with a temporary folder a restart emptied) would pile up: once a day a
-// get walks the folder and sheds this host's entries whose copies are no
-// longer under their names. Another host's copies cannot be looked at
-// from here; a copy that cannot be looked at for another reason keeps its
-// entry.
+// get walks the folder and sheds this host's entries whose copies are gone.
+// A copy the user renamed within its folder is still that folder's file
+// (its inode is listed there), and put document still knows it: its entry
+// stays. Another host's copies cannot be looked at from here; a copy that
+// cannot be looked at for another reason keeps its entry.
 void ShedGoneCopies(const RecordFolder& folder) {
   constexpr long kDay = 24 * 60 * 60;
   const std::string own = HostSuffix();
   if (folder.Due(".shed" + own, kDay) != 1) return;
   std::vector<std::string> names;
   if (folder.Names(names) != 0) return;
+  // The files of each folder a gone copy lay in, listed once a walk.
+  std::map<std::string, std::optional<std::set<std::uint64_t>>> listed;
+  const auto still_in_folder = [&listed](const Entry& entry) {
+    const size_t cut = entry.copy.find_last_of('/');
+    const std::string where = cut == std::string::npos ? "." : cut == 0 ? "/" : entry.copy.substr(0, cut);
+    auto [at, added] = listed.try_emplace(where);
+    if (added) {
+      std::vector<std::uint64_t> inodes;
+      struct stat status;
+      // Its inodes are of its own device only.
+      if (sys_Stat(where, status) == 0 && S_ISDIR(status.st_mode) &&
+          static_cast<std::uint64_t>(status.st_dev) == entry.device && sys_ReadDirInodes(where, inodes) == 0) {
+        at->second.emplace(inodes.begin(), inodes.end());
+      }
+    }
+    return at->second && at->second->count(entry.inode) != 0;
+  };
   for (const std::string& name : names) {
     if (name.starts_with('.') || !name.ends_with(own)) continue;
     std::string text;
@@ -180,15 +204,45 @@ void ShedGoneCopies(const RecordFolder& folder) {
                                                   : errno != ENOENT && errno != ENOTDIR) {
       continue;
     }
+    if (still_in_folder(*entry)) continue;
     folder.RemoveIfSame(name, read);
   }
 }
 
+// A home folder the record can be made in: a folder this account may
+// write in.
+bool UsableHome(const std::string& home) {
+  int error = 0;
+  return !home.empty() && rafcc_IsDir(home, error) == 1 && rafcc_NoWriteAccess(0, home) == 0;
+}
+
+// Where the record lies, and whether it is the temporary folder's.
+struct RecordPlace {
+  std::string folder;
+  bool temporary = false;
+};
+
+// In the home folder (HOME); an account without a usable one (a service
+// account's HOME that is missing or not its own to write) keeps it in its
+// home of the account database, else in a private folder of the temporary
+// folder, which does not outlive a restart of the machine.
+RecordPlace CopiesRecordPlace() {
+  const std::string name = ".kivrasto-copies-" + std::to_string(sys_UserNumber());
+  std::string set;
+  if (sys_GetEnvironment("HOME", set) != 0 && !set.empty() && UsableHome(rafcc_HomeDir())) {
+    return {rafcc_HomeDir() + name, false};
+  }
+  std::string account = util_GetWindowsDir();
+  if (!account.empty() && !sys_IsSeparator(account.back())) account += '/';
+  if (UsableHome(account)) return {account + name, false};
+  std::string temporary = sys_TempDir();
+  if (!temporary.empty() && !sys_IsSeparator(temporary.back())) temporary += '/';
+  return {temporary + name, true};
+}
+
 }  // namespace
 
-std::string doc_HandedCopiesFolder() {
-  return rafcc_HomeDir() + ".kivrasto-copies-" + std::to_string(sys_UserNumber());
-}
+std::string doc_HandedCopiesFolder() { return CopiesRecordPlace().folder; }
 
 const char* doc_FileKind(mode_t mode) {
   if (S_ISREG(mode)) return "a regular file";
@@ -205,13 +259,26 @@ void doc_RecordHandedCopy(const char* context, std::string_view copy, std::strin
   Entry entry;
   struct stat status;
   RecordFolder folder;
+  const RecordPlace place = CopiesRecordPlace();
+  // Said once, when the temporary folder's record is made.
+  bool made = false;
+  if (place.temporary) {
+    struct stat there;
+    made = sys_Stat(place.folder, there, false) != 0 && errno == ENOENT;
+  }
   if (sys_Stat(copy, status, false) != 0 || !S_ISREG(status.st_mode)) {
     reason = "it cannot be examined";
   } else if (!DocumentPlace(document, entry.folder_device, entry.folder_inode, entry.document_name)) {
     reason = "the folder of " + std::string(document) + " cannot be examined";
-  } else if (folder.Open(doc_HandedCopiesFolder(), true, reason) != 0) {
+  } else if (folder.Open(place.folder, true, reason) != 0) {
     reason = "the record of copies " + reason;
   } else {
+    if (made) {
+      msg_ReportF(MSG_WARNING,
+                  "%s: no home folder to write in (HOME, nor the account's): the copies get document hands out "
+                  "are written down in %s, which a restart of the machine empties",
+                  context, place.folder.c_str());
+    }
     entry.device = static_cast<std::uint64_t>(status.st_dev);
     entry.inode = static_cast<std::uint64_t>(status.st_ino);
     entry.seconds = status.st_mtim.tv_sec;

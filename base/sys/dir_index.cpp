@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 
 #include "base/sys/check_round.h"
@@ -105,6 +106,20 @@ int sys_ReadNativeDir(const std::string& native, std::vector<std::string>& names
   while (const dirent* entry = ::readdir(dir.get())) {
     std::string_view name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
+    errno = 0;
+  }
+  return errno == 0 ? 0 : -1;
+}
+
+int sys_ReadDirInodes(std::string_view directory, std::vector<std::uint64_t>& inodes) {
+  ++sys_State().dir_reads;
+  const std::string native = sys_NativePath(directory);
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(native.empty() ? "." : native.c_str()));
+  if (!dir) return -1;
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") inodes.push_back(static_cast<std::uint64_t>(entry->d_ino));
     errno = 0;
   }
   return errno == 0 ? 0 : -1;

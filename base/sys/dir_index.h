@@ -13,7 +13,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The entry of the directory `native_dir` (a kernel path, "" for the current
@@ -65,6 +67,9 @@ void sys_DirIndexSeen(const std::string& native_dir, const struct stat& status);
 
 // The kernel's names in a directory, without "." and ".."; 0 or -1.
 int sys_ReadNativeDir(const std::string& native, std::vector<std::string>& names);
+// The inode numbers of a directory's entries (without "." and ".."), in the
+// kernel's order: which files it holds, whatever their names. 0, or -1.
+int sys_ReadDirInodes(std::string_view directory, std::vector<std::uint64_t>& inodes);
 
 // How many times this process has read a directory's entries; tests use it
 // to show that the cost of a look-up does not grow with the directory.

@@ -402,15 +402,29 @@ int cmd_DeleteVersionFiles(std::string_view directory, const std::vector<std::st
     msg_ReportF(MSG_ERROR, "%s: directory not found: %s", context, std::string(directory).c_str());
     return 0;
   }
-  // The lock lists and guards of the version's own files.
+  // The lock lists and guards of the version's own files, of those the
+  // folder holds: only a folder that holds lock files of documents (left by
+  // a killed command; an unlock takes a list away with its last line) has
+  // the documents' names looked at.
   std::set<std::string> lock_names;
-  const auto add = [&lock_names](std::string_view file) {
+  std::set<std::string> listed;
+  for (const std::string& name : names) {
+    if (!lock_IsLockFileName(name)) continue;
+    std::string_view base = name;
+    TempNameParts parts;
+    if (sys_SplitTempName(name, parts)) base = parts.file;
+    listed.insert(cil_FoldName(base));
+  }
+  const auto add = [&lock_names, &listed](std::string_view file) {
     const std::string_view last = file.substr(file.find_last_of('/') + 1);
-    for (int which : {0, 1}) lock_names.insert(cil_FoldName(lock_EntryFileName(last, which)));
+    for (int which : {0, 1}) {
+      std::string lock_name = cil_FoldName(lock_EntryFileName(last, which));
+      if (listed.erase(lock_name) != 0) lock_names.insert(std::move(lock_name));
+    }
   };
   add("cil.cil");
   add("cillock.cil");
-  for (const std::string& document : documents) add(document);
+  for (auto document = documents.begin(); !listed.empty() && document != documents.end(); ++document) add(*document);
   // Named in one order whatever order the file system keeps.
   std::sort(names.begin(), names.end());
   const std::string dir = WithSeparator(std::string(directory));

@@ -35,7 +35,10 @@ TEST(CommandTable, HelpPrintsEveryRowInOrder) {
   ASSERT_EQ(lines.size(), 85u);
   EXPECT_EQ(lines[0], "add_global_doc <product> <docname> <filespec>");
   EXPECT_EQ(lines[42], " ");
-  EXPECT_EQ(lines[84], "write attribute <atr file> <atr> <target file>");
+  // read attribute writes the attribute's values into its file, write
+  // attribute reads them from its file.
+  EXPECT_EQ(lines[36], "read attribute <atr file> <atr> <target file>");
+  EXPECT_EQ(lines[84], "write attribute <atr file> <atr> <source file>");
   EXPECT_EQ(lines[71], "show versions <product>");
 }
 

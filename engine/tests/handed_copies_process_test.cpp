@@ -296,10 +296,13 @@ TEST_F(HandedCopies, PutRefusesAndKeepsEverythingElse) {
 
 // Once a day a get sheds the entries of copies that went without put
 // document (removed by hand, or with a temporary folder), of this host
-// only: a copy still there keeps its entry, and put document removes it.
+// only: a copy still there keeps its entry, also one the user renamed
+// within its folder, and put document removes it.
 TEST_F(HandedCopies, AGetShedsOnceADayTheEntriesOfCopiesGone) {
   HeldByIntruder("a.txt");
   const std::string kept = CopyOf("a.txt", user_ + "kept.txt");
+  const std::string renamed = user_ + "renamed.txt";
+  fs::rename(CopyOf("a.txt", user_ + "to-rename.txt"), renamed);
   const std::string gone = CopyOf("a.txt", user_ + "gone.txt");
   const std::string gone_entry = EntryOf(gone);
   // The copy's inode stays taken by a second name, so that no later copy
@@ -321,9 +324,10 @@ TEST_F(HandedCopies, AGetShedsOnceADayTheEntriesOfCopiesGone) {
   const std::string fourth = CopyOf("a.txt", user_ + "fourth.txt");
   EXPECT_FALSE(LifeStore::Exists(gone_entry));
   EXPECT_TRUE(LifeStore::Exists(elsewhere));
-  for (const std::string& copy : {kept, third, fourth}) {
+  for (const std::string& copy : {kept, renamed, third, fourth}) {
     const CommandRun run = store_.Run({"put", "document", "(p;w)a.txt", copy});
     EXPECT_EQ(run.exit_code, 0) << copy << ": " << run.output;
+    EXPECT_FALSE(LifeStore::Exists(copy)) << copy;
   }
 }
 
@@ -449,6 +453,55 @@ TEST_F(HandedCopies, GetRefusesALinkOrAnythingButAFileAtTheName) {
     EXPECT_EQ(Looks(name), before) << c.what;
     EXPECT_EQ(Looks(outside), "33152 0 ROOT'S OWN\n") << c.what;
     EXPECT_FALSE(LifeStore::Exists(store_.Root() + "nothing.txt")) << c.what;
+  }
+}
+
+// An account without a usable home folder (a service account whose HOME
+// is missing or not its own to write, and whose home in the account
+// database is missing too) writes its copies down in a private folder of
+// the temporary folder, and says so once: its get/put pairs remove their
+// copies.
+TEST_F(HandedCopies, WithoutAHomeToWriteInTheCopiesAreWrittenDownInTheTemporaryFolder) {
+  if (!CanSwitchUser()) GTEST_SKIP() << "needs setpriv and root";
+  HeldByIntruder("a.txt");
+  // The account may write the document: get document then tries to lock
+  // it, and the intruder's lock hands it a copy.
+  ::chmod(store_.Root().c_str(), 0755);
+  ::chmod((store_.WorkDir("p", "w") + "a.txt").c_str(), 0666);
+  ::chmod(user_.c_str(), 0777);
+  const std::string shut = store_.Root() + "shut-home/";
+  fs::create_directories(shut);
+  ::chmod(shut.c_str(), 0755);
+  const struct Case {
+    const char* what;
+    std::string home;
+  } cases[] = {{"HOME missing", "/nonexistent"}, {"HOME another account's", shut}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string temporary = store_.Root() + "tmp" + std::to_string(n++) + "/";
+    fs::create_directories(temporary);
+    ASSERT_EQ(::chown(temporary.c_str(), 65534, 65534), 0);
+    const EnvironmentScope home("HOME", c.home);
+    const TempFolderScope tmp(temporary);
+    const std::string record = temporary + ".kivrasto-copies-65534";
+    const std::string said = "get document: no home folder to write in (HOME, nor the account's): the copies get "
+                             "document hands out are written down in " + record;
+    for (const char* name : {"first.txt", "second.txt"}) {
+      const std::string copy = user_ + c.what + name;
+      const CommandRun got = store_.RunAs(65534, {"get", "document", "(p;w)a.txt", copy});
+      EXPECT_EQ(got.exit_code, 0) << c.what << ": " << got.output;
+      EXPECT_FALSE(Has(got.output, "not written down")) << c.what << ": " << got.output;
+      // Said by the get that made the record, not again.
+      EXPECT_EQ(Has(got.output, said), name == std::string("first.txt")) << c.what << ": " << got.output;
+      const CommandRun put = store_.RunAs(65534, {"put", "document", "(p;w)a.txt", copy});
+      EXPECT_EQ(put.exit_code, 0) << c.what << ": " << put.output;
+      EXPECT_FALSE(LifeStore::Exists(copy)) << c.what;
+    }
+    struct stat status;
+    ASSERT_EQ(::lstat(record.c_str(), &status), 0) << c.what;
+    EXPECT_TRUE(S_ISDIR(status.st_mode) && (status.st_mode & 0777) == 0700 && status.st_uid == 65534u)
+        << c.what << ": " << std::oct << status.st_mode;
+    EXPECT_EQ(std::distance(fs::directory_iterator(shut), fs::directory_iterator()), 0) << c.what;
   }
 }
 

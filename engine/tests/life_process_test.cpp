@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <thread>
 
 #include "base/db/lock.h"
 #include "base/names/line_format.h"
+#include "base/sys/tests/temp_folder_scope.h"
 #include "base/text/sanitizer.h"
 #include "engine/cil/cil_model.h"
 #include "engine/tests/life_fixture.h"
@@ -140,6 +142,10 @@ TEST(LifeProcess, CopyDeleteRestoreAndClean) {
 
 TEST(LifeProcess, ForeignLocksAndWriteProtection) {
   LifeStore store;
+  // get document writes the copy it hands out down in the test's own home.
+  const std::string home = store.Root() + "home/";
+  std::filesystem::create_directories(home);
+  const HomeFolderScope home_scope(home);
   store.MakeProductWithWork("p", {"a.txt", "c.txt"});
   ASSERT_EQ(store.Run({"release", "product", "p", "w", "r1", "keeplock"}).exit_code, 0);
   ASSERT_EQ(store.Run({"update", "product", "p"}).exit_code, 0);
@@ -153,6 +159,7 @@ TEST(LifeProcess, ForeignLocksAndWriteProtection) {
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_TRUE(Has(run.output, "get document: " + working + ": File is locked by intruder"))
       << run.output;
+  EXPECT_TRUE(std::filesystem::is_directory(home + ".kivrasto-copies-" + std::to_string(::geteuid())));
   std::string copy = run.output.substr(run.output.rfind('\n', run.output.size() - 2) + 1);
   copy.pop_back();
   EXPECT_NE(copy, working);

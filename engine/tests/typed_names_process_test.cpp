@@ -4,6 +4,7 @@
 // of the console program on a temporary store.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -45,6 +46,7 @@ class TypedNames : public ::testing::Test {
     ASSERT_EQ(store_.Run({"update", "product", "p"}).exit_code, 0);
     ASSERT_EQ(store_.Run({"update", "document", "(p;w)intro.txt"}).exit_code, 0);
     fs::create_directories(user_);
+    fs::create_directories(home_);
     LifeStore::WriteFile(own_, kMine);
     const CommandRun put = store_.Run({"put", "attribute", attributes_, "owner", "me"});
     ASSERT_EQ(put.exit_code, 0) << put.output;
@@ -72,6 +74,9 @@ class TypedNames : public ::testing::Test {
   static constexpr const char* kMine = "MINE of the user\n";
   LifeStore store_;
   TempFolderScope temp_{store_.Root()};
+  // get document writes its copies down in the test's own home folder.
+  const std::string home_ = store_.Root() + "home/";
+  HomeFolderScope home_scope_{home_};
   const std::string user_ = store_.Root() + "user/";
   const std::string own_ = user_ + "own.txt";
   const std::string attributes_ = user_ + "attrs.oaf";
@@ -109,6 +114,7 @@ TEST_F(TypedNames, PutDocumentRemovesOnlyTheFileOfTheSpellingTyped) {
   const std::string copy = user_ + "copy.txt";
   const CommandRun get = store_.Run({"get", "document", "(p;w)intro.txt", copy});
   ASSERT_EQ(get.exit_code, 0) << get.output;
+  EXPECT_TRUE(fs::is_directory(home_ + ".kivrasto-copies-" + std::to_string(::geteuid()))) << get.output;
   const std::string before = Looks(copy);
   ASSERT_NE(before, "nothing");
   for (const std::string typed : {"copy.txt.", "copy.txt "}) {

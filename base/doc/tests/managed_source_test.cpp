@@ -4,10 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "base/db/lock.h"
 #include "base/db/tests/db_fixture.h"
 #include "base/doc/doc_handle.h"
+#include "base/doc/handed_copies.h"
 #include "base/sys/sys_time.h"
+#include "base/sys/tests/temp_folder_scope.h"
 
 namespace {
 
@@ -26,7 +30,17 @@ class ManagedStore : public ::testing::Test {
     tree_.Work("p", "w", {"$doc.txt;2--", "$b.txt;1--", "$b.xml;1--", "/reviewer jdoe"});
     dbtest::WriteRaw(tree_.Path("wp/doc.txt"), "text\r\n");
   }
+  // The folder made for the tree's own HOME.
+  static std::string MadeFolder(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    return folder;
+  }
   DbTree tree_;
+  // What get document writes down for the user (the copies it hands out)
+  // stays in the tree: HOME is read at its first use, after the tree reset
+  // the process's state.
+  const std::string home_ = MadeFolder(tree_.Path("home/"));
+  HomeFolderScope home_scope_{home_};
 };
 
 struct Reports : ReportCatcher {
@@ -202,6 +216,9 @@ TEST_F(ManagedStore, WorkingFileIsTheFileOrAReadOnlyCopy) {
   ASSERT_EQ(reports.texts.size(), 1u);
   EXPECT_TRUE(reports.texts[0].starts_with("get document: " + file + ": File is locked by someone-else"))
       << reports.texts[0];
+  // The copy is written down in the test's own home folder.
+  EXPECT_EQ(doc_HandedCopiesFolder(), home_ + ".kivrasto-copies-" + std::to_string(::geteuid()));
+  EXPECT_TRUE(std::filesystem::is_directory(doc_HandedCopiesFolder()));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "base/sys/dir_lift.h"
 #include "base/sys/files/file_io.h"
 #include "base/sys/files/file_replace.h"
+#include "base/sys/files/whole_create.h"
 #include "base/sys/proc/sys_interrupt.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/sys_fd.h"
@@ -397,71 +398,24 @@ int rafcc_MoveNew(std::string_view from_given, std::string_view to_given, int& e
 
 namespace {
 
-// Writes the line into an open descriptor and gives it the mode of a new file.
-bool FillWithLine(int fd, const std::string& content) {
-  return sys_WriteFull(fd, content.data(), content.size()) == 0 &&
-         ::fchmod(fd, static_cast<mode_t>(sys_NewFileMode())) == 0;
-}
-
-// The file is written as an unnamed inode of the target's directory and
-// linked under its name only once whole, so no reader ever sees it empty and a
-// process killed at any moment leaves nothing behind: the inode has no name
-// until the link, and the kernel frees it with the descriptor.  Answers 1
-// when the file system has no unnamed files, so the caller falls back.
-int CreateUnnamedThenLink(const std::string& native, const std::string& content, int& error, UniqueFd* kept) {
-  std::string::size_type slash = native.rfind('/');
-  std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
-  // Made with the mode of a new file at once: nobody can open the inode
-  // before it is linked, so it needs no private mode first and no change of
-  // mode after.
-  UniqueFd fd(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(sys_NewFileMode())));
-  if (!fd) {
-    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return 1;
-    error = errno;
-    return -1;
-  }
-  if (sys_WriteFull(fd.get(), content.data(), content.size()) != 0) {
-    error = errno;
-    return -1;
-  }
-  // Linking through /proc needs no privilege, unlike AT_EMPTY_PATH.
-  std::string self = "/proc/self/fd/" + std::to_string(fd.get());
-  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, native.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-    if (kept) *kept = std::move(fd);
-    return 0;
-  }
-  if (errno == EEXIST) return -2;
-  error = errno;
-  return -1;
-}
-
+// The file is made whole (sys_MakeWhole) with the mode of a new file. The
+// caller keeps it only when it was unnamed until it took the name: then no
+// other name ever showed it.
 int CreateWithLine(std::string_view given, std::string_view line, int& error, UniqueFd* kept) {
-  error = 0;
-  std::string native = NewNative(rafcc_TrimmedName(given));
+  const std::string native = NewNative(rafcc_TrimmedName(given));
   std::string content;
   content.reserve(line.size() + 2);
   content.append(line).append("\r\n");
   DirIndexChange arriving(native);
-  int unnamed = CreateUnnamedThenLink(native, content, error, kept);
-  if (unnamed == 0) arriving.Arrived();
-  if (unnamed != 1) return unnamed;
-  // Without unnamed files: a named sibling, linked, then removed.
-  std::string temp;
-  UniqueFd fd;
-  for (unsigned n = 0; !fd && n < 1000; ++n) {
-    temp = native + "_" + std::to_string(::getpid()) + "." + std::to_string(n);
-    fd.reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd && errno != EEXIST) break;
-  }
-  if (!fd) {
-    error = errno;
-    return -1;
-  }
-  int result = FillWithLine(fd.get(), content) && ::close(fd.release()) == 0 ? 0 : -1;
-  if (result == 0 && ::link(temp.c_str(), native.c_str()) != 0) result = errno == EEXIST ? -2 : -1;
-  if (result == -1) error = errno;
-  fd.reset();
-  ::unlink(temp.c_str());
+  WholeFile how;
+  how.mode = sys_NewFileMode();
+  UniqueFd made;
+  bool unnamed = false;
+  int result = sys_MakeWhole(AT_FDCWD, native, content, how, error, made, unnamed);
+  if (result == 0) arriving.Arrived();
+  // Links refused: the caller makes the file its own way.
+  if (result == -3) result = -1;
+  if (result == 0 && unnamed && kept != nullptr) *kept = std::move(made);
   return result;
 }
 

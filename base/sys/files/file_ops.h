@@ -78,11 +78,11 @@ int rafcc_PublishNew(std::string_view from, std::string_view to);
 // 0; -2 when `to` exists or `from` does not (no message); -1 with error set
 // (no message).
 int rafcc_MoveNew(std::string_view from, std::string_view to, int& error);
-// Creates `name` holding the line and CR LF, exclusively and whole: the
-// line is written into "<name>_<pid>.<n>" first, which then gets the name
-// by rafcc_PublishNew, so that a process killed at any moment never leaves
-// an empty or cut file under the name. The file gets the mode of a new
-// file. 0; -2 when the name exists; -1 with error set (no message).
+// Creates `name` holding the line and CR LF, exclusively and whole
+// (sys_MakeWhole), so that a process killed at any moment never leaves an
+// empty or cut file under the name. The file gets the mode of a new file.
+// 0; -2 when the name exists; -1 with error set, also where the file system
+// refuses links (no message).
 int rafcc_CreateWithLine(std::string_view name, std::string_view line, int& error);
 // The same, keeping the new file open in `kept` when the file system makes
 // it unnamed first (else `kept` stays empty): the caller can later ask about

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "base/sys/file_tests.h"
+#include "base/sys/files/whole_create.h"
 #include "base/sys/sys_path.h"
 
 namespace {
@@ -111,50 +112,18 @@ int RecordFolder::Read(std::string_view entry_name, std::string& text, std::stri
 }
 
 int RecordFolder::Write(std::string_view entry_name, std::string_view text, std::string& reason) const {
+  // Made whole before it has the name, so a process killed at any moment
+  // leaves no cut entry. An entry under the name is of a file gone since
+  // (the caller's key is unique among the files that exist): the new one
+  // replaces it.
+  WholeFile how;
+  how.replace = true;
+  int error = 0;
+  UniqueFd made;
+  bool unnamed = false;
   const std::string entry(entry_name);
-  const std::string named = name_ + "/" + entry;
-  // An unnamed file is linked under the name only once whole, so a process
-  // killed at any moment leaves no cut entry and no file of its own behind.
-  UniqueFd fd(::openat(fd_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-  if (fd) {
-    if (sys_WriteFull(fd.get(), text.data(), text.size()) != 0 || ::fchmod(fd.get(), 0600) != 0) {
-      reason = Failed(named, errno);
-      return -1;
-    }
-    // Linking through /proc needs no privilege, unlike AT_EMPTY_PATH. An
-    // entry under the name is of a file gone since (the caller's key is
-    // unique among the files that exist): it goes, and the link is tried
-    // once more.
-    const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      if (::linkat(AT_FDCWD, self.c_str(), fd_.get(), entry.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-      if (errno != EEXIST || (::unlinkat(fd_.get(), entry.c_str(), 0) != 0 && errno != ENOENT)) break;
-    }
-    reason = Failed(named, errno);
-    return -1;
-  }
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-    reason = Failed(named, errno);
-    return -1;
-  }
-  // Without unnamed files: a private sibling, renamed over the name.
-  std::string temp;
-  for (unsigned n = 0; !fd && n < 100; ++n) {
-    temp = entry + "_" + std::to_string(::getpid()) + "." + std::to_string(n);
-    fd.reset(::openat(fd_.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd && errno != EEXIST) break;
-  }
-  if (!fd) {
-    reason = Failed(named, errno);
-    return -1;
-  }
-  const bool written = sys_WriteFull(fd.get(), text.data(), text.size()) == 0 && ::fchmod(fd.get(), 0600) == 0 &&
-                       ::close(fd.release()) == 0 &&
-                       ::renameat(fd_.get(), temp.c_str(), fd_.get(), entry.c_str()) == 0;
-  if (written) return 0;
-  const int error = errno;
-  ::unlinkat(fd_.get(), temp.c_str(), 0);
-  reason = Failed(named, error);
+  if (sys_MakeWhole(fd_.get(), entry, text, how, error, made, unnamed) == 0) return 0;
+  reason = Failed(name_ + "/" + entry, error);
   return -1;
 }
 
