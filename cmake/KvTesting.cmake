@@ -210,6 +210,10 @@ endfunction()
 # beside their own. A ctest entry made by add_test gets the label as usual
 # (LABELS "unit;wait").
 function(kv_tests_wait program regex)
+  # A folder whose tests folder holds nothing yet has no program.
+  if(NOT TARGET ${program})
+    return()
+  endif()
   get_target_property(_label ${program} KV_TEST_LABEL)
   if(NOT _label)
     message(FATAL_ERROR "kv_tests_wait: ${program} is no test program of kv_add_tests or kv_add_x11_tests")
@@ -297,4 +301,7 @@ function(_kv_x11_test_program name sources option)
   # bytes hold addresses, which would name the case anew at each build.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT ${_timeout} LABELS x11)
   _kv_test_load(${name} x11)
+  # Their time goes to the server, the programs they drive and the waits
+  # for what those show.
+  kv_tests_wait(${name} ".")
 endfunction()
