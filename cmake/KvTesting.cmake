@@ -265,34 +265,16 @@ endfunction()
 # second), so that the cases run beside each other and each has its own
 # time-out. Label x11; not part of the sanitizer pass. KV_X11_TIMEOUT, when
 # the folder sets it, is each case's time-out in seconds (120 otherwise).
+# A case takes a slot of "cpu" like any test; kv_tests_wait names those
+# that mostly wait.
 function(kv_add_x11_tests name folder)
-  _kv_x11_test_program(${name} ${folder}/tests "" ${ARGN})
-endfunction()
-
-# kv_add_x11_wm_tests(<name> <folder> <libraries...>)
-# The same for <folder>/wm_tests/*.cpp, run under a window manager
-# (scripts/x11-case --wm): a server and a manager for each case.
-function(kv_add_x11_wm_tests name folder)
-  _kv_x11_test_program(${name} ${folder}/wm_tests "--wm" ${ARGN})
-endfunction()
-
-# The program of <sources>/*.cpp, each case run by scripts/x11-case with
-# <option> (empty for none).
-function(_kv_x11_test_program name sources option)
-  file(GLOB _sources CONFIGURE_DEPENDS ${sources}/*.cpp)
-  if(NOT _sources)
+  _kv_x11_test_program(${name} ${folder}/tests ${ARGN})
+  if(NOT TARGET ${name})
     return()
   endif()
-  add_executable(${name} ${_sources})
-  _kv_test_program(${name})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   # The test discovery runs the program through the same runner, which
   # lists the cases without a server.
-  set(_runner ${PROJECT_SOURCE_DIR}/scripts/x11-case)
-  if(option)
-    list(APPEND _runner ${option})
-  endif()
-  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR "${_runner}")
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/x11-case)
   set(_timeout 120)
   if(KV_X11_TIMEOUT)
     set(_timeout ${KV_X11_TIMEOUT})
@@ -301,7 +283,29 @@ function(_kv_x11_test_program name sources option)
   # bytes hold addresses, which would name the case anew at each build.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT ${_timeout} LABELS x11)
   _kv_test_load(${name} x11)
-  # Their time goes to the server, the programs they drive and the waits
-  # for what those show.
-  kv_tests_wait(${name} ".")
+endfunction()
+
+# kv_add_x11_wm_tests(<name> <folder> <libraries...>)
+# The same for <folder>/wm_tests/*.cpp, run under a window manager, but as
+# one ctest entry run by scripts/with-xvfb --wm: one server and one manager
+# for the whole program, which has learnt the manager's frame by the time
+# its later cases make their windows.
+function(kv_add_x11_wm_tests name folder)
+  _kv_x11_test_program(${name} ${folder}/wm_tests ${ARGN})
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb --wm $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS x11 ${KV_COMPUTES})
+endfunction()
+
+# The program of <sources>/*.cpp.
+function(_kv_x11_test_program name sources)
+  file(GLOB _sources CONFIGURE_DEPENDS ${sources}/*.cpp)
+  if(NOT _sources)
+    return()
+  endif()
+  add_executable(${name} ${_sources})
+  _kv_test_program(${name})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
 endfunction()
