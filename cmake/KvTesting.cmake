@@ -224,7 +224,10 @@ endfunction()
 # The cases of a program are known only once it is built: ctest reads the
 # list the test discovery wrote (<program>_TESTS), and this file, written at
 # generation with the program's KV_TESTS_WAIT as the folder left it, gives
-# each case its label "wait" or its slot of "cpu".
+# each case its label "wait" or its slot of "cpu". The waiting ones cost
+# more than the rest, which have no cost: where ctest has no times of its
+# own yet (a fresh clone), it starts them first, and the computing tests,
+# which fill the cores, end the run.
 function(_kv_test_load program label)
   set_property(TARGET ${program} PROPERTY KV_TEST_LABEL ${label})
   # No case has an empty name: by default none waits.
@@ -233,7 +236,7 @@ function(_kv_test_load program label)
   file(GENERATE OUTPUT "${_file}" CONTENT
 "foreach(_test IN LISTS ${program}_TESTS)
   if(_test MATCHES [==[$<TARGET_PROPERTY:${program},KV_TESTS_WAIT>]==])
-    set_tests_properties(\"\${_test}\" PROPERTIES LABELS \"${label};wait\")
+    set_tests_properties(\"\${_test}\" PROPERTIES LABELS \"${label};wait\" COST 1)
   else()
     set_tests_properties(\"\${_test}\" PROPERTIES RESOURCE_GROUPS cpu:1)
   endif()
