@@ -192,7 +192,62 @@ function(kv_add_tests name folders)
     add_dependencies(sanitize_tests ${name})
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS "${_labels}")
+  _kv_test_load(${name} ${_labels})
 endfunction()
+
+# How the test run shares the machine. Most tests compute: each takes a
+# slot of the resource "cpu", of which scripts/test declares as many as it
+# has jobs (ctest --resource-spec-file), so that they run no more at a time
+# than there are cores. Tests labelled "wait" spend their time waiting (on
+# a peer, a timer, a lock held by another process, an X server, the disk)
+# rather than computing: they take no slot, and ctest runs them beside the
+# others up to its larger -j. Without a resource file (a plain ctest -j N)
+# the slots count for nothing.
+
+# kv_tests_wait(<program> <regex>)
+# The cases of <program> (made by kv_add_tests or kv_add_x11_tests) whose
+# names match <regex> are such waiting tests: they get the label "wait"
+# beside their own. A ctest entry made by add_test gets the label as usual
+# (LABELS "unit;wait").
+function(kv_tests_wait program regex)
+  # A folder whose tests folder holds nothing yet has no program.
+  if(NOT TARGET ${program})
+    return()
+  endif()
+  get_target_property(_label ${program} KV_TEST_LABEL)
+  if(NOT _label)
+    message(FATAL_ERROR "kv_tests_wait: ${program} is no test program of kv_add_tests or kv_add_x11_tests")
+  endif()
+  set_property(TARGET ${program} PROPERTY KV_TESTS_WAIT "${regex}")
+endfunction()
+
+# The cases of a program are known only once it is built: ctest reads the
+# list the test discovery wrote (<program>_TESTS), and this file, written at
+# generation with the program's KV_TESTS_WAIT as the folder left it, gives
+# each case its label "wait" or its slot of "cpu". The waiting ones cost
+# more than the rest, which have no cost: where ctest has no times of its
+# own yet (a fresh clone), it starts them first, and the computing tests,
+# which fill the cores, end the run.
+function(_kv_test_load program label)
+  set_property(TARGET ${program} PROPERTY KV_TEST_LABEL ${label})
+  # No case has an empty name: by default none waits.
+  set_property(TARGET ${program} PROPERTY KV_TESTS_WAIT "^$")
+  set(_file "${CMAKE_CURRENT_BINARY_DIR}/${program}_load.cmake")
+  file(GENERATE OUTPUT "${_file}" CONTENT
+"foreach(_test IN LISTS ${program}_TESTS)
+  if(_test MATCHES [==[$<TARGET_PROPERTY:${program},KV_TESTS_WAIT>]==])
+    set_tests_properties(\"\${_test}\" PROPERTIES LABELS \"${label};wait\" COST 1)
+  else()
+    set_tests_properties(\"\${_test}\" PROPERTIES RESOURCE_GROUPS cpu:1)
+  endif()
+endforeach()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_file}")
+endfunction()
+
+# The same slot for an entry of add_test that computes:
+#   set_tests_properties(NAME PROPERTIES TIMEOUT 60 LABELS unit ${KV_COMPUTES})
+set(KV_COMPUTES RESOURCE_GROUPS cpu:1)
 
 # kv_add_library(<name> <libraries...>)
 # A static library of every *.cpp in the calling folder (not its tests).
@@ -208,23 +263,47 @@ endfunction()
 
 # kv_add_x11_tests(<name> <folder> <libraries...>)
 # Builds one GoogleTest program from <folder>/tests/*.cpp that needs an X
-# server, and registers it as one ctest run by scripts/with-xvfb: one Xvfb
-# for the whole program, not one per case. Label x11; not part of the
-# sanitizer pass.
+# server, and registers each of its cases with ctest as one run by
+# scripts/x11-case: a fresh Xvfb for each case (it takes a fraction of a
+# second), so that the cases run beside each other and each has its own
+# time-out. Label x11; not part of the sanitizer pass. KV_X11_TIMEOUT, when
+# the folder sets it, is each case's time-out in seconds (120 otherwise).
+# A case takes a slot of "cpu" like any test; kv_tests_wait names those
+# that mostly wait.
 function(kv_add_x11_tests name folder)
-  _kv_x11_test_program(${name} ${folder}/tests "" ${ARGN})
+  _kv_x11_test_program(${name} ${folder}/tests ${ARGN})
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  # The test discovery runs the program through the same runner, which
+  # lists the cases without a server.
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/x11-case)
+  set(_timeout 120)
+  if(KV_X11_TIMEOUT)
+    set(_timeout ${KV_X11_TIMEOUT})
+  endif()
+  # A case's parameter stands out of its name: some are structures whose
+  # bytes hold addresses, which would name the case anew at each build.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT ${_timeout} LABELS x11)
+  _kv_test_load(${name} x11)
 endfunction()
 
 # kv_add_x11_wm_tests(<name> <folder> <libraries...>)
-# The same for <folder>/wm_tests/*.cpp, run under a window manager
-# (scripts/with-xvfb --wm): one server and one manager for the program.
+# The same for <folder>/wm_tests/*.cpp, run under a window manager, but as
+# one ctest entry run by scripts/with-xvfb --wm: one server and one manager
+# for the whole program, which has learnt the manager's frame by the time
+# its later cases make their windows.
 function(kv_add_x11_wm_tests name folder)
-  _kv_x11_test_program(${name} ${folder}/wm_tests "--wm" ${ARGN})
+  _kv_x11_test_program(${name} ${folder}/wm_tests ${ARGN})
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb --wm $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS x11 ${KV_COMPUTES})
 endfunction()
 
-# The program of <sources>/*.cpp, run by scripts/with-xvfb with <option>
-# (empty for none).
-function(_kv_x11_test_program name sources option)
+# The program of <sources>/*.cpp.
+function(_kv_x11_test_program name sources)
   file(GLOB _sources CONFIGURE_DEPENDS ${sources}/*.cpp)
   if(NOT _sources)
     return()
@@ -232,6 +311,4 @@ function(_kv_x11_test_program name sources option)
   add_executable(${name} ${_sources})
   _kv_test_program(${name})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
-  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb ${option} $<TARGET_FILE:${name}>)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS x11)
 endfunction()

@@ -92,9 +92,27 @@ inline std::string ReadAll(const fs::path& p) {
   return s.str();
 }
 
+// xdotool's "mousemove --sync X Y" waits for the pointer to leave where it
+// stood, which a pointer at X,Y already never does: the wait ended only on
+// xdotool's own give-up, 15 s later. Such a move is made without that
+// wait, after a pause past the double-click time (500 ms), so that a press
+// that follows is one of its own, not the second of a click made there.
+inline std::vector<std::string> WithoutIdleSync(std::vector<std::string> argv) {
+  if (argv.size() < 5 || argv[0] != "xdotool" || argv[1] != "mousemove" || argv[2] != "--sync") return argv;
+  int status = -1;
+  std::string where;
+  if (sys_RunProgram({"xdotool", "getmouselocation"}, status, &where) == 0 && status == 0 &&
+      where.rfind("x:" + argv[3] + " y:" + argv[4] + " ", 0) == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    argv.erase(argv.begin() + 2);
+  }
+  return argv;
+}
+
 // A tool's exit status. xdotool is asked again when the server turned its
 // connection away for a moment (pw's own tools wait for it themselves).
-inline int RunTool(const std::vector<std::string>& argv, std::string* printed = nullptr) {
+inline int RunTool(const std::vector<std::string>& given, std::string* printed = nullptr) {
+  const std::vector<std::string> argv = WithoutIdleSync(given);
   int status = -1;
   std::string output;
   for (int attempt = 0; attempt < 20; ++attempt) {
