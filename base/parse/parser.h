@@ -109,6 +109,10 @@ class Parser {
   bool foldCase_ = false;
   bool skipBlanks_ = false;
   std::string_view text_;
+  // The input as characters (escaped_text.h): what matchers that look for
+  // a delimiter search, so that a code byte of an escape never ends a word.
+  std::string_view chars_;
+  std::string masked_;
   std::size_t pos_ = 0;
   // Slots are reused from parse to parse so that their texts keep their
   // capacity; itemCount_ of them are live.
