@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "base/sys/tests/program_runner.h"
+#include "programs/kivrasto/tests/script_program_test.h"
 
 namespace consoletest {
 namespace {
@@ -37,12 +37,10 @@ std::string Contents(const std::string& folder) {
   return out;
 }
 
-class NamesInAnyScript : public ::testing::Test {
+class NamesInAnyScript : public ScriptProgramTest {
  protected:
   void SetUp() override {
-    env_.Set("HOME", tree_.Dir("home"));
-    env_.Set("KIVRASTO_ROOT", tree_.Dir("root"));
-    env_.Set("CILBASE", tree_.Path("cilbase.cil"));
+    ScriptProgramTest::SetUp();
     env_.Set("LC_ALL", "C.UTF-8");
     fs::create_directories(tree_.Path("root/svx"));
     fs::copy_file(std::string(KV_SOURCE_DIR) + "/svx/kivrasto.svx", tree_.Path("root/svx/kivrasto.svx"));
@@ -71,9 +69,6 @@ class NamesInAnyScript : public ::testing::Test {
     EXPECT_FALSE(result.timed_out);
     return result;
   }
-
-  TempTree tree_;
-  Environment env_;
 };
 
 // A word as typed: quoted only when it holds a blank, so that a bare word
