@@ -155,8 +155,9 @@ TEST_F(NamesInAnyScript, APlaceTheListsCannotNameIsRefusedBeforeAnythingIsWritte
 }
 
 // An attribute file that cannot be written fails the command that makes
-// it: the product is not listed, the failure names the folder, and a later
-// try (the folder writable again) takes over what the failed one left.
+// it, as the account nobody: a product (or work version) without it is not
+// listed, the failure names the folder, and a later create product (the
+// folder writable again) takes over what the failed one left.
 TEST_F(NamesInAnyScript, AProductWhoseAttributeFolderCannotBeMadeIsNotListed) {
   if (::geteuid() != 0) GTEST_SKIP() << "another account needs root";
   if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace (scripts/install-deps)";
@@ -165,27 +166,38 @@ TEST_F(NamesInAnyScript, AProductWhoseAttributeFolderCannotBeMadeIsNotListed) {
     ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << path;
   }
   ::chmod(tree_.Root().c_str(), 0755);
-  // The second directory the command makes is the product's "cil".
-  RunResult failed = RunProgram("/usr/bin/setpriv",
-                                {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/strace", "-f", "-qq",
-                                 "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", tree_.Path("strace.txt"), "-e", "trace=mkdir,mkdirat",
-                                 "-e", "inject=mkdir,mkdirat:error=EACCES:when=2", ProgramPath(), "create", "product",
-                                 "c", folder},
-                                env_, tree_.Root(), "");
-  EXPECT_FALSE(failed.timed_out);
+  // The words as nobody; making the folder `refused` fails when one is given.
+  const auto as_nobody = [&](const std::vector<std::string>& words, const std::string& refused) {
+    std::vector<std::string> argv = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+    if (!refused.empty()) {
+      argv.insert(argv.end(), {"/usr/bin/strace", "-f", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o",
+                               tree_.Path("strace.txt"), "-P", refused, "-e", "trace=mkdir,mkdirat", "-e",
+                               "inject=mkdir,mkdirat:error=EACCES"});
+    }
+    argv.push_back(ProgramPath());
+    argv.insert(argv.end(), words.begin(), words.end());
+    RunResult result = RunProgram("/usr/bin/setpriv", argv, env_, tree_.Root(), "");
+    EXPECT_FALSE(result.timed_out);
+    return result;
+  };
+  RunResult failed = as_nobody({"create", "product", "c", folder}, folder + "/rc/cil");
   EXPECT_EQ(failed.exit_code, 1) << failed.err;
   EXPECT_NE(failed.err.find(folder + "/rc/cil"), std::string::npos) << failed.err;
   RunResult listed = AsArguments({{"show", "all"}});
   EXPECT_EQ(listed.out, "") << listed.err;
 
-  RunResult again = RunProgram("/usr/bin/setpriv",
-                               {"--reuid=65534", "--regid=65534", "--clear-groups", ProgramPath(), "create", "product",
-                                "c", folder},
-                               env_, tree_.Root(), "");
+  RunResult again = as_nobody({"create", "product", "c", folder}, "");
   EXPECT_EQ(again.exit_code, 0) << again.err;
   EXPECT_TRUE(fs::is_regular_file(folder + "/rc/cil/dba.oaf"));
   listed = AsArguments({{"show", "all"}});
   EXPECT_EQ(listed.out, "c\n") << listed.err;
+
+  RunResult update = as_nobody({"update", "product", "c"}, folder + "/wc/cil");
+  EXPECT_EQ(update.exit_code, 1) << update.err;
+  EXPECT_NE(update.err.find(folder + "/wc/cil"), std::string::npos) << update.err;
+  EXPECT_FALSE(fs::exists(folder + "/wc"));
+  listed = AsArguments({{"show", "versions", "c"}});
+  EXPECT_EQ(listed.out, "") << listed.err;
 }
 
 }  // namespace
