@@ -34,8 +34,6 @@ namespace {
 
 int Quiet(std::string_view, int) { return 0; }
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-
 // Whether a script is read as UTF-8: under a UTF-8 locale, one that starts
 // with the UTF-8 mark or whose every byte is UTF-8. Any other is 8-bit
 // text, as scripts were always read, so that a Latin-1 script names what
@@ -49,7 +47,7 @@ bool ReadsAsUtf8(const std::string& prepared) {
   std::string bytes;
   char block[65536];
   for (std::size_t got; (got = std::fread(block, 1, sizeof block, file.get())) > 0;) bytes.append(block, got);
-  return bytes.starts_with(kUtf8Mark) || sys_FirstNonUtf8Byte(bytes) == std::string::npos;
+  return bytes.starts_with(kNamesUtf8Mark) || sys_FirstNonUtf8Byte(bytes) == std::string::npos;
 }
 
 // The entries of a UTF-8 script in the system's form: every character
@@ -63,7 +61,7 @@ class Utf8Entries : public EntryHandler {
     const int rc = source_->NextEntry(entry);
     if (rc != 0 || !entry.IsText()) return rc;
     std::string_view text = entry.text;
-    if (first_ && text.starts_with(kUtf8Mark)) text.remove_prefix(kUtf8Mark.size());
+    if (first_ && text.starts_with(kNamesUtf8Mark)) text.remove_prefix(kNamesUtf8Mark.size());
     first_ = false;
     std::string out;
     std::size_t run = 0;
