@@ -21,7 +21,7 @@ int Parser::Parse(std::string_view text, std::size_t& pos) {
   DropItems(0);
   text_ = text;
   chars_ = text;
-  if (esc_HasEscape(text)) {
+  if (readEscapes_ && esc_HasEscape(text)) {
     masked_ = esc_Masked(text);
     chars_ = masked_;
   }

@@ -23,11 +23,12 @@ bool Parser::MatchNever(const ParserTransRow&) { return false; }
 
 bool Parser::MatchAny(const ParserTransRow& trans) {
   if (AtInputEnd()) return false;
+  const std::size_t length = readEscapes_ ? esc_CharLength(text_, pos_) : 1;
   if (ParserItem* item = Record(trans, ANY_TOK_C)) {
     item->hasText = true;
-    item->text.assign(text_.substr(pos_, esc_CharLength(text_, pos_)));
+    item->text.assign(text_.substr(pos_, length));
   }
-  pos_ += esc_CharLength(text_, pos_);
+  pos_ += length;
   return true;
 }
 
