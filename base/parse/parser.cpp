@@ -1,5 +1,6 @@
 #include "base/parse/parser.h"
 
+#include "base/text/escaped_text.h"
 #include "base/text/message.h"
 #include "base/text/parse_chars.h"
 
@@ -19,6 +20,11 @@ void Parser::Init(bool foldCase, bool skipBlanks, std::span<parsstate_t> table) 
 int Parser::Parse(std::string_view text, std::size_t& pos) {
   DropItems(0);
   text_ = text;
+  chars_ = text;
+  if (readEscapes_ && esc_HasEscape(text)) {
+    masked_ = esc_Masked(text);
+    chars_ = masked_;
+  }
   pos_ = pos <= text.size() ? pos : text.size();
   errorPos_ = 0;
   errorCode_ = 0;

@@ -45,6 +45,11 @@ class Parser {
   // Stores the flags and the table. With foldCase keywords also match in
   // lower case; with skipBlanks every state skips white space first.
   void Init(bool foldCase, bool skipBlanks, std::span<parsstate_t> table);
+  // Whether the texts parsed are in the system's escaped 8-bit form (a
+  // command line, a script's line): then an escape is one character, and
+  // its code bytes never end a word or a quoted text. A program's own
+  // arguments, as the kernel gave them, are not (off by default).
+  void ReadEscapes(bool on) { readEscapes_ = on; }
 
   // Parses `text` from `pos`. 0 on success with `pos` just after the match;
   // otherwise the error code of the state that failed furthest in (never 0),
@@ -109,6 +114,12 @@ class Parser {
   bool foldCase_ = false;
   bool skipBlanks_ = false;
   std::string_view text_;
+  // The input as characters (escaped_text.h) when it is read with escapes:
+  // what matchers that look for a delimiter search, so that a code byte of
+  // an escape never ends a word.
+  std::string_view chars_;
+  std::string masked_;
+  bool readEscapes_ = false;
   std::size_t pos_ = 0;
   // Slots are reused from parse to parse so that their texts keep their
   // capacity; itemCount_ of them are live.

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "base/parse/parser.h"
+#include "base/text/escaped_text.h"
 #include "base/text/parse_chars.h"
 
 int parser_DecimalValue(std::string_view digits) {
@@ -22,11 +23,12 @@ bool Parser::MatchNever(const ParserTransRow&) { return false; }
 
 bool Parser::MatchAny(const ParserTransRow& trans) {
   if (AtInputEnd()) return false;
+  const std::size_t length = readEscapes_ ? esc_CharLength(text_, pos_) : 1;
   if (ParserItem* item = Record(trans, ANY_TOK_C)) {
     item->hasText = true;
-    item->text.assign(1, text_[pos_]);
+    item->text.assign(text_.substr(pos_, length));
   }
-  ++pos_;
+  pos_ += length;
   return true;
 }
 
@@ -50,7 +52,7 @@ bool Parser::MatchDelimited(char start, char stop, std::string& content) {
   std::size_t at = pos_ + 1;
   content.clear();
   for (;;) {
-    std::size_t found = text_.find(stop, at);
+    std::size_t found = chars_.find(stop, at);
     if (found == std::string_view::npos) return false;
     content.append(text_.substr(at, found - at));
     if (found + 1 < text_.size() && text_[found + 1] == stop) {
@@ -110,7 +112,7 @@ bool Parser::MatchFilename(const ParserTransRow& trans) {
     value = expr_NewString(scratch_);
   } else {
     std::size_t end = pos_;
-    while (end < text_.size() && !parse_IsBlank(text_[end]) && text_[end] != ',') ++end;
+    while (end < text_.size() && !parse_IsBlank(chars_[end]) && chars_[end] != ',') ++end;
     if (end == pos_) return false;
     std::string_view word = text_.substr(pos_, end - pos_);
     // A word that is an expression as a whole (a name, a sum of settings)
@@ -217,7 +219,7 @@ bool Parser::MatchSymbol(const ParserTransRow& trans) {
 
 bool Parser::MatchTodelim(const ParserTransRow& trans) {
   if (AtInputEnd()) return false;
-  std::size_t at = text_.find_first_of(trans.text, pos_);
+  std::size_t at = chars_.find_first_of(trans.text, pos_);
   if (at == std::string_view::npos) {
     // A blank in the set lets the end of the input count as a delimiter.
     if (std::strchr(trans.text, ' ') == nullptr) return false;

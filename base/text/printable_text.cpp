@@ -29,8 +29,13 @@ std::string msg_Printable(std::string_view text, bool keep_escapes) {
     // is never drawn.
     if (keep_escapes && text[i] == kEscapeByte && text.size() - i >= 3 && text[i + 1] != '\0' && text[i + 2] != '\0') {
       const unsigned code = (static_cast<unsigned char>(text[i + 1]) << 8) | static_cast<unsigned char>(text[i + 2]);
+      // Only the codes of Latin-1 and the private-use characters are taken
+      // for a character: an ESC before other bytes is most likely a
+      // terminal's control sequence ("\x1B[31m"), shown as such.
+      const unsigned high = code >> 8;
+      const bool own = high == 0x00 || high == 0x62 || high == 0x73 || high == 0x78;
       const char16_t drawn = wchar_FromEscapeCode(code);
-      if (!IsControl(drawn) && drawn != kReplacementChar) {
+      if (own && !IsControl(drawn)) {
         shown.append(text.substr(i, 3));
         i += 2;
         continue;

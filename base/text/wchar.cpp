@@ -36,7 +36,13 @@ unsigned wchar_EscapeCode(char16_t c) {
     case 0xE0: return 0x6200u | low;
     case 0xE1: return 0x7300u | low;
     case 0xE2: return 0x7800u | low;
-    default: return kReplacementChar;
+    // The three high bytes the system's codes take are given to the
+    // characters whose codes they took; every other character is its own
+    // code, so that no name comes back as another.
+    case 0x62: return 0xE000u | low;
+    case 0x73: return 0xE100u | low;
+    case 0x78: return 0xE200u | low;
+    default: return c;
   }
 }
 
@@ -47,6 +53,9 @@ char16_t wchar_FromEscapeCode(unsigned code) {
     case 0x62: return wchar_IsEscapeGlyph62(low) ? static_cast<char16_t>(0xE000u | low) : low;
     case 0x73: return static_cast<char16_t>(0xE100u | low);
     case 0x78: return wchar_IsEscapeCtl78(low) ? low : static_cast<char16_t>(0xE200u | low);
-    default: return kReplacementChar;
+    case 0xE0: return static_cast<char16_t>(0x6200u | low);
+    case 0xE1: return static_cast<char16_t>(0x7300u | low);
+    case 0xE2: return static_cast<char16_t>(0x7800u | low);
+    default: return static_cast<char16_t>(code);
   }
 }

@@ -3,8 +3,11 @@
 // The escaped 8-bit form carries 16-bit text through 8-bit files, sockets and
 // buffers: a character below U+0100 is its own byte; any other character is
 // ESC (27) followed by the high and the low byte of its two-byte escape code.
-// Only Latin-1 and the private-use characters U+E000 to U+E2FF survive the
-// form; every other character comes back as U+FFFD.
+// The private-use characters U+E000 to U+E2FF take the codes 0x62xx, 0x73xx
+// and 0x78xx, and U+62xx, U+73xx and U+78xx the codes 0xE0xx, 0xE1xx and
+// 0xE2xx in their place; every other character is its own code. So a name
+// in any script, or a character beyond U+FFFF as its two surrogates, comes
+// back from the form as it went in.
 #pragma once
 
 constexpr char kEscapeByte = 27;
@@ -27,7 +30,10 @@ int wchar_IsEscapeGlyph62(unsigned char low);
 int wchar_IsEscapeCtl78(unsigned char low);
 
 // The escape code of a character: U+00xx gives 0x00xx, U+E0xx 0x62xx,
-// U+E1xx 0x73xx, U+E2xx 0x78xx, anything else 0xFFFD.
+// U+E1xx 0x73xx, U+E2xx 0x78xx (and the other way), anything else its own
+// value.
 unsigned wchar_EscapeCode(char16_t c);
-// The character of an escape code; unknown codes give U+FFFD.
+// The character of an escape code (see wchar_IsEscapeGlyph62 and
+// wchar_IsEscapeCtl78 for the codes of the system's own that stand for
+// Latin-1).
 char16_t wchar_FromEscapeCode(unsigned code);

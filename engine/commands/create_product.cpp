@@ -281,7 +281,10 @@ int cmd_CreateProduct(std::string_view product, std::string_view directory, bool
   // or the product list names it: a command that took the folder first
   // keeps it, with whatever it wrote there.
   if (SaveCil(model, context, &claim) != 0 || claim.Confirm() != 0) return -1;
-  life_CreateProductAttributes(context, product, product_dir);
+  // A product without its attribute file is not listed: the command fails
+  // naming what could not be written, and what it made is what a killed
+  // create leaves, which the next create product of the name takes over.
+  if (life_CreateProductAttributes(context, product, product_dir) != 0) return -1;
 
   base.FirstVersion();
   const int added = cmd_AddProductToBase(base, product, location, context);

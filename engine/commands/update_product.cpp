@@ -138,7 +138,9 @@ int cmd_UpdateProduct(std::string_view product, std::string_view line_arg,
     if (claimed == -2) made.Keep();
     return -1;
   }
-  life_CreateVersionAttributes(context, product, change.Place(), line);
+  // A version without its attribute file is no version to hand out: the
+  // folder made goes again and the product's list stays as it was.
+  if (life_CreateVersionAttributes(context, product, change.Place(), line) != 0) return -1;
   const std::string tmp = path_JoinDir(model.ProductLocation(), "tmp");
   if (cmd_FileAction(context, tmp, FILE_ACTION_MAKE_OPEN_DIRECTORY) != 0) return -1;
   const int saved = change.SaveMain();

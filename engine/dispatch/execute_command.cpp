@@ -51,6 +51,7 @@ std::size_t MaxArguments(const CommandRow& row) {
 int ParseCommandLine(std::string_view line, int& index, CommandArgs& args) {
   Parser parser;
   parser.Init(true, true, CommandGrammarTable());
+  parser.ReadEscapes(true);
   size_t pos = 0;
   if (parser.Parse(line, pos) != 0) {
     msg_Report("kivrasto: Invalid command:", MSG_ERROR);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/text/cstr.h"
+#include "base/text/escaped_text.h"
 #include "base/text/message.h"
 #include "script/values/text_compare.h"
 
@@ -34,24 +35,33 @@ void ReportAt(std::string_view text, size_t pos) {
 // Reads words of the command-line and pattern grammars from one text.
 class WordScanner {
  public:
-  explicit WordScanner(std::string_view text) : text_(text) {}
+  // The scanner looks at characters: a code byte of an escape (U+0420 is
+  // ESC 0x04 0x20) is no blank and no quote.
+  explicit WordScanner(std::string_view text) : text_(text), chars_(text) {
+    if (esc_HasEscape(text)) {
+      masked_ = esc_Masked(text);
+      chars_ = masked_;
+    }
+  }
+  WordScanner(const WordScanner&) = delete;
+  WordScanner& operator=(const WordScanner&) = delete;
 
   void SkipBlanks() {
-    while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
+    while (pos_ < text_.size() && IsBlank(chars_[pos_])) ++pos_;
   }
   bool AtEnd() {
     SkipBlanks();
     return pos_ >= text_.size();
   }
-  char Peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
+  char Peek() const { return pos_ < text_.size() ? chars_[pos_] : '\0'; }
   size_t pos() const { return pos_; }
   void set_pos(size_t pos) { pos_ = pos; }
 
   // "-" and a symbol; false (position unchanged) when not there.
   bool Keyword(std::string& name) {
-    if (Peek() != '-' || pos_ + 1 >= text_.size() || !IsSymbolStart(text_[pos_ + 1])) return false;
+    if (Peek() != '-' || pos_ + 1 >= text_.size() || !IsSymbolStart(chars_[pos_ + 1])) return false;
     size_t end = pos_ + 1;
-    while (end < text_.size() && IsSymbolChar(text_[end])) ++end;
+    while (end < text_.size() && IsSymbolChar(chars_[end])) ++end;
     name.assign(text_.substr(pos_ + 1, end - pos_ - 1));
     pos_ = end;
     return true;
@@ -66,8 +76,8 @@ class WordScanner {
     if (quote == '\'' || quote == '"') {
       size_t i = pos_ + 1;
       while (i < text_.size()) {
-        if (text_[i] == quote) {
-          if (i + 1 < text_.size() && text_[i + 1] == quote) {
+        if (chars_[i] == quote) {
+          if (i + 1 < text_.size() && chars_[i + 1] == quote) {
             out += quote;
             i += 2;
             continue;
@@ -80,7 +90,7 @@ class WordScanner {
       out.clear();
     }
     size_t end = pos_;
-    while (end < text_.size() && !IsBlank(text_[end])) ++end;
+    while (end < text_.size() && !IsBlank(chars_[end])) ++end;
     out.assign(text_.substr(pos_, end - pos_));
     pos_ = end;
   }
@@ -88,17 +98,19 @@ class WordScanner {
   // "<name>"; false (position unchanged) when not there.
   bool Placeholder(std::string& name) {
     if (Peek() != '<') return false;
-    size_t close = text_.find('>', pos_ + 1);
+    size_t close = chars_.find('>', pos_ + 1);
     if (close == std::string_view::npos) return false;
-    std::string_view inner = text_.substr(pos_ + 1, close - pos_ - 1);
+    std::string_view inner = chars_.substr(pos_ + 1, close - pos_ - 1);
     if (inner.empty() || std::any_of(inner.begin(), inner.end(), IsBlank)) return false;
-    name.assign(inner);
+    name.assign(text_.substr(pos_ + 1, close - pos_ - 1));
     pos_ = close + 1;
     return true;
   }
 
  private:
   std::string_view text_;
+  std::string masked_;
+  std::string_view chars_;
   size_t pos_ = 0;
 };
 
@@ -188,7 +200,8 @@ std::string WordText(std::string_view word) {
   // A word goes out bare only when it reads back bare as the same word.
   // Every character the scanner splits at is quoted, CR and LF included: a
   // word cut there would name something else without a word of warning.
-  if (!word.empty() && std::none_of(word.begin(), word.end(), IsBlank)) {
+  const std::string chars = esc_Masked(word);
+  if (!word.empty() && std::none_of(chars.begin(), chars.end(), IsBlank)) {
     // A word that does not begin with a quote reads back up to its first
     // blank, which it does not hold: itself.
     if (word[0] != '\'' && word[0] != '"') return std::string(word);
@@ -197,11 +210,11 @@ std::string WordText(std::string_view word) {
     scan.Value(read);
     if (scan.pos() == word.size() && read == word) return std::string(word);
   }
-  char quote = word.find('\'') == std::string_view::npos ? '\'' : '"';
+  char quote = chars.find('\'') == std::string::npos ? '\'' : '"';
   std::string out(1, quote);
-  for (char c : word) {
-    out += c;
-    if (c == quote) out += quote;
+  for (size_t i = 0; i < word.size(); ++i) {
+    out += word[i];
+    if (chars[i] == quote) out += quote;
   }
   out += quote;
   return out;
@@ -241,12 +254,15 @@ bool IsOwnTextForm(std::string_view text) {
       if (i >= text.size()) break;
     }
     const char c = text[i];
-    if (static_cast<unsigned char>(c) > ' ' || !IsBlank(c)) {
+    // An escape is one character of a word, whatever its code bytes.
+    const size_t length = esc_CharLength(text, i);
+    if (static_cast<unsigned char>(c) > ' ' || !IsBlank(c) || length > 1) {
       if (word_start) {
         if (c == '\'' || c == '"') return false;
         if (c == '-' && i + 1 < text.size() && IsSymbolStart(text[i + 1])) return false;
         word_start = false;
       }
+      i += length - 1;
       continue;
     }
     // A blank: one space after a word.

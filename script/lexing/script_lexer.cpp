@@ -19,7 +19,10 @@ bool IsBlank(char c) {
 
 }  // namespace
 
-ScriptLexer::ScriptLexer() { parser_.Init(false, true, svx_token_table); }
+ScriptLexer::ScriptLexer() {
+  parser_.Init(false, true, svx_token_table);
+  parser_.ReadEscapes(true);
+}
 
 void ScriptLexer::Init(ScriptLineSource* source) {
   source_ = source;

@@ -1,11 +1,15 @@
 #include "script/lexing/script_source.h"
 
+#include <cstdio>
+
 #include "base/names/entry_readers.h"
 #include "base/names/logical_names.h"
 #include "base/names/path_names.h"
 #include "base/names/settings_source.h"
 #include "base/sys/files/file_io.h"
 #include "base/sys/file_tests.h"
+#include "base/sys/sys_path.h"
+#include "base/text/escaped_text.h"
 #include "base/text/message.h"
 #include "script/lexing/compile_messages.h"
 
@@ -29,6 +33,53 @@ int TextLineSource::NextLine(std::string& line) {
 namespace {
 
 int Quiet(std::string_view, int) { return 0; }
+
+// Whether a script is read as UTF-8: under a UTF-8 locale, one that starts
+// with the UTF-8 mark or whose every byte is UTF-8. Any other is 8-bit
+// text, as scripts were always read, so that a Latin-1 script names what
+// it named before.
+bool ReadsAsUtf8(const std::string& prepared) {
+  if (!sys_NamesAreUtf8()) return false;
+  SysFile file;
+  std::string message;
+  int not_found = 0;
+  if (rafcc_OpenReadRegular(file, prepared, message, not_found) != 0) return false;
+  std::string bytes;
+  char block[65536];
+  for (std::size_t got; (got = std::fread(block, 1, sizeof block, file.get())) > 0;) bytes.append(block, got);
+  return bytes.starts_with(kNamesUtf8Mark) || sys_FirstNonUtf8Byte(bytes) == std::string::npos;
+}
+
+// The entries of a UTF-8 script in the system's form: every character
+// outside Latin-1 an escape, as the same text typed at the console gives
+// it; the mark at the start dropped. The escapes the document reader made
+// (of ESC, GS and US) stay as they are.
+class Utf8Entries : public EntryHandler {
+ public:
+  explicit Utf8Entries(std::unique_ptr<EntryHandler> source) : source_(std::move(source)) {}
+  int NextEntry(DocEntry& entry) override {
+    const int rc = source_->NextEntry(entry);
+    if (rc != 0 || !entry.IsText()) return rc;
+    std::string_view text = entry.text;
+    if (first_ && text.starts_with(kNamesUtf8Mark)) text.remove_prefix(kNamesUtf8Mark.size());
+    first_ = false;
+    std::string out;
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); i += esc_CharLength(text, i)) {
+      if (esc_CharLength(text, i) == 1) continue;
+      out += sys_FromNativeText(text.substr(run, i - run));
+      out += text.substr(i, 3);
+      run = i + 3;
+    }
+    out += sys_FromNativeText(text.substr(run));
+    entry.text.swap(out);
+    return 0;
+  }
+
+ private:
+  std::unique_ptr<EntryHandler> source_;
+  bool first_ = true;
+};
 
 // The line pipeline from the script's entries to the lexer: the whole
 // document as one block, IF and DEFINE carried out against a condition
@@ -90,5 +141,6 @@ std::unique_ptr<ScriptLineSource> OpenScriptSource(std::string_view path) {
                     MSG_ERROR);
     return nullptr;
   }
+  if (ReadsAsUtf8(prepared)) entries = std::make_unique<Utf8Entries>(std::move(entries));
   return std::make_unique<ScriptFileSource>(std::move(entries));
 }

@@ -173,7 +173,7 @@ TEST_F(Orvaml, HandWrittenDocumentWithCommentsAndAnUnknownLetter) {
   }
   std::vector<std::string> expected = {"4",         "6",   "1:12=3", "1:12=0", "4U", "0", "3",
                                        "5U[ uppercontinued]", "6", "2U:7[firstsecond]", "2:9[]",
-                                       "5[\x1b\xff\xfd wide]"};
+                                       "5[\x1b\x03\x94 wide]"};
   EXPECT_EQ(seen, expected);
   ASSERT_EQ(reports.texts.size(), 1u);
   EXPECT_EQ(reports.texts[0], "Syntax error in ORVAML file: z");

@@ -13,6 +13,7 @@
 #include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
 #include "base/sys/tests/sys_test_util.h"
+#include "base/text/wstring.h"
 
 namespace {
 
@@ -352,6 +353,33 @@ TEST_F(SysPath, NamesOutsideLatin1TravelLosslessly) {
   WriteRaw(Path("d/\xD1\x81.txt"), "x");
   EXPECT_EQ(sys_NativePath(Path("D/") + sys_FromNative("\xD1\xA1.TXT")), Path("d/\xD1\xA1.TXT"));
   EXPECT_EQ(sys_NativePath(Path("D/") + sys_FromNative("\xD1\x81.TXT")), Path("d/\xD1\x81.txt"));
+}
+
+// A name held for a while as 16-bit text (the document layer's names, the
+// attribute files') is the same name when it reaches the kernel: a
+// character outside Latin-1 never comes back as U+FFFD, which would name
+// another file (or none).
+TEST_F(SysPath, ANamesSixteenBitCopyIsTheSameName) {
+  sys_SetNamesUtf8(true);
+  const std::string names[] = {
+      "places/\xD0\xA0x",          // U+0420: an escape ending in a blank
+      "\xE5\xB1\xB1\xE6\xB0\xB4",  // U+5C71 U+6C34
+      "\xC3\xA9 \xC3\xBC",          // Latin-1 with a blank
+      "\xE6\x89\x81",              // U+6241, whose code a private-use character takes
+      "\xEE\x81\x81",              // U+E041
+      "\xF0\x9F\x98\x81",          // U+1F601, a pair of surrogates
+      "raw\xE9\xFF",               // not UTF-8
+      "\xEF\xBF\xBDx",             // U+FFFD itself
+      "\xE2\x82\xAC",              // the euro sign
+  };
+  for (const std::string& name : names) {
+    WString wide;
+    wide.AssignEscaped(sys_FromNative(name));
+    EXPECT_EQ(sys_ToNativeText(wide.ToEscaped()), name) << name;
+    char buffer[64];
+    wide.ToEscaped(buffer, sizeof buffer);
+    EXPECT_EQ(sys_ToNativeText(buffer), name) << name;
+  }
 }
 
 // The kernel's name of a name holding characters whose code bytes are

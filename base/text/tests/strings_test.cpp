@@ -95,14 +95,22 @@ TEST(WStringForms, Latin1AndEscapedTable) {
     std::u16string back;   // what decoding the form gives
   } cases[] = {
       {u"abc", "abc", u"abc"},
-      {u"\u0394", "\x1b\xff\xfd", u"\uFFFD"},
+      // Every character keeps a code of its own: a name in any script
+      // comes back as itself, never as U+FFFD (another name).
+      {u"\u0394", "\x1b\x03\x94", u"\u0394"},
+      {u"\u0420x", "\x1b\x04\x20x", u"\u0420x"},
+      {u"\u5C71\u6C34", "\x1b\x5c\x71\x1b\x6c\x34", u"\u5C71\u6C34"},
+      {u"\U0001F601", "\x1b\xd8\x3d\x1b\xde\x01", u"\U0001F601"},
+      {u"\uFFFD", "\x1b\xff\xfd", u"\uFFFD"},
+      // The characters whose codes the private-use ones take have theirs.
+      {u"\u6241\u7301\u78FF", "\x1b\xe0\x41\x1b\xe1\x01\x1b\xe2\xff", u"\u6241\u7301\u78FF"},
       {u"\uE041", "\x1b\x62\x41", u"\uE041"},
       {u"\uE042", "\x1b\x62\x42", u"\u0042"},
       {u"\uE1C8", "\x1b\x73\xc8", u"\uE1C8"},
       {u"\uE241", "\x1b\x78\x41", u"\uE241"},
       {u"\uE278", "\x1b\x78\x78", u"x"},
       {u"\uE205", std::string("\x1b\x78\x05", 3), u"\u0005"},
-      {u"\u20AC", "\x1b\xff\xfd", u"\uFFFD"},
+      {u"\u20AC", "\x1b\x20\xac", u"\u20AC"},
       {u"\u00E9", "\xe9", u"\u00E9"},
   };
   for (const auto& c : cases) {
@@ -240,7 +248,7 @@ TEST(ByteStringOps, GrowthAndLastChar) {
   EXPECT_STREQ(s.Text(), "");
   EXPECT_EQ(s.Capacity(), 0);
   TextBuf buf = TextBuf::FromWString(WString::FromWide(u"\u0394"));
-  EXPECT_EQ(buf.View(), "\x1b\xff\xfd");
+  EXPECT_EQ(buf.View(), "\x1b\x03\x94");
   EXPECT_EQ(NarrowText(WString("abc")).View(), "abc");
 }
 

@@ -86,6 +86,8 @@ class Store {
     EXPECT_EQ(run.exit_code, 0) << words[0] << " " << words[1] << ": " << run.out << run.err;
     return run;
   }
+  // The locale the console program runs under.
+  void SetLocale(const std::string& locale) { env_.push_back("LC_ALL=" + locale); }
   std::string BaseFile() const { return tree_.Path("cilbase.cil"); }
   const std::string& Root() const { return tree_.Root(); }
   const std::string& StoreDir() const { return store_; }

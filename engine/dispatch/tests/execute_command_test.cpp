@@ -98,6 +98,30 @@ TEST(CommandGrammar, EdgeCases) {
   for (const Case& c : cases) EXPECT_EQ(Parsed(c.line), c.parsed) << "line: " << c.line;
 }
 
+// A character outside Latin-1 is one character of a word, whatever bytes
+// its escape's code holds: U+0420 ends in a blank, U+0409 in a TAB, U+0427
+// in a single and U+0422 in a double quote, U+5C71 holds a backslash.
+TEST(CommandGrammar, AnEscapeIsOneCharacterOfAWord) {
+  const std::string er = "\x1b\x04\x20";  // U+0420
+  const std::string lje = "\x1b\x04\x09";  // U+0409
+  const std::string che = "\x1b\x04\x27";  // U+0427
+  const std::string te = "\x1b\x04\x22";  // U+0422
+  const std::string shan = "\x1b\x5c\x71";  // U+5C71
+  struct Case {
+    std::string line;
+    std::string parsed;
+  } cases[] = {
+      {"create product c places/" + er + "x", "13:c|places/" + er + "x"},
+      {"create product c places/" + lje + er, "13:c|places/" + lje + er},
+      {"create product c places/" + shan + che + te, "13:c|places/" + shan + che + te},
+      {"create product c '" + che + " " + te + "''s'", "13:c|" + che + " " + te + "'s"},
+      {"create product c \"" + te + che + "\"", "13:c|" + te + che},
+      {"create product " + er + " " + er, "13:" + er + "|" + er},
+      {"show versions " + er + " more " + er + "words", "71:" + er + "|more " + er + "words"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Parsed(c.line), c.parsed) << "line: " << c.line;
+}
+
 TEST(ExecuteCommand, InvalidLinesAreReportedWithTheFailingPosition) {
   ReportCapture capture;
   EXPECT_EQ(ExecuteCommand("show versoins p"), -1);

@@ -343,6 +343,52 @@ void StartUp()
   EXPECT_TRUE(fs::is_directory(tree_.Path("e")));
 }
 
+// A script saved as UTF-8 (with or without the mark) is read as UTF-8
+// under a UTF-8 locale: its "R/Рfull" is that folder, never "R/Ð<U+00A0>full"
+// (the same bytes read as Latin-1). A script that is not UTF-8 throughout,
+// or any script under a locale that is not UTF-8, is 8-bit text as it
+// always was: a Latin-1 script's "é.txt" is still é.txt.
+TEST_F(NativeObjectsProgramTest, AScriptSavedAsUtf8NamesWhatItSays) {
+  const std::string cyrillic = "R/\xD0\xA0" "full";           // U+0420
+  const std::string latin = "R/\xC3\x90\xC2\xA0" "full";      // U+00D0 U+00A0: its bytes as Latin-1
+  const std::string body = "void StartUp()\n{\n  Directory d(\"R/\xD0\xA0" "full\");\n  d.Remove();\n"
+                           "  StdOut(\"removed R/\xD0\xA0" "full\");\n}\n";
+  struct Case {
+    std::string label;
+    std::string locale;
+    std::string script;
+    std::string gone;  // the folder removed; the other stays
+  };
+  const Case cases[] = {
+      {"UTF-8", "C.UTF-8", body, cyrillic},
+      {"UTF-8 with its mark", "C.UTF-8", "\xEF\xBB\xBF" + body, cyrillic},
+      {"UTF-8 but for one Latin-1 byte", "C.UTF-8", "// caf\xE9\n" + body, latin},
+      {"UTF-8 under C", "C", body, cyrillic},
+  };
+  for (const Case& c : cases) {
+    tree_.Dir(cyrillic);
+    tree_.Dir(latin);
+    env_.Set("LC_ALL", c.locale);
+    RunResult result = RunScript(c.script);
+    EXPECT_EQ(result.exit_code, 0) << c.label << ": " << result.err;
+    const std::string& kept = c.gone == cyrillic ? latin : cyrillic;
+    EXPECT_FALSE(fs::exists(tree_.Path(c.gone))) << c.label;
+    EXPECT_TRUE(fs::is_directory(tree_.Path(kept))) << c.label;
+    if (c.gone == cyrillic && c.locale != "C") {
+      EXPECT_EQ(result.out, "removed " + cyrillic + "\n") << c.label;
+    }
+    fs::remove(tree_.Path(kept));
+  }
+  // An earlier build's script, saved as Latin-1, reads the file it read.
+  env_.Set("LC_ALL", "C.UTF-8");
+  tree_.Write("\xC3\xA9.txt", "accent\n");
+  RunResult latin1 = RunScript(
+      "void StartUp()\n{\n  File f(\"\xE9.txt\");\n  StringList l;\n  String s;\n  l = f.Read();\n"
+      "  iterate s in l { StdOut(s); }\n}\n");
+  EXPECT_EQ(latin1.exit_code, 0) << latin1.err;
+  EXPECT_EQ(latin1.out, "accent\n") << latin1.err;
+}
+
 TEST_F(NativeObjectsProgramTest, TreesAndTheItemCachePrintTheGoldenOutput) {
   for (const char* name : {"tree_and_cache", "native_values"}) {
     RunResult result = RunScriptFile(DataFile(std::string(name) + ".svx"));

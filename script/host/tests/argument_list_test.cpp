@@ -261,6 +261,46 @@ TEST(ArgumentListTest, TextOfALineIsItsWordsTextForm) {
   EXPECT_EQ(list.GetMatched("what"), "x");
 }
 
+// A character outside Latin-1 is one character of a word, whatever bytes
+// its escape's code holds (U+0420 ends in a blank, U+0409 in a TAB, U+0427
+// in a single and U+0422 in a double quote): the words,
+// their text form and the joined program arguments keep it whole.
+TEST(ArgumentListTest, AnEscapeIsOneCharacterOfAWord) {
+  const std::string er = "\x1b\x04\x20";
+  const std::string lje = "\x1b\x04\x09";
+  const std::string che = "\x1b\x04\x27";
+  const std::string te = "\x1b\x04\x22";
+  struct Case {
+    std::string line;
+    std::string words;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"create product c places/" + er + "x", "create|product|c|places/" + er + "x",
+       "create product c places/" + er + "x"},
+      {er + lje + " " + che + te, er + lje + "|" + che + te, er + lje + " " + che + te},
+      {"'" + che + " x' -q=" + er, che + " x|-q=" + er, "'" + che + " x' -q=" + er},
+      {"\"a" + te + "b c\"", "a" + te + "b c", "'a" + te + "b c'"},
+  };
+  ArgumentList list;
+  for (const Case& c : cases) {
+    ASSERT_EQ(list.Parse(c.line, false), 0) << c.line;
+    EXPECT_EQ(list.ToText(false), c.text) << c.line;
+    EXPECT_EQ(Words(list), c.words) << c.line;
+  }
+  // A pattern's placeholder may follow a word with an escape.
+  ASSERT_EQ(list.Parse("copy " + er + " b", false), 0);
+  EXPECT_EQ(list.MatchPattern("copy <from> <to>"), 1);
+  EXPECT_EQ(list.GetMatched("from"), er);
+  // Program arguments holding such characters arrive as the same words.
+  const std::vector<std::string> words = {"create", "product", "c", "places/" + er + "x", che + " " + te,
+                                          "-xprompt=" + er};
+  ProgramArgumentList program;
+  ASSERT_EQ(program.Parse(util_JoinArguments(words), true), 0);
+  EXPECT_EQ(Words(program), "create|product|c|places/" + er + "x|" + che + " " + te);
+  EXPECT_EQ(program.GetOptionValue("xprompt"), er);
+}
+
 TEST(ArgumentListTest, JoinedArgumentsReadBackAsTheSameWords) {
   std::vector<std::string> words = {"create", "product", "my prod", "it's", "-xprompt=K% >", "say \"x\"", "",
                                     "x\ny.txt", "a\rb", "'q"};
