@@ -177,8 +177,8 @@ int CookieStore::Save() {
   if (directory_.empty()) return 0;
   LockFile lock;
   if (!lock.Take(directory_ + kLockName)) {
-    msg_ReportF(MSG_WARNING, "Cookie file %s%s is locked; cookies not saved%s%s", directory_.c_str(), kFileName,
-                lock.held_by().empty() ? "" : ": ", lock.held_by().c_str());
+    msg_ReportF(MSG_WARNING, "Cookie file %s%s is locked; cookies not saved%s%s", directory_, kFileName,
+                lock.held_by().empty() ? "" : ": ", lock.held_by());
     return 0;
   }
   FileReplacement replacement;

@@ -368,7 +368,7 @@ int WebSession::Put(const std::string& local_file) {
 
 int WebSession::Get(std::string& local_file) {
   if (Fetch(local_file)) return 1;
-  msg_ReportF(MSG_ERROR, "GET %s: %s", url_.c_str(), failure_.empty() ? "failed" : failure_.c_str());
+  msg_ReportF(MSG_ERROR, "GET %s: %s", url_, failure_.empty() ? "failed" : failure_);
   return 0;
 }
 

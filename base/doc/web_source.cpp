@@ -166,7 +166,7 @@ int WebSource::ResolvePath(std::string& out) {
         cause = "the server answered " + asked->status;
       if (cause.empty()) cause = "the server's answer does not list the folder";
       SetError("Listing failed: " + cause + " for " + RequestUrl());
-      msg_ReportF(MSG_ERROR, "Listing of %s failed: %s", RequestUrl().c_str(), cause.c_str());
+      msg_ReportF(MSG_ERROR, "Listing of %s failed: %s", RequestUrl(), cause);
       return -1;
     }
     // Not a collection after all: the name is fetched as any document.
@@ -180,7 +180,7 @@ int WebSource::ResolvePath(std::string& out) {
   if (collection_ == 1 || FolderForm(RequestUrl())) {
     fetch_failure_ = "the name is a folder, not a document";
     SetError(fetch_failure_ + ": " + RequestUrl());
-    msg_ReportF(MSG_ERROR, "Open file: %s: %s", RequestUrl().c_str(), fetch_failure_.c_str());
+    msg_ReportF(MSG_ERROR, "Open file: %s: %s", RequestUrl(), fetch_failure_);
     return -1;
   }
   RunKept* kept = Kept().get();
@@ -218,7 +218,7 @@ int WebSource::ListingFailed(const DavConnection& connection) {
   std::string cause = connection.failure;
   if (cause.empty()) cause = connection.status.empty() ? "no answer" : "the server answered " + connection.status;
   SetError("Listing failed: " + cause + " for " + RequestUrl());
-  msg_ReportF(MSG_ERROR, "Listing of %s failed: %s", RequestUrl().c_str(), cause.c_str());
+  msg_ReportF(MSG_ERROR, "Listing of %s failed: %s", RequestUrl(), cause);
   return -1;
 }
 
@@ -240,8 +240,8 @@ int WebSource::WriteListing(std::string& out) {
     if (path.find_first_of("\r\n") != std::string::npos || !path.starts_with('/')) {
       // The name would break its listing line, make two of it, or name no
       // path on this server.
-      msg_ReportF(MSG_WARNING, "Warning: name left out of the listing of %s: %s", url.c_str(),
-                  listing_Printable(path).c_str());
+      msg_ReportF(MSG_WARNING, "Warning: name left out of the listing of %s: %s", url,
+                  listing_Printable(path));
       continue;
     }
     // A name a server could split or resolve (an escaped '/', a dot
@@ -252,8 +252,8 @@ int WebSource::WriteListing(std::string& out) {
     if (segment.size() > 1 && segment.ends_with('/')) segment.remove_suffix(1);
     segment.remove_prefix(segment.rfind('/') + 1);
     if (std::string cause = web_MemberNameAmbiguity(segment); !cause.empty()) {
-      msg_ReportF(MSG_WARNING, "Warning: name left out of the listing of %s, it holds %s: %s", url.c_str(),
-                  cause.c_str(), listing_Printable(path).c_str());
+      msg_ReportF(MSG_WARNING, "Warning: name left out of the listing of %s, it holds %s: %s", url,
+                  cause, listing_Printable(path));
       continue;
     }
     // Only the folder's own members, each once: an href on another server
@@ -261,13 +261,13 @@ int WebSource::WriteListing(std::string& out) {
     // folder, a parent or a member's member as a member.
     std::string key;
     if (!web_FolderMember(record.href, url, key)) {
-      msg_ReportF(MSG_WARNING, "Warning: not a member of %s, left out of its listing: %s", url.c_str(),
-                  listing_Printable(record.href).c_str());
+      msg_ReportF(MSG_WARNING, "Warning: not a member of %s, left out of its listing: %s", url,
+                  listing_Printable(record.href));
       continue;
     }
     if (!listed.insert(key).second) {
-      msg_ReportF(MSG_WARNING, "Warning: listed twice by the server, kept once in the listing of %s: %s", url.c_str(),
-                  listing_Printable(record.href).c_str());
+      msg_ReportF(MSG_WARNING, "Warning: listed twice by the server, kept once in the listing of %s: %s", url,
+                  listing_Printable(record.href));
       continue;
     }
     if (record.collection != 0) {

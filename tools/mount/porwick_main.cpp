@@ -49,7 +49,7 @@ int CheckLevelText(std::string_view shown, SysFile& file) {
     bytes.append(block.data(), got);
   }
   if (std::ferror(file.get())) {
-    msg_ReportF(MSG_ERROR, "Read mount file: %s: %s", std::string(shown).c_str(), sys_StrError(errno).c_str());
+    msg_ReportF(MSG_ERROR, "Read mount file: %s: %s", std::string(shown), sys_StrError(errno));
     return -1;
   }
   int line = 0;
@@ -67,7 +67,7 @@ int CheckLevelText(std::string_view shown, SysFile& file) {
         if (code > 0x7F || !mount_is_control_byte(static_cast<unsigned char>(code))) continue;
         if (!mount_is_flat_separator(static_cast<unsigned char>(code))) {
           msg_ReportF(MSG_ERROR, "Read mount file: %s: not a text file (control byte \\x%02X in line %d)",
-                      std::string(shown).c_str(), code, line);
+                      std::string(shown), code, line);
           return -1;
         }
         if (separator_line == 0) {
@@ -84,7 +84,7 @@ int CheckLevelText(std::string_view shown, SysFile& file) {
     return -1;
   }
   if (separator_line != 0)
-    msg_ReportF(MSG_WARNING, "Read mount file: %s: line %d holds control byte \\x%02X", std::string(shown).c_str(),
+    msg_ReportF(MSG_WARNING, "Read mount file: %s: line %d holds control byte \\x%02X", std::string(shown),
                 separator_line, separator);
   return 0;
 }
@@ -99,14 +99,14 @@ int CheckLevelFile(int level) {
   if (names_IsUrl(path)) return 0;
   int error = 0;
   if (rafcc_IsDir(path, error) == 1) {
-    msg_ReportF(MSG_ERROR, "Open mount file: %s: Is a directory", path.c_str());
+    msg_ReportF(MSG_ERROR, "Open mount file: %s: Is a directory", path);
     return -1;
   }
   // The file standard output or standard error writes (a link to
   // /proc/self/fd/1 or 2 under the level's name) is a shell's log: its lines
   // would be listed as the table, and the warnings about them read back.
   if (std::string stream = sys_StandardStreamFile(path); !stream.empty()) {
-    msg_ReportF(MSG_ERROR, "Open mount file: %s: %s", path.c_str(), stream.c_str());
+    msg_ReportF(MSG_ERROR, "Open mount file: %s: %s", path, stream);
     return -1;
   }
   SysFile file;
@@ -118,7 +118,7 @@ int CheckLevelFile(int level) {
     // mount file's.
     constexpr std::string_view kOpen = "Open file: ";
     if (message.starts_with(kOpen)) message.erase(0, kOpen.size());
-    msg_ReportF(MSG_ERROR, "Open mount file: %s", message.c_str());
+    msg_ReportF(MSG_ERROR, "Open mount file: %s", message);
     return -1;
   }
   // Past the bounds of a file written by hand: said before the file is
@@ -128,7 +128,7 @@ int CheckLevelFile(int level) {
 }
 
 void ListLevel(const ConvertTable& table, int level) {
-  ListLine(msg_Format("%s (%s):", mount_level_name(level), ConvertTable::FileName(level).c_str()));
+  ListLine(msg_Format("%s (%s):", mount_level_name(level), ConvertTable::FileName(level)));
   mount_visit_level(
       table,
       [](const FileSpec& from, const FileSpec& to) {
