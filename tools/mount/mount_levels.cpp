@@ -372,7 +372,7 @@ int mount_add(std::string_view line, int level) {
         else shown += d;
       }
       msg_ReportF(MSG_ERROR, "Add mount entry: %s: holds control byte \\x%02X, which a mount table does not hold",
-                  shown, byte);
+                  sys_FromNativeText(shown), byte);
       return -1;
     }
   }
@@ -416,8 +416,8 @@ int mount_delete(std::string_view from, std::string_view to, int level) {
     // An entry that is not there is already deleted: scripts that remove a
     // mount whether or not it was made count on that. The person running
     // the tool is told that nothing changed, and the file is left as it is.
-    std::string entry(from);
-    if (!to.empty()) entry.append(" ").append(to);
+    std::string entry = sys_FromNativeText(from);
+    if (!to.empty()) entry.append(" ").append(sys_FromNativeText(to));
     msg_ReportF(MSG_WARNING, "Delete mount entry: %s: no such entry at the %s level: %s", entry,
                 mount_level_name(level), file.path());
     return 0;

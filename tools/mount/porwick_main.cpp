@@ -34,6 +34,8 @@ constexpr std::string_view kBanner = "Porwick R6F4 - mount tool";
 // locale's encoding, as the level files spell them.
 void ListLine(const std::string& text) { msg_PrintStderr(sys_ToNativeText(text), MSG_INFO); }
 
+int PrintNative(std::string_view text, int level) { return msg_PrintStderr(sys_ToNativeText(text), level); }
+
 // Refuses a level file holding a byte no text file holds, naming it and
 // its line, and names the first line holding a GS or US byte: the table is
 // read as every program reads it, so that such an entry can be deleted.
@@ -195,6 +197,11 @@ int porwick_main(int argc, const char* const* argv) {
   }
   PorwickOptions options;
   if (int parsed = options.Parse(util_JoinArguments(argc, argv), porwick_options); parsed != 0) return -1;
+  // From here on a message names files in the system's form (a level's
+  // file, a home folder outside ASCII): the console shows them in its
+  // encoding, whole. A name typed on the command line is taken into that
+  // form where a message quotes it.
+  ReportSinkScope native_reports(PrintNative);
   bool add = options.Slot(PORWICK_OPT_ADD).flag != 0;
   bool remove = options.Slot(PORWICK_OPT_DELETE).flag != 0;
   bool has_from = options.Slot(PORWICK_OPT_FROM).given;
