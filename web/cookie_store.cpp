@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/sys/file_tests.h"
 #include "base/sys/files/file_io.h"
 #include "base/sys/files/file_replace.h"
 #include "base/sys/files/lock_file.h"
@@ -155,7 +156,13 @@ int CookieStore::Load(std::string_view directory, int flag) {
   if (flag == 0 && !directory_.empty() && directory_.back() != '/' && directory_.back() != '\\') directory_ += '/';
   std::string name = directory_ + kFileName;
   LockFile lock;
-  if (!lock.Take(directory_ + kLockName)) return 0;
+  if (!lock.Take(directory_ + kLockName)) {
+    // The run goes on without the stored cookies, which a server may then
+    // miss: the person running it is told why.
+    msg_ReportF(MSG_WARNING, "Cookie file %s is locked; cookies not loaded: %s", name,
+                lock.held_by().empty() ? sys_StrError(lock.failure()) : lock.held_by());
+    return 0;
+  }
   SysFile file;
   std::string message;
   int not_found = 0;

@@ -131,7 +131,12 @@ int WebCache::Init(std::string_view directory, int flag) {
 int WebCache::LoadIndex() {
   std::string name = directory_ + kIndexName;
   LockFile lock;
-  if (!lock.Take(LockName(name))) return 0;
+  if (!lock.Take(LockName(name))) {
+    // The run fetches every page anew: the person running it is told why.
+    msg_ReportF(MSG_WARNING, "Page cache index %s is locked; not loaded: %s", name,
+                lock.held_by().empty() ? sys_StrError(lock.failure()) : lock.held_by());
+    return 0;
+  }
   SysFile file;
   std::string message;
   int not_found = 0;
