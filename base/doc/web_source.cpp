@@ -9,6 +9,7 @@
 #include "base/doc/doc_names.h"
 #include "base/doc/list_sources.h"
 #include "base/doc/web_connection.h"
+#include "base/doc/web_lock_owner.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
 
@@ -314,9 +315,16 @@ int WebSource::LockDocument(std::string& stamp) {
   // The held token changes only when the server gave a new one.
   std::string token = token_;
   std::unique_ptr<DavConnection> connection = Connect();
-  if (!dav_lock(*connection, token)) {
+  bool locked = dav_lock(*connection, token);
+  // A killed run's lock, once given back, is asked for once more.
+  if (!locked && connection->status == "423" && MeetHeldLock() == 1) {
+    connection = Connect();
+    locked = dav_lock(*connection, token);
+    if (!locked && connection->status == "423") MeetHeldLock();
+  }
+  if (!locked) {
     if (connection->status == "423") {
-      SetError("File is locked by others!");
+      // MeetHeldLock named the lock.
     } else if (connection->status.starts_with('2') && !connection->failure.empty()) {
       // Granted, but not in a form this client can hold.
       SetError("Lock failed: " + connection->failure + " for " + RequestUrl());
@@ -330,6 +338,29 @@ int WebSource::LockDocument(std::string& stamp) {
   token_ = std::move(token);
   KeepDeadline(*connection);
   AddFlags(DOCSRC_LOCKED);
+  return 0;
+}
+
+int WebSource::MeetHeldLock() {
+  SetError("File is locked by others!");
+  DavHeldLock held;
+  if (Connect()->HeldLock(held) != 1) return 0;
+  if (!held.token.empty() && web_LockOwnerGone(held.owner)) {
+    std::unique_ptr<DavConnection> freeing = Connect();
+    freeing->lock_token = held.token;
+    if (freeing->Unlock()) {
+      msg_ReportF(MSG_WARNING, "%s: the lock of %s, which no longer runs, was given back", RequestUrl(), held.owner);
+      return 1;
+    }
+  }
+  std::string text = "File is locked by others! The lock on " + RequestUrl() + " is held by " +
+                     (held.owner.empty() ? std::string("an owner the server does not name") : held.owner);
+  if (const long long age = web_LockOwnerAge(held.owner); age >= 0) text += ", taken " + std::to_string(age) + " s ago";
+  text += held.seconds >= 0 ? ", " + std::to_string(held.seconds) + " s left" : ", with no time limit";
+  text += "; it is free once its owner gives it back";
+  if (held.seconds >= 0) text += " or its time runs out";
+  if (!held.token.empty()) text += ", or when an UNLOCK with Lock-Token <" + held.token + "> frees it";
+  SetError(text);
   return 0;
 }
 

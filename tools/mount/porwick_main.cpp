@@ -2,6 +2,7 @@
 // Lists the mount tables of the three levels, or of one, on standard
 // error, and adds or deletes an entry of one level's file. The listing
 // shows the tables as they were when the program started.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -22,11 +23,13 @@
 #include "tools/mount/mount_levels.h"
 #include "tools/mount/porwick_options.h"
 #include "web/dav_connection.h"
+#include "web/http_settings.h"
 
 namespace {
 #include "porwick_options.inc"
 
 constexpr std::string_view kBanner = "Porwick R6F4 - mount tool";
+constexpr int kLevelLockSeconds = 30;
 
 // The listing goes to standard error whatever the message mask: scripts
 // that call the tool read it there, and standard output stays empty. The
@@ -267,6 +270,11 @@ int main(int argc, char** argv) {
   // Mount files named by URL are reached through the web client, with
   // neither the stored cookies nor the page cache.
   web_InstallSession();
+  // A level's change takes milliseconds: its lock on a server is asked for
+  // a short time (renewed before the store), so that one a killed run left
+  // on a server that does not say who holds it lapses soon.
+  HttpSettings& http = HttpSettings::Get();
+  http.lock_seconds = std::min(http.lock_seconds, kLevelLockSeconds);
   // A signal ends the run through its failure path: a download or table
   // change stops at its next safe point and its locks go.
   InterruptScope interrupts;

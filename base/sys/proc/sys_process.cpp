@@ -155,6 +155,17 @@ bool sys_ProcessRuns(unsigned pid) {
   return !(matched == 1 && state == 'Z');
 }
 
+std::string sys_BootId() {
+  std::FILE* file = std::fopen("/proc/sys/kernel/random/boot_id", "re");
+  if (!file) return {};
+  char line[64] = {};
+  const bool read = std::fgets(line, sizeof line, file) != nullptr;
+  std::fclose(file);
+  std::string id = read ? line : "";
+  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+  return id;
+}
+
 std::int64_t sys_ProcessStartNs(unsigned pid) {
   if (pid == 0 || pid > static_cast<unsigned>(std::numeric_limits<pid_t>::max())) return -1;
   std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re");
