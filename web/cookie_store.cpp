@@ -1,6 +1,7 @@
 #include "web/cookie_store.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "base/sys/file_tests.h"
 #include "base/sys/files/file_io.h"
@@ -157,6 +158,8 @@ int CookieStore::Load(std::string_view directory, int flag) {
   std::string name = directory_ + kFileName;
   LockFile lock;
   if (!lock.Take(directory_ + kLockName)) {
+    // No folder holds no cookies to load.
+    if (lock.failure() == ENOENT) return 0;
     // The run goes on without the stored cookies, which a server may then
     // miss: the person running it is told why.
     msg_ReportF(MSG_WARNING, "Cookie file %s is locked; cookies not loaded: %s", name,

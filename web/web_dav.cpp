@@ -239,9 +239,9 @@ int WebSession::HeldLock(DavResource& held) {
 // keeps an owner's elements only (lighttpd) drops bare text. Written by hand rather than by the
 // XML writer, whose one tag a line puts line ends inside lockscope and
 // locktype: some servers refuse those (422).
-static std::string LockInfo() {
+static std::string LockInfo(std::string_view text) {
   std::string owner;
-  for (const char c : web_LockOwnerText()) {
+  for (const char c : text) {
     if (c == '&') owner += "&amp;";
     else if (c == '<') owner += "&lt;";
     else if (c == '>') owner += "&gt;";
@@ -260,7 +260,8 @@ int WebSession::Lock(std::string& token) {
   request.method = "LOCK";
   request.timeout = "Second-" + std::to_string(HttpSettings::Get().lock_seconds);
   request.content_type = "text/xml; charset=\"utf-8\"";
-  const std::string info = LockInfo();
+  const std::string owner = web_LockOwnerText();
+  const std::string info = LockInfo(owner);
   request.content_length = static_cast<std::int64_t>(info.size());
   auto send = [&] { return Write(info.data(), static_cast<int>(info.size())); };
   if (!Exchange(request, {"200", "201"}, send)) return 0;
@@ -288,6 +289,9 @@ int WebSession::Lock(std::string& token) {
     return 0;
   }
   lock_token_ = token;
+  // For a server that keeps no owner: the run that meets this lock learns
+  // whose it is from the record.
+  web_RecordLock(token, owner);
   return 1;
 }
 
@@ -333,6 +337,7 @@ int WebSession::Unlock() {
   }
   int done = Simple("UNLOCK", {"204"}, false);
   cleanup_seconds_ = 0;
+  if (done) web_ForgetLock(lock_token_);
   return done;
 }
 int WebSession::CheckOut() { return Simple("CHECKOUT", {"200"}, false); }

@@ -1,8 +1,16 @@
 #include "base/doc/web_lock_owner.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 
+#include "base/sys/file_tests.h"
+#include "base/sys/files/file_io.h"
+#include "base/sys/files/file_ops.h"
+#include "base/sys/files/temp_names.h"
 #include "base/sys/proc/sys_process.h"
 #include "base/sys/sys_time.h"
 
@@ -31,7 +39,46 @@ long long NowMs() {
       .count();
 }
 
+// The record of a token: a name of its own in the temporary directory.
+std::string RecordName(std::string_view token) {
+  char hash[24];
+  std::snprintf(hash, sizeof hash, "%016zx", std::hash<std::string_view>()(token));
+  return sys_TempDir() + "/kvdavlock-" + hash;
+}
+
 }  // namespace
+
+void web_RecordLock(std::string_view token, std::string_view owner) {
+  int error = 0;
+  // Born whole: a run killed while it writes leaves no cut record.
+  rafcc_CreateWithLine(RecordName(token), std::string(token) + "\t" + std::string(owner), error);
+}
+
+void web_ForgetLock(std::string_view token) {
+  if (web_RecordedOwner(token).empty()) return;
+  rafcc_RemoveSpelled(RecordName(token));
+}
+
+std::string web_RecordedOwner(std::string_view token) {
+  if (token.empty()) return {};
+  // Only a record of this account, which no one else may have written: the
+  // temporary directory is shared, and a planted record would have a live
+  // run's lock taken for a killed one's.
+  struct stat status {};
+  if (sys_Stat(RecordName(token), status, false) != 0 || !S_ISREG(status.st_mode) ||
+      status.st_uid != sys_UserNumber() || (status.st_mode & 022) != 0)
+    return {};
+  SysFile file;
+  std::string message;
+  int not_found = 0;
+  if (rafcc_OpenReadRegular(file, RecordName(token), message, not_found) != 0) return {};
+  std::string line;
+  if (rafcc_Read(file, line) != 0) return {};
+  // Another token of the same hash names no owner of this one.
+  const size_t tab = line.find('\t');
+  if (tab == std::string::npos || std::string_view(line).substr(0, tab) != token) return {};
+  return line.substr(tab + 1);
+}
 
 std::string web_LockOwnerText() {
   return "pid=" + std::to_string(sys_ProcessId()) + " host=" + sys_MachineName() + " boot=" + sys_BootId() +

@@ -345,6 +345,8 @@ int WebSource::MeetHeldLock() {
   SetError("File is locked by others!");
   DavHeldLock held;
   if (Connect()->HeldLock(held) != 1) return 0;
+  // A server that keeps no owner: the record of the run that took it.
+  if (held.owner.empty()) held.owner = web_RecordedOwner(held.token);
   if (!held.token.empty() && web_LockOwnerGone(held.owner)) {
     std::unique_ptr<DavConnection> freeing = Connect();
     freeing->lock_token = held.token;

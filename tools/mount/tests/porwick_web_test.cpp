@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -527,14 +528,16 @@ TEST(PorwickWeb, ASignalDuringAStalledPutEndsTheRunAndGivesTheLockBack) {
   EXPECT_TRUE(std::filesystem::is_empty(tree.Path("tmp")));
 }
 
-// A lock a killed run left on a level: on a server that keeps the lock's
-// owner (Apache), the next run sees the owner is a process of this machine
-// that no longer runs, gives the lock back with the token the server shows
-// and changes the level at once; on one that keeps no owner (nginx), and
-// for a lock of a live process, the run fails naming the owner, the time
-// left and the way out, and succeeds once that time has passed.
+// A lock a killed run left on a level: the next run sees that its owner
+// (kept by the server, Apache, or by the run's own record, nginx and
+// lighttpd) is a process of this machine that no longer runs, gives the
+// lock back with the token the server shows and changes the level at once.
+// A live process's lock is named with its owner, age, time left and the
+// way out, and the level is changed once the lock is gone: when its time
+// has passed, or (lighttpd, which lets no lock lapse) its owner gave it
+// back.
 TEST(PorwickWeb, ALockAKilledRunLeftIsGivenBackAndAnyOtherIsNamed) {
-  for (const webtest::DavKind kind : {webtest::DavKind::kApache, webtest::DavKind::kNginx}) {
+  for (const webtest::DavKind kind : {webtest::DavKind::kApache, webtest::DavKind::kNginx, webtest::DavKind::kLighttpd}) {
     SCOPED_TRACE(webtest::DavKindName(kind));
     webtest::DavServer dav(kind);
     ASSERT_TRUE(dav.ok()) << dav.ErrorLog();
@@ -544,23 +547,26 @@ TEST(PorwickWeb, ALockAKilledRunLeftIsGivenBackAndAnyOtherIsNamed) {
     doctest::WriteBytes(dav.Served("/dav/proj/pcmount.cfg").string(), "a: /srv/a\n");
     webtest::HandToNobody(dav.Served("/dav"));
     const std::string level = dav.Url("/dav/proj/pcmount.cfg");
-    const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree.Path("home"),
+    // The records of the locks go to the tree, for the runs and for the
+    // locks this process takes.
+    const std::string temp = tree.Dir("temp");
+    const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree.Path("home"), "ORVATMP=" + temp,
                                           "ORVA_CACHE=" + tree.Dir("cache"), "ORVA_PROJ=" + dav.Url("/dav/proj/")};
+    ::setenv("ORVATMP", temp.c_str(), 1);
     HttpSettings::Init();
-    // Takes the level's lock for `seconds` in this process or in a child
-    // that ends without giving it back.
+    // Takes the level's lock for `seconds` in this process (kept in
+    // `session`) or in a child that ends without giving it back.
+    std::unique_ptr<WebSession> session;
     auto lock = [&](int seconds, bool in_child) {
       HttpSettings::Get().lock_seconds = seconds;
+      std::string token;
       if (!in_child) {
-        std::string token;
-        EXPECT_EQ(WebSession(level).Lock(token), 1);
+        session = std::make_unique<WebSession>(level);
+        EXPECT_EQ(session->Lock(token), 1);
         return;
       }
       const pid_t child = ::fork();
-      if (child == 0) {
-        std::string token;
-        ::_exit(WebSession(level).Lock(token) == 1 ? 0 : 1);
-      }
+      if (child == 0) ::_exit(WebSession(level).Lock(token) == 1 ? 0 : 1);
       int status = 0;
       ASSERT_EQ(::waitpid(child, &status, 0), child);
       ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -568,58 +574,40 @@ TEST(PorwickWeb, ALockAKilledRunLeftIsGivenBackAndAnyOtherIsNamed) {
     auto add = [&](const std::string& name) {
       return RunTool(KV_PORWICK, {"-level=proj", "-add", name + ":", "/srv/" + name}, env, tree.Root());
     };
-    const std::string refused = "Lock mount file: " + level + ": File is locked by others! The lock on " + level +
-                                " is held by ";
     auto said = [](const ToolRun& run, const std::string& text) { return run.err.find(text) != std::string::npos; };
-    // Waits out the time left that a refusal names (at most 20 s).
-    auto wait_out = [](const ToolRun& run) {
-      const size_t left = run.err.find(" s left;");
-      const size_t digits = run.err.find_last_not_of("0123456789", left - 1) + 1;
-      const int seconds = left == std::string::npos ? 0 : std::stoi(run.err.substr(digits, left - digits));
-      ASSERT_LE(seconds, 20) << run.err;
-      std::this_thread::sleep_for(std::chrono::milliseconds(seconds * 1000 + 1500));
-    };
+    auto level_text = [&] { return doctest::ReadBytes(dav.Served("/dav/proj/pcmount.cfg").string()); };
 
-    // A killed run's lock: on a server that keeps no owner it lasts as long
-    // as porwick's own would (a few seconds here).
-    const bool owner_kept = kind == webtest::DavKind::kApache;
-    lock(owner_kept ? 600 : dav.short_lock_seconds(), true);
+    // A killed run's lock, asked for as long as the server grants.
+    lock(600, true);
     auto start = std::chrono::steady_clock::now();
     ToolRun first = add("b");
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (owner_kept) {
-      EXPECT_EQ(first.exit_code, 0) << first.err;
-      EXPECT_LT(took, 5.0);
-      EXPECT_TRUE(said(first, level + ": the lock of pid=")) << first.err;
-      EXPECT_TRUE(said(first, ", which no longer runs, was given back")) << first.err;
-    } else {
-      // The server keeps no owner: the lock is named as it is shown.
-      EXPECT_EQ(first.exit_code, 1);
-      EXPECT_TRUE(said(first, refused + "an owner the server does not name, ")) << first.err;
-      EXPECT_TRUE(said(first, " s left; it is free once its owner gives it back or its time runs out")) << first.err;
-      wait_out(first);
-      first = add("b");
-      EXPECT_EQ(first.exit_code, 0) << first.err;
-    }
-    EXPECT_EQ(doctest::ReadBytes(dav.Served("/dav/proj/pcmount.cfg").string()), "a: /srv/a\nb: /srv/b\n");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+    EXPECT_EQ(first.exit_code, 0) << first.err;
+    EXPECT_TRUE(said(first, level + ": the lock of pid=")) << first.err;
+    EXPECT_TRUE(said(first, ", which no longer runs, was given back")) << first.err;
+    EXPECT_EQ(level_text(), "a: /srv/a\nb: /srv/b\n");
 
-    // A live process's lock stays, named with its owner, age and time left,
-    // until its time has passed.
+    // A live process's lock.
     const int seconds = kind == webtest::DavKind::kNginx ? dav.short_lock_seconds() : 2;
     lock(seconds, false);
     ToolRun held = add("c");
     EXPECT_EQ(held.exit_code, 1);
-    if (owner_kept) {
-      EXPECT_TRUE(said(held, refused + "pid=" + std::to_string(::getpid()) + " host=")) << held.err;
-      EXPECT_TRUE(said(held, " s ago, ")) << held.err;
-    }
+    EXPECT_TRUE(said(held, "Lock mount file: " + level + ": File is locked by others! The lock on " + level +
+                               " is held by pid=" + std::to_string(::getpid()) + " host="))
+        << held.err;
+    EXPECT_TRUE(said(held, " s ago, ")) << held.err;
     EXPECT_TRUE(said(held, " s left; it is free once its owner gives it back or its time runs out, or when an UNLOCK "
-                           "with Lock-Token <")) << held.err;
-    wait_out(held);
+                           "with Lock-Token <"))
+        << held.err;
+    EXPECT_EQ(level_text(), "a: /srv/a\nb: /srv/b\n");
+    if (kind == webtest::DavKind::kLighttpd) EXPECT_EQ(session->Unlock(), 1);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(seconds * 1000 + 1500));
     ToolRun later = add("c");
     EXPECT_EQ(later.exit_code, 0) << later.err;
-    EXPECT_EQ(doctest::ReadBytes(dav.Served("/dav/proj/pcmount.cfg").string()), "a: /srv/a\nb: /srv/b\nc: /srv/c\n");
+    EXPECT_EQ(level_text(), "a: /srv/a\nb: /srv/b\nc: /srv/c\n");
+    session.reset();
     HttpSettings::Init();
+    ::unsetenv("ORVATMP");
   }
 }
 
