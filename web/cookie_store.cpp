@@ -1,9 +1,7 @@
 #include "web/cookie_store.h"
 
 #include <algorithm>
-#include <cerrno>
 
-#include "base/sys/file_tests.h"
 #include "base/sys/files/file_io.h"
 #include "base/sys/files/file_replace.h"
 #include "base/sys/files/lock_file.h"
@@ -158,12 +156,11 @@ int CookieStore::Load(std::string_view directory, int flag) {
   std::string name = directory_ + kFileName;
   LockFile lock;
   if (!lock.Take(directory_ + kLockName)) {
-    // No folder holds no cookies to load.
-    if (lock.failure() == ENOENT) return 0;
-    // The run goes on without the stored cookies, which a server may then
-    // miss: the person running it is told why.
-    msg_ReportF(MSG_WARNING, "Cookie file %s is locked; cookies not loaded: %s", name,
-                lock.held_by().empty() ? sys_StrError(lock.failure()) : lock.held_by());
+    // Held by another run: the run goes on without the stored cookies,
+    // which a server may then miss, and says why. A folder that is not
+    // there, or not this account's to write, holds none to load.
+    if (!lock.held_by().empty())
+      msg_ReportF(MSG_WARNING, "Cookie file %s is locked; cookies not loaded: %s", name, lock.held_by());
     return 0;
   }
   SysFile file;

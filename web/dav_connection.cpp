@@ -45,7 +45,7 @@ class SessionConnection final : public DavConnection {
   int HeldLock(DavHeldLock& held) override {
     DavResource resource;
     held = {};
-    if (!Done(Session().HeldLock(resource))) return 0;
+    if (!Done(Session().HeldLock(resource))) return -1;
     // A token that could end its header, or longer than any header takes
     // (the bound a granted token is held to), is never sent back.
     if (resource.lock_token.size() <= 4096 && http_TokenFitsHeader(resource.lock_token)) held.token = std::move(resource.lock_token);

@@ -132,9 +132,9 @@ int WebCache::LoadIndex() {
   std::string name = directory_ + kIndexName;
   LockFile lock;
   if (!lock.Take(LockName(name))) {
-    // The run fetches every page anew: the person running it is told why.
-    msg_ReportF(MSG_WARNING, "Page cache index %s is locked; not loaded: %s", name,
-                lock.held_by().empty() ? sys_StrError(lock.failure()) : lock.held_by());
+    // Held by another run: the run fetches every page anew, and says why.
+    if (!lock.held_by().empty())
+      msg_ReportF(MSG_WARNING, "Page cache index %s is locked; not loaded: %s", name, lock.held_by());
     return 0;
   }
   SysFile file;

@@ -101,10 +101,11 @@ class DavConnection {
   virtual int GetLockStatus() = 0;
   virtual int CheckOut() = 0;
   virtual int Delete() = 0;
-  // The lock the server shows on the resource: 1 when it shows one.
+  // The lock the server shows on the resource: 1 when it shows one, 0
+  // when it shows none, -1 when it could not be asked.
   virtual int HeldLock(DavHeldLock& held) {
     held = {};
-    return 0;
+    return -1;
   }
 
   // Set by the source before each request.

@@ -316,7 +316,8 @@ int WebSource::LockDocument(std::string& stamp) {
   std::string token = token_;
   std::unique_ptr<DavConnection> connection = Connect();
   bool locked = dav_lock(*connection, token);
-  // A killed run's lock, once given back, is asked for once more.
+  // A killed run's lock, once given back, and one gone meanwhile, is asked
+  // for once more.
   if (!locked && connection->status == "423" && MeetHeldLock() == 1) {
     connection = Connect();
     locked = dav_lock(*connection, token);
@@ -344,7 +345,10 @@ int WebSource::LockDocument(std::string& stamp) {
 int WebSource::MeetHeldLock() {
   SetError("File is locked by others!");
   DavHeldLock held;
-  if (Connect()->HeldLock(held) != 1) return 0;
+  const int shown = Connect()->HeldLock(held);
+  // The lock went between the two questions: the LOCK is asked again.
+  if (shown == 0) return 1;
+  if (shown != 1) return 0;
   // A server that keeps no owner: the record of the run that took it.
   if (held.owner.empty()) held.owner = web_RecordedOwner(held.token);
   if (!held.token.empty() && web_LockOwnerGone(held.owner)) {

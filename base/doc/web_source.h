@@ -115,7 +115,8 @@ class WebSource : public DocSource {
   // Renews the held lock before a commit; 0, or -1 with lastError.
   int RenewLock();
   // After a LOCK the server refused with "423": gives back a lock that a
-  // killed run of this machine left (1: the LOCK may be asked again), or
+  // killed run of this machine left, or finds the lock gone already (1: the
+  // LOCK may be asked again), or
   // names the lock's owner, age and time left and the way to free it in
   // lastError (0).
   int MeetHeldLock();

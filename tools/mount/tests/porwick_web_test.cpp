@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <latch>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -528,6 +529,21 @@ TEST(PorwickWeb, ASignalDuringAStalledPutEndsTheRunAndGivesTheLockBack) {
   EXPECT_TRUE(std::filesystem::is_empty(tree.Path("tmp")));
 }
 
+// Takes the level's lock for `seconds` in a child that ends without giving
+// it back, as a run killed after its LOCK does.
+void LockAndDie(const std::string& level, int seconds) {
+  HttpSettings::Get().lock_seconds = seconds;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::string token;
+    ::_exit(WebSession(level).Lock(token) == 1 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  HttpSettings::Init();
+}
+
 // A lock a killed run left on a level: the next run sees that its owner
 // (kept by the server, Apache, or by the run's own record, nginx and
 // lighttpd) is a process of this machine that no longer runs, gives the
@@ -554,23 +570,7 @@ TEST(PorwickWeb, ALockAKilledRunLeftIsGivenBackAndAnyOtherIsNamed) {
                                           "ORVA_CACHE=" + tree.Dir("cache"), "ORVA_PROJ=" + dav.Url("/dav/proj/")};
     ::setenv("ORVATMP", temp.c_str(), 1);
     HttpSettings::Init();
-    // Takes the level's lock for `seconds` in this process (kept in
-    // `session`) or in a child that ends without giving it back.
     std::unique_ptr<WebSession> session;
-    auto lock = [&](int seconds, bool in_child) {
-      HttpSettings::Get().lock_seconds = seconds;
-      std::string token;
-      if (!in_child) {
-        session = std::make_unique<WebSession>(level);
-        EXPECT_EQ(session->Lock(token), 1);
-        return;
-      }
-      const pid_t child = ::fork();
-      if (child == 0) ::_exit(WebSession(level).Lock(token) == 1 ? 0 : 1);
-      int status = 0;
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
-      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    };
     auto add = [&](const std::string& name) {
       return RunTool(KV_PORWICK, {"-level=proj", "-add", name + ":", "/srv/" + name}, env, tree.Root());
     };
@@ -578,7 +578,7 @@ TEST(PorwickWeb, ALockAKilledRunLeftIsGivenBackAndAnyOtherIsNamed) {
     auto level_text = [&] { return doctest::ReadBytes(dav.Served("/dav/proj/pcmount.cfg").string()); };
 
     // A killed run's lock, asked for as long as the server grants.
-    lock(600, true);
+    LockAndDie(level, 600);
     auto start = std::chrono::steady_clock::now();
     ToolRun first = add("b");
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
@@ -589,7 +589,10 @@ TEST(PorwickWeb, ALockAKilledRunLeftIsGivenBackAndAnyOtherIsNamed) {
 
     // A live process's lock.
     const int seconds = kind == webtest::DavKind::kNginx ? dav.short_lock_seconds() : 2;
-    lock(seconds, false);
+    HttpSettings::Get().lock_seconds = seconds;
+    session = std::make_unique<WebSession>(level);
+    std::string token;
+    EXPECT_EQ(session->Lock(token), 1);
     ToolRun held = add("c");
     EXPECT_EQ(held.exit_code, 1);
     EXPECT_TRUE(said(held, "Lock mount file: " + level + ": File is locked by others! The lock on " + level +
@@ -608,6 +611,62 @@ TEST(PorwickWeb, ALockAKilledRunLeftIsGivenBackAndAnyOtherIsNamed) {
     session.reset();
     HttpSettings::Init();
     ::unsetenv("ORVATMP");
+  }
+}
+
+// Runs started together on a level on each server, where a killed run's
+// lock is left, change it one after the other: one of them gives that lock
+// back, every run that answered 0 has its line in the level, the earlier
+// lines stay, and a run that met another's lock changed nothing and named
+// it.
+TEST(PorwickWeb, RunsAtOnceOnAServerLevelLoseNoChange) {
+  constexpr int kRuns = 8;
+  for (const webtest::DavKind kind : {webtest::DavKind::kApache, webtest::DavKind::kNginx, webtest::DavKind::kLighttpd}) {
+    SCOPED_TRACE(webtest::DavKindName(kind));
+    webtest::DavServer dav(kind);
+    ASSERT_TRUE(dav.ok()) << dav.ErrorLog();
+    TempTree tree;
+    tree.Dir("home");
+    std::filesystem::create_directories(dav.Served("/dav/proj"));
+    doctest::WriteBytes(dav.Served("/dav/proj/pcmount.cfg").string(), "old: /srv/old\n");
+    webtest::HandToNobody(dav.Served("/dav"));
+    const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree.Path("home"),
+                                          "ORVATMP=" + tree.Dir("temp"), "ORVA_CACHE=" + tree.Dir("cache"),
+                                          "ORVA_PROJ=" + dav.Url("/dav/proj/")};
+    ::setenv("ORVATMP", tree.Path("temp").c_str(), 1);
+    LockAndDie(dav.Url("/dav/proj/pcmount.cfg"), 600);
+    ::unsetenv("ORVATMP");
+    std::vector<ToolRun> runs(kRuns);
+    std::latch start(kRuns);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kRuns; ++i) {
+      threads.emplace_back([&, i] {
+        start.arrive_and_wait();
+        runs[i] = RunTool(KV_PORWICK, {"-level=proj", "-add", "n" + std::to_string(i) + ":", "/srv/n"}, env,
+                          tree.Root());
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    std::vector<std::string> expected = {"old: /srv/old"};
+    for (int i = 0; i < kRuns; ++i) {
+      if (runs[i].exit_code == 0) {
+        expected.push_back("n" + std::to_string(i) + ": /srv/n");
+        continue;
+      }
+      EXPECT_EQ(runs[i].exit_code, 1);
+      EXPECT_NE(runs[i].err.find("Lock mount file: " + dav.Url("/dav/proj/pcmount.cfg") + ": File is locked by others!"),
+                std::string::npos)
+          << runs[i].err;
+    }
+    std::vector<std::string> lines;
+    std::istringstream in(doctest::ReadBytes(dav.Served("/dav/proj/pcmount.cfg").string()));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
+    EXPECT_GE(expected.size(), 2u) << "one run at least had the level";
+    // Every lock was given back, and with it its record.
+    EXPECT_TRUE(std::filesystem::is_empty(tree.Path("temp")));
   }
 }
 
