@@ -529,6 +529,29 @@ TEST(PorwickWeb, ASignalDuringAStalledPutEndsTheRunAndGivesTheLockBack) {
   EXPECT_TRUE(std::filesystem::is_empty(tree.Path("tmp")));
 }
 
+// A project level on a server of the kind, holding `text`, and the
+// environment of runs that change it (the records of their locks kept in
+// the tree's "temp").
+struct ServerLevel {
+  ServerLevel(webtest::DavKind kind, const std::string& text) : dav(kind) {
+    if (!dav.ok()) return;
+    tree.Dir("home");
+    std::filesystem::create_directories(dav.Served("/dav/proj"));
+    doctest::WriteBytes(dav.Served("/dav/proj/pcmount.cfg").string(), text);
+    webtest::HandToNobody(dav.Served("/dav"));
+    url = dav.Url("/dav/proj/pcmount.cfg");
+    temp = tree.Dir("temp");
+    env = {"PATH=/usr/bin:/bin", "HOME=" + tree.Path("home"), "ORVATMP=" + temp, "ORVA_CACHE=" + tree.Dir("cache"),
+           "ORVA_PROJ=" + dav.Url("/dav/proj/")};
+  }
+  std::string Text() const { return doctest::ReadBytes(dav.Served("/dav/proj/pcmount.cfg").string()); }
+
+  webtest::DavServer dav;
+  TempTree tree;
+  std::string url, temp;
+  std::vector<std::string> env;
+};
+
 // Takes the level's lock for `seconds` in a child that ends without giving
 // it back, as a run killed after its LOCK does.
 void LockAndDie(const std::string& level, int seconds) {
@@ -555,27 +578,17 @@ void LockAndDie(const std::string& level, int seconds) {
 TEST(PorwickWeb, ALockAKilledRunLeftIsGivenBackAndAnyOtherIsNamed) {
   for (const webtest::DavKind kind : {webtest::DavKind::kApache, webtest::DavKind::kNginx, webtest::DavKind::kLighttpd}) {
     SCOPED_TRACE(webtest::DavKindName(kind));
-    webtest::DavServer dav(kind);
-    ASSERT_TRUE(dav.ok()) << dav.ErrorLog();
-    TempTree tree;
-    tree.Dir("home");
-    std::filesystem::create_directories(dav.Served("/dav/proj"));
-    doctest::WriteBytes(dav.Served("/dav/proj/pcmount.cfg").string(), "a: /srv/a\n");
-    webtest::HandToNobody(dav.Served("/dav"));
-    const std::string level = dav.Url("/dav/proj/pcmount.cfg");
-    // The records of the locks go to the tree, for the runs and for the
-    // locks this process takes.
-    const std::string temp = tree.Dir("temp");
-    const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree.Path("home"), "ORVATMP=" + temp,
-                                          "ORVA_CACHE=" + tree.Dir("cache"), "ORVA_PROJ=" + dav.Url("/dav/proj/")};
-    ::setenv("ORVATMP", temp.c_str(), 1);
+    ServerLevel served(kind, "a: /srv/a\n");
+    ASSERT_TRUE(served.dav.ok()) << served.dav.ErrorLog();
+    const std::string& level = served.url;
+    // The locks this process takes are recorded in the tree too.
+    ::setenv("ORVATMP", served.temp.c_str(), 1);
     HttpSettings::Init();
     std::unique_ptr<WebSession> session;
     auto add = [&](const std::string& name) {
-      return RunTool(KV_PORWICK, {"-level=proj", "-add", name + ":", "/srv/" + name}, env, tree.Root());
+      return RunTool(KV_PORWICK, {"-level=proj", "-add", name + ":", "/srv/" + name}, served.env, served.tree.Root());
     };
     auto said = [](const ToolRun& run, const std::string& text) { return run.err.find(text) != std::string::npos; };
-    auto level_text = [&] { return doctest::ReadBytes(dav.Served("/dav/proj/pcmount.cfg").string()); };
 
     // A killed run's lock, asked for as long as the server grants.
     LockAndDie(level, 600);
@@ -585,10 +598,10 @@ TEST(PorwickWeb, ALockAKilledRunLeftIsGivenBackAndAnyOtherIsNamed) {
     EXPECT_EQ(first.exit_code, 0) << first.err;
     EXPECT_TRUE(said(first, level + ": the lock of pid=")) << first.err;
     EXPECT_TRUE(said(first, ", which no longer runs, was given back")) << first.err;
-    EXPECT_EQ(level_text(), "a: /srv/a\nb: /srv/b\n");
+    EXPECT_EQ(served.Text(), "a: /srv/a\nb: /srv/b\n");
 
     // A live process's lock.
-    const int seconds = kind == webtest::DavKind::kNginx ? dav.short_lock_seconds() : 2;
+    const int seconds = kind == webtest::DavKind::kNginx ? served.dav.short_lock_seconds() : 2;
     HttpSettings::Get().lock_seconds = seconds;
     session = std::make_unique<WebSession>(level);
     std::string token;
@@ -602,12 +615,12 @@ TEST(PorwickWeb, ALockAKilledRunLeftIsGivenBackAndAnyOtherIsNamed) {
     EXPECT_TRUE(said(held, " s left; it is free once its owner gives it back or its time runs out, or when an UNLOCK "
                            "with Lock-Token <"))
         << held.err;
-    EXPECT_EQ(level_text(), "a: /srv/a\nb: /srv/b\n");
+    EXPECT_EQ(served.Text(), "a: /srv/a\nb: /srv/b\n");
     if (kind == webtest::DavKind::kLighttpd) EXPECT_EQ(session->Unlock(), 1);
     else std::this_thread::sleep_for(std::chrono::milliseconds(seconds * 1000 + 1500));
     ToolRun later = add("c");
     EXPECT_EQ(later.exit_code, 0) << later.err;
-    EXPECT_EQ(level_text(), "a: /srv/a\nb: /srv/b\nc: /srv/c\n");
+    EXPECT_EQ(served.Text(), "a: /srv/a\nb: /srv/b\nc: /srv/c\n");
     session.reset();
     HttpSettings::Init();
     ::unsetenv("ORVATMP");
@@ -623,18 +636,10 @@ TEST(PorwickWeb, RunsAtOnceOnAServerLevelLoseNoChange) {
   constexpr int kRuns = 8;
   for (const webtest::DavKind kind : {webtest::DavKind::kApache, webtest::DavKind::kNginx, webtest::DavKind::kLighttpd}) {
     SCOPED_TRACE(webtest::DavKindName(kind));
-    webtest::DavServer dav(kind);
-    ASSERT_TRUE(dav.ok()) << dav.ErrorLog();
-    TempTree tree;
-    tree.Dir("home");
-    std::filesystem::create_directories(dav.Served("/dav/proj"));
-    doctest::WriteBytes(dav.Served("/dav/proj/pcmount.cfg").string(), "old: /srv/old\n");
-    webtest::HandToNobody(dav.Served("/dav"));
-    const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree.Path("home"),
-                                          "ORVATMP=" + tree.Dir("temp"), "ORVA_CACHE=" + tree.Dir("cache"),
-                                          "ORVA_PROJ=" + dav.Url("/dav/proj/")};
-    ::setenv("ORVATMP", tree.Path("temp").c_str(), 1);
-    LockAndDie(dav.Url("/dav/proj/pcmount.cfg"), 600);
+    ServerLevel served(kind, "old: /srv/old\n");
+    ASSERT_TRUE(served.dav.ok()) << served.dav.ErrorLog();
+    ::setenv("ORVATMP", served.temp.c_str(), 1);
+    LockAndDie(served.url, 600);
     ::unsetenv("ORVATMP");
     std::vector<ToolRun> runs(kRuns);
     std::latch start(kRuns);
@@ -642,8 +647,8 @@ TEST(PorwickWeb, RunsAtOnceOnAServerLevelLoseNoChange) {
     for (int i = 0; i < kRuns; ++i) {
       threads.emplace_back([&, i] {
         start.arrive_and_wait();
-        runs[i] = RunTool(KV_PORWICK, {"-level=proj", "-add", "n" + std::to_string(i) + ":", "/srv/n"}, env,
-                          tree.Root());
+        runs[i] = RunTool(KV_PORWICK, {"-level=proj", "-add", "n" + std::to_string(i) + ":", "/srv/n"}, served.env,
+                          served.tree.Root());
       });
     }
     for (std::thread& thread : threads) thread.join();
@@ -654,19 +659,19 @@ TEST(PorwickWeb, RunsAtOnceOnAServerLevelLoseNoChange) {
         continue;
       }
       EXPECT_EQ(runs[i].exit_code, 1);
-      EXPECT_NE(runs[i].err.find("Lock mount file: " + dav.Url("/dav/proj/pcmount.cfg") + ": File is locked by others!"),
+      EXPECT_NE(runs[i].err.find("Lock mount file: " + served.url + ": File is locked by others!"),
                 std::string::npos)
           << runs[i].err;
     }
     std::vector<std::string> lines;
-    std::istringstream in(doctest::ReadBytes(dav.Served("/dav/proj/pcmount.cfg").string()));
+    std::istringstream in(served.Text());
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     std::sort(lines.begin(), lines.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(lines, expected);
     EXPECT_GE(expected.size(), 2u) << "one run at least had the level";
     // Every lock was given back, and with it its record.
-    EXPECT_TRUE(std::filesystem::is_empty(tree.Path("temp")));
+    EXPECT_TRUE(std::filesystem::is_empty(served.temp));
   }
 }
 
