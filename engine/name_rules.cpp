@@ -54,23 +54,23 @@ int cmd_CheckName(const char* context, NameKind kind, std::string_view name, boo
   switch (kind) {
     case NameKind::kProduct:
       if (cmd_IsValidProductName(name, extended)) return 0;
-      msg_ReportF(MSG_ERROR, "%s: illegal product name: %s", context, text.c_str());
+      msg_ReportF(MSG_ERROR, "%s: illegal product name: %s", context, text);
       return -1;
     case NameKind::kDocument:
       if (cmd_IsValidProductName(name, extended)) return 0;
-      msg_ReportF(MSG_ERROR, "%s: illegal document name: %s", context, text.c_str());
+      msg_ReportF(MSG_ERROR, "%s: illegal document name: %s", context, text);
       return -1;
     case NameKind::kVersion:
       if (cmd_IsValidVersionName(name, extended) && !name.empty()) return 0;
-      msg_ReportF(MSG_ERROR, "%s: illegal version name: %s", context, text.c_str());
+      msg_ReportF(MSG_ERROR, "%s: illegal version name: %s", context, text);
       return -1;
     case NameKind::kAlias:
       if (cmd_IsValidVersionName(name, true)) return 0;
-      msg_ReportF(MSG_ERROR, "%s: illegal alias name: %s", context, text.c_str());
+      msg_ReportF(MSG_ERROR, "%s: illegal alias name: %s", context, text);
       return -1;
     case NameKind::kRelease:
       if (cmd_IsValidVersionName(name, true)) return 0;
-      msg_ReportF(MSG_ERROR, "%s: illegal release version: %s", context, text.c_str());
+      msg_ReportF(MSG_ERROR, "%s: illegal release version: %s", context, text);
       return -1;
     case NameKind::kLine:
       // A work version's folder is its line's name and the product's; the
@@ -81,12 +81,12 @@ int cmd_CheckName(const char* context, NameKind kind, std::string_view name, boo
         msg_ReportF(MSG_ERROR,
                     "%s: illegal name for line of development: %s (its work version's folder would be the "
                     "product's store folder)",
-                    context, text.c_str());
+                    context, text);
         return -1;
       }
       if (cmd_IsValidVersionName(name, false)) return 0;
       msg_ReportF(MSG_ERROR, "%s: illegal name for line of development: %s", context,
-                  text.c_str());
+                  text);
       return -1;
   }
   return -1;

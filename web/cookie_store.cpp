@@ -155,7 +155,14 @@ int CookieStore::Load(std::string_view directory, int flag) {
   if (flag == 0 && !directory_.empty() && directory_.back() != '/' && directory_.back() != '\\') directory_ += '/';
   std::string name = directory_ + kFileName;
   LockFile lock;
-  if (!lock.Take(directory_ + kLockName)) return 0;
+  if (!lock.Take(directory_ + kLockName)) {
+    // Held by another run: the run goes on without the stored cookies,
+    // which a server may then miss, and says why. A folder that is not
+    // there, or not this account's to write, holds none to load.
+    if (!lock.held_by().empty())
+      msg_ReportF(MSG_WARNING, "Cookie file %s is locked; cookies not loaded: %s", name, lock.held_by());
+    return 0;
+  }
   SysFile file;
   std::string message;
   int not_found = 0;
@@ -177,8 +184,8 @@ int CookieStore::Save() {
   if (directory_.empty()) return 0;
   LockFile lock;
   if (!lock.Take(directory_ + kLockName)) {
-    msg_ReportF(MSG_WARNING, "Cookie file %s%s is locked; cookies not saved%s%s", directory_.c_str(), kFileName,
-                lock.held_by().empty() ? "" : ": ", lock.held_by().c_str());
+    msg_ReportF(MSG_WARNING, "Cookie file %s%s is locked; cookies not saved%s%s", directory_, kFileName,
+                lock.held_by().empty() ? "" : ": ", lock.held_by());
     return 0;
   }
   FileReplacement replacement;

@@ -55,6 +55,16 @@ long long ActiveLockTimeout(const XmlNode* discovery) {
   return timeout ? dav_TimeoutSeconds(Text(timeout)) : -1;
 }
 
+// The owner of an activelock inside a lockdiscovery: its text, or that of
+// the href it holds.
+std::string ActiveLockOwner(const XmlNode* discovery) {
+  const XmlElement* active = Child(discovery, u"activelock", u"a:activelock");
+  const XmlElement* owner = active ? Child(active, u"owner", u"a:owner") : nullptr;
+  if (owner == nullptr) return {};
+  const XmlElement* href = Child(owner, u"href", u"a:href");
+  return Text(href != nullptr ? href : owner);
+}
+
 // Whether a supportedlock offers an exclusive write lock.
 int OffersExclusiveWrite(const XmlNode* supported) {
   for (XmlNode* entry = supported->first_child(); entry != nullptr; entry = entry->next()) {
@@ -83,6 +93,8 @@ void ParseProp(const XmlElement* prop, DavResource& resource, int& resource_type
     } else if (Is(node, u"lockdiscovery", u"a:lockdiscovery")) {
       std::string token = ActiveLockToken(node);
       if (!token.empty()) resource.lock_token = token;
+      resource.lock_owner = ActiveLockOwner(node);
+      resource.lock_seconds = ActiveLockTimeout(node);
     } else if (Is(node, u"resourcetype", u"a:resourcetype")) {
       resource_type = Child(node, u"collection", u"a:collection") != nullptr ? 1 : 0;
     }

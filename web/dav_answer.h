@@ -30,6 +30,8 @@ struct DavResource {
   int read_only = -1;        // -1: not reported
   int collection = -1;       // -1: not reported
   std::string lock_token;    // of the active lock, "" when none
+  std::string lock_owner;    // the active lock's owner text, "" when none
+  long long lock_seconds = -1;  // the active lock's time left, -1 when not shown
   int lock_exclusive_write = 0;  // 1 when an exclusive write lock is offered
 };
 

@@ -1,5 +1,6 @@
 #include "web/dav_connection.h"
 
+#include "web/http_message.h"
 #include "web/web_session.h"
 
 namespace {
@@ -41,6 +42,17 @@ class SessionConnection final : public DavConnection {
   int GetLockStatus() override { return Done(Session().GetLockStatus()); }
   int CheckOut() override { return Done(Session().CheckOut()); }
   int Delete() override { return Done(Session().Delete()); }
+  int HeldLock(DavHeldLock& held) override {
+    DavResource resource;
+    held = {};
+    if (!Done(Session().HeldLock(resource))) return -1;
+    // A token that could end its header, or longer than any header takes
+    // (the bound a granted token is held to), is never sent back.
+    if (resource.lock_token.size() <= 4096 && http_TokenFitsHeader(resource.lock_token)) held.token = std::move(resource.lock_token);
+    held.owner = std::move(resource.lock_owner);
+    held.seconds = resource.lock_seconds;
+    return held.token.empty() && held.owner.empty() ? 0 : 1;
+  }
 
  private:
   // Keeps the status of the answer the operation ended with.

@@ -118,7 +118,7 @@ int WebCache::Init(std::string_view directory, int flag) {
   if (!directory_.empty() && directory_.back() != '/') directory_ += '/';
   if (flag) directory_ += "cache/";
   if (!MakeDirectories(directory_)) {
-    msg_ReportF(MSG_WARNING, "Cannot create the page cache directory %s", directory_.c_str());
+    msg_ReportF(MSG_WARNING, "Cannot create the page cache directory %s", directory_);
     return 0;
   }
   native_directory_ = sys_NativePath(directory_);
@@ -131,7 +131,12 @@ int WebCache::Init(std::string_view directory, int flag) {
 int WebCache::LoadIndex() {
   std::string name = directory_ + kIndexName;
   LockFile lock;
-  if (!lock.Take(LockName(name))) return 0;
+  if (!lock.Take(LockName(name))) {
+    // Held by another run: the run fetches every page anew, and says why.
+    if (!lock.held_by().empty())
+      msg_ReportF(MSG_WARNING, "Page cache index %s is locked; not loaded: %s", name, lock.held_by());
+    return 0;
+  }
   SysFile file;
   std::string message;
   int not_found = 0;
@@ -184,8 +189,8 @@ int WebCache::AppendLine(const std::string& line) {
   std::string name = directory_ + kIndexName;
   LockFile lock;
   if (!lock.Take(LockName(name))) {
-    msg_ReportF(MSG_WARNING, "Page cache index %s is locked; not saved%s%s", name.c_str(),
-                lock.held_by().empty() ? "" : ": ", lock.held_by().c_str());
+    msg_ReportF(MSG_WARNING, "Page cache index %s is locked; not saved%s%s", name,
+                lock.held_by().empty() ? "" : ": ", lock.held_by());
     return 0;
   }
   SysFile file;
@@ -231,8 +236,8 @@ int WebCache::SaveIndex() {
   std::string name = directory_ + kIndexName;
   LockFile lock;
   if (!lock.Take(LockName(name))) {
-    msg_ReportF(MSG_WARNING, "Page cache index %s is locked; not saved%s%s", name.c_str(),
-                lock.held_by().empty() ? "" : ": ", lock.held_by().c_str());
+    msg_ReportF(MSG_WARNING, "Page cache index %s is locked; not saved%s%s", name,
+                lock.held_by().empty() ? "" : ": ", lock.held_by());
     return 0;
   }
   return WriteIndex(name);

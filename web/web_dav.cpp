@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/doc/web_connection.h"
+#include "base/doc/web_lock_owner.h"
 #include "base/sys/files/file_io.h"
 #include "base/sys/files/file_ops.h"
 #include "base/sys/files/file_replace.h"
@@ -222,12 +223,34 @@ int WebSession::GetLockStatus() {
   return resource == nullptr ? 0 : dav_LockState(*resource, lock_token_);
 }
 
-// The lockinfo of an exclusive write lock. Written by hand rather than by
-// the XML writer, whose one tag a line puts line ends inside lockscope and
+int WebSession::HeldLock(DavResource& held) {
+  held = DavResource();
+  DavResourceList list;
+  if (PropFind(0, {"lockdiscovery"}, list) != 1) return 0;
+  const DavResource* resource = dav_FindResource(list, url_);
+  if (resource == nullptr) return 0;
+  held = *resource;
+  return 1;
+}
+
+// The lockinfo of an exclusive write lock, with its owner: the process
+// that takes it (web_lock_owner.h), so that a run meeting it can tell a
+// killed run's lock from a live one's. The owner is an href: a server that
+// keeps an owner's elements only (lighttpd) drops bare text. Written by hand rather than by the
+// XML writer, whose one tag a line puts line ends inside lockscope and
 // locktype: some servers refuse those (422).
-constexpr std::string_view kLockInfo =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
-    "<lockinfo xmlns=\"DAV:\"><lockscope><exclusive/></lockscope><locktype><write/></locktype></lockinfo>\r\n";
+static std::string LockInfo(std::string_view text) {
+  std::string owner;
+  for (const char c : text) {
+    if (c == '&') owner += "&amp;";
+    else if (c == '<') owner += "&lt;";
+    else if (c == '>') owner += "&gt;";
+    else owner += c;
+  }
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+         "<lockinfo xmlns=\"DAV:\"><lockscope><exclusive/></lockscope><locktype><write/></locktype><owner><href>" +
+         owner + "</href></owner></lockinfo>\r\n";
+}
 
 int WebSession::Lock(std::string& token) {
   token.clear();
@@ -237,8 +260,10 @@ int WebSession::Lock(std::string& token) {
   request.method = "LOCK";
   request.timeout = "Second-" + std::to_string(HttpSettings::Get().lock_seconds);
   request.content_type = "text/xml; charset=\"utf-8\"";
-  request.content_length = static_cast<std::int64_t>(kLockInfo.size());
-  auto send = [&] { return Write(kLockInfo.data(), static_cast<int>(kLockInfo.size())); };
+  const std::string owner = web_LockOwnerText();
+  const std::string info = LockInfo(owner);
+  request.content_length = static_cast<std::int64_t>(info.size());
+  auto send = [&] { return Write(info.data(), static_cast<int>(info.size())); };
   if (!Exchange(request, {"200", "201"}, send)) return 0;
   token = dav_BareToken(response_.lock_token);
   std::unique_ptr<XmlDocument> answer = ReadAnswer();
@@ -264,6 +289,9 @@ int WebSession::Lock(std::string& token) {
     return 0;
   }
   lock_token_ = token;
+  // For a server that keeps no owner: the run that meets this lock learns
+  // whose it is from the record.
+  web_RecordLock(token, owner);
   return 1;
 }
 
@@ -309,6 +337,7 @@ int WebSession::Unlock() {
   }
   int done = Simple("UNLOCK", {"204"}, false);
   cleanup_seconds_ = 0;
+  if (done) web_ForgetLock(lock_token_);
   return done;
 }
 int WebSession::CheckOut() { return Simple("CHECKOUT", {"200"}, false); }
@@ -368,7 +397,7 @@ int WebSession::Put(const std::string& local_file) {
 
 int WebSession::Get(std::string& local_file) {
   if (Fetch(local_file)) return 1;
-  msg_ReportF(MSG_ERROR, "GET %s: %s", url_.c_str(), failure_.empty() ? "failed" : failure_.c_str());
+  msg_ReportF(MSG_ERROR, "GET %s: %s", url_, failure_.empty() ? "failed" : failure_);
   return 0;
 }
 

@@ -114,6 +114,9 @@ class WebSession : public TcpStream {
   }
   virtual int ListCollection(int depth, DavResourceList& list);
   virtual int GetLockStatus();
+  // The lock the server shows on the URL (token, owner, time left) into
+  // `held`; 1 when the answer names the URL.
+  int HeldLock(DavResource& held);
   virtual int Lock(std::string& token);
   // Renews the lock of lock_token(); 1 when the server still holds it.
   virtual int RefreshLock();

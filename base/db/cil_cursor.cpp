@@ -199,7 +199,7 @@ int CilCursor::OpenDefaultVersion() {
       return -1;
     }
     if (result == -2) {
-      msg_ReportF(MSG_ERROR, "Wrong default version: (%s;%.*s)", name.c_str(), static_cast<int>(wanted.size()),
+      msg_ReportF(MSG_ERROR, "Wrong default version: (%s;%.*s)", name, static_cast<int>(wanted.size()),
                   wanted.data());
       list_stream_.Close();
       list_at_end_ = true;
@@ -361,7 +361,7 @@ int CilCursor::NextVersion() {
     bool not_found = false;
     if (cil_OpenFile(file, product_stream_, &message, &not_found, CilListKind::kVersionList) != 0) {
       if (message.empty() || not_found) {
-        msg_ReportF(MSG_ERROR, "File not found: %s", file.c_str());
+        msg_ReportF(MSG_ERROR, "File not found: %s", file);
       } else {
         cil_ReportReadFailure(message);
       }

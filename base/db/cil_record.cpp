@@ -69,7 +69,7 @@ bool FieldsFit(char kind, std::initializer_list<std::string_view> fields, std::s
       if (fault) {
         *fault = why;
       } else {
-        msg_ReportF(MSG_ERROR, "Illegal character in database field: %c record, %s", kind, why.c_str());
+        msg_ReportF(MSG_ERROR, "Illegal character in database field: %c record, %s", kind, why);
       }
       return false;
     }
@@ -148,7 +148,7 @@ int CilRecord::SetValue(std::string_view name, std::string_view value, std::stri
     if (fault) {
       *fault = why;
     } else {
-      msg_ReportF(MSG_ERROR, "Illegal database record: / record, %s", why.c_str());
+      msg_ReportF(MSG_ERROR, "Illegal database record: / record, %s", why);
     }
     return -1;
   }

@@ -50,7 +50,7 @@ std::vector<std::string> CilSearch::SearchProduct(std::string_view item, CilVisi
   std::string directory = cil_ListItem(item, 2);
   CilCursor cursor;
   if (cursor.OpenProduct(name, directory) != 0) return result;
-  if (verbose_) msg_ReportF(MSG_INFO, "Search %s...", name.c_str());
+  if (verbose_) msg_ReportF(MSG_INFO, "Search %s...", name);
   while (cursor.NextNamedVersion() == 0) {
     std::string version(cursor.Version().VersionName());
     bool next_version = false;
@@ -88,7 +88,7 @@ std::vector<std::string> CilSearch::SearchVersion(std::string_view item, CilVisi
   std::string version = cil_ListItem(head, 2, ';');
   CilCursor cursor;
   if (cursor.OpenProduct(name, directory) != 0) return result;
-  if (verbose_) msg_ReportF(MSG_INFO, "Search %s;%s...", name.c_str(), version.c_str());
+  if (verbose_) msg_ReportF(MSG_INFO, "Search %s;%s...", name, version);
   while (cursor.NextNamedVersion() == 0) {
     if (!cursor.Version().MatchesVersion(version)) continue;
     while (cursor.NextEntry() == 0) {

@@ -194,7 +194,7 @@ int CilStream::OpenRead(const std::string& name, std::string* message, bool* not
   if (!fd) {
     const int error = errno;
     if (not_found) *not_found = error == ENOENT || error == ENOTDIR;
-    if (message) *message = msg_Format("Open file: %s: %s", trimmed.c_str(), sys_OpenError(error, not_file).c_str());
+    if (message) *message = msg_Format("Open file: %s: %s", trimmed, sys_OpenError(error, not_file));
     return -1;
   }
   sys_OpenRecordKeep(trimmed, status);
@@ -211,7 +211,7 @@ int CilStream::OpenRead(const std::string& name, std::string* message, bool* not
     // of a file it refuses later.
     auto bytes = std::make_shared<std::string>();
     if (!ReadAll(fd.get(), status, *bytes)) {
-      if (message) *message = msg_Format("Read file: %s: %s", trimmed.c_str(), sys_StrError(errno).c_str());
+      if (message) *message = msg_Format("Read file: %s: %s", trimmed, sys_StrError(errno));
       return -1;
     }
     impl->whole = bytes->empty() || cil_BytesWhole(*bytes, list);
@@ -226,7 +226,7 @@ int CilStream::OpenRead(const std::string& name, std::string* message, bool* not
   }
   if (impl->bytes && !impl->bytes->empty()) {
     if (rafcc_OpenMemory(impl->file, impl->bytes->data(), impl->bytes->size()) != 0) {
-      if (message) *message = msg_Format("Open file: %s: %s", trimmed.c_str(), sys_StrError(errno).c_str());
+      if (message) *message = msg_Format("Open file: %s: %s", trimmed, sys_StrError(errno));
       return -1;
     }
   } else {
@@ -254,7 +254,7 @@ int CilStream::ReadLine(std::string_view& line) {
   // Readers at other sites take at most 300 characters a line; a longer one
   // is no line of this format, and cutting it would invent records.
   if (line.size() > CilRecord::kMaxLine) {
-    msg_ReportF(MSG_ERROR, "Line longer than %zu characters in file %s", CilRecord::kMaxLine, name_.c_str());
+    msg_ReportF(MSG_ERROR, "Line longer than %zu characters in file %s", CilRecord::kMaxLine, name_);
     return -1;
   }
   return 0;

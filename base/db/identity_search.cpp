@@ -30,7 +30,7 @@ IdentitySearch::~IdentitySearch() = default;
 int IdentitySearch::Start(const char* context, std::string_view pattern) {
   step_ = Step::kEnd;
   if (pattern_.Parse(Lower(pattern)) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: illegal document number: %s", context, std::string(pattern).c_str());
+    msg_ReportF(MSG_ERROR, "%s: illegal document number: %s", context, std::string(pattern));
     return -1;
   }
   stem_ = pattern_.PathStem();
@@ -92,7 +92,7 @@ bool IdentitySearch::ChooseProduct() {
       version_pattern_ = Lower(cursor_.ProductEntry().ProductVersion());
       if (version_pattern_.empty()) {
         if (!single_product_) continue;
-        msg_ReportF(MSG_ERROR, "No version set for %s", product_.c_str());
+        msg_ReportF(MSG_ERROR, "No version set for %s", product_);
         return false;
       }
     }

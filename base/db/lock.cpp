@@ -109,7 +109,7 @@ bool lock_RemoveStaleGuard(const std::string& guard) {
   }
   bool removed = FirstLine(aside) == stamp;
   if (removed) {
-    msg_ReportF(MSG_WARNING, "%s: taken over from process %s, which no longer runs", guard.c_str(), owner.c_str());
+    msg_ReportF(MSG_WARNING, "%s: taken over from process %s, which no longer runs", guard, owner);
   } else {
     rafcc_PublishNew(aside, guard);
   }
@@ -148,7 +148,7 @@ int TakeGuard(const std::string& guard, std::int64_t deadline, const std::string
     // our look at it and the create: that is worth another try.
     bool retry = result == -2 || (error == EACCES && DirectoryReadOnly(guard));
     if (!retry) {
-      msg_ReportF(MSG_ERROR, "Can not create lock file: %s: %s", guard.c_str(), sys_StrError(error).c_str());
+      msg_ReportF(MSG_ERROR, "Can not create lock file: %s: %s", guard, sys_StrError(error));
       LastGuardError() = error;
       return -1;
     }
@@ -268,7 +268,7 @@ int FindPass(const std::string& lock_list, const std::string& name, char kind, s
     // A line of neither form names no holder: the list is reported as
     // unreadable rather than as held by whatever the line's words are.
     if (!LockLineReadable(line)) {
-      msg_ReportF(MSG_ERROR, "Lock list is unreadable: %s", lock_list.c_str());
+      msg_ReportF(MSG_ERROR, "Lock list is unreadable: %s", lock_list);
       line.clear();
       return -1;
     }
@@ -720,8 +720,8 @@ int lock_Unlock(std::string_view file, char kind, std::string* state_text, std::
     // Removing the lock of another user is the engine's privilege; it
     // leaves a trace.
     if (who != sys_UserId()) {
-      msg_ReportF(MSG_WARNING, "%s: lock of %s removed by %s", NameField(full).c_str(), who.c_str(),
-                  sys_UserId().c_str());
+      msg_ReportF(MSG_WARNING, "%s: lock of %s removed by %s", NameField(full), who,
+                  sys_UserId());
     }
     return 0;
   }

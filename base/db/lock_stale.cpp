@@ -92,8 +92,8 @@ int RemoveLines(const std::string& list, Left left) {
       kept.push_back(line);
       continue;
     }
-    msg_ReportF(MSG_WARNING, "%s: lock of %s taken over: the process no longer runs", list.c_str(),
-                lock_HolderText(line).c_str());
+    msg_ReportF(MSG_WARNING, "%s: lock of %s taken over: the process no longer runs", list,
+                lock_HolderText(line));
     if (lock_StampIsStale(StampOf(line)) == 1) gone.insert(lock_StampProcess(StampOf(line)));
     ++removed;
   }
@@ -188,7 +188,7 @@ int lock_RemoveTemporariesOf(const char* context, const std::string& directory, 
     DirectoryLift lift(path);
     rafcc_SetProtection(path, 0, 0);
     if (rafcc_DeleteFile(path, 0) != 0) continue;
-    msg_ReportF(MSG_WARNING, "%s: temporary file of process %u removed: %s", context, pid, path.c_str());
+    msg_ReportF(MSG_WARNING, "%s: temporary file of process %u removed: %s", context, pid, path);
     ++removed;
   }
   return removed;
@@ -213,7 +213,7 @@ void lock_CleanAfterProcess(const std::string& directory, unsigned pid) {
     unsigned mode = sys_FileMode(each, error);
     if (error == 0 && (mode & 0222) != 0 && !sys_LiftInProgress(rafcc_StripSeparator(each)) &&
         rafcc_SetProtection(each, 1, 1) == 0) {
-      msg_ReportF(MSG_WARNING, "%s: protection of %s restored", context, each.c_str());
+      msg_ReportF(MSG_WARNING, "%s: protection of %s restored", context, each);
     }
   }
 }

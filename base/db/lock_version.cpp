@@ -81,7 +81,7 @@ namespace {
 void ReportLocked(const std::string& name, const std::string& line) {
   std::string state;
   lock_StateText(line, &state, 2);
-  msg_ReportF(MSG_ERROR, "%s: file is %s", name.c_str(), state.c_str());
+  msg_ReportF(MSG_ERROR, "%s: file is %s", name, state);
 }
 
 // Opens a lock list that the directory listing showed: 0 open, 1 gone, -1
@@ -217,7 +217,7 @@ int lock_CheckVersion(std::string_view product, std::string_view version, bool i
       shown.back() = '?';
       std::string state;
       lock_StateText("", &state, 0);
-      msg_ReportF(MSG_ERROR, "%s: file is %s", shown.c_str(), state.c_str());
+      msg_ReportF(MSG_ERROR, "%s: file is %s", shown, state);
       locked = true;
     }
   }

@@ -97,7 +97,7 @@ int doc_Copy(std::string_view from, std::string_view to, CopyFilter* filter, int
   if (!target_path.empty() && rafcc_IsLink(target_path)) {
     std::string name;
     target->GetName(name);
-    msg_ReportF(MSG_ERROR, "Can not copy to link: %s", name.c_str());
+    msg_ReportF(MSG_ERROR, "Can not copy to link: %s", name);
     return -1;
   }
   int time_status = -1;
@@ -113,7 +113,7 @@ int doc_Copy(std::string_view from, std::string_view to, CopyFilter* filter, int
     bool not_file = false;
     UniqueFd probe(sys_OpenData(rafcc_TrimmedName(source_path), O_RDONLY, 0, DataFile::Regular, not_file));
     if (!probe && not_file) {
-      msg_ReportF(MSG_ERROR, "%s: %s", sys_OpenError(EINVAL, true).c_str(), source_path.c_str());
+      msg_ReportF(MSG_ERROR, "%s: %s", sys_OpenError(EINVAL, true), source_path);
       errno = EINVAL;
       return -1;
     }
@@ -131,7 +131,7 @@ int doc_Copy(std::string_view from, std::string_view to, CopyFilter* filter, int
   if (on_disk && rafcc_NoWriteAccess(0, target_path)) {
     // The rename would replace a write-protected document; writing it in
     // place is refused for every account.
-    msg_ReportF(MSG_ERROR, "%s: %s", sys_StrError(EACCES).c_str(), target_path.c_str());
+    msg_ReportF(MSG_ERROR, "%s: %s", sys_StrError(EACCES), target_path);
     return -1;
   }
 

@@ -129,7 +129,7 @@ std::unique_ptr<UncDocReader> DocHandle::OpenRegularForReading(int encoding, int
   // otherwise pass for a missing one.
   struct stat status {};
   if (!path.empty() && sys_Stat(path, status) == 0 && !S_ISREG(status.st_mode))
-    msg_ReportF(MSG_ERROR, "Open file: %s: %s", path.c_str(), sys_OpenError(EINVAL, true).c_str());
+    msg_ReportF(MSG_ERROR, "Open file: %s: %s", path, sys_OpenError(EINVAL, true));
   return nullptr;
 }
 
@@ -308,7 +308,7 @@ std::unique_ptr<DocSource> NewSource(std::string_view name, std::string_view bas
       if (names_IsUrl(name)) {
         std::string_view scheme = name.substr(0, name.find(':'));
         msg_ReportF(MSG_ERROR, "Open file: %s: the scheme %.*s is not supported (only http)",
-                    std::string(name).c_str(), static_cast<int>(scheme.size()), scheme.data());
+                    std::string(name), static_cast<int>(scheme.size()), scheme.data());
       }
       return nullptr;
   }

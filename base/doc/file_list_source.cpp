@@ -66,8 +66,8 @@ int FileListSource::ResolvePath(std::string& out) {
     int result;
     while ((result = lister.Next(entry, is_directory)) == 0) {
       if (!FitsListingLine(entry)) {
-        msg_ReportF(MSG_WARNING, "Warning: name left out of the listing of %s: %s", path.c_str(),
-                    listing_Printable(entry).c_str());
+        msg_ReportF(MSG_WARNING, "Warning: name left out of the listing of %s: %s", path,
+                    listing_Printable(entry));
         continue;
       }
       (is_directory ? directories : files).push_back((is_directory ? "d" : "f") + entry);

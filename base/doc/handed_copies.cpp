@@ -295,7 +295,7 @@ void doc_RecordHandedCopy(const char* context, std::string_view copy, std::strin
     reason = "the record of copies " + reason;
   }
   msg_ReportF(MSG_WARNING, "%s: %s: not written down as a copy, put document will not remove it: %s", context,
-              std::string(copy).c_str(), reason.c_str());
+              std::string(copy), reason);
 }
 
 HandedCopy HandedCopyEntry::Read(const struct stat& seen, std::string_view document) {

@@ -208,7 +208,7 @@ int ManagedSource::Resolve(bool any_record) {
     wanted = std::string(cursor.ProductEntry().ProductVersion());
     if (wanted.empty()) {
       resolution_ = MANAGED_NO_DEFAULT_VERSION;
-      std::string text = msg_Format("A default version is not set for product %s", spec_.product.c_str());
+      std::string text = msg_Format("A default version is not set for product %s", spec_.product);
       SetError(text);
       msg_Report(text, MSG_ERROR);
       return resolution_;

@@ -165,7 +165,7 @@ int OrvamlDecoder::ReadItem(OrvamlItem& item) {
         return ReadAttachment(item.text);
       default: {
         WString current = WString::FromWide(line_);
-        msg_ReportF(MSG_ERROR, "Syntax error in ORVAML file: %s", current.ToEscaped().c_str());
+        msg_ReportF(MSG_ERROR, "Syntax error in ORVAML file: %s", current.ToEscaped());
         item.kind = ORVAML_END;
         item.upper = 0;
         ++cursor_;

@@ -47,7 +47,7 @@ int TextFilter::NextEntry(DocEntry& entry) {
     size_t old_length = close - old_start;
     const std::string& value = found->second;
     if (text.size() - old_length + value.size() > kEntryRoom) {
-      msg_ReportF(MSG_WARNING, "Filter value does not fit, field left unchanged: %s", found->first.c_str());
+      msg_ReportF(MSG_WARNING, "Filter value does not fit, field left unchanged: %s", found->first);
       pos = text.find('%', close + 1);
       continue;
     }

@@ -77,7 +77,7 @@ bool doc_RefuseDottedName(const std::string& typed, const char* what, const char
     const std::string_view last = LastComponent(mask);
     if (!last.empty() && (IsNameBlank(last.back()) || IsNameBlank(last.front()))) {
       msg_ReportF(MSG_ERROR, "%s: %s name %s a blank: %s", lead, what,
-                  IsNameBlank(last.back()) ? "ends in" : "starts with", typed.c_str());
+                  IsNameBlank(last.back()) ? "ends in" : "starts with", typed);
       return true;
     }
   }
@@ -86,7 +86,7 @@ bool doc_RefuseDottedName(const std::string& typed, const char* what, const char
   if (!SysTypedName::HasDottedComponent(typed) || names_IsUrl(typed)) return false;
   const bool last = SysTypedName::HasDottedComponent(LastComponent(typed));
   msg_ReportF(MSG_ERROR, "%s: %s name %s in a dot: %s", lead, what, last ? "ends" : "has a folder ending",
-              typed.c_str());
+              typed);
   return true;
 }
 

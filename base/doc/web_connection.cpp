@@ -194,7 +194,7 @@ int web_UrlOfTyped(std::string_view typed, std::string& url) {
   }
   if (alone != 0) {
     msg_ReportF(MSG_ERROR, "Open file: %s: the character U+%04X cannot be sent in a URL (half of a surrogate pair)",
-                url.c_str(), alone);
+                url, alone);
     return 0;
   }
   return 1;

@@ -79,6 +79,13 @@ class ResourceList {
   std::vector<ResourceRecord> records;
 };
 
+// The lock a server shows on a resource (its lock discovery).
+struct DavHeldLock {
+  std::string token;       // "" when the server shows none
+  std::string owner;       // the owner's text, "" when the server keeps none
+  long long seconds = -1;  // the time left, -1 when not shown
+};
+
 class DavConnection {
  public:
   virtual ~DavConnection() = default;
@@ -94,6 +101,12 @@ class DavConnection {
   virtual int GetLockStatus() = 0;
   virtual int CheckOut() = 0;
   virtual int Delete() = 0;
+  // The lock the server shows on the resource: 1 when it shows one, 0
+  // when it shows none, -1 when it could not be asked.
+  virtual int HeldLock(DavHeldLock& held) {
+    held = {};
+    return -1;
+  }
 
   // Set by the source before each request.
   std::string lock_token;

@@ -9,6 +9,7 @@
 #include "base/doc/doc_names.h"
 #include "base/doc/list_sources.h"
 #include "base/doc/web_connection.h"
+#include "base/doc/web_lock_owner.h"
 #include "base/sys/file_tests.h"
 #include "base/text/message.h"
 
@@ -166,7 +167,7 @@ int WebSource::ResolvePath(std::string& out) {
         cause = "the server answered " + asked->status;
       if (cause.empty()) cause = "the server's answer does not list the folder";
       SetError("Listing failed: " + cause + " for " + RequestUrl());
-      msg_ReportF(MSG_ERROR, "Listing of %s failed: %s", RequestUrl().c_str(), cause.c_str());
+      msg_ReportF(MSG_ERROR, "Listing of %s failed: %s", RequestUrl(), cause);
       return -1;
     }
     // Not a collection after all: the name is fetched as any document.
@@ -180,7 +181,7 @@ int WebSource::ResolvePath(std::string& out) {
   if (collection_ == 1 || FolderForm(RequestUrl())) {
     fetch_failure_ = "the name is a folder, not a document";
     SetError(fetch_failure_ + ": " + RequestUrl());
-    msg_ReportF(MSG_ERROR, "Open file: %s: %s", RequestUrl().c_str(), fetch_failure_.c_str());
+    msg_ReportF(MSG_ERROR, "Open file: %s: %s", RequestUrl(), fetch_failure_);
     return -1;
   }
   RunKept* kept = Kept().get();
@@ -218,7 +219,7 @@ int WebSource::ListingFailed(const DavConnection& connection) {
   std::string cause = connection.failure;
   if (cause.empty()) cause = connection.status.empty() ? "no answer" : "the server answered " + connection.status;
   SetError("Listing failed: " + cause + " for " + RequestUrl());
-  msg_ReportF(MSG_ERROR, "Listing of %s failed: %s", RequestUrl().c_str(), cause.c_str());
+  msg_ReportF(MSG_ERROR, "Listing of %s failed: %s", RequestUrl(), cause);
   return -1;
 }
 
@@ -240,8 +241,8 @@ int WebSource::WriteListing(std::string& out) {
     if (path.find_first_of("\r\n") != std::string::npos || !path.starts_with('/')) {
       // The name would break its listing line, make two of it, or name no
       // path on this server.
-      msg_ReportF(MSG_WARNING, "Warning: name left out of the listing of %s: %s", url.c_str(),
-                  listing_Printable(path).c_str());
+      msg_ReportF(MSG_WARNING, "Warning: name left out of the listing of %s: %s", url,
+                  listing_Printable(path));
       continue;
     }
     // A name a server could split or resolve (an escaped '/', a dot
@@ -252,8 +253,8 @@ int WebSource::WriteListing(std::string& out) {
     if (segment.size() > 1 && segment.ends_with('/')) segment.remove_suffix(1);
     segment.remove_prefix(segment.rfind('/') + 1);
     if (std::string cause = web_MemberNameAmbiguity(segment); !cause.empty()) {
-      msg_ReportF(MSG_WARNING, "Warning: name left out of the listing of %s, it holds %s: %s", url.c_str(),
-                  cause.c_str(), listing_Printable(path).c_str());
+      msg_ReportF(MSG_WARNING, "Warning: name left out of the listing of %s, it holds %s: %s", url,
+                  cause, listing_Printable(path));
       continue;
     }
     // Only the folder's own members, each once: an href on another server
@@ -261,13 +262,13 @@ int WebSource::WriteListing(std::string& out) {
     // folder, a parent or a member's member as a member.
     std::string key;
     if (!web_FolderMember(record.href, url, key)) {
-      msg_ReportF(MSG_WARNING, "Warning: not a member of %s, left out of its listing: %s", url.c_str(),
-                  listing_Printable(record.href).c_str());
+      msg_ReportF(MSG_WARNING, "Warning: not a member of %s, left out of its listing: %s", url,
+                  listing_Printable(record.href));
       continue;
     }
     if (!listed.insert(key).second) {
-      msg_ReportF(MSG_WARNING, "Warning: listed twice by the server, kept once in the listing of %s: %s", url.c_str(),
-                  listing_Printable(record.href).c_str());
+      msg_ReportF(MSG_WARNING, "Warning: listed twice by the server, kept once in the listing of %s: %s", url,
+                  listing_Printable(record.href));
       continue;
     }
     if (record.collection != 0) {
@@ -314,9 +315,17 @@ int WebSource::LockDocument(std::string& stamp) {
   // The held token changes only when the server gave a new one.
   std::string token = token_;
   std::unique_ptr<DavConnection> connection = Connect();
-  if (!dav_lock(*connection, token)) {
+  bool locked = dav_lock(*connection, token);
+  // A killed run's lock, once given back, and one gone meanwhile, is asked
+  // for once more.
+  if (!locked && connection->status == "423" && MeetHeldLock() == 1) {
+    connection = Connect();
+    locked = dav_lock(*connection, token);
+    if (!locked && connection->status == "423") MeetHeldLock();
+  }
+  if (!locked) {
     if (connection->status == "423") {
-      SetError("File is locked by others!");
+      // MeetHeldLock named the lock.
     } else if (connection->status.starts_with('2') && !connection->failure.empty()) {
       // Granted, but not in a form this client can hold.
       SetError("Lock failed: " + connection->failure + " for " + RequestUrl());
@@ -330,6 +339,34 @@ int WebSource::LockDocument(std::string& stamp) {
   token_ = std::move(token);
   KeepDeadline(*connection);
   AddFlags(DOCSRC_LOCKED);
+  return 0;
+}
+
+int WebSource::MeetHeldLock() {
+  SetError("File is locked by others!");
+  DavHeldLock held;
+  const int shown = Connect()->HeldLock(held);
+  // The lock went between the two questions: the LOCK is asked again.
+  if (shown == 0) return 1;
+  if (shown != 1) return 0;
+  // A server that keeps no owner: the record of the run that took it.
+  if (held.owner.empty()) held.owner = web_RecordedOwner(held.token);
+  if (!held.token.empty() && web_LockOwnerGone(held.owner)) {
+    std::unique_ptr<DavConnection> freeing = Connect();
+    freeing->lock_token = held.token;
+    if (freeing->Unlock()) {
+      msg_ReportF(MSG_WARNING, "%s: the lock of %s, which no longer runs, was given back", RequestUrl(), held.owner);
+      return 1;
+    }
+  }
+  std::string text = "File is locked by others! The lock on " + RequestUrl() + " is held by " +
+                     (held.owner.empty() ? std::string("an owner the server does not name") : held.owner);
+  if (const long long age = web_LockOwnerAge(held.owner); age >= 0) text += ", taken " + std::to_string(age) + " s ago";
+  text += held.seconds >= 0 ? ", " + std::to_string(held.seconds) + " s left" : ", with no time limit";
+  text += "; it is free once its owner gives it back";
+  if (held.seconds >= 0) text += " or its time runs out";
+  if (!held.token.empty()) text += ", or when an UNLOCK with Lock-Token <" + held.token + "> frees it";
+  SetError(text);
   return 0;
 }
 

@@ -11,7 +11,10 @@
 // the server no longer knows, fails the commit instead of letting the
 // document be written unlocked. A failed lock says what the server
 // answered: "423" is "File is locked by others!", any other answer names
-// its status.
+// its status. A lock is written with its owner (web_lock_owner.h): a "423"
+// for a lock whose owner is a process of this machine that no longer runs
+// gives that lock back with the token the server shows and asks again; any
+// other lock the server shows is named with its owner, age and time left.
 //
 // A folder is no document: a name in a folder's form ("…/dir/"), or one
 // the server called a collection when its address was asked, fails its
@@ -111,6 +114,12 @@ class WebSource : public DocSource {
   void KeepDeadline(const DavConnection& connection);
   // Renews the held lock before a commit; 0, or -1 with lastError.
   int RenewLock();
+  // After a LOCK the server refused with "423": gives back a lock that a
+  // killed run of this machine left, or finds the lock gone already (1: the
+  // LOCK may be asked again), or
+  // names the lock's owner, age and time left and the way to free it in
+  // lastError (0).
+  int MeetHeldLock();
   // Forgets what the run kept of the URL (see WebRunScope).
   void ForgetKept();
   // A write (`what`: "Lock", "Store", ...) goes only to a path every server

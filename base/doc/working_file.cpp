@@ -22,7 +22,7 @@ int doc_WorkingFile(const char* context, const std::string& file, const std::str
   } else {
     // Someone else works on the file: the caller gets a copy to read, not
     // the file itself.
-    msg_ReportF(MSG_WARNING, "%s: %s: File is %s", context, file.c_str(), state.c_str());
+    msg_ReportF(MSG_WARNING, "%s: %s: File is %s", context, file, state);
   }
   std::string target = given;
   if (target.empty()) {
@@ -55,7 +55,7 @@ int doc_WorkingFile(const char* context, const std::string& file, const std::str
   if (!given.empty() && sys_Stat(target, at, false) == 0) {
     if (!S_ISREG(at.st_mode)) {
       msg_ReportF(MSG_ERROR, "%s: not a regular file (%s), left as it is: %s", context, doc_FileKind(at.st_mode),
-                  given.c_str());
+                  given);
       return 0;
     }
     // A copy of this document that get document made there, as it made

@@ -55,7 +55,7 @@ int ConvertTable::LoadLevel(int level) {
     static constexpr const char* kLevels[] = {"", "PERSONAL", "PROJECT", "COMPANY"};
     msg_ReportF(MSG_WARNING,
                 "Read mount file: %s: this program reads no mount table on a server: the %s level is not applied",
-                path.c_str(), kLevels[level]);
+                path, kLevels[level]);
     return -1;
   }
   std::unique_ptr<EntryHandler> source = names_OpenEntries(path, NamesFile::MountTable);

@@ -49,7 +49,7 @@ int lfmt_DetectKind(std::string_view file_name) {
   if (got == 0 && std::ferror(file.get()) != 0) {
     // Said as the line reader says it, so that a program that names its
     // input in read failures (fensil) tells this one too.
-    msg_ReportF(MSG_ERROR, "rafcc_Read: error in fgets: %s", sys_StrError(errno).c_str());
+    msg_ReportF(MSG_ERROR, "rafcc_Read: error in fgets: %s", sys_StrError(errno));
     return LFMT_FLAT;
   }
   std::string_view line(block, got);
@@ -68,7 +68,7 @@ int lfmt_WriteBinary(DocEntry& entry, WRITER* node) {
   int error = 0;
   std::int64_t size = rafcc_FileSize(entry.binary_file, error);
   if (error != 0) {
-    msg_ReportF(MSG_ERROR, "Error writing binary information: can't access file %s", entry.binary_file.c_str());
+    msg_ReportF(MSG_ERROR, "Error writing binary information: can't access file %s", entry.binary_file);
     size = 0;
   }
   WString info;

@@ -80,7 +80,7 @@ int ReadSettingsText(const std::string& path, SettingsText& text) {
   size_t got = 0;
   while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, got);
   if (std::ferror(file.get())) {
-    msg_ReportF(MSG_ERROR, "Read file: %s", path.c_str());
+    msg_ReportF(MSG_ERROR, "Read file: %s", path);
     return -1;
   }
   rafcc_Close(file);
@@ -116,7 +116,7 @@ int WriteSettingsText(const std::string& path, const SettingsText& text) {
   // otherwise be replaced by a rename that never asks for it.
   const bool exists = rafcc_Exists(path) != 0;
   if (exists && rafcc_NoWriteAccess(0, path)) {
-    msg_ReportF(MSG_ERROR, "%s: the file is write-protected", path.c_str());
+    msg_ReportF(MSG_ERROR, "%s: the file is write-protected", path);
     return -1;
   }
   // A link at the name is followed: the file it names is replaced where it
@@ -140,11 +140,11 @@ int LogicalNames::RewriteAssignment(std::string_view path, std::string_view name
                                     int level) {
   std::string name_text(name);
   if (!IsSymbol(name)) {
-    msg_ReportF(MSG_ERROR, "Illegal setting name: %s", name_text.c_str());
+    msg_ReportF(MSG_ERROR, "Illegal setting name: %s", name_text);
     return 0;
   }
   if (value.find_first_of("\r\n") != std::string_view::npos) {
-    msg_ReportF(MSG_ERROR, "Illegal setting value for %s: line breaks are not allowed", name_text.c_str());
+    msg_ReportF(MSG_ERROR, "Illegal setting value for %s: line breaks are not allowed", name_text);
     return 0;
   }
   std::string target = path_Prepare(path);
@@ -166,7 +166,7 @@ int LogicalNames::RewriteAssignment(std::string_view path, std::string_view name
   // The run goes on with the new value even when the file could not take it.
   values_.Set(name, value, level);
   if (rc != 0) {
-    msg_ReportF(MSG_ERROR, "Can not store the setting %s in %s", name_text.c_str(), target.c_str());
+    msg_ReportF(MSG_ERROR, "Can not store the setting %s in %s", name_text, target);
     return 0;
   }
   return 1;

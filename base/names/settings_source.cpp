@@ -93,7 +93,7 @@ class FileEntrySource : public EntryHandler {
     if (latin1 != 0 && !told_) {
       told_ = true;
       msg_ReportF(MSG_WARNING, "Read mount file: %s: line %d is not UTF-8: its lines that are not are read as Latin-1",
-                  shown_.c_str(), line_);
+                  shown_, line_);
     }
     return 0;
   }
@@ -119,7 +119,7 @@ class FileEntrySource : public EntryHandler {
     char16_t alone = 0;
     if (names_WideTableText(line, entry.text, alone) != 0)
       msg_ReportF(MSG_WARNING, "Read mount file: %s: line %d holds U+%04X without its other half, which is no "
-                  "character: the line is not applied", shown_.c_str(), line_, static_cast<unsigned>(alone));
+                  "character: the line is not applied", shown_, line_, static_cast<unsigned>(alone));
     return 0;
   }
 
@@ -153,7 +153,7 @@ class FileEntrySource : public EntryHandler {
 // in silence.
 void ReportIfNotRegular(std::string_view path, const struct stat& status) {
   if (!S_ISREG(status.st_mode))
-    msg_ReportF(MSG_ERROR, "Open file: %s: %s", std::string(path).c_str(), sys_OpenError(EINVAL, true).c_str());
+    msg_ReportF(MSG_ERROR, "Open file: %s: %s", std::string(path), sys_OpenError(EINVAL, true));
 }
 
 RemoteReader& Remote() {
@@ -216,14 +216,14 @@ int names_CheckSettingsBounds(std::string_view shown, std::string_view path) {
     total += static_cast<std::int64_t>(got);
     if (total > kNamesSettingsMaxBytes) {
       msg_ReportF(MSG_ERROR, "Read file: %s: larger than %lld bytes (the bound of a settings file)",
-                  std::string(shown).c_str(), static_cast<long long>(kNamesSettingsMaxBytes));
+                  std::string(shown), static_cast<long long>(kNamesSettingsMaxBytes));
       return -1;
     }
     for (size_t i = 0; i < got; ++i) {
       line = block[i] == '\n' ? 0 : line + 1;
       if (line > kNamesSettingsMaxLine) {
         msg_ReportF(MSG_ERROR, "Read file: %s: a line longer than %lld bytes (the bound of a line of a settings file)",
-                    std::string(shown).c_str(), static_cast<long long>(kNamesSettingsMaxLine));
+                    std::string(shown), static_cast<long long>(kNamesSettingsMaxLine));
         return -1;
       }
     }
@@ -272,15 +272,15 @@ std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path, NamesFile
     std::shared_ptr<void> keeper = Remote()(path, settings ? kNamesSettingsMaxBytes : 0, local, failure);
     if (!keeper || local.empty()) {
       if (!failure.empty()) {
-        msg_ReportF(MSG_ERROR, "Read file: %s: %s", std::string(path).c_str(), failure.c_str());
+        msg_ReportF(MSG_ERROR, "Read file: %s: %s", std::string(path), failure);
         ReadFailures().insert(std::string(path));
       }
       return nullptr;
     }
     auto source = std::make_unique<FileEntrySource>(local, kind, std::move(keeper), path);
     if (source->Open() != 0) {
-      msg_ReportF(MSG_ERROR, "Read file: %s: its fetched copy %s cannot be read", std::string(path).c_str(),
-                  local.c_str());
+      msg_ReportF(MSG_ERROR, "Read file: %s: its fetched copy %s cannot be read", std::string(path),
+                  local);
       ReadFailures().insert(std::string(path));
       return nullptr;
     }
@@ -306,7 +306,7 @@ std::unique_ptr<EntryHandler> names_OpenEntries(std::string_view path, NamesFile
   // end. Nothing of it has been read yet.
   if (there) {
     if (std::string stream = sys_StandardStreamFile(status); !stream.empty()) {
-      msg_ReportF(MSG_ERROR, "Open file: %s: %s", std::string(path).c_str(), stream.c_str());
+      msg_ReportF(MSG_ERROR, "Open file: %s: %s", std::string(path), stream);
       if (settings) ReadFailures().insert(std::string(path));
       return nullptr;
     }

@@ -137,7 +137,7 @@ std::unique_ptr<UncDocWriter> doc_NewReplacementWriter(FileReplacement& replacem
   const std::string& name = replacement.TempName();
   const int fd = sys_DupFd(replacement.Descriptor());
   if (fd < 0) {
-    msg_ReportF(MSG_ERROR, "Open file: %s: %s", name.c_str(), sys_StrError(errno).c_str());
+    msg_ReportF(MSG_ERROR, "Open file: %s: %s", name, sys_StrError(errno));
     return nullptr;
   }
   SysFile file;

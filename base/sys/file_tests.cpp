@@ -268,7 +268,7 @@ int rafcc_Touch(std::string_view name) {
   // A file that is missing, or whose time this user may not set, is opened
   // for appending and written nothing, which makes it now.
   auto fail = [&](const char* step) {
-    msg_ReportF(MSG_ERROR, "rafcc_Touch: error in %s: %s: %s", step, trimmed.c_str(), sys_StrError(errno).c_str());
+    msg_ReportF(MSG_ERROR, "rafcc_Touch: error in %s: %s: %s", step, trimmed, sys_StrError(errno));
     return -1;
   };
   int fd = ::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
@@ -312,7 +312,7 @@ int rafcc_ChangeProtection(std::string_view name, int mode, int directory) {
   // The look-up's lstat(2) serves unless the name is a link to follow.
   const bool found = (known > 0 && !S_ISLNK(st.st_mode)) || (known >= 0 && ::stat(native.c_str(), &st) == 0);
   if (!found) {
-    msg_ReportF(MSG_ERROR, "error in stat: %s: %s", target.c_str(), sys_StrError(known < 0 ? ENOENT : errno).c_str());
+    msg_ReportF(MSG_ERROR, "error in stat: %s: %s", target, sys_StrError(known < 0 ? ENOENT : errno));
     return -1;
   }
   if (mode < 0 || mode > 3) return -1;
@@ -330,7 +330,7 @@ int rafcc_ChangeProtection(std::string_view name, int mode, int directory) {
   // A directory made writable or read-only here is asked about again.
   sys_ForgetDirectoryChecks();
   if (::chmod(native.c_str(), permissions) != 0) {
-    msg_ReportF(MSG_ERROR, "Set protection: error in chmod: %s: %s", target.c_str(), sys_StrError(errno).c_str());
+    msg_ReportF(MSG_ERROR, "Set protection: error in chmod: %s: %s", target, sys_StrError(errno));
     return -1;
   }
   return 0;

@@ -3,7 +3,6 @@
 #include "base/text/stdout_error.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstring>
 
 namespace {
@@ -21,17 +20,6 @@ MessageState& State() {
   return state;
 }
 
-std::string VFormat(const char* format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  int needed = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (needed <= 0) return {};
-  std::string text(static_cast<size_t>(needed), '\0');
-  std::vsnprintf(text.data(), text.size() + 1, format, args);
-  return text;
-}
-
 }  // namespace
 
 void msg_Report(std::string_view text, int level) {
@@ -41,22 +29,6 @@ void msg_Report(std::string_view text, int level) {
     s.catcher->Catch(text, level);
   else
     s.sink(text, level);
-}
-
-void msg_ReportF(int level, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string text = VFormat(format, args);
-  va_end(args);
-  msg_Report(text, level);
-}
-
-std::string msg_Format(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string text = VFormat(format, args);
-  va_end(args);
-  return text;
 }
 
 void msg_Output(std::string_view text) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text/message_format.h"
+
 // Level bits: a report names one of them.
 enum : int {
   MSG_FATAL = 16,
@@ -29,8 +31,12 @@ class ReportCatcher {
 using ReportSink = int (*)(std::string_view text, int level);
 
 void msg_Report(std::string_view text, int level);
-// printf-style report; the formatted text is never cut.
-void msg_ReportF(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// printf-style report (message_format.h): the formatted text is never cut,
+// and a text argument is taken whole.
+template <typename... Args>
+void msg_ReportF(int level, MsgFormat<Args...> format, const Args&... args) {
+  msg_Report(msg_FormatText(format.text, args...), level);
+}
 void msg_Output(std::string_view text);
 
 ReportCatcher* msg_SetCatcher(ReportCatcher* catcher);
@@ -50,8 +56,11 @@ void msg_SystemError(std::string_view text);
 // Puts the state of a fresh process back; for tests.
 void msg_ResetForTests();
 
-// printf into a std::string of exactly the needed size.
-std::string msg_Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The text msg_ReportF would report.
+template <typename... Args>
+std::string msg_Format(MsgFormat<Args...> format, const Args&... args) {
+  return msg_FormatText(format.text, args...);
+}
 
 // Scope guards: each installs on construction and restores the previous value
 // on destruction.

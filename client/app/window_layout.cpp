@@ -102,7 +102,7 @@ int layout_Read(std::string_view prefix, WindowLayout* product, WindowLayout* ve
   struct stat file_status {};
   const std::string path = document->PathName();
   if (!path.empty() && sys_Stat(path, file_status) == 0 && !S_ISREG(file_status.st_mode)) {
-    msg_ReportF(MSG_ERROR, "Open file: %s: not a regular file", path.c_str());
+    msg_ReportF(MSG_ERROR, "Open file: %s: not a regular file", path);
     return -1;
   }
   std::unique_ptr<UncDocReader> reader = document->OpenRead(4);
@@ -122,7 +122,7 @@ int layout_Write(std::string_view prefix, const WindowLayout* product, const Win
   if (document == nullptr) return -1;
   std::string path = document->PathName();
   if (path.empty()) {
-    msg_ReportF(MSG_ERROR, "Window layout not saved: %s is no local file", name.c_str());
+    msg_ReportF(MSG_ERROR, "Window layout not saved: %s is no local file", name);
     return -1;
   }
   // Written beside the old file and renamed over it: a write that fails

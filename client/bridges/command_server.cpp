@@ -8,7 +8,7 @@
 int SetCommandServer(std::string_view text) {
   if (text.size() > kMaxCommandServerAddress) {
     msg_ReportF(MSG_ERROR, "SetCommandServer: address longer than %zu characters: %s", kMaxCommandServerAddress,
-                std::string(text).c_str());
+                std::string(text));
     return -1;
   }
   SetCommandServerAddress(text);

@@ -45,7 +45,7 @@ void itemdump_Write(std::string_view view_name, TreeItem* tree, const ScrollReco
     if (kind == KIND_TAG) name = item.GetText(SLOT_LABEL);
     lines.push_back(msg_Format("%.*s %x %d %d %d %d %s", static_cast<int>(view_name.size()), view_name.data(), kind,
                         box.left + origin.x, box.top + origin.y, box.right + origin.x, box.bottom + origin.y,
-                        name.c_str()));
+                        name));
   });
   Dumps()[std::string(view_name)] = std::move(lines);
   FileReplacement out;

@@ -109,10 +109,10 @@ void ProductViewController::TakeChosenVersion(TreeItem& item) {
     const std::string gone = chosen->second.version;
     chosen_versions_.erase(chosen);
     const std::string& shown = item.GetText(SLOT_VERSION);
-    Inform(shown.empty() ? msg_Format("Version %s of %s no longer exists: %s shows no version", gone.c_str(),
-                                           product.c_str(), product.c_str())
-                              : msg_Format("Version %s of %s no longer exists: showing %s %s", gone.c_str(),
-                                           product.c_str(), product.c_str(), shown.c_str()));
+    Inform(shown.empty() ? msg_Format("Version %s of %s no longer exists: %s shows no version", gone,
+                                           product, product)
+                              : msg_Format("Version %s of %s no longer exists: showing %s %s", gone,
+                                           product, product, shown));
     return;
   }
   item.SetText(SLOT_VERSION, chosen->second.version);
@@ -185,16 +185,16 @@ int ProductViewController::Fill(TreeItem* product) {
     }
     unread_products_.erase(path);
     if (found == -1) {
-      Inform(msg_Format("Unknown product: %s", name.c_str()));
+      Inform(msg_Format("Unknown product: %s", name));
       return 0;
     }
     if (found != 0) {
       // A product the list names without a version has none to show.
       if (version.empty())
-        Inform(msg_Format("Folder %s has no current version. Select a version in VersionView.", name.c_str()));
+        Inform(msg_Format("Folder %s has no current version. Select a version in VersionView.", name));
       else
         Inform(msg_Format("Version %s of folder %s does not exist. Select a new version in VersionView.",
-                               version.c_str(), name.c_str()));
+                               version, name));
       return 0;
     }
     return 1;
@@ -349,7 +349,7 @@ void ProductViewController::DeepSearch() {
   CollectSelected(KIND_ANY_PRODUCT | KIND_DOCUMENT, selected);
   const int any_selected = selected.empty() ? 0 : 1;
   if (coordinator_ != nullptr) coordinator_->BeginBusy();
-  ShowMessage(msg_Format("Deep search: %s", search_.c_str()));
+  ShowMessage(msg_Format("Deep search: %s", search_));
   const std::string pattern = Upper(search_);
   std::string group;
   std::string hit;
@@ -393,15 +393,15 @@ void ProductViewController::DeepSearch() {
   }
   const int count = static_cast<int>(selected.size());
   if (found == nullptr) {
-    if (count != 0) ShowMessage(msg_Format("No more Matching: %s  (%d found)", search_.c_str(), count));
-    else ShowMessage(msg_Format("Deep search: %s  not found", search_.c_str()));
+    if (count != 0) ShowMessage(msg_Format("No more Matching: %s  (%d found)", search_, count));
+    else ShowMessage(msg_Format("Deep search: %s  not found", search_));
   } else {
     found->state |= ITEM_SELECTED;
     Layout();
     if (itemtree_IsFullyVisible(found, scroll_, window_width_, window_height_) == 0) ScrollTo(found, 1);
     UpdateScrollBars();
     Repaint(0, 0, 0, 0);
-    ShowMessage(msg_Format("Matching: %s  %d found", search_.c_str(), CountSelected(KIND_ANY_PRODUCT | KIND_DOCUMENT)));
+    ShowMessage(msg_Format("Matching: %s  %d found", search_, CountSelected(KIND_ANY_PRODUCT | KIND_DOCUMENT)));
   }
   if (coordinator_ != nullptr) coordinator_->EndBusy();
   // A hit changes the selection, which the script and the version view

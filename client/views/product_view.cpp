@@ -32,12 +32,12 @@ std::string MissingText(ViewModel& model, TreeItem& item) {
   if (item.IsKind(KIND_ANY_PRODUCT)) {
     const std::string location = file;
     if (model.ProductFile(item.GetText(SLOT_PRODUCT), location, file) != 0)
-      return msg_Format("Illegal name in product database: '%s'", item.GetText(SLOT_PRODUCT).c_str());
+      return msg_Format("Illegal name in product database: '%s'", item.GetText(SLOT_PRODUCT));
   }
   struct stat status {};
   errno = 0;
   const int error = sys_Stat(file, status) != 0 && errno != 0 ? errno : ENOENT;
-  return msg_Format("Open file: %s: %s", file.c_str(), sys_StrError(error).c_str());
+  return msg_Format("Open file: %s: %s", file, sys_StrError(error));
 }
 
 }  // namespace
@@ -193,7 +193,7 @@ int ProductViewController::ShowVersion(TreeItem* product, std::string_view versi
     const std::string failure = Model().VersionFailure(name, version);
     Inform(!failure.empty() ? failure
                             : msg_Format("Version %s of folder %s does not exist. Select a new version in VersionView.",
-                                         std::string(version).c_str(), name.c_str()));
+                                         std::string(version), name));
     return 0;
   }
   if (coordinator_ != nullptr) coordinator_->BeginBusy();

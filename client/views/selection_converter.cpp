@@ -116,7 +116,7 @@ std::string SelectionConverter::TemporaryCopy(const std::string& working_file, c
     copy = sub + "/" + name;
   }
   if (rafcc_CopyFile(working_file, copy) != 1) {
-    msg_ReportF(MSG_ERROR, "Drag: %s could not be copied to %s", working_file.c_str(), copy.c_str());
+    msg_ReportF(MSG_ERROR, "Drag: %s could not be copied to %s", working_file, copy);
     return {};
   }
   if (made_.emplace(copy, working_file).second) {

@@ -302,7 +302,7 @@ void ViewBase::TypeChar(int c) {
 }
 
 void ViewBase::Match(const std::vector<TreeItem*>& selected_before) {
-  ShowMessage(msg_Format("Matching: %s", search_.c_str()));
+  ShowMessage(msg_Format("Matching: %s", search_));
   std::string pattern = search_;
   cstr_ToUpper(pattern);
   // The selection changes first and is painted once: the boxes whose mark
@@ -342,7 +342,7 @@ void ViewBase::Match(const std::vector<TreeItem*>& selected_before) {
   } else if (!rect_IsEmpty(damage)) {
     Repaint(damage.left, damage.top, damage.right - damage.left + 1, damage.bottom - damage.top + 1);
   }
-  ShowMessage(msg_Format("Matching: %s  %d found", search_.c_str(), static_cast<int>(gathered.size())));
+  ShowMessage(msg_Format("Matching: %s  %d found", search_, static_cast<int>(gathered.size())));
   if (coordinator_ != nullptr) coordinator_->EndBusy();
   // Told when the selection is another one, also when as many items are
   // selected as before: a match that moves from one item to another

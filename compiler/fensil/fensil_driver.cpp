@@ -171,11 +171,11 @@ bool RefuseUnwritableCharacter(std::string_view name, const std::string& url) {
     msg_ReportF(MSG_ERROR,
                 "Open file: %s: the name holds a byte that is no UTF-8 (%s), which a file name in this locale's "
                 "encoding cannot tell from a character",
-                url.c_str(), character.substr(9).c_str());
+                url, character.substr(9));
   } else {
     msg_ReportF(MSG_ERROR,
                 "Open file: %s: the name holds a character that no file name can hold in this locale's encoding (%s)",
-                url.c_str(), character.c_str());
+                url, character);
   }
   return true;
 }
@@ -209,7 +209,7 @@ int ListedNames(const std::string& listing) {
 bool RefuseUnkeptCharacter(std::string_view segment, const std::string& url) {
   const std::string bytes = url_PercentDecode(segment.substr(0, segment.find_first_of("?#")));
   if (!bytes.empty() && bytes.find_first_not_of('.') == std::string::npos) {
-    msg_ReportF(MSG_ERROR, "Open file: %s: a name of dots alone names no file of its own", url.c_str());
+    msg_ReportF(MSG_ERROR, "Open file: %s: a name of dots alone names no file of its own", url);
     return true;
   }
   for (size_t i = 0; i < bytes.size(); ++i) {
@@ -217,8 +217,8 @@ bool RefuseUnkeptCharacter(std::string_view segment, const std::string& url) {
     if (unkept == 0) continue;
     std::string escaped;
     for (size_t k = 0; k < unkept; ++k) escaped += msg_Format("%%%02X", static_cast<unsigned char>(bytes[i + k]));
-    msg_ReportF(MSG_ERROR, "Open file: %s: the name holds %s, which a local file name cannot keep", url.c_str(),
-                escaped.c_str());
+    msg_ReportF(MSG_ERROR, "Open file: %s: the name holds %s, which a local file name cannot keep", url,
+                escaped);
     return true;
   }
   return false;
@@ -271,14 +271,14 @@ int CheckSettingsDocument(DocHandle& document, const std::string& given, std::st
   }
   if (got != 0 || path.empty()) {
     const WebSource* web = document.source().AsWeb();
-    msg_ReportF(MSG_ERROR, "Read file: %s: %s", given.c_str(),
+    msg_ReportF(MSG_ERROR, "Read file: %s: %s", given,
                 web == nullptr                   ? "no local file"
                 : web->fetch_failure().empty() ? "the fetch failed"
-                                                 : web->fetch_failure().c_str());
+                                                 : web->fetch_failure());
     return -1;
   }
   if (std::string stream = sys_StandardStreamFile(path); !stream.empty()) {
-    msg_ReportF(MSG_ERROR, "Open file: %s: %s", path.c_str(), stream.c_str());
+    msg_ReportF(MSG_ERROR, "Open file: %s: %s", path, stream);
     return -1;
   }
   SysFile probe;
@@ -344,10 +344,10 @@ bool RefuseSettingsFileAsWritten(const FensilNames& names, const std::vector<Rea
       if (!SameFile(*seen, status)) continue;
       const char* const read_what = file.what ? file.what : MountTableWhat(file.path);
       if (*written == file.shown) {
-        msg_ReportF(MSG_ERROR, "Error: %s and %s are identical: %s", what, read_what, written->c_str());
+        msg_ReportF(MSG_ERROR, "Error: %s and %s are identical: %s", what, read_what, *written);
       } else {
-        msg_ReportF(MSG_ERROR, "Error: %s and %s are identical: %s is %s", what, read_what, written->c_str(),
-                    file.shown.c_str());
+        msg_ReportF(MSG_ERROR, "Error: %s and %s are identical: %s is %s", what, read_what, *written,
+                    file.shown);
       }
       return true;
     }
@@ -365,7 +365,7 @@ bool RefuseWriteProtected(const FensilNames& names, int direction) {
   for (const auto& [path, status, written] : {std::tuple{&names.output, &names.output_status, true},
                                               std::tuple{&names.xtr, &names.xtr_status, xtr_written}}) {
     if (written && *status && rafcc_NoWriteAccessSeen(*path, **status)) {
-      msg_ReportF(MSG_ERROR, "Write file: %s: the file is write-protected", path->c_str());
+      msg_ReportF(MSG_ERROR, "Write file: %s: the file is write-protected", *path);
       return true;
     }
   }
@@ -539,7 +539,7 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
       // so any local name for it would be one the server never gave.
       if (url_PercentDecode(segment).find('\0') != std::string::npos) {
         msg_ReportF(MSG_ERROR, "Open file: %s: the name holds a zero byte (%%00), which no local file name can hold",
-                    url.c_str());
+                    url);
         return -1;
       }
       if (RefuseUnkeptCharacter(segment, url)) return -1;
@@ -553,10 +553,10 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
       const std::string given = options.GetOptionString(FENSIL_OPT_INPUT);
       const int matches = ListedNames(input->PathName());
       if (matches <= 0) {
-        msg_ReportF(MSG_ERROR, "Open file: %s: No such file or directory", given.c_str());
+        msg_ReportF(MSG_ERROR, "Open file: %s: No such file or directory", given);
       } else {
         msg_ReportF(MSG_ERROR, "Open file: %s: the name is a pattern matching %d name%s; one document is compiled at a time",
-                    given.c_str(), matches, matches == 1 ? "" : "s");
+                    given, matches, matches == 1 ? "" : "s");
       }
       return -1;
     }
@@ -568,7 +568,7 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
       std::string url;
       input->GetUrl(url);
       msg_ReportF(MSG_ERROR, "Open file: %s: the name is a folder's listing; one document is compiled at a time",
-                  url.c_str());
+                  url);
       return -1;
     }
     doc_KeepTypedName(*input, names.input, names.typed);
@@ -652,7 +652,7 @@ int fensil_make_names(int direction, const FensilOptions& options, FensilNames& 
   for (const auto& [other, other_status, what] : {std::tuple{&names.input, &names.input_status, "input file"},
                                                   std::tuple{&names.output, &names.output_status, "output file"}}) {
     if (names.xtr == *other || rafcc_SameFile(names.xtr, seen(names.xtr_status), *other, seen(*other_status)) == 1) {
-      msg_ReportF(MSG_ERROR, "Error: xtr file and %s are identical: %s", what, names.xtr.c_str());
+      msg_ReportF(MSG_ERROR, "Error: xtr file and %s are identical: %s", what, names.xtr);
       return -1;
     }
   }
@@ -761,7 +761,7 @@ int fensil_main(const std::vector<std::string>& arguments) {
     const std::string format = options.GetOptionString(FENSIL_OPT_FORMAT);
     std::unique_ptr<DocHandle> document = doc_Open(format);
     if (!document) {
-      msg_ReportF(MSG_ERROR, "Open file: %s: no file or document has this name", format.c_str());
+      msg_ReportF(MSG_ERROR, "Open file: %s: no file or document has this name", format);
       return -1;
     }
     doc_KeepTypedName(*document, document->PathName(), typed);
@@ -799,13 +799,13 @@ int fensil_main(const std::vector<std::string>& arguments) {
   // not left to fail without a word further down.
   struct stat input_status;
   if (!Seen(names.input, input_status)) {
-    msg_ReportF(MSG_ERROR, "Open file: %s: No such file or directory", names.input.c_str());
+    msg_ReportF(MSG_ERROR, "Open file: %s: No such file or directory", names.input);
     return -1;
   }
   // A directory opens, and its first read fails with a message about the
   // read, not about the name the user gave.
   if (S_ISDIR(input_status.st_mode)) {
-    msg_ReportF(MSG_ERROR, "Open file: %s: Is a directory", names.input.c_str());
+    msg_ReportF(MSG_ERROR, "Open file: %s: Is a directory", names.input);
     return -1;
   }
   // One this user may not read fails its open further down without a word.

@@ -28,7 +28,7 @@ int fensil_status_message(int code, std::string_view text) {
 int fensil_write_failed(std::string_view path, int error) {
   const int status = fensil_status_message(LOWEST_STATUS_NOT_OK, "");
   msg_ReportF(MSG_ERROR, "Write file: %.*s: %s", static_cast<int>(path.size()), path.data(),
-              error != 0 ? sys_StrError(error).c_str() : "not all was written");
+              error != 0 ? sys_StrError(error) : "not all was written");
   return status;
 }
 

@@ -67,7 +67,7 @@ int OpenLocked(const char* context, const std::string& identity, int levels, Loc
     result = file.access->Lock();
     if (result == 0 || !file.access->Moved()) return result;
     if (attempt == kAttempts) {
-      msg_ReportF(MSG_ERROR, "%s: document is being updated, try again: %s", context, identity.c_str());
+      msg_ReportF(MSG_ERROR, "%s: document is being updated, try again: %s", context, identity);
       return -1;
     }
   }
@@ -130,8 +130,8 @@ int cmd_ReadAttribute(const char* context, const std::string& identity, const st
   std::string path = rafcc_TrimmedName(target->PathName());
   if (path.empty()) return -1;
   const auto failed = [&](int error) {
-    msg_ReportF(MSG_ERROR, "%s: %s: %s", context, file.c_str(),
-                error != 0 ? sys_StrError(error).c_str() : "not all was written");
+    msg_ReportF(MSG_ERROR, "%s: %s: %s", context, file,
+                error != 0 ? sys_StrError(error) : "not all was written");
     return -1;
   };
   // A write-protected file stays as it is.
@@ -178,13 +178,13 @@ int cmd_ReadAttribute(const char* context, const std::string& identity, const st
     if (cause.empty() && rafcc_Exists(backup) && rafcc_NoWriteAccess(0, backup)) cause = "it is write protected";
     if (cause.empty()) cause = "it could not be written";
     msg_ReportF(MSG_ERROR, "%s: %s: its backup %s cannot be made: %s; the file is unchanged", context,
-                file.c_str(), backup.c_str(), cause.c_str());
+                file, backup, cause);
     return -1;
   }
   if (replacement.Commit() != 0) return failed(errno);
   // A web document goes back to its server.
   if (target->Commit() != 0) {
-    msg_ReportF(MSG_ERROR, "%s: %s: %s", context, file.c_str(), target->source().lastError().c_str());
+    msg_ReportF(MSG_ERROR, "%s: %s: %s", context, file, target->source().lastError());
     return -1;
   }
   return 0;
@@ -214,7 +214,7 @@ int CheckSourceFile(const char* context, const std::string& file, DocHandle* sou
     const size_t colon = message.rfind(": ");
     cause = colon == std::string::npos ? message : message.substr(colon + 2);
   }
-  msg_ReportF(MSG_ERROR, "%s: %s: %s", context, file.c_str(), cause.c_str());
+  msg_ReportF(MSG_ERROR, "%s: %s: %s", context, file, cause);
   return -1;
 }
 
@@ -232,7 +232,7 @@ int cmd_WriteAttribute(const char* context, const std::string& identity, const s
   auto reader = source->OpenRead(0);
   int result = reader->Open();
   if (result != 0) {
-    msg_ReportF(MSG_ERROR, "%s: %s: cannot be read", context, file.c_str());
+    msg_ReportF(MSG_ERROR, "%s: %s: cannot be read", context, file);
     return result;
   }
   LockedFile locked;

@@ -78,7 +78,7 @@ int AttributeRecord::Read() {
   if (path_.empty()) return -1;
   int result = table_.LoadFile(path_, true);
   if (result != 0 || !table_.IsValid()) {
-    msg_ReportF(MSG_ERROR, "%s: not an attribute file: %s", context_.c_str(), path_.c_str());
+    msg_ReportF(MSG_ERROR, "%s: not an attribute file: %s", context_, path_);
     return -1;
   }
   return 0;
@@ -88,7 +88,7 @@ int AttributeRecord::Save() {
   if (!modified_) return 0;
   int result = table_.SaveFile(path_);
   if (result != 0) {
-    msg_ReportF(MSG_ERROR, "%s: unable to save attribute file: %s", context_.c_str(), path_.c_str());
+    msg_ReportF(MSG_ERROR, "%s: unable to save attribute file: %s", context_, path_);
     return result;
   }
   modified_ = false;

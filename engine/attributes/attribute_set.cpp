@@ -213,7 +213,7 @@ int cmd_FindDocumentRecord(const std::string& identity, CilCursor& cursor, const
     const CilRecord& entry = cursor.Entry();
     if (entry.IsDocVersion() && cil_SameName(entry.DocName(), spec.path)) return 0;
   }
-  msg_ReportF(MSG_ERROR, "%s: Unknown document: %s", context, spec.path.c_str());
+  msg_ReportF(MSG_ERROR, "%s: Unknown document: %s", context, spec.path);
   return -1;
 }
 

@@ -43,8 +43,8 @@ void cmd_ReportNoDocument(const char* context, std::string_view identity) {
   VersionSpec spec;
   if (spec.Parse(identity) != 0) return;
   const std::string version = spec.version.empty() ? std::string("its current version") : spec.version;
-  msg_ReportF(MSG_ERROR, "%s: %s: no document %s in (%s;%s)", context, std::string(identity).c_str(),
-              spec.path.c_str(), spec.product.c_str(), version.c_str());
+  msg_ReportF(MSG_ERROR, "%s: %s: no document %s in (%s;%s)", context, std::string(identity),
+              spec.path, spec.product, version);
 }
 
 void cmd_ReportIllegalIdentity(const char* context, std::string_view identity) {
@@ -59,8 +59,8 @@ void cmd_ReportIllegalIdentity(const char* context, std::string_view identity) {
   }
   const std::string shown(identity);
   if (cause.empty()) {
-    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", context, shown.c_str());
+    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", context, shown);
   } else {
-    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s: %s", context, shown.c_str(), cause.c_str());
+    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s: %s", context, shown, cause);
   }
 }

@@ -30,19 +30,19 @@ void ReportRefusal(const char* context, const std::string& file, const std::stri
     const std::string directory = sys_DirectoryOf(file);
     std::string owner;
     if (rafcc_NoWriteAccess(1, file) && rafcc_FileOwner(directory, owner) == 0 && owner != sys_UserId()) {
-      msg_ReportF(MSG_ERROR, "%s: %s: can not lock: %s belongs to %s", context, file.c_str(), directory.c_str(),
-                  owner.c_str());
+      msg_ReportF(MSG_ERROR, "%s: %s: can not lock: %s belongs to %s", context, file, directory,
+                  owner);
       return;
     }
   }
   if (state_first) {
-    msg_ReportF(MSG_ERROR, "%s: file is %s: %s", context, state.c_str(), file.c_str());
+    msg_ReportF(MSG_ERROR, "%s: file is %s: %s", context, state, file);
   } else {
-    msg_ReportF(MSG_ERROR, "%s: %s: File is %s", context, file.c_str(), state.c_str());
+    msg_ReportF(MSG_ERROR, "%s: %s: File is %s", context, file, state);
   }
   std::string line;
   if (lock_Query(file, 'd', nullptr, &line) == 1) {
-    msg_ReportF(MSG_ERROR, "%s: %s: held by %s", context, file.c_str(), lock_HolderText(line).c_str());
+    msg_ReportF(MSG_ERROR, "%s: %s: held by %s", context, file, lock_HolderText(line));
   }
 }
 
@@ -82,7 +82,7 @@ int LockList::LockCil(const CilLocation& place, const char* context,
   const unsigned long long damaged = cil_DamagedLists();
   if (cursor.AtProductEntry(place.entry) != 0) {
     // A damaged list has been reported; the product is not unknown.
-    if (cil_DamagedLists() == damaged) msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context, place.name.c_str());
+    if (cil_DamagedLists() == damaged) msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context, place.name);
     return -1;
   }
   const std::string default_version(cursor.ProductEntry().ProductVersion());
@@ -101,8 +101,8 @@ int LockList::LockVersionCil(std::string_view product, const std::string& locati
     if (cmd_FindVersion("#", version_name, cursor) != 0) {
       // A damaged list has been reported; the version is not unknown.
       if (cil_DamagedLists() == damaged) {
-        msg_ReportF(MSG_ERROR, "%s: unknown version: (%s;%s)", context, std::string(product).c_str(),
-                    version_name.c_str());
+        msg_ReportF(MSG_ERROR, "%s: unknown version: (%s;%s)", context, std::string(product),
+                    version_name);
       }
       return -1;
     }
@@ -133,8 +133,8 @@ int LockList::LockCilFile(const std::string& file, bool main_file, std::string_v
   if (main_file) {
     directory.emplace(product, path_SelectParts(full, PATH_DRIVE | PATH_DIRECTORY), context);
     if (directory->LiftProtection() != 0) {
-      msg_ReportF(MSG_ERROR, "%s: Locking failed for %s %s", context, std::string(product).c_str(),
-                  std::string(version_name).c_str());
+      msg_ReportF(MSG_ERROR, "%s: Locking failed for %s %s", context, std::string(product),
+                  std::string(version_name));
       return -1;
     }
   }
@@ -168,7 +168,7 @@ bool UnlockEntry(const char* context, const std::string& file) {
   }
   held.Pass();
   if (done) return true;
-  msg_ReportF(MSG_ERROR, "%s: %s: can not unlock: %s", context, file.c_str(), state.c_str());
+  msg_ReportF(MSG_ERROR, "%s: %s: can not unlock: %s", context, file, state);
   return false;
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 void ReportUnknownProduct(const char* context, std::string_view product) {
   if (context && context[0] == '#') return;
-  msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context, std::string(product).c_str());
+  msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context, std::string(product));
 }
 
 // Whether the product's cil file is there. Asked once the product is held
@@ -102,8 +102,8 @@ int AcquireAt(OwnerFile& owner, const char* context, std::string_view product, c
     const unsigned pid = owner.HolderProcess();
     result = owner.TakeOver();
     if (result == OWNER_HELD) {
-      msg_ReportF(MSG_WARNING, "%s: %s: taken over from %s, which no longer runs", context, path.c_str(),
-                  holder.c_str());
+      msg_ReportF(MSG_WARNING, "%s: %s: taken over from %s, which no longer runs", context, path,
+                  holder);
       cmd_CleanAfterProcess(context, product, location, user, pid);
     }
   }
@@ -120,12 +120,12 @@ int AcquireAt(OwnerFile& owner, const char* context, std::string_view product, c
       cmd_RestoreLeftProtection(context, product, location);
       return 1;
     case OWNER_FILE_ERROR:
-      msg_ReportF(MSG_ERROR, "%s: can not take the lock of %s: %s: %s", context, std::string(product).c_str(),
-                  path.c_str(), owner.Problem().c_str());
+      msg_ReportF(MSG_ERROR, "%s: can not take the lock of %s: %s: %s", context, std::string(product),
+                  path, owner.Problem());
       return 0;
     default:
-      msg_ReportF(MSG_ERROR, "%s: Lock failed %s: %s is held by %s", context, std::string(product).c_str(),
-                  path.c_str(), owner.Holder().c_str());
+      msg_ReportF(MSG_ERROR, "%s: Lock failed %s: %s is held by %s", context, std::string(product),
+                  path, owner.Holder());
       return 0;
   }
 }
@@ -144,7 +144,7 @@ ProductChange::ProductChange(const char* context, std::string_view product, CilL
 ProductChange::~ProductChange() { End(); }
 
 int ProductChange::OutOfOrder(const char* step) {
-  msg_ReportF(MSG_ERROR, "%s: %s out of order", context_.c_str(), step);
+  msg_ReportF(MSG_ERROR, "%s: %s out of order", context_, step);
   return -1;
 }
 
@@ -206,7 +206,7 @@ int ProductChange::SaveVersion(ListClaim* claim) {
   if (stage_ != Stage::kLoaded) return OutOfOrder("save");
   const int rc = model_.WriteVersionFile(claim);
   // A folder another command took is named by the claim.
-  if (rc != 0 && rc != -2) msg_ReportF(MSG_ERROR, "%s: can not save cil file", context_.c_str());
+  if (rc != 0 && rc != -2) msg_ReportF(MSG_ERROR, "%s: can not save cil file", context_);
   return rc;
 }
 

@@ -19,8 +19,8 @@ int ProductCilLock::Lock() {
   if (lifted != 0) return lifted;
   std::string state;
   if (lock_Lock(cil_path_, 'd', true, &state) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: %s: File is %s", context_.c_str(), cil_path_.c_str(),
-                state.c_str());
+    msg_ReportF(MSG_ERROR, "%s: %s: File is %s", context_, cil_path_,
+                state);
     return -1;
   }
   held_ = true;

@@ -124,7 +124,7 @@ void cmd_RestoreLeftProtection(const char* context, std::string_view product, co
     const unsigned mode = sys_FileMode(directory, error);
     if (error != 0 || mode == 0 || (mode & 0222) == 0 || HasLiveHolder(directory)) continue;
     if (rafcc_SetProtection(directory, 1, 1) == 0)
-      msg_ReportF(MSG_WARNING, "%s: protection of %s restored", context, directory.c_str());
+      msg_ReportF(MSG_WARNING, "%s: protection of %s restored", context, directory);
   }
 }
 
@@ -152,7 +152,7 @@ void cmd_CleanAfterProcess(const char* context, std::string_view product, const 
     unsigned mode = sys_FileMode(directories[i], error);
     if (error == 0 && mode != 0 && (mode & 0222) != 0 && !sys_LiftInProgress(rafcc_StripSeparator(directories[i])) &&
         rafcc_SetProtection(directories[i], 1, 1) == 0) {
-      msg_ReportF(MSG_WARNING, "%s: protection of %s restored", context, directories[i].c_str());
+      msg_ReportF(MSG_WARNING, "%s: protection of %s restored", context, directories[i]);
     }
   }
 }

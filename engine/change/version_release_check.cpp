@@ -24,6 +24,6 @@ int cmd_VersionBeingReleased(std::string_view identity) {
 }
 
 void cmd_ReportBeingReleased(const char* context, std::string_view product, std::string_view version) {
-  msg_ReportF(MSG_ERROR, "%s: version is being released: (%s;%s)", context, std::string(product).c_str(),
-              std::string(version).c_str());
+  msg_ReportF(MSG_ERROR, "%s: version is being released: (%s;%s)", context, std::string(product),
+              std::string(version));
 }

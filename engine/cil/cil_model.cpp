@@ -39,7 +39,7 @@ std::string ListWords(const std::string& file) {
 // A field a setter refused, named with the list the record was meant for.
 template <typename ListName>
 bool RefusedField(const std::string& fault, ListName&& list) {
-  msg_ReportF(MSG_ERROR, "Illegal record for %s: %s", ListWords(list()).c_str(), fault.c_str());
+  msg_ReportF(MSG_ERROR, "Illegal record for %s: %s", ListWords(list()), fault);
   return false;
 }
 
@@ -52,7 +52,7 @@ template <typename ListName>
 bool Admitted(std::string_view line, ListName&& list) {
   if (cil_RecordTaken(line)) return true;
   if (const std::string fault = cil_RecordFault(line); !fault.empty()) return RefusedField(fault, list);
-  msg_ReportF(MSG_ERROR, "Illegal record for %s: %.*s", ListWords(list()).c_str(), static_cast<int>(line.size()),
+  msg_ReportF(MSG_ERROR, "Illegal record for %s: %.*s", ListWords(list()), static_cast<int>(line.size()),
               line.data());
   return false;
 }

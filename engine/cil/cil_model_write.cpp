@@ -153,7 +153,7 @@ int CilModel::WriteCopy(const std::string& path) {
   if (rafcc_Open(file, path, 0, 1, 0, 0) != 0) return -1;
   const std::string bytes = text.Bytes();
   if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-    msg_ReportF(MSG_ERROR, "Write file: %s: write failed", path.c_str());
+    msg_ReportF(MSG_ERROR, "Write file: %s: write failed", path);
     return -1;
   }
   return rafcc_Close(file);

@@ -32,14 +32,14 @@ int CheckLoaded(const char* context, CilModel& model, int loaded, std::string_vi
   std::string version_name;  // as found, for the messages about its entries
   if (flags.product_must_not_exist) {
     if (loaded == 0) {
-      msg_ReportF(MSG_ERROR, "%s: product already exists: %s", context, Str(product).c_str());
+      msg_ReportF(MSG_ERROR, "%s: product already exists: %s", context, Str(product));
       return -1;
     }
     return 0;
   }
   if (loaded != 0) {
     msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context,
-                product.empty() ? "cilbase" : Str(product).c_str());
+                product.empty() ? "cilbase" : Str(product));
     return -1;
   }
   if (version) {
@@ -47,23 +47,23 @@ int CheckLoaded(const char* context, CilModel& model, int loaded, std::string_vi
     std::string name = use_current ? model.DefaultVersion() : Str(*version);
     if (use_current && name.empty()) {
       msg_ReportF(MSG_ERROR, "%s: no work version defined in product: %s", context,
-                  Str(product).c_str());
+                  Str(product));
       return -1;
     }
     version_name = name;
     if (model.FindVersion(name) != 0) {
       msg_ReportF(MSG_ERROR, "%s: unknown %sversion: (%s;%s)", context, current_word,
-                  Str(product).c_str(), name.c_str());
+                  Str(product), name);
       return -1;
     }
     if (flags.must_be_released && model.IsWorkVersion()) {
       msg_ReportF(MSG_ERROR, "%s: %sversion is not released: (%s;%s)", context, current_word,
-                  Str(product).c_str(), name.c_str());
+                  Str(product), name);
       return -1;
     }
     if (flags.must_be_work && !model.IsWorkVersion()) {
       msg_ReportF(MSG_ERROR, "%s: %sversion is not a work version: (%s;%s)", context,
-                  current_word, Str(product).c_str(), name.c_str());
+                  current_word, Str(product), name);
       return -1;
     }
   }
@@ -73,33 +73,33 @@ int CheckLoaded(const char* context, CilModel& model, int loaded, std::string_vi
     const int found = model.FindEntry(*item, item_version, flags.exact_name);
     if (flags.item_must_not_exist) {
       if (found == -1) return 0;
-      msg_ReportF(MSG_ERROR, "%s: %s exists: %s", context, word, name.c_str());
+      msg_ReportF(MSG_ERROR, "%s: %s exists: %s", context, word, name);
       return -1;
     }
     if (found == -1) {
       if (product.empty()) {
-        msg_ReportF(MSG_ERROR, "%s: no such %s in base: %s", context, word, name.c_str());
+        msg_ReportF(MSG_ERROR, "%s: no such %s in base: %s", context, word, name);
       } else if (flags.item_is_product && version) {
         // The child may well be a product of the list: what is unknown is
         // its entry in this version.
-        msg_ReportF(MSG_ERROR, "%s: unknown %s: %s: not bound into (%s;%s)", context, word, name.c_str(),
-                    Str(product).c_str(), version_name.c_str());
+        msg_ReportF(MSG_ERROR, "%s: unknown %s: %s: not bound into (%s;%s)", context, word, name,
+                    Str(product), version_name);
       } else {
-        msg_ReportF(MSG_ERROR, "%s: unknown %s: %s", context, word, name.c_str());
+        msg_ReportF(MSG_ERROR, "%s: unknown %s: %s", context, word, name);
       }
       return -1;
     }
     if (found == -2) {
-      msg_ReportF(MSG_ERROR, "%s: Document identity is not unique: %s", context, name.c_str());
+      msg_ReportF(MSG_ERROR, "%s: Document identity is not unique: %s", context, name);
       return -1;
     }
     const int kind = model.EntryKind();
     if (flags.item_is_product && kind == ENTRY_DOCUMENT) {
-      msg_ReportF(MSG_ERROR, "%s: not a product: %s", context, name.c_str());
+      msg_ReportF(MSG_ERROR, "%s: not a product: %s", context, name);
       return -1;
     }
     if (flags.item_must_be_document && kind != ENTRY_DOCUMENT) {
-      msg_ReportF(MSG_ERROR, "%s: not a document: %s", context, name.c_str());
+      msg_ReportF(MSG_ERROR, "%s: not a document: %s", context, name);
       return -1;
     }
   }
@@ -133,7 +133,7 @@ int CheckProductVersionAt(const char* context, CilModel& model, std::string_view
 int cmd_OpenProduct(const char* context, CilModel& model, std::string_view product, bool use_current) {
   const unsigned long long damaged = cil_DamagedLists();
   if (model.Open(product, use_current) == 0) return 0;
-  if (cil_DamagedLists() == damaged) msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context, Str(product).c_str());
+  if (cil_DamagedLists() == damaged) msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context, Str(product));
   return -1;
 }
 
@@ -172,9 +172,9 @@ int cmd_CheckDirectoryName(const char* context, std::string& name) {
     // directory wants its path.
     if (!name.empty() && name.find('/') == std::string::npos) {
       msg_ReportF(MSG_ERROR, "%s: illegal directory name: %s (a directory is named with its path, as ./%s)",
-                  context, name.c_str(), name.c_str());
+                  context, name, name);
     } else {
-      msg_ReportF(MSG_ERROR, "%s: illegal directory name: %s", context, name.c_str());
+      msg_ReportF(MSG_ERROR, "%s: illegal directory name: %s", context, name);
     }
     return -1;
   }
@@ -192,7 +192,7 @@ int cmd_CheckLocation(const char* context, std::string_view location) {
     SilenceScope quiet;
     if (entry.SetEntry('%', "p", location, "w", '\0') == 0 && cil_RecordTaken(entry.Format())) return 0;
   }
-  msg_ReportF(MSG_ERROR, "%s: a product list cannot name the directory: %s", context, std::string(location).c_str());
+  msg_ReportF(MSG_ERROR, "%s: a product list cannot name the directory: %s", context, std::string(location));
   return -1;
 }
 
@@ -226,9 +226,9 @@ int cmd_FindProduct(const char* context, std::string_view product, CilCursor& cu
     const std::string base = cil_BaseFileName();
     if (!cil_FileExists(base)) {
       msg_ReportF(MSG_ERROR, "%s: unknown product: %s: no product list: %s (CILBASE names it)", context,
-                  Str(product).c_str(), base.c_str());
+                  Str(product), base);
     } else {
-      msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context, Str(product).c_str());
+      msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context, Str(product));
     }
   }
   return rc;
@@ -322,7 +322,7 @@ int cmd_FindVersion(const char* context, std::string_view version, CilCursor& cu
   }
   if (!Silent(context) && cil_DamagedLists() == damaged) {
     msg_ReportF(MSG_ERROR, "%s: unknown version: (%s;%s)", context,
-                Str(cursor.ProductEntry().ProductName()).c_str(), Str(version).c_str());
+                Str(cursor.ProductEntry().ProductName()), Str(version));
   }
   return -1;
 }

@@ -42,7 +42,7 @@ int cmd_AddGlobalDocument(std::string_view product, std::string_view name, std::
   const std::string doc(name);
   // The name becomes a file of the store.
   if (!cmd_IsValidProductName(name, true)) {
-    msg_ReportF(MSG_ERROR, "%s: illegal document name: %s", context, doc.c_str());
+    msg_ReportF(MSG_ERROR, "%s: illegal document name: %s", context, doc);
     return -1;
   }
   // Every change of the product waits for its owner file, so what the load

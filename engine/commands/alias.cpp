@@ -15,7 +15,7 @@ int cmd_AliasHandler(const CommandArgs& args, const char* name) {
   if (change.LockMore(product, std::nullopt) != 0) return -1;
   if (change.Load(std::string_view(version)) != 0) return -1;
   if (!cmd_IsValidVersionName(alias, true)) {
-    msg_ReportF(MSG_ERROR, "%s: illegal alias name: %s", name, alias.c_str());
+    msg_ReportF(MSG_ERROR, "%s: illegal alias name: %s", name, alias);
     return -1;
   }
   CilModel& model = change.Model();
@@ -23,7 +23,7 @@ int cmd_AliasHandler(const CommandArgs& args, const char* name) {
   // Version names and aliases share one name space: a name may stand for
   // one version only.
   if (model.FindVersion(alias) == 0) {
-    msg_ReportF(MSG_ERROR, "%s: alias exists: %s", name, alias.c_str());
+    msg_ReportF(MSG_ERROR, "%s: alias exists: %s", name, alias);
     return -1;
   }
   if (model.FindVersion(target) != 0 || model.AddAlias(alias) != 0) return -1;

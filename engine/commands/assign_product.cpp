@@ -38,7 +38,7 @@ int cmd_AssignProductHandler(const CommandArgs& args, const char* name) {
   if (base_change.Load(std::nullopt, product, "", hier_ProductItem(false)) != 0) return -1;
   CilModel& base = base_change.Model();
   if (base.IsFlagged()) {
-    msg_ReportF(MSG_ERROR, "%s: source product is overridden: %s", name, product.c_str());
+    msg_ReportF(MSG_ERROR, "%s: source product is overridden: %s", name, product);
     return -1;
   }
   const std::string moved = base.EntryText();
@@ -68,11 +68,11 @@ int cmd_AssignProductHandler(const CommandArgs& args, const char* name) {
     holder = &above->Model();
   } else {
     if (base.FindEntry(parent, "", true) != 0 || base.EntryKind() == ENTRY_DOCUMENT) {
-      msg_ReportF(MSG_ERROR, "%s: no such product in base: %s", name, parent.c_str());
+      msg_ReportF(MSG_ERROR, "%s: no such product in base: %s", name, parent);
       return -1;
     }
     if (base.IsFlagged()) {
-      msg_ReportF(MSG_ERROR, "%s: target product is overridden: %s", name, parent.c_str());
+      msg_ReportF(MSG_ERROR, "%s: target product is overridden: %s", name, parent);
       return -1;
     }
   }

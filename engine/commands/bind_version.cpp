@@ -38,12 +38,12 @@ int cmd_CheckBindCycle(std::string_view parent, std::string_view parent_version,
     const std::string folded = cil_FoldName(name);
     if (above.count(folded) == 0 || !listed.insert(folded).second) continue;
     if (report && !conflict) {
-      msg_ReportF(MSG_ERROR, "Bind of (%s;%s) into (%s;%s)", Str(child).c_str(),
-                  Str(child_version).c_str(), Str(parent).c_str(), Str(parent_version).c_str());
+      msg_ReportF(MSG_ERROR, "Bind of (%s;%s) into (%s;%s)", Str(child),
+                  Str(child_version), Str(parent), Str(parent_version));
       msg_ReportF(MSG_ERROR, "  will lead to circular reference of product(s):");
     }
     conflict = true;
-    if (report) msg_ReportF(MSG_ERROR, "    %s", name.c_str());
+    if (report) msg_ReportF(MSG_ERROR, "    %s", name);
   }
   return conflict ? 0 : 1;
 }
@@ -80,17 +80,17 @@ int cmd_BindVersion(std::string_view parent, std::string_view parent_version,
   // release or alias, or a name of the product rules.
   if (!cmd_IsValidVersionName(child_version, false) && !cmd_IsValidVersionName(child_version, true) &&
       !cmd_IsValidProductName(child_version, true)) {
-    msg_ReportF(MSG_ERROR, "%s: illegal version name: %s", context, Str(child_version).c_str());
+    msg_ReportF(MSG_ERROR, "%s: illegal version name: %s", context, Str(child_version));
     return -1;
   }
   if (hier_OverriddenInBase(child)) {
-    msg_ReportF(MSG_ERROR, "%s: child product is overridden: (%s;%s)", context, Str(child).c_str(),
-                Str(child_version).c_str());
+    msg_ReportF(MSG_ERROR, "%s: child product is overridden: (%s;%s)", context, Str(child),
+                Str(child_version));
     return -1;
   }
   if (hier_OverriddenInBase(parent)) {
     msg_ReportF(MSG_ERROR, "%s: parent product is overridden: (%s;%s)", context,
-                Str(parent).c_str(), Str(parent_version).c_str());
+                Str(parent), Str(parent_version));
     return -1;
   }
   if (cmd_CheckBindCycle(parent, parent_version, child, child_version, true) == 0) return -1;

@@ -47,8 +47,8 @@ void ReportWrongDirection(const char* context, const CilModel& model, const std:
                           const std::string& integration, const std::string& environment) {
   JunctionLines lines;
   if (cmd_DescribeJunction(model, integration, environment, lines) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: wrong direction: %s and %s share no ancestor", context, integration.c_str(),
-                environment.c_str());
+    msg_ReportF(MSG_ERROR, "%s: wrong direction: %s and %s share no ancestor", context, integration,
+                environment);
     return;
   }
   const char* const i = integration.c_str();
@@ -59,15 +59,15 @@ void ReportWrongDirection(const char* context, const CilModel& model, const std:
                 "%s: wrong direction: bring-over takes a release of the junction's line (%s, junction %s) into a "
                 "version branched from it, and here %s is on that line; bring over the other way (a release of "
                 "line %s into a work version of line %s), or take %s's changes into %s with: merge version %s %s %s",
-                context, lines.junction_line.c_str(), lines.junction.c_str(), e, e, lines.line1.c_str(), i, e, p, i,
+                context, lines.junction_line, lines.junction, e, e, lines.line1, i, e, p, i,
                 e);
   } else {
     msg_ReportF(MSG_ERROR,
                 "%s: wrong direction: bring-over takes a release of the junction's line (%s, junction %s) into a "
                 "version branched from it, and %s (line %s) is not on that line; bring over a release of line %s, "
                 "or take %s's changes into %s with: merge version %s %s %s",
-                context, lines.junction_line.c_str(), lines.junction.c_str(), i, lines.line1.c_str(),
-                lines.junction_line.c_str(), i, e, p, i, e);
+                context, lines.junction_line, lines.junction, i, lines.line1,
+                lines.junction_line, i, e, p, i, e);
   }
 }
 
@@ -81,8 +81,8 @@ void ReportConflicts(const char* context, CilModel& model, const std::string& pr
               "%s: unresolved conflicts left in (%s;%s): these changed in %s and in %s since their junction. "
               "Take %s's change into (%s;%s)'s copy by hand, then mark each resolved in %s (create document %s "
               "when it is missing) and bring over again:",
-              context, product.c_str(), environment.c_str(), integration.c_str(), environment.c_str(),
-              integration.c_str(), product.c_str(), environment.c_str(), marks.c_str(), marks.c_str());
+              context, product, environment, integration, environment,
+              integration, product, environment, marks, marks);
   for (const auto& [set, kind] : {std::pair{kConflictingDocuments, "documents"}, std::pair{kConflictingProducts, "products"}}) {
     for (const std::string& name : sets[set]) {
       model.FindVersion(integration);
@@ -90,9 +90,9 @@ void ReportConflicts(const char* context, CilModel& model, const std::string& pr
       const std::string id = model.FindEntry(name, "", false) == 0 && entry.Parse(model.EntryText()) == 0
                                  ? cmd_ConflictVersionId(entry)
                                  : "*";
-      msg_ReportF(MSG_WARNING, "  put attribute %s %s/%s/conflict/version %s", marks.c_str(), kind, name.c_str(),
-                  id.c_str());
-      msg_ReportF(MSG_WARNING, "  put attribute %s %s/%s/conflict/resolved 1", marks.c_str(), kind, name.c_str());
+      msg_ReportF(MSG_WARNING, "  put attribute %s %s/%s/conflict/version %s", marks, kind, name,
+                  id);
+      msg_ReportF(MSG_WARNING, "  put attribute %s %s/%s/conflict/resolved 1", marks, kind, name);
     }
   }
 }
@@ -138,11 +138,11 @@ int OpenEnvironment(const char* context, CilModel& model, const std::string& pro
                     const std::string& environment) {
   if (cmd_OpenProduct(context, model, product, true) != 0) return -1;
   if (model.FindVersion(environment) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: unknown version: %s", context, environment.c_str());
+    msg_ReportF(MSG_ERROR, "%s: unknown version: %s", context, environment);
     return -1;
   }
   if (!model.IsWorkVersion()) {
-    msg_ReportF(MSG_ERROR, "%s: environment must be in update state: %s", context, environment.c_str());
+    msg_ReportF(MSG_ERROR, "%s: environment must be in update state: %s", context, environment);
     return -1;
   }
   // A release of the environment takes the product's main file and the
@@ -182,11 +182,11 @@ int Bringover(const char* context, const std::string& product, const std::string
     }
   }
   if (model.FindVersion(integration) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: unknown version: %s", context, integration.c_str());
+    msg_ReportF(MSG_ERROR, "%s: unknown version: %s", context, integration);
     return -1;
   }
   if (model.IsWorkVersion()) {
-    msg_ReportF(MSG_ERROR, "%s: integration version must be released: %s", context, integration.c_str());
+    msg_ReportF(MSG_ERROR, "%s: integration version must be released: %s", context, integration);
     return -1;
   }
   if (cmd_CompareCloseness(context, model, integration, environment) != 1) {
@@ -206,7 +206,7 @@ int Bringover(const char* context, const std::string& product, const std::string
   if (TakeEntries(model, integration, environment, changed, true) != 0 ||
       RemoveEntries(model, environment, deleted) != 0 ||
       TakeEntries(model, integration, environment, added, false) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: can not change version: %s", context, environment.c_str());
+    msg_ReportF(MSG_ERROR, "%s: can not change version: %s", context, environment);
     return -1;
   }
 

@@ -25,7 +25,7 @@ int cmd_CheckReferences(int view, const char* context) {
       fields.push_back(item.substr(start, comma - start));
     }
     if (fields.size() < 3) continue;
-    msg_ReportF(MSG_ERROR, "product %s is referenced from:", fields[0].c_str());
+    msg_ReportF(MSG_ERROR, "product %s is referenced from:", fields[0]);
     for (std::size_t n = 1; n < fields.size(); ++n) {
       msg_Report(fields[n].empty() ? "cilbase" : fields[n], MSG_ERROR);
     }

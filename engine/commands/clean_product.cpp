@@ -58,7 +58,7 @@ int cmd_CleanProductHandler(const CommandArgs& args, const char* name) {
 
   std::vector<std::string> names;
   if (sys_ReadDir(directory, names) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: directory not found: %s", name, directory.c_str());
+    msg_ReportF(MSG_ERROR, "%s: directory not found: %s", name, directory);
     return -1;
   }
   ProductDirectory store(product, directory, name);

@@ -67,12 +67,12 @@ int cmd_CompareDirectory(const char* context, std::string_view product, std::str
   int error = 0;
   std::string full = path_FullShortName(directory, "", error);
   if (error != 0 || full.empty()) {
-    msg_ReportF(MSG_ERROR, "%s: illegal directory name: %s", context, std::string(directory).c_str());
+    msg_ReportF(MSG_ERROR, "%s: illegal directory name: %s", context, std::string(directory));
     return error != 0 ? error : -1;
   }
   rafcc_TrimName(full);
   if (model.FindVersion(version) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: unknown version: %s", context, std::string(version).c_str());
+    msg_ReportF(MSG_ERROR, "%s: unknown version: %s", context, std::string(version));
     return -1;
   }
   TextSet held;

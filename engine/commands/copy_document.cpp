@@ -22,7 +22,7 @@ int cmd_CopyDocument(std::string_view source, std::string_view target, const cha
     // A directory receives the document under the source's file name.
     const std::string file = from.managed ? from.spec.path : path_NameAndExtension(from.path);
     if (file.empty()) {
-      msg_ReportF(MSG_ERROR, "%s: not a file: %s", context, from.path.c_str());
+      msg_ReportF(MSG_ERROR, "%s: not a file: %s", context, from.path);
       return -1;
     }
     to.path = path_Join(to.path, file);

@@ -13,10 +13,10 @@ int cmd_CopyToVersionFile(const char* context, std::string_view product, std::st
                           std::string_view name, std::string_view directory, const std::string& target,
                           CopyFilter* filter) {
   const std::string file(name);
-  msg_ReportF(MSG_INFO, "Copy To File (%s;%s)%s", std::string(product).c_str(), std::string(version).c_str(),
-              file.c_str());
+  msg_ReportF(MSG_INFO, "Copy To File (%s;%s)%s", std::string(product), std::string(version),
+              file);
   if (cmd_CopyDocument(path_Join(directory, file), target, context, filter) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: could not copy to file: %s", context, file.c_str());
+    msg_ReportF(MSG_ERROR, "%s: could not copy to file: %s", context, file);
     return 0;
   }
   return 1;
@@ -26,10 +26,10 @@ namespace {
 
 // Why a new file cannot become a document of the version; none when it can.
 const char* RefusalOf(CilModel& model, const std::string& name) {
-  if (model.FindEntry(name, "", true) == 0) return "%s: Document already exists: %s";
-  if (cmd_IsValidProductName(name, true) != 1) return "%s: illegal document name: %s";
-  if (cstr_CompareNoCase(name, "cil.cil") == 0) return "%s: reserved document name: %s";
-  if (name.back() == '.') return "%s: last character in name may not be a period: %s";
+  if (model.FindEntry(name, "", true) == 0) return "Document already exists";
+  if (cmd_IsValidProductName(name, true) != 1) return "illegal document name";
+  if (cstr_CompareNoCase(name, "cil.cil") == 0) return "reserved document name";
+  if (name.back() == '.') return "last character in name may not be a period";
   return nullptr;
 }
 
@@ -70,23 +70,23 @@ int cmd_CopyFromDirectory(const char* context, std::string_view product, std::st
   const std::string version_name(version);
   for (const std::string& name : added) {
     if (const char* refusal = RefusalOf(model, name)) {
-      msg_ReportF(MSG_ERROR, refusal, context, name.c_str());
+      msg_ReportF(MSG_ERROR, "%s: %s: %s", context, refusal, name);
       return -1;
     }
     if (model.AddDocumentVersionOnLine(name) != 0) return -1;
-    msg_ReportF(MSG_INFO, "Create: (%s;%s)%s", product_name.c_str(), version_name.c_str(), name.c_str());
+    msg_ReportF(MSG_INFO, "Create: (%s;%s)%s", product_name, version_name, name);
     if (cmd_CopyToVersionFile(context, product, version, name, directory, model.EntryPath(), filter) != 1) return -1;
   }
   for (const std::string& name : changed) {
     if (model.FindEntry(name, "", true) != 0) {
-      msg_ReportF(MSG_ERROR, "%s: Document does not exist: %s", context, name.c_str());
+      msg_ReportF(MSG_ERROR, "%s: Document does not exist: %s", context, name);
       return -1;
     }
     // A stored copy is never written over: the edit becomes a new working
     // version. A working copy is the user's to overwrite.
     if (model.EntryFileNumber() > 0) {
       if (model.NewDocumentVersionOnLine() != 0) return -1;
-      msg_ReportF(MSG_INFO, "Update: (%s;%s)%s", product_name.c_str(), version_name.c_str(), name.c_str());
+      msg_ReportF(MSG_INFO, "Update: (%s;%s)%s", product_name, version_name, name);
     }
     if (cmd_CopyToVersionFile(context, product, version, name, directory, model.EntryPath(), filter) != 1) return -1;
   }

@@ -28,7 +28,7 @@ int cmd_CopyProductHandler(const CommandArgs& args, const char* name) {
     return -1;
   }
   if (model.IsPrerelease()) {
-    msg_ReportF(MSG_ERROR, "%s: is a prerelease version: %s", name, version.c_str());
+    msg_ReportF(MSG_ERROR, "%s: is a prerelease version: %s", name, version);
     return -1;
   }
   // Only the copied version goes into the copy's cil file.
@@ -56,7 +56,7 @@ int cmd_CopyProductHandler(const CommandArgs& args, const char* name) {
   int error = 0;
   const std::string cil = path_FullShortName(directory + "cil.cil", "", error);
   if (error != 0 || model.WriteCopy(cil) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: can not save cil: %s", name, cil.c_str());
+    msg_ReportF(MSG_ERROR, "%s: can not save cil: %s", name, cil);
     return -1;
   }
   return 0;

@@ -20,8 +20,8 @@ int cmd_CopyOutVersion(std::string_view product, std::string_view version,
   // product without one has no version of that name.
   const std::string wanted = version.empty() ? model.DefaultVersion() : std::string(version);
   if (wanted.empty() || model.FindVersion(wanted) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: unknown version: (%s;%s)", context, std::string(product).c_str(),
-                wanted.c_str());
+    msg_ReportF(MSG_ERROR, "%s: unknown version: (%s;%s)", context, std::string(product),
+                wanted);
     return -1;
   }
   // The name is a directory, also when it is a plain word ("out"): the

@@ -16,17 +16,17 @@ int cmd_CreateDocumentHandler(const CommandArgs& args, const char* name) {
     return -1;
   }
   if (cstr_CompareNoCase(spec.path, "cil.cil") == 0 || spec.path == "." || spec.path == "..") {
-    msg_ReportF(MSG_ERROR, "%s: reserved document identity: %s", name, identity.c_str());
+    msg_ReportF(MSG_ERROR, "%s: reserved document identity: %s", name, identity);
     return -1;
   }
   if (!cmd_IsValidProductName(spec.product, false) ||
       !cmd_IsValidProductName(spec.path, true)) {
-    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", name, identity.c_str());
+    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", name, identity);
     return -1;
   }
   if (spec.path.back() == '.') {
     msg_ReportF(MSG_ERROR, "%s: last character in name may not be a period: %s", name,
-                identity.c_str());
+                identity);
     return -1;
   }
 
@@ -51,7 +51,7 @@ int cmd_CreateDocumentHandler(const CommandArgs& args, const char* name) {
       found = model.EntryKind() != ENTRY_DOCUMENT && cil_SameName(model.EntryName(), stem);
       if (found) held = model.EntryName();
     }
-    msg_ReportF(MSG_ERROR, "%s: name conflicts with product: %s", name, held.c_str());
+    msg_ReportF(MSG_ERROR, "%s: name conflicts with product: %s", name, held);
     return -1;
   }
   if (model.AddDocumentVersionOnLine(spec.path) != 0) return -1;

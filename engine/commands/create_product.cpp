@@ -101,7 +101,7 @@ class UnfinishedCreate {
       const bool removed = *name == "cil" ? rafcc_RemoveDir(path) == 1 : rafcc_RemoveSpelled(path) == 0;
       if (!removed) {
         const int error = errno;
-        msg_ReportF(MSG_ERROR, "%s: can not remove %s: %s", context, path.c_str(), sys_StrError(error).c_str());
+        msg_ReportF(MSG_ERROR, "%s: can not remove %s: %s", context, path, sys_StrError(error));
         return -1;
       }
     }
@@ -181,13 +181,13 @@ int cmd_CreateProduct(std::string_view product, std::string_view directory, bool
                       const char* context) {
   const std::string name(product);
   if (!cmd_IsValidProductName(product, false)) {
-    msg_ReportF(MSG_ERROR, "%s: illegal product name: %s", context, name.c_str());
+    msg_ReportF(MSG_ERROR, "%s: illegal product name: %s", context, name);
     return -1;
   }
   std::string location(directory);
   if (cmd_CheckDirectoryName(context, location) != 0 || cmd_CheckLocation(context, location) != 0) return -1;
   if (!allow_existing && ListedInBase(product)) {
-    msg_ReportF(MSG_ERROR, "%s: product already exists: %s", context, name.c_str());
+    msg_ReportF(MSG_ERROR, "%s: product already exists: %s", context, name);
     return -1;
   }
 
@@ -201,7 +201,7 @@ int cmd_CreateProduct(std::string_view product, std::string_view directory, bool
   std::string named;
   const std::string base_file = cil_BaseFileName();
   if ((!env_Get("CILBASE", named) || named.empty()) && !cil_FileExists(base_file)) {
-    msg_ReportF(MSG_WARNING, "%s: making the product list %s (CILBASE is not set)", context, base_file.c_str());
+    msg_ReportF(MSG_WARNING, "%s: making the product list %s (CILBASE is not set)", context, base_file);
   }
   const unsigned long long unread = cil_DamagedLists();
   if (change.Load(std::nullopt) != 0) {
@@ -212,7 +212,7 @@ int cmd_CreateProduct(std::string_view product, std::string_view directory, bool
   CilModel& base = change.Model();
   base.FirstVersion();
   if (!allow_existing && base.FindEntry(product, "", true) == 0) {
-    msg_ReportF(MSG_ERROR, "%s: product already exists: %s", context, name.c_str());
+    msg_ReportF(MSG_ERROR, "%s: product already exists: %s", context, name);
     return -1;
   }
 
@@ -226,14 +226,14 @@ int cmd_CreateProduct(std::string_view product, std::string_view directory, bool
     const std::string keeper = folder.Keeper(&base, nullptr, {});
     if (!keeper.empty()) {
       const std::string store_folder = "r" + name;
-      msg_ReportF(MSG_ERROR, "%s: illegal product name: %s (its store folder %s is %s)", context, name.c_str(),
-                  store_folder.c_str(), keeper.c_str());
+      msg_ReportF(MSG_ERROR, "%s: illegal product name: %s (its store folder %s is %s)", context, name,
+                  store_folder, keeper);
       return true;
     }
     if (folder.NotAList().empty()) return false;
     // Someone's file at the list's name: never the system's to remove.
     msg_ReportF(MSG_ERROR, "%s: directory is not empty: %s (%s is not a version list: %s)", context,
-                std::string(directory).c_str(), folder.ListFile().c_str(), folder.NotAList().c_str());
+                std::string(directory), folder.ListFile(), folder.NotAList());
     return true;
   };
   const LifeFolder folder(product_dir);
@@ -267,13 +267,13 @@ int cmd_CreateProduct(std::string_view product, std::string_view directory, bool
     if (rafcc_IsLink(product_dir) || !left.Recognise(names)) {
       // The store folder is named with what it holds: another command may
       // have made it its own a moment ago.
-      msg_ReportF(MSG_ERROR, "%s: directory is not empty: %s (%s holds %s)", context, std::string(directory).c_str(),
-                  product_dir.c_str(), LifeFolder(product_dir).Held().c_str());
+      msg_ReportF(MSG_ERROR, "%s: directory is not empty: %s (%s holds %s)", context, std::string(directory),
+                  product_dir, LifeFolder(product_dir).Held());
       return -1;
     }
     if (left.Remove(context) != 0) return -1;
     msg_ReportF(MSG_WARNING, "%s: %s: what an unfinished create product of %s left is taken over (%s)", context,
-                product_dir.c_str(), name.c_str(), left.Listed().c_str());
+                product_dir, name, left.Listed());
   }
 
   if (cmd_FileAction(context, product_dir, FILE_ACTION_MAKE_DIRECTORY) != 0) return -1;

@@ -17,7 +17,7 @@ int DropOwnLasting(const char* name, const std::string& path) {
   while (lock_Query(path, 'D') == 1) {
     std::string state;
     if (lock_Unlock(path, 'D', &state) != 0) {
-      msg_ReportF(MSG_ERROR, "%s: %s: can not unlock: %s", name, path.c_str(), state.c_str());
+      msg_ReportF(MSG_ERROR, "%s: %s: can not unlock: %s", name, path, state);
       return -1;
     }
   }
@@ -38,16 +38,16 @@ int cmd_DeleteDocumentHandler(const CommandArgs& args, const char* name) {
   const bool no_line = model.VersionLine().empty();
   if (!model.IsWorkVersion() && !no_line) {
     msg_ReportF(MSG_ERROR, "%s: version is not a work version: (%s;%s)", name,
-                spec.product.c_str(), model.VersionName().c_str());
+                spec.product, model.VersionName());
     return -1;
   }
   const int found = model.FindEntry(spec.path, spec.id, no_line);
   if (found == -1) {
-    msg_ReportF(MSG_ERROR, "%s: unknown document: %s", name, identity.c_str());
+    msg_ReportF(MSG_ERROR, "%s: unknown document: %s", name, identity);
     return -1;
   }
   if (found == -2) {
-    msg_ReportF(MSG_ERROR, "%s: Document identity is not unique: %s", name, identity.c_str());
+    msg_ReportF(MSG_ERROR, "%s: Document identity is not unique: %s", name, identity);
     return -1;
   }
   const std::string doc = model.EntryName();

@@ -11,7 +11,7 @@ int cmd_DeleteFileAttributeHandler(const CommandArgs& args, const char* name) {
   int result = document.Open(identity, name, true);
   if (result != 0) return result;
   if (document.record->Remove(attribute) != 0) {
-    msg_ReportF(MSG_WARNING, "%s: unknown attribute: %s: not set for %s", name, attribute.c_str(), identity.c_str());
+    msg_ReportF(MSG_WARNING, "%s: unknown attribute: %s: not set for %s", name, attribute, identity);
   }
   return document.set->SaveAll();
 }

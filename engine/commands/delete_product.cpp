@@ -62,13 +62,13 @@ int cmd_DeleteVersion(std::string_view product, std::string_view version, bool c
           msg_ReportF(MSG_ERROR,
                       "%s: parent version not a work version: the product list %s: it names %s as the "
                       "current version of %s (set version %s <other version> first)",
-                      context, cil_BaseFileName().c_str(), held.c_str(), product_name.c_str(),
-                      product_name.c_str());
+                      context, cil_BaseFileName(), held, product_name,
+                      product_name);
         } else {
           msg_ReportF(MSG_ERROR,
                       "%s: parent version not a work version: (%s;%s): that released version holds %s "
                       "(the word forced deletes it all the same)",
-                      context, referrer.c_str(), referrer_version.c_str(), held.c_str());
+                      context, referrer, referrer_version, held);
         }
         return -1;
       }
@@ -81,7 +81,7 @@ int cmd_DeleteVersion(std::string_view product, std::string_view version, bool c
   if (work) {
     std::string state;
     if (version_lock.Take(1, state) != 0) {
-      msg_ReportF(MSG_ERROR, "%s: version is %s: %s", context, state.c_str(), line.c_str());
+      msg_ReportF(MSG_ERROR, "%s: version is %s: %s", context, state, line);
       return -1;
     }
   }
@@ -148,7 +148,7 @@ int cmd_DeleteVersion(std::string_view product, std::string_view version, bool c
     // again for a version that is gone.
     if (remove_directory && !stays) {
       if (directory.Remove() != 0) {
-        msg_ReportF(MSG_WARNING, "Directory %s was not successfully removed.", directory.Directory().c_str());
+        msg_ReportF(MSG_WARNING, "Directory %s was not successfully removed.", directory.Directory());
       } else {
         version_lock.Gone();
       }
@@ -192,7 +192,7 @@ int cmd_DeleteWholeProduct(std::string_view product, const char* context) {
   cursor.SetFollowPaths(0);
   if (cmd_FindProduct(context, product, cursor, false) != 0) return -1;
   if (cursor.NextNamedVersion() == 0) {
-    msg_ReportF(MSG_ERROR, "%s: product is not empty: %s", context, name.c_str());
+    msg_ReportF(MSG_ERROR, "%s: product is not empty: %s", context, name);
     return -1;
   }
   // The product is looked for in the product base only, so its entry lies
@@ -223,7 +223,7 @@ int cmd_DeleteWholeProduct(std::string_view product, const char* context) {
     store.LiftProtection();
     cmd_DeleteDirectoryFiles(directory, context);
     if (store.Remove() != 0) {
-      msg_ReportF(MSG_WARNING, "Directory %s was not successfully removed.", directory.c_str());
+      msg_ReportF(MSG_WARNING, "Directory %s was not successfully removed.", directory);
       rc = -1;
     }
   }

@@ -30,7 +30,7 @@ int cmd_GetDocumentHandler(const CommandArgs& args, const char* name) {
   }
   if (writable && working == doc.path) {
     msg_ReportF(MSG_WARNING, "%s: %s: locked for you until put document", name,
-                doc.spec.path.c_str());
+                doc.spec.path);
   }
   msg_Output(working);
   return 0;

@@ -13,7 +13,7 @@ int cmd_GetFileAttributeHandler(const CommandArgs& args, const char* name) {
   std::vector<std::string> values;
   result = document.record->GetMulti(attribute, values);
   if (result != 0) {
-    msg_ReportF(MSG_ERROR, "%s: unknown attribute: %s: not set for %s", name, attribute.c_str(), identity.c_str());
+    msg_ReportF(MSG_ERROR, "%s: unknown attribute: %s: not set for %s", name, attribute, identity);
     return result;
   }
   if (!values.empty()) msg_Output(values.front());

@@ -24,12 +24,12 @@ int cmd_IntroduceProduct(std::string_view product, std::string_view directory,
   if (hier_LoadBase(change, context) != 0) return -1;
   const std::string name(product);
   if (cil_ProductExists(product, "")) {
-    msg_ReportF(MSG_ERROR, "product already introduced: %s", name.c_str());
+    msg_ReportF(MSG_ERROR, "product already introduced: %s", name);
     return -1;
   }
   CilModel introduced;
   if (introduced.Load(product, location, "", '\0') != 0) {
-    msg_ReportF(MSG_ERROR, "%s: error in product: %s", context, name.c_str());
+    msg_ReportF(MSG_ERROR, "%s: error in product: %s", context, name);
     return -1;
   }
   const int added = cmd_AddProductToBase(change.Model(), product, cil_ConvertPath(location), context);

@@ -32,7 +32,7 @@ int life_ParseIdentity(const char* context, std::string_view text, VersionSpec& 
   while (start < text.size() && text[start] == ' ') ++start;
   if (start >= text.size() || text[start] != '(' || spec.Parse(text) != 0) {
     msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", context,
-                std::string(text).c_str());
+                std::string(text));
     return -1;
   }
   if (spec.product.empty() || spec.path.empty()) {
@@ -42,7 +42,7 @@ int life_ParseIdentity(const char* context, std::string_view text, VersionSpec& 
   // The path becomes a file name in the store: it may not climb out of it.
   if (!cil_IsSafeName(spec.path) || !cil_IsSafeName(spec.product)) {
     msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", context,
-                std::string(text).c_str());
+                std::string(text));
     return -1;
   }
   return 0;
@@ -57,7 +57,7 @@ int CanonicalIdentity(const char* context, std::string_view typed, DocHandle& ha
                       ManagedSource& managed, std::string& url) {
   const int resolved = managed.ResolveResult();
   if (resolved == MANAGED_NO_DOCUMENT) {
-    msg_ReportF(MSG_ERROR, "%s: unknown document: %s", context, std::string(typed).c_str());
+    msg_ReportF(MSG_ERROR, "%s: unknown document: %s", context, std::string(typed));
   }
   if (resolved != MANAGED_RESOLVED || handle.GetUrl(url) != 0) return -1;
   return 0;
@@ -71,13 +71,13 @@ int life_OpenIdentity(const char* context, std::string_view text, VersionSpec& s
   // of it is refused before anything is looked up under it.
   VersionSpec given;
   if (given.Parse(text) == 0 && (!cil_IsSafeName(given.path) || !cil_IsSafeName(given.product))) {
-    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", context, typed.c_str());
+    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", context, typed);
     return -1;
   }
   const std::unique_ptr<DocHandle> handle = doc_Open(text);
   ManagedSource* managed = handle ? handle->source().AsManaged() : nullptr;
   if (!managed) {
-    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", context, typed.c_str());
+    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", context, typed);
     return -1;
   }
   std::string url;
@@ -87,7 +87,7 @@ int life_OpenIdentity(const char* context, std::string_view text, VersionSpec& s
     return -1;
   }
   if (!cil_IsSafeName(spec.path) || !cil_IsSafeName(spec.product)) {
-    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", context, typed.c_str());
+    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", context, typed);
     return -1;
   }
   return 0;
@@ -147,14 +147,13 @@ int life_ResolveDocument(const char* context, std::string_view name, ResolvedDoc
   if (identity && life_ParseIdentity(context, name, out.spec) != 0) return -1;
   const std::unique_ptr<DocHandle> handle = doc_Open(name);
   if (!handle) {
-    msg_ReportF(MSG_ERROR, identity ? "%s: illegal document identity: %s" : "%s: illegal file name: %s",
-                context, std::string(name).c_str());
+    msg_ReportF(MSG_ERROR, "%s: illegal %s: %s", context, identity ? "document identity" : "file name", name);
     return -1;
   }
   ManagedSource* managed = handle->source().AsManaged();
   if (!managed) {
     if (identity || handle->GetPath(out.path) != 0 || out.path.empty()) {
-      msg_ReportF(MSG_ERROR, "%s: illegal file name: %s", context, std::string(name).c_str());
+      msg_ReportF(MSG_ERROR, "%s: illegal file name: %s", context, std::string(name));
       return -1;
     }
     return 0;
@@ -331,7 +330,7 @@ std::string life_CopyFailureCause(const std::string& from, const std::string& to
 }
 
 void life_ReportKeptInWorkFolder(const char* context, const std::string& path) {
-  msg_ReportF(MSG_WARNING, "%s: kept in the work folder: %s", context, path.c_str());
+  msg_ReportF(MSG_WARNING, "%s: kept in the work folder: %s", context, path);
 }
 
 int life_ClearWorkFolder(const char* context, const std::string& folder, const std::vector<std::string>& documents) {
@@ -339,7 +338,7 @@ int life_ClearWorkFolder(const char* context, const std::string& folder, const s
   cmd_DeleteVersionFiles(folder, documents, context, kept);
   for (const std::string& path : kept) life_ReportKeptInWorkFolder(context, path);
   if (kept.empty()) return 0;
-  msg_ReportF(MSG_WARNING, "%s: the work folder stays: %s", context, folder.c_str());
+  msg_ReportF(MSG_WARNING, "%s: the work folder stays: %s", context, folder);
   return 1;
 }
 
@@ -350,9 +349,9 @@ void life_ReportCopyFailure(const char* context, const std::string& from, const 
   const std::string cause = life_CopyFailureCause(from, to, error);
   const std::string& name = shown != nullptr ? *shown : from;
   if (cause.empty()) {
-    msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, name.c_str());
+    msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, name);
   } else {
-    msg_ReportF(MSG_ERROR, "%s: could not copy file: %s: %s", context, name.c_str(), cause.c_str());
+    msg_ReportF(MSG_ERROR, "%s: could not copy file: %s: %s", context, name, cause);
   }
 }
 
@@ -360,7 +359,7 @@ int life_StoreReleasedCopy(const char* context, const std::string& from, const s
                            std::string_view identity) {
   int copied = CopyPlainReleased(from, to);
   if (copied == -2) {
-    msg_ReportF(MSG_ERROR, "%s: %s", sys_OpenError(EINVAL, true).c_str(), from.c_str());
+    msg_ReportF(MSG_ERROR, "%s: %s", sys_OpenError(EINVAL, true), from);
     copied = -1;
   }
   if (copied == 1) {

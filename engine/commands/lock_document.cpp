@@ -25,7 +25,7 @@ int LockOrUnlock(const CommandArgs& args, const char* name, bool lock) {
   const std::string word = ArgumentOr(args, 1);
   const bool force = cstr_CompareNoCase(word, "Force") == 0;
   if (!word.empty() && !force) {
-    msg_ReportF(MSG_ERROR, "%s: unknown word: %s (only force may follow the identity)", name, word.c_str());
+    msg_ReportF(MSG_ERROR, "%s: unknown word: %s (only force may follow the identity)", name, word);
     return -1;
   }
   if (life_ResolveDocument(name, identity, doc) != 0) return -1;
@@ -34,7 +34,7 @@ int LockOrUnlock(const CommandArgs& args, const char* name, bool lock) {
   bool lifted = false;
   if (rafcc_NoWriteAccess(1, doc.path)) {
     if (!force) {
-      msg_ReportF(MSG_ERROR, "%s: File is write protected: %s", name, doc.path.c_str());
+      msg_ReportF(MSG_ERROR, "%s: File is write protected: %s", name, doc.path);
       return -1;
     }
     int set = 0;
@@ -43,7 +43,7 @@ int LockOrUnlock(const CommandArgs& args, const char* name, bool lock) {
       set = rafcc_SetProtection(directory, 0, 1);
     }
     if (set != 0) {
-      msg_ReportF(MSG_ERROR, "%s: can not set protection for: %s", name, directory.c_str());
+      msg_ReportF(MSG_ERROR, "%s: can not set protection for: %s", name, directory);
       return -1;
     }
     lifted = true;
@@ -70,18 +70,18 @@ int LockOrUnlock(const CommandArgs& args, const char* name, bool lock) {
     }
   }
   if (never_locked) {
-    msg_ReportF(MSG_WARNING, "%s: %s: File is %s", name, doc.path.c_str(), state.c_str());
+    msg_ReportF(MSG_WARNING, "%s: %s: File is %s", name, doc.path, state);
   } else if (gone) {
     // Said by the look-up, which names why the document is not there.
   } else if (rc != 0) {
     const std::string hint = lock ? std::string() : life_OtherLockHint(doc.path, 'w');
-    msg_ReportF(MSG_ERROR, "%s: %s: File is %s%s", name, doc.path.c_str(), state.c_str(), hint.c_str());
+    msg_ReportF(MSG_ERROR, "%s: %s: File is %s%s", name, doc.path, state, hint);
   }
   if (lifted) {
     // The directory goes back to read-only whatever the lock answered; a
     // refused lock stays a refusal.
     if (rafcc_SetProtection(directory, 1, 1) != 0) {
-      msg_ReportF(MSG_ERROR, "%s: can not set protection for: %s", name, directory.c_str());
+      msg_ReportF(MSG_ERROR, "%s: can not set protection for: %s", name, directory);
       return rc != 0 && !never_locked ? rc : -1;
     }
   }

@@ -19,7 +19,7 @@ int hier_LockVersion(std::string_view product, std::string_view version, bool lo
   if (!found.VersionOwnName().empty() || found.VersionLine().empty()) {
     const std::string shown(found.VersionName());
     msg_ReportF(MSG_ERROR, "%s: version is not a work version: (%s;%s)", context,
-                std::string(product).c_str(), shown.c_str());
+                std::string(product), shown);
     return -1;
   }
   const std::string line(found.VersionLine());
@@ -32,7 +32,7 @@ int hier_LockVersion(std::string_view product, std::string_view version, bool lo
   // reported: that, not the lock, is why the version stays unlocked.
   if (rc != 0 && cil_DamagedLists() != unread) return -1;
   if (rc != 0) {
-    msg_ReportF(MSG_ERROR, "%s: version is %s: %s", context, state.c_str(), line.c_str());
+    msg_ReportF(MSG_ERROR, "%s: version is %s: %s", context, state, line);
     return -1;
   }
   return 0;

@@ -176,7 +176,7 @@ int CheckThereNames(const char* context, CilModel& there) {
       if (line.empty() || line[0] != '$') continue;
       const std::string_view name = std::string_view(line).substr(1, line.find(';') - 1);
       if (cmd_IsValidProductName(name, true) != 1) {
-        msg_ReportF(MSG_ERROR, "%s: illegal document name: %s", context, std::string(name).c_str());
+        msg_ReportF(MSG_ERROR, "%s: illegal document name: %s", context, std::string(name));
         return -1;
       }
     }
@@ -340,8 +340,8 @@ int CheckCasePairs(const char* context, const CilModel& here, const std::vector<
       }
       if (seen.name == name) continue;
       msg_ReportF(MSG_ERROR, "%s: version %s would hold %s and %s, names that differ only in case", context,
-                  std::string(record.VersionName()).c_str(), std::string(seen.name).c_str(),
-                  std::string(name).c_str());
+                  std::string(record.VersionName()), std::string(seen.name),
+                  std::string(name));
       return -1;
     }
   }

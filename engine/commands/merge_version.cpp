@@ -29,7 +29,7 @@ int cmd_CopyDocumentFile(const char* context, std::string_view product, std::str
                          std::string_view location) {
   const std::string identity =
       "(" + std::string(product) + ";" + std::string(version) + ")" + std::string(name);
-  msg_ReportF(MSG_INFO, "Copy file %s", identity.c_str());
+  msg_ReportF(MSG_INFO, "Copy file %s", identity);
   LockList locks;
   // Someone may hold the working file (get document): the transient lock is
   // refused then, and that user's edits stay. The lock names the target's
@@ -39,7 +39,7 @@ int cmd_CopyDocumentFile(const char* context, std::string_view product, std::str
   copied = copied && doc_Copy(identity, target, nullptr, 0) == 0;
   copied = locks.UnlockAll(context) == 0 && copied;
   if (!copied) {
-    msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, identity.c_str());
+    msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, identity);
     return 0;
   }
   return 1;
@@ -101,10 +101,10 @@ struct Merge {
 
   int Create(const std::string& name) {
     if (model.AddDocumentVersionOnLine(name) != 0) {
-      msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, Identity(name).c_str());
+      msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, Identity(name));
       return -1;
     }
-    msg_ReportF(MSG_INFO, "Create: (%s;%s)%s", product.c_str(), target.c_str(), name.c_str());
+    msg_ReportF(MSG_INFO, "Create: (%s;%s)%s", product, target, name);
     return CopyToEntry(name, true);
   }
 
@@ -114,10 +114,10 @@ struct Merge {
     const bool stored = model.EntryFileNumber() > 0;
     if (stored) {
       if (model.NewDocumentVersionOnLine() != 0) {
-        msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, Identity(name).c_str());
+        msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, Identity(name));
         return -1;
       }
-      msg_ReportF(MSG_INFO, "Update: (%s;%s)%s", product.c_str(), target.c_str(), name.c_str());
+      msg_ReportF(MSG_INFO, "Update: (%s;%s)%s", product, target, name);
     }
     return CopyToEntry(name, stored);
   }
@@ -147,7 +147,7 @@ struct Merge {
       if (model.FindEntry(name, "", true) != 0) continue;
       model.RemoveEntry();
       if (documents) {
-        msg_ReportF(MSG_INFO, "Delete: (%s;%s)%s", product.c_str(), target.c_str(), name.c_str());
+        msg_ReportF(MSG_INFO, "Delete: (%s;%s)%s", product, target, name);
       } else {
         msg_Report("Unintroduce product: " + name, MSG_INFO);
       }
@@ -212,7 +212,7 @@ int cmd_MergeVersion(const char* context, std::string_view product, std::string_
   if (source_is_work) {
     std::string state;
     if (source_lock.Take(1, state) != 0) {
-      msg_ReportF(MSG_ERROR, "%s: version is %s: %s", context, state.c_str(), source_line.c_str());
+      msg_ReportF(MSG_ERROR, "%s: version is %s: %s", context, state, source_line);
       return -1;
     }
   }

@@ -17,7 +17,7 @@ int cmd_OverrideProductHandler(const CommandArgs& args, const char* name) {
   CilModel& base = change.Model();
   const std::string found_name(found.ProductName());
   if (base.FindEntry(found_name, "", true) == 0 && base.EntryKind() != ENTRY_DOCUMENT) {
-    msg_ReportF(MSG_ERROR, "%s: product already exists in cilbase: %s", name, found_name.c_str());
+    msg_ReportF(MSG_ERROR, "%s: product already exists in cilbase: %s", name, found_name);
     return -1;
   }
   if (base.AddDocumentRecord(found_name, found.ProductLocation(), found.ProductVersion(), true) != 0) return -1;

@@ -18,11 +18,11 @@ int cmd_PrereleaseProductHandler(const CommandArgs& args, const char* name) {
   if (change.Load(std::nullopt) != 0) return -1;
   CilModel& model = change.Model();
   if (model.FindVersion(prerelease) == 0) {
-    msg_ReportF(MSG_ERROR, "%s: release version already exists: %s", name, prerelease.c_str());
+    msg_ReportF(MSG_ERROR, "%s: release version already exists: %s", name, prerelease);
     return -1;
   }
   if (model.FindLineVersion(line) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: line of development does not exist: %s", name, line.c_str());
+    msg_ReportF(MSG_ERROR, "%s: line of development does not exist: %s", name, line);
     return -1;
   }
   std::string work_line;
@@ -34,12 +34,12 @@ int cmd_PrereleaseProductHandler(const CommandArgs& args, const char* name) {
       return -1;
     }
     if (model.FindVersion(ancestor) != 0) {
-      msg_ReportF(MSG_ERROR, "%s: version has unknown ancestor: %s", name, line.c_str());
+      msg_ReportF(MSG_ERROR, "%s: version has unknown ancestor: %s", name, line);
       return -1;
     }
     if (model.IsPrerelease()) {
       msg_ReportF(MSG_ERROR, "%s: a prerelease version already exists: %s", name,
-                  model.VersionName().c_str());
+                  model.VersionName());
       return -1;
     }
   }

@@ -27,12 +27,12 @@ int RemoveHandedCopy(const char* name, const std::string& identity, const std::s
   // Not followed and not opened while deciding: a link stays a link, and a
   // FIFO or device is only looked at.
   if (sys_Stat(copy, seen, false) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: no such file: %s", name, file_name.c_str());
+    msg_ReportF(MSG_ERROR, "%s: no such file: %s", name, file_name);
     return -1;
   }
   if (!S_ISREG(seen.st_mode)) {
     msg_ReportF(MSG_ERROR, "%s: not a copy that get document made (%s), left as it is: %s", name,
-                doc_FileKind(seen.st_mode), file_name.c_str());
+                doc_FileKind(seen.st_mode), file_name);
     return -1;
   }
   HandedCopyEntry entry;
@@ -41,11 +41,11 @@ int RemoveHandedCopy(const char* name, const std::string& identity, const std::s
       break;
     case HandedCopy::kChanged:
       msg_ReportF(MSG_ERROR, "%s: written since get document made it as a copy (%s), left as it is: %s", name,
-                  entry.Looked().c_str(), file_name.c_str());
+                  entry.Looked(), file_name);
       return -1;
     case HandedCopy::kUnknown:
       msg_ReportF(MSG_ERROR, "%s: not a copy that get document made of %s (%s), left as it is: %s", name,
-                  identity.c_str(), entry.Looked().c_str(), file_name.c_str());
+                  identity, entry.Looked(), file_name);
       return -1;
   }
   // The entry goes while the copy still holds its inode: once the copy is
@@ -59,7 +59,7 @@ int RemoveHandedCopy(const char* name, const std::string& identity, const std::s
     if (sys_Stat(copy, still, false) == 0 && still.st_dev == seen.st_dev && still.st_ino == seen.st_ino) {
       entry.Restore();
     }
-    msg_ReportF(MSG_ERROR, "%s: could not remove tmp file: %s", name, file_name.c_str());
+    msg_ReportF(MSG_ERROR, "%s: could not remove tmp file: %s", name, file_name);
     return -1;
   }
   return 0;
@@ -87,13 +87,13 @@ int cmd_PutDocumentHandler(const CommandArgs& args, const char* name) {
   // for one that gave a change back.
   if (rafcc_NoWriteAccess(0, path)) {
     msg_ReportF(MSG_ERROR, "%s: %s: nothing to put back: its file %s is write protected (a released document)",
-                name, identity.c_str(), path.c_str());
+                name, identity, path);
     return -1;
   }
   std::string state;
   if (lock_Unlock(path, 'w', &state) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: file is %s: %s%s", name, state.c_str(), identity.c_str(),
-                life_OtherLockHint(path, 'D').c_str());
+    msg_ReportF(MSG_ERROR, "%s: file is %s: %s%s", name, state, identity,
+                life_OtherLockHint(path, 'D'));
     return -1;
   }
   return 0;

@@ -35,7 +35,7 @@ int cmd_ReleaseProductHandler(const CommandArgs& args, const char* name) {
     struct stat status {};
     if (sys_Stat(rafcc_StripSeparator(directory), status) == 0 && !sys_MayChangeMode(status)) {
       msg_ReportF(MSG_ERROR, "%s: can not set protection for: %s: %s (it belongs to another account)", name,
-                  directory.c_str(), sys_StrError(EPERM).c_str());
+                  directory, sys_StrError(EPERM));
       return -1;
     }
   }
@@ -51,7 +51,7 @@ int cmd_ReleaseProductHandler(const CommandArgs& args, const char* name) {
   const unsigned long long damaged = cil_DamagedLists();
   if (cursor.AtProductEntry(place.entry) != 0) {
     // A damaged list has been reported; the product is not unknown.
-    if (cil_DamagedLists() == damaged) msg_ReportF(MSG_ERROR, "%s: unknown product: %s", name, product.c_str());
+    if (cil_DamagedLists() == damaged) msg_ReportF(MSG_ERROR, "%s: unknown product: %s", name, product);
     return -1;
   }
   bool work = false;
@@ -72,12 +72,12 @@ int cmd_ReleaseProductHandler(const CommandArgs& args, const char* name) {
     // file) that took its file's lock before this one finishes, and is in
     // the release, instead of refusing it.
     if (version_lock.Take(-1, state) != 0) {
-      msg_ReportF(MSG_ERROR, "%s: version is %s: %s", name, state.c_str(), version.c_str());
+      msg_ReportF(MSG_ERROR, "%s: version is %s: %s", name, state, version);
       // Whose version lock it is, and where, so that it can be asked about.
       std::string line;
       if (lock_QueryVersion(product, version, location, 'w', nullptr, &line, nullptr) == 1) {
         msg_ReportF(MSG_ERROR, "%s: %s: held by %s", name,
-                    lock_VersionLockFile(product, version, location).c_str(), lock_HolderText(line).c_str());
+                    lock_VersionLockFile(product, version, location), lock_HolderText(line));
       }
       return -1;
     }
@@ -95,7 +95,7 @@ int cmd_ReleaseProductHandler(const CommandArgs& args, const char* name) {
     // the one cause, not the version's lock.
     if (free != 0 && cil_DamagedLists() != unread) return -1;
     if (free != 0) {
-      msg_ReportF(MSG_ERROR, "%s: version is %s: %s", name, state.c_str(), version.c_str());
+      msg_ReportF(MSG_ERROR, "%s: version is %s: %s", name, state, version);
       return -1;
     }
   }
@@ -103,13 +103,13 @@ int cmd_ReleaseProductHandler(const CommandArgs& args, const char* name) {
   int rc = change.Load(std::string_view(version));
   CilModel& model = change.Model();
   if (rc == 0 && !model.IsWorkVersion() && !model.IsPrerelease()) {
-    msg_ReportF(MSG_ERROR, "%s: version is not a work version: (%s;%s)", name, product.c_str(),
-                version.c_str());
+    msg_ReportF(MSG_ERROR, "%s: version is not a work version: (%s;%s)", name, product,
+                version);
     rc = -1;
   }
   if (rc == 0) {
     if (model.FindVersion(release) == 0) {
-      msg_ReportF(MSG_ERROR, "%s: not a unique release version: %s", name, release.c_str());
+      msg_ReportF(MSG_ERROR, "%s: not a unique release version: %s", name, release);
       rc = -1;
     }
   }

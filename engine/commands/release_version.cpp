@@ -34,26 +34,26 @@ int CheckChild(const char* context, std::string_view child, std::string_view loc
     loaded = model.Load(child, cil_ConvertPath(location), "", '\0');
   }
   if (loaded != 0) {
-    msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context, name.c_str());
+    msg_ReportF(MSG_ERROR, "%s: unknown product: %s", context, name);
     return -1;
   }
   if (model.FindVersion(version) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: unknown version: (%s;%s)", context, name.c_str(),
-                version.c_str());
+    msg_ReportF(MSG_ERROR, "%s: unknown version: (%s;%s)", context, name,
+                version);
     return -1;
   }
   if (model.IsWorkVersion()) {
-    msg_ReportF(MSG_ERROR, "%s: version is not released: (%s;%s)", context, name.c_str(),
-                version.c_str());
+    msg_ReportF(MSG_ERROR, "%s: version is not released: (%s;%s)", context, name,
+                version);
     return -1;
   }
   if (model.IsPrerelease()) {
-    msg_ReportF(MSG_ERROR, "%s: is a prerelease version : (%s;%s)", context, name.c_str(),
-                version.c_str());
+    msg_ReportF(MSG_ERROR, "%s: is a prerelease version : (%s;%s)", context, name,
+                version);
     return -1;
   }
   if (!cil_SameName(model.VersionName(), version)) {
-    msg_ReportF(MSG_ERROR, "%s: version is referenced by alias: %s", context, version.c_str());
+    msg_ReportF(MSG_ERROR, "%s: version is referenced by alias: %s", context, version);
     return -1;
   }
   if (model.FirstEntry() == 0) {
@@ -90,7 +90,7 @@ int cmd_ReleaseVersion(const char* context, CilModel& model, LockList& locks,
 
   const std::string released_line = model.VersionText();
   if (!ancestor.empty() && model.FindVersion(ancestor) == 0 && model.IsPrerelease()) {
-    msg_ReportF(MSG_ERROR, "%s: a prerelease version exists: %s", context, ancestor.c_str());
+    msg_ReportF(MSG_ERROR, "%s: a prerelease version exists: %s", context, ancestor);
     return -1;
   }
   life_SelectVersionText(model, released_line);
@@ -197,7 +197,7 @@ int cmd_ReleaseVersion(const char* context, CilModel& model, LockList& locks,
   // failure here would only have the release tried again under its name.
   if (remove_directory && directory.Remove() != 0) {
     msg_ReportF(MSG_WARNING, "Directory %s was not successfully removed.",
-                directory.Directory().c_str());
+                directory.Directory());
   }
   return 0;
 }

@@ -18,7 +18,7 @@ int cmd_RestoreDocumentFile(const char* context, std::string_view product,
     if (lifted != 0) return lifted;
   }
   if (rafcc_SameFile(source, target)) {
-    msg_ReportF(MSG_ERROR, "%s: illegal file name: %s", context, std::string(source).c_str());
+    msg_ReportF(MSG_ERROR, "%s: illegal file name: %s", context, std::string(source));
     return -1;
   }
   // The copy is written beside the stored file and renamed over it once it

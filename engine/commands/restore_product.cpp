@@ -79,7 +79,7 @@ long Placement(const char* context, const CilModel::Version& restored,
     if (!cil_SameName(LineOf(target[i]), line)) continue;
     CompareVersions(restored, target[i], newer, older);
     if (newer && older) {
-      msg_ReportF(MSG_ERROR, "%s: conflicting version: %s", context, NameOf(target[i]).c_str());
+      msg_ReportF(MSG_ERROR, "%s: conflicting version: %s", context, NameOf(target[i]));
       return -1;
     }
     if (newer) return i;
@@ -177,7 +177,7 @@ int ReadCopy(const char* context, const std::string& directory, RestoredCopy& co
   if (source.ReadCilFile(directory + "cil.cil", CilListKind::kAny) != 0) return -1;
   copy.product = source.ProductName();
   if (copy.product.empty() || source.FirstVersion() != 0) {
-    msg_ReportF(MSG_ERROR, "%s: illegal format in file %scil.cil", context, directory.c_str());
+    msg_ReportF(MSG_ERROR, "%s: illegal format in file %scil.cil", context, directory);
     return -1;
   }
   copy.version = source.Versions()[0];
@@ -190,7 +190,7 @@ int ReadCopy(const char* context, const std::string& directory, RestoredCopy& co
     CilRecord record;
     record.Parse(line);
     if (!cil_IsSafeName(record.EntryName())) {
-      msg_ReportF(MSG_ERROR, "%s: illegal document name: %s", context, std::string(record.EntryName()).c_str());
+      msg_ReportF(MSG_ERROR, "%s: illegal document name: %s", context, std::string(record.EntryName()));
       return -1;
     }
   }
@@ -209,7 +209,7 @@ struct Place {
 int FindPlace(const char* context, CilModel& target, const RestoredCopy& copy, Place& place) {
   if (target.FindVersion(copy.name) == 0) {
     if (!target.IsArchive()) {
-      msg_ReportF(MSG_ERROR, "%s: release version is not unique: %s", context, copy.name.c_str());
+      msg_ReportF(MSG_ERROR, "%s: release version is not unique: %s", context, copy.name);
       return -1;
     }
     place.index = static_cast<long>(IndexOf(target, target.VersionText()));

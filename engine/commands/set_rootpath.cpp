@@ -129,8 +129,8 @@ int cmd_SetRootPathHandler(const CommandArgs& args, const char* name) {
   int error = 0;
   const unsigned mode = sys_FileMode(rafcc_StripSeparator(location), error);
   if (error != 0 || !S_ISDIR(mode)) {
-    msg_ReportF(MSG_ERROR, "%s: %s: cannot move the product to %s: %s", name, product.c_str(), location.c_str(),
-                error != 0 ? sys_StrError(error).c_str() : "not a directory");
+    msg_ReportF(MSG_ERROR, "%s: %s: cannot move the product to %s: %s", name, product, location,
+                error != 0 ? sys_StrError(error) : "not a directory");
     return -1;
   }
   // Nor may the new place lack the product's own list: every entry would
@@ -139,7 +139,7 @@ int cmd_SetRootPathHandler(const CommandArgs& args, const char* name) {
   if (cil_ProductCilFile(product, cil_ConvertPath(location), list) != 0) return -1;
   if (!cil_FileExists(list)) {
     msg_ReportF(MSG_ERROR, "%s: %s: cannot move the product to %s: it does not hold the product: no %s", name,
-                product.c_str(), location.c_str(), list.c_str());
+                product, location, list);
     return -1;
   }
   ParentCollector parents(product);

@@ -9,7 +9,7 @@ int cmd_ShowBaseProductsHandler(const CommandArgs&, const char* name) {
   // answers "unknown product" instead); listing the base has no such word.
   const std::string base = cil_BaseFileName();
   if (!cil_FileExists(base)) {
-    msg_ReportF(MSG_ERROR, "%s: no product list: %s (CILBASE names it)", name, base.c_str());
+    msg_ReportF(MSG_ERROR, "%s: no product list: %s (CILBASE names it)", name, base);
     return -1;
   }
   CilCursor cursor;

@@ -26,8 +26,8 @@ int cmd_ShowChildVersion(std::string_view parent, std::string_view parent_versio
   // Said as a check of the version's entries says it, with what is missing;
   // a walk stopped by a damaged list (said already) knows no such thing.
   if (report_unbound && cil_DamagedLists() == damaged) {
-    msg_ReportF(MSG_ERROR, "%s: unknown product: %s: not bound into (%s;%s)", context, std::string(child).c_str(),
-                std::string(parent).c_str(), std::string(parent_version).c_str());
+    msg_ReportF(MSG_ERROR, "%s: unknown product: %s: not bound into (%s;%s)", context, std::string(child),
+                std::string(parent), std::string(parent_version));
   }
   return -1;
 }

@@ -74,7 +74,7 @@ int cmd_ShowFileSpecHandler(const CommandArgs& args, const char* name) {
     path = FindDocumentFile(spec);
   }
   if (path.empty()) {
-    msg_ReportF(MSG_ERROR, "%s: unknown document version: %s", name, identity.c_str());
+    msg_ReportF(MSG_ERROR, "%s: unknown document version: %s", name, identity);
     return -1;
   }
   msg_Output(path);

@@ -13,12 +13,12 @@ int cmd_ShowFileStatusHandler(const CommandArgs& args, const char* name) {
   const std::string identity = ArgumentOr(args, 0);
   const std::unique_ptr<DocHandle> document = doc_Open(identity);
   if (!document) {
-    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", name, identity.c_str());
+    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", name, identity);
     return -1;
   }
   ManagedSource* managed = document->source().AsManaged();
   if (!managed) {
-    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", name, identity.c_str());
+    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", name, identity);
     return -1;
   }
   if (const int resolved = managed->ResolveResult(); resolved != MANAGED_RESOLVED) {
@@ -38,6 +38,6 @@ int cmd_ShowFileStatusHandler(const CommandArgs& args, const char* name) {
     msg_Output(cursor.Entry().DocFileNumber().empty() ? "Update" : "Release");
     return 0;
   }
-  msg_ReportF(MSG_ERROR, "%s: unknown document version: %s", name, identity.c_str());
+  msg_ReportF(MSG_ERROR, "%s: unknown document version: %s", name, identity);
   return -1;
 }

@@ -16,7 +16,7 @@ int cmd_ShowFileVersionsHandler(const CommandArgs& args, const char* name) {
   const std::unique_ptr<DocHandle> document = doc_Open(identity);
   ManagedSource* managed = document ? document->source().AsManaged() : nullptr;
   if (!managed) {
-    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", name, identity.c_str());
+    msg_ReportF(MSG_ERROR, "%s: illegal document identity: %s", name, identity);
     return -1;
   }
   // Every identity that opens is listed, whether or not it names one
@@ -40,8 +40,8 @@ int cmd_ShowFileVersionsHandler(const CommandArgs& args, const char* name) {
   // every version: no answer of its own is true.
   if (cil_DamagedLists() != damaged) return -1;
   if (listed.empty()) {
-    msg_ReportF(MSG_ERROR, "%s: unknown document: %s: no version of %s holds %s", name, identity.c_str(),
-                product.c_str(), document_name.c_str());
+    msg_ReportF(MSG_ERROR, "%s: unknown document: %s: no version of %s holds %s", name, identity,
+                product, document_name);
     return -1;
   }
   return 0;

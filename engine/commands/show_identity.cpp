@@ -37,7 +37,7 @@ int cmd_ShowIdentityHandler(const CommandArgs& args, const char* name) {
     // The search's look-up is silent (a query over many products expects
     // misses); one product named here and not found is the user's error,
     // unless a list the look-up could not read has been reported.
-    if (search.ProductMissing() && cil_DamagedLists() == damaged) msg_ReportF(MSG_ERROR, "%s: unknown product: %s", name, search.Product().c_str());
+    if (search.ProductMissing() && cil_DamagedLists() == damaged) msg_ReportF(MSG_ERROR, "%s: unknown product: %s", name, search.Product());
     return started;
   }
   if (NamesMissingVersion(name, ArgumentOr(args, 0))) return -1;

@@ -12,7 +12,7 @@ int cmd_ShowPath(std::string_view name, const char* context) {
   }
   if (!name.empty()) {
     if (base.FindValue(name) != 0) {
-      msg_ReportF(MSG_ERROR, "%s: path not found: %s", context, std::string(name).c_str());
+      msg_ReportF(MSG_ERROR, "%s: path not found: %s", context, std::string(name));
       return -1;
     }
     msg_Output(base.ValueText());

@@ -30,7 +30,7 @@ int cmd_ShowRootPathHandler(const CommandArgs& args, const char* name) {
     CilSearch().SearchAll(finder);
   }
   if (!finder.Found()) {
-    msg_ReportF(MSG_ERROR, "%s: unknown product: %s", name, product.c_str());
+    msg_ReportF(MSG_ERROR, "%s: unknown product: %s", name, product);
     return -1;
   }
   msg_Output(finder.Location());

@@ -35,7 +35,7 @@ int cmd_UnaliasHandler(const CommandArgs& args, const char* name) {
   // an alias may go, in whatever case it was written.
   const std::string item = AliasItem(model.VersionAliases(), alias);
   if (item.empty()) {
-    msg_ReportF(MSG_ERROR, "%s: not an alias: %s", name, alias.c_str());
+    msg_ReportF(MSG_ERROR, "%s: not an alias: %s", name, alias);
     return -1;
   }
   if (model.RemoveAlias(item) != 0) return -1;

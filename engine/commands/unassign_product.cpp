@@ -12,7 +12,7 @@ int cmd_UnassignProductHandler(const CommandArgs& args, const char* name) {
   std::string parent;
   if (hier_FindParent(name, product, parent) != 0) return -1;
   if (parent.empty()) {
-    msg_ReportF(MSG_ERROR, "%s: product already exists in cilbase: %s", name, product.c_str());
+    msg_ReportF(MSG_ERROR, "%s: product already exists in cilbase: %s", name, product);
     return -1;
   }
 
@@ -26,7 +26,7 @@ int cmd_UnassignProductHandler(const CommandArgs& args, const char* name) {
   }
   CilModel& source = parent_change.Model();
   if (source.ProductRecord().IsFlagged()) {
-    msg_ReportF(MSG_ERROR, "%s: parent product is overridden: %s", name, parent.c_str());
+    msg_ReportF(MSG_ERROR, "%s: parent product is overridden: %s", name, parent);
     return -1;
   }
 

@@ -34,7 +34,7 @@ int cmd_UnbindProduct(std::string_view parent, std::string_view parent_version,
                       std::string_view child, const char* context) {
   if (hier_OverriddenInBase(parent)) {
     msg_ReportF(MSG_ERROR, "%s: parent product is overridden: (%s;%s)", context,
-                std::string(parent).c_str(), std::string(parent_version).c_str());
+                std::string(parent), std::string(parent_version));
     return -1;
   }
   const int removed = cmd_RemoveBinding(parent, parent_version, child, context);

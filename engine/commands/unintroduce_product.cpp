@@ -17,11 +17,11 @@ int cmd_RemoveFromBase(std::string_view product, const char* context) {
   // Both commands share the worker: unoverride takes back only what
   // override product added, unintroduce never takes an override away.
   if (std::strstr(context, "unoverride") && !base.IsFlagged()) {
-    msg_ReportF(MSG_ERROR, "%s: is not overridden: %s", context, name.c_str());
+    msg_ReportF(MSG_ERROR, "%s: is not overridden: %s", context, name);
     return -1;
   }
   if (std::strstr(context, "unintroduce") && base.IsFlagged()) {
-    msg_ReportF(MSG_ERROR, "%s: is overridden: %s", context, name.c_str());
+    msg_ReportF(MSG_ERROR, "%s: is overridden: %s", context, name);
     return -1;
   }
   base.RemoveEntry();

@@ -114,7 +114,7 @@ int cmd_UnupdateDocumentHandler(const CommandArgs& args, const char* name) {
   if (cmd_UnupdateDocument(identity, name, &model, line) != 0) return -1;
   if (line.empty()) {
     msg_ReportF(MSG_ERROR, "%s: cannot find ancestor of document: (%s;%s)%s", name,
-                spec.product.c_str(), model.VersionName().c_str(), spec.path.c_str());
+                spec.product, model.VersionName(), spec.path);
     return -1;
   }
   std::string path;

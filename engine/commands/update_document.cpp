@@ -39,9 +39,9 @@ int cmd_UpdateDocument(std::string_view identity, const char* context) {
   const bool copied = model.CopyDocumentVersion(&kept) == 0 && life_EntryPath(model, to) == 0;
   if (copied) made.Add(to);
   if (!kept.empty())
-    msg_ReportF(MSG_WARNING, "%s: a working file was there already: kept as %s", context, kept.c_str());
+    msg_ReportF(MSG_WARNING, "%s: a working file was there already: kept as %s", context, kept);
   if (!copied || cmd_FileAction(context, to, FILE_ACTION_WRITABLE) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, typed.c_str());
+    msg_ReportF(MSG_ERROR, "%s: could not copy file: %s", context, typed);
     return -1;
   }
   const int saved = change->SaveVersion();

@@ -45,14 +45,14 @@ bool RefusedFolder(const LifeFolder& folder, CilModel& model, const std::string&
                    const std::string& whom, const char* context) {
   if (!folder.NotAList().empty()) {
     msg_ReportF(MSG_ERROR, "%s: can not take the folder of %s: %s is not a version list (%s)", context,
-                whom.c_str(), folder.ListFile().c_str(), folder.NotAList().c_str());
+                whom, folder.ListFile(), folder.NotAList());
     return true;
   }
   const std::string keeper = folder.Keeper(nullptr, &model, line);
   if (keeper.empty()) return false;
   const std::string named = line + name;
   msg_ReportF(MSG_ERROR, "%s: illegal name for line of development: %s (its work version's folder %s is %s)",
-              context, line.c_str(), named.c_str(), keeper.c_str());
+              context, line, named, keeper);
   return true;
 }
 
@@ -83,9 +83,9 @@ int cmd_UpdateProduct(std::string_view product, std::string_view line_arg,
   if (model.FindVersion(line) == 0) {
     if (model.IsWorkVersion()) {
       msg_ReportF(MSG_ERROR, "%s: product is already in update state: %s", context,
-                  name.c_str());
+                  name);
     } else {
-      msg_ReportF(MSG_ERROR, "%s: version name not unique: %s", context, line.c_str());
+      msg_ReportF(MSG_ERROR, "%s: version name not unique: %s", context, line);
     }
     return -1;
   }
@@ -93,17 +93,17 @@ int cmd_UpdateProduct(std::string_view product, std::string_view line_arg,
   if (ancestor.empty() && model.FindLineVersion(line) == 0) ancestor = model.VersionName();
   if (!ancestor.empty()) {
     if (model.FindVersion(ancestor) != 0) {
-      msg_ReportF(MSG_ERROR, "%s: unknown version: (%s;%s)", context, name.c_str(),
-                  ancestor.c_str());
+      msg_ReportF(MSG_ERROR, "%s: unknown version: (%s;%s)", context, name,
+                  ancestor);
       return -1;
     }
     if (model.IsPrerelease()) {
-      msg_ReportF(MSG_ERROR, "%s: is a prerelease version: %s", context, ancestor.c_str());
+      msg_ReportF(MSG_ERROR, "%s: is a prerelease version: %s", context, ancestor);
       return -1;
     }
     if (model.IsWorkVersion()) {
       msg_ReportF(MSG_ERROR, "%s: Ancestor version is a work version: %s", context,
-                  ancestor.c_str());
+                  ancestor);
       return -1;
     }
     ancestor = model.VersionName();
@@ -125,7 +125,7 @@ int cmd_UpdateProduct(std::string_view product, std::string_view line_arg,
   if (model.AddVersion(line, ancestor, "", true, true) != 0) return -1;
   if (directory.Create() != 0) {
     msg_ReportF(MSG_ERROR, "%s: can not create directory: %s", context,
-                directory.Directory().c_str());
+                directory.Directory());
     return -1;
   }
   NewWorkDirectory made(directory, product, change.Place(), line, context);
@@ -147,7 +147,7 @@ int cmd_UpdateProduct(std::string_view product, std::string_view line_arg,
   if (saved == 0) made.Keep();
   if (saved == 0 && !held.empty()) {
     msg_ReportF(MSG_WARNING, "%s: %s: taken for work version (%s;%s) with what it holds: %s", context,
-                directory.Directory().c_str(), name.c_str(), line.c_str(), held.c_str());
+                directory.Directory(), name, line, held);
   }
   const int released = change.End();
   return saved != 0 ? saved : released;

@@ -107,8 +107,8 @@ int cmd_LoadJunctionEntries(const char* context, std::string_view product, std::
     // A list the walk could not read has been reported: the version is
     // not unknown.
     if (cil_DamagedLists() == unread) {
-      msg_ReportF(MSG_ERROR, "%s: unknown version: (%s;%s)", context, Str(product).c_str(),
-                  Str(got1 ? version2 : version1).c_str());
+      msg_ReportF(MSG_ERROR, "%s: unknown version: (%s;%s)", context, Str(product),
+                  Str(got1 ? version2 : version1));
     }
     return -1;
   }
@@ -139,8 +139,8 @@ int cmd_LoadJunctionEntries(const char* context, std::string_view product, std::
     }
   }
   if (!walk.loaded) {
-    msg_ReportF(MSG_ERROR, "%s: unable to find junction version: (%s;%s)", context, Str(product).c_str(),
-                walk.junction.c_str());
+    msg_ReportF(MSG_ERROR, "%s: unable to find junction version: (%s;%s)", context, Str(product),
+                walk.junction);
     return -1;
   }
   return 0;

@@ -75,8 +75,8 @@ int JunctionIndex(const char* context, const CilModel& model, const VersionIndex
   const long second = index.Find(version2);
   for (const auto& [at, name] : {std::pair{first, version1}, std::pair{second, version2}}) {
     if (at < 0) {
-      msg_ReportF(MSG_ERROR, "%s: unknown version: (%s;%s)", context, model.ProductName().c_str(),
-                  std::string(name).c_str());
+      msg_ReportF(MSG_ERROR, "%s: unknown version: (%s;%s)", context, model.ProductName(),
+                  std::string(name));
       return -1;
     }
   }

@@ -88,7 +88,7 @@ int ExecuteCommand(std::string_view line, bool* ends_session) {
       // Handlers build store lines and paths from arguments; a cut argument
       // would silently name something else.
       msg_ReportF(MSG_ERROR, "%s: argument too long (%zu characters, at most %zu): %.40s...",
-                  row.name, arg.size(), kMaxArgument, arg.c_str());
+                  row.name, arg.size(), kMaxArgument, arg);
       return -1;
     }
   }
@@ -97,7 +97,7 @@ int ExecuteCommand(std::string_view line, bool* ends_session) {
   // name (the flags) takes its text as it is, and "help me" asks for the
   // list as plainly as "help" does.
   if (row.name[0] != '\0' && index != kHelpRow && args.size() > MaxArguments(row)) {
-    msg_ReportF(MSG_ERROR, "%s: too many arguments: %s", row.name, args.back().c_str());
+    msg_ReportF(MSG_ERROR, "%s: too many arguments: %s", row.name, args.back());
     return -1;
   }
   if (ends_session) *ends_session = index == kExitRow || index == kQuitRow;

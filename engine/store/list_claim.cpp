@@ -37,8 +37,8 @@ int ListClaim::Lock() {
   const std::string real = sys_RealPath(folder_);
   const std::string::size_type slash = real.rfind('/');
   if (sys_Stat(folder_, status, true) != 0 || real.empty() || slash == std::string::npos) {
-    msg_ReportF(MSG_ERROR, "%s: can not take %s for %s: the folder is gone", context_.c_str(), folder_.c_str(),
-                whom_.c_str());
+    msg_ReportF(MSG_ERROR, "%s: can not take %s for %s: the folder is gone", context_, folder_,
+                whom_);
     return -1;
   }
   const std::string path = real.substr(0, slash == 0 ? 1 : slash) + (slash == 0 ? "" : "/") + "folder_" +
@@ -48,8 +48,8 @@ int ListClaim::Lock() {
   if (taken != 1) {
     const std::string why = taken == 0 ? "another command holds " + path
                                        : "can not lock " + path + ": " + sys_StrError(errno);
-    msg_ReportF(MSG_ERROR, "%s: can not take %s for %s: %s", context_.c_str(), folder_.c_str(), whom_.c_str(),
-                why.c_str());
+    msg_ReportF(MSG_ERROR, "%s: can not take %s for %s: %s", context_, folder_, whom_,
+                why);
     return -1;
   }
   return WaitMaker();
@@ -64,8 +64,8 @@ int ListClaim::WaitMaker() {
   if (free != 1) {
     const std::string why = free == 0 ? "another command is making its list " + list
                                       : "can not look at " + list + ": " + sys_StrError(errno);
-    msg_ReportF(MSG_ERROR, "%s: can not take %s for %s: %s", context_.c_str(), folder_.c_str(), whom_.c_str(),
-                why.c_str());
+    msg_ReportF(MSG_ERROR, "%s: can not take %s for %s: %s", context_, folder_, whom_,
+                why);
     lock_.Release();
     return -1;
   }
@@ -73,8 +73,8 @@ int ListClaim::WaitMaker() {
 }
 
 int ListClaim::Lost() {
-  msg_ReportF(MSG_ERROR, "%s: can not take %s for %s: another command took it meanwhile", context_.c_str(),
-              folder_.c_str(), whom_.c_str());
+  msg_ReportF(MSG_ERROR, "%s: can not take %s for %s: another command took it meanwhile", context_,
+              folder_, whom_);
   return -2;
 }
 

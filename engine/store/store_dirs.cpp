@@ -94,7 +94,7 @@ int cmd_FileAction(const char* context, std::string_view path, int action) {
   }
   if (rc != 0) {
     msg_ReportF(MSG_ERROR, "%s: can not %s: %s", context, ActionWords(action),
-                std::string(path).c_str());
+                std::string(path));
   }
   return rc;
 }
@@ -238,8 +238,8 @@ StoreFile::StoreFile(std::string_view name, const char* context)
     : context_(context ? context : "") {
   handle_ = doc_Open(name);
   if (!handle_) {
-    msg_ReportF(MSG_ERROR, "%s: illegal file name: %s", context_.c_str(),
-                std::string(name).c_str());
+    msg_ReportF(MSG_ERROR, "%s: illegal file name: %s", context_,
+                std::string(name));
     return;
   }
   if (handle_->GetPath(path_) != 0) {
@@ -283,7 +283,7 @@ int StoreFile::Delete() {
   if (sys_Stat(path_, status, false) == 0 && S_ISREG(status.st_mode) &&
       (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0) {
     const int rc = rafcc_DeleteSeen(path_, status);
-    if (rc != 0) msg_ReportF(MSG_ERROR, "%s: can not %s: %s", context_.c_str(), ActionWords(3), path_.c_str());
+    if (rc != 0) msg_ReportF(MSG_ERROR, "%s: can not %s: %s", context_, ActionWords(3), path_);
     return rc;
   }
   if (sys_Stat(path_, status) != 0) return 0;
@@ -307,7 +307,7 @@ int cmd_DeleteDirectoryFiles(std::string_view directory, const char* context) {
   std::vector<std::string> names;
   if (sys_ReadDir(directory, names) != 0) {
     msg_ReportF(MSG_ERROR, "%s: directory not found: %s", context,
-                std::string(directory).c_str());
+                std::string(directory));
     return 0;
   }
   const std::string dir = WithSeparator(std::string(directory));
@@ -399,7 +399,7 @@ int cmd_DeleteVersionFiles(std::string_view directory, const std::vector<std::st
                            const char* context, std::vector<std::string>& kept) {
   std::vector<std::string> names;
   if (sys_ReadDir(directory, names) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: directory not found: %s", context, std::string(directory).c_str());
+    msg_ReportF(MSG_ERROR, "%s: directory not found: %s", context, std::string(directory));
     return 0;
   }
   // The lock lists and guards of the version's own files, of those the

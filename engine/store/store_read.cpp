@@ -87,7 +87,7 @@ int ReadWhole(const std::string& name, UniqueFd& fd, struct stat& st, StoreLines
   if (!fd) {
     const int error = errno;
     not_found = !not_file && (error == ENOENT || error == ENOTDIR);
-    message = msg_Format("Open file: %s: %s", name.c_str(), sys_OpenError(error, not_file).c_str());
+    message = msg_Format("Open file: %s: %s", name, sys_OpenError(error, not_file));
     return -1;
   }
   // Read until the end, growing as needed: the size is only a first guess
@@ -100,7 +100,7 @@ int ReadWhole(const std::string& name, UniqueFd& fd, struct stat& st, StoreLines
   for (;;) {
     const ssize_t got = sys_ReadFull(fd.get(), bytes.get() + used, capacity - used);
     if (got < 0) {
-      message = msg_Format("Read file: %s: %s", name.c_str(), sys_StrError(errno).c_str());
+      message = msg_Format("Read file: %s: %s", name, sys_StrError(errno));
       return -1;
     }
     used += static_cast<size_t>(got);

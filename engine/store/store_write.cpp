@@ -57,7 +57,7 @@ int store_ReplaceFile(const std::string& target, const StoreText& text, bool rea
   // The first store file written is the point from which a signal no longer
   // stops the command: the files written after it complete the change.
   if (sys_StopRequested()) {
-    msg_ReportF(MSG_ERROR, "Write file: %s: %s", target.c_str(), sys_StrError(EINTR).c_str());
+    msg_ReportF(MSG_ERROR, "Write file: %s: %s", target, sys_StrError(EINTR));
     return -1;
   }
   sys_CommitBegins();
@@ -73,8 +73,8 @@ int store_ReplaceFile(const std::string& target, const StoreText& text, bool rea
   // through the stream's small buffer: a version file grows with its
   // product, and most of its bytes go out from where they were read.
   if (text.WriteTo(replacement.Descriptor()) != 0) {
-    msg_ReportF(MSG_ERROR, "Write file: %s: %s", replacement.TempName().c_str(),
-                sys_StrError(errno).c_str());
+    msg_ReportF(MSG_ERROR, "Write file: %s: %s", replacement.TempName(),
+                sys_StrError(errno));
     return -1;  // the replacement removes its temporary file
   }
   // Commit flushes the temporary file to the disk before the rename, so the
@@ -107,7 +107,7 @@ int store_CreateFile(const std::string& target, const StoreText& text, bool read
   // As for a replacement: the first store file written is where a signal
   // no longer stops the command.
   if (sys_StopRequested()) {
-    msg_ReportF(MSG_ERROR, "Write file: %s: %s", target.c_str(), sys_StrError(EINTR).c_str());
+    msg_ReportF(MSG_ERROR, "Write file: %s: %s", target, sys_StrError(EINTR));
     return -1;
   }
   sys_CommitBegins();
@@ -117,7 +117,7 @@ int store_CreateFile(const std::string& target, const StoreText& text, bool read
   if (rc == -2 || rc == -3) return rc;
   struct stat made {};
   if (rc != 0 || sys_FileStatus(kept.get(), made) != 0) {
-    msg_ReportF(MSG_ERROR, "Write file: %s: %s", target.c_str(), sys_StrError(rc != 0 ? error : errno).c_str());
+    msg_ReportF(MSG_ERROR, "Write file: %s: %s", target, sys_StrError(rc != 0 ? error : errno));
     return -1;
   }
   if (written) {

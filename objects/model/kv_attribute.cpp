@@ -74,7 +74,7 @@ int KVAttribute::Load(KVDocument& document, bool writable, std::string_view meth
   TraceCall(method, document_text_);
   document_ = doc_Open(name);
   if (!document_) {
-    msg_ReportF(MSG_ERROR, "XKVAttribute: Illegal document : %s", name.c_str());
+    msg_ReportF(MSG_ERROR, "XKVAttribute: Illegal document : %s", name);
     Unload();
     return -1;
   }
@@ -95,7 +95,7 @@ int KVAttribute::Load(KVDocument& document, bool writable, std::string_view meth
     // A file the identity no longer names is refused as such; the commands
     // look it up again instead.
     if (result != 0 && !force_lock_ && file_->Moved())
-      msg_ReportF(MSG_ERROR, "XKVAttribute: document is being updated, try again: %s", document_text_.c_str());
+      msg_ReportF(MSG_ERROR, "XKVAttribute: document is being updated, try again: %s", document_text_);
     if (result != 0) {
       Unload();
       return result;
@@ -157,7 +157,7 @@ int KVAttribute::SaveThroughRestore() {
   // private file and must first get the mode of the file it replaces.
   const std::string target = file_->Path();
   int result = rafcc_GiveModeOf(temp, target) == 0 ? 0 : -1;
-  if (result != 0) msg_ReportF(MSG_ERROR, "XKVAttribute: can not set the mode of %s", temp.c_str());
+  if (result != 0) msg_ReportF(MSG_ERROR, "XKVAttribute: can not set the mode of %s", temp);
   if (result == 0) result = file_->table().SaveFile(temp);
   if (result == 0) result = RouteCommand(product_, CmdLine("restore document").Arg(temp).Arg(document_text_).Text(), this);
   // The copy carries the read-only mode of a stored file by now.
@@ -180,7 +180,7 @@ void KVAttribute::UnLoadReadWrite(int& flag) {
   if (locked_) {
     result = force_lock_ ? SaveThroughRestore() : file_->Save();
   } else {
-    msg_ReportF(MSG_ERROR, "Attribute file %s is not locked. Can not save", document_text_.c_str());
+    msg_ReportF(MSG_ERROR, "Attribute file %s is not locked. Can not save", document_text_);
   }
   Unload();
   FailureFromResult(result, flag);
@@ -411,7 +411,7 @@ void KVFileAttribute::UnLoadReadWrite(int& flag) {
   if (file_ && locked_) {
     result = file_->Save();
   } else {
-    msg_ReportF(MSG_ERROR, "Attribute file %s is not locked. Can not save", path_.c_str());
+    msg_ReportF(MSG_ERROR, "Attribute file %s is not locked. Can not save", path_);
   }
   Unload();
   FailureFromResult(result, flag);

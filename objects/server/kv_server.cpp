@@ -69,7 +69,7 @@ constexpr std::size_t kMaxAddress = 127;
 std::unique_ptr<ServerLink> LinkFor(std::string_view address) {
   auto client = ServerClient::Create(address);
   if (client->address().size() <= kMaxAddress) return client;
-  msg_Report(msg_Format("XKVServer: server address too long: %.40s...", std::string(address).c_str()), MSG_ERROR);
+  msg_Report(msg_Format("XKVServer: server address too long: %.40s...", std::string(address)), MSG_ERROR);
   return nullptr;
 }
 

@@ -53,8 +53,8 @@ int ServerClient::Run(ProtocolRequest& request, bool read_reply) {
   // out) leaves the connection in the middle of an exchange.
   if (result == -2 && !request.NothingSent()) {
     broken_ = true;
-    msg_ReportF(MSG_ERROR, "KVServer: %s to %s failed: %s", std::string(request.Name()).c_str(), address_.c_str(),
-                request.failure().empty() ? "the reply could not be read" : request.failure().c_str());
+    msg_ReportF(MSG_ERROR, "KVServer: %s to %s failed: %s", std::string(request.Name()), address_,
+                request.failure().empty() ? "the reply could not be read" : request.failure());
   }
   return result;
 }

@@ -49,7 +49,7 @@ int ConsoleApplication::RunCommand(std::string_view line) {
   // The line fails, as without a script; the user has to learn why.
   if (found == 0) {
     msg_ReportF(MSG_ERROR, "kivrasto: the start script %s has no function Command: the line is not run",
-                GetStartScriptPath().c_str());
+                GetStartScriptPath());
   }
   vstack_Clear(GetValueStack());
   return status;
@@ -104,7 +104,7 @@ int PromptLoop(ConsoleApplication& application, int input_fd) {
       // The command grammar ends a word at a control character and would run
       // the line cut there; the words given as arguments are refused alike.
       msg_ReportF(MSG_ERROR, "kivrasto: illegal character (code %d) in line: %s", static_cast<unsigned char>(line[at]),
-                  line.substr(0, at).c_str());
+                  line.substr(0, at));
     } else {
       status = application.RunCommand(line);
     }

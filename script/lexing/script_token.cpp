@@ -76,19 +76,19 @@ std::string ScriptToken::UnexpectedText() const {
     case TK_GLUE:
       return msg_Format("Line %d: Unexpected glue", line);
     case TK_RESERVED:
-      return msg_Format("Line %d: Unexpected reserved word: %s", line, script_ShownAfter(Text()).c_str());
+      return msg_Format("Line %d: Unexpected reserved word: %s", line, script_ShownAfter(Text()));
     case TK_DATATYPE:
-      return msg_Format("Line %d: Unexpected datatype %s", line, script_ShownAfter(Text()).c_str());
+      return msg_Format("Line %d: Unexpected datatype %s", line, script_ShownAfter(Text()));
     case TK_DELIMITER:
-      return msg_Format("Line %d: Unexpected delimiter %s", line, script_ShownAfter(Text()).c_str());
+      return msg_Format("Line %d: Unexpected delimiter %s", line, script_ShownAfter(Text()));
     case TK_IDENTIFIER:
-      return msg_Format("Line %d: Unexpected identifier %s", line, script_ShownAfter(Text()).c_str());
+      return msg_Format("Line %d: Unexpected identifier %s", line, script_ShownAfter(Text()));
     case TK_STRING:
-      return msg_Format("Line %d: Unexpected string %s", line, script_ShownAfter(Text()).c_str());
+      return msg_Format("Line %d: Unexpected string %s", line, script_ShownAfter(Text()));
     case TK_INT:
-      return msg_Format("Line %d: Unexpected int %s", line, script_ShownAfter(Text()).c_str());
+      return msg_Format("Line %d: Unexpected int %s", line, script_ShownAfter(Text()));
     case TK_FLOAT:
-      return msg_Format("Line %d: Unexpected float %s", line, script_ShownAfter(Text()).c_str());
+      return msg_Format("Line %d: Unexpected float %s", line, script_ShownAfter(Text()));
     default:
       return {};
   }

@@ -148,8 +148,8 @@ int ScriptApplication::LoadScripts(std::string_view default_path, std::string_vi
     if (named_missing && path.empty()) {
       path = named;  // compiling it names the missing file
     } else if (named_missing) {
-      msg_ReportF(MSG_WARNING, "xsvx: no start script %s in the svx folders; %s runs instead", named.c_str(),
-                  path.c_str());
+      msg_ReportF(MSG_WARNING, "xsvx: no start script %s in the svx folders; %s runs instead", named,
+                  path);
     }
   }
   if (path.empty()) {

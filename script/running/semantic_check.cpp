@@ -207,7 +207,7 @@ void WarnUnusedInScope(ScriptApplication&, const Scope& scope) {
     symbol->MarkUsed(false);
     std::string full = symbol->FullName("");
     script_PrintCompileMessage(msg_Format("WARNING: Line %d: Unused identifier: %s", symbol->Line(),
-                               (full.empty() ? name : full).c_str()),
+                               (full.empty() ? name : full)),
                     MSG_WARNING);
   });
 }

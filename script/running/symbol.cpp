@@ -112,7 +112,7 @@ void FunctionSymbol::BindCallback(GuiHost* host, std::string_view path) {
 }
 
 void FunctionSymbol::ReportDepthExceeded() const {
-  msg_Report(msg_Format("Call depth exceeded: %s", FullName("").c_str()), MSG_ERROR);
+  msg_Report(msg_Format("Call depth exceeded: %s", FullName("")), MSG_ERROR);
 }
 
 namespace {

@@ -83,7 +83,7 @@ void ScriptParser::ReportError() {
   const ScriptToken& token = tokens_.At(*error_token_);
   ReportSink printer = printer_ != nullptr ? printer_ : script_PrintCompileMessage;
   printer(
-      msg_Format("Line %d: %s", token.line, tokens_.ErrorContext(*error_token_).c_str()),
+      msg_Format("Line %d: %s", token.line, tokens_.ErrorContext(*error_token_)),
       MSG_ERROR);
   const char* message = ParserMessage(error_message_);
   printer(*message != '\0' ? msg_Format("Line %d: %s", token.line, message)

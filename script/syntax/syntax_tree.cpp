@@ -98,7 +98,7 @@ void ProgramNode::Dump(std::string& out, int indent) const {
 }
 
 void ClassNode::Dump(std::string& out, int indent) const {
-  DumpLine(out, indent, msg_Format("%d: Class %s", Line(), name.c_str()));
+  DumpLine(out, indent, msg_Format("%d: Class %s", Line(), name));
   out += nodelist_Dump(members, indent + 1);
 }
 
@@ -110,26 +110,26 @@ void FunctionNode::Dump(std::string& out, int indent) const {
     if (!parameter.name.empty()) parameters_text += " " + parameter.name;
   }
   DumpLine(out, indent,
-       msg_Format("%d: Function %s %s(%s)", Line(), TypeText(return_type).c_str(), name.c_str(),
-                  parameters_text.c_str()));
+       msg_Format("%d: Function %s %s(%s)", Line(), TypeText(return_type), name,
+                  parameters_text));
   out += nodelist_Dump(body, indent + 1);
 }
 
 void ConstantNode::Dump(std::string& out, int indent) const {
   DumpLine(out, indent,
-       msg_Format("%d: Constant %s %s = %s", Line(), TypeText(type).c_str(), name.c_str(),
-                  ExprDumpText(value.get()).c_str()));
+       msg_Format("%d: Constant %s %s = %s", Line(), TypeText(type), name,
+                  ExprDumpText(value.get())));
 }
 
 void VariableNode::Dump(std::string& out, int indent) const {
   DumpLine(out, indent,
-       msg_Format("%d: Variable %s %s init %s", Line(), TypeText(type).c_str(), name.c_str(),
-                  ExprDumpText(initializer.get()).c_str()));
+       msg_Format("%d: Variable %s %s init %s", Line(), TypeText(type), name,
+                  ExprDumpText(initializer.get())));
 }
 
 void AssignmentNode::Dump(std::string& out, int indent) const {
   DumpLine(out, indent,
-       msg_Format("%d: Assign %s = %s", Line(), name.c_str(), ExprDumpText(value.get()).c_str()));
+       msg_Format("%d: Assign %s = %s", Line(), name, ExprDumpText(value.get())));
 }
 
 int IfNode::ExitsLoop() const {
@@ -143,7 +143,7 @@ int IfNode::ReturnsOnAllPaths() const {
 }
 
 void IfNode::Dump(std::string& out, int indent) const {
-  DumpLine(out, indent, msg_Format("%d: If %s", Line(), ExprDumpText(condition.get()).c_str()));
+  DumpLine(out, indent, msg_Format("%d: If %s", Line(), ExprDumpText(condition.get())));
   out += nodelist_Dump(then_part, indent + 1);
   if (!else_part.empty()) {
     DumpLine(out, indent, "Else");
@@ -177,7 +177,7 @@ void BreakNode::Dump(std::string& out, int indent) const {
 
 void ReturnNode::Dump(std::string& out, int indent) const {
   DumpLine(out, indent,
-       value != nullptr ? msg_Format("%d: Return %s", Line(), ExprDumpText(value.get()).c_str())
+       value != nullptr ? msg_Format("%d: Return %s", Line(), ExprDumpText(value.get()))
                         : msg_Format("%d: Return", Line()));
 }
 
@@ -192,12 +192,12 @@ void LoopNode::Dump(std::string& out, int indent) const {
 
 void IterateNode::Dump(std::string& out, int indent) const {
   DumpLine(out, indent,
-       msg_Format("%d: Iterate %s in %s", Line(), variable.c_str(),
-                  ExprDumpText(list.get()).c_str()));
+       msg_Format("%d: Iterate %s in %s", Line(), variable,
+                  ExprDumpText(list.get())));
   out += nodelist_Dump(body, indent + 1);
 }
 
 void ExpressionStatementNode::Dump(std::string& out, int indent) const {
   DumpLine(out, indent,
-       msg_Format("%d: Expression %s", Line(), ExprDumpText(expression.get()).c_str()));
+       msg_Format("%d: Expression %s", Line(), ExprDumpText(expression.get())));
 }

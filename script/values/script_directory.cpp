@@ -44,7 +44,7 @@ bool ScriptDirectory::Check(bool quiet) {
 bool ScriptDirectory::CheckName() {
   DirectoryServices* services = Services();
   if (name_.empty() || services == nullptr) {
-    msg_ReportF(MSG_ERROR, "%s: illegal directory name: %s", kContext, name_.c_str());
+    msg_ReportF(MSG_ERROR, "%s: illegal directory name: %s", kContext, name_);
     return false;
   }
   // Blanks and dots alone would name the folder's parent or the root.
@@ -76,8 +76,8 @@ int ScriptDirectory::Remove() {
   // The file layer's removal fails without a word; the script's user is
   // told why (a folder not empty, not there, not theirs to change).
   const int error = errno;
-  msg_ReportF(MSG_ERROR, "%s: could not remove directory: %s: %s", kContext, name_.c_str(),
-              sys_StrError(error).c_str());
+  msg_ReportF(MSG_ERROR, "%s: could not remove directory: %s: %s", kContext, name_,
+              sys_StrError(error));
   return -1;
 }
 

@@ -73,8 +73,8 @@ int ScriptFile::OpenStream(bool read, bool append) {
   handle_->GetName(name);
   // Straight to the terminal: the script sees the failure as the member's
   // result, the user needs to see which file it was.
-  msg_PrintStderr(read ? msg_Format("Unable to open %s.", name.c_str())
-                       : msg_Format("Unable to open %s. Probably write protected.", name.c_str()),
+  msg_PrintStderr(read ? msg_Format("Unable to open %s.", name)
+                       : msg_Format("Unable to open %s. Probably write protected.", name),
                   MSG_ERROR);
   return -1;
 }

@@ -91,7 +91,7 @@ void dbg_Trace(const char* format, ...) {
 void dbg_Assert(const char* file, unsigned line, const char* expression) {
   std::string path = ProgramPath();
   std::string process = path.empty() ? "Unknown" : path.substr(path.find_last_of('/') + 1);
-  std::string title = msg_Format("Assertion in Process: %s File: %s", process.c_str(), file ? file : "");
+  std::string title = msg_Format("Assertion in Process: %s File: %s", process, file ? file : "");
   std::string text = msg_Format(
       "Line Number=%u, Process id=%d, Thread id=%d\nExpression = %s\nPress Cancel to generate a debugging exception",
       line, static_cast<int>(::getpid()), static_cast<int>(::gettid()), expression ? expression : "");

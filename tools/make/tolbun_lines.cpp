@@ -141,7 +141,7 @@ int tolbun_resolve_reference(std::string& line, std::string& file, std::string& 
       // The services say why (an unknown product, no default version, a
       // document the version does not hold); the make file names it as
       // written.
-      msg_ReportF(MSG_WARNING, "%s: reference not resolved: %s", kTolbunContext, reference.c_str());
+      msg_ReportF(MSG_WARNING, "%s: reference not resolved: %s", kTolbunContext, reference);
       ++unresolved;
       continue;
     }

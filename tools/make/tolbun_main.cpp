@@ -50,15 +50,15 @@ int tolbun_open_files(const TolbunOptions& options, std::unique_ptr<DocHandle>& 
       sys_FileMode(input->PathName(), error);
       cause = sys_StrError(error != 0 ? error : ENOENT);
     }
-    msg_ReportF(MSG_ERROR, "%s: cannot open %s: %s", kTolbunContext, input_name.c_str(), cause.c_str());
+    msg_ReportF(MSG_ERROR, "%s: cannot open %s: %s", kTolbunContext, input_name, cause);
     return -1;
   }
   // A make file is only ever a regular file: a device under its name would
   // be read without end.
   int error = 0;
   if (const unsigned mode = sys_FileMode(input->PathName(), error); error == 0 && !S_ISREG(mode)) {
-    msg_ReportF(MSG_ERROR, "%s: cannot open %s: %s", kTolbunContext, input_name.c_str(),
-                sys_OpenError(EINVAL, true).c_str());
+    msg_ReportF(MSG_ERROR, "%s: cannot open %s: %s", kTolbunContext, input_name,
+                sys_OpenError(EINVAL, true));
     return -1;
   }
   std::string input_file;
@@ -68,7 +68,7 @@ int tolbun_open_files(const TolbunOptions& options, std::unique_ptr<DocHandle>& 
   if (output_name.empty()) output_name = "Makefile.";
   output = doc_Open(output_name, input_file);
   if (!output || output->PathName().empty()) {
-    msg_ReportF(MSG_ERROR, "%s: cannot open %s: %s", kTolbunContext, output_name.c_str(),
+    msg_ReportF(MSG_ERROR, "%s: cannot open %s: %s", kTolbunContext, output_name,
                 output ? "not a local file" : "illegal file name");
     return -1;
   }
@@ -85,15 +85,15 @@ int tolbun_read_lines(DocHandle& input, std::vector<std::string>& lines) {
     // Said with the reason, as a file that is not there is: a make file the
     // user may not read is no empty one.
     const int error = errno;
-    msg_ReportF(MSG_ERROR, "%s: cannot open %s: %s", kTolbunContext, input.PathName().c_str(),
-                error != 0 ? sys_StrError(error).c_str() : "the open failed");
+    msg_ReportF(MSG_ERROR, "%s: cannot open %s: %s", kTolbunContext, input.PathName(),
+                error != 0 ? sys_StrError(error) : "the open failed");
     return -1;
   }
   std::string line;
   while (result == 0 && (result = reader->ReadLine8(line)) == 0) tolbun_add_line(lines, std::move(line));
   reader->Close();
   if (result == -2) return 0;
-  msg_ReportF(MSG_ERROR, "%s: cannot read %s", kTolbunContext, input.PathName().c_str());
+  msg_ReportF(MSG_ERROR, "%s: cannot read %s", kTolbunContext, input.PathName());
   return -1;
 }
 
@@ -117,7 +117,7 @@ int tolbun_convert(DocHandle& output, const std::vector<std::string>& lines, con
   // file nobody named, and a device or a FIFO would swallow it. A name the
   // user gave may be any of these.
   if (struct stat seen {}; made_up_name && sys_Stat(path, seen, false) == 0 && !S_ISREG(seen.st_mode)) {
-    msg_ReportF(MSG_ERROR, "%s: cannot write %s: not a regular file", kTolbunContext, path.c_str());
+    msg_ReportF(MSG_ERROR, "%s: cannot write %s: not a regular file", kTolbunContext, path);
     return -1;
   }
   // A write-protected make file stays as it is, as it would if it were
@@ -152,7 +152,7 @@ int tolbun_convert(DocHandle& output, const std::vector<std::string>& lines, con
   }
   if (written) written = replacement.Commit() == 0;
   if (!written) {
-    msg_ReportF(MSG_ERROR, "%s: cannot write %s%s", kTolbunContext, path.c_str(), cause.c_str());
+    msg_ReportF(MSG_ERROR, "%s: cannot write %s%s", kTolbunContext, path, cause);
     return -1;
   }
   // The make file is written for the references that did resolve, but a
@@ -160,10 +160,10 @@ int tolbun_convert(DocHandle& output, const std::vector<std::string>& lines, con
   // on them later, far from the cause.
   if (unresolved > 0) {
     msg_ReportF(MSG_ERROR, "%s: %s written, but %d reference%s not resolved (see above)", kTolbunContext,
-                path.c_str(), unresolved, unresolved == 1 ? " was" : "s were");
+                path, unresolved, unresolved == 1 ? " was" : "s were");
     return -1;
   }
-  msg_ReportF(MSG_INFO, "%s: %s written", kTolbunContext, path.c_str());
+  msg_ReportF(MSG_INFO, "%s: %s written", kTolbunContext, path);
   return 0;
 }
 

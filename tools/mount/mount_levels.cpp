@@ -34,7 +34,7 @@ int ReadBytes(const std::string& path, std::string& bytes) {
   std::size_t got = 0;
   while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, got);
   if (std::ferror(file.get())) {
-    msg_ReportF(MSG_ERROR, "Read file: %s", path.c_str());
+    msg_ReportF(MSG_ERROR, "Read file: %s", path);
     return -1;
   }
   return rafcc_Close(file);
@@ -55,7 +55,7 @@ MountFile::MountFile(int level) : level_(level) {}
 MountFile::~MountFile() {
   if (!locked_) return;
   if (document_->source().Unlock() != 0)
-    msg_ReportF(MSG_ERROR, "Unlock mount file: %s: %s", path_.c_str(), document_->source().lastError().c_str());
+    msg_ReportF(MSG_ERROR, "Unlock mount file: %s: %s", path_, document_->source().lastError());
 }
 
 int MountFile::Load() {
@@ -75,12 +75,12 @@ int MountFile::Load() {
   if (names_IsUrl(path_)) {
     document_ = doc_Open(path_);
     if (!document_ || !document_->source().AsWeb()) {
-      msg_ReportF(MSG_ERROR, "Open mount file: %s", path_.c_str());
+      msg_ReportF(MSG_ERROR, "Open mount file: %s", path_);
       return -1;
     }
     // Locked before it is read, so that no one changes it in between.
     if (document_->source().Lock() != 0) {
-      msg_ReportF(MSG_ERROR, "Lock mount file: %s: %s", path_.c_str(), document_->source().lastError().c_str());
+      msg_ReportF(MSG_ERROR, "Lock mount file: %s: %s", path_, document_->source().lastError());
       return -1;
     }
     locked_ = true;
@@ -95,8 +95,8 @@ int MountFile::Load() {
     // existing file must not become an empty file).
     if (!read && web.Missing() && web.CreateDocument() == 0) read = document_->GetPath(local_path_) == 0;
     if (!read) {
-      msg_ReportF(MSG_ERROR, "Read mount file: %s: %s", path_.c_str(),
-                  web.fetch_failure().empty() ? "the fetch failed" : web.fetch_failure().c_str());
+      msg_ReportF(MSG_ERROR, "Read mount file: %s: %s", path_,
+                  web.fetch_failure().empty() ? "the fetch failed" : web.fetch_failure());
       return -1;
     }
     if (names_CheckSettingsBounds(path_, local_path_) != 0 || ReadBytes(local_path_, bytes) != 0) return -1;
@@ -119,7 +119,7 @@ int MountFile::Load() {
   // would be bytes no reader takes for an entry.
   if (names_Utf16Mark(bytes) != 0) {
     msg_ReportF(MSG_ERROR, "Change mount file: %s: the file is UTF-16 text, which porwick lists but does not change",
-                path_.c_str());
+                path_);
     return -1;
   }
 
@@ -158,11 +158,11 @@ int MountFile::CheckLocalKind() const {
   int error = 0;
   const unsigned mode = sys_FileMode(path_, error);
   if (error == 0 && !S_ISREG(mode)) {
-    msg_ReportF(MSG_ERROR, "Open mount file: %s: not a regular file", path_.c_str());
+    msg_ReportF(MSG_ERROR, "Open mount file: %s: not a regular file", path_);
     return -1;
   }
   if (std::string stream = sys_StandardStreamFile(path_); !stream.empty()) {
-    msg_ReportF(MSG_ERROR, "Open mount file: %s: %s", path_.c_str(), stream.c_str());
+    msg_ReportF(MSG_ERROR, "Open mount file: %s: %s", path_, stream);
     return -1;
   }
   return 0;
@@ -187,8 +187,8 @@ int MountFile::LockLocal(bool there) {
     return 0;
   }
   if (lock_.failure() == 0) {
-    msg_ReportF(MSG_ERROR, "Lock mount file: %s: another run is changing it: %s", path_.c_str(),
-                lock_.held_by().c_str());
+    msg_ReportF(MSG_ERROR, "Lock mount file: %s: another run is changing it: %s", path_,
+                lock_.held_by());
     return -1;
   }
   // Something other than a file under the lock's name (reported).
@@ -197,8 +197,8 @@ int MountFile::LockLocal(bool there) {
   // with no file there, nothing can be lost, and the write that follows
   // (if any) says why it cannot be made.
   if (!rafcc_Exists(path_)) return 0;
-  msg_ReportF(MSG_ERROR, "Lock mount file: %s: %s: %s", path_.c_str(), lock_name.c_str(),
-              sys_StrError(lock_.failure()).c_str());
+  msg_ReportF(MSG_ERROR, "Lock mount file: %s: %s: %s", path_, lock_name,
+              sys_StrError(lock_.failure()));
   return -1;
 }
 
@@ -234,28 +234,28 @@ int mount_write_level(const MountFile& file) {
   // too: the rename would replace it. A web level's local copy is no file
   // of the user's.
   if (file.document() == nullptr && rafcc_Exists(file.local_path()) && rafcc_NoWriteAccess(0, file.local_path())) {
-    msg_ReportF(MSG_ERROR, "Write file: %s: the file is write-protected", file.local_path().c_str());
+    msg_ReportF(MSG_ERROR, "Write file: %s: the file is write-protected", file.local_path());
     return -1;
   }
   FileReplacement replacement;
   replacement.MarkTemporary();
   if (replacement.Open(file.local_path()) != 0) return -1;
   if (std::fwrite(file.mark().data(), 1, file.mark().size(), replacement.File().get()) != file.mark().size()) {
-    msg_ReportF(MSG_ERROR, "Write file: %s", replacement.TempName().c_str());
+    msg_ReportF(MSG_ERROR, "Write file: %s", replacement.TempName());
     return -1;
   }
   for (const MountLine& line : file.lines()) {
     std::FILE* stream = replacement.File().get();
     if (std::fwrite(line.text.data(), 1, line.text.size(), stream) != line.text.size() ||
         std::fwrite(line.end.data(), 1, line.end.size(), stream) != line.end.size()) {
-      msg_ReportF(MSG_ERROR, "Write file: %s", replacement.TempName().c_str());
+      msg_ReportF(MSG_ERROR, "Write file: %s", replacement.TempName());
       return -1;
     }
   }
   if (replacement.Commit() != 0) return -1;
   // A web level file is stored from its local copy, under the lock taken.
   if (DocHandle* document = file.document(); document != nullptr && document->Commit() != 0) {
-    msg_ReportF(MSG_ERROR, "Store mount file: %s: %s", file.path().c_str(), document->source().lastError().c_str());
+    msg_ReportF(MSG_ERROR, "Store mount file: %s: %s", file.path(), document->source().lastError());
     return -1;
   }
   return 0;
@@ -373,7 +373,7 @@ int mount_add(std::string_view line, int level) {
         else shown += d;
       }
       msg_ReportF(MSG_ERROR, "Add mount entry: %s: holds control byte \\x%02X, which a mount table does not hold",
-                  shown.c_str(), byte);
+                  sys_FromNativeText(shown), byte);
       return -1;
     }
   }
@@ -396,13 +396,13 @@ int mount_add(std::string_view line, int level) {
   if (length > kNamesSettingsMaxLine) {
     msg_ReportF(MSG_ERROR,
                 "Add mount entry: %s: the line is longer than %lld bytes (the bound of a line of a settings file)",
-                file.path().c_str(), static_cast<long long>(kNamesSettingsMaxLine));
+                file.path(), static_cast<long long>(kNamesSettingsMaxLine));
     return -1;
   }
   if (total > kNamesSettingsMaxBytes) {
     msg_ReportF(MSG_ERROR,
                 "Add mount entry: %s: the %s level would be larger than %lld bytes (the bound of a settings file)",
-                file.path().c_str(), mount_level_name(level), static_cast<long long>(kNamesSettingsMaxBytes));
+                file.path(), mount_level_name(level), static_cast<long long>(kNamesSettingsMaxBytes));
     return -1;
   }
   return mount_write_level(file);
@@ -417,10 +417,10 @@ int mount_delete(std::string_view from, std::string_view to, int level) {
     // An entry that is not there is already deleted: scripts that remove a
     // mount whether or not it was made count on that. The person running
     // the tool is told that nothing changed, and the file is left as it is.
-    std::string entry(from);
-    if (!to.empty()) entry.append(" ").append(to);
-    msg_ReportF(MSG_WARNING, "Delete mount entry: %s: no such entry at the %s level: %s", entry.c_str(),
-                mount_level_name(level), file.path().c_str());
+    std::string entry = sys_FromNativeText(from);
+    if (!to.empty()) entry.append(" ").append(sys_FromNativeText(to));
+    msg_ReportF(MSG_WARNING, "Delete mount entry: %s: no such entry at the %s level: %s", entry,
+                mount_level_name(level), file.path());
     return 0;
   }
   file.RemoveEntryLine(removed);

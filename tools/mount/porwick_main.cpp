@@ -2,6 +2,7 @@
 // Lists the mount tables of the three levels, or of one, on standard
 // error, and adds or deletes an entry of one level's file. The listing
 // shows the tables as they were when the program started.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -22,17 +23,21 @@
 #include "tools/mount/mount_levels.h"
 #include "tools/mount/porwick_options.h"
 #include "web/dav_connection.h"
+#include "web/http_settings.h"
 
 namespace {
 #include "porwick_options.inc"
 
 constexpr std::string_view kBanner = "Porwick R6F4 - mount tool";
+constexpr int kLevelLockSeconds = 30;
 
 // The listing goes to standard error whatever the message mask: scripts
 // that call the tool read it there, and standard output stays empty. The
 // tables hold names in the system's form; the console shows them in the
 // locale's encoding, as the level files spell them.
 void ListLine(const std::string& text) { msg_PrintStderr(sys_ToNativeText(text), MSG_INFO); }
+
+int PrintNative(std::string_view text, int level) { return msg_PrintStderr(sys_ToNativeText(text), level); }
 
 // Refuses a level file holding a byte no text file holds, naming it and
 // its line, and names the first line holding a GS or US byte: the table is
@@ -49,7 +54,7 @@ int CheckLevelText(std::string_view shown, SysFile& file) {
     bytes.append(block.data(), got);
   }
   if (std::ferror(file.get())) {
-    msg_ReportF(MSG_ERROR, "Read mount file: %s: %s", std::string(shown).c_str(), sys_StrError(errno).c_str());
+    msg_ReportF(MSG_ERROR, "Read mount file: %s: %s", std::string(shown), sys_StrError(errno));
     return -1;
   }
   int line = 0;
@@ -67,7 +72,7 @@ int CheckLevelText(std::string_view shown, SysFile& file) {
         if (code > 0x7F || !mount_is_control_byte(static_cast<unsigned char>(code))) continue;
         if (!mount_is_flat_separator(static_cast<unsigned char>(code))) {
           msg_ReportF(MSG_ERROR, "Read mount file: %s: not a text file (control byte \\x%02X in line %d)",
-                      std::string(shown).c_str(), code, line);
+                      std::string(shown), code, line);
           return -1;
         }
         if (separator_line == 0) {
@@ -84,7 +89,7 @@ int CheckLevelText(std::string_view shown, SysFile& file) {
     return -1;
   }
   if (separator_line != 0)
-    msg_ReportF(MSG_WARNING, "Read mount file: %s: line %d holds control byte \\x%02X", std::string(shown).c_str(),
+    msg_ReportF(MSG_WARNING, "Read mount file: %s: line %d holds control byte \\x%02X", std::string(shown),
                 separator_line, separator);
   return 0;
 }
@@ -99,14 +104,14 @@ int CheckLevelFile(int level) {
   if (names_IsUrl(path)) return 0;
   int error = 0;
   if (rafcc_IsDir(path, error) == 1) {
-    msg_ReportF(MSG_ERROR, "Open mount file: %s: Is a directory", path.c_str());
+    msg_ReportF(MSG_ERROR, "Open mount file: %s: Is a directory", path);
     return -1;
   }
   // The file standard output or standard error writes (a link to
   // /proc/self/fd/1 or 2 under the level's name) is a shell's log: its lines
   // would be listed as the table, and the warnings about them read back.
   if (std::string stream = sys_StandardStreamFile(path); !stream.empty()) {
-    msg_ReportF(MSG_ERROR, "Open mount file: %s: %s", path.c_str(), stream.c_str());
+    msg_ReportF(MSG_ERROR, "Open mount file: %s: %s", path, stream);
     return -1;
   }
   SysFile file;
@@ -118,7 +123,7 @@ int CheckLevelFile(int level) {
     // mount file's.
     constexpr std::string_view kOpen = "Open file: ";
     if (message.starts_with(kOpen)) message.erase(0, kOpen.size());
-    msg_ReportF(MSG_ERROR, "Open mount file: %s", message.c_str());
+    msg_ReportF(MSG_ERROR, "Open mount file: %s", message);
     return -1;
   }
   // Past the bounds of a file written by hand: said before the file is
@@ -128,7 +133,7 @@ int CheckLevelFile(int level) {
 }
 
 void ListLevel(const ConvertTable& table, int level) {
-  ListLine(msg_Format("%s (%s):", mount_level_name(level), ConvertTable::FileName(level).c_str()));
+  ListLine(msg_Format("%s (%s):", mount_level_name(level), ConvertTable::FileName(level)));
   mount_visit_level(
       table,
       [](const FileSpec& from, const FileSpec& to) {
@@ -195,6 +200,11 @@ int porwick_main(int argc, const char* const* argv) {
   }
   PorwickOptions options;
   if (int parsed = options.Parse(util_JoinArguments(argc, argv), porwick_options); parsed != 0) return -1;
+  // From here on a message names files in the system's form (a level's
+  // file, a home folder outside ASCII): the console shows them in its
+  // encoding, whole. A name typed on the command line is taken into that
+  // form where a message quotes it.
+  ReportSinkScope native_reports(PrintNative);
   bool add = options.Slot(PORWICK_OPT_ADD).flag != 0;
   bool remove = options.Slot(PORWICK_OPT_DELETE).flag != 0;
   bool has_from = options.Slot(PORWICK_OPT_FROM).given;
@@ -260,6 +270,11 @@ int main(int argc, char** argv) {
   // Mount files named by URL are reached through the web client, with
   // neither the stored cookies nor the page cache.
   web_InstallSession();
+  // A level's change takes milliseconds: its lock on a server is asked for
+  // a short time (renewed before the store), so that one a killed run left
+  // on a server that does not say who holds it lapses soon.
+  HttpSettings& http = HttpSettings::Get();
+  http.lock_seconds = std::min(http.lock_seconds, kLevelLockSeconds);
   // A signal ends the run through its failure path: a download or table
   // change stops at its next safe point and its locks go.
   InterruptScope interrupts;

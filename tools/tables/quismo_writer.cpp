@@ -113,7 +113,7 @@ int quismo_write_tables(const std::string& path, const QuismoGrammar& grammar) {
   // A write-protected file stays as it is, as tolbun keeps its make file:
   // the rename would replace it, also for its owner or root.
   if (rafcc_Exists(path) && rafcc_NoWriteAccess(0, path)) {
-    msg_ReportF(MSG_ERROR, "Cannot write the tables to %s: the file is write-protected", path.c_str());
+    msg_ReportF(MSG_ERROR, "Cannot write the tables to %s: the file is write-protected", path);
     return -1;
   }
   // The tables replace the old file whole, or go in place to a terminal or
@@ -123,6 +123,6 @@ int quismo_write_tables(const std::string& path, const QuismoGrammar& grammar) {
   bool written = out.Open(path) == 0 && std::fwrite(text.data(), 1, text.size(), out.File().get()) == text.size() &&
                  out.Commit() == 0;
   if (written) return 0;
-  msg_ReportF(MSG_ERROR, "Cannot write the tables to %s", path.c_str());
+  msg_ReportF(MSG_ERROR, "Cannot write the tables to %s", path);
   return -1;
 }

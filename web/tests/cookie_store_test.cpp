@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "base/sys/sys_time.h"
 #include "base/text/message.h"
 #include "web/cookie_store.h"
+#include "web/web_cache.h"
 #include "web/tests/web_test_util.h"
 
 namespace {
@@ -177,6 +180,42 @@ TEST_F(CookieStoreTest, ALiveLockStopsSavingAndADeadOnesIsTakenOver) {
   EXPECT_EQ(webtest::ReadBytes(lock), lock_OwnerText());
   other.Release();
   EXPECT_FALSE(std::filesystem::exists(lock));
+}
+
+// The cookie file and the page cache index, locked by a live run, are not
+// loaded (the cache starts empty): the run goes on without them and says why, naming the lock's
+// owner, instead of starting without a word.
+TEST_F(CookieStoreTest, ALiveLockStopsLoadingTheCookiesAndTheCacheIndexNamingIt) {
+  webtest::TempDir dir;
+  ASSERT_EQ(WebCache::Get().Init(dir.path().string(), 1), 1);
+  const std::string index = WebCache::Get().directory() + WebCache::kIndexName;
+  WebCache::Get().Reset();
+  struct Caught : ReportCatcher {
+    void Catch(std::string_view text, int) override { texts += std::string(text) + "\n"; }
+    std::string texts;
+  } caught;
+  const std::string held = " is held by " + std::to_string(::getpid()) + " " + sys_MachineName() + " (";
+  const struct {
+    std::string lock, said;
+    std::function<int()> load;
+    int answer;
+  } cases[] = {
+      {dir.File("cookielock"), "Cookie file " + dir.File("cookies") + " is locked; cookies not loaded: ",
+       [&] { return store.Load(dir.path().string(), 0); }, 0},
+      {WebCache::LockName(index), "Page cache index " + index + " is locked; not loaded: ",
+       [&] { return WebCache::Get().Init(dir.path().string(), 1); }, 1},
+  };
+  for (const auto& c : cases) {
+    webtest::WriteBytes(c.lock, lock_OwnerText());
+    caught.texts.clear();
+    {
+      CatcherScope catching(&caught);
+      EXPECT_EQ(c.load(), c.answer);
+    }
+    EXPECT_NE(caught.texts.find(c.said + c.lock + held), std::string::npos) << caught.texts;
+    std::filesystem::remove(c.lock);
+  }
+  WebCache::Get().Reset();
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ namespace {
 constexpr mode_t kNewFileMode = 0666;  // less the umask: readable and writable
 
 void Report(const char* operation, const std::string& name, int error, bool not_file = false) {
-  msg_ReportF(MSG_ERROR, "%s: %s: %s", operation, name.c_str(), sys_OpenError(error, not_file).c_str());
+  msg_ReportF(MSG_ERROR, "%s: %s: %s", operation, name, sys_OpenError(error, not_file));
 }
 
 // "Open file: <name>: <reason>", the message of a failed open for reading.
@@ -307,7 +307,7 @@ int rafcc_OpenRead(SysFile& out, std::string_view given, std::string& message, i
   if (!stream) {
     int error = errno;
     ::close(fd);
-    message = msg_Format("Open file (dopen): %s: %s", name.c_str(), sys_StrError(error).c_str());
+    message = msg_Format("Open file (dopen): %s: %s", name, sys_StrError(error));
     return -1;
   }
   out = SysFile(stream);
@@ -317,7 +317,7 @@ int rafcc_OpenRead(SysFile& out, std::string_view given, std::string& message, i
 namespace {
 
 std::string LinkRefused(const std::string& name) {
-  return msg_Format("Refused to follow a symbolic link: %s", name.c_str());
+  return msg_Format("Refused to follow a symbolic link: %s", name);
 }
 
 }  // namespace
@@ -382,7 +382,7 @@ int rafcc_ReadNoLinkKept(std::string_view given, std::string& text, UniqueFd& ke
     if (got < 0) {
       int error = errno;
       text.clear();
-      message = msg_Format("Read file: %s: %s", name.c_str(), sys_StrError(error).c_str());
+      message = msg_Format("Read file: %s: %s", name, sys_StrError(error));
       return -1;
     }
     text.resize(before + static_cast<size_t>(got));
@@ -431,7 +431,7 @@ int rafcc_FdOpen(std::string_view name, int fd, const char* mode, SysFile& out, 
   if (!stream) {
     int error = errno;
     if (fd >= 0) ::close(fd);
-    message = msg_Format("Open file (dopen): %s: %s", std::string(name).c_str(), sys_StrError(error).c_str());
+    message = msg_Format("Open file (dopen): %s: %s", std::string(name), sys_StrError(error));
     return -1;
   }
   out = SysFile(stream);
@@ -442,7 +442,7 @@ int rafcc_Read(SysFile& file, std::string& line) {
   line.clear();
   std::FILE* stream = file.get();
   if (!stream) {
-    msg_ReportF(MSG_ERROR, "rafcc_Read: error in fgets: %s", sys_StrError(EBADF).c_str());
+    msg_ReportF(MSG_ERROR, "rafcc_Read: error in fgets: %s", sys_StrError(EBADF));
     return -1;
   }
   // One buffer per thread, kept between calls: getline finds the line end
@@ -456,7 +456,7 @@ int rafcc_Read(SysFile& file, std::string& line) {
   const ssize_t got = getline(&buffer.data, &buffer.capacity, stream);
   if (got < 0) {
     if (std::ferror(stream)) {
-      msg_ReportF(MSG_ERROR, "rafcc_Read: error in fgets: %s", sys_StrError(errno).c_str());
+      msg_ReportF(MSG_ERROR, "rafcc_Read: error in fgets: %s", sys_StrError(errno));
       return -1;
     }
     return -2;
@@ -474,7 +474,7 @@ int rafcc_Write(SysFile& file, std::string_view text) {
   std::FILE* stream = file.get();
   if (!stream || std::fwrite(text.data(), 1, text.size(), stream) != text.size() ||
       std::fwrite("\r\n", 1, 2, stream) != 2) {
-    msg_ReportF(MSG_ERROR, "error in fputs: %s", sys_StrError(stream ? errno : EBADF).c_str());
+    msg_ReportF(MSG_ERROR, "error in fputs: %s", sys_StrError(stream ? errno : EBADF));
     return -1;
   }
   return 0;
@@ -482,7 +482,7 @@ int rafcc_Write(SysFile& file, std::string_view text) {
 
 int rafcc_Close(SysFile& file) {
   if (file.Close() != 0) {
-    msg_ReportF(MSG_ERROR, "error in fclose: %s", sys_StrError(errno).c_str());
+    msg_ReportF(MSG_ERROR, "error in fclose: %s", sys_StrError(errno));
     return -1;
   }
   return 0;

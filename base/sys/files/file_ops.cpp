@@ -27,7 +27,7 @@ constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
 // The copy's messages put the system text first: "%s: %s" (text, name).
 void ReportCopy(int error, const std::string& name) {
-  msg_ReportF(MSG_ERROR, "%s: %s", sys_StrError(error).c_str(), name.c_str());
+  msg_ReportF(MSG_ERROR, "%s: %s", sys_StrError(error), name);
 }
 
 // stat(2) of a name the look-up has just seen (sys_NativePath's `known` and
@@ -61,8 +61,8 @@ int rafcc_RenameFile(std::string_view from_given, std::string_view to_given, int
   if (::rename(native_from.c_str(), native_to.c_str()) != 0) {
     error = errno ? errno : -1;
     if (changed) ::chmod(native_from.c_str(), source.st_mode & 07777);
-    msg_ReportF(MSG_ERROR, "rafcc_RenameFile: error in rename: %s, %s: %s", from.c_str(), to.c_str(),
-                sys_StrError(error).c_str());
+    msg_ReportF(MSG_ERROR, "rafcc_RenameFile: error in rename: %s, %s: %s", from, to,
+                sys_StrError(error));
     return -1;
   }
   moving.Moved();
@@ -86,7 +86,7 @@ int rafcc_DeleteFile(std::string_view given, int restore) {
     if (result == 0) removing.Left();
   }
   if (result != 0) {
-    msg_ReportF(MSG_ERROR, "Delete file: %s: %s", name.c_str(), sys_StrError(errno).c_str());
+    msg_ReportF(MSG_ERROR, "Delete file: %s: %s", name, sys_StrError(errno));
     return -1;
   }
   if (!restore) return 0;
@@ -95,7 +95,7 @@ int rafcc_DeleteFile(std::string_view given, int restore) {
   std::string native_backup = sys_NativePath(backup);
   DirIndexChange moving(native_backup, native);
   if (::rename(native_backup.c_str(), native.c_str()) != 0) {
-    msg_ReportF(MSG_ERROR, "Can not rename file: %s: %s", backup.c_str(), sys_StrError(errno).c_str());
+    msg_ReportF(MSG_ERROR, "Can not rename file: %s: %s", backup, sys_StrError(errno));
     return -1;
   }
   moving.Moved();
@@ -111,7 +111,7 @@ int rafcc_DeleteSeen(std::string_view given, const struct stat& seen) {
       return 0;
     }
     if (errno != ENOENT) {
-      msg_ReportF(MSG_ERROR, "Delete file: %s: %s", std::string(given).c_str(), sys_StrError(errno).c_str());
+      msg_ReportF(MSG_ERROR, "Delete file: %s: %s", std::string(given), sys_StrError(errno));
       return -1;
     }
   }
@@ -263,7 +263,7 @@ int rafcc_CopyFile(std::string_view from_given, std::string_view to_given, const
   // before a byte is read (rafcc_CopyOpenFile).
   UniqueFd in(sys_OpenData(from, O_RDONLY, 0, DataFile::NoPipe, not_file, &source));
   if (!in) {
-    msg_ReportF(MSG_ERROR, "%s: %s", sys_OpenError(errno, not_file).c_str(), from.c_str());
+    msg_ReportF(MSG_ERROR, "%s: %s", sys_OpenError(errno, not_file), from);
     return 0;
   }
   return rafcc_CopyOpenFile(in.get(), source, {}, from, to_given, finish);
@@ -277,7 +277,7 @@ int rafcc_CopyOpenFile(int in, const struct stat& source, std::string_view head,
   // size limit. A directory is named as one.
   if (!S_ISREG(source.st_mode)) {
     const bool directory = S_ISDIR(source.st_mode);
-    msg_ReportF(MSG_ERROR, "%s: %s", sys_OpenError(EISDIR, !directory).c_str(), from.c_str());
+    msg_ReportF(MSG_ERROR, "%s: %s", sys_OpenError(EISDIR, !directory), from);
     errno = directory ? EISDIR : EINVAL;
     return 0;
   }
@@ -297,7 +297,7 @@ int rafcc_CopyOpenFile(int in, const struct stat& source, std::string_view head,
   int known = 0;
   const std::string native_to = sys_NativePath(to, target, known);
   if (finish.refuse_links && known > 0 && S_ISLNK(target.st_mode)) {
-    msg_ReportF(MSG_ERROR, "Refused to follow a symbolic link: %s", to.c_str());
+    msg_ReportF(MSG_ERROR, "Refused to follow a symbolic link: %s", to);
     return 0;
   }
   bool target_exists = StatFollowing(native_to, target, known) == 0;
@@ -335,7 +335,7 @@ int rafcc_MakeDir(std::string_view given) {
   int error = errno;
   struct stat st;
   if (error == EEXIST && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return -1;
-  msg_ReportF(MSG_ERROR, "Can not create directory: %s: %s", name.c_str(), sys_StrError(error).c_str());
+  msg_ReportF(MSG_ERROR, "Can not create directory: %s: %s", name, sys_StrError(error));
   return 0;
 }
 
@@ -357,7 +357,7 @@ int rafcc_PublishNew(std::string_view from_given, std::string_view to_given) {
     return 0;
   }
   if (errno == EEXIST) return -2;
-  msg_ReportF(MSG_ERROR, "Can not create file: %s: %s", to.c_str(), sys_StrError(errno).c_str());
+  msg_ReportF(MSG_ERROR, "Can not create file: %s: %s", to, sys_StrError(errno));
   return -1;
 }
 
@@ -435,7 +435,7 @@ int rafcc_LinkFile(std::string_view target, std::string_view link) {
   const std::string native_link = sys_NativePath(link);
   if (::symlink(native_target.c_str(), native_link.c_str()) == 0) return 0;
   const int error = errno;
-  msg_ReportF(MSG_ERROR, "Can not link %s to %s: %s", native_link.c_str(), native_target.c_str(),
-              sys_StrError(error).c_str());
+  msg_ReportF(MSG_ERROR, "Can not link %s to %s: %s", native_link, native_target,
+              sys_StrError(error));
   return -1;
 }

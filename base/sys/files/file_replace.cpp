@@ -166,12 +166,12 @@ int FileReplacement::Classify(bool& exists, const struct stat* seen) {
     }
   }
   if (!refused && output_) return 1;
-  msg_ReportF(MSG_ERROR, "not a regular file: %s", target_.c_str());
+  msg_ReportF(MSG_ERROR, "not a regular file: %s", target_);
   return -1;
 }
 
 int FileReplacement::RefuseStandardError() {
-  msg_ReportF(MSG_ERROR, "Open file: %s: the file standard error writes", target_.c_str());
+  msg_ReportF(MSG_ERROR, "Open file: %s: the file standard error writes", target_);
   return -1;
 }
 
@@ -184,7 +184,7 @@ int FileReplacement::OpenInPlace() {
     const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     std::string message;
     if (fd < 0) {
-      msg_ReportF(MSG_ERROR, "Open file: %s: %s", target_.c_str(), sys_StrError(errno).c_str());
+      msg_ReportF(MSG_ERROR, "Open file: %s: %s", target_, sys_StrError(errno));
       return -1;
     }
     // "w" neither truncates nor, as "a" would, sets the append flag on the
@@ -206,8 +206,8 @@ int FileReplacement::OpenInPlace() {
     const int error = errno;
     struct stat node {};
     const bool fifo = error == ENXIO && ::stat(native_target_.c_str(), &node) == 0 && S_ISFIFO(node.st_mode);
-    msg_ReportF(MSG_ERROR, "Open file: %s: %s", target_.c_str(),
-                fifo ? "a FIFO that no process reads" : sys_StrError(error).c_str());
+    msg_ReportF(MSG_ERROR, "Open file: %s: %s", target_,
+                fifo ? "a FIFO that no process reads" : sys_StrError(error));
     return -1;
   }
   const int flags = ::fcntl(fd, F_GETFL);
@@ -230,7 +230,7 @@ int FileReplacement::CommitInPlace() {
   }
   in_place_ = false;
   if (!written) {
-    msg_ReportF(MSG_ERROR, "Write file: %s: %s", target_.c_str(), sys_StrError(error).c_str());
+    msg_ReportF(MSG_ERROR, "Write file: %s: %s", target_, sys_StrError(error));
     return -1;
   }
   return 0;
@@ -401,7 +401,7 @@ int FileReplacement::Commit(UniqueFd* kept) {
     error = errno;
   }
   if (!written) {
-    msg_ReportF(MSG_ERROR, "Write file: %s: %s", temp_.c_str(), sys_StrError(error).c_str());
+    msg_ReportF(MSG_ERROR, "Write file: %s: %s", temp_, sys_StrError(error));
     Discard();
     return -1;
   }
@@ -423,8 +423,8 @@ int FileReplacement::Commit(UniqueFd* kept) {
     return -2;
   }
   if (rename_error != 0) {
-    msg_ReportF(MSG_ERROR, "rafcc_RenameFile: error in rename: %s, %s: %s", temp_.c_str(), target_.c_str(),
-                sys_StrError(rename_error).c_str());
+    msg_ReportF(MSG_ERROR, "rafcc_RenameFile: error in rename: %s, %s: %s", temp_, target_,
+                sys_StrError(rename_error));
     Discard();
     return -1;
   }

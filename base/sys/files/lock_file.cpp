@@ -324,7 +324,7 @@ int LockFile::Take(std::string_view path) {
         continue;
       }
       case Verdict::kRefuse:
-        msg_ReportF(MSG_ERROR, "Open file: %s: %s", std::string(path).c_str(), sys_OpenError(EINVAL, true).c_str());
+        msg_ReportF(MSG_ERROR, "Open file: %s: %s", std::string(path), sys_OpenError(EINVAL, true));
         failure_ = EINVAL;
         return 0;
       case Verdict::kLookAgain:

@@ -58,7 +58,7 @@ std::string sys_PrivateDir() {
   buffer.push_back('\0');
   // mkdtemp makes the directory with mode 0700 under a name nobody held.
   if (::mkdtemp(buffer.data()) == nullptr) {
-    msg_ReportF(MSG_ERROR, "sys_PrivateDir: cannot make a directory in %s: %s", base.c_str(), std::strerror(errno));
+    msg_ReportF(MSG_ERROR, "sys_PrivateDir: cannot make a directory in %s: %s", base, std::strerror(errno));
     return "";
   }
   static bool registered = false;

@@ -48,8 +48,8 @@ int rafcc_OpenRandomFile(std::string_view name, int read_only, std::FILE*& handl
   handle = native.empty() ? nullptr : std::fopen(native.c_str(), mode);
   if (handle != nullptr) return 0;
   if (errno == 0) errno = ENOENT;
-  const char* format = std::strcmp(mode, "w+b") == 0 ? "Open (create): %s: %s" : "Open: %s: %s";
-  msg_ReportF(MSG_ERROR, format, trimmed.c_str(), std::strerror(errno));
+  const char* action = std::strcmp(mode, "w+b") == 0 ? "Open (create)" : "Open";
+  msg_ReportF(MSG_ERROR, "%s: %s: %s", action, trimmed, std::strerror(errno));
   return -1;
 }
 

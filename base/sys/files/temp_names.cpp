@@ -123,7 +123,7 @@ std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::
     }
     if (error != EEXIST) break;
   }
-  msg_ReportF(MSG_ERROR, "Create temporary file: %s: %s", name.c_str(), sys_StrError(error).c_str());
+  msg_ReportF(MSG_ERROR, "Create temporary file: %s: %s", name, sys_StrError(error));
   return "";
 }
 

@@ -51,7 +51,7 @@ int Spawn(const std::vector<std::string>& argv, posix_spawn_file_actions_t* acti
   pointers.push_back(nullptr);
   int error = ::posix_spawnp(&pid, pointers[0], actions, nullptr, pointers.data(), environ);
   if (error != 0) {
-    msg_ReportF(MSG_ERROR, "Start program: %s: %s", argv.front().c_str(), sys_StrError(error).c_str());
+    msg_ReportF(MSG_ERROR, "Start program: %s: %s", argv.front(), sys_StrError(error));
     return -1;
   }
   return 0;
@@ -99,8 +99,8 @@ int sys_RunProgram(const std::vector<std::string>& argv, int& exit_status, std::
   if (!output) return Spawn(argv, nullptr, pid) == 0 ? sys_WaitProgram(pid, exit_status) : -1;
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) {
-    msg_ReportF(MSG_ERROR, "Start program: %s: %s", argv.empty() ? "" : argv.front().c_str(),
-                sys_StrError(errno).c_str());
+    msg_ReportF(MSG_ERROR, "Start program: %s: %s", argv.empty() ? "" : argv.front(),
+                sys_StrError(errno));
     return -1;
   }
   UniqueFd read_end(ends[0]);
@@ -153,6 +153,17 @@ bool sys_ProcessRuns(unsigned pid) {
   int matched = std::fscanf(status, "%*d (%*[^)]) %c", &state);
   std::fclose(status);
   return !(matched == 1 && state == 'Z');
+}
+
+std::string sys_BootId() {
+  std::FILE* file = std::fopen("/proc/sys/kernel/random/boot_id", "re");
+  if (!file) return {};
+  char line[64] = {};
+  const bool read = std::fgets(line, sizeof line, file) != nullptr;
+  std::fclose(file);
+  std::string id = read ? line : "";
+  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+  return id;
 }
 
 std::int64_t sys_ProcessStartNs(unsigned pid) {

@@ -31,6 +31,10 @@ unsigned sys_ProcessId();
 // Whether a process with the id runs on this machine (one of another
 // account counts).
 bool sys_ProcessRuns(unsigned pid);
+// The id of this boot of the machine (/proc/sys/kernel/random/boot_id), ""
+// when it cannot be read: a process id names the same process only within
+// one boot.
+std::string sys_BootId();
 // When the process with the id started, in nanoseconds since 1970 by the
 // wall clock; -1 when that is not known (no such process). A process that
 // started after a file was written cannot have written it, whatever id it

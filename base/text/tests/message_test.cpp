@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -122,9 +123,43 @@ TEST_F(MessageTest, SilenceSwallowsWhatItNamesAndRestoresTheCatchers) {
 TEST_F(MessageTest, FormattedReportIsNeverCut) {
   msg_SetReportSink(RecordingSink);
   std::string long_name(1000, 'x');
-  msg_ReportF(MSG_ERROR, "%s: unknown product: %s", "release product", long_name.c_str());
+  msg_ReportF(MSG_ERROR, "%s: unknown product: %s", "release product", long_name);
   ASSERT_EQ(g_sunk.size(), 1u);
   EXPECT_EQ(g_sunk[0].text, "release product: unknown product: " + long_name);
+}
+
+// A name whose escape holds a zero byte (U+0400 is ESC 0x04 0x00, U+4E00 is
+// ESC 0x4E 0x00) is formatted whole: cut at the zero, its open escape would
+// take the next bytes of the message for another character.
+TEST_F(MessageTest, FormattedTextArgumentsAreTakenWhole) {
+  using namespace std::string_literals;
+  const std::string cyrillic = "/tmp/\x1B\x04\x00"s "d.mk";
+  const std::string cjk = "/tmp/\x1B\x4E\x00"s ".grm";
+  EXPECT_EQ(msg_Format("Tolbun: %s written", cyrillic), "Tolbun: " + cyrillic + " written");
+  EXPECT_EQ(msg_Format("Open file: %s: %s", cjk, std::string_view("No such file")),
+            "Open file: " + cjk + ": No such file");
+  msg_SetReportSink(RecordingSink);
+  msg_ReportF(MSG_WARNING, "no such entry at the %s level: %s", "PERSONAL", cyrillic);
+  ASSERT_EQ(g_sunk.size(), 1u);
+  EXPECT_EQ(g_sunk[0].text, "no such entry at the PERSONAL level: " + cyrillic);
+}
+
+// Everything else reads as printf writes it: a C string up to its NUL (and
+// no further than a precision), widths, flags, and numbers in the width
+// they were handed over in.
+TEST_F(MessageTest, FormattedNumbersAndCStringsReadAsPrintfWritesThem) {
+  const char unterminated[3] = {'a', 'b', 'c'};
+  const char c_string[] = "ab\0cd";
+  const std::string shown = msg_Format(
+      "[%s|%.*s|%.2s|%5s|%-5s|%*d|%-4d|%+d|%u|%x|%02X|%lld|%zu|%03o|%0*lld|%c|%.0f|%g|%%|%s]", c_string, 3,
+      unterminated, "xyz", "ab", "ab", 4, 7, 7, 7, 4000000000u, -1, 10, -5LL, std::size_t{42}, 8, 5, 12LL, 'q', 2.5,
+      0.25, std::string("whole"));
+  char expected[200];
+  std::snprintf(expected, sizeof expected,
+                "[%s|%.*s|%.2s|%5s|%-5s|%*d|%-4d|%+d|%u|%x|%02X|%lld|%zu|%03o|%0*lld|%c|%.0f|%g|%%|%s]", c_string, 3,
+                unterminated, "xyz", "ab", "ab", 4, 7, 7, 7, 4000000000u, -1, 10, -5LL, std::size_t{42}, 8, 5, 12LL,
+                'q', 2.5, 0.25, "whole");
+  EXPECT_EQ(shown, expected);
 }
 
 TEST_F(MessageTest, HeldReportsArePassedOnInOrderOrDropped) {

@@ -611,6 +611,18 @@ TEST_F(Fensil, NamesWhoseEscapesHoldAZeroByteOpenAndLeaveNoStagedCopy) {
   }
 }
 
+// A missing document whose name's escape holds a zero byte (Ѐ U+0400, 一
+// U+4E00, the low half of 😀) is named whole in the message, not cut at the
+// zero and joined with the text after it into another character.
+TEST_F(Fensil, AMissingDocumentIsNamedWholeWhateverItsCharacters) {
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Root(), "LC_ALL=C.UTF-8"};
+  for (const std::string name : {"\u0400d.txt", "\u4E00.txt", "\U0001F600.txt"}) {
+    ToolRun run = RunTool(KV_FENSIL, {name}, env, tree_.Root());
+    EXPECT_EQ(run.exit_code, 1) << name;
+    EXPECT_EQ(run.err, "Fensil R7A - document compiler\nOpen file: " + P(name) + ": No such file or directory\n");
+  }
+}
+
 // A file whose name holds '?' or '*' (or a character whose escape holds
 // one of those bytes: U+4E2A, U+4E3F) is that file, not a pattern: it
 // compiles into the working folder, even beside other files the pattern

@@ -316,6 +316,20 @@ TEST_F(TolbunTest, RunsLeaveOneBackupOfTheMakeFile) {
 // named with blanks are those files; a make file typed with a blank at its
 // end is the file of exactly that name (beside "mk", "mk " gives its own
 // text) or is refused naming it; an output named with one is refused.
+// An output whose name's escape holds a zero byte (Ѐ U+0400, 一 U+4E00,
+// the low half of 😀) is written and named whole in the message, not cut at
+// the zero and joined with " written" into another character.
+TEST_F(TolbunTest, TheOutputIsNamedWholeWhateverItsCharacters) {
+  tooltest::WriteFile(Work("mk"), "all: one\n");
+  env_.push_back("LC_ALL=C.UTF-8");
+  for (const std::string output : {"\u0400d.mk", "\u4E00.mk", "\U0001F600.mk"}) {
+    ToolRun run = Tolbun({"-makefile=mk", "-output=" + output});
+    ASSERT_EQ(run.exit_code, 0) << output << ": " << run.err;
+    EXPECT_EQ(run.err, "Tolbun R6D14 - make-file generator\nTolbun: " + Work(output) + " written\n");
+    EXPECT_EQ(tooltest::ReadFile(Work(output)), "all: one\n");
+  }
+}
+
 TEST_F(TolbunTest, AFileNameIsOneArgument) {
   const std::string banner = "Tolbun R6D14 - make-file generator\n";
   tooltest::WriteFile(Work("mk"), "all: plain\n");

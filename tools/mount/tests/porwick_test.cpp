@@ -233,6 +233,22 @@ TEST_F(Porwick, EntriesOfAnyCharactersAreWrittenListedAndDeletedAsTyped) {
   EXPECT_EQ(tree_.Read("home/mount.cfg"), "");
 }
 
+// A notice names the level's file and the typed entry whole in the
+// console's encoding, whatever their characters: a home whose escape holds
+// a zero byte (Ѐ U+0400, 一 U+4E00, 😀), one in Latin-1 (é).
+TEST_F(Porwick, ANoticeNamesTheLevelFileAndTheEntryWhole) {
+  for (const std::string home : {"\u0400h", "\u4E00h", "\U0001F600h", "\u00E9 h"}) {
+    SCOPED_TRACE(home);
+    tree_.Dir(home);
+    const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + tree_.Path(home), "LC_ALL=C.UTF-8"};
+    ToolRun run = RunTool(KV_PORWICK, {"-delete", "/a/\u0420x"}, env, tree_.Root());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err.substr(0, run.err.find(kRule)),
+              kBanner + "Delete mount entry: /a/\u0420x: no such entry at the PERSONAL level: " +
+                  tree_.Path(home + "/mount.cfg") + "\n");
+  }
+}
+
 // Runs started together edit the level one after the other: every run that
 // answered 0 has its change in the table, the earlier lines stay, and a run
 // that could not have the level in time changed nothing and said why.

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <latch>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,6 +22,8 @@
 #include "web/tests/apache/apache_server.h"
 #include "web/tests/method_peer.h"
 #include "web/tests/servers/dav_servers.h"
+#include "web/http_settings.h"
+#include "web/web_session.h"
 
 extern char** environ;
 
@@ -523,6 +527,152 @@ TEST(PorwickWeb, ASignalDuringAStalledPutEndsTheRunAndGivesTheLockBack) {
   EXPECT_NE(messages.find("interrupted"), std::string::npos) << messages;
   EXPECT_EQ(peer.Request(2000), "UNLOCK /dav/proj/pcmount.cfg | Lock-Token: <opaquelocktoken:p1>");
   EXPECT_TRUE(std::filesystem::is_empty(tree.Path("tmp")));
+}
+
+// A project level on a server of the kind, holding `text`, and the
+// environment of runs that change it (the records of their locks kept in
+// the tree's "temp").
+struct ServerLevel {
+  ServerLevel(webtest::DavKind kind, const std::string& text) : dav(kind) {
+    if (!dav.ok()) return;
+    tree.Dir("home");
+    std::filesystem::create_directories(dav.Served("/dav/proj"));
+    doctest::WriteBytes(dav.Served("/dav/proj/pcmount.cfg").string(), text);
+    webtest::HandToNobody(dav.Served("/dav"));
+    url = dav.Url("/dav/proj/pcmount.cfg");
+    temp = tree.Dir("temp");
+    env = {"PATH=/usr/bin:/bin", "HOME=" + tree.Path("home"), "ORVATMP=" + temp, "ORVA_CACHE=" + tree.Dir("cache"),
+           "ORVA_PROJ=" + dav.Url("/dav/proj/")};
+  }
+  std::string Text() const { return doctest::ReadBytes(dav.Served("/dav/proj/pcmount.cfg").string()); }
+
+  webtest::DavServer dav;
+  TempTree tree;
+  std::string url, temp;
+  std::vector<std::string> env;
+};
+
+// Takes the level's lock for `seconds` in a child that ends without giving
+// it back, as a run killed after its LOCK does.
+void LockAndDie(const std::string& level, int seconds) {
+  HttpSettings::Get().lock_seconds = seconds;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::string token;
+    ::_exit(WebSession(level).Lock(token) == 1 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  HttpSettings::Init();
+}
+
+// A lock a killed run left on a level: the next run sees that its owner
+// (kept by the server, Apache, or by the run's own record, nginx and
+// lighttpd) is a process of this machine that no longer runs, gives the
+// lock back with the token the server shows and changes the level at once.
+// A live process's lock is named with its owner, age, time left and the
+// way out, and the level is changed once the lock is gone: when its time
+// has passed, or (lighttpd, which lets no lock lapse) its owner gave it
+// back.
+TEST(PorwickWeb, ALockAKilledRunLeftIsGivenBackAndAnyOtherIsNamed) {
+  for (const webtest::DavKind kind : {webtest::DavKind::kApache, webtest::DavKind::kNginx, webtest::DavKind::kLighttpd}) {
+    SCOPED_TRACE(webtest::DavKindName(kind));
+    ServerLevel served(kind, "a: /srv/a\n");
+    ASSERT_TRUE(served.dav.ok()) << served.dav.ErrorLog();
+    const std::string& level = served.url;
+    // The locks this process takes are recorded in the tree too.
+    ::setenv("ORVATMP", served.temp.c_str(), 1);
+    HttpSettings::Init();
+    std::unique_ptr<WebSession> session;
+    auto add = [&](const std::string& name) {
+      return RunTool(KV_PORWICK, {"-level=proj", "-add", name + ":", "/srv/" + name}, served.env, served.tree.Root());
+    };
+    auto said = [](const ToolRun& run, const std::string& text) { return run.err.find(text) != std::string::npos; };
+
+    // A killed run's lock, asked for as long as the server grants.
+    LockAndDie(level, 600);
+    auto start = std::chrono::steady_clock::now();
+    ToolRun first = add("b");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+    EXPECT_EQ(first.exit_code, 0) << first.err;
+    EXPECT_TRUE(said(first, level + ": the lock of pid=")) << first.err;
+    EXPECT_TRUE(said(first, ", which no longer runs, was given back")) << first.err;
+    EXPECT_EQ(served.Text(), "a: /srv/a\nb: /srv/b\n");
+
+    // A live process's lock.
+    const int seconds = kind == webtest::DavKind::kNginx ? served.dav.short_lock_seconds() : 2;
+    HttpSettings::Get().lock_seconds = seconds;
+    session = std::make_unique<WebSession>(level);
+    std::string token;
+    EXPECT_EQ(session->Lock(token), 1);
+    ToolRun held = add("c");
+    EXPECT_EQ(held.exit_code, 1);
+    EXPECT_TRUE(said(held, "Lock mount file: " + level + ": File is locked by others! The lock on " + level +
+                               " is held by pid=" + std::to_string(::getpid()) + " host="))
+        << held.err;
+    EXPECT_TRUE(said(held, " s ago, ")) << held.err;
+    EXPECT_TRUE(said(held, " s left; it is free once its owner gives it back or its time runs out, or when an UNLOCK "
+                           "with Lock-Token <"))
+        << held.err;
+    EXPECT_EQ(served.Text(), "a: /srv/a\nb: /srv/b\n");
+    if (kind == webtest::DavKind::kLighttpd) EXPECT_EQ(session->Unlock(), 1);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(seconds * 1000 + 1500));
+    ToolRun later = add("c");
+    EXPECT_EQ(later.exit_code, 0) << later.err;
+    EXPECT_EQ(served.Text(), "a: /srv/a\nb: /srv/b\nc: /srv/c\n");
+    session.reset();
+    HttpSettings::Init();
+    ::unsetenv("ORVATMP");
+  }
+}
+
+// Runs started together on a level on each server, where a killed run's
+// lock is left, change it one after the other: one of them gives that lock
+// back, every run that answered 0 has its line in the level, the earlier
+// lines stay, and a run that met another's lock changed nothing and named
+// it.
+TEST(PorwickWeb, RunsAtOnceOnAServerLevelLoseNoChange) {
+  constexpr int kRuns = 8;
+  for (const webtest::DavKind kind : {webtest::DavKind::kApache, webtest::DavKind::kNginx, webtest::DavKind::kLighttpd}) {
+    SCOPED_TRACE(webtest::DavKindName(kind));
+    ServerLevel served(kind, "old: /srv/old\n");
+    ASSERT_TRUE(served.dav.ok()) << served.dav.ErrorLog();
+    ::setenv("ORVATMP", served.temp.c_str(), 1);
+    LockAndDie(served.url, 600);
+    ::unsetenv("ORVATMP");
+    std::vector<ToolRun> runs(kRuns);
+    std::latch start(kRuns);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kRuns; ++i) {
+      threads.emplace_back([&, i] {
+        start.arrive_and_wait();
+        runs[i] = RunTool(KV_PORWICK, {"-level=proj", "-add", "n" + std::to_string(i) + ":", "/srv/n"}, served.env,
+                          served.tree.Root());
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    std::vector<std::string> expected = {"old: /srv/old"};
+    for (int i = 0; i < kRuns; ++i) {
+      if (runs[i].exit_code == 0) {
+        expected.push_back("n" + std::to_string(i) + ": /srv/n");
+        continue;
+      }
+      EXPECT_EQ(runs[i].exit_code, 1);
+      EXPECT_NE(runs[i].err.find("Lock mount file: " + served.url + ": File is locked by others!"),
+                std::string::npos)
+          << runs[i].err;
+    }
+    std::vector<std::string> lines;
+    std::istringstream in(served.Text());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
+    EXPECT_GE(expected.size(), 2u) << "one run at least had the level";
+    // Every lock was given back, and with it its record.
+    EXPECT_TRUE(std::filesystem::is_empty(served.temp));
+  }
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ int ReadDocument(const std::string& path, std::string& text) {
     struct stat status {};
     if (sys_Stat(path, status) != 0 || S_ISREG(status.st_mode)) {
       SysFile probe;
-      if (rafcc_Open(probe, path, 0, 0, 0, 0) == 0) msg_ReportF(MSG_ERROR, "Open file: %s: cannot be read", path.c_str());
+      if (rafcc_Open(probe, path, 0, 0, 0, 0) == 0) msg_ReportF(MSG_ERROR, "Open file: %s: cannot be read", path);
     }
     return opened != 0 ? opened : -1;
   }
@@ -150,7 +150,7 @@ int quismo_main(int argc, const char* const* argv) {
   }
   // A directory opens, and reads as nothing the reader can name.
   if (int error = 0; rafcc_IsDir(input_path, error) == 1) {
-    msg_ReportF(MSG_ERROR, "Open file: %s: Is a directory", input_path.c_str());
+    msg_ReportF(MSG_ERROR, "Open file: %s: Is a directory", input_path);
     return -1;
   }
   std::string document;

@@ -242,6 +242,19 @@ TEST(QuismoProgram, AnOutputInAnotherCaseKeepsTheOldTextNamed) {
 // its end, or of dots alone, is the file of exactly that name (beside "g",
 // "g " compiles its own text) or is refused naming it; an output named with
 // a blank at its end is refused before anything is written.
+// A missing grammar whose name's escape holds a zero byte (Ѐ U+0400, 一
+// U+4E00, the low half of 😀) is named whole in the message.
+TEST(QuismoProgram, AMissingGrammarIsNamedWholeWhateverItsCharacters) {
+  TempTree tree;
+  std::vector<std::string> env = Environment(tree);
+  env.push_back("LC_ALL=C.UTF-8");
+  for (const std::string name : {"\u0400d.grm", "\u4E00.grm", "\U0001F600.grm"}) {
+    ToolRun run = RunTool(KV_QUISMO, {name}, env, tree.Root());
+    EXPECT_EQ(run.exit_code, 1) << name;
+    EXPECT_EQ(run.err, kBanner + "Open file: " + tree.Path(name) + ": No such file or directory\n");
+  }
+}
+
 TEST(QuismoProgram, AFileNameIsOneArgument) {
   TempTree tree;
   const auto grammar = OneStateGrammar;

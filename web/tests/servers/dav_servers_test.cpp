@@ -3,6 +3,7 @@
 // form would name another file, a large PUT into an area behind a login,
 // and a lock held past the server's timeout.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -121,7 +122,7 @@ TEST_P(DavServersTest, OddNamesAreListedReadLockedAndWrittenBackToTheRightFile) 
     ASSERT_EQ(document.Lock(), 0) << document.lastError();
     WebSource other(server_->Url(address), "");
     EXPECT_EQ(other.Lock(), -1);
-    EXPECT_EQ(other.lastError(), "File is locked by others!");
+    EXPECT_EQ(other.lastError().rfind("File is locked by others!", 0), 0u) << other.lastError();
     doctest::WriteBytes(path, "new " + number + "\n");
     EXPECT_EQ(document.Commit(), 0) << document.lastError() << server_->ErrorLog();
     EXPECT_EQ(document.Unlock(), 0);
@@ -318,7 +319,12 @@ TEST(DavServerLockTime, ALockLeftByAKilledClientLapses) {
   }
   WebSource next(server.Url("/dav/l/a.txt"), "");
   EXPECT_EQ(next.Lock(), -1);
-  EXPECT_EQ(next.lastError(), "File is locked by others!");
+  // The lock of this process, which runs: named, not taken.
+  EXPECT_EQ(next.lastError().rfind("File is locked by others! The lock on " + server.Url("/dav/l/a.txt") +
+                                       " is held by pid=" + std::to_string(::getpid()) + " host=",
+                                   0),
+            0u)
+      << next.lastError();
   std::this_thread::sleep_for(std::chrono::milliseconds(3500));
   WebSource later(server.Url("/dav/l/a.txt"), "");
   EXPECT_EQ(later.Lock(), 0) << later.lastError();
