@@ -277,7 +277,7 @@ void doc_RecordHandedCopy(const char* context, std::string_view copy, std::strin
       msg_ReportF(MSG_WARNING,
                   "%s: no home folder to write in (HOME, nor the account's): the copies get document hands out "
                   "are written down in %s, which a restart of the machine empties",
-                  context, place.folder.c_str());
+                  context, place.folder);
     }
     entry.device = static_cast<std::uint64_t>(status.st_dev);
     entry.inode = static_cast<std::uint64_t>(status.st_ino);

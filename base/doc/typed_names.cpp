@@ -97,7 +97,7 @@ bool doc_RefuseBlankName(const std::string& typed, const char* what, const char*
     return false;
   }
   msg_ReportF(MSG_ERROR, "%s: %s name is only blanks or dots: '%s'", context != nullptr ? context : "Error", what,
-              typed.c_str());
+              typed);
   return true;
 }
 
@@ -128,11 +128,11 @@ bool doc_IsOtherCaseFile(const std::string& path, std::string& found) {
 int doc_KeepFileInTheWay(const char* context, const std::string& shown, const std::string& path) {
   std::string backup;
   if (rafcc_KeepBackup(path, backup, ProtectedBackup::Replace) != 0) {
-    msg_ReportF(MSG_ERROR, "%s: a file was there already: %s: it could not be kept as %s", context, shown.c_str(),
-                backup.c_str());
+    msg_ReportF(MSG_ERROR, "%s: a file was there already: %s: it could not be kept as %s", context, shown,
+                backup);
     return -1;
   }
-  msg_ReportF(MSG_WARNING, "%s: a file was there already: %s: kept as %s", context, shown.c_str(), backup.c_str());
+  msg_ReportF(MSG_WARNING, "%s: a file was there already: %s: kept as %s", context, shown, backup);
   return 0;
 }
 
@@ -145,11 +145,11 @@ int doc_KeepOtherCaseFile(const char* context, const std::string& typed, std::st
   std::string backup;
   if (rafcc_KeepBackup(found, backup, ProtectedBackup::Replace) != 0) {
     msg_ReportF(MSG_ERROR, "%s: %s is the file %s, in another case: its old text could not be kept as %s", context,
-                typed.c_str(), found.c_str(), backup.c_str());
+                typed, found, backup);
     return -1;
   }
-  msg_ReportF(MSG_WARNING, "%s: %s is the file %s, in another case: its old text kept as %s", context, typed.c_str(),
-              found.c_str(), backup.c_str());
+  msg_ReportF(MSG_WARNING, "%s: %s is the file %s, in another case: its old text kept as %s", context, typed,
+              found, backup);
   path = std::move(found);
   return 0;
 }

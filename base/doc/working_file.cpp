@@ -48,8 +48,8 @@ int doc_WorkingFile(const char* context, const std::string& file, const std::str
   // would replace and put document then could not give back.
   std::string other_case;
   if (!given.empty() && doc_IsOtherCaseFile(target, other_case)) {
-    msg_ReportF(MSG_ERROR, "%s: %s is the file %s, in another case: left as it is", context, given.c_str(),
-                other_case.c_str());
+    msg_ReportF(MSG_ERROR, "%s: %s is the file %s, in another case: left as it is", context, given,
+                other_case);
     return 0;
   }
   if (!given.empty() && sys_Stat(target, at, false) == 0) {

@@ -105,7 +105,7 @@ void sys_RemoveLeftFiles(const std::string& directory, std::string_view prefix,
     msg_ReportF(MSG_WARNING,
                 "Kept %s: named as a file that process %u left, which no longer runs, but not known to be one; "
                 "remove it if it is no file of yours",
-                sys_FromNative(path).c_str(), pid);
+                sys_FromNative(path), pid);
   });
 }
 
