@@ -9,7 +9,9 @@
 
 #include <filesystem>
 
+#include "base/sys/files/temp_names.h"
 #include "base/sys/sys_env.h"
+#include "base/sys/sys_fd.h"
 #include "base/sys/proc/sys_process.h"
 #include "engine/dispatch/execute_command.h"
 #include "engine/store/tests/capture.h"
@@ -114,6 +116,13 @@ void LifeStore::WriteProtected(const std::string& path, const std::string& bytes
 }
 
 bool LifeStore::Exists(const std::string& path) { return fs::exists(path); }
+
+void LifeStore::WriteLeftTemporary(const std::string& path, const std::string& bytes) {
+  WriteFile(path, bytes);
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(fd) << path;
+  sys_MarkTemporary(fd.get(), path);
+}
 
 std::string LifeStore::DeadPid() {
   const pid_t child = ::fork();

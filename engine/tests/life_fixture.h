@@ -60,6 +60,9 @@ class LifeStore : public StoreFixture {
   // Writes a file into a write-protected store directory.
   static void WriteProtected(const std::string& path, const std::string& bytes);
   static bool Exists(const std::string& path);
+  // Writes a file as a killed run leaves its temporary file beside another
+  // ("<name>_<pid>.<n>"): bearing the mark of its name.
+  static void WriteLeftTemporary(const std::string& path, const std::string& bytes);
   // The id of a process of this host that ran and is gone.
   static std::string DeadPid();
 };

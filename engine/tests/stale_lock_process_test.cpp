@@ -62,19 +62,28 @@ TEST(StaleLocks, EveryCommandTakesOverTheLinesOfAProcessThatNoLongerRuns) {
     for (const std::string& user : {std::string("jdoe"), sys_UserId()}) {
       SCOPED_TRACE(std::string(c.what) + " with a line of " + user);
       LifeStore::WriteFile(list, Line('d', user, "a.txt", dead) + c.own());
-      // What the killed process was writing beside the list.
-      const std::string left = work + "a.tx_" + dead.substr(0, dead.find('/')) + ".1";
-      LifeStore::WriteFile(left, "part");
+      // What the killed process was writing beside the list, and a user's
+      // file that only bears a name of that shape.
+      const std::string pid = dead.substr(0, dead.find('/'));
+      const std::string left = work + "a.tx_" + pid + ".1";
+      LifeStore::WriteLeftTemporary(left, "part");
+      const std::string users = work + "a.txt_" + pid + ".2";
+      LifeStore::WriteFile(users, "mine");
       std::vector<std::string> words = c.words;
       if (words[0] == "release") words[4] = "r" + std::to_string(++releases);
       const CommandRun run = store.Run(words);
       EXPECT_EQ(run.exit_code, 0) << run.output;
       EXPECT_TRUE(Has(run.output, list + ": lock of " + user + " on ")) << run.output;
       EXPECT_TRUE(Has(run.output, "taken over: the process no longer runs")) << run.output;
-      EXPECT_TRUE(Has(run.output, c.words[0] + " " + c.words[1] + ": temporary file of process " +
-                                      dead.substr(0, dead.find('/')) + " removed: " + left + "\n"))
+      EXPECT_TRUE(Has(run.output, c.words[0] + " " + c.words[1] + ": temporary file of process " + pid +
+                                      " removed: " + left + "\n"))
           << run.output;
       EXPECT_FALSE(LifeStore::Exists(left));
+      EXPECT_TRUE(Has(run.output, c.words[0] + " " + c.words[1] + ": kept " + users +
+                                      ": named as a file that process " + pid + " left, but not known to be one\n"))
+          << run.output;
+      EXPECT_EQ(LifeStore::ReadFile(users), "mine");
+      fs::remove(users);
       EXPECT_FALSE(LifeStore::Exists(list)) << LifeStore::ReadFile(list);
       EXPECT_FALSE(LifeStore::Exists(work + "a.tx$"));
       if (c.words[0] == "release") {

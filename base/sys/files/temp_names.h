@@ -50,6 +50,22 @@ struct TempNameParts {
 // or out of range, a tail that is neither a number nor "stale").
 bool sys_SplitTempName(std::string_view name, TempNameParts& parts);
 
+// The mark a temporary file beside another (the "<file>_<pid>.<n>" shape,
+// which rafcc_CreateTempFile gives every file it makes without an
+// extension) bears from before it has its name: the name it was made under
+// and the host, in an extended attribute of the file. A later run removes
+// such a file that a killed run left only when it bears the mark of the
+// very name it has: a user's file of that shape bears none, and the file a
+// replacement became (renamed from its temporary file) or a copy of one
+// bears another name's. Where the file system keeps no user attributes
+// nothing is marked, and nothing is taken for a leftover.
+// Marks the open file made under `native` (a kernel path or its last
+// component).
+void sys_MarkTemporary(int fd, std::string_view native);
+// Whether the file at the kernel path (not followed) bears the mark of its
+// own name, made on this host.
+bool sys_IsMarkedTemporary(const std::string& native);
+
 // The home directory ending in "/": $HOME (read once and remembered), else
 // "/".
 std::string rafcc_HomeDir();
