@@ -191,9 +191,28 @@ bool lock_IsOwnLeftover(const std::string& path, const TempNameParts& parts) {
   return !parts.file.empty() && parts.file.back() == '$' && lock_HoldsLockText(path);
 }
 
+namespace {
+
+// Whether the command now running has looked through the directory for
+// what the process left already: the take-over of its owner file and of
+// each of its lock lines there would name the same files again.
+bool LookedThroughBefore(const std::string& directory, unsigned pid) {
+  static unsigned long long round = 0;
+  static std::set<std::pair<std::string, unsigned>> looked;
+  const unsigned long long now = sys_CheckRound();
+  if (now == 0) return false;
+  if (now != round) {
+    round = now;
+    looked.clear();
+  }
+  return !looked.emplace(WithSlash(directory), pid).second;
+}
+
+}  // namespace
+
 int lock_RemoveTemporariesOf(const char* context, const std::string& directory, unsigned pid) {
   std::vector<std::string> names;
-  if (pid == 0 || sys_ReadDir(directory, names) != 0) return 0;
+  if (pid == 0 || LookedThroughBefore(directory, pid) || sys_ReadDir(directory, names) != 0) return 0;
   int removed = 0;
   for (const std::string& name : names) {
     TempNameParts parts;
