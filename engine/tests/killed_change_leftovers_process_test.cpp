@@ -258,4 +258,45 @@ TEST(KilledChangeLeftovers, AnUpdateKilledAtItsFirstRenameIsTakenOverWithoutLoss
   ExpectAllThere(store, stored, users, "r2", documents);
 }
 
+// An update document killed at each call that marks, names, fills or
+// renames its temporary files: the next command removes what the killed
+// run left of its own, and a user's file named after it stays.
+TEST(KilledChangeLeftovers, WhatAnUpdateKilledAtAnyStepLeftOfItsOwnGoesWithTheNextCommand) {
+  if (!HaveStrace()) GTEST_SKIP() << "needs strace (scripts/install-deps)";
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "runs in the build without sanitizers";
+  LifeStore store;
+  if (!KeepsUserAttributes(store.Root())) GTEST_SKIP() << "no user attributes: nothing bears a mark";
+  store.MakeProductWithWork("manual", {"intro.txt"});
+  ASSERT_EQ(store.Run({"release", "product", "manual", "w", "r1"}).exit_code, 0);
+  ASSERT_EQ(store.Run({"update", "product", "manual"}).exit_code, 0);
+  const std::string work = store.WorkDir("manual", "w");
+  int releases = 1;
+  int left_seen = 0;
+  for (const std::string kind :
+       {"linkat", "fsetxattr", "copy_file_range", "writev", "utimensat", "fsync", "rename", "renameat2"}) {
+    bool done = false;
+    for (int step = 1; !done && step < 40; ++step) {
+      SCOPED_TRACE("killed at " + kind + " " + std::to_string(step));
+      done = LifeStore::RunKilledAt({"update", "document", "(manual;w)intro.txt"}, kind, step);
+      const unsigned pid = store.OwnerProcess("manual");
+      const std::string users = work + "x_" + std::to_string(pid) + ".4";
+      if (pid != 0) LifeStore::WriteFile(users, "mine\r\n");
+      left_seen += static_cast<int>(store.LeftOfTheirOwn("manual", {pid}).size());
+      const CommandRun run = store.Run({"release", "product", "manual", "w", "r" + std::to_string(++releases)});
+      ASSERT_EQ(run.exit_code, 0) << run.output;
+      EXPECT_EQ(store.LeftOfTheirOwn("manual", {pid}), std::vector<std::string>()) << run.output;
+      if (pid != 0) {
+        EXPECT_EQ(LifeStore::ReadFile(users), "mine\r\n") << run.output;
+      }
+      // What the release kept in the folder (the user's file, a working
+      // file the killed run wrote) is tidied away as its user would.
+      fs::remove_all(work);
+      ASSERT_EQ(store.Run({"update", "product", "manual"}).exit_code, 0);
+    }
+    EXPECT_TRUE(done) << kind << ": the update never ran to its end";
+  }
+  // Kills at those calls leave temporary files of the run's own behind.
+  EXPECT_GT(left_seen, 3) << left_seen;
+}
+
 }  // namespace
