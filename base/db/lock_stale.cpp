@@ -186,7 +186,12 @@ bool lock_HoldsLockText(const std::string& path) {
 }
 
 bool lock_IsOwnLeftover(const std::string& path, const TempNameParts& parts) {
-  if (parts.Numbered()) return sys_IsMarkedTemporary(sys_SpelledPath(path));
+  if (parts.Numbered()) {
+    if (sys_IsMarkedTemporary(sys_SpelledPath(path))) return true;
+    // Where the file system makes no unnamed file, a guard or a list is
+    // written whole into a sibling of that name before it is linked there.
+    return lock_IsLockFileName(parts.file) && lock_HoldsLockText(path);
+  }
   // A guard moved aside keeps what the guard held; its name is a guard's.
   return !parts.file.empty() && parts.file.back() == '$' && lock_HoldsLockText(path);
 }

@@ -284,13 +284,15 @@ TEST_F(LockProcesses, ATakeOverRemovesOnlyWhatTheGoneProcessIsKnownToHaveLeft) {
   }
   ASSERT_FALSE(left.empty()) << "the killed rewrite's temporary file";
   WriteRaw(db.Path("doc.tx$"), id + "/" + host + "\r\n");
-  // A guard that an earlier take-over by the process moved aside.
-  WriteRaw(db.Path("old.tx$_" + id + ".stale"), "4711/" + host + "\r\n");
+  // A guard that an earlier take-over by the process moved aside, and one
+  // it wrote whole beside its name where no unnamed file can be made.
+  const std::vector<std::string> guards = {db.Path("old.tx$_" + id + ".stale"), db.Path("new.tx$_" + id + ".0")};
+  for (const std::string& guard : guards) WriteRaw(guard, "4711/" + host + "\r\n");
   // Files only named so: a user's, a stored file a replacement wrote
   // under its name, an aside holding no guard's text, a link.
   const std::map<std::string, std::string> kept = {
       {"x_" + id + ".4", "mine\r\n"}, {"cil.cil_" + id + ".7", "list kept by hand\r\n"},
-      {"notes_" + id + ".stale", "notes\r\n"}};
+      {"notes_" + id + ".stale", "notes\r\n"}, {"plan.tx$_" + id + ".1", "plan\r\n"}};
   for (const auto& [name, text] : kept) WriteRaw(db.Path(name), text);
   const std::string stored = db.Path("report_" + id + ".1");
   {
@@ -306,7 +308,7 @@ TEST_F(LockProcesses, ATakeOverRemovesOnlyWhatTheGoneProcessIsKnownToHaveLeft) {
   std::string state;
   ASSERT_EQ(lock_Lock(Doc(), 'w', true, &state), 0) << state;
   EXPECT_FALSE(RawExists(left)) << reports.All();
-  EXPECT_FALSE(RawExists(db.Path("old.tx$_" + id + ".stale"))) << reports.All();
+  for (const std::string& guard : guards) EXPECT_FALSE(RawExists(guard)) << reports.All();
   EXPECT_NE(reports.All().find("temporary file of process " + id + " removed: " + left + "\n"), std::string::npos)
       << reports.All();
   for (const auto& [name, text] : kept) {
