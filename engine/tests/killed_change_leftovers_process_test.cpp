@@ -71,6 +71,26 @@ std::map<std::string, std::string> UsersFilesNamedAfter(unsigned pid) {
   return {{"x_" + id + ".4", "mine\r\n"}, {"notes_" + id + ".1", "notes\r\n"}, {"cil.cil_" + id + ".7", "kept by hand\r\n"}};
 }
 
+// Releases, as `release` of the work version "w" of product "manual", the
+// documents named after process `pid`, opens the next work version and
+// puts the user's files named after `pid` into its folder; `stored` gets
+// the files of the product's store folder but its list, which later
+// releases write anew.
+void StoreNamedAfter(const LifeStore& store, unsigned pid, const std::string& release,
+                     std::map<std::string, std::string>& stored) {
+  for (const std::string& doc : DocumentsNamedAfter(pid)) {
+    ASSERT_EQ(store.Run({"create", "document", "(manual;w)" + doc}).exit_code, 0) << doc;
+    store.WriteWorking("manual", doc, "text of " + doc + "\r\n");
+  }
+  ASSERT_EQ(store.Run({"release", "product", "manual", "w", release}).exit_code, 0);
+  ASSERT_EQ(store.Run({"update", "product", "manual"}).exit_code, 0);
+  for (const auto& [name, bytes] : UsersFilesNamedAfter(pid)) LifeStore::WriteFile(store.WorkDir("manual", "w") + name, bytes);
+  const std::string product = store.ProductDir("manual");
+  stored = Files(product);
+  ASSERT_TRUE(stored.count(product + "report_" + std::to_string(pid) + ".1")) << "the stored name the case is about";
+  stored.erase(product + "cil.cil");
+}
+
 // What the store and the work folder must hold after the take-over, and
 // that each released document of `release` reads as it was.
 void ExpectAllThere(const LifeStore& store, const std::map<std::string, std::string>& stored,
@@ -116,18 +136,11 @@ TEST(KilledChangeLeftovers, TheTakeOverOfAKilledChangeRemovesOnlyWhatItLeft) {
     SCOPED_TRACE(next[0] + " " + next[1]);
     LifeStore store;
     if (!KeepsUserAttributes(store.Root())) GTEST_SKIP() << "no user attributes: nothing bears a mark";
-    const std::vector<std::string> documents = DocumentsNamedAfter(pid);
-    store.MakeProductWithWork("manual", documents);
-    ASSERT_EQ(store.Run({"release", "product", "manual", "w", "r3"}).exit_code, 0);
-    ASSERT_EQ(store.Run({"update", "product", "manual"}).exit_code, 0);
+    store.MakeProductWithWork("manual", {});
+    std::map<std::string, std::string> stored;
+    ASSERT_NO_FATAL_FAILURE(StoreNamedAfter(store, pid, "r3", stored));
     const std::string work = store.WorkDir("manual", "w");
     const std::string product = store.ProductDir("manual");
-    const std::map<std::string, std::string> users = UsersFilesNamedAfter(pid);
-    for (const auto& [name, bytes] : users) LifeStore::WriteFile(work + name, bytes);
-    std::map<std::string, std::string> stored = Files(product);
-    ASSERT_TRUE(stored.count(product + "report_" + id + ".1")) << "the stored name the case is about";
-    // A release writes the product's list anew.
-    if (next[0] == "release") stored.erase(product + "cil.cil");
     // What the killed change left of its own: a save of the product's list
     // and of the version's, each cut short.
     const std::vector<std::string> left = {product + "cil.cil_" + id + ".55", work + "cil.cil_" + id + ".56"};
@@ -148,11 +161,27 @@ TEST(KilledChangeLeftovers, TheTakeOverOfAKilledChangeRemovesOnlyWhatItLeft) {
     EXPECT_TRUE(Has(run.output, "kept " + product + "report_" + id + ".1: named as a file that process " + id +
                                     " left, but not known to be one"))
         << run.output;
-    ExpectAllThere(store, stored, users, "r3", documents);
+    ExpectAllThere(store, stored, UsersFilesNamedAfter(pid), "r3", DocumentsNamedAfter(pid));
   }
 }
 
-bool HaveStrace() { return ::access("/usr/bin/strace", X_OK) == 0; }
+// Why a traced run of the command program is not watched here, "" when it
+// is: strace, the build without sanitizers (hundreds of traced runs of the
+// sanitized program pass the time-out) and user attributes for the marks.
+std::string WhyNotTraced(const LifeStore& store) {
+  if (::access("/usr/bin/strace", X_OK) != 0) return "needs strace (scripts/install-deps)";
+  if (kUnderAddressSanitizer) return "runs in the build without sanitizers";
+  if (!KeepsUserAttributes(store.Root())) return "no user attributes: nothing bears a mark";
+  return "";
+}
+
+// The product "manual" with "intro.txt" released as r1, and its work
+// version open.
+void ReleasedIntro(LifeStore& store) {
+  store.MakeProductWithWork("manual", {"intro.txt"});
+  ASSERT_EQ(store.Run({"release", "product", "manual", "w", "r1"}).exit_code, 0);
+  ASSERT_EQ(store.Run({"update", "product", "manual"}).exit_code, 0);
+}
 
 // Waits for the process, killed or ended, for up to `seconds`; false when
 // it still runs then.
@@ -170,13 +199,10 @@ bool WaitEnded(pid_t child, int seconds) {
 // id: before it starts, documents are stored and a user's files lie in the
 // work folder under names made of that id.
 TEST(KilledChangeLeftovers, AnUpdateKilledAtItsFirstRenameIsTakenOverWithoutLossOfNamesLikeItsFiles) {
-  if (!HaveStrace()) GTEST_SKIP() << "needs strace (scripts/install-deps)";
-  if (kUnderAddressSanitizer) GTEST_SKIP() << "runs in the build without sanitizers";
   LifeStore store;
-  if (!KeepsUserAttributes(store.Root())) GTEST_SKIP() << "no user attributes: nothing bears a mark";
-  store.MakeProductWithWork("manual", {"intro.txt"});
-  ASSERT_EQ(store.Run({"release", "product", "manual", "w", "r1"}).exit_code, 0);
-  ASSERT_EQ(store.Run({"update", "product", "manual"}).exit_code, 0);
+  const std::string unfit = WhyNotTraced(store);
+  if (!unfit.empty()) GTEST_SKIP() << unfit;
+  ASSERT_NO_FATAL_FAILURE(ReleasedIntro(store));
   // The command's process is the shell's, which waits to be let go once
   // its id is known.
   const std::string pid_file = store.Root() + "pid";
@@ -211,20 +237,11 @@ TEST(KilledChangeLeftovers, AnUpdateKilledAtItsFirstRenameIsTakenOverWithoutLoss
   const unsigned pid = static_cast<unsigned>(std::stoul(id));
   reaper.shell = static_cast<pid_t>(pid);
 
-  const std::vector<std::string> documents = DocumentsNamedAfter(pid);
-  for (const std::string& doc : documents) {
-    ASSERT_EQ(store.Run({"create", "document", "(manual;w)" + doc}).exit_code, 0) << doc;
-    store.WriteWorking("manual", doc, "text of " + doc + "\r\n");
-  }
-  ASSERT_EQ(store.Run({"release", "product", "manual", "w", "r2"}).exit_code, 0);
-  ASSERT_EQ(store.Run({"update", "product", "manual"}).exit_code, 0);
+  std::map<std::string, std::string> stored;
+  ASSERT_NO_FATAL_FAILURE(StoreNamedAfter(store, pid, "r2", stored));
   const std::string work = store.WorkDir("manual", "w");
   const std::string product = store.ProductDir("manual");
   const std::map<std::string, std::string> users = UsersFilesNamedAfter(pid);
-  for (const auto& [name, bytes] : users) LifeStore::WriteFile(work + name, bytes);
-  std::map<std::string, std::string> stored = Files(product);
-  ASSERT_TRUE(stored.count(product + "report_" + id + ".1")) << "the stored name the case is about";
-  stored.erase(product + "cil.cil");
 
   {
     const int fd = ::open(go.c_str(), O_WRONLY | O_CLOEXEC);
@@ -255,20 +272,17 @@ TEST(KilledChangeLeftovers, AnUpdateKilledAtItsFirstRenameIsTakenOverWithoutLoss
   for (const auto& [name, bytes] : users) {
     EXPECT_TRUE(Has(run.output, "release product: kept in the work folder: " + work + name + "\n")) << run.output;
   }
-  ExpectAllThere(store, stored, users, "r2", documents);
+  ExpectAllThere(store, stored, users, "r2", DocumentsNamedAfter(pid));
 }
 
 // An update document killed at each call that marks, names, fills or
 // renames its temporary files: the next command removes what the killed
 // run left of its own, and a user's file named after it stays.
 TEST(KilledChangeLeftovers, WhatAnUpdateKilledAtAnyStepLeftOfItsOwnGoesWithTheNextCommand) {
-  if (!HaveStrace()) GTEST_SKIP() << "needs strace (scripts/install-deps)";
-  if (kUnderAddressSanitizer) GTEST_SKIP() << "runs in the build without sanitizers";
   LifeStore store;
-  if (!KeepsUserAttributes(store.Root())) GTEST_SKIP() << "no user attributes: nothing bears a mark";
-  store.MakeProductWithWork("manual", {"intro.txt"});
-  ASSERT_EQ(store.Run({"release", "product", "manual", "w", "r1"}).exit_code, 0);
-  ASSERT_EQ(store.Run({"update", "product", "manual"}).exit_code, 0);
+  const std::string unfit = WhyNotTraced(store);
+  if (!unfit.empty()) GTEST_SKIP() << unfit;
+  ASSERT_NO_FATAL_FAILURE(ReleasedIntro(store));
   const std::string work = store.WorkDir("manual", "w");
   int releases = 1;
   int left_seen = 0;
