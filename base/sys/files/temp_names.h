@@ -2,8 +2,10 @@
 // program.
 //
 // Temporary files are created, never only named: a name is taken by creating
-// the file exclusively (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600), so no other
-// process or link planted in a shared directory can take it over. Every name
+// the file exclusively (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600), or by linking
+// an unnamed file made first (O_TMPFILE), which never replaces a name
+// either, so no other process or link planted in a shared directory can
+// take it over. Every name
 // carries the process id and a random number: another account cannot plant
 // the names a process will try, and a name that exists already is followed
 // by another random one, a bounded number of times.
