@@ -147,8 +147,15 @@ TEST(KilledChangeLeftovers, TheTakeOverOfAKilledChangeRemovesOnlyWhatItLeft) {
     ::chmod(product.c_str(), 0755);
     for (const std::string& path : left) LifeStore::WriteLeftTemporary(path, "!Kivras");
     ::chmod(product.c_str(), 0555);
-    LifeStore::WriteFile(store.Root() + "manual.lck",
-                         sys_UserId() + "/" + id + "/" + sys_MachineName() + "/2024-05-01 13:45\r\n");
+    const std::string owner_line = sys_UserId() + "/" + id + "/" + sys_MachineName() + "/2024-05-01 13:45\r\n";
+    LifeStore::WriteFile(store.Root() + "manual.lck", owner_line);
+    // Where no unnamed file can be made, the owner file is written whole
+    // beside its name first: that sibling holds the owner's line; a file of
+    // that name holding anything else is someone else's.
+    const std::string sibling = store.Root() + "manual.lck_" + id + ".0";
+    const std::string other = store.Root() + "manual.lck_" + id + ".1";
+    LifeStore::WriteFile(sibling, owner_line);
+    LifeStore::WriteFile(other, "mine\r\n");
 
     const CommandRun run = store.Run(next);
     EXPECT_EQ(run.exit_code, 0) << run.output;
@@ -161,6 +168,8 @@ TEST(KilledChangeLeftovers, TheTakeOverOfAKilledChangeRemovesOnlyWhatItLeft) {
     EXPECT_TRUE(Has(run.output, "kept " + product + "report_" + id + ".1: named as a file that process " + id +
                                     " left, but not known to be one"))
         << run.output;
+    EXPECT_FALSE(LifeStore::Exists(sibling));
+    EXPECT_EQ(LifeStore::ReadFile(other), "mine\r\n");
     ExpectAllThere(store, stored, UsersFilesNamedAfter(pid), "r3", DocumentsNamedAfter(pid));
   }
 }
