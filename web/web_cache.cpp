@@ -302,7 +302,16 @@ int WebCache::RemoveOrphans() {
       for (const auto& [url, entry] : entries_) listed.insert(entry.local_file);
     }
     std::string path = directory_ + name;
-    if (!listed.contains(path) && rafcc_DeleteFile(path, 0) == 0) ++removed;
+    if (listed.contains(path)) continue;
+    // Only a copy bearing the mark of its name is known to be a download's:
+    // a user's file of that shape, or one an earlier build left, stays.
+    const std::string native = NativeName(path);
+    if (!sys_IsMarkedTemporary(native.empty() ? sys_SpelledPath(path) : native)) {
+      msg_ReportF(MSG_WARNING, "Kept %s: named as a partial copy that process %u left, but not known to be one",
+                  path, writer);
+      continue;
+    }
+    if (rafcc_DeleteFile(path, 0) == 0) ++removed;
   }
   return removed;
 }

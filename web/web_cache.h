@@ -118,7 +118,8 @@ class WebCache {
   // a validator (also at program end).
   void RemoveTemporaries();
   // Deletes the partial copies in the cache directory whose writer no
-  // longer runs; the number deleted.
+  // longer runs and that bear the mark of their name (sys_MarkTemporary);
+  // a file only named so is kept and named (a warning). The number deleted.
   int RemoveOrphans();
 
   // The lock file of a path.

@@ -47,6 +47,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/sys/files/temp_names.h"
 #include "base/sys/sys_fd.h"
 
 // Field n (0 user, 1 date and time, 2 name, 3 stamp) of a lock line; old is
@@ -209,10 +210,20 @@ std::string lock_HolderText(std::string_view line);
 // Removes a guard whose process no longer runs on this host (a warning);
 // false when it is not stale or could not be removed.
 bool lock_RemoveStaleGuard(const std::string& guard);
+// Whether a file holds what the lock layer writes: lock lines, or the stamp
+// of the process that holds a guard. One that is gone holds nothing of
+// anyone's (true).
+bool lock_HoldsLockText(const std::string& path);
+// Whether the file at `path`, whose name splits as `parts`, is known to be
+// what its process left, not a user's or a stored file of that name: a
+// temporary file bearing the mark of its name (sys_MarkTemporary), or a
+// guard moved aside ("<guard>_<pid>.stale") holding what a guard holds.
+bool lock_IsOwnLeftover(const std::string& path, const TempNameParts& parts);
 // What a process that no longer runs left in a directory where it held a
 // guard or a lock line: its temporary files ("<name>_<pid>.<n>", a guard
-// moved aside "<guard>_<pid>.stale") are removed, each reported at level 4
-// with the context. The number removed.
+// moved aside "<guard>_<pid>.stale") known to be its own are removed, each
+// reported at level 4 with the context; a file only named so is kept, and
+// named at level 4. The number removed.
 int lock_RemoveTemporariesOf(const char* context, const std::string& directory, unsigned pid);
 // Takes over what such a process left beside a lock list or guard it held:
 // its temporary files there, and, when the directory is a product's store

@@ -12,6 +12,7 @@
 #include "base/names/path_parts.h"
 #include "base/sys/check_round.h"
 #include "base/sys/dir_lift.h"
+#include "base/sys/files/file_io.h"
 #include "base/sys/files/file_ops.h"
 #include "base/sys/files/temp_names.h"
 #include "base/sys/file_tests.h"
@@ -20,6 +21,7 @@
 #include "base/sys/proc/sys_process.h"
 #include "base/sys/sys_time.h"
 #include "base/text/message.h"
+#include "base/text/silence_scope.h"
 
 namespace {
 
@@ -141,13 +143,6 @@ unsigned lock_StampProcess(std::string_view stamp) {
 
 namespace {
 
-// "<name>_<pid>.<n>" (a temporary file of a replaced file) or
-// "<name>_<pid>.stale" (a guard moved aside) made by that process.
-bool IsTemporaryOf(const std::string& name, unsigned pid) {
-  TempNameParts parts;
-  return sys_SplitTempName(name, parts) && parts.pid == pid;
-}
-
 std::string WithSlash(std::string directory) {
   if (!directory.empty() && directory.back() != '/') directory += '/';
   return directory;
@@ -174,15 +169,70 @@ bool IsStoreDirectory(const std::string& directory) {
 
 }  // namespace
 
+bool lock_HoldsLockText(const std::string& path) {
+  SysFile stream;
+  std::string message;
+  int not_found = 0;
+  if (rafcc_OpenReadNoLink(stream, path, message, not_found) != 0) return not_found != 0;
+  SilenceScope quiet;
+  std::vector<std::string> lines;
+  for (std::string line;;) {
+    const int read = rafcc_Read(stream, line);
+    if (read == -2) break;
+    if (read != 0) return false;
+    lines.push_back(line);
+  }
+  return lock_IsLockText(lines) || (lines.size() == 1 && lock_StampProcess(lines.front()) != 0);
+}
+
+bool lock_IsOwnLeftover(const std::string& path, const TempNameParts& parts) {
+  if (parts.Numbered()) {
+    if (sys_IsMarkedTemporary(sys_SpelledPath(path))) return true;
+    // Where the file system makes no unnamed file, a guard or a list is
+    // written whole into a sibling of that name before it is linked there.
+    return lock_IsLockFileName(parts.file) && lock_HoldsLockText(path);
+  }
+  // A guard moved aside keeps what the guard held; its name is a guard's.
+  return !parts.file.empty() && parts.file.back() == '$' && lock_HoldsLockText(path);
+}
+
+namespace {
+
+// Whether the command now running has looked through the directory for
+// what the process left already: the take-over of its owner file and of
+// each of its lock lines there would name the same files again.
+bool LookedThroughBefore(const std::string& directory, unsigned pid) {
+  static unsigned long long round = 0;
+  static std::set<std::pair<std::string, unsigned>> looked;
+  const unsigned long long now = sys_CheckRound();
+  if (now == 0) return false;
+  if (now != round) {
+    round = now;
+    looked.clear();
+  }
+  return !looked.emplace(WithSlash(directory), pid).second;
+}
+
+}  // namespace
+
 int lock_RemoveTemporariesOf(const char* context, const std::string& directory, unsigned pid) {
   std::vector<std::string> names;
-  if (pid == 0 || sys_ReadDir(directory, names) != 0) return 0;
+  if (pid == 0 || LookedThroughBefore(directory, pid) || sys_ReadDir(directory, names) != 0) return 0;
   int removed = 0;
   for (const std::string& name : names) {
-    if (!IsTemporaryOf(name, pid)) continue;
+    TempNameParts parts;
+    if (!sys_SplitTempName(name, parts) || parts.pid != pid) continue;
     const std::string path = WithSlash(directory) + name;
-    int error = 0;
-    if (rafcc_IsDir(path, error) == 1 || rafcc_IsLink(path)) continue;
+    struct stat status {};
+    if (sys_Stat(path, status, false) != 0 || !S_ISREG(status.st_mode)) continue;
+    // A name alone says nothing: a stored document ("report_2023.1") or a
+    // user's file may bear it, and an earlier build's leftover is no
+    // different from those.
+    if (!lock_IsOwnLeftover(path, parts)) {
+      msg_ReportF(MSG_WARNING, "%s: kept %s: named as a file that process %u left, but not known to be one", context,
+                  path, pid);
+      continue;
+    }
     // It may already carry the read-only mode of the store file it was to
     // become, which rafcc_DeleteFile refuses.
     DirectoryLift lift(path);

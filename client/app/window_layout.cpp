@@ -128,7 +128,6 @@ int layout_Write(std::string_view prefix, const WindowLayout* product, const Win
   // Written beside the old file and renamed over it: a write that fails
   // half-way leaves the old placements to the next start.
   FileReplacement replacement;
-  replacement.MarkTemporary();
   if (replacement.Open(path) != 0) return -1;
   for (const std::string& line : layout_Format(prefix, product, version, log)) {
     if (rafcc_Write(replacement.File(), line) != 0) return -1;

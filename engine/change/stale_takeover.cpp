@@ -7,6 +7,7 @@
 #include "base/db/cil_files.h"
 #include "base/db/lock.h"
 #include "base/sys/dir_lift.h"
+#include "base/sys/files/file_io.h"
 #include "base/sys/files/file_ops.h"
 #include "base/sys/files/temp_names.h"
 #include "base/sys/file_tests.h"
@@ -29,6 +30,20 @@ int RemoveTemporary(const std::string& path) {
   DirectoryLift lift(path);
   rafcc_SetProtection(path, 0, 0);
   return rafcc_DeleteFile(path, 0);
+}
+
+// Whether the file holds the line the owner file of `user`'s process `pid`
+// of this host holds: what that process wrote into the owner file's sibling
+// before it linked it under the owner file's name.
+bool HoldsOwnerLine(const std::string& path, const std::string& user, unsigned pid) {
+  SysFile stream;
+  std::string message;
+  int not_found = 0;
+  if (rafcc_OpenReadNoLink(stream, path, message, not_found) != 0) return false;
+  SilenceScope quiet;
+  std::string line;
+  if (rafcc_Read(stream, line) != 0) return false;
+  return line.starts_with(user + "/" + std::to_string(pid) + "/" + sys_MachineName() + "/");
 }
 
 std::vector<std::string> ProductDirectories(std::string_view product, const std::string& location) {
@@ -130,14 +145,20 @@ void cmd_RestoreLeftProtection(const char* context, std::string_view product, co
 
 void cmd_CleanAfterProcess(const char* context, std::string_view product, const std::string& location,
                            const std::string& user, unsigned pid) {
-  // The owner file's own temporary file lies beside it.
+  // The owner file's own temporary file lies beside it, where the file
+  // system makes no unnamed file.
   std::vector<std::string> names;
   const std::string owner_file = std::string(product) + ".lck";
   if (sys_ReadDir(location, names) == 0) {
     for (const std::string& name : names) {
       TempNameParts temporary;
-      if (sys_SplitTempName(name, temporary) && temporary.file == owner_file && temporary.pid == pid) {
-        RemoveTemporary(WithSlash(location) + name);
+      if (!sys_SplitTempName(name, temporary) || temporary.file != owner_file || temporary.pid != pid) continue;
+      const std::string path = WithSlash(location) + name;
+      if (HoldsOwnerLine(path, user, pid)) {
+        RemoveTemporary(path);
+      } else {
+        msg_ReportF(MSG_WARNING, "%s: kept %s: named as a file that process %u left, but not known to be one",
+                    context, path, pid);
       }
     }
   }

@@ -322,75 +322,35 @@ int cmd_DeleteDirectoryFiles(std::string_view directory, const char* context) {
 
 namespace {
 
-// The first line of a small file of the system's, never through a link;
-// false when it cannot be read.
-bool FirstLine(const std::string& path, std::string& line) {
-  SysFile stream;
-  std::string message;
-  int not_found = 0;
-  if (rafcc_OpenReadNoLink(stream, path, message, not_found) != 0) return false;
-  SilenceScope quiet;
-  const int read = rafcc_Read(stream, line);
-  if (read == -2) line.clear();
-  return read == 0 || read == -2;
-}
-
-// A temporary file that a save of the version's list was writing when it
-// was killed: named as the save names it ("cil.cil_<pid>.<n>"), made by a
-// process that no longer runs, and holding nothing yet or the start of a
-// version list (the list's header comes first). A file of that name that
-// holds anything else is a user's.
-bool IsLeftListTemporary(std::string_view name, const std::string& path, const struct stat& status) {
-  TempNameParts parts;
-  if (!sys_SplitTempName(name, parts) || parts.file != "cil.cil" || !parts.Numbered()) return false;
+// A file a process of this host left beside the version's files when it
+// was killed (a save of the version's list, a lock list being rewritten, a
+// guard moved aside), known to be that process's own by its mark or, for
+// the guard, by what it holds. A file only named so is a user's, or an
+// earlier build's that nothing tells from one: it stays, and is named.
+bool IsLeftTemporary(const std::string& path, const TempNameParts& parts) {
   if (parts.pid == sys_ProcessId() || sys_ProcessRuns(parts.pid)) return false;
-  if (status.st_size == 0) return true;
-  std::string line;
-  if (!FirstLine(path, line)) return false;
-  const std::string header = cil_FormatHeader();
-  const std::string_view tag = std::string_view(header).substr(0, header.find('=') + 1);
-  const std::size_t shared = std::min(line.size(), tag.size());
-  return shared > 0 && std::string_view(line).substr(0, shared) == tag.substr(0, shared);
-}
-
-// What a lock list, a guard or a temporary file beside one holds when the
-// lock layer wrote it: lock lines, or the stamp of the process that holds
-// a guard. One that went since the folder was listed (a writer's list that
-// came and went) holds nothing of anyone's.
-bool HoldsLockText(const std::string& path) {
-  SysFile stream;
-  std::string message;
-  int not_found = 0;
-  if (rafcc_OpenReadNoLink(stream, path, message, not_found) != 0) return not_found != 0;
-  SilenceScope quiet;
-  std::vector<std::string> lines;
-  for (std::string line;;) {
-    const int read = rafcc_Read(stream, line);
-    if (read == -2) break;
-    if (read != 0) return false;
-    lines.push_back(line);
-  }
-  return lock_IsLockText(lines) || (lines.size() == 1 && lock_StampProcess(lines.front()) != 0);
+  return lock_IsOwnLeftover(path, parts);
 }
 
 // Whether a regular file of the work folder is one the version itself keeps
 // there (its documents' working files aside, which the caller deletes on
-// their own): its list, a save of it that was killed, and the lock layer's
+// their own): its list, what a killed process left, and the lock layer's
 // files of the version's files. A file under a lock file's name that the
 // version's files do not have is the lock layer's only when it holds what
-// that layer writes.
-bool IsVersionFile(const std::string& name, const std::string& path, const struct stat& status,
-                   const std::set<std::string>& lock_names) {
+// that layer writes. A name the version lists is its document's, whatever
+// it looks like.
+bool IsVersionFile(const std::string& name, const std::string& path, const std::set<std::string>& lock_names,
+                   const std::set<std::string>& document_names) {
   if (name == "cil.cil") return true;
   // The version is locked through the list beside this name; no lock is
   // written into the file of the name itself.
   if (name == "cillock.cil") return lock_IsLockFile(path) == 1;
-  if (IsLeftListTemporary(name, path, status)) return true;
-  if (!lock_IsLockFileName(name)) return false;
-  std::string_view base = name;
   TempNameParts parts;
-  if (sys_SplitTempName(name, parts)) base = parts.file;
-  return lock_names.count(cil_FoldName(base)) != 0 || HoldsLockText(path);
+  if (sys_SplitTempName(name, parts)) {
+    return document_names.count(cil_FoldName(name)) == 0 && IsLeftTemporary(path, parts);
+  }
+  if (!lock_IsLockFileName(name)) return false;
+  return lock_names.count(cil_FoldName(name)) != 0 || lock_HoldsLockText(path);
 }
 
 }  // namespace
@@ -404,27 +364,37 @@ int cmd_DeleteVersionFiles(std::string_view directory, const std::vector<std::st
   }
   // The lock lists and guards of the version's own files, of those the
   // folder holds: only a folder that holds lock files of documents (left by
-  // a killed command; an unlock takes a list away with its last line) has
-  // the documents' names looked at.
+  // a killed command; an unlock takes a list away with its last line) or
+  // files of a temporary file's shape has the documents' names looked at.
   std::set<std::string> lock_names;
-  std::set<std::string> listed;
+  std::set<std::string> listed;       // lock files the folder holds, by the name each locks
+  std::set<std::string> temp_shaped;  // names of a temporary file's shape the folder holds
   for (const std::string& name : names) {
-    if (!lock_IsLockFileName(name)) continue;
-    std::string_view base = name;
     TempNameParts parts;
-    if (sys_SplitTempName(name, parts)) base = parts.file;
-    listed.insert(cil_FoldName(base));
+    const bool split = sys_SplitTempName(name, parts);
+    if (split) temp_shaped.insert(cil_FoldName(name));
+    if (!lock_IsLockFileName(name)) continue;
+    listed.insert(cil_FoldName(split ? parts.file : std::string_view(name)));
   }
-  const auto add = [&lock_names, &listed](std::string_view file) {
+  // Of the names of a temporary file's shape, those of the version's own
+  // documents (report_2023.1 is a stored document, never a leftover).
+  std::set<std::string> document_names;
+  const auto add = [&lock_names, &listed, &temp_shaped, &document_names](std::string_view file, bool document) {
     const std::string_view last = file.substr(file.find_last_of('/') + 1);
     for (int which : {0, 1}) {
       std::string lock_name = cil_FoldName(lock_EntryFileName(last, which));
       if (listed.erase(lock_name) != 0) lock_names.insert(std::move(lock_name));
     }
+    if (!document || temp_shaped.empty()) return;
+    auto shaped = temp_shaped.find(cil_FoldName(last));
+    if (shaped != temp_shaped.end()) document_names.insert(temp_shaped.extract(shaped));
   };
-  add("cil.cil");
-  add("cillock.cil");
-  for (auto document = documents.begin(); !listed.empty() && document != documents.end(); ++document) add(*document);
+  add("cil.cil", false);
+  add("cillock.cil", false);
+  for (auto document = documents.begin();
+       (!listed.empty() || !temp_shaped.empty()) && document != documents.end(); ++document) {
+    add(*document, true);
+  }
   // Named in one order whatever order the file system keeps.
   std::sort(names.begin(), names.end());
   const std::string dir = WithSeparator(std::string(directory));
@@ -434,7 +404,7 @@ int cmd_DeleteVersionFiles(std::string_view directory, const std::vector<std::st
     if (sys_Stat(path, status, false) != 0) continue;  // gone meanwhile
     // Only a regular file can be the system's: a FIFO or a link that bears
     // one of its names was put there by someone else.
-    if (S_ISREG(status.st_mode) && IsVersionFile(name, path, status, lock_names)) {
+    if (S_ISREG(status.st_mode) && IsVersionFile(name, path, lock_names, document_names)) {
       StoreFile file(path, context);
       if (file.Delete() == 0) continue;
     }

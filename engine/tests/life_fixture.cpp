@@ -9,7 +9,9 @@
 
 #include <filesystem>
 
+#include "base/sys/files/temp_names.h"
 #include "base/sys/sys_env.h"
+#include "base/sys/sys_fd.h"
 #include "base/sys/proc/sys_process.h"
 #include "engine/dispatch/execute_command.h"
 #include "engine/store/tests/capture.h"
@@ -114,6 +116,51 @@ void LifeStore::WriteProtected(const std::string& path, const std::string& bytes
 }
 
 bool LifeStore::Exists(const std::string& path) { return fs::exists(path); }
+
+bool LifeStore::RunKilledAt(const std::vector<std::string>& words, const std::string& kinds, int step) {
+  std::vector<std::string> argv{"strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                                "inject=" + kinds + ":signal=KILL:when=" + std::to_string(step), Program()};
+  argv.insert(argv.end(), words.begin(), words.end());
+  int exit_code = -1;
+  std::string output;
+  sys_RunProgram(argv, exit_code, &output);
+  return exit_code == 0;
+}
+
+unsigned LifeStore::OwnerProcess(const std::string& product) const {
+  const std::string owner = Root() + product + ".lck";
+  if (!Exists(owner)) return 0;
+  const std::string line = ReadFile(owner);
+  const std::size_t first = line.find('/');
+  const std::size_t second = first == std::string::npos ? first : line.find('/', first + 1);
+  if (second == std::string::npos) return 0;
+  return static_cast<unsigned>(std::stoul(line.substr(first + 1, second - first - 1)));
+}
+
+std::vector<std::string> LifeStore::LeftOfTheirOwn(const std::string& product,
+                                                   const std::set<unsigned>& processes) const {
+  std::vector<std::string> left;
+  for (const std::string& folder :
+       {ProductDir(product), ProductDir(product) + "cil/", WorkDir(product, "w"), WorkDir(product, "w") + "cil/"}) {
+    if (!Exists(folder)) continue;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      TempNameParts parts;
+      const std::string path = entry.path().string();
+      if (sys_SplitTempName(entry.path().filename().string(), parts) && processes.count(parts.pid) &&
+          sys_IsMarkedTemporary(path)) {
+        left.push_back(path);
+      }
+    }
+  }
+  return left;
+}
+
+void LifeStore::WriteLeftTemporary(const std::string& path, const std::string& bytes) {
+  WriteFile(path, bytes);
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(fd) << path;
+  sys_MarkTemporary(fd.get(), path);
+}
 
 std::string LifeStore::DeadPid() {
   const pid_t child = ::fork();

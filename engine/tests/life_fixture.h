@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,19 @@ class LifeStore : public StoreFixture {
   // Writes a file into a write-protected store directory.
   static void WriteProtected(const std::string& path, const std::string& bytes);
   static bool Exists(const std::string& path);
+  // Runs the words under strace, killed at the `step`th call of any one of
+  // the kinds of system call (a comma-separated list, each kind counted on
+  // its own); true when the command ran to its end before that.
+  static bool RunKilledAt(const std::vector<std::string>& words, const std::string& kinds, int step);
+  // The process the product's owner file names, 0 when there is none.
+  unsigned OwnerProcess(const std::string& product) const;
+  // The files of the product's folders (its store and work version "w",
+  // each with its "cil" folder) that bear the mark of their names and name
+  // one of the processes as their maker: what those left of their own.
+  std::vector<std::string> LeftOfTheirOwn(const std::string& product, const std::set<unsigned>& processes) const;
+  // Writes a file as a killed run leaves its temporary file beside another
+  // ("<name>_<pid>.<n>"): bearing the mark of its name.
+  static void WriteLeftTemporary(const std::string& path, const std::string& bytes);
   // The id of a process of this host that ran and is gone.
   static std::string DeadPid();
 };

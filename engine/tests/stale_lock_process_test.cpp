@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <vector>
 
 #include "base/sys/proc/sys_process.h"
 #include "base/sys/sys_time.h"
@@ -62,19 +64,28 @@ TEST(StaleLocks, EveryCommandTakesOverTheLinesOfAProcessThatNoLongerRuns) {
     for (const std::string& user : {std::string("jdoe"), sys_UserId()}) {
       SCOPED_TRACE(std::string(c.what) + " with a line of " + user);
       LifeStore::WriteFile(list, Line('d', user, "a.txt", dead) + c.own());
-      // What the killed process was writing beside the list.
-      const std::string left = work + "a.tx_" + dead.substr(0, dead.find('/')) + ".1";
-      LifeStore::WriteFile(left, "part");
+      // What the killed process was writing beside the list, and a user's
+      // file that only bears a name of that shape.
+      const std::string pid = dead.substr(0, dead.find('/'));
+      const std::string left = work + "a.tx_" + pid + ".1";
+      LifeStore::WriteLeftTemporary(left, "part");
+      const std::string users = work + "a.txt_" + pid + ".2";
+      LifeStore::WriteFile(users, "mine");
       std::vector<std::string> words = c.words;
       if (words[0] == "release") words[4] = "r" + std::to_string(++releases);
       const CommandRun run = store.Run(words);
       EXPECT_EQ(run.exit_code, 0) << run.output;
       EXPECT_TRUE(Has(run.output, list + ": lock of " + user + " on ")) << run.output;
       EXPECT_TRUE(Has(run.output, "taken over: the process no longer runs")) << run.output;
-      EXPECT_TRUE(Has(run.output, c.words[0] + " " + c.words[1] + ": temporary file of process " +
-                                      dead.substr(0, dead.find('/')) + " removed: " + left + "\n"))
+      EXPECT_TRUE(Has(run.output, c.words[0] + " " + c.words[1] + ": temporary file of process " + pid +
+                                      " removed: " + left + "\n"))
           << run.output;
       EXPECT_FALSE(LifeStore::Exists(left));
+      EXPECT_TRUE(Has(run.output, c.words[0] + " " + c.words[1] + ": kept " + users +
+                                      ": named as a file that process " + pid + " left, but not known to be one\n"))
+          << run.output;
+      EXPECT_EQ(LifeStore::ReadFile(users), "mine");
+      fs::remove(users);
       EXPECT_FALSE(LifeStore::Exists(list)) << LifeStore::ReadFile(list);
       EXPECT_FALSE(LifeStore::Exists(work + "a.tx$"));
       if (c.words[0] == "release") {
@@ -117,7 +128,9 @@ bool RunKilledAt(const std::vector<std::string>& words, int step, std::string* o
 }
 
 // Two kills in a row: the first command's lines outlive the second's
-// take-over of the product, whose own process is then gone as well.
+// take-over of the product, whose own process is then gone as well. What
+// each killed process left of its own goes by the release; a user's file
+// named after it stays.
 TEST(StaleLocks, AReleaseRunsAfterKillsAtEveryStepOfADeleteAndACreate) {
   if (!HaveStrace()) GTEST_SKIP() << "needs strace (scripts/install-deps)";
   // Hundreds of traced runs of the sanitized program pass its time-out;
@@ -134,10 +147,22 @@ TEST(StaleLocks, AReleaseRunsAfterKillsAtEveryStepOfADeleteAndACreate) {
     CommandRun run = store.Run({"create", "document", "(p;w)" + n});
     ASSERT_EQ(run.exit_code, 0) << run.output;
     std::string output;
+    std::set<unsigned> killed;
+    std::vector<std::string> users;
+    // A user's file in the work folder named after the process that held
+    // the product when it was killed.
+    const auto name_after_holder = [&] {
+      const unsigned holder = store.OwnerProcess("p");
+      if (holder == 0 || !killed.insert(holder).second) return;
+      users.push_back(store.WorkDir("p", "w") + "x_" + std::to_string(holder) + ".4");
+      LifeStore::WriteFile(users.back(), "mine\r\n");
+    };
     delete_done = RunKilledAt({"delete", "document", "(p;w)" + n}, step, &output);
+    name_after_holder();
     // The creation a few steps further in, where the first kill's lines
     // are still to be cleaned when the take-over of the product is done.
     RunKilledAt({"create", "document", "(p;w)" + z}, step + 5, &output);
+    name_after_holder();
     // A release copies the working file of every document it lists.
     for (const std::string& doc : {n, z}) {
       if (!LifeStore::Exists(store.WorkDir("p", "w") + doc)) store.WriteWorking("p", doc, doc + "\r\n");
@@ -147,6 +172,11 @@ TEST(StaleLocks, AReleaseRunsAfterKillsAtEveryStepOfADeleteAndACreate) {
     EXPECT_FALSE(Has(run.output, "locked documents")) << run.output;
     EXPECT_FALSE(Has(run.output, "is held by")) << run.output;
     ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(store.LeftOfTheirOwn("p", killed), std::vector<std::string>()) << run.output;
+    for (const std::string& path : users) {
+      EXPECT_EQ(LifeStore::ReadFile(path), "mine\r\n") << path;
+      fs::remove(path);
+    }
     run = store.Run({"update", "product", "p"});
     ASSERT_EQ(run.exit_code, 0) << run.output;
     ++rounds;

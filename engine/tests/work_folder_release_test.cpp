@@ -57,11 +57,15 @@ TEST(WorkFolderRelease, KeepsWhatTheVersionDidNotMakeAndNamesIt) {
       {"report.v1_", "user lockname\r\n"}, {"plan.tx_", "draft plan\r\n"}};
   for (const auto& [name, text] : texts) LifeStore::WriteFile(work + name, text);
   // What killed runs left, which is the system's: a save of the list killed
-  // inside its header, and a guard of a document's lock list.
+  // inside its header, and a guard of a document's lock list. The same
+  // start of a list under such a name without the save's mark (an earlier
+  // build's, or a user's) is nothing known to be the system's.
   const std::string dead = LifeStore::DeadPid();
-  LifeStore::WriteFile(work + "cil.cil_" + dead + ".77", "!Kivras");
+  LifeStore::WriteLeftTemporary(work + "cil.cil_" + dead + ".77", "!Kivras");
   LifeStore::WriteFile(work + "install.tx$", dead + "/" + sys_MachineName() + "\r\n");
-  std::set<std::string> users{"cil.cil_12.3", "draft.txt", "install.BAK", "notes", "pipe"};
+  const std::string unmarked = "cil.cil_" + dead + ".78";
+  LifeStore::WriteFile(work + unmarked, "!Kivras");
+  std::set<std::string> users{"cil.cil_12.3", "draft.txt", "install.BAK", "notes", "pipe", unmarked};
   for (const auto& each : texts) users.insert(each.first);
 
   run = store.Run({"release", "product", "manual", "w", "r3"});
@@ -78,6 +82,7 @@ TEST(WorkFolderRelease, KeepsWhatTheVersionDidNotMakeAndNamesIt) {
   EXPECT_EQ(Names(work), users);
   for (const auto& [name, text] : texts) EXPECT_EQ(LifeStore::ReadFile(work + name), text) << name;
   EXPECT_EQ(LifeStore::ReadFile(work + "draft.txt"), "IDEAS\r\n");
+  EXPECT_EQ(LifeStore::ReadFile(work + unmarked), "!Kivras");
   EXPECT_EQ(LifeStore::ReadFile(work + "install.BAK"), "undone work\r\n");
   EXPECT_EQ(LifeStore::ReadFile(work + "notes/n.txt"), "note\r\n");
   struct stat status {};

@@ -238,7 +238,6 @@ int mount_write_level(const MountFile& file) {
     return -1;
   }
   FileReplacement replacement;
-  replacement.MarkTemporary();
   if (replacement.Open(file.local_path()) != 0) return -1;
   if (std::fwrite(file.mark().data(), 1, file.mark().size(), replacement.File().get()) != file.mark().size()) {
     msg_ReportF(MSG_ERROR, "Write file: %s", replacement.TempName());

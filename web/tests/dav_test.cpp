@@ -2,6 +2,7 @@
 // answers, status codes, redirects, cut bodies) and the page cache.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "base/doc/doc_handle.h"
 #include "base/doc/web_source.h"
 #include "base/net/sockets.h"
+#include "base/sys/files/file_replace.h"
 #include "web/dav_connection.h"
 #include "web/cookie_store.h"
 #include "web/credentials.h"
@@ -967,23 +969,40 @@ TEST_F(DavPeerTest, WithoutACacheDocumentsGoToTemporaryFiles) {
 }
 
 // The partial copies of a program killed in the middle of a download go at
-// the next start; those of running programs and the copies stay.
+// the next start; those of running programs, the copies, and files only
+// named like a partial copy (a user's, one an earlier build left) stay.
 TEST(WebCacheFiles, PartialCopiesOfKilledProgramsGoAtTheNextStart) {
   webtest::TempDir home;
   std::string dir = home.path().string() + "/";
+  // A program killed while it wrote two copies: no destructor runs.
   pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
+  if (child == 0) {
+    FileReplacement first;
+    FileReplacement second;
+    const bool made = first.Open(dir + "6B2000000AB001.txt") == 0 && second.Open(dir + "6B2000000AB002") == 0;
+    ::_exit(made ? 0 : 1);
+  }
   ASSERT_GT(child, 0);
-  ::waitpid(child, nullptr, 0);
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  ASSERT_EQ(status, 0);
   const std::string dead = std::to_string(child);
+  std::vector<std::string> partial;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) partial.push_back(entry.path().string());
+  ASSERT_EQ(partial.size(), 2u);
   const std::vector<std::pair<std::string, bool>> files = {
-      {"6B2000000AB001.txt_" + dead + ".3", false}, {"6B2000000AB002_" + dead + ".7", false},
-      {"6B2000000AB003.txt_1.4", true},            {"6B2000000AB004.my_ext", true},
-      {"6B2000000AB005.txt", true},                 {"notes_" + dead + ".1", true},
+      {"6B2000000AB003.txt_1.4", true},           {"6B2000000AB004.my_ext", true},
+      {"6B2000000AB005.txt", true},                {"notes_" + dead + ".1", true},
+      {"6B2000000AB006.txt_" + dead + ".3", true}, {"6B2000000AB007_" + dead + ".7", true},
   };
   for (const auto& [name, kept] : files) webtest::WriteBytes(dir + name, "part");
   WebCache cache;
   ASSERT_EQ(cache.Init(dir, 0), 1);
+  for (const std::string& path : partial) {
+    if (std::filesystem::exists(path) && ::setxattr(path.c_str(), "user.probe", "1", 1, 0) != 0)
+      GTEST_SKIP() << "no user attributes: a partial copy bears no mark";
+    EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  }
   for (const auto& [name, kept] : files) EXPECT_EQ(std::filesystem::exists(dir + name), kept) << name;
 }
 

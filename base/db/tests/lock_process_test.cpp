@@ -1,13 +1,18 @@
 // Locks and owner markers between real processes: forked children of the
 // test, and the probe program run as the unprivileged user 65534.
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
 #include <thread>
 
 #include "base/db/lock.h"
 #include "base/db/owner_file.h"
+#include "base/sys/files/file_replace.h"
 #include "base/db/tests/db_fixture.h"
 #include "base/sys/proc/sys_process.h"
 #include "base/sys/sys_time.h"
@@ -254,6 +259,67 @@ TEST_F(LockProcesses, StaleLockStateIsTakenOverAndLiveStateHolds) {
     OwnerFile owner;
     EXPECT_EQ(owner.Acquire(marker), 1) << holder;
   }
+}
+
+// A guard taken over from a process that is gone takes with it what that
+// process is known to have left beside it, and nothing that only bears a
+// name of its shape: a user's file, a stored file written under such a
+// name, a link.
+TEST_F(LockProcesses, ATakeOverRemovesOnlyWhatTheGoneProcessIsKnownToHaveLeft) {
+  WriteRaw(db.Path("probe"), "");
+  if (::setxattr(db.Path("probe").c_str(), "user.probe", "1", 1, 0) != 0) GTEST_SKIP() << "no user attributes";
+  // The process was killed while it rewrote the lock list: its temporary
+  // file stays (no destructor runs), and so does its guard.
+  const pid_t gone = Fork([&] {
+    FileReplacement rewrite;
+    if (rewrite.Open(db.Path("doc.tx_")) != 0) return 1;
+    ::_exit(0);
+  });
+  ASSERT_EQ(Wait(gone), 0);
+  const std::string id = std::to_string(gone);
+  const std::string host = sys_MachineName();
+  std::string left;
+  for (const auto& entry : std::filesystem::directory_iterator(db.Path(""))) {
+    if (entry.path().filename().string().starts_with("doc.tx__" + id + ".")) left = entry.path().string();
+  }
+  ASSERT_FALSE(left.empty()) << "the killed rewrite's temporary file";
+  WriteRaw(db.Path("doc.tx$"), id + "/" + host + "\r\n");
+  // A guard that an earlier take-over by the process moved aside, and one
+  // it wrote whole beside its name where no unnamed file can be made.
+  const std::vector<std::string> guards = {db.Path("old.tx$_" + id + ".stale"), db.Path("new.tx$_" + id + ".0")};
+  for (const std::string& guard : guards) WriteRaw(guard, "4711/" + host + "\r\n");
+  // Files only named so: a user's, a stored file a replacement wrote
+  // under its name, an aside holding no guard's text, a link.
+  const std::map<std::string, std::string> kept = {
+      {"x_" + id + ".4", "mine\r\n"}, {"cil.cil_" + id + ".7", "list kept by hand\r\n"},
+      {"notes_" + id + ".stale", "notes\r\n"}, {"plan.tx$_" + id + ".1", "plan\r\n"}};
+  for (const auto& [name, text] : kept) WriteRaw(db.Path(name), text);
+  const std::string stored = db.Path("report_" + id + ".1");
+  {
+    FileReplacement store;
+    ASSERT_EQ(store.Open(stored), 0);
+    ASSERT_EQ(std::fputs("report\r\n", store.File().get()) >= 0, true);
+    ASSERT_EQ(store.Commit(), 0);
+  }
+  const std::string link = db.Path("y_" + id + ".3");
+  ASSERT_EQ(::symlink(stored.c_str(), link.c_str()), 0);
+
+  Reports reports;
+  std::string state;
+  ASSERT_EQ(lock_Lock(Doc(), 'w', true, &state), 0) << state;
+  EXPECT_FALSE(RawExists(left)) << reports.All();
+  for (const std::string& guard : guards) EXPECT_FALSE(RawExists(guard)) << reports.All();
+  EXPECT_NE(reports.All().find("temporary file of process " + id + " removed: " + left + "\n"), std::string::npos)
+      << reports.All();
+  for (const auto& [name, text] : kept) {
+    EXPECT_EQ(ReadRaw(db.Path(name)), text) << name;
+    EXPECT_NE(reports.All().find("kept " + db.Path(name) + ": named as a file that process " + id +
+                                 " left, but not known to be one"),
+              std::string::npos)
+        << reports.All();
+  }
+  EXPECT_EQ(ReadRaw(stored), "report\r\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
 }
 
 // As an ordinary account: the store's read-only directories are lifted for

@@ -13,7 +13,6 @@
 
 #include "base/sys/files/file_ops.h"
 #include "base/sys/file_tests.h"
-#include "base/sys/files/left_files.h"
 #include "base/sys/open_record.h"
 #include "base/sys/sys_path.h"
 #include "base/sys/files/temp_names.h"
@@ -314,7 +313,7 @@ int FileReplacement::Open(std::string_view target, std::string native_target, bo
     if ((want & ~sys_NewFileMode()) == 0 && umask_rules()) create_mode = want;
   }
   temp_mode_ = create_mode & sys_NewFileMode();
-  temp_ = rafcc_CreateTempFile(fd, directory, base, "", &native_temp_, spelled, create_mode, marked_);
+  temp_ = rafcc_CreateTempFile(fd, directory, base, "", &native_temp_, spelled, create_mode);
   if (temp_.empty()) return -1;
   if (raw_) {
     fd_ = std::move(fd);
@@ -428,7 +427,6 @@ int FileReplacement::Commit(UniqueFd* kept) {
     Discard();
     return -1;
   }
-  if (marked_) sys_UnmarkMade(native_target_);
   temp_.clear();
   native_temp_.clear();
   lift_.reset();

@@ -102,11 +102,6 @@ class FileReplacement {
   // alone (Descriptor()), with no stream around it; a commit that keeps the
   // new file open then hands over that very descriptor.
   void WritesDescriptor() { raw_ = true; }
-  // Set before Open: the temporary file bears this process's mark from
-  // before it has its name (left_files.h), for a writer whose next run
-  // removes what a killed one left (sys_RemoveLeftReplacements); the mark
-  // goes once the file is the target.
-  void MarkTemporary() { marked_ = true; }
   SysFile& File() { return file_; }
   // The descriptor being written (the stream's, unless WritesDescriptor).
   int Descriptor() const { return fd_ ? fd_.get() : (file_ ? ::fileno(file_.get()) : -1); }
@@ -183,7 +178,6 @@ class FileReplacement {
   bool to_stdout_ = false;
   bool raw_ = false;
   bool only_if_missing_ = false;
-  bool marked_ = false;
   // The temporary file was made with the mode the new file ends with.
   bool made_with_mode_ = false;
 };

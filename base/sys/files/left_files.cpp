@@ -21,18 +21,6 @@
 
 namespace {
 
-constexpr const char* kMakerMark = "user.kivrasto.maker";
-
-std::string MarkOf(unsigned pid) { return std::to_string(pid) + " " + sys_MachineName(); }
-
-// Whether the open file bears the mark of process `pid` of this host.
-bool MadeBy(int fd, unsigned pid) {
-  const std::string mark = MarkOf(pid);
-  std::string value(mark.size() + 1, '\0');
-  const ssize_t got = ::fgetxattr(fd, kMakerMark, value.data(), value.size());
-  return got >= 0 && value.substr(0, static_cast<std::size_t>(got)) == mark;
-}
-
 struct DirClose {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
@@ -79,16 +67,9 @@ void ForEachNamed(const std::string& directory, std::string_view prefix, Visit v
 
 }  // namespace
 
-bool sys_MarkAsMade(int fd) {
-  const std::string mark = MarkOf(sys_ProcessId());
-  return ::fsetxattr(fd, kMakerMark, mark.data(), mark.size(), 0) == 0;
-}
-
-void sys_UnmarkMade(const std::string& native) { (void)::lremovexattr(native.c_str(), kMakerMark); }
-
 void sys_RemoveLeftFiles(const std::string& directory, std::string_view prefix,
                          const std::function<unsigned(std::string_view tail)>& pid_of,
-                         const std::function<bool(int fd, unsigned pid)>& own) {
+                         const std::function<bool(int fd, unsigned pid, const std::string& path)>& own) {
   ForEachNamed(directory, prefix, [&](const std::string& path, std::string_view tail) {
     const unsigned pid = pid_of(tail);
     if (!LeftByTheDead(path, pid, false)) return;
@@ -97,7 +78,7 @@ void sys_RemoveLeftFiles(const std::string& directory, std::string_view prefix,
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
     if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) return;
-    if (own(fd.get(), pid)) {
+    if (own(fd.get(), pid, path)) {
       DirIndexChange leaving(path);
       if (::unlink(path.c_str()) == 0) leaving.Left();
       return;
@@ -121,8 +102,8 @@ void sys_RemoveLeftReplacements(std::string_view target, LeftTextOf text_of) {
     if (!sys_SplitTempName(name, parts) || parts.file != base || !parts.Numbered()) return 0;
     return parts.pid;
   };
-  sys_RemoveLeftFiles(directory, base + "_", pid_of, [text_of](int fd, unsigned pid) {
-    if (MadeBy(fd, pid)) return true;
+  sys_RemoveLeftFiles(directory, base + "_", pid_of, [text_of](int fd, unsigned pid, const std::string& path) {
+    if (sys_IsMarkedTemporary(path)) return true;
     if (text_of == nullptr) return false;
     const std::string expected = text_of(pid);
     std::string text(expected.size() + 1, '\0');

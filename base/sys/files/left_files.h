@@ -11,8 +11,8 @@
 //
 // A file is never removed for its name alone: a user may keep a file of
 // that very shape ("notes.cfg_2023.1"). A file beside another is removed
-// only when it is known to be the dead process's own: it bears the maker's
-// mark (sys_MarkAsMade), given before the file had a name, or it holds the
+// only when it is known to be the dead process's own: it bears the mark of
+// its own name (sys_MarkTemporary), given before it had that name, or it holds the
 // text only that process's kind of file holds (a lock's private file, its
 // owner text). A file of the shape that is neither stays, and is named, so
 // that the one who knows what it is can remove it: a file an earlier build
@@ -24,15 +24,6 @@
 #include <string>
 #include <string_view>
 
-// Marks the open file as made by this process (the extended attribute
-// "user.kivrasto.maker", "<pid> <host>"); done before the file has its
-// name, so a run killed at any moment leaves no named file of its own
-// unmarked. False where the file system keeps no such attributes.
-bool sys_MarkAsMade(int fd);
-// Takes the mark off the file at the kernel path, once it has its final
-// name and no longer is a leftover of anyone's.
-void sys_UnmarkMade(const std::string& native);
-
 // The text a leftover of process `pid` holds when its kind is known by
 // its content (a lock's private file holds "<pid> <host>" and CR LF).
 using LeftTextOf = std::string (*)(unsigned pid);
@@ -40,14 +31,14 @@ using LeftTextOf = std::string (*)(unsigned pid);
 // The files of the kernel directory whose names start with `prefix` and
 // whose tail `pid_of` reads a maker's process id from (0: no such name):
 // each regular file of this account whose maker no longer runs is handed,
-// open for reading, to `own`, and removed when `own` knows it as that
+// open for reading and with its kernel path, to `own`, and removed when `own` knows it as that
 // process's own; else it stays and is named (a warning).
 void sys_RemoveLeftFiles(const std::string& native_directory, std::string_view prefix,
                          const std::function<unsigned(std::string_view tail)>& pid_of,
-                         const std::function<bool(int fd, unsigned pid)>& own);
+                         const std::function<bool(int fd, unsigned pid, const std::string& path)>& own);
 
 // The temporary files of replacements of `target` that dead processes left:
-// those bearing their maker's mark, or holding exactly `text_of` their
+// those bearing the mark of their own name, or holding exactly `text_of` their
 // maker's id.
 void sys_RemoveLeftReplacements(std::string_view target, LeftTextOf text_of = nullptr);
 // The private directories, with what they hold, that dead processes left in

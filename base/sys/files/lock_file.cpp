@@ -223,7 +223,7 @@ void RemoveLeftAsides(const std::string& native) {
     const unsigned long long pid = std::stoull(std::string(tail));
     return pid > 0xFFFFFFFFull ? 0 : static_cast<unsigned>(pid);
   };
-  sys_RemoveLeftFiles(directory, prefix, pid_of, [](int fd, unsigned) {
+  sys_RemoveLeftFiles(directory, prefix, pid_of, [](int fd, unsigned, const std::string&) {
     LockSeen aside;
     LookAt(fd, aside);
     unsigned owner = 0;

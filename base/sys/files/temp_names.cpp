@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,11 +16,11 @@
 #include <vector>
 
 #include "base/sys/file_tests.h"
-#include "base/sys/files/left_files.h"
 #include "base/sys/sys_env.h"
 #include "base/sys/sys_path.h"
 #include "base/sys/proc/sys_process.h"
 #include "base/sys/sys_state.h"
+#include "base/sys/sys_time.h"
 #include "base/text/message.h"
 
 namespace {
@@ -50,6 +52,26 @@ std::uint32_t RandomNumber() {
 // A name part as a "%s" of its C string shows it: up to a first NUL.
 std::string_view AsCText(std::string_view text) { return text.substr(0, text.find('\0')); }
 
+// An unnamed file of the directory (a kernel path ending in "/"), or none
+// where the file system makes no such file.
+UniqueFd OpenUnnamed(const std::string& native_dir, mode_t mode) {
+  int made;
+  do {
+    made = ::open(native_dir.empty() ? "." : native_dir.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, mode);
+  } while (made < 0 && errno == EINTR);
+  return UniqueFd(made);
+}
+
+// The mark of a temporary file: the last component of the name it was made
+// under, "/" and the host that made it.
+constexpr const char* kMadeAs = "user.kivrasto.made-as";
+
+std::string MarkOf(std::string_view native) {
+  const std::size_t slash = native.rfind('/');
+  std::string mark(slash == std::string_view::npos ? native : native.substr(slash + 1));
+  return mark.append(1, '/').append(sys_MachineName());
+}
+
 }  // namespace
 
 std::string sys_TempDir() {
@@ -62,7 +84,7 @@ std::string sys_TempDir() {
 
 std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::string_view base,
                                  std::string_view extension, std::string* native_name, bool spelled_exists,
-                                 unsigned mode, bool marked) {
+                                 unsigned mode) {
   std::string dir = directory.empty() ? sys_TempDir() : std::string(directory);
   if (!dir.empty() && !sys_IsSeparator(dir.back())) dir += '/';
   if (!extension.empty() && extension.front() == '.') extension.remove_prefix(1);
@@ -73,20 +95,19 @@ std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::
   // it as spelled.
   std::string native_dir = spelled_exists ? sys_SpelledPath(dir) : sys_NativePath(dir);
   if (!native_dir.empty() && native_dir.back() != '/') native_dir += '/';
+  // A file beside another ("<file>_<pid>.<n>") bears the mark of its name
+  // from before it has that name (sys_MarkTemporary): made unnamed, marked,
+  // then linked under its name, a run killed at any moment leaves no such
+  // file that a later run cannot tell from a user's. The mark is written
+  // with the right to write the file: one to end read-only is its owner's to
+  // write until it is marked.
+  const bool marked = extension.empty();
+  const bool lifted = marked && (mode & 0200) == 0 && ::geteuid() != 0;
+  const auto made_mode = static_cast<mode_t>(lifted ? mode | 0200 : mode);
+  UniqueFd unnamed;
+  if (marked) unnamed = OpenUnnamed(native_dir, made_mode);
   int error = 0;
   std::string name;
-  // A marked file is made unnamed and marked first, then linked under its
-  // name: it never has the name without the mark. Where the file system has
-  // no unnamed files it is marked right after it is made.
-  UniqueFd unnamed;
-  if (marked) {
-    do {
-      unnamed.reset(::open(native_dir.empty() ? "." : native_dir.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC,
-                           static_cast<mode_t>(mode)));
-    } while (!unnamed && errno == EINTR);
-    if (unnamed) sys_MarkAsMade(unnamed.get());
-  }
-  const std::string self = unnamed ? "/proc/self/fd/" + std::to_string(unnamed.get()) : std::string();
   for (int tries = 0; tries < kMaxTries; ++tries) {
     const std::uint32_t number = RandomNumber();
     std::string file = stem;
@@ -95,32 +116,34 @@ std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::
     if (!extension.empty()) file.append(1, '.').append(AsCText(extension));
     name = dir + file;
     std::string native = native_dir + sys_ToNativeText(file);
-    int created;
+    int created = -1;
     DirIndexChange arriving(native);
     if (unnamed) {
-      // Linking through /proc needs no privilege, unlike AT_EMPTY_PATH; the
+      sys_MarkTemporary(unnamed.get(), native);
+      // Through /proc, which needs no privilege, unlike AT_EMPTY_PATH; the
       // link, like O_EXCL, never takes a name that exists.
-      created = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, native.c_str(), AT_SYMLINK_FOLLOW) == 0 ? unnamed.get() : -1;
-    } else {
+      const std::string self = "/proc/self/fd/" + std::to_string(unnamed.get());
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, native.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        created = unnamed.release();
+      } else if (errno != EEXIST) {
+        // A file system that links no unnamed file takes one made by name.
+        unnamed.reset();
+      }
+    }
+    if (created < 0 && !unnamed) {
       do {
-        created =
-            ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+        created = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, made_mode);
       } while (created < 0 && errno == EINTR);
-      if (created >= 0 && marked) sys_MarkAsMade(created);
+      if (created >= 0 && marked) sys_MarkTemporary(created, native);
     }
     if (created >= 0) {
       arriving.Arrived();
-      if (unnamed) (void)unnamed.release();
       fd.reset(created);
+      if (lifted) ::fchmod(created, static_cast<mode_t>(mode & sys_NewFileMode()));
       if (native_name) *native_name = native;
       return name;
     }
     error = errno;
-    // A file system that refuses the link takes the file made by name.
-    if (unnamed && error != EEXIST) {
-      unnamed.reset();
-      continue;
-    }
     if (error != EEXIST) break;
   }
   msg_ReportF(MSG_ERROR, "Create temporary file: %s: %s", name, sys_StrError(error));
@@ -203,4 +226,18 @@ std::string rafcc_ProgramFile(std::string_view name) {
   std::string dir = slash == std::string::npos ? "." : program.substr(0, slash);
   if (dir.empty()) dir = "";
   return dir + "/" + std::string(name);
+}
+
+void sys_MarkTemporary(int fd, std::string_view native) {
+  const std::string mark = MarkOf(native);
+  // A file system without user attributes keeps no mark: a file left there
+  // stays, named, and is never taken for a leftover.
+  (void)::fsetxattr(fd, kMadeAs, mark.data(), mark.size(), 0);
+}
+
+bool sys_IsMarkedTemporary(const std::string& native) {
+  const std::string mark = MarkOf(native);
+  std::string value(mark.size() + 1, '\0');
+  const ssize_t size = ::lgetxattr(native.c_str(), kMadeAs, value.data(), value.size());
+  return size == static_cast<ssize_t>(mark.size()) && value.compare(0, mark.size(), mark) == 0;
 }

@@ -2,8 +2,10 @@
 // program.
 //
 // Temporary files are created, never only named: a name is taken by creating
-// the file exclusively (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600), so no other
-// process or link planted in a shared directory can take it over. Every name
+// the file exclusively (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600), or by linking
+// an unnamed file made first (O_TMPFILE), which never replaces a name
+// either, so no other process or link planted in a shared directory can
+// take it over. Every name
 // carries the process id and a random number: another account cannot plant
 // the names a process will try, and a name that exists already is followed
 // by another random one, a bounded number of times.
@@ -30,12 +32,9 @@ std::string rafcc_TempName(std::string_view directory, std::string_view base, st
 // has just seen a file of the directory under its name as spelled, so that
 // the directory needs no look-up. `mode` is the mode asked of open(2)
 // (less the umask): private unless the caller knows the file's final one.
-// `marked`: the file bears this process's mark (sys_MarkAsMade) from before
-// it has its name, so that a later run can tell it, left by a killed run,
-// from a user's file of the same name.
 std::string rafcc_CreateTempFile(UniqueFd& fd, std::string_view directory, std::string_view base,
                                  std::string_view extension, std::string* native = nullptr,
-                                 bool spelled_exists = false, unsigned mode = 0600, bool marked = false);
+                                 bool spelled_exists = false, unsigned mode = 0600);
 
 // The parts of a name that a temporary file beside another file bears:
 // "<file>_<pid>.<n>", as rafcc_CreateTempFile names one made without an
@@ -52,6 +51,22 @@ struct TempNameParts {
 // False for a name of any other shape (no file, a process id of no digits
 // or out of range, a tail that is neither a number nor "stale").
 bool sys_SplitTempName(std::string_view name, TempNameParts& parts);
+
+// The mark a temporary file beside another (the "<file>_<pid>.<n>" shape,
+// which rafcc_CreateTempFile gives every file it makes without an
+// extension) bears from before it has its name: the name it was made under
+// and the host, in an extended attribute of the file. A later run removes
+// such a file that a killed run left only when it bears the mark of the
+// very name it has: a user's file of that shape bears none, and the file a
+// replacement became (renamed from its temporary file) or a copy of one
+// bears another name's. Where the file system keeps no user attributes
+// nothing is marked, and nothing is taken for a leftover.
+// Marks the open file made under `native` (a kernel path or its last
+// component).
+void sys_MarkTemporary(int fd, std::string_view native);
+// Whether the file at the kernel path (not followed) bears the mark of its
+// own name, made on this host.
+bool sys_IsMarkedTemporary(const std::string& native);
 
 // The home directory ending in "/": $HOME (read once and remembered), else
 // "/".

@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "base/sys/files/private_dir.h"
 #include "base/sys/files/temp_names.h"
 #include "base/sys/sys_env.h"
+#include "base/sys/sys_fd.h"
 #include "base/sys/sys_state.h"
 #include "base/sys/sys_time.h"
 #include "sys_test_util.h"
@@ -42,7 +44,6 @@ pid_t KilledMaker(const std::string& target, const std::string& temp_dir) {
     env_Set("ORVATMP", temp_dir);
     sys_ResetForTests();
     FileReplacement replacement;
-    replacement.MarkTemporary();
     const bool made = replacement.Open(target) == 0 && !sys_PrivateDir().empty();
     char byte = made ? 'y' : 'n';
     (void)!::write(ready[1], &byte, 1);
@@ -86,8 +87,13 @@ TEST_F(LeftFilesTest, WhatADeadProcessLeftGoesAndTheRestStays) {
   const std::string copied = target + "_" + dead_id + ".5";
   WriteRaw(users, "MINE");
   WriteRaw(copied, "COPY");
-  const std::string other_mark = std::to_string(::getpid()) + " " + sys_MachineName();
-  ASSERT_EQ(::setxattr(copied.c_str(), "user.kivrasto.maker", other_mark.data(), other_mark.size(), 0), 0);
+  {
+    // The mark of the name it was made under, which is not the name it has.
+    UniqueFd fd(::open(copied.c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_TRUE(fd);
+    sys_MarkTemporary(fd.get(), target + "_" + dead_id + ".9");
+    ASSERT_FALSE(sys_IsMarkedTemporary(copied));
+  }
   const std::string own_dir = temp + "/kivrasto-" + std::to_string(::getpid()) + "-abcdef";
   const std::string foreign_dir = temp + "/kivrasto-" + dead_id + "-zzzzzz";
   const std::string victim = Path("victim");
