@@ -66,10 +66,12 @@ UniqueFd OpenUnnamed(const std::string& native_dir, mode_t mode) {
 // under, "/" and the host that made it.
 constexpr const char* kMadeAs = "user.kivrasto.made-as";
 
-std::string MarkOf(std::string_view native) {
+// Written into the caller's text, whose room a process reuses for every
+// file it marks.
+void MarkOf(std::string_view native, std::string& mark) {
   const std::size_t slash = native.rfind('/');
-  std::string mark(slash == std::string_view::npos ? native : native.substr(slash + 1));
-  return mark.append(1, '/').append(sys_MachineName());
+  mark.assign(slash == std::string_view::npos ? native : native.substr(slash + 1));
+  mark.append(1, '/').append(sys_MachineName());
 }
 
 }  // namespace
@@ -229,14 +231,16 @@ std::string rafcc_ProgramFile(std::string_view name) {
 }
 
 void sys_MarkTemporary(int fd, std::string_view native) {
-  const std::string mark = MarkOf(native);
+  thread_local std::string mark;
+  MarkOf(native, mark);
   // A file system without user attributes keeps no mark: a file left there
   // stays, named, and is never taken for a leftover.
   (void)::fsetxattr(fd, kMadeAs, mark.data(), mark.size(), 0);
 }
 
 bool sys_IsMarkedTemporary(const std::string& native) {
-  const std::string mark = MarkOf(native);
+  std::string mark;
+  MarkOf(native, mark);
   std::string value(mark.size() + 1, '\0');
   const ssize_t size = ::lgetxattr(native.c_str(), kMadeAs, value.data(), value.size());
   return size == static_cast<ssize_t>(mark.size()) && value.compare(0, mark.size(), mark) == 0;
